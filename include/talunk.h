@@ -1,0 +1,14 @@
+/*
+ * talunk.h - public interface of the Talun kernel (talunk.dll).
+ *
+ * Declares every exported function and every record shared with the other
+ * deliverables.  The declarations are kept per concept in include/talunk/.
+ */
+#ifndef TALUNK_H
+#define TALUNK_H
+
+#include "talunk/base.h"
+#include "talunk/sampletypes.h"
+#include "talunk/module.h"
+
+#endif

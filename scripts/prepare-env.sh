@@ -1,0 +1,30 @@
+#!/bin/bash
+# Prepares the run-time environment of a build folder for the tests:
+# a Wine prefix, a home folder whose ALSA default device writes to a file
+# (the "sound card" of the tests), and a running wineserver.
+# Usage: scripts/prepare-env.sh BUILD_DIR
+set -euo pipefail
+BUILD=$(realpath "${1:-build}")
+mkdir -p "$BUILD/home" "$BUILD/sound"
+export WINEPREFIX="$BUILD/wineprefix" WINEDEBUG=-all HOME="$BUILD/home"
+
+cat > "$HOME/.asoundrc" <<ASOUND
+pcm.!default {
+  type file
+  slave.pcm "null"
+  file "$BUILD/sound/out.raw"
+  format "raw"
+}
+ASOUND
+
+WINESERVER=$(command -v wineserver || echo /usr/lib/wine/wineserver)
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  echo "prepare-env: creating Wine prefix in $WINEPREFIX"
+  wine wineboot -i >/dev/null 2>&1 || true
+  "$WINESERVER" -w
+fi
+# Keep one wineserver for the whole test run.
+"$WINESERVER" -p >/dev/null 2>&1 || true
+# Start Wine's background services now, detached from any test's output,
+# so that no test process leaves them holding CTest's pipes.
+wine cmd /c exit >/dev/null 2>&1 </dev/null || true
