@@ -84,6 +84,9 @@ function(talun_test_exe)
     endforeach()
   endforeach()
   list(REMOVE_DUPLICATES suites)
+  # Suites named DISABLED_* are the Windows halves of interop scripts:
+  # they run only from their script.
+  list(FILTER suites EXCLUDE REGEX "^DISABLED_")
   foreach(suite IN LISTS suites)
     add_test(NAME ${T_PREFIX}.${suite}
              COMMAND ${T_NAME} --gtest_filter=${suite}.*:*/${suite}.*:${suite}/*)
@@ -96,6 +99,7 @@ function(talun_test_exe)
       add_test(NAME ${T_PREFIX}.interop.${stem}
                COMMAND python3 ${script})
       talun_test_env(${T_PREFIX}.interop.${stem})
+      set_property(TEST ${T_PREFIX}.interop.${stem} APPEND PROPERTY ENVIRONMENT "PYTHONPATH=${PROJECT_SOURCE_DIR}/tests/interop")
       set_property(TEST ${T_PREFIX}.interop.${stem} APPEND PROPERTY ENVIRONMENT
         "TALUN_TEST_EXE=$<TARGET_FILE:${T_NAME}>")
     endforeach()
