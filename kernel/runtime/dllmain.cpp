@@ -4,6 +4,7 @@
 // start-up of the kernel's services is added by the modules as they come.
 #include <windows.h>
 #include <string.h>
+#include "talunk.h"
 #include "kernelstate.h"
 
 namespace talunk {
@@ -25,6 +26,26 @@ static bool hostIsRunDll()
     return _strnicmp(base, "rundll32", 8) == 0;
 }
 
+// ---- Start-up and shutdown of the kernel's own services --------------------
+// The kernel's settings ("Kernel" under the application "Talun", version 1.0)
+// come first: the processor detection and the language code read them.
+
+static void startKernelServices(KernelState& ks)
+{
+    HYQMETRIC settings = nullptr;
+    if (SUCCEEDED(YqMetric_Open(&settings, "Talun", TALUNK_VERSION, "Kernel")))
+        ks.settings = settings;
+    YqGetCPUSupport(0);
+}
+
+static void stopKernelServices(KernelState& ks)
+{
+    YqMetric_Close(ks.settings);
+    ks.settings = nullptr;
+}
+
+// ---- end of the kernel's own services ----------------------------------------
+
 }  // namespace talunk
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID)
@@ -35,6 +56,8 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID)
     case DLL_PROCESS_ATTACH:
         ks.instance = instance;
         ks.hostedByRunDll = hostIsRunDll();
+        if (!ks.hostedByRunDll)
+            startKernelServices(ks);
         InterlockedIncrement(&ks.threadCount);
         break;
     case DLL_THREAD_ATTACH:
@@ -45,6 +68,8 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID)
         break;
     case DLL_PROCESS_DETACH:
         InterlockedDecrement(&ks.threadCount);
+        if (!ks.hostedByRunDll)
+            stopKernelServices(ks);
         ks.instance = nullptr;
         break;
     }
