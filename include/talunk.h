@@ -12,5 +12,6 @@
 #include "talunk/module.h"
 #include "talunk/list.h"
 #include "talunk/metrics.h"
+#include "talunk/paths.h"
 
 #endif
