@@ -11,6 +11,7 @@
 #include "talunk/sampletypes.h"
 #include "talunk/module.h"
 #include "talunk/list.h"
+#include "talunk/queue.h"
 #include "talunk/metrics.h"
 #include "talunk/paths.h"
 
