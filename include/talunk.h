@@ -14,5 +14,6 @@
 #include "talunk/queue.h"
 #include "talunk/metrics.h"
 #include "talunk/paths.h"
+#include "talunk/language.h"
 
 #endif

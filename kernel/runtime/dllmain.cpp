@@ -6,6 +6,7 @@
 #include <string.h>
 #include "talunk.h"
 #include "kernelstate.h"
+#include "internationals.h"
 
 namespace talunk {
 
@@ -21,9 +22,7 @@ static bool hostIsRunDll()
     DWORD n = GetModuleFileNameA(nullptr, path, sizeof(path));
     if (n == 0 || n >= sizeof(path))
         return false;
-    const char* base = strrchr(path, '\\');
-    base = base ? base + 1 : path;
-    return _strnicmp(base, "rundll32", 8) == 0;
+    return _stricmp(YqGetFileNamePtr(path), "RunDLL32.exe") == 0;
 }
 
 // ---- Start-up and shutdown of the kernel's own services --------------------
@@ -36,10 +35,18 @@ static void startKernelServices(KernelState& ks)
     if (SUCCEEDED(YqMetric_Open(&settings, "Talun", TALUNK_VERSION, "Kernel")))
         ks.settings = settings;
     YqGetCPUSupport(0);
+    // The locale's separators are read before the language instance opens,
+    // so that the language code it records stays in the record.
+    readInternationals();
+    HYQLANG language = nullptr;
+    if (SUCCEEDED(YqLang_Open(&language, ks.instance, 0, 0)))
+        ks.language = language;
 }
 
 static void stopKernelServices(KernelState& ks)
 {
+    YqLang_Close(ks.language);
+    ks.language = nullptr;
     YqMetric_Close(ks.settings);
     ks.settings = nullptr;
 }
