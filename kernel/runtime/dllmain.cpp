@@ -65,15 +65,19 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID)
         ks.hostedByRunDll = hostIsRunDll();
         if (!ks.hostedByRunDll)
             startKernelServices(ks);
+        // Last step of the attach, also inside RunDLL32: the scratch buffers.
+        YqThreadBuf_CreateList();
         InterlockedIncrement(&ks.threadCount);
         break;
     case DLL_THREAD_ATTACH:
         InterlockedIncrement(&ks.threadCount);
         break;
     case DLL_THREAD_DETACH:
+        YqThreadBuf_FreeCurrent();
         InterlockedDecrement(&ks.threadCount);
         break;
     case DLL_PROCESS_DETACH:
+        YqThreadBuf_FreeAll();
         InterlockedDecrement(&ks.threadCount);
         if (!ks.hostedByRunDll)
             stopKernelServices(ks);
