@@ -19,5 +19,7 @@
 #include "talunk/metrics.h"
 #include "talunk/paths.h"
 #include "talunk/language.h"
+#include "talunk/printf.h"
+#include "talunk/numtext.h"
 
 #endif
