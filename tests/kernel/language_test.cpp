@@ -267,6 +267,21 @@ bool makeLanguageFile(const std::string& path)
     appendWide(menu, L"^*Deep", true);
     ok = ok && UpdateResourceA(up, (LPCSTR)RT_MENU, MAKEINTRESOURCEA(500),
                                MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL), menu.data(), (DWORD)menu.size());
+    // Dialog 600: an empty 100 x 50 unit pop-up with a caption.
+    std::vector<BYTE> dlg;
+    DWORD style = WS_POPUP | WS_CAPTION | DS_MODALFRAME;
+    appendWord(dlg, (WORD)(style & 0xFFFF));
+    appendWord(dlg, (WORD)(style >> 16));
+    appendWord(dlg, 0);
+    appendWord(dlg, 0);
+    appendWord(dlg, 0);                    // no controls
+    for (WORD v : {0, 0, 100, 50})
+        appendWord(dlg, v);
+    appendWord(dlg, 0);                    // no menu
+    appendWord(dlg, 0);                    // standard class
+    appendWide(dlg, L"Size", true);
+    ok = ok && UpdateResourceA(up, (LPCSTR)RT_DIALOG, MAKEINTRESOURCEA(600),
+                               MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL), dlg.data(), (DWORD)dlg.size());
     return EndUpdateResourceA(up, !ok) && ok;
 }
 
@@ -359,4 +374,48 @@ TEST(KernelLanguageFile, LanguageFileComesFirstAndIsDataOnly)
     setCode(nullptr);
     DeleteFileA(deu.c_str());
     DeleteFileA(bad.c_str());
+}
+
+static INT_PTR CALLBACK endAtInit(HWND w, UINT msg, WPARAM, LPARAM init)
+{
+    if (msg == WM_INITDIALOG) {
+        if (init == 7)
+            EndDialog(w, 7);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+// Dialogs come from the language file through the chain (needs a display).
+TEST(KernelLanguageFile, DialogsComeThroughTheChain)
+{
+    if (!GetEnvironmentVariableA("DISPLAY", nullptr, 0))
+        GTEST_SKIP() << "no display";
+    std::string exe = modulePath(nullptr);
+    std::string deu = exe.substr(0, exe.rfind('.') + 1) + "DEU";
+    ASSERT_TRUE(makeLanguageFile(deu));
+    ASSERT_EQ(YqSetLangID("DEU"), S_OK);
+    HYQLANG h = nullptr;
+    ASSERT_EQ(YqLang_Open(&h, nullptr, 0, 0), S_OK);
+    setCode(nullptr);
+    HMODULE lang = YqLang_InstFromLang(h);
+    ASSERT_NE(lang, GetModuleHandleA(nullptr));
+
+    SIZE size = {0, 0};
+    EXPECT_TRUE(YqGetDialogSize(h, MAKEINTRESOURCEA(600), endAtInit, 0, &size));
+    EXPECT_GT(size.cx, 100);
+    EXPECT_GT(size.cy, 50);
+    EXPECT_FALSE(YqGetDialogSize(h, MAKEINTRESOURCEA(601), endAtInit, 0, &size));
+    EXPECT_EQ(YqDialogBoxParam(h, MAKEINTRESOURCEA(600), nullptr, endAtInit, 7), 7);
+    EXPECT_EQ(YqDialogBoxParam(h, MAKEINTRESOURCEA(601), nullptr, endAtInit, 7), -1);
+    EXPECT_EQ(YqDialogBoxParam(nullptr, MAKEINTRESOURCEA(600), nullptr, endAtInit, 7), -1);
+    HWND w = YqCreateDialogParam(h, MAKEINTRESOURCEA(600), nullptr, endAtInit, 0);
+    ASSERT_NE(w, nullptr);
+    char caption[16] = "";
+    GetWindowTextA(w, caption, sizeof(caption));
+    EXPECT_STREQ(caption, "Size");
+    DestroyWindow(w);
+    YqLang_Close(h);
+    FreeLibrary(lang);
+    DeleteFileA(deu.c_str());
 }
