@@ -471,6 +471,13 @@ TEST(KernelList, OwnedItemsAndThePendingItem)
         EXPECT_EQ(l->pendingItem, nullptr);
         EXPECT_EQ(ptrAt(l, 0), item);
 
+        // Other items inserted meanwhile leave the pending item pending.
+        ASSERT_EQ(YqList_AllocItem(l, 8, &item), S_OK);
+        void* extra = l->heap ? HeapAlloc(l->heap, HEAP_ZERO_MEMORY, 8) : calloc(1, 8);
+        EXPECT_EQ(YqList_InsertList(l, -1, &extra, -1), S_OK);
+        EXPECT_EQ(l->pendingItem, item);
+        EXPECT_EQ(YqList_DeleteList(l, -1, -1, FALSE), S_OK);
+
         const char text[] = "kernel list item";
         LONG at = 99;
         EXPECT_EQ(YqList_AllocAndInsertItem(l, text, sizeof(text), 2, &at), S_OK);
@@ -480,7 +487,7 @@ TEST(KernelList, OwnedItemsAndThePendingItem)
         EXPECT_EQ(at, l->count - 1);
         EXPECT_EQ(YqList_AllocAndInsertItem(l, nullptr, 40, -1, &at), S_OK);
         EXPECT_EQ(at, l->count - 1);
-        EXPECT_EQ(l->count, 8);
+        EXPECT_EQ(l->count, 9);
 
         EXPECT_EQ(YqList_ReAllocItem(l, 2, 4000), S_OK);
         EXPECT_STREQ(static_cast<char*>(ptrAt(l, 2)), text);
@@ -490,12 +497,12 @@ TEST(KernelList, OwnedItemsAndThePendingItem)
             EXPECT_TRUE(std::all_of(grown + sizeof(text), grown + 4000, [](BYTE b) { return b == 0; }));
             EXPECT_TRUE(HeapValidate(l->heap, 0, ptrAt(l, 2)));
         }
-        EXPECT_EQ(YqList_ReAllocItem(l, 8, 10), E_FAIL);
+        EXPECT_EQ(YqList_ReAllocItem(l, 9, 10), E_FAIL);
         SIZE_T total = YqList_AllocSize(l, -1);
         EXPECT_GE(total, 4000u + 40u + 40u + 24u + sizeof(tYQLIST) + l->allocated * sizeof(void*));
 
         EXPECT_EQ(YqList_DeleteList(l, 0, 4, TRUE), S_OK);
-        EXPECT_EQ(l->count, 4);
+        EXPECT_EQ(l->count, 5);
         EXPECT_LT(YqList_AllocSize(l, -1), total - 4000);
         EXPECT_EQ(YqList_Destroy(l), S_OK);
     }
@@ -520,6 +527,18 @@ TEST(KernelList, PrivateHeapIsFreedWithTheList)
         ASSERT_EQ(YqList_AllocAndInsertItem(l, nullptr, 1000, -1, nullptr), S_OK);
     for (LONG i = 0; i < l->count; ++i)
         ASSERT_TRUE(HeapValidate(heap, 0, ptrAt(l, i)));
+    // Deleted items go back to the heap.
+    auto busyBlocks = [heap]() {
+        int busy = 0;
+        PROCESS_HEAP_ENTRY e = {};
+        while (HeapWalk(heap, &e))
+            if ((e.wFlags & PROCESS_HEAP_ENTRY_BUSY) && e.cbData >= 1000)
+                ++busy;
+        return busy;
+    };
+    EXPECT_EQ(busyBlocks(), 100);
+    ASSERT_EQ(YqList_DeleteList(l, 10, 40, FALSE), S_OK);
+    EXPECT_EQ(busyBlocks(), 60);
     void* pending = nullptr;
     ASSERT_EQ(YqList_AllocItem(l, 64, &pending), S_OK);
     EXPECT_EQ(YqList_Destroy(l), S_OK);
@@ -547,6 +566,13 @@ TEST(KernelList, RecordQueries)
     EXPECT_EQ(YqList_GetThreadOwner(l), 1234u);
     EXPECT_EQ(YqList_SetThreadOwner(l, 0), S_OK);
     EXPECT_EQ(YqList_GetThreadOwner(l), GetCurrentThreadId());
+
+    EXPECT_EQ(YqList_AllocSize(l, -1), GlobalSize(l->storageBlock) + sizeof(tYQLIST));
+    HYQLIST f = makeList(10, 0x4);
+    ASSERT_EQ(YqList_ArrayForceItemCount(f, 3, 0), S_OK);
+    EXPECT_EQ(YqList_AllocSize(f, 2), 12u);
+    EXPECT_EQ(YqList_AllocSize(f, 3), 0u);
+    YqList_Destroy(f);
 
     char name[8] = "junk";
     EXPECT_EQ(YqList_GetFileAndLine(l, name, 0), -1);
