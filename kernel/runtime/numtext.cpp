@@ -71,6 +71,58 @@ int appendBounded(char* dst, int n, int count, const char* text, size_t len)
     return n;
 }
 
+// The system formatter refuses numbers of 100 characters and more (a huge
+// double, a wide field); those are formatted here the same way: rounded
+// half up to the decimals, grouped, with the given separators.
+std::string formatPlainNumber(const std::string& number, const NUMBERFMTA& fmt)
+{
+    size_t i = 0;
+    bool negative = i < number.size() && number[i] == '-';
+    if (negative)
+        ++i;
+    std::string whole, fraction;
+    while (i < number.size() && isDigit(number[i]))
+        whole += number[i++];
+    if (i < number.size() && number[i] == '.')
+        ++i;
+    while (i < number.size() && isDigit(number[i]))
+        fraction += number[i++];
+
+    size_t decimals = fmt.NumDigits;
+    bool roundUp = fraction.size() > decimals && fraction[decimals] >= '5';
+    fraction.resize(decimals, '0');
+    if (roundUp) {
+        std::string digits = whole + fraction;
+        size_t k = digits.size();
+        while (k > 0 && digits[k - 1] == '9')
+            digits[--k] = '0';
+        if (k == 0)
+            digits.insert(0, 1, '1');
+        else
+            ++digits[k - 1];
+        whole = digits.substr(0, digits.size() - decimals);
+        fraction = digits.substr(digits.size() - decimals);
+    }
+    size_t first = whole.find_first_not_of('0');
+    whole = first == std::string::npos ? std::string() : whole.substr(first);
+    if (whole.empty() && (fmt.LeadingZero || decimals == 0))
+        whole = "0";
+    std::string grouped;
+    size_t group = fmt.Grouping;
+    for (size_t k = 0; k < whole.size(); ++k) {
+        if (group && k > 0 && (whole.size() - k) % group == 0)
+            grouped += fmt.lpThousandSep;
+        grouped += whole[k];
+    }
+    std::string out = negative ? "-" : "";
+    out += grouped;
+    if (decimals > 0) {
+        out += fmt.lpDecimalSep;
+        out += fraction;
+    }
+    return out;
+}
+
 // Locale formatting shared by the three YqFormat* calls.
 enum class Style { Group, Decimal, GroupDecimal };
 
@@ -137,9 +189,10 @@ int formatLocale(LPCSTR src, LPSTR dst, int count, Style style, int decimals)
     // Room for a separator of up to 7 characters after every digit and for
     // the added decimals.
     std::string out(number.size() * 8 + fmt.NumDigits * 8 + 32, '\0');
-    if (GetNumberFormatA(LOCALE_USER_DEFAULT, 0, number.c_str(), &fmt, &out[0], (int)out.size()) <= 0)
-        return n;
-    out.resize(strlen(out.c_str()));
+    if (GetNumberFormatA(LOCALE_USER_DEFAULT, 0, number.c_str(), &fmt, &out[0], (int)out.size()) > 0)
+        out.resize(strlen(out.c_str()));
+    else
+        out = formatPlainNumber(number, fmt);
 
     // 3. A negative sign of the locale other than "-" becomes a single "-".
     const char* neg = intlNegativeSign();

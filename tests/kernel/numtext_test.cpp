@@ -111,6 +111,20 @@ TEST(NumberText, LocaleFormattingOfNumberTexts)
     EXPECT_STREQ(d, "1,234.5678");
     YqFormatGroupDecimalNumber("x = 9876543.21", d, 64, 1);
     EXPECT_STREQ(d, "x = 9,876,543.2");
+    // Numbers longer than the system formatter takes: rounded half up and
+    // grouped the same way.
+    std::string nines = std::string(120, '9') + ".995";
+    char big[256];
+    int n = YqFormatGroupDecimalNumber(nines.c_str(), big, sizeof(big), 2);
+    std::string expected = "1";
+    for (int g = 0; g < 40; ++g)
+        expected += ",000";
+    expected += ".00";
+    EXPECT_EQ(std::string(big), expected);
+    EXPECT_EQ(n, (int)expected.size());
+    std::string longer = "-000" + std::string(110, '1') + ".25";
+    YqFormatDecimalNumber(longer.c_str(), big, sizeof(big));
+    EXPECT_EQ(std::string(big), "-" + std::string(110, '1') + ".25");
     // The destination's size is kept.
     memset(d, 'z', sizeof(d));
     EXPECT_EQ(YqFormatNumber("1234567", d, 6), 5);

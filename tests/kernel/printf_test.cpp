@@ -102,6 +102,27 @@ TEST(TokenPrintF, RealConversions)
     EXPECT_EQ(fmt("%lf", 2.5), "2.500000");
 }
 
+TEST(TokenPrintF, HugeRealsArePrintedWhole)
+{
+    requireEnglishLocale();
+    char plain[512];
+    snprintf(plain, sizeof(plain), "%f", 1e300);
+    EXPECT_EQ(fmt("%f", 1e300), plain);
+    snprintf(plain, sizeof(plain), "%.0f", -1e120);
+    std::string grouped = fmt("$.0f", -1e120);
+    std::string digits;
+    for (char c : grouped)
+        if (c != ',')
+            digits += c;
+    EXPECT_EQ(digits, plain);
+    // Groups of three digits after the first group.
+    size_t comma = grouped.find(',');
+    ASSERT_NE(comma, std::string::npos);
+    EXPECT_LE(comma, 4u);  // "-" and 1 to 3 digits
+    for (size_t i = comma; i < grouped.size(); i += 4)
+        EXPECT_EQ(grouped[i], ',') << grouped;
+}
+
 TEST(TokenPrintF, ScaledIntegers)
 {
     requireEnglishLocale();
