@@ -110,6 +110,18 @@ TEST_F(KernelLanguage, ChainHoldsTheModuleOnly)
     EXPECT_EQ(YqFindResInstance(h, MAKEINTRESOURCEA(4321), (LPCSTR)RT_RCDATA), nullptr);
 }
 
+TEST(KernelLanguageNull, NullInstanceLoadsSystemImages)
+{
+    EXPECT_NE(YqLoadIcon(nullptr, (LPCSTR)IDI_APPLICATION), nullptr);
+    EXPECT_NE(YqLoadCursor(nullptr, (LPCSTR)IDC_ARROW), nullptr);
+    // Numbers below 0x7F00 are the kernel's own cursors, of which it has none yet.
+    EXPECT_EQ(YqLoadCursor(nullptr, MAKEINTRESOURCEA(100)), nullptr);
+    EXPECT_NE(YqLoadImage(nullptr, (LPCSTR)IDI_WARNING, IMAGE_ICON, 0, 0, LR_SHARED), nullptr);
+    EXPECT_EQ(YqLoadBitmap(nullptr, MAKEINTRESOURCEA(4321)), nullptr);
+    EXPECT_EQ(YqLoadMenu(nullptr, MAKEINTRESOURCEA(500)), nullptr);
+    EXPECT_EQ(YqLang_InstFromLang(nullptr), nullptr);
+}
+
 TEST(KernelLanguageBuffer, SizesFollowTheRules)
 {
     // Two reservations of 1000 bytes fit a 2048-byte buffer; the third wraps.
@@ -280,6 +292,12 @@ bool makeLanguageFile(const std::string& path)
     appendWord(dlg, 0);                    // no menu
     appendWord(dlg, 0);                    // standard class
     appendWide(dlg, L"Size", true);
+    // Accelerator table 700: Ctrl+S gives command 40001.
+    std::vector<BYTE> acc;
+    for (WORD v : {(WORD)(FVIRTKEY | FCONTROL | 0x80), (WORD)'S', (WORD)40001, (WORD)0})
+        appendWord(acc, v);
+    ok = ok && UpdateResourceA(up, (LPCSTR)RT_ACCELERATOR, MAKEINTRESOURCEA(700),
+                               MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL), acc.data(), (DWORD)acc.size());
     ok = ok && UpdateResourceA(up, (LPCSTR)RT_DIALOG, MAKEINTRESOURCEA(600),
                                MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL), dlg.data(), (DWORD)dlg.size());
     return EndUpdateResourceA(up, !ok) && ok;
@@ -354,6 +372,14 @@ TEST(KernelLanguageFile, LanguageFileComesFirstAndIsDataOnly)
     EXPECT_EQ(menuText(file, 1), "More");
     EXPECT_EQ(menuText(GetSubMenu(file, 1), 0), "Deep");
     DestroyMenu(m);
+    HACCEL acc = YqLoadAccelerators(h, MAKEINTRESOURCEA(700));
+    ASSERT_NE(acc, nullptr);
+    ACCEL entry;
+    EXPECT_EQ(CopyAcceleratorTableA(acc, &entry, 1), 1);
+    EXPECT_EQ(entry.cmd, 40001);
+    EXPECT_EQ(entry.key, 'S');
+    DestroyAcceleratorTable(acc);
+    EXPECT_EQ(YqLoadAccelerators(h, MAKEINTRESOURCEA(701)), nullptr);
     YqLang_Close(h);
     FreeLibrary(lang);
 
