@@ -10,5 +10,16 @@
 #include "talunk/base.h"
 #include "talunk/sampletypes.h"
 #include "talunk/module.h"
+#include "talunk/list.h"
+#include "talunk/queue.h"
+#include "talunk/debug.h"
+#include "talunk/threadbuf.h"
+#include "talunk/memfill.h"
+#include "talunk/random.h"
+#include "talunk/metrics.h"
+#include "talunk/paths.h"
+#include "talunk/language.h"
+#include "talunk/printf.h"
+#include "talunk/numtext.h"
 
 #endif

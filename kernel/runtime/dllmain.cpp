@@ -4,7 +4,9 @@
 // start-up of the kernel's services is added by the modules as they come.
 #include <windows.h>
 #include <string.h>
+#include "talunk.h"
 #include "kernelstate.h"
+#include "internationals.h"
 
 namespace talunk {
 
@@ -20,10 +22,36 @@ static bool hostIsRunDll()
     DWORD n = GetModuleFileNameA(nullptr, path, sizeof(path));
     if (n == 0 || n >= sizeof(path))
         return false;
-    const char* base = strrchr(path, '\\');
-    base = base ? base + 1 : path;
-    return _strnicmp(base, "rundll32", 8) == 0;
+    return _stricmp(YqGetFileNamePtr(path), "RunDLL32.exe") == 0;
 }
+
+// ---- Start-up and shutdown of the kernel's own services --------------------
+// The kernel's settings ("Kernel" under the application "Talun", version 1.0)
+// come first: the processor detection and the language code read them.
+
+static void startKernelServices(KernelState& ks)
+{
+    HYQMETRIC settings = nullptr;
+    if (SUCCEEDED(YqMetric_Open(&settings, "Talun", TALUNK_VERSION, "Kernel")))
+        ks.settings = settings;
+    YqGetCPUSupport(0);
+    // The locale's separators are read before the language instance opens,
+    // so that the language code it records stays in the record.
+    readInternationals();
+    HYQLANG language = nullptr;
+    if (SUCCEEDED(YqLang_Open(&language, ks.instance, 0, 0)))
+        ks.language = language;
+}
+
+static void stopKernelServices(KernelState& ks)
+{
+    YqLang_Close(ks.language);
+    ks.language = nullptr;
+    YqMetric_Close(ks.settings);
+    ks.settings = nullptr;
+}
+
+// ---- end of the kernel's own services ----------------------------------------
 
 }  // namespace talunk
 
@@ -35,16 +63,24 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID)
     case DLL_PROCESS_ATTACH:
         ks.instance = instance;
         ks.hostedByRunDll = hostIsRunDll();
+        if (!ks.hostedByRunDll)
+            startKernelServices(ks);
+        // Last step of the attach, also inside RunDLL32: the scratch buffers.
+        YqThreadBuf_CreateList();
         InterlockedIncrement(&ks.threadCount);
         break;
     case DLL_THREAD_ATTACH:
         InterlockedIncrement(&ks.threadCount);
         break;
     case DLL_THREAD_DETACH:
+        YqThreadBuf_FreeCurrent();
         InterlockedDecrement(&ks.threadCount);
         break;
     case DLL_PROCESS_DETACH:
+        YqThreadBuf_FreeAll();
         InterlockedDecrement(&ks.threadCount);
+        if (!ks.hostedByRunDll)
+            stopKernelServices(ks);
         ks.instance = nullptr;
         break;
     }

@@ -2,12 +2,17 @@
 #pragma once
 #include <windows.h>
 
+struct tYQMETRIC;
+struct tYQLANG;
+
 namespace talunk {
 
 struct KernelState {
     HINSTANCE instance = nullptr;   // the kernel's own module handle
     bool hostedByRunDll = false;    // start-up is skipped inside RunDLL32
     volatile LONG threadCount = 0;  // threads attached to the library
+    tYQMETRIC* settings = nullptr;  // the kernel's own settings (handle -1)
+    tYQLANG* language = nullptr;    // the kernel's own language instance
 };
 
 KernelState& kernelState();
