@@ -10,5 +10,8 @@
 #include "talunk/base.h"
 #include "talunk/sampletypes.h"
 #include "talunk/module.h"
+#include "talunk/riff.h"
+#include "talunk/riff64.h"
+#include "talunk/timer.h"
 
 #endif
