@@ -1,6 +1,9 @@
 // temp_file.h - scratch files for tests that work on file handles.
 #pragma once
+#include <gtest/gtest.h>
 #include <windows.h>
+#include <mmsystem.h>
+#include <stdio.h>
 #include <string>
 #include <vector>
 
@@ -105,4 +108,81 @@ bool finishesInTime(F f, DWORD ms = 5000)
     if (done)
         delete box;  // a hung thread keeps its box
     return done;
+}
+
+// Files of an interop test's scratch folder (TALUN_OUT) whose names match a
+// pattern such as "in_*.wav"; names only.
+inline std::vector<std::string> filesMatching(const std::string& dir, const char* pattern)
+{
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA fd;
+    HANDLE find = FindFirstFileA((dir + "\\" + pattern).c_str(), &fd);
+    if (find == INVALID_HANDLE_VALUE)
+        return names;
+    do {
+        names.push_back(fd.cFileName);
+    } while (FindNextFileA(find, &fd));
+    FindClose(find);
+    return names;
+}
+
+inline HANDLE openForReading(const std::string& path)
+{
+    return CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+}
+
+inline bool writeWholeFile(const std::string& path, const void* data, size_t size)
+{
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return false;
+    DWORD put = 0;
+    bool ok = size == 0 || (WriteFile(h, data, (DWORD)size, &put, nullptr) && put == size);
+    CloseHandle(h);
+    return ok;
+}
+
+inline std::string hexCode(HRESULT hr)
+{
+    char b[16];
+    snprintf(b, sizeof(b), "%08lX", (unsigned long)hr);
+    return b;
+}
+
+inline PCMWAVEFORMAT pcmFormat(WORD channels, DWORD rate, WORD bits)
+{
+    PCMWAVEFORMAT fmt = {};
+    fmt.wf.wFormatTag = WAVE_FORMAT_PCM;
+    fmt.wf.nChannels = channels;
+    fmt.wf.nSamplesPerSec = rate;
+    fmt.wf.nBlockAlign = (WORD)(channels * bits / 8);
+    fmt.wf.nAvgBytesPerSec = rate * fmt.wf.nBlockAlign;
+    fmt.wBitsPerSample = bits;
+    return fmt;
+}
+
+// "tag channels rate bits frames" of a PCM format and its data size.
+inline std::string formatText(const PCMWAVEFORMAT& fmt, DWORD dataBytes)
+{
+    return std::to_string(fmt.wf.wFormatTag) + " " + std::to_string(fmt.wf.nChannels) + " " +
+           std::to_string(fmt.wf.nSamplesPerSec) + " " + std::to_string(fmt.wBitsPerSample) + " " +
+           std::to_string(fmt.wf.nBlockAlign ? dataBytes / fmt.wf.nBlockAlign : 0);
+}
+
+// Runs codes(handle) on every file of dir matching pattern, each under a
+// time limit, and writes "name codes" lines to dir\reportName.
+template <class F>
+void reportOnFiles(const std::string& dir, const char* pattern, const char* reportName, F codes)
+{
+    std::string report;
+    for (const std::string& name : filesMatching(dir, pattern)) {
+        HANDLE h = openForReading(dir + "\\" + name);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE) << name;
+        std::string line;
+        bool done = finishesInTime([&] { line = codes(h); });
+        ASSERT_TRUE(done) << name << " hangs";
+        CloseHandle(h);
+        report += name + line + "\n";
+    }
+    ASSERT_TRUE(writeWholeFile(dir + "\\" + reportName, report.data(), report.size()));
 }

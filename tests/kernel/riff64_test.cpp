@@ -256,3 +256,116 @@ TEST(Riff64Damaged, WalksEndWithAnErrorAndNeverHang)
         EXPECT_EQ(list, c.list) << c.name;
     }
 }
+
+// ---------------------------------------------------------------------------
+// Windows half of tests/kernel/interop/riff64_test.py: writes a 64-bit wave
+// file with the public form and chunk identifiers, and reads the files that
+// the script made with other tools.
+
+#include <stdio.h>
+#include <string>
+#include <vector>
+#include "test_paths.h"
+
+namespace {
+
+// The public 64-bit wave form: "wave", "fmt " and "data" identifiers.
+const GUID kWaveForm = {0x65766177, 0xACF3, 0x11D3, {0x8C, 0xD1, 0x00, 0xC0, 0x4F, 0x8E, 0xDB, 0x8A}};
+const GUID kWaveFmt = {0x20746D66, 0xACF3, 0x11D3, {0x8C, 0xD1, 0x00, 0xC0, 0x4F, 0x8E, 0xDB, 0x8A}};
+const GUID kWaveData = {0x61746164, 0xACF3, 0x11D3, {0x8C, 0xD1, 0x00, 0xC0, 0x4F, 0x8E, 0xDB, 0x8A}};
+const GUID kAbsent = {0x925F94BC, 0x525A, 0x11D2, {0x86, 0xDC, 0x00, 0xC0, 0x4F, 0x8E, 0xDB, 0x8A}};
+
+}  // namespace
+
+// Writes a file of the given frames of a test signal (16-bit stereo).
+static void writeWave64(const std::string& path, DWORD frames)
+{
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    PCMWAVEFORMAT fmt = pcmFormat(2, 44100, 16);
+    std::vector<short> s(frames * 2);
+    for (DWORD i = 0; i < frames; ++i) {
+        s[2 * i] = (short)(unsigned short)(i * 331u);
+        s[2 * i + 1] = (short)(unsigned short)(i * (unsigned)-7);
+    }
+    ULONGLONG bytes = s.size() * 2, padded = (bytes + 7) & ~7ull;
+    ULONGLONG top = 0, written = 0;
+    ASSERT_EQ(riff64_PrepareChunk(h, kRiff, &top), S_OK);
+    ASSERT_EQ(riff64_WriteToFile(h, &kWaveForm, sizeof(kWaveForm)), S_OK);
+    ASSERT_EQ(riff64_WriteChunk(h, kWaveFmt, &fmt, sizeof(fmt), &written), S_OK);
+    ASSERT_EQ(riff64_WriteChunk(h, kWaveData, s.data(), bytes, &written), S_OK);
+    EXPECT_EQ(written, 24 + padded);
+    ASSERT_EQ(riff64_CompleteChunk(h, top), S_OK);
+
+    // Read back through the finders.
+    ULONGLONG size = 0;
+    LONGLONG budget = 0;
+    ASSERT_EQ(riff64_FindChunkHeaderInRIFF(h, kWaveData, &size, &budget), S_OK);
+    EXPECT_EQ(size, bytes);
+    EXPECT_EQ((ULONGLONG)budget, padded);
+    CloseHandle(h);
+}
+
+TEST(DISABLED_Riff64Interop, WriteWave64)
+{
+    std::string out = interopOutDir();
+    ASSERT_FALSE(out.empty());
+    writeWave64(out + "\\written.w64", 1000);
+    writeWave64(out + "\\written_pad.w64", 1001);
+}
+
+// For every in_*.w64: "name tag channels rate bits frames", and the data
+// chunk's bytes in name.raw.
+TEST(DISABLED_Riff64Interop, ReadToolFiles)
+{
+    std::string out = interopOutDir();
+    ASSERT_FALSE(out.empty());
+    std::string report;
+    for (const std::string& name : filesMatching(out, "in_*.w64")) {
+        HANDLE h = openForReading(out + "\\" + name);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE) << name;
+        ULONGLONG size = 0;
+        LONGLONG budget = 0;
+        GUID form;
+        ASSERT_EQ(riff64_ReadFileID(h, &size, &form), S_OK) << name;
+        EXPECT_TRUE(IsEqualGUID(form, kWaveForm)) << name;
+        ASSERT_EQ(riff64_FindChunkHeaderInRIFF(h, kWaveFmt, &size, &budget), S_OK) << name;
+        PCMWAVEFORMAT fmt = {};
+        ASSERT_EQ(riff64_ReadDataBounded(h, &fmt, size, sizeof(fmt)), S_OK) << name;
+        ASSERT_EQ(riff64_FindChunkHeader(h, kWaveData, &size, &budget), S_OK) << name;
+        ASSERT_LT(size, 1u << 24) << name;
+        tYQRIFFDATA data = {(DWORD)size, nullptr};
+        ASSERT_EQ(riff64_ReadDataAlloc(h, &data), S_OK) << name;
+        ASSERT_TRUE(writeWholeFile(out + "\\" + name + ".raw", data.pData, data.dwSize));
+        HGLOBAL block = GlobalHandle(data.pData);
+        GlobalUnlock(block);
+        GlobalFree(block);
+        report += name + " " + formatText(fmt, data.dwSize) + "\n";
+        CloseHandle(h);
+    }
+    ASSERT_TRUE(writeWholeFile(out + "\\read.txt", report.data(), report.size()));
+}
+
+// For every bad_*.w64: the codes of the file header, the "fmt " and "data"
+// searches, the data read, and the search for an absent chunk.
+TEST(DISABLED_Riff64Interop, ReadDamagedFiles)
+{
+    std::string out = interopOutDir();
+    ASSERT_FALSE(out.empty());
+    reportOnFiles(out, "bad_*.w64", "damaged.txt", [](HANDLE h) {
+        ULONGLONG size = 0;
+        LONGLONG budget = 0;
+        GUID form;
+        std::string line = " " + hexCode(riff64_ReadFileID(h, &size, &form));
+        line += " " + hexCode(riff64_FindChunkHeaderInRIFF(h, kWaveFmt, &size, &budget));
+        HRESULT found = riff64_FindChunkHeaderInRIFF(h, kWaveData, &size, &budget);
+        std::string read = "-";
+        if (found == S_OK) {
+            std::vector<char> buf(1 << 20);
+            read = hexCode(riff64_ReadDataBounded(h, buf.data(), size, (DWORD)buf.size()));
+        }
+        line += " " + hexCode(found) + " " + read;
+        line += " " + hexCode(riff64_FindChunkHeaderInRIFF(h, kAbsent, &size, &budget));
+        return line;
+    });
+}

@@ -483,3 +483,133 @@ TEST(RiffDelete, AReadErrorInTheTailLeavesTheFileWhole)
     f.close();
     EXPECT_EQ(f.bytes(), b.v);
 }
+
+// ---------------------------------------------------------------------------
+// Windows half of tests/kernel/interop/riff_test.py: writes a tagged WAV
+// through the riff_ calls, deletes its tag list in a copy, and reads the
+// files that the script made with other tools.
+
+#include <stdio.h>
+#include <vector>
+#include "test_paths.h"
+
+namespace {
+
+const char kTitle[] = "Talun test tag";  // 15 bytes with its zero: padded
+const DWORD kFrames = 22050;
+
+// The test signal: 16-bit stereo, left i * 97, right i * -53 (wrapping).
+std::vector<short> testSignal()
+{
+    std::vector<short> s(kFrames * 2);
+    for (DWORD i = 0; i < kFrames; ++i) {
+        s[2 * i] = (short)(unsigned short)(i * 97u);
+        s[2 * i + 1] = (short)(unsigned short)(i * (unsigned)-53);
+    }
+    return s;
+}
+
+}  // namespace
+
+TEST(DISABLED_RiffInterop, WriteTaggedWave)
+{
+    std::string out = interopOutDir();
+    ASSERT_FALSE(out.empty());
+    std::string path = out + "\\tagged.wav";
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+
+    PCMWAVEFORMAT fmt = pcmFormat(2, 44100, 16);
+    static_assert(sizeof(fmt) == 16, "PCM format record");
+    std::vector<short> samples = testSignal();
+    DWORD nameSize = (DWORD)sizeof(kTitle);
+    DWORD listSize = 4 + 8 + nameSize + (nameSize & 1);
+
+    DWORD written = 0, total = 12;
+    ASSERT_EQ(riff_WriteFileID(h, kWave, 0), S_OK);
+    ASSERT_EQ(riff_WriteChunk(h, kFmt, &fmt, sizeof(fmt), &written), S_OK);
+    total += written;
+    ASSERT_EQ(riff_WriteListHeader(h, kInfo, listSize), S_OK);
+    ASSERT_EQ(riff_WriteChunkHeader(h, kInam, nameSize), S_OK);
+    ASSERT_EQ(riff_WriteANSIString(h, kTitle, &written), S_OK);
+    EXPECT_EQ(written, 16u);
+    total += 8 + listSize;
+    ASSERT_EQ(riff_WriteChunk(h, kData, samples.data(), (DWORD)(samples.size() * 2), &written), S_OK);
+    total += written;
+    ASSERT_EQ(riff_SetRIFFSize(h, total - 8), S_OK);
+    CloseHandle(h);
+
+    std::string copy = out + "\\deleted.wav";
+    ASSERT_TRUE(CopyFileA(path.c_str(), copy.c_str(), FALSE));
+    h = CreateFileA(copy.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    DWORD removed = 0;
+    ASSERT_EQ(riff_DeleteChunk(h, kInfo, &removed, TRUE), S_OK);
+    DWORD size = 0;
+    EXPECT_EQ(riff_FindListChunkFromStart(h, kInfo, &size), YQ_E_NOTFOUND);
+    CloseHandle(h);
+    std::string text = std::to_string(removed) + "\n";
+    ASSERT_TRUE(writeWholeFile(out + "\\removed.txt", text.data(), text.size()));
+}
+
+// For every in_*.wav: "name tag channels rate bits frames title", and the
+// data chunk's bytes in name.raw.
+TEST(DISABLED_RiffInterop, ReadToolFiles)
+{
+    std::string out = interopOutDir();
+    ASSERT_FALSE(out.empty());
+    std::string report;
+    for (const std::string& name : filesMatching(out, "in_*.wav")) {
+        HANDLE h = openForReading(out + "\\" + name);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE) << name;
+        DWORD size = 0, budget = 0;
+        ASSERT_EQ(riff_FindChunkHeaderInRIFF(h, kFmt, &size, &budget), S_OK) << name;
+        PCMWAVEFORMAT fmt = {};
+        ASSERT_EQ(riff_ReadDataBounded(h, &fmt, size, sizeof(fmt)), S_OK) << name;
+        ASSERT_EQ(riff_FindChunkHeader(h, kData, &size, &budget), S_OK) << name;  // after "fmt "
+        tYQRIFFDATA data = {size, nullptr};
+        ASSERT_EQ(riff_ReadDataAlloc(h, &data), S_OK) << name;
+        std::string raw = out + "\\" + name + ".raw";
+        ASSERT_TRUE(writeWholeFile(raw, data.pData, size));
+        HGLOBAL block = GlobalHandle(data.pData);
+        GlobalUnlock(block);
+        GlobalFree(block);
+
+        std::string title = "-";
+        if (riff_FindListChunkFromStart(h, kInfo, &size) == S_OK) {
+            budget = size;
+            if (riff_FindChunkHeader(h, kInam, &size, &budget) == S_OK) {
+                char text[256];
+                ASSERT_EQ(riff_ReadANSIString(h, text, sizeof(text), &size), S_OK);
+                title = text;
+            }
+        }
+        report += name + " " + formatText(fmt, data.dwSize) + " " + title + "\n";
+        CloseHandle(h);
+    }
+    ASSERT_TRUE(writeWholeFile(out + "\\read.txt", report.data(), report.size()));
+}
+
+// For every bad_*.wav: the codes of the file header, the "data" search,
+// the "INFO" search, the data read and the search for an absent chunk.
+TEST(DISABLED_RiffInterop, ReadDamagedFiles)
+{
+    std::string out = interopOutDir();
+    ASSERT_FALSE(out.empty());
+    reportOnFiles(out, "bad_*.wav", "damaged.txt", [](HANDLE h) {
+        DWORD size = 0, budget = 0;
+        FOURCC form = 0;
+        std::string line = " " + hexCode(riff_ReadFileID(h, &size, &form));
+        HRESULT found = riff_FindChunkHeaderInRIFF(h, kData, &size, &budget);
+        std::string read = "-";
+        if (found == S_OK) {
+            std::vector<char> buf(1 << 20);
+            read = hexCode(riff_ReadDataBounded(h, buf.data(), size, (DWORD)buf.size()));
+        }
+        line += " " + hexCode(found);
+        line += " " + hexCode(riff_FindListChunkFromStart(h, kInfo, &size));
+        line += " " + read;
+        line += " " + hexCode(riff_FindChunkHeaderInRIFF(h, YQRIFF_FOURCC('z', 'z', 'z', 'z'), &size, &budget));
+        return line;
+    });
+}
