@@ -7,6 +7,7 @@
 #include "talunk.h"
 #include "kernelstate.h"
 #include "internationals.h"
+#include "timer_internal.h"
 
 namespace talunk {
 
@@ -61,6 +62,8 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID)
     KernelState& ks = kernelState();
     switch (reason) {
     case DLL_PROCESS_ATTACH:
+        clockSetup();  // first: every later step may time itself
+        YqTimer_LateInitialize();
         ks.instance = instance;
         ks.hostedByRunDll = hostIsRunDll();
         if (!ks.hostedByRunDll)
