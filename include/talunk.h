@@ -10,5 +10,8 @@
 #include "talunk/base.h"
 #include "talunk/sampletypes.h"
 #include "talunk/module.h"
+#include "talunk/audioformat.h"
+#include "talunk/audiocopy.h"
+#include "talunk/audiopeaks.h"
 
 #endif
