@@ -13,5 +13,8 @@
 #include "talunk/audioformat.h"
 #include "talunk/audiocopy.h"
 #include "talunk/audiopeaks.h"
+#include "talunk/audiomix.h"
+#include "talunk/audiomixex.h"
+#include "talunk/audiochannels.h"
 
 #endif
