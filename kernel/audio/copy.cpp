@@ -48,9 +48,16 @@ const YQCOPYFUNCTION kS16fromF32[] = {
 const YQCOPYFUNCTION kS24fromF32[] = {
     copyKernel<SampleS24, SampleF32>, copyKernel<SampleS24, SampleF32>, copyS24fromF32Sse2,
     copyS24fromF32Sse2, copyS24fromF32Sse2, copyS24fromF32Sse2 };
+// The widening 16-bit and 24-bit to float kernels have SSE2 forms as well.
+const YQCOPYFUNCTION kF32fromS16[] = { copyKernel<SampleF32, SampleS16>, copyKernel<SampleF32, SampleS16>,
+                                       copyF32fromS16Sse2 };
+const YQCOPYFUNCTION kF32fromS24[] = { copyKernel<SampleF32, SampleS24>, copyKernel<SampleF32, SampleS24>,
+                                       copyF32fromS24Sse2 };
 #else
 const YQCOPYFUNCTION kS16fromF32[] = { copyKernel<SampleS16, SampleF32> };
 const YQCOPYFUNCTION kS24fromF32[] = { copyKernel<SampleS24, SampleF32> };
+const YQCOPYFUNCTION kF32fromS16[] = { copyKernel<SampleF32, SampleS16> };
+const YQCOPYFUNCTION kF32fromS24[] = { copyKernel<SampleF32, SampleS24> };
 #endif
 
 YQCOPYFUNCTION selectCopy(int dtype, int stype)
@@ -62,6 +69,10 @@ YQCOPYFUNCTION selectCopy(int dtype, int stype)
         return pickByLevel(kS16fromF32, processorLevel());
     if (stype == YQST_F32 && dtype == YQST_S24)
         return pickByLevel(kS24fromF32, processorLevel());
+    if (dtype == YQST_F32 && stype == YQST_S16)
+        return pickByLevel(kF32fromS16, processorLevel());
+    if (dtype == YQST_F32 && stype == YQST_S24)
+        return pickByLevel(kF32fromS24, processorLevel());
     YQCOPYFUNCTION fn = nullptr;
     withSampleType(dtype, [&](auto d) {
         withSampleType(stype, [&](auto s) { fn = copyKernel<decltype(d), decltype(s)>; });

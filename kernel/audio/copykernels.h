@@ -45,7 +45,12 @@ inline void convertPlain(uint8_t* d, const uint8_t* s)
 {
     if constexpr (!D::isFloat && !S::isFloat)
         D::put(d, rewidth<D, S>(S::get(s)));
-    else if constexpr (D::isFloat && !S::isFloat)
+    else if constexpr (D::type == YQST_F32 && !S::isFloat) {
+        // Rounding to single precision commutes with the power-of-two scale,
+        // so this equals the double-precision v / F rounded once.
+        const float f = (float)S::raw(s) * (float)(1.0 / S::scale);
+        memcpy(d, &f, 4);
+    } else if constexpr (D::isFloat && !S::isFloat)
         D::putReal(d, S::norm(s));
     else if constexpr (!D::isFloat && S::isFloat)
         putScaled<D>(d, (double)S::value(s) * D::scale);
@@ -186,6 +191,61 @@ inline void YQAPI copyS24fromF32Sse2(void* dv, const void* sv, int n, float gain
         memcpy(d + (size_t)i * 3, w, 24);
     });
     copyKernel<SampleS24, SampleF32>(d + (size_t)done * 3, s + done, n - done, gain);
+}
+
+// Widening kernels to float on the plain path (the gain path is the
+// portable one).  They run backwards in blocks whose loads all precede their
+// stores, so in-place conversion stays safe; the samples past the last whole
+// block go first, one at a time.
+
+// 16-bit to float, eight samples per step.
+inline void YQAPI copyF32fromS16Sse2(void* dv, const void* sv, int n, float gain)
+{
+    if (n <= 0 || !isPlainGain(gain)) {
+        copyKernel<SampleF32, SampleS16>(dv, sv, n, gain);
+        return;
+    }
+    uint8_t* d = (uint8_t*)dv;
+    const uint8_t* s = (const uint8_t*)sv;
+    const int blocks = n / 8;
+    copyKernel<SampleF32, SampleS16>(d + (size_t)blocks * 32, s + (size_t)blocks * 16, n - blocks * 8, gain);
+    const __m128 scale = _mm_set1_ps(1.0f / 32768.0f);
+    for (int b = blocks - 1; b >= 0; --b) {
+        const __m128i x = _mm_loadu_si128((const __m128i*)(s + (size_t)b * 16));
+        const __m128i lo = _mm_srai_epi32(_mm_unpacklo_epi16(x, x), 16);
+        const __m128i hi = _mm_srai_epi32(_mm_unpackhi_epi16(x, x), 16);
+        _mm_storeu_ps((float*)(d + (size_t)b * 32), _mm_mul_ps(_mm_cvtepi32_ps(lo), scale));
+        _mm_storeu_ps((float*)(d + (size_t)b * 32 + 16), _mm_mul_ps(_mm_cvtepi32_ps(hi), scale));
+    }
+}
+
+// Packed 24-bit to float, four samples per step.  Each step loads 16 bytes
+// of which it uses 12, so the last samples (up to eight) go one at a time
+// and no load passes the end of the source.  Shifting the 16 bytes left by
+// 1, 2, 3 and 4 bytes puts samples 0 to 3 into the top three bytes of lanes
+// 0 to 3; an arithmetic shift right by 8 then sign-extends them.
+inline void YQAPI copyF32fromS24Sse2(void* dv, const void* sv, int n, float gain)
+{
+    if (n <= 0 || !isPlainGain(gain)) {
+        copyKernel<SampleF32, SampleS24>(dv, sv, n, gain);
+        return;
+    }
+    uint8_t* d = (uint8_t*)dv;
+    const uint8_t* s = (const uint8_t*)sv;
+    const int blocks = n > 8 ? (n - 5) / 4 : 0; // 12 b + 16 <= 3 n
+    copyKernel<SampleF32, SampleS24>(d + (size_t)blocks * 16, s + (size_t)blocks * 12, n - blocks * 4, gain);
+    const __m128i m0 = _mm_set_epi32(0, 0, 0, -1), m1 = _mm_set_epi32(0, 0, -1, 0);
+    const __m128i m2 = _mm_set_epi32(0, -1, 0, 0), m3 = _mm_set_epi32(-1, 0, 0, 0);
+    const __m128 scale = _mm_set1_ps(1.0f / 8388608.0f);
+    for (int b = blocks - 1; b >= 0; --b) {
+        const __m128i x = _mm_loadu_si128((const __m128i*)(s + (size_t)b * 12));
+        __m128i y = _mm_and_si128(_mm_slli_si128(x, 1), m0);
+        y = _mm_or_si128(y, _mm_and_si128(_mm_slli_si128(x, 2), m1));
+        y = _mm_or_si128(y, _mm_and_si128(_mm_slli_si128(x, 3), m2));
+        y = _mm_or_si128(y, _mm_and_si128(_mm_slli_si128(x, 4), m3));
+        y = _mm_srai_epi32(y, 8);
+        _mm_storeu_ps((float*)(d + (size_t)b * 16), _mm_mul_ps(_mm_cvtepi32_ps(y), scale));
+    }
 }
 
 #endif

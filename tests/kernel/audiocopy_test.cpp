@@ -414,4 +414,49 @@ TEST(AudioCopy, Sse2MatchesPortableOnEveryFloatOfARange)
         EXPECT_EQ(memcmp(a.data(), b.data(), n * 3), 0);
     }
 }
+namespace {
+
+// A widening kernel against the portable one on random bytes: out of place
+// at every byte offset and length, and in place.
+void expectWideningSse2MatchesPortable(YQCOPYFUNCTION portable, YQCOPYFUNCTION sse2, int sbytes)
+{
+    std::mt19937 rng(77);
+    for (float gain : { 1.0f, NAN, 0.25f })
+        for (int n = 0; n <= 41; n += (n < 20 ? 1 : 7))
+            for (int offset = 0; offset < 4; ++offset) {
+                std::vector<uint8_t> src(n * sbytes + 8);
+                for (uint8_t& b : src) b = (uint8_t)rng();
+                std::vector<uint8_t> a(n * 4 + 8, 0xCC), b(n * 4 + 8, 0xCC);
+                portable(a.data() + offset, src.data() + offset, n, gain);
+                sse2(b.data() + offset, src.data() + offset, n, gain);
+                ASSERT_EQ(a, b) << "n " << n << " offset " << offset << " gain " << gain;
+                std::vector<uint8_t> inplace(n * 4 + 8);
+                memcpy(inplace.data(), src.data(), src.size());
+                sse2(inplace.data() + offset, inplace.data() + offset, n, gain);
+                ASSERT_EQ(memcmp(inplace.data() + offset, a.data() + offset, n * 4), 0)
+                    << "in place n " << n << " offset " << offset;
+            }
+    // Every value of the source type at least once (16-bit), or a long run of
+    // random ones (24-bit), in one call.
+    const int n = 70000;
+    std::vector<uint8_t> src(n * sbytes);
+    for (int i = 0; i < n; ++i) {
+        const uint32_t v = sbytes == 2 ? (uint32_t)i : rng();
+        memcpy(&src[(size_t)i * sbytes], &v, sbytes);
+    }
+    std::vector<uint8_t> a(n * 4), b(n * 4);
+    portable(a.data(), src.data(), n, 1.0f);
+    sse2(b.data(), src.data(), n, 1.0f);
+    EXPECT_EQ(a, b);
+}
+
+} // namespace
+
+TEST(AudioCopy, Sse2WideningToFloatMatchesPortable)
+{
+    expectWideningSse2MatchesPortable(yqaudio::copyKernel<yqaudio::SampleF32, yqaudio::SampleS16>,
+                                      yqaudio::copyF32fromS16Sse2, 2);
+    expectWideningSse2MatchesPortable(yqaudio::copyKernel<yqaudio::SampleF32, yqaudio::SampleS24>,
+                                      yqaudio::copyF32fromS24Sse2, 3);
+}
 #endif
