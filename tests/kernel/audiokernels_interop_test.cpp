@@ -1,8 +1,10 @@
 // Windows half of the interop check of the copy and peak kernels: runs the
-// jobs listed in jobs.txt of the scratch folder on raw sample files that
-// the script made with sox, and writes the results beside them.
+// jobs listed in jobs.txt of the scratch folder on the WAV and raw sample
+// files that the script made with sox, and writes the results beside them.
 #include <gtest/gtest.h>
 #include <stdio.h>
+#include <string.h>
+#include <algorithm>
 #include <string>
 #include <vector>
 #include "audiowfx.h"
@@ -21,6 +23,27 @@ std::vector<unsigned char> readFile(const std::string& path)
         data.insert(data.end(), buf, buf + n);
     fclose(f);
     return data;
+}
+
+// The samples of a file: the data chunk of a WAV (the script's WAVs come
+// from sox), or a raw file whole.  An empty result when no data is found.
+std::vector<unsigned char> samplesOf(const std::string& path)
+{
+    std::vector<unsigned char> file = readFile(path);
+    if (path.size() < 4 || path.compare(path.size() - 4, 4, ".wav") != 0)
+        return file;
+    size_t pos = 12;
+    while (pos + 8 <= file.size()) {
+        uint32_t size;
+        memcpy(&size, &file[pos + 4], 4);
+        const size_t body = pos + 8;
+        if (memcmp(&file[pos], "data", 4) == 0) {
+            const size_t end = body + std::min<size_t>(size, file.size() - body);
+            return std::vector<unsigned char>(file.begin() + body, file.begin() + end);
+        }
+        pos = body + size + (size & 1);
+    }
+    return std::vector<unsigned char>();
 }
 
 bool writeFile(const std::string& path, const void* p, size_t n)
@@ -42,7 +65,7 @@ TEST(DISABLED_AudioKernels, RunJobs)
     char kind[16], in[128], out[128];
     int stype, dtype, channels, count = 0;
     while (fscanf(jobs, "%15s %127s %d %d %d %127s", kind, in, &stype, &channels, &dtype, out) == 6) {
-        const std::vector<unsigned char> src = readFile(dir + "\\" + in);
+        const std::vector<unsigned char> src = samplesOf(dir + "\\" + in);
         ASSERT_FALSE(src.empty()) << in;
         WAVEFORMATEX ws = wfxOfType(stype, channels);
         const DWORD frames = (DWORD)(src.size() / ws.nBlockAlign);

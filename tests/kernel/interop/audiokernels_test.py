@@ -56,9 +56,47 @@ def encode(t, values):
                     for v in values)
 
 
+def data_of(path):
+    """The sample bytes of a file: a WAV's data chunk, or a raw file whole."""
+    blob = open(path, "rb").read()
+    if not path.endswith(".wav"):
+        return blob
+    pos = 12
+    while pos + 8 <= len(blob):
+        cid, size = blob[pos:pos + 4], struct.unpack("<I", blob[pos + 4:pos + 8])[0]
+        if cid == b"data":
+            return blob[pos + 8:pos + 8 + size]
+        pos += 8 + size + (size & 1)
+    ti.fail("no data chunk in " + path)
+
+
+def file_args(path, t, channels, output):
+    """sox arguments for one side: raw files carry their layout, WAVs
+    their header (sox picks the byte order)."""
+    enc = TYPES[t][0]
+    if path.endswith(".wav"):
+        return ([a for a in enc if a not in ("-L", "-B")] if output else []) + [path]
+    return ["-t", "raw", "-r", "8000", "-c", str(channels)] + enc + [path]
+
+
 def sox_convert(src, stype, dst, dtype, channels=1):
-    ti.tool("sox", "-D", "-t", "raw", "-r", "8000", "-c", str(channels), *TYPES[stype][0], src,
-            "-t", "raw", *TYPES[dtype][0], dst)
+    ti.tool("sox", "-D", *file_args(src, stype, channels, False), *file_args(dst, dtype, channels, True))
+
+
+def write_float_wav(path, t, data):
+    """A mono IEEE-float WAV (tag 3) of the given sample bytes."""
+    bits = 32 if t == 32 else 64
+    fmt = struct.pack("<HHIIHHH", 3, 1, 8000, 8000 * bits // 8, bits // 8, bits, 0)
+    fact = struct.pack("<I", len(data) * 8 // bits)
+    body = (b"WAVE" + b"fmt " + struct.pack("<I", len(fmt)) + fmt + b"fact" + struct.pack("<I", 4) + fact
+            + b"data" + struct.pack("<I", len(data)) + data)
+    with open(path, "wb") as f:
+        f.write(b"RIFF" + struct.pack("<I", len(body)) + body)
+
+
+def container(t):
+    """WAV where the format has a WAV form, raw for signed 8-bit and big-endian."""
+    return "raw" if t in (49, 64, 65) else "wav"
 
 
 def int_source(t, n, rng):
@@ -77,31 +115,52 @@ def main():
     checks = []  # (kind, our file, sox file, dtype)
 
     def add_convert(src, stype, dtype, kind):
-        ours = "win_%d_from_%s" % (dtype, src)
-        ref = "sox_%d_from_%s" % (dtype, src)
+        stem = os.path.splitext(src)[0]
+        ours = "win_%d_from_%s.raw" % (dtype, stem)
+        ref = "sox_%d_from_%s.%s" % (dtype, stem, container(dtype))
         sox_convert(os.path.join(out, src), stype, os.path.join(out, ref), dtype)
         jobs.append("convert %s %d 1 %d %s" % (src, stype, dtype, ours))
-        checks.append((kind, ours, ref, stype, dtype))
+        checks.append((kind, ours, ref, src, stype, dtype))
+
+    def add_source(name, t, values):
+        """Writes known samples; sox turns them into a WAV where the format has one."""
+        raw = os.path.join(out, name + "_in.raw")
+        with open(raw, "wb") as f:
+            f.write(encode(t, values))
+        path = name + "." + container(t)
+        if container(t) == "raw":
+            os.rename(raw, os.path.join(out, path))
+        elif t in (32, 33):
+            # sox carries samples as 32-bit integers and would quantise and
+            # clip floats, so floating WAVs are written here directly.
+            write_float_wav(os.path.join(out, path), t, encode(t, values))
+            os.remove(raw)
+        else:
+            sox_convert(raw, t, os.path.join(out, path), t)
+            ti.check(data_of(os.path.join(out, path)) == encode(t, values), "sox WAV of " + name + " keeps its samples")
+        return path
 
     # Integer sources.
-    for stype, name in ((17, "s16.raw"), (18, "s24.raw"), (19, "s32.raw"), (16, "u8.raw"), (49, "s8.raw")):
-        with open(os.path.join(out, name), "wb") as f:
-            f.write(encode(stype, int_source(stype, 3000, rng)))
+    s16 = add_source("s16", 17, int_source(17, 3000, rng))
+    s24 = add_source("s24", 18, int_source(18, 3000, rng))
+    s32 = add_source("s32", 19, int_source(19, 3000, rng))
+    u8 = add_source("u8", 16, int_source(16, 3000, rng))
+    s8 = add_source("s8", 49, int_source(49, 3000, rng))
     for d in (18, 19, 32, 33, 64, 16, 49):
-        add_convert("s16.raw", 17, d, "exact" if d not in (16, 49) else "floor")
+        add_convert(s16, 17, d, "exact" if d not in (16, 49) else "floor")
     for d in (19, 32, 33, 65, 17, 16):
-        add_convert("s24.raw", 18, d, "exact" if d not in (17, 16) else "floor")
+        add_convert(s24, 18, d, "exact" if d not in (17, 16) else "floor")
     # sox keeps 25 significant bits of a 32-bit integer when it makes a float
     # (a grid of 128 steps); the kernel rounds to the nearest float.
     for d in (33, 32, 17, 18):
-        add_convert("s32.raw", 19, d, {33: "exact", 32: "grid128"}.get(d, "floor"))
+        add_convert(s32, 19, d, {33: "exact", 32: "grid128"}.get(d, "floor"))
     for d in (17, 18, 19, 32, 49):
-        add_convert("u8.raw", 16, d, "exact")
+        add_convert(u8, 16, d, "exact")
     for d in (17, 32, 16):
-        add_convert("s8.raw", 49, d, "exact")
+        add_convert(s8, 49, d, "exact")
     # Big-endian sources (made by sox from the little-endian ones).
-    sox_convert(os.path.join(out, "s16.raw"), 17, os.path.join(out, "s16be.raw"), 64)
-    sox_convert(os.path.join(out, "s24.raw"), 18, os.path.join(out, "s24be.raw"), 65)
+    sox_convert(os.path.join(out, s16), 17, os.path.join(out, "s16be.raw"), 64)
+    sox_convert(os.path.join(out, s24), 18, os.path.join(out, "s24be.raw"), 65)
     for d in (17, 32):
         add_convert("s16be.raw", 64, d, "exact")
     for d in (17, 18, 32):
@@ -111,19 +170,18 @@ def main():
     fl = [0.0, -0.0, 1.0, -1.0, 0.5, -0.5, 0.99999, -0.99999, 1.5, -1.5, 1.0 / 65536, -1.0 / 65536]
     fl += [rng.uniform(-1.1, 1.1) for _ in range(3000)]
     fl = [struct.unpack("<f", struct.pack("<f", x))[0] for x in fl]
-    with open(os.path.join(out, "f32.raw"), "wb") as f:
-        f.write(encode(32, fl))
-    with open(os.path.join(out, "f64.raw"), "wb") as f:
-        f.write(encode(33, [rng.uniform(-1.1, 1.1) for _ in range(3000)] + [1.0, -1.0, 0.999999]))
+    f32 = add_source("f32", 32, fl)
+    f64 = add_source("f64", 33, [rng.uniform(-1.1, 1.1) for _ in range(3000)] + [1.0, -1.0, 0.999999])
     for d in (17, 18, 19, 16, 49, 64, 65):
-        add_convert("f32.raw", 32, d, "trunc")
+        add_convert(f32, 32, d, "trunc")
     # sox carries floats as 32-bit integers, so its float to double is on the
     # 2^-31 grid (and clipped); the kernel's is the value itself.
-    add_convert("f32.raw", 32, 33, "grid1")
+    add_convert(f32, 32, 33, "grid1")
     for d in (17, 18, 19):
-        add_convert("f64.raw", 33, d, "trunc")
+        add_convert(f64, 33, d, "trunc")
 
-    # Peak files: sox writes WAVs from the raw data and measures them.
+    # Peak files: sox writes WAVs from known samples and measures them; the
+    # Windows side scans the same WAVs.
     peak_cases = []
 
     def add_peaks(name, t, channels, frames):
@@ -132,7 +190,7 @@ def main():
             f.write(encode(t, [v for fr in frames for v in fr]))
         wav = os.path.join(out, name + ".wav")
         ti.tool("sox", "-t", "raw", "-r", "8000", "-c", str(channels), *TYPES[t][0], os.path.join(out, raw), wav)
-        jobs.append("peaks %s %d %d 0 %s.txt" % (raw, t, channels, name))
+        jobs.append("peaks %s.wav %d %d 0 %s.txt" % (name, t, channels, name))
         peak_cases.append((name, t, channels, frames, wav))
 
     f16 = [[rng.randint(-20000, 20000), rng.randint(-5000, 5000)] for _ in range(4000)]
@@ -152,9 +210,9 @@ def main():
         f.write("\n".join(jobs) + "\n")
     ti.run_windows("DISABLED_AudioKernels.*", out)
 
-    for kind, ours_name, ref_name, stype, dtype in checks:
-        ours = open(os.path.join(out, ours_name), "rb").read()
-        ref = open(os.path.join(out, ref_name), "rb").read()
+    for kind, ours_name, ref_name, src_name, stype, dtype in checks:
+        ours = data_of(os.path.join(out, ours_name))
+        ref = data_of(os.path.join(out, ref_name))
         label = "%d from %d (%s)" % (dtype, stype, kind)
         if not ti.check(len(ours) == len(ref), label + ": length %d vs sox %d" % (len(ours), len(ref))):
             continue
@@ -163,7 +221,7 @@ def main():
             ti.check(not bad, label + ": %d bytes differ from sox, first at %s" % (len(bad), bad[:1]))
             continue
         a, b = decode(dtype, ours), decode(dtype, ref)
-        src = decode(stype, open(os.path.join(out, ours_name.split("_from_")[1]), "rb").read())
+        src = decode(stype, data_of(os.path.join(out, src_name)))
         bad = []
         for i, (x, y) in enumerate(zip(a, b)):
             if kind.startswith("grid"):
