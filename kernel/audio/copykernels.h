@@ -1,6 +1,7 @@
 // copykernels.h - the copy and convert kernels, one per (destination,
-// source) sample type pair, and the SSE2 kernels of the two hot pairs
-// (float to 16-bit and float to 24-bit).
+// source) sample type pair, and SSE2 kernels of the hot pairs (float to
+// 16-bit and 24-bit, 16-bit and 24-bit to float) that give the same bytes as
+// the portable ones.
 //
 // Conversion rules:
 // - gain exactly 1.0 (or NaN, which compares unordered) takes the plain path:

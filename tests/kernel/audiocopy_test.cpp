@@ -8,6 +8,7 @@
 #include <vector>
 #include "audiowfx.h"
 #include "../../kernel/audio/copykernels.h"
+#include "../../kernel/audio/cpulevel.h"
 
 namespace {
 
@@ -304,6 +305,18 @@ TEST(AudioCopy, KnownValues)
     int16_t on[4];
     conv(YQST_S16, YQST_F32, odd, 4, 1.0f, on);
     EXPECT_EQ(on[0], 0); EXPECT_EQ(on[1], 0); EXPECT_EQ(on[2], 32767); EXPECT_EQ(on[3], -32768);
+}
+
+TEST(AudioCopy, ProcessorLevelPicksClampedEntry)
+{
+    const int table[] = { 10, 11, 12, 13, 14, 15 };
+    EXPECT_EQ(yqaudio::pickByLevel(table, -3), 10);
+    EXPECT_EQ(yqaudio::pickByLevel(table, 0), 10);
+    EXPECT_EQ(yqaudio::pickByLevel(table, 4), 14);
+    EXPECT_EQ(yqaudio::pickByLevel(table, 5), 15);
+    EXPECT_EQ(yqaudio::pickByLevel(table, 7), 15);
+    const int one[] = { 42 };
+    EXPECT_EQ(yqaudio::pickByLevel(one, 5), 42);
 }
 
 TEST(AudioCopy, InPlaceWideningRunsBackwards)
