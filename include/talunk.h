@@ -24,5 +24,11 @@
 #include "talunk/riff.h"
 #include "talunk/riff64.h"
 #include "talunk/timer.h"
+#include "talunk/audioformat.h"
+#include "talunk/audiocopy.h"
+#include "talunk/audiopeaks.h"
+#include "talunk/audiomix.h"
+#include "talunk/audiomixex.h"
+#include "talunk/audiochannels.h"
 
 #endif

@@ -1,0 +1,95 @@
+// audiomix.cpp - the mix kernels: one per (destination type, source type)
+// pair of the eight mixable types, their selector and the buffer mix.
+#include "talunk.h"
+#include "talunk/audiomix.h"
+#include "mixsample.h"
+
+#include <limits.h>
+
+
+namespace yqaudio {
+namespace {
+
+// Adds samples of src into dst; sample i takes gains[i mod channels].  Runs
+// from the first sample to the last.
+template <class D, class S>
+void YQAPI mixKernel(void* dst, const void* src, int samples, int channels, const double* gains)
+{
+    uint8_t* d = (uint8_t*)dst;
+    const uint8_t* s = (const uint8_t*)src;
+    if (samples <= 0)
+        return;
+    if (channels == 1) {
+        mixRun<D, S>(d, s, (size_t)samples, D::bytes, S::bytes, gains[0]);
+        return;
+    }
+    int c = 0;
+    for (int i = 0; i < samples; ++i, d += D::bytes, s += S::bytes) {
+        mixSampleAnyGain<D, S>(d, s, gains[c]);
+        if (++c == channels)
+            c = 0;
+    }
+}
+
+
+struct MixTable {
+    YQMIXFUNCTION fn[kMixTypeCount][kMixTypeCount];
+    MixTable()
+    {
+        forEachMixPair([this](int di, int si, auto dt, auto st) {
+            fn[di][si] = &mixKernel<decltype(dt), decltype(st)>;
+        });
+    }
+};
+
+const MixTable& mixTable()
+{
+    static const MixTable table;
+    return table;
+}
+
+} // namespace
+} // namespace yqaudio
+
+YQEXPORT YQMIXFUNCTION YQAPI YqAudio_GetMixFunction(const WAVEFORMATEX* destination,
+                                                   const WAVEFORMATEX* source)
+{
+    const int di = yqaudio::mixTypeIndex(YqAudio_GetSampleType(destination));
+    const int si = yqaudio::mixTypeIndex(YqAudio_GetSampleType(source));
+    if (di < 0 || si < 0)
+        return nullptr;
+    return yqaudio::mixTable().fn[di][si];
+}
+
+YQEXPORT HRESULT YQAPI YqAudio_Mix(const WAVEFORMATEX* destinationFormat, void* destination,
+                                   const WAVEFORMATEX* sourceFormat, const void* source,
+                                   DWORD frames, const double* gains)
+{
+    if (frames == 0)
+        return S_OK;
+    YQMIXFUNCTION fn = YqAudio_GetMixFunction(destinationFormat, sourceFormat);
+    if (!fn)
+        return E_NOTIMPL;
+    // The kernel walks both buffers with the source's channel count; a
+    // destination with fewer channels would be written past its end.
+    const int channels = sourceFormat->nChannels;
+    if (destinationFormat->nChannels != channels)
+        return E_INVALIDARG;
+    if (channels == 0)
+        return S_OK;
+    const size_t dstFrame = (size_t)channels * yqaudio::sampleBytes(YqAudio_GetSampleType(destinationFormat));
+    const size_t srcFrame = (size_t)channels * yqaudio::sampleBytes(YqAudio_GetSampleType(sourceFormat));
+    // The kernel counts samples in an int: long buffers go in pieces of
+    // whole frames, so that every piece starts on channel 0.
+    const DWORD most = (DWORD)(INT_MAX / channels);
+    uint8_t* d = (uint8_t*)destination;
+    const uint8_t* s = (const uint8_t*)source;
+    while (frames > 0) {
+        const DWORD n = frames < most ? frames : most;
+        fn(d, s, (int)(n * (DWORD)channels), channels, gains);
+        d += n * dstFrame;
+        s += n * srcFrame;
+        frames -= n;
+    }
+    return S_OK;
+}

@@ -1,0 +1,162 @@
+// Tests of the interleaved mix kernels and YqAudio_Mix.
+#include <gtest/gtest.h>
+#include <math.h>
+#include "mixtestsamples.h"
+
+namespace {
+
+struct MixCase {
+    int dst, src;
+    double d, s, gain, expect;
+    const char* what;
+};
+
+// One sample of dst type with value d, mixed with one source sample s.
+double mixOne(int dt, double d, int st, double s, double gain)
+{
+    WAVEFORMATEX df = wfxOfType(dt), sf = wfxOfType(st);
+    auto db = samplesOf(dt, 1, d), sb = samplesOf(st, 1, s);
+    EXPECT_EQ(YqAudio_Mix(&df, db.data(), &sf, sb.data(), 1, &gain), S_OK);
+    return sampleAt(dt, db.data(), 0);
+}
+
+const double k2p31 = 2147483648.0;
+
+const MixCase kCases[] = {
+    { YQST_S16, YQST_S16, 30000, 10000, 1.0, 32767, "sum saturates at the top" },
+    { YQST_S16, YQST_S16, -30000, -10000, 1.0, -32768, "sum saturates at the bottom" },
+    { YQST_U8, YQST_U8, 128, 128, 1.0, 128, "8-bit silence stays silence" },
+    { YQST_U8, YQST_U8, 200, 200, 1.0, 255, "8-bit +72 +72 saturates" },
+    { YQST_U8, YQST_U8, 50, 50, 1.0, 0, "8-bit -78 -78 saturates" },
+    { YQST_U8, YQST_S16, 128, -32768, 1.0, 0, "16-bit minimum into 8-bit unsigned" },
+    { YQST_S16, YQST_F32, 0, 2.0, 1.0, 32767, "float beyond full scale" },
+    { YQST_S16, YQST_F32, -5000, 2.0, 1.0, 27767, "contribution clamped before the sum" },
+    { YQST_S16, YQST_F32, 0, -1.0, 1.0, -32768, "float -1.0" },
+    { YQST_S8, YQST_S16, 0, -1, 1.0, -1, "unity shift rounds toward minus infinity" },
+    { YQST_S8, YQST_S16, 0, -1, 0.999, 0, "gain path truncates toward zero" },
+    { YQST_S8, YQST_S16, 0, 255, 1.0, 0, "low bits dropped" },
+    { YQST_S16, YQST_S8, 1, -128, 1.0, -32767, "8-bit into 16-bit shifts left" },
+    { YQST_S16, YQST_S16, 0, 3, 0.5, 1, "trunc(1.5)" },
+    { YQST_S16, YQST_S16, 0, -3, 0.5, -1, "trunc(-1.5)" },
+    { YQST_S16, YQST_S16, 0, -32768, -1.0, 32767, "negative gain saturates the contribution" },
+    { YQST_S16, YQST_S16, 100, 1, 1e10, 32767, "huge gain" },
+    { YQST_S16, YQST_S16, 100, 1, -1e10, -32668, "huge negative gain: contribution clamped" },
+    { YQST_S16, YQST_S16, -100, 1, -1e10, -32768, "huge negative gain saturates the sum" },
+    { YQST_S16, YQST_S16, 100, 0, 1e300, 100, "huge gain times zero" },
+    { YQST_S24IN32, YQST_S24IN32, -0x800000, 0x1000000, 1.0, 0x7FFFFF, "24-in-32 word into itself is unlimited" },
+    { YQST_S16, YQST_S24IN32, -32768, 0x1000000, 1.0, -1, "24-in-32 word limited before the shift" },
+    { YQST_S8, YQST_S24IN32, 0, -0x2000000, 1.0, -128, "24-in-32 word limited at the bottom" },
+    { YQST_S24IN32, YQST_S16, 0x7FFF00, 1, 1.0, 0x7FFFFF, "24-in-32 destination saturates" },
+    { YQST_S24, YQST_S24, 0x7FFFFF, 1, 1.0, 0x7FFFFF, "packed 24-bit saturates" },
+    { YQST_S24, YQST_S16, 0, 3, 0.5, 384, "packed 24-bit with gain" },
+    { YQST_S24, YQST_S16, -1, -3, 0.5, -385, "packed 24-bit with gain, negative" },
+    { YQST_S24, YQST_F32, 5, -1e-7, 1.0, 4, "packed 24-bit truncates the recombined sum" },
+    { YQST_S32, YQST_S32, 0x7FFFFFFF, 1, 1.0, 0x7FFFFFFF, "32-bit saturates at the top" },
+    { YQST_S32, YQST_S32, -k2p31, -1, 1.0, -k2p31, "32-bit saturates at the bottom" },
+    { YQST_S32, YQST_S32, 1000, -3, 1.0, 997, "32-bit exact sum" },
+    { YQST_S32, YQST_F32, 0, 1.0, 1.0, 0x7FFFFFFF, "float 1.0 into 32-bit" },
+    { YQST_S32, YQST_F64, -100, 0.5, 1.0, 0x40000000 - 100, "double into 32-bit" },
+    { YQST_S32, YQST_F32, 0, NAN, 1.0, 0, "NaN adds nothing to an integer" },
+    { YQST_S16, YQST_F32, 7, NAN, 1.0, 7, "NaN adds nothing to 16-bit" },
+    { YQST_F32, YQST_S16, 0.25, 16384, 1.0, 0.75, "16-bit into float" },
+    { YQST_F32, YQST_U8, 0, 0, 0.5, -0.5, "8-bit unsigned about its midpoint" },
+    { YQST_F64, YQST_F64, 1.0, 0.25, -2.0, 0.5, "double into double takes the gain" },
+    { YQST_F32, YQST_F32, 0, 1.0, 1e10, 1e10, "float destination is not limited" },
+    { YQST_F64, YQST_S24IN32, 0, 0x1000000, 1.0, 2.0, "24-in-32 word unlimited as float" },
+    { YQST_F64, YQST_S24, 0, -0x800000, 0.5, -0.5, "packed 24-bit into double" },
+    { YQST_F64, YQST_S32, 1.0, -k2p31, 1.0, 0.0, "32-bit minimum into double" },
+};
+
+TEST(KernelAudioMix, EdgeCases)
+{
+    for (const MixCase& c : kCases)
+        EXPECT_EQ(mixOne(c.dst, c.d, c.src, c.s, c.gain), c.expect) << c.what;
+}
+
+TEST(KernelAudioMix, GainZeroLeavesIntegersAndAddsZeroToFloats)
+{
+    for (int dt : kMixTypes)
+        for (int st : kMixTypes) {
+            const double d = quarterOf(dt);
+            EXPECT_EQ(mixOne(dt, d, st, quarterOf(st), 0.0), d) << dt << " from " << st;
+            EXPECT_EQ(mixOne(dt, d, st, quarterOf(st), -0.0), d) << dt << " from " << st;
+        }
+}
+
+// Left gain 1, right gain 0: the right channel keeps its value and the left
+// one gets what a mono mix gives, for every pair.
+TEST(KernelAudioMix, StereoGainsApplyPerChannel)
+{
+    for (int dt : kMixTypes)
+        for (int st : kMixTypes) {
+            WAVEFORMATEX df = wfxOfType(dt, 2), sf = wfxOfType(st, 2);
+            const size_t frames = 5;
+            auto db = samplesOf(dt, frames * 2, quarterOf(dt));
+            auto sb = samplesOf(st, frames * 2, quarterOf(st));
+            const double gains[2] = { 1.0, 0.0 };
+            ASSERT_EQ(YqAudio_Mix(&df, db.data(), &sf, sb.data(), frames, gains), S_OK);
+            const double left = mixOne(dt, quarterOf(dt), st, quarterOf(st), 1.0);
+            EXPECT_NE(left, quarterOf(dt)) << dt << " from " << st;
+            for (size_t f = 0; f < frames; ++f) {
+                EXPECT_EQ(sampleAt(dt, db.data(), 2 * f), left) << dt << " from " << st;
+                EXPECT_EQ(sampleAt(dt, db.data(), 2 * f + 1), quarterOf(dt)) << dt << " from " << st;
+            }
+        }
+}
+
+// A kernel called with a sample count that is no multiple of the channels
+// still gives sample i the gain of channel i mod channels.
+TEST(KernelAudioMix, KernelGainsFollowSamplePosition)
+{
+    WAVEFORMATEX f = wfxOfType(YQST_F64, 3);
+    YQMIXFUNCTION fn = YqAudio_GetMixFunction(&f, &f);
+    ASSERT_NE(fn, nullptr);
+    std::vector<double> d(7, 0.0), s(7, 1.0);
+    const double gains[3] = { 1.0, 2.0, 3.0 };
+    fn(d.data(), s.data(), 7, 3, gains);
+    EXPECT_EQ(d, (std::vector<double>{ 1, 2, 3, 1, 2, 3, 1 }));
+}
+
+TEST(KernelAudioMix, SelectorCoversTheEightTypes)
+{
+    for (int dt : kAllSampleTypes)
+        for (int st : kAllSampleTypes) {
+            WAVEFORMATEX df = wfxOfType(dt), sf = wfxOfType(st);
+            const bool both = mixTypeIndexOk(dt) && mixTypeIndexOk(st);
+            EXPECT_EQ(YqAudio_GetMixFunction(&df, &sf) != nullptr, both) << dt << " from " << st;
+        }
+    WAVEFORMATEX adpcm = wfxOfType(0), pcm = wfxOfType(YQST_S16);
+    EXPECT_EQ(YqAudio_GetMixFunction(&adpcm, &pcm), nullptr);
+    EXPECT_EQ(YqAudio_GetMixFunction(&pcm, &adpcm), nullptr);
+}
+
+TEST(KernelAudioMix, MixResults)
+{
+    WAVEFORMATEX s16 = wfxOfType(YQST_S16, 2), be = wfxOfType(YQST_S16BE, 2), mono = wfxOfType(YQST_S16, 1);
+    auto d = samplesOf(YQST_S16, 4, 100), s = samplesOf(YQST_S16, 4, 5);
+    const double gains[2] = { 1.0, 1.0 };
+    EXPECT_EQ(YqAudio_Mix(&be, d.data(), &be, s.data(), 0, gains), S_OK);
+    EXPECT_EQ(YqAudio_Mix(&be, d.data(), &s16, s.data(), 2, gains), E_NOTIMPL);
+    EXPECT_EQ(YqAudio_Mix(&s16, d.data(), &be, s.data(), 2, gains), E_NOTIMPL);
+    EXPECT_EQ(YqAudio_Mix(&mono, d.data(), &s16, s.data(), 2, gains), E_INVALIDARG);
+    EXPECT_EQ(d, samplesOf(YQST_S16, 4, 100)) << "a refused mix writes nothing";
+    EXPECT_EQ(YqAudio_Mix(&s16, d.data(), &s16, s.data(), 2, gains), S_OK);
+    EXPECT_EQ(d, samplesOf(YQST_S16, 4, 105));
+}
+
+// Mixing a buffer into itself adds it to itself for every pair of equal types.
+TEST(KernelAudioMix, SameBufferAddsToItself)
+{
+    for (int t : kMixTypes) {
+        WAVEFORMATEX f = wfxOfType(t);
+        const double q = quarterOf(t);
+        auto b = samplesOf(t, 3, q);
+        const double g = 1.0;
+        ASSERT_EQ(YqAudio_Mix(&f, b.data(), &f, b.data(), 3, &g), S_OK);
+        const double expect = t == YQST_U8 ? 128 + 2 * (q - 128) : 2 * q;
+        for (size_t i = 0; i < 3; ++i)
+            EXPECT_EQ(sampleAt(t, b.data(), i), expect) << t;
+    }
+}
+
+} // namespace
