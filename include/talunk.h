@@ -11,5 +11,6 @@
 #include "talunk/sampletypes.h"
 #include "talunk/module.h"
 #include "talunk/iir.h"
+#include "talunk/resampler.h"
 
 #endif

@@ -4,13 +4,12 @@ pass and band stop designs, and the shape of their responses."""
 import os
 import sys
 
-try:
-    import numpy as np
-    from scipy import signal
-except ImportError:
-    if sys.executable != "/usr/bin/python3" and os.path.exists("/usr/bin/python3"):
-        os.execv("/usr/bin/python3", ["/usr/bin/python3"] + sys.argv)
-    raise
+import scipy_env
+
+scipy_env.require()
+
+import numpy as np  # noqa: E402
+from scipy import signal  # noqa: E402
 
 from talun_interop import scratch_dir, run_windows, check, finish
 
