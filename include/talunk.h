@@ -12,5 +12,7 @@
 #include "talunk/module.h"
 #include "talunk/iir.h"
 #include "talunk/resampler.h"
+#include "talunk/simpleresample.h"
+#include "talunk/channelchange.h"
 
 #endif
