@@ -35,6 +35,16 @@ int checkedSampleSize(const WAVEFORMATEX* w, int type)
     return s == sampleBytes(type) ? s : 0;
 }
 
+// Sample size for the per-channel operations (8, 16, 24, 32-bit integers
+// and single floats), 0 for other types.
+int perChannelSampleSize(const WAVEFORMATEX* w, int type)
+{
+    if (type != YQST_PCM8 && type != YQST_PCM16 && type != YQST_PCM24 && type != YQST_PCM32 &&
+        type != YQST_FLOAT32)
+        return 0;
+    return checkedSampleSize(w, type);
+}
+
 } // namespace
 
 YQEXPORT HRESULT YQAPI YqAudio_ChannelChange(void* dstv, int n, const void* srcv, const WAVEFORMATEX* w, DWORD frames)
@@ -91,10 +101,7 @@ YQEXPORT HRESULT YQAPI YqAudio_ExtractChannel(void* dstv, int channel, const voi
     if (w->nChannels == 1)
         return plainCopy(dstv, srcv, w, frames);
     const int type = sampleTypeOf(w);
-    if (type != YQST_PCM8 && type != YQST_PCM16 && type != YQST_PCM24 && type != YQST_PCM32 &&
-        type != YQST_FLOAT32)
-        return E_FAIL;
-    const int s = checkedSampleSize(w, type);
+    const int s = perChannelSampleSize(w, type);
     if (!s)
         return E_FAIL;
     uint8_t* dst = (uint8_t*)dstv;
@@ -112,10 +119,7 @@ YQEXPORT HRESULT YQAPI YqAudio_MonoChannel(void* dstv, const void* srcv, const W
     if (m == 1)
         return plainCopy(dstv, srcv, w, frames);
     const int type = sampleTypeOf(w);
-    if (type != YQST_PCM8 && type != YQST_PCM16 && type != YQST_PCM24 && type != YQST_PCM32 &&
-        type != YQST_FLOAT32)
-        return E_FAIL;
-    const int s = checkedSampleSize(w, type);
+    const int s = perChannelSampleSize(w, type);
     if (!s)
         return E_FAIL;
     uint8_t* dst = (uint8_t*)dstv;
