@@ -14,5 +14,6 @@
 #include "talunk/resampler.h"
 #include "talunk/simpleresample.h"
 #include "talunk/channelchange.h"
+#include "talunk/fft.h"
 
 #endif
