@@ -30,5 +30,10 @@
 #include "talunk/audiomix.h"
 #include "talunk/audiomixex.h"
 #include "talunk/audiochannels.h"
+#include "talunk/iir.h"
+#include "talunk/resampler.h"
+#include "talunk/simpleresample.h"
+#include "talunk/channelchange.h"
+#include "talunk/fft.h"
 
 #endif
