@@ -10,5 +10,6 @@
 #include "talunk/base.h"
 #include "talunk/sampletypes.h"
 #include "talunk/module.h"
+#include "talunk/timeformat.h"
 
 #endif
