@@ -5,6 +5,8 @@
 #include <windows.h>
 #include <string.h>
 #include "kernelstate.h"
+#include "timer_internal.h"
+#include "talunk/timer.h"
 
 namespace talunk {
 
@@ -33,6 +35,8 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID)
     KernelState& ks = kernelState();
     switch (reason) {
     case DLL_PROCESS_ATTACH:
+        clockSetup();  // first: every later step may time itself
+        YqTimer_LateInitialize();
         ks.instance = instance;
         ks.hostedByRunDll = hostIsRunDll();
         InterlockedIncrement(&ks.threadCount);
