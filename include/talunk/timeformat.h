@@ -76,4 +76,22 @@ YQEXPORT _smpteval* YQAPI YQSMPTE_IncrementByFrame(_smpteval* smpte, DWORD reser
 YQEXPORT _smpteval* YQAPI YQSMPTE_DeccrementByFrame(_smpteval* smpte, DWORD reserved); /* one frame label back */
 YQEXPORT int        YQAPI YQSMPTE_TextToSMPTE(LPCSTR text, _smpteval* smpte);       /* 0 when all text was used, else the first unused character */
 
+/* Conversions. */
+YQEXPORT void       YQAPI YqNanoTimeToMeasures(LONGLONG time, const _yqposfmt* format,
+                                               DWORD* measures, DWORD* beats, DWORD* ticks); /* all from 0 */
+YQEXPORT _smpteval* YQAPI YqNanoTimeToHMSF(LONGLONG time, _smpteval* smpte, double rate); /* SMPTE for types 1-5 */
+YQEXPORT LONGLONG   YQAPI YqHMSFToNanoTime(const _smpteval* smpte, double rate);
+/* Time text: each returns the number of characters written. */
+YQEXPORT int YQAPI YqNanoTimeToTextEx(LPSTR text, const _yqposfmt* format, LONGLONG time, LPCSTR formatString);
+YQEXPORT int YQAPI YqNanoTimeToText(LPSTR text, const _yqposfmt* format, LONGLONG time, BOOL shortForm);
+
+/* Parsers: each returns nano time (YqTextToTimeToken: milliseconds). */
+YQEXPORT LONGLONG YQAPI YqTextToNanoTimeToken(LPCSTR text, const _yqposfmt* format, BOOL shortForm, LPSTR* end);
+YQEXPORT LONGLONG YQAPI YqTextToNanoTimeTokenEx(LPCSTR text, const _yqposfmt* format, BOOL shortForm,
+                                                LONGLONG def, LONGLONG min, LONGLONG max, LPSTR* end);
+YQEXPORT LONGLONG YQAPI YqTextToTimeToken(LPCSTR text, const _yqposfmt* format, BOOL shortForm, LPSTR* end);
+YQEXPORT LONGLONG YQAPI YqTextToHMSFToken(LPCSTR text, const _yqposfmt* format, BOOL shortForm, LPSTR* end);
+YQEXPORT LONGLONG YQAPI YqTextToMusicTimeToken(LPCSTR text, const _yqposfmt* format, BOOL shortForm, LPSTR* end);
+YQEXPORT LONGLONG YQAPI YqTextToFeetAndFramesToken(LPCSTR text, const _yqposfmt* format, BOOL is16mm);
+
 #endif
