@@ -91,6 +91,8 @@ function(talun_test_exe)
     add_test(NAME ${T_PREFIX}.${suite}
              COMMAND ${T_NAME} --gtest_filter=${suite}.*:*/${suite}.*:${suite}/*)
     talun_test_env(${T_PREFIX}.${suite})
+    # A suite that is not in the program (a stale build) must not pass.
+    set_property(TEST ${T_PREFIX}.${suite} PROPERTY FAIL_REGULAR_EXPRESSION "Running 0 tests")
   endforeach()
   foreach(d IN LISTS T_DIRS)
     file(GLOB py CONFIGURE_DEPENDS ${d}/interop/*_test.py)
