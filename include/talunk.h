@@ -11,6 +11,7 @@
 #include "talunk/sampletypes.h"
 #include "talunk/module.h"
 #include "talunk/timeformat.h"
+#include "talunk/syncout.h"
 #include "talunk/riff.h"
 #include "talunk/riff64.h"
 #include "talunk/timer.h"
