@@ -21,6 +21,8 @@
 #include "talunk/language.h"
 #include "talunk/printf.h"
 #include "talunk/numtext.h"
+#include "talunk/timeformat.h"
+#include "talunk/syncout.h"
 #include "talunk/riff.h"
 #include "talunk/riff64.h"
 #include "talunk/timer.h"
