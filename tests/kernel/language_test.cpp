@@ -384,6 +384,8 @@ TEST(KernelLanguageFile, LanguageFileComesFirstAndIsDataOnly)
     FreeLibrary(lang);
 
     // ENU: no language file is looked for, even though one exists.
+    std::string enu = stem + "enu";
+    ASSERT_TRUE(CopyFileA(deu.c_str(), enu.c_str(), FALSE));
     setCode("enu");
     ASSERT_EQ(YqLang_Open(&h, nullptr, 0, 0), S_OK);
     EXPECT_EQ(YqLang_InstFromLang(h), GetModuleHandleA(nullptr));
@@ -400,6 +402,7 @@ TEST(KernelLanguageFile, LanguageFileComesFirstAndIsDataOnly)
     setCode(nullptr);
     DeleteFileA(deu.c_str());
     DeleteFileA(bad.c_str());
+    DeleteFileA(enu.c_str());
 }
 
 static INT_PTR CALLBACK endAtInit(HWND w, UINT msg, WPARAM, LPARAM init)
@@ -444,4 +447,25 @@ TEST(KernelLanguageFile, DialogsComeThroughTheChain)
     YqLang_Close(h);
     FreeLibrary(lang);
     DeleteFileA(deu.c_str());
+}
+
+// The code DEF names the file after the system locale's language.
+TEST(KernelLanguageFile, DefaultCodeFollowsTheSystemLocale)
+{
+    char abbrev[16];
+    ASSERT_GT(GetLocaleInfoA(GetSystemDefaultLCID(), LOCALE_SABBREVLANGNAME, abbrev, sizeof(abbrev)), 0);
+    std::string exe = modulePath(nullptr);
+    std::string file = exe.substr(0, exe.rfind('.') + 1) + abbrev;
+    ASSERT_TRUE(makeLanguageFile(file));
+    setCode("DEF");
+    HYQLANG h = nullptr;
+    ASSERT_EQ(YqLang_Open(&h, nullptr, 0, 0), S_OK);
+    setCode(nullptr);
+    HMODULE lang = YqLang_InstFromLang(h);
+    EXPECT_NE(lang, GetModuleHandleA(nullptr));
+    EXPECT_STREQ(YqGetString(h, 9001), "Cancel");
+    YqLang_Close(h);
+    if (lang != GetModuleHandleA(nullptr))
+        FreeLibrary(lang);
+    DeleteFileA(file.c_str());
 }
