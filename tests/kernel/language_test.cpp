@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <string.h>
+#include <algorithm>
 #include <string>
 #include <vector>
 #include "talunk.h"
@@ -468,4 +469,41 @@ TEST(KernelLanguageFile, DefaultCodeFollowsTheSystemLocale)
     if (lang != GetModuleHandleA(nullptr))
         FreeLibrary(lang);
     DeleteFileA(file.c_str());
+}
+
+// Threads sharing one instance get texts that never overlap: with a buffer
+// large enough not to wrap, every text handed out stays intact.
+TEST(KernelLanguageBuffer, ThreadsGetSeparateTexts)
+{
+    HYQLANG h = nullptr;
+    ASSERT_EQ(YqLang_Open(&h, kernelModule(), 0, 1 << 20), S_OK);
+    const int kThreads = 4, kCalls = 500;
+    static const UINT ids[3] = {99, 110, 111};
+    struct Work { HYQLANG h; int index; std::vector<char*> texts; } work[kThreads];
+    HANDLE threads[kThreads];
+    for (int t = 0; t < kThreads; ++t) {
+        work[t].h = h;
+        work[t].index = t;
+        threads[t] = CreateThread(nullptr, 0, [](LPVOID p) -> DWORD {
+            Work* w = (Work*)p;
+            for (int i = 0; i < kCalls; ++i)
+                w->texts.push_back(YqGetString(w->h, ids[(i + w->index) % 3]));
+            return 0;
+        }, &work[t], 0, nullptr);
+        ASSERT_NE(threads[t], nullptr);
+    }
+    WaitForMultipleObjects(kThreads, threads, TRUE, INFINITE);
+    std::vector<char*> all;
+    for (int t = 0; t < kThreads; ++t) {
+        CloseHandle(threads[t]);
+        for (int i = 0; i < kCalls; ++i) {
+            char expect[256];
+            YqLoadString(h, ids[(i + t) % 3], expect, sizeof(expect));
+            EXPECT_STREQ(work[t].texts[i], expect) << t << "/" << i;
+            all.push_back(work[t].texts[i]);
+        }
+    }
+    std::sort(all.begin(), all.end());
+    EXPECT_EQ(std::adjacent_find(all.begin(), all.end()), all.end());
+    YqLang_Close(h);
 }
