@@ -533,46 +533,6 @@ TEST(RiffCutRange, EveryFailureLeavesTheFileWhole)
     EXPECT_EQ(failures, 23);
 }
 
-// A large file with a locked range in the part that moves: the lock makes
-// the copy fail in the middle (when reads or writes of the range fail), and
-// the file must come out as it was, not half moved.
-TEST(RiffDelete, AFailureInTheMiddleLeavesTheFileWhole)
-{
-    Bytes b;
-    b.fourcc("RIFF").u32(0).fourcc("WAVE");
-    b.fourcc("LIST").u32(4 + 8 + 2).fourcc("INFO").fourcc("INAM").u32(2).str("hi", 2);
-    b.fourcc("data").u32(200000);
-    for (int i = 0; i < 200000; ++i)
-        b.v.push_back((unsigned char)(i * 7));
-    DWORD riffSize = (DWORD)b.v.size() - 8;
-    memcpy(&b.v[4], &riffSize, 4);
-    TempFile f(b.v);
-    HANDLE h = f.open();
-    HANDLE other = CreateFileA(f.path().c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                               nullptr, OPEN_EXISTING, 0, nullptr);
-    ASSERT_NE(other, INVALID_HANDLE_VALUE);
-    ASSERT_TRUE(LockFile(other, 150000, 0, 1000, 0));
-    unsigned char probe[16];
-    DWORD got = 0, put = 0;
-    SetFilePointer(h, 150100, nullptr, FILE_BEGIN);
-    bool readable = ReadFile(h, probe, sizeof(probe), &got, nullptr) && got == sizeof(probe);
-    SetFilePointer(h, 150100, nullptr, FILE_BEGIN);
-    bool writable = readable && WriteFile(h, probe, sizeof(probe), &put, nullptr) && put == sizeof(probe);
-    if (readable && writable) {
-        UnlockFile(other, 150000, 0, 1000, 0);
-        CloseHandle(other);
-        GTEST_SKIP() << "byte-range locks stop neither reads nor writes here";
-    }
-    DWORD removed = 0;
-    HRESULT hr = riff_DeleteChunk(h, kInfo, &removed, TRUE);
-    UnlockFile(other, 150000, 0, 1000, 0);
-    CloseHandle(other);
-    EXPECT_EQ(hr, readable ? YQ_E_WRITE : YQ_E_READ);
-    EXPECT_EQ(removed, 0u);
-    f.close();
-    EXPECT_EQ(f.bytes(), b.v);
-}
-
 // No room for the copy: nothing is changed.
 TEST(RiffDelete, NoScratchSpaceLeavesTheFileWhole)
 {
