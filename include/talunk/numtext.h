@@ -61,8 +61,9 @@ YQEXPORT double YQAPI YqTextToDoubleTokenEx(LPCSTR text, double def, double min,
  * holds 5 characters.  Returns text. */
 YQEXPORT LPSTR YQAPI YqFourCCToString(DWORD fourcc, LPSTR text);
 /* Decibel text of an integer count with decimals implied decimals; "-Inf."
- * at or below a non-zero floor.  The text lives in the kernel's rotating
- * text buffer. */
+ * at or below a non-zero floor.  The text lives in a 24-byte slot of the
+ * kernel's rotating text buffer, valid until the buffer wraps; "Err." when
+ * no slot can be had or the text would not fit it. */
 YQEXPORT LPCSTR YQAPI YqGetdBStringFixed(LONG value, int decimals, LONG floor, BOOL unit);
 /* The same for a float value with decimals printed decimals. */
 YQEXPORT LPCSTR YQAPI YqGetdBStringFloat(float value, int decimals, float floor, BOOL unit);

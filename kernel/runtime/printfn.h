@@ -19,8 +19,8 @@ constexpr size_t kPrintFBufferSize = 2048;
 int YqVPrintFn(char* out, size_t size, const char* format, va_list args);
 int YqPrintFn(char* out, size_t size, const char* format, ...);
 
-// Destroys the token list; the kernel's shutdown calls it.  The list is
-// created on first use.
+// Destroys the token list, for the kernel's shutdown at process detach.
+// The list is created on first use.
 void tokenListShutdown();
 
 }  // namespace talunk

@@ -6,6 +6,7 @@
 #include <string.h>
 #include "talunk.h"
 #include "riffio.h"
+#include "cutrange.h"
 
 using namespace talunk::riffio;
 
@@ -91,27 +92,27 @@ HRESULT findWithBudget(Finder find, HANDLE file, FOURCC code, DWORD* size, DWORD
     return hr;
 }
 
-// Copies count bytes from one file to another, between absolute positions.
-HRESULT copyRange(HANDLE from, ULONGLONG fromPos, HANDLE to, ULONGLONG toPos, ULONGLONG count)
-{
-    static const DWORD kBlock = 65536;
-    BYTE* block = static_cast<BYTE*>(HeapAlloc(GetProcessHeap(), 0, kBlock));
-    if (!block)
-        return E_OUTOFMEMORY;
-    HRESULT hr = S_OK;
-    while (count > 0 && SUCCEEDED(hr)) {
-        DWORD piece = count > kBlock ? kBlock : (DWORD)count;
-        if (!seekTo(from, fromPos) || FAILED(readExact(from, block, piece)))
-            hr = YQ_E_READ;
-        else if (!seekTo(to, toPos) || FAILED(writeAll(to, block, piece)))
-            hr = YQ_E_WRITE;
-        fromPos += piece;
-        toPos += piece;
-        count -= piece;
+// A file handle seen through the operations of the range removal.
+class HandleFile : public talunk::RandomFile {
+public:
+    explicit HandleFile(HANDLE h) : h_(h) {}
+    HRESULT read(ULONGLONG pos, void* buffer, DWORD count) override
+    {
+        return seekTo(h_, pos) ? readExact(h_, buffer, count) : YQ_E_READ;
     }
-    HeapFree(GetProcessHeap(), 0, block);
-    return hr;
-}
+    HRESULT write(ULONGLONG pos, const void* buffer, DWORD count) override
+    {
+        return seekTo(h_, pos) ? writeAll(h_, buffer, count) : YQ_E_WRITE;
+    }
+    HRESULT truncate(ULONGLONG size) override
+    {
+        return seekTo(h_, size) && SetEndOfFile(h_) ? S_OK : YQ_E_WRITE;
+    }
+    ULONGLONG size() override { return fileSize(h_); }
+
+private:
+    HANDLE h_;
+};
 
 // A scratch file that disappears when closed.
 class ScratchFile {
@@ -381,11 +382,8 @@ YQEXPORT HRESULT YQAPI riff_SeekListEntry(HANDLE file, DWORD index, DWORD* budge
     return hr;
 }
 
-// Removes a top-level chunk or list.  The bytes from the chunk to the end of
-// the file are first copied to a scratch file; only when that copy is
-// complete is the original rewritten, and a failure while rewriting puts
-// the copied bytes back, so that a read or write error never leaves the
-// file half moved.
+// Removes a top-level chunk or list; the file is changed only as a whole
+// (see cutRange), so a failure on the way leaves it as it was.
 YQEXPORT HRESULT YQAPI riff_DeleteChunk(HANDLE file, FOURCC code, DWORD* removed, BOOL isList)
 {
     if (removed)
@@ -410,30 +408,17 @@ YQEXPORT HRESULT YQAPI riff_DeleteChunk(HANDLE file, FOURCC code, DWORD* removed
     ULONGLONG amount = 8 + roundUp(dataSize, 2);
     if (amount > end - start)
         amount = end - start;  // a last chunk cut short (or missing its pad byte)
-    const ULONGLONG saved = end - start;
-    const ULONGLONG tail = saved - amount;
 
     ScratchFile backup;
     if (!backup.ok())
         return YQ_E_WRITE;
-    hr = copyRange(file, start, backup.get(), 0, saved);
+    HandleFile original(file), scratch(backup.get());
+    hr = talunk::cutRange(original, scratch, start, amount, 4);
     if (FAILED(hr)) {
         seekTo(file, start);
         return hr;
     }
-
-    hr = copyRange(backup.get(), amount, file, start, tail);
-    if (SUCCEEDED(hr) && (!seekTo(file, start + tail) || !SetEndOfFile(file)))
-        hr = YQ_E_WRITE;
-    if (SUCCEEDED(hr))
-        hr = riff_UpdateRIFFSize(file, (LONG)(0u - (DWORD)amount));
-    if (FAILED(hr)) {
-        // Put the original bytes back where they were.
-        copyRange(backup.get(), 0, file, start, saved);
-        if (seekTo(file, end))
-            SetEndOfFile(file);
-        return hr;
-    }
+    seekTo(file, end - amount);
     if (removed)
         *removed = (DWORD)amount;
     return S_OK;

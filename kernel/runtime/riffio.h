@@ -233,7 +233,8 @@ HRESULT findList(HANDLE file, const typename C::Id& listType, ULONGLONG* bodySiz
     }
 }
 
-// Skips count chunks.  Used for counting (stopAtBudget: a budget that runs
+// Skips count chunks.  Used for counting (countAll: every chunk up to the
+// end of the budget or the file; a budget that runs
 // out ends the count with S_OK) and for seeking to an entry (YQ_E_NOTFOUND).
 template <class C>
 HRESULT walkEntries(HANDLE file, DWORD count, DWORD* walked, LONGLONG* left, bool countAll)

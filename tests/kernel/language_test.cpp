@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <string.h>
+#include <algorithm>
 #include <string>
 #include <vector>
 #include "talunk.h"
@@ -384,6 +385,8 @@ TEST(KernelLanguageFile, LanguageFileComesFirstAndIsDataOnly)
     FreeLibrary(lang);
 
     // ENU: no language file is looked for, even though one exists.
+    std::string enu = stem + "enu";
+    ASSERT_TRUE(CopyFileA(deu.c_str(), enu.c_str(), FALSE));
     setCode("enu");
     ASSERT_EQ(YqLang_Open(&h, nullptr, 0, 0), S_OK);
     EXPECT_EQ(YqLang_InstFromLang(h), GetModuleHandleA(nullptr));
@@ -400,6 +403,7 @@ TEST(KernelLanguageFile, LanguageFileComesFirstAndIsDataOnly)
     setCode(nullptr);
     DeleteFileA(deu.c_str());
     DeleteFileA(bad.c_str());
+    DeleteFileA(enu.c_str());
 }
 
 static INT_PTR CALLBACK endAtInit(HWND w, UINT msg, WPARAM, LPARAM init)
@@ -444,4 +448,62 @@ TEST(KernelLanguageFile, DialogsComeThroughTheChain)
     YqLang_Close(h);
     FreeLibrary(lang);
     DeleteFileA(deu.c_str());
+}
+
+// The code DEF names the file after the system locale's language.
+TEST(KernelLanguageFile, DefaultCodeFollowsTheSystemLocale)
+{
+    char abbrev[16];
+    ASSERT_GT(GetLocaleInfoA(GetSystemDefaultLCID(), LOCALE_SABBREVLANGNAME, abbrev, sizeof(abbrev)), 0);
+    std::string exe = modulePath(nullptr);
+    std::string file = exe.substr(0, exe.rfind('.') + 1) + abbrev;
+    ASSERT_TRUE(makeLanguageFile(file));
+    setCode("DEF");
+    HYQLANG h = nullptr;
+    ASSERT_EQ(YqLang_Open(&h, nullptr, 0, 0), S_OK);
+    setCode(nullptr);
+    HMODULE lang = YqLang_InstFromLang(h);
+    EXPECT_NE(lang, GetModuleHandleA(nullptr));
+    EXPECT_STREQ(YqGetString(h, 9001), "Cancel");
+    YqLang_Close(h);
+    if (lang != GetModuleHandleA(nullptr))
+        FreeLibrary(lang);
+    DeleteFileA(file.c_str());
+}
+
+// Threads sharing one instance get texts that never overlap: with a buffer
+// large enough not to wrap, every text handed out stays intact.
+TEST(KernelLanguageBuffer, ThreadsGetSeparateTexts)
+{
+    HYQLANG h = nullptr;
+    ASSERT_EQ(YqLang_Open(&h, kernelModule(), 0, 1 << 20), S_OK);
+    const int kThreads = 4, kCalls = 500;
+    static const UINT ids[3] = {99, 110, 111};
+    struct Work { HYQLANG h; int index; std::vector<char*> texts; } work[kThreads];
+    HANDLE threads[kThreads];
+    for (int t = 0; t < kThreads; ++t) {
+        work[t].h = h;
+        work[t].index = t;
+        threads[t] = CreateThread(nullptr, 0, [](LPVOID p) -> DWORD {
+            Work* w = (Work*)p;
+            for (int i = 0; i < kCalls; ++i)
+                w->texts.push_back(YqGetString(w->h, ids[(i + w->index) % 3]));
+            return 0;
+        }, &work[t], 0, nullptr);
+        ASSERT_NE(threads[t], nullptr);
+    }
+    WaitForMultipleObjects(kThreads, threads, TRUE, INFINITE);
+    std::vector<char*> all;
+    for (int t = 0; t < kThreads; ++t) {
+        CloseHandle(threads[t]);
+        for (int i = 0; i < kCalls; ++i) {
+            char expect[256];
+            YqLoadString(h, ids[(i + t) % 3], expect, sizeof(expect));
+            EXPECT_STREQ(work[t].texts[i], expect) << t << "/" << i;
+            all.push_back(work[t].texts[i]);
+        }
+    }
+    std::sort(all.begin(), all.end());
+    EXPECT_EQ(std::adjacent_find(all.begin(), all.end()), all.end());
+    YqLang_Close(h);
 }

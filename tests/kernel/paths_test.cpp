@@ -3,6 +3,7 @@
 #include <string.h>
 #include <string>
 #include "talunk.h"
+#include "test_paths.h"
 
 namespace {
 
@@ -267,4 +268,21 @@ TEST_F(KernelPathsFiles, CreateDirectoryMakesEveryMissingFolder)
     EXPECT_FALSE(YqCreateDirectory((file + "\\sub").c_str(), nullptr));
     EXPECT_FALSE(YqCreateDirectory("relative\\dir", nullptr));
     EXPECT_FALSE(YqCreateDirectory("Q:\\nowhere\\x", nullptr));
+}
+
+// Windows half of paths_files_test.py: reports the last-write time of the
+// file the script stamped and the free space of the folder.
+TEST(DISABLED_PathsInterop, Report)
+{
+    std::string out = interopOutDir();
+    ASSERT_FALSE(out.empty());
+    std::string stamped = out + "\\stamp.txt";
+    std::string report = out + "\\report.txt";
+    FILE* f = fopen(report.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    fprintf(f, "exists %d\n", YqDoesFileExist(stamped.c_str()) ? 1 : 0);
+    fprintf(f, "missing %d\n", YqDoesFileExist((out + "\\none.txt").c_str()) ? 1 : 0);
+    fprintf(f, "dos %lu\n", (unsigned long)YqDosGetDateTime(stamped.c_str()));
+    fprintf(f, "free_mb %lu\n", (unsigned long)YqGetDiskFreeSpace(stamped.c_str(), 1 << 20));
+    fclose(f);
 }

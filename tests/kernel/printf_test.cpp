@@ -367,6 +367,40 @@ TEST(TokenPrintF, OutputIsCutAtTheBufferSize)
         ASSERT_EQ(buf[i], '\x5a');
 }
 
+TEST(TokenPrintF, ArbitraryFormatsStayInsideTheBuffer)
+{
+    // Formats made of conversion characters, flags, lengths and token
+    // syntax in any order; every argument slot holds a pointer to a
+    // zero-padded text, so whatever a conversion takes is readable.  No
+    // format may write past the buffer or leave it unterminated.
+    static const char alphabet[] = "%%%$$$()..--0123456789lhwI64dsxXzfeEgGuic!&*,:onp Lq";
+    static char text[256] = "text";
+    const size_t size = 2048, guard = 32;
+    std::vector<char> buf(size + guard);
+    unsigned seed = 12345;
+    auto next = [&seed]() {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) & 0x7FFF;
+    };
+    for (int round = 0; round < 3000; ++round) {
+        char format[64];
+        int n = 1 + next() % 40;
+        for (int i = 0; i < n; ++i)
+            format[i] = alphabet[next() % (sizeof(alphabet) - 1)];
+        format[n] = 0;
+        std::fill(buf.begin(), buf.end(), '\x5a');
+        const char* t = text;
+        int len = YqPrintF(buf.data(), format, t, t, t, t, t, t, t, t, t, t, t, t, t, t, t, t, t, t, t, t, t,
+                           t, t, t, t, t, t, t, t, t, t, t, t, t, t, t, t, t, t, t, t);
+        ASSERT_GE(len, 0) << format;
+        ASSERT_LT((size_t)len, size) << format;
+        ASSERT_EQ(buf[(size_t)len], '\0') << format;
+        ASSERT_EQ(strlen(buf.data()), (size_t)len) << format;
+        for (size_t i = size; i < size + guard; ++i)
+            ASSERT_EQ(buf[i], '\x5a') << format;
+    }
+}
+
 namespace {
 int callV(char* out, const char* format, ...)
 {

@@ -5,6 +5,7 @@
 #include <string>
 #include "talunk.h"
 #include "temp_file.h"
+#include "../../kernel/runtime/cutrange.h"
 
 namespace {
 
@@ -448,38 +449,107 @@ TEST(RiffDelete, FailuresLeaveTheFileAsItWas)
     EXPECT_EQ(f.bytes(), b.v);
 }
 
-TEST(RiffDelete, AReadErrorInTheTailLeavesTheFileWhole)
+// The range removal behind riff_DeleteChunk, on files in memory that fail
+// on one chosen read, write or cut: whatever fails, the file comes out
+// either compacted or exactly as it was.
+namespace {
+
+class MemoryFile : public talunk::RandomFile {
+public:
+    std::vector<unsigned char> bytes;
+    int failRead = -1, failWrite = -1, failTruncate = -1;  // which call fails (from 0)
+    int reads = 0, writes = 0, truncates = 0;
+
+    HRESULT read(ULONGLONG pos, void* buffer, DWORD count) override
+    {
+        if (reads++ == failRead || pos + count > bytes.size())
+            return YQ_E_READ;
+        memcpy(buffer, &bytes[(size_t)pos], count);
+        return S_OK;
+    }
+    HRESULT write(ULONGLONG pos, const void* buffer, DWORD count) override
+    {
+        if (writes++ == failWrite)
+            return YQ_E_WRITE;
+        if (pos + count > bytes.size())
+            bytes.resize((size_t)(pos + count));
+        memcpy(&bytes[(size_t)pos], buffer, count);
+        return S_OK;
+    }
+    HRESULT truncate(ULONGLONG size) override
+    {
+        if (truncates++ == failTruncate)
+            return YQ_E_WRITE;
+        bytes.resize((size_t)size);
+        return S_OK;
+    }
+    ULONGLONG size() override { return bytes.size(); }
+};
+
+}  // namespace
+
+TEST(RiffCutRange, EveryFailureLeavesTheFileWhole)
 {
-    // A large file whose tail cannot be read in one place (locked by another
-    // handle): moving block by block would leave it half moved.
-    Bytes b;
-    b.fourcc("RIFF").u32(0).fourcc("WAVE");
-    b.fourcc("LIST").u32(4 + 8 + 2).fourcc("INFO").fourcc("INAM").u32(2).str("hi", 2);
-    b.fourcc("data").u32(200000);
-    for (int i = 0; i < 200000; ++i)
-        b.v.push_back((unsigned char)(i * 7));
-    DWORD riffSize = (DWORD)b.v.size() - 8;
-    memcpy(&b.v[4], &riffSize, 4);
+    std::vector<unsigned char> original(300000);
+    for (size_t i = 0; i < original.size(); ++i)
+        original[i] = (unsigned char)(i * 13 + (i >> 8));
+    const DWORD sizeField = 299992, start = 12, amount = 1000;
+    memcpy(&original[4], &sizeField, 4);
+    std::vector<unsigned char> compacted(original);
+    compacted.erase(compacted.begin() + start, compacted.begin() + start + amount);
+    DWORD newField = sizeField - amount;
+    memcpy(&compacted[4], &newField, 4);
+
+    struct Fault { bool inScratch; int read, write, truncate; };
+    std::vector<Fault> faults;
+    for (int n = 0; n < 12; ++n) {
+        faults.push_back({false, n, -1, -1});
+        faults.push_back({false, -1, n, -1});
+        faults.push_back({true, n, -1, -1});
+        faults.push_back({true, -1, n, -1});
+    }
+    faults.push_back({false, -1, -1, 0});
+    int failures = 0;
+    for (const Fault& fault : faults) {
+        MemoryFile file, scratch;
+        file.bytes = original;
+        MemoryFile& faulty = fault.inScratch ? scratch : file;
+        faulty.failRead = fault.read;
+        faulty.failWrite = fault.write;
+        faulty.failTruncate = fault.truncate;
+        HRESULT hr = talunk::cutRange(file, scratch, start, amount, 4);
+        std::string where = std::string(fault.inScratch ? "scratch" : "file") + " read " +
+                            std::to_string(fault.read) + " write " + std::to_string(fault.write) +
+                            " truncate " + std::to_string(fault.truncate);
+        if (SUCCEEDED(hr)) {
+            EXPECT_TRUE(file.bytes == compacted) << where;
+        } else {
+            ++failures;
+            EXPECT_TRUE(file.bytes == original) << where << ": changed after " << std::hex << hr;
+        }
+    }
+    // The calls made: 6 reads and 6 writes of the file (5 blocks, the size
+    // field), 5 writes and 5 reads of the scratch file, one cut.
+    EXPECT_EQ(failures, 23);
+}
+
+// No room for the copy: nothing is changed.
+TEST(RiffDelete, NoScratchSpaceLeavesTheFileWhole)
+{
+    Bytes b = sampleFile();
     TempFile f(b.v);
     HANDLE h = f.open();
-    HANDLE other = CreateFileA(f.path().c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                               nullptr, OPEN_EXISTING, 0, nullptr);
-    ASSERT_NE(other, INVALID_HANDLE_VALUE);
-    ASSERT_TRUE(LockFile(other, 150000, 0, 1000, 0));
-    char probe[16];
-    DWORD got = 0;
-    SetFilePointer(h, 150100, nullptr, FILE_BEGIN);
-    if (ReadFile(h, probe, sizeof(probe), &got, nullptr) && got == sizeof(probe)) {
-        UnlockFile(other, 150000, 0, 1000, 0);
-        CloseHandle(other);
-        GTEST_SKIP() << "byte-range locks do not stop reads here";
-    }
+    char saved[MAX_PATH] = {};
+    DWORD had = GetEnvironmentVariableA("TMP", saved, MAX_PATH);
+    char savedTemp[MAX_PATH] = {};
+    DWORD hadTemp = GetEnvironmentVariableA("TEMP", savedTemp, MAX_PATH);
+    SetEnvironmentVariableA("TMP", "Z:\\no\\such\\folder");
+    SetEnvironmentVariableA("TEMP", "Z:\\no\\such\\folder");
     DWORD removed = 0;
     HRESULT hr = riff_DeleteChunk(h, kInfo, &removed, TRUE);
-    UnlockFile(other, 150000, 0, 1000, 0);
-    CloseHandle(other);
-    EXPECT_TRUE(FAILED(hr));
-    EXPECT_EQ(removed, 0u);
+    SetEnvironmentVariableA("TMP", had ? saved : nullptr);
+    SetEnvironmentVariableA("TEMP", hadTemp ? savedTemp : nullptr);
+    EXPECT_EQ(hr, YQ_E_WRITE);
     f.close();
     EXPECT_EQ(f.bytes(), b.v);
 }

@@ -49,26 +49,46 @@ TEST(KernelClockMath, MicrosecondsStayRightOverLongRuns)
     EXPECT_EQ(counterMicros(r, 3579545ull * 2400), 2400000000u);
 }
 
+namespace {
+
+LONGLONG counterNow()
+{
+    LARGE_INTEGER v;
+    QueryPerformanceCounter(&v);
+    return v.QuadPart;
+}
+
+double counterMicros(LONGLONG from, LONGLONG to)
+{
+    LARGE_INTEGER f;
+    QueryPerformanceFrequency(&f);
+    return (double)(to - from) * 1e6 / (double)f.QuadPart;
+}
+
+}  // namespace
+
+// The kernel's readings lie between the system counter's readings taken
+// just inside and just outside each call.
 TEST(KernelTimer, ReadsFollowTheSystemClock)
 {
-    LONGLONG start = 0;
-    YqDeltaMicrosecEx(&start);
-    LONGLONG msStart = 0;
-    YqDeltaMillisecEx(&msStart);
+    LONGLONG us = 0, ms = 0;
+    LONGLONG q0 = counterNow();
+    YqDeltaMicrosecEx(&us);
+    YqDeltaMillisecEx(&ms);
     DWORD kernelUs = YqGetMicrosec();
-    DWORD kernelMs = YqGetMillisec();
-    LARGE_INTEGER f, a, b;
-    QueryPerformanceFrequency(&f);
-    QueryPerformanceCounter(&a);
+    LONGLONG q1 = counterNow();
     Sleep(200);
-    QueryPerformanceCounter(&b);
-    double elapsedUs = (double)(b.QuadPart - a.QuadPart) * 1e6 / (double)f.QuadPart;
-    DWORD us = YqGetMicrosecEx(&start);
-    DWORD ms = YqGetMillisecEx(&msStart);
-    EXPECT_NEAR((double)us, elapsedUs, 20000.0);
-    EXPECT_NEAR((double)ms, elapsedUs / 1000.0, 20.0);
-    EXPECT_GE(YqGetMicrosec() - kernelUs, (DWORD)(elapsedUs * 0.9));
-    EXPECT_GE(YqGetMillisec() - kernelMs, (DWORD)(elapsedUs / 1000.0 * 0.9));
+    LONGLONG q2 = counterNow();
+    DWORD gotUs = YqGetMicrosecEx(&us);
+    DWORD gotMs = YqGetMillisecEx(&ms);
+    DWORD kernelUs2 = YqGetMicrosec();
+    LONGLONG q3 = counterNow();
+    EXPECT_GE((double)gotUs, counterMicros(q1, q2) - 1);
+    EXPECT_LE((double)gotUs, counterMicros(q0, q3) + 1);
+    EXPECT_GE((double)gotMs, counterMicros(q1, q2) / 1000 - 1);
+    EXPECT_LE((double)gotMs, counterMicros(q0, q3) / 1000 + 1);
+    EXPECT_GE((double)(kernelUs2 - kernelUs), counterMicros(q1, q2) - 1);
+    EXPECT_LE((double)(kernelUs2 - kernelUs), counterMicros(q0, q3) + 1);
     EXPECT_LT(YqGetMillisec(), 3600u * 1000);  // counted from the kernel's load
 }
 
@@ -78,19 +98,22 @@ TEST(KernelTimer, DeltaRestartsTheStart)
     YqDeltaMillisecEx(&start);
     LONGLONG first = start;
     Sleep(50);
+    LONGLONG q0 = counterNow();
     DWORD a = YqDeltaMillisecEx(&start);
-    EXPECT_GE(a, 40u);
-    EXPECT_NE(start, first);
     DWORD b = YqDeltaMillisecEx(&start);
-    EXPECT_LE(b, 5u);  // small the second time
-    DWORD c = YqGetMillisecEx(&start);
-    EXPECT_LE(c, 5u);
+    LONGLONG q1 = counterNow();
+    EXPECT_GE(a, 45u);
+    EXPECT_NE(start, first);
+    // The second call counts only from the first one.
+    EXPECT_LE((double)b, counterMicros(q0, q1) / 1000 + 1);
 
     LONGLONG us = 0;
     YqDeltaMicrosecEx(&us);
     Sleep(20);
-    EXPECT_GE(YqDeltaMicrosecEx(&us), 15000u);
-    EXPECT_LT(YqGetMicrosecEx(&us), 5000u);
+    LONGLONG q2 = counterNow();
+    EXPECT_GE(YqDeltaMicrosecEx(&us), 18000u);
     YqTimer_LateInitialize();  // no effect on the clock
-    EXPECT_LT(YqGetMicrosecEx(&us), 10000u);
+    DWORD c = YqGetMicrosecEx(&us);
+    LONGLONG q3 = counterNow();
+    EXPECT_LE((double)c, counterMicros(q2, q3) + 1);
 }
