@@ -7,6 +7,7 @@
 #include "talunk.h"
 #include "kernelstate.h"
 #include "internationals.h"
+#include "printfn.h"
 #include "timer_internal.h"
 
 namespace talunk {
@@ -48,6 +49,7 @@ static void stopKernelServices(KernelState& ks)
 {
     YqLang_Close(ks.language);
     ks.language = nullptr;
+    tokenListShutdown();
     YqMetric_Close(ks.settings);
     ks.settings = nullptr;
 }
