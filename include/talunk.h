@@ -10,5 +10,11 @@
 #include "talunk/base.h"
 #include "talunk/sampletypes.h"
 #include "talunk/module.h"
+#include "talunk/pixeltypes.h"
+#include "talunk/pixelxchg.h"
+#include "talunk/colorquantizer.h"
+#include "talunk/dibfill.h"
+#include "talunk/dibcopy.h"
+#include "talunk/scaling.h"
 
 #endif
