@@ -157,7 +157,7 @@ YQEXPORT HRESULT YQAPI YqDibQuantizePalette(BITMAPINFOHEADER* dst, const BITMAPI
     if (FAILED(hr))
         return hr;
     if (s.type == 23 || s.type == 24)
-        DibXchgSetSourceColors(x.get(), colourTable(src), (int)src->biClrUsed);
+        setSourceColours(x.get(), src);
     const bool wide = (x->fdwMode & YQXCHG_16BIT) != 0;
     for (LONG y = r.bottom - 1; y >= r.top; --y) {
         x->pbSrc = s.row(y) + ((LONG_PTR)s.bpp * r.left) / 8;

@@ -460,9 +460,9 @@ YQEXPORT HRESULT YQAPI YqDibCopy(const BITMAPINFOHEADER* dh, void* dBits, const 
             if (SUCCEEDED(DibPrepareXchgParam(d.type, s.type, mode, x.get(), nullptr)) &&
                 SUCCEEDED(DibPrepareXchgParam(d.type, d.type, x->fdwMode, dx.get(), nullptr))) {
                 if (s.type == 23 || s.type == 24)
-                    DibXchgSetSourceColors(x.get(), colourTable(sh), (int)sh->biClrUsed);
+                    setSourceColours(x.get(), sh);
                 if (d.type == 23 || d.type == 24)
-                    DibXchgSetSourceColors(dx.get(), colourTable(dh), (int)dh->biClrUsed);
+                    setSourceColours(dx.get(), dh);
                 x->pInverseMap = p.pQuantizer;
                 subpixelWalk(p, x.get(), dx.get());
             }
@@ -478,7 +478,7 @@ YQEXPORT HRESULT YQAPI YqDibCopy(const BITMAPINFOHEADER* dh, void* dBits, const 
     std::unique_ptr<tYQDIBXCHGPARAMS> x(new (std::nothrow) tYQDIBXCHGPARAMS);
     if (x && SUCCEEDED(DibPrepareXchgParam(d.type, s.type, flags & 0x00FF01FF, x.get(), nullptr))) {
         if (s.type == 23 || s.type == 24)
-            DibXchgSetSourceColors(x.get(), colourTable(sh), (int)sh->biClrUsed);
+            setSourceColours(x.get(), sh);
         x->pInverseMap = g.pQuantizer;
         plainWalk(g, x.get());
     }

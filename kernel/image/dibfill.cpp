@@ -167,7 +167,7 @@ HRESULT onePixel(const BITMAPINFOHEADER* h, const void* bits, const tYQDIBINFOEX
         return E_OUTOFMEMORY;
     DibPrepareXchgParam(v.type, v.type, 0x13, r.get(), nullptr);
     if (v.type == 23 || v.type == 24)
-        DibXchgSetSourceColors(r.get(), colourTable(h), (int)h->biClrUsed);
+        setSourceColours(r.get(), h);
     r->pInverseMap = q.map;
     BYTE* p = v.row(y) + ((LONG_PTR)v.bpp * x) / 8;
     LONG bit = (LONG)(((LONGLONG)v.bpp * x) % 8);

@@ -23,6 +23,10 @@ inline const RGBQUAD* colourTable(const BITMAPINFOHEADER* h)
     return h->biClrUsed ? (const RGBQUAD*)((const BYTE*)h + h->biSize) : nullptr;
 }
 
+// Gives an indexed header's colour table to an exchange record: the entries
+// that precede the pixels (2^bits when biClrUsed is 0), padded with black.
+void setSourceColours(struct tYQDIBXCHGPARAMS* x, const BITMAPINFOHEADER* h);
+
 // A bitmap located by the rules of the call shape.
 struct DibView {
     const BITMAPINFOHEADER* h = nullptr;

@@ -1,6 +1,7 @@
 // pixeltypes.cpp - pixel types, header builders and the packed DIB.
 #include <string.h>
 #include "talunk/pixeltypes.h"
+#include "talunk/pixelxchg.h"
 #include "dibshape.h"
 
 namespace yqimage {
@@ -18,6 +19,12 @@ DWORD tableEntries(const BITMAPINFOHEADER* h)
     if (h->biCompression == BI_RGB && h->biClrUsed == 0 && h->biBitCount >= 1 && h->biBitCount <= 8)
         return 1u << h->biBitCount;
     return h->biClrUsed;
+}
+
+void setSourceColours(tYQDIBXCHGPARAMS* x, const BITMAPINFOHEADER* h)
+{
+    const DWORD n = tableEntries(h);
+    DibXchgSetSourceColors(x, (const RGBQUAD*)((const BYTE*)h + h->biSize), (int)(n > 256 ? 256 : n));
 }
 
 bool locate(DibView& v, const BITMAPINFOHEADER* h, const void* bits, const tYQDIBINFOEXT* ext)
