@@ -16,5 +16,6 @@
 #include "talunk/dibfill.h"
 #include "talunk/dibcopy.h"
 #include "talunk/scaling.h"
+#include "talunk/subpixel.h"
 
 #endif
