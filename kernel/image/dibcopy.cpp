@@ -235,6 +235,103 @@ void plainWalk(tYQDIBGENERICPARAMS& g, tYQDIBXCHGPARAMS* x)
     }
 }
 
+
+// Feather count of a pixel at row i, column j (memory order from the
+// rectangle's start): how many steps it lies inside a feathered edge.
+struct Feather {
+    DWORD flags;
+    LONG a, width, height, clip[4];
+    LONG count(LONG i, LONG j) const
+    {
+        LONG w = 0;
+        auto take = [&w](LONG v) { if (v > w) w = v; };
+        if ((flags & YQDIBCOPY_FEATHER_START) && i + clip[1] < a)
+            take(a - clip[1] - i);
+        if ((flags & YQDIBCOPY_FEATHER_END) && i - clip[3] >= height - a)
+            take(i + a - clip[3] - height + 1);
+        if ((flags & YQDIBCOPY_FEATHER_LEFT) && j + clip[0] < a)
+            take(a - clip[0] - j);
+        if ((flags & YQDIBCOPY_FEATHER_RIGHT) && j - clip[2] >= width - a)
+            take(j + a - clip[2] - width + 1);
+        return w;
+    }
+};
+
+// Copy whose feathered edges blend the new pixel with the one already in
+// the destination by operator 3: the further out, the more of the old.
+void featherWalk(tYQDIBGENERICPARAMS& g, tYQDIBXCHGPARAMS* x, tYQDIBXCHGPARAMS* old)
+{
+    const int sbpp = typeBits(x->eSrcType), dbpp = typeBits(x->eDstType);
+    const LONG dw = g.Dst.nWidth, dh = g.Dst.nHeight, sw = g.Src.nWidth, sh = g.Src.nHeight;
+    LONG xStep = 0x4000, yStep = 0x4000;
+    Feather f = {g.dwFlags, (LONG)((g.dwFlags >> 16) & 0xFF), dw, dh, {g.Clip[0], g.Clip[1], g.Clip[2], g.Clip[3]}};
+    if (g.fScaled) {
+        xStep = g.xStep;
+        yStep = g.yStep;
+        if ((g.dwFlags & 15) <= 2) {
+            xStep = (LONG)((LONGLONG)sw * 0x4000 / dw);
+            yStep = (LONG)((LONGLONG)sh * 0x4000 / dh);
+        }
+        const LONG big = xStep > yStep ? xStep : yStep;
+        f.a = (LONG)((LONGLONG)f.a * big / 0x4000);
+        f.width = sw;
+        f.height = sh;
+        f.clip[0] = (LONG)((LONGLONG)g.Clip[0] * xStep / 0x4000);
+        f.clip[2] = (LONG)((LONGLONG)g.Clip[2] * xStep / 0x4000);
+        f.clip[1] = (LONG)((LONGLONG)g.Clip[1] * yStep / 0x4000);
+        f.clip[3] = (LONG)((LONGLONG)g.Clip[3] * yStep / 0x4000);
+    }
+    const LONG weightStep = 0xFFFF / (f.a + 1);
+    LONGLONG y = 0;
+    for (LONG i = 0; i < dh; ++i, y += yStep) {
+        LONG srow = g.fScaled ? (LONG)(y >> 14) : i;
+        if (g.fScaled && (i == dh - 1 || srow > sh - 1))
+            srow = sh - 1;
+        x->nFracY = srow == sh - 1 ? 0 : (LONG)(y & 0x3FFF);
+        x->nSrcRowStep = (!g.fScaled || sh == 1 || srow == sh - 1) ? 0 : g.Src.lPitch;
+        BYTE* row = g.Src.pFirstRow + (LONG_PTR)srow * g.Src.lPitch;
+        BYTE* drow = g.Dst.pFirstRow + (LONG_PTR)i * g.Dst.lPitch;
+        LONGLONG xs = 0;
+        for (LONG j = 0; j < dw; ++j, xs += xStep) {
+            LONG col = g.fScaled ? (LONG)(xs >> 14) : j;
+            const bool last = g.fScaled && (j == dw - 1 || sw == 1 || col >= sw - 1);
+            if (last)
+                col = sw - 1;
+            const LONGLONG bitpos = (LONGLONG)g.Src.nBitOffset + (LONGLONG)sbpp * col;
+            x->pbSrc = row + bitpos / 8;
+            x->nSrcBit = (LONG)(bitpos % 8);
+            if (!g.fScaled) {
+                x->pfnFetch(x);
+            } else if (last) {
+                x->nFracX = 0;
+                x->pfnFetchVertical(x);
+            } else {
+                x->nFracX = (LONG)(xs & 0x3FFF);
+                x->pfnFetchBilinear(x);
+            }
+            const LONGLONG dpos = (LONGLONG)g.Dst.nBitOffset + (LONGLONG)dbpp * j;
+            BYTE* dp = drow + dpos / 8;
+            const LONG dbit = (LONG)(dpos % 8);
+            const LONG w = f.count(g.fScaled ? srow : i, g.fScaled ? col : j);
+            if (w > 0) {
+                old->pbSrc = dp;
+                old->nSrcBit = dbit;
+                old->pfnFetch(old);
+                x->pixB = old->pixA;
+                LONG t = w * weightStep;
+                if (t > 0xFFFF)
+                    t = 0xFFFF;
+                x->Compose.wAmount = (WORD)t;
+                x->Compose.bAmount8 = (BYTE)(t / 256);
+                x->pfnCompose(x);
+            }
+            x->pbDst = dp;
+            x->nDstBit = dbit;
+            x->pfnStore(x);
+        }
+    }
+}
+
 }  // namespace
 
 YQEXPORT int YQAPI DibPrepareSubpixelParam(tYQDIBSUBPIXELPARAMS* p, const BITMAPINFOHEADER* dh, void* dBits,
@@ -476,11 +573,25 @@ YQEXPORT HRESULT YQAPI YqDibCopy(const BITMAPINFOHEADER* dh, void* dBits, const 
     if (!DibPrepareCopyParam(&g, dh, dBits, pd, dExt, sh, sBits, ps, sExt, flags))
         return S_OK;
     std::unique_ptr<tYQDIBXCHGPARAMS> x(new (std::nothrow) tYQDIBXCHGPARAMS);
-    if (x && SUCCEEDED(DibPrepareXchgParam(d.type, s.type, flags & 0x00FF01FF, x.get(), nullptr))) {
+    const bool feather = (flags & 0xF000) && ((flags >> 16) & 0xFF);
+    if (x && !feather && SUCCEEDED(DibPrepareXchgParam(d.type, s.type, flags & 0x00FF01FF, x.get(), nullptr))) {
         if (s.type == 23 || s.type == 24)
             setSourceColours(x.get(), sh);
         x->pInverseMap = g.pQuantizer;
         plainWalk(g, x.get());
+    } else if (x && feather) {
+        std::unique_ptr<tYQDIBXCHGPARAMS> old(new (std::nothrow) tYQDIBXCHGPARAMS);
+        tYQCOMPOSEPARAMS mix = {};
+        mix.eOp = 3;
+        if (old && SUCCEEDED(DibPrepareXchgParam(d.type, s.type, flags & 0x00FF01FF, x.get(), &mix)) &&
+            SUCCEEDED(DibPrepareXchgParam(d.type, d.type, x->fdwMode, old.get(), nullptr))) {
+            if (s.type == 23 || s.type == 24)
+                setSourceColours(x.get(), sh);
+            if (d.type == 23 || d.type == 24)
+                setSourceColours(old.get(), dh);
+            x->pInverseMap = g.pQuantizer;
+            featherWalk(g, x.get(), old.get());
+        }
     }
     DibCleanupCopyParam(&g);
     return x ? S_OK : E_OUTOFMEMORY;

@@ -188,3 +188,26 @@ TEST(DibCopy, IndexedDestinationAndShortPalette)
     EXPECT_EQ(idx.bits()[0], 1);
     EXPECT_EQ(idx.bits()[1], 0);
 }
+
+TEST(DibCopy, FeatheredEdgesBlendWithTheDestination)
+{
+    Dib src(27, 10, 2), dst(27, 10, 2);
+    memset(src.bits(), 200, src.size());
+    // Left edge, width 3: weights 3, 2, 1 steps of 0xFFFF / 4 towards the old pixel.
+    ASSERT_EQ(YqDibCopy(dst.h, nullptr, nullptr, nullptr, src.h, nullptr, nullptr, nullptr, 0x10 | 0x4000 | (3 << 16)),
+              S_OK);
+    const BYTE* r = dst.row(1);
+    EXPECT_EQ(r[0], 50);
+    EXPECT_EQ(r[3], 100);
+    EXPECT_EQ(r[6], 150);
+    EXPECT_EQ(r[9], 200);
+    EXPECT_EQ(r[27], 200);
+    // Right and the rows at the start in memory (the bottom row) as well.
+    memset(dst.bits(), 0, dst.size());
+    ASSERT_EQ(YqDibCopy(dst.h, nullptr, nullptr, nullptr, src.h, nullptr, nullptr, nullptr,
+                        0x10 | 0x8000 | 0x2000 | (1 << 16)),
+              S_OK);
+    EXPECT_EQ(dst.row(0)[0], 200);
+    EXPECT_EQ(dst.row(0)[27], 100);
+    EXPECT_EQ(dst.row(1)[0], 100);
+}
