@@ -17,5 +17,6 @@
 #include "talunk/dibcopy.h"
 #include "talunk/scaling.h"
 #include "talunk/subpixel.h"
+#include "talunk/interlace.h"
 
 #endif

@@ -6,6 +6,7 @@
 #include "talunk/dibcopy.h"
 #include "talunk/pixelxchg.h"
 #include "talunk/scaling.h"
+#include "copywalk.h"
 #include "dibshape.h"
 
 using namespace yqimage;
@@ -163,7 +164,11 @@ inline BYTE floatByte(float f)
     return (BYTE)(!(v > 0) ? 0 : v >= 255 ? 255 : (int)v);
 }
 
-void plainWalk(tYQDIBGENERICPARAMS& g, tYQDIBXCHGPARAMS* x)
+}  // namespace
+
+namespace yqimage {
+
+void plainWalk(tYQDIBGENERICPARAMS& g, tYQDIBXCHGPARAMS* x, bool exchangeOnly)
 {
     const int sbpp = typeBits(YqGetPixelType(g.Src.pbih));
     const int st = x->eSrcType, dt = x->eDstType;
@@ -172,11 +177,11 @@ void plainWalk(tYQDIBGENERICPARAMS& g, tYQDIBXCHGPARAMS* x)
         BYTE* srow = g.Src.pFirstRow;
         BYTE* drow = g.Dst.pFirstRow;
         for (LONG y = 0; y < dh; ++y, srow += g.Src.lPitch, drow += g.Dst.lPitch) {
-            if (st == 32 && (dt == 28 || dt == 29)) {
+            if (!exchangeOnly && st == 32 && (dt == 28 || dt == 29)) {
                 const float* f = (const float*)srow;
                 for (LONG i = 0; i < 4 * dw; ++i)
                     drow[i] = floatByte(f[i]);
-            } else if (st == dt && sbpp > 8) {
+            } else if (!exchangeOnly && st == dt && sbpp > 8) {
                 memmove(drow, srow, (size_t)dw * sbpp / 8);
             } else {
                 x->pbSrc = srow;
@@ -196,7 +201,7 @@ void plainWalk(tYQDIBGENERICPARAMS& g, tYQDIBXCHGPARAMS* x)
         return;
     }
     LONG xStep = g.xStep, yStep = g.yStep;
-    if ((g.dwFlags & 15) <= 2) {
+    if (!exchangeOnly && (g.dwFlags & 15) <= 2) {
         xStep = (LONG)((LONGLONG)sw * 0x4000 / dw);
         yStep = (LONG)((LONGLONG)sh * 0x4000 / dh);
     }
@@ -234,6 +239,10 @@ void plainWalk(tYQDIBGENERICPARAMS& g, tYQDIBXCHGPARAMS* x)
         }
     }
 }
+
+}  // namespace yqimage
+
+namespace {
 
 
 // Feather count of a pixel at row i, column j (memory order from the
@@ -453,10 +462,14 @@ void blendInto(tYQDIBXCHGPARAMS* x, const tYQPIXEL64& src, LONG cov)
     }
 }
 
-void subpixelWalk(tYQDIBSUBPIXELPARAMS& p, tYQDIBXCHGPARAMS* x, tYQDIBXCHGPARAMS* dx)
+}  // namespace
+
+namespace yqimage {
+
+void subpixelWalk(tYQDIBSUBPIXELPARAMS& p, tYQDIBXCHGPARAMS* x, tYQDIBXCHGPARAMS* dx, LONG sh)
 {
     const int sbpp = typeBits(x->eSrcType), dbpp = typeBits(x->eDstType);
-    const LONG sw = p.pSrcHeader->biWidth, sh = p.pSrcHeader->biHeight;
+    const LONG sw = p.pSrcHeader->biWidth;
     const RECT& dc = p.rcDstClip;
     const LONG c0 = dc.left >> 14, c1 = (dc.right + 0x3FFF) >> 14;
     const LONG r0 = dc.top >> 14, r1 = (dc.bottom + 0x3FFF) >> 14;
@@ -503,6 +516,10 @@ void subpixelWalk(tYQDIBSUBPIXELPARAMS& p, tYQDIBXCHGPARAMS* x, tYQDIBXCHGPARAMS
         sy += (yrow == r0) ? ((LONGLONG)p.yStep * rc >> 14) : p.yStep;
     }
 }
+
+}  // namespace yqimage
+
+namespace {
 
 HRESULT toScaler(const DibView& d, const RECT* dRect, const DibView& s, const RECT* sRect, DWORD flags, bool sub)
 {
@@ -561,7 +578,7 @@ YQEXPORT HRESULT YQAPI YqDibCopy(const BITMAPINFOHEADER* dh, void* dBits, const 
                 if (d.type == 23 || d.type == 24)
                     setSourceColours(dx.get(), dh);
                 x->pInverseMap = p.pQuantizer;
-                subpixelWalk(p, x.get(), dx.get());
+                subpixelWalk(p, x.get(), dx.get(), sh->biHeight);
             }
             DibCleanupSubpixelParam(&p);
             return S_OK;
@@ -578,7 +595,7 @@ YQEXPORT HRESULT YQAPI YqDibCopy(const BITMAPINFOHEADER* dh, void* dBits, const 
         if (s.type == 23 || s.type == 24)
             setSourceColours(x.get(), sh);
         x->pInverseMap = g.pQuantizer;
-        plainWalk(g, x.get());
+        plainWalk(g, x.get(), false);
     } else if (x && feather) {
         std::unique_ptr<tYQDIBXCHGPARAMS> old(new (std::nothrow) tYQDIBXCHGPARAMS);
         tYQCOMPOSEPARAMS mix = {};
