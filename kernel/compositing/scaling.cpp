@@ -5,6 +5,7 @@
 #include <string.h>
 #include <vector>
 #include "talunk/scaling.h"
+#include "bilinear8.h"
 
 namespace {
 
@@ -213,6 +214,9 @@ inline LONG clampTo(LONG v, LONG lo, LONG hi) { return v < lo ? lo : v > hi ? hi
 
 // ---- bilinear interpolation -------------------------------------------------
 
+// The interior sample, chosen once: SSE2 is part of every x64 processor.
+const yqscale::PFNBILINEAR8 g_bilinear8 = yqscale::bilinear8Sse2;
+
 template <bool FLOAT>
 void kernelBilinear(const Job& j)
 {
@@ -222,39 +226,50 @@ void kernelBilinear(const Job& j)
     std::vector<LONGLONG> py = interpPositions(ay, p.rcSrcMapped.top, p.nStepYEdge);
     const LONG endX = ceilPx(p.rcSrcMapped.right), endY = ceilPx(p.rcSrcMapped.bottom);
     const int bpp = FLOAT ? 16 : 4;
+    // Per column: byte offsets of the two taps and the fraction; the second
+    // tap repeats the first at the end of the mapped source area.
+    struct Col {
+        LONG_PTR o0, o1;
+        LONG f;
+    };
+    std::vector<Col> cols((size_t)ax.count());
+    for (LONG xi = 0; xi < ax.count(); ++xi) {
+        LONG m = clampTo((LONG)(px[(size_t)xi] >> 14), 0, j.src.cx - 1);
+        LONG m1 = (m + 1 >= endX || m + 1 > j.src.cx - 1) ? m : m + 1;
+        cols[(size_t)xi] = Col{(LONG_PTR)m * bpp, (LONG_PTR)m1 * bpp, (LONG)(px[(size_t)xi] & 0x3FFF)};
+    }
     for (LONG yi = 0; yi < ay.count(); ++yi) {
         LONG n = clampTo((LONG)(py[(size_t)yi] >> 14), 0, j.src.cy - 1);
-        LONG fy = (LONG)(py[(size_t)yi] & 0x3FFF);
+        const LONG fy = (LONG)(py[(size_t)yi] & 0x3FFF);
         LONG n1 = (n + 1 >= endY || n + 1 > j.src.cy - 1) ? n : n + 1;
         const LONG y = ay.first + yi;
+        const BYTE* r0 = srcPixel(j, 0, n, bpp);
+        const BYTE* r1 = srcPixel(j, 0, n1, bpp);
+        BYTE* drow = dstPixel(j, ax.first, y, bpp);
+        const bool edgeRow = ay.edge(y);
         for (LONG xi = 0; xi < ax.count(); ++xi) {
-            LONG m = clampTo((LONG)(px[(size_t)xi] >> 14), 0, j.src.cx - 1);
-            LONG fx = (LONG)(px[(size_t)xi] & 0x3FFF);
-            LONG m1 = (m + 1 >= endX || m + 1 > j.src.cx - 1) ? m : m + 1;
-            const LONG x = ax.first + xi;
-            const bool edge = ax.edge(x) || ay.edge(y);
+            const Col& c = cols[(size_t)xi];
+            const bool edge = edgeRow || xi == 0 || xi == ax.count() - 1;
             const LONG cov = (LONG)(((LONGLONG)ax.cov[(size_t)xi] * ay.cov[(size_t)yi]) >> 14);
-            const BYTE* s00 = srcPixel(j, m, n, bpp);
-            const BYTE* s10 = srcPixel(j, m1, n, bpp);
-            const BYTE* s01 = srcPixel(j, m, n1, bpp);
-            const BYTE* s11 = srcPixel(j, m1, n1, bpp);
+            BYTE* d = drow + (LONG_PTR)xi * bpp;
             if constexpr (FLOAT) {
-                const float u = fx / 16384.0f, v = fy / 16384.0f;
+                const float* s00 = (const float*)(r0 + c.o0);
+                const float* s10 = (const float*)(r0 + c.o1);
+                const float* s01 = (const float*)(r1 + c.o0);
+                const float* s11 = (const float*)(r1 + c.o1);
+                const float u = c.f / 16384.0f, v = fy / 16384.0f;
                 const float w00 = (1 - u) * (1 - v), w10 = u * (1 - v), w01 = (1 - u) * v, w11 = u * v;
                 float r[4];
                 for (int k = 0; k < 4; ++k)
-                    r[k] = w00 * ((const float*)s00)[k] + w10 * ((const float*)s10)[k] +
-                           w01 * ((const float*)s01)[k] + w11 * ((const float*)s11)[k];
-                storeF((float*)dstPixel(j, x, y, bpp), r, edge, cov);
+                    r[k] = w00 * s00[k] + w10 * s10[k] + w01 * s01[k] + w11 * s11[k];
+                storeF((float*)d, r, edge, cov);
+            } else if (!edge) {
+                g_bilinear8(d, r0 + c.o0, r0 + c.o1, r1 + c.o0, r1 + c.o1, c.f, fy);
             } else {
-                const unsigned w00 = (unsigned)((16384 - fy) * (16384 - fx) / 16384);
-                const unsigned w10 = (unsigned)(fx * (16384 - fy) / 16384);
-                const unsigned w01 = (unsigned)((16384 - fx) * fy / 16384);
-                const unsigned w11 = (unsigned)(fx * fy / 16384);
-                int r[4];
-                for (int k = 0; k < 4; ++k)
-                    r[k] = (int)((w00 * s00[k] + w10 * s10[k] + w01 * s01[k] + w11 * s11[k]) >> 14);
-                store8(dstPixel(j, x, y, bpp), r, edge, cov);
+                BYTE b[4];
+                yqscale::bilinear8Plain(b, r0 + c.o0, r0 + c.o1, r1 + c.o0, r1 + c.o1, c.f, fy);
+                const int r[4] = {b[0], b[1], b[2], b[3]};
+                store8(d, r, true, cov);
             }
         }
     }
