@@ -211,3 +211,30 @@ TEST(DibCopy, FeatheredEdgesBlendWithTheDestination)
     EXPECT_EQ(dst.row(0)[27], 100);
     EXPECT_EQ(dst.row(1)[0], 100);
 }
+
+TEST(DibCopy, SubpixelParamMapsTheVisiblePart)
+{
+    Dib src(27, 20, 10), dst(24, 10, 10);
+    tYQDIBSUBPIXELPARAMS p;
+    // Half of the destination rectangle lies left of the bitmap: the source
+    // record keeps the right half of the source.
+    RECT d = {-5 << 14, 0, 5 << 14, 10 << 14};
+    ASSERT_EQ(DibPrepareSubpixelParam(&p, dst.h, nullptr, &d, nullptr, src.h, nullptr, nullptr, nullptr, 0), 1);
+    EXPECT_EQ(p.rcDstClip.left, 0);
+    EXPECT_EQ(p.rcDst.left, -5 << 14);
+    EXPECT_EQ(p.rcSrc.left, 10 << 14);
+    EXPECT_EQ(p.rcSrc.right, 20 << 14);
+    EXPECT_EQ(p.xScale, 2 << 14);
+    EXPECT_EQ(p.xStep, (LONG)(((10LL << 14) - 0x4000) * 0x4000 / ((5 << 14) - 0x4000)));
+    EXPECT_EQ(p.lDstStep, -dst.pitch());
+    EXPECT_EQ(p.pDstTop, dst.bits() + dst.pitch() * 9);
+    EXPECT_NE(p.pQuantizer, nullptr);  // indexed destination
+    DibCleanupSubpixelParam(&p);
+    EXPECT_EQ(p.pQuantizer, nullptr);
+    DibCleanupSubpixelParam(nullptr);
+    // Under one pixel after clipping: nothing to do.
+    RECT thin = {(10 << 14) - 100, 0, 11 << 14, 4 << 14};
+    EXPECT_EQ(DibPrepareSubpixelParam(&p, dst.h, nullptr, &thin, nullptr, src.h, nullptr, nullptr, nullptr, 0), 0);
+    RECT srcThin = {0, 0, 0x3000, 0x8000};
+    EXPECT_EQ(DibPrepareSubpixelParam(&p, dst.h, nullptr, nullptr, nullptr, src.h, nullptr, &srcThin, nullptr, 0), 0);
+}
