@@ -37,5 +37,13 @@
 #include "talunk/simpleresample.h"
 #include "talunk/channelchange.h"
 #include "talunk/fft.h"
+#include "talunk/pixeltypes.h"
+#include "talunk/pixelxchg.h"
+#include "talunk/colorquantizer.h"
+#include "talunk/dibfill.h"
+#include "talunk/dibcopy.h"
+#include "talunk/scaling.h"
+#include "talunk/subpixel.h"
+#include "talunk/interlace.h"
 
 #endif
