@@ -14,6 +14,7 @@
 #include "mixsample.h"
 
 #include <limits.h>
+#include <algorithm>
 #include <vector>
 
 namespace yqaudio {
@@ -124,8 +125,17 @@ LONGLONG subSat(LONGLONG a, LONGLONG b)
 HRESULT unityMix(const WAVEFORMATEX* dstFormat, void* dst, const WAVEFORMATEX* srcFormat,
                  const void* src, DWORD frames)
 {
-    std::vector<double> gains(srcFormat->nChannels ? srcFormat->nChannels : 1, 1.0);
-    return YqAudio_Mix(dstFormat, dst, srcFormat, src, frames, gains.data());
+    // Up to 64 channels without touching the heap on the audio thread.
+    const size_t channels = srcFormat->nChannels ? srcFormat->nChannels : 1;
+    double local[64];
+    std::vector<double> more;
+    double* gains = local;
+    if (channels > 64) {
+        more.resize(channels);
+        gains = more.data();
+    }
+    std::fill(gains, gains + channels, 1.0);
+    return YqAudio_Mix(dstFormat, dst, srcFormat, src, frames, gains);
 }
 
 } // namespace

@@ -39,13 +39,15 @@ std::vector<double> channelOf(int type, const std::vector<uint8_t>& b, int chann
     return v;
 }
 
-// NaN compares unequal; the tests compare stored bytes through this.
+// Equal values, a NaN matching a NaN.
 void expectSameValues(const std::vector<double>& a, const std::vector<double>& b, const char* what, int dt, int st)
 {
     ASSERT_EQ(a.size(), b.size());
-    for (size_t i = 0; i < a.size(); ++i)
-        if (!(isnan(a[i]) && isnan(b[i])))
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (!(isnan(a[i]) && isnan(b[i]))) {
             EXPECT_EQ(a[i], b[i]) << what << ": " << dt << " from " << st << " at " << i;
+        }
+    }
 }
 
 // A channel copied by a channel kernel equals the whole-buffer conversion
