@@ -255,6 +255,10 @@ YQEXPORT HRESULT YQAPI YqAudio_MixEx(const WAVEFORMATEX* destinationFormat, void
     const int channels = sourceFormat->nChannels;
     if (destinationFormat->nChannels != channels)
         return E_INVALIDARG;
+    // Frames as the kernels lay them out (a 24-in-32 format may give a
+    // block align of three bytes per sample).
+    const size_t dstFrame = (size_t)channels * sampleBytes(YqAudio_GetSampleType(destinationFormat));
+    const size_t srcFrame = (size_t)channels * sampleBytes(YqAudio_GetSampleType(sourceFormat));
     uint8_t* d = (uint8_t*)destination;
     const uint8_t* s = (const uint8_t*)source;
     ULONGLONG left = frames;
@@ -273,8 +277,8 @@ YQEXPORT HRESULT YQAPI YqAudio_MixEx(const WAVEFORMATEX* destinationFormat, void
         left -= (ULONGLONG)n;
         if (left == 0)
             return S_OK;
-        d += (size_t)n * destinationFormat->nBlockAlign;
-        s += (size_t)n * sourceFormat->nBlockAlign;
+        d += (size_t)n * dstFrame;
+        s += (size_t)n * srcFrame;
         if (ramp->cSegmentLeft <= 0)
             YqAudio_ASRReCook(ramp, ramp->pos);
     }

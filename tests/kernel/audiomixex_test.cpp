@@ -259,4 +259,21 @@ TEST(KernelAudioMixEx, OneChannelReadsOneSamplePerFrame)
     VirtualFree(mem, 0, MEM_RELEASE);
 }
 
+// A 24-in-32 source whose block align counts three bytes per sample still
+// steps four bytes per sample across segment boundaries.
+TEST(KernelAudioMixEx, SegmentsStepByTheSampleLayout)
+{
+    WAVEFORMATEX d = wfxOfType(YQST_F64, 2, 1000), s = wfxOfType(YQST_S24IN32, 2, 1000);
+    s.nBlockAlign = 6;
+    tYQASR a = envelope(2, 0);
+    tYQASRCOOK r = {};
+    YqAudio_ASRCook(&s, &a, &r, 0, 100 * kMs, 1.0);
+    const int32_t src[8] = { 0x400000, -0x400000, 0x400000, -0x400000, 0x400000, -0x400000, 0x200000, 0 };
+    double out[8] = {};
+    ASSERT_EQ(YqAudio_MixEx(&d, out, &s, src, 4, &r), S_OK);
+    const double expect[8] = { 0, 0, 0.25, -0.25, 0.5, -0.5, 0.25, 0 };
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(out[i], expect[i]) << i;
+}
+
 } // namespace
