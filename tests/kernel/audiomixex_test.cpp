@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 #include <math.h>
 #include <limits.h>
+#include <random>
 #include "mixtestsamples.h"
+#include "../../kernel/audio/rampkernels.h"
 
 namespace {
 
@@ -275,5 +277,46 @@ TEST(KernelAudioMixEx, SegmentsStepByTheSampleLayout)
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(out[i], expect[i]) << i;
 }
+
+#ifdef __SSE2__
+// The SSE2 two-channel ramps give the bits of the portable kernel, in the
+// buffer and in the record, for parabolas, lines and constant gains.
+template <class S>
+void expectRampSse2MatchesPortable(YQMIXEXFUNCTION sse2)
+{
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> u(-2.0, 2.0);
+    const double steps[][3] = { { 0.3, 1e-3, -2e-6 }, { 0.0, 1.0 / 4096, 0.0 }, { 0.7, 0.0, 0.0 },
+                                { 1e-5, -3e-7, 1e-9 }, { 1e300, 1e300, 1e300 }, { NAN, 0.0, 0.0 } };
+    for (const auto& st : steps)
+        for (int frames : { 0, 1, 2, 3, 7, 16, 1000 }) {
+            std::vector<uint8_t> src(frames * 2 * S::bytes);
+            for (auto& x : src)
+                x = (uint8_t)rng();
+            if (S::isFloat)
+                for (int i = 0; i < frames * 2; ++i)
+                    setSampleAt(S::type, src.data(), i, i % 9 == 4 ? INFINITY : u(rng));
+            std::vector<float> init(frames * 2);
+            for (auto& x : init)
+                x = (float)u(rng);
+            auto a = init, b = init;
+            tYQASRCOOK ra = {};
+            ra.dGain = st[0];
+            ra.dDelta = st[1];
+            ra.dDelta2 = st[2];
+            tYQASRCOOK rb = ra;
+            yqaudio::rampKernel<yqaudio::SampleF32, S, 2>(a.data(), src.data(), frames, 2, &ra);
+            sse2(b.data(), src.data(), frames, 2, &rb);
+            ASSERT_EQ(memcmp(a.data(), b.data(), a.size() * 4), 0) << S::type << " frames " << frames;
+            ASSERT_EQ(memcmp(&ra, &rb, sizeof ra), 0) << S::type << " frames " << frames;
+        }
+}
+
+TEST(KernelAudioMixEx, Sse2RampsMatchPortable)
+{
+    expectRampSse2MatchesPortable<yqaudio::SampleF32>(yqaudio::rampStereoF32Sse2<yqaudio::SampleF32>);
+    expectRampSse2MatchesPortable<yqaudio::SampleS16>(yqaudio::rampStereoF32Sse2<yqaudio::SampleS16>);
+}
+#endif
 
 } // namespace
