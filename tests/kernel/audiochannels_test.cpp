@@ -149,6 +149,10 @@ TEST(KernelAudioChannels, CopyChannelsResults)
     EXPECT_EQ(YqAudio_CopyChannels(&mono, m, &s16, src, 2, swap), S_OK);
     EXPECT_EQ(m[0], -16384);
     EXPECT_EQ(m[1], 0);
+    m[0] = m[1] = 5;
+    EXPECT_EQ(YqAudio_CopyChannels(&mono, m, &s16, src, 2, nullptr), E_INVALIDARG) << "no map, counts differ";
+    EXPECT_EQ(m[0], 5);
+    EXPECT_EQ(m[1], 5);
     EXPECT_EQ(YqAudio_GetCopyChannelsFunction(&be, &s16), nullptr);
     EXPECT_EQ(YqAudio_GetMixChannelsFunction(&s16, &be), nullptr);
 }
