@@ -23,7 +23,8 @@ YQEXPORT YQMIXCHANNELSFUNCTION YQAPI YqAudio_GetMixChannelsFunction(const WAVEFO
                                                                    const WAVEFORMATEX* srcFormat);
 /* Copies each source channel i into destination channel channelMap[i]
  * (negative or too large entries are left out); no map or equal channel
- * counts: YqAudio_Copy with gain 1.0.  S_OK or E_NOTIMPL. */
+ * counts: YqAudio_Copy with gain 1.0.  S_OK; E_NOTIMPL for an unsupported
+ * pair; E_INVALIDARG without a map when the channel counts differ. */
 YQEXPORT HRESULT YQAPI YqAudio_CopyChannels(const WAVEFORMATEX* dstFormat, void* dst,
                                             const WAVEFORMATEX* srcFormat, const void* src,
                                             int frames, const int* channelMap);

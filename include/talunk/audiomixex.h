@@ -73,7 +73,8 @@ YQEXPORT HRESULT YQAPI YqAudio_MixEx(const WAVEFORMATEX* destinationFormat, void
                                      DWORD frames, tYQASRCOOK* ramp);
 /* Mixes each source channel i into destination channel map[i] with gains[i];
  * negative entries and entries beyond the destination's channels are left
- * out.  Equal channel counts or no map: YqAudio_Mix.  S_OK or E_NOTIMPL. */
+ * out.  Equal channel counts or no map: the result of YqAudio_Mix.  Else
+ * S_OK, or E_NOTIMPL for an unsupported pair. */
 YQEXPORT HRESULT YQAPI YqAudio_MixChannels(const WAVEFORMATEX* destinationFormat, void* destination,
                                            const WAVEFORMATEX* sourceFormat, const void* source,
                                            DWORD frames, const int* channelMap, const double* gains);

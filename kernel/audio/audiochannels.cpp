@@ -83,8 +83,13 @@ YQEXPORT HRESULT YQAPI YqAudio_CopyChannels(const WAVEFORMATEX* dstFormat, void*
                                             const WAVEFORMATEX* srcFormat, const void* src,
                                             int frames, const int* channelMap)
 {
-    if (!channelMap || dstFormat->nChannels == srcFormat->nChannels)
+    if (!channelMap || dstFormat->nChannels == srcFormat->nChannels) {
+        // The whole-buffer copy walks both buffers with the source's channel
+        // count: without a map the counts must agree.
+        if (frames > 0 && dstFormat->nChannels != srcFormat->nChannels)
+            return E_INVALIDARG;
         return YqAudio_Copy(dstFormat, dst, srcFormat, src, frames > 0 ? (DWORD)frames : 0, 1.0f);
+    }
     if (frames <= 0)
         return S_OK;
     YQCOPYCHANNELSFUNCTION fn = YqAudio_GetCopyChannelsFunction(dstFormat, srcFormat);

@@ -2,35 +2,13 @@
 // pair of the eight mixable types, their selector and the buffer mix.
 #include "talunk.h"
 #include "talunk/audiomix.h"
-#include "mixsample.h"
+#include "mixkernels.h"
+#include "cpulevel.h"
 
 #include <limits.h>
 
-
 namespace yqaudio {
 namespace {
-
-// Adds samples of src into dst; sample i takes gains[i mod channels].  Runs
-// from the first sample to the last.
-template <class D, class S>
-void YQAPI mixKernel(void* dst, const void* src, int samples, int channels, const double* gains)
-{
-    uint8_t* d = (uint8_t*)dst;
-    const uint8_t* s = (const uint8_t*)src;
-    if (samples <= 0)
-        return;
-    if (channels == 1) {
-        mixRun<D, S>(d, s, (size_t)samples, D::bytes, S::bytes, gains[0]);
-        return;
-    }
-    int c = 0;
-    for (int i = 0; i < samples; ++i, d += D::bytes, s += S::bytes) {
-        mixSampleAnyGain<D, S>(d, s, gains[c]);
-        if (++c == channels)
-            c = 0;
-    }
-}
-
 
 struct MixTable {
     YQMIXFUNCTION fn[kMixTypeCount][kMixTypeCount];
@@ -39,6 +17,18 @@ struct MixTable {
         forEachMixPair([this](int di, int si, auto dt, auto st) {
             fn[di][si] = &mixKernel<decltype(dt), decltype(st)>;
         });
+#ifdef __SSE2__
+        // The SSE2 kernels of the hot pairs, from the level that has them
+        // (the level a kernel setting may force below that keeps the
+        // portable kernels).
+        if (processorLevel() >= 2) {
+            const int f32 = mixTypeIndex(YQST_F32), f64 = mixTypeIndex(YQST_F64), s16 = mixTypeIndex(YQST_S16);
+            fn[f32][f32] = mixF32fromF32Sse2;
+            fn[f64][f64] = mixF64fromF64Sse2;
+            fn[f32][s16] = mixF32fromS16Sse2;
+            fn[s16][s16] = mixS16fromS16Sse2;
+        }
+#endif
     }
 };
 

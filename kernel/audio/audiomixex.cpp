@@ -11,63 +11,15 @@
 #include "talunk/audiomix.h"
 #include "talunk/audiomixex.h"
 #include "talunk/audiochannels.h"
-#include "mixsample.h"
+#include "rampkernels.h"
+#include "cpulevel.h"
 
 #include <limits.h>
+#include <algorithm>
 #include <vector>
 
 namespace yqaudio {
 namespace {
-
-// The value of a sample as stored: integers unscaled (8-bit unsigned about
-// 128, 24-in-32 words unlimited), floating samples as they are.
-template <class S>
-inline double rawValue(const uint8_t* p)
-{
-    if constexpr (S::isFloat)
-        return S::norm(p);
-    else
-        return (double)S::raw(p);
-}
-
-// Mixes frames of src into the floating destination under the ramp; every
-// channel of a frame takes the same gain.  Channels is fixed at compile time
-// for the one- and two-channel kernels (Fixed > 0) and read from the
-// argument otherwise.  Integer sources contribute their raw values: the
-// level factor folded into the ramp scales them to full scale 1.0.
-template <class D, class S, int Fixed>
-void YQAPI rampKernel(void* dst, const void* src, int frames, int channels, tYQASRCOOK* ramp)
-{
-    const size_t ch = Fixed > 0 ? (size_t)Fixed : (size_t)(channels > 0 ? channels : 0);
-    uint8_t* d = (uint8_t*)dst;
-    const uint8_t* s = (const uint8_t*)src;
-    double g = ramp->dGain, delta = ramp->dDelta;
-    const double delta2 = ramp->dDelta2;
-    auto mixFrame = [&](double gain) {
-        for (size_t c = 0; c < ch; ++c, d += D::bytes, s += S::bytes) {
-            D::putReal(d, D::norm(d) + gain * rawValue<S>(s));
-        }
-    };
-    if (delta2 != 0) {
-        for (int f = 0; f < frames; ++f) {
-            mixFrame(g);
-            g += delta;
-            delta += delta2;
-        }
-    } else if (delta != 0) {
-        for (int f = 0; f < frames; ++f) {
-            mixFrame(g);
-            g += delta;
-        }
-    } else {
-        for (int f = 0; f < frames; ++f)
-            mixFrame(g);
-    }
-    if (frames > 0) {
-        ramp->dGain = g;
-        ramp->dDelta = delta;
-    }
-}
 
 // Ramped kernels by destination (F32, F64), source (mix table order) and
 // destination channels (one, two, any).
@@ -85,6 +37,12 @@ struct RampTable {
                 fn[1][si][1] = &rampKernel<SampleF64, S, 2>;
                 fn[1][si][2] = &rampKernel<SampleF64, S, 0>;
             });
+#ifdef __SSE2__
+        if (processorLevel() >= 2) {
+            fn[0][mixTypeIndex(YQST_F32)][1] = &rampStereoF32Sse2<SampleF32>;
+            fn[0][mixTypeIndex(YQST_S16)][1] = &rampStereoF32Sse2<SampleS16>;
+        }
+#endif
     }
 };
 
@@ -124,8 +82,17 @@ LONGLONG subSat(LONGLONG a, LONGLONG b)
 HRESULT unityMix(const WAVEFORMATEX* dstFormat, void* dst, const WAVEFORMATEX* srcFormat,
                  const void* src, DWORD frames)
 {
-    std::vector<double> gains(srcFormat->nChannels ? srcFormat->nChannels : 1, 1.0);
-    return YqAudio_Mix(dstFormat, dst, srcFormat, src, frames, gains.data());
+    // Up to 64 channels without touching the heap on the audio thread.
+    const size_t channels = srcFormat->nChannels ? srcFormat->nChannels : 1;
+    double local[64];
+    std::vector<double> more;
+    double* gains = local;
+    if (channels > 64) {
+        more.resize(channels);
+        gains = more.data();
+    }
+    std::fill(gains, gains + channels, 1.0);
+    return YqAudio_Mix(dstFormat, dst, srcFormat, src, frames, gains);
 }
 
 } // namespace
@@ -245,6 +212,10 @@ YQEXPORT HRESULT YQAPI YqAudio_MixEx(const WAVEFORMATEX* destinationFormat, void
     const int channels = sourceFormat->nChannels;
     if (destinationFormat->nChannels != channels)
         return E_INVALIDARG;
+    // Frames as the kernels lay them out (a 24-in-32 format may give a
+    // block align of three bytes per sample).
+    const size_t dstFrame = (size_t)channels * sampleBytes(YqAudio_GetSampleType(destinationFormat));
+    const size_t srcFrame = (size_t)channels * sampleBytes(YqAudio_GetSampleType(sourceFormat));
     uint8_t* d = (uint8_t*)destination;
     const uint8_t* s = (const uint8_t*)source;
     ULONGLONG left = frames;
@@ -263,8 +234,8 @@ YQEXPORT HRESULT YQAPI YqAudio_MixEx(const WAVEFORMATEX* destinationFormat, void
         left -= (ULONGLONG)n;
         if (left == 0)
             return S_OK;
-        d += (size_t)n * destinationFormat->nBlockAlign;
-        s += (size_t)n * sourceFormat->nBlockAlign;
+        d += (size_t)n * dstFrame;
+        s += (size_t)n * srcFrame;
         if (ramp->cSegmentLeft <= 0)
             YqAudio_ASRReCook(ramp, ramp->pos);
     }

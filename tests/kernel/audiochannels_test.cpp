@@ -39,13 +39,15 @@ std::vector<double> channelOf(int type, const std::vector<uint8_t>& b, int chann
     return v;
 }
 
-// NaN compares unequal; the tests compare stored bytes through this.
+// Equal values, a NaN matching a NaN.
 void expectSameValues(const std::vector<double>& a, const std::vector<double>& b, const char* what, int dt, int st)
 {
     ASSERT_EQ(a.size(), b.size());
-    for (size_t i = 0; i < a.size(); ++i)
-        if (!(isnan(a[i]) && isnan(b[i])))
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (!(isnan(a[i]) && isnan(b[i]))) {
             EXPECT_EQ(a[i], b[i]) << what << ": " << dt << " from " << st << " at " << i;
+        }
+    }
 }
 
 // A channel copied by a channel kernel equals the whole-buffer conversion
@@ -147,6 +149,10 @@ TEST(KernelAudioChannels, CopyChannelsResults)
     EXPECT_EQ(YqAudio_CopyChannels(&mono, m, &s16, src, 2, swap), S_OK);
     EXPECT_EQ(m[0], -16384);
     EXPECT_EQ(m[1], 0);
+    m[0] = m[1] = 5;
+    EXPECT_EQ(YqAudio_CopyChannels(&mono, m, &s16, src, 2, nullptr), E_INVALIDARG) << "no map, counts differ";
+    EXPECT_EQ(m[0], 5);
+    EXPECT_EQ(m[1], 5);
     EXPECT_EQ(YqAudio_GetCopyChannelsFunction(&be, &s16), nullptr);
     EXPECT_EQ(YqAudio_GetMixChannelsFunction(&s16, &be), nullptr);
 }

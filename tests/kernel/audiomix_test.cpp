@@ -1,7 +1,9 @@
 // Tests of the interleaved mix kernels and YqAudio_Mix.
 #include <gtest/gtest.h>
 #include <math.h>
+#include <random>
 #include "mixtestsamples.h"
+#include "../../kernel/audio/mixkernels.h"
 
 namespace {
 
@@ -158,5 +160,60 @@ TEST(KernelAudioMix, SameBufferAddsToItself)
             EXPECT_EQ(sampleAt(t, b.data(), i), expect) << t;
     }
 }
+
+// Random stored bytes of the type, with the floating types' edge values
+// (infinities, NaN, denormals, values beyond full scale) spread in.
+std::vector<uint8_t> randomBytes(int type, size_t n, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    std::vector<uint8_t> b(n * bytesOfType(type));
+    for (auto& x : b)
+        x = (uint8_t)rng();
+    if (isFloatType(type)) {
+        std::uniform_real_distribution<double> u(-2.0, 2.0);
+        const double edges[] = { INFINITY, -INFINITY, NAN, 1e-310, -1e-40, 1e30, 1.0, -1.0, 0.0, -0.0 };
+        for (size_t i = 0; i < n; ++i)
+            setSampleAt(type, b.data(), i, i % 5 == 3 ? edges[(i / 5) % 10] : u(rng));
+    }
+    return b;
+}
+
+template <class D, class S>
+void expectSse2MatchesPortable(YQMIXFUNCTION sse2)
+{
+    const int dt = D::type, st = S::type;
+    const double gainSets[][3] = { { 1.0, 1.0, 1.0 }, { 0.7, -0.5, 2.0 }, { 1e10, 0.0, 1.0 },
+                                   { 1.0, 0.5, 1.0 }, { NAN, 1.0, 1.0 }, { -1.0, 1e-300, 0.0 } };
+    for (const auto& gains : gainSets)
+        for (int channels : { 1, 2, 3 })
+            for (int n : { 0, 1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 20, 33, 1000 })
+                for (int offset = 0; offset < 4; ++offset) {
+                    const auto src = randomBytes(st, n + 4, n * 7 + offset);
+                    const auto dst = randomBytes(dt, n + 4, n * 13 + offset + 1);
+                    auto a = dst, b = dst;
+                    const uint8_t* s = src.data() + offset * S::bytes;
+                    yqaudio::mixKernel<D, S>(a.data() + offset * D::bytes, s, n, channels, gains);
+                    sse2(b.data() + offset * D::bytes, s, n, channels, gains);
+                    ASSERT_EQ(a, b) << dt << " from " << st << " n " << n << " channels " << channels
+                                    << " gains " << gains[0] << " " << gains[1];
+                    if (dt == st) {
+                        auto c = src, e = src;
+                        yqaudio::mixKernel<D, S>(c.data() + offset * D::bytes, c.data() + offset * S::bytes, n, channels, gains);
+                        sse2(e.data() + offset * D::bytes, e.data() + offset * S::bytes, n, channels, gains);
+                        ASSERT_EQ(c, e) << "in place " << dt << " n " << n << " channels " << channels;
+                    }
+                }
+}
+
+#ifdef __SSE2__
+TEST(KernelAudioMix, Sse2KernelsMatchPortable)
+{
+    using namespace yqaudio;
+    expectSse2MatchesPortable<SampleF32, SampleF32>(mixF32fromF32Sse2);
+    expectSse2MatchesPortable<SampleF64, SampleF64>(mixF64fromF64Sse2);
+    expectSse2MatchesPortable<SampleF32, SampleS16>(mixF32fromS16Sse2);
+    expectSse2MatchesPortable<SampleS16, SampleS16>(mixS16fromS16Sse2);
+}
+#endif
 
 } // namespace

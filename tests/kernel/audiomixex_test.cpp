@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 #include <math.h>
 #include <limits.h>
+#include <random>
 #include "mixtestsamples.h"
+#include "../../kernel/audio/rampkernels.h"
 
 namespace {
 
@@ -258,5 +260,63 @@ TEST(KernelAudioMixEx, OneChannelReadsOneSamplePerFrame)
     }
     VirtualFree(mem, 0, MEM_RELEASE);
 }
+
+// A 24-in-32 source whose block align counts three bytes per sample still
+// steps four bytes per sample across segment boundaries.
+TEST(KernelAudioMixEx, SegmentsStepByTheSampleLayout)
+{
+    WAVEFORMATEX d = wfxOfType(YQST_F64, 2, 1000), s = wfxOfType(YQST_S24IN32, 2, 1000);
+    s.nBlockAlign = 6;
+    tYQASR a = envelope(2, 0);
+    tYQASRCOOK r = {};
+    YqAudio_ASRCook(&s, &a, &r, 0, 100 * kMs, 1.0);
+    const int32_t src[8] = { 0x400000, -0x400000, 0x400000, -0x400000, 0x400000, -0x400000, 0x200000, 0 };
+    double out[8] = {};
+    ASSERT_EQ(YqAudio_MixEx(&d, out, &s, src, 4, &r), S_OK);
+    const double expect[8] = { 0, 0, 0.25, -0.25, 0.5, -0.5, 0.25, 0 };
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(out[i], expect[i]) << i;
+}
+
+#ifdef __SSE2__
+// The SSE2 two-channel ramps give the bits of the portable kernel, in the
+// buffer and in the record, for parabolas, lines and constant gains.
+template <class S>
+void expectRampSse2MatchesPortable(YQMIXEXFUNCTION sse2)
+{
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> u(-2.0, 2.0);
+    const double steps[][3] = { { 0.3, 1e-3, -2e-6 }, { 0.0, 1.0 / 4096, 0.0 }, { 0.7, 0.0, 0.0 },
+                                { 1e-5, -3e-7, 1e-9 }, { 1e300, 1e300, 1e300 }, { NAN, 0.0, 0.0 } };
+    for (const auto& st : steps)
+        for (int frames : { 0, 1, 2, 3, 7, 16, 1000 }) {
+            std::vector<uint8_t> src(frames * 2 * S::bytes);
+            for (auto& x : src)
+                x = (uint8_t)rng();
+            if (S::isFloat)
+                for (int i = 0; i < frames * 2; ++i)
+                    setSampleAt(S::type, src.data(), i, i % 9 == 4 ? INFINITY : u(rng));
+            std::vector<float> init(frames * 2);
+            for (auto& x : init)
+                x = (float)u(rng);
+            auto a = init, b = init;
+            tYQASRCOOK ra = {};
+            ra.dGain = st[0];
+            ra.dDelta = st[1];
+            ra.dDelta2 = st[2];
+            tYQASRCOOK rb = ra;
+            yqaudio::rampKernel<yqaudio::SampleF32, S, 2>(a.data(), src.data(), frames, 2, &ra);
+            sse2(b.data(), src.data(), frames, 2, &rb);
+            ASSERT_EQ(memcmp(a.data(), b.data(), a.size() * 4), 0) << S::type << " frames " << frames;
+            ASSERT_EQ(memcmp(&ra, &rb, sizeof ra), 0) << S::type << " frames " << frames;
+        }
+}
+
+TEST(KernelAudioMixEx, Sse2RampsMatchPortable)
+{
+    expectRampSse2MatchesPortable<yqaudio::SampleF32>(yqaudio::rampStereoF32Sse2<yqaudio::SampleF32>);
+    expectRampSse2MatchesPortable<yqaudio::SampleS16>(yqaudio::rampStereoF32Sse2<yqaudio::SampleS16>);
+}
+#endif
 
 } // namespace
