@@ -99,7 +99,7 @@ function(talun_test_exe)
     foreach(script IN LISTS py)
       get_filename_component(stem ${script} NAME_WE)
       add_test(NAME ${T_PREFIX}.interop.${stem}
-               COMMAND python3 ${script})
+               COMMAND /usr/bin/python3 ${script})
       talun_test_env(${T_PREFIX}.interop.${stem})
       set_property(TEST ${T_PREFIX}.interop.${stem} APPEND PROPERTY ENVIRONMENT "PYTHONPATH=${PROJECT_SOURCE_DIR}/tests/interop")
       set_property(TEST ${T_PREFIX}.interop.${stem} APPEND PROPERTY ENVIRONMENT
