@@ -39,12 +39,37 @@ TEST(SmpteDropFrame, EveryFrameOfTheDayMatchesTheStandardLabelAndRoundTrips)
     for (unsigned n = 0; n < 2589408; ++n) {
         _smpteval v = tc(YQSMPTE_30DROP, 0, 0, 0, 0);
         YQSMPTE_FrameCountToSMPTE(&v, n);
-        if (str(v) != dropFrameLabel(n) || YQSMPTE_SMPTEToFrameCount(&v) != n) {
+        // The label typed back as text reads as the same frame.
+        _smpteval back = {YQSMPTE_30DROP, 0, 0, 0, 0, 0};
+        bool textOk = YQSMPTE_TextToSMPTE(str(v).c_str(), &back) == 0 &&
+                      YQSMPTE_SMPTEToFrameCount(&back) == n;
+        if (str(v) != dropFrameLabel(n) || YQSMPTE_SMPTEToFrameCount(&v) != n || !textOk) {
             if (++mismatches < 5)
                 ADD_FAILURE() << "frame " << n << " gave " << str(v) << " expected " << dropFrameLabel(n);
         }
     }
     EXPECT_EQ(mismatches, 0);
+}
+
+TEST(SmpteDropFrame, TimeTextOfFramesAcrossTheDayReadsBack)
+{
+    // Through the position format: nano time of a frame, its text, and back.
+    _yqposfmt f = {};
+    f.type = YQPOSFMT_SMPTEDROP;
+    int bad = 0;
+    for (unsigned n = 0; n < 2589408; n += 97) {
+        _smpteval v = {YQSMPTE_30DROP, 0, 0, 0, 0, 0};
+        YQSMPTE_FrameCountToSMPTE(&v, n);
+        LONGLONG t = (LONGLONG)YQSMPTE_SMPTEToNanos(&v);
+        char text[64];
+        YqNanoTimeToText(text, &f, t, FALSE);
+        LONGLONG back = YqTextToNanoTimeToken(text, &f, FALSE, nullptr);
+        _smpteval w = {YQSMPTE_30DROP, 0, 0, 0, 0, 0};
+        YQSMPTE_NanoToSMPTE(back, &w);
+        if (YQSMPTE_SMPTEToFrameCount(&w) != n && ++bad < 5)
+            ADD_FAILURE() << "frame " << n << " text " << text;
+    }
+    EXPECT_EQ(bad, 0);
 }
 
 TEST(SmpteDropFrame, KnownLabels)
