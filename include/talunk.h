@@ -15,5 +15,8 @@
 #include "talunk/simpleresample.h"
 #include "talunk/channelchange.h"
 #include "talunk/fft.h"
+#include "talunk/equalizer.h"
+#include "talunk/compressor.h"
+#include "talunk/timescale.h"
 
 #endif
