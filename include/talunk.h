@@ -18,5 +18,6 @@
 #include "talunk/equalizer.h"
 #include "talunk/compressor.h"
 #include "talunk/timescale.h"
+#include "talunk/reverb.h"
 
 #endif
