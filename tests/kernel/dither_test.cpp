@@ -4,19 +4,11 @@
 #include <cmath>
 #include <vector>
 #include "../../kernel/audio/dither.cpp"
+#include "test_waveformat.h"
 
 namespace {
 
-WAVEFORMATEX fmt(int channels, int bits)
-{
-    WAVEFORMATEX w{};
-    w.wFormatTag = 3;
-    w.nChannels = (WORD)channels;
-    w.nSamplesPerSec = 44100;
-    w.wBitsPerSample = (WORD)bits;
-    w.nBlockAlign = (WORD)(channels * bits / 8);
-    return w;
-}
+WAVEFORMATEX fmt(int channels, int bits) { return testWaveFormat(3, channels, bits); }
 
 } // namespace
 

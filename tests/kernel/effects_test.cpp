@@ -5,19 +5,14 @@
 #include <string>
 #include <vector>
 #include "talunk.h"
+#include "test_waveformat.h"
 #include "test_paths.h"
 
 namespace {
 
 WAVEFORMATEX floatFormat(int channels, int bits = 32, int rate = 44100)
 {
-    WAVEFORMATEX w{};
-    w.wFormatTag = WAVE_FORMAT_IEEE_FLOAT;
-    w.nChannels = (WORD)channels;
-    w.nSamplesPerSec = rate;
-    w.wBitsPerSample = (WORD)bits;
-    w.nBlockAlign = (WORD)(channels * bits / 8);
-    return w;
+    return testWaveFormat(WAVE_FORMAT_IEEE_FLOAT, channels, bits, rate);
 }
 
 tYQFILTER_PARAMS band(int type, double freq, double gain, double width = 1.0, int enabled = 1)
