@@ -384,3 +384,46 @@ TEST(DISABLED_DspResamplerInterop, WriteSines)
     }
     fclose(log);
 }
+
+TEST(KernelResampler, SincSourceCountBlocksMatchOneCall)
+{
+    auto src = sine(4410, 2, 1000, 44100);
+    for (int dst : {48000, 32000}) {
+        Inst blocks, whole;
+        ASSERT_EQ(YqAudio_ResampleOpen(&blocks.h, YQST_FLOAT32, 44100, dst, 2, 0x3), S_OK);
+        ASSERT_EQ(YqAudio_ResampleOpen(&whole.h, YQST_FLOAT32, 44100, dst, 2, 0x3), S_OK);
+        std::vector<float> a;
+        for (long pos = 0; pos < 4410; pos += 441) {
+            std::vector<float> o(2 * 1000);
+            long got = YqAudio_ResampleEx(blocks.h, o.data(), src.data() + 2 * pos, 441);
+            a.insert(a.end(), o.begin(), o.begin() + 2 * got);
+        }
+        std::vector<float> b(2 * 6000);
+        long got = YqAudio_ResampleEx(whole.h, b.data(), src.data(), 4410);
+        ASSERT_EQ((long)a.size(), 2 * got);
+        for (size_t i = 0; i < a.size(); ++i)
+            ASSERT_NEAR(a[i], b[i], 1e-6) << i;
+        // The look-ahead of 12 frames is what is still held back.
+        EXPECT_NEAR(got * (44100.0 / dst), 4410 - 13, 2.0);
+    }
+}
+
+TEST(KernelResampler, OneCallConversionStaysWithinTheDestination)
+{
+    WAVEFORMATEX w{};
+    w.wFormatTag = WAVE_FORMAT_PCM;
+    w.nChannels = 2;
+    w.nSamplesPerSec = 44100;
+    w.wBitsPerSample = 16;
+    w.nBlockAlign = 4;
+    for (long dstFrames : {100L, 300L, 441L, 1000L}) {
+        std::vector<short> src(2 * 441), dst(2 * dstFrames + 8, 12345);
+        for (int i = 0; i < 2 * 441; ++i)
+            src[i] = (short)(i * 30);
+        EXPECT_EQ(YqAudio_Resample(&w, dst.data(), dstFrames, src.data(), 441), S_OK);
+        for (int i = 0; i < 8; ++i)
+            EXPECT_EQ(dst[2 * dstFrames + i], 12345) << dstFrames;
+        EXPECT_EQ(dst[0], src[0]);
+        EXPECT_EQ(dst[1], src[1]);
+    }
+}
