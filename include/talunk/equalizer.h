@@ -32,7 +32,7 @@ typedef struct tYQEQ {
     INT32* bandActive;         /* per band: enabled and gain not 0 dB */
     tYQIIR_COEFFS** current;   /* per channel: bandCount filters in use */
     tYQIIR_COEFFS** previous;  /* smoothing: per channel the filters before the last change */
-    tYQFILTER_PARAMS* bands;   /* the caller's array given at creation */
+    tYQFILTER_PARAMS* bands;   /* the caller's array of the latest settings */
     float* fadeBuffer;         /* smoothing: 32 frames through the previous filters */
 } tYQEQ, *HYQEQ;
 
@@ -40,7 +40,7 @@ typedef struct tYQEQ {
 YQEXPORT HRESULT YQAPI YqEqInit(HYQEQ* out, const WAVEFORMATEX* format, tYQFILTER_PARAMS* bands, DWORD count, int smooth);
 /* Frees the instance and its arrays. */
 YQEXPORT void YQAPI YqEqClose(HYQEQ eq);
-/* Takes new band settings (clamped and written back). */
+/* Takes new band settings (clamped and written back); the array must outlive the instance. */
 YQEXPORT void YQAPI YqEqReset(HYQEQ eq, tYQFILTER_PARAMS* bands);
 /* Equalises interleaved frames (single precision); dst may equal src. */
 YQEXPORT void YQAPI YqEqProcess(HYQEQ eq, float* dst, const float* src, DWORD frames);

@@ -199,6 +199,9 @@ YQEXPORT void YQAPI YqEqReset(HYQEQ eq, tYQFILTER_PARAMS* bands)
 {
     if (!eq || (eq->bandCount && !bands))
         return;
+    // The processing reads the band types from the array of the latest
+    // settings, so that they always match the coefficients.
+    eq->bands = bands;
     if (eq->previous) {
         eq->fadePending = 1;
         for (int c = 0; c < eq->channels; ++c)
