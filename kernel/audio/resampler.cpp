@@ -342,7 +342,9 @@ long sincConvert(tYQRESAMPLEINSTANCE* in, int ch, T* dst, long a, T* src, long b
             ++next;
     };
 
-    if (a > 0 && r > 1.0 && filterOn(in))
+    // Downsampling filters the source in place, unless the caller gave it
+    // as read-only (as the linear converter does).
+    if (a > 0 && r > 1.0 && filterOn(in) && !in->readOnlySource)
         YqIIR(src, src, (int)b, ch, in->filters);
 
     if (in->sincPrimed) {

@@ -427,3 +427,37 @@ TEST(KernelResampler, OneCallConversionStaysWithinTheDestination)
         EXPECT_EQ(dst[1], src[1]);
     }
 }
+
+TEST(KernelResampler, ReadOnlySourceIsLeftUntouched)
+{
+    for (unsigned flags : {0x2222u, 0x2223u}) {
+        Inst r;
+        ASSERT_EQ(YqAudio_ResampleOpen(&r.h, YQST_FLOAT32, 48000, 44100, 2, flags), S_OK);
+        auto src = sine(960, 2, 1000, 48000);
+        auto copy = src;
+        std::vector<float> dst(2 * 960);
+        EXPECT_GT(YqAudio_ResampleEx(r.h, dst.data(), src.data(), 960), 0);
+        EXPECT_EQ(src, copy) << std::hex << flags;
+    }
+}
+
+TEST(KernelResampler, IntegerStreamOpenedByRatio)
+{
+    // Opened by ratio, a 16-bit stream steps on a fine fixed-point base and
+    // stays within a step of the stream opened by its rates.
+    std::vector<short> src(2000);
+    for (int i = 0; i < 2000; ++i)
+        src[i] = (short)(20000 * std::sin(i * 0.02));
+    Inst byRates, byRatio;
+    ASSERT_EQ(YqAudio_ResampleOpen(&byRates.h, YQST_PCM16, 44100, 48000, 1, 0x1000), S_OK);
+    ASSERT_EQ(YqAudio_ResampleOpenEx(&byRatio.h, YQST_PCM16, 1, 48000.0 / 44100.0, 0x1000), S_OK);
+    for (int block = 0; block < 3; ++block) {
+        std::vector<short> a(480), b(480);
+        INT64 pa = YqAudio_ResampleGetSrcPos(byRates.h), pb = YqAudio_ResampleGetSrcPos(byRatio.h);
+        ASSERT_EQ(pa, pb);
+        ASSERT_EQ(YqAudio_ResampleEx(byRates.h, a.data(), src.data() + pa, 480), 480);
+        ASSERT_EQ(YqAudio_ResampleEx(byRatio.h, b.data(), src.data() + pb, 480), 480);
+        for (int i = 0; i < 480; ++i)
+            ASSERT_NEAR(a[i], b[i], 1) << block << " " << i;
+    }
+}
