@@ -461,3 +461,23 @@ TEST(KernelResampler, IntegerStreamOpenedByRatio)
             ASSERT_NEAR(a[i], b[i], 1) << block << " " << i;
     }
 }
+
+// Windows half of resampler_test.py's kernel check: the sinc converter's
+// response to one impulse, sampled at eighths of a source frame.
+TEST(DISABLED_DspResamplerInterop, WriteSincKernel)
+{
+    std::string dir = interopOutDir();
+    if (dir.empty())
+        GTEST_SKIP();
+    Inst r;
+    ASSERT_EQ(YqAudio_ResampleOpen(&r.h, YQST_FLOAT64, 1, 8, 1, 0x3), S_OK);
+    std::vector<double> src(64, 0.0), out(512, 0.0);
+    src[20] = 1.0;
+    long got = YqAudio_Resample_Sinc(YQST_FLOAT64, 1, out.data(), 512, src.data(), 64, r.h);
+    ASSERT_GT(got, 8 * 34);
+    FILE* f = fopen((dir + "\\sinckernel.txt").c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    for (long k = 0; k < got; ++k)
+        fprintf(f, "%.17g %.17g\n", k / 8.0 - 20.0, out[k]);
+    fclose(f);
+}
