@@ -412,7 +412,7 @@ int designGraphic(FirDesignRequest* q, double rate, FirDesignResult* res)
             G[i] = G[5 + 5 * (count - 1)];
 
     // Desired magnitude on M points up to Nyquist, linear between breakpoints.
-    std::vector<double> spec(2 * M, 0.0);
+    std::vector<double> magnitude(2 * M, 0.0);
     int seg = 0;
     for (int i = 0; i < M - 1; ++i) {
         double f = i * 0.5 / M;
@@ -423,14 +423,14 @@ int designGraphic(FirDesignRequest* q, double rate, FirDesignResult* res)
         double top = G[seg + 1];
         if ((G[seg + 1] >= G[seg] && v > top) || (G[seg + 1] < G[seg] && v < top))
             v = top;
-        spec[i] = v;
+        magnitude[i] = v;
     }
     // Packed zero-phase spectrum of 2M real values: [0] DC, [1] Nyquist, then (Re, Im) pairs.
     std::vector<double> packed(2 * M, 0.0);
-    packed[0] = spec[0];
+    packed[0] = magnitude[0];
     packed[1] = 0.0;
     for (int k = 1; k < M; ++k)
-        packed[2 * k] = spec[k];
+        packed[2 * k] = magnitude[k];
     HYQFFT fft = YqSig_PrepareFFT(nullptr, 2 * M, nullptr);
     if (!fft)
         return kOutOfMemory;

@@ -66,10 +66,10 @@ def fit_sine(y, freq):
 
 def peak_frequency(y):
     n = len(y)
-    spec = np.abs(np.fft.rfft(y * np.hanning(n), n * 8))
-    k = np.argmax(spec)
+    mags = np.abs(np.fft.rfft(y * np.hanning(n), n * 8))
+    k = np.argmax(mags)
     # Parabolic refinement of the peak bin.
-    a, b, c = np.log(spec[k - 1:k + 2])
+    a, b, c = np.log(mags[k - 1:k + 2])
     k = k + 0.5 * (a - c) / (a - 2 * b + c)
     return k * rate / (n * 8)
 
