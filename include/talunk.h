@@ -45,5 +45,9 @@
 #include "talunk/scaling.h"
 #include "talunk/subpixel.h"
 #include "talunk/interlace.h"
+#include "talunk/equalizer.h"
+#include "talunk/compressor.h"
+#include "talunk/timescale.h"
+#include "talunk/reverb.h"
 
 #endif
