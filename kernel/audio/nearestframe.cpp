@@ -3,11 +3,11 @@
 // upsampling writes each frame as often as the counter allows, from the
 // end backwards; frames left over repeat the nearest end frame.
 #include "nearestframe.h"
-#include "sampleio.h"
+#include "dspsampleio.h"
 
 #include <cstring>
 
-using namespace yqaudio;
+using namespace yqdsp;
 
 bool NearestFrameConvert(int type, int channels, void* dstv, long a, const void* srcv, long b)
 {
