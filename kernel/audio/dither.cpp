@@ -6,41 +6,6 @@
 #include <cmath>
 #include <cstdlib>
 
-// The R250 shift register (250 words, taps 103 apart), seeded from the C
-// runtime's rand as the kernel's random generator is.  This is the one
-// place the dither touches its generator.
-struct DitherRandom {
-    unsigned int words[250];
-    int i, j;
-};
-
-DitherRandom* DitherRandomCreate(DWORD seed)
-{
-    DitherRandom* g = (DitherRandom*)calloc(1, sizeof(DitherRandom));
-    if (!g)
-        return nullptr;
-    srand(seed);
-    for (int n = 249; n >= 0; --n) {
-        unsigned r1 = (unsigned)rand(), r2 = (unsigned)rand(), r3 = (unsigned)rand();
-        g->words[n] = (r1 << 17) + (r2 << 2) + r3;
-    }
-    g->i = 0;
-    g->j = 103;
-    return g;
-}
-
-unsigned int DitherRandomNext(DitherRandom* g)
-{
-    unsigned int r = g->words[g->j] ^ g->words[g->i];
-    g->words[g->i] = r;
-    if (++g->i == 250)
-        g->i = 0;
-    if (++g->j == 250)
-        g->j = 0;
-    return r;
-}
-
-void DitherRandomFree(DitherRandom* g) { free(g); }
 
 HRESULT Dither_Set(DitherState* s, int bits, int amplitude, int mode)
 {
@@ -69,7 +34,7 @@ HRESULT Dither_Init(DitherState* s, WAVEFORMATEX w, int bits, int amplitude, int
     s->channels = w.nChannels;
     s->errors = nullptr;
     HRESULT hr = Dither_Set(s, bits, amplitude, mode);
-    s->generator = DitherRandomCreate(timeGetTime());
+    s->generator = YqRandCreate(timeGetTime());
     if (!s->generator && SUCCEEDED(hr))
         hr = E_OUTOFMEMORY;
     return hr;
@@ -79,7 +44,7 @@ void Dither_Free(DitherState* s)
 {
     free(s->errors);
     s->errors = nullptr;
-    DitherRandomFree(s->generator);
+    YqRandFree(s->generator);
     s->generator = nullptr;
 }
 
@@ -95,7 +60,7 @@ void run(DitherState* s, T* p, int frames)
     const double A = s->amplitude;
     if (s->mode == 0) {
         for (int i = 0; i < frames; ++i, p += ch) {
-            double n = DitherRandomNext(s->generator) * A * 1.1641532185403987e-10 / S;
+            double n = YqRandStep(s->generator) * A * 1.1641532185403987e-10 / S;
             for (int c = 0; c < ch; ++c)
                 p[c] = (T)(p[c] + n);
         }
@@ -106,7 +71,7 @@ void run(DitherState* s, T* p, int frames)
     const T inv = (T)(1.0 / S);  // single precision for float buffers
     const bool second = s->mode == 2;
     for (int i = 0; i < frames; ++i, p += ch) {
-        s->noise += DitherRandomNext(s->generator) * A * 5.820766092701993e-11;
+        s->noise += YqRandStep(s->generator) * A * 5.820766092701993e-11;
         for (int c = 0; c < ch; ++c) {
             double& e1 = s->errors[2 * c];
             double& s2 = s->errors[2 * c + 1];

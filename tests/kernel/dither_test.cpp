@@ -12,16 +12,18 @@ WAVEFORMATEX fmt(int channels, int bits) { return testWaveFormat(3, channels, bi
 
 } // namespace
 
-TEST(KernelDither, GeneratorFollowsTheR250Recurrence)
+TEST(KernelDither, DrawsComeFromTheKernelsR250Generator)
 {
-    DitherRandom* g = DitherRandomCreate(12345);
-    ASSERT_NE(g, nullptr);
+    DitherState s{};
+    ASSERT_EQ(Dither_Init(&s, fmt(1, 32), 16, 2, 0), S_OK);
+    ASSERT_NE(s.generator, nullptr);
     std::vector<unsigned> v(2000);
     for (auto& x : v)
-        x = DitherRandomNext(g);
+        x = YqRandStep(s.generator);
     for (size_t n = 250; n < v.size(); ++n)
         ASSERT_EQ(v[n], v[n - 250] ^ v[n - 147]) << n;
-    DitherRandomFree(g);
+    Dither_Free(&s);
+    EXPECT_EQ(s.generator, nullptr);
 }
 
 TEST(KernelDither, NoiseOnlyNeverLowersASampleAndSharesTheDraw)
