@@ -37,5 +37,7 @@
 #include "talunk/simpleresample.h"
 #include "talunk/channelchange.h"
 #include "talunk/fft.h"
+#include "talunk/audiofileformat.h"
+#include "talunk/peakfile.h"
 
 #endif
