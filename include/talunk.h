@@ -39,5 +39,6 @@
 #include "talunk/fft.h"
 #include "talunk/audiofileformat.h"
 #include "talunk/peakfile.h"
+#include "talunk/audiostream.h"
 
 #endif

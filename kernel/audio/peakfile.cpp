@@ -492,8 +492,8 @@ private:
                            int n, int* produced);
     HRESULT mapPeakFile();
     HRESULT loadWindow(LONGLONG first, LONGLONG blocks);
-    HRESULT blockExtremes(LONGLONG block, LONGLONG partStart, LONGLONG partEnd, FoldFn fold, int* mn,
-                          int* mx);
+    HRESULT blockExtremes(LONGLONG block, LONGLONG partStart, LONGLONG partEnd, LONGLONG described, FoldFn fold,
+                          int* mn, int* mx);
 
     volatile LONG refs_ = 1;
     DWORD flags_ = 0;
@@ -1232,14 +1232,16 @@ HRESULT PeakObject::loadWindow(LONGLONG first, LONGLONG blocks)
 }
 
 // The 16-bit extremes of the source frames of a block outside part
-// [partStart, partEnd), folded into mn/mx.  A failed read leaves them as
+// [partStart, partEnd) and below described, folded into mn/mx.  A failed read leaves them as
 // they are.
-HRESULT PeakObject::blockExtremes(LONGLONG block, LONGLONG partStart, LONGLONG partEnd, FoldFn fold, int* mn,
-                                  int* mx)
+HRESULT PeakObject::blockExtremes(LONGLONG block, LONGLONG partStart, LONGLONG partEnd, LONGLONG described,
+                                  FoldFn fold, int* mn, int* mx)
 {
     const LONGLONG nbf = header_.nBlockFrames;
     LONGLONG from = block * nbf, to = from + nbf;
-    const LONGLONG total = source_->GetLength();
+    LONGLONG total = source_->GetLength();
+    if (total > described)
+        total = described;
     if (to > total)
         to = total;
     DWORD scratchSize = 0;
@@ -1279,9 +1281,11 @@ HRESULT STDMETHODCALLTYPE PeakObject::UpdatePeaks(const void* samples, LONGLONG 
         return E_NOTIMPL;
     dropKept();
     const LONGLONG nbf = header_.nBlockFrames;
-    LONGLONG total = source_->GetLength();
     const LONGLONG end = start + frames;
-    const LONGLONG blocks = ((total > end ? total : end) + nbf - 1) / nbf;
+    // The frames the peaks describe: what they held, grown by appends.  A
+    // cut (SetLength) is kept, so frames beyond it never come back.
+    const LONGLONG total = header_.nSourceFrames > end ? header_.nSourceFrames : end;
+    const LONGLONG blocks = (total + nbf - 1) / nbf;
     const int ch = wfx->nChannels;
     const BYTE* p = static_cast<const BYTE*>(samples);
     HRESULT hr = S_OK;
@@ -1319,7 +1323,7 @@ HRESULT STDMETHODCALLTYPE PeakObject::UpdatePeaks(const void* samples, LONGLONG 
             mx[c] = -32768;
         }
         if (partStart > blockStart || partEnd < blockEnd)
-            blockExtremes(i, partStart, partEnd, fold, mn, mx);
+            blockExtremes(i, partStart, partEnd, total, fold, mn, mx);
         fold(p, (int)(partEnd - partStart), ch, mn, mx);
         short* entry = window_ + 2 * (i - windowFirst_) * ch;
         for (int c = 0; c < ch; ++c) {
