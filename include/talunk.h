@@ -49,5 +49,8 @@
 #include "talunk/compressor.h"
 #include "talunk/timescale.h"
 #include "talunk/reverb.h"
+#include "talunk/audiofileformat.h"
+#include "talunk/peakfile.h"
+#include "talunk/audiostream.h"
 
 #endif
