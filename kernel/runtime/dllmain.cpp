@@ -9,6 +9,7 @@
 #include "internationals.h"
 #include "printfn.h"
 #include "timer_internal.h"
+#include "uiobjects.h"
 
 namespace talunk {
 
@@ -43,10 +44,14 @@ static void startKernelServices(KernelState& ks)
     HYQLANG language = nullptr;
     if (SUCCEEDED(YqLang_Open(&language, ks.instance, 0, 0)))
         ks.language = language;
+    // The UI colour table, read from the kernel's settings.
+    uiColorsOn();
 }
 
 static void stopKernelServices(KernelState& ks)
 {
+    // The cached UI objects (brushes, pens, cursors, icons, fonts).
+    uiObjectsShutdown();
     YqLang_Close(ks.language);
     ks.language = nullptr;
     tokenListShutdown();
