@@ -38,5 +38,6 @@
 #include "talunk/channelchange.h"
 #include "talunk/fft.h"
 #include "talunk/uiresources.h"
+#include "talunk/monitor.h"
 
 #endif

@@ -10,6 +10,7 @@
 #include "printfn.h"
 #include "timer_internal.h"
 #include "uiobjects.h"
+#include "monitorbinding.h"
 
 namespace talunk {
 
@@ -38,6 +39,8 @@ static void startKernelServices(KernelState& ks)
     if (SUCCEEDED(YqMetric_Open(&settings, "Talun", TALUNK_VERSION, "Kernel")))
         ks.settings = settings;
     YqGetCPUSupport(0);
+    // The monitor functions, before any window placement service runs.
+    bindMonitorFunctions();
     // The locale's separators are read before the language instance opens,
     // so that the language code it records stays in the record.
     readInternationals();
