@@ -39,5 +39,9 @@
 #include "talunk/fft.h"
 #include "talunk/uiresources.h"
 #include "talunk/monitor.h"
+#include "talunk/help.h"
+#include "talunk/filedialogs.h"
+#include "talunk/msgbox.h"
+#include "talunk/errorhandler.h"
 
 #endif
