@@ -52,5 +52,11 @@
 #include "talunk/audiofileformat.h"
 #include "talunk/peakfile.h"
 #include "talunk/audiostream.h"
+#include "talunk/uiresources.h"
+#include "talunk/monitor.h"
+#include "talunk/help.h"
+#include "talunk/filedialogs.h"
+#include "talunk/msgbox.h"
+#include "talunk/errorhandler.h"
 
 #endif
