@@ -40,5 +40,6 @@
 #include "talunk/audiofileformat.h"
 #include "talunk/peakfile.h"
 #include "talunk/audiostream.h"
+#include "talunk/summary.h"
 
 #endif

@@ -43,10 +43,13 @@ static void startKernelServices(KernelState& ks)
     HYQLANG language = nullptr;
     if (SUCCEEDED(YqLang_Open(&language, ks.instance, 0, 0)))
         ks.language = language;
+    // The summary item descriptions come from the language instance's texts.
+    YqSummary_LoadResources();
 }
 
 static void stopKernelServices(KernelState& ks)
 {
+    YqSummary_FreeResources();
     YqLang_Close(ks.language);
     ks.language = nullptr;
     tokenListShutdown();
