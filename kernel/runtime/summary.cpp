@@ -10,6 +10,7 @@
 #include "talunk.h"
 #include "kernelstate.h"
 #include "riffio.h"
+#include "lockedblock.h"
 
 namespace {
 
@@ -24,26 +25,8 @@ const HRESULT kLowResources = (HRESULT)0x8004E003L;
 const DWORD kMaxStreamItems = 0x10000;
 const DWORD kMaxStreamText = 0x100000;
 
-// Zero-filled movable global memory, locked.
-void* allocLocked(SIZE_T bytes)
-{
-    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, bytes ? bytes : 1);
-    if (!h)
-        return nullptr;
-    void* p = GlobalLock(h);
-    if (!p)
-        GlobalFree(h);
-    return p;
-}
-
-void freeLocked(void* p)
-{
-    if (!p)
-        return;
-    HGLOBAL h = GlobalHandle(p);
-    GlobalUnlock(h);
-    GlobalFree(h);
-}
+using talunk::allocLocked;
+using talunk::freeLocked;
 
 LPSTR copyText(LPCSTR text, size_t length)
 {

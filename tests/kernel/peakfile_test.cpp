@@ -9,6 +9,7 @@
 #include <vector>
 #include "talunk.h"
 #include "temp_file.h"
+#include "test_paths.h"
 
 namespace {
 
@@ -656,4 +657,37 @@ TEST(PeakObject, InterfaceAndSources)
     Peak missing;
     EXPECT_EQ(YqAudioPeak_CreateInstance(&missing.p, nullptr, "Z:\\no\\such.wav", nullptr, 0, -1, 0), YQ_E_CANTOPEN);
     EXPECT_EQ(missing.p, nullptr);
+}
+
+// Builds the peak file of every in_*.wav of the interop folder (16-bit
+// values for names ending in "_b16.wav", else 8-bit) and reports
+// "name created built valid".
+TEST(DISABLED_PeakFileInterop, Build)
+{
+    std::string dir = interopOutDir();
+    ASSERT_FALSE(dir.empty());
+    std::string report;
+    for (const std::string& name : filesMatching(dir, "in_*.wav")) {
+        Peak peak;
+        HRESULT created = YqAudioPeak_CreateInstance(&peak.p, nullptr, (dir + "\\" + name).c_str(), nullptr, 256, -1, 0);
+        ASSERT_TRUE(SUCCEEDED(created)) << name;
+        bool wide = name.size() > 8 && name.compare(name.size() - 8, 8, "_b16.wav") == 0;
+        HRESULT built = peak->Build(wide ? 1 : 0, nullptr);
+        report += name + " " + hexCode(created) + " " + hexCode(built) + " " + std::to_string(peak->IsValid()) + "\n";
+    }
+    ASSERT_TRUE(writeWholeFile(dir + "\\built.txt", report.data(), report.size()));
+}
+
+// Reports "name created valid" for every in_*.wav without building.
+TEST(DISABLED_PeakFileInterop, Validity)
+{
+    std::string dir = interopOutDir();
+    ASSERT_FALSE(dir.empty());
+    std::string report;
+    for (const std::string& name : filesMatching(dir, "in_*.wav")) {
+        Peak peak;
+        HRESULT created = YqAudioPeak_CreateInstance(&peak.p, nullptr, (dir + "\\" + name).c_str(), nullptr, 256, -1, 0);
+        report += name + " " + hexCode(created) + " " + std::to_string(peak.p ? peak->IsValid() : -1) + "\n";
+    }
+    ASSERT_TRUE(writeWholeFile(dir + "\\valid.txt", report.data(), report.size()));
 }
