@@ -609,7 +609,8 @@ bool PeakObject::headerUsable() const
     return header_.dwMagic == YQPEAK_MAGIC && header_.dwVersion < 2 && header_.cbHeader >= 64 &&
            (header_.nBitsPerValue == 8 || header_.nBitsPerValue == 16) &&
            header_.nBlockFrames >= (DWORD)kMinBlock && header_.nBlockFrames <= (DWORD)kMaxBlock &&
-           header_.nChannels >= 1 && (int)header_.nChannels == channels();
+           header_.nChannels >= 1 && header_.nChannels <= (DWORD)kMaxChannels &&
+           (int)header_.nChannels == channels();
 }
 
 DWORD PeakObject::sourceTime()
