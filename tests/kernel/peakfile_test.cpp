@@ -316,6 +316,41 @@ TEST(PeakObject, BuildWritesTheHeaderAndBlocksByteForByte)
     }
 }
 
+TEST(PeakObject, AiffSamplesAreReadBigEndian)
+{
+    TempDir dir;
+    const int frames = 3001;
+    std::vector<short> s = testSignal(frames);
+    Bytes b;
+    auto be32 = [&](DWORD x) { for (int i = 3; i >= 0; --i) b.v.push_back((BYTE)(x >> (8 * i))); };
+    b.fourcc("FORM");
+    be32(0);
+    b.fourcc("AIFF").fourcc("COMM");
+    be32(18);
+    const BYTE comm[18] = {0, 2, 0, 0, 0x0B, 0xB9, 0, 16, 0x40, 0x0E, 0xAC, 0x44, 0, 0, 0, 0, 0, 0};  // 3001 frames, 44100 Hz
+    b.raw(comm, sizeof(comm)).fourcc("SSND");
+    be32(8 + frames * 4);
+    be32(0);
+    be32(0);
+    for (short v : s) {
+        b.v.push_back((BYTE)((unsigned short)v >> 8));
+        b.v.push_back((BYTE)v);
+    }
+    DWORD form = (DWORD)b.v.size() - 8;
+    for (int i = 0; i < 4; ++i)
+        b.v[4 + i] = (BYTE)(form >> (24 - 8 * i));
+    std::string media = dir.file("take.aiff");
+    ASSERT_TRUE(writeWholeFile(media, b.v.data(), b.v.size()));
+    Peak peak;
+    ASSERT_EQ(YqAudioPeak_CreateInstance(&peak.p, nullptr, media.c_str(), nullptr, 256, -1, 0), 1);
+    ASSERT_EQ(peak->Build(1, nullptr), S_OK);
+    std::vector<BYTE> yqk = fileBytes(dir.file("take.aiff.yqk"));
+    std::vector<short> want = expectedBlocks(s, 2, frames, 256);
+    ASSERT_EQ(yqk.size(), 64 + 2 * want.size());
+    for (size_t i = 0; i < want.size(); ++i)
+        ASSERT_EQ((short)(yqk[64 + 2 * i] | (yqk[65 + 2 * i] << 8)), want[i]) << i;
+}
+
 TEST(PeakObject, ThreeReadPathsGiveTheSamePairs)
 {
     TempDir dir;
