@@ -58,5 +58,6 @@
 #include "talunk/filedialogs.h"
 #include "talunk/msgbox.h"
 #include "talunk/errorhandler.h"
+#include "talunk/summary.h"
 
 #endif

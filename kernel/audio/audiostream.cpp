@@ -12,6 +12,7 @@
 #include <new>
 #include <string.h>
 #include "talunk.h"
+#include "../runtime/lockedblock.h"
 
 struct tYQAUDIOSTREAM {
     IAudioPeak* peak = nullptr;
@@ -66,24 +67,15 @@ void setBufferSizes(tYQAUDIOSTREAM* s)
     s->convFrames = (int)(kBufferBytes / s->fileFormat.nBlockAlign);
 }
 
+// Buffers are not cleared: every byte is written before it is read.
 void* allocBlock(SIZE_T bytes)
 {
-    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, bytes ? bytes : 1);
-    if (!h)
-        return nullptr;
-    void* p = GlobalLock(h);
-    if (!p)
-        GlobalFree(h);
-    return p;
+    return talunk::allocLocked(bytes, false);
 }
 
 void freeBlock(void* p)
 {
-    if (!p)
-        return;
-    HGLOBAL h = GlobalHandle(p);
-    GlobalUnlock(h);
-    GlobalFree(h);
+    talunk::freeLocked(p);
 }
 
 void destroy(tYQAUDIOSTREAM* s)

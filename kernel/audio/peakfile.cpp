@@ -286,6 +286,41 @@ void initMinMax(int channels, uint8_t* mm)
     }
 }
 
+// Folds n frames into the running extremes; C is the channel count when
+// known at compile time (mono and stereo get loops of their own), else 0.
+template <class S, int C, class T>
+inline void scanFrames(const uint8_t* p, int n, int channels, T* mn, T* mx)
+{
+    using R = Running<S>;
+    const int ch = C ? C : channels;
+    T lo[C ? C : 1], hi[C ? C : 1];
+    if (C) {
+        for (int c = 0; c < C; ++c) {
+            lo[c] = mn[c];
+            hi[c] = mx[c];
+        }
+        for (int f = 0; f < n; ++f, p += C * S::bytes)
+            for (int c = 0; c < C; ++c) {
+                T v = R::read(p + c * S::bytes);
+                lo[c] = v < lo[c] ? v : lo[c];
+                hi[c] = v > hi[c] ? v : hi[c];
+            }
+        for (int c = 0; c < C; ++c) {
+            mn[c] = lo[c];
+            mx[c] = hi[c];
+        }
+        return;
+    }
+    for (int f = 0; f < n; ++f, p += ch * S::bytes)
+        for (int c = 0; c < ch; ++c) {
+            T v = R::read(p + c * S::bytes);
+            if (v < mn[c])
+                mn[c] = v;
+            if (v > mx[c])
+                mx[c] = v;
+        }
+}
+
 template <class S>
 BOOL calcMinMax(signed char* out8, short* out16, int outIndex, int step, const void** data, int* frames,
                 int* phase, int channels, int channel, uint8_t* mm)
@@ -311,14 +346,13 @@ BOOL calcMinMax(signed char* out8, short* out16, int outIndex, int step, const v
         // Frames until the peak completes, at most the frames at hand.
         LONGLONG need = (step - ph + kStepUnit - 1) / kStepUnit;
         int n = need < left ? (int)need : left;
-        for (int f = 0; f < n; ++f, p += frameBytes)
-            for (int c = 0; c < channels; ++c) {
-                T v = R::read(p + c * S::bytes);
-                if (v < mn[c])
-                    mn[c] = v;
-                if (v > mx[c])
-                    mx[c] = v;
-            }
+        if (channels == 2)
+            scanFrames<S, 2>(p, n, 2, mn, mx);
+        else if (channels == 1)
+            scanFrames<S, 1>(p, n, 1, mn, mx);
+        else
+            scanFrames<S, 0>(p, n, channels, mn, mx);
+        p += (size_t)n * frameBytes;
         left -= n;
         ph += (LONGLONG)n * kStepUnit;
         consumed = true;
@@ -575,7 +609,8 @@ bool PeakObject::headerUsable() const
     return header_.dwMagic == YQPEAK_MAGIC && header_.dwVersion < 2 && header_.cbHeader >= 64 &&
            (header_.nBitsPerValue == 8 || header_.nBitsPerValue == 16) &&
            header_.nBlockFrames >= (DWORD)kMinBlock && header_.nBlockFrames <= (DWORD)kMaxBlock &&
-           header_.nChannels >= 1 && (int)header_.nChannels == channels();
+           header_.nChannels >= 1 && header_.nChannels <= (DWORD)kMaxChannels &&
+           (int)header_.nChannels == channels();
 }
 
 DWORD PeakObject::sourceTime()

@@ -49,10 +49,13 @@ static void startKernelServices(KernelState& ks)
         ks.language = language;
     // The UI colour table, read from the kernel's settings.
     uiColorsOn();
+    // The summary item descriptions come from the language instance's texts.
+    YqSummary_LoadResources();
 }
 
 static void stopKernelServices(KernelState& ks)
 {
+    YqSummary_FreeResources();
     // The cached UI objects (brushes, pens, cursors, icons, fonts).
     uiObjectsShutdown();
     YqLang_Close(ks.language);

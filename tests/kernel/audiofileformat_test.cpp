@@ -6,6 +6,7 @@
 #include <string>
 #include "talunk.h"
 #include "temp_file.h"
+#include "test_paths.h"
 
 namespace {
 
@@ -215,4 +216,26 @@ TEST(AudioFileFormat, NegativeExtendedRateMeans44100)
 TEST(AudioFileFormat, MissingFileGivesNull)
 {
     EXPECT_EQ(YqGetFileWfx("Z:\\no\\such\\file.wav", nullptr, nullptr), nullptr);
+}
+
+// Reads every in_* file of the interop folder and reports what it found:
+// "name tag channels rate bits align frames offset", or "name null".
+TEST(DISABLED_AudioFileFormatInterop, ReadToolFiles)
+{
+    std::string dir = interopOutDir();
+    ASSERT_FALSE(dir.empty());
+    std::string report;
+    for (const std::string& name : filesMatching(dir, "in_*")) {
+        ULONGLONG frames = 0, offset = 0;
+        WAVEFORMATEX* w = YqGetFileWfx((dir + "\\" + name).c_str(), &frames, &offset);
+        char line[200];
+        if (w)
+            snprintf(line, sizeof(line), "%s %u %u %lu %u %u %llu %llu\n", name.c_str(), w->wFormatTag, w->nChannels,
+                     w->nSamplesPerSec, w->wBitsPerSample, w->nBlockAlign, frames, offset);
+        else
+            snprintf(line, sizeof(line), "%s null\n", name.c_str());
+        free(w);
+        report += line;
+    }
+    ASSERT_TRUE(writeWholeFile(dir + "\\read.txt", report.data(), report.size()));
 }

@@ -9,6 +9,7 @@
 #include <vector>
 #include "talunk.h"
 #include "temp_file.h"
+#include "test_paths.h"
 
 namespace {
 
@@ -153,6 +154,31 @@ private:
     WAVEFORMATEX wfx_;
 };
 
+// Samples in memory under the name of a media file that may not exist.
+class NamedMemorySource final : public CAudioPeakSource {
+public:
+    NamedMemorySource(const char* name, const std::vector<short>& s) : name_(name), s_(s) { wfx_ = format(1, 2, 16); }
+    void STDMETHODCALLTYPE Destroy(int) override {}
+    HRESULT STDMETHODCALLTYPE Open() override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE Read(LONGLONG pos, int, void* b, int n, int* got) override
+    {
+        LONGLONG frames = (LONGLONG)s_.size() / 2;
+        *got = pos >= frames ? 0 : (int)std::min<LONGLONG>(n, frames - pos);
+        memcpy(b, s_.data() + 2 * pos, (size_t)*got * 4);
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Close() override { return S_OK; }
+    const WAVEFORMATEX* STDMETHODCALLTYPE GetFormat() override { return &wfx_; }
+    int STDMETHODCALLTYPE GetStreamIndex() override { return -1; }
+    LONGLONG STDMETHODCALLTYPE GetLength() override { return (LONGLONG)s_.size() / 2; }
+    HRESULT STDMETHODCALLTYPE GetName(char* b, int n) override { lstrcpynA(b, name_, n); return S_OK; }
+
+private:
+    const char* name_;
+    const std::vector<short>& s_;
+    WAVEFORMATEX wfx_;
+};
+
 class CancelAt final : public IAudioPeakProgress {
 public:
     explicit CancelAt(LONGLONG at) : at_(at) {}
@@ -288,6 +314,41 @@ TEST(PeakObject, BuildWritesTheHeaderAndBlocksByteForByte)
         EXPECT_EQ(memcmp(header, b.data(), 64), 0);
         EXPECT_EQ(header[64], 0);
     }
+}
+
+TEST(PeakObject, AiffSamplesAreReadBigEndian)
+{
+    TempDir dir;
+    const int frames = 3001;
+    std::vector<short> s = testSignal(frames);
+    Bytes b;
+    auto be32 = [&](DWORD x) { for (int i = 3; i >= 0; --i) b.v.push_back((BYTE)(x >> (8 * i))); };
+    b.fourcc("FORM");
+    be32(0);
+    b.fourcc("AIFF").fourcc("COMM");
+    be32(18);
+    const BYTE comm[18] = {0, 2, 0, 0, 0x0B, 0xB9, 0, 16, 0x40, 0x0E, 0xAC, 0x44, 0, 0, 0, 0, 0, 0};  // 3001 frames, 44100 Hz
+    b.raw(comm, sizeof(comm)).fourcc("SSND");
+    be32(8 + frames * 4);
+    be32(0);
+    be32(0);
+    for (short v : s) {
+        b.v.push_back((BYTE)((unsigned short)v >> 8));
+        b.v.push_back((BYTE)v);
+    }
+    DWORD form = (DWORD)b.v.size() - 8;
+    for (int i = 0; i < 4; ++i)
+        b.v[4 + i] = (BYTE)(form >> (24 - 8 * i));
+    std::string media = dir.file("take.aiff");
+    ASSERT_TRUE(writeWholeFile(media, b.v.data(), b.v.size()));
+    Peak peak;
+    ASSERT_EQ(YqAudioPeak_CreateInstance(&peak.p, nullptr, media.c_str(), nullptr, 256, -1, 0), 1);
+    ASSERT_EQ(peak->Build(1, nullptr), S_OK);
+    std::vector<BYTE> yqk = fileBytes(dir.file("take.aiff.yqk"));
+    std::vector<short> want = expectedBlocks(s, 2, frames, 256);
+    ASSERT_EQ(yqk.size(), 64 + 2 * want.size());
+    for (size_t i = 0; i < want.size(); ++i)
+        ASSERT_EQ((short)(yqk[64 + 2 * i] | (yqk[65 + 2 * i] << 8)), want[i]) << i;
 }
 
 TEST(PeakObject, ThreeReadPathsGiveTheSamePairs)
@@ -502,6 +563,29 @@ TEST(PeakObject, TemporaryFilesTakeTheFirstFreeNameAndGoOnRelease)
     EXPECT_FALSE(YqDoesFileExist(media.file("t.yqk").c_str()));
 }
 
+TEST(PeakObject, UnwritableMediaFolderFallsBackToTheTemporaryFolder)
+{
+    TempDir temp;
+    std::vector<short> s = testSignal(3000);
+    NamedMemorySource src("Z:\\no\\such\\folder\\take.wav", s);
+    std::string folder = temp.path() + "\\";
+    {
+        Peak peak;
+        ASSERT_EQ(YqAudioPeak_CreateInstance(&peak.p, &src, nullptr, folder.c_str(), 256, -1, 0), 1);
+        ASSERT_EQ(peak->Build(1, nullptr), S_OK);
+        char name[MAX_PATH];
+        ASSERT_EQ(peak->GetFileName(name, MAX_PATH), S_OK);
+        EXPECT_EQ(std::string(name), temp.file("YQKT000.TMP"));
+        short out[4 * 11];
+        int produced = 0;
+        ASSERT_EQ(peak->GetPeaks16(0, 2816, out, 11, &produced), S_OK);
+        ASSERT_EQ(produced, 11);
+        std::vector<short> want = expectedBlocks(s, 2, 3000, 256);
+        EXPECT_TRUE(std::equal(out, out + 44, want.begin()));
+    }
+    EXPECT_FALSE(YqDoesFileExist(temp.file("YQKT000.TMP").c_str()));
+}
+
 TEST(PeakObject, CancelledBuildLeavesNoPeakFile)
 {
     TempDir dir;
@@ -656,4 +740,41 @@ TEST(PeakObject, InterfaceAndSources)
     Peak missing;
     EXPECT_EQ(YqAudioPeak_CreateInstance(&missing.p, nullptr, "Z:\\no\\such.wav", nullptr, 0, -1, 0), YQ_E_CANTOPEN);
     EXPECT_EQ(missing.p, nullptr);
+}
+
+// Creates a peak object on every in_*.wav of the interop folder, calls
+// line(name, created, peak) for each and writes the lines to reportName.
+template <class F>
+void reportOnWavs(const char* reportName, F line)
+{
+    std::string dir = interopOutDir();
+    ASSERT_FALSE(dir.empty());
+    std::string report;
+    for (const std::string& name : filesMatching(dir, "in_*.wav")) {
+        Peak peak;
+        HRESULT created = YqAudioPeak_CreateInstance(&peak.p, nullptr, (dir + "\\" + name).c_str(), nullptr, 256, -1, 0);
+        report += name + " " + hexCode(created) + " " + line(name, peak.p) + "\n";
+    }
+    ASSERT_TRUE(writeWholeFile(dir + "\\" + reportName, report.data(), report.size()));
+}
+
+// Builds the peak file of every WAV (16-bit values for names ending in
+// "_b16.wav", else 8-bit): "name created built valid".
+TEST(DISABLED_PeakFileInterop, Build)
+{
+    reportOnWavs("built.txt", [](const std::string& name, IAudioPeak* peak) -> std::string {
+        if (!peak)
+            return "- -";
+        bool wide = name.size() > 8 && name.compare(name.size() - 8, 8, "_b16.wav") == 0;
+        HRESULT built = peak->Build(wide ? 1 : 0, nullptr);
+        return hexCode(built) + " " + std::to_string(peak->IsValid());
+    });
+}
+
+// Every WAV without building: "name created valid".
+TEST(DISABLED_PeakFileInterop, Validity)
+{
+    reportOnWavs("valid.txt", [](const std::string&, IAudioPeak* peak) -> std::string {
+        return std::to_string(peak ? peak->IsValid() : -1);
+    });
 }
