@@ -10,6 +10,7 @@
 #include "talunk/base.h"
 #include "talunk/sampletypes.h"
 #include "talunk/module.h"
+#include "talunk/stocklut.h"
 #include "talunk/list.h"
 #include "talunk/queue.h"
 #include "talunk/debug.h"

@@ -18,6 +18,11 @@ static_assert(sizeof(YQLLREGION) == 16, "YQLLREGION is 16 bytes");
 
 /* The sample type of the format (YQST_NONE when no kernel supports it). */
 YQEXPORT YQSAMPLETYPE YQAPI YqAudio_GetSampleType(const WAVEFORMATEX* wfx);
+/* Name of a format tag ("PCM", ... or the compression manager's name); S_OK,
+ * or E_FAIL with "Unknown".  buffer (may be null) gets at most size - 1 characters. */
+YQEXPORT HRESULT YQAPI YqAudio_GetTagText(unsigned tag, char* buffer, int size);
+/* Description of a format ("44,100 Hz, 16-bit, Stereo"); S_OK, or E_FAIL with "Unknown". */
+YQEXPORT HRESULT YQAPI YqAudio_GetAttribsText(const WAVEFORMATEX* wfx, char* buffer, int size);
 /* Full scale of an integer width: 128, 32768, 2^23, 2^31; 1.0 for other widths. */
 YQEXPORT double YQAPI YqAudio_GetNormalizeFactor(unsigned bitsPerSample);
 /* Repairs a PCM format (20 bits to 24, block align recomputed): TRUE when changed. */

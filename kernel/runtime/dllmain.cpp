@@ -8,6 +8,7 @@
 #include "kernelstate.h"
 #include "internationals.h"
 #include "printfn.h"
+#include "imagestartup.h"
 #include "timer_internal.h"
 #include "uiobjects.h"
 #include "monitorbinding.h"
@@ -51,6 +52,9 @@ static void startKernelServices(KernelState& ks)
     uiColorsOn();
     // The summary item descriptions come from the language instance's texts.
     YqSummary_LoadResources();
+    // The image library starts with an empty stock table registry.
+    DibInitVideoDSP();
+    YqVideoDSP_ForceExternRef();
 }
 
 static void stopKernelServices(KernelState& ks)

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
+#include <string.h>
+#include <string>
 #include <vector>
 #include "audiowfx.h"
+#include "talunk.h"
 
 namespace {
 
@@ -187,4 +190,43 @@ TEST(AudioFormat, IntersectRegions)
     YQLLREGION c = { 0, 10 }, d = { 5, 100 };
     EXPECT_TRUE(YqIntersectRegionLongLong(&d, &c, &d));
     EXPECT_EQ(d.start, 5); EXPECT_EQ(d.length, 5);
+}
+
+TEST(AudioFormatText, TagNamesAndDescriptions)
+{
+    char buf[128];
+    struct { unsigned tag; const char* name; } tags[] = {
+        {1, "PCM"}, {3, "PCM (float)"}, {0xFE00, "PCM (unpacked)"}, {0xFE01, "PCM (signed)"},
+        {0xFE02, "PCM (big endian)"},
+    };
+    for (auto& t : tags) {
+        EXPECT_EQ(YqAudio_GetTagText(t.tag, buf, sizeof buf), S_OK);
+        EXPECT_STREQ(buf, t.name);
+    }
+    char small[4] = "xyz";
+    EXPECT_EQ(YqAudio_GetTagText(1, small, 3), S_OK);
+    EXPECT_STREQ(small, "PC");   // cut to size - 1 and terminated
+    EXPECT_EQ(YqAudio_GetTagText(1, nullptr, 0), S_OK);
+    // A tag no codec knows.
+    EXPECT_EQ(YqAudio_GetTagText(0xBEEF, buf, sizeof buf), E_FAIL);
+    EXPECT_STREQ(buf, "Unknown");
+
+    char probe[32];
+    YqPrintF(probe, "$d$, ", 1000);
+    WAVEFORMATEX w = {1, 2, 44100, 176400, 4, 16, 0};
+    EXPECT_EQ(YqAudio_GetAttribsText(&w, buf, sizeof buf), S_OK);
+    if (std::string(probe) == "1,000, ")
+        EXPECT_STREQ(buf, "44,100 Hz, 16-bit, Stereo");
+    w.nChannels = 1;
+    w.nBlockAlign = 2;
+    YqAudio_GetAttribsText(&w, buf, sizeof buf);
+    EXPECT_NE(strstr(buf, "Mono"), nullptr) << buf;
+    w.nChannels = 6;
+    w.nBlockAlign = 12;
+    YqAudio_GetAttribsText(&w, buf, sizeof buf);
+    EXPECT_NE(strstr(buf, "6 Channels"), nullptr) << buf;
+    w.nBlockAlign = 5;   // not a plain layout: the compression manager is asked
+    w.wFormatTag = 0xBEEF;
+    EXPECT_EQ(YqAudio_GetAttribsText(&w, buf, sizeof buf), E_FAIL);
+    EXPECT_STREQ(buf, "Unknown");
 }
