@@ -104,7 +104,7 @@ void removeStream(WaveFile* f, WaveStream* s)
 {
     if (!f->streams)
         return;
-    LONG i = YqList_FindSpecificItemRange(f->streams, 0, f->streams->count, &s);
+    LONG i = YqList_FindSpecificItemRange(f->streams, 0, f->streams->count, s);
     if (i >= 0)
         YqList_DeleteList(f->streams, i, 1, FALSE);
 }

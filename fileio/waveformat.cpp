@@ -35,8 +35,10 @@ LONGLONG fileLength(HANDLE file)
 HRESULT findTopLevel(HANDLE file, FOURCC code, DWORD* size)
 {
     DWORD budget = 0;
-    HRESULT hr = riff_FindChunkHeaderInRIFF(file, code, size, &budget);
-    return hr;
+    LARGE_INTEGER zero{};
+    if (!SetFilePointerEx(file, zero, nullptr, FILE_BEGIN))
+        return YQ_E_READ;
+    return riff_FindChunkHeaderInRIFF(file, code, size, &budget);
 }
 
 bool isPlainTag(WORD tag)

@@ -43,6 +43,11 @@ struct WavBuilder {
         d.resize(bytes, 0);
         return chunk("fmt ", d);
     }
+    WavBuilder& fmtBytes(const void* format, size_t bytes)
+    {
+        const unsigned char* p = (const unsigned char*)format;
+        return chunk("fmt ", std::vector<unsigned char>(p, p + bytes));
+    }
     std::vector<unsigned char> bytes() const
     {
         Bytes all;
