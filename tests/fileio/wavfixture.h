@@ -81,7 +81,7 @@ inline IStream* memorySource(const std::vector<unsigned char>& bytes)
 }
 
 // A data source that delivers its bytes in pieces of at most `piece` bytes,
-// answers S_FALSE for a short last read, and fails every read after
+// answers S_FALSE for the read that reaches the end, and fails every read after
 // failAfter bytes.
 class TestSource final : public IStream {
 public:
@@ -115,11 +115,12 @@ public:
         ULONG n = (ULONG)(count < left ? count : left);
         if (n > piece_)
             n = piece_;
+        const bool end = n < count && pos_ + n == bytes_.size();
         memcpy(buffer, bytes_.data() + pos_, n);
         pos_ += n;
         if (read)
             *read = n;
-        return n < count ? S_FALSE : S_OK;
+        return end ? S_FALSE : S_OK;
     }
     HRESULT STDMETHODCALLTYPE Write(const void*, ULONG, ULONG*) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE Seek(LARGE_INTEGER move, DWORD origin, ULARGE_INTEGER* out) override
