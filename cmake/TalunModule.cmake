@@ -44,6 +44,8 @@ function(talun_module)
   list(SORT rcs)
   set(def_file ${CMAKE_CURRENT_BINARY_DIR}/${M_NAME}.def)
   set(rc_file ${CMAKE_CURRENT_BINARY_DIR}/${M_NAME}_all.rc)
+  # Editing a fragment joins the files again.
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${defs} ${rcs})
   talun_join_def(${def_file} ${M_NAME}.dll ${defs})
   talun_join_rc(${rc_file} ${rcs})
   add_library(${M_NAME} SHARED ${srcs} ${def_file} ${rc_file})

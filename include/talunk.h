@@ -45,5 +45,18 @@
 #include "talunk/scaling.h"
 #include "talunk/subpixel.h"
 #include "talunk/interlace.h"
+#include "talunk/equalizer.h"
+#include "talunk/compressor.h"
+#include "talunk/timescale.h"
+#include "talunk/reverb.h"
+#include "talunk/audiofileformat.h"
+#include "talunk/peakfile.h"
+#include "talunk/audiostream.h"
+#include "talunk/uiresources.h"
+#include "talunk/monitor.h"
+#include "talunk/help.h"
+#include "talunk/filedialogs.h"
+#include "talunk/msgbox.h"
+#include "talunk/errorhandler.h"
 
 #endif

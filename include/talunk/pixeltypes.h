@@ -101,6 +101,11 @@ YQEXPORT ULONGLONG YQAPI YqPixelTypeToBitAttribs(int eType, DWORD* pCompression,
                                                  DWORD cbExt, DWORD* pMasks);
 /* Name of a compression code. */
 YQEXPORT HRESULT YQAPI YqVideo_GetFormatText(DWORD dwCompression, char* pszText, int cchMax);
+/* "width x height x bits" of a header, the sizes grouped; S_OK (E_POINTER
+ * for a null header).  text (may be null) takes at most 2048 bytes. */
+YQEXPORT HRESULT YQAPI YqVideo_GetAttribsText(const BITMAPINFOHEADER* header, char* text, DWORD_PTR spare);
+YQEXPORT HRESULT YQAPI YqVideo_GetAttribsTextEx(const BITMAPINFOHEADER* header, DWORD_PTR spare, char* text,
+                                                DWORD_PTR spare2, DWORD_PTR spare3);
 /* Fills the bitmap header and colour part for a pixel type. */
 YQEXPORT HRESULT YQAPI YqVideo_InitBitmapInfo(BITMAPINFOHEADER* pbih, int eType, LONG nWidth, LONG nHeight,
                                               const RGBQUAD* pColors, int nColors, DWORD* pcbImage);

@@ -9,6 +9,7 @@
 #include <mmsystem.h>
 #include <mmreg.h>
 #include "talunk/sampletypes.h"
+#include "talunk/audioformat.h"
 
 namespace yqdsp {
 
@@ -70,34 +71,10 @@ bool withIntegerIO(int type, F&& f)
     }
 }
 
-// The sample type of a wave format, read from its tag and sample width.
-// (The exported format helpers give the same answer; the converters here
-// keep their own copy so that they stand on their own.)
-inline YQSAMPLETYPE sampleTypeOf(const WAVEFORMATEX* w)
-{
-    unsigned bits = w->wBitsPerSample;
-    switch (w->wFormatTag) {
-    case YQ_WAVE_FORMAT_PCM:
-        return bits == 8 ? YQST_PCM8 : bits == 16 ? YQST_PCM16 : bits == 24 ? YQST_PCM24
-             : bits == 32 ? YQST_PCM32 : YQST_UNSUPPORTED;
-    case YQ_WAVE_FORMAT_SIGNEDPCM:
-        return bits == 8 ? YQST_PCM8S : bits == 16 ? YQST_PCM16 : bits == 24 ? YQST_PCM24
-             : bits == 32 ? YQST_PCM32 : YQST_UNSUPPORTED;
-    case YQ_WAVE_FORMAT_IEEE_FLOAT:
-        return bits == 32 ? YQST_FLOAT32 : bits == 64 ? YQST_FLOAT64 : YQST_UNSUPPORTED;
-    case YQ_WAVE_FORMAT_PCM24IN32:
-        return (bits == 24 || bits == 32) ? YQST_PCM24IN32 : YQST_UNSUPPORTED;
-    case YQ_WAVE_FORMAT_BIGENDIAN:
-        return bits == 8 ? YQST_PCM8 : bits == 16 ? YQST_PCM16BE : bits == 24 ? YQST_PCM24BE
-             : bits == 32 ? YQST_PCM32BE : YQST_UNSUPPORTED;
-    default:
-        return YQST_UNSUPPORTED;
-    }
-}
+// The sample type of a wave format (the kernel's format helpers decide).
+inline YQSAMPLETYPE sampleTypeOf(const WAVEFORMATEX* w) { return YqAudio_GetSampleType(w); }
 
-// --- sample conversion ------------------------------------------------------
-// The conversion rules of the copy kernels, in one plain loop, for the
-// block operations here that convert before they work (frame reversal).
+// --- sample widths ----------------------------------------------------------
 
 inline int sampleBytes(int type)
 {
@@ -164,64 +141,6 @@ inline void writeIntSample(int type, uint8_t* p, int64_t v)
     case YQST_PCM32BE: p[0] = (uint8_t)(u >> 24); p[1] = (uint8_t)(u >> 16); p[2] = (uint8_t)(u >> 8); p[3] = (uint8_t)u; break;
     default: break;
     }
-}
-
-// Truncates toward zero into the int64 range (NaN gives 0).
-inline int64_t truncToInt(double y)
-{
-    if (!(y == y))
-        return 0;
-    if (y >= 9.2e18)
-        return INT64_MAX;
-    if (y <= -9.2e18)
-        return INT64_MIN;
-    return (int64_t)y;
-}
-
-// Converts samples from one type into another with a gain; dst may equal
-// src.  False when a type is not a sample type.
-inline bool convertSamples(int dstType, void* dstv, int srcType, const void* srcv, size_t samples, float gain)
-{
-    const int ds = sampleBytes(dstType), ss = sampleBytes(srcType);
-    if (!ds || !ss)
-        return false;
-    uint8_t* dst = (uint8_t*)dstv;
-    const uint8_t* src = (const uint8_t*)srcv;
-    const int dw = sampleWidth(dstType), sw = sampleWidth(srcType);
-    const bool plain = !(gain != 1.0f);
-    const double fullD = dw ? (double)(int64_t(1) << (dw - 1)) : 1.0;
-    const double fullS = sw ? (double)(int64_t(1) << (sw - 1)) : 1.0;
-    auto one = [&](size_t i) {
-        const uint8_t* p = src + i * ss;
-        uint8_t* q = dst + i * ds;
-        if (plain && dstType == srcType) {
-            memmove(q, p, ds);
-            return;
-        }
-        if (plain && dw && sw) {
-            int64_t v = readIntSample(srcType, p, false);
-            v = dw > sw ? v * (int64_t(1) << (dw - sw)) : v >> (sw - dw);
-            writeIntSample(dstType, q, v);
-            return;
-        }
-        double x = sw ? (double)readIntSample(srcType, p, true) / fullS
-                      : srcType == YQST_FLOAT32 ? (double)*(const float*)p : *(const double*)p;
-        double y = plain ? x * fullD : x * (double)gain * fullD;
-        if (dw)
-            writeIntSample(dstType, q, truncToInt(y));
-        else if (dstType == YQST_FLOAT32)
-            *(float*)q = (float)y;
-        else
-            *(double*)q = y;
-    };
-    if (ds > ss) {
-        for (size_t i = samples; i-- > 0;)
-            one(i);
-    } else {
-        for (size_t i = 0; i < samples; ++i)
-            one(i);
-    }
-    return true;
 }
 
 } // namespace yqdsp

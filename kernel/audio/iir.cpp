@@ -216,31 +216,58 @@ YQEXPORT int YQAPI YqMakeIIR(tDESIGNIIR* req, tYQIIR_COEFFS* out)
     return 0;
 }
 
+// One channel of interleaved frames with P poles: coefficients and state
+// in locals so that the recursion stays in registers.  The sums are formed
+// in the same order for every P.
+template <int P, typename T>
+void runChannel(T* dst, const T* src, int frames, int channels, tYQIIR_COEFFS& R)
+{
+    double fb[P > 0 ? P : 1], ff[P > 0 ? P : 1], h[P > 0 ? P : 1];
+    for (int k = 0; k < P; ++k) {
+        fb[k] = R.feedback[k];
+        ff[k] = R.feedforward[k];
+        h[k] = R.history[k];
+    }
+    const double gain = R.gain, dry = R.dry, direct = R.direct;
+    for (int i = 0; i < frames; ++i, src += channels, dst += channels) {
+        double x = *src;
+        double w = gain * x;
+        double y = dry * x;
+        for (int k = 0; k < P; ++k) {
+            w += fb[k] * h[k];
+            y += ff[k] * h[k];
+        }
+        y += direct * w;
+        for (int k = P - 1; k > 0; --k)
+            h[k] = h[k - 1];
+        if (P > 0)
+            h[0] = w;
+        *dst = (T)y;
+    }
+    for (int k = 0; k < P; ++k)
+        R.history[k] = h[k];
+}
+
 template <typename T>
 static void runIIR(T* dst, const T* src, int frames, int channels, tYQIIR_COEFFS* coeffs)
 {
     if (frames <= 0 || channels <= 0)
         return;
-    for (int i = 0; i < frames; ++i) {
-        for (int c = 0; c < channels; ++c) {
-            tYQIIR_COEFFS& R = coeffs[c];
-            const int p = R.poles;
-            double x = src[c];
-            double w = R.gain * x;
-            double y = R.dry * x;
-            for (int k = 0; k < p; ++k) {
-                w += R.feedback[k] * R.history[k];
-                y += R.feedforward[k] * R.history[k];
-            }
-            y += R.direct * w;
-            for (int k = p - 1; k > 0; --k)
-                R.history[k] = R.history[k - 1];
-            if (p > 0)
-                R.history[0] = w;
-            dst[c] = (T)y;
+    // Channels are independent: each runs over all frames in turn (this
+    // also holds in place, every sample being read before it is written).
+    for (int c = 0; c < channels; ++c) {
+        tYQIIR_COEFFS& R = coeffs[c];
+        switch (R.poles < 0 ? 0 : R.poles > YQIIR_MAXPOLES ? YQIIR_MAXPOLES : R.poles) {
+        case 0: runChannel<0>(dst + c, src + c, frames, channels, R); break;
+        case 1: runChannel<1>(dst + c, src + c, frames, channels, R); break;
+        case 2: runChannel<2>(dst + c, src + c, frames, channels, R); break;
+        case 3: runChannel<3>(dst + c, src + c, frames, channels, R); break;
+        case 4: runChannel<4>(dst + c, src + c, frames, channels, R); break;
+        case 5: runChannel<5>(dst + c, src + c, frames, channels, R); break;
+        case 6: runChannel<6>(dst + c, src + c, frames, channels, R); break;
+        case 7: runChannel<7>(dst + c, src + c, frames, channels, R); break;
+        default: runChannel<8>(dst + c, src + c, frames, channels, R); break;
         }
-        src += channels;
-        dst += channels;
     }
 }
 

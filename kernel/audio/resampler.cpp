@@ -342,7 +342,9 @@ long sincConvert(tYQRESAMPLEINSTANCE* in, int ch, T* dst, long a, T* src, long b
             ++next;
     };
 
-    if (a > 0 && r > 1.0 && filterOn(in))
+    // Downsampling filters the source in place, unless the caller gave it
+    // as read-only (as the linear converter does).
+    if (a > 0 && r > 1.0 && filterOn(in) && !in->readOnlySource)
         YqIIR(src, src, (int)b, ch, in->filters);
 
     if (in->sincPrimed) {
@@ -382,9 +384,9 @@ long sincConvert(tYQRESAMPLEINSTANCE* in, int ch, T* dst, long a, T* src, long b
                 break;
             --in->primeCount;
         }
-        double acc[YQRESAMPLE_MAXCHANNELS] = {};
-        double d = 12.0 - (t - in->sincCounter);
-        int slot = in->ringIndex;
+        // Weights of the 25 taps, newest frame first.
+        double w[kRing];
+        const double d = 12.0 - (t - in->sincCounter);
         for (int j = 0; j < kRing; ++j) {
             // Linear interpolation between the two table entries around u
             // (continuous in the position).
@@ -392,10 +394,20 @@ long sincConvert(tYQRESAMPLEINSTANCE* in, int ch, T* dst, long a, T* src, long b
             int e = (int)u;
             if (e > kTable - 2)
                 e = kTable - 2;
-            double w = table[e] + (table[e + 1] - table[e]) * (u - e);
-            for (int c = 0; c < ch; ++c)
-                acc[c] += w * rings[c][slot];
-            slot = wrap[slot + 1];
+            w[j] = table[e] + (table[e + 1] - table[e]) * (u - e);
+        }
+        // Tap j reads slot (ringIndex + j) mod 25: two contiguous runs.
+        const int first = kRing - in->ringIndex;
+        double acc[YQRESAMPLE_MAXCHANNELS];
+        for (int c = 0; c < ch; ++c) {
+            const double* ring = rings[c];
+            const double* a0 = ring + in->ringIndex;
+            double sum = 0.0;
+            for (int j = 0; j < first; ++j)
+                sum += w[j] * a0[j];
+            for (int j = first; j < kRing; ++j)
+                sum += w[j] * ring[j - first];
+            acc[c] = sum;
         }
         T* o = dst + (size_t)p * ch;
         for (int c = 0; c < ch; ++c)

@@ -3,6 +3,7 @@
 // frame reversal.
 #include "talunk/simpleresample.h"
 #include "dspsampleio.h"
+#include "talunk/audiocopy.h"
 
 #include <cstring>
 
@@ -169,8 +170,12 @@ YQEXPORT HRESULT YQAPI YqAudio_Reverse(const WAVEFORMATEX* dw, void* dst, const 
     if (n <= 0 || !dw || !sw || !dst || !src || !dw->nChannels || !sw->nChannels)
         return S_OK;
     const int dt = sampleTypeOf(dw), st = sampleTypeOf(sw);
-    if (dst != src || gain != 1.0f || dt != st)
-        convertSamples(dt, dst, st, src, (size_t)n * sw->nChannels, gain);
+    if (dst != src || gain != 1.0f || dt != st) {
+        // The copy kernels convert in place safely in either direction.
+        HRESULT hr = YqAudio_Copy(dw, dst, sw, src, (DWORD)n, gain);
+        if (FAILED(hr))
+            return hr;
+    }
     const size_t fs = (size_t)(dw->nBlockAlign / dw->nChannels) * sw->nChannels;
     if (fs)
         swapFrames((uint8_t*)dst, n, fs);

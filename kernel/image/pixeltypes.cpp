@@ -2,6 +2,7 @@
 #include <string.h>
 #include "talunk/pixeltypes.h"
 #include "talunk/pixelxchg.h"
+#include "talunk/printf.h"
 #include "dibshape.h"
 
 namespace yqimage {
@@ -335,4 +336,19 @@ YQEXPORT HRESULT YQAPI YqDibFree(BITMAPINFOHEADER* dib, int flag)
 YQEXPORT int YQAPI YqVideoDSP_ForceExternRef(void)
 {
     return 0;
+}
+
+YQEXPORT HRESULT YQAPI YqVideo_GetAttribsText(const BITMAPINFOHEADER* header, char* text, DWORD_PTR)
+{
+    if (!header)
+        return E_POINTER;
+    if (text)
+        YqPrintF(text, "$dx$dx%d", (int)header->biWidth, (int)header->biHeight, (int)header->biBitCount);
+    return S_OK;
+}
+
+YQEXPORT HRESULT YQAPI YqVideo_GetAttribsTextEx(const BITMAPINFOHEADER* header, DWORD_PTR, char* text,
+                                                DWORD_PTR spare2, DWORD_PTR)
+{
+    return YqVideo_GetAttribsText(header, text, spare2);
 }

@@ -9,6 +9,8 @@
 #include "internationals.h"
 #include "printfn.h"
 #include "timer_internal.h"
+#include "uiobjects.h"
+#include "monitorbinding.h"
 
 namespace talunk {
 
@@ -37,16 +39,22 @@ static void startKernelServices(KernelState& ks)
     if (SUCCEEDED(YqMetric_Open(&settings, "Talun", TALUNK_VERSION, "Kernel")))
         ks.settings = settings;
     YqGetCPUSupport(0);
+    // The monitor functions, before any window placement service runs.
+    bindMonitorFunctions();
     // The locale's separators are read before the language instance opens,
     // so that the language code it records stays in the record.
     readInternationals();
     HYQLANG language = nullptr;
     if (SUCCEEDED(YqLang_Open(&language, ks.instance, 0, 0)))
         ks.language = language;
+    // The UI colour table, read from the kernel's settings.
+    uiColorsOn();
 }
 
 static void stopKernelServices(KernelState& ks)
 {
+    // The cached UI objects (brushes, pens, cursors, icons, fonts).
+    uiObjectsShutdown();
     YqLang_Close(ks.language);
     ks.language = nullptr;
     tokenListShutdown();

@@ -3,20 +3,11 @@
 #include <cstring>
 #include <vector>
 #include "talunk.h"
+#include "test_waveformat.h"
 
 namespace {
 
-WAVEFORMATEX fmt(WORD tag, int channels, int bits, int container = 0)
-{
-    WAVEFORMATEX w{};
-    w.wFormatTag = tag;
-    w.nChannels = (WORD)channels;
-    w.nSamplesPerSec = 44100;
-    w.wBitsPerSample = (WORD)bits;
-    w.nBlockAlign = (WORD)(channels * (container ? container : bits) / 8);
-    w.nAvgBytesPerSec = w.nBlockAlign * 44100;
-    return w;
-}
+WAVEFORMATEX fmt(WORD tag, int channels, int bits) { return testWaveFormat(tag, channels, bits); }
 
 } // namespace
 

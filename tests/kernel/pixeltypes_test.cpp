@@ -1,6 +1,7 @@
 // Pixel types, header builders and the packed DIB.
 #include <gtest/gtest.h>
 #include <string.h>
+#include <string>
 #include "talunk.h"
 
 namespace {
@@ -173,4 +174,25 @@ TEST(PixelTypes, BitAttributesAndTexts)
     EXPECT_STREQ(text, "Grayscale");
     YqVideo_GetFormatText(BI_BITFIELDS, text, 4);
     EXPECT_STREQ(text, "RGB");
+}
+
+TEST(PixelTypes, AttributeTextGroupsTheSizes)
+{
+    char probe[64];
+    YqPrintF(probe, "$d", 1000);
+    if (std::string(probe) != "1,000")
+        GTEST_SKIP() << "thousands are not grouped with commas here: " << probe;
+    BITMAPINFOHEADER h = {};
+    h.biSize = sizeof(h);
+    h.biWidth = 1920;
+    h.biHeight = 1080;
+    h.biBitCount = 32;
+    char text[64] = "x";
+    EXPECT_EQ(YqVideo_GetAttribsText(&h, text, 0), S_OK);
+    EXPECT_STREQ(text, "1,920x1,080x32");
+    memset(text, 0, sizeof text);
+    EXPECT_EQ(YqVideo_GetAttribsTextEx(&h, 0, text, 0, 0), S_OK);
+    EXPECT_STREQ(text, "1,920x1,080x32");
+    EXPECT_EQ(YqVideo_GetAttribsText(&h, nullptr, 0), S_OK);
+    EXPECT_EQ(YqVideo_GetAttribsText(nullptr, text, 0), E_POINTER);
 }

@@ -384,3 +384,100 @@ TEST(DISABLED_DspResamplerInterop, WriteSines)
     }
     fclose(log);
 }
+
+TEST(KernelResampler, SincSourceCountBlocksMatchOneCall)
+{
+    auto src = sine(4410, 2, 1000, 44100);
+    for (int dst : {48000, 32000}) {
+        Inst blocks, whole;
+        ASSERT_EQ(YqAudio_ResampleOpen(&blocks.h, YQST_FLOAT32, 44100, dst, 2, 0x3), S_OK);
+        ASSERT_EQ(YqAudio_ResampleOpen(&whole.h, YQST_FLOAT32, 44100, dst, 2, 0x3), S_OK);
+        std::vector<float> a;
+        for (long pos = 0; pos < 4410; pos += 441) {
+            std::vector<float> o(2 * 1000);
+            long got = YqAudio_ResampleEx(blocks.h, o.data(), src.data() + 2 * pos, 441);
+            a.insert(a.end(), o.begin(), o.begin() + 2 * got);
+        }
+        std::vector<float> b(2 * 6000);
+        long got = YqAudio_ResampleEx(whole.h, b.data(), src.data(), 4410);
+        ASSERT_EQ((long)a.size(), 2 * got);
+        for (size_t i = 0; i < a.size(); ++i)
+            ASSERT_NEAR(a[i], b[i], 1e-6) << i;
+        // The look-ahead of 12 frames is what is still held back.
+        EXPECT_NEAR(got * (44100.0 / dst), 4410 - 13, 2.0);
+    }
+}
+
+TEST(KernelResampler, OneCallConversionStaysWithinTheDestination)
+{
+    WAVEFORMATEX w{};
+    w.wFormatTag = WAVE_FORMAT_PCM;
+    w.nChannels = 2;
+    w.nSamplesPerSec = 44100;
+    w.wBitsPerSample = 16;
+    w.nBlockAlign = 4;
+    for (long dstFrames : {100L, 300L, 441L, 1000L}) {
+        std::vector<short> src(2 * 441), dst(2 * dstFrames + 8, 12345);
+        for (int i = 0; i < 2 * 441; ++i)
+            src[i] = (short)(i * 30);
+        EXPECT_EQ(YqAudio_Resample(&w, dst.data(), dstFrames, src.data(), 441), S_OK);
+        for (int i = 0; i < 8; ++i)
+            EXPECT_EQ(dst[2 * dstFrames + i], 12345) << dstFrames;
+        EXPECT_EQ(dst[0], src[0]);
+        EXPECT_EQ(dst[1], src[1]);
+    }
+}
+
+TEST(KernelResampler, ReadOnlySourceIsLeftUntouched)
+{
+    for (unsigned flags : {0x2222u, 0x2223u}) {
+        Inst r;
+        ASSERT_EQ(YqAudio_ResampleOpen(&r.h, YQST_FLOAT32, 48000, 44100, 2, flags), S_OK);
+        auto src = sine(960, 2, 1000, 48000);
+        auto copy = src;
+        std::vector<float> dst(2 * 960);
+        EXPECT_GT(YqAudio_ResampleEx(r.h, dst.data(), src.data(), 960), 0);
+        EXPECT_EQ(src, copy) << std::hex << flags;
+    }
+}
+
+TEST(KernelResampler, IntegerStreamOpenedByRatio)
+{
+    // Opened by ratio, a 16-bit stream steps on a fine fixed-point base and
+    // stays within a step of the stream opened by its rates.
+    std::vector<short> src(2000);
+    for (int i = 0; i < 2000; ++i)
+        src[i] = (short)(20000 * std::sin(i * 0.02));
+    Inst byRates, byRatio;
+    ASSERT_EQ(YqAudio_ResampleOpen(&byRates.h, YQST_PCM16, 44100, 48000, 1, 0x1000), S_OK);
+    ASSERT_EQ(YqAudio_ResampleOpenEx(&byRatio.h, YQST_PCM16, 1, 48000.0 / 44100.0, 0x1000), S_OK);
+    for (int block = 0; block < 3; ++block) {
+        std::vector<short> a(480), b(480);
+        INT64 pa = YqAudio_ResampleGetSrcPos(byRates.h), pb = YqAudio_ResampleGetSrcPos(byRatio.h);
+        ASSERT_EQ(pa, pb);
+        ASSERT_EQ(YqAudio_ResampleEx(byRates.h, a.data(), src.data() + pa, 480), 480);
+        ASSERT_EQ(YqAudio_ResampleEx(byRatio.h, b.data(), src.data() + pb, 480), 480);
+        for (int i = 0; i < 480; ++i)
+            ASSERT_NEAR(a[i], b[i], 1) << block << " " << i;
+    }
+}
+
+// Windows half of resampler_test.py's kernel check: the sinc converter's
+// response to one impulse, sampled at eighths of a source frame.
+TEST(DISABLED_DspResamplerInterop, WriteSincKernel)
+{
+    std::string dir = interopOutDir();
+    if (dir.empty())
+        GTEST_SKIP();
+    Inst r;
+    ASSERT_EQ(YqAudio_ResampleOpen(&r.h, YQST_FLOAT64, 1, 8, 1, 0x3), S_OK);
+    std::vector<double> src(64, 0.0), out(512, 0.0);
+    src[20] = 1.0;
+    long got = YqAudio_Resample_Sinc(YQST_FLOAT64, 1, out.data(), 512, src.data(), 64, r.h);
+    ASSERT_GT(got, 8 * 34);
+    FILE* f = fopen((dir + "\\sinckernel.txt").c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    for (long k = 0; k < got; ++k)
+        fprintf(f, "%.17g %.17g\n", k / 8.0 - 20.0, out[k]);
+    fclose(f);
+}

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 #include "talunk.h"
+#include "test_waveformat.h"
 
 namespace {
 
@@ -11,16 +12,7 @@ struct Inst {
     ~Inst() { YqAudio_ResampleClose(h); }
 };
 
-WAVEFORMATEX fmt(WORD tag, int channels, int bits)
-{
-    WAVEFORMATEX w{};
-    w.wFormatTag = tag;
-    w.nChannels = (WORD)channels;
-    w.nSamplesPerSec = 44100;
-    w.wBitsPerSample = (WORD)bits;
-    w.nBlockAlign = (WORD)(channels * bits / 8);
-    return w;
-}
+WAVEFORMATEX fmt(WORD tag, int channels, int bits) { return testWaveFormat(tag, channels, bits); }
 
 } // namespace
 

@@ -17,6 +17,22 @@ from talun_interop import scratch_dir, run_windows, check, finish
 out = scratch_dir("resampler")
 run_windows("DISABLED_DspResamplerInterop.*", out)
 
+# The sinc converter's kernel: a sinc over 13 zero crossings on each side
+# under the 4-term Blackman-Harris window (scipy's coefficients), tabulated
+# 1000/13 times per crossing.
+bh = np.array([0.35875, 0.48829, 0.14128, 0.01168])
+check(np.allclose(signal.windows.blackmanharris(5), bh[0] - bh[1] * np.cos(np.pi * np.arange(5) / 2)
+                  + bh[2] * np.cos(np.pi * np.arange(5)) - bh[3] * np.cos(3 * np.pi * np.arange(5) / 2)),
+      "window coefficients are scipy's Blackman-Harris")
+kern = np.loadtxt(os.path.join(out, "sinckernel.txt"))
+x, y = kern[:, 0], kern[:, 1]
+a = np.pi * (1 + np.abs(x) / 13)
+window = bh[0] - bh[1] * np.cos(a) + bh[2] * np.cos(2 * a) - bh[3] * np.cos(3 * a)
+want = np.where(np.abs(x) < 13, np.sinc(x) * window, 0.0)
+err = np.max(np.abs(y - want))
+check(err < 2e-4, "sinc kernel differs from sinc x Blackman-Harris by %g" % err)
+check(np.max(np.abs(y[np.abs(x) >= 13])) == 0 if np.any(np.abs(x) >= 13) else True, "kernel ends at 13 crossings")
+
 src = np.fromfile(os.path.join(out, "source.f32"), dtype=np.float32).reshape(-1, 2).astype(float)
 # A long Kaiser window keeps the reference itself clean to well below -100 dB.
 ref = signal.resample_poly(src, 160, 147, axis=0, window=("kaiser", 12.0))
@@ -50,10 +66,10 @@ def fit_sine(y, freq):
 
 def peak_frequency(y):
     n = len(y)
-    spec = np.abs(np.fft.rfft(y * np.hanning(n), n * 8))
-    k = np.argmax(spec)
+    mags = np.abs(np.fft.rfft(y * np.hanning(n), n * 8))
+    k = np.argmax(mags)
     # Parabolic refinement of the peak bin.
-    a, b, c = np.log(spec[k - 1:k + 2])
+    a, b, c = np.log(mags[k - 1:k + 2])
     k = k + 0.5 * (a - c) / (a - 2 * b + c)
     return k * rate / (n * 8)
 

@@ -1,0 +1,1478 @@
+// peakfile.cpp - peak files, the peak objects that build and read them, and
+// the kernel's two audio sources for them.
+//
+// A peak file lies beside its media (".yqk") or in a temporary folder
+// ("YQKT%.03u.TMP"); its 64-byte header is written and read field by field.
+// Peaks are read from three places: the memory level (8-bit, coarse), the
+// blocks of the file, or the source itself when zoomed in below one block.
+// The memory level and the file are read with the same mapping of outputs
+// to blocks, so both give the same pairs where their blocks coincide.
+//
+// The peak file is trusted only when its header matches the source and its
+// sizes are sane: a block size outside 64..16,777,216 frames, a width other
+// than 8 or 16 bits, or a file too short for its blocks makes it stale.
+// When updates cannot reach the file, the header is written with a source
+// time of 0 so that the next test finds the file stale instead of showing
+// old peaks as valid.
+#include <windows.h>
+#include <mmreg.h>
+#include <new>
+#include <stdio.h>
+#include <string.h>
+#include "talunk.h"
+#include "peakkernel.h"
+
+namespace {
+
+using namespace yqaudio;
+using namespace yqaudio::peaks;
+
+const HRESULT kEndOfData = (HRESULT)0x800A0026L;
+const int kStepUnit = 16384;
+const int kWindowBytes = 4096;
+const int kMaxLevelEntries = 131072;
+const int kMinBlock = 64, kMaxBlock = 16777216;
+
+// ---- Small helpers -----------------------------------------------------------
+
+struct Handle {
+    HANDLE h = INVALID_HANDLE_VALUE;
+    Handle() = default;
+    explicit Handle(HANDLE x) : h(x) {}
+    ~Handle() { reset(); }
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+    void reset(HANDLE x = INVALID_HANDLE_VALUE)
+    {
+        if (h != INVALID_HANDLE_VALUE)
+            CloseHandle(h);
+        h = x;
+    }
+    bool ok() const { return h != INVALID_HANDLE_VALUE; }
+};
+
+struct HeapBlock {
+    void* p = nullptr;
+    explicit HeapBlock(size_t bytes) : p(bytes ? HeapAlloc(GetProcessHeap(), 0, bytes) : nullptr) {}
+    ~HeapBlock() { if (p) HeapFree(GetProcessHeap(), 0, p); }
+    HeapBlock(const HeapBlock&) = delete;
+    HeapBlock& operator=(const HeapBlock&) = delete;
+};
+
+bool seekTo(HANDLE f, ULONGLONG pos)
+{
+    LARGE_INTEGER li;
+    li.QuadPart = (LONGLONG)pos;
+    return SetFilePointerEx(f, li, nullptr, FILE_BEGIN) != FALSE;
+}
+
+bool writeAt(HANDLE f, ULONGLONG pos, const void* data, DWORD bytes)
+{
+    DWORD done = 0;
+    return seekTo(f, pos) && (bytes == 0 || (WriteFile(f, data, bytes, &done, nullptr) && done == bytes));
+}
+
+// Reads up to bytes at pos; the count read (0 on failure).
+DWORD readAt(HANDLE f, ULONGLONG pos, void* data, DWORD bytes)
+{
+    DWORD done = 0;
+    if (!seekTo(f, pos) || (bytes && !ReadFile(f, data, bytes, &done, nullptr)))
+        return 0;
+    return done;
+}
+
+ULONGLONG sizeOf(HANDLE f)
+{
+    LARGE_INTEGER li{};
+    return GetFileSizeEx(f, &li) ? (ULONGLONG)li.QuadPart : 0;
+}
+
+void putLE32(BYTE* p, DWORD v) { for (int i = 0; i < 4; ++i) p[i] = (BYTE)(v >> (8 * i)); }
+void putLE64(BYTE* p, ULONGLONG v) { for (int i = 0; i < 8; ++i) p[i] = (BYTE)(v >> (8 * i)); }
+DWORD getLE32(const BYTE* p) { return (DWORD)p[0] | ((DWORD)p[1] << 8) | ((DWORD)p[2] << 16) | ((DWORD)p[3] << 24); }
+ULONGLONG getLE64(const BYTE* p) { return (ULONGLONG)getLE32(p) | ((ULONGLONG)getLE32(p + 4) << 32); }
+
+// The header as its 64 stored bytes.
+void serialiseHeader(const tYQPEAKFILEHEADER& h, BYTE out[64])
+{
+    memset(out, 0, 64);
+    putLE32(out + 0, h.dwMagic);
+    putLE32(out + 4, h.dwVersion);
+    putLE32(out + 8, h.cbHeader);
+    putLE32(out + 12, h.dwSourceTime);
+    putLE32(out + 16, h.nBitsPerValue);
+    putLE32(out + 20, h.nChannels);
+    putLE32(out + 24, h.nBlockFrames);
+    putLE64(out + 28, (ULONGLONG)h.nSourceFrames);
+    memcpy(out + 36, h.reserved, sizeof(h.reserved));
+}
+
+void parseHeader(const BYTE in[64], tYQPEAKFILEHEADER* h)
+{
+    h->dwMagic = getLE32(in + 0);
+    h->dwVersion = getLE32(in + 4);
+    h->cbHeader = getLE32(in + 8);
+    h->dwSourceTime = getLE32(in + 12);
+    h->nBitsPerValue = getLE32(in + 16);
+    h->nChannels = getLE32(in + 20);
+    h->nBlockFrames = getLE32(in + 24);
+    h->nSourceFrames = (LONGLONG)getLE64(in + 28);
+    memcpy(h->reserved, in + 36, sizeof(h->reserved));
+}
+
+// Frames per block from an argument, else 2 to the power of a kernel setting.
+int blockSizeRule(int argument, LONG metric, LONG defaultPower)
+{
+    if (argument >= kMinBlock && argument <= kMaxBlock)
+        return argument;
+    return 1 << YqGetMetricEx(YQ_KERNEL_METRICS, metric, 6, 24, defaultPower);
+}
+
+void copyFormat(WAVEFORMATEX* to, const WAVEFORMATEX* from)
+{
+    memset(to, 0, sizeof(*to));
+    if (!from)
+        return;
+    bool plain = from->wFormatTag == WAVE_FORMAT_PCM || from->wFormatTag == WAVE_FORMAT_IEEE_FLOAT;
+    memcpy(to, from, plain ? 16 : sizeof(WAVEFORMATEX));
+    to->cbSize = 0;
+}
+
+void copyText(char* buffer, int size, const char* text)
+{
+    if (!buffer || size <= 0)
+        return;
+    lstrcpynA(buffer, text, size);
+}
+
+// ---- The kernel's sources ----------------------------------------------------
+
+class FilePeakSource final : public CAudioPeakSource {
+public:
+    explicit FilePeakSource(const char* path)
+    {
+        lstrcpynA(path_, path ? path : "", MAX_PATH);
+        ULONGLONG frames = 0, offset = 0;
+        if (WAVEFORMATEX* wfx = YqGetFileWfx(path_, &frames, &offset)) {
+            copyFormat(&wfx_, wfx);
+            free(wfx);
+            length_ = (LONGLONG)frames;
+            offset_ = offset;
+        }
+    }
+    void STDMETHODCALLTYPE Destroy(int freeObject) override
+    {
+        Close();
+        if (freeObject)
+            delete this;
+    }
+    HRESULT STDMETHODCALLTYPE Open() override
+    {
+        if (wfx_.wFormatTag == 0 || wfx_.nBlockAlign == 0)
+            return YQ_E_CANTOPEN;
+        file_.reset(CreateFileA(path_, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+        current_ = -1;
+        return file_.ok() ? S_OK : YQ_E_CANTOPEN;
+    }
+    HRESULT STDMETHODCALLTYPE Read(LONGLONG position, int, void* buffer, int frames, int* got) override
+    {
+        *got = 0;
+        if (!file_.ok())
+            return YQ_E_CANTOPEN;
+        if (position < 0)
+            return YQ_E_READ;
+        if (position >= length_ || frames <= 0)
+            return S_OK;
+        LONGLONG n = length_ - position < frames ? length_ - position : frames;
+        const DWORD align = wfx_.nBlockAlign;
+        if (position != current_ && !seekTo(file_.h, offset_ + (ULONGLONG)position * align))
+            return YQ_E_READ;
+        current_ = position;
+        BYTE* out = static_cast<BYTE*>(buffer);
+        ULONGLONG bytes = (ULONGLONG)n * align, done = 0;
+        while (done < bytes) {
+            DWORD piece = bytes - done > 0x40000000u ? 0x40000000u : (DWORD)(bytes - done), read = 0;
+            if (!ReadFile(file_.h, out + done, piece, &read, nullptr)) {
+                current_ = -1;
+                return YQ_E_READ;
+            }
+            done += read;
+            if (read < piece)
+                break;
+        }
+        *got = (int)(done / align);
+        current_ += *got;
+        if (done % align)
+            current_ = -1;  // the file pointer stands inside a frame
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Close() override
+    {
+        file_.reset();
+        return S_OK;
+    }
+    const WAVEFORMATEX* STDMETHODCALLTYPE GetFormat() override { return &wfx_; }
+    int STDMETHODCALLTYPE GetStreamIndex() override { return -1; }
+    LONGLONG STDMETHODCALLTYPE GetLength() override { return length_; }
+    HRESULT STDMETHODCALLTYPE GetName(char* buffer, int size) override
+    {
+        copyText(buffer, size, path_);
+        return S_OK;
+    }
+
+private:
+    char path_[MAX_PATH] = {};
+    WAVEFORMATEX wfx_ = {};
+    LONGLONG length_ = 0;
+    ULONGLONG offset_ = 0;
+    Handle file_;
+    LONGLONG current_ = -1;
+};
+
+class MemoryPeakSource final : public CAudioPeakSource {
+public:
+    MemoryPeakSource(const WAVEFORMATEX* wfx, const void* samples, LONGLONG frames)
+        : samples_(static_cast<const BYTE*>(samples)), length_(frames < 0 ? 0 : frames)
+    {
+        copyFormat(&wfx_, wfx);
+    }
+    void STDMETHODCALLTYPE Destroy(int freeObject) override
+    {
+        if (freeObject)
+            delete this;
+    }
+    HRESULT STDMETHODCALLTYPE Open() override
+    {
+        return (wfx_.wFormatTag == 0 || wfx_.nBlockAlign == 0 || !samples_) ? YQ_E_CANTOPEN : S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Read(LONGLONG position, int, void* buffer, int frames, int* got) override
+    {
+        *got = 0;
+        if (position < 0)
+            return YQ_E_READ;
+        if (!samples_ || position >= length_ || frames <= 0)
+            return S_OK;
+        LONGLONG n = length_ - position < frames ? length_ - position : frames;
+        memcpy(buffer, samples_ + position * wfx_.nBlockAlign, (size_t)n * wfx_.nBlockAlign);
+        *got = (int)n;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Close() override { return S_OK; }
+    const WAVEFORMATEX* STDMETHODCALLTYPE GetFormat() override { return &wfx_; }
+    int STDMETHODCALLTYPE GetStreamIndex() override { return -1; }
+    LONGLONG STDMETHODCALLTYPE GetLength() override { return length_; }
+    HRESULT STDMETHODCALLTYPE GetName(char* buffer, int size) override
+    {
+        copyText(buffer, size, "::(Memory)::");
+        return 1;
+    }
+
+private:
+    WAVEFORMATEX wfx_ = {};
+    const BYTE* samples_;
+    LONGLONG length_;
+};
+
+// ---- The scanning kernel -------------------------------------------------------
+
+template <class S>
+void initMinMax(int channels, uint8_t* mm)
+{
+    using R = Running<S>;
+    for (int c = 0; c < channels; ++c) {
+        R::store(mm + (2 * c) * S::bytes, R::largest());
+        R::store(mm + (2 * c + 1) * S::bytes, R::smallest());
+    }
+}
+
+template <class S>
+BOOL calcMinMax(signed char* out8, short* out16, int outIndex, int step, const void** data, int* frames,
+                int* phase, int channels, int channel, uint8_t* mm)
+{
+    using R = Running<S>;
+    using T = typename R::T;
+    if (channels < 1 || channels > kMaxChannels || step < 1 || channel < -1 || channel >= channels)
+        return FALSE;
+    T mn[kMaxChannels], mx[kMaxChannels];
+    for (int c = 0; c < channels; ++c) {
+        mn[c] = R::load(mm + (2 * c) * S::bytes);
+        mx[c] = R::load(mm + (2 * c + 1) * S::bytes);
+    }
+    const int frameBytes = S::bytes * channels;
+    const uint8_t* p = static_cast<const uint8_t*>(*data);
+    int left = *frames;
+    LONGLONG ph = *phase;
+    bool consumed = false;
+    BOOL complete = FALSE;
+    while (ph < step) {
+        if (left < 1)
+            break;
+        // Frames until the peak completes, at most the frames at hand.
+        LONGLONG need = (step - ph + kStepUnit - 1) / kStepUnit;
+        int n = need < left ? (int)need : left;
+        for (int f = 0; f < n; ++f, p += frameBytes)
+            for (int c = 0; c < channels; ++c) {
+                T v = R::read(p + c * S::bytes);
+                if (v < mn[c])
+                    mn[c] = v;
+                if (v > mx[c])
+                    mx[c] = v;
+            }
+        left -= n;
+        ph += (LONGLONG)n * kStepUnit;
+        consumed = true;
+    }
+    if (ph >= step) {
+        ph -= step;
+        const int first = channel < 0 ? 0 : channel, last = channel < 0 ? channels - 1 : channel;
+        for (int c = first; c <= last; ++c) {
+            int pair = 2 * (outIndex + c);
+            if (out8) {
+                out8[pair] = R::to8(mn[c]);
+                out8[pair + 1] = R::to8(mx[c]);
+            } else {
+                out16[pair] = R::to16(mn[c]);
+                out16[pair + 1] = R::to16(mx[c]);
+            }
+        }
+        // Neighbouring peaks share the frame that completed this one.
+        if (consumed)
+            for (int c = 0; c < channels; ++c)
+                mn[c] = mx[c] = R::read(p - frameBytes + c * S::bytes);
+        complete = TRUE;
+    }
+    for (int c = 0; c < channels; ++c) {
+        R::store(mm + (2 * c) * S::bytes, mn[c]);
+        R::store(mm + (2 * c + 1) * S::bytes, mx[c]);
+    }
+    *data = p;
+    *frames = left;
+    *phase = (int)ph;
+    return complete;
+}
+
+// Folds the 16-bit peak values of frames into per-channel (minimum, maximum).
+using FoldFn = void (*)(const uint8_t* frames, int count, int channels, int* mn, int* mx);
+
+template <class S>
+void fold16(const uint8_t* p, int count, int channels, int* mn, int* mx)
+{
+    for (int f = 0; f < count; ++f)
+        for (int c = 0; c < channels; ++c, p += S::bytes) {
+            int v = peak16<S>(p);
+            if (v < mn[c])
+                mn[c] = v;
+            if (v > mx[c])
+                mx[c] = v;
+        }
+}
+
+FoldFn foldFunction(int type)
+{
+    FoldFn fn = nullptr;
+    withPeakType(type, [&](auto s) { fn = &fold16<decltype(s)>; });
+    return fn;
+}
+
+// Bytes of the running array of one channel pair, 0 for types without peaks.
+int minMaxBytes(int type)
+{
+    int n = 0;
+    withPeakType(type, [&](auto s) { n = 2 * decltype(s)::bytes; });
+    return n;
+}
+
+// ---- The peak object -------------------------------------------------------------
+
+class PeakObject final : public IAudioPeak {
+public:
+    // IUnknown
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override
+    {
+        if (!out)
+            return E_POINTER;
+        if (IsEqualIID(iid, IID_IAudioPeak)) {
+            *out = static_cast<IAudioPeak*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override
+    {
+        LONG n = InterlockedIncrement(&refs_);
+        return n < 1 ? 1 : (ULONG)n;
+    }
+    ULONG STDMETHODCALLTYPE Release() override
+    {
+        LONG n = InterlockedDecrement(&refs_);
+        if (n > 0)
+            return (ULONG)n;
+        destroy();
+        return 0;
+    }
+
+    int STDMETHODCALLTYPE IsValid() override;
+    HRESULT STDMETHODCALLTYPE GetFileName(char* buffer, int size) override;
+    HRESULT STDMETHODCALLTYPE Build(int flags, IAudioPeakProgress* progress) override;
+    HRESULT STDMETHODCALLTYPE UpdatePeaks(const void* samples, LONGLONG start, int frames) override;
+    HRESULT STDMETHODCALLTYPE SetLength(LONGLONG frames) override;
+    HRESULT STDMETHODCALLTYPE Flush(int flags) override;
+    HRESULT STDMETHODCALLTYPE GetSource(CAudioPeakSource** out) override
+    {
+        if (!out)
+            return E_POINTER;
+        *out = source_;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetHeader(void* buffer, unsigned size) override
+    {
+        if (!buffer)
+            return E_POINTER;
+        BYTE bytes[64];
+        serialiseHeader(header_, bytes);
+        memset(buffer, 0, size);
+        memcpy(buffer, bytes, size < 64 ? size : 64);
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE SetKeepOpen(BOOL keep) override
+    {
+        keepOpen_ = keep != FALSE;
+        if (!keepOpen_)
+            dropKept();
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetPeaks8(LONGLONG start, LONGLONG length, signed char* out, int count,
+                                        int* produced) override
+    {
+        return readPeaks(start, length, -1, out, nullptr, count, produced);
+    }
+    HRESULT STDMETHODCALLTYPE GetChannelPeaks8(LONGLONG start, LONGLONG length, int channel,
+                                               signed char* out, int count, int* produced) override
+    {
+        return readPeaks(start, length, channel, out, nullptr, count, produced);
+    }
+    HRESULT STDMETHODCALLTYPE GetPeaks16(LONGLONG start, LONGLONG length, short* out, int count,
+                                         int* produced) override
+    {
+        return readPeaks(start, length, -1, nullptr, out, count, produced);
+    }
+    HRESULT STDMETHODCALLTYPE GetChannelPeaks16(LONGLONG start, LONGLONG length, int channel, short* out,
+                                                int count, int* produced) override
+    {
+        return readPeaks(start, length, channel, nullptr, out, count, produced);
+    }
+
+    // Creation (both exports).
+    HRESULT init(CAudioPeakSource* source, bool ownsSource, bool memory, const char* tempFolder,
+                 int blockFrames, int levelFrames, DWORD flags);
+
+private:
+    ~PeakObject() = default;
+    void destroy();
+
+    int channels() const { return source_ ? source_->GetFormat()->nChannels : 0; }
+    DWORD bytesPerBlock() const { return header_.nChannels * 2 * (header_.nBitsPerValue / 8); }
+    bool headerUsable() const;
+    DWORD sourceTime();
+    HRESULT staleness();
+    void dropKept();
+    HANDLE openPeakFile(DWORD access, DWORD disposition);
+    HRESULT writeHeader();
+    HRESULT createPeakFile(HANDLE* out);
+    HRESULT scanSource(HANDLE peakFile, IAudioPeakProgress* progress);
+    HRESULT buildLevel(int blockFrames, int flags);
+    HRESULT readPeaks(LONGLONG start, LONGLONG length, int channel, signed char* out8, short* out16,
+                      int count, int* produced);
+    HRESULT readFromStore(bool level, LONGLONG start, LONGLONG length, int channel, signed char* out8,
+                          short* out16, int n, int* produced);
+    HRESULT readFromSource(LONGLONG start, LONGLONG length, int channel, signed char* out8, short* out16,
+                           int n, int* produced);
+    HRESULT mapPeakFile();
+    HRESULT loadWindow(LONGLONG first, LONGLONG blocks);
+    HRESULT blockExtremes(LONGLONG block, LONGLONG partStart, LONGLONG partEnd, LONGLONG described, FoldFn fold,
+                          int* mn, int* mx);
+
+    volatile LONG refs_ = 1;
+    DWORD flags_ = 0;
+    bool memory_ = false, levelBuilt_ = false, readOnly_ = false, temporary_ = false;
+    bool keepOpen_ = true, mapFile_ = true, ownsSource_ = false;
+    bool peaksStale_ = false;  // the blocks no longer follow the source
+    CAudioPeakSource* source_ = nullptr;
+    char fileName_[MAX_PATH] = {};
+    char tempFolder_[MAX_PATH] = {};
+    int blockFramesArg_ = 0, levelArg_ = 0;
+    int levelEntries_ = 0, levelBlock_ = 0;
+    signed char* level_ = nullptr;
+    Handle kept_;
+    tYQPEAKFILEHEADER header_ = {};
+    HANDLE mapping_ = nullptr;
+    const BYTE* view_ = nullptr;
+    ULONGLONG viewSize_ = 0;
+    const BYTE* viewBlocks_ = nullptr;
+    LONGLONG viewWholeBlocks_ = 0;
+    bool headerDirty_ = false;
+    int entryBytes_ = 0;
+    bool windowDirty_ = false;
+    LONGLONG windowFirst_ = -1;
+    int windowCount_ = 0;
+    int windowCapacity_ = 0;
+    short window_[kWindowBytes / sizeof(short)] = {};
+};
+
+HRESULT PeakObject::init(CAudioPeakSource* source, bool ownsSource, bool memory, const char* tempFolder,
+                         int blockFrames, int levelFrames, DWORD flags)
+{
+    source_ = source;
+    ownsSource_ = ownsSource;
+    memory_ = memory;
+    flags_ = flags;
+    readOnly_ = (flags & YQPEAK_READONLY) != 0;
+    temporary_ = (flags & YQPEAK_TEMPORARY) != 0;
+    blockFramesArg_ = blockFrames;
+    levelArg_ = levelFrames;
+    if (!memory) {
+        if (tempFolder && *tempFolder)
+            lstrcpynA(tempFolder_, tempFolder, MAX_PATH - 1);
+        else if (GetTempPathA(MAX_PATH - 1, tempFolder_) == 0 || tempFolder_[0] == 0)
+            lstrcpyA(tempFolder_, "C:\\");
+        YqAddSlashToPathName(tempFolder_, MAX_PATH);
+    }
+    if (source_->GetFormat()->wFormatTag == 0)
+        return YQ_E_CANTOPEN;
+    HRESULT hr = staleness();
+    if (SUCCEEDED(hr)) {
+        int ch = channels();
+        entryBytes_ = ch * 4;
+        windowCapacity_ = entryBytes_ ? kWindowBytes / entryBytes_ : 0;
+    }
+    return hr;
+}
+
+void PeakObject::destroy()
+{
+    // A dirty window is written back; when that fails the header is marked
+    // so that the file is rebuilt instead of showing the old blocks.
+    if (windowDirty_ && FAILED(Flush(1))) {
+        peaksStale_ = true;
+        writeHeader();
+    }
+    dropKept();
+    if (ownsSource_ && source_)
+        source_->Destroy(1);
+    source_ = nullptr;
+    if (level_)
+        GlobalFree(level_);
+    if (!memory_ && temporary_ && fileName_[0])
+        DeleteFileA(fileName_);
+    delete this;
+}
+
+bool PeakObject::headerUsable() const
+{
+    return header_.dwMagic == YQPEAK_MAGIC && header_.dwVersion < 2 && header_.cbHeader >= 64 &&
+           (header_.nBitsPerValue == 8 || header_.nBitsPerValue == 16) &&
+           header_.nBlockFrames >= (DWORD)kMinBlock && header_.nBlockFrames <= (DWORD)kMaxBlock &&
+           header_.nChannels >= 1 && (int)header_.nChannels == channels();
+}
+
+DWORD PeakObject::sourceTime()
+{
+    if (memory_ || !source_)
+        return 0;
+    char name[MAX_PATH] = {};
+    source_->GetName(name, MAX_PATH);
+    return YqDosGetDateTime(name);
+}
+
+int STDMETHODCALLTYPE PeakObject::IsValid()
+{
+    if (!source_ || !headerUsable())
+        return 0;
+    if (!memory_ && header_.dwSourceTime != sourceTime())
+        return 0;
+    if (header_.nSourceFrames != source_->GetLength())
+        return 0;
+    if (memory_ && !levelBuilt_)
+        return 0;
+    return 1;
+}
+
+void PeakObject::dropKept()
+{
+    if (view_)
+        UnmapViewOfFile(view_);
+    if (mapping_)
+        CloseHandle(mapping_);
+    view_ = nullptr;
+    viewBlocks_ = nullptr;
+    mapping_ = nullptr;
+    viewSize_ = 0;
+    viewWholeBlocks_ = 0;
+    kept_.reset();
+}
+
+HANDLE PeakObject::openPeakFile(DWORD access, DWORD disposition)
+{
+    char name[MAX_PATH];
+    if (FAILED(GetFileName(name, MAX_PATH)))
+        return INVALID_HANDLE_VALUE;
+    return CreateFileA(name, access, FILE_SHARE_READ, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+HRESULT PeakObject::staleness()
+{
+    if (memory_)
+        return levelBuilt_ ? S_OK : 1;
+    HRESULT hr = GetFileName(nullptr, 0);
+    if (FAILED(hr))
+        return hr;
+    dropKept();
+    Handle f(openPeakFile(GENERIC_READ | (readOnly_ ? 0 : GENERIC_WRITE), OPEN_EXISTING));
+    if (!f.ok())
+        return 1;
+    BYTE bytes[64];
+    if (readAt(f.h, 0, bytes, 64) != 64)
+        return 1;
+    parseHeader(bytes, &header_);
+    if (!IsValid())
+        return 1;
+    // The blocks the header promises must all be in the file.
+    ULONGLONG blocks = ((ULONGLONG)header_.nSourceFrames + header_.nBlockFrames - 1) / header_.nBlockFrames;
+    if (header_.nSourceFrames < 0 || sizeOf(f.h) < header_.cbHeader + blocks * bytesPerBlock())
+        return 1;
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE PeakObject::GetFileName(char* buffer, int size)
+{
+    if (!source_ || memory_)
+        return E_FAIL;
+    if (!fileName_[0]) {
+        char name[MAX_PATH];
+        if (temporary_) {
+            for (unsigned i = 0; i < 1000 && !fileName_[0]; ++i) {
+                _snprintf(name, MAX_PATH, "%sYQKT%.03u.TMP", tempFolder_, i);
+                name[MAX_PATH - 1] = 0;
+                if (!YqDoesFileExist(name))
+                    lstrcpyA(fileName_, name);
+            }
+            if (!fileName_[0])
+                return E_FAIL;
+        } else {
+            memset(name, 0, sizeof(name));
+            source_->GetName(name, 255);
+            size_t len = strlen(name);
+            if (len >= 4 && lstrcmpiA(name + len - 4, ".wav") == 0)
+                name[len - 4] = 0;
+            char suffix[32];
+            int stream = source_->GetStreamIndex();
+            if (stream >= 0)
+                _snprintf(suffix, sizeof(suffix), "%s%d", ".yqk", stream);
+            else
+                lstrcpyA(suffix, ".yqk");
+            suffix[sizeof(suffix) - 1] = 0;
+            // Cut the name back, whole characters at a time, until it fits.
+            while (strlen(name) + strlen(suffix) > MAX_PATH - 1 && name[0]) {
+                char* last = CharPrevA(name, name + strlen(name));
+                *last = 0;
+            }
+            lstrcpyA(fileName_, name);
+            lstrcatA(fileName_, suffix);
+        }
+    }
+    copyText(buffer, size, fileName_);
+    return S_OK;
+}
+
+HRESULT PeakObject::writeHeader()
+{
+    if (memory_)
+        return S_OK;
+    DWORD time = peaksStale_ ? 0 : sourceTime();
+    if (!headerDirty_ && time == header_.dwSourceTime)
+        return S_OK;
+    header_.dwSourceTime = time;
+    dropKept();
+    Handle f(openPeakFile(GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS));
+    if (!f.ok())
+        return YQ_E_CANTOPEN;
+    BYTE bytes[64];
+    serialiseHeader(header_, bytes);
+    return writeAt(f.h, 0, bytes, 64) ? S_OK : YQ_E_WRITE;
+}
+
+HRESULT PeakObject::createPeakFile(HANDLE* out)
+{
+    *out = INVALID_HANDLE_VALUE;
+    BYTE bytes[64];
+    serialiseHeader(header_, bytes);
+    HRESULT hr = E_FAIL;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        // A temporary name is taken only when its file does not exist yet:
+        // a file made meanwhile under the same name is never truncated.
+        for (int tries = 0; tries < 1000; ++tries) {
+            fileName_[0] = 0;
+            hr = GetFileName(nullptr, 0);
+            if (FAILED(hr))
+                break;
+            HANDLE f = CreateFileA(fileName_, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                   temporary_ ? CREATE_NEW : CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+            if (f == INVALID_HANDLE_VALUE) {
+                hr = YQ_E_CANTCREATE;
+                if (temporary_ && GetLastError() == ERROR_FILE_EXISTS)
+                    continue;
+                break;
+            }
+            if (!writeAt(f, 0, bytes, 64)) {
+                CloseHandle(f);
+                DeleteFileA(fileName_);
+                hr = YQ_E_WRITE;
+                break;
+            }
+            *out = f;
+            return S_OK;
+        }
+        if (temporary_)
+            break;
+        temporary_ = true;
+    }
+    fileName_[0] = 0;
+    return hr;
+}
+
+HRESULT STDMETHODCALLTYPE PeakObject::Build(int flags, IAudioPeakProgress* progress)
+{
+    if (!source_)
+        return E_FAIL;
+    HCURSOR previous = nullptr;
+    const bool cursor = !progress && !memory_;
+    if (cursor)
+        previous = SetCursor(LoadCursor(nullptr, IDC_WAIT));
+    HRESULT hr = S_OK;
+    HRESULT stale = flags < 0 ? 1 : staleness();
+    if (stale != S_OK) {
+        memset(&header_, 0, sizeof(header_));
+        header_.dwMagic = YQPEAK_MAGIC;
+        header_.dwVersion = 1;
+        header_.cbHeader = 64;
+        header_.nBitsPerValue = (flags & 1) ? 16 : 8;
+        header_.nChannels = channels();
+        header_.nBlockFrames = blockSizeRule(blockFramesArg_, 200, 8);
+        header_.nSourceFrames = 0;
+        headerDirty_ = true;
+        levelBuilt_ = false;
+        windowDirty_ = false;
+        windowFirst_ = -1;
+        windowCount_ = 0;
+        if (memory_) {
+            temporary_ = true;
+        } else {
+            dropKept();
+            HANDLE f = INVALID_HANDLE_VALUE;
+            hr = createPeakFile(&f);
+            if (SUCCEEDED(hr)) {
+                hr = scanSource(f, progress);
+                CloseHandle(f);
+                if (SUCCEEDED(hr)) {
+                    header_.nSourceFrames = source_->GetLength();
+                    peaksStale_ = false;
+                    hr = writeHeader();
+                }
+                if (FAILED(hr)) {
+                    DeleteFileA(fileName_);
+                    header_.nSourceFrames = 0;
+                }
+            }
+        }
+    }
+    if (SUCCEEDED(hr) && levelArg_ >= 0) {
+        int m = blockSizeRule(levelArg_, memory_ ? 200 : 201, memory_ ? 8 : 11);
+        if (m < (int)header_.nBlockFrames)
+            m = (int)header_.nBlockFrames;
+        buildLevel(m, flags);
+        if (memory_ && levelBuilt_)
+            header_.nSourceFrames = source_->GetLength();
+    }
+    if (cursor)
+        SetCursor(previous);
+    return hr;
+}
+
+HRESULT PeakObject::scanSource(HANDLE peakFile, IAudioPeakProgress* progress)
+{
+    const WAVEFORMATEX* wfx = source_->GetFormat();
+    const int type = YqAudio_GetSampleType(wfx);
+    const int ch = wfx->nChannels;
+    const LONGLONG total = source_->GetLength();
+    if (minMaxBytes(type) == 0 || ch < 1 || ch > kMaxChannels)
+        return E_NOTIMPL;
+    const LONGLONG nbf = header_.nBlockFrames;
+    const LONGLONG blocks = (total + nbf - 1) / nbf;
+    const double stepReal = blocks ? (double)total * kStepUnit / (double)blocks : 0.0;
+    if (stepReal > 2147483647.0)
+        return E_FAIL;
+    const int step = (int)stepReal;
+    DWORD scratchSize = 0;
+    BYTE* scratch = static_cast<BYTE*>(YqThreadBuf_Get(&scratchSize));
+    if (!scratch)
+        return E_OUTOFMEMORY;
+    const DWORD bpb = bytesPerBlock();
+    const LONGLONG capacity = scratchSize / bpb;
+    LONGLONG perRead = nbf * capacity;
+    if (perRead > 16384)
+        perRead = 16384;
+    const DWORD align = wfx->nBlockAlign;
+    HeapBlock readBuffer((size_t)perRead * align);
+    if (!readBuffer.p)
+        return E_OUTOFMEMORY;
+    HRESULT hr = source_->Open();
+    if (FAILED(hr))
+        return hr;
+    BYTE minmax[kMaxChannels * 16];
+    YqAudioPeak_InitMinMaxArray((YQSAMPLETYPE)type, ch, minmax);
+    char name[MAX_PATH] = {};
+    source_->GetName(name, MAX_PATH);
+    if (progress && !progress->Begin(name, 10000, 0))
+        hr = YQ_E_CANCELLED;
+    header_.nSourceFrames = 0;
+    headerDirty_ = true;
+
+    signed char* out8 = header_.nBitsPerValue == 8 ? reinterpret_cast<signed char*>(scratch) : nullptr;
+    short* out16 = out8 ? nullptr : reinterpret_cast<short*>(scratch);
+    LONGLONG done = 0, made = 0;
+    ULONGLONG written = 0;
+    int phase = 0;
+    BYTE* buffer = static_cast<BYTE*>(readBuffer.p);
+    while (hr == S_OK && done < total) {
+        LONGLONG want = total - done < perRead ? total - done : perRead;
+        LONGLONG hint = total - done < 0x10000000 ? total - done : 0x10000000;
+        int got = 0;
+        HRESULT r = source_->Read(done, (int)hint, buffer, (int)want, &got);
+        if (got < 0 || got > want)
+            got = 0;
+        if (r == kEndOfData) {
+            YqAudio_FillSilence(wfx, buffer + (size_t)got * align, (unsigned)(want - got));
+            got = (int)want;
+        } else if (FAILED(r)) {
+            hr = r;
+            break;
+        }
+        if (got == 0)
+            break;
+        const void* p = buffer;
+        int left = got;
+        LONGLONG inPass = 0;
+        while (made < blocks) {
+            if (inPass == capacity) {
+                if (!writeAt(peakFile, header_.cbHeader + written, scratch, (DWORD)(inPass * bpb))) {
+                    hr = YQ_E_WRITE;
+                    break;
+                }
+                written += inPass * bpb;
+                inPass = 0;
+            }
+            if (!YqAudioPeak_CalcMinMax((YQSAMPLETYPE)type, out8, out16, (int)(inPass * ch), step, &p, &left,
+                                        &phase, ch, -1, minmax))
+                break;
+            ++inPass;
+            ++made;
+        }
+        if (hr != S_OK)
+            break;
+        if (!writeAt(peakFile, header_.cbHeader + written, scratch, (DWORD)(inPass * bpb))) {
+            hr = YQ_E_WRITE;
+            break;
+        }
+        written += inPass * bpb;
+        done += got;
+        if (progress && !progress->Step((LONGLONG)(((double)done * 10000.0 + (double)(total / 2)) / (double)total)))
+            hr = YQ_E_CANCELLED;
+    }
+    if (progress)
+        progress->End(hr);
+    source_->Close();
+    return hr;
+}
+
+HRESULT PeakObject::buildLevel(int blockFrames, int flags)
+{
+    const LONGLONG total = source_->GetLength();
+    const LONGLONG entries = total / blockFrames;
+    if (entries > kMaxLevelEntries)
+        return E_INVALIDARG;
+    const int ch = channels();
+    if (level_) {
+        if (flags >= 0 && blockFrames == levelBlock_ && entries == levelEntries_ && levelBuilt_)
+            return S_OK;
+        if (!(flags < 0 && entries == levelEntries_)) {
+            GlobalFree(level_);
+            level_ = nullptr;
+        }
+    }
+    levelBuilt_ = false;
+    levelEntries_ = 0;
+    if (entries == 0)
+        return S_OK;
+    if (!level_)
+        level_ = static_cast<signed char*>(GlobalAlloc(GPTR, (SIZE_T)entries * ch * 2));
+    if (!level_)
+        return E_OUTOFMEMORY;
+    int produced = 0;
+    HRESULT hr = readPeaks(0, total, -1, level_, nullptr, (int)entries, &produced);
+    if (SUCCEEDED(hr) && produced > 0) {
+        levelEntries_ = produced;
+        levelBlock_ = blockFrames;
+        levelBuilt_ = true;
+        return S_OK;
+    }
+    GlobalFree(level_);
+    level_ = nullptr;
+    return FAILED(hr) ? hr : E_FAIL;
+}
+
+HRESULT PeakObject::readPeaks(LONGLONG start, LONGLONG length, int channel, signed char* out8, short* out16,
+                              int count, int* produced)
+{
+    if (!produced)
+        return E_POINTER;
+    *produced = 0;
+    if (!source_)
+        return E_FAIL;
+    const int n = count < 0 ? -count : count;
+    if (n == 0)
+        return S_OK;
+    if ((!out8 && !out16) || channel < -1 || channel >= channels() || start < 0)
+        return E_INVALIDARG;
+    const LONGLONG perOutput = length / n;
+    HRESULT hr;
+    if (levelBuilt_ && perOutput >= levelBlock_)
+        hr = readFromStore(true, start, length, channel, out8, out16, n, produced);
+    else if (memory_ || perOutput < (LONGLONG)header_.nBlockFrames)
+        hr = readFromSource(start, length, channel, out8, out16, n, produced);
+    else
+        hr = readFromStore(false, start, length, channel, out8, out16, n, produced);
+    if (hr == S_OK && count < 0) {
+        const int per = channel < 0 ? channels() : 1;
+        for (int a = 0, b = *produced - 1; a < b; ++a, --b)
+            for (int i = 0; i < 2 * per; ++i) {
+                if (out8) {
+                    signed char t = out8[a * 2 * per + i];
+                    out8[a * 2 * per + i] = out8[b * 2 * per + i];
+                    out8[b * 2 * per + i] = t;
+                } else {
+                    short t = out16[a * 2 * per + i];
+                    out16[a * 2 * per + i] = out16[b * 2 * per + i];
+                    out16[b * 2 * per + i] = t;
+                }
+            }
+    }
+    return hr;
+}
+
+HRESULT PeakObject::mapPeakFile()
+{
+    if (view_)
+        return S_OK;
+    if (!kept_.ok()) {
+        kept_.reset(openPeakFile(GENERIC_READ, OPEN_EXISTING));
+        if (!kept_.ok())
+            return YQ_E_CANTOPEN;
+    }
+    if (!mapFile_)
+        return S_OK;
+    ULONGLONG size = sizeOf(kept_.h);
+    mapping_ = size ? CreateFileMappingA(kept_.h, nullptr, PAGE_READONLY, 0, 0, nullptr) : nullptr;
+    view_ = mapping_ ? static_cast<const BYTE*>(MapViewOfFile(mapping_, FILE_MAP_READ, 0, 0, 0)) : nullptr;
+    if (!view_) {
+        if (mapping_)
+            CloseHandle(mapping_);
+        mapping_ = nullptr;
+        return S_OK;  // read through the handle instead
+    }
+    viewSize_ = size;
+    viewBlocks_ = view_ + header_.cbHeader;
+    viewWholeBlocks_ = size > header_.cbHeader ? (LONGLONG)((size - header_.cbHeader) / bytesPerBlock()) : 0;
+    return S_OK;
+}
+
+// Outputs from stored blocks: the memory level (8-bit entries of levelBlock_
+// frames) or the peak file (blocks of nBlockFrames).  Output k merges the
+// blocks that frames start + k x length / n .. start + (k + 1) x length / n
+// fall in.
+HRESULT PeakObject::readFromStore(bool level, LONGLONG start, LONGLONG length, int channel, signed char* out8,
+                                  short* out16, int n, int* produced)
+{
+    const int ch = channels();
+    const int first = channel < 0 ? 0 : channel, last = channel < 0 ? ch - 1 : channel;
+    const int per = last - first + 1;
+    LONGLONG frames, present;
+    int bits;
+    DWORD scratchSize = 0;
+    BYTE* scratch = nullptr;
+    LONGLONG chunkBlocks = 0;
+    if (level) {
+        frames = levelBlock_;
+        present = levelEntries_;
+        bits = 8;
+    } else {
+        if (!headerUsable())
+            return E_FAIL;
+        HRESULT hr = Flush(0);
+        if (FAILED(hr))
+            return hr;
+        if (header_.nSourceFrames == -1)
+            return 1;
+        hr = mapPeakFile();
+        if (FAILED(hr))
+            return hr;
+        frames = header_.nBlockFrames;
+        bits = (int)header_.nBitsPerValue;
+        if (view_) {
+            present = viewWholeBlocks_;
+        } else {
+            ULONGLONG size = sizeOf(kept_.h);
+            present = size > header_.cbHeader ? (LONGLONG)((size - header_.cbHeader) / bytesPerBlock()) : 0;
+            scratch = static_cast<BYTE*>(YqThreadBuf_Get(&scratchSize));
+            if (!scratch)
+                return E_OUTOFMEMORY;
+            chunkBlocks = scratchSize / bytesPerBlock();
+            if (chunkBlocks < 1)
+                return E_OUTOFMEMORY;
+        }
+    }
+    const DWORD bpb = (DWORD)(ch * 2 * (bits / 8));
+    int made = 0;
+    for (int k = 0; k < n; ++k) {
+        LONGLONG t0 = (LONGLONG)((double)k * (double)length / n);
+        LONGLONG t1 = (LONGLONG)((double)(k + 1) * (double)length / n);
+        LONGLONG u = (start + t0) / frames, v = (start + t1) / frames;
+        if (v > present)
+            v = present;
+        if (v <= u)
+            break;
+        int mn[kMaxChannels], mx[kMaxChannels];
+        bool any = false;
+        for (LONGLONG b = u; b < v;) {
+            const BYTE* blocks;
+            LONGLONG count;
+            if (level) {
+                blocks = reinterpret_cast<const BYTE*>(level_) + b * bpb;
+                count = v - b;
+            } else if (view_) {
+                blocks = viewBlocks_ + b * bpb;
+                count = v - b;
+            } else {
+                count = v - b < chunkBlocks ? v - b : chunkBlocks;
+                DWORD got = readAt(kept_.h, header_.cbHeader + (ULONGLONG)b * bpb, scratch, (DWORD)(count * bpb));
+                count = got / bpb;
+                if (count == 0)
+                    break;
+                blocks = scratch;
+            }
+            for (LONGLONG i = 0; i < count; ++i, blocks += bpb)
+                for (int c = first; c <= last; ++c) {
+                    int lo, hi;
+                    if (bits == 8) {
+                        lo = (signed char)blocks[2 * c];
+                        hi = (signed char)blocks[2 * c + 1];
+                    } else {
+                        lo = (short)(blocks[4 * c] | (blocks[4 * c + 1] << 8));
+                        hi = (short)(blocks[4 * c + 2] | (blocks[4 * c + 3] << 8));
+                    }
+                    if (!any || lo < mn[c])
+                        mn[c] = lo;
+                    if (!any || hi > mx[c])
+                        mx[c] = hi;
+                    if (c == last)
+                        any = true;
+                }
+            b += count;
+        }
+        if (!any)
+            break;
+        for (int c = first; c <= last; ++c) {
+            int pair = 2 * (k * per + (c - first));
+            if (out8) {
+                out8[pair] = (signed char)(bits == 16 ? mn[c] >> 8 : mn[c]);
+                out8[pair + 1] = (signed char)(bits == 16 ? mx[c] >> 8 : mx[c]);
+            } else {
+                out16[pair] = (short)(bits == 8 ? mn[c] * 256 : mn[c]);
+                out16[pair + 1] = (short)(bits == 8 ? mx[c] * 256 : mx[c]);
+            }
+        }
+        ++made;
+    }
+    *produced = made;
+    if (!level && !keepOpen_)
+        dropKept();
+    return S_OK;
+}
+
+HRESULT PeakObject::readFromSource(LONGLONG start, LONGLONG length, int channel, signed char* out8,
+                                   short* out16, int n, int* produced)
+{
+    if (length <= 0)
+        return E_INVALIDARG;
+    const double stepReal = (double)length * kStepUnit / n;
+    if (stepReal > 2147483647.0)
+        return E_FAIL;
+    const WAVEFORMATEX* wfx = source_->GetFormat();
+    const int ch = wfx->nChannels;
+    if (ch > kMaxChannels || ch < 1)
+        return E_FAIL;
+    const int type = YqAudio_GetSampleType(wfx);
+    FoldFn fold = foldFunction(type);
+    if (!fold)
+        return E_NOTIMPL;
+    DWORD scratchSize = 0;
+    BYTE* scratch = static_cast<BYTE*>(YqThreadBuf_Get(&scratchSize));
+    if (!scratch)
+        return E_OUTOFMEMORY;
+    const DWORD align = wfx->nBlockAlign;
+    const int perRead = (int)(scratchSize / align);
+    if (perRead < 1)
+        return E_OUTOFMEMORY;
+    HRESULT hr = source_->Open();
+    if (FAILED(hr))
+        return hr;
+    const int per = channel < 0 ? ch : 1;
+    LONGLONG pos = start, left = length;
+    int made = 0;
+    if (length > n) {
+        BYTE minmax[kMaxChannels * 16];
+        YqAudioPeak_InitMinMaxArray((YQSAMPLETYPE)type, ch, minmax);
+        int phase = 0;
+        const int step = (int)stepReal;
+        while (made < n && left > 0) {
+            int want = left < perRead ? (int)left : perRead;
+            int got = 0;
+            HRESULT r = source_->Read(pos, (int)(left < 0x10000000 ? left : 0x10000000), scratch, want, &got);
+            if (FAILED(r) && r != kEndOfData) {
+                hr = r;
+                break;
+            }
+            if (got <= 0 || got > want)
+                break;
+            const void* p = scratch;
+            int frames = got;
+            while (made < n) {
+                int index = channel < 0 ? made * ch : made - channel;
+                if (!YqAudioPeak_CalcMinMax((YQSAMPLETYPE)type, out8, out16, index, step, &p, &frames, &phase, ch,
+                                            channel, minmax))
+                    break;
+                ++made;
+            }
+            pos += got;
+            left -= got;
+        }
+    } else {
+        while (left > 0) {
+            int want = left < perRead ? (int)left : perRead;
+            int got = 0;
+            HRESULT r = source_->Read(pos, (int)left, scratch, want, &got);
+            if (FAILED(r) && r != kEndOfData) {
+                hr = r;
+                break;
+            }
+            if (got <= 0 || got > want)
+                break;
+            for (int f = 0; f < got; ++f) {
+                int mn[kMaxChannels], mx[kMaxChannels];
+                for (int c = 0; c < ch; ++c) {
+                    mn[c] = 32767;
+                    mx[c] = -32768;
+                }
+                fold(scratch + (size_t)f * align, 1, ch, mn, mx);
+                for (int c = 0; c < per; ++c) {
+                    int src = channel < 0 ? c : channel;
+                    int pair = 2 * (made * per + c);
+                    if (out8) {
+                        out8[pair] = (signed char)(mn[src] >> 8);
+                        out8[pair + 1] = (signed char)(mx[src] >> 8);
+                    } else {
+                        out16[pair] = (short)mn[src];
+                        out16[pair + 1] = (short)mx[src];
+                    }
+                }
+                ++made;
+            }
+            pos += got;
+            left -= got;
+        }
+    }
+    source_->Close();
+    *produced = made;
+    return hr;
+}
+
+HRESULT PeakObject::loadWindow(LONGLONG first, LONGLONG blocks)
+{
+    HRESULT hr = Flush(0);
+    if (FAILED(hr))
+        return hr;
+    Handle f(openPeakFile(GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING));
+    if (!f.ok())
+        return YQ_E_CANTOPEN;
+    LONGLONG count = blocks - first < windowCapacity_ ? blocks - first : windowCapacity_;
+    const DWORD bpb = bytesPerBlock();
+    memset(window_, 0, sizeof(window_));
+    BYTE* raw = reinterpret_cast<BYTE*>(window_);
+    DWORD got = readAt(f.h, header_.cbHeader + (ULONGLONG)first * bpb, raw, (DWORD)(count * bpb));
+    if (header_.nBitsPerValue == 8) {
+        // Expand from the back so that no value is overwritten before it is read.
+        for (LONGLONG i = (LONGLONG)count * entryBytes_ / 2 - 1; i >= 0; --i)
+            window_[i] = (short)((LONGLONG)i < (LONGLONG)got ? (signed char)raw[i] * 256 : 0);
+    }
+    windowFirst_ = first;
+    windowCount_ = (int)count;
+    return S_OK;
+}
+
+// The 16-bit extremes of the source frames of a block outside part
+// [partStart, partEnd) and below described, folded into mn/mx.  A failed read leaves them as
+// they are.
+HRESULT PeakObject::blockExtremes(LONGLONG block, LONGLONG partStart, LONGLONG partEnd, LONGLONG described,
+                                  FoldFn fold, int* mn, int* mx)
+{
+    const LONGLONG nbf = header_.nBlockFrames;
+    LONGLONG from = block * nbf, to = from + nbf;
+    LONGLONG total = source_->GetLength();
+    if (total > described)
+        total = described;
+    if (to > total)
+        to = total;
+    DWORD scratchSize = 0;
+    BYTE* scratch = static_cast<BYTE*>(YqThreadBuf_Get(&scratchSize));
+    const DWORD align = source_->GetFormat()->nBlockAlign;
+    if (!scratch || from >= to || align == 0 || FAILED(source_->Open()))
+        return S_OK;
+    const int perRead = (int)(scratchSize / align);
+    LONGLONG ranges[2][2] = {{from, partStart < to ? partStart : to}, {partEnd > from ? partEnd : from, to}};
+    for (auto& r : ranges)
+        for (LONGLONG pos = r[0]; pos < r[1];) {
+            int want = r[1] - pos < perRead ? (int)(r[1] - pos) : perRead, got = 0;
+            if (FAILED(source_->Read(pos, want, scratch, want, &got)) || got <= 0 || got > want)
+                break;
+            fold(scratch, got, source_->GetFormat()->nChannels, mn, mx);
+            pos += got;
+        }
+    source_->Close();
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE PeakObject::UpdatePeaks(const void* samples, LONGLONG start, int frames)
+{
+    if (frames == 0)
+        return S_OK;
+    if (!source_ || memory_)
+        return E_FAIL;
+    if (frames < 0 || start < 0 || !samples)
+        return E_INVALIDARG;
+    if (readOnly_)
+        return YQ_E_CANTOPEN;
+    if (!headerUsable() || windowCapacity_ < 1)
+        return E_FAIL;
+    const WAVEFORMATEX* wfx = source_->GetFormat();
+    FoldFn fold = foldFunction(YqAudio_GetSampleType(wfx));
+    if (!fold)
+        return E_NOTIMPL;
+    dropKept();
+    const LONGLONG nbf = header_.nBlockFrames;
+    const LONGLONG end = start + frames;
+    // The frames the peaks describe: what they held, grown by appends.  A
+    // cut (SetLength) is kept, so frames beyond it never come back.
+    const LONGLONG total = header_.nSourceFrames > end ? header_.nSourceFrames : end;
+    const LONGLONG blocks = (total + nbf - 1) / nbf;
+    const int ch = wfx->nChannels;
+    const BYTE* p = static_cast<const BYTE*>(samples);
+    HRESULT hr = S_OK;
+    for (LONGLONG i = start / nbf; i <= (end - 1) / nbf; ++i) {
+        const LONGLONG blockStart = i * nbf, blockEnd = blockStart + nbf;
+        const LONGLONG partStart = start > blockStart ? start : blockStart;
+        const LONGLONG partEnd = end < blockEnd ? end : blockEnd;
+        const bool inWindow = windowFirst_ >= 0 && i >= windowFirst_ && i < windowFirst_ + windowCount_;
+        if (!inWindow) {
+            if (windowFirst_ >= 0 && i == windowFirst_ + windowCount_ && start >= header_.nSourceFrames &&
+                windowCount_ < windowCapacity_) {
+                // Appending: the blocks after the window hold nothing yet.
+                LONGLONG grown = blocks - windowFirst_ < windowCapacity_ ? blocks - windowFirst_ : windowCapacity_;
+                for (LONGLONG k = windowCount_; k < grown; ++k)
+                    for (int c = 0; c < ch; ++c) {
+                        window_[2 * (k * ch + c)] = 0;
+                        window_[2 * (k * ch + c) + 1] = 0;
+                    }
+                windowCount_ = (int)grown;
+            } else {
+                LONGLONG first = (windowFirst_ < 0 || i < windowFirst_) ? i - windowCapacity_ + 1 : i;
+                if (windowFirst_ >= 0 && i >= windowFirst_)
+                    first = i;
+                if (first < 0)
+                    first = 0;
+                hr = loadWindow(first, blocks);
+                if (FAILED(hr))
+                    break;
+            }
+        }
+        windowDirty_ = true;
+        int mn[kMaxChannels], mx[kMaxChannels];
+        for (int c = 0; c < ch; ++c) {
+            mn[c] = 32767;
+            mx[c] = -32768;
+        }
+        if (partStart > blockStart || partEnd < blockEnd)
+            blockExtremes(i, partStart, partEnd, total, fold, mn, mx);
+        fold(p, (int)(partEnd - partStart), ch, mn, mx);
+        short* entry = window_ + 2 * (i - windowFirst_) * ch;
+        for (int c = 0; c < ch; ++c) {
+            entry[2 * c] = (short)mn[c];
+            entry[2 * c + 1] = (short)mx[c];
+        }
+        p += (size_t)(partEnd - partStart) * wfx->nBlockAlign;
+    }
+    if (FAILED(hr)) {
+        // The blocks could not be brought up to date: make the file stale.
+        peaksStale_ = true;
+        headerDirty_ = true;
+        writeHeader();
+        return hr;
+    }
+    header_.nSourceFrames = total;
+    headerDirty_ = true;
+    return writeHeader();
+}
+
+HRESULT STDMETHODCALLTYPE PeakObject::Flush(int flags)
+{
+    if (memory_)
+        return S_OK;
+    if (windowDirty_) {
+        if (!headerUsable())
+            return E_FAIL;
+        dropKept();
+        Handle f(openPeakFile(GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING));
+        if (!f.ok())
+            return YQ_E_CANTOPEN;
+        const DWORD bpb = bytesPerBlock();
+        const int values = windowCount_ * entryBytes_ / 2;
+        BYTE bytes[kWindowBytes];
+        if (header_.nBitsPerValue == 8) {
+            for (int i = 0; i < values; ++i)
+                bytes[i] = (BYTE)(signed char)(window_[i] >> 8);
+        } else {
+            memcpy(bytes, window_, (size_t)values * 2);
+        }
+        if (!writeAt(f.h, header_.cbHeader + (ULONGLONG)windowFirst_ * bpb, bytes, (DWORD)windowCount_ * bpb))
+            return YQ_E_WRITE;
+        windowDirty_ = false;
+    }
+    if (flags & 1) {
+        windowFirst_ = -1;
+        windowCount_ = 0;
+    }
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE PeakObject::SetLength(LONGLONG frames)
+{
+    HRESULT hr = Flush(1);
+    if (FAILED(hr))
+        return hr;
+    if (readOnly_ || memory_)
+        return YQ_E_CANTOPEN;
+    if (frames < 0)
+        return E_INVALIDARG;
+    if (!headerUsable())
+        return E_FAIL;
+    dropKept();
+    {
+        Handle f(openPeakFile(GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING));
+        if (!f.ok())
+            return YQ_E_CANTOPEN;
+        const ULONGLONG blocks = ((ULONGLONG)frames + header_.nBlockFrames - 1) / header_.nBlockFrames;
+        if (!seekTo(f.h, header_.cbHeader + blocks * bytesPerBlock()) || !SetEndOfFile(f.h))
+            return YQ_E_WRITE;
+    }
+    header_.nSourceFrames = frames;
+    headerDirty_ = true;
+    return writeHeader();
+}
+
+HRESULT createObject(IAudioPeak** out, CAudioPeakSource* source, bool ownsSource, bool memory,
+                     const char* tempFolder, int blockFrames, int levelFrames, DWORD flags)
+{
+    PeakObject* object = new (std::nothrow) PeakObject();
+    if (!object) {
+        if (ownsSource)
+            source->Destroy(1);
+        return E_OUTOFMEMORY;
+    }
+    HRESULT hr = object->init(source, ownsSource, memory, tempFolder, blockFrames, levelFrames, flags);
+    if (FAILED(hr)) {
+        object->Release();
+        return hr;
+    }
+    *out = object;
+    return hr;
+}
+
+}  // namespace
+
+YQEXPORT HRESULT YQAPI YqAudioPeak_CreateInstance(IAudioPeak** out, CAudioPeakSource* source,
+                                                  const char* mediaPath, const char* tempFolder,
+                                                  int blockFrames, int memoryLevelFrames, DWORD flags)
+{
+    if (!out)
+        return E_POINTER;
+    *out = nullptr;
+    bool owns = false;
+    if (!source) {
+        if (!mediaPath)
+            return E_INVALIDARG;
+        source = new (std::nothrow) FilePeakSource(mediaPath);
+        if (!source)
+            return E_OUTOFMEMORY;
+        owns = true;
+    }
+    return createObject(out, source, owns, false, tempFolder, blockFrames, memoryLevelFrames, flags);
+}
+
+YQEXPORT HRESULT YQAPI YqAudioPeak_CreateMemoryInstance(IAudioPeak** out, CAudioPeakSource* source,
+                                                        const WAVEFORMATEX* format, const void* samples,
+                                                        LONGLONG frames, int blockFrames, DWORD flags)
+{
+    if (!out)
+        return E_POINTER;
+    *out = nullptr;
+    bool owns = false;
+    if (!source) {
+        source = new (std::nothrow) MemoryPeakSource(format, samples, frames);
+        if (!source)
+            return E_OUTOFMEMORY;
+        owns = true;
+    }
+    return createObject(out, source, owns, true, nullptr, blockFrames, blockFrames, flags);
+}
+
+YQEXPORT HRESULT YQAPI YqAudioPeak_InitMinMaxArray(YQSAMPLETYPE type, int channels, void* minmax)
+{
+    if (minmax && channels > 0)
+        withPeakType(type, [&](auto s) { initMinMax<decltype(s)>(channels, static_cast<uint8_t*>(minmax)); });
+    return 0;
+}
+
+YQEXPORT BOOL YQAPI YqAudioPeak_CalcMinMax(YQSAMPLETYPE type, signed char* out8, short* out16, int outIndex,
+                                           int step, const void** data, int* frames, int* phase, int channels,
+                                           int channel, void* minmax)
+{
+    if (!data || !frames || !phase || !minmax || (!out8 && !out16))
+        return FALSE;
+    BOOL result = FALSE;
+    withPeakType(type, [&](auto s) {
+        result = calcMinMax<decltype(s)>(out8, out16, outIndex, step, data, frames, phase, channels, channel,
+                                         static_cast<uint8_t*>(minmax));
+    });
+    return result;
+}

@@ -1,0 +1,659 @@
+// Tests of peak files and peak objects: the scanning kernel, building and
+// reading through the three paths, staleness, names and updates.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <math.h>
+#include <string.h>
+#include <string>
+#include <algorithm>
+#include <vector>
+#include "talunk.h"
+#include "temp_file.h"
+
+namespace {
+
+// A folder of its own in the temporary folder, removed with its files.
+class TempDir {
+public:
+    TempDir()
+    {
+        char base[MAX_PATH], name[MAX_PATH];
+        GetTempPathA(MAX_PATH, base);
+        GetTempFileNameA(base, "yqp", 0, name);
+        DeleteFileA(name);
+        CreateDirectoryA(name, nullptr);
+        path_ = name;
+    }
+    ~TempDir()
+    {
+        for (const std::string& f : filesMatching(path_, "*"))
+            if (f != "." && f != "..")
+                DeleteFileA((path_ + "\\" + f).c_str());
+        RemoveDirectoryA(path_.c_str());
+    }
+    std::string file(const char* name) const { return path_ + "\\" + name; }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+WAVEFORMATEX format(WORD tag, WORD channels, WORD bits)
+{
+    WAVEFORMATEX w = {};
+    w.wFormatTag = tag;
+    w.nChannels = channels;
+    w.nSamplesPerSec = 44100;
+    w.wBitsPerSample = bits;
+    w.nBlockAlign = (WORD)(channels * bits / 8);
+    w.nAvgBytesPerSec = 44100 * w.nBlockAlign;
+    return w;
+}
+
+// A canonical WAV file of the samples.
+bool writeWav(const std::string& path, const WAVEFORMATEX& w, const void* samples, DWORD frames)
+{
+    Bytes b;
+    DWORD data = frames * w.nBlockAlign;
+    b.fourcc("RIFF").u32(36 + data).fourcc("WAVE").fourcc("fmt ").u32(16).raw(&w, 16);
+    b.fourcc("data").u32(data).raw(samples, data);
+    return writeWholeFile(path, b.v.data(), b.v.size());
+}
+
+// Stereo 16-bit test signal: two sines with noise, odd length.
+std::vector<short> testSignal(int frames)
+{
+    std::vector<short> s(2 * frames);
+    unsigned x = 1;
+    for (int i = 0; i < frames; ++i) {
+        x = x * 1103515245u + 12345u;
+        s[2 * i] = (short)(20000 * sin(i * 0.013) + ((x >> 16) % 200));
+        s[2 * i + 1] = (short)(-15000 * sin(i * 0.0031) - ((x >> 8) % 300));
+    }
+    return s;
+}
+
+// Plain per-block min/max of 16-bit data as the peak file defines it: block
+// k covers the frames up to the one that completes it, starting with the
+// last frame of the block before.
+std::vector<short> expectedBlocks(const std::vector<short>& s, int channels, long long frames, int blockFrames)
+{
+    long long blocks = (frames + blockFrames - 1) / blockFrames;
+    long long step = (long long)((double)frames * 16384 / blocks);
+    std::vector<short> out;
+    long long phase = 0, f = 0, prev = -1;
+    for (long long b = 0; b < blocks; ++b) {
+        std::vector<int> mn(channels, 32767), mx(channels, -32768);
+        auto take = [&](long long i) {
+            for (int c = 0; c < channels; ++c) {
+                mn[c] = std::min<int>(mn[c], s[i * channels + c]);
+                mx[c] = std::max<int>(mx[c], s[i * channels + c]);
+            }
+        };
+        if (prev >= 0)
+            take(prev);
+        while (phase < step && f < frames) {
+            take(f++);
+            phase += 16384;
+        }
+        phase -= step;
+        prev = f - 1;
+        for (int c = 0; c < channels; ++c) {
+            out.push_back((short)mn[c]);
+            out.push_back((short)mx[c]);
+        }
+    }
+    return out;
+}
+
+struct Peak {
+    IAudioPeak* p = nullptr;
+    ~Peak() { if (p) p->Release(); }
+    IAudioPeak* operator->() const { return p; }
+};
+
+std::vector<BYTE> fileBytes(const std::string& path)
+{
+    std::vector<BYTE> out;
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return out;
+    out.resize(GetFileSize(h, nullptr));
+    DWORD got = 0;
+    if (!out.empty())
+        ReadFile(h, out.data(), (DWORD)out.size(), &got, nullptr);
+    CloseHandle(h);
+    return out;
+}
+
+void patchFile(const std::string& path, DWORD offset, DWORD value)
+{
+    std::vector<BYTE> b = fileBytes(path);
+    memcpy(&b[offset], &value, 4);
+    writeWholeFile(path, b.data(), b.size());
+}
+
+// A source with a stream number, for the name rule.
+class StreamSource final : public CAudioPeakSource {
+public:
+    StreamSource(const char* name, int stream) : name_(name), stream_(stream) { wfx_ = format(1, 1, 16); }
+    void STDMETHODCALLTYPE Destroy(int) override {}
+    HRESULT STDMETHODCALLTYPE Open() override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE Read(LONGLONG, int, void*, int, int* got) override { *got = 0; return S_OK; }
+    HRESULT STDMETHODCALLTYPE Close() override { return S_OK; }
+    const WAVEFORMATEX* STDMETHODCALLTYPE GetFormat() override { return &wfx_; }
+    int STDMETHODCALLTYPE GetStreamIndex() override { return stream_; }
+    LONGLONG STDMETHODCALLTYPE GetLength() override { return 0; }
+    HRESULT STDMETHODCALLTYPE GetName(char* b, int n) override { lstrcpynA(b, name_, n); return S_OK; }
+
+private:
+    const char* name_;
+    int stream_;
+    WAVEFORMATEX wfx_;
+};
+
+class CancelAt final : public IAudioPeakProgress {
+public:
+    explicit CancelAt(LONGLONG at) : at_(at) {}
+    void STDMETHODCALLTYPE Destroy(int) override {}
+    int STDMETHODCALLTYPE Begin(const char*, int range, int) override { range_ = range; return 1; }
+    int STDMETHODCALLTYPE Step(LONGLONG done) override { last_ = done; return done < at_; }
+    int STDMETHODCALLTYPE End(HRESULT hr) override { end_ = hr; return 1; }
+    LONGLONG at_, last_ = -1;
+    int range_ = 0;
+    HRESULT end_ = 0;
+};
+
+}  // namespace
+
+TEST(PeakKernel, BlocksOf1000FramesShareTheirBoundaryFrame)
+{
+    std::vector<short> ramp(1000);
+    for (int i = 0; i < 1000; ++i)
+        ramp[i] = (short)(i * 7);
+    BYTE mm[4];
+    YqAudioPeak_InitMinMaxArray(YQST_S16, 1, mm);
+    short mn0, mx0;
+    memcpy(&mn0, mm, 2);
+    memcpy(&mx0, mm + 2, 2);
+    EXPECT_EQ(mn0, 32767);
+    EXPECT_EQ(mx0, -32768);
+    const void* p = ramp.data();
+    int frames = 1000, phase = 0, step = 1000 * 16384 / 4;
+    short out[8];
+    int made = 0;
+    while (YqAudioPeak_CalcMinMax(YQST_S16, nullptr, out, made, step, &p, &frames, &phase, 1, -1, mm))
+        ++made;
+    ASSERT_EQ(made, 4);
+    EXPECT_EQ(frames, 0);
+    std::vector<short> want = expectedBlocks(ramp, 1, 1000, 256);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(out[i], want[i]) << i;
+    // Block 0 ends with frame 249 and block 1 starts with it.
+    EXPECT_EQ(out[1], 249 * 7);
+    EXPECT_EQ(out[2], 249 * 7);
+    EXPECT_EQ(out[7], 999 * 7);
+}
+
+TEST(PeakKernel, ValuesFollowTheWidthTable)
+{
+    struct Case { YQSAMPLETYPE type; std::vector<BYTE> sample; short v16; signed char v8; } cases[] = {
+        {YQST_U8, {0x10}, (short)((0x10 - 128) * 256), 0x10 - 128},
+        {YQST_S8, {0xF0}, -16 * 256, -16},
+        {YQST_S16, {0x34, 0x92}, (short)0x9234, (signed char)0x92},
+        {YQST_S24, {0x77, 0x34, 0x92}, (short)0x9234, (signed char)0x92},
+        {YQST_S32, {0x01, 0x77, 0x34, 0x92}, (short)0x9234, (signed char)0x92},
+        {YQST_S16BE, {0x92, 0x34}, (short)0x9234, (signed char)0x92},
+        {YQST_S24BE, {0x92, 0x34, 0x77}, (short)0x9234, (signed char)0x92},
+    };
+    for (const Case& c : cases) {
+        BYTE mm[16];
+        YqAudioPeak_InitMinMaxArray(c.type, 1, mm);
+        const void* p = c.sample.data();
+        int frames = 1, phase = 0;
+        short o16[2];
+        ASSERT_TRUE(YqAudioPeak_CalcMinMax(c.type, nullptr, o16, 0, 16384, &p, &frames, &phase, 1, -1, mm)) << c.type;
+        EXPECT_EQ(o16[0], c.v16) << c.type;
+        EXPECT_EQ(o16[1], c.v16) << c.type;
+        YqAudioPeak_InitMinMaxArray(c.type, 1, mm);
+        p = c.sample.data();
+        frames = 1;
+        phase = 0;
+        signed char o8[2];
+        ASSERT_TRUE(YqAudioPeak_CalcMinMax(c.type, o8, nullptr, 0, 16384, &p, &frames, &phase, 1, -1, mm));
+        EXPECT_EQ(o8[0], c.v8) << c.type;
+    }
+}
+
+TEST(PeakKernel, FloatsAreScaledTruncatedAndClamped)
+{
+    float s[] = {-0.5f, -0.25f, -0.00004f, -3.0f};
+    BYTE mm[8];
+    YqAudioPeak_InitMinMaxArray(YQST_F32, 1, mm);
+    const void* p = s;
+    int frames = 3, phase = 0;
+    short o[2];
+    ASSERT_TRUE(YqAudioPeak_CalcMinMax(YQST_F32, nullptr, o, 0, 3 * 16384, &p, &frames, &phase, 1, -1, mm));
+    EXPECT_EQ(o[0], -16384);
+    EXPECT_EQ(o[1], -1);  // all negative: a negative maximum (truncated toward zero: -1.31 gives -1)
+    frames = 1;
+    ASSERT_TRUE(YqAudioPeak_CalcMinMax(YQST_F32, nullptr, o, 0, 16384, &p, &frames, &phase, 1, -1, mm));
+    EXPECT_EQ(o[0], -32768);
+    EXPECT_FALSE(YqAudioPeak_CalcMinMax(YQST_S24IN32, nullptr, o, 0, 16384, &p, &frames, &phase, 1, -1, mm));
+}
+
+TEST(PeakObject, BuildWritesTheHeaderAndBlocksByteForByte)
+{
+    TempDir dir;
+    const int frames = 10007;
+    std::vector<short> s = testSignal(frames);
+    WAVEFORMATEX w = format(1, 2, 16);
+    std::string media = dir.file("take.WAV");
+    ASSERT_TRUE(writeWav(media, w, s.data(), frames));
+    for (int bits : {16, 8}) {
+        Peak peak;
+        HRESULT hr = YqAudioPeak_CreateInstance(&peak.p, nullptr, media.c_str(), nullptr, 256, -1, 0);
+        ASSERT_EQ(hr, bits == 16 ? 1 : S_OK);
+        ASSERT_EQ(peak->Build(bits == 16 ? -1 : -2, nullptr), S_OK);
+        EXPECT_EQ(peak->IsValid(), 1);
+        char name[MAX_PATH];
+        ASSERT_EQ(peak->GetFileName(name, MAX_PATH), S_OK);
+        EXPECT_EQ(std::string(name), dir.file("take.yqk"));
+        ASSERT_EQ(peak->SetKeepOpen(FALSE), S_OK);
+        std::vector<BYTE> b = fileBytes(name);
+        ASSERT_GE(b.size(), 64u);
+        EXPECT_EQ(memcmp(b.data(), "YQPK", 4), 0);
+        DWORD f[7];
+        memcpy(f, b.data() + 4, sizeof(f));
+        EXPECT_EQ(f[0], 1u);
+        EXPECT_EQ(f[1], 64u);
+        EXPECT_EQ(f[2], YqDosGetDateTime(media.c_str()));
+        EXPECT_EQ(f[3], (DWORD)bits);
+        EXPECT_EQ(f[4], 2u);
+        EXPECT_EQ(f[5], 256u);
+        long long n;
+        memcpy(&n, b.data() + 28, 8);
+        EXPECT_EQ(n, frames);
+        for (int i = 36; i < 64; ++i)
+            EXPECT_EQ(b[i], 0) << i;
+        std::vector<short> want = expectedBlocks(s, 2, frames, 256);
+        ASSERT_EQ(b.size(), 64 + want.size() * bits / 8);
+        for (size_t i = 0; i < want.size(); ++i) {
+            int got = bits == 16 ? (short)(b[64 + 2 * i] | (b[65 + 2 * i] << 8)) : (signed char)b[64 + i];
+            ASSERT_EQ(got, bits == 16 ? want[i] : want[i] >> 8) << i;
+        }
+        BYTE header[70];
+        ASSERT_EQ(peak->GetHeader(header, sizeof(header)), S_OK);
+        EXPECT_EQ(memcmp(header, b.data(), 64), 0);
+        EXPECT_EQ(header[64], 0);
+    }
+}
+
+TEST(PeakObject, ThreeReadPathsGiveTheSamePairs)
+{
+    TempDir dir;
+    const int frames = 256 * 2048;  // whole memory-level entries
+    std::vector<short> s = testSignal(frames);
+    WAVEFORMATEX w = format(1, 2, 16);
+    std::string media = dir.file("paths.wav");
+    ASSERT_TRUE(writeWav(media, w, s.data(), frames));
+
+    Peak file, level, memory;
+    ASSERT_EQ(YqAudioPeak_CreateInstance(&file.p, nullptr, media.c_str(), nullptr, 256, -1, 0), 1);
+    ASSERT_EQ(file->Build(1, nullptr), S_OK);
+    ASSERT_EQ(YqAudioPeak_CreateInstance(&level.p, nullptr, media.c_str(), nullptr, 256, 2048, 0), S_OK);
+    ASSERT_EQ(level->Build(1, nullptr), S_OK);
+    ASSERT_EQ(YqAudioPeak_CreateMemoryInstance(&memory.p, nullptr, &w, s.data(), frames, 256, 0), 1);
+    ASSERT_EQ(memory->Build(1, nullptr), S_OK);
+    EXPECT_EQ(memory->IsValid(), 1);
+
+    // Zoomed out beyond one level entry: file blocks and memory level agree
+    // (8-bit, the level's width) where outputs cover whole entries.
+    for (int n : {256, 64, 16, 2}) {
+        std::vector<signed char> a(4 * n), b(4 * n);
+        int pa = 0, pb = 0;
+        ASSERT_EQ(file->GetPeaks8(0, frames, a.data(), n, &pa), S_OK);
+        ASSERT_EQ(level->GetPeaks8(0, frames, b.data(), n, &pb), S_OK);
+        ASSERT_EQ(pa, n);
+        ASSERT_EQ(pb, n);
+        EXPECT_EQ(a, b) << n;
+    }
+    // One block per output: the file's blocks equal a plain min/max per block.
+    const int blocks = frames / 256;
+    std::vector<short> a(4 * blocks), b(4 * 2 * blocks);
+    int pa = 0, pb = 0;
+    ASSERT_EQ(file->GetPeaks16(0, frames, a.data(), blocks, &pa), S_OK);
+    ASSERT_EQ(pa, blocks);
+    EXPECT_EQ(a, expectedBlocks(s, 2, frames, 256));
+    // Zoomed in below one block the source itself is scanned the same way.
+    ASSERT_EQ(file->GetPeaks16(0, frames, b.data(), 2 * blocks, &pb), S_OK);
+    ASSERT_EQ(pb, 2 * blocks);
+    EXPECT_EQ(b, expectedBlocks(s, 2, frames, 128));
+    // The memory instance's level (8-bit) holds the same blocks.
+    std::vector<signed char> m(4 * blocks), f8(4 * blocks);
+    ASSERT_EQ(memory->GetPeaks8(0, frames, m.data(), blocks, &pa), S_OK);
+    ASSERT_EQ(file->GetPeaks8(0, frames, f8.data(), blocks, &pb), S_OK);
+    ASSERT_EQ(pa, blocks);
+    EXPECT_EQ(m, f8);
+    // Two outputs of the whole stream: the extremes of each half.
+    short two[8];
+    ASSERT_EQ(level->GetPeaks16(0, frames, two, 2, &pa), S_OK);
+    ASSERT_EQ(pa, 2);
+    short lo = 32767, hi = -32768;
+    for (int i = 0; i < frames / 2; ++i) {
+        lo = std::min(lo, s[2 * i]);
+        hi = std::max(hi, s[2 * i]);
+    }
+    EXPECT_EQ(two[0], (short)((lo >> 8) * 256));
+    EXPECT_EQ(two[1], (short)((hi >> 8) * 256));
+}
+
+TEST(PeakObject, ReverseOrderChannelsAndFramesBelowCount)
+{
+    TempDir dir;
+    const int frames = 5000;
+    std::vector<short> s = testSignal(frames);
+    WAVEFORMATEX w = format(1, 2, 16);
+    std::string media = dir.file("rev.wav");
+    ASSERT_TRUE(writeWav(media, w, s.data(), frames));
+    Peak peak;
+    ASSERT_EQ(YqAudioPeak_CreateInstance(&peak.p, nullptr, media.c_str(), nullptr, 64, -1, 0), 1);
+    ASSERT_EQ(peak->Build(1, nullptr), S_OK);
+    for (LONGLONG length : {4000LL, 40LL}) {  // file path, source path
+        std::vector<short> fwd(40), rev(40), one(20), oneRev(20);
+        int p1 = 0, p2 = 0, p3 = 0, p4 = 0;
+        ASSERT_EQ(peak->GetPeaks16(100, length, fwd.data(), 10, &p1), S_OK);
+        ASSERT_EQ(peak->GetPeaks16(100, length, rev.data(), -10, &p2), S_OK);
+        ASSERT_EQ(peak->GetChannelPeaks16(100, length, 1, one.data(), 10, &p3), S_OK);
+        ASSERT_EQ(peak->GetChannelPeaks16(100, length, 1, oneRev.data(), -10, &p4), S_OK);
+        ASSERT_EQ(p1, 10);
+        ASSERT_EQ(p2, 10);
+        ASSERT_EQ(p3, 10);
+        for (int k = 0; k < 10; ++k) {
+            for (int i = 0; i < 4; ++i)
+                EXPECT_EQ(fwd[4 * k + i], rev[4 * (9 - k) + i]);
+            EXPECT_EQ(one[2 * k], fwd[4 * k + 2]);
+            EXPECT_EQ(one[2 * k + 1], fwd[4 * k + 3]);
+            EXPECT_EQ(oneRev[2 * k], one[2 * (9 - k)]);
+        }
+    }
+    // Fewer frames than outputs: one output per frame, minimum equal to maximum.
+    short out[4 * 20];
+    int produced = 0;
+    ASSERT_EQ(peak->GetPeaks16(frames - 7, 20, out, 20, &produced), S_OK);
+    ASSERT_EQ(produced, 7);
+    for (int k = 0; k < 7; ++k) {
+        EXPECT_EQ(out[4 * k], s[2 * (frames - 7 + k)]);
+        EXPECT_EQ(out[4 * k + 1], s[2 * (frames - 7 + k)]);
+    }
+    EXPECT_EQ(peak->GetPeaks16(0, 0, out, 5, &produced), E_INVALIDARG);
+    EXPECT_EQ(peak->GetChannelPeaks16(0, 100, 2, out, 5, &produced), E_INVALIDARG);
+}
+
+TEST(PeakObject, StaleWhenHeaderDiffersValidWithOtherBlockSize)
+{
+    TempDir dir;
+    const int frames = 3000;
+    std::vector<short> s = testSignal(frames);
+    WAVEFORMATEX w = format(1, 2, 16);
+    std::string media = dir.file("stale.wav");
+    ASSERT_TRUE(writeWav(media, w, s.data(), frames));
+    std::string yqk = dir.file("stale.yqk");
+    {
+        Peak peak;
+        ASSERT_EQ(YqAudioPeak_CreateInstance(&peak.p, nullptr, media.c_str(), nullptr, 128, -1, 0), 1);
+        ASSERT_EQ(peak->Build(0, nullptr), S_OK);
+    }
+    const std::vector<BYTE> good = fileBytes(yqk);
+    auto createResult = [&](int blockFrames) {
+        Peak peak;
+        return YqAudioPeak_CreateInstance(&peak.p, nullptr, media.c_str(), nullptr, blockFrames, -1, 0);
+    };
+    EXPECT_EQ(createResult(128), S_OK);
+    EXPECT_EQ(createResult(512), S_OK);  // a valid file keeps its own block size
+    struct Case { const char* name; DWORD offset, value; } cases[] = {
+        {"magic", 0, 0x4B505158}, {"version 2", 4, 2}, {"header 60", 8, 60}, {"source time", 12, 1234},
+        {"bits 12", 16, 12}, {"channels", 20, 1}, {"block frames 0", 24, 0}, {"block frames 32", 24, 32},
+        {"source frames", 28, frames + 1},
+    };
+    for (const Case& c : cases) {
+        writeWholeFile(yqk, good.data(), good.size());
+        patchFile(yqk, c.offset, c.value);
+        EXPECT_EQ(createResult(128), 1) << c.name;
+    }
+    // A file cut short of its blocks is stale too.
+    writeWholeFile(yqk, good.data(), good.size() - 1);
+    EXPECT_EQ(createResult(128), 1);
+    writeWholeFile(yqk, good.data(), 40);
+    EXPECT_EQ(createResult(128), 1);
+
+    // Reading with the valid file's own block size.
+    writeWholeFile(yqk, good.data(), good.size());
+    Peak peak;
+    ASSERT_EQ(YqAudioPeak_CreateInstance(&peak.p, nullptr, media.c_str(), nullptr, 512, -1, 0), S_OK);
+    short out[4 * 10];
+    int produced = 0;
+    ASSERT_EQ(peak->GetPeaks16(0, 1280, out, 10, &produced), S_OK);
+    EXPECT_EQ(produced, 10);
+
+    // Touching the media makes it stale.
+    HANDLE h = CreateFileA(media.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    FILETIME ft;
+    GetFileTime(h, nullptr, nullptr, &ft);
+    ULARGE_INTEGER t{{ft.dwLowDateTime, ft.dwHighDateTime}};
+    t.QuadPart += 10ull * 10000000;
+    ft = {t.LowPart, t.HighPart};
+    SetFileTime(h, nullptr, nullptr, &ft);
+    CloseHandle(h);
+    EXPECT_EQ(peak->IsValid(), 0);
+}
+
+TEST(PeakObject, NamesBesideTheMedia)
+{
+    struct Case { const char* media; int stream; const char* name; } cases[] = {
+        {"C:\\a\\take.WAV", -1, "C:\\a\\take.yqk"},
+        {"C:\\a\\take.mp3", -1, "C:\\a\\take.mp3.yqk"},
+        {"C:\\a\\take.wav", 0, "C:\\a\\take.yqk0"},
+        {"C:\\a\\take.avi", 12, "C:\\a\\take.avi.yqk12"},
+    };
+    for (const Case& c : cases) {
+        StreamSource src(c.media, c.stream);
+        Peak peak;
+        ASSERT_TRUE(SUCCEEDED(YqAudioPeak_CreateInstance(&peak.p, &src, nullptr, nullptr, 0, -1, YQPEAK_READONLY)));
+        char name[MAX_PATH];
+        ASSERT_EQ(peak->GetFileName(name, MAX_PATH), S_OK);
+        EXPECT_STREQ(name, c.name);
+        char small[6];
+        ASSERT_EQ(peak->GetFileName(small, sizeof(small)), S_OK);
+        EXPECT_EQ(std::string(small), std::string(c.name).substr(0, 5));
+    }
+    std::string longName = "C:\\" + std::string(250, 'x') + ".wav";
+    StreamSource src(longName.c_str(), 123);
+    Peak peak;
+    ASSERT_TRUE(SUCCEEDED(YqAudioPeak_CreateInstance(&peak.p, &src, nullptr, nullptr, 0, -1, 0)));
+    char name[MAX_PATH];
+    ASSERT_EQ(peak->GetFileName(name, MAX_PATH), S_OK);
+    EXPECT_EQ(strlen(name), 259u);
+    EXPECT_STREQ(name + 252, ".yqk123");
+}
+
+TEST(PeakObject, TemporaryFilesTakeTheFirstFreeNameAndGoOnRelease)
+{
+    TempDir media, temp;
+    std::vector<short> s = testSignal(1000);
+    WAVEFORMATEX w = format(1, 2, 16);
+    std::string path = media.file("t.wav");
+    ASSERT_TRUE(writeWav(path, w, s.data(), 1000));
+    ASSERT_TRUE(writeWholeFile(temp.file("YQKT000.TMP"), "x", 1));
+    std::string folder = temp.path();
+    {
+        Peak peak;
+        ASSERT_EQ(YqAudioPeak_CreateInstance(&peak.p, nullptr, path.c_str(), folder.c_str(), 64, -1,
+                                             YQPEAK_TEMPORARY), 1);
+        ASSERT_EQ(peak->Build(0, nullptr), S_OK);
+        char name[MAX_PATH];
+        ASSERT_EQ(peak->GetFileName(name, MAX_PATH), S_OK);
+        EXPECT_EQ(std::string(name), temp.file("YQKT001.TMP"));
+        EXPECT_TRUE(YqDoesFileExist(name));
+        EXPECT_EQ(fileBytes(temp.file("YQKT000.TMP")).size(), 1u);  // never truncated
+    }
+    EXPECT_FALSE(YqDoesFileExist(temp.file("YQKT001.TMP").c_str()));
+    EXPECT_FALSE(YqDoesFileExist(media.file("t.yqk").c_str()));
+}
+
+TEST(PeakObject, CancelledBuildLeavesNoPeakFile)
+{
+    TempDir dir;
+    const int frames = 100000;
+    std::vector<short> s = testSignal(frames);
+    WAVEFORMATEX w = format(1, 2, 16);
+    std::string media = dir.file("c.wav");
+    ASSERT_TRUE(writeWav(media, w, s.data(), frames));
+    Peak peak;
+    ASSERT_EQ(YqAudioPeak_CreateInstance(&peak.p, nullptr, media.c_str(), nullptr, 256, -1, 0), 1);
+    CancelAt cancel(3000);
+    EXPECT_EQ(peak->Build(0, &cancel), YQ_E_CANCELLED);
+    EXPECT_EQ(cancel.range_, 10000);
+    EXPECT_EQ(cancel.end_, YQ_E_CANCELLED);
+    EXPECT_FALSE(YqDoesFileExist(dir.file("c.yqk").c_str()));
+    CancelAt never(20000);
+    EXPECT_EQ(peak->Build(0, &never), S_OK);
+    EXPECT_EQ(never.last_, 10000);
+    EXPECT_EQ(peak->IsValid(), 1);
+}
+
+TEST(PeakObject, UpdatesMatchARebuildAndReleaseFlushes)
+{
+    TempDir dir;
+    const int frames = 20000;
+    std::vector<short> s = testSignal(frames);
+    WAVEFORMATEX w = format(1, 2, 16);
+    std::string media = dir.file("u.wav");
+    ASSERT_TRUE(writeWav(media, w, s.data(), frames));
+    std::string yqk = dir.file("u.yqk");
+    {
+        Peak peak;
+        ASSERT_EQ(YqAudioPeak_CreateInstance(&peak.p, nullptr, media.c_str(), nullptr, 256, -1, 0), 1);
+        ASSERT_EQ(peak->Build(1, nullptr), S_OK);
+        // New samples in the middle of the media, written to the file first.
+        for (int i = 5000; i < 5600; ++i) {
+            s[2 * i] = (short)(i % 2 ? 32000 : -32000);
+            s[2 * i + 1] = 7;
+        }
+        ASSERT_TRUE(writeWav(media, w, s.data(), frames));
+        ASSERT_EQ(peak->UpdatePeaks(s.data() + 2 * 5000, 5000, 600), S_OK);
+        // Released without Flush: the window is still written back.
+    }
+    std::vector<BYTE> updated = fileBytes(yqk);
+    {
+        Peak peak;
+        ASSERT_EQ(YqAudioPeak_CreateInstance(&peak.p, nullptr, media.c_str(), nullptr, 256, -1, 0), S_OK);
+        short out[4];
+        int produced = 0;
+        ASSERT_EQ(peak->GetPeaks16(5120, 256, out, 1, &produced), S_OK);  // block 20
+        EXPECT_EQ(out[0], -32000);
+        EXPECT_EQ(out[1], 32000);
+        EXPECT_EQ(out[2], 7);
+        EXPECT_EQ(out[3], 7);
+    }
+    // The updated blocks hold the extremes of each whole block of the new samples.
+    std::vector<short> blockwise;
+    for (int b = 0; b < (frames + 255) / 256; ++b)
+        for (int c = 0; c < 2; ++c) {
+            short lo = 32767, hi = -32768;
+            for (int i = b * 256; i < std::min(frames, b * 256 + 256); ++i) {
+                lo = std::min(lo, s[2 * i + c]);
+                hi = std::max(hi, s[2 * i + c]);
+            }
+            blockwise.push_back(lo);
+            blockwise.push_back(hi);
+        }
+    for (int b = 5000 / 256; b <= 5599 / 256; ++b)
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ((short)(updated[64 + 8 * b + 2 * i] | (updated[65 + 8 * b + 2 * i] << 8)), blockwise[4 * b + i])
+                << b;
+}
+
+TEST(PeakObject, UpdateThatCannotReachTheFileLeavesItStale)
+{
+    TempDir dir;
+    const int frames = 4000;
+    std::vector<short> s = testSignal(frames);
+    WAVEFORMATEX w = format(1, 2, 16);
+    std::string media = dir.file("f.wav");
+    ASSERT_TRUE(writeWav(media, w, s.data(), frames));
+    std::string yqk = dir.file("f.yqk");
+    Peak peak;
+    ASSERT_EQ(YqAudioPeak_CreateInstance(&peak.p, nullptr, media.c_str(), nullptr, 256, -1, 0), 1);
+    ASSERT_EQ(peak->Build(1, nullptr), S_OK);
+    // The media changes, and someone else holds the peak file without sharing writes.
+    HANDLE m = CreateFileA(media.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    FILETIME ft;
+    GetFileTime(m, nullptr, nullptr, &ft);
+    ULARGE_INTEGER t{{ft.dwLowDateTime, ft.dwHighDateTime}};
+    t.QuadPart += 10ull * 10000000;
+    ft = {t.LowPart, t.HighPart};
+    SetFileTime(m, nullptr, nullptr, &ft);
+    CloseHandle(m);
+    HANDLE other = CreateFileA(yqk.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(other, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(peak->UpdatePeaks(s.data(), 0, 100), YQ_E_CANTOPEN);
+    CloseHandle(other);
+    Peak again;
+    EXPECT_EQ(YqAudioPeak_CreateInstance(&again.p, nullptr, media.c_str(), nullptr, 256, -1, 0), 1);
+}
+
+TEST(PeakObject, SetLengthCutsTheFile)
+{
+    TempDir dir;
+    const int frames = 4000;
+    std::vector<short> s = testSignal(frames);
+    WAVEFORMATEX w = format(1, 2, 16);
+    std::string media = dir.file("l.wav");
+    ASSERT_TRUE(writeWav(media, w, s.data(), frames));
+    Peak peak;
+    ASSERT_EQ(YqAudioPeak_CreateInstance(&peak.p, nullptr, media.c_str(), nullptr, 256, -1, 0), 1);
+    ASSERT_EQ(peak->Build(1, nullptr), S_OK);
+    ASSERT_EQ(peak->SetLength(1000), S_OK);
+    std::vector<BYTE> b = fileBytes(dir.file("l.yqk"));
+    EXPECT_EQ(b.size(), 64u + 4 * 8);
+    long long n;
+    memcpy(&n, b.data() + 28, 8);
+    EXPECT_EQ(n, 1000);
+    Peak ro;
+    ASSERT_TRUE(SUCCEEDED(YqAudioPeak_CreateInstance(&ro.p, nullptr, media.c_str(), nullptr, 256, -1, YQPEAK_READONLY)));
+    EXPECT_EQ(ro->SetLength(10), YQ_E_CANTOPEN);
+}
+
+TEST(PeakObject, InterfaceAndSources)
+{
+    std::vector<short> s = testSignal(100);
+    WAVEFORMATEX w = format(1, 2, 16);
+    Peak peak;
+    ASSERT_EQ(YqAudioPeak_CreateMemoryInstance(&peak.p, nullptr, &w, s.data(), 100, 64, 0), 1);
+    void* q = nullptr;
+    EXPECT_EQ(peak->QueryInterface(IID_IAudioPeak, &q), S_OK);
+    EXPECT_EQ(q, peak.p);
+    EXPECT_EQ(peak->Release(), 1u);
+    EXPECT_EQ(peak->QueryInterface(IID_IUnknown, &q), E_NOINTERFACE);
+    EXPECT_EQ(q, nullptr);
+    char name[MAX_PATH];
+    EXPECT_EQ(peak->GetFileName(name, MAX_PATH), E_FAIL);
+    CAudioPeakSource* src = nullptr;
+    ASSERT_EQ(peak->GetSource(&src), S_OK);
+    EXPECT_EQ(src->GetName(name, MAX_PATH), 1);
+    EXPECT_STREQ(name, "::(Memory)::");
+    ASSERT_EQ(src->Open(), S_OK);
+    short buf[2 * 20];
+    int got = -1;
+    EXPECT_EQ(src->Read(90, 0, buf, 20, &got), S_OK);
+    EXPECT_EQ(got, 10);
+    EXPECT_EQ(src->Read(-1, 0, buf, 20, &got), YQ_E_READ);
+    EXPECT_EQ(got, 0);
+    src->Close();
+
+    Peak missing;
+    EXPECT_EQ(YqAudioPeak_CreateInstance(&missing.p, nullptr, "Z:\\no\\such.wav", nullptr, 0, -1, 0), YQ_E_CANTOPEN);
+    EXPECT_EQ(missing.p, nullptr);
+}
