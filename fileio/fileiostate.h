@@ -22,6 +22,10 @@ void loadText(UINT id, LPSTR buffer, int size);
 // Copies text into buffer, cut to size - 1 characters and terminated.
 void copyText(LPSTR buffer, int size, LPCSTR text);
 
+// Adds one line to the error details of the calling thread: the library's
+// text id as the format, with the path and a number as its arguments.
+void addErrorDetail(HRESULT hr, UINT textId, LPCSTR path, int number = 0);
+
 // Zero-filled movable global memory, locked for its whole life.
 void* allocBlock(SIZE_T size);
 void freeBlock(void* block);

@@ -60,6 +60,14 @@ void loadText(UINT id, LPSTR buffer, int size)
         LoadStringA(libraryModule(), id, buffer, size);
 }
 
+void addErrorDetail(HRESULT hr, UINT textId, LPCSTR path, int number)
+{
+    char format[256];
+    loadText(textId, format, sizeof(format));
+    if (format[0])
+        YqErrorHandler_DetailsAddString(hr, format, path ? path : "", number);
+}
+
 DWORD bitmapFormatSize(const BITMAPINFOHEADER* bih)
 {
     DWORD size = bih->biSize;

@@ -23,6 +23,7 @@ struct WaveFile {
     HYQLIST streams = nullptr;       // WaveStream pointers
     WAVEFORMATEX* fileFormat = nullptr;  // created files: the format written
     bool created = false;
+    char path[MAX_PATH] = {};        // for the error details
 };
 
 // One open stream.
@@ -249,6 +250,7 @@ public:
             return YQ_E_CANTCREATE;
         }
         f->created = true;
+        lstrcpynA(f->path, path, sizeof(f->path));
         *out = (YQFILTERFILE)f;
         return S_OK;
     }
@@ -267,9 +269,11 @@ public:
             delete f;
             return YQ_E_CANTOPEN;
         }
+        lstrcpynA(f->path, path, sizeof(f->path));
         WaveDataChunk data = {};
         HRESULT hr = findWaveData(f->file, &data);
         if (FAILED(hr)) {
+            addErrorDetail(hr, 40, path);
             CloseHandle(f->file);
             delete f;
             return hr;
@@ -443,8 +447,15 @@ public:
             return E_OUTOFMEMORY;
         s->owner = f;
         HRESULT hr = readWaveFormat(f->file, &s->input);
-        if (SUCCEEDED(hr))
+        if (FAILED(hr))
+            addErrorDetail(hr, hr == YQ_E_UNSUPPORTED ? 42 : 41, f->path);
+        if (SUCCEEDED(hr)) {
             hr = prepareReading(f, s, wanted);
+            if (hr == YQ_E_UNSUPPORTED)
+                addErrorDetail(hr, 42, f->path);
+            else if (hr == YQ_E_NODECODER)
+                addErrorDetail(hr, 43, f->path, s->input->wFormatTag);
+        }
         if (SUCCEEDED(hr))
             hr = YqList_InsertList(f->streams, -1, &s, 1);
         if (FAILED(hr)) {
@@ -731,6 +742,7 @@ HRESULT STDMETHODCALLTYPE CWaveFileFilter::SaveData(YQFILTERFILE file, WRITE_STA
         HRESULT hr = s->source->Read(readBuffer + carry, (ULONG)(readBytes - carry), &got);
         if (FAILED(hr)) {
             result = hr;  // a failed source never makes a complete-looking file
+            addErrorDetail(hr, 44, f->path);
             break;
         }
         const bool last = hr != S_OK || got == 0;
@@ -753,6 +765,7 @@ HRESULT STDMETHODCALLTYPE CWaveFileFilter::SaveData(YQFILTERFILE file, WRITE_STA
                 seekFile(f->file, s->bytePosition);
                 SetEndOfFile(f->file);
                 result = hr;
+                addErrorDetail(hr, 45, f->path);
                 break;
             }
             s->bytesWritten += outBytes;

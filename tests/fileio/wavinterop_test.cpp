@@ -53,6 +53,14 @@ TEST(DISABLED_WavInterop, ReadToolFiles)
         IYqDataStream* ds = nullptr;
         ASSERT_EQ(YqGetStream(&ds, file, 0, 0, nullptr), S_OK) << name;
         IYqAudioDataStream* a = (IYqAudioDataStream*)ds;
+        // The kernel's own header reader must find the same samples.
+        LONGLONG start = 0, size = 0;
+        ASSERT_EQ(a->GetRawDataInfo(&start, &size, nullptr), S_OK) << name;
+        ULONGLONG kFrames = 0, kOffset = 0;
+        WAVEFORMATEX* k = YqGetFileWfx(path.c_str(), &kFrames, &kOffset);
+        report += "raw " + name + " " + std::to_string(start) + " " + std::to_string(frames) + " " +
+                  (k ? std::to_string(kOffset) + " " + std::to_string(kFrames) : std::string("- -")) + "\n";
+        free(k);
         std::string reads;
         for (LONGLONG pos : readPositions(frames)) {
             std::vector<char> buf((size_t)1000 * align);

@@ -98,16 +98,17 @@ def sox_raw(path):
                           check=True).stdout
 
 
-def data_chunk(path):
-    """The samples of the "data" chunk, found by walking the chunks."""
+def data_chunk(path, offset=False):
+    """The samples of the "data" chunk (or their offset), found by walking
+    the chunks."""
     data = open(path, "rb").read()
     pos = 12
     while pos + 8 <= len(data):
         cid, size = struct.unpack("<4sI", data[pos:pos + 8])
         if cid == b"data":
-            return data[pos + 8:pos + 8 + size]
+            return pos + 8 if offset else data[pos + 8:pos + 8 + size]
         pos += 8 + size + (size & 1)
-    return b""
+    return -1 if offset else b""
 
 
 def positions(n):
@@ -115,10 +116,13 @@ def positions(n):
 
 
 ENC = {"Signed Integer PCM": 1, "Unsigned Integer PCM": 1, "Floating Point PCM": 3}
-info = {}
+info, raw_info = {}, {}
 for line in open(P("read.txt")).read().splitlines():
     name, *fields = line.split()
-    info[name] = [int(x) for x in fields]
+    if name == "raw":
+        raw_info[fields[0]] = fields[1:]
+    else:
+        info[name] = [int(x) for x in fields]
 names = sorted(n for n in os.listdir(out) if n.startswith("in_") and n.endswith(".wav"))
 check(len(names) == 21 and set(names) == set(info), "read %d of %d files: %r" % (len(info), len(names), names))
 for name in names:
@@ -145,6 +149,12 @@ for name in names:
         check(len(a) == len(b) and np.allclose(a, b, atol=1e-6, rtol=0), "%s: sox and the data chunk" % name)
     else:
         check(raw == ref, "%s: sox and the data chunk disagree" % name)
+    offset = data_chunk(path, offset=True)
+    start, nframes, k_offset, k_frames = raw_info.get(name, ["?"] * 4)
+    check(start == str(offset) and nframes == str(frames), "%s: data at %s, tools %d" % (name, start, offset))
+    if k_offset != "-" or tag == 1:
+        check((k_offset, k_frames) == (start, nframes),
+              "%s: kernel header reader %r, library %r" % (name, (k_offset, k_frames), (start, nframes)))
     expect = b"".join(ref[p * align:(p + 1000) * align] for p in positions(frames))
     reads = open(path + ".reads", "rb").read()
     check(reads == expect, "%s: random reads differ (%d of %d bytes)" % (name, len(reads), len(expect)))
