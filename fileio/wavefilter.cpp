@@ -88,14 +88,26 @@ bool seekFile(HANDLE file, LONGLONG position)
     return SetFilePointerEx(file, to, nullptr, FILE_BEGIN) != FALSE;
 }
 
+// A buffer of the process heap, freed with its scope.  Reads into movable
+// global memory are far slower under some systems, so the sample buffers
+// of reading and writing live here.
+struct HeapBuffer {
+    BYTE* p = nullptr;
+    explicit HeapBuffer(SIZE_T bytes) : p((BYTE*)HeapAlloc(GetProcessHeap(), 0, bytes ? bytes : 1)) {}
+    ~HeapBuffer() { if (p) HeapFree(GetProcessHeap(), 0, p); }
+    HeapBuffer(const HeapBuffer&) = delete;
+    HeapBuffer& operator=(const HeapBuffer&) = delete;
+};
+
 HRESULT growScratch(WaveStream* s, SIZE_T bytes)
 {
     if (s->scratchSize >= bytes)
         return S_OK;
-    BYTE* p = (BYTE*)allocBlock(bytes);
+    BYTE* p = (BYTE*)HeapAlloc(GetProcessHeap(), 0, bytes);
     if (!p)
         return E_OUTOFMEMORY;
-    freeBlock(s->scratch);
+    if (s->scratch)
+        HeapFree(GetProcessHeap(), 0, s->scratch);
     s->scratch = p;
     s->scratchSize = bytes;
     return S_OK;
@@ -116,7 +128,8 @@ void freeStream(WaveStream* s)
         s->source->Release();
     freeBlock(s->input);
     freeBlock(s->output);
-    freeBlock(s->scratch);
+    if (s->scratch)
+        HeapFree(GetProcessHeap(), 0, s->scratch);
     delete s;
 }
 
@@ -706,13 +719,11 @@ HRESULT STDMETHODCALLTYPE CWaveFileFilter::SaveData(YQFILTERFILE file, WRITE_STA
     if (convert && !fn)
         return YQ_E_NODECODER;
     const SIZE_T readBytes = (SIZE_T)kBlockFrames * inAlign;
-    BYTE* readBuffer = (BYTE*)allocBlock(readBytes);
-    BYTE* outBuffer = convert ? (BYTE*)allocBlock((SIZE_T)kBlockFrames * outAlign) : nullptr;
-    if (!readBuffer || (convert && !outBuffer)) {
-        freeBlock(readBuffer);
-        freeBlock(outBuffer);
+    HeapBuffer readHold(readBytes), outHold(convert ? (SIZE_T)kBlockFrames * outAlign : 0);
+    BYTE* readBuffer = readHold.p;
+    BYTE* outBuffer = outHold.p;
+    if (!readBuffer || !outBuffer)
         return E_OUTOFMEMORY;
-    }
     HRESULT result = S_OK;
     if (!seekFile(f->file, s->bytePosition))
         result = YQ_E_WRITE;
@@ -782,8 +793,6 @@ HRESULT STDMETHODCALLTYPE CWaveFileFilter::SaveData(YQFILTERFILE file, WRITE_STA
         if (last)
             break;
     }
-    freeBlock(readBuffer);
-    freeBlock(outBuffer);
     return result;
 }
 
