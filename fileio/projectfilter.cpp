@@ -2,9 +2,154 @@
 // project files by their RIFF form, and reads and writes nothing itself
 // (the program's project code does).
 #include "basefilter.h"
+#include "projectpage.h"
 
 namespace yqfileio {
 namespace {
+
+// The page's settings as exchanged with its holder: 20 bytes; the fifth
+// field, a pointer on the systems the layout comes from, is always 0 here
+// (the page keeps its filter beside the block).
+struct ProjectSettings {
+    DWORD reserved;
+    DWORD embedMedia;
+    DWORD externalInfo;
+    DWORD externalUnicode;
+    DWORD filterSlot;
+};
+static_assert(sizeof(ProjectSettings) == 20, "the project settings block is 20 bytes");
+
+// The dialog's state: the exchanged block and the filter it belongs to.
+struct ProjectPageState {
+    ProjectSettings settings;
+    IYqFileFilter* filter;
+};
+
+INT_PTR CALLBACK projectPageProc(HWND dialog, UINT message, WPARAM wp, LPARAM lp)
+{
+    ProjectPageState* st = (ProjectPageState*)GetWindowLongPtrA(dialog, GWLP_USERDATA);
+    switch (message) {
+    case WM_INITDIALOG:
+        st = (ProjectPageState*)lp;
+        SetWindowLongPtrA(dialog, GWLP_USERDATA, (LONG_PTR)st);
+        CheckDlgButton(dialog, IDC_PROJECT_EMBED, st->settings.embedMedia ? BST_CHECKED : BST_UNCHECKED);
+        CheckDlgButton(dialog, IDC_PROJECT_EXTERNAL, st->settings.externalInfo ? BST_CHECKED : BST_UNCHECKED);
+        CheckDlgButton(dialog, IDC_PROJECT_UNICODE, st->settings.externalUnicode ? BST_CHECKED : BST_UNCHECKED);
+        EnableWindow(GetDlgItem(dialog, IDC_PROJECT_UNICODE), st->settings.externalInfo != 0);
+        return TRUE;
+    case WM_COMMAND:
+        if (!st || HIWORD(wp) != BN_CLICKED)
+            break;
+        switch (LOWORD(wp)) {
+        case IDC_PROJECT_EMBED:
+            st->settings.embedMedia = !st->settings.embedMedia;
+            return TRUE;
+        case IDC_PROJECT_EXTERNAL:
+            st->settings.externalInfo = !st->settings.externalInfo;
+            EnableWindow(GetDlgItem(dialog, IDC_PROJECT_UNICODE), st->settings.externalInfo != 0);
+            return TRUE;
+        case IDC_PROJECT_UNICODE:
+            st->settings.externalUnicode = !st->settings.externalUnicode;
+            return TRUE;
+        }
+        break;
+    case WM_NCDESTROY:
+        if (st)
+            freeBlock(st);
+        SetWindowLongPtrA(dialog, GWLP_USERDATA, 0);
+        break;
+    }
+    return FALSE;
+}
+
+// The settings page object of the project type.
+class ProjectPage : public IYqFileFormatPage {
+public:
+    explicit ProjectPage(IYqFileFilter* filter) : filter_(filter) {}
+    ~ProjectPage()
+    {
+        Destroy();
+        freeBlock(copy_);
+    }
+
+    HRESULT STDMETHODCALLTYPE Create(HWND parent, const RECT* rect) override
+    {
+        ProjectPageState* st = (ProjectPageState*)allocBlock(sizeof(ProjectPageState));
+        if (!st)
+            return E_OUTOFMEMORY;
+        st->filter = filter_;
+        HCURSOR old = SetCursor(LoadCursor(nullptr, IDC_WAIT));
+        SetCapture(parent);
+        Destroy();
+        window_ = YqCreateDialogParam(language(), MAKEINTRESOURCEA(IDD_PROJECT_PAGE), parent, projectPageProc,
+                                      (LPARAM)st);
+        if (window_) {
+            if (rect)
+                MoveWindow(window_, rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top, TRUE);
+            ShowWindow(window_, SW_SHOW);
+        }
+        ReleaseCapture();
+        SetCursor(old);
+        if (!window_) {
+            freeBlock(st);
+            return YQ_E_NODIALOG;
+        }
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Destroy() override
+    {
+        if (window_)
+            DestroyWindow(window_);  // frees its state block
+        window_ = nullptr;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetSize(SIZE* size) override
+    {
+        ProjectPageState st = {};
+        return YqGetDialogSize(language(), MAKEINTRESOURCEA(IDD_PROJECT_PAGE), projectPageProc, (LPARAM)&st, size)
+                   ? S_OK : YQ_E_NODIALOG;
+    }
+    HRESULT STDMETHODCALLTYPE SetFormat(const void* data, DWORD size) override
+    {
+        if (size > copySize_ || !copy_) {
+            void* p = allocBlock(size);
+            if (!p)
+                return E_OUTOFMEMORY;
+            freeBlock(copy_);
+            copy_ = p;
+        }
+        if (data && size)
+            memcpy(copy_, data, size);
+        copySize_ = size;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetFormat(void* buffer, DWORD size, DWORD* used) override
+    {
+        if (used)
+            *used = 0;
+        if (!window_)
+            return S_OK;
+        if (!buffer) {
+            if (used)
+                *used = sizeof(ProjectSettings);
+            return S_OK;
+        }
+        ProjectPageState* st = (ProjectPageState*)GetWindowLongPtrA(window_, GWLP_USERDATA);
+        if (!st)
+            return E_UNEXPECTED;
+        DWORD n = size < sizeof(ProjectSettings) ? size : (DWORD)sizeof(ProjectSettings);
+        memcpy(buffer, &st->settings, n);
+        if (used)
+            *used = n;
+        return S_OK;
+    }
+
+private:
+    IYqFileFilter* filter_;
+    HWND window_ = nullptr;
+    void* copy_ = nullptr;
+    DWORD copySize_ = 0;
+};
 
 // The position kept behind a stream handle of the placeholder.
 struct PlaceholderStream {
@@ -15,6 +160,17 @@ struct PlaceholderStream {
 
 class CProjectFileFilter : public CYqFileFilter {
 public:
+    CProjectFileFilter() : page_(this) {}
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override
+    {
+        if (out && IsEqualIID(iid, IID_IYqFileFormatPage)) {
+            *out = static_cast<IYqFileFormatPage*>(&page_);
+            AddRef();
+            return S_OK;
+        }
+        return CYqFileFilter::QueryInterface(iid, out);
+    }
     BOOL STDMETHODCALLTYPE Sniff(HANDLE file, LPCSTR) override
     {
         if (file == INVALID_HANDLE_VALUE || !file)
@@ -94,6 +250,9 @@ public:
         s->userValue = value;
         return S_OK;
     }
+
+private:
+    ProjectPage page_;
 };
 
 }  // namespace

@@ -97,8 +97,21 @@ struct IYqFileFilter {
     virtual HRESULT STDMETHODCALLTYPE SetUserValue(UINT_PTR handle, DWORD value) = 0;
     virtual void*   STDMETHODCALLTYPE Destroy(DWORD flags) = 0;                     /* bit 0 frees the object */
 };
+
+/* A filter's embedded format page for the Save dialog or a host window: a
+ * plain table of five operations, handed out by the filter's
+ * QueryInterface with a reference on the filter that the holder releases
+ * when it is done with the page. */
+struct IYqFileFormatPage {
+    virtual HRESULT STDMETHODCALLTYPE Create(HWND parent, const RECT* rect) = 0;      /* shows the page there */
+    virtual HRESULT STDMETHODCALLTYPE Destroy() = 0;                                  /* removes the page's window */
+    virtual HRESULT STDMETHODCALLTYPE GetSize(SIZE* size) = 0;                        /* the page's size in pixels */
+    virtual HRESULT STDMETHODCALLTYPE SetFormat(const void* data, DWORD size) = 0;    /* keeps a copy */
+    virtual HRESULT STDMETHODCALLTYPE GetFormat(void* buffer, DWORD size, DWORD* used) = 0; /* the page's settings */
+};
 #else
 typedef struct IYqFileFilter IYqFileFilter;
+typedef struct IYqFileFormatPage IYqFileFormatPage;
 #endif
 
 /* The filter at a cookie; E_INVALIDARG outside 0..count-1. */

@@ -128,3 +128,48 @@ TEST(PlaceholderTypes, FailuresLeaveErrorDetails)
     YqCloseFile(h);
     YqErrorHandler_DetailsInit();
 }
+
+TEST(PlaceholderTypes, ProjectSettingsPage)
+{
+    FileTypes list(0x101);
+    IYqFileFilter* f = nullptr;
+    ASSERT_EQ(YqFileIO_GetFilter(&f, 1), S_OK);
+    IYqFileFormatPage* page = nullptr;
+    ASSERT_EQ(f->QueryInterface(IID_IYqFileFormatPage, (void**)&page), S_OK);
+    ASSERT_NE(page, nullptr);
+    DWORD used = 7;
+    BYTE buffer[32];
+    EXPECT_EQ(page->GetFormat(buffer, sizeof(buffer), &used), S_OK);
+    EXPECT_EQ(used, 0u) << "no dialog, no bytes";
+    EXPECT_EQ(page->SetFormat(buffer, 20), S_OK);
+
+    HWND parent = CreateWindowExA(0, "STATIC", "host", WS_OVERLAPPEDWINDOW, 0, 0, 600, 300, nullptr, nullptr,
+                                  nullptr, nullptr);
+    if (!parent) {
+        f->Release();
+        GTEST_SKIP() << "no display for windows";
+    }
+    RECT r = {10, 10, 400, 120};
+    ASSERT_EQ(page->Create(parent, &r), S_OK);
+    HWND dialog = FindWindowExA(parent, nullptr, nullptr, nullptr);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, 1011))) << "UNICODE needs the external file";
+    SendMessageA(GetDlgItem(dialog, 1010), BM_CLICK, 0, 0);
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, 1011)));
+    SendMessageA(GetDlgItem(dialog, 1011), BM_CLICK, 0, 0);
+    EXPECT_EQ(page->GetFormat(nullptr, 0, &used), S_OK);
+    EXPECT_EQ(used, 20u);
+    DWORD block[5] = {9, 9, 9, 9, 9};
+    ASSERT_EQ(page->GetFormat(block, sizeof(block), &used), S_OK);
+    EXPECT_EQ(used, 20u);
+    EXPECT_EQ(block[1], 0u);
+    EXPECT_NE(block[2], 0u);
+    EXPECT_NE(block[3], 0u);
+    SIZE size = {};
+    EXPECT_EQ(page->GetSize(&size), S_OK);
+    EXPECT_GT(size.cx, 0);
+    EXPECT_EQ(page->Destroy(), S_OK);
+    EXPECT_EQ(FindWindowExA(parent, nullptr, nullptr, nullptr), nullptr);
+    DestroyWindow(parent);
+    f->Release();  // the reference the page came with
+}
