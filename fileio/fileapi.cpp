@@ -1,0 +1,316 @@
+// fileapi.cpp - the flat file functions: a path or a cookie becomes an open
+// HYQFILE; files and streams are described in the library's records; new
+// files are created and written.  Each call picks one filter of the list
+// and dispatches onto its operations.
+#include "fileiostate.h"
+
+using namespace yqfileio;
+
+namespace {
+
+tYQFILE* allocHandle(IYqFileFilter* filter, LONG cookie)
+{
+    tYQFILE* h = (tYQFILE*)allocBlock(sizeof(tYQFILE));
+    if (h) {
+        h->filter = filter;
+        h->cookie = cookie;
+    }
+    return h;
+}
+
+HRESULT openWith(HYQFILE* out, LPCSTR path, DWORD mode, LONG cookie)
+{
+    IYqFileFilter* f = filterAt(cookie);
+    if (!f)
+        return E_INVALIDARG;
+    tYQFILE* h = allocHandle(f, cookie);
+    if (!h)
+        return E_OUTOFMEMORY;
+    HRESULT hr = f->Open(path, mode, &h->file);
+    if (FAILED(hr)) {
+        freeBlock(h);
+        return hr;
+    }
+    *out = h;
+    return hr;
+}
+
+// Fills a file record with a chosen filter; on failure the record is the
+// fallback that names the filter and what it can say about the file.
+HRESULT fillFileInfo(IYqFileFilter* f, LONG cookie, LPCSTR path, YQFILEINFO* info, DWORD flags)
+{
+    info->duration = -1;
+    YQFILTERFILE file = 0;
+    HRESULT hr = f->Open(path, YQOPEN_INFO, &file);
+    if (SUCCEEDED(hr)) {
+        hr = f->GetFileInfo(file, info, flags);
+        if (SUCCEEDED(hr)) {
+            info->duration = -1;
+            if (info->streams)
+                for (LONG i = 0; i < info->streamCount; ++i)
+                    if (info->streams[i].length > info->duration)
+                        info->duration = info->streams[i].length;
+            if (flags & YQFILEINFO_SCALARS)
+                YqFreeFileInfo(info);
+        }
+        f->Close(file);
+        if (SUCCEEDED(hr))
+            return hr;
+    }
+    YqFreeFileInfo(info);
+    memset(info, 0, sizeof(*info));
+    info->type.filterIndex = cookie;
+    YqFileIO_FillFileTypeInfo(cookie, &info->type);
+    info->duration = -1;
+    f->GetUnopenedFileInfo(path, info);
+    info->streamCount = f->GetStreamCountFromPath(path);
+    info->extraSize = f->GetFileExtra(path, &info->extra);
+    return hr;
+}
+
+// Tries one filter's description of stream index of the file at path.
+HRESULT streamInfoFromPath(LONG cookie, LPCSTR path, LONG index, YQSTREAMINFO* info, DWORD flags)
+{
+    IYqFileFilter* f = filterAt(cookie);
+    memset(info, 0, sizeof(*info));
+    HRESULT hr = f->GetStreamInfoFromPath(path, index, info, flags);
+    if (SUCCEEDED(hr)) {
+        info->filterIndex = cookie;
+        HRESULT ext = addDefaultExtension(info);
+        if (FAILED(ext))
+            return ext;
+    }
+    return hr;
+}
+
+}  // namespace
+
+YQEXPORT HRESULT YQAPI YqOpenFile(HYQFILE* file, LPCSTR path, DWORD mode)
+{
+    if (!file)
+        return E_POINTER;
+    *file = nullptr;
+    LONG cookie = -1;
+    HRESULT hr = YqGetFileInfoCookie(nullptr, path, &cookie);
+    if (FAILED(hr))
+        return hr;
+    return openWith(file, path, mode, cookie);
+}
+
+YQEXPORT HRESULT YQAPI YqOpenFileWithCookie(HYQFILE* file, LPCSTR path, DWORD mode, LONG cookie)
+{
+    if (!file)
+        return E_POINTER;
+    return openWith(file, path, mode, cookie);
+}
+
+YQEXPORT HRESULT YQAPI YqOpenFileEx(HYQFILE* file, LPCSTR path, DWORD mode, const YQFILETYPEINFO* type)
+{
+    if (!file || !type)
+        return E_POINTER;
+    return openWith(file, path, mode, type->filterIndex);
+}
+
+YQEXPORT HRESULT YQAPI YqCloseFile(HYQFILE file)
+{
+    if (!file)
+        return E_INVALIDARG;
+    HRESULT hr = file->filter->Close(file->file);
+    freeBlock(file);
+    return hr;
+}
+
+YQEXPORT HRESULT YQAPI YqGetFileInfo(LPCSTR path, YQFILEINFO* info, DWORD flags)
+{
+    if (!info)
+        return E_UNEXPECTED;
+    memset(info, 0, sizeof(*info));
+    return YqGetFileInfoEx(INVALID_HANDLE_VALUE, path, info, flags, -1);
+}
+
+YQEXPORT HRESULT YQAPI YqGetFileInfoEx(HANDLE file, LPCSTR path, YQFILEINFO* info, DWORD flags, LONG cookie)
+{
+    if (!info)
+        return E_UNEXPECTED;
+    memset(info, 0, sizeof(*info));
+    if (IYqFileFilter* f = filterAt(cookie))
+        return fillFileInfo(f, cookie, path, info, flags);
+    LONG found = -1;
+    {
+        DetectionFile df(file, path);
+        if (FAILED(df.result()))
+            return df.result();
+        HRESULT hr = detectFilter(df.handle(), path, &found);
+        if (FAILED(hr))
+            return hr;
+    }
+    fillFileInfo(filterAt(found), found, path, info, flags);
+    return S_OK;
+}
+
+YQEXPORT HRESULT YQAPI YqGetFileInfoWithCookie(LONG cookie, LPCSTR path, YQFILEINFO* info, DWORD flags)
+{
+    if (!info)
+        return E_UNEXPECTED;
+    IYqFileFilter* f = filterAt(cookie);
+    if (!f)
+        return E_INVALIDARG;
+    memset(info, 0, sizeof(*info));
+    return fillFileInfo(f, cookie, path, info, flags);
+}
+
+YQEXPORT HRESULT YQAPI YqGetOpenFileInfo(HYQFILE file, YQFILEINFO* info)
+{
+    if (!file || !info)
+        return E_INVALIDARG;
+    HRESULT hr = file->filter->GetFileInfo(file->file, info, 0);
+    if (FAILED(hr)) {
+        memset(info, 0, sizeof(*info));
+        info->type.filterIndex = file->cookie;
+    }
+    return hr;
+}
+
+YQEXPORT HRESULT YQAPI YqGetStreamInfo(HYQFILE file, LONG index, YQSTREAMINFO* info, DWORD flags)
+{
+    if (!info)
+        return E_INVALIDARG;
+    memset(info, 0, sizeof(*info));
+    if (!file)
+        return E_INVALIDARG;
+    YQFILTERSTREAM stream = 0;
+    HRESULT hr = file->filter->OpenStream(file->file, index, 1, nullptr, &stream);
+    if (FAILED(hr))
+        return hr;
+    hr = file->filter->GetStreamInfo(stream, info, flags);
+    if (SUCCEEDED(hr)) {
+        HRESULT ext = addDefaultExtension(info);
+        if (FAILED(ext))
+            hr = ext;
+    }
+    file->filter->CloseStream(stream);
+    return hr;
+}
+
+YQEXPORT HRESULT YQAPI YqGetStreamInfoByPath(LPCSTR path, LONG index, YQSTREAMINFO* info, DWORD flags)
+{
+    return YqGetStreamInfoEx(INVALID_HANDLE_VALUE, path, index, info, flags);
+}
+
+YQEXPORT HRESULT YQAPI YqGetStreamInfoEx(HANDLE file, LPCSTR path, LONG index, YQSTREAMINFO* info, DWORD flags)
+{
+    if (!info)
+        return E_INVALIDARG;
+    memset(info, 0, sizeof(*info));
+    DetectionFile df(file, path);
+    if (FAILED(df.result()))
+        return df.result();
+    HRESULT hr = sniffRiffForm(df.handle());
+    if (FAILED(hr))
+        return hr;
+    LONG guess = guessFilterByExtension(path);
+    IYqFileFilter* g = filterAt(guess);
+    hr = E_FAIL;
+    if (g && g->Sniff(df.handle(), path)) {
+        hr = streamInfoFromPath(guess, path, index, info, flags);
+        if (SUCCEEDED(hr))
+            return hr;
+    }
+    for (LONG i = 0; i < filterCount(); ++i) {
+        if (i == guess || !filterAt(i)->Sniff(df.handle(), path))
+            continue;
+        hr = streamInfoFromPath(i, path, index, info, flags);
+        if (SUCCEEDED(hr))
+            return hr;
+    }
+    return hr;
+}
+
+YQEXPORT HRESULT YQAPI YqCreateFile(HYQFILE* out, LPCSTR path, YQCREATEINFO* info)
+{
+    if (!out || !info || !path)
+        return E_INVALIDARG;
+    IYqFileFilter* f = filterAt(info->type.filterIndex);
+    if (!f)
+        return E_INVALIDARG;
+    tYQFILE* h = allocHandle(f, info->type.filterIndex);
+    if (!h)
+        return E_OUTOFMEMORY;
+    h->sideText = info->sideText;
+    h->sideTextWide = info->sideTextWide;
+    lstrcpynA(h->path, path, sizeof(h->path));
+    HRESULT hr = f->Create(path, info->createFlags, &h->file, info->templateData, info->templateSize);
+    if (FAILED(hr)) {
+        freeBlock(h);
+        return hr;
+    }
+    DWORD kinds = 0;
+    f->GetStreamKinds(&kinds);
+    for (LONG i = 0; i < info->streamCount; ++i) {
+        YQSTREAMINFO* s = info->streams ? info->streams[i] : nullptr;
+        if (!s || (kinds && !(s->kind & kinds)))
+            continue;
+        if (s->filterIndex != h->cookie)
+            YqFreeStreamExtraInfo(s);
+        hr = f->AddStream(h->file, 0, info->sources ? info->sources[i] : nullptr,
+                          info->sourceFormats ? info->sourceFormats[i] : nullptr, s);
+        if (FAILED(hr)) {
+            f->Close(h->file);
+            freeBlock(h);
+            *out = nullptr;
+            return hr;
+        }
+    }
+    *out = h;
+    return hr;
+}
+
+YQEXPORT HRESULT YQAPI YqSaveData(HYQFILE file, WRITE_STATUS* status, YQWRITEPROGRESS progress)
+{
+    if (!file)
+        return E_INVALIDARG;
+    return file->filter->SaveData(file->file, status, progress);
+}
+
+YQEXPORT HRESULT YQAPI YqGetSummaryInfo(HYQFILE file, HYQLIST list, DWORD kinds)
+{
+    if (!file)
+        return E_INVALIDARG;
+    return file->filter->GetSummaryInfo(file->file, list, kinds);
+}
+
+YQEXPORT HRESULT YQAPI YqSetSummaryInfo(HYQFILE file, HYQLIST list, DWORD kinds)
+{
+    if (!file || file->sideText)
+        return E_INVALIDARG;
+    return file->filter->SetSummaryInfo(file->file, list, kinds);
+}
+
+YQEXPORT HRESULT YQAPI YqSetFileInfo(HWND owner, YQFILEINFO* info, DWORD flags)
+{
+    IYqFileFilter* f = info ? filterAt(info->type.filterIndex) : nullptr;
+    if (!f)
+        return E_INVALIDARG;
+    return f->SetFileInfo(owner, info, flags);
+}
+
+YQEXPORT HRESULT YQAPI YqSetStreamInfo(HWND owner, YQFILEINFO* info, YQSTREAMINFO* stream, YQSTREAMINFO* second,
+                                       DWORD flags, DWORD secondFlags)
+{
+    IYqFileFilter* f = info ? filterAt(info->type.filterIndex) : nullptr;
+    if (!f)
+        return E_INVALIDARG;
+    return f->SetStreamInfo(owner, stream, second, flags, secondFlags);
+}
+
+YQEXPORT BOOL YQAPI YqIsMoreFileInfo(YQFILEINFO* info)
+{
+    IYqFileFilter* f = info ? filterAt(info->type.filterIndex) : nullptr;
+    return f ? f->IsMoreFileInfo() : FALSE;
+}
+
+YQEXPORT BOOL YQAPI YqIsMoreStreamInfo(YQFILEINFO* info, YQSTREAMINFO* stream)
+{
+    IYqFileFilter* f = info ? filterAt(info->type.filterIndex) : nullptr;
+    return f ? f->IsMoreStreamInfo(stream) : FALSE;
+}

@@ -1,0 +1,178 @@
+// filterlist.cpp - the library's start-up state and its filter list: one
+// file filter per format, built by the first YqFindFileTypes and released
+// by the last YqReleaseFileTypes.  A filter's position is its cookie.
+#include "basefilter.h"
+#include <vector>
+
+namespace yqfileio {
+namespace {
+
+// The built-in kinds the extension guess knows; a kind missing from the
+// list has cookie -1.
+enum BuiltIn { kWave, kAviVfw, kAiff, kMp3, kDib, kAviDs, kBuiltInCount };
+
+struct LibraryState {
+    HMODULE module = nullptr;
+    HYQMETRIC metric = nullptr;
+    HYQLANG lang = nullptr;
+    std::vector<IYqFileFilter*> filters;
+    LONG builtIn[kBuiltInCount] = {-1, -1, -1, -1, -1, -1};
+    LONG refs = 0;
+    HANDLE mutex = nullptr;
+    bool comInitialised = false;
+};
+
+LibraryState g;
+
+// The list mutex, created once (already owned by its creator).
+HANDLE takeListMutex()
+{
+    HANDLE m = g.mutex;
+    if (m) {
+        WaitForSingleObject(m, INFINITE);
+        return m;
+    }
+    HANDLE fresh = CreateMutexA(nullptr, TRUE, nullptr);
+    if (!fresh)
+        return nullptr;
+    HANDLE prior = InterlockedCompareExchangePointer(&g.mutex, fresh, nullptr);
+    if (prior) {
+        CloseHandle(fresh);
+        WaitForSingleObject(prior, INFINITE);
+        return prior;
+    }
+    return fresh;
+}
+
+void addFilter(CYqFileFilter* filter, int builtIn)
+{
+    if (!filter)
+        return;
+    LONG cookie = (LONG)g.filters.size();
+    filter->setIndex(cookie);
+    g.filters.push_back(filter);
+    if (builtIn >= 0)
+        g.builtIn[builtIn] = cookie;
+}
+
+void buildList(DWORD flags)
+{
+    g.comInitialised = SUCCEEDED(CoInitialize(nullptr));
+    YqMetric_Open(&g.metric, "FileIO", 0x010000D0, nullptr);
+    YqLang_Open(&g.lang, g.module, 2, 0);
+    for (LONG& c : g.builtIn)
+        c = -1;
+    g.filters.clear();
+    g.filters.reserve(10);
+    addFilter(createWaveFilter(), kWave);
+    if (flags & YQFILETYPES_PROJECT) {
+        addFilter(createProjectFilter(), -1);
+        addFilter(createEdlFilter(), -1);
+    }
+}
+
+void releaseList()
+{
+    while (!g.filters.empty()) {
+        IYqFileFilter* f = g.filters.back();
+        g.filters.pop_back();
+        f->Release();
+    }
+    g.filters.shrink_to_fit();
+    for (LONG& c : g.builtIn)
+        c = -1;
+    YqLang_Close(g.lang);
+    g.lang = nullptr;
+    YqMetric_Close(g.metric);
+    g.metric = nullptr;
+    if (g.comInitialised)
+        CoUninitialize();
+    g.comInitialised = false;
+}
+
+}  // namespace
+
+HMODULE libraryModule() { return g.module; }
+HYQMETRIC settings() { return g.metric; }
+HYQLANG language() { return g.lang; }
+LONG filterCount() { return (LONG)g.filters.size(); }
+
+IYqFileFilter* filterAt(LONG cookie)
+{
+    if (cookie < 0 || cookie >= (LONG)g.filters.size())
+        return nullptr;
+    return g.filters[cookie];
+}
+
+LONG guessFilterByExtension(LPCSTR path)
+{
+    if (!path)
+        return -1;
+    LPCSTR ext = YqGetFileNameExtensionPtr(path);
+    if (!ext || !*ext)
+        return -1;
+    if (!lstrcmpiA(ext, ".wav"))
+        return g.builtIn[kWave];
+    if (!lstrcmpiA(ext, ".avi")) {
+        // Setting 510 chooses the DirectShow reader for AVI files.
+        return YqGetMetricBool(g.metric, 510, FALSE) ? g.builtIn[kAviDs] : g.builtIn[kAviVfw];
+    }
+    if (!lstrcmpiA(ext, ".aif") || !lstrcmpiA(ext, ".aiff"))
+        return g.builtIn[kAiff];
+    if (!lstrcmpiA(ext, ".mp3"))
+        return g.builtIn[kMp3];
+    if (!lstrcmpiA(ext, ".bmp") || !lstrcmpiA(ext, ".dib"))
+        return g.builtIn[kDib];
+    return -1;
+}
+
+}  // namespace yqfileio
+
+using namespace yqfileio;
+
+BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID)
+{
+    if (reason == DLL_PROCESS_ATTACH) {
+        g.module = instance;
+        g.metric = nullptr;
+        g.lang = nullptr;
+        DisableThreadLibraryCalls(instance);
+    }
+    return TRUE;
+}
+
+YQEXPORT HRESULT YQAPI YqFindFileTypes(DWORD flags)
+{
+    HANDLE m = takeListMutex();
+    if (g.refs == 0)
+        buildList(flags);
+    ++g.refs;
+    if (m)
+        ReleaseMutex(m);
+    return S_OK;
+}
+
+YQEXPORT HRESULT YQAPI YqReleaseFileTypes(void)
+{
+    HANDLE m = takeListMutex();
+    if (g.refs == 0 || --g.refs > 0) {
+        if (m)
+            ReleaseMutex(m);
+        return S_OK;
+    }
+    releaseList();
+    g.mutex = nullptr;
+    if (m) {
+        ReleaseMutex(m);
+        CloseHandle(m);
+    }
+    return S_OK;
+}
+
+YQEXPORT HRESULT YQAPI YqFileIO_GetFilter(IYqFileFilter** filter, LONG cookie)
+{
+    IYqFileFilter* f = filterAt(cookie);
+    if (filter)
+        *filter = f;
+    return f ? S_OK : E_INVALIDARG;
+}

@@ -1,0 +1,39 @@
+// waveformat.h - the bytes of WAV files: finding what the filter needs in
+// a file, and writing the head of a new one (internal).
+#pragma once
+#include "fileiostate.h"
+
+namespace yqfileio {
+
+// Where the samples of a WAV file lie.  The size is what the "data" chunk
+// claims, cut to what the file holds.
+struct WaveDataChunk {
+    LONGLONG start;
+    LONGLONG size;
+};
+
+// Finds "data" among the top-level chunks: 0x8004E008 when there is none.
+HRESULT findWaveData(HANDLE file, WaveDataChunk* data);
+
+// Reads "fmt " into a new block of at least 18 zero-filled bytes, repaired
+// for PCM: 0x8004E008 when there is no such chunk, 0x8004E00B when it is
+// shorter than 16 bytes.  The extra size never claims more than was read.
+HRESULT readWaveFormat(HANDLE file, WAVEFORMATEX** format);
+
+// Reads the frame count of "fact" (formats other than PCM and float).
+HRESULT readWaveFact(HANDLE file, DWORD* frames);
+
+// When the format is WAVE_FORMAT_EXTENSIBLE with PCM or float samples,
+// fills plain with the equivalent 16-byte PCM or float format: TRUE.
+BOOL extensibleToPlain(const WAVEFORMATEX* format, WAVEFORMATEX* plain);
+
+// Bytes of the head that writeWaveHeader writes for the format.
+DWORD waveHeaderSize(const WAVEFORMATEX* format);
+
+// Writes the head of a new file at offset 0: RIFF, "fmt ", "fact" for
+// formats other than PCM and float, "data"; the file pointer ends at the
+// first data byte.  dataBytes and frames are what the chunks claim;
+// trailing counts the bytes of chunks after the data (in the RIFF size).
+HRESULT writeWaveHeader(HANDLE file, const WAVEFORMATEX* format, DWORD dataBytes, DWORD frames, DWORD trailing);
+
+}  // namespace yqfileio

@@ -1,0 +1,361 @@
+// Reading WAV files through the flat functions and the audio data streams:
+// layouts, positions, conversion on read and damaged files.
+#include <gtest/gtest.h>
+#include "wavfixture.h"
+
+namespace {
+
+struct OpenWav {
+    HYQFILE file = nullptr;
+    IYqAudioDataStream* audio = nullptr;
+    HRESULT open = E_FAIL, stream = E_FAIL;
+    OpenWav(const std::string& path, YQSTREAMINFO* wanted = nullptr)
+    {
+        open = YqOpenFile(&file, path.c_str(), 0);
+        if (FAILED(open))
+            return;
+        IYqDataStream* s = nullptr;
+        stream = YqGetStream(&s, file, 0, 0, wanted);
+        if (SUCCEEDED(stream)) {
+            s->QueryInterface(IID_IYqAudioDataStream, (void**)&audio);
+            s->Release();
+        }
+    }
+    ~OpenWav()
+    {
+        if (audio)
+            audio->Release();
+        if (file)
+            YqCloseFile(file);
+    }
+};
+
+std::vector<unsigned char> readAll(IYqAudioDataStream* a, LONGLONG from, LONG frames, DWORD align, HRESULT* hr)
+{
+    std::vector<unsigned char> out((size_t)frames * align + 16, 0xCD);
+    LONG got = 0;
+    *hr = a->ReadAt(from, out.data(), frames, &got);
+    out.resize((size_t)got * align);
+    return out;
+}
+
+}  // namespace
+
+TEST(WaveRead, StreamInfoAndSampleExactReads)
+{
+    FileTypes list;
+    WAVEFORMATEX f = waveFormat(WAVE_FORMAT_PCM, 2, 22050, 16);
+    std::vector<unsigned char> pcm = rampBytes(4 * 1001);
+    TempFile file(WavBuilder().fmt(f).chunk("data", pcm).bytes());
+
+    YQFILEINFO info;
+    ASSERT_EQ(YqGetFileInfo(file.path().c_str(), &info, 0), S_OK);
+    EXPECT_EQ(info.type.filterIndex, 0);
+    EXPECT_EQ(info.streamCount, 1);
+    EXPECT_EQ(info.streamKindMask, 1u);
+    ASSERT_NE(info.streams, nullptr);
+    EXPECT_EQ(info.streams[0].sampleCount, 1001);
+    EXPECT_EQ(info.streams[0].length, (LONGLONG)(1001.0 / 22050 * 1e7 + 0.5));
+    EXPECT_EQ(info.duration, info.streams[0].length);
+    EXPECT_STREQ(info.streams[0].name, "Stream #0");
+    const WAVEFORMATEX* got = (const WAVEFORMATEX*)info.streams[0].format;
+    ASSERT_NE(got, nullptr);
+    EXPECT_EQ(memcmp(got, &f, 16), 0);
+    EXPECT_EQ(YqFreeFileInfo(&info), S_OK);
+    EXPECT_EQ(info.streams, nullptr);
+
+    ASSERT_EQ(YqGetFileInfo(file.path().c_str(), &info, YQFILEINFO_SCALARS), S_OK);
+    EXPECT_EQ(info.streams, nullptr) << "flag 2 keeps only the scalar fields";
+    EXPECT_EQ(info.streamCount, 1);
+    EXPECT_EQ(info.duration, (LONGLONG)(1001.0 / 22050 * 1e7 + 0.5));
+
+    OpenWav w(file.path());
+    ASSERT_EQ(w.stream, S_OK);
+    LONGLONG length = 0;
+    EXPECT_EQ(w.audio->GetLength(&length), S_OK);
+    EXPECT_EQ(length, 1001);
+    for (LONGLONG at : {0LL, 1LL, 500LL, 997LL}) {
+        HRESULT hr;
+        std::vector<unsigned char> part = readAll(w.audio, at, 3, 4, &hr);
+        ASSERT_EQ(hr, S_OK) << at;
+        EXPECT_TRUE(std::equal(part.begin(), part.end(), pcm.begin() + at * 4)) << at;
+    }
+    // A read that crosses the end gives what remains; at the end nothing.
+    HRESULT hr;
+    EXPECT_EQ(readAll(w.audio, 999, 10, 4, &hr).size(), 8u);
+    EXPECT_EQ(hr, S_OK);
+    LONG count = 7;
+    BYTE buffer[64];
+    EXPECT_EQ(w.audio->ReadAt(1001, buffer, 4, &count), YQ_E_ENDOFDATA);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(w.audio->Read(buffer, 4, &count), YQ_E_ENDOFDATA);
+}
+
+TEST(WaveRead, SeekOriginsAndClamping)
+{
+    FileTypes list;
+    WAVEFORMATEX f = waveFormat(WAVE_FORMAT_PCM, 1, 8000, 8);
+    std::vector<unsigned char> pcm = rampBytes(300);
+    TempFile file(WavBuilder().fmt(f).chunk("data", pcm).bytes());
+    OpenWav w(file.path());
+    ASSERT_EQ(w.stream, S_OK);
+    struct { LONGLONG move; DWORD origin; LONGLONG want; } steps[] = {
+        {10, YQSEEK_SET, 10}, {5, YQSEEK_CUR, 15}, {-3, YQSEEK_CUR, 12}, {0, YQSEEK_END, 300},
+        {100, YQSEEK_END, 200}, {-50, YQSEEK_SET, 0}, {1000, YQSEEK_SET, 300}, {-1000, YQSEEK_CUR, 0},
+    };
+    for (auto& s : steps) {
+        LONGLONG pos = -1;
+        ASSERT_EQ(w.audio->SeekStream(s.move, s.origin, &pos), S_OK);
+        EXPECT_EQ(pos, s.want) << s.move << " from " << s.origin;
+    }
+    LONGLONG pos = 0;
+    EXPECT_EQ(w.audio->SeekStream(0, 3, &pos), E_INVALIDARG);
+    ASSERT_EQ(w.audio->SeekStream(120, YQSEEK_SET, &pos), S_OK);
+    BYTE b[4] = {};
+    LONG got = 0;
+    ASSERT_EQ(w.audio->Read(b, 4, &got), S_OK);
+    EXPECT_EQ(got, 4);
+    EXPECT_EQ(memcmp(b, &pcm[120], 4), 0) << "never a header byte as audio";
+
+    // Time seeks convert through the rate: 1 s at 8000 Hz is past the end.
+    LONGLONG t = 0;
+    EXPECT_EQ(w.audio->SeekTime(250000, YQSEEK_SET, &t), S_OK);  // 25 ms = frame 200
+    EXPECT_EQ(t, 250000);
+    ASSERT_EQ(w.audio->Read(b, 1, &got), S_OK);
+    EXPECT_EQ(b[0], pcm[200]);
+    // IStream::Seek moves by sample frames.
+    LARGE_INTEGER move;
+    move.QuadPart = 7;
+    ULARGE_INTEGER np = {};
+    EXPECT_EQ(w.audio->Seek(move, STREAM_SEEK_SET, &np), S_OK);
+    EXPECT_EQ(np.QuadPart, 7u);
+}
+
+TEST(WaveRead, SeekTimeAtOneSecond)
+{
+    FileTypes list;
+    WAVEFORMATEX f = waveFormat(WAVE_FORMAT_PCM, 1, 44100, 16);
+    TempFile file(WavBuilder().fmt(f).chunk("data", std::vector<unsigned char>(2 * 50000)).bytes());
+    OpenWav w(file.path());
+    ASSERT_EQ(w.stream, S_OK);
+    LONGLONG t = 0, pos = 0;
+    ASSERT_EQ(w.audio->SeekTime(10000000, YQSEEK_SET, &t), S_OK);
+    EXPECT_EQ(t, 10000000);
+    ASSERT_EQ(w.audio->SeekStream(0, YQSEEK_CUR, &pos), S_OK);
+    EXPECT_EQ(pos, 44100);
+}
+
+TEST(WaveRead, ChunksAroundDataAndFormatSizes)
+{
+    FileTypes list;
+    WAVEFORMATEX f = waveFormat(WAVE_FORMAT_PCM, 1, 11025, 16);
+    std::vector<unsigned char> pcm = rampBytes(2 * 77);
+    struct Case { const char* name; std::vector<unsigned char> bytes; };
+    std::vector<Case> cases = {
+        {"unknown before and after", WavBuilder().chunk("junk", rampBytes(13)).fmt(f).chunk("LIST", rampBytes(30))
+                                         .chunk("data", pcm).chunk("zzzz", rampBytes(9)).bytes()},
+        {"fmt after data", WavBuilder().chunk("data", pcm).fmt(f).bytes()},
+        {"18-byte fmt", WavBuilder().fmt(f, 18).chunk("data", pcm).bytes()},
+        {"40-byte fmt of PCM", WavBuilder().fmt(f, 40).chunk("data", pcm).bytes()},
+    };
+    for (auto& c : cases) {
+        TempFile file(c.bytes);
+        OpenWav w(file.path());
+        ASSERT_EQ(w.stream, S_OK) << c.name;
+        WAVEFORMATEX* got = nullptr;
+        YQAUDIOEXTENSION* ext = nullptr;
+        ASSERT_EQ(w.audio->GetFormat(&got, &ext), S_OK) << c.name;
+        EXPECT_EQ(memcmp(got, &f, 16), 0) << c.name;
+        EXPECT_EQ(ext->size, 32u);
+        HRESULT hr;
+        std::vector<unsigned char> all = readAll(w.audio, 0, 1000, 2, &hr);
+        EXPECT_EQ(hr, S_OK) << c.name;
+        EXPECT_EQ(all, pcm) << c.name;
+    }
+}
+
+TEST(WaveRead, DamagedFilesGiveClearAnswers)
+{
+    FileTypes list;
+    WAVEFORMATEX f = waveFormat(WAVE_FORMAT_PCM, 2, 8000, 16);
+    std::vector<unsigned char> pcm = rampBytes(4 * 50);
+    WAVEFORMATEX noChannels = f;
+    noChannels.nChannels = 0;
+    WAVEFORMATEX noAlign = waveFormat(WAVE_FORMAT_IEEE_FLOAT, 2, 8000, 32);
+    noAlign.nBlockAlign = 0;
+    WAVEFORMATEX adpcm = f;
+    adpcm.wFormatTag = 2;
+    adpcm.cbSize = 500;  // claims more than the chunk holds
+    std::vector<unsigned char> truncated = WavBuilder().fmt(f).chunk("data", pcm).bytes();
+    truncated.resize(truncated.size() - 39);  // 39 bytes of data missing: 40 whole frames and 1 byte are left
+    struct Case {
+        const char* name;
+        std::vector<unsigned char> bytes;
+        HRESULT open, stream;
+        LONGLONG frames;
+    };
+    std::vector<Case> cases = {
+        {"no data chunk", WavBuilder().fmt(f).bytes(), YQ_E_READ, E_FAIL, 0},
+        {"no fmt chunk", WavBuilder().chunk("data", pcm).bytes(), S_OK, YQ_E_READ, 0},
+        {"fmt of 14 bytes", WavBuilder().fmt(f, 14).chunk("data", pcm).bytes(), S_OK, YQ_E_UNSUPPORTED, 0},
+        {"zero channels", WavBuilder().fmt(noChannels).chunk("data", pcm).bytes(), S_OK, YQ_E_UNSUPPORTED, 0},
+        {"zero block align", WavBuilder().fmt(noAlign, 16).chunk("data", pcm).bytes(), S_OK, YQ_E_UNSUPPORTED, 0},
+        {"compressed with a long extra size", WavBuilder().fmt(adpcm, 20).chunk("data", pcm).bytes(), S_OK,
+         YQ_E_NODECODER, 0},
+        {"truncated data", truncated, S_OK, S_OK, 40},
+        {"data size beyond the file", WavBuilder().fmt(f).chunk("data", pcm, 0x7FFFFFF0).bytes(), S_OK, S_OK, 50},
+        {"data size 0xFFFFFFFF", WavBuilder().fmt(f).chunk("data", pcm, 0xFFFFFFFF - 1).bytes(), S_OK, S_OK, 50},
+    };
+    for (auto& c : cases) {
+        TempFile file(c.bytes);
+        HRESULT open = E_FAIL, stream = E_FAIL;
+        LONGLONG frames = 0;
+        std::vector<unsigned char> data;
+        bool done = finishesInTime([&] {
+            OpenWav w(file.path());
+            open = w.open;
+            stream = w.stream;
+            if (w.audio) {
+                w.audio->GetLength(&frames);
+                HRESULT hr;
+                data = readAll(w.audio, 0, 100, 4, &hr);
+            }
+        });
+        ASSERT_TRUE(done) << c.name << " hangs";
+        EXPECT_EQ(open, c.open) << c.name;
+        if (SUCCEEDED(open)) {
+            EXPECT_EQ(stream, c.stream) << c.name;
+        }
+        EXPECT_EQ(frames, c.frames) << c.name;
+        if (c.frames) {
+            EXPECT_TRUE(data.size() == (size_t)c.frames * 4 && std::equal(data.begin(), data.end(), pcm.begin()))
+                << c.name;
+        }
+    }
+}
+
+TEST(WaveRead, FileInfoOfUnreadableStreamStillNamesTheFile)
+{
+    FileTypes list;
+    WAVEFORMATEX f = waveFormat(WAVE_FORMAT_PCM, 2, 8000, 16);
+    TempFile noFmt(WavBuilder().chunk("data", rampBytes(40)).bytes());
+    YQFILEINFO info;
+    ASSERT_EQ(YqGetFileInfo(noFmt.path().c_str(), &info, 0), S_OK);
+    EXPECT_EQ(info.streamCount, 1);
+    ASSERT_NE(info.streams, nullptr);
+    EXPECT_EQ(info.streams[0].format, nullptr);
+    YqFreeFileInfo(&info);
+
+    // A file the WAV filter sniffs but cannot open: the fallback record.
+    TempFile noData(WavBuilder().fmt(f).bytes());
+    ASSERT_EQ(YqGetFileInfo(noData.path().c_str(), &info, 0), S_OK);
+    EXPECT_STREQ(info.type.name, "Microsoft Wave (WAV)");
+    EXPECT_EQ(info.streamCount, 1);
+    EXPECT_EQ(info.duration, -1);
+    EXPECT_EQ(info.streams, nullptr);
+    YqFreeFileInfo(&info);
+    EXPECT_EQ(YqGetFileInfoWithCookie(0, noData.path().c_str(), &info, 0), YQ_E_READ);
+    EXPECT_STREQ(info.type.name, "Microsoft Wave (WAV)");
+    YqFreeFileInfo(&info);
+}
+
+TEST(WaveRead, WantedFormatConvertsWithTheKernel)
+{
+    FileTypes list;
+    WAVEFORMATEX f24 = waveFormat(WAVE_FORMAT_PCM, 3, 48000, 24);
+    std::vector<unsigned char> pcm = rampBytes(9 * 333, 91);
+    TempFile file(WavBuilder().fmt(f24).chunk("data", pcm).bytes());
+    // The wanted record asks for 16-bit stereo; the channels stay the file's.
+    WAVEFORMATEX want = waveFormat(WAVE_FORMAT_PCM, 2, 44100, 16);
+    YQSTREAMINFO wanted = {};
+    wanted.kind = YQSTREAM_AUDIO;
+    wanted.format = &want;
+    OpenWav w(file.path(), &wanted);
+    ASSERT_EQ(w.stream, S_OK);
+    WAVEFORMATEX* got = nullptr;
+    ASSERT_EQ(w.audio->GetFormat(&got, nullptr), S_OK);
+    EXPECT_EQ(got->wBitsPerSample, 16);
+    EXPECT_EQ(got->nChannels, 3);
+    EXPECT_EQ(got->nSamplesPerSec, 48000u);
+    EXPECT_EQ(got->nBlockAlign, 6);
+
+    WAVEFORMATEX out16 = waveFormat(WAVE_FORMAT_PCM, 3, 48000, 16);
+    std::vector<unsigned char> expected(6 * 333);
+    ASSERT_EQ(YqAudio_Copy(&out16, expected.data(), &f24, pcm.data(), 333, 1.0f), S_OK);
+    HRESULT hr;
+    std::vector<unsigned char> all = readAll(w.audio, 0, 333, 6, &hr);
+    ASSERT_EQ(hr, S_OK);
+    EXPECT_EQ(all, expected);
+    std::vector<unsigned char> mid = readAll(w.audio, 100, 5, 6, &hr);
+    EXPECT_TRUE(std::equal(mid.begin(), mid.end(), expected.begin() + 600));
+
+    // The stream record with flag 1 describes the file's own samples.
+    YQSTREAMINFO si;
+    ASSERT_EQ(w.audio->GetStreamInfo(&si, 1), S_OK);
+    EXPECT_EQ(((WAVEFORMATEX*)si.format)->wBitsPerSample, 24);
+    ASSERT_NE(si.extension, nullptr);
+    EXPECT_EQ(*(DWORD*)si.extension, 32u);
+    EXPECT_EQ(w.audio->FreeStreamInfo(&si), S_OK);
+    EXPECT_EQ(si.format, nullptr);
+    EXPECT_EQ(si.extension, nullptr);
+}
+
+TEST(WaveRead, ExtensibleSamplesReadAsPlainFormats)
+{
+    FileTypes list;
+    WAVEFORMATEXTENSIBLE x = {};
+    x.Format = waveFormat(WAVE_FORMAT_EXTENSIBLE, 2, 96000, 32);
+    x.Format.cbSize = 22;
+    x.Samples.wValidBitsPerSample = 32;
+    x.dwChannelMask = 3;
+    x.SubFormat = {0x00000003, 0x0000, 0x0010, {0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}};
+    std::vector<unsigned char> data = rampBytes(8 * 40);
+    TempFile file(WavBuilder().fmtBytes(&x, 40).chunk("data", data).bytes());
+    OpenWav w(file.path());
+    ASSERT_EQ(w.stream, S_OK);
+    WAVEFORMATEX* got = nullptr;
+    ASSERT_EQ(w.audio->GetFormat(&got, nullptr), S_OK);
+    EXPECT_EQ(got->wFormatTag, WAVE_FORMAT_IEEE_FLOAT);
+    EXPECT_EQ(got->nChannels, 2);
+    EXPECT_EQ(got->wBitsPerSample, 32);
+    HRESULT hr;
+    EXPECT_EQ(readAll(w.audio, 0, 40, 8, &hr), data);
+    LONGLONG start = 0, size = 0;
+    HANDLE raw = INVALID_HANDLE_VALUE;
+    EXPECT_EQ(w.audio->GetRawDataInfo(&start, &size, &raw), S_OK);
+    EXPECT_EQ(start, 12 + 8 + 40 + 8);
+    EXPECT_EQ(size, 320);
+    EXPECT_EQ(raw, nullptr);
+}
+
+TEST(WaveRead, DataStreamInterfaces)
+{
+    FileTypes list;
+    WAVEFORMATEX f = waveFormat(WAVE_FORMAT_PCM, 1, 8000, 16);
+    TempFile file(WavBuilder().fmt(f).chunk("data", rampBytes(20)).bytes());
+    HYQFILE h = nullptr;
+    ASSERT_EQ(YqOpenFile(&h, file.path().c_str(), 0), S_OK);
+    IYqDataStream* s = nullptr;
+    EXPECT_EQ(YqGetStream(&s, nullptr, 0, 0, nullptr), E_INVALIDARG);
+    EXPECT_EQ(YqGetStream(&s, h, 1, 0, nullptr), E_INVALIDARG);
+    EXPECT_EQ(s, nullptr);
+    ASSERT_EQ(YqGetStream(&s, h, 0, 0, nullptr), S_OK);
+    void* p = nullptr;
+    for (const IID* iid : {&IID_IUnknown, &IID_IStream, &IID_IYqDataStream, &IID_IYqAudioDataStream}) {
+        EXPECT_EQ(s->QueryInterface(*iid, &p), S_OK);
+        ((IUnknown*)p)->Release();
+    }
+    EXPECT_EQ(s->QueryInterface(IID_IYqVideoDataStream, &p), E_NOINTERFACE);
+    BYTE b[4];
+    ULONG n = 0;
+    EXPECT_EQ(s->Read(b, 4, &n), E_INVALIDARG) << "bytes come through the audio operations";
+    EXPECT_EQ(s->Write(b, 4, &n), E_NOTIMPL);
+    EXPECT_EQ(s->Release(), 0u);
+    // The file filter answers neither IUnknown nor other interfaces.
+    IYqFileFilter* filter = nullptr;
+    ASSERT_EQ(YqFileIO_GetFilter(&filter, 0), S_OK);
+    EXPECT_EQ(filter->QueryInterface(IID_IUnknown, &p), E_NOINTERFACE);
+    EXPECT_EQ(p, nullptr);
+    EXPECT_EQ(YqCloseFile(h), S_OK);
+    EXPECT_EQ(YqCloseFile(nullptr), E_INVALIDARG);
+}
