@@ -43,5 +43,6 @@
 #include "talunk/filedialogs.h"
 #include "talunk/msgbox.h"
 #include "talunk/errorhandler.h"
+#include "talunk/windowhelpers.h"
 
 #endif

@@ -7,17 +7,10 @@
 #include <string>
 #include <vector>
 #include "talunk.h"
+#include "display_check.h"
 #include "test_paths.h"
 
 namespace {
-
-bool haveDisplay()
-{
-    return getenv("DISPLAY") != nullptr;
-}
-
-#define NEED_DISPLAY() \
-    do { if (!haveDisplay()) GTEST_SKIP() << "needs DISPLAY"; } while (0)
 
 HMODULE kernelModule()
 {
@@ -226,16 +219,30 @@ TEST(UiFonts, SizesAreExtentsOfZeroAndCached)
     EXPECT_EQ(whole.cx, 5 * part.cx / 2);  // a fixed font
 }
 
-// The sizes are clamped to 1..48 points; this suite reads its fonts first.
+// The sizes are clamped to 1..48 points.  Fonts are made once per process,
+// so a fresh copy of the kernel, loaded after the settings are written,
+// makes them here.
 TEST(UiFontSizeLimits, SettingsAreClamped)
 {
     NEED_DISPLAY();
     KernelSettings ks;
     ASSERT_EQ(YqSetMetric(ks.h, 1004, 100), S_OK);
     ASSERT_EQ(YqSetMetric(ks.h, 1003, 0), S_OK);
+    char dir[MAX_PATH], path[MAX_PATH], kernelPath[MAX_PATH];
+    GetTempPathA(sizeof(dir), dir);
+    snprintf(path, sizeof(path), "%suifonts_%lu.dll", dir, GetCurrentProcessId());
+    GetModuleFileNameA(kernelModule(), kernelPath, sizeof(kernelPath));
+    ASSERT_TRUE(CopyFileA(kernelPath, path, FALSE));
+    HMODULE copy = LoadLibraryA(path);
+    ASSERT_NE(copy, nullptr);
+    typedef HFONT(WINAPI * GetFontFn)(int);
+    GetFontFn getFont = (GetFontFn)(void*)GetProcAddress(copy, "YqGetUIFont");
+    ASSERT_NE(getFont, nullptr);
     LOGFONTA big, small;
-    GetObjectA(YqGetUIFont(130), sizeof(big), &big);
-    GetObjectA(YqGetUIFont(120), sizeof(small), &small);
+    GetObjectA(getFont(130), sizeof(big), &big);
+    GetObjectA(getFont(120), sizeof(small), &small);
+    FreeLibrary(copy);
+    DeleteFileA(path);
     YqDeleteMetric(ks.h, 1004, YQMETRIC_DWORD);
     YqDeleteMetric(ks.h, 1003, YQMETRIC_DWORD);
     EXPECT_EQ(big.lfHeight, -MulDiv(48, screenDpi(), 72));
