@@ -44,5 +44,6 @@
 #include "talunk/msgbox.h"
 #include "talunk/errorhandler.h"
 #include "talunk/windowhelpers.h"
+#include "talunk/international.h"
 
 #endif

@@ -11,6 +11,7 @@
 #include "timer_internal.h"
 #include "uiobjects.h"
 #include "monitorbinding.h"
+#include "internationaltokens.h"
 
 namespace talunk {
 
@@ -47,6 +48,8 @@ static void startKernelServices(KernelState& ks)
     HYQLANG language = nullptr;
     if (SUCCEEDED(YqLang_Open(&language, ks.instance, 0, 0)))
         ks.language = language;
+    // The separator tokens and labels, from the record and the kernel's strings.
+    defineInternationalTokens();
     // The UI colour table, read from the kernel's settings.
     uiColorsOn();
 }
@@ -55,6 +58,7 @@ static void stopKernelServices(KernelState& ks)
 {
     // The cached UI objects (brushes, pens, cursors, icons, fonts).
     uiObjectsShutdown();
+    dialogFontShutdown();
     YqLang_Close(ks.language);
     ks.language = nullptr;
     tokenListShutdown();
