@@ -6,45 +6,17 @@ kernel's separator settings must read as expected."""
 import os
 import shutil
 import struct
-import subprocess
-from talun_interop import run_windows, scratch_dir, check, fail, finish
-
-WINE = os.environ.get("TALUN_WINE", "wine")
-WINESERVER = shutil.which("wineserver") or "/usr/lib/wine/wineserver"
+import private_prefix
+from talun_interop import scratch_dir, check, finish
 
 out_dir = scratch_dir("international_locale")
-base = os.environ["WINEPREFIX"]
-prefix = os.path.join(out_dir, "prefix")
-# The prefix's files are shared by hard links; the registry, which this
-# test changes, is copied.
-subprocess.run(["cp", "-al", base, prefix], check=True)
-for hive in ("system.reg", "user.reg", "userdef.reg"):
-    src = os.path.join(base, hive)
-    if os.path.exists(src):
-        os.remove(os.path.join(prefix, hive))
-        shutil.copy2(src, os.path.join(prefix, hive))
-
 LOCALE = {"sDecimal": ",", "sThousand": ".", "sList": ";"}
 KERNEL = {"S150": "-", "S151": "+", "S152": "'", "S155": "|", "S156": "/"}
-reg_file = os.path.join(out_dir, "separators.reg")
-with open(reg_file, "w", encoding="utf-8") as f:
-    f.write("REGEDIT4\n\n[HKEY_CURRENT_USER\\Control Panel\\International]\n")
-    for k, v in LOCALE.items():
-        f.write("\"%s\"=\"%s\"\n" % (k, v))
-    f.write("\n[HKEY_CURRENT_USER\\Software\\Halvorn Ostrel\\Talun\\1.0\\Metrics\\Kernel]\n")
-    for k, v in KERNEL.items():
-        f.write("\"%s\"=\"%s\"\n" % (k, v))
-
-env = {"WINEPREFIX": prefix}
-try:
-    proc = subprocess.run([WINE, "regedit", "/S", "Z:" + reg_file.replace("/", "\\")],
-                          env=dict(os.environ, **env), stdout=subprocess.PIPE,
-                          stderr=subprocess.STDOUT, timeout=120)
-    if proc.returncode != 0:
-        fail("regedit failed: " + proc.stdout.decode("utf-8", "replace"))
-    run_windows("DISABLED_IntlLocaleRecord.*", out_dir, extra_env=env)
-finally:
-    subprocess.run([WINESERVER, "-k"], env=dict(os.environ, **env), check=False)
+reg = "REGEDIT4\n\n[HKEY_CURRENT_USER\\Control Panel\\International]\n"
+reg += "".join("\"%s\"=\"%s\"\n" % kv for kv in LOCALE.items())
+reg += "\n[HKEY_CURRENT_USER\\Software\\Halvorn Ostrel\\Talun\\1.0\\Metrics\\Kernel]\n"
+reg += "".join("\"%s\"=\"%s\"\n" % kv for kv in KERNEL.items())
+prefix = private_prefix.run(out_dir, reg, "DISABLED_IntlLocaleRecord.*")
 
 # The stored layout: (name, kind, size); a text is followed by its length.
 LAYOUT = [("recordSize", "n", 4), ("systemLocale", "n", 4), ("languageNumber", "n", 4),
