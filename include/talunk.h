@@ -43,6 +43,7 @@
 #include "talunk/filedialogs.h"
 #include "talunk/msgbox.h"
 #include "talunk/errorhandler.h"
+#include "talunk/helpmenu.h"
 #include "talunk/windowhelpers.h"
 #include "talunk/international.h"
 
