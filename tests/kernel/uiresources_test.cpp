@@ -290,6 +290,38 @@ TEST(UiCursors, KernelCursorsAre32x32WithTheirHotSpots)
     }
 }
 
+// The pictures' masks: an inverting pixel turns white to black and black
+// to white, a transparent one leaves the screen, a white one is white.
+TEST(UiCursors, MasksInvertAndShowThrough)
+{
+    NEED_DISPLAY();
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bm = CreateCompatibleBitmap(screen, 32, 32);
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ old = SelectObject(dc, bm);
+    const COLORREF grounds[2] = {RGB(255, 255, 255), RGB(0, 0, 0)};
+    for (COLORREF ground : grounds) {
+        HBRUSH b = CreateSolidBrush(ground);
+        RECT r = {0, 0, 32, 32};
+        FillRect(dc, &r, b);
+        DeleteObject(b);
+        // The I-beam inverts; its stem runs through the hot spot (3, 7).
+        ASSERT_TRUE(DrawIconEx(dc, 0, 0, YqGetUICursor(150), 32, 32, 0, nullptr, DI_NORMAL));
+        EXPECT_EQ(GetPixel(dc, 3, 7), ground ^ 0xFFFFFF);
+        EXPECT_EQ(GetPixel(dc, 20, 20), ground);
+        FillRect(dc, &r, (HBRUSH)GetStockObject(ground ? WHITE_BRUSH : BLACK_BRUSH));
+        // The arrow is white inside a black edge, with its tip at (0, 0).
+        ASSERT_TRUE(DrawIconEx(dc, 0, 0, YqGetUICursor(200), 32, 32, 0, nullptr, DI_NORMAL));
+        EXPECT_EQ(GetPixel(dc, 0, 0), RGB(0, 0, 0));
+        EXPECT_EQ(GetPixel(dc, 2, 8), RGB(255, 255, 255));
+        EXPECT_EQ(GetPixel(dc, 30, 2), ground);
+    }
+    SelectObject(dc, old);
+    DeleteObject(bm);
+    DeleteDC(dc);
+}
+
 TEST(UiCursors, SystemAndUnknownIds)
 {
     HCURSOR arrow = LoadCursorA(nullptr, (LPCSTR)IDC_ARROW);
