@@ -25,13 +25,6 @@ int screenDpi()
     return dpi;
 }
 
-// Writable handle of the kernel's own settings.
-struct KernelSettings {
-    HYQMETRIC h = nullptr;
-    KernelSettings() { YqMetric_Open(&h, "Talun", TALUNK_VERSION, "Kernel"); }
-    ~KernelSettings() { YqMetric_Close(h); }
-};
-
 }  // namespace
 
 // ---- colours ------------------------------------------------------------------
@@ -219,34 +212,20 @@ TEST(UiFonts, SizesAreExtentsOfZeroAndCached)
     EXPECT_EQ(whole.cx, 5 * part.cx / 2);  // a fixed font
 }
 
-// The sizes are clamped to 1..48 points.  Fonts are made once per process,
-// so a fresh copy of the kernel, loaded after the settings are written,
-// makes them here.
-TEST(UiFontSizeLimits, SettingsAreClamped)
+// Windows half of the font size limits check: run in a prefix of its own
+// whose kernel settings 1004 and 1003 hold 100 and 0 points.
+TEST(DISABLED_UiFontSizeLimits, SettingsAreClamped)
 {
     NEED_DISPLAY();
-    KernelSettings ks;
-    ASSERT_EQ(YqSetMetric(ks.h, 1004, 100), S_OK);
-    ASSERT_EQ(YqSetMetric(ks.h, 1003, 0), S_OK);
-    char dir[MAX_PATH], path[MAX_PATH], kernelPath[MAX_PATH];
-    GetTempPathA(sizeof(dir), dir);
-    snprintf(path, sizeof(path), "%suifonts_%lu.dll", dir, GetCurrentProcessId());
-    GetModuleFileNameA(kernelModule(), kernelPath, sizeof(kernelPath));
-    ASSERT_TRUE(CopyFileA(kernelPath, path, FALSE));
-    HMODULE copy = LoadLibraryA(path);
-    ASSERT_NE(copy, nullptr);
-    typedef HFONT(WINAPI * GetFontFn)(int);
-    GetFontFn getFont = (GetFontFn)(void*)GetProcAddress(copy, "YqGetUIFont");
-    ASSERT_NE(getFont, nullptr);
-    LOGFONTA big, small;
-    GetObjectA(getFont(130), sizeof(big), &big);
-    GetObjectA(getFont(120), sizeof(small), &small);
-    FreeLibrary(copy);
-    DeleteFileA(path);
-    YqDeleteMetric(ks.h, 1004, YQMETRIC_DWORD);
-    YqDeleteMetric(ks.h, 1003, YQMETRIC_DWORD);
+    ASSERT_EQ(YqGetMetric(YQ_KERNEL_METRICS, 1004), 100u);
+    ASSERT_EQ(YqDoesMetricExist(YQ_KERNEL_METRICS, 1003, YQMETRIC_DWORD), S_OK);
+    LOGFONTA big, bold, small;
+    ASSERT_TRUE(GetObjectA(YqGetUIFont(130), sizeof(big), &big));
+    ASSERT_TRUE(GetObjectA(YqGetUIFont(134), sizeof(bold), &bold));
+    ASSERT_TRUE(GetObjectA(YqGetUIFont(120), sizeof(small), &small));
     EXPECT_EQ(big.lfHeight, -MulDiv(48, screenDpi(), 72));
     EXPECT_EQ(big.lfWeight, FW_MEDIUM);
+    EXPECT_EQ(bold.lfHeight, -MulDiv(48, screenDpi(), 72));
     EXPECT_EQ(small.lfHeight, -MulDiv(1, screenDpi(), 72));
 }
 
