@@ -60,5 +60,8 @@
 #include "talunk/msgbox.h"
 #include "talunk/errorhandler.h"
 #include "talunk/summary.h"
+#include "talunk/helpmenu.h"
+#include "talunk/windowhelpers.h"
+#include "talunk/international.h"
 
 #endif

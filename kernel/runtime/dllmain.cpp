@@ -12,6 +12,7 @@
 #include "timer_internal.h"
 #include "uiobjects.h"
 #include "monitorbinding.h"
+#include "internationaltokens.h"
 
 namespace talunk {
 
@@ -48,6 +49,8 @@ static void startKernelServices(KernelState& ks)
     HYQLANG language = nullptr;
     if (SUCCEEDED(YqLang_Open(&language, ks.instance, 0, 0)))
         ks.language = language;
+    // The separator tokens and labels, from the record and the kernel's strings.
+    defineInternationalTokens();
     // The UI colour table, read from the kernel's settings.
     uiColorsOn();
     // The summary item descriptions come from the language instance's texts.
@@ -62,6 +65,7 @@ static void stopKernelServices(KernelState& ks)
     YqSummary_FreeResources();
     // The cached UI objects (brushes, pens, cursors, icons, fonts).
     uiObjectsShutdown();
+    dialogFontShutdown();
     YqLang_Close(ks.language);
     ks.language = nullptr;
     tokenListShutdown();

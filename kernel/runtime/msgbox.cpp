@@ -14,7 +14,6 @@
 #include "kernelstate.h"
 #include "printfn.h"
 #include "msgboxcore.h"
-#include "wndcenter_bind.h"
 
 namespace talunk {
 namespace {
@@ -73,7 +72,7 @@ LRESULT CALLBACK centringHookProc(int code, WPARAM wParam, LPARAM lParam)
             char text[256];
             GetWindowTextA(msg->hwnd, text, sizeof(text));
             if (strcmp(text, t_centring.caption) == 0) {
-                centreWindow(msg->hwnd, 0x8001);
+                YqWndCenter(msg->hwnd, nullptr, nullptr, 0x8001);
                 LRESULT r = CallNextHookEx(self, code, wParam, lParam);
                 UnhookWindowsHookEx(self);
                 t_centring.hook = nullptr;
@@ -289,7 +288,7 @@ void layoutCustomBox(HWND dlg, CustomBox& box)
         box.expandedHeight = box.collapsedHeight + editH + 2 * margin;
     }
     SetWindowPos(dlg, nullptr, 0, 0, frameW, box.collapsedHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    centreWindow(dlg, 0x8001);
+    YqWndCenter(dlg, nullptr, nullptr, 0x8001);
 }
 
 void toggleDetails(HWND dlg, CustomBox& box)

@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include "talunk.h"
+#include "display_check.h"
 // The single-monitor equivalents are only reached on systems without the
 // monitor functions; they are compiled into the test to be checked here.
 #include "../../kernel/runtime/singlemonitor.cpp"
@@ -11,14 +12,6 @@
 namespace {
 
 namespace sm = talunk::singlemonitor;
-
-bool haveDisplay()
-{
-    return getenv("DISPLAY") != nullptr;
-}
-
-#define NEED_DISPLAY() \
-    do { if (!haveDisplay()) GTEST_SKIP() << "needs DISPLAY"; } while (0)
 
 // A plain top-level popup window, destroyed at the end of the test.
 struct TestWindow {

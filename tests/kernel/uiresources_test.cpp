@@ -7,17 +7,10 @@
 #include <string>
 #include <vector>
 #include "talunk.h"
+#include "display_check.h"
 #include "test_paths.h"
 
 namespace {
-
-bool haveDisplay()
-{
-    return getenv("DISPLAY") != nullptr;
-}
-
-#define NEED_DISPLAY() \
-    do { if (!haveDisplay()) GTEST_SKIP() << "needs DISPLAY"; } while (0)
 
 HMODULE kernelModule()
 {
@@ -31,13 +24,6 @@ int screenDpi()
     ReleaseDC(nullptr, dc);
     return dpi;
 }
-
-// Writable handle of the kernel's own settings.
-struct KernelSettings {
-    HYQMETRIC h = nullptr;
-    KernelSettings() { YqMetric_Open(&h, "Talun", TALUNK_VERSION, "Kernel"); }
-    ~KernelSettings() { YqMetric_Close(h); }
-};
 
 }  // namespace
 
@@ -226,20 +212,20 @@ TEST(UiFonts, SizesAreExtentsOfZeroAndCached)
     EXPECT_EQ(whole.cx, 5 * part.cx / 2);  // a fixed font
 }
 
-// The sizes are clamped to 1..48 points; this suite reads its fonts first.
-TEST(UiFontSizeLimits, SettingsAreClamped)
+// Windows half of the font size limits check: run in a prefix of its own
+// whose kernel settings 1004 and 1003 hold 100 and 0 points.
+TEST(DISABLED_UiFontSizeLimits, SettingsAreClamped)
 {
     NEED_DISPLAY();
-    KernelSettings ks;
-    ASSERT_EQ(YqSetMetric(ks.h, 1004, 100), S_OK);
-    ASSERT_EQ(YqSetMetric(ks.h, 1003, 0), S_OK);
-    LOGFONTA big, small;
-    GetObjectA(YqGetUIFont(130), sizeof(big), &big);
-    GetObjectA(YqGetUIFont(120), sizeof(small), &small);
-    YqDeleteMetric(ks.h, 1004, YQMETRIC_DWORD);
-    YqDeleteMetric(ks.h, 1003, YQMETRIC_DWORD);
+    ASSERT_EQ(YqGetMetric(YQ_KERNEL_METRICS, 1004), 100u);
+    ASSERT_EQ(YqDoesMetricExist(YQ_KERNEL_METRICS, 1003, YQMETRIC_DWORD), S_OK);
+    LOGFONTA big, bold, small;
+    ASSERT_TRUE(GetObjectA(YqGetUIFont(130), sizeof(big), &big));
+    ASSERT_TRUE(GetObjectA(YqGetUIFont(134), sizeof(bold), &bold));
+    ASSERT_TRUE(GetObjectA(YqGetUIFont(120), sizeof(small), &small));
     EXPECT_EQ(big.lfHeight, -MulDiv(48, screenDpi(), 72));
     EXPECT_EQ(big.lfWeight, FW_MEDIUM);
+    EXPECT_EQ(bold.lfHeight, -MulDiv(48, screenDpi(), 72));
     EXPECT_EQ(small.lfHeight, -MulDiv(1, screenDpi(), 72));
 }
 
@@ -281,6 +267,38 @@ TEST(UiCursors, KernelCursorsAre32x32WithTheirHotSpots)
             EXPECT_NE(other, h) << c.id;
         seen.push_back(h);
     }
+}
+
+// The pictures' masks: an inverting pixel turns white to black and black
+// to white, a transparent one leaves the screen, a white one is white.
+TEST(UiCursors, MasksInvertAndShowThrough)
+{
+    NEED_DISPLAY();
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bm = CreateCompatibleBitmap(screen, 32, 32);
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ old = SelectObject(dc, bm);
+    const COLORREF grounds[2] = {RGB(255, 255, 255), RGB(0, 0, 0)};
+    for (COLORREF ground : grounds) {
+        HBRUSH b = CreateSolidBrush(ground);
+        RECT r = {0, 0, 32, 32};
+        FillRect(dc, &r, b);
+        DeleteObject(b);
+        // The I-beam inverts; its stem runs through the hot spot (3, 7).
+        ASSERT_TRUE(DrawIconEx(dc, 0, 0, YqGetUICursor(150), 32, 32, 0, nullptr, DI_NORMAL));
+        EXPECT_EQ(GetPixel(dc, 3, 7), ground ^ 0xFFFFFF);
+        EXPECT_EQ(GetPixel(dc, 20, 20), ground);
+        FillRect(dc, &r, (HBRUSH)GetStockObject(ground ? WHITE_BRUSH : BLACK_BRUSH));
+        // The arrow is white inside a black edge, with its tip at (0, 0).
+        ASSERT_TRUE(DrawIconEx(dc, 0, 0, YqGetUICursor(200), 32, 32, 0, nullptr, DI_NORMAL));
+        EXPECT_EQ(GetPixel(dc, 0, 0), RGB(0, 0, 0));
+        EXPECT_EQ(GetPixel(dc, 2, 8), RGB(255, 255, 255));
+        EXPECT_EQ(GetPixel(dc, 30, 2), ground);
+    }
+    SelectObject(dc, old);
+    DeleteObject(bm);
+    DeleteDC(dc);
 }
 
 TEST(UiCursors, SystemAndUnknownIds)

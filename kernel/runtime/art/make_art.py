@@ -206,6 +206,10 @@ def render(layers):
         if edge is not None:
             pic[dilate(mask) & ~mask] = edge
         pic[mask] = fill
+        if edge is not None:
+            # A shape that meets the picture's border keeps its edge there.
+            rim = mask & ((X == 0) | (Y == 0) | (X == N - 1) | (Y == N - 1))
+            pic[rim] = edge
     return pic
 
 

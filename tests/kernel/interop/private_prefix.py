@@ -1,0 +1,44 @@
+"""A Wine prefix of a test's own, with registry changes of its own.
+
+The prefix's files are shared with the build's prefix by hard links; the
+registry hives, which the test changes, are copied.  run() imports a
+REGEDIT4 text into it, runs a Windows test filter there and stops the
+prefix's wineserver."""
+import os
+import shutil
+import subprocess
+from talun_interop import run_windows, fail
+
+WINE = os.environ.get("TALUN_WINE", "wine")
+WINESERVER = shutil.which("wineserver") or "/usr/lib/wine/wineserver"
+
+
+def make(out_dir):
+    base = os.environ["WINEPREFIX"]
+    prefix = os.path.join(out_dir, "prefix")
+    subprocess.run(["cp", "-al", base, prefix], check=True)
+    for hive in ("system.reg", "user.reg", "userdef.reg"):
+        src = os.path.join(base, hive)
+        if os.path.exists(src):
+            os.remove(os.path.join(prefix, hive))
+            shutil.copy2(src, os.path.join(prefix, hive))
+    return prefix
+
+
+def run(out_dir, reg_text, gtest_filter):
+    """Makes the prefix, imports reg_text, runs the filter; returns the prefix."""
+    prefix = make(out_dir)
+    reg_file = os.path.join(out_dir, "settings.reg")
+    with open(reg_file, "w", encoding="utf-8") as f:
+        f.write(reg_text)
+    env = {"WINEPREFIX": prefix}
+    try:
+        proc = subprocess.run([WINE, "regedit", "/S", "Z:" + reg_file.replace("/", "\\")],
+                              env=dict(os.environ, **env), stdout=subprocess.PIPE,
+                              stderr=subprocess.STDOUT, timeout=120)
+        if proc.returncode != 0:
+            fail("regedit failed: " + proc.stdout.decode("utf-8", "replace"))
+        run_windows(gtest_filter, out_dir, extra_env=env)
+    finally:
+        subprocess.run([WINESERVER, "-k"], env=dict(os.environ, **env), check=False)
+    return prefix
