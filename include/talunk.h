@@ -37,5 +37,6 @@
 #include "talunk/simpleresample.h"
 #include "talunk/channelchange.h"
 #include "talunk/fft.h"
+#include "talunk/audiodevice.h"
 
 #endif
