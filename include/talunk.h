@@ -37,6 +37,9 @@
 #include "talunk/simpleresample.h"
 #include "talunk/channelchange.h"
 #include "talunk/fft.h"
+#include "talunk/guids.h"
+#include "talunk/kernelobject.h"
+#include "talunk/transport.h"
 #include "talunk/audiodevice.h"
 
 #endif
