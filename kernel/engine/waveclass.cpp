@@ -139,7 +139,24 @@ void WaveClass::discover(bool forceNull)
                     outputs_[nOut_++] = d;
         }
     }
-    // Wave inputs are not built yet: the class lists no inputs.
+    // Inputs: the mapper is kept whatever its capabilities answer; with no
+    // wave-in device there are no inputs.
+    UINT m = waveInGetNumDevs();
+    if (m > 0) {
+        inputs_ = new (std::nothrow) IAudioInputDevice*[m + 1]();
+        if (inputs_) {
+            auto add = [&](LONG id) {
+                if (IAudioInputDevice* d = createWaveInput(id, id == -1))
+                    inputs_[nIn_++] = d;
+            };
+            if (mapperFirst_)
+                add(-1);
+            for (UINT k = 0; k < m; ++k)
+                add((LONG)k);
+            if (!mapperFirst_)
+                add(-1);
+        }
+    }
 }
 
 HRESULT WaveClass::GetClassID(CLSID* clsid)

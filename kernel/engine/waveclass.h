@@ -57,6 +57,10 @@ private:
     IAudioInputDevice** inputs_ = nullptr;
 };
 
+// A wave input with one reference; null when its capabilities cannot be
+// read, unless keepAlways is set (the mapper).
+IAudioInputDevice* createWaveInput(LONG id, bool keepAlways);
+
 // A new wave class with its devices found (no reference taken yet).
 WaveClass* createWaveClass(bool forceNull = false);
 

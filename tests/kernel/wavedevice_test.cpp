@@ -431,37 +431,6 @@ TEST_F(WaveDeviceSink, NearestFormatOfTheDevice)
     EXPECT_TRUE(hr == S_OK || hr == YQ_E_FORMATREFUSED);
 }
 
-TEST_F(WaveDeviceSink, SettingsUnderDeviceKeyIgnoredForAnotherDriverVersion)
-{
-    char key[200];
-    WCHAR wname[32];
-    dev->GetName(wname);
-    char name[64];
-    WideCharToMultiByte(CP_ACP, 0, wname, -1, name, sizeof name, nullptr, nullptr);
-    snprintf(key, sizeof key, "Kernel\\Audio\\Hardware\\Wave\\Outputs\\%s", name);
-    LONG bias = 64;
-    dev->SetParam(65, &bias);
-    ASSERT_EQ(S_OK, dev->SaveSettings());
-    HYQMETRIC m = nullptr;
-    ASSERT_EQ(S_OK, YqMetric_Open(&m, "Talun", 0x010000D0, key));
-    EXPECT_EQ(64u, YqGetMetric(m, 10007));
-    bias = 0;
-    dev->SetParam(65, &bias);
-    EXPECT_EQ(S_OK, dev->LoadSettings());
-    dev->GetParam(65, &bias);
-    EXPECT_EQ(64, bias);
-    // Settings written for another driver version are left alone.
-    YqSetMetric(m, 10003, 0x7F);
-    YqSetMetric(m, 10007, 3);
-    EXPECT_EQ(S_OK, dev->LoadSettings());
-    dev->GetParam(65, &bias);
-    EXPECT_EQ(64, bias);
-    YqMetric_Close(m);
-    bias = 0;
-    dev->SetParam(65, &bias);
-    YqMetric_DeleteKey("Talun", 0x010000D0, "Kernel\\Audio\\Hardware\\Wave");
-}
-
 // ---- the audio classes object ----------------------------------------------
 
 TEST(AudioClassesObject, CreationAndSyncConfig)
@@ -510,6 +479,39 @@ TEST(AudioClassesObject, UninstalledDriverClassIsSkipped)
 
 // ---- interop halves ---------------------------------------------------------
 
+// Settings written for the device are read back; settings of another driver
+// version are left alone.
+void checkSettingsRoundTrip(IAudioOutputDevice* dev)
+{
+    char key[200];
+    WCHAR wname[32];
+    dev->GetName(wname);
+    char name[64];
+    WideCharToMultiByte(CP_ACP, 0, wname, -1, name, sizeof name, nullptr, nullptr);
+    snprintf(key, sizeof key, "Kernel\\Audio\\Hardware\\Wave\\Outputs\\%s", name);
+    LONG bias = 64;
+    dev->SetParam(65, &bias);
+    ASSERT_EQ(S_OK, dev->SaveSettings());
+    HYQMETRIC m = nullptr;
+    ASSERT_EQ(S_OK, YqMetric_Open(&m, "Talun", 0x010000D0, key));
+    EXPECT_EQ(64u, YqGetMetric(m, 10007));
+    bias = 0;
+    dev->SetParam(65, &bias);
+    EXPECT_EQ(S_OK, dev->LoadSettings());
+    dev->GetParam(65, &bias);
+    EXPECT_EQ(64, bias);
+    // Settings written for another driver version are left alone.
+    YqSetMetric(m, 10003, 0x7F);
+    YqSetMetric(m, 10007, 3);
+    EXPECT_EQ(S_OK, dev->LoadSettings());
+    dev->GetParam(65, &bias);
+    EXPECT_EQ(64, bias);
+    YqMetric_Close(m);
+    bias = 0;
+    dev->SetParam(65, &bias);
+}
+
+
 // Plays a 3 s 1 kHz sine through output 0 and writes the source beside it.
 TEST(DISABLED_WaveOutSine, PlaySineThroughOutputZero)
 {
@@ -544,6 +546,7 @@ TEST(DISABLED_WaveOutSine, PlaySineThroughOutputZero)
     EXPECT_EQ((INT64)feed.frames.size() / 2, played);
     EXPECT_EQ(S_OK, dev->Stop());
     EXPECT_EQ(S_OK, dev->Close());
+    checkSettingsRoundTrip(out.devices.size() > 1 ? out.devices[1] : dev);
     // The device settings go to the registry, checked by the script.
     EXPECT_EQ(S_OK, out.classes->SaveSettings());
     FILE* n = fopen((dir + "\\names.txt").c_str(), "w");
@@ -614,3 +617,128 @@ TEST(DISABLED_WaveNullOutputs, NullDevicesStandIn)
 }
 
 }  // namespace
+
+namespace {
+
+// A record callback that keeps what it is given and gives each buffer back.
+struct Capture {
+    std::vector<short> frames;
+    volatile LONG buffers = 0;
+    DWORD firstFrames = 0;
+    LONG answer = 2;
+    BOOL acceptClose = TRUE;
+};
+
+LONG CALLBACK captureCallback(IAudioInputDevice*, DWORD message, DWORD_PTR user, DWORD, void* data, DWORD frames)
+{
+    Capture* c = (Capture*)user;
+    if (message == 0)
+        return TRUE;
+    if (message == 1)
+        return c->acceptClose;
+    if (message != 960)
+        return 0;
+    if (!c->buffers)
+        c->firstFrames = frames;
+    const short* s = (const short*)data;
+    c->frames.insert(c->frames.end(), s, s + frames * 2);
+    InterlockedIncrement(&c->buffers);
+    return c->answer;
+}
+
+}  // namespace
+
+// Records from the capture source that the interop script sets up (a file
+// played into the capture device) and writes what arrived.
+TEST(DISABLED_WaveInCapture, RecordsTheCaptureSource)
+{
+    std::string dir = interopOutDir();
+    if (dir.empty())
+        GTEST_SKIP() << "run by the interop script";
+    if (waveInGetNumDevs() == 0)
+        GTEST_SKIP() << "no capture device: the script's ALSA capture source is missing";
+    IAudioClasses* classes = nullptr;
+    ASSERT_EQ(S_OK, AudioClasses_CreateInstance(nullptr, IID_IAudioClasses, (void**)&classes, 0));
+    IEnumAudioInputDevices* e = nullptr;
+    ASSERT_EQ(S_OK, classes->EnumInputs(&e));
+    std::vector<IAudioInputDevice*> inputs;
+    IAudioInputDevice* d = nullptr;
+    while (e->Next(1, &d, nullptr) == S_OK)
+        inputs.push_back(d);
+    e->Release();
+    ASSERT_EQ(waveInGetNumDevs() + 1, inputs.size());  // the mapper first
+    LONG id = 0;
+    inputs[0]->GetParam(0, &id);
+    EXPECT_EQ(-1, id);
+    IAudioInputDevice* in = inputs[1];
+
+    // Buffer-count setting for capture: kept within 2..16.
+    DWORD v = 0;
+    EXPECT_EQ(S_OK, in->SetParam(66, &v));
+    in->GetParam(66, &v);
+    EXPECT_EQ(2u, v);
+    v = 40;
+    in->SetParam(66, &v);
+    in->GetParam(66, &v);
+    EXPECT_EQ(16u, v);
+    UINT64 size = 0;
+    in->GetSizeMax(&size);
+    EXPECT_EQ(68u, size);
+    EXPECT_EQ(STG_E_INVALIDPARAMETER, in->SetRate(0.0));
+
+    // One second at 44100 frames per second in 16 buffers: 2756 frames each.
+    WAVEFORMATEX fmt = pcm();
+    Capture cap;
+    ASSERT_EQ(S_OK, in->OpenForDuration(&fmt, 10000000, captureCallback, (DWORD_PTR)&cap));
+    EXPECT_EQ(YQ_E_INPUTOPEN, in->OpenForDuration(&fmt, 10000000, captureCallback, (DWORD_PTR)&cap));
+    EXPECT_EQ(E_FAIL, in->SetDuration(20000000));
+    INT64 dur = 0;
+    in->GetDuration(&dur);
+    EXPECT_EQ(10000000, dur);
+    EXPECT_EQ(S_OK, in->TestFormat(&fmt));
+    ASSERT_EQ(S_OK, in->Stop());  // queues every buffer
+    ASSERT_EQ(S_OK, in->Start());
+    // The callback gives every buffer back, so recording goes on past the
+    // one second the block holds.
+    DWORD t0 = GetTickCount();
+    while (cap.frames.size() / 2 < 88200 && GetTickCount() - t0 < 10000)
+        Sleep(20);
+    INT64 pos = 0;
+    EXPECT_EQ(S_OK, in->GetPositionSamples(&pos));
+    EXPECT_GT(pos, 0);
+    LONG before = cap.buffers;
+    EXPECT_EQ(S_OK, in->Reset());
+    Sleep(100);
+    EXPECT_LE(cap.buffers, before + 0);  // nothing is delivered after the reset
+    EXPECT_EQ(2756u, cap.firstFrames);
+    cap.acceptClose = FALSE;
+    EXPECT_EQ(E_UNEXPECTED, in->Close());
+    cap.acceptClose = TRUE;
+    EXPECT_EQ(S_OK, in->Close());
+    EXPECT_EQ(YQ_E_DEVICENOTOPEN, in->Close());
+    EXPECT_GE(cap.frames.size() / 2, 88200u);
+
+    FILE* f = fopen((dir + "\\captured.raw").c_str(), "wb");
+    ASSERT_NE(nullptr, f);
+    fwrite(cap.frames.data(), 2, cap.frames.size(), f);
+    fclose(f);
+
+    // Separate buffers: the caller's array receives them and loses them at close.
+    void* bufs[4] = {};
+    DWORD frames = 4410, count = 4;
+    Capture cap2;
+    ASSERT_EQ(S_OK, in->OpenWithBuffers(&fmt, bufs, &frames, &count, captureCallback, (DWORD_PTR)&cap2));
+    EXPECT_EQ(4u, count);
+    EXPECT_NE(nullptr, bufs[3]);
+    EXPECT_EQ(E_INVALIDARG, in->AddBuffer((char*)bufs[0] + 2, 10));
+    EXPECT_EQ(S_OK, in->AddBuffer(bufs[0], frames));
+    EXPECT_EQ(E_ACCESSDENIED, in->AddBuffer(bufs[0], frames));
+    EXPECT_EQ(S_OK, in->CloseWithBuffers(bufs));
+    EXPECT_EQ(nullptr, bufs[0]);
+    count = 1;
+    EXPECT_EQ(E_INVALIDARG, in->OpenWithBuffers(&fmt, bufs, &frames, &count, captureCallback, (DWORD_PTR)&cap2));
+    EXPECT_EQ(S_OK, in->SaveSettings());
+    for (auto* i : inputs)
+        i->Release();
+    classes->Release();
+}

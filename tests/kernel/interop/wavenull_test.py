@@ -35,6 +35,6 @@ for name in ("Null Wave Mapper", "Null Wave Device"):
     text = proc.stdout.decode("utf-8", "replace")
     for value in range(10001, 10008):
         check(str(value) in text, "value %d under Outputs\\%s" % (value, name))
-subprocess.run([wine, "reg", "delete", r"HKCU\Software\Halvorn Ostrel\Talun\1.0\Metrics\Kernel\Audio", "/f"],
-               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL, timeout=60)
+    subprocess.run([wine, "reg", "delete", base + "\\" + name, "/f"], stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL, timeout=60)
 finish()

@@ -4,8 +4,14 @@ the source's, found by numpy correlation.  The device settings written by
 SaveSettings are checked with `wine reg query`."""
 import os
 import subprocess
+import sys
 
-import numpy as np
+try:
+    import numpy as np
+except ImportError:  # a python without numpy first on the path: use the system's
+    if os.path.exists("/usr/bin/python3") and sys.executable != "/usr/bin/python3":
+        os.execv("/usr/bin/python3", ["/usr/bin/python3"] + sys.argv)
+    raise
 
 from talun_interop import scratch_dir, run_windows, tool, check, finish
 
@@ -72,6 +78,6 @@ for name in names:
     text = proc.stdout.decode("utf-8", "replace")
     for value in range(10001, 10008):
         check(str(value) in text and "REG_DWORD" in text, "value %d under Outputs\\%s" % (value, name))
-subprocess.run([wine, "reg", "delete", r"HKCU\Software\Halvorn Ostrel\Talun\1.0\Metrics\Kernel\Audio", "/f"],
-               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL, timeout=60)
+    subprocess.run([wine, "reg", "delete", base + "\\" + name.replace("\\", "_"), "/f"],
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL, timeout=60)
 finish()
