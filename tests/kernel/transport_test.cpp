@@ -380,3 +380,78 @@ TEST_F(TransportRuns, PreviewNeedsTheMixer)
 }
 
 }  // namespace
+
+namespace {
+
+LONG CALLBACK silenceFeed(IAudioOutputDevice*, DWORD message, DWORD_PTR user, DWORD, void* write, DWORD wanted,
+                          DWORD)
+{
+    if (message == 0 || message == 1)
+        return TRUE;  // the open and the close are accepted
+    if (message != 2 || !write)
+        return 0;
+    InterlockedIncrement(reinterpret_cast<volatile LONG*>(user));
+    memset(write, 0, (size_t)wanted * 4);
+    return (LONG)wanted;
+}
+
+// Direct audio: the transport drives the audio classes itself, and the clock
+// of the output the host opened becomes the master clock.
+TEST(TransportDirectAudio, PlayCuesAndStartsTheOpenOutputWithItsClockAsMaster)
+{
+    IYQTransport* t = nullptr;
+    ASSERT_EQ(S_OK, YqAudio_CreateTransport(reinterpret_cast<void**>(&t)));
+    EventLog log;
+    DWORD period = 4;
+    ASSERT_EQ(S_OK, t->Open(&period, 20, 0x03000000, EventLog::callback, reinterpret_cast<DWORD_PTR>(&log)));
+    IAudioClasses* classes = nullptr;
+    EXPECT_EQ(S_OK, t->GetInterface(IID_IAudioClasses, reinterpret_cast<void**>(&classes)));
+    ASSERT_NE(nullptr, classes);
+    classes->Release();
+
+    IEnumAudioOutputDevices* outputs = nullptr;
+    ASSERT_EQ(S_OK, t->EnumAudioOutputs(&outputs));
+    ASSERT_NE(nullptr, outputs);
+    IAudioOutputDevice* device = nullptr;
+    ASSERT_EQ(S_OK, outputs->Next(1, &device, nullptr));
+    outputs->Release();
+
+    WAVEFORMATEX f = {WAVE_FORMAT_PCM, 2, 44100, 176400, 4, 16, 0};
+    INT64 latency = 4000000;  // 400 ms
+    volatile LONG fills = 0;
+    ASSERT_EQ(S_OK, device->Open(&f, nullptr, nullptr, nullptr, &latency, silenceFeed, (DWORD_PTR)&fills));
+
+    log.take();
+    ASSERT_EQ(S_OK, t->Play(0x02000000, 0));
+    EXPECT_EQ(Codes({YQTE_PREPARE, YQTE_STARTED}), log.take());
+    DWORD s = 0;
+    t->GetState(&s);
+    EXPECT_TRUE(s & YQTS_PLAYING);
+
+    IClock* master = nullptr;
+    ASSERT_EQ(S_OK, t->GetClock(&master));
+    IClockSource* source = nullptr;
+    ASSERT_EQ(S_OK, master->QueryInterface(IID_IClockSource, reinterpret_cast<void**>(&source)));
+    EXPECT_EQ(S_OK, source->IsPreferred());
+    source->Release();
+    master->Release();
+
+    DWORD start = GetTickCount();
+    while (fills < 2 && GetTickCount() - start < 3000)
+        Sleep(10);
+    EXPECT_GE(fills, 2) << "the started output asks for audio";
+
+    EXPECT_EQ(S_OK, t->Stop(0));
+    EXPECT_EQ(Codes({YQTE_STOPPING, YQTE_STOPPED}), log.take());
+    // After the stop the default clock is the master again.
+    ASSERT_EQ(S_OK, t->GetClock(&master));
+    EXPECT_EQ(E_NOINTERFACE, master->QueryInterface(IID_IClockSource, reinterpret_cast<void**>(&source)));
+    master->Release();
+
+    EXPECT_EQ(S_OK, device->Close());
+    device->Release();
+    EXPECT_EQ(S_OK, t->Close());
+    EXPECT_EQ(0u, t->Release());
+}
+
+}  // namespace
