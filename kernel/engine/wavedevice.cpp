@@ -162,6 +162,61 @@ void DeviceCommon::releaseMaster()
     masterIn = nullptr;
 }
 
+void DeviceCommon::setMaster(IUnknown* self, IUnknown* device)
+{
+    releaseMaster();
+    selfMaster = 0;
+    if (!device)
+        return;
+    IUnknown *me = nullptr, *other = nullptr;
+    self->QueryInterface(IID_IUnknown, (void**)&me);
+    device->QueryInterface(IID_IUnknown, (void**)&other);
+    if (me == other) {
+        selfMaster = 1;
+    } else {
+        device->QueryInterface(IID_IAudioOutputDevice, (void**)&masterOut);
+        device->QueryInterface(IID_IAudioInputDevice, (void**)&masterIn);
+    }
+    if (me)
+        me->Release();
+    if (other)
+        other->Release();
+}
+
+void DeviceCommon::clearInterpolation()
+{
+    EnterCriticalSection(&positionLock);
+    lastRaw = -1;
+    lastRawTime = 0;
+    lastReported = -1;
+    LeaveCriticalSection(&positionLock);
+}
+
+INT64 DeviceCommon::adjustPosition(INT64 bytes, INT64 limit)
+{
+    const DWORD ba = format.nBlockAlign ? format.nBlockAlign : 1;
+    if (interpolate) {
+        DWORD now = systemMs();
+        if (lastRaw < 0 || bytes != lastRaw) {
+            lastRaw = bytes;
+            lastRawTime = now;
+        } else {
+            INT64 elapsed = (INT64)(DWORD)(now - lastRawTime);
+            bytes += ((INT64)format.nSamplesPerSec * elapsed / 1000) * ba;
+        }
+    }
+    bytes += (INT64)bias * 512;
+    if (bytes < 0)
+        bytes = 0;
+    if (limit >= 0 && bytes > limit)
+        bytes = limit;
+    if (lastReported >= 0 && bytes < lastReported)
+        bytes = lastReported;
+    else
+        lastReported = bytes;
+    return bytes;
+}
+
 DWORD DeviceCommon::clockMs() const
 {
     DWORD ms = 0;

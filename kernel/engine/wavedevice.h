@@ -70,6 +70,14 @@ public:
     HRESULT loadSettings(bool output, DWORD* noPreroll);
     void settingsKey(bool output, char* key, size_t size) const;
     void releaseMaster();
+    // Takes a new master: this device itself sets the this-device-is-master
+    // flag, another one is kept by its output and input interfaces.
+    void setMaster(IUnknown* self, IUnknown* device);
+    // The driver position in bytes made into the reported one: interpolated
+    // between coarse driver steps, moved by the bias, limited to the bytes
+    // given (when limit >= 0), never backwards.  Under the position lock.
+    INT64 adjustPosition(INT64 bytes, INT64 limit);
+    void clearInterpolation();
     // Reference clock in milliseconds, or the kernel clock.
     DWORD clockMs() const;
 
@@ -92,6 +100,9 @@ public:
     IClock* clock = nullptr;
     CRITICAL_SECTION mainLock;
     CRITICAL_SECTION positionLock;
+    INT64 lastRaw = -1;       // last raw driver position in bytes, -1 when unknown
+    DWORD lastRawTime = 0;    // kernel milliseconds of that reading
+    INT64 lastReported = -1;  // last reported position in bytes
 };
 
 // Reads or writes a little-endian field list from or to a stream.

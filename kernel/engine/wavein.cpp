@@ -212,7 +212,7 @@ public:
         Lock lock(c.mainLock);
         command_ = 960;
         c.flags = (c.flags & ~YQWAVE_CUED) | YQWAVE_RUNNING;
-        clearInterpolation();
+        c.clearInterpolation();
         MMRESULT mr = waveInStart(hwi_);
         if (mr != MMSYSERR_NOERROR) {
             c.flags &= ~YQWAVE_RUNNING;
@@ -247,7 +247,7 @@ public:
             EnterCriticalSection(&c.mainLock);
         }
         const bool back = queued_ <= 0;
-        clearInterpolation();
+        c.clearInterpolation();
         queued_ = 0;
         SetEvent(allReturned_);
         LeaveCriticalSection(&c.mainLock);
@@ -266,7 +266,7 @@ public:
             c.flags &= ~YQWAVE_CUED;
             return mapMmResult(mr);
         }
-        clearInterpolation();
+        c.clearInterpolation();
         notify(DeviceCommon::Cued);
         for (DWORD i = 0; i < nBuffers_; ++i)
             addLocked(&headers_[i], fullBytes(&headers_[i]) / c.format.nBlockAlign);
@@ -399,25 +399,9 @@ public:
 
     HRESULT STDMETHODCALLTYPE SetMaster(IUnknown* device) override
     {
-        c.releaseMaster();
-        c.selfMaster = 0;
-        if (!device) {
+        c.setMaster(static_cast<IAudioInputDevice*>(this), device);
+        if (!device)
             ratio_ = 1.0;
-            return S_OK;
-        }
-        IUnknown *self = nullptr, *other = nullptr;
-        QueryInterface(IID_IUnknown, (void**)&self);
-        device->QueryInterface(IID_IUnknown, (void**)&other);
-        if (self == other) {
-            c.selfMaster = 1;
-        } else {
-            device->QueryInterface(IID_IAudioOutputDevice, (void**)&c.masterOut);
-            device->QueryInterface(IID_IAudioInputDevice, (void**)&c.masterIn);
-        }
-        if (self)
-            self->Release();
-        if (other)
-            other->Release();
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE SetClock(IClock* clock) override
@@ -539,7 +523,7 @@ private:
 
     HRESULT finishOpen()
     {
-        clearInterpolation();
+        c.clearInterpolation();
         if (!callback_(this, 0, user_, 0, nullptr, 0)) {
             closeDevice(nullptr);
             return E_UNEXPECTED;
@@ -630,14 +614,6 @@ private:
         return mapMmResult(mr);
     }
 
-    void clearInterpolation()
-    {
-        Lock lock(c.positionLock);
-        lastRaw_ = -1;
-        lastRawTime_ = 0;
-        lastReported_ = -1;
-    }
-
     HRESULT readPosition(INT64* frames)
     {
         *frames = 0;
@@ -651,22 +627,7 @@ private:
         if (mr != MMSYSERR_NOERROR)
             return mapMmResult(mr);
         INT64 bytes = mt.wType == TIME_SAMPLES ? (INT64)mt.u.sample * ba : (INT64)mt.u.cb;
-        if (c.interpolate) {
-            DWORD now = systemMs();
-            if (lastRaw_ < 0 || bytes != lastRaw_) {
-                lastRaw_ = bytes;
-                lastRawTime_ = now;
-            } else {
-                bytes += ((INT64)c.format.nSamplesPerSec * (INT64)(DWORD)(now - lastRawTime_) / 1000) * ba;
-            }
-        }
-        bytes += (INT64)c.bias * 512;
-        if (bytes < 0)
-            bytes = 0;
-        if (lastReported_ >= 0 && bytes < lastReported_)
-            bytes = lastReported_;
-        else
-            lastReported_ = bytes;
+        bytes = c.adjustPosition(bytes, -1);
         *frames = bytes / ba;
         return S_OK;
     }
@@ -723,9 +684,6 @@ private:
     INT64 firstPos_ = -1;
     double ratio_ = 1.0, minRatio_ = 0.5;
     DWORD bufferCount_ = 16;
-    INT64 lastRaw_ = -1;
-    DWORD lastRawTime_ = 0;
-    INT64 lastReported_ = -1;
 };
 
 }  // namespace

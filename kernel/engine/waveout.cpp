@@ -442,7 +442,7 @@ HRESULT WaveOut::Open(WAVEFORMATEX* format, void** buffers, DWORD* frames, DWORD
     posOffset_ = frameBase_ = 0;
     produced_ = consumed_ = 0;
     unitsPerFrame_ = 1e7 / rate;
-    clearInterpolation();
+    c.clearInterpolation();
     if (!null_)
         waveOutPause(hwo_);
 
@@ -532,14 +532,6 @@ double WaveOut::initialRatio()
     return 1.0;
 }
 
-void WaveOut::clearInterpolation()
-{
-    Lock lock(c.positionLock);
-    lastRaw_ = -1;
-    lastRawTime_ = 0;
-    lastReported_ = -1;
-}
-
 HRESULT WaveOut::Start(DWORD startMs)
 {
     if (!(c.flags & YQWAVE_OPEN))
@@ -554,7 +546,7 @@ HRESULT WaveOut::Start(DWORD startMs)
             // device when the pre-roll is complete.
             if (!null_ && !nonPcm_)
                 ratio_ = limitRatio(initialRatio(), minRatio_);
-            clearInterpolation();
+            c.clearInterpolation();
             abandoned_ = 0;
             c.flags |= YQWAVE_RUNNING | YQWAVE_CUED;
             ResetEvent(prerollDone_);
@@ -623,7 +615,7 @@ HRESULT WaveOut::Cue()
         return YQ_E_DEVICENOTOPEN;
     if (!null_ && !nonPcm_ && (c.clock || c.selfMaster))
         ratio_ = limitRatio(initialRatio(), minRatio_);
-    clearInterpolation();
+    c.clearInterpolation();
     MMRESULT pause = MMSYSERR_NOERROR;
     bool wait = false;
     {
@@ -701,7 +693,7 @@ HRESULT WaveOut::Stop()
         queued_ = 0;
         timeout_ = INFINITE;
         command_ = CmdRun;
-        clearInterpolation();
+        c.clearInterpolation();
         if (!null_)
             reset = waveOutReset(hwo_);
         for (DWORD i = 0; i < nBuffers_; ++i) {
@@ -865,25 +857,7 @@ HRESULT WaveOut::readPosition(INT64* frames)
         bytes = (INT64)mt.u.sample * ba;
     else
         bytes = (INT64)mt.u.cb;
-    if (c.interpolate) {
-        DWORD now = systemMs();
-        if (lastRaw_ < 0 || bytes != lastRaw_) {
-            lastRaw_ = bytes;
-            lastRawTime_ = now;
-        } else {
-            INT64 elapsed = (INT64)(DWORD)(now - lastRawTime_);
-            bytes += ((INT64)c.format.nSamplesPerSec * elapsed / 1000) * ba;
-        }
-    }
-    bytes += (INT64)c.bias * 512;
-    if (bytes < 0)
-        bytes = 0;
-    if (bytes > bytesWritten_)
-        bytes = bytesWritten_;
-    if (lastReported_ >= 0 && bytes < lastReported_)
-        bytes = lastReported_;
-    else
-        lastReported_ = bytes;
+    bytes = c.adjustPosition(bytes, bytesWritten_);
     *frames = bytes / ba;
     return S_OK;
 }
@@ -1114,26 +1088,9 @@ HRESULT WaveOut::SetParam(DWORD id, void* value)
 
 HRESULT WaveOut::SetMaster(IUnknown* device)
 {
-    c.releaseMaster();
-    c.selfMaster = 0;
-    if (device) {
-        IUnknown* self = nullptr;
-        QueryInterface(IID_IUnknown, (void**)&self);
-        IUnknown* other = nullptr;
-        device->QueryInterface(IID_IUnknown, (void**)&other);
-        if (self == other) {
-            c.selfMaster = 1;
-        } else {
-            device->QueryInterface(IID_IAudioOutputDevice, (void**)&c.masterOut);
-            device->QueryInterface(IID_IAudioInputDevice, (void**)&c.masterIn);
-        }
-        if (self)
-            self->Release();
-        if (other)
-            other->Release();
-    } else {
+    c.setMaster(static_cast<IAudioOutputDevice*>(this), device);
+    if (!device)
         ratio_ = 1.0;
-    }
     return S_OK;
 }
 

@@ -65,7 +65,6 @@ private:
     WAVEHDR* findHeader(void* data);
     HRESULT readPosition(INT64* frames);   // play position in frames, under the position lock
     INT64 playedFrames();                  // 0 when the position cannot be read
-    void clearInterpolation();
     void freeBuffers();
     bool endThread();
     double initialRatio();
@@ -130,10 +129,6 @@ private:
     DWORD granularity_ = 1;
     DWORD noPreroll_ = 0;
 
-    // Position interpolation (position lock).
-    INT64 lastRaw_ = -1;
-    DWORD lastRawTime_ = 0;
-    INT64 lastReported_ = -1;
     // Estimators (playback thread).
     INT64 remembered_ = 0;
     INT64 lastEstimate_ = 0;
