@@ -128,8 +128,10 @@ HRESULT Transport::Open(DWORD* periodMs, DWORD, DWORD openFlags, YQTRANSPORTCALL
     // The thread waits on the event before it looks at the open bit, so it
     // may start before the bit is set.
     state_ = YQTS_OPEN;
+    AddRef();  // the clock thread's own reference, dropped when it ends
     thread_ = CreateThread(nullptr, 0, clockThreadMain, this, 0, &threadId_);
     if (!thread_) {
+        InterlockedDecrement(&refs_);
         state_ = 0;
         CloseHandle(wakeEvent_);
         wakeEvent_ = nullptr;
@@ -199,7 +201,9 @@ HRESULT Transport::Close()
         ended = false;  // called from the clock thread itself: it ends on return
     CloseHandle(thread_);
     if (ended)
-        CloseHandle(wakeEvent_);  // a thread still running keeps its event
+        CloseHandle(wakeEvent_);
+    else
+        orphanEvent_ = wakeEvent_;  // a thread still running closes its event when it ends
     thread_ = nullptr;
     wakeEvent_ = nullptr;
     threadId_ = 0;

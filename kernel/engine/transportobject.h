@@ -129,6 +129,7 @@ private:
     HANDLE wakeEvent_ = nullptr;
     volatile DWORD waitTimeout_ = INFINITE;
     HANDLE thread_ = nullptr;
+    void* volatile orphanEvent_ = nullptr;  // wake event left to a clock thread that outlived Close
     DWORD threadId_ = 0;
     IClockList* clockList_ = nullptr;
     IClock* playClock_ = nullptr;

@@ -481,10 +481,8 @@ HRESULT Transport::StartPreview(DWORD flags, LONGLONG pos)
         previewStart_ = pos;
         previewPosition_ = pos;
     }
-    storeRunFlags(flags);
-    // A preview plays through the mixer's preview port.
-    if (!mixer_)
-        return E_FAIL;
+    // A preview plays through the mixer's preview port; without one the
+    // play run's flags stay as they are.
     return E_FAIL;
 }
 
@@ -646,7 +644,12 @@ HRESULT Transport::ChaseStop()
 
 DWORD WINAPI Transport::clockThreadMain(void* self)
 {
-    static_cast<Transport*>(self)->clockThread();
+    Transport* transport = static_cast<Transport*>(self);
+    HANDLE wakeEvent = transport->wakeEvent_;
+    transport->clockThread();
+    if (InterlockedCompareExchangePointer(&transport->orphanEvent_, nullptr, wakeEvent) == wakeEvent)
+        CloseHandle(wakeEvent);
+    transport->Release();
     return 0;
 }
 

@@ -34,6 +34,7 @@ public:
     explicit WaveIn(LONG id) { c.deviceId = id; }
     ~WaveIn() override
     {
+        callback_ = nullptr;  // the client cannot refuse the close any more
         if (c.flags & YQWAVE_OPEN)
             closeDevice(nullptr);
     }

@@ -56,6 +56,8 @@ WaveOut::WaveOut(LONG id, bool nullDevice) : null_(nullDevice)
 
 WaveOut::~WaveOut()
 {
+    // The last reference is gone: the client cannot refuse the close any more.
+    callback_ = nullptr;
     if (c.flags & YQWAVE_OPEN)
         Close();
     if (resampler_)

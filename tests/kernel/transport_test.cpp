@@ -455,3 +455,71 @@ TEST(TransportDirectAudio, PlayCuesAndStartsTheOpenOutputWithItsClockAsMaster)
 }
 
 }  // namespace
+
+namespace {
+
+struct CloseOnStop {
+    IYQTransport* transport = nullptr;
+    volatile LONG closedOnThread = 0;
+    volatile HRESULT closeResult = E_PENDING;
+    static HRESULT CALLBACK callback(IYQTransport* t, DWORD code, DWORD*, DWORD_PTR user, LONGLONG*, HRESULT)
+    {
+        CloseOnStop* self = reinterpret_cast<CloseOnStop*>(user);
+        if (code == YQTE_STOPPED) {
+            self->closeResult = t->Close();
+            InterlockedExchange(&self->closedOnThread, (LONG)GetCurrentThreadId());
+        }
+        return S_OK;
+    }
+};
+
+// The host closes the transport from the stopped event that the clock
+// thread sends at the end position: nothing waits for itself.
+TEST(TransportOpen, CloseFromTheClockThreadsStoppedEvent)
+{
+    IYQTransport* t = nullptr;
+    ASSERT_EQ(S_OK, YqAudio_CreateTransport(reinterpret_cast<void**>(&t)));
+    CloseOnStop host;
+    DWORD period = 4;
+    ASSERT_EQ(S_OK, t->Open(&period, 20, 0, CloseOnStop::callback, reinterpret_cast<DWORD_PTR>(&host)));
+    ASSERT_EQ(S_OK, t->SetEndPosition(1000000));
+    ASSERT_EQ(S_OK, t->Play(0xA0000000, 0));
+    DWORD start = GetTickCount();
+    LONGLONG p = 0;
+    while (!host.closedOnThread && GetTickCount() - start < 5000) {
+        t->GetPosition(&p, 0);
+        Sleep(20);
+    }
+    ASSERT_NE(0, host.closedOnThread);
+    EXPECT_NE((LONG)GetCurrentThreadId(), host.closedOnThread);
+    EXPECT_TRUE(SUCCEEDED(host.closeResult));
+    DWORD s = 1;
+    EXPECT_EQ(E_UNEXPECTED, t->GetState(&s));
+    EXPECT_EQ(0u, s & ~YQTS_STOPPING);
+    // The clock thread drops its own reference when it ends.
+    for (DWORD waited = 0; waited < 2000; waited += 10) {
+        t->AddRef();
+        if (t->Release() == 1)
+            break;
+        Sleep(10);
+    }
+    EXPECT_EQ(0u, t->Release());
+}
+
+// Close of an idle open transport ends its clock thread at once.
+TEST(TransportOpen, CloseIsPrompt)
+{
+    IYQTransport* t = nullptr;
+    ASSERT_EQ(S_OK, YqAudio_CreateTransport(reinterpret_cast<void**>(&t)));
+    DWORD period = 4;
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_EQ(S_OK, t->Open(&period, 20, 0, nullptr, 0));
+        ASSERT_EQ(S_OK, t->Play(0xA0400000, 0));
+        DWORD start = GetTickCount();
+        EXPECT_EQ(S_OK, t->Close());
+        EXPECT_LT(GetTickCount() - start, 1000u);
+    }
+    EXPECT_EQ(0u, t->Release());
+}
+
+}  // namespace

@@ -274,6 +274,40 @@ TEST_F(WaveDeviceSink, PlaysWithMonotonicPositionAndStopsAtZero)
     EXPECT_EQ(1, sink.refs);
 }
 
+// A playback ratio below 1 stretches what the client gives before it is
+// queued: more frames play than the client wrote, and the position, which
+// counts in the client's time, stays near the client's duration.
+TEST_F(WaveDeviceSink, RatioStretchesQueuedAudio)
+{
+    WAVEFORMATEX f = pcm();
+    INT64 latency = 2000000;
+    Feed feed;
+    feed.frames = sine(440.0, 2.0, 0.2);
+    const INT64 total = (INT64)feed.frames.size() / 2;
+    ASSERT_EQ(S_OK, dev->Open(&f, nullptr, nullptr, nullptr, &latency, feedCallback, (DWORD_PTR)&feed));
+    ASSERT_EQ(S_OK, dev->Start(0));
+    ASSERT_TRUE(waitFor(&feed.started, 1, 5000));
+    ASSERT_EQ(S_OK, dev->SetRate(0.9));
+    INT64 handedOut = (INT64)feed.pos;
+    INT64 played = 0, last = -1;
+    DWORD t0 = GetTickCount();
+    while (GetTickCount() - t0 < 10000) {
+        Sleep(100);
+        dev->GetPlayedFrames(&played);
+        if (played == last && feed.pos >= (size_t)total)
+            break;
+        last = played;
+    }
+    // Frames handed out after the change are stretched by 2 - 0.9 = 1.1.
+    double expected = handedOut + 1.1 * (total - handedOut);
+    EXPECT_NEAR(expected, (double)played, 0.01 * total);
+    INT64 pos = 0;
+    dev->GetPosition(&pos);
+    EXPECT_NEAR((double)total / 44100.0 * 1e7, (double)pos, 0.03e7);
+    EXPECT_EQ(S_OK, dev->Stop());
+    EXPECT_EQ(S_OK, dev->Close());
+}
+
 TEST_F(WaveDeviceSink, CueAbandonedByClient)
 {
     WAVEFORMATEX f = pcm();
@@ -613,6 +647,53 @@ TEST(DISABLED_WaveNullOutputs, NullDevicesStandIn)
     dev->GetPosition(&pos);
     EXPECT_LT(pos, 10000000);
     EXPECT_EQ(S_OK, dev->Close());
+
+    // The two null outputs as a group: cue and start with the mapper as master.
+    Feed fa, fb;
+    fa.frames = sine(1000.0, 5.0, 0.1);
+    fb.frames = sine(1000.0, 5.0, 0.1);
+    IAudioOutputDevice* mapper = out.devices[0];
+    ASSERT_EQ(S_OK, mapper->Open(&fmt, nullptr, nullptr, nullptr, &latency, feedCallback, (DWORD_PTR)&fa));
+    ASSERT_EQ(S_OK, dev->Open(&fmt, nullptr, nullptr, nullptr, &latency, feedCallback, (DWORD_PTR)&fb));
+    ASSERT_EQ(S_OK, out.classes->SetMaster(mapper, 0));
+    EXPECT_EQ(S_OK, out.classes->CueOutputs());
+    DWORD sa = 0, sb = 0;
+    mapper->GetParam(48, &sa);
+    dev->GetParam(48, &sb);
+    EXPECT_EQ((DWORD)(YQWAVE_OPEN | YQWAVE_CUED), sa);
+    EXPECT_EQ((DWORD)(YQWAVE_OPEN | YQWAVE_CUED), sb);
+    EXPECT_EQ(S_OK, out.classes->StartOutputs(1000));
+    mapper->GetParam(48, &sa);
+    dev->GetParam(48, &sb);
+    EXPECT_EQ((DWORD)(YQWAVE_OPEN | YQWAVE_RUNNING), sa);
+    EXPECT_EQ((DWORD)(YQWAVE_OPEN | YQWAVE_RUNNING), sb);
+    // The master starts last, at 0; the other output at the given time.
+    INT64 pa = 0, pb = 0;
+    mapper->GetPosition(&pa);
+    dev->GetPosition(&pb);
+    EXPECT_LT(pa, 5000000);
+    EXPECT_GE(pb, 10000000);
+    EXPECT_EQ(S_OK, out.classes->StopOutputs());
+    mapper->GetParam(48, &sa);
+    dev->GetParam(48, &sb);
+    EXPECT_EQ((DWORD)YQWAVE_OPEN, sa);
+    EXPECT_EQ((DWORD)YQWAVE_OPEN, sb);
+    // A cue that one output abandons is undone on the others.
+    out.classes->SetMaster(nullptr, 0);
+    fb.answerOverride = -2;
+    EXPECT_EQ(YQ_E_PREROLLABANDONED, out.classes->CueOutputs());
+    mapper->GetParam(48, &sa);
+    dev->GetParam(48, &sb);
+    EXPECT_EQ((DWORD)YQWAVE_OPEN, sa);
+    EXPECT_EQ((DWORD)YQWAVE_OPEN, sb);
+    // Closing with a run in progress stops it first.
+    fb.answerOverride = 0;
+    EXPECT_EQ(S_OK, out.classes->StartOutputs(0));
+    EXPECT_EQ(S_OK, mapper->Close());
+    EXPECT_EQ(S_OK, dev->Close());
+    EXPECT_GE(fa.stopped, 1);
+    EXPECT_GE(fb.stopped, 1);
+
     EXPECT_EQ(S_OK, out.classes->SaveSettings());
 }
 
