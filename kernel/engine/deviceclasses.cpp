@@ -6,6 +6,8 @@
 #include <type_traits>
 
 #include "waveclass.h"
+// after the wave declarations, which bring the audio format types
+#include "kernelcom.h"
 
 namespace talunk::engine {
 
@@ -193,7 +195,12 @@ public:
                                     (void**)&cls);
             if (FAILED(last) || !cls)
                 continue;  // a class that cannot be created is left out
-            cls->SetOwner(static_cast<IAudioClasses*>(this), nullptr);
+            // The class reaches the kernel's services through a kernel object of its own.
+            IUnknown* kernel = nullptr;
+            talunk::createKernelObject(&kernel);
+            cls->SetOwner(static_cast<IAudioClasses*>(this), kernel);
+            if (kernel)
+                kernel->Release();
             classes_[n_++] = cls;
         }
         if (list)
