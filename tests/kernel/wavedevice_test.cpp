@@ -308,6 +308,43 @@ TEST_F(WaveDeviceSink, RatioStretchesQueuedAudio)
     EXPECT_EQ(S_OK, dev->Close());
 }
 
+// The position bias moves the reported position by 512 bytes a step, never
+// past the bytes written and never below 0.
+TEST_F(WaveDeviceSink, PositionBiasIsClamped)
+{
+    struct Case { LONG bias; INT64 offsetFrames; };
+    const Case cases[] = {{0, 0}, {-64, -8192}, {64, 0}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.bias);
+        LONG bias = k.bias;
+        ASSERT_EQ(S_OK, dev->SetParam(65, &bias));
+        WAVEFORMATEX f = pcm();
+        INT64 latency = 2000000;
+        Feed feed;
+        feed.frames = sine(440.0, 1.0, 0.1);
+        const INT64 total = (INT64)feed.frames.size() / 2;
+        ASSERT_EQ(S_OK, dev->Open(&f, nullptr, nullptr, nullptr, &latency, feedCallback, (DWORD_PTR)&feed));
+        INT64 early = -1;
+        ASSERT_EQ(S_OK, dev->Start(0));
+        ASSERT_TRUE(waitFor(&feed.started, 1, 5000));
+        dev->GetPlayedFrames(&early);
+        EXPECT_GE(early, 0);
+        INT64 played = 0, last = -1;
+        DWORD t0 = GetTickCount();
+        while (GetTickCount() - t0 < 8000) {
+            Sleep(100);
+            dev->GetPlayedFrames(&played);
+            if (played == last && feed.pos >= (size_t)total)
+                break;
+            last = played;
+        }
+        EXPECT_EQ(total + k.offsetFrames, played);
+        EXPECT_EQ(S_OK, dev->Close());
+    }
+    LONG zero = 0;
+    dev->SetParam(65, &zero);
+}
+
 TEST_F(WaveDeviceSink, CueAbandonedByClient)
 {
     WAVEFORMATEX f = pcm();
