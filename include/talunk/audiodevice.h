@@ -253,9 +253,10 @@ struct IAudioClasses : public IUnknown {
     virtual HRESULT STDMETHODCALLTYPE EnumOutputs(IEnumAudioOutputDevices** out) = 0;
 };
 
-#endif /* __cplusplus */
-
-/* Creates the audio classes object (IUnknown or IAudioClasses only). */
+/* Creates the audio classes object (IUnknown or IAudioClasses only); the
+   reserved word is not used. */
 YQEXPORT HRESULT YQAPI AudioClasses_CreateInstance(IUnknown* outer, REFIID riid, void** out, DWORD_PTR reserved);
+
+#endif /* __cplusplus */
 
 #endif
