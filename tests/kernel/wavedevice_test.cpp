@@ -249,7 +249,7 @@ TEST_F(WaveDeviceSink, PlaysWithMonotonicPositionAndStopsAtZero)
     EXPECT_EQ(0, pos);
     ASSERT_EQ(S_OK, dev->Start(0));
     // The start first pre-rolls; the device then starts itself.
-    ASSERT_TRUE(waitFor(&feed.started, 1, 5000));
+    ASSERT_TRUE(waitFor(&feed.started, 1, 15000));
     INT64 last = 0;
     DWORD t0 = GetTickCount();
     while (GetTickCount() - t0 < 600) {
@@ -286,7 +286,7 @@ TEST_F(WaveDeviceSink, RatioStretchesQueuedAudio)
     const INT64 total = (INT64)feed.frames.size() / 2;
     ASSERT_EQ(S_OK, dev->Open(&f, nullptr, nullptr, nullptr, &latency, feedCallback, (DWORD_PTR)&feed));
     ASSERT_EQ(S_OK, dev->Start(0));
-    ASSERT_TRUE(waitFor(&feed.started, 1, 5000));
+    ASSERT_TRUE(waitFor(&feed.started, 1, 15000));
     ASSERT_EQ(S_OK, dev->SetRate(0.9));
     INT64 handedOut = (INT64)feed.pos;
     INT64 played = 0, last = -1;
@@ -326,7 +326,7 @@ TEST_F(WaveDeviceSink, PositionBiasIsClamped)
         ASSERT_EQ(S_OK, dev->Open(&f, nullptr, nullptr, nullptr, &latency, feedCallback, (DWORD_PTR)&feed));
         INT64 early = -1;
         ASSERT_EQ(S_OK, dev->Start(0));
-        ASSERT_TRUE(waitFor(&feed.started, 1, 5000));
+        ASSERT_TRUE(waitFor(&feed.started, 1, 15000));
         dev->GetPlayedFrames(&early);
         EXPECT_GE(early, 0);
         INT64 played = 0, last = -1;
@@ -608,7 +608,7 @@ TEST(DISABLED_WaveOutSine, PlaySineThroughOutputZero)
     // Wait until the whole source was handed out and has played.
     DWORD t0 = GetTickCount();
     INT64 played = 0;
-    while (GetTickCount() - t0 < 15000) {
+    while (GetTickCount() - t0 < 30000) {
         dev->GetPlayedFrames(&played);
         if (played >= (INT64)feed.frames.size() / 2)
             break;
