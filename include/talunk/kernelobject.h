@@ -11,6 +11,8 @@
 
 #include "base.h"
 #include <objbase.h>
+#include <mmsystem.h>
+#include <mmreg.h>
 #include "metrics.h"
 
 /* Called by the kernel object on its final Release (the creator's 4th argument). */

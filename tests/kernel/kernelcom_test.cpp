@@ -125,6 +125,11 @@ TEST(KernelComServer, CreatorExports)
     ASSERT_NE(nullptr, transport);
     EXPECT_EQ(0u, transport->Release());
 
+    IAudioClasses* classes = nullptr;
+    ASSERT_EQ(S_OK, YqAudio_CreateAudioObject(reinterpret_cast<void**>(&classes)));
+    ASSERT_NE(nullptr, classes);
+    EXPECT_EQ(0u, classes->Release());
+
     void* mixer = reinterpret_cast<void*>(1);
     EXPECT_LT(YqAudio_CreateMixer(&mixer), 0);
     EXPECT_EQ(nullptr, mixer);

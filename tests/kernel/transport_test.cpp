@@ -448,7 +448,16 @@ TEST(TransportDirectAudio, PlayCuesAndStartsTheOpenOutputWithItsClockAsMaster)
     EXPECT_EQ(E_NOINTERFACE, master->QueryInterface(IID_IClockSource, reinterpret_cast<void**>(&source)));
     master->Release();
 
+    // A closed output no longer asks to be the master.
     EXPECT_EQ(S_OK, device->Close());
+    ASSERT_EQ(S_OK, t->Play(0x02000000, 0));
+    ASSERT_EQ(S_OK, t->GetClock(&master));
+    EXPECT_EQ(E_NOINTERFACE, master->QueryInterface(IID_IClockSource, reinterpret_cast<void**>(&source)));
+    master->Release();
+    // No output runs: the classes answer that nothing stopped, the run ends all the same.
+    EXPECT_TRUE(SUCCEEDED(t->Stop(0)));
+    t->GetState(&s);
+    EXPECT_EQ(0u, s & (YQTS_PLAYING | YQTS_STOPPING));
     device->Release();
     EXPECT_EQ(S_OK, t->Close());
     EXPECT_EQ(0u, t->Release());
