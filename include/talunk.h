@@ -63,5 +63,9 @@
 #include "talunk/helpmenu.h"
 #include "talunk/windowhelpers.h"
 #include "talunk/international.h"
+#include "talunk/guids.h"
+#include "talunk/kernelobject.h"
+#include "talunk/transport.h"
+#include "talunk/audiodevice.h"
 
 #endif

@@ -35,6 +35,9 @@ static bool hostIsRunDll()
 // The kernel's settings ("Kernel" under the application "Talun", version 1.0)
 // come first: the processor detection and the language code read them.
 
+// The kernel's COM class is registered by DllRegisterServer only (regsvr32
+// or the installer), never here: a copy loaded from elsewhere must not
+// re-point the machine-wide class to itself.
 static void startKernelServices(KernelState& ks)
 {
     HYQMETRIC settings = nullptr;

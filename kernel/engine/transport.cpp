@@ -1,0 +1,718 @@
+// transport.cpp - the transport object: creation, opening and closing, the
+// event protocol, the state words, the clock list and the operations that
+// are not runs (the runs are in transportruns.cpp).
+#include <windows.h>
+#include <mmsystem.h>
+#include <new>
+#include <string.h>
+#include "talunk.h"
+#include "talunk/transport.h"
+#include "transportobject.h"
+#include "transportclocks.h"
+
+namespace talunk::engine {
+
+namespace {
+
+template <class T>
+void releaseRef(T*& p)
+{
+    if (p) {
+        T* old = p;
+        p = nullptr;
+        old->Release();
+    }
+}
+
+}  // namespace
+
+Transport::Transport(YQOBJECTRELEASED released) : released_(released)
+{
+    InitializeCriticalSection(&posLock_);
+    InitializeCriticalSection(&stateLock_);
+    loop_.llStart = -1;
+    loop_.llLength = -1;
+}
+
+Transport::~Transport()
+{
+    // The audio classes are still held when the transport was never closed.
+    if (audio_) {
+        audio_->SetClock(nullptr);
+        audio_->SetMaster(nullptr, 0);
+        releaseRef(audio_);
+    }
+    releaseRef(midi_);
+    DeleteCriticalSection(&stateLock_);
+    DeleteCriticalSection(&posLock_);
+}
+
+HRESULT Transport::QueryInterface(REFIID riid, void** out)
+{
+    if (!out)
+        return E_POINTER;
+    if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IYQTransport)) {
+        *out = static_cast<IYQTransport*>(this);
+        AddRef();
+        return S_OK;
+    }
+    *out = nullptr;
+    return E_NOINTERFACE;
+}
+
+ULONG Transport::AddRef()
+{
+    return (ULONG)InterlockedIncrement(&refs_);
+}
+
+ULONG Transport::Release()
+{
+    LONG n = InterlockedDecrement(&refs_);
+    if (n == 0)
+        Destruct(1);
+    return (ULONG)n;
+}
+
+void Transport::Destruct(DWORD flags)
+{
+    YQOBJECTRELEASED released = released_;
+    this->~Transport();
+    if (released)
+        released(reinterpret_cast<IUnknown*>(this));  // told, never called back into
+    if (flags & 1)
+        GlobalObject::operator delete(this);
+}
+
+HRESULT Transport::event(DWORD code, DWORD* flags, LONGLONG* position, HRESULT status)
+{
+    YQTRANSPORTCALLBACK cb = callback_;
+    if (!cb)
+        return S_OK;
+    return cb(this, code, flags, user_, position, status);
+}
+
+DWORD Transport::masterMs()
+{
+    DWORD ms = 0;
+    if (masterClock_ && masterClock_->GetTimeMs(&ms) == S_OK)
+        return ms;
+    return YqGetMillisec();
+}
+
+void Transport::wake(DWORD timeout)
+{
+    waitTimeout_ = timeout;
+    if (wakeEvent_)
+        SetEvent(wakeEvent_);
+}
+
+void Transport::sleepUntilRun()
+{
+    waitTimeout_ = INFINITE;
+    if (wakeEvent_)
+        ResetEvent(wakeEvent_);
+}
+
+// ---- Opening and closing ------------------------------------------------------------
+
+HRESULT Transport::Open(DWORD* periodMs, DWORD, DWORD openFlags, YQTRANSPORTCALLBACK callback, DWORD_PTR user)
+{
+    DWORD period = periodMs ? *periodMs : 0;
+    if (isOpen())
+        return period == period_ ? S_OK : S_FALSE;
+
+    wakeEvent_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    if (!wakeEvent_)
+        return E_OUTOFMEMORY;
+    waitTimeout_ = INFINITE;
+    // The thread waits on the event before it looks at the open bit, so it
+    // may start before the bit is set.
+    state_ = YQTS_OPEN;
+    AddRef();  // the clock thread's own reference, dropped when it ends
+    thread_ = CreateThread(nullptr, 0, clockThreadMain, this, 0, &threadId_);
+    if (!thread_) {
+        InterlockedDecrement(&refs_);
+        state_ = 0;
+        CloseHandle(wakeEvent_);
+        wakeEvent_ = nullptr;
+        return E_OUTOFMEMORY;
+    }
+    period_ = period;
+    periodSet_ = period != 0 && timeBeginPeriod(period) == TIMERR_NOERROR;
+
+    if (!playClock_)
+        createPositionClock(this, 0, &playClock_);
+    if (!previewClock_)
+        createPositionClock(this, 1, &previewClock_);
+
+    callback_ = callback;
+    user_ = user;
+    running_ = FALSE;
+
+    if (openFlags & (YQRUN_MIXRECORD | YQRUN_MIXPLAY)) {
+        // Audio through the mixer manager, which this kernel does not
+        // provide yet: the audio classes stay absent, as for a failing
+        // creation.
+    } else if (openFlags & (YQRUN_AUDIORECORD | YQRUN_AUDIOPLAY)) {
+        YqAudio_CreateAudioObject(reinterpret_cast<void**>(&audio_));
+    }
+    // The MIDI and video classes are created here once the kernel provides them.
+
+    rebuildClockList();
+    event(YQTE_OPENED, nullptr, nullptr, S_OK);
+    return S_OK;
+}
+
+HRESULT Transport::Close()
+{
+    if (!isOpen())
+        return E_UNEXPECTED;
+    // Every kind of run ends before the devices are released.
+    HRESULT hr = S_OK;
+    if (state_ & (YQTS_PLAYING | YQTS_MONITORING | YQTS_RECORDING) || running_) {
+        if (state_ & YQTS_CHASERUN)
+            hr = ChaseStop();
+        else
+            hr = stopPlayRun(runFlags(), S_OK);
+        if (hr == YQ_S_NOTHINGDONE)
+            hr = S_OK;
+    }
+    if (state_ & YQTS_PREVIEWING) {
+        HRESULT p = stopPreviewRun(runFlags(), S_OK);
+        if (SUCCEEDED(hr) && FAILED(p))
+            hr = p;
+    }
+    if (chasePrepared_)
+        ChaseStop();
+
+    releaseRef(masterClock_);
+    releaseRef(clockList_);
+    releaseRef(referenceClock_);
+    releaseRef(playClock_);
+    releaseRef(previewClock_);
+
+    state_ = 0;
+    waitTimeout_ = 0;
+    SetEvent(wakeEvent_);
+    bool ended = true;
+    if (GetCurrentThreadId() != threadId_)
+        ended = WaitForSingleObject(thread_, 20000) == WAIT_OBJECT_0;
+    else
+        ended = false;  // called from the clock thread itself: it ends on return
+    CloseHandle(thread_);
+    if (ended)
+        CloseHandle(wakeEvent_);
+    else
+        orphanEvent_ = wakeEvent_;  // a thread still running closes its event when it ends
+    thread_ = nullptr;
+    wakeEvent_ = nullptr;
+    threadId_ = 0;
+    if (periodSet_)
+        timeEndPeriod(period_);
+    periodSet_ = FALSE;
+
+    if (audio_) {
+        audio_->SetClock(nullptr);
+        audio_->SetMaster(nullptr, 0);
+    }
+    releaseRef(audio_);
+    releaseRef(mixer_);
+    releaseRef(mixerManager_);
+    releaseRef(midi_);
+    releaseRef(video_);
+    callback_ = nullptr;
+    user_ = 0;
+    return hr;
+}
+
+HRESULT Transport::rebuildClockList()
+{
+    releaseRef(clockList_);
+    HRESULT hr = createClockList(&clockList_);
+    if (FAILED(hr))
+        return hr;
+    if (!referenceClock_)
+        createReferenceClock(playClock_, &referenceClock_);
+    if (audio_ && !mixer_) {
+        IEnumAudioOutputDevices* outputs = nullptr;
+        if (SUCCEEDED(audio_->EnumOutputs(&outputs)) && outputs) {
+            IAudioOutputDevice* device = nullptr;
+            while (outputs->Next(1, &device, nullptr) == S_OK && device) {
+                IClockSource* clock = nullptr;
+                if (SUCCEEDED(createOutputDeviceClock(device, &clock))) {
+                    clockList_->Add(clock);
+                    clock->Release();
+                }
+                device->Release();
+                device = nullptr;
+            }
+            outputs->Release();
+        }
+        IEnumAudioInputDevices* inputs = nullptr;
+        if (SUCCEEDED(audio_->EnumInputs(&inputs)) && inputs) {
+            IAudioInputDevice* device = nullptr;
+            while (inputs->Next(1, &device, nullptr) == S_OK && device) {
+                IClockSource* clock = nullptr;
+                if (SUCCEEDED(createInputDeviceClock(device, &clock))) {
+                    clockList_->Add(clock);
+                    clock->Release();
+                }
+                device->Release();
+                device = nullptr;
+            }
+            inputs->Release();
+        }
+    }
+    // The chase reader with its clock, the time code generator and the MIDI
+    // clock generator join the list here once the kernel provides them.
+    return hr;
+}
+
+HRESULT Transport::chooseMasterClock()
+{
+    IClock* chosen = nullptr;
+    IEnumClockSources* walk = nullptr;
+    if (clockList_ && SUCCEEDED(enumClockList(clockList_, &walk))) {
+        IClock* clock = nullptr;
+        while (!chosen && walk->Next(1, &clock, nullptr) == S_OK) {
+            IClockSource* source = nullptr;
+            if (SUCCEEDED(clock->QueryInterface(IID_IClockSource, reinterpret_cast<void**>(&source)))) {
+                if (source->IsPreferred() == S_OK) {
+                    chosen = clock;
+                    clock = nullptr;
+                }
+                source->Release();
+            }
+            if (clock)
+                clock->Release();
+            clock = nullptr;
+        }
+        walk->Release();
+    }
+    HRESULT hr = SetClock(chosen, FALSE);
+    if (chosen)
+        chosen->Release();
+    return hr;
+}
+
+// ---- Objects and clocks ------------------------------------------------------------------
+
+HRESULT Transport::GetInterface(REFIID riid, void** out)
+{
+    if (!out)
+        return E_POINTER;
+    *out = nullptr;
+    IUnknown* held = nullptr;
+    if (IsEqualIID(riid, IID_IYQMixerManager))
+        held = mixerManager_;
+    else if (IsEqualIID(riid, IID_IYQMixer))
+        held = mixer_;
+    else if (IsEqualIID(riid, IID_IAudioClasses))
+        held = audio_;
+    else if (IsEqualIID(riid, IID_IMIDIClasses))
+        held = midi_;
+    if (!held)
+        return E_NOINTERFACE;
+    return held->QueryInterface(riid, out);
+}
+
+HRESULT Transport::SetMixer(IUnknown* mixer)
+{
+    if (!isOpen())
+        return E_UNEXPECTED;
+    releaseRef(mixer_);
+    releaseRef(previewNode_);
+    if (mixer) {
+        // The mixer's interface is not part of this kernel build; a mixer
+        // from elsewhere cannot be driven.
+        return E_NOINTERFACE;
+    }
+    return S_OK;
+}
+
+HRESULT Transport::AddPropertyPages(LPFNADDPROPSHEETPAGE add, LPARAM value, DWORD flags)
+{
+    if (!isOpen())
+        return E_UNEXPECTED;
+    // The sync pages come with the sync devices; the audio classes add theirs.
+    if ((flags & 0x20) && audio_)
+        audio_->AddPropertyPages(add, value, 0);
+    return S_OK;
+}
+
+HRESULT Transport::SaveSyncSettings()
+{
+    HYQMETRIC settings = nullptr;
+    if (SUCCEEDED(YqMetric_Open(&settings, "Talun", TALUNK_VERSION, "Kernel\\Transport"))) {
+        // The chase reader and the generators save theirs here when present.
+        YqMetric_Close(settings);
+    }
+    return audio_ ? audio_->SaveSettings() : S_OK;
+}
+
+HRESULT Transport::LoadSyncSettings()
+{
+    HYQMETRIC settings = nullptr;
+    if (SUCCEEDED(YqMetric_Open(&settings, "Talun", TALUNK_VERSION, "Kernel\\Transport"))) {
+        // The sync devices load only with the MIDI classes, which look their
+        // devices up by name.
+        YqMetric_Close(settings);
+    }
+    return audio_ ? audio_->LoadSettings() : S_OK;
+}
+
+HRESULT Transport::GetSyncStatus(DWORD source, DWORD* rateCode, BOOL* active, LONGLONG* offset)
+{
+    if (!isOpen())
+        return E_UNEXPECTED;
+    if (source == 1 || source == 2)
+        return S_FALSE;  // the chase reader and the time code generator are absent
+    if (rateCode)
+        *rateCode = 0;
+    if (active)
+        *active = FALSE;
+    if (offset)
+        *offset = 0;
+    return S_FALSE;
+}
+
+HRESULT Transport::SetClock(IClock* clock, BOOL passToAudio)
+{
+    releaseRef(masterClock_);
+    HRESULT hr = S_OK;
+    if (clock) {
+        masterClock_ = clock;
+        clock->AddRef();
+    } else if (clockList_) {
+        hr = clockList_->GetDefault(&masterClock_);
+    }
+    if (audio_)
+        audio_->SetClock(passToAudio ? clock : nullptr);
+    return hr;
+}
+
+HRESULT Transport::GetClock(IClock** out)
+{
+    if (!out)
+        return E_POINTER;
+    *out = masterClock_;
+    if (!masterClock_)
+        return S_FALSE;
+    masterClock_->AddRef();
+    return S_OK;
+}
+
+HRESULT Transport::GetReferenceClock(IReferenceClock** out)
+{
+    if (!out)
+        return E_POINTER;
+    *out = referenceClock_;
+    if (!referenceClock_)
+        return E_NOINTERFACE;
+    referenceClock_->AddRef();
+    return S_OK;
+}
+
+// ---- Chase and sync outputs (the reader and the generators are absent) ----------------------
+
+HRESULT Transport::ResetChase()
+{
+    return S_FALSE;
+}
+
+HRESULT Transport::CanChase(DWORD source)
+{
+    return source == 1 ? YQ_S_NOSYNC : E_NOTIMPL;
+}
+
+HRESULT Transport::EnableChase(BOOL on, DWORD source)
+{
+    if (source != 1)
+        return E_NOTIMPL;
+    if (!on)
+        syncState_ &= ~YQTS_CHASEBITS;
+    // Without a chase reader there is no chase control to switch.
+    return YQ_S_NOSYNC;
+}
+
+HRESULT Transport::chaseStateChanged(DWORD state)
+{
+    // Only the chase bits change: the generators' bits stay as they are.
+    DWORD bits = 0;
+    switch (state) {
+    case 2: bits = YQTS_CHASELOCKED; break;
+    case 3: bits = YQTS_CHASEWAITING; break;
+    case 4:
+    case 5: bits = YQTS_CHASEOTHER; break;
+    default: return S_OK;
+    }
+    syncState_ = (syncState_ & ~YQTS_CHASEBITS) | bits;
+    return S_OK;
+}
+
+HRESULT Transport::CanGenerateSync(DWORD kind)
+{
+    if (!isOpen())
+        return E_UNEXPECTED;
+    return (kind == 1 || kind == 2) ? YQ_S_NOSYNC : E_NOTIMPL;
+}
+
+HRESULT Transport::EnableSyncOutput(BOOL, DWORD kind)
+{
+    if (!isOpen())
+        return E_UNEXPECTED;
+    return (kind == 1 || kind == 2) ? YQ_S_NOSYNC : E_NOTIMPL;
+}
+
+// ---- Simple values -------------------------------------------------------------------------
+
+HRESULT Transport::Reserved1(DWORD_PTR, DWORD_PTR, DWORD_PTR, DWORD_PTR, DWORD_PTR)
+{
+    return isOpen() ? E_NOTIMPL : E_UNEXPECTED;
+}
+HRESULT Transport::Reserved2(DWORD_PTR) { return isOpen() ? E_NOTIMPL : E_UNEXPECTED; }
+HRESULT Transport::Reserved3(DWORD_PTR) { return isOpen() ? E_NOTIMPL : E_UNEXPECTED; }
+HRESULT Transport::Reserved4(DWORD_PTR) { return isOpen() ? S_OK : E_UNEXPECTED; }
+HRESULT Transport::Reserved5(DWORD_PTR) { return isOpen() ? E_NOTIMPL : E_UNEXPECTED; }
+
+HRESULT Transport::GetTime(MMTIME* time, DWORD source)
+{
+    if (!isOpen())
+        return E_UNEXPECTED;
+    if (!time)
+        return E_POINTER;
+    if (source != 0)
+        return S_FALSE;  // the generators are absent
+    switch (time->wType) {
+    case TIME_MS:
+    case TIME_SAMPLES:
+    case TIME_BYTES:
+    case TIME_MIDI:
+    case TIME_TICKS:
+        time->u.ms = 0;
+        return S_FALSE;
+    case TIME_SMPTE:
+        return S_OK;
+    default:
+        return S_FALSE;
+    }
+}
+
+HRESULT Transport::GetPosition(LONGLONG* position, DWORD source)
+{
+    if (!isOpen())
+        return E_UNEXPECTED;
+    if (!position)
+        return E_POINTER;
+    switch (source) {
+    case 0:
+        *position = playPosition();
+        return S_OK;
+    case 16:
+        *position = previewPosition();
+        return S_OK;
+    default:
+        *position = 0;
+        return S_FALSE;
+    }
+}
+
+HRESULT Transport::GetState(DWORD* state)
+{
+    if (!state)
+        return E_POINTER;
+    *state = state_ | syncState_;
+    return isOpen() ? S_OK : E_UNEXPECTED;
+}
+
+HRESULT Transport::SyncState(DWORD_PTR)
+{
+    if (!isOpen()) {
+        errorFlag_ = TRUE;
+        errorStatus_ = E_UNEXPECTED;
+        return E_UNEXPECTED;
+    }
+    EnterCriticalSection(&stateLock_);
+    LeaveCriticalSection(&stateLock_);
+    return S_OK;
+}
+
+HRESULT Transport::GetClientValue(DWORD_PTR* value)
+{
+    if (!isOpen())
+        return E_UNEXPECTED;
+    if (!value)
+        return E_POINTER;
+    *value = clientValue_;
+    return S_OK;
+}
+
+HRESULT Transport::SetClientValue(DWORD_PTR value)
+{
+    if (!isOpen())
+        return E_UNEXPECTED;
+    clientValue_ = value;
+    return S_OK;
+}
+
+HRESULT Transport::GetParam(DWORD id, void* value)
+{
+    if (!isOpen())
+        return E_UNEXPECTED;
+    if (!value)
+        return E_POINTER;
+    switch (id) {
+    case 1:
+        *static_cast<LONGLONG*>(value) = param1_;
+        return S_OK;
+    case 3:
+        return S_FALSE;  // no MIDI clock generator
+    case 4:
+        return E_NOTIMPL;
+    case 5: {
+        Lock lock(posLock_);
+        *static_cast<LONGLONG*>(value) = endPosition_;
+        return S_OK;
+    }
+    default:
+        return S_FALSE;
+    }
+}
+
+HRESULT Transport::SetParam(DWORD id, const void* value)
+{
+    if (!isOpen())
+        return E_UNEXPECTED;
+    if (!value)
+        return E_POINTER;
+    Lock lock(posLock_);
+    switch (id) {
+    case 1:
+        param1_ = *static_cast<const LONGLONG*>(value);
+        return S_OK;
+    case 2:
+        // The tempo goes to the MIDI clock generator, absent here.
+        return *static_cast<const DWORD*>(value) == 0 ? E_INVALIDARG : S_FALSE;
+    case 3:
+        return *static_cast<const DWORD*>(value) < 24 ? E_INVALIDARG : S_FALSE;
+    case 4:
+        return E_NOTIMPL;
+    case 5:
+        return SetEndPosition(*static_cast<const LONGLONG*>(value));
+    case 4096:
+        param4096_ = *static_cast<const DWORD*>(value);
+        return S_OK;
+    default:
+        return S_FALSE;
+    }
+}
+
+HRESULT Transport::SetTempo(DWORD, LONGLONG, BOOL)
+{
+    if (!isOpen())
+        return E_UNEXPECTED;
+    return S_OK;  // the tempo map belongs to the MIDI clock generator, absent here
+}
+
+HRESULT Transport::SetTimecodeOffset(DWORD_PTR, LONGLONG)
+{
+    return S_FALSE;
+}
+
+HRESULT Transport::Locate(LONGLONG position, LONGLONG end)
+{
+    if (!isOpen())
+        return E_UNEXPECTED;
+    if (end >= 0)
+        return S_FALSE;
+    Lock lock(posLock_);
+    position_ = position;
+    return S_OK;
+}
+
+HRESULT Transport::SetEndPosition(LONGLONG end)
+{
+    if (!isOpen())
+        return E_UNEXPECTED;
+    if (end < 0)
+        return E_INVALIDARG;
+    Lock lock(posLock_);
+    endPosition_ = end;
+    return S_OK;
+}
+
+HRESULT Transport::GetEndPosition(LONGLONG* end)
+{
+    if (!isOpen())
+        return E_UNEXPECTED;
+    if (!end)
+        return E_POINTER;
+    *end = 0;
+    Lock lock(posLock_);
+    *end = endPosition_;
+    return S_OK;
+}
+
+HRESULT Transport::SetPreviewEndPosition(LONGLONG end)
+{
+    if (!isOpen())
+        return E_UNEXPECTED;
+    if (end < 0)
+        return E_INVALIDARG;
+    Lock lock(posLock_);
+    previewEnd_ = end;
+    return S_OK;
+}
+
+// ---- Enumerators ---------------------------------------------------------------------------------
+
+HRESULT Transport::EnumAudioOutputs(IEnumAudioOutputDevices** out)
+{
+    if (!out)
+        return E_POINTER;
+    *out = nullptr;
+    return audio_ ? audio_->EnumOutputs(out) : S_FALSE;
+}
+
+HRESULT Transport::EnumAudioInputs(IEnumAudioInputDevices** out)
+{
+    if (!out)
+        return E_POINTER;
+    *out = nullptr;
+    return audio_ ? audio_->EnumInputs(out) : S_FALSE;
+}
+
+// The MIDI classes, the video classes and the mixer are not held by this
+// kernel build: their enumerators answer that the object is absent.
+#define ABSENT_ENUM(name)                 \
+    HRESULT Transport::name(IUnknown** out) \
+    {                                     \
+        if (!out)                         \
+            return E_POINTER;             \
+        *out = nullptr;                   \
+        return S_FALSE;                   \
+    }
+ABSENT_ENUM(EnumMIDIOutputs)
+ABSENT_ENUM(EnumMIDIInputs)
+ABSENT_ENUM(EnumVideoInputs)
+ABSENT_ENUM(EnumVideoOutputs)
+ABSENT_ENUM(EnumMixerNodes)
+ABSENT_ENUM(EnumMixerInputs)
+#undef ABSENT_ENUM
+
+}  // namespace talunk::engine
+
+using talunk::engine::Transport;
+
+YQEXPORT HRESULT YQAPI Transport_CreateInstance(IUnknown*, REFIID riid, void** out, YQOBJECTRELEASED released)
+{
+    if (!out)
+        return E_POINTER;
+    *out = nullptr;
+    if (!IsEqualIID(riid, IID_IUnknown) && !IsEqualIID(riid, IID_IYQTransport))
+        return E_NOINTERFACE;
+    Transport* transport = new (std::nothrow) Transport(released);
+    if (!transport)
+        return E_OUTOFMEMORY;
+    return transport->QueryInterface(riid, out);
+}

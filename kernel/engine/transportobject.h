@@ -1,0 +1,167 @@
+// transportobject.h - the transport object (internal).
+#pragma once
+#include <windows.h>
+#include "talunk/transport.h"
+#include "wavedevice.h"
+
+namespace talunk::engine {
+
+class Transport final : public IYQTransport, public GlobalObject {
+public:
+    explicit Transport(YQOBJECTRELEASED released);
+
+    // IUnknown
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override;
+    ULONG STDMETHODCALLTYPE AddRef() override;
+    ULONG STDMETHODCALLTYPE Release() override;
+    // IYQTransport
+    HRESULT STDMETHODCALLTYPE GetInterface(REFIID riid, void** out) override;
+    HRESULT STDMETHODCALLTYPE SetMixer(IUnknown* mixer) override;
+    HRESULT STDMETHODCALLTYPE AddPropertyPages(LPFNADDPROPSHEETPAGE add, LPARAM value, DWORD flags) override;
+    HRESULT STDMETHODCALLTYPE SaveSyncSettings() override;
+    HRESULT STDMETHODCALLTYPE LoadSyncSettings() override;
+    HRESULT STDMETHODCALLTYPE Open(DWORD* periodMs, DWORD unused, DWORD openFlags, YQTRANSPORTCALLBACK callback,
+                                   DWORD_PTR user) override;
+    HRESULT STDMETHODCALLTYPE Close() override;
+    HRESULT STDMETHODCALLTYPE GetSyncStatus(DWORD source, DWORD* rateCode, BOOL* active, LONGLONG* offset) override;
+    HRESULT STDMETHODCALLTYPE SetClock(IClock* clock, BOOL passToAudio) override;
+    HRESULT STDMETHODCALLTYPE GetClock(IClock** out) override;
+    HRESULT STDMETHODCALLTYPE GetReferenceClock(IReferenceClock** out) override;
+    HRESULT STDMETHODCALLTYPE ResetChase() override;
+    HRESULT STDMETHODCALLTYPE CanChase(DWORD source) override;
+    HRESULT STDMETHODCALLTYPE EnableChase(BOOL on, DWORD source) override;
+    HRESULT STDMETHODCALLTYPE CanGenerateSync(DWORD kind) override;
+    HRESULT STDMETHODCALLTYPE EnableSyncOutput(BOOL on, DWORD kind) override;
+    HRESULT STDMETHODCALLTYPE ChaseStart(LONGLONG position) override;
+    HRESULT STDMETHODCALLTYPE ChaseRequest(LONGLONG position) override;
+    HRESULT STDMETHODCALLTYPE ChasePrepare(LONGLONG position) override;
+    HRESULT STDMETHODCALLTYPE ChaseStop() override;
+    HRESULT STDMETHODCALLTYPE Play(DWORD runFlags, LONGLONG position) override;
+    HRESULT STDMETHODCALLTYPE Reserved1(DWORD_PTR, DWORD_PTR, DWORD_PTR, DWORD_PTR, DWORD_PTR) override;
+    HRESULT STDMETHODCALLTYPE Reserved2(DWORD_PTR) override;
+    HRESULT STDMETHODCALLTYPE Stop(DWORD runFlags) override;
+    HRESULT STDMETHODCALLTYPE UpdatePlay(DWORD runFlags, LONGLONG position, LONGLONG end,
+                                         const tPLAYREGION* loop) override;
+    HRESULT STDMETHODCALLTYPE StartInput(DWORD runFlags, LONGLONG position, DWORD_PTR unused) override;
+    HRESULT STDMETHODCALLTYPE StopInput(DWORD runFlags, DWORD_PTR unused) override;
+    HRESULT STDMETHODCALLTYPE SetPlayRate(double rate, DWORD flag) override;
+    HRESULT STDMETHODCALLTYPE GetPlayRate(double* rate) override;
+    HRESULT STDMETHODCALLTYPE StartPreview(DWORD runFlags, LONGLONG position) override;
+    HRESULT STDMETHODCALLTYPE Reserved3(DWORD_PTR) override;
+    HRESULT STDMETHODCALLTYPE StopPreview(DWORD runFlags) override;
+    HRESULT STDMETHODCALLTYPE UpdatePreview(LONGLONG position, LONGLONG end, const tPLAYREGION* loop) override;
+    HRESULT STDMETHODCALLTYPE Reserved4(DWORD_PTR) override;
+    HRESULT STDMETHODCALLTYPE GetTime(MMTIME* time, DWORD source) override;
+    HRESULT STDMETHODCALLTYPE GetPosition(LONGLONG* position, DWORD source) override;
+    HRESULT STDMETHODCALLTYPE GetState(DWORD* state) override;
+    HRESULT STDMETHODCALLTYPE SyncState(DWORD_PTR unused) override;
+    HRESULT STDMETHODCALLTYPE GetClientValue(DWORD_PTR* value) override;
+    HRESULT STDMETHODCALLTYPE SetClientValue(DWORD_PTR value) override;
+    HRESULT STDMETHODCALLTYPE GetParam(DWORD id, void* value) override;
+    HRESULT STDMETHODCALLTYPE SetParam(DWORD id, const void* value) override;
+    HRESULT STDMETHODCALLTYPE SetTempo(DWORD tempo, LONGLONG position, BOOL clearMap) override;
+    HRESULT STDMETHODCALLTYPE SetTimecodeOffset(DWORD_PTR unused, LONGLONG offset) override;
+    HRESULT STDMETHODCALLTYPE Locate(LONGLONG position, LONGLONG end) override;
+    HRESULT STDMETHODCALLTYPE SetEndPosition(LONGLONG end) override;
+    HRESULT STDMETHODCALLTYPE GetEndPosition(LONGLONG* end) override;
+    HRESULT STDMETHODCALLTYPE SetLoop(const tPLAYREGION* loop) override;
+    HRESULT STDMETHODCALLTYPE SetPreviewEndPosition(LONGLONG end) override;
+    HRESULT STDMETHODCALLTYPE Reserved5(DWORD_PTR) override;
+    HRESULT STDMETHODCALLTYPE SetPreviewLoop(const tPLAYREGION* loop) override;
+    HRESULT STDMETHODCALLTYPE EnumAudioOutputs(IEnumAudioOutputDevices** out) override;
+    HRESULT STDMETHODCALLTYPE EnumAudioInputs(IEnumAudioInputDevices** out) override;
+    HRESULT STDMETHODCALLTYPE EnumMIDIOutputs(IUnknown** out) override;
+    HRESULT STDMETHODCALLTYPE EnumMIDIInputs(IUnknown** out) override;
+    HRESULT STDMETHODCALLTYPE EnumVideoInputs(IUnknown** out) override;
+    HRESULT STDMETHODCALLTYPE EnumVideoOutputs(IUnknown** out) override;
+    HRESULT STDMETHODCALLTYPE EnumMixerNodes(IUnknown** out) override;
+    HRESULT STDMETHODCALLTYPE EnumMixerInputs(IUnknown** out) override;
+    void STDMETHODCALLTYPE Destruct(DWORD flags) override;
+
+    // Positions read by the clocks and the clock thread.
+    LONGLONG playPosition();
+    LONGLONG previewPosition();
+    // Reader states reported through the chase notification object.
+    HRESULT chaseStateChanged(DWORD state);
+
+private:
+    ~Transport();
+    bool isOpen() const { return (state_ & YQTS_OPEN) != 0; }
+    DWORD runFlags() const { return flagsLow_ | flagsHigh_; }
+    void storeRunFlags(DWORD flags)
+    {
+        flagsLow_ = flags & 0xFFFF;
+        flagsHigh_ = flags & 0xFFFF0000;
+    }
+    HRESULT event(DWORD code, DWORD* flags, LONGLONG* position, HRESULT status);
+    DWORD masterMs();
+    void setPosition(LONGLONG pos);
+    void copyLoop(tPLAYREGION& into, const tPLAYREGION* from, bool keepSwitchOnMinus1);
+    HRESULT rebuildClockList();
+    HRESULT chooseMasterClock();
+
+    // Runs.
+    HRESULT prepare(LONGLONG pos, DWORD* flags);
+    HRESULT prepareDevices(LONGLONG pos, DWORD flags);
+    HRESULT start(LONGLONG pos, DWORD flags);
+    HRESULT startDevices(LONGLONG pos, DWORD flags, LONG* monitorDelta, DWORD* started);
+    HRESULT stopDevicesOnly(DWORD flags, DWORD classes, LONG* monitorDelta);
+    void countMonitorsStarted(DWORD flags, LONG n, LONGLONG pos);
+    HRESULT stopPlayRun(DWORD flags, HRESULT status);
+    HRESULT stopDevices(DWORD flags, HRESULT status);
+    void endRun(DWORD flags, LONG monitorDelta);
+    HRESULT stopPreviewRun(DWORD flags, HRESULT status);
+    HRESULT stopPreviewDevices(DWORD flags, HRESULT status);
+    void wake(DWORD timeout);
+    void sleepUntilRun();
+
+    static DWORD WINAPI clockThreadMain(void* self);
+    void clockThread();
+
+    volatile LONG refs_ = 0;
+    YQOBJECTRELEASED released_;
+    CRITICAL_SECTION posLock_;
+    CRITICAL_SECTION stateLock_;
+    volatile BOOL reverse_ = FALSE;
+    double rate_ = 1.0;
+    BOOL errorFlag_ = FALSE;
+    HRESULT errorStatus_ = S_OK;
+    HANDLE wakeEvent_ = nullptr;
+    volatile DWORD waitTimeout_ = INFINITE;
+    HANDLE thread_ = nullptr;
+    void* volatile orphanEvent_ = nullptr;  // wake event left to a clock thread that outlived Close
+    DWORD threadId_ = 0;
+    IClockList* clockList_ = nullptr;
+    IClock* playClock_ = nullptr;
+    IReferenceClock* referenceClock_ = nullptr;
+    IClock* previewClock_ = nullptr;
+    IClock* masterClock_ = nullptr;
+    tPLAYREGION loop_ = {};
+    DWORD loopsDone_ = 0;
+    tPLAYREGION previewLoop_ = {};
+    YQTRANSPORTCALLBACK callback_ = nullptr;
+    DWORD_PTR user_ = 0;
+    volatile DWORD flagsLow_ = 0, flagsHigh_ = 0;
+    DWORD chaseFlags_ = 0;
+    LONGLONG param1_ = 10000000;
+    volatile LONGLONG position_ = 0, startPosition_ = 0, endPosition_ = 864000000000LL;
+    volatile DWORD startTick_ = 0;
+    volatile LONGLONG previewPosition_ = 0, previewStart_ = 0, previewEnd_ = 0;
+    volatile BOOL running_ = FALSE, updating_ = FALSE, chasePrepared_ = FALSE, chaseSuspended_ = FALSE;
+    volatile DWORD state_ = 0, syncState_ = 0;
+    DWORD_PTR clientValue_ = 0;
+    DWORD period_ = 0;
+    BOOL periodSet_ = FALSE;
+    IAudioClasses* audio_ = nullptr;
+    // The mixer, its manager, the preview node, the MIDI and the video
+    // classes are held here when the kernel provides them.
+    IUnknown* mixer_ = nullptr;
+    IUnknown* mixerManager_ = nullptr;
+    IUnknown* previewNode_ = nullptr;
+    IUnknown* midi_ = nullptr;
+    IUnknown* video_ = nullptr;
+    LONG monitorCount_ = 0;
+    DWORD param4096_ = 0;
+};
+
+}  // namespace talunk::engine

@@ -1,0 +1,709 @@
+// transportruns.cpp - the transport's runs: play, record and monitor runs,
+// previews and chase runs, the clock thread that ends them, and the play
+// position with its loop and rate.
+#include <windows.h>
+#include <math.h>
+#include "talunk.h"
+#include "transportobject.h"
+
+namespace talunk::engine {
+
+namespace {
+
+// Device bits of a run that make it a playing run (video, audio play
+// through the mixer or directly, MIDI).
+constexpr DWORD kPlayBits = YQRUN_VIDEOOUT | YQRUN_VIDEOIN | YQRUN_MIXPLAY | YQRUN_MIDIOUT | YQRUN_MIDIIN |
+                            YQRUN_AUDIOPLAY;
+constexpr DWORD kAudioClassBits = YQRUN_AUDIOPLAY | YQRUN_AUDIORECORD;
+// Device classes of a run, for undoing a partial start.
+constexpr DWORD kClassAudio = 1;
+
+bool records(DWORD flags)
+{
+    return (flags & (YQRUN_MIXRECORD | YQRUN_AUDIORECORD)) != 0;
+}
+bool monitors(DWORD flags)
+{
+    return (flags & (YQRUN_MIXRECORD | YQRUN_MONITOR)) == (YQRUN_MIXRECORD | YQRUN_MONITOR);
+}
+// A run that only monitors inputs: it has no stopped event.
+bool monitorOnly(DWORD flags)
+{
+    return monitors(flags) && !(flags & (kPlayBits | YQRUN_AUDIORECORD));
+}
+// Runs that play audio or record without monitoring.
+bool playsOrRecords(DWORD flags)
+{
+    return (flags & (YQRUN_MIXPLAY | YQRUN_AUDIOPLAY)) || (records(flags) && !monitors(flags));
+}
+
+void loopEnd(const tPLAYREGION& loop, LONGLONG* end)
+{
+    *end = loop.llStart + loop.llLength;
+}
+
+}  // namespace
+
+// ---- Device dispatch -----------------------------------------------------------------------
+// The audio classes take a run's direct audio bits when no mixer drives the
+// run.  The mixer, the MIDI and the video classes join here when the kernel
+// provides them.
+
+HRESULT Transport::prepareDevices(LONGLONG, DWORD flags)
+{
+    HRESULT hr = S_OK;
+    if (audio_ && !mixer_) {
+        switch (flags & kAudioClassBits) {
+        case YQRUN_AUDIOPLAY: hr = audio_->CueOutputs(); break;
+        case YQRUN_AUDIORECORD: hr = audio_->StopInputs(); break;
+        case kAudioClassBits: hr = audio_->CueAll(); break;
+        }
+    }
+    return hr;
+}
+
+HRESULT Transport::startDevices(LONGLONG, DWORD flags, LONG* monitorDelta, DWORD* started)
+{
+    *monitorDelta = 0;
+    *started = 0;
+    HRESULT hr = S_OK;
+    if (audio_ && !mixer_ && (flags & kAudioClassBits)) {
+        switch (flags & kAudioClassBits) {
+        case YQRUN_AUDIOPLAY: hr = audio_->StartOutputs(0); break;
+        case YQRUN_AUDIORECORD: hr = audio_->StartInputs(); break;
+        case kAudioClassBits: hr = audio_->StartAll(0); break;
+        }
+        if (FAILED(hr))
+            return hr;
+        *started |= kClassAudio;
+    }
+    return hr;
+}
+
+HRESULT Transport::stopDevicesOnly(DWORD flags, DWORD classes, LONG* monitorDelta)
+{
+    *monitorDelta = 0;
+    HRESULT hr = S_OK;
+    if ((classes & kClassAudio) && audio_ && !mixer_) {
+        switch (flags & kAudioClassBits) {
+        case YQRUN_AUDIOPLAY: hr = audio_->StopOutputs(); break;
+        case YQRUN_AUDIORECORD: hr = audio_->ResetInputs(); break;
+        case kAudioClassBits: hr = audio_->StopAll(); break;
+        }
+    }
+    return hr;
+}
+
+// ---- Play runs -------------------------------------------------------------------------------
+
+HRESULT Transport::Play(DWORD flags, LONGLONG pos)
+{
+    if (!isOpen())
+        return E_UNEXPECTED;
+    {
+        Lock state(stateLock_);
+        // At most one play run exists, whatever its devices.
+        if (running_ || (state_ & (YQTS_PLAYING | YQTS_MONITORING | YQTS_RECORDING))) {
+            if (!(flags & YQRUN_RESTART))
+                return S_OK;
+            HRESULT hr = stopPlayRun(runFlags(), S_OK);
+            if (FAILED(hr)) {
+                state_ &= ~YQTS_PLAYING;
+                return hr;
+            }
+        }
+        storeRunFlags(flags);
+        Lock position(posLock_);
+        startPosition_ = pos;
+        position_ = pos;
+        startTick_ = 0;
+    }
+    reverse_ = (flags & YQRUN_REVERSE) != 0;
+    {
+        Lock state(stateLock_);
+        HRESULT hr = prepare(pos, &flags);
+        if (FAILED(hr) || hr == YQ_S_NOTHINGDONE)
+            return hr;
+    }
+    chooseMasterClock();
+    Lock state(stateLock_);
+    return start(pos, flags);
+}
+
+HRESULT Transport::prepare(LONGLONG pos, DWORD* flags)
+{
+    LONGLONG p = pos;
+    HRESULT hr = event(YQTE_PREPARE, flags, &p, S_OK);
+    if (FAILED(hr) || hr == YQ_S_NOTHINGDONE)
+        return hr;
+    storeRunFlags(*flags);
+    loopsDone_ = 0;
+    chaseSuspended_ = FALSE;
+    if (playsOrRecords(*flags) && (syncState_ & (YQTS_CHASEWAITING | YQTS_CHASELOCKED))) {
+        hr = EnableChase(FALSE, 1);
+        if (FAILED(hr)) {
+            event(YQTE_STOPPED, flags, nullptr, S_OK);
+            return hr;
+        }
+        chaseSuspended_ = TRUE;
+    }
+    hr = prepareDevices(pos, *flags);
+    if (FAILED(hr))
+        event(YQTE_STOPPED, flags, nullptr, S_OK);
+    return hr;
+}
+
+void Transport::countMonitorsStarted(DWORD flags, LONG n, LONGLONG pos)
+{
+    if (records(flags)) {
+        if (monitors(flags)) {
+            if (monitorCount_ == 0 && n > 0) {
+                monitorCount_ = n;
+                state_ |= YQTS_MONITORING;
+                LONGLONG p = pos;
+                event(YQTE_MONITORON, &flags, &p, S_OK);
+            } else {
+                monitorCount_ += n;
+                if (monitorCount_ != 0)
+                    state_ |= YQTS_MONITORING;
+            }
+        } else {
+            state_ |= YQTS_RECORDING;
+        }
+    }
+}
+
+HRESULT Transport::start(LONGLONG pos, DWORD flags)
+{
+    startTick_ = masterMs();
+    LONG n = 0;
+    DWORD started = 0;
+    HRESULT hr = startDevices(pos, flags, &n, &started);
+    if (FAILED(hr)) {
+        // What already started is stopped again, and the host learns that
+        // the run is over.
+        LONG m = 0;
+        stopDevicesOnly(flags, started, &m);
+        event(YQTE_STOPPED, &flags, nullptr, hr);
+        return hr;
+    }
+    startTick_ = masterMs();
+    countMonitorsStarted(flags, n, pos);
+    if (flags & kPlayBits) {
+        state_ |= YQTS_PLAYING;
+        if (flags & YQRUN_FREERUN)
+            state_ |= YQTS_FREERUN;
+    }
+    running_ = TRUE;
+    wake(1);
+    // The time code and MIDI clock generators start here once present.
+    if (state_ & (YQTS_PLAYING | YQTS_RECORDING)) {
+        LONGLONG p = pos;
+        HRESULT answer = event(YQTE_STARTED, &flags, &p, S_OK);
+        if (FAILED(answer)) {
+            stopDevices(flags, S_OK);
+            return answer;
+        }
+        storeRunFlags(flags);
+        return answer;
+    }
+    return hr;
+}
+
+HRESULT Transport::Stop(DWORD flags)
+{
+    return stopPlayRun(flags, S_OK);
+}
+
+HRESULT Transport::stopPlayRun(DWORD flags, HRESULT status)
+{
+    if (!isOpen())
+        return E_UNEXPECTED;
+    if (state_ & YQTS_STOPPING)
+        return S_FALSE;
+    Lock state(stateLock_);
+    state_ |= YQTS_STOPPING;
+    if (!running_ || !(state_ & (YQTS_PLAYING | YQTS_MONITORING | YQTS_RECORDING))) {
+        state_ &= ~YQTS_STOPPING;
+        return YQ_S_NOTHINGDONE;
+    }
+    if (state_ & YQTS_CHASERUN) {
+        EnableChase(FALSE, 1);
+        state_ &= ~YQTS_CHASERUN;
+        chaseSuspended_ = FALSE;
+    }
+    HRESULT hr = stopDevices(flags | flagsHigh_, status);
+    if (hr != S_OK) {
+        state_ &= ~YQTS_STOPPING;
+        return hr;
+    }
+    if (chaseSuspended_)
+        hr = EnableChase(TRUE, 1);
+    state_ &= ~YQTS_STOPPING;
+    chaseSuspended_ = FALSE;
+    flagsHigh_ = 0;
+    SetClock(nullptr, TRUE);
+    return hr;
+}
+
+HRESULT Transport::stopDevices(DWORD flags, HRESULT status)
+{
+    HRESULT answer = event(YQTE_STOPPING, &flags, nullptr, status);
+    if (FAILED(answer))
+        return answer;
+    // Running generators stop here once present.
+    LONG n = 0;
+    HRESULT hr = stopDevicesOnly(flags, kClassAudio, &n);
+    if (FAILED(hr))
+        return hr;
+    endRun(flags, n);
+    if (!monitorOnly(flags))
+        event(YQTE_STOPPED, &flags, nullptr, status);
+    return hr;
+}
+
+// The devices of a run have stopped: monitor count, state bits, clock thread.
+void Transport::endRun(DWORD flags, LONG n)
+{
+    monitorCount_ -= n;
+    if (records(flags)) {
+        if (monitors(flags)) {
+            if (monitorCount_ == 0 && n != 0) {
+                state_ &= ~YQTS_MONITORING;
+                event(YQTE_MONITOROFF, &flags, nullptr, S_OK);
+            }
+        } else {
+            state_ &= ~YQTS_RECORDING;
+        }
+    }
+    startTick_ = masterMs();
+    state_ &= ~(YQTS_CHASERUN | YQTS_PLAYING);
+    running_ = FALSE;
+    sleepUntilRun();
+}
+
+HRESULT Transport::StartInput(DWORD flags, LONGLONG pos, DWORD_PTR)
+{
+    if (!isOpen()) {
+        errorFlag_ = TRUE;
+        errorStatus_ = E_UNEXPECTED;
+        return E_UNEXPECTED;
+    }
+    return Play(flags, pos);
+}
+
+HRESULT Transport::StopInput(DWORD flags, DWORD_PTR)
+{
+    if (!isOpen()) {
+        errorFlag_ = TRUE;
+        errorStatus_ = E_UNEXPECTED;
+        return E_UNEXPECTED;
+    }
+    return Stop(flags);
+}
+
+HRESULT Transport::UpdatePlay(DWORD flags, LONGLONG pos, LONGLONG end, const tPLAYREGION* loop)
+{
+    if (!isOpen())
+        return E_UNEXPECTED;
+    LONGLONG current = playPosition();
+    updating_ = TRUE;
+    HRESULT hr = S_OK;
+    {
+        Lock state(stateLock_);
+        if (loop) {
+            Lock position(posLock_);
+            copyLoop(loop_, loop, false);
+            LONGLONG e;
+            loopEnd(loop_, &e);
+            if (loop_.lLoop && pos < 0 && current > e)
+                pos = loop_.llStart;
+        }
+        if (pos >= 0 && (syncState_ & YQTS_CHASELOCKED)) {
+            hr = EnableChase(FALSE, 1);
+            chaseSuspended_ = TRUE;
+        }
+        (void)flags;  // the video classes are located by these flags once present
+    }
+    if (SUCCEEDED(hr)) {
+        Lock position(posLock_);
+        if (loop)
+            copyLoop(loop_, loop, false);
+        if (pos >= 0) {
+            startTick_ = masterMs();
+            startPosition_ = pos;
+            setPosition(pos);
+        } else if (loop_.lLoop) {
+            LONGLONG e;
+            loopEnd(loop_, &e);
+            if (position_ >= e) {
+                startTick_ = masterMs();
+                startPosition_ = position_;
+            }
+        }
+        if (end >= 0)
+            endPosition_ = end;
+    }
+    updating_ = FALSE;
+    return hr;
+}
+
+HRESULT Transport::SetPlayRate(double rate, DWORD)
+{
+    // Rates near 0 would stall every position computation.
+    if (!(fabs(rate) >= 0.1) || !isfinite(rate))
+        return E_INVALIDARG;
+    reverse_ = rate < 0.0;
+    rate_ = rate;
+    HRESULT hr = E_NOTIMPL;
+    if (syncState_ & YQTS_CHASELOCKED) {
+        hr = EnableChase(FALSE, 1);
+        chaseSuspended_ = TRUE;
+    }
+    return hr;
+}
+
+HRESULT Transport::GetPlayRate(double* rate)
+{
+    if (!rate)
+        return E_POINTER;
+    *rate = rate_;
+    return S_OK;
+}
+
+void Transport::copyLoop(tPLAYREGION& into, const tPLAYREGION* from, bool keepSwitchOnMinus1)
+{
+    if (!from)
+        return;
+    if (from->llStart != -1)
+        into.llStart = from->llStart;
+    if (from->llLength != -1)
+        into.llLength = from->llLength;
+    into.dwLoopLimit = from->dwLoopLimit;
+    if (!keepSwitchOnMinus1 || from->lLoop != -1)
+        into.lLoop = from->lLoop;
+}
+
+HRESULT Transport::SetLoop(const tPLAYREGION* loop)
+{
+    if (!isOpen())
+        return E_UNEXPECTED;
+    if (!loop)
+        return E_POINTER;
+    Lock position(posLock_);
+    copyLoop(loop_, loop, true);
+    return S_FALSE;
+}
+
+HRESULT Transport::SetPreviewLoop(const tPLAYREGION* loop)
+{
+    if (!isOpen())
+        return E_UNEXPECTED;
+    if (!loop)
+        return E_POINTER;
+    Lock position(posLock_);
+    copyLoop(previewLoop_, loop, false);
+    return S_FALSE;
+}
+
+// ---- Positions -------------------------------------------------------------------------------
+
+LONGLONG Transport::playPosition()
+{
+    if (!running_ || updating_)
+        return position_;
+    Lock position(posLock_);
+    DWORD elapsed = masterMs() - startTick_;  // unsigned: survives the wrap
+    LONGLONG distance = (LONGLONG)elapsed * 10000;
+    LONGLONG pos;
+    if (!reverse_) {
+        pos = startPosition_ + distance;
+    } else {
+        pos = startPosition_ - distance;
+        if (pos < 0)
+            pos = endPosition_;
+    }
+    setPosition(pos);
+    return position_;
+}
+
+void Transport::setPosition(LONGLONG pos)
+{
+    Lock position(posLock_);
+    position_ = pos;
+    if (!mixer_ || reverse_)
+        return;
+    // With a mixer the position is wrapped into the loop and held at the end.
+    if (loop_.lLoop) {
+        LONGLONG e;
+        loopEnd(loop_, &e);
+        if (startPosition_ <= e && loopsDone_ < loop_.dwLoopLimit && pos >= loop_.llStart && loop_.llLength > 0) {
+            if (pos >= e) {
+                pos = loop_.llStart + (pos - loop_.llStart) % loop_.llLength;
+                ++loopsDone_;
+                DWORD now = masterMs();
+                if (pos >= startPosition_) {
+                    startTick_ = now - (DWORD)((pos - startPosition_) / 10000);
+                } else {
+                    startPosition_ = 0;
+                    startTick_ = now - (DWORD)(pos / 10000);
+                }
+            }
+        }
+    }
+    position_ = pos < endPosition_ ? pos : endPosition_;
+}
+
+LONGLONG Transport::previewPosition()
+{
+    // The preview node reports the preview position once the mixer exists.
+    return previewPosition_;
+}
+
+// ---- Previews --------------------------------------------------------------------------------
+
+HRESULT Transport::StartPreview(DWORD flags, LONGLONG pos)
+{
+    if (!isOpen())
+        return E_UNEXPECTED;
+    Lock state(stateLock_);
+    if (state_ & YQTS_PREVIEWING) {
+        if (!(flags & YQRUN_RESTART))
+            return S_OK;
+        HRESULT hr = StopPreview(runFlags());
+        if (FAILED(hr)) {
+            state_ &= ~YQTS_PREVIEWING;
+            return hr;
+        }
+    }
+    {
+        Lock position(posLock_);
+        previewStart_ = pos;
+        previewPosition_ = pos;
+    }
+    // A preview plays through the mixer's preview port; without one the
+    // play run's flags stay as they are.
+    return E_FAIL;
+}
+
+HRESULT Transport::StopPreview(DWORD flags)
+{
+    return stopPreviewRun(flags, S_OK);
+}
+
+HRESULT Transport::stopPreviewRun(DWORD flags, HRESULT status)
+{
+    if (!isOpen())
+        return E_UNEXPECTED;
+    if (state_ & YQTS_PREVIEWSTOP)
+        return S_FALSE;
+    Lock state(stateLock_);
+    state_ |= YQTS_PREVIEWSTOP;
+    HRESULT hr = YQ_S_NOTHINGDONE;
+    if (state_ & YQTS_PREVIEWING) {
+        hr = stopPreviewDevices(flags, status);
+        if (previewNode_) {
+            previewNode_->Release();
+            previewNode_ = nullptr;
+        }
+    }
+    state_ &= ~YQTS_PREVIEWSTOP;
+    return hr;
+}
+
+HRESULT Transport::stopPreviewDevices(DWORD flags, HRESULT status)
+{
+    HRESULT answer = event(YQTE_PREVIEWSTOPPING, &flags, nullptr, status);
+    if (FAILED(answer))
+        return answer;
+    state_ &= ~YQTS_PREVIEWING;
+    event(YQTE_PREVIEWSTOPPED, &flags, nullptr, status);
+    return S_OK;
+}
+
+HRESULT Transport::UpdatePreview(LONGLONG pos, LONGLONG end, const tPLAYREGION* loop)
+{
+    if (!isOpen())
+        return E_UNEXPECTED;
+    Lock position(posLock_);
+    LONGLONG current = previewPosition();
+    copyLoop(previewLoop_, loop, false);
+    LONGLONG e;
+    loopEnd(previewLoop_, &e);
+    if (previewLoop_.lLoop && pos < 0 && current > e)
+        pos = previewLoop_.llStart;
+    // Nothing answers without a preview node: the values are kept.
+    copyLoop(previewLoop_, loop, false);
+    if (pos >= 0) {
+        previewStart_ = pos;
+        previewPosition_ = pos;
+    }
+    if (end >= 0)
+        previewEnd_ = end;
+    return S_FALSE;
+}
+
+// ---- Chase runs ------------------------------------------------------------------------------
+
+HRESULT Transport::ChaseRequest(LONGLONG pos)
+{
+    if (!isOpen())
+        return E_UNEXPECTED;
+    rate_ = 1.0;
+    reverse_ = FALSE;
+    chaseFlags_ = 0;
+    if (!callback_)
+        return S_FALSE;
+    LONGLONG p = pos;
+    return event(YQTE_CHASEREQUEST, &chaseFlags_, &p, S_OK);
+}
+
+HRESULT Transport::ChasePrepare(LONGLONG pos)
+{
+    if (!isOpen())
+        return E_UNEXPECTED;
+    DWORD flags = chaseFlags_;
+    LONGLONG p = pos;
+    HRESULT hr = event(YQTE_CHASEPREPARE, &flags, &p, S_OK);
+    if (FAILED(hr)) {
+        errorFlag_ = TRUE;
+        errorStatus_ = hr;
+        return hr;
+    }
+    if (hr == YQ_S_NOTHINGDONE)
+        return hr;
+    chaseFlags_ = flags;
+    storeRunFlags(flags);
+    hr = prepareDevices(pos, flags);
+    if (SUCCEEDED(hr)) {
+        chasePrepared_ = TRUE;
+        return hr;
+    }
+    event(YQTE_CHASESTOPPED, &flags, nullptr, S_OK);
+    return hr;
+}
+
+HRESULT Transport::ChaseStart(LONGLONG pos)
+{
+    if (!isOpen())
+        return E_UNEXPECTED;
+    DWORD flags = chaseFlags_;
+    startTick_ = masterMs();
+    LONG n = 0;
+    DWORD started = 0;
+    HRESULT hr = startDevices(pos, flags, &n, &started);
+    if (FAILED(hr)) {
+        LONG m = 0;
+        stopDevicesOnly(flags, started, &m);
+        chasePrepared_ = FALSE;
+        event(YQTE_CHASESTOPPED, &flags, nullptr, hr);
+        return hr;
+    }
+    startTick_ = masterMs();
+    countMonitorsStarted(flags, n, pos);
+    if (flags & kPlayBits) {
+        state_ |= YQTS_CHASERUN | YQTS_PLAYING | ((flags & YQRUN_FREERUN) ? YQTS_FREERUN : 0);
+        wake(1);
+    }
+    running_ = TRUE;
+    chasePrepared_ = FALSE;
+    if (state_ & (YQTS_PLAYING | YQTS_RECORDING)) {
+        LONGLONG p = pos;
+        HRESULT answer = event(YQTE_CHASESTARTED, &flags, &p, S_OK);
+        if (FAILED(answer)) {
+            ChaseStop();
+            return answer;
+        }
+        chaseFlags_ = flags;
+        return answer;
+    }
+    return hr;
+}
+
+HRESULT Transport::ChaseStop()
+{
+    if (!isOpen())
+        return E_UNEXPECTED;
+    DWORD flags = chaseFlags_;
+    if (!(state_ & (YQTS_PLAYING | YQTS_RECORDING)) && !chasePrepared_)
+        return YQ_S_NOTHINGDONE;
+    HRESULT answer = event(YQTE_CHASESTOPPING, &flags, nullptr, S_OK);
+    if (FAILED(answer))
+        return answer;
+    LONG n = 0;
+    HRESULT hr = stopDevicesOnly(flags, kClassAudio, &n);
+    if (FAILED(hr))
+        return hr;
+    endRun(flags, n);
+    chasePrepared_ = FALSE;
+    event(YQTE_CHASESTOPPED, &flags, nullptr, S_OK);
+    return hr;
+}
+
+// ---- Clock thread ----------------------------------------------------------------------------
+
+DWORD WINAPI Transport::clockThreadMain(void* self)
+{
+    Transport* transport = static_cast<Transport*>(self);
+    HANDLE wakeEvent = transport->wakeEvent_;
+    transport->clockThread();
+    if (InterlockedCompareExchangePointer(&transport->orphanEvent_, nullptr, wakeEvent) == wakeEvent)
+        CloseHandle(wakeEvent);
+    transport->Release();
+    return 0;
+}
+
+void Transport::clockThread()
+{
+    HANDLE wakeEvent = wakeEvent_;
+    WaitForSingleObject(wakeEvent, waitTimeout_);
+    ResetEvent(wakeEvent);
+    while (state_ & YQTS_OPEN) {
+        WaitForSingleObject(wakeEvent, waitTimeout_);
+        if (!(state_ & YQTS_OPEN))
+            break;
+        DWORD timeout = 100;
+        DWORD state = state_;
+        if ((state & (YQTS_PLAYING | YQTS_RECORDING)) && !(state & (YQTS_FREERUN | YQTS_CHASERUN))) {
+            EnterCriticalSection(&posLock_);
+            LONGLONG pos = position_, end = endPosition_;
+            bool looping = loop_.lLoop != 0;
+            LeaveCriticalSection(&posLock_);
+            bool stop = false;
+            if (reverse_) {
+                if (pos <= 0)
+                    stop = true;
+                else if (pos / 10000 < timeout)
+                    timeout = (DWORD)(pos / 10000);
+            } else if (!looping && pos >= end) {
+                stop = true;
+            } else if ((end - pos) / 10000 < timeout) {
+                timeout = (DWORD)((end - pos) / 10000);
+            }
+            if (stop) {
+                ResetEvent(wakeEvent);
+                Stop(flagsHigh_);
+            }
+        }
+        if (state_ & YQTS_PREVIEWING) {
+            EnterCriticalSection(&posLock_);
+            LONGLONG pos = previewPosition_, end = previewEnd_;
+            LeaveCriticalSection(&posLock_);
+            if (pos >= end) {
+                ResetEvent(wakeEvent);
+                StopPreview(flagsHigh_);
+            } else if ((end - pos) / 10000 < timeout) {
+                timeout = (DWORD)((end - pos) / 10000);
+            }
+        }
+        if (!(state_ & YQTS_OPEN))
+            break;
+        // A run still active keeps the thread polling; stops leave it asleep.
+        if (running_ || (state_ & YQTS_PREVIEWING)) {
+            ResetEvent(wakeEvent);
+            waitTimeout_ = timeout;
+        }
+    }
+}
+
+}  // namespace talunk::engine

@@ -1,0 +1,67 @@
+// waveclass.h - the built-in wave device class (internal).
+#pragma once
+#include "wavedevice.h"
+
+namespace talunk::engine {
+
+class WaveClass : public ComObject<IAudioClass> {
+public:
+    WaveClass();
+    ~WaveClass() override;
+    // Finds the devices of the system; with forceNull the null outputs stand in.
+    void discover(bool forceNull);
+
+    HRESULT STDMETHODCALLTYPE GetClassID(CLSID* clsid) override;
+    HRESULT STDMETHODCALLTYPE IsDirty() override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE Load(IStream* stream) override;
+    HRESULT STDMETHODCALLTYPE Save(IStream* stream, BOOL clearDirty) override;
+    HRESULT STDMETHODCALLTYPE GetSizeMax(UINT64* size) override;
+    HRESULT STDMETHODCALLTYPE SetOwner(IUnknown* owner, IUnknown* kernel) override;
+    HRESULT STDMETHODCALLTYPE Reserved() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE AddPropertyPages(LPFNADDPROPSHEETPAGE collector, LPARAM user, DWORD_PTR reserved) override;
+    HRESULT STDMETHODCALLTYPE SetMaster(IUnknown* device, DWORD reserved) override;
+    HRESULT STDMETHODCALLTYPE SetSelfMaster(BOOL self) override;
+    HRESULT STDMETHODCALLTYPE SetClock(IClock* clock) override;
+    HRESULT STDMETHODCALLTYPE StartOutputs(DWORD startMs) override;
+    HRESULT STDMETHODCALLTYPE CueOutputs() override;
+    HRESULT STDMETHODCALLTYPE StopOutputs() override;
+    HRESULT STDMETHODCALLTYPE StartInputs() override;
+    HRESULT STDMETHODCALLTYPE StopInputs() override;
+    HRESULT STDMETHODCALLTYPE ResetInputs() override;
+    HRESULT STDMETHODCALLTYPE StartAll(DWORD startMs) override;
+    HRESULT STDMETHODCALLTYPE CueAll() override;
+    HRESULT STDMETHODCALLTYPE StopAll() override;
+    HRESULT STDMETHODCALLTYPE ReservedEx(DWORD) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE EnumInputs(IEnumAudioInputDevices** out) override;
+    HRESULT STDMETHODCALLTYPE EnumOutputs(IEnumAudioOutputDevices** out) override;
+    HRESULT STDMETHODCALLTYPE SaveSettings() override;
+    HRESULT STDMETHODCALLTYPE LoadSettings() override;
+
+protected:
+    REFIID interfaceId() const override { return IID_IAudioClass; }
+
+private:
+    bool isMaster(IAudioOutputDevice* d) const;
+    template <class Fn> HRESULT eachOpenInput(Fn fn, bool resetOnFailure);
+
+    LONG refs_ = 0;
+    DWORD version_ = 0;
+    DWORD state_ = 0;
+    CRITICAL_SECTION groupLock_;
+    IUnknown* owner_ = nullptr;
+    IAudioOutputDevice* master_ = nullptr;
+    ULONG nOut_ = 0;
+    IAudioOutputDevice** outputs_ = nullptr;
+    DWORD mapperFirst_ = 1;
+    ULONG nIn_ = 0;
+    IAudioInputDevice** inputs_ = nullptr;
+};
+
+// A wave input with one reference; null when its capabilities cannot be
+// read, unless keepAlways is set (the mapper).
+IAudioInputDevice* createWaveInput(LONG id, bool keepAlways);
+
+// A new wave class with its devices found (no reference taken yet).
+WaveClass* createWaveClass(bool forceNull = false);
+
+}  // namespace talunk::engine
