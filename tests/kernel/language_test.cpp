@@ -87,7 +87,7 @@ TEST_F(KernelLanguage, SummaryItemTextsComeInTriples)
 TEST_F(KernelLanguage, MissingTextsAreEmpty)
 {
     char buf[16] = "junk";
-    for (UINT id : {107u, 108u, 1u, 65000u}) {
+    for (UINT id : {107u, 108u, 64999u, 65000u}) {
         EXPECT_STREQ(YqGetString(h, id), "") << id;
         strcpy(buf, "junk");
         EXPECT_EQ(YqLoadString(h, id, buf, sizeof(buf)), 0) << id;
