@@ -197,3 +197,15 @@ TEST(DISABLED_KernelRunDllChild, NoSettingsHandle)
     EXPECT_GE(YqKernelGetThreadCount(), 1);
     EXPECT_EQ(YqKernel_GetVersion(), 0x010000D0u);
 }
+
+// The test display runs at 24 bits per pixel.
+TEST(KernelQueries, HighColorOnTheTestDisplay)
+{
+    if (!GetEnvironmentVariableA("DISPLAY", nullptr, 0))
+        GTEST_SKIP() << "no display";
+    HDC dc = GetDC(nullptr);
+    int bits = GetDeviceCaps(dc, BITSPIXEL) * GetDeviceCaps(dc, PLANES);
+    ReleaseDC(nullptr, dc);
+    EXPECT_EQ(YqIsHighColor(), bits > 15 ? TRUE : FALSE);
+    EXPECT_EQ(YqIsHighColor(), YqIsHighColor());
+}
