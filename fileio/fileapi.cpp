@@ -8,9 +8,43 @@ using namespace yqfileio;
 
 namespace {
 
+// A file created over an existing one is written under a temporary name in
+// the same folder and replaces the old file only when it is closed after a
+// save that did not fail: a cancelled or failed save leaves the previous
+// file as it was.  The state sits behind the handle's record.
+struct SaveState {
+    char tempPath[MAX_PATH];   // empty when the file is written in place
+    bool saveFailed;
+};
+
+SaveState* saveState(tYQFILE* h) { return reinterpret_cast<SaveState*>(h + 1); }
+
+bool fileExists(LPCSTR path)
+{
+    DWORD a = GetFileAttributesA(path);
+    return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// A new, unique file in the folder of path (so that the final rename never
+// crosses volumes).
+bool makeTempBeside(LPCSTR path, char* temp)
+{
+    char folder[MAX_PATH];
+    lstrcpynA(folder, path, sizeof(folder));
+    char* slash = strrchr(folder, '\\');
+    char* fwd = strrchr(folder, '/');
+    if (fwd && (!slash || fwd > slash))
+        slash = fwd;
+    if (slash)
+        slash[1] = 0;
+    else
+        lstrcpyA(folder, ".");
+    return GetTempFileNameA(folder, "yqs", 0, temp) != 0;
+}
+
 tYQFILE* allocHandle(IYqFileFilter* filter, LONG cookie)
 {
-    tYQFILE* h = (tYQFILE*)allocBlock(sizeof(tYQFILE));
+    tYQFILE* h = (tYQFILE*)allocBlock(sizeof(tYQFILE) + sizeof(SaveState));
     if (h) {
         h->filter = filter;
         h->cookie = cookie;
@@ -116,6 +150,17 @@ YQEXPORT HRESULT YQAPI YqCloseFile(HYQFILE file)
     if (!file)
         return E_INVALIDARG;
     HRESULT hr = file->filter->Close(file->file);
+    SaveState* st = saveState(file);
+    if (st->tempPath[0]) {
+        if (SUCCEEDED(hr) && !st->saveFailed) {
+            if (!MoveFileExA(st->tempPath, file->path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+                DeleteFileA(st->tempPath);
+                hr = YQ_E_WRITE;
+            }
+        } else {
+            DeleteFileA(st->tempPath);
+        }
+    }
     freeBlock(file);
     return hr;
 }
@@ -239,8 +284,19 @@ YQEXPORT HRESULT YQAPI YqCreateFile(HYQFILE* out, LPCSTR path, YQCREATEINFO* inf
     h->sideText = info->sideText;
     h->sideTextWide = info->sideTextWide;
     lstrcpynA(h->path, path, sizeof(h->path));
-    HRESULT hr = f->Create(path, info->createFlags, &h->file, info->templateData, info->templateSize);
+    SaveState* st = saveState(h);
+    LPCSTR writePath = path;
+    if (fileExists(path)) {
+        if (!makeTempBeside(path, st->tempPath)) {
+            freeBlock(h);
+            return YQ_E_CANTCREATE;
+        }
+        writePath = st->tempPath;
+    }
+    HRESULT hr = f->Create(writePath, info->createFlags, &h->file, info->templateData, info->templateSize);
     if (FAILED(hr)) {
+        if (st->tempPath[0])
+            DeleteFileA(st->tempPath);
         freeBlock(h);
         return hr;
     }
@@ -256,6 +312,8 @@ YQEXPORT HRESULT YQAPI YqCreateFile(HYQFILE* out, LPCSTR path, YQCREATEINFO* inf
                           info->sourceFormats ? info->sourceFormats[i] : nullptr, s);
         if (FAILED(hr)) {
             f->Close(h->file);
+            if (st->tempPath[0])
+                DeleteFileA(st->tempPath);
             freeBlock(h);
             *out = nullptr;
             return hr;
@@ -269,7 +327,10 @@ YQEXPORT HRESULT YQAPI YqSaveData(HYQFILE file, WRITE_STATUS* status, YQWRITEPRO
 {
     if (!file)
         return E_INVALIDARG;
-    return file->filter->SaveData(file->file, status, progress);
+    HRESULT hr = file->filter->SaveData(file->file, status, progress);
+    if (FAILED(hr))
+        saveState(file)->saveFailed = true;
+    return hr;
 }
 
 YQEXPORT HRESULT YQAPI YqGetSummaryInfo(HYQFILE file, HYQLIST list, DWORD kinds)

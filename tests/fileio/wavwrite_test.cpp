@@ -1,6 +1,7 @@
 // Writing WAV files: byte copies, conversion, odd lengths, progress,
 // cancel and failing sources, and the header left behind.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include "wavfixture.h"
 #include <math.h>
 
@@ -289,4 +290,79 @@ TEST(WaveWrite, CreateRefusals)
     EXPECT_EQ(info.streams[0].sampleCount, 100);
     YqFreeFileInfo(&info);
     s->Release();
+}
+
+namespace {
+
+std::vector<unsigned char> readAll(const std::string& path)
+{
+    std::vector<unsigned char> bytes;
+    HANDLE h = openForReading(path);
+    if (h == INVALID_HANDLE_VALUE)
+        return bytes;
+    LARGE_INTEGER size{};
+    GetFileSizeEx(h, &size);
+    bytes.resize((size_t)size.QuadPart);
+    DWORD got = 0;
+    ReadFile(h, bytes.data(), (DWORD)bytes.size(), &got, nullptr);
+    CloseHandle(h);
+    bytes.resize(got);
+    return bytes;
+}
+
+// Files of the save's temporary pattern in the folder of path.
+int tempFilesBeside(const std::string& path)
+{
+    std::string pattern = path.substr(0, path.find_last_of('\\') + 1) + "yqs*.tmp";
+    WIN32_FIND_DATAA d;
+    HANDLE f = FindFirstFileA(pattern.c_str(), &d);
+    if (f == INVALID_HANDLE_VALUE)
+        return 0;
+    int n = 0;
+    do { ++n; } while (FindNextFileA(f, &d));
+    FindClose(f);
+    return n;
+}
+
+}  // namespace
+
+TEST(WaveWrite, SavingOverAFileKeepsItUntilTheSaveSucceeds)
+{
+    FileTypes list;
+    WAVEFORMATEX f = waveFormat(WAVE_FORMAT_PCM, 2, 44100, 16);
+    const DWORD frames = 8192 * 10;
+    std::vector<unsigned char> first = rampBytes(4000 * 4);
+    std::vector<unsigned char> second = rampBytes(frames * 4);
+    std::reverse(second.begin(), second.end());
+    TempPath path;
+    IStream* s = memorySource(first);
+    ASSERT_EQ(writeWav(path.c_str(), f, s, f), S_OK);
+    s->Release();
+    const std::vector<unsigned char> before = readAll(path.str());
+    ASSERT_EQ(before.size(), 44 + first.size());
+    const int tempsBefore = tempFilesBeside(path.str());
+
+    // A cancelled save leaves the previous file untouched and no stray file.
+    s = memorySource(second);
+    WRITE_STATUS status = {0, 100};
+    EXPECT_EQ(writeWav(path.c_str(), f, s, f, &status, cancelAtHalf), YQ_E_CANCELLED);
+    s->Release();
+    EXPECT_EQ(readAll(path.str()), before);
+    EXPECT_EQ(tempFilesBeside(path.str()), tempsBefore);
+
+    // A failing source does the same.
+    TestSource* bad = new TestSource(second, 0x7FFFFFFF, 20000);
+    EXPECT_TRUE(FAILED(writeWav(path.c_str(), f, bad, f)));
+    bad->Release();
+    EXPECT_EQ(readAll(path.str()), before);
+    EXPECT_EQ(tempFilesBeside(path.str()), tempsBefore);
+
+    // A save that completes replaces the file.
+    s = memorySource(second);
+    ASSERT_EQ(writeWav(path.c_str(), f, s, f), S_OK);
+    s->Release();
+    std::vector<unsigned char> after = readAll(path.str());
+    ASSERT_EQ(after.size(), 44 + second.size());
+    EXPECT_TRUE(std::equal(after.begin() + 44, after.end(), second.begin()));
+    EXPECT_EQ(tempFilesBeside(path.str()), tempsBefore);
 }
