@@ -4,7 +4,7 @@
 // the separator conversions.
 //
 // The formatter is bounded: every write checks the room left, output is cut
-// at a character boundary and always terminated.  Conversion specifications
+// at a character boundary and always terminated.  Conversions
 // are checked before they reach the C library, so a format can never make
 // it read arguments that a single conversion does not take.
 #include <windows.h>
@@ -21,7 +21,7 @@
 namespace talunk {
 namespace {
 
-// Collected names, literal numbers and specifications stop at this length.
+// Collected names, literal numbers and conversions stop at this length.
 constexpr size_t kWorkLength = 260;
 // Widths and precisions beyond this are refused (the conversion writes
 // nothing).
@@ -137,9 +137,9 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 enum class Length { None, Short, Long, Wide, Int64 };
 
-// The flags, width, precision and length of one specification: the
+// The flags, width, precision and length of one conversion: the
 // characters between "%" (or "$") and the conversion character.
-struct Spec {
+struct Conv {
     bool valid = false;
     bool bare = false;        // nothing between "%" and the conversion
     std::string flags;        // of "-+ #0"
@@ -147,7 +147,7 @@ struct Spec {
     int precision = -1;       // -1: none; "." alone gives 0
     Length length = Length::None;
 
-    // The specification for the C library, with the given length text.
+    // The same conversion written for the C library, with the given length text.
     std::string printf(const char* lengthText, char conversion) const
     {
         std::string s = "%" + flags;
@@ -172,9 +172,9 @@ bool readNumber(const char*& p, const char* e, int& value)
     return true;
 }
 
-Spec parseSpec(const char* b, const char* e)
+Conv parseConv(const char* b, const char* e)
 {
-    Spec s;
+    Conv s;
     s.bare = b == e;
     const char* p = b;
     while (p < e && strchr("-+ #0", *p) && *p)
@@ -205,16 +205,16 @@ Spec parseSpec(const char* b, const char* e)
 
 // snprintf into a string of the needed size.
 template <class T>
-std::string cprintf(const std::string& spec, T value)
+std::string cprintf(const std::string& conv, T value)
 {
     char small[128];
-    int n = snprintf(small, sizeof(small), spec.c_str(), value);
+    int n = snprintf(small, sizeof(small), conv.c_str(), value);
     if (n < 0)
         return std::string();
     if ((size_t)n < sizeof(small))
         return std::string(small, (size_t)n);
     std::string big((size_t)n + 1, '\0');
-    snprintf(&big[0], big.size(), spec.c_str(), value);
+    snprintf(&big[0], big.size(), conv.c_str(), value);
     big.resize((size_t)n);
     return big;
 }
@@ -238,12 +238,12 @@ std::string localise(const std::string& src, Localise how, int decimals = -1)
     return dst;
 }
 
-// Pads a converted text to the width of its specification.
-void putPadded(Output& out, const Spec& spec, const std::string& text)
+// Pads a converted text to the width its conversion asks for.
+void putPadded(Output& out, const Conv& conv, const std::string& text)
 {
-    size_t width = spec.width > 0 ? (size_t)spec.width : 0;
-    bool left = spec.flags.find('-') != std::string::npos;
-    char pad = (!left && spec.flags.find('0') != std::string::npos) ? '0' : ' ';
+    size_t width = conv.width > 0 ? (size_t)conv.width : 0;
+    bool left = conv.flags.find('-') != std::string::npos;
+    char pad = (!left && conv.flags.find('0') != std::string::npos) ? '0' : ' ';
     std::string fill(text.size() < width ? width - text.size() : 0, pad);
     if (left) {
         out.put(text);
@@ -268,9 +268,9 @@ std::string wideToAnsi(const wchar_t* w, int chars)
 
 // "s" and "c" as the system's wsprintfA writes them, without its limit of
 // 1024 characters.
-void putText(Output& out, const Spec& spec, char conversion, va_list* args)
+void putText(Output& out, const Conv& conv, char conversion, va_list* args)
 {
-    bool wide = spec.length == Length::Long || spec.length == Length::Wide;
+    bool wide = conv.length == Length::Long || conv.length == Length::Wide;
     std::string text;
     if (conversion == 'c') {
         int c = va_arg(*args, int);
@@ -287,16 +287,16 @@ void putText(Output& out, const Spec& spec, char conversion, va_list* args)
             text = "(null)";
         } else if (wide) {
             const wchar_t* w = (const wchar_t*)p;
-            size_t chars = spec.precision >= 0 ? wcsnlen(w, (size_t)spec.precision) : wcslen(w);
+            size_t chars = conv.precision >= 0 ? wcsnlen(w, (size_t)conv.precision) : wcslen(w);
             text = wideToAnsi(w, (int)chars);
         } else {
             const char* a = (const char*)p;
-            text.assign(a, spec.precision >= 0 ? strnlen(a, (size_t)spec.precision) : strlen(a));
+            text.assign(a, conv.precision >= 0 ? strnlen(a, (size_t)conv.precision) : strlen(a));
         }
     }
-    if (!spec.valid || spec.length == Length::Int64)
+    if (!conv.valid || conv.length == Length::Int64)
         return;
-    putPadded(out, spec, text);
+    putPadded(out, conv, text);
 }
 
 // "z" with a precision N >= 1 only: value / 10^N with N decimals.
@@ -312,52 +312,52 @@ std::string scaledInteger(int value, int decimals)
     return digits;
 }
 
-void putInteger(Output& out, const Spec& spec, char conversion, bool grouping, va_list* args)
+void putInteger(Output& out, const Conv& conv, char conversion, bool grouping, va_list* args)
 {
-    if (spec.length == Length::Int64) {
+    if (conv.length == Length::Int64) {
         long long v = va_arg(*args, long long);
-        if (!spec.valid)
+        if (!conv.valid)
             return;
-        std::string printed = cprintf(spec.printf("ll", conversion), v);
+        std::string printed = cprintf(conv.printf("ll", conversion), v);
         if (grouping && conversion != 'x' && conversion != 'X')
             printed = localise(printed, Localise::Group);
         out.put(printed);
         return;
     }
     int v = va_arg(*args, int);
-    if (spec.bare && conversion != 'x' && conversion != 'X') {
+    if (conv.bare && conversion != 'x' && conversion != 'X') {
         char text[64];
         int n = conversion == 'u' ? YqDWordToText((DWORD)v, text, grouping)
                                   : YqLongToText((LONG)v, text, grouping);
         out.put(text, (size_t)n);
         return;
     }
-    if (!spec.valid || spec.length == Length::Wide)
+    if (!conv.valid || conv.length == Length::Wide)
         return;
-    std::string printed = cprintf(spec.printf(spec.length == Length::Short ? "h" : "", conversion), v);
+    std::string printed = cprintf(conv.printf(conv.length == Length::Short ? "h" : "", conversion), v);
     if (grouping && conversion != 'x' && conversion != 'X')
         printed = localise(printed, Localise::Group);
     out.put(printed);
 }
 
-void putReal(Output& out, const Spec& spec, char conversion, bool grouping, va_list* args)
+void putReal(Output& out, const Conv& conv, char conversion, bool grouping, va_list* args)
 {
     double v = va_arg(*args, double);
-    if (!spec.valid || (spec.length != Length::None && spec.length != Length::Long))
+    if (!conv.valid || (conv.length != Length::None && conv.length != Length::Long))
         return;
-    std::string printed = cprintf(spec.printf("", conversion), v);
+    std::string printed = cprintf(conv.printf("", conversion), v);
     if (grouping && conversion == 'f')
         out.put(localise(printed, Localise::GroupDecimal, -1));
     else
         out.put(localise(printed, Localise::Decimal));
 }
 
-// Writes one conversion; spec is [b, e) and e points at the conversion
+// Writes one conversion; conv is [b, e) and e points at the conversion
 // character.  Returns where the format goes on.
 const char* convert(Output& out, const char* b, const char* e, bool grouping, va_list* args)
 {
     char conversion = *e;
-    Spec spec = parseSpec(b, e);
+    Conv conv = parseConv(b, e);
     switch (conversion) {
     case '*': out.put(intlDecimalSeparator()); return e + 1;
     case ',': out.put(intlListSeparator()); return e + 1;
@@ -385,28 +385,28 @@ const char* convert(Output& out, const char* b, const char* e, bool grouping, va
         return e + 1;
     }
     case 's':
-    case 'c': putText(out, spec, conversion, args); return e + 1;
+    case 'c': putText(out, conv, conversion, args); return e + 1;
     case 'd':
     case 'i':
     case 'u':
     case 'x':
-    case 'X': putInteger(out, spec, conversion, grouping, args); return e + 1;
+    case 'X': putInteger(out, conv, conversion, grouping, args); return e + 1;
     case 'e':
     case 'E':
     case 'f':
     case 'g':
-    case 'G': putReal(out, spec, conversion, grouping, args); return e + 1;
+    case 'G': putReal(out, conv, conversion, grouping, args); return e + 1;
     case 'z': {
         // Exactly "." and a precision of at least 1: implied decimals.
-        bool scaled = e - b >= 2 && *b == '.' && spec.valid && spec.flags.empty() && spec.width < 0 &&
-                      spec.length == Length::None && spec.precision >= 1;
+        bool scaled = e - b >= 2 && *b == '.' && conv.valid && conv.flags.empty() && conv.width < 0 &&
+                      conv.length == Length::None && conv.precision >= 1;
         if (!scaled) {
-            putInteger(out, spec, 'd', grouping, args);
+            putInteger(out, conv, 'd', grouping, args);
             return e + 1;
         }
         int v = va_arg(*args, int);
-        std::string fixed = scaledInteger(v, spec.precision);
-        out.put(grouping ? localise(fixed, Localise::GroupDecimal, spec.precision)
+        std::string fixed = scaledInteger(v, conv.precision);
+        out.put(grouping ? localise(fixed, Localise::GroupDecimal, conv.precision)
                          : localise(fixed, Localise::Decimal));
         return e + 1;
     }

@@ -52,7 +52,7 @@ const BYTE kPatterns[kPatternCount][8] = {
 
 enum class Turn { none, of100, of102, of110, of120 };
 
-struct FontSpec {
+struct FontDesc {
     int id;
     Turn turned;       // a turned copy of another font, else none
     int faceSetting;
@@ -66,7 +66,7 @@ struct FontSpec {
     int fallback;      // stock object when creation fails
 };
 
-const FontSpec kFonts[] = {
+const FontDesc kFonts[] = {
     {100, Turn::none, 1010, "Helv", 1000, 8, 9, FW_DONTCARE, VARIABLE_PITCH, OUT_DEFAULT_PRECIS, ANSI_VAR_FONT},
     {101, Turn::of100, 0, nullptr, 0, 0, 0, 0, 0, 0, ANSI_VAR_FONT},
     {102, Turn::none, 1011, "Courier New", 1001, 9, 10, FW_DONTCARE, FIXED_PITCH, OUT_DEFAULT_PRECIS, ANSI_FIXED_FONT},
@@ -214,11 +214,11 @@ HFONT stockFont(int object)
 }
 
 // Makes the LOGFONT of one of the fonts that are not turned copies.
-void describeFont(const FontSpec& spec, LOGFONTA* lf)
+void describeFont(const FontDesc& font, LOGFONTA* lf)
 {
     const bool japanese = talunk::japaneseUI();
-    int points = YqGetMetricEx(YQ_KERNEL_METRICS, spec.sizeSetting, 1, 48,
-                               japanese ? spec.pointsJapanese : spec.points);
+    int points = YqGetMetricEx(YQ_KERNEL_METRICS, font.sizeSetting, 1, 48,
+                               japanese ? font.pointsJapanese : font.points);
     int dpi = 96;
     {
         ScreenDC screen;
@@ -227,31 +227,31 @@ void describeFont(const FontSpec& spec, LOGFONTA* lf)
     }
     memset(lf, 0, sizeof(*lf));
     lf->lfHeight = -MulDiv(points, dpi, 72);
-    lf->lfWeight = spec.weight;
+    lf->lfWeight = font.weight;
     lf->lfCharSet = japanese ? SHIFTJIS_CHARSET : ANSI_CHARSET;
-    lf->lfOutPrecision = spec.outPrecision;
+    lf->lfOutPrecision = font.outPrecision;
     lf->lfClipPrecision = CLIP_DEFAULT_PRECIS;
     lf->lfQuality = PROOF_QUALITY;
-    lf->lfPitchAndFamily = (BYTE)(spec.pitch | FF_SWISS);
+    lf->lfPitchAndFamily = (BYTE)(font.pitch | FF_SWISS);
     if (japanese) {
         strcpy(lf->lfFaceName, kJapaneseFace);
         return;
     }
-    const char* fallbackFace = spec.face ? spec.face : (-lf->lfHeight > 9 ? "Helv" : "Small Fonts");
+    const char* fallbackFace = font.face ? font.face : (-lf->lfHeight > 9 ? "Helv" : "Small Fonts");
     char face[128];
-    YqGetMetricStringEx(YQ_KERNEL_METRICS, spec.faceSetting, face, sizeof(face), fallbackFace, FALSE);
+    YqGetMetricStringEx(YQ_KERNEL_METRICS, font.faceSetting, face, sizeof(face), fallbackFace, FALSE);
     lstrcpynA(lf->lfFaceName, face, LF_FACESIZE);
 }
 
 HFONT createKernelFont(int index)
 {
-    const FontSpec& spec = kFonts[index];
+    const FontDesc& font = kFonts[index];
     LOGFONTA lf;
-    if (spec.turned == Turn::none) {
-        describeFont(spec, &lf);
+    if (font.turned == Turn::none) {
+        describeFont(font, &lf);
     } else {
         static const int baseOf[] = {0, 100, 102, 110, 120};
-        HFONT base = YqGetUIFont(baseOf[(int)spec.turned]);
+        HFONT base = YqGetUIFont(baseOf[(int)font.turned]);
         if (!GetObjectA(base, sizeof(lf), &lf))
             return nullptr;
         lf.lfOrientation = 900;

@@ -168,7 +168,7 @@ TEST(TokenPrintF, OutsideTextAsArgumentIsNeverInterpreted)
     EXPECT_TRUE(YqPrintF_DeleteToken("PrintFTest.Secret"));
 }
 
-TEST(TokenPrintF, EscapesAndUnfinishedSpecifications)
+TEST(TokenPrintF, EscapesAndUnfinishedConversions)
 {
     struct Case {
         const char* format;
@@ -186,7 +186,7 @@ TEST(TokenPrintF, EscapesAndUnfinishedSpecifications)
     for (const Case& c : cases)
         EXPECT_EQ(fmt(c.format), c.expected) << c.format;
 
-    // A specification that reaches 260 characters is written as it stands.
+    // A conversion that reaches 260 characters is written as it stands.
     std::string longSpec = "%" + std::string(300, '5') + "d";
     EXPECT_EQ(fmt(longSpec.c_str(), 1), longSpec);
 }

@@ -46,8 +46,8 @@ if not x.any() and os.path.getsize(copy) == 0:
     print("SKIP content checks: the ALSA file capture source delivered no frames to Wine "
           "(its copy file is empty); the device checks above ran")
 if x.any() or os.path.getsize(copy) != 0:
-    spec = np.abs(np.fft.rfft(x * np.hanning(len(x))))
-    peak = np.argmax(spec) * rate / float(len(x))
+    spectrum = np.abs(np.fft.rfft(x * np.hanning(len(x))))
+    peak = np.argmax(spectrum) * rate / float(len(x))
     print("spectral peak %.1f Hz" % peak)
     check(abs(peak - 440.0) < 2.0, "the recorded tone is 440 Hz (%.1f)" % peak)
     # The recording is the source from some offset on.
