@@ -109,6 +109,30 @@ HRESULT addDefaultExtension(YQSTREAMINFO* info)
 
 using namespace yqfileio;
 
+// Gives destination its own copy of the variable block that source's
+// extra field points at; S_OK, or E_OUTOFMEMORY with an empty block.
+template <class Record>
+static HRESULT copyExtra(Record* destination, const Record* source)
+{
+    destination->extra = nullptr;
+    if (!source->extra)
+        return S_OK;
+    destination->extra = copyBlock(source->extra, source->extraSize);
+    if (!destination->extra && source->extraSize) {
+        destination->extraSize = 0;
+        return E_OUTOFMEMORY;
+    }
+    return S_OK;
+}
+
+template <class Record>
+static void freeExtra(Record* record)
+{
+    freeBlock(record->extra);
+    record->extra = nullptr;
+    record->extraSize = 0;
+}
+
 static DWORD upperFourcc(DWORD fourcc)
 {
     DWORD out = 0;
@@ -140,23 +164,14 @@ YQEXPORT HRESULT YQAPI YqCopyFileTypeInfo(YQFILETYPEINFO* destination, const YQF
     if (!destination || !source)
         return E_INVALIDARG;
     *destination = *source;
-    if (!source->extra)
-        return S_OK;
-    destination->extra = copyBlock(source->extra, source->extraSize);
-    if (!destination->extra && source->extraSize) {
-        destination->extraSize = 0;
-        return E_OUTOFMEMORY;
-    }
-    return S_OK;
+    return copyExtra(destination, source);
 }
 
 YQEXPORT HRESULT YQAPI YqFreeFileTypeInfo(YQFILETYPEINFO* record)
 {
     if (!record)
         return E_INVALIDARG;
-    freeBlock(record->extra);
-    record->extra = nullptr;
-    record->extraSize = 0;
+    freeExtra(record);
     return S_OK;
 }
 
@@ -182,23 +197,15 @@ YQEXPORT HRESULT YQAPI YqCopyFileInfo(YQFILEINFO* destination, const YQFILEINFO*
         }
         destination->streams = array;
     }
-    if (source->extra) {
-        destination->extra = copyBlock(source->extra, source->extraSize);
-        if (!destination->extra && source->extraSize) {
-            destination->extraSize = 0;
-            result = E_OUTOFMEMORY;
-        }
-    }
-    return result;
+    HRESULT hr = copyExtra(destination, source);
+    return FAILED(hr) ? hr : result;
 }
 
 YQEXPORT HRESULT YQAPI YqFreeFileInfo(YQFILEINFO* record)
 {
     if (!record)
         return E_INVALIDARG;
-    freeBlock(record->extra);
-    record->extra = nullptr;
-    record->extraSize = 0;
+    freeExtra(record);
     if (record->streams) {
         for (LONG i = 0; i < record->streamCount; ++i)
             YqFreeStreamInfo(&record->streams[i]);
@@ -268,23 +275,14 @@ YQEXPORT HRESULT YQAPI YqCopyFileFormatInfo(YQFILEFORMATINFO* destination, const
     if (!destination || !source)
         return E_INVALIDARG;
     *destination = *source;
-    if (!source->extra)
-        return S_OK;
-    destination->extra = copyBlock(source->extra, source->extraSize);
-    if (!destination->extra && source->extraSize) {
-        destination->extraSize = 0;
-        return E_OUTOFMEMORY;
-    }
-    return S_OK;
+    return copyExtra(destination, source);
 }
 
 YQEXPORT HRESULT YQAPI YqFreeFileFormatInfo(YQFILEFORMATINFO* record)
 {
     if (!record)
         return E_INVALIDARG;
-    freeBlock(record->extra);
-    record->extra = nullptr;
-    record->extraSize = 0;
+    freeExtra(record);
     return S_OK;
 }
 
