@@ -66,6 +66,7 @@
 #include "talunk/guids.h"
 #include "talunk/kernelobject.h"
 #include "talunk/transport.h"
+#include "talunk/mixer.h"
 #include "talunk/audiodevice.h"
 
 #endif
