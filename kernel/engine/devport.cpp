@@ -1,0 +1,1082 @@
+// devport.cpp - the output device port: binding, switches and properties,
+// the device stream, the handshake workers, the position clock, the loop
+// region, play rate and direction, and the format test.  The render engine
+// that feeds the device is in devportengine.cpp.
+#include "devport.h"
+
+#include <math.h>
+#include <string.h>
+
+#include "talunk/debug.h"
+#include "talunk/printf.h"
+#include "wavedevice.h"
+
+namespace talunk::engine {
+
+namespace {
+
+constexpr DWORD kPrepared = YQNS_PREPARED | YQNS_UPPREPARED;
+constexpr UINT kTextNoFormat = 22022;
+
+}  // namespace
+
+DevicePort::DevicePort(MixerHost* mixer) : NodeBase(mixer)
+{
+    kind_ = YQNK_DEVICEPORT;
+    minChannels_ = 1;
+    assigned_ = 0;
+    // The transport lock lives as long as the port, so that a stop or a
+    // region change never meets a lock that the buffers took with them.
+    InitializeCriticalSection(&transportLock_);
+    transportLockMade_ = TRUE;
+    deviceFormat_.wFormatTag = WAVE_FORMAT_PCM;
+    deviceFormat_.nChannels = 2;
+    deviceFormat_.nSamplesPerSec = 44100;
+    deviceFormat_.wBitsPerSample = 16;
+    deviceFormat_.nBlockAlign = 4;
+    deviceFormat_.nAvgBytesPerSec = 44100 * 4;
+}
+
+DevicePort::~DevicePort()
+{
+    if (attachCount_ > 0 || block_) {
+        attachCount_ = 1;
+        DoDetach(FALSE, 0);
+    }
+    if (device_)
+        device_->Release();
+    device_ = nullptr;
+    if (transportLockMade_ && !abandoned_)
+        DeleteCriticalSection(&transportLock_);
+}
+
+HRESULT DevicePort::bind(IAudioOutputDevice* device)
+{
+    if (!device)
+        return E_POINTER;
+    device->AddRef();
+    if (device_)
+        device_->Release();
+    device_ = device;
+    WCHAR wide[33] = {};
+    if (SUCCEEDED(device->GetName(wide))) {
+        wide[32] = 0;
+        WideCharToMultiByte(CP_ACP, 0, wide, -1, name_, (int)sizeof name_, nullptr, nullptr);
+        name_[sizeof name_ - 1] = 0;
+    }
+    DWORD channels = 0;
+    if (device->GetParam(11, &channels) == S_OK && channels > 0)
+        maxChannels_ = (LONG)(channels > (DWORD)kMaxNodeChannels ? (DWORD)kMaxNodeChannels : channels);
+    else
+        maxChannels_ = 2;
+    minChannels_ = 1;
+    muteA_ = FALSE;
+    return S_OK;
+}
+
+HRESULT DevicePort_Create(MixerHost* mixer, IAudioOutputDevice* device, MixerNode** out)
+{
+    if (!out)
+        return E_POINTER;
+    *out = nullptr;
+    if (!mixer || !device)
+        return E_INVALIDARG;
+    DevicePort* port = new DevicePort(mixer);
+    if (!port)
+        return E_OUTOFMEMORY;
+    HRESULT hr = port->bind(device);
+    if (FAILED(hr)) {
+        port->Destroy(1);
+        return hr;
+    }
+    *out = port;
+    return S_OK;
+}
+
+HRESULT DevicePort::Destroy(DWORD flags)
+{
+    if (abandoned_) {
+        // A render thread that never ended may still reach the port: the
+        // block is kept rather than freed under it.
+        YqDebugString("device port: render thread still running; the port's memory is kept", TRUE,
+                      YQDEBUG_TARGET_LOG);
+        return S_OK;
+    }
+    if (flags & 1)
+        delete this;
+    else
+        this->~DevicePort();
+    return S_OK;
+}
+
+// ---- switches and properties -------------------------------------------------
+
+HRESULT DevicePort::NegotiateFormat(WAVEFORMATEX* format)
+{
+    if (!format)
+        return E_POINTER;
+    *format = deviceFormat_;
+    return S_OK;
+}
+
+HRESULT DevicePort::SetDeviceFormat(const WAVEFORMATEX* format)
+{
+    if (!format)
+        return E_POINTER;
+    if (!takeFormat(deviceFormat_, format))
+        return E_INVALIDARG;
+    return S_OK;
+}
+
+HRESULT DevicePort::SetSolo(BOOL on) { return NodeBase::SetSolo(on); }
+
+HRESULT DevicePort::SetMute(BOOL on)
+{
+    muteA_ = on ? TRUE : FALSE;
+    if (state_ & YQNS_ATTACHED)
+        invalidateAfterChange();
+    return S_OK;
+}
+
+HRESULT DevicePort::SetChannelLevels(const double* levels)
+{
+    if (!levels)
+        return E_POINTER;
+    int n = format_.nChannels ? format_.nChannels : deviceFormat_.nChannels;
+    if (n > kMaxNodeChannels)
+        n = kMaxNodeChannels;
+    for (int i = 0; i < n; ++i)
+        levels_[i] = levels[i];
+    if (state_ & YQNS_ATTACHED)
+        invalidateAfterChange();
+    return S_OK;
+}
+
+HRESULT DevicePort::SetSoloB(BOOL on)
+{
+    soloB_ = on ? TRUE : FALSE;
+    return E_NOTIMPL;
+}
+
+HRESULT DevicePort::SetMuteB(BOOL) { return E_NOTIMPL; }
+HRESULT DevicePort::SetChannelLevelsB(const double*) { return E_NOTIMPL; }
+
+HRESULT DevicePort::SetMono(BOOL on)
+{
+    mono_ = on ? TRUE : FALSE;
+    return S_OK;
+}
+
+HRESULT DevicePort::GetProperty(DWORD id, void* value)
+{
+    if (!value)
+        return E_POINTER;
+    HRESULT hr = NodeBase::GetProperty(id, value);
+    if (hr != E_NOTIMPL)
+        return hr;
+    switch (id) {
+    case 6:
+        if (streamIsOpen_ && device_)
+            return device_->GetPrerollTime((INT64*)value);
+        *(LONGLONG*)value = mixer_->property64(6);
+        return S_OK;
+    case 35:
+        if (!device_)
+            return E_UNEXPECTED;
+        return device_->GetName((WCHAR*)value);
+    case 81: *(DWORD*)value = property81_; return S_OK;
+    case 7: *(LONGLONG*)value = property7_; return E_NOTIMPL;
+    case 9: *(DWORD*)value = property9_; return E_NOTIMPL;
+    default: return E_NOTIMPL;
+    }
+}
+
+HRESULT DevicePort::SetProperty(DWORD id, const void* value)
+{
+    if (!value)
+        return E_POINTER;
+    HRESULT hr = NodeBase::SetProperty(id, value);
+    if (hr != E_NOTIMPL)
+        return hr;
+    switch (id) {
+    case 6:
+    case 8:
+        if (!streamIsOpen_ || !device_)
+            return E_NOTIMPL;
+        return device_->SetPrerollTime(*(const INT64*)value);
+    case 81: property81_ = *(const DWORD*)value; return S_OK;
+    case 114:
+    case 115: {
+        if (!device_)
+            return E_UNEXPECTED;
+        DWORD v = *(const DWORD*)value;
+        return device_->SetParam(id == 114 ? 67 : 68, &v);
+    }
+    case 7: property7_ = *(const LONGLONG*)value; return E_NOTIMPL;
+    case 9: property9_ = *(const DWORD*)value; return E_NOTIMPL;
+    case 130: keepOpen_ = *(const DWORD*)value ? TRUE : FALSE; return E_NOTIMPL;
+    default: return E_NOTIMPL;
+    }
+}
+
+HRESULT DevicePort::GetGraph(IUnknown** graph)
+{
+    if (graph)
+        *graph = nullptr;
+    return E_NOTIMPL;
+}
+HRESULT DevicePort::SetGraph(IUnknown*) { return E_NOTIMPL; }
+HRESULT DevicePort::LoadGraph(const BYTE*, DWORD) { return E_NOTIMPL; }
+HRESULT DevicePort::EnumOutputs(IEnumMixerNodes** out)
+{
+    if (out)
+        *out = nullptr;
+    return E_NOTIMPL;
+}
+
+HRESULT DevicePort::InitGraph(BOOL flag) { return flag ? 0 : 1; }
+HRESULT DevicePort::ShiftPosition(DWORD) { return E_UNEXPECTED; }
+LONG DevicePort::RenderSends(void*, LONGLONG, LONG, DWORD) { return 0; }
+
+HRESULT DevicePort::RegionFromUpstream(MixerNode*, LONGLONG value, const tPLAYREGION* region)
+{
+    if (!(state_ & YQNS_ATTACHED) && region)
+        SetRegion(value, region);
+    return S_FALSE;
+}
+
+HRESULT DevicePort::SetInputMuted(MixerNode* upstream, BOOL muted)
+{
+    NodeLink* link = findLink(upstream);
+    if (!link)
+        return S_FALSE;
+    link->muted = muted ? TRUE : FALSE;
+    return S_OK;
+}
+
+HRESULT DevicePort::SetInputLevels(MixerNode* upstream, const double* levels)
+{
+    if (!levels)
+        return E_POINTER;
+    NodeLink* link = findLink(upstream);
+    if (!link)
+        return S_FALSE;
+    int n = link->format.nChannels > kMaxNodeChannels ? kMaxNodeChannels : link->format.nChannels;
+    for (int i = 0; i < n; ++i)
+        link->levels[i] = levels[i];
+    return S_OK;
+}
+
+HRESULT DevicePort::SetInputMono(MixerNode* upstream, BOOL mono)
+{
+    NodeLink* link = findLink(upstream);
+    if (link)
+        link->mono = mono ? TRUE : FALSE;
+    selfInvalidate();
+    return link ? S_OK : S_FALSE;
+}
+
+HRESULT DevicePort::HoldClock(BOOL on)
+{
+    Lock lock(nodeLock_);
+    if (on)
+        ++holdCount_;
+    else if (holdCount_ > 0)
+        --holdCount_;
+    return S_OK;
+}
+
+HRESULT DevicePort::GetRateRatio(double* ratio)
+{
+    if (!ratio)
+        return E_POINTER;
+    *ratio = 1.0;
+    if (!device_)
+        return E_UNEXPECTED;
+    double measured = 0.0;
+    INT64 position = 0;
+    HRESULT hr = device_->MeasureRate(&measured, &position);
+    const double nominal = (double)deviceFormat_.nSamplesPerSec;
+    if (SUCCEEDED(hr) && measured > 0.0 && nominal > 0.0)
+        *ratio = measured / nominal;
+    return SUCCEEDED(hr) ? S_OK : hr;
+}
+
+HRESULT DevicePort::selfInvalidate() { return DoInvalidate(-1, (DWORD)-1, (DWORD)-1); }
+
+// ---- format ------------------------------------------------------------------
+
+HRESULT DevicePort::SetFormat(WAVEFORMATEX* format, BOOL report)
+{
+    if (!device_)
+        return E_UNEXPECTED;
+    if (!format)
+        return E_POINTER;
+    HRESULT hr;
+    WAVEFORMATEX tested = *format;
+    switch (format->wFormatTag) {
+    case WAVE_FORMAT_PCM: hr = device_->TestFormat(format); break;
+    case WAVE_FORMAT_IEEE_FLOAT:
+        if ((LONG)format->nChannels < minChannels_ || (LONG)format->nChannels > maxChannels_)
+            return E_FAIL;
+        tested.wFormatTag = WAVE_FORMAT_PCM;
+        tested.wBitsPerSample = 16;
+        tested.nBlockAlign = (WORD)(2 * format->nChannels);
+        tested.nAvgBytesPerSec = format->nSamplesPerSec * tested.nBlockAlign;
+        tested.cbSize = 0;
+        hr = device_->TestFormat(&tested);
+        break;
+    case 0xFE00:
+        // 24 bits in 32: tested as PCM, the caller's tag put back after.
+        format->wFormatTag = WAVE_FORMAT_PCM;
+        tested = *format;
+        hr = device_->TestFormat(format);
+        format->wFormatTag = 0xFE00;
+        break;
+    default: return E_FAIL;
+    }
+    if (FAILED(hr) && report) {
+        char text[2048], pattern[256] = {};
+        kernelString(kTextNoFormat, pattern, sizeof pattern);
+        if (!pattern[0])
+            strcpy(pattern, "%s does not support $u Hz at $d bits.");
+        YqPrintF(text, pattern, name_, (unsigned)tested.nSamplesPerSec, (int)tested.wBitsPerSample);
+        typedef HRESULT(__cdecl * AddFn)(HRESULT, LPCSTR, ...);
+        static AddFn add = (AddFn)(void*)GetProcAddress(GetModuleHandleA("talunk.dll"),
+                                                          "YqErrorHandler_DetailsAddString");
+        if (add)
+            add(hr, "%s", text);
+        else
+            YqDebugString(text, TRUE, YQDEBUG_TARGET_LOG);
+    }
+    return hr;
+}
+
+// ---- device stream -----------------------------------------------------------
+
+HRESULT DevicePort::streamOpen(BOOL fromAttach)
+{
+    if (streamRequested_ && !keepOpen_)
+        return S_OK;
+    if (streamIsOpen_) {
+        streamRequested_ = TRUE;
+        if (!fromAttach)
+            wakeRender();
+        return S_OK;
+    }
+    if (!device_)
+        return E_UNEXPECTED;
+    INT64 latency = mixer_->property64(6);
+    openedFormat_ = deviceFormat_;
+    HRESULT hr = device_->Open(&openedFormat_, nullptr, nullptr, nullptr, &latency, dataCallback, (DWORD_PTR)this);
+    if (FAILED(hr))
+        return hr;
+    streamIsOpen_ = TRUE;
+    streamRequested_ = TRUE;
+    played_ = 0;
+    if (!fromAttach)
+        wakeRender();
+    return S_OK;
+}
+
+HRESULT DevicePort::streamClose(BOOL fromDetach)
+{
+    if (keepOpen_) {
+        if (fromDetach) {
+            if (streamIsOpen_) {
+                HRESULT hr = device_->Close();
+                if (FAILED(hr))
+                    return hr;
+            }
+            streamIsOpen_ = FALSE;
+            streamRequested_ = FALSE;
+        } else {
+            streamRequested_ = FALSE;
+        }
+        return S_OK;
+    }
+    if (!streamRequested_ && !streamIsOpen_)
+        return S_OK;
+    if (streamIsOpen_) {
+        HRESULT hr = device_->Close();
+        if (FAILED(hr))
+            return hr;
+        streamIsOpen_ = FALSE;
+    }
+    streamRequested_ = FALSE;
+    if (block_ && !offline_)
+        holdRender();
+    return S_OK;
+}
+
+// ---- handshake -----------------------------------------------------------------
+
+HRESULT DevicePort::DoAttach(BOOL, BOOL offline)
+{
+    offline_ = offline ? TRUE : FALSE;
+    if (++attachCount_ > 1)
+        return S_OK;
+    HRESULT hr = allocateBuffers();
+    if (FAILED(hr)) {
+        --attachCount_;
+        return hr;
+    }
+    if (offline_)
+        return S_OK;
+    auto undo = [&](HRESULT error) {
+        if (resampler_)
+            YqAudio_ResampleClose(resampler_);
+        resampler_ = nullptr;
+        meterA_.free();
+        stopEngine();
+        freeBuffers();
+        --attachCount_;
+        return error;
+    };
+    hr = startEngine();
+    if (FAILED(hr))
+        return undo(hr);
+    hr = meterA_.build(meterCapacity_);
+    if (FAILED(hr))
+        return undo(hr);
+    const unsigned flags = (unsigned)(mixer_->property32(112) | mixer_->property32(113) | 0x100);
+    hr = YqAudio_ResampleOpen(&resampler_, YQST_F32, (int)format_.nSamplesPerSec, (int)format_.nSamplesPerSec,
+                              format_.nChannels, flags);
+    if (FAILED(hr) || !resampler_)
+        return undo(FAILED(hr) ? hr : E_OUTOFMEMORY);
+    if (keepOpen_) {
+        hr = streamOpen(TRUE);
+        if (FAILED(hr))
+            return undo(hr);
+    }
+    mixer_->addPortEvent(events_[EvWake2]);
+    return S_OK;
+}
+
+HRESULT DevicePort::DoDetach(BOOL, DWORD)
+{
+    if (attachCount_ <= 0)
+        return S_OK;
+    if (--attachCount_ > 0)
+        return S_OK;
+    if (!offline_) {
+        if (events_[EvWake2])
+            mixer_->removePortEvent(events_[EvWake2]);
+        HRESULT hr = streamClose(TRUE);
+        if (FAILED(hr) && streamIsOpen_) {
+            // The device would not close: the port lets go of it anyway.
+            streamIsOpen_ = FALSE;
+            streamRequested_ = FALSE;
+        }
+        stopEngine();
+        meterA_.free();
+        if (resampler_)
+            YqAudio_ResampleClose(resampler_);
+        resampler_ = nullptr;
+    }
+    freeBuffers();
+    return S_OK;
+}
+
+void DevicePort::resetClock(LONGLONG sample)
+{
+    startSample_ = currentSample_ = renderPos_ = changeSample_ = sample;
+    rendered_ = 0;
+}
+
+HRESULT DevicePort::PrepareFromUpstream(MixerNode* upstream, LONGLONG time)
+{
+    NodeLink* link = findLink(upstream);
+    if (!link)
+        return E_UNEXPECTED;
+    if (time >= 0)
+        link->sourcePosition = timeToSamples(time, (double)link->format.nSamplesPerSec);
+    link->flags |= kLinkActive;
+    HRESULT hr = DoPrepare(time, TRUE);
+    if (SUCCEEDED(hr))
+        changeState(YQNS_UPPREPARED, 0);
+    return hr;
+}
+
+HRESULT DevicePort::DoPrepare(LONGLONG time, BOOL)
+{
+    {
+        Lock lock(nodeLock_);
+        seekTarget_[0] = seekTarget_[1] = -1;
+        holdCount_ = 0;
+        invalidateFlag_ = FALSE;
+        if (time >= 0) {
+            resetClock(timeToSamples(time, (double)format_.nSamplesPerSec));
+            changeFrame_ = 0;
+            deviceBase_ = 0;
+        }
+    }
+    ++prepareCount_;
+    const LONG needed = attachCount_ - (mixer_->hasPreviewOn(this) ? 1 : 0);
+    if (prepareCount_ != needed)
+        return S_OK;
+    if (!block_)
+        return E_UNEXPECTED;
+    {
+        Lock lock(nodeLock_);
+        renderReverse_ = reverse_;
+        fillRate_ = rate_;
+        regionCountdown_ = 0;
+        discontinuity_ = TRUE;
+        loopsDone_ = 0;
+        pendingInvalidations_ = 0;
+        crossfadeCount_ = 0;
+        prepared_ = TRUE;
+    }
+    if (offline_)
+        return S_OK;
+    ResetEvent(events_[EvPrefillDone]);
+    mixer_->addWait(events_[EvPrefillDone]);
+    releaseRender();
+    return S_OK;
+}
+
+HRESULT DevicePort::UnprepareFromUpstream(MixerNode* upstream)
+{
+    if (NodeLink* link = findLink(upstream))
+        link->flags &= ~kLinkActive;
+    changeState(0, YQNS_UPPREPARED | YQNS_ABORT);
+    return DoUnprepare(TRUE);
+}
+
+HRESULT DevicePort::DoUnprepare(BOOL)
+{
+    if (prepareCount_ <= 0)
+        return S_OK;
+    if (--prepareCount_ > 0)
+        return S_OK;
+    prepared_ = FALSE;
+    if (offline_ || !block_)
+        return S_OK;
+    holdRender();
+    return waitReady();
+}
+
+HRESULT DevicePort::InvalidateFromUpstream(MixerNode*) { return DoInvalidate(-1, (DWORD)-1, (DWORD)-1); }
+
+HRESULT DevicePort::DoInvalidate(LONGLONG, DWORD, DWORD)
+{
+    if (!(state_ & (YQNS_ATTACHED | YQNS_HASINPUTS)))
+        return E_UNEXPECTED;
+    invalidateFlag_ = TRUE;
+    InterlockedIncrement(&pendingInvalidations_);
+    return S_OK;
+}
+
+HRESULT DevicePort::OpenFromUpstream(MixerNode* upstream)
+{
+    if (upstream == this)
+        return S_FALSE;
+    HRESULT hr = DoOpen(TRUE);
+    if (SUCCEEDED(hr))
+        changeState(YQNS_OPEN, YQNS_ENDREACHED | YQNS_BIT15);
+    return hr;
+}
+
+HRESULT DevicePort::DoOpen(BOOL)
+{
+    if (!device_)
+        return E_UNEXPECTED;
+    ++openCount_;
+    if (!(state_ & kPrepared) && prepareCount_ == 0) {
+        HRESULT hr = Prepare(0);
+        if (FAILED(hr)) {
+            --openCount_;
+            return hr;
+        }
+    }
+    if (openCount_ != prepareCount_)
+        return S_OK;
+    invalidateFlag_ = FALSE;
+    if (offline_) {
+        streamRequested_ = TRUE;
+        return S_OK;
+    }
+    HRESULT hr = streamOpen(FALSE);
+    if (FAILED(hr))
+        --openCount_;
+    return hr;
+}
+
+HRESULT DevicePort::CloseFromUpstream(MixerNode* upstream)
+{
+    if (openCount_ <= 0)
+        return S_OK;
+    if (upstream == this)
+        return S_FALSE;
+    HRESULT hr = DoClose(TRUE);
+    if (SUCCEEDED(hr) && openCount_ == 0)
+        changeState(0, YQNS_OPEN);
+    return hr;
+}
+
+HRESULT DevicePort::DoClose(BOOL)
+{
+    if (openCount_ <= 0)
+        return S_OK;
+    --openCount_;
+    {
+        Lock lock(nodeLock_);
+        deviceBase_ = 0;
+        changeFrame_ = -1;
+        regionCountdown_ = 0;
+    }
+    if (openCount_ > 0)
+        return S_OK;
+    if (offline_) {
+        streamRequested_ = FALSE;
+    } else {
+        HRESULT hr = streamClose(FALSE);
+        if (FAILED(hr)) {
+            ++openCount_;
+            return hr;
+        }
+    }
+    invalidateFlag_ = FALSE;
+    changeState(0, YQNS_OPEN | YQNS_ABORT);
+    return S_OK;
+}
+
+HRESULT DevicePort::PrerollFromUpstream(MixerNode* upstream, LONGLONG time)
+{
+    if (openCount_ <= 0)
+        return E_UNEXPECTED;
+    if (NodeLink* link = findLink(upstream))
+        if (link->buffer)
+            YqAudio_FillSilence(&link->format, link->buffer, (unsigned)link->bufferFrames);
+    return DoPreroll(time, TRUE);
+}
+
+HRESULT DevicePort::DoPreroll(LONGLONG, BOOL)
+{
+    if (!device_)
+        return E_UNEXPECTED;
+    ++prerollCount_;
+    if (prerollCount_ < openCount_)
+        return S_OK;
+    changeState(YQNS_PREROLLED, 0);
+    if (offline_)
+        return S_OK;
+    InterlockedExchange(&deviceRunning_, 1);
+    InterlockedExchange(&started_, 1);
+    SetEvent(events_[EvWake]);
+    HRESULT hr = device_->Cue();
+    if (FAILED(hr)) {
+        InterlockedExchange(&deviceRunning_, 0);
+        InterlockedExchange(&started_, 0);
+        changeState(0, YQNS_PREROLLED);
+        --prerollCount_;
+        holdRender();
+    }
+    ResetEvent(events_[EvPrefilled]);
+    mixer_->addWait(events_[EvPrefilled]);
+    return hr;
+}
+
+HRESULT DevicePort::StartFromUpstream(MixerNode*, LONGLONG time)
+{
+    if (openCount_ <= 0)
+        return E_UNEXPECTED;
+    HRESULT hr = DoStart(time, TRUE);
+    if (SUCCEEDED(hr))
+        changeState(YQNS_RUNNING, 0);
+    return hr;
+}
+
+HRESULT DevicePort::DoStart(LONGLONG, BOOL)
+{
+    if (!device_)
+        return E_UNEXPECTED;
+    ++startCount_;
+    const BOOL tookPreroll = prerollCount_ > 0;
+    if (tookPreroll)
+        --prerollCount_;
+    if (startCount_ < openCount_)
+        return S_OK;
+    {
+        Lock lock(nodeLock_);
+        deviceBase_ = 0;
+    }
+    InterlockedExchange(&deviceRunning_, 1);
+    InterlockedExchange(&started_, 1);
+    if (!offline_) {
+        HRESULT hr = device_->Start(0);
+        if (FAILED(hr)) {
+            InterlockedExchange(&deviceRunning_, 0);
+            --startCount_;
+            if (tookPreroll)
+                ++prerollCount_;
+            return hr;
+        }
+        SetEvent(events_[EvWake]);
+        SetEvent(events_[EvWake2]);
+    }
+    return S_OK;
+}
+
+HRESULT DevicePort::StopFromUpstream(MixerNode* upstream)
+{
+    if (openCount_ <= 0)
+        return E_UNEXPECTED;
+    NodeLink* link = findLink(upstream);
+    if (link)
+        link->flags |= kLinkStopping;
+    HRESULT hr = DoStop(TRUE);
+    if (link) {
+        if (link->buffer)
+            YqAudio_FillSilence(&link->format, link->buffer, (unsigned)link->bufferFrames);
+        link->flags &= ~kLinkStopping;
+    }
+    return hr;
+}
+
+HRESULT DevicePort::DoStop(BOOL)
+{
+    if (!device_)
+        return E_UNEXPECTED;
+    if (startCount_ > 0)
+        --startCount_;
+    if (prerollCount_ > 0)
+        --prerollCount_;
+    if (startCount_ > 0 || prerollCount_ > 0)
+        return S_OK;
+    // Where the listener is now: playback resumes from there.
+    LONGLONG heard = -1;
+    if (streamIsOpen_ && (state_ & (YQNS_RUNNING | YQNS_PREROLLED)))
+        if (GetSamplePosition(&heard) != S_OK)
+            heard = -1;
+    if (!offline_ && streamIsOpen_) {
+        ResetEvent(events_[EvStopped]);
+        HRESULT hr = device_->Stop();
+        if (FAILED(hr)) {
+            SetEvent(events_[EvStopped]);
+            ++startCount_;
+            return hr;
+        }
+        // A device that never reports its stop is taken as stopped.
+        WaitForSingleObject(events_[EvStopped], 10000);
+    }
+    {
+        Lock lock(transportLock_);
+        changeState(0, YQNS_PREROLLED | YQNS_RUNNING | YQNS_ENDREACHED | YQNS_BIT15);
+        rendered_ = 0;
+        regionCountdown_ = 0;
+    }
+    InterlockedExchange(&deviceRunning_, 0);
+    InterlockedExchange(&started_, 0);
+    if (block_ && !offline_) {
+        holdRender();
+        mixer_->addWait(events_[EvStopped]);
+        SetEvent(events_[EvWake2]);
+    }
+    double oldRate;
+    BOOL oldReverse;
+    {
+        Lock lock(nodeLock_);
+        oldRate = rate_;
+        oldReverse = reverse_;
+        reverse_ = nextReverse_ = renderReverse_ = stagedReverse_;
+        rate_ = nextRate_ = fillRate_ = targetRate_;
+        if (heard >= 0) {
+            startSample_ = currentSample_ = renderPos_ = changeSample_ = heard;
+        }
+        deviceBase_ = 0;
+        changeFrame_ = -1;
+        seekTarget_[0] = seekTarget_[1] = -1;
+        ratePending_ = FALSE;
+        fillApplied_ = 0;
+        holdCount_ = 0;
+        if (block_) {
+            resetRing(reverse_);
+        }
+        played_ = 0;
+    }
+    if (rate_ != oldRate)
+        passRateUpstream(rate_, rateValue_);
+    if (reverse_ != oldReverse)
+        passReverseUpstream(reverse_);
+    return S_OK;
+}
+
+HRESULT DevicePort::SeekFromUpstream(MixerNode* upstream, LONGLONG time, LONGLONG end, const tPLAYREGION* region)
+{
+    HRESULT hr = DoSeek(time, end, region, TRUE);
+    if (time >= 0)
+        if (NodeLink* link = findLink(upstream)) {
+            link->sourcePosition = timeToSamples(time, (double)link->format.nSamplesPerSec);
+            link->pulledTotal = 0;
+        }
+    return hr;
+}
+
+HRESULT DevicePort::DoSeek(LONGLONG time, LONGLONG end, const tPLAYREGION* region, BOOL)
+{
+    if (region)
+        SetRegion(-1, region);
+    if (end >= 0)
+        SetEndTime(end);
+    if (time >= 0) {
+        Lock lock(nodeLock_);
+        const LONGLONG s = timeToSamples(time, (double)format_.nSamplesPerSec);
+        resetClock(s);
+        regionCountdown_ = 0;
+        changeFrame_ = -1;
+        deviceBase_ = 0;
+        if (deviceRunning_ && device_) {
+            INT64 dev = 0;
+            if (device_->GetPlayedFrames(&dev) == S_OK)
+                deviceBase_ = dev;
+        }
+        if (block_ && !offline_) {
+            // Rendered audio from before the seek is dropped at the next block.
+            Lock ring(ringLock_);
+            seekPos_ = s;
+            if (!started_)
+                InterlockedExchange(&prefilled_, 0);
+        }
+    }
+    return S_FALSE;
+}
+
+// ---- region ----------------------------------------------------------------
+
+void DevicePort::takeRegion(const tPLAYREGION* region, tPLAYREGION& to) const
+{
+    const double rate = (double)(format_.nSamplesPerSec ? format_.nSamplesPerSec : deviceFormat_.nSamplesPerSec);
+    if (region->llStart != -1) {
+        to.llStart = region->llStart;
+        to.llStartSamples = timeToSamples(region->llStart < 0 ? 0 : region->llStart, rate);
+    }
+    if (region->llLength != -1) {
+        to.llLength = region->llLength;
+        to.llLengthSamples = timeToSamples(region->llLength < 0 ? 0 : region->llLength, rate);
+    }
+    to.dwLoopLimit = region->dwLoopLimit;
+    if (region->lLoop != -1)
+        to.lLoop = region->lLoop;
+    to.dwReserved1 = to.dwReserved2 = 0;
+}
+
+HRESULT DevicePort::SetRegion(LONGLONG, const tPLAYREGION* region)
+{
+    if (!region)
+        return E_POINTER;
+    bool invalidate = false;
+    {
+        Lock transport(transportLock_);
+        Lock lock(nodeLock_);
+        tPLAYREGION r = regionStaged_ ? stagedRegion_ : region_;
+        takeRegion(region, r);
+        if (regionCountdown_ != 0) {
+            stagedRegion_ = r;
+            regionStaged_ = TRUE;
+            invalidate = true;
+        } else {
+            region_ = r;
+            regionStaged_ = FALSE;
+        }
+    }
+    if (invalidate)
+        selfInvalidate();
+    return S_FALSE;
+}
+
+HRESULT DevicePort::GetRegion(tPLAYREGION* region)
+{
+    if (!region)
+        return E_POINTER;
+    Lock lock(nodeLock_);
+    *region = region_;
+    return S_OK;
+}
+
+// ---- play rate and direction ------------------------------------------------
+
+void DevicePort::passRateUpstream(double rate, DWORD value)
+{
+    for (NodeLink* l = inputs_; l; l = l->next)
+        if (l->source)
+            l->source->SetPlayRate(rate, value);
+}
+
+void DevicePort::passReverseUpstream(BOOL reverse)
+{
+    for (NodeLink* l = inputs_; l; l = l->next)
+        if (l->source)
+            l->source->SetReverse(reverse);
+}
+
+HRESULT DevicePort::SetPlayRate(double rate, DWORD value)
+{
+    // A rate near 0 would stop the clock and divide by zero in the
+    // position arithmetic: the port refuses it.
+    if (!isfinite(rate) || fabs(rate) < kMinRate)
+        return E_INVALIDARG;
+    const double magnitude = fabs(rate);
+    const BOOL reverse = rate < 0.0;
+    bool pass = false;
+    {
+        Lock lock(nodeLock_);
+        targetRate_ = magnitude;
+        if ((state_ & kPrepared) || (state_ & 0x200)) {
+            if (magnitude != rate_)
+                ratePending_ = TRUE;
+            fillApplied_ = 0;
+            rateValue_ = value;
+        } else {
+            nextRate_ = rate_ = fillRate_ = magnitude;
+            ratePending_ = FALSE;
+            rateValue_ = 0;
+            pass = true;
+        }
+    }
+    SetReverse(reverse);
+    if (pass)
+        passRateUpstream(magnitude, value);
+    return S_OK;
+}
+
+HRESULT DevicePort::SetReverse(BOOL reverse)
+{
+    reverse = reverse ? TRUE : FALSE;
+    {
+        Lock lock(nodeLock_);
+        if ((state_ & kPrepared) || (state_ & 0x200)) {
+            stagedReverse_ = reverse;
+            if (reverse != reverse_) {
+                ratePending_ = TRUE;
+                fillApplied_ = 0;
+            }
+            return S_OK;
+        }
+        reverse_ = stagedReverse_ = nextReverse_ = renderReverse_ = reverse;
+    }
+    passReverseUpstream(reverse);
+    return S_OK;
+}
+
+HRESULT DevicePort::GetReverse(BOOL* reverse)
+{
+    if (!reverse)
+        return E_POINTER;
+    *reverse = reverse_;
+    return S_OK;
+}
+
+// A staged change that the device has reached restarts the clock there.
+// Called with the node lock held.
+void DevicePort::applyDueChange(LONGLONG devicePosition)
+{
+    if (changeFrame_ < 0 || devicePosition < changeFrame_)
+        return;
+    deviceBase_ = changeFrame_;
+    startSample_ = changeSample_;
+    changeFrame_ = -1;
+    const double oldRate = rate_;
+    const BOOL oldReverse = reverse_;
+    rate_ = nextRate_;
+    reverse_ = nextReverse_;
+    if (fillApplied_) {
+        ratePending_ = FALSE;
+        fillApplied_ = 0;
+    }
+    if (rate_ != oldRate)
+        passRateUpstream(rate_, rateValue_);
+    if (reverse_ != oldReverse)
+        passReverseUpstream(reverse_);
+}
+
+// ---- position clock ---------------------------------------------------------
+
+HRESULT DevicePort::GetSamplePosition(LONGLONG* position)
+{
+    if (!position)
+        return E_POINTER;
+    if (!device_)
+        return E_UNEXPECTED;
+    INT64 dev = 0;
+    if (streamIsOpen_ && device_->GetPlayedFrames(&dev) != S_OK)
+        dev = 0;
+    Lock lock(nodeLock_);
+    applyDueChange(dev);
+    const double rate = rate_ >= kMinRate ? rate_ : kMinRate;
+    LONGLONG elapsed = dev - deviceBase_;
+    if (elapsed < 0)
+        elapsed = 0;
+    // Rounded to the nearest sample in both directions.
+    const LONGLONG moved = (LONGLONG)((double)elapsed * rate + 0.5);
+    LONGLONG pos = reverse_ ? startSample_ - moved : startSample_ + moved;
+    if (loopOn(region_)) {
+        const LONGLONG s = region_.llStartSamples, len = region_.llLengthSamples, e = s + len;
+        bool wrapped = false;
+        if (!reverse_ && startSample_ < e && pos >= e) {
+            pos = s + (pos - s) % len;
+            startSample_ = s;
+            deviceBase_ = dev - (LONGLONG)((double)(pos - s) / rate + 0.5);
+            wrapped = true;
+        } else if (reverse_ && startSample_ > s && pos <= s) {
+            pos = e + (pos - s - len) % len;
+            startSample_ = e;
+            deviceBase_ = dev - (LONGLONG)((double)(e - pos) / rate + 0.5);
+            wrapped = true;
+        }
+        if (wrapped) {
+            if (regionCountdown_ > 0)
+                --regionCountdown_;
+            if (changeFrame_ < 0)
+                changeSample_ = startSample_;
+        }
+    }
+    LONGLONG reported = pos;
+    if (!reverse_) {
+        if (pos > endSample_)
+            pos = endSample_;
+        if (pos < 0)
+            pos = 0;
+        reported = pos < startSample_ ? startSample_ : (pos < endSample_ ? pos : endSample_);
+    }
+    currentSample_ = reported;
+    *position = reported;
+    return S_OK;
+}
+
+HRESULT DevicePort::GetTime(LONGLONG* time)
+{
+    if (!time)
+        return E_POINTER;
+    LONGLONG pos = 0;
+    HRESULT hr = GetSamplePosition(&pos);
+    if (FAILED(hr))
+        return hr;
+    if (pos == endSample_ && endTime_ >= 0)
+        *time = endTime_;
+    else
+        *time = samplesToTime(pos, (double)format_.nSamplesPerSec);
+    return S_OK;
+}
+
+HRESULT DevicePort::GetBufferFill(double* fill)
+{
+    if (!fill)
+        return E_POINTER;
+    *fill = 0.0;
+    if ((state_ & (YQNS_ATTACHED | YQNS_HASINPUTS | kPrepared | YQNS_OPEN)) && ringFrames_ > 0 && ringLockMade_) {
+        Lock ring(ringLock_);
+        double f = (double)buffered_ / (double)ringFrames_;
+        *fill = f < 0.0 ? 0.0 : (f > 1.0 ? 1.0 : f);
+    }
+    return S_OK;
+}
+
+void DevicePort::setSyncLimit(LONGLONG played)
+{
+    Lock lock(nodeLock_);
+    syncLimit_ = played;
+}
+
+}  // namespace talunk::engine

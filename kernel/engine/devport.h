@@ -1,0 +1,232 @@
+// devport.h - the output device port: the mixer node that stands for one
+// audio output device (internal to the kernel).
+//
+// The port is the last stop of the play handshake.  It owns its device,
+// keeps the play position clock of everything that plays through it, and
+// renders ahead of the device into a ring on a worker thread of its own;
+// the device's fill callback takes the ring's frames, applies the channel
+// gains, the play rate and the direction, and hands them to the device.
+#pragma once
+#include "mixernode.h"
+#include "talunk/resampler.h"
+
+namespace talunk::engine {
+
+class DevicePort : public NodeBase {
+public:
+    explicit DevicePort(MixerHost* mixer);
+    ~DevicePort() override;
+
+    // Takes a reference to the device, names the port after it and reads
+    // its channel limit.
+    HRESULT bind(IAudioOutputDevice* device);
+
+    // IMixerNode
+    HRESULT STDMETHODCALLTYPE SetPlayRate(double rate, DWORD value) override;
+    HRESULT STDMETHODCALLTYPE SetReverse(BOOL reverse) override;
+    HRESULT STDMETHODCALLTYPE GetReverse(BOOL* reverse) override;
+    HRESULT STDMETHODCALLTYPE NegotiateFormat(WAVEFORMATEX* format) override;
+    HRESULT STDMETHODCALLTYPE SetDeviceFormat(const WAVEFORMATEX* format) override;
+    HRESULT STDMETHODCALLTYPE SetSolo(BOOL on) override;
+    HRESULT STDMETHODCALLTYPE SetMute(BOOL on) override;
+    HRESULT STDMETHODCALLTYPE SetChannelLevels(const double* levels) override;
+    HRESULT STDMETHODCALLTYPE SetSoloB(BOOL on) override;
+    HRESULT STDMETHODCALLTYPE SetMuteB(BOOL on) override;
+    HRESULT STDMETHODCALLTYPE SetChannelLevelsB(const double* levels) override;
+    HRESULT STDMETHODCALLTYPE SetMono(BOOL on) override;
+    HRESULT STDMETHODCALLTYPE GetProperty(DWORD id, void* value) override;
+    HRESULT STDMETHODCALLTYPE SetProperty(DWORD id, const void* value) override;
+    HRESULT STDMETHODCALLTYPE SetFormat(WAVEFORMATEX* format, BOOL report) override;
+    HRESULT STDMETHODCALLTYPE SetRegion(LONGLONG value, const tPLAYREGION* region) override;
+    HRESULT STDMETHODCALLTYPE GetRegion(tPLAYREGION* region) override;
+    HRESULT STDMETHODCALLTYPE GetTime(LONGLONG* time) override;
+    HRESULT STDMETHODCALLTYPE GetSamplePosition(LONGLONG* position) override;
+    HRESULT STDMETHODCALLTYPE GetGraph(IUnknown** graph) override;
+    HRESULT STDMETHODCALLTYPE SetGraph(IUnknown* graph) override;
+    HRESULT STDMETHODCALLTYPE LoadGraph(const BYTE* bytes, DWORD length) override;
+    HRESULT STDMETHODCALLTYPE EnumOutputs(IEnumMixerNodes** out) override;
+    HRESULT STDMETHODCALLTYPE GetBufferFill(double* fill) override;
+
+    // Internal operations
+    HRESULT Destroy(DWORD flags) override;
+    HRESULT InitGraph(BOOL flag) override;
+    HRESULT DoAttach(BOOL fromUpstream, BOOL offline) override;
+    HRESULT DoDetach(BOOL fromUpstream, DWORD value) override;
+    HRESULT PrepareFromUpstream(MixerNode* upstream, LONGLONG time) override;
+    HRESULT DoPrepare(LONGLONG time, BOOL fromUpstream) override;
+    HRESULT UnprepareFromUpstream(MixerNode* upstream) override;
+    HRESULT DoUnprepare(BOOL fromUpstream) override;
+    HRESULT InvalidateFromUpstream(MixerNode* upstream) override;
+    HRESULT DoInvalidate(LONGLONG time, DWORD value1, DWORD value2) override;
+    HRESULT ShiftPosition(DWORD position) override;
+    HRESULT OpenFromUpstream(MixerNode* upstream) override;
+    HRESULT DoOpen(BOOL fromUpstream) override;
+    HRESULT CloseFromUpstream(MixerNode* upstream) override;
+    HRESULT DoClose(BOOL fromUpstream) override;
+    HRESULT StartFromUpstream(MixerNode* upstream, LONGLONG time) override;
+    HRESULT DoStart(LONGLONG time, BOOL fromUpstream) override;
+    HRESULT StopFromUpstream(MixerNode* upstream) override;
+    HRESULT DoStop(BOOL fromUpstream) override;
+    HRESULT PrerollFromUpstream(MixerNode* upstream, LONGLONG time) override;
+    HRESULT DoPreroll(LONGLONG time, BOOL fromUpstream) override;
+    HRESULT SeekFromUpstream(MixerNode* upstream, LONGLONG time, LONGLONG end, const tPLAYREGION* region) override;
+    HRESULT DoSeek(LONGLONG time, LONGLONG end, const tPLAYREGION* region, BOOL fromUpstream) override;
+    NodeLink* CreateInputLink(MixerNode* upstream, const WAVEFORMATEX* format, NodePullFn pull, void* context,
+                              DWORD value) override;
+    HRESULT RegionFromUpstream(MixerNode* upstream, LONGLONG value, const tPLAYREGION* region) override;
+    LONG RenderSends(void* destination, LONGLONG position, LONG frames, DWORD flags) override;
+    HRESULT SetInputMuted(MixerNode* upstream, BOOL muted) override;
+    HRESULT SetInputLevels(MixerNode* upstream, const double* levels) override;
+    HRESULT SetInputMono(MixerNode* upstream, BOOL mono) override;
+    HRESULT HoldClock(BOOL on) override;
+    HRESULT GetRateRatio(double* ratio) override;
+
+    // The mixer's render-to-stream path: n frames of the inputs (all, or
+    // only the link whose source has that bus number) mixed into the
+    // destination at the port's position.  Frames, or YQRENDER_ABORT.
+    LONG offlinePull(void* destination, LONG frames, LONG busNumber);
+    // A sync limit set by the mixer: the fill does not hand the device
+    // frames beyond this played position (-1: none).
+    void setSyncLimit(LONGLONG played);
+    LONGLONG playedFrames() const { return played_; }
+    HANDLE portEvent() const { return events_[EvWake2]; }
+    LONG ringFrames() const { return ringFrames_; }
+    LONG blockFrames() const { return blockFrames_; }
+    IAudioOutputDevice* device() const { return device_; }
+    // The rate and direction asked for last (what the mixer shares with its ports).
+    double targetRate() const { return targetRate_; }
+    BOOL stagedReverse() const { return stagedReverse_; }
+
+    // Smallest play rate magnitude that the port takes.
+    static constexpr double kMinRate = 0.1;
+    // Longest wait of a stage operation on the render thread or the device.
+    static constexpr DWORD kWaitLimitMs = 20000;
+
+private:
+    // Roles of the engine's eight manual-reset events.
+    enum {
+        EvWake = 0,      // wakes the render thread
+        EvWake2,         // second wake event, collected by the mixer
+        EvReady,         // the thread is at rest
+        EvData,          // frames were written into the ring
+        EvSpace,         // the fill made room in the ring
+        EvPrefilled,     // the ring holds its first blocks
+        EvPrefillDone,   // the pre-render pass ended (signalled at creation)
+        EvStopped,       // the device reported its stop (signalled at creation)
+        EvCount
+    };
+
+    // Device stream and handshake helpers (devport.cpp).
+    HRESULT streamOpen(BOOL fromAttach);
+    HRESULT streamClose(BOOL fromDetach);
+    void applyDueChange(LONGLONG devicePosition);
+    void passRateUpstream(double rate, DWORD value);
+    void passReverseUpstream(BOOL reverse);
+    void takeRegion(const tPLAYREGION* region, tPLAYREGION& to) const;
+    HRESULT selfInvalidate();
+    void resetClock(LONGLONG sample);
+
+    // Render engine (devportengine.cpp).
+    HRESULT allocateBuffers();
+    HRESULT freeBuffers();
+    HRESULT startEngine();
+    void stopEngine();
+    void releaseRender();
+    void holdRender();
+    void wakeRender();
+    HRESULT waitReady();
+    void resetRing(BOOL reverse);
+    static DWORD WINAPI threadMain(void* self);
+    void threadLoop();
+    bool phaseWait();
+    int phasePrefill();
+    bool phaseRun();
+    LONG renderOne();
+    LONG renderBlock(BYTE* destination, LONG frames, DWORD flags, BOOL reverse, double rate, LONG* wrapped);
+    LONG pullLinks(BYTE* destination, LONGLONG position, LONG frames, DWORD flags, BOOL reverse, double rate,
+                   LONG busNumber);
+    void applyInvalidation();
+    LONGLONG audiblePosition() const;
+    LONGLONG unwind(LONGLONG position, LONGLONG frames) const;
+    static LONG CALLBACK dataCallback(IAudioOutputDevice* device, DWORD message, DWORD_PTR user, DWORD index,
+                                      void* write, DWORD framesWanted, DWORD framesFree);
+    LONG fill(BYTE* destination, LONG frames);
+    void fillRateStep();
+    LONG convertRun(BYTE* destination, LONG deviceFrames, LONG ringFrames, BOOL reverse);
+    bool loopOn(const tPLAYREGION& r) const { return r.lLoop != 0 && r.llLengthSamples > 0; }
+
+    IAudioOutputDevice* device_ = nullptr;
+    WAVEFORMATEX deviceFormat_{};
+    WAVEFORMATEX openedFormat_{};
+    BOOL streamRequested_ = FALSE;
+    BOOL streamIsOpen_ = FALSE;
+    volatile LONG deviceRunning_ = 0;
+    BOOL keepOpen_ = FALSE;               // property 130
+    BOOL attached_ = FALSE;               // buffers and thread set up
+    tPLAYREGION stagedRegion_{};
+    BOOL regionStaged_ = FALSE;
+    LONG regionCountdown_ = 0;
+
+    // Position clock (the base's start, current and rendered counts, plus these).
+    LONGLONG deviceBase_ = 0;
+    LONGLONG changeFrame_ = -1;           // device frame of a staged change (-1: none due)
+    LONGLONG changeSample_ = 0;
+    BOOL ratePending_ = FALSE;
+    DWORD rateValue_ = 0;
+    BOOL nextReverse_ = FALSE;            // direction the fill has chosen
+    volatile LONG fillApplied_ = 0;
+
+    LONGLONG property7_ = 20000000;
+    DWORD property9_ = 1;
+    DWORD property81_ = 2;
+    LONG holdCount_ = 0;
+    BOOL invalidateFlag_ = FALSE;
+    LONG seekTarget_[2] = {-1, -1};
+    CRITICAL_SECTION transportLock_;
+    BOOL transportLockMade_ = FALSE;
+
+    // Render engine.
+    BYTE* block_ = nullptr;               // ring, render block, preview block, crossfade store
+    BYTE* ring_ = nullptr;
+    BYTE* renderBuffer_ = nullptr;
+    BYTE* previewBuffer_ = nullptr;
+    BYTE* crossfade_ = nullptr;
+    float* scratch_ = nullptr;            // fill conversion: ring frames and resampled frames
+    float* scratch2_ = nullptr;
+    LONG scratchFrames_ = 0;
+    LONG ringFrames_ = 0;
+    LONG blockFrames_ = 0;
+    CRITICAL_SECTION ringLock_;
+    BOOL ringLockMade_ = FALSE;
+    LONGLONG buffered_ = 0;               // frames in the ring not yet handed to the device
+    LONGLONG writeIndex_ = 0;
+    LONGLONG readIndex_ = 0;
+    volatile LONGLONG played_ = 0;        // frames handed to the device since the start
+    LONGLONG renderPos_ = 0;              // timeline frames
+    BOOL renderReverse_ = FALSE;          // direction of the ring's contents
+    double renderRate_ = 1.0;
+    LONG crossfadeCount_ = 0;
+    BOOL relocate_ = FALSE;
+    BOOL discontinuity_ = TRUE;
+    LONG loopsDone_ = 0;
+    DWORD blockFlags_ = 0;
+    HYQRESAMPLEINSTANCE resampler_ = nullptr;
+    double fillRate_ = 1.0;               // rate the fill plays at
+    double ringCarry_ = 0.0;              // fractional ring frames of the varispeed fill
+
+    HANDLE events_[EvCount] = {};
+    HANDLE thread_ = nullptr;
+    DWORD threadId_ = 0;
+    volatile LONG hold_ = 1;
+    volatile LONG threadRun_ = 0;
+    volatile LONG started_ = 0;
+    volatile LONG prefilled_ = 0;
+    volatile LONG progress_ = 0;
+    volatile LONG pendingInvalidations_ = 0;
+    LONGLONG seekPos_ = -1;               // a seek the render thread applies at its next block
+    BOOL prepared_ = FALSE;               // the prepare stage completed
+    LONGLONG syncLimit_ = -1;
+    BOOL abandoned_ = FALSE;              // a render thread outlived stop engine: its memory is kept
+};
+
+}  // namespace talunk::engine
