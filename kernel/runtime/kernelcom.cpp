@@ -8,6 +8,7 @@
 #include "talunk/transport.h"
 #include "kernelcom.h"
 #include "kernelstate.h"
+#include "../engine/mixer.h"
 
 
 namespace talunk {
@@ -288,8 +289,10 @@ HRESULT createKernelClassObject(IUnknown* outer, REFIID riid, void** out, YQOBJE
         return KernelObject::create(outer, riid, out, released);
     if (IsEqualIID(riid, IID_IYQTransport))
         return Transport_CreateInstance(outer, riid, out, released);
-    // The mixer, the effect graph and the video plug-in host are not part of
-    // this kernel build: the class has no object for their ids.
+    if (IsEqualIID(riid, IID_IYQMixer))
+        return engine::createMixer(riid, out, released);
+    // The effect graph and the video plug-in host are not part of this
+    // kernel build: the class has no object for their ids.
     return E_NOINTERFACE;
 }
 

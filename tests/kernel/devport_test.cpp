@@ -16,8 +16,7 @@
 #include "../../kernel/engine/wavedevice.cpp"
 #include "../../kernel/engine/waveout.cpp"
 #include "../../kernel/engine/nullout.cpp"
-#include "../../kernel/engine/nodebase.cpp"
-#include "../../kernel/engine/nodemeter.cpp"
+// The node base and the meters come into the tests through nodebase_test.cpp.
 #include "../../kernel/engine/devport.cpp"
 #include "../../kernel/engine/devportengine.cpp"
 #include "test_paths.h"

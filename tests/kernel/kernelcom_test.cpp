@@ -107,8 +107,16 @@ TEST(KernelComServer, TransportThroughFactoryIsCountedUntilReleased)
     EXPECT_EQ(0u, transport->Release());
     EXPECT_EQ(S_OK, kernelCanUnloadNow());
 
+    // The mixer counts the same way.
+    IYQMixer* mixer = nullptr;
+    ASSERT_EQ(S_OK, factory->CreateInstance(nullptr, IID_IYQMixer, reinterpret_cast<void**>(&mixer)));
+    ASSERT_NE(nullptr, mixer);
+    EXPECT_EQ(S_FALSE, kernelCanUnloadNow());
+    EXPECT_EQ(0u, mixer->Release());
+    EXPECT_EQ(S_OK, kernelCanUnloadNow());
+
     // Ids the class has no object for.
-    const GUID* absent[] = {&IID_IYQMixer, &IID_IYQGraph, &IID_IYqVideoPluginHost, &IID_IClassFactory};
+    const GUID* absent[] = {&IID_IYQGraph, &IID_IYqVideoPluginHost, &IID_IClassFactory};
     for (const GUID* id : absent) {
         void* out = reinterpret_cast<void*>(1);
         EXPECT_EQ(E_NOINTERFACE, factory->CreateInstance(nullptr, *id, &out));
@@ -130,9 +138,11 @@ TEST(KernelComServer, CreatorExports)
     ASSERT_NE(nullptr, classes);
     EXPECT_EQ(0u, classes->Release());
 
-    void* mixer = reinterpret_cast<void*>(1);
-    EXPECT_LT(YqAudio_CreateMixer(&mixer), 0);
-    EXPECT_EQ(nullptr, mixer);
+    IYQMixer* mixer = nullptr;
+    ASSERT_EQ(S_OK, YqAudio_CreateMixer(reinterpret_cast<void**>(&mixer)));
+    ASSERT_NE(nullptr, mixer);
+    EXPECT_EQ(0u, mixer->Release());
+    EXPECT_EQ(E_POINTER, YqAudio_CreateMixer(nullptr));
     EXPECT_EQ(E_POINTER, YqAudio_CreateTransport(nullptr));
 
     void* out = reinterpret_cast<void*>(1);

@@ -1,0 +1,1124 @@
+// mixer.cpp - the mixer object: creation and destruction, names, formats,
+// properties, node lookups and enumerators, the clock master and position,
+// and what the nodes ask of their mixer (entry states, stage events, solo,
+// the shared play rate, the node render callback).
+#include <windows.h>
+#include <new>
+#include <string.h>
+#include "talunk.h"
+#include "talunk/mixer.h"
+#include "mixer.h"
+#include "busnode.h"
+#include "devport.h"
+
+namespace talunk::engine {
+
+namespace {
+
+WAVEFORMATEX pcmStereo()
+{
+    WAVEFORMATEX f{};
+    f.wFormatTag = WAVE_FORMAT_PCM;
+    f.nChannels = 2;
+    f.nSamplesPerSec = 44100;
+    f.nAvgBytesPerSec = 176400;
+    f.nBlockAlign = 4;
+    f.wBitsPerSample = 16;
+    return f;
+}
+
+void copyName(char* to, LPCSTR from)
+{
+    size_t n = strlen(from);
+    if (n > 259)
+        n = 259;
+    memcpy(to, from, n);
+    to[n] = 0;
+}
+
+// ---- Node enumerator -------------------------------------------------------------
+
+class NodeEnumerator final : public ComObject<IEnumMixerNodes> {
+public:
+    static HRESULT create(IMixerNode* const* nodes, ULONG count, IEnumMixerNodes** out)
+    {
+        NodeEnumerator* e = new (std::nothrow) NodeEnumerator;
+        if (!e)
+            return E_OUTOFMEMORY;
+        if (count) {
+            e->nodes_ = (IMixerNode**)GlobalAlloc(GPTR, count * sizeof(IMixerNode*));
+            if (!e->nodes_) {
+                delete e;
+                return E_OUTOFMEMORY;
+            }
+            for (ULONG i = 0; i < count; ++i) {
+                e->nodes_[i] = nodes[i];
+                nodes[i]->AddRef();
+            }
+        }
+        e->count_ = count;
+        e->AddRef();
+        *out = e;
+        return S_OK;
+    }
+    ~NodeEnumerator() override
+    {
+        for (ULONG i = 0; i < count_; ++i)
+            nodes_[i]->Release();
+        if (nodes_)
+            GlobalFree(nodes_);
+    }
+
+    HRESULT STDMETHODCALLTYPE Next(ULONG count, IMixerNode** out, ULONG* fetched) override
+    {
+        if (!out)
+            return E_POINTER;
+        ULONG limit = count;
+        if (count > 1 && fetched && *fetched < limit)
+            limit = *fetched;  // fetched holds the array's capacity on entry
+        ULONG n = 0;
+        while (n < limit && pos_ < count_) {
+            out[n] = nodes_[pos_++];
+            out[n]->AddRef();
+            ++n;
+        }
+        if (fetched)
+            *fetched = n;
+        return n ? S_OK : S_FALSE;
+    }
+    HRESULT STDMETHODCALLTYPE Skip(ULONG count) override
+    {
+        pos_ = count >= count_ - pos_ ? count_ : pos_ + count;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Reset() override
+    {
+        pos_ = 0;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Clone(IEnumMixerNodes** out) override
+    {
+        if (!out)
+            return E_POINTER;
+        *out = nullptr;
+        return create(nodes_, count_, out);
+    }
+
+protected:
+    REFIID interfaceId() const override { return IID_IEnumMixerNodes; }
+
+private:
+    IMixerNode** nodes_ = nullptr;
+    ULONG count_ = 0;
+    ULONG pos_ = 0;
+};
+
+// The input port enumerator: this build makes no input ports, so it walks
+// an empty list.
+class InputEnumerator final : public ComObject<IEnumMixerInputs> {
+public:
+    static HRESULT create(IEnumMixerInputs** out)
+    {
+        InputEnumerator* e = new (std::nothrow) InputEnumerator;
+        if (!e)
+            return E_OUTOFMEMORY;
+        e->AddRef();
+        *out = e;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Next(ULONG, IUnknown** out, ULONG* fetched) override
+    {
+        if (!out)
+            return E_POINTER;
+        if (fetched)
+            *fetched = 0;
+        return S_FALSE;
+    }
+    HRESULT STDMETHODCALLTYPE Skip(ULONG) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE Reset() override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE Clone(IEnumMixerInputs** out) override
+    {
+        if (!out)
+            return E_POINTER;
+        *out = nullptr;
+        return create(out);
+    }
+
+protected:
+    REFIID interfaceId() const override { return IID_IEnumMixerInputs; }
+};
+
+}  // namespace
+
+HRESULT createNodeEnumerator(IMixerNode* const* nodes, ULONG count, IEnumMixerNodes** out)
+{
+    if (!out)
+        return E_POINTER;
+    *out = nullptr;
+    return NodeEnumerator::create(nodes, count, out);
+}
+
+// ---- Construction and destruction -----------------------------------------------------
+
+Mixer::Mixer(IAudioClasses* classes, YQOBJECTRELEASED released) : released_(released), audio_(classes)
+{
+    if (audio_)
+        audio_->AddRef();
+    outputFormat_ = pcmStereo();
+    inputFormat_ = pcmStereo();
+    copyName(name_, "Hardware Mixer");
+    loop_.llStart = -1;
+    loop_.llLength = -1;
+    previewLoop_.llStart = -1;
+    previewLoop_.llLength = -1;
+    // The locks live as long as the mixer, whether a layout is built or not.
+    InitializeCriticalSection(&callbackLock_);
+    InitializeCriticalSection(&mixerLock_);
+}
+
+Mixer::~Mixer()
+{
+    // A mixer released in the middle of a run first ends it, so that no
+    // render thread of a device port is left calling into freed memory.
+    if (state_ & YQMX_PLAYING)
+        StopPlay();
+    if (state_ & YQMX_OPEN)
+        CloseStreams();
+    if (state_ & YQMX_PREPARED)
+        UnprepareStreams();
+    if (state_ & (YQMX_RENDER | YQMX_ATTACHED))
+        ClearRenderCallback();
+    emptyNodeList();
+    if (audio_)
+        audio_->Release();
+    if (clock_)
+        clock_->Release();
+    DeleteCriticalSection(&mixerLock_);
+    DeleteCriticalSection(&callbackLock_);
+}
+
+void Mixer::destroy()
+{
+    YQOBJECTRELEASED released = released_;
+    this->~Mixer();
+    if (released)
+        released(reinterpret_cast<IUnknown*>(this));  // told, never called back into
+    GlobalObject::operator delete(this);
+}
+
+void Mixer::emptyNodeList()
+{
+    while (nodes_) {
+        MixerEntry* e = nodes_;
+        nodes_ = e->next;
+        if (clockMaster_ == e)
+            clockMaster_ = nullptr;
+        MixerNode* node = e->node;
+        delete e;
+        if (node)
+            node->Release();
+    }
+    nodeCount_ = 0;
+    clockMaster_ = nullptr;
+}
+
+HRESULT Mixer::ensureAudioClasses()
+{
+    if (audio_)
+        return S_OK;
+    IAudioClasses* classes = nullptr;
+    if (FAILED(YqAudio_CreateAudioObject(reinterpret_cast<void**>(&classes))) || !classes)
+        return E_FAIL;
+    audio_ = classes;  // the creator's reference is ours
+    return S_OK;
+}
+
+HRESULT createMixer(REFIID riid, void** out, YQOBJECTRELEASED released)
+{
+    if (!out)
+        return E_POINTER;
+    *out = nullptr;
+    if (!IsEqualIID(riid, IID_IUnknown) && !IsEqualIID(riid, IID_IYQMixer))
+        return E_NOINTERFACE;
+    Mixer* mixer = new (std::nothrow) Mixer(nullptr, released);
+    if (!mixer)
+        return E_OUTOFMEMORY;
+    mixer->AddRef();
+    HRESULT hr = mixer->ensureAudioClasses();
+    if (SUCCEEDED(hr))
+        hr = mixer->QueryInterface(riid, out);
+    mixer->Release();
+    return hr;
+}
+
+// ---- IUnknown -----------------------------------------------------------------------
+
+HRESULT Mixer::QueryInterface(REFIID riid, void** out)
+{
+    if (!out)
+        return E_POINTER;
+    if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IYQMixer)) {
+        *out = static_cast<IYQMixer*>(this);
+        AddRef();
+        return S_OK;
+    }
+    *out = nullptr;
+    return E_NOINTERFACE;
+}
+
+ULONG Mixer::AddRef()
+{
+    return (ULONG)InterlockedIncrement(&refs_);
+}
+
+ULONG Mixer::Release()
+{
+    LONG n = InterlockedDecrement(&refs_);
+    if (n == 0)
+        destroy();
+    return (ULONG)n;
+}
+
+// ---- Names, status, formats ----------------------------------------------------------
+
+HRESULT Mixer::GetInterface(REFIID riid, void** out)
+{
+    if (!out)
+        return E_POINTER;
+    *out = nullptr;
+    if (!IsEqualIID(riid, IID_IAudioClasses) || !audio_)
+        return E_NOINTERFACE;
+    audio_->AddRef();
+    *out = audio_;
+    return S_OK;
+}
+
+HRESULT Mixer::GetStatus(DWORD* status)
+{
+    if (!status)
+        return E_POINTER;
+    *status = (DWORD)state_ & 0x8000FFFF;
+    return S_OK;
+}
+
+HRESULT Mixer::GetName(char* buffer, DWORD size)
+{
+    if (!buffer || !size)
+        return E_POINTER;
+    size_t n = strlen(name_);
+    if (n > size - 1)
+        n = size - 1;
+    memcpy(buffer, name_, n);
+    buffer[n] = 0;
+    return S_OK;
+}
+
+HRESULT Mixer::SetName(LPCSTR text)
+{
+    if (!text)
+        return E_POINTER;
+    copyName(name_, text);
+    return S_OK;
+}
+
+HRESULT Mixer::GetLayout(DWORD* layout, DWORD* channels, DWORD* buses, DWORD* auxSends, DWORD* effects)
+{
+    if (layout)
+        *layout = layout_;
+    if (channels)
+        *channels = channelsPerBus_;
+    if (buses)
+        *buses = busCount_;
+    if (auxSends)
+        *auxSends = auxCount_;
+    if (effects)
+        *effects = effectCount_;
+    return S_OK;
+}
+
+HRESULT Mixer::GetFormat(WAVEFORMATEX* format, BOOL output)
+{
+    if (!format)
+        return E_POINTER;
+    *format = output ? outputFormat_ : inputFormat_;
+    return S_OK;
+}
+
+HRESULT Mixer::SetFormat(const WAVEFORMATEX* format, BOOL input)
+{
+    if (!format)
+        return E_POINTER;
+    if (format->nChannels == 0 || format->nChannels > kMaxNodeChannels)
+        return E_INVALIDARG;
+    outputFormat_ = *format;
+    outputFormat_.cbSize = 0;
+    if (input) {
+        inputFormat_ = outputFormat_;
+        return S_FALSE;  // no input port takes it in this build
+    }
+    for (MixerEntry* e = nodes_; e; e = e->next)
+        if (e->listKind == kEntryDevicePort)
+            e->node->SetDeviceFormat(&outputFormat_);
+    return S_FALSE;
+}
+
+HRESULT Mixer::SetNodeFormats(WAVEFORMATEX* format, BOOL inputSide, BOOL report)
+{
+    if (!format)
+        return E_POINTER;
+    if (inputSide)
+        return S_OK;  // the input ports: none in this build
+    HRESULT hr = S_OK;
+    for (MixerEntry* e = nodes_; e; e = e->next) {
+        if (!(kindOf(e->node) & 0x80))
+            continue;
+        hr = e->node->SetFormat(format, report);
+        if (FAILED(hr))
+            break;
+    }
+    return hr;
+}
+
+HRESULT Mixer::SetEndPosition(LONGLONG time)
+{
+    for (MixerEntry* e = nodes_; e; e = e->next)
+        if (isDevicePort(e->node))
+            e->node->SetEndTime(time);
+    return S_OK;
+}
+
+HRESULT Mixer::SetUserValue(DWORD_PTR user)
+{
+    EnterCriticalSection(&callbackLock_);
+    user_ = user;
+    LeaveCriticalSection(&callbackLock_);
+    return S_OK;
+}
+
+HRESULT Mixer::GetUserValue(DWORD_PTR* user)
+{
+    if (!user)
+        return E_POINTER;
+    *user = user_;
+    return S_OK;
+}
+
+HRESULT Mixer::GetReverse(BOOL* reverse)
+{
+    if (!reverse)
+        return E_POINTER;
+    *reverse = reverse_;
+    return S_OK;
+}
+
+HRESULT Mixer::SetReferenceClock(IReferenceClock* clock)
+{
+    if (clock)
+        clock->AddRef();
+    IReferenceClock* old = clock_;
+    clock_ = clock;
+    if (old)
+        old->Release();
+    return S_OK;
+}
+
+// ---- Properties ------------------------------------------------------------------------
+
+HRESULT Mixer::GetProperty(DWORD id, void* value)
+{
+    if (!value)
+        return E_POINTER;
+    DWORD* v = (DWORD*)value;
+    switch (id) {
+    case 6: *(LONGLONG*)value = prop6_; return S_OK;
+    case 7: *(LONGLONG*)value = prop7_; return S_OK;
+    case 10: *(LONGLONG*)value = prop10_; return S_OK;
+    case 11: *(LONGLONG*)value = prop11_; return S_OK;
+    case 8: case 96: case 97: case 128: case 129: *v = 0; return S_OK;  // not kept by the mixer
+    case 9: *v = prop9_; return S_OK;
+    case 12:
+        for (MixerEntry* e = nodes_; e; e = e->next) {
+            if (e->focus) {
+                *(IMixerNode**)value = e->node;
+                return S_OK;
+            }
+        }
+        *(IMixerNode**)value = nullptr;
+        return S_FALSE;
+    case 15: *v = layout_; return S_OK;
+    case 16: *v = prop16_; return S_OK;
+    case 17: *v = prop17_; return S_OK;
+    case 18: *v = callbackFormat_.nSamplesPerSec; return S_OK;
+    case 48: *v = (DWORD)mixerId_; return S_OK;
+    case 49: *v = prop49_; return S_OK;
+    case 64: *v = prop64_; return S_OK;
+    case 112: *v = prop112_; return S_OK;
+    case 113: *v = prop113_; return S_OK;
+    case 114: *v = prop114_; return S_OK;
+    case 115: *v = prop115_; return S_OK;
+    case 116: *v = prop116_; return S_OK;
+    case 130: *v = prop130_; return S_OK;
+    case 131: *v = prop131_; return S_OK;
+    case 132: *v = prop132_; return S_OK;
+    case 133: *v = prop133_; return S_OK;
+    case 4096: *v = prop4096_; return S_OK;
+    default: return E_NOTIMPL;
+    }
+}
+
+HRESULT Mixer::SetProperty(DWORD id, const void* value)
+{
+    if (!value)
+        return E_POINTER;
+    const DWORD v = *(const DWORD*)value;
+    bool toNodes = false;      // passed on to every node
+    bool toPorts = false;      // passed on to every device port
+    switch (id) {
+    case 6: prop6_ = *(const LONGLONG*)value; toNodes = true; break;
+    case 7: prop7_ = *(const LONGLONG*)value; toNodes = true; break;
+    case 10: prop10_ = *(const LONGLONG*)value; return S_OK;
+    case 11: prop11_ = *(const LONGLONG*)value; return S_OK;
+    case 8: return S_OK;
+    case 9: prop9_ = v; toNodes = true; break;
+    case 12: {
+        IMixerNode* node = *(IMixerNode* const*)value;
+        for (MixerEntry* e = nodes_; e; e = e->next)
+            e->focus = (node && static_cast<IMixerNode*>(e->node) == node) ? 1 : 0;
+        return S_OK;
+    }
+    case 15: layout_ = v; return S_OK;
+    case 16: prop16_ = v; return S_OK;
+    case 17: prop17_ = v; return S_OK;
+    case 48: mixerId_ = (LONG)v; return S_OK;
+    case 49: prop49_ = v > 3 ? 3 : v; return S_OK;
+    case 64: prop64_ = v; toNodes = true; break;
+    case 96: case 97: toNodes = true; break;
+    case 112: prop112_ = v; return S_OK;
+    case 113: prop113_ = v; return S_OK;
+    case 114: prop114_ = v; toNodes = true; break;
+    case 115: prop115_ = v; toNodes = true; break;  // and the input ports: none here
+    case 116: prop116_ = v; return S_OK;            // the input ports' property
+    case 128: case 129: return S_OK;                // the input ports' properties
+    case 130: prop130_ = v; toNodes = true; break;
+    case 131: prop131_ = v; return S_OK;
+    case 132: prop132_ = v; toPorts = true; break;
+    case 133: prop133_ = v; return S_OK;
+    case 4096: prop4096_ = v; toNodes = true; break;
+    default: return E_NOTIMPL;
+    }
+    for (MixerEntry* e = nodes_; e; e = e->next) {
+        if (toNodes || (toPorts && isDevicePort(e->node)))
+            e->node->SetProperty(id, value);
+    }
+    return S_OK;
+}
+
+LONGLONG Mixer::property64(DWORD id)
+{
+    switch (id) {
+    case 6: return prop6_;
+    case 7: return prop7_;
+    case 10: return prop10_;
+    case 11: return prop11_;
+    default: return 0;
+    }
+}
+
+DWORD Mixer::property32(DWORD id)
+{
+    switch (id) {
+    case 9: return prop9_;
+    case 15: return layout_;
+    case 49: return prop49_;
+    case 64: return prop64_;
+    case 112: return prop112_;
+    case 113: return prop113_;
+    case 114: return prop114_;
+    case 115: return prop115_;
+    case 130: return prop130_;
+    case 131: return prop131_;
+    case 132: return prop132_;
+    case 133: return prop133_;
+    case 4096: return prop4096_;
+    default: return 0;
+    }
+}
+
+// ---- The node list ----------------------------------------------------------------------
+
+DWORD Mixer::kindOf(IMixerNode* node)
+{
+    DWORD kind = 0;
+    if (!node || FAILED(node->GetProperty(15, &kind)))
+        return 0;
+    return kind;
+}
+
+LONG Mixer::propertyOf(IMixerNode* node, DWORD id, LONG fallback)
+{
+    DWORD v = 0;
+    if (!node || node->GetProperty(id, &v) != S_OK)
+        return fallback;
+    return (LONG)v;
+}
+
+bool Mixer::isKind(DWORD nodeKind, LONG k)
+{
+    if (k == 256)
+        return (nodeKind & 0x1000) && (nodeKind & ~0x1000u) == 0x100;
+    return (nodeKind & 0x80) && (LONG)(nodeKind & 0x7F) == k;
+}
+
+MixerEntry* Mixer::findEntry(const IMixerNode* node) const
+{
+    for (MixerEntry* e = nodes_; e; e = e->next)
+        if (static_cast<const IMixerNode*>(e->node) == node)
+            return e;
+    return nullptr;
+}
+
+MixerEntry* Mixer::findById(LONG id) const
+{
+    for (MixerEntry* e = nodes_; e; e = e->next)
+        if (propertyOf(e->node, 48) == id)
+            return e;
+    return nullptr;
+}
+
+HRESULT Mixer::appendEntry(MixerNode* node, DWORD listKind, DWORD state, MixerEntry* after)
+{
+    MixerEntry* e = new (std::nothrow) MixerEntry;
+    if (!e)
+        return E_OUTOFMEMORY;
+    e->node = node;
+    node->AddRef();
+    e->listKind = listKind;
+    e->state = state | (node->nodeState() & 0x3F7F);
+    if (after) {
+        e->next = after->next;
+        after->next = e;
+    } else {
+        MixerEntry** tail = &nodes_;
+        while (*tail)
+            tail = &(*tail)->next;
+        *tail = e;
+    }
+    ++nodeCount_;
+    return S_OK;
+}
+
+DWORD Mixer::entryState(MixerNode* node)
+{
+    MixerEntry* e = findEntry(node);
+    return e ? e->state : 0;
+}
+
+void Mixer::setEntryState(MixerNode* node, DWORD bits)
+{
+    MixerEntry* e = findEntry(node);
+    if (e)
+        e->state = (e->state & ~0x3F7Fu) | (bits & 0x3F7F);
+}
+
+HRESULT Mixer::CountUnassignedPorts(DWORD* count)
+{
+    if (!count)
+        return E_POINTER;
+    DWORD n = 0;
+    for (MixerEntry* e = nodes_; e; e = e->next)
+        if (kindOf(e->node) == YQNK_DEVICEPORT)
+            ++n;
+    *count = n;
+    return S_OK;
+}
+
+HRESULT Mixer::CountBuses(DWORD* count)
+{
+    if (!count)
+        return E_POINTER;
+    DWORD n = 0;
+    for (MixerEntry* e = nodes_; e; e = e->next)
+        if (kindOf(e->node) == YQNK_BUS)
+            ++n;
+    *count = n;
+    return S_OK;
+}
+
+HRESULT Mixer::CountNodes(LONG kind)
+{
+    if (kind == 256)
+        return (HRESULT)inputPortCount_;
+    if (kind == 1 && layout_ != 0 && layout_ != 1)
+        return 1;
+    LONG n = 0;
+    for (MixerEntry* e = nodes_; e; e = e->next)
+        if (isKind(kindOf(e->node), kind))
+            ++n;
+    return (HRESULT)n;
+}
+
+HRESULT Mixer::GetNode(IMixerNode** out, LONG kind, LONG index)
+{
+    if (!out)
+        return E_POINTER;
+    *out = nullptr;
+    for (MixerEntry* e = nodes_; e; e = e->next) {
+        if (isKind(kindOf(e->node), kind) && propertyOf(e->node, 50) == index) {
+            *out = e->node;
+            e->node->AddRef();
+            return S_OK;
+        }
+    }
+    return E_NOINTERFACE;
+}
+
+HRESULT Mixer::GetNodeGraph(IUnknown** graph, LONG kind, LONG index)
+{
+    if (!graph)
+        return E_POINTER;
+    *graph = nullptr;
+    IMixerNode* node = nullptr;
+    HRESULT hr = GetNode(&node, kind, index);
+    if (FAILED(hr))
+        return hr;
+    hr = node->GetGraph(graph);
+    node->Release();
+    return hr;
+}
+
+HRESULT Mixer::EnumNodes(IEnumMixerNodes** out)
+{
+    if (!out)
+        return E_POINTER;
+    *out = nullptr;
+    IMixerNode** list = nodeCount_ ? (IMixerNode**)GlobalAlloc(GPTR, nodeCount_ * sizeof(IMixerNode*)) : nullptr;
+    if (nodeCount_ && !list)
+        return E_OUTOFMEMORY;
+    ULONG n = 0;
+    for (MixerEntry* e = nodes_; e && n < nodeCount_; e = e->next)
+        list[n++] = e->node;
+    HRESULT hr = createNodeEnumerator(list, n, out);
+    if (list)
+        GlobalFree(list);
+    return hr;
+}
+
+HRESULT Mixer::GetBusOutputs(LONG* ids, DWORD* count)
+{
+    if (!ids || !count)
+        return E_POINTER;
+    DWORD n = 0;
+    for (MixerEntry* e = nodes_; e; e = e->next) {
+        if (kindOf(e->node) != YQNK_BUS)
+            continue;
+        LONG id = -1;
+        IEnumMixerNodes* en = nullptr;
+        if (SUCCEEDED(e->node->EnumOutputs(&en)) && en) {
+            IMixerNode* first = nullptr;
+            ULONG got = 0;
+            if (en->Next(1, &first, &got) == S_OK && first) {
+                id = propertyOf(first, 48);
+                first->Release();
+            }
+            en->Release();
+        }
+        ids[n++] = id;
+    }
+    *count = n;
+    return S_OK;
+}
+
+HRESULT Mixer::SetBusOutputs(const LONG* ids, DWORD count)
+{
+    if (count && !ids)
+        return E_POINTER;
+    DWORD i = 0;
+    HRESULT hr = S_OK;
+    for (MixerEntry* e = nodes_; e && i < count; e = e->next) {
+        if (kindOf(e->node) != YQNK_BUS)
+            continue;
+        LONG id = propertyOf(e->node, 48);
+        HRESULT r = RerouteNode(id, 2, 1, 0, 0, &ids[i]);
+        if (FAILED(r))
+            hr = r;
+        ++i;
+    }
+    selectClockMaster();
+    return hr;
+}
+
+HRESULT Mixer::GetChannelTarget(IMixerNode* node, LONG channel, LONG* deviceChannel, IMixerNode** devicePort)
+{
+    if (!deviceChannel || !devicePort)
+        return E_POINTER;
+    *deviceChannel = -1;
+    *devicePort = nullptr;
+    MixerEntry* e = node ? findEntry(node) : nullptr;
+    if (!e || kindOf(node) == 0 || channel < 0)
+        return S_FALSE;
+    WAVEFORMATEX f{};
+    // Only the buses and aux sends that the mixer made carry outputs.
+    if (e->listKind != kEntryMixerNode || !(kindOf(node) & 0x03))
+        return S_FALSE;
+    BusNode* bus = static_cast<BusNode*>(e->node);
+    f = bus->format();
+    LONG channels = f.nChannels ? f.nChannels : (LONG)channelsPerBus_;
+    if (channel >= channels)
+        return S_FALSE;
+    LONG before = 0;
+    for (const BusOutput* o = bus->outputs(); o; o = o->next) {
+        if (before + o->channels > channel) {
+            *devicePort = o->port;
+            o->port->AddRef();
+            *deviceChannel = o->channelMap[channel - before];
+            return S_OK;
+        }
+        before += o->channels;
+    }
+    return S_FALSE;
+}
+
+HRESULT Mixer::GetPortRatios(double* ratios, DWORD* count)
+{
+    if (!ratios || !count)
+        return E_POINTER;
+    DWORD cap = *count, n = 0;
+    for (MixerEntry* e = nodes_; e && n < cap; e = e->next) {
+        if (!(e->state & YQNS_OPEN) || !isDevicePort(e->node))
+            continue;
+        double r = 1.0;
+        if (SUCCEEDED(e->node->GetRateRatio(&r)))
+            ratios[n++] = r;
+    }
+    *count = n;
+    return S_OK;
+}
+
+// ---- Clock master and positions ------------------------------------------------------------
+
+void Mixer::selectClockMaster()
+{
+    clockMaster_ = nullptr;
+    for (MixerEntry* e = nodes_; e; e = e->next) {
+        DWORD kind = kindOf(e->node);
+        if ((kind & 0x80) && (kind & 0x01) && (e->state & YQNS_OPEN)) {
+            clockMaster_ = e;
+            return;
+        }
+    }
+    // The input ports come next; this build has none.
+}
+
+HRESULT Mixer::GetPosition(LONGLONG* time)
+{
+    if (!time)
+        return E_POINTER;
+    if (!clockMaster_) {
+        *time = 0;
+        lastPosition_ = 0;
+        return S_OK;
+    }
+    for (MixerEntry* e = nodes_; e; e = e->next) {
+        if (e != clockMaster_ && (e->state & YQNS_ATTACHED) && e->node != clockMaster_->node) {
+            LONGLONG t = 0;
+            e->node->GetTime(&t);
+        }
+    }
+    LONGLONG t = 0;
+    clockMaster_->node->GetTime(&t);
+    lastPosition_ = t;
+    *time = t;
+    return S_OK;
+}
+
+HRESULT Mixer::GetLastPosition(LONGLONG* time)
+{
+    if (!time)
+        return E_POINTER;
+    *time = lastPosition_;
+    return S_OK;
+}
+
+// ---- What the nodes ask of their mixer --------------------------------------------------------
+
+void Mixer::setAbort()
+{
+    InterlockedOr(&state_, (LONG)YQMX_ABORT);
+}
+
+void Mixer::addWait(HANDLE event)
+{
+    if (!event)
+        return;
+    LONG slot = InterlockedIncrement(&waitCount_) - 1;
+    if (slot >= (LONG)kMaxStageWaits) {
+        // The table is full: the stage cannot wait for this event, and says so.
+        InterlockedDecrement(&waitCount_);
+        InterlockedExchange(&waitOverflow_, 1);
+        return;
+    }
+    waits_[slot] = event;
+}
+
+HRESULT Mixer::waitStage(DWORD timeoutMs)
+{
+    LONG count = waitCount_;
+    if (count > (LONG)kMaxStageWaits)
+        count = kMaxStageWaits;
+    HRESULT hr = waitOverflow_ ? E_UNEXPECTED : S_OK;
+    DWORD start = GetTickCount();
+    // WaitForMultipleObjects takes at most 64 handles: wait in chunks, all
+    // within the one time budget.
+    for (LONG at = 0; at < count && hr == S_OK; at += kWaitChunk) {
+        DWORD n = (DWORD)(count - at) < kWaitChunk ? (DWORD)(count - at) : kWaitChunk;
+        DWORD spent = GetTickCount() - start;
+        DWORD left = spent >= timeoutMs ? 0 : timeoutMs - spent;
+        DWORD r = WaitForMultipleObjects(n, &waits_[at], TRUE, left);
+        if (r == WAIT_TIMEOUT || r == WAIT_FAILED || r >= WAIT_ABANDONED_0 + n)
+            hr = E_UNEXPECTED;
+        else if (r >= WAIT_ABANDONED_0 && r < WAIT_ABANDONED_0 + n)
+            hr = E_UNEXPECTED;
+    }
+    InterlockedExchange(&waitCount_, 0);
+    InterlockedExchange(&waitOverflow_, 0);
+    return hr;
+}
+
+void Mixer::addPortEvent(HANDLE event)
+{
+    if (!event)
+        return;
+    EnterCriticalSection(&mixerLock_);
+    if (portEventCount_ < kMaxStageWaits)
+        portEvents_[portEventCount_++] = event;
+    LeaveCriticalSection(&mixerLock_);
+}
+
+void Mixer::removePortEvent(HANDLE event)
+{
+    EnterCriticalSection(&mixerLock_);
+    for (DWORD i = 0; i < portEventCount_; ++i) {
+        if (portEvents_[i] == event) {
+            memmove(&portEvents_[i], &portEvents_[i + 1], (portEventCount_ - i - 1) * sizeof(HANDLE));
+            --portEventCount_;
+            break;
+        }
+    }
+    LeaveCriticalSection(&mixerLock_);
+}
+
+void Mixer::soloChanged(DWORD kind, LONG id, BOOL value, int group)
+{
+    MixerEntry* self = findById(id);
+    if (!self)
+        return;
+    for (MixerEntry* e = nodes_; e; e = e->next) {
+        if (e == self || kindOf(e->node) != kind)
+            continue;
+        HRESULT soloed = group ? e->node->IsSoloedB() : e->node->IsSoloed();
+        if (soloed == S_FALSE) {
+            if (group)
+                e->node->AddImplicitMuteB(value);
+            else
+                e->node->AddImplicitMute(value);
+        } else if (soloed == S_OK && !value) {
+            // Another node of the kind is still soloed: the node whose solo
+            // ended stays silenced by it.
+            if (group)
+                self->node->AddImplicitMuteB(TRUE);
+            else
+                self->node->AddImplicitMute(TRUE);
+        }
+    }
+    invalidateMix();
+}
+
+LONG Mixer::ratePorts() const
+{
+    LONG n = 0;
+    for (MixerEntry* e = nodes_; e; e = e->next)
+        if (e->listKind == kEntryDevicePort && (e->state & (YQNS_ATTACHED | YQNS_HASINPUTS | 0x100)))
+            ++n;
+    return n;
+}
+
+void Mixer::rateShare(MixerNode*, double* rate, BOOL* reverse)
+{
+    // With a single port nothing is shared: the port keeps its own rate.
+    LONG ports = ratePorts();
+    if (ports <= 1)
+        return;
+    EnterCriticalSection(&mixerLock_);
+    // All ports switch to a new rate at the start of one cycle of blocks.
+    if (rateCycle_ == ports)
+        rate_ = stagedRate_;
+    if (--rateCycle_ <= 0) {
+        if (stagedRate_ != rate_)
+            rate_ = stagedRate_;
+        rateCycle_ = ports;
+    }
+    double r = rate_;
+    LeaveCriticalSection(&mixerLock_);
+    if (rate)
+        *rate = r < 0 ? -r : r;
+    if (reverse)
+        *reverse = r < 0 ? TRUE : FALSE;
+}
+
+void Mixer::syncPorts(MixerNode* port, LONGLONG played)
+{
+    // Among the device ports that play, the one that has played furthest
+    // holds its clock when it is ahead of the caller; otherwise every port
+    // may hand its device frames up to the caller's played position.
+    DevicePort* furthest = nullptr;
+    LONGLONG best = played;
+    for (MixerEntry* e = nodes_; e; e = e->next) {
+        if (e->listKind != kEntryDevicePort || e->node == port || !(e->state & YQNS_RUNNING) ||
+            !isDevicePort(e->node))
+            continue;
+        DevicePort* p = static_cast<DevicePort*>(e->node);
+        if (p->playedFrames() > best) {
+            best = p->playedFrames();
+            furthest = p;
+        }
+    }
+    if (furthest) {
+        furthest->HoldClock(TRUE);
+        return;
+    }
+    for (MixerEntry* e = nodes_; e; e = e->next)
+        if (e->listKind == kEntryDevicePort && (e->state & YQNS_RUNNING) && isDevicePort(e->node))
+            static_cast<DevicePort*>(e->node)->setSyncLimit(played);
+}
+
+LONG CALLBACK Mixer::nodeCallback(IUnknown* caller, DWORD code, DWORD_PTR user, const WAVEFORMATEX* format,
+                                  void* buffer, LONG, DWORD flags, double rate, LONGLONG position, LONG frames,
+                                  void* pointer, LONG value)
+{
+    Mixer* mixer = reinterpret_cast<Mixer*>(user);
+    if (!mixer)
+        return YQRENDER_NOCALLBACK;
+    YQMIXERRENDERCALLBACK cb = mixer->renderCallback_;
+    if (!cb)
+        return YQRENDER_NOCALLBACK;
+    if (code != 16)
+        return 0;
+    IMixerNode* node = static_cast<IMixerNode*>(caller);
+    DWORD kind = kindOf(node);
+    DWORD state = (DWORD)mixer->state_;
+    DWORD programCode;
+    bool allowed;
+    if ((kind & 0x10) || (flags & YQRF_PREVIEW)) {
+        programCode = YQRC_RENDERPREVIEW;
+        allowed = (state & (YQMX_ATTACHED | YQMX_PREVIEWPREP)) != 0;
+    } else if ((kind & 0x7F) == 0x02) {
+        programCode = YQRC_RENDERAUX;
+        allowed = (state & YQMX_PREPARED) != 0;
+    } else if ((kind & 0x7F) == 0x04) {
+        programCode = YQRC_RENDEREFFECT;
+        allowed = (state & (YQMX_PREPARED | YQMX_OFFLINE)) != 0;
+    } else {
+        programCode = YQRC_RENDERBUS;
+        allowed = (state & (YQMX_PREPARED | YQMX_OFFLINE)) != 0;
+    }
+    if (!allowed)
+        return YQRENDER_SILENCE;
+    DWORD passed = (DWORD)propertyOf(node, 80, 0);
+    LONG index = 0;
+    if (mixer->layout_ != 3 && mixer->layout_ != 4) {
+        passed |= YQRF_INDEXED;
+        index = propertyOf(node, 50, 0);
+    }
+    passed |= flags & (YQRF_MUTEDB | YQRF_MUTED | YQRF_DISCONTINUITY | YQRF_RELOCATE);
+    LONG r = cb(caller, programCode, mixer->user_, format, buffer, index, passed, rate, position, frames, pointer,
+                value);
+    if (r == YQRENDER_ABORT)
+        mixer->setAbort();
+    return r;
+}
+
+// ---- Operations of parts this build leaves out ------------------------------------------------
+// Record input ports, the preview port, assignable effects, offline
+// rendering and the mixer clock are not part of this build: the input port
+// list stays empty, no preview port exists, and the operations that would
+// make those objects answer E_NOTIMPL.
+
+HRESULT Mixer::GetInputMeter(LONG, float*, DWORD*) { return S_FALSE; }
+HRESULT Mixer::GetInputLevelScale(LONG, double*) { return S_FALSE; }
+HRESULT Mixer::SetInputLevels(LONG, const double*) { return S_FALSE; }
+HRESULT Mixer::GetInputLevels(LONG, double*) { return S_FALSE; }
+
+HRESULT Mixer::GetInputPort(IUnknown** out, LONG, LONG)
+{
+    if (!out)
+        return E_POINTER;
+    *out = nullptr;
+    return E_NOINTERFACE;
+}
+
+HRESULT Mixer::GetInputPortName(char* buffer, DWORD size, DWORD, LONG)
+{
+    if (buffer && size)
+        buffer[0] = 0;
+    return S_FALSE;
+}
+
+HRESULT Mixer::EnumInputPorts(IEnumMixerInputs** out)
+{
+    if (!out)
+        return E_POINTER;
+    *out = nullptr;
+    return InputEnumerator::create(out);
+}
+
+HRESULT Mixer::CreateEffect(LONG, LONG) { return E_NOTIMPL; }
+
+HRESULT Mixer::GetEffectSource(LONG, LONG* bus)
+{
+    if (bus)
+        *bus = -1;
+    return S_FALSE;  // no assignable effect exists
+}
+
+HRESULT Mixer::SetEffectSource(LONG, LONG) { return S_FALSE; }
+HRESULT Mixer::SetPreviewOutput(LONG) { return E_NOTIMPL; }
+HRESULT Mixer::CreateClock(IUnknown** clock)
+{
+    if (clock)
+        *clock = nullptr;
+    return E_NOTIMPL;
+}
+
+HRESULT Mixer::CreateRenderStream(IStream** out, LONG, DWORD, LONGLONG, LONGLONG, YQMIXERRENDERCALLBACK,
+                                  const WAVEFORMATEX*, DWORD_PTR)
+{
+    if (out)
+        *out = nullptr;
+    return E_NOTIMPL;
+}
+
+HRESULT Mixer::CreateRenderStreamAgain(IStream** out, LONG output, DWORD flags, LONGLONG start, LONGLONG length,
+                                       YQMIXERRENDERCALLBACK callback, const WAVEFORMATEX* format, DWORD_PTR user)
+{
+    return static_cast<IYQMixer*>(this)->CreateRenderStream(out, output, flags, start, length, callback, format,
+                                                            user);
+}
+
+HRESULT Mixer::BeginOfflineRender(YQMIXERRENDERCALLBACK, WAVEFORMATEX*, DWORD_PTR, DWORD) { return E_NOTIMPL; }
+HRESULT Mixer::EndOfflineRender() { return E_NOTIMPL; }
+
+}  // namespace talunk::engine
+
+using talunk::engine::Mixer;
+
+YQEXPORT HRESULT YQAPI Mixer_CreateInstance(IUnknown*, REFIID riid, void** out)
+{
+    return talunk::engine::createMixer(riid, out, nullptr);
+}
+
+YQEXPORT HRESULT YQAPI Mixer_InitLayout(IYQMixer* mixer, DWORD word, DWORD channels, DWORD buses)
+{
+    if (!mixer)
+        return E_POINTER;
+    return static_cast<Mixer*>(mixer)->InitLayout(word, channels, buses);
+}

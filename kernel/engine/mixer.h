@@ -1,0 +1,281 @@
+// mixer.h - the mixer object (internal to the kernel): its record, its node
+// list and what its nodes need of it.
+#pragma once
+#include <windows.h>
+#include "talunk/mixer.h"
+#include "talunk/kernelobject.h"
+#include "mixernode.h"
+#include "wavedevice.h"
+
+namespace talunk::engine {
+
+// List kinds of a node list entry.
+constexpr DWORD kEntryMixerNode = 1;   // a bus, aux send or assignable effect the mixer made
+constexpr DWORD kEntryDevicePort = 3;  // an output device port
+constexpr DWORD kEntryInputPort = 4;   // in the input port list
+constexpr DWORD kEntryPreview = 8;     // the preview port
+
+constexpr DWORD kEntryMade = 0x80000000;  // entry state of the nodes the mixer made
+
+// Highest number of events a stage collects, and how many one wait takes.
+constexpr DWORD kMaxStageWaits = 128;
+constexpr DWORD kWaitChunk = MAXIMUM_WAIT_OBJECTS;
+
+// Waits of the stages (ms).
+constexpr DWORD kStageWaitMs = 20000;
+
+// One entry of the node list.
+struct MixerEntry {
+    MixerNode* node = nullptr;    // one reference
+    DWORD listKind = 0;
+    DWORD state = 0;              // kEntryMade and a copy of the node's YQNS_ bits
+    DWORD focus = 0;              // property 12
+    MixerEntry* next = nullptr;
+};
+
+class Mixer final : public IYQMixer, public MixerHost, public GlobalObject {
+public:
+    explicit Mixer(IAudioClasses* classes, YQOBJECTRELEASED released);
+
+    // IUnknown
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override;
+    ULONG STDMETHODCALLTYPE AddRef() override;
+    ULONG STDMETHODCALLTYPE Release() override;
+
+    // IYQMixer
+    HRESULT STDMETHODCALLTYPE GetInterface(REFIID riid, void** out) override;
+    HRESULT STDMETHODCALLTYPE GetStatus(DWORD* status) override;
+    HRESULT STDMETHODCALLTYPE GetName(char* buffer, DWORD size) override;
+    HRESULT STDMETHODCALLTYPE SetName(LPCSTR text) override;
+    HRESULT STDMETHODCALLTYPE GetLayout(DWORD* layout, DWORD* channels, DWORD* buses, DWORD* auxSends,
+                                        DWORD* effects) override;
+    HRESULT STDMETHODCALLTYPE GetInputMeter(LONG index, float* peaks, DWORD* clips) override;
+    HRESULT STDMETHODCALLTYPE GetInputLevelScale(LONG index, double* scale) override;
+    HRESULT STDMETHODCALLTYPE SetInputLevels(LONG index, const double* levels) override;
+    HRESULT STDMETHODCALLTYPE GetInputLevels(LONG index, double* levels) override;
+    HRESULT STDMETHODCALLTYPE SetPlayRate(double rate, DWORD value) override;
+    HRESULT STDMETHODCALLTYPE Reserved1(DWORD_PTR, DWORD_PTR) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE SetReverse(BOOL reverse) override;
+    HRESULT STDMETHODCALLTYPE GetReverse(BOOL* reverse) override;
+    HRESULT STDMETHODCALLTYPE CountUnassignedPorts(DWORD* count) override;
+    HRESULT STDMETHODCALLTYPE CountBuses(DWORD* count) override;
+    HRESULT STDMETHODCALLTYPE GetBusOutputs(LONG* ids, DWORD* count) override;
+    HRESULT STDMETHODCALLTYPE SetBusOutputs(const LONG* ids, DWORD count) override;
+    HRESULT STDMETHODCALLTYPE SetNodeFormats(WAVEFORMATEX* format, BOOL inputSide, BOOL report) override;
+    HRESULT STDMETHODCALLTYPE GetFormat(WAVEFORMATEX* format, BOOL output) override;
+    HRESULT STDMETHODCALLTYPE SetFormat(const WAVEFORMATEX* format, BOOL input) override;
+    HRESULT STDMETHODCALLTYPE SetEndPosition(LONGLONG time) override;
+    HRESULT STDMETHODCALLTYPE Reserved2(DWORD_PTR, DWORD_PTR) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE SetPreviewEndPosition(LONGLONG time) override;
+    HRESULT STDMETHODCALLTYPE GetPreviewEndPosition(LONGLONG* time) override;
+    HRESULT STDMETHODCALLTYPE GetProperty(DWORD id, void* value) override;
+    HRESULT STDMETHODCALLTYPE SetProperty(DWORD id, const void* value) override;
+    HRESULT STDMETHODCALLTYPE Reserved3(DWORD_PTR, DWORD_PTR) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE CreateAuxSend(DWORD channels, LONG devicePortId, LONG index) override;
+    HRESULT STDMETHODCALLTYPE CreateEffect(LONG index, LONG sourceBus) override;
+    HRESULT STDMETHODCALLTYPE GetEffectSource(LONG effect, LONG* bus) override;
+    HRESULT STDMETHODCALLTYPE SetEffectSource(LONG effect, LONG bus) override;
+    HRESULT STDMETHODCALLTYPE CreateBus(LONG index, LONG devicePortId) override;
+    HRESULT STDMETHODCALLTYPE Reserved4(DWORD_PTR, DWORD_PTR, DWORD_PTR, DWORD_PTR) override { return S_FALSE; }
+    HRESULT STDMETHODCALLTYPE SetPreviewOutput(LONG devicePortId) override;
+    HRESULT STDMETHODCALLTYPE RerouteNode(LONG id, DWORD value1, DWORD count, DWORD value2, DWORD value3,
+                                          const LONG* ids) override;
+    HRESULT STDMETHODCALLTYPE DeleteNode(LONG id) override;
+    HRESULT STDMETHODCALLTYPE InvalidateNode(LONG kind, LONG index, LONGLONG time, DWORD value1,
+                                             DWORD value2) override;
+    HRESULT STDMETHODCALLTYPE Invalidate(LONGLONG time, DWORD value1, DWORD value2) override;
+    HRESULT STDMETHODCALLTYPE SetRenderCallback(YQMIXERRENDERCALLBACK callback, WAVEFORMATEX* format,
+                                                DWORD_PTR user) override;
+    HRESULT STDMETHODCALLTYPE ClearRenderCallback() override;
+    HRESULT STDMETHODCALLTYPE SetRecordCallback(YQMIXERRECORDCALLBACK callback, const WAVEFORMATEX* format,
+                                                DWORD_PTR user) override;
+    HRESULT STDMETHODCALLTYPE ClearRecordCallback() override;
+    HRESULT STDMETHODCALLTYPE PrepareStreams(LONGLONG time) override;
+    HRESULT STDMETHODCALLTYPE UnprepareStreams() override;
+    HRESULT STDMETHODCALLTYPE PreparePreviewPort(LONGLONG time) override;
+    HRESULT STDMETHODCALLTYPE UnpreparePreviewPort() override;
+    HRESULT STDMETHODCALLTYPE SetUserValue(DWORD_PTR user) override;
+    HRESULT STDMETHODCALLTYPE GetUserValue(DWORD_PTR* user) override;
+    HRESULT STDMETHODCALLTYPE OpenStreams(LONGLONG value) override;
+    HRESULT STDMETHODCALLTYPE CloseStreams() override;
+    HRESULT STDMETHODCALLTYPE OpenPreview(LONGLONG value) override;
+    HRESULT STDMETHODCALLTYPE ClosePreview() override;
+    HRESULT STDMETHODCALLTYPE Reserved5(DWORD_PTR, DWORD_PTR, DWORD_PTR) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetChannelTarget(IMixerNode* node, LONG channel, LONG* deviceChannel,
+                                               IMixerNode** devicePort) override;
+    HRESULT STDMETHODCALLTYPE StartPlay(LONGLONG time) override;
+    HRESULT STDMETHODCALLTYPE StopPlay() override;
+    HRESULT STDMETHODCALLTYPE PreparePlay(LONGLONG time) override;
+    HRESULT STDMETHODCALLTYPE UpdatePlay(LONGLONG time, LONGLONG end, tPLAYREGION* region) override;
+    HRESULT STDMETHODCALLTYPE StartPreview(LONGLONG time) override;
+    HRESULT STDMETHODCALLTYPE StopPreview() override;
+    HRESULT STDMETHODCALLTYPE PreparePreview(LONGLONG time) override;
+    HRESULT STDMETHODCALLTYPE UpdatePreview(LONGLONG time, LONGLONG end, tPLAYREGION* region) override;
+    HRESULT STDMETHODCALLTYPE OpenRecordPorts(BOOL monitor) override;
+    HRESULT STDMETHODCALLTYPE CloseRecordPorts() override;
+    HRESULT STDMETHODCALLTYPE StartRecord(LONGLONG time) override;
+    HRESULT STDMETHODCALLTYPE StopRecord() override;
+    HRESULT STDMETHODCALLTYPE PrepareRecord(LONGLONG time) override;
+    HRESULT STDMETHODCALLTYPE StartMonitor(DWORD* count) override;
+    HRESULT STDMETHODCALLTYPE StopMonitor(DWORD* count) override;
+    HRESULT STDMETHODCALLTYPE PrepareMonitor() override;
+    HRESULT STDMETHODCALLTYPE StartPlayRecord(LONGLONG time) override;
+    HRESULT STDMETHODCALLTYPE StopPlayRecord() override;
+    HRESULT STDMETHODCALLTYPE PreparePlayRecord(LONGLONG time) override;
+    HRESULT STDMETHODCALLTYPE StartPlayMonitor(LONGLONG time, DWORD* count) override;
+    HRESULT STDMETHODCALLTYPE StopPlayMonitor(DWORD* count) override;
+    HRESULT STDMETHODCALLTYPE PreparePlayMonitor(LONGLONG time) override;
+    HRESULT STDMETHODCALLTYPE CreateClock(IUnknown** clock) override;
+    HRESULT STDMETHODCALLTYPE GetPosition(LONGLONG* time) override;
+    HRESULT STDMETHODCALLTYPE Reserved6(DWORD_PTR, DWORD_PTR) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetLastPosition(LONGLONG* time) override;
+    HRESULT STDMETHODCALLTYPE SetReferenceClock(IReferenceClock* clock) override;
+    HRESULT STDMETHODCALLTYPE SetLoop(LONGLONG value, tPLAYREGION* region) override;
+    HRESULT STDMETHODCALLTYPE GetLoop(tPLAYREGION* region) override;
+    HRESULT STDMETHODCALLTYPE SetPreviewLoop(LONGLONG value, tPLAYREGION* region) override;
+    HRESULT STDMETHODCALLTYPE GetPreviewLoop(tPLAYREGION* region) override;
+    HRESULT STDMETHODCALLTYPE CreateRenderStream(IStream** out, LONG output, DWORD flags, LONGLONG start,
+                                                 LONGLONG length, YQMIXERRENDERCALLBACK callback,
+                                                 const WAVEFORMATEX* format, DWORD_PTR user) override;
+    HRESULT STDMETHODCALLTYPE CreateRenderStreamAgain(IStream** out, LONG output, DWORD flags, LONGLONG start,
+                                                      LONGLONG length, YQMIXERRENDERCALLBACK callback,
+                                                      const WAVEFORMATEX* format, DWORD_PTR user) override;
+    HRESULT STDMETHODCALLTYPE BeginOfflineRender(YQMIXERRENDERCALLBACK callback, WAVEFORMATEX* format,
+                                                 DWORD_PTR user, DWORD mask) override;
+    HRESULT STDMETHODCALLTYPE EndOfflineRender() override;
+    HRESULT STDMETHODCALLTYPE GetNode(IMixerNode** out, LONG kind, LONG index) override;
+    HRESULT STDMETHODCALLTYPE GetInputPort(IUnknown** out, LONG kind, LONG index) override;
+    HRESULT STDMETHODCALLTYPE GetNodeGraph(IUnknown** graph, LONG kind, LONG index) override;
+    HRESULT STDMETHODCALLTYPE GetInputPortName(char* buffer, DWORD size, DWORD value, LONG index) override;
+    HRESULT STDMETHODCALLTYPE CountNodes(LONG kind) override;
+    HRESULT STDMETHODCALLTYPE EnumNodes(IEnumMixerNodes** out) override;
+    HRESULT STDMETHODCALLTYPE EnumInputPorts(IEnumMixerInputs** out) override;
+    HRESULT STDMETHODCALLTYPE GetPortRatios(double* ratios, DWORD* count) override;
+
+    // MixerHost
+    DWORD state() override { return (DWORD)state_; }
+    void setAbort() override;
+    DWORD layoutKey() override { return layout_; }
+    LONGLONG property64(DWORD id) override;
+    DWORD property32(DWORD id) override;
+    LONG takeNodeId() override { return nextId_++; }
+    DWORD entryState(MixerNode* node) override;
+    void setEntryState(MixerNode* node, DWORD bits) override;
+    void addWait(HANDLE event) override;
+    void addPortEvent(HANDLE event) override;
+    void removePortEvent(HANDLE event) override;
+    void soloChanged(DWORD kind, LONG id, BOOL value, int group) override;
+    HRESULT invalidateMix() override { return Invalidate(-1, (DWORD)-1, (DWORD)-1); }
+    CRITICAL_SECTION* mixerLock() override { return &mixerLock_; }
+    void rateShare(MixerNode* port, double* rate, BOOL* reverse) override;
+    void syncPorts(MixerNode* port, LONGLONG played) override;
+    IReferenceClock* referenceClock() override { return clock_; }
+    BOOL hasPreviewOn(MixerNode*) override { return FALSE; }
+
+    // The layout set-up that the mixer manager runs once after construction.
+    HRESULT InitLayout(DWORD word, DWORD channels, DWORD buses);
+
+    // Makes sure the mixer has an audio classes object; E_FAIL when none can be made.
+    HRESULT ensureAudioClasses();
+
+    // The render callback as the nodes call it (codes 16 to 19 for the program).
+    static LONG CALLBACK nodeCallback(IUnknown* caller, DWORD code, DWORD_PTR user, const WAVEFORMATEX* format,
+                                      void* buffer, LONG index, DWORD flags, double rate, LONGLONG position,
+                                      LONG frames, void* pointer, LONG value);
+
+private:
+    ~Mixer();
+    void destroy();
+
+    // Lists.
+    MixerEntry* findEntry(const IMixerNode* node) const;
+    MixerEntry* findById(LONG id) const;
+    HRESULT appendEntry(MixerNode* node, DWORD listKind, DWORD state, MixerEntry* after = nullptr);
+    void emptyNodeList();
+    static DWORD kindOf(IMixerNode* node);
+    static LONG propertyOf(IMixerNode* node, DWORD id, LONG fallback = -1);
+    static bool isKind(DWORD nodeKind, LONG k);     // a mix node of kind k
+    bool isDevicePort(IMixerNode* node) const { return propertyOf(node, 49, 1) == 0; }
+    void selectClockMaster();
+    LONG busCountBefore() const;
+
+    // Layouts.
+    HRESULT buildDevicePorts();
+    HRESULT buildDefaultLayout(DWORD n);
+    HRESULT buildMultiStereo(DWORD channels, DWORD n);
+    HRESULT buildSingleBus(DWORD channels, DWORD word);
+    HRESULT buildSurround(DWORD word);
+    HRESULT makeBus(DWORD kind, MixerNode* port, DWORD channels, const char* name, LONG busNumber, LONG index,
+                    DWORD speakerMask, bool withProperty64, MixerEntry* after, MixerNode** made);
+    bool usableDevice(IAudioOutputDevice* device) const;
+
+    // Fan-out helpers.
+    void unprepareNodes();
+    void closeNodes(DWORD required);
+    void stopNodes(DWORD anyOf);
+    HRESULT waitStage(DWORD timeoutMs);
+    LONG notify(DWORD code, LONGLONG time);
+    void recordNotify(DWORD code);
+    void storeRegion(tPLAYREGION& to, const tPLAYREGION& from);
+    void raiseLength(tPLAYREGION* region) const;
+    LONG ratePorts() const;
+    HRESULT attachBuses();
+
+    LONG refs_ = 0;
+    YQOBJECTRELEASED released_;
+    volatile LONG state_ = 0;
+    // Engine properties.
+    DWORD prop114_ = 0, prop115_ = 0, prop116_ = 0, prop132_ = 0;
+    DWORD prop64_ = 32, prop112_ = 2, prop113_ = 0, prop130_ = 0, prop131_ = 0, prop9_ = 1;
+    LONGLONG prop7_ = 20000000;
+    IReferenceClock* clock_ = nullptr;
+    BOOL reverse_ = FALSE;
+    DWORD prop4096_ = 0;
+    CRITICAL_SECTION callbackLock_;
+    CRITICAL_SECTION mixerLock_;
+    // The stage events and the ports' wake events.
+    HANDLE waits_[kMaxStageWaits] = {};
+    volatile LONG waitCount_ = 0;
+    volatile LONG waitOverflow_ = 0;
+    HANDLE portEvents_[kMaxStageWaits] = {};
+    DWORD portEventCount_ = 0;
+    // The shared play rate.
+    double rate_ = 1.0;
+    double stagedRate_ = 1.0;
+    LONG rateCycle_ = 0;
+    LONG mixerId_ = 0;
+    WAVEFORMATEX outputFormat_{};
+    WAVEFORMATEX callbackFormat_{};
+    WAVEFORMATEX inputFormat_{};
+    WAVEFORMATEX recordFormat_{};
+    DWORD prop16_ = 0, prop17_ = 0;
+    char name_[260] = {};
+    DWORD layout_ = 0, channelsPerBus_ = 2, busCount_ = 0, auxCount_ = 0, effectCount_ = 0;
+    bool layoutBuilt_ = false;
+    YQMIXERRENDERCALLBACK renderCallback_ = nullptr;
+    DWORD_PTR user_ = 0;
+    YQMIXERRECORDCALLBACK recordCallback_ = nullptr;
+    DWORD prop49_ = 1, prop133_ = 0;
+    IAudioClasses* audio_ = nullptr;
+    MixerEntry* nodes_ = nullptr;
+    DWORD nodeCount_ = 0;
+    LONG nextId_ = 0;
+    MixerEntry* clockMaster_ = nullptr;
+    MixerEntry* inputPorts_ = nullptr;  // no input ports are made by this build
+    DWORD inputPortCount_ = 0;
+    LONGLONG lastPosition_ = 0;
+    tPLAYREGION loop_{};
+    LONGLONG previewPosition_ = 0;
+    tPLAYREGION previewLoop_{};
+    LONGLONG prop6_ = 10000000, prop10_ = 20000000, prop11_ = 5000000;
+    LONGLONG minLoopLength_ = 10000;
+    LONGLONG seekTime_ = -1;
+};
+
+// A mixer without nodes, for the kernel's class and Mixer_CreateInstance.
+HRESULT createMixer(REFIID riid, void** out, YQOBJECTRELEASED released);
+
+// Enumerator over a snapshot of nodes (each holds one reference).
+HRESULT createNodeEnumerator(IMixerNode* const* nodes, ULONG count, IEnumMixerNodes** out);
+
+}  // namespace talunk::engine

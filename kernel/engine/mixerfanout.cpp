@@ -1,0 +1,578 @@
+// mixerfanout.cpp - the mixer's run operations: registering the program's
+// callbacks, and preparing, opening, prerolling, starting, stopping,
+// seeking and looping the mix by walking the node list; the notices to the
+// program and the shared play rate.
+#include <windows.h>
+#include "talunk/mixer.h"
+#include "mixer.h"
+
+namespace talunk::engine {
+
+namespace {
+
+constexpr DWORD kSkippedKind = 146;  // nodes of this kind take no seek or region
+
+}  // namespace
+
+LONG Mixer::notify(DWORD code, LONGLONG time)
+{
+    YQMIXERRENDERCALLBACK cb = renderCallback_;
+    if (!cb)
+        return 0;
+    bool positioned = (code >= YQRC_PREPARING && code <= YQRC_LOOP) ||
+                      (code >= YQRC_PREVIEWPREPARING && code <= YQRC_PREVIEWLOOP);
+    bool unity = (code >= YQRC_PREPARING && code <= YQRC_LOOP) || code == YQRC_PREVIEWLOOP;
+    LONGLONG position = 0;
+    if (positioned && time >= 0)
+        position = timeToSamples(time, callbackFormat_.nSamplesPerSec);
+    return cb(static_cast<IYQMixer*>(this), code, user_, positioned ? &callbackFormat_ : nullptr, nullptr, -1,
+              (DWORD)-1, unity ? 1.0 : 0.0, position, 0, nullptr, -1);
+}
+
+void Mixer::recordNotify(DWORD code)
+{
+    YQMIXERRECORDCALLBACK cb = recordCallback_;
+    if (cb)
+        cb(static_cast<IYQMixer*>(this), code, user_, nullptr, nullptr, -1, (DWORD)-1, 0, 0);
+}
+
+void Mixer::raiseLength(tPLAYREGION* region) const
+{
+    if (region && region->llLength != -1 && region->llLength < minLoopLength_)
+        region->llLength = minLoopLength_;
+}
+
+void Mixer::storeRegion(tPLAYREGION& to, const tPLAYREGION& from)
+{
+    const double rate = callbackFormat_.nSamplesPerSec;
+    if (from.llStart != -1) {
+        to.llStart = from.llStart;
+        to.llStartSamples = timeToSamples(from.llStart, rate);
+    }
+    if (from.llLength != -1) {
+        to.llLength = from.llLength;
+        to.llLengthSamples = timeToSamples(from.llLength, rate);
+    }
+    to.dwLoopLimit = from.dwLoopLimit;
+    if (from.lLoop != -1)
+        to.lLoop = from.lLoop;
+    to.dwReserved1 = 0;
+}
+
+// ---- Render callback ------------------------------------------------------------------------
+
+HRESULT Mixer::attachBuses()
+{
+    for (MixerEntry* e = nodes_; e; e = e->next) {
+        DWORD kind = kindOf(e->node);
+        if (!(kind & 0x80) || (kind & 0x10))
+            continue;
+        HRESULT hr = e->node->AttachSource(&callbackFormat_, &Mixer::nodeCallback, this, FALSE);
+        if (FAILED(hr))
+            return hr;
+    }
+    return S_OK;
+}
+
+HRESULT Mixer::SetRenderCallback(YQMIXERRENDERCALLBACK callback, WAVEFORMATEX* format, DWORD_PTR user)
+{
+    if (!format)
+        return E_POINTER;
+    if (format->nChannels == 0 || format->nChannels > kMaxNodeChannels || format->nSamplesPerSec == 0)
+        return E_INVALIDARG;
+    // A second registration replaces the first: the nodes are attached once.
+    if (state_ & (YQMX_RENDER | YQMX_ATTACHED))
+        ClearRenderCallback();
+    renderCallback_ = callback;
+    user_ = user;
+    callbackFormat_ = *format;
+    WAVEFORMATEX& f = callbackFormat_;
+    // The mix format's tag and bits; before the program has set them the
+    // caller's own stand, rather than a format of zero bits.
+    if (prop16_)
+        f.wFormatTag = (WORD)prop16_;
+    if (prop17_)
+        f.wBitsPerSample = (WORD)prop17_;
+    if (layout_ == 2)
+        f.nChannels = (WORD)channelsPerBus_;
+    f.nBlockAlign = (WORD)(f.nChannels * (f.wBitsPerSample / 8));
+    f.nAvgBytesPerSec = f.nSamplesPerSec * f.nBlockAlign;
+    f.cbSize = 0;
+    HRESULT hr = S_FALSE;
+    if (layout_ <= 6) {
+        hr = attachBuses();
+        if (FAILED(hr)) {
+            ClearRenderCallback();
+            *format = callbackFormat_;
+            return hr;
+        }
+    }
+    *format = callbackFormat_;
+    InterlockedOr(&state_, (LONG)YQMX_RENDER);
+    // The preview port would be attached here; this build has none.
+    InterlockedOr(&state_, (LONG)YQMX_ATTACHED);
+    selectClockMaster();
+    return hr;
+}
+
+HRESULT Mixer::ClearRenderCallback()
+{
+    InterlockedAnd(&state_, ~(LONG)YQMX_ATTACHED);
+    for (MixerEntry* e = nodes_; e; e = e->next)
+        if (e->state & YQNS_ATTACHED)
+            e->node->DetachSource(0);
+    renderCallback_ = nullptr;
+    user_ = 0;
+    InterlockedAnd(&state_, ~(LONG)YQMX_RENDER);
+    selectClockMaster();
+    return S_OK;
+}
+
+// ---- Prepare and unprepare ------------------------------------------------------------------
+
+void Mixer::unprepareNodes()
+{
+    for (MixerEntry* e = nodes_; e; e = e->next)
+        if (e->listKind != kEntryPreview && (e->state & YQNS_ATTACHED) && (e->state & YQNS_PREPARED))
+            e->node->Unprepare();
+}
+
+HRESULT Mixer::PrepareStreams(LONGLONG time)
+{
+    if (state_ & YQMX_PREPARED)
+        return S_OK;
+    InterlockedAnd(&state_, ~(LONG)YQMX_ABORT);
+    InterlockedExchange(&waitCount_, 0);
+    seekTime_ = time;
+    LONG answer = notify(YQRC_PREPARING, time);
+    if (answer < 0)
+        return (HRESULT)answer;
+    // The prepared bit comes first: the device ports start rendering ahead
+    // while they are prepared, and the node callback renders only for a
+    // prepared mix.
+    InterlockedOr(&state_, (LONG)YQMX_PREPARED);
+    for (MixerEntry* e = nodes_; e; e = e->next) {
+        if (e->listKind == kEntryPreview || !(e->state & YQNS_ATTACHED) || (e->state & YQNS_PREPARED))
+            continue;
+        HRESULT hr = e->node->Prepare(time);
+        if (FAILED(hr)) {
+            unprepareNodes();
+            InterlockedAnd(&state_, ~(LONG)YQMX_PREPARED);
+            InterlockedExchange(&waitCount_, 0);
+            return hr;
+        }
+    }
+    if (state_ & YQMX_ABORT) {
+        UnprepareStreams();
+        InterlockedExchange(&waitCount_, 0);
+        return E_UNEXPECTED;
+    }
+    if (FAILED(waitStage(kStageWaitMs))) {
+        UnprepareStreams();
+        return E_UNEXPECTED;
+    }
+    notify(YQRC_PREPARED, time);
+    return S_OK;
+}
+
+HRESULT Mixer::UnprepareStreams()
+{
+    if (state_ & YQMX_PREPARED)
+        unprepareNodes();
+    InterlockedAnd(&state_, ~(LONG)(YQMX_PREPARED | YQMX_ABORT));
+    return S_OK;
+}
+
+// ---- Open and close -------------------------------------------------------------------------
+
+void Mixer::closeNodes(DWORD required)
+{
+    for (MixerEntry* e = nodes_; e; e = e->next)
+        if (e->listKind != kEntryPreview && (e->state & required) == required)
+            e->node->Close();
+}
+
+HRESULT Mixer::OpenStreams(LONGLONG value)
+{
+    if (!(state_ & YQMX_OPEN)) {
+        for (MixerEntry* e = nodes_; e; e = e->next) {
+            if (e->listKind == kEntryPreview || !(e->state & YQNS_ATTACHED))
+                continue;
+            HRESULT hr = e->node->Open(value);
+            if (FAILED(hr)) {
+                closeNodes(YQNS_ATTACHED | YQNS_OPEN);
+                return hr;
+            }
+        }
+    }
+    InterlockedOr(&state_, (LONG)YQMX_OPEN);
+    if (state_ & YQMX_ABORT) {
+        CloseStreams();
+        InterlockedAnd(&state_, ~(LONG)YQMX_ABORT);
+        return E_UNEXPECTED;
+    }
+    selectClockMaster();
+    notify(YQRC_OPENED, -1);
+    return S_OK;
+}
+
+HRESULT Mixer::CloseStreams()
+{
+    if (state_ & YQMX_OPEN)
+        closeNodes(YQNS_ATTACHED | YQNS_OPEN);
+    InterlockedAnd(&state_, ~(LONG)YQMX_OPEN);
+    notify(YQRC_CLOSED, -1);
+    InterlockedAnd(&state_, ~(LONG)YQMX_ABORT);
+    selectClockMaster();
+    return S_OK;
+}
+
+// ---- Preroll, start, stop ---------------------------------------------------------------------
+
+void Mixer::stopNodes(DWORD anyOf)
+{
+    for (MixerEntry* e = nodes_; e; e = e->next)
+        if (e->listKind != kEntryPreview && (e->state & anyOf))
+            e->node->Stop();
+}
+
+HRESULT Mixer::PreparePlay(LONGLONG time)
+{
+    for (MixerEntry* e = nodes_; e; e = e->next) {
+        if (e->listKind == kEntryPreview || (e->state & (YQNS_ATTACHED | YQNS_OPEN)) != (YQNS_ATTACHED | YQNS_OPEN))
+            continue;
+        HRESULT hr = e->node->Preroll(time);
+        if (FAILED(hr)) {
+            stopNodes(YQNS_PREROLLED);
+            return hr;
+        }
+    }
+    InterlockedOr(&state_, (LONG)YQMX_PREROLLED);
+    InterlockedExchange(&waitCount_, 0);
+    InterlockedExchange(&waitOverflow_, 0);
+    return S_OK;
+}
+
+HRESULT Mixer::StartPlay(LONGLONG time)
+{
+    const DWORD need = YQNS_ATTACHED | YQNS_OPEN | YQNS_PREROLLED;
+    for (MixerEntry* e = nodes_; e; e = e->next) {
+        if (e->listKind == kEntryPreview || (e->state & need) != need)
+            continue;
+        HRESULT hr = e->node->Start(time);
+        if (FAILED(hr)) {
+            stopNodes(YQNS_PREROLLED | YQNS_RUNNING);
+            return hr;
+        }
+    }
+    InterlockedOr(&state_, (LONG)YQMX_PLAYING);
+    return S_OK;
+}
+
+HRESULT Mixer::StopPlay()
+{
+    for (MixerEntry* e = nodes_; e; e = e->next)
+        if (e->listKind != kEntryPreview && (e->state & YQNS_ATTACHED) &&
+            (e->state & (YQNS_PREROLLED | YQNS_RUNNING)))
+            e->node->Stop();
+    waitStage(kStageWaitMs);  // a time-out is not reported: the stop goes on
+    InterlockedAnd(&state_, ~(LONG)(YQMX_PREROLLED | YQMX_PLAYING));
+    EnterCriticalSection(&mixerLock_);
+    rateCycle_ = 0;
+    LeaveCriticalSection(&mixerLock_);
+    notify(YQRC_STOPPED, -1);
+    return S_OK;
+}
+
+// ---- Seek, region, invalidation ----------------------------------------------------------------
+
+HRESULT Mixer::UpdatePlay(LONGLONG time, LONGLONG end, tPLAYREGION* region)
+{
+    const bool moving = time != -1;
+    const bool monitoring = (state_ & YQMX_MONITORING) != 0;
+    if (moving) {
+        StopPlay();
+        if (monitoring) {
+            DWORD n = 0;
+            StopMonitor(&n);
+        }
+    }
+    raiseLength(region);
+    for (MixerEntry* e = nodes_; e; e = e->next)
+        if ((e->state & YQNS_OPEN) && kindOf(e->node) != kSkippedKind)
+            e->node->Seek(time, end, region);
+    if (region) {
+        EnterCriticalSection(&mixerLock_);
+        storeRegion(loop_, *region);
+        LeaveCriticalSection(&mixerLock_);
+    }
+    if (!moving)
+        return S_OK;
+    seekTime_ = time;
+    notify(YQRC_MOVED, time);
+    HRESULT hr = PreparePlay(time);
+    if (FAILED(hr))
+        return hr;
+    if (monitoring)
+        PrepareMonitor();
+    hr = StartPlay(time);
+    if (FAILED(hr)) {
+        StopPlay();
+        return hr;
+    }
+    if (monitoring) {
+        DWORD n = 0;
+        StartMonitor(&n);
+    }
+    return S_OK;
+}
+
+HRESULT Mixer::SetLoop(LONGLONG value, tPLAYREGION* region)
+{
+    if (!region)
+        return E_POINTER;
+    EnterCriticalSection(&mixerLock_);
+    raiseLength(region);
+    for (MixerEntry* e = nodes_; e; e = e->next)
+        if ((e->state & YQNS_ATTACHED) && kindOf(e->node) != kSkippedKind)
+            e->node->SetRegion(value, region);
+    storeRegion(loop_, *region);
+    LeaveCriticalSection(&mixerLock_);
+    notify(YQRC_LOOP, value);
+    Invalidate(-1, (DWORD)-1, (DWORD)-1);
+    return S_OK;
+}
+
+HRESULT Mixer::GetLoop(tPLAYREGION* region)
+{
+    if (!region)
+        return E_POINTER;
+    EnterCriticalSection(&mixerLock_);
+    *region = loop_;
+    LeaveCriticalSection(&mixerLock_);
+    region->dwReserved1 = 0;
+    return S_OK;
+}
+
+HRESULT Mixer::Invalidate(LONGLONG time, DWORD value1, DWORD value2)
+{
+    if (!(state_ & YQMX_PREPARED))
+        return S_OK;
+    for (MixerEntry* e = nodes_; e; e = e->next)
+        if ((e->state & YQNS_RUNNING) && isDevicePort(e->node))
+            e->node->Invalidate(time, value1, value2);
+    return S_OK;
+}
+
+HRESULT Mixer::InvalidateNode(LONG kind, LONG index, LONGLONG time, DWORD value1, DWORD value2)
+{
+    if (kind != -1 && index != -1 && auxCount_ == 0 && effectCount_ == 0) {
+        for (MixerEntry* e = nodes_; e; e = e->next) {
+            if ((LONG)(kindOf(e->node) & ~0x80u) == kind && propertyOf(e->node, 50) == index)
+                return e->node->Invalidate(time, value1, value2);
+        }
+        return E_NOINTERFACE;
+    }
+    return Invalidate(time, value1, value2);
+}
+
+// ---- Rate and direction ----------------------------------------------------------------------
+
+HRESULT Mixer::SetPlayRate(double rate, DWORD value)
+{
+    LONG ports = ratePorts();
+    const bool started = (state_ & YQMX_PLAYING) != 0;
+    EnterCriticalSection(&mixerLock_);
+    if (started && rateCycle_ != 0 && rateCycle_ != ports) {
+        stagedRate_ = rate;  // taken at the start of the next cycle of blocks
+    } else {
+        rate_ = stagedRate_ = rate;
+        rateCycle_ = started ? ports : 0;
+    }
+    LeaveCriticalSection(&mixerLock_);
+    LONG takers = 0;
+    for (MixerEntry* e = nodes_; e; e = e->next)
+        if ((e->state & (YQNS_ATTACHED | YQNS_HASINPUTS | 0x100)) && isDevicePort(e->node))
+            ++takers;
+    const bool shared = takers > 1;
+    if (shared)
+        EnterCriticalSection(&mixerLock_);
+    HRESULT hr = S_OK;
+    for (MixerEntry* e = nodes_; e; e = e->next)
+        if ((e->state & (YQNS_ATTACHED | YQNS_HASINPUTS | 0x100)) && isDevicePort(e->node))
+            hr = e->node->SetPlayRate(rate, value);
+    if (shared)
+        LeaveCriticalSection(&mixerLock_);
+    return hr;
+}
+
+HRESULT Mixer::SetReverse(BOOL reverse)
+{
+    reverse_ = reverse;
+    for (MixerEntry* e = nodes_; e; e = e->next)
+        if ((e->state & (YQNS_ATTACHED | YQNS_HASINPUTS)) && isDevicePort(e->node))
+            e->node->SetReverse(reverse);
+    return E_NOTIMPL;
+}
+
+// ---- Record side -----------------------------------------------------------------------------
+// The input port list is empty in this build: the walks below find no port,
+// and the answers are those of a mixer without input ports.
+
+HRESULT Mixer::SetRecordCallback(YQMIXERRECORDCALLBACK callback, const WAVEFORMATEX* format, DWORD_PTR)
+{
+    if (!format)
+        return E_POINTER;
+    recordCallback_ = callback;
+    recordFormat_ = *format;
+    recordFormat_.cbSize = 0;
+    InterlockedOr(&state_, (LONG)YQMX_RECORDCB);
+    return S_OK;
+}
+
+HRESULT Mixer::ClearRecordCallback()
+{
+    recordCallback_ = nullptr;
+    InterlockedAnd(&state_, ~(LONG)YQMX_RECORDCB);
+    return S_OK;
+}
+
+HRESULT Mixer::OpenRecordPorts(BOOL)
+{
+    selectClockMaster();
+    recordNotify(2);
+    return S_OK;
+}
+
+HRESULT Mixer::CloseRecordPorts()
+{
+    InterlockedAnd(&state_, ~(LONG)YQMX_INPUTSOPEN);
+    recordNotify(0);
+    return S_OK;
+}
+
+HRESULT Mixer::StartRecord(LONGLONG)
+{
+    return S_FALSE;  // no input ports
+}
+
+HRESULT Mixer::StopRecord()
+{
+    recordNotify(1);
+    InterlockedAnd(&state_, ~(LONG)YQMX_RECORDING);
+    return S_OK;
+}
+
+HRESULT Mixer::PrepareRecord(LONGLONG)
+{
+    return S_FALSE;  // no input ports
+}
+
+HRESULT Mixer::StartMonitor(DWORD* count)
+{
+    if (count)
+        *count = 0;
+    return S_OK;
+}
+
+HRESULT Mixer::StopMonitor(DWORD* count)
+{
+    if (count)
+        *count = 0;
+    recordNotify(1);
+    InterlockedAnd(&state_, ~(LONG)YQMX_MONITORING);
+    return S_OK;
+}
+
+HRESULT Mixer::PrepareMonitor()
+{
+    return S_FALSE;  // no port answered
+}
+
+HRESULT Mixer::StartPlayRecord(LONGLONG time)
+{
+    HRESULT hr = StartPlay(time);
+    if (FAILED(hr))
+        return hr;
+    return StartRecord(time);
+}
+
+HRESULT Mixer::StopPlayRecord()
+{
+    StopPlay();
+    return StopRecord();
+}
+
+HRESULT Mixer::PreparePlayRecord(LONGLONG time)
+{
+    HRESULT hr = PreparePlay(time);
+    if (FAILED(hr))
+        return hr;
+    HRESULT r = PrepareRecord(time);
+    if (FAILED(r)) {
+        StopPlay();
+        return r;
+    }
+    return hr;
+}
+
+HRESULT Mixer::StartPlayMonitor(LONGLONG time, DWORD* count)
+{
+    HRESULT hr = StartPlay(time);
+    if (FAILED(hr))
+        return hr;
+    return StartMonitor(count);
+}
+
+HRESULT Mixer::StopPlayMonitor(DWORD* count)
+{
+    StopPlay();
+    return StopMonitor(count);
+}
+
+HRESULT Mixer::PreparePlayMonitor(LONGLONG time)
+{
+    HRESULT hr = PreparePlay(time);
+    if (FAILED(hr))
+        return hr;
+    HRESULT r = PrepareMonitor();
+    if (FAILED(r)) {
+        StopPlay();
+        return r;
+    }
+    return hr;
+}
+
+// ---- Preview side ------------------------------------------------------------------------------
+// No preview port exists in this build (SetPreviewOutput answers E_NOTIMPL);
+// these are the answers of a mixer without one.
+
+HRESULT Mixer::PreparePreviewPort(LONGLONG) { return S_OK; }
+HRESULT Mixer::UnpreparePreviewPort() { return S_OK; }
+HRESULT Mixer::OpenPreview(LONGLONG) { return S_OK; }
+HRESULT Mixer::ClosePreview() { return S_OK; }
+HRESULT Mixer::StartPreview(LONGLONG) { return E_FAIL; }
+HRESULT Mixer::StopPreview() { return E_FAIL; }
+HRESULT Mixer::PreparePreview(LONGLONG) { return E_FAIL; }
+HRESULT Mixer::UpdatePreview(LONGLONG, LONGLONG, tPLAYREGION*) { return E_FAIL; }
+HRESULT Mixer::SetPreviewEndPosition(LONGLONG) { return S_OK; }
+
+HRESULT Mixer::GetPreviewEndPosition(LONGLONG* time)
+{
+    if (time)
+        *time = -1;
+    return E_FAIL;
+}
+
+HRESULT Mixer::SetPreviewLoop(LONGLONG, tPLAYREGION*) { return E_FAIL; }
+
+HRESULT Mixer::GetPreviewLoop(tPLAYREGION* region)
+{
+    if (!region)
+        return E_POINTER;
+    *region = previewLoop_;
+    region->dwReserved1 = 0;
+    return S_OK;
+}
+
+}  // namespace talunk::engine

@@ -1,0 +1,397 @@
+// mixerlayout.cpp - the mixer's layouts: the device ports of the machine's
+// outputs, the buses of each layout and how they reach the devices, and the
+// operations that add, re-route and delete nodes.
+#include <windows.h>
+#include <stdio.h>
+#include <string.h>
+#include "talunk/mixer.h"
+#include "mixer.h"
+#include "busnode.h"
+
+namespace talunk::engine {
+
+namespace {
+
+constexpr DWORD kMaxBuses = 32;
+
+struct SurroundPair {
+    const char* name;
+    DWORD mask;
+};
+
+// The pair buses of the surround layouts, in creation order.
+const SurroundPair kPairs[] = {
+    {"Front", 0x3},
+    {"Center, LFE", 0xC},
+    {"Rear", 0x30},
+    {"Center", 0xC0},
+    {"Surround mono and Side Left", 0x300},
+    {"Side Right and Top", 0xC00},
+    {"Top Front Left and Top Front Center", 0x3000},
+    {"Top Front Right and Top Rear Left", 0xC000},
+    {"Top Rear Center and Top Rear Right", 0x30000},
+};
+
+void busName(char* out, size_t size, LONG bus)
+{
+    char letter = bus < 26 ? (char)('A' + bus) : (char)('a' + (bus - 26));
+    snprintf(out, size, "BUS %c", letter);
+}
+
+DWORD clampBuses(DWORD n)
+{
+    return n < 1 ? 1 : (n > kMaxBuses ? kMaxBuses : n);
+}
+
+}  // namespace
+
+bool Mixer::usableDevice(IAudioOutputDevice* device) const
+{
+    if (!prop133_)
+        return true;
+    LONG number = 0;
+    if (FAILED(device->GetParam(0, &number)))
+        return true;
+    return number != -1;
+}
+
+// ---- The layout set-up ---------------------------------------------------------------------
+
+HRESULT Mixer::InitLayout(DWORD word, DWORD channels, DWORD buses)
+{
+    if (layoutBuilt_)
+        return E_UNEXPECTED;  // a layout is built once
+    if (FAILED(ensureAudioClasses()))
+        return E_FAIL;
+    layoutBuilt_ = true;
+    HRESULT hr = buildDevicePorts();
+    if (FAILED(hr))
+        return hr;
+    layout_ = word;
+    switch (word) {
+    case 0: hr = buildDefaultLayout(clampBuses(buses)); break;
+    case 1: hr = buildMultiStereo(channels, clampBuses(buses)); break;
+    case 2: hr = buildSingleBus(channels, word); break;
+    case 7: hr = buildSingleBus(2, word); break;
+    case 3: case 4: case 5: case 6: hr = buildSurround(word); break;
+    default: break;
+    }
+    // The input ports would be built here; this build makes none.
+    return hr;
+}
+
+HRESULT Mixer::buildDevicePorts()
+{
+    SetName("Hardware Mixer");
+    channelsPerBus_ = 2;
+    busCount_ = auxCount_ = effectCount_ = 0;
+    IEnumAudioOutputDevices* en = nullptr;
+    HRESULT hr = audio_->EnumOutputs(&en);
+    if (FAILED(hr))
+        return hr;
+    if (!en)
+        return S_OK;
+    hr = S_OK;
+    for (;;) {
+        IAudioOutputDevice* device = nullptr;
+        ULONG got = 0;
+        if (en->Next(1, &device, &got) != S_OK || !device)
+            break;
+        if (!usableDevice(device)) {
+            device->Release();
+            continue;
+        }
+        MixerNode* port = nullptr;
+        HRESULT made = DevicePort_Create(this, device, &port);
+        device->Release();
+        if (made == E_OUTOFMEMORY) {
+            hr = E_OUTOFMEMORY;
+            break;
+        }
+        if (FAILED(made) || !port)
+            continue;  // a device that cannot be bound has no port
+        port->AddRef();
+        if (FAILED(appendEntry(port, kEntryDevicePort, 0))) {
+            port->Release();
+            hr = E_OUTOFMEMORY;
+            break;
+        }
+        port->Release();
+        port->SetDeviceFormat(&outputFormat_);
+        DWORD kind = YQNK_DEVICEPORT;
+        port->SetProperty(15, &kind);
+        port->SetProperty(64, &prop64_);
+    }
+    en->Release();
+    if (FAILED(hr))
+        emptyNodeList();
+    return hr;
+}
+
+HRESULT Mixer::buildDefaultLayout(DWORD n)
+{
+    DWORD ports = 0;
+    for (MixerEntry* e = nodes_; e; e = e->next)
+        if (e->listKind == kEntryDevicePort)
+            ++ports;
+    if (ports < n)
+        return buildMultiStereo(2, n);  // the layout word stays 0
+    SetName("Default Mixer");
+    channelsPerBus_ = 2;
+    busCount_ = auxCount_ = effectCount_ = 0;
+    for (MixerEntry* e = nodes_; e && busCount_ < n; e = e->next) {
+        if (e->listKind != kEntryDevicePort)
+            continue;
+        e->node->SetDeviceFormat(&outputFormat_);
+        DWORD kind = YQNK_BUS;
+        e->node->SetProperty(15, &kind);
+        DWORD number = busCount_++;
+        e->node->SetProperty(51, &number);
+        e->node->SetProperty(64, &prop64_);
+    }
+    return S_OK;
+}
+
+// Makes one bus or aux send routed to a device port (identity channels) and
+// puts it in the node list; S_FALSE when its connection is refused.
+HRESULT Mixer::makeBus(DWORD kind, MixerNode* port, DWORD channels, const char* name, LONG busNumber, LONG index,
+                       DWORD speakerMask, bool withProperty64, MixerEntry* after, MixerNode** made)
+{
+    if (made)
+        *made = nullptr;
+    MixerNode* node = nullptr;
+    HRESULT hr = BusNode_Create(this, kind, &node);
+    if (FAILED(hr))
+        return hr;
+    node->AddRef();  // held while it is built
+    node->InitGraph(FALSE);
+    node->SetProperty(15, &kind);
+    if (withProperty64)
+        node->SetProperty(64, &prop64_);
+    BusRoute route{};
+    route.port = port;
+    route.channels = (LONG)channels;
+    if (channels >= 1 && channels <= (DWORD)kMaxNodeChannels)
+        for (DWORD k = 0; k < channels; ++k)
+            route.busChannel[k] = route.deviceChannel[k] = (int)k;
+    hr = port ? static_cast<BusNode*>(node)->setOutputs(&route, 1) : E_FAIL;
+    if (FAILED(hr)) {
+        node->Release();
+        return hr == E_OUTOFMEMORY ? hr : S_FALSE;
+    }
+    hr = appendEntry(node, kEntryMixerNode, kEntryMade, after);
+    if (FAILED(hr)) {
+        node->Release();
+        return hr;
+    }
+    node->SetName(name);
+    if (busNumber != LONG_MIN)
+        node->SetProperty(51, &busNumber);
+    if (index != LONG_MIN)
+        node->SetProperty(50, &index);
+    if (speakerMask)
+        node->SetProperty(80, &speakerMask);
+    node->Release();  // the list holds it now
+    if (made)
+        *made = node;
+    return S_OK;
+}
+
+HRESULT Mixer::buildMultiStereo(DWORD channels, DWORD n)
+{
+    n = clampBuses(n);
+    SetName("Multiple stereo");
+    channelsPerBus_ = channels;
+    busCount_ = auxCount_ = effectCount_ = 0;
+    // More channels than a node keeps gains for are refused.
+    if (channels == 0 || channels > (DWORD)kMaxNodeChannels)
+        return E_INVALIDARG;
+    MixerNode* ports[kMaxBuses * 4];
+    DWORD portCount = 0;
+    for (MixerEntry* e = nodes_; e && portCount < kMaxBuses * 4; e = e->next)
+        if (e->listKind == kEntryDevicePort)
+            ports[portCount++] = e->node;
+    for (DWORD i = 0; i < n; ++i) {
+        MixerNode* port = portCount ? ports[i % portCount] : nullptr;
+        char name[16];
+        busName(name, sizeof(name), (LONG)i);
+        HRESULT hr = makeBus(YQNK_BUS, port, channels, name, (LONG)i, LONG_MIN, 0, true, nullptr, nullptr);
+        if (hr == E_OUTOFMEMORY) {
+            emptyNodeList();
+            busCount_ = 0;
+            return hr;
+        }
+        if (hr == S_OK)
+            ++busCount_;
+    }
+    return S_OK;
+}
+
+HRESULT Mixer::buildSingleBus(DWORD channels, DWORD word)
+{
+    HRESULT hr = buildMultiStereo(channels, 1);
+    SetName(word == 7 ? "Mono" : "Stereo");
+    return hr;
+}
+
+HRESULT Mixer::buildSurround(DWORD word)
+{
+    static const char* const names[] = {"Quadraphonic", "5.1 Surround", "7.1 Surround", "USB"};
+    static const DWORD pairsOf[] = {2, 3, 4, 6};
+    const DWORD w = word - 3;
+    SetName(names[w]);
+    busCount_ = auxCount_ = effectCount_ = 0;
+    MixerNode* ports[kMaxBuses * 4];
+    DWORD portCount = 0;
+    for (MixerEntry* e = nodes_; e && portCount < kMaxBuses * 4; e = e->next)
+        if (e->listKind == kEntryDevicePort)
+            ports[portCount++] = e->node;
+    for (DWORD j = 0; j < pairsOf[w]; ++j) {
+        MixerNode* port = portCount ? ports[j % portCount] : nullptr;
+        SurroundPair pair = kPairs[j];
+        if (word == 3 && j == 1)
+            pair = kPairs[2];  // the quadraphonic layout's second pair is the rear
+        HRESULT hr = makeBus(YQNK_BUS, port, 2, pair.name, 0, LONG_MIN, pair.mask, true, nullptr, nullptr);
+        if (hr == E_OUTOFMEMORY) {
+            emptyNodeList();
+            return hr;
+        }
+    }
+    channelsPerBus_ = pairsOf[w] * 2;
+    busCount_ = 1;
+    return S_OK;
+}
+
+// ---- Node management -------------------------------------------------------------------------
+
+LONG Mixer::busCountBefore() const
+{
+    return (LONG)busCount_;
+}
+
+HRESULT Mixer::CreateBus(LONG index, LONG devicePortId)
+{
+    if (state_ & YQMX_BUSY)
+        return S_FALSE;
+    MixerEntry* target = nodes_ ? findById(devicePortId) : nullptr;
+    if (!target)
+        return E_FAIL;
+    // Right after the last bus of the list, or at the end.
+    MixerEntry* after = nullptr;
+    for (MixerEntry* e = nodes_; e; e = e->next)
+        if ((e->listKind == kEntryMixerNode || e->listKind == kEntryDevicePort) && (kindOf(e->node) & 0x01))
+            after = e;
+    char name[16];
+    busName(name, sizeof(name), busCountBefore());
+    MixerNode* bus = nullptr;
+    HRESULT hr = makeBus(YQNK_BUS, target->node, 2, name, busCountBefore(), index, 0, true, after, &bus);
+    if (hr == S_FALSE)
+        return E_FAIL;
+    if (FAILED(hr))
+        return hr;
+    ++busCount_;
+    // Assignable effects would take the new bus as an output; this build has none.
+    hr = S_OK;
+    if (state_ & YQMX_RENDER)
+        hr = bus->AttachSource(&callbackFormat_, &Mixer::nodeCallback, this, FALSE);
+    for (MixerEntry* e = nodes_; e; e = e->next) {
+        if (e->node != bus && e->node->IsSoloed() == S_OK) {
+            bus->AddImplicitMute(TRUE);
+            break;
+        }
+    }
+    return hr;
+}
+
+HRESULT Mixer::CreateAuxSend(DWORD channels, LONG devicePortId, LONG index)
+{
+    if (state_ & YQMX_BUSY)
+        return S_FALSE;
+    MixerEntry* target = nodes_ ? findById(devicePortId) : nullptr;
+    if (!target)
+        return E_FAIL;
+    MixerNode* aux = nullptr;
+    HRESULT hr = makeBus(YQNK_AUXSEND, target->node, channels, "Aux Send", LONG_MIN, index, 0, false, nullptr, &aux);
+    if (hr == S_FALSE)
+        return E_FAIL;
+    if (FAILED(hr))
+        return hr;
+    ++auxCount_;
+    if (state_ & YQMX_RENDER)
+        return aux->AttachSource(&callbackFormat_, &Mixer::nodeCallback, this, FALSE);
+    return S_OK;
+}
+
+HRESULT Mixer::RerouteNode(LONG id, DWORD, DWORD count, DWORD, DWORD, const LONG* ids)
+{
+    if (count && !ids)
+        return E_POINTER;
+    MixerEntry* e = nodes_ ? findById(id) : nullptr;
+    if (!e)
+        return E_FAIL;
+    if (state_ & YQMX_BUSY)
+        return S_FALSE;  // assignable effects, the one exception, are not part of this build
+    if (e->listKind != kEntryMixerNode)
+        return S_FALSE;  // device ports carry no routes
+    BusNode* bus = static_cast<BusNode*>(e->node);
+    BusRoute routes[kMaxBuses];
+    int n = bus->getOutputs(routes, (int)kMaxBuses);
+    // Only device ports can take a route: an unknown id keeps the old one.
+    for (DWORD i = 0; i < count && (int)i < n; ++i) {
+        MixerEntry* port = findById(ids[i]);
+        if (!port || port->listKind != kEntryDevicePort)
+            return E_INVALIDARG;
+    }
+    const bool attached = (state_ & YQMX_RENDER) && (e->state & YQNS_ATTACHED);
+    if (attached)
+        e->node->DetachSource(0);
+    for (DWORD i = 0; i < count && (int)i < n; ++i)
+        routes[i].port = findById(ids[i])->node;
+    HRESULT hr = bus->setOutputs(routes, n);
+    if (attached) {
+        HRESULT a = e->node->AttachSource(&callbackFormat_, &Mixer::nodeCallback, this, FALSE);
+        if (SUCCEEDED(hr))
+            hr = a;
+    }
+    return FAILED(hr) ? hr : S_OK;
+}
+
+HRESULT Mixer::DeleteNode(LONG id)
+{
+    if (state_ & YQMX_BUSY)
+        return S_FALSE;
+    MixerEntry** link = &nodes_;
+    while (*link && propertyOf((*link)->node, 48) != id)
+        link = &(*link)->next;
+    MixerEntry* e = *link;
+    if (!e)
+        return S_FALSE;
+    if (e->node->IsSoloed() == S_OK)
+        e->node->SetSolo(FALSE);
+    if (e->state & YQNS_ATTACHED)
+        e->node->DetachSource(0);
+    DWORD kind = kindOf(e->node);
+    if (isDevicePort(e->node)) {
+        // A device port stays in the list; a promoted port is no longer a bus.
+        DWORD plain = kind & ~0x80u;
+        e->node->SetProperty(15, &plain);
+        return S_OK;
+    }
+    *link = e->next;
+    if (clockMaster_ == e)
+        clockMaster_ = nullptr;
+    if ((kind & 0x04) && effectCount_)
+        --effectCount_;
+    else if ((kind & 0x02) && auxCount_)
+        --auxCount_;
+    else if ((kind & 0x01) && busCount_)
+        --busCount_;
+    LONG none = -1;
+    e->node->SetProperty(48, &none);
+    e->node->Release();
+    delete e;
+    --nodeCount_;
+    return S_OK;
+}
+
+}  // namespace talunk::engine
