@@ -962,6 +962,72 @@ TEST(DevicePortRender, MuteIsHeardAfterAboutOneBlock)
     }
 }
 
+TEST(DevicePortRender, SeekBeforeThePrerollRendersFromTheNewPosition)
+{
+    PortFixture f(nullDevice());
+    Program program;
+    program.mode = Program::Ramp;
+    ASSERT_EQ(S_OK, f.port->AttachSource(&kFloat, programRender, &program, FALSE));
+    ASSERT_EQ(S_OK, f.port->Prepare(0));
+    ASSERT_TRUE(f.host.waitStage());
+    double fill = 0;
+    EXPECT_EQ(S_OK, f.port->GetBufferFill(&fill));
+    EXPECT_DOUBLE_EQ(1.0, fill);  // pre-rendered to the brim
+    EXPECT_EQ(S_FALSE, f.port->Seek(15000000, -1, nullptr));  // 1.5 s
+    ASSERT_EQ(S_OK, f.port->Open(0));
+    ASSERT_EQ(S_OK, f.port->Preroll(0));
+    ASSERT_TRUE(f.host.waitStage());
+    ASSERT_EQ(S_OK, f.port->Start(0));
+    ASSERT_TRUE(waitUntil([&] { return f.device->capturedFrames() >= kRate / 4; }, 10000));
+    LONGLONG pos = 0;
+    EXPECT_EQ(S_OK, f.port->GetSamplePosition(&pos));
+    EXPECT_GE(pos, 66150);
+    stopAll(f);
+    std::vector<short> got = f.device->captured();
+    int worst = 0;
+    for (size_t i = 0; i < kRate / 4; ++i)
+        worst = std::max(worst, abs(got[2 * i] - (int)lrint(programSample(program, 66150 + (LONGLONG)i) * 32767.0)));
+    EXPECT_LE(worst, 1);
+}
+
+TEST(DevicePortRender, HeldClockAsksTheMixerToSyncItsPorts)
+{
+    PortFixture f(nullDevice());
+    Program program;
+    play(f, program);
+    EXPECT_EQ(S_OK, f.port->HoldClock(TRUE));
+    EXPECT_TRUE(waitUntil([&] { return f.host.syncCalls > 0; }, 5000));
+    const LONG calls = f.host.syncCalls;
+    Sleep(200);
+    EXPECT_EQ(calls, f.host.syncCalls);  // once per hold
+    stopAll(f);
+}
+
+TEST(DevicePortRender, OfflinePullMixesTheLinksAtThePortPosition)
+{
+    PortFixture f(new TestDevice());
+    Upstream* up = new Upstream(&f.host);
+    up->AddRef();
+    up->level = 0.5f;
+    ASSERT_EQ(S_OK, f.port->ConnectInput(up, &kFloat, upstreamPull, up, 0, TRUE, nullptr));
+    EXPECT_EQ(S_OK, f.port->PrepareFromUpstream(up, 0));
+    EXPECT_TRUE(f.host.waitStage());
+    const double levels[2] = {1.0, 0.5};
+    EXPECT_EQ(S_OK, f.port->SetInputLevels(up, levels));
+    std::vector<float> out(2 * 1000, 9.0f);
+    EXPECT_EQ(1000, f.port->offlinePull(out.data(), 1000, -1));
+    EXPECT_FLOAT_EQ(0.5f, out[0]);
+    EXPECT_FLOAT_EQ(0.25f, out[1]);
+    EXPECT_FLOAT_EQ(0.5f, out[2 * 999]);
+    std::fill(out.begin(), out.end(), 9.0f);
+    EXPECT_EQ(1000, f.port->offlinePull(out.data(), 1000, 7));  // no link from bus 7: silence
+    EXPECT_FLOAT_EQ(0.0f, out[0]);
+    EXPECT_EQ(0, f.device->opens);  // offline: no device
+    EXPECT_EQ(S_OK, f.port->UnprepareFromUpstream(up));
+    EXPECT_EQ(S_OK, f.port->DisconnectInput(up, 0));
+    up->Release();
+}
+
 // ---- start and stop, again and again ------------------------------------------------
 
 TEST(DevicePortStress, HundredRunsLeaveNoThreadsOrHandles)
