@@ -739,6 +739,15 @@ void DevicePort::fillRateStep()
         at = reverse_ ? startSample_ - (LONGLONG)((double)e * rate_ - 0.5)
                       : startSample_ + (LONGLONG)((double)e * rate_ + 0.5);
     }
+    if (loopOn(region_)) {
+        // Through the loop, as the clock will count it.
+        const LONGLONG s = region_.llStartSamples, len = region_.llLengthSamples, e = s + len;
+        const BOOL dir = changeFrame_ >= 0 && frame >= changeFrame_ ? nextReverse_ : reverse_;
+        if (!dir && at >= e && startSample_ < e)
+            at = s + (at - s) % len;
+        else if (dir && at <= s && startSample_ > s)
+            at = e + (at - s - len) % len;
+    }
     if (rampSteps_ > 0) {
         fillRate_ += (target - fillRate_) / (double)rampSteps_;
         if (fabs(target - fillRate_) < 1e-6)
