@@ -4,6 +4,7 @@
 // (cancel and failing sources with and without it: wavwrite_test.cpp).
 #include <gtest/gtest.h>
 #include <algorithm>
+#include "test_paths.h"
 #include "wavfixture.h"
 #include "../../fileio/readahead.cpp"
 
@@ -328,5 +329,32 @@ TEST(ReadAheadWrite, ClosingEndsTheWorker)
         CreatedWav w(path.c_str(), f, nullptr, YQCREATE_READAHEAD);
         EXPECT_EQ(w.created, E_INVALIDARG);
         EXPECT_EQ(w.file, nullptr);
+    }
+}
+
+// Windows half of interop/readahead_test.py: writes WAV files from the raw
+// samples the script made, with and without read-ahead, for sox and
+// python's wave to read.
+TEST(DISABLED_ReadAheadInterop, WriteFromRawSource)
+{
+    std::string out = interopOutDir();
+    ASSERT_FALSE(out.empty());
+    FileTypes list;
+    std::vector<unsigned char> src = readAll(out + "\\src_s16.raw");
+    ASSERT_FALSE(src.empty());
+    const WAVEFORMATEX s16 = waveFormat(WAVE_FORMAT_PCM, 2, 48000, 16);
+    const WAVEFORMATEX f32 = waveFormat(WAVE_FORMAT_IEEE_FLOAT, 2, 48000, 32);
+    struct Output { const char* name; const WAVEFORMATEX* file; DWORD flags; ULONG piece; };
+    const Output outputs[] = {
+        {"plain_s16.wav", &s16, 0, 0x7FFFFFFF},
+        {"ahead_s16.wav", &s16, YQCREATE_READAHEAD, 0x7FFFFFFF},
+        {"ahead_pieces_s16.wav", &s16, YQCREATE_READAHEAD, 999},
+        {"plain_f32.wav", &f32, 0, 0x7FFFFFFF},
+        {"ahead_f32.wav", &f32, YQCREATE_READAHEAD, 0x7FFFFFFF},
+    };
+    for (const Output& o : outputs) {
+        TestSource* s = new TestSource(src, o.piece);
+        EXPECT_EQ(writeWav((out + "\\" + o.name).c_str(), *o.file, s, s16, nullptr, nullptr, o.flags), S_OK) << o.name;
+        s->Release();
     }
 }

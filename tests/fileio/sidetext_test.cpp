@@ -321,3 +321,24 @@ TEST(SideTextSave, NoSideFileWithoutTheFlag)
     s->Release();
     EXPECT_FALSE(exists(path.str() + ".txt"));
 }
+
+// Windows half of interop/sidetext_test.py: side files in both forms for
+// python to read; acp.txt names the code page of the 8-bit form.
+TEST(DISABLED_SideTextInterop, WriteSideFiles)
+{
+    std::string out = interopOutDir();
+    ASSERT_FALSE(out.empty());
+    FileTypes types;
+    SummaryList markers, commands;
+    fillMarkers(markers);
+    markers.marker(30000000, 0, 0, "Caf\xE9");
+    fillCommands(commands);
+    for (BOOL wide : {FALSE, TRUE}) {
+        IStream* s = memorySource(rampBytes(800));
+        std::string path = out + (wide ? "\\side_wide.wav" : "\\side_narrow.wav");
+        EXPECT_EQ(saveWithSideText(path, wide, markers.list, commands.list, nullptr, s), S_OK);
+        s->Release();
+    }
+    std::string acp = std::to_string(GetACP());
+    ASSERT_TRUE(writeWholeFile(out + "\\acp.txt", acp.data(), acp.size()));
+}
