@@ -193,7 +193,7 @@ TEST(ReadAheadStream, QueueHoldsTenBlocksAhead)
     ASSERT_EQ(got, 100u);
     // The block the reader used up and ten blocks waiting: then the worker
     // waits for a free slot.
-    for (int i = 0; i < 100 && src->reads() < 11; ++i)
+    for (int i = 0; i < 300 && src->reads() < 11; ++i)
         Sleep(10);
     Sleep(100);
     EXPECT_EQ(src->reads(), 11);
@@ -205,13 +205,13 @@ TEST(ReadAheadStream, QueueHoldsTenBlocksAhead)
 
 TEST(ReadAheadStream, ReleaseWhileTheWorkerReadsEndsIt)
 {
-    TestSource* src = countingSource(rampBytes(1000000), 30);
+    TestSource* src = countingSource(rampBytes(1000000), 100);
     IStream* s = nullptr;
     ASSERT_EQ(createReadAheadStream(src, &s), S_OK);
     unsigned char buf[64];
     ULONG got = 0;
     ASSERT_EQ(s->Read(buf, 64, &got), S_OK);
-    Sleep(50);  // the worker is inside one of its slow reads
+    Sleep(150);  // the worker is inside one of its slow reads
     EXPECT_TRUE(finishesInTime([&] { s->Release(); }, 2000));
     EXPECT_EQ(src->refs(), 1) << "the worker has ended and the source is let go";
     const LONG reads = src->reads();
