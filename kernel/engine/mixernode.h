@@ -8,6 +8,8 @@
 #pragma once
 #include "talunk/mixer.h"
 #include "talunk/audiopeaks.h"
+#include <climits>
+#include <new>
 
 namespace talunk::engine {
 
@@ -313,6 +315,7 @@ public:
     // Allocation of node objects: zero-filled global memory, released by
     // Destroy with bit 0.
     static void* operator new(size_t size);
+    static void* operator new(size_t size, const std::nothrow_t&) noexcept;
     static void operator delete(void* block);
 
     // Sets and clears state bits in the node and in the mixer's copy.
