@@ -104,6 +104,7 @@ HRESULT DevicePort::allocateBuffers()
         return E_OUTOFMEMORY;
     }
     block_ = mem;
+    ringFormat_ = format_;
     ring_ = mem;
     renderBuffer_ = mem + (SIZE_T)ring * ba;
     previewBuffer_ = renderBuffer_ + (SIZE_T)block * ba;
@@ -686,7 +687,20 @@ LONG DevicePort::offlinePull(void* destination, LONG frames, LONG busNumber)
 NodeLink* DevicePort::CreateInputLink(MixerNode* upstream, const WAVEFORMATEX* format, NodePullFn pull,
                                       void* context, DWORD value)
 {
-    return NodeBase::CreateInputLink(upstream, format, pull, context, value);
+    NodeLink* link = NodeBase::CreateInputLink(upstream, format, pull, context, value);
+    if (!link || blockFrames_ <= 0 || link->bufferFrames == blockFrames_)
+        return link;
+    // A device port pulls one render block at a time: that is its buffer.
+    BYTE* buffer = (BYTE*)GlobalAlloc(GPTR, (SIZE_T)blockFrames_ * link->format.nBlockAlign);
+    if (!buffer) {
+        freeLink(link);
+        return nullptr;
+    }
+    YqAudio_FillSilence(&link->format, buffer, (unsigned)blockFrames_);
+    GlobalFree(link->buffer);
+    link->buffer = buffer;
+    link->bufferFrames = blockFrames_;
+    return link;
 }
 
 // ---- the device's fill -------------------------------------------------------------

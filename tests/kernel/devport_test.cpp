@@ -16,10 +16,10 @@
 #include "../../kernel/engine/wavedevice.cpp"
 #include "../../kernel/engine/waveout.cpp"
 #include "../../kernel/engine/nullout.cpp"
-#include "../../kernel/engine/nodebase.cpp"
-#include "../../kernel/engine/nodemeter.cpp"
 #include "../../kernel/engine/devport.cpp"
 #include "../../kernel/engine/devportengine.cpp"
+// The node base and the node meters come into the program with their own
+// test (nodebase_test.cpp builds nodebase.cpp and nodemeter.cpp in).
 #include "test_paths.h"
 
 #include <tlhelp32.h>
@@ -864,6 +864,7 @@ TEST(DevicePortRender, LinkPullsAreCutToTheLinkBuffer)
     ASSERT_NE(nullptr, link);
     EXPECT_EQ(S_OK, f.port->PrepareFromUpstream(up, 0));
     EXPECT_TRUE(f.host.waitStage());
+    EXPECT_EQ(f.port->blockFrames(), link->bufferFrames);  // one render block
     EXPECT_GT(up->pulls, 0);
     EXPECT_LE(up->largest, link->bufferFrames);
     EXPECT_EQ(S_OK, f.port->UnprepareFromUpstream(up));
@@ -1059,6 +1060,33 @@ TEST(DevicePortStress, HundredRunsLeaveNoThreadsOrHandles)
     EXPECT_LE(after, before + 2);
     EXPECT_EQ(threadsBefore, threadCount());
     EXPECT_TRUE(f.host.portEvents.empty());
+}
+
+// A render thread stuck in the program's callback: the unprepare gives up
+// after its time limit instead of waiting for ever.
+LONG CALLBACK stuckRender(IUnknown*, DWORD, DWORD_PTR user, const WAVEFORMATEX*, void*, LONG, DWORD, double, LONGLONG,
+                          LONG frames, void*, LONG)
+{
+    auto* once = (volatile LONG*)user;
+    if (InterlockedExchange(once, 1) == 0)
+        Sleep(DevicePort::kWaitLimitMs + 1500);
+    return frames;
+}
+
+TEST(DevicePortWaits, UnprepareGivesUpOnAStuckThread)
+{
+    PortFixture f(new TestDevice());
+    volatile LONG once = 0;
+    ASSERT_EQ(S_OK, f.port->AttachSource(&kFloat, stuckRender, (void*)&once, FALSE));
+    ASSERT_EQ(S_OK, f.port->Prepare(0));
+    ASSERT_TRUE(waitUntil([&] { return once != 0; }, 5000));
+    const DWORD t0 = GetTickCount();
+    EXPECT_EQ(E_UNEXPECTED, f.port->Unprepare());
+    const DWORD waited = GetTickCount() - t0;
+    EXPECT_GE(waited, DevicePort::kWaitLimitMs - 500);
+    EXPECT_LE(waited, DevicePort::kWaitLimitMs + 1500);
+    // The thread comes back from the callback and ends with the detach.
+    EXPECT_EQ(S_OK, f.port->DetachSource(0));
 }
 
 // ---- the machine's wave output --------------------------------------------------------
