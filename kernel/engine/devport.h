@@ -140,6 +140,7 @@ private:
     int phasePrefill();
     bool phaseRun();
     LONG renderOne();
+    LONG renderOneLocked(bool* endReached);
     LONG renderBlock(BYTE* destination, LONG frames, DWORD flags, BOOL reverse, double rate, LONG* wrapped);
     LONG pullLinks(BYTE* destination, LONGLONG position, LONG frames, DWORD flags, BOOL reverse, double rate,
                    LONG busNumber);

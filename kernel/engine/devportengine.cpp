@@ -442,9 +442,25 @@ void DevicePort::applyInvalidation()
     relocate_ = TRUE;
 }
 
+// One block into the ring.  The state changes it causes are made after the
+// node lock is left, so that the mixer's copy is never written under it.
 LONG DevicePort::renderOne()
 {
-    Lock lock(nodeLock_);
+    bool endReached = false;
+    LONG r;
+    {
+        Lock lock(nodeLock_);
+        r = renderOneLocked(&endReached);
+    }
+    if (endReached)
+        changeState(YQNS_ENDREACHED, 0);
+    if (r == YQRENDER_ABORT)
+        mixer_->setAbort();
+    return r;
+}
+
+LONG DevicePort::renderOneLocked(bool* endReached)
+{
     if (!block_)
         return 0;
     const LONG ba = format_.nBlockAlign;
@@ -479,7 +495,7 @@ LONG DevicePort::renderOne()
     const LONGLONG left = rev ? renderPos_ : endSample_ - renderPos_;
     if (left <= 0) {
         if (prepared_ && !(state_ & YQNS_ENDREACHED))
-            changeState(YQNS_ENDREACHED, 0);
+            *endReached = true;
         if (buffered_)
             SetEvent(events_[EvData]);
         return 0;
@@ -496,10 +512,8 @@ LONG DevicePort::renderOne()
         flags |= YQRF_VARISPEED;
     LONG wraps = 0;
     const LONG done = renderBlock(renderBuffer_, n, flags, rev, rate, &wraps);
-    if (done == YQRENDER_ABORT) {
-        mixer_->setAbort();
+    if (done == YQRENDER_ABORT)
         return YQRENDER_ABORT;
-    }
     if (done <= 0)
         return 0;
     if ((flags & YQRF_RELOCATE) && crossfadeCount_ > 0 && isFloat32(format_)) {
@@ -733,12 +747,13 @@ LONG CALLBACK DevicePort::dataCallback(IAudioOutputDevice*, DWORD message, DWORD
 // which the new rate is heard.
 void DevicePort::fillRateStep()
 {
-    Lock lock(nodeLock_);
-    if (!ratePending_ || fillApplied_)
-        return;
+    // The shared rate is asked for before the node lock is taken.
     double target = targetRate_;
     BOOL reverse = stagedReverse_;
     mixer_->rateShare(this, &target, &reverse);
+    Lock lock(nodeLock_);
+    if (!ratePending_ || fillApplied_)
+        return;
     if (!isfinite(target) || target < kMinRate)
         target = kMinRate;
     // The timeline position at the next frame the device gets.
