@@ -442,6 +442,8 @@ HRESULT DevicePort::DoAttach(BOOL, BOOL offline)
         ++attachCount_;
         return S_OK;
     }
+    if (abandoned_)
+        return E_UNEXPECTED;   // a render thread that never ended still owns the engine
     offline_ = offline ? TRUE : FALSE;
     ++attachCount_;
     HRESULT hr = allocateBuffers();

@@ -127,15 +127,16 @@ HRESULT DevicePort::freeBuffers()
     if (!block_)
         return E_UNEXPECTED;
     if (abandoned_) {
-        // The render thread that did not end may still use them.
+        // The render thread that did not end may still use them: the block,
+        // the pointers into it and the ring lock stay as they are.
         YqDebugString("device port: render buffers kept for a thread that did not end", TRUE, YQDEBUG_TARGET_LOG);
-    } else {
-        GlobalFree(block_);
-        GlobalFree(scratch_);
-        GlobalFree(scratch2_);
-        if (ringLockMade_)
-            DeleteCriticalSection(&ringLock_);
+        return S_OK;
     }
+    GlobalFree(block_);
+    GlobalFree(scratch_);
+    GlobalFree(scratch2_);
+    if (ringLockMade_)
+        DeleteCriticalSection(&ringLock_);
     ringLockMade_ = FALSE;
     block_ = ring_ = renderBuffer_ = previewBuffer_ = crossfade_ = nullptr;
     scratch_ = scratch2_ = nullptr;
@@ -199,13 +200,12 @@ void DevicePort::stopEngine()
             SetEvent(e);
     if (thread_) {
         if (WaitForSingleObject(thread_, kWaitLimitMs) != WAIT_OBJECT_0) {
-            // The thread is abandoned: nothing it can reach is freed.
+            // The thread is abandoned: its events stay open and nothing it
+            // can reach is freed.
             abandoned_ = TRUE;
             YqDebugString("device port: render thread did not end within 20 s", TRUE, YQDEBUG_TARGET_LOG);
             CloseHandle(thread_);
             thread_ = nullptr;
-            for (HANDLE& e : events_)
-                e = nullptr;
             return;
         }
         CloseHandle(thread_);

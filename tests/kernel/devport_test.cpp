@@ -1089,6 +1089,43 @@ TEST(DevicePortWaits, UnprepareGivesUpOnAStuckThread)
     EXPECT_EQ(S_OK, f.port->DetachSource(0));
 }
 
+struct StuckOnce {
+    volatile LONG entered = 0;
+    volatile LONG returned = 0;
+};
+
+LONG CALLBACK stuckOnceRender(IUnknown*, DWORD, DWORD_PTR user, const WAVEFORMATEX*, void*, LONG, DWORD, double,
+                              LONGLONG, LONG frames, void*, LONG)
+{
+    auto* s = (StuckOnce*)user;
+    if (InterlockedExchange(&s->entered, 1) == 0) {
+        Sleep(DevicePort::kWaitLimitMs + 1500);
+        InterlockedExchange(&s->returned, 1);
+    }
+    return frames;
+}
+
+// A detach that gives up on the render thread leaves it what it uses: the
+// thread comes back from the program later and ends without a fault.
+TEST(DevicePortAbandon, AbandonedThreadFindsItsMemoryKept)
+{
+    PortFixture f(new TestDevice());
+    StuckOnce stuck;
+    const int threadsBefore = threadCount();
+    ASSERT_EQ(S_OK, f.port->AttachSource(&kFloat, stuckOnceRender, &stuck, FALSE));
+    ASSERT_EQ(S_OK, f.port->Prepare(0));
+    ASSERT_TRUE(waitUntil([&] { return stuck.entered != 0; }, 5000));
+    const DWORD t0 = GetTickCount();
+    EXPECT_EQ(S_OK, f.port->DetachSource(0));
+    EXPECT_GE(GetTickCount() - t0, DevicePort::kWaitLimitMs - 500);
+    // The engine stays with the thread: the port cannot be attached again.
+    EXPECT_EQ(E_UNEXPECTED, f.port->AttachSource(&kFloat, stuckOnceRender, &stuck, FALSE));
+    ASSERT_TRUE(waitUntil([&] { return stuck.returned != 0; }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return threadCount() == threadsBefore; }, 3000));
+    f.port->Release();  // the block is kept, not freed under the thread
+    f.port = nullptr;
+}
+
 // ---- the machine's wave output --------------------------------------------------------
 
 // Plays the sine through wave output 0 (the ALSA file sink of the test
