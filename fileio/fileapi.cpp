@@ -3,6 +3,7 @@
 // files are created and written.  Each call picks one filter of the list
 // and dispatches onto its operations.
 #include "fileiostate.h"
+#include "readahead.h"
 
 using namespace yqfileio;
 
@@ -115,6 +116,44 @@ HRESULT streamInfoFromPath(LONG cookie, LPCSTR path, LONG index, YQSTREAMINFO* i
             return ext;
     }
     return hr;
+}
+
+// Writes the summary side text file of a created file: its path followed
+// by ".txt" (the path cut to 255 characters when the two would not fit in
+// 259), holding the handle's lists that exist.  The text is written under a
+// temporary name beside it and replaces an older side file only when every
+// section was written; a side file that cannot be made is skipped, since
+// the data file is already written.
+void writeSideText(tYQFILE* h)
+{
+    char path[MAX_PATH];
+    size_t n = strnlen(h->path, sizeof(h->path) - 1);
+    if (n + 4 >= MAX_PATH)
+        n = 255;
+    memcpy(path, h->path, n);
+    memcpy(path + n, ".txt", 5);
+    char temp[MAX_PATH];
+    if (!makeTempBeside(path, temp))
+        return;
+    HANDLE f = CreateFileA(temp, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                           FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (f == INVALID_HANDLE_VALUE) {
+        DeleteFileA(temp);
+        return;
+    }
+    const struct { HYQLIST list; DWORD kind; } sections[] = {
+        {h->markers, YQSUMMARY_MARKERS},
+        {h->regions, YQSUMMARY_REGIONS},
+        {h->commands, YQSUMMARY_COMMANDS},
+        {h->infoTexts, YQSUMMARY_TEXTS},
+    };
+    bool written = true;
+    for (const auto& s : sections)
+        if (s.list && YqSaveSummaryToFile(f, s.list, s.kind, h->sideTextWide != 0) == YQ_E_WRITE)
+            written = false;
+    CloseHandle(f);
+    if (!written || !MoveFileExA(temp, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        DeleteFileA(temp);
 }
 
 }  // namespace
@@ -308,8 +347,20 @@ YQEXPORT HRESULT YQAPI YqCreateFile(HYQFILE* out, LPCSTR path, YQCREATEINFO* inf
             continue;
         if (s->filterIndex != h->cookie)
             YqFreeStreamExtraInfo(s);
-        hr = f->AddStream(h->file, 0, info->sources ? info->sources[i] : nullptr,
-                          info->sourceFormats ? info->sourceFormats[i] : nullptr, s);
+        IStream* source = info->sources ? info->sources[i] : nullptr;
+        const void* sourceFormat = info->sourceFormats ? info->sourceFormats[i] : nullptr;
+        if (info->createFlags & YQCREATE_READAHEAD) {
+            // The filter reads through a worker that fetches the next
+            // blocks ahead; it keeps its own reference to the wrapper.
+            IStream* ahead = nullptr;
+            hr = createReadAheadStream(source, &ahead);
+            if (SUCCEEDED(hr)) {
+                hr = f->AddStream(h->file, 0, ahead, sourceFormat, s);
+                ahead->Release();
+            }
+        } else {
+            hr = f->AddStream(h->file, 0, source, sourceFormat, s);
+        }
         if (FAILED(hr)) {
             f->Close(h->file);
             if (st->tempPath[0])
@@ -330,6 +381,8 @@ YQEXPORT HRESULT YQAPI YqSaveData(HYQFILE file, WRITE_STATUS* status, YQWRITEPRO
     HRESULT hr = file->filter->SaveData(file->file, status, progress);
     if (FAILED(hr))
         saveState(file)->saveFailed = true;
+    else if (file->sideText)
+        writeSideText(file);
     return hr;
 }
 

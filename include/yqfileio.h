@@ -14,5 +14,6 @@
 #include "yqfileio/fileapi.h"
 #include "yqfileio/datastream.h"
 #include "yqfileio/enumerators.h"
+#include "yqfileio/markers.h"
 
 #endif

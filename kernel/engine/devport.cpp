@@ -81,7 +81,7 @@ HRESULT DevicePort_Create(MixerHost* mixer, IAudioOutputDevice* device, MixerNod
     *out = nullptr;
     if (!mixer || !device)
         return E_INVALIDARG;
-    DevicePort* port = new DevicePort(mixer);
+    DevicePort* port = new (std::nothrow) DevicePort(mixer);
     if (!port)
         return E_OUTOFMEMORY;
     HRESULT hr = port->bind(device);
@@ -125,30 +125,6 @@ HRESULT DevicePort::SetDeviceFormat(const WAVEFORMATEX* format)
         return E_POINTER;
     if (!takeFormat(deviceFormat_, format))
         return E_INVALIDARG;
-    return S_OK;
-}
-
-HRESULT DevicePort::SetSolo(BOOL on) { return NodeBase::SetSolo(on); }
-
-HRESULT DevicePort::SetMute(BOOL on)
-{
-    muteA_ = on ? TRUE : FALSE;
-    if (state_ & YQNS_ATTACHED)
-        invalidateAfterChange();
-    return S_OK;
-}
-
-HRESULT DevicePort::SetChannelLevels(const double* levels)
-{
-    if (!levels)
-        return E_POINTER;
-    int n = format_.nChannels ? format_.nChannels : deviceFormat_.nChannels;
-    if (n > kMaxNodeChannels)
-        n = kMaxNodeChannels;
-    for (int i = 0; i < n; ++i)
-        levels_[i] = levels[i];
-    if (state_ & YQNS_ATTACHED)
-        invalidateAfterChange();
     return S_OK;
 }
 
@@ -243,28 +219,6 @@ HRESULT DevicePort::RegionFromUpstream(MixerNode*, LONGLONG value, const tPLAYRE
     if (!(state_ & YQNS_ATTACHED) && region)
         SetRegion(value, region);
     return S_FALSE;
-}
-
-HRESULT DevicePort::SetInputMuted(MixerNode* upstream, BOOL muted)
-{
-    NodeLink* link = findLink(upstream);
-    if (!link)
-        return S_FALSE;
-    link->muted = muted ? TRUE : FALSE;
-    return S_OK;
-}
-
-HRESULT DevicePort::SetInputLevels(MixerNode* upstream, const double* levels)
-{
-    if (!levels)
-        return E_POINTER;
-    NodeLink* link = findLink(upstream);
-    if (!link)
-        return S_FALSE;
-    int n = link->format.nChannels > kMaxNodeChannels ? kMaxNodeChannels : link->format.nChannels;
-    for (int i = 0; i < n; ++i)
-        link->levels[i] = levels[i];
-    return S_OK;
 }
 
 HRESULT DevicePort::SetInputMono(MixerNode* upstream, BOOL mono)
@@ -411,11 +365,87 @@ HRESULT DevicePort::streamClose(BOOL fromDetach)
 
 // ---- handshake -----------------------------------------------------------------
 
+HRESULT DevicePort::ConnectInput(MixerNode* upstream, const WAVEFORMATEX* format, NodePullFn pull, void* context,
+                                 DWORD value, BOOL offline, const int* channelMap)
+{
+    if (!upstream || !format)
+        return E_POINTER;
+    WAVEFORMATEX working{};
+    if (!takeFormat(working, format))
+        return E_INVALIDARG;
+    // The first attachment sets the port's working format; later sources
+    // keep theirs in their links and are mixed into it.
+    const WAVEFORMATEX before = format_;
+    if (attachCount_ == 0) {
+        format_ = working;
+        if (endTime_ >= 0)
+            endSample_ = timeToSamples(endTime_, format_.nSamplesPerSec);
+    }
+    HRESULT hr = DoAttach(TRUE, offline);
+    if (FAILED(hr)) {
+        if (attachCount_ == 0)
+            format_ = before;
+        return hr;
+    }
+    NodeLink* link = CreateInputLink(upstream, format, pull, context, value);
+    if (!link) {
+        DoDetach(TRUE, value);
+        return E_OUTOFMEMORY;
+    }
+    link->value = value;
+    if (channelMap) {
+        for (int i = 0; i < kMaxNodeChannels; ++i)
+            link->channelMap[i] = i < link->format.nChannels ? channelMap[i] : -1;
+        link->hasMap = true;
+    }
+    {
+        Lock lock(nodeLock_);
+        NodeLink** tail = &inputs_;
+        while (*tail)
+            tail = &(*tail)->next;
+        *tail = link;
+    }
+    changeState(YQNS_HASINPUTS, 0);
+    return S_OK;
+}
+
+HRESULT DevicePort::DisconnectInput(MixerNode* upstream, DWORD value)
+{
+    HRESULT hr = DoDetach(TRUE, value);
+    if (FAILED(hr))
+        return hr;
+    NodeLink* gone = nullptr;
+    {
+        Lock lock(nodeLock_);
+        for (NodeLink** p = &inputs_; *p; p = &(*p)->next)
+            if ((*p)->source == upstream) {
+                gone = *p;
+                *p = gone->next;
+                break;
+            }
+    }
+    freeLink(gone);
+    if (!inputs_ || attachCount_ == 0)
+        changeState(0, YQNS_HASINPUTS);
+    return S_OK;
+}
+
 HRESULT DevicePort::DoAttach(BOOL, BOOL offline)
 {
-    offline_ = offline ? TRUE : FALSE;
-    if (++attachCount_ > 1)
+    if (attachCount_ > 0) {
+        // Later attachments share the ring: they must bring its format.
+        if (format_.nBlockAlign != ringFormat_.nBlockAlign || format_.nSamplesPerSec != ringFormat_.nSamplesPerSec ||
+            format_.nChannels != ringFormat_.nChannels || format_.wFormatTag != ringFormat_.wFormatTag) {
+            format_ = ringFormat_;
+            return E_INVALIDARG;
+        }
+        ++attachCount_;
         return S_OK;
+    }
+    if (abandoned_)
+        return E_UNEXPECTED;   // a render thread that never ended still owns the engine
+    offline_ = offline ? TRUE : FALSE;
+    ++attachCount_;
     HRESULT hr = allocateBuffers();
     if (FAILED(hr)) {
         --attachCount_;

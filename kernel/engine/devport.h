@@ -27,9 +27,6 @@ public:
     HRESULT STDMETHODCALLTYPE GetReverse(BOOL* reverse) override;
     HRESULT STDMETHODCALLTYPE NegotiateFormat(WAVEFORMATEX* format) override;
     HRESULT STDMETHODCALLTYPE SetDeviceFormat(const WAVEFORMATEX* format) override;
-    HRESULT STDMETHODCALLTYPE SetSolo(BOOL on) override;
-    HRESULT STDMETHODCALLTYPE SetMute(BOOL on) override;
-    HRESULT STDMETHODCALLTYPE SetChannelLevels(const double* levels) override;
     HRESULT STDMETHODCALLTYPE SetSoloB(BOOL on) override;
     HRESULT STDMETHODCALLTYPE SetMuteB(BOOL on) override;
     HRESULT STDMETHODCALLTYPE SetChannelLevelsB(const double* levels) override;
@@ -50,6 +47,9 @@ public:
     // Internal operations
     HRESULT Destroy(DWORD flags) override;
     HRESULT InitGraph(BOOL flag) override;
+    HRESULT ConnectInput(MixerNode* upstream, const WAVEFORMATEX* format, NodePullFn pull, void* context, DWORD value,
+                         BOOL offline, const int* channelMap) override;
+    HRESULT DisconnectInput(MixerNode* upstream, DWORD value) override;
     HRESULT DoAttach(BOOL fromUpstream, BOOL offline) override;
     HRESULT DoDetach(BOOL fromUpstream, DWORD value) override;
     HRESULT PrepareFromUpstream(MixerNode* upstream, LONGLONG time) override;
@@ -75,8 +75,6 @@ public:
                               DWORD value) override;
     HRESULT RegionFromUpstream(MixerNode* upstream, LONGLONG value, const tPLAYREGION* region) override;
     LONG RenderSends(void* destination, LONGLONG position, LONG frames, DWORD flags) override;
-    HRESULT SetInputMuted(MixerNode* upstream, BOOL muted) override;
-    HRESULT SetInputLevels(MixerNode* upstream, const double* levels) override;
     HRESULT SetInputMono(MixerNode* upstream, BOOL mono) override;
     HRESULT HoldClock(BOOL on) override;
     HRESULT GetRateRatio(double* ratio) override;
@@ -142,6 +140,7 @@ private:
     int phasePrefill();
     bool phaseRun();
     LONG renderOne();
+    LONG renderOneLocked(bool* endReached);
     LONG renderBlock(BYTE* destination, LONG frames, DWORD flags, BOOL reverse, double rate, LONG* wrapped);
     LONG pullLinks(BYTE* destination, LONGLONG position, LONG frames, DWORD flags, BOOL reverse, double rate,
                    LONG busNumber);
@@ -186,6 +185,7 @@ private:
     BOOL transportLockMade_ = FALSE;
 
     // Render engine.
+    WAVEFORMATEX ringFormat_{};           // the format the ring was made for
     BYTE* block_ = nullptr;               // ring, render block, preview block, crossfade store
     BYTE* ring_ = nullptr;
     BYTE* renderBuffer_ = nullptr;

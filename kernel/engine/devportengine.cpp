@@ -104,6 +104,7 @@ HRESULT DevicePort::allocateBuffers()
         return E_OUTOFMEMORY;
     }
     block_ = mem;
+    ringFormat_ = format_;
     ring_ = mem;
     renderBuffer_ = mem + (SIZE_T)ring * ba;
     previewBuffer_ = renderBuffer_ + (SIZE_T)block * ba;
@@ -126,15 +127,16 @@ HRESULT DevicePort::freeBuffers()
     if (!block_)
         return E_UNEXPECTED;
     if (abandoned_) {
-        // The render thread that did not end may still use them.
+        // The render thread that did not end may still use them: the block,
+        // the pointers into it and the ring lock stay as they are.
         YqDebugString("device port: render buffers kept for a thread that did not end", TRUE, YQDEBUG_TARGET_LOG);
-    } else {
-        GlobalFree(block_);
-        GlobalFree(scratch_);
-        GlobalFree(scratch2_);
-        if (ringLockMade_)
-            DeleteCriticalSection(&ringLock_);
+        return S_OK;
     }
+    GlobalFree(block_);
+    GlobalFree(scratch_);
+    GlobalFree(scratch2_);
+    if (ringLockMade_)
+        DeleteCriticalSection(&ringLock_);
     ringLockMade_ = FALSE;
     block_ = ring_ = renderBuffer_ = previewBuffer_ = crossfade_ = nullptr;
     scratch_ = scratch2_ = nullptr;
@@ -198,13 +200,12 @@ void DevicePort::stopEngine()
             SetEvent(e);
     if (thread_) {
         if (WaitForSingleObject(thread_, kWaitLimitMs) != WAIT_OBJECT_0) {
-            // The thread is abandoned: nothing it can reach is freed.
+            // The thread is abandoned: its events stay open and nothing it
+            // can reach is freed.
             abandoned_ = TRUE;
             YqDebugString("device port: render thread did not end within 20 s", TRUE, YQDEBUG_TARGET_LOG);
             CloseHandle(thread_);
             thread_ = nullptr;
-            for (HANDLE& e : events_)
-                e = nullptr;
             return;
         }
         CloseHandle(thread_);
@@ -441,9 +442,25 @@ void DevicePort::applyInvalidation()
     relocate_ = TRUE;
 }
 
+// One block into the ring.  The state changes it causes are made after the
+// node lock is left, so that the mixer's copy is never written under it.
 LONG DevicePort::renderOne()
 {
-    Lock lock(nodeLock_);
+    bool endReached = false;
+    LONG r;
+    {
+        Lock lock(nodeLock_);
+        r = renderOneLocked(&endReached);
+    }
+    if (endReached)
+        changeState(YQNS_ENDREACHED, 0);
+    if (r == YQRENDER_ABORT)
+        mixer_->setAbort();
+    return r;
+}
+
+LONG DevicePort::renderOneLocked(bool* endReached)
+{
     if (!block_)
         return 0;
     const LONG ba = format_.nBlockAlign;
@@ -478,7 +495,7 @@ LONG DevicePort::renderOne()
     const LONGLONG left = rev ? renderPos_ : endSample_ - renderPos_;
     if (left <= 0) {
         if (prepared_ && !(state_ & YQNS_ENDREACHED))
-            changeState(YQNS_ENDREACHED, 0);
+            *endReached = true;
         if (buffered_)
             SetEvent(events_[EvData]);
         return 0;
@@ -495,10 +512,8 @@ LONG DevicePort::renderOne()
         flags |= YQRF_VARISPEED;
     LONG wraps = 0;
     const LONG done = renderBlock(renderBuffer_, n, flags, rev, rate, &wraps);
-    if (done == YQRENDER_ABORT) {
-        mixer_->setAbort();
+    if (done == YQRENDER_ABORT)
         return YQRENDER_ABORT;
-    }
     if (done <= 0)
         return 0;
     if ((flags & YQRF_RELOCATE) && crossfadeCount_ > 0 && isFloat32(format_)) {
@@ -686,7 +701,20 @@ LONG DevicePort::offlinePull(void* destination, LONG frames, LONG busNumber)
 NodeLink* DevicePort::CreateInputLink(MixerNode* upstream, const WAVEFORMATEX* format, NodePullFn pull,
                                       void* context, DWORD value)
 {
-    return NodeBase::CreateInputLink(upstream, format, pull, context, value);
+    NodeLink* link = NodeBase::CreateInputLink(upstream, format, pull, context, value);
+    if (!link || blockFrames_ <= 0 || link->bufferFrames == blockFrames_)
+        return link;
+    // A device port pulls one render block at a time: that is its buffer.
+    BYTE* buffer = (BYTE*)GlobalAlloc(GPTR, (SIZE_T)blockFrames_ * link->format.nBlockAlign);
+    if (!buffer) {
+        freeLink(link);
+        return nullptr;
+    }
+    YqAudio_FillSilence(&link->format, buffer, (unsigned)blockFrames_);
+    GlobalFree(link->buffer);
+    link->buffer = buffer;
+    link->bufferFrames = blockFrames_;
+    return link;
 }
 
 // ---- the device's fill -------------------------------------------------------------
@@ -719,12 +747,13 @@ LONG CALLBACK DevicePort::dataCallback(IAudioOutputDevice*, DWORD message, DWORD
 // which the new rate is heard.
 void DevicePort::fillRateStep()
 {
-    Lock lock(nodeLock_);
-    if (!ratePending_ || fillApplied_)
-        return;
+    // The shared rate is asked for before the node lock is taken.
     double target = targetRate_;
     BOOL reverse = stagedReverse_;
     mixer_->rateShare(this, &target, &reverse);
+    Lock lock(nodeLock_);
+    if (!ratePending_ || fillApplied_)
+        return;
     if (!isfinite(target) || target < kMinRate)
         target = kMinRate;
     // The timeline position at the next frame the device gets.
@@ -738,6 +767,15 @@ void DevicePort::fillRateStep()
         const LONGLONG e = frame - deviceBase_ > 0 ? frame - deviceBase_ : 0;
         at = reverse_ ? startSample_ - (LONGLONG)((double)e * rate_ - 0.5)
                       : startSample_ + (LONGLONG)((double)e * rate_ + 0.5);
+    }
+    if (loopOn(region_)) {
+        // Through the loop, as the clock will count it.
+        const LONGLONG s = region_.llStartSamples, len = region_.llLengthSamples, e = s + len;
+        const BOOL dir = changeFrame_ >= 0 && frame >= changeFrame_ ? nextReverse_ : reverse_;
+        if (!dir && at >= e && startSample_ < e)
+            at = s + (at - s) % len;
+        else if (dir && at <= s && startSample_ > s)
+            at = e + (at - s - len) % len;
     }
     if (rampSteps_ > 0) {
         fillRate_ += (target - fillRate_) / (double)rampSteps_;

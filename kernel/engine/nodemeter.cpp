@@ -7,26 +7,13 @@
 // ring's lock lives as long as the meter, so a reader or a disable never
 // races with a writer on a deleted lock.
 #include "mixernode.h"
+#include "wavedevice.h"
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
 namespace talunk::engine {
 
-namespace {
-
-class Lock {
-public:
-    explicit Lock(CRITICAL_SECTION* cs) : cs_(cs) { EnterCriticalSection(cs_); }
-    ~Lock() { LeaveCriticalSection(cs_); }
-    Lock(const Lock&) = delete;
-    Lock& operator=(const Lock&) = delete;
-
-private:
-    CRITICAL_SECTION* cs_;
-};
-
-} // namespace
 
 NodeMeter::NodeMeter()
 {
@@ -50,7 +37,7 @@ HRESULT NodeMeter::build(DWORD capacity)
         ring[i].next = &ring[(i + 1) % capacity];
         ring[i].prev = &ring[(i + capacity - 1) % capacity];
     }
-    Lock lock(&lock_);
+    Lock lock(lock_);
     if (base_)
         GlobalFree(base_);
     base_ = read_ = write_ = ring;
@@ -62,7 +49,7 @@ HRESULT NodeMeter::build(DWORD capacity)
 
 void NodeMeter::free()
 {
-    Lock lock(&lock_);
+    Lock lock(lock_);
     if (base_)
         GlobalFree(base_);
     base_ = read_ = write_ = nullptr;
@@ -72,7 +59,7 @@ void NodeMeter::free()
 HRESULT NodeMeter::enable(BOOL on)
 {
     on = on ? TRUE : FALSE;
-    Lock lock(&lock_);
+    Lock lock(lock_);
     if (on == enabled_)
         return S_FALSE;
     enabled_ = on;
@@ -87,7 +74,7 @@ HRESULT NodeMeter::enable(BOOL on)
 HRESULT NodeMeter::write(const WAVEFORMATEX* format, DWORD framesPerEntry, LONGLONG position, const void* frames,
                          LONGLONG count, double rate, BOOL reverse, BOOL discontinuity, BOOL clear)
 {
-    Lock lock(&lock_);
+    Lock lock(lock_);
     if (!enabled_ || !base_ || !format)
         return S_FALSE;
     if (discontinuity)
@@ -145,7 +132,7 @@ HRESULT NodeMeter::read(LONGLONG target, BOOL nodeReverse, int channels, float* 
         if (clips)
             clips[i] = 0;
     }
-    Lock lock(&lock_);
+    Lock lock(lock_);
     if (!enabled_ || !base_)
         return S_FALSE;
 
@@ -220,7 +207,7 @@ HRESULT NodeMeter::read(LONGLONG target, BOOL nodeReverse, int channels, float* 
 
 void NodeMeter::moveTo(LONGLONG position)
 {
-    Lock lock(&lock_);
+    Lock lock(lock_);
     if (!base_)
         return;
     while (count_ > 0 && read_->end <= position) {
@@ -234,7 +221,7 @@ void NodeMeter::moveTo(LONGLONG position)
 
 void NodeMeter::empty()
 {
-    Lock lock(&lock_);
+    Lock lock(lock_);
     read_ = write_ = base_;
     count_ = 0;
     startMarks_ = 0;
@@ -242,7 +229,7 @@ void NodeMeter::empty()
 
 void NodeMeter::clearHeld()
 {
-    Lock lock(&lock_);
+    Lock lock(lock_);
     std::memset(held_, 0, sizeof(held_));
 }
 

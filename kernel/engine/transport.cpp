@@ -320,13 +320,19 @@ HRESULT Transport::SetMixer(IUnknown* mixer)
 {
     if (!isOpen())
         return E_UNEXPECTED;
+    IYQMixer* taken = nullptr;
+    if (mixer && FAILED(mixer->QueryInterface(IID_IYQMixer, reinterpret_cast<void**>(&taken))))
+        return E_NOINTERFACE;
     releaseRef(mixer_);
     releaseRef(previewNode_);
-    if (mixer) {
-        // The mixer's interface is not part of this kernel build; a mixer
-        // from elsewhere cannot be driven.
-        return E_NOINTERFACE;
+    releaseRef(audio_);
+    if (taken) {
+        mixer_ = taken;
+        void* classes = nullptr;
+        if (SUCCEEDED(mixer_->GetInterface(IID_IAudioClasses, &classes)))
+            audio_ = static_cast<IAudioClasses*>(classes);
     }
+    rebuildClockList();
     return S_OK;
 }
 
@@ -638,6 +644,8 @@ HRESULT Transport::SetEndPosition(LONGLONG end)
         return E_INVALIDARG;
     Lock lock(posLock_);
     endPosition_ = end;
+    if (mixer_)
+        mixer_->SetEndPosition(end);
     return S_OK;
 }
 
@@ -661,6 +669,8 @@ HRESULT Transport::SetPreviewEndPosition(LONGLONG end)
         return E_INVALIDARG;
     Lock lock(posLock_);
     previewEnd_ = end;
+    if (mixer_)
+        mixer_->SetPreviewEndPosition(end);
     return S_OK;
 }
 
@@ -682,8 +692,24 @@ HRESULT Transport::EnumAudioInputs(IEnumAudioInputDevices** out)
     return audio_ ? audio_->EnumInputs(out) : S_FALSE;
 }
 
-// The MIDI classes, the video classes and the mixer are not held by this
-// kernel build: their enumerators answer that the object is absent.
+HRESULT Transport::EnumMixerNodes(IUnknown** out)
+{
+    if (!out)
+        return E_POINTER;
+    *out = nullptr;
+    return mixer_ ? mixer_->EnumNodes(reinterpret_cast<IEnumMixerNodes**>(out)) : S_FALSE;
+}
+
+HRESULT Transport::EnumMixerInputs(IUnknown** out)
+{
+    if (!out)
+        return E_POINTER;
+    *out = nullptr;
+    return mixer_ ? mixer_->EnumInputPorts(reinterpret_cast<IEnumMixerInputs**>(out)) : S_FALSE;
+}
+
+// The MIDI classes and the video classes are not held by this kernel build:
+// their enumerators answer that the object is absent.
 #define ABSENT_ENUM(name)                 \
     HRESULT Transport::name(IUnknown** out) \
     {                                     \
@@ -696,8 +722,6 @@ ABSENT_ENUM(EnumMIDIOutputs)
 ABSENT_ENUM(EnumMIDIInputs)
 ABSENT_ENUM(EnumVideoInputs)
 ABSENT_ENUM(EnumVideoOutputs)
-ABSENT_ENUM(EnumMixerNodes)
-ABSENT_ENUM(EnumMixerInputs)
 #undef ABSENT_ENUM
 
 }  // namespace talunk::engine

@@ -2,6 +2,7 @@
 #pragma once
 #include <windows.h>
 #include "talunk/transport.h"
+#include "talunk/mixer.h"
 #include "wavedevice.h"
 
 namespace talunk::engine {
@@ -155,7 +156,7 @@ private:
     IAudioClasses* audio_ = nullptr;
     // The mixer, its manager, the preview node, the MIDI and the video
     // classes are held here when the kernel provides them.
-    IUnknown* mixer_ = nullptr;
+    IYQMixer* mixer_ = nullptr;
     IUnknown* mixerManager_ = nullptr;
     IUnknown* previewNode_ = nullptr;
     IUnknown* midi_ = nullptr;

@@ -45,14 +45,25 @@ void loopEnd(const tPLAYREGION& loop, LONGLONG* end)
 }  // namespace
 
 // ---- Device dispatch -----------------------------------------------------------------------
-// The audio classes take a run's direct audio bits when no mixer drives the
-// run.  The mixer, the MIDI and the video classes join here when the kernel
-// provides them.
+// The mixer takes a run's mixer audio bits; the audio classes take the
+// direct audio bits when no mixer drives the run.  The MIDI and the video
+// classes join here when the kernel provides them.
 
-HRESULT Transport::prepareDevices(LONGLONG, DWORD flags)
+namespace {
+constexpr DWORD kMixerBits = YQRUN_MIXPLAY | YQRUN_MIXRECORD;
+}
+
+HRESULT Transport::prepareDevices(LONGLONG pos, DWORD flags)
 {
     HRESULT hr = S_OK;
-    if (audio_ && !mixer_) {
+    if (mixer_ && (flags & kMixerBits)) {
+        const bool monitor = (flags & YQRUN_MONITOR) != 0;
+        switch (flags & kMixerBits) {
+        case YQRUN_MIXPLAY: hr = mixer_->PreparePlay(pos); break;
+        case YQRUN_MIXRECORD: hr = monitor ? mixer_->PrepareMonitor() : mixer_->PrepareRecord(pos); break;
+        default: hr = monitor ? mixer_->PreparePlayMonitor(pos) : mixer_->PreparePlayRecord(pos); break;
+        }
+    } else if (audio_) {
         switch (flags & kAudioClassBits) {
         case YQRUN_AUDIOPLAY: hr = audio_->CueOutputs(); break;
         case YQRUN_AUDIORECORD: hr = audio_->StopInputs(); break;
@@ -62,12 +73,24 @@ HRESULT Transport::prepareDevices(LONGLONG, DWORD flags)
     return hr;
 }
 
-HRESULT Transport::startDevices(LONGLONG, DWORD flags, LONG* monitorDelta, DWORD* started)
+HRESULT Transport::startDevices(LONGLONG pos, DWORD flags, LONG* monitorDelta, DWORD* started)
 {
     *monitorDelta = 0;
     *started = 0;
     HRESULT hr = S_OK;
-    if (audio_ && !mixer_ && (flags & kAudioClassBits)) {
+    if (mixer_ && (flags & kMixerBits)) {
+        const bool monitor = (flags & YQRUN_MONITOR) != 0;
+        DWORD n = 0;
+        switch (flags & kMixerBits) {
+        case YQRUN_MIXPLAY: hr = mixer_->StartPlay(pos); break;
+        case YQRUN_MIXRECORD: hr = monitor ? mixer_->StartMonitor(&n) : mixer_->StartRecord(pos); break;
+        default: hr = monitor ? mixer_->StartPlayMonitor(pos, &n) : mixer_->StartPlayRecord(pos); break;
+        }
+        if (FAILED(hr))
+            return hr;
+        *monitorDelta = (LONG)n;
+        *started |= kClassAudio;
+    } else if (audio_ && (flags & kAudioClassBits)) {
         switch (flags & kAudioClassBits) {
         case YQRUN_AUDIOPLAY: hr = audio_->StartOutputs(0); break;
         case YQRUN_AUDIORECORD: hr = audio_->StartInputs(); break;
@@ -84,7 +107,16 @@ HRESULT Transport::stopDevicesOnly(DWORD flags, DWORD classes, LONG* monitorDelt
 {
     *monitorDelta = 0;
     HRESULT hr = S_OK;
-    if ((classes & kClassAudio) && audio_ && !mixer_) {
+    if ((classes & kClassAudio) && mixer_ && (flags & kMixerBits)) {
+        const bool monitor = (flags & YQRUN_MONITOR) != 0;
+        DWORD n = 0;
+        switch (flags & kMixerBits) {
+        case YQRUN_MIXPLAY: hr = mixer_->StopPlay(); break;
+        case YQRUN_MIXRECORD: hr = monitor ? mixer_->StopMonitor(&n) : mixer_->StopRecord(); break;
+        default: hr = monitor ? mixer_->StopPlayMonitor(&n) : mixer_->StopPlayRecord(); break;
+        }
+        *monitorDelta = (LONG)n;
+    } else if ((classes & kClassAudio) && audio_) {
         switch (flags & kAudioClassBits) {
         case YQRUN_AUDIOPLAY: hr = audio_->StopOutputs(); break;
         case YQRUN_AUDIORECORD: hr = audio_->ResetInputs(); break;
@@ -324,6 +356,20 @@ HRESULT Transport::UpdatePlay(DWORD flags, LONGLONG pos, LONGLONG end, const tPL
             chaseSuspended_ = TRUE;
         }
         (void)flags;  // the video classes are located by these flags once present
+        if (SUCCEEDED(hr) && mixer_) {
+            DWORD audio = runFlags() & kMixerBits;
+            if (audio == YQRUN_MIXRECORD) {
+                hr = E_FAIL;
+            } else if (audio) {
+                tPLAYREGION copy = loop_;
+                if (pos >= 0)
+                    hr = mixer_->UpdatePlay(pos, end, loop ? &copy : nullptr);
+                else
+                    hr = mixer_->SetLoop(-1, &copy);
+                if (SUCCEEDED(hr) && end > 0)
+                    mixer_->SetEndPosition(end);
+            }
+        }
     }
     if (SUCCEEDED(hr)) {
         Lock position(posLock_);
@@ -348,7 +394,7 @@ HRESULT Transport::UpdatePlay(DWORD flags, LONGLONG pos, LONGLONG end, const tPL
     return hr;
 }
 
-HRESULT Transport::SetPlayRate(double rate, DWORD)
+HRESULT Transport::SetPlayRate(double rate, DWORD flag)
 {
     // Rates near 0 would stall every position computation.
     if (!(fabs(rate) >= 0.1) || !isfinite(rate))
@@ -360,6 +406,8 @@ HRESULT Transport::SetPlayRate(double rate, DWORD)
         hr = EnableChase(FALSE, 1);
         chaseSuspended_ = TRUE;
     }
+    if (mixer_)
+        return mixer_->SetPlayRate(rate, flag);
     return hr;
 }
 
@@ -392,6 +440,10 @@ HRESULT Transport::SetLoop(const tPLAYREGION* loop)
         return E_POINTER;
     Lock position(posLock_);
     copyLoop(loop_, loop, true);
+    if (mixer_) {
+        tPLAYREGION copy = loop_;
+        mixer_->SetLoop(-1, &copy);
+    }
     return S_FALSE;
 }
 
@@ -403,6 +455,10 @@ HRESULT Transport::SetPreviewLoop(const tPLAYREGION* loop)
         return E_POINTER;
     Lock position(posLock_);
     copyLoop(previewLoop_, loop, false);
+    if (mixer_) {
+        tPLAYREGION copy = previewLoop_;
+        mixer_->SetPreviewLoop(-1, &copy);
+    }
     return S_FALSE;
 }
 
@@ -413,6 +469,12 @@ LONGLONG Transport::playPosition()
     if (!running_ || updating_)
         return position_;
     Lock position(posLock_);
+    if (mixer_) {
+        LONGLONG pos = 0;
+        if (SUCCEEDED(mixer_->GetPosition(&pos)))
+            position_ = pos;
+        return position_;
+    }
     DWORD elapsed = masterMs() - startTick_;  // unsigned: survives the wrap
     LONGLONG distance = (LONGLONG)elapsed * 10000;
     LONGLONG pos;
@@ -663,6 +725,16 @@ void Transport::clockThread()
         if (!(state_ & YQTS_OPEN))
             break;
         DWORD timeout = 100;
+        // A mixer whose render callback asked to abort ends the runs.
+        DWORD mixerStatus = 0;
+        if (mixer_)
+            mixer_->GetStatus(&mixerStatus);
+        if (mixerStatus & YQMX_ABORT) {
+            if (state_ & YQTS_PLAYING)
+                stopPlayRun(flagsHigh_, YQ_E_MIXERABORT);
+            if (state_ & YQTS_PREVIEWING)
+                stopPreviewRun(YQRUN_MIXPLAY | YQRUN_MIXRECORD, YQ_E_MIXERABORT);
+        }
         DWORD state = state_;
         if ((state & (YQTS_PLAYING | YQTS_RECORDING)) && !(state & (YQTS_FREERUN | YQTS_CHASERUN))) {
             EnterCriticalSection(&posLock_);

@@ -82,7 +82,9 @@ inline IStream* memorySource(const std::vector<unsigned char>& bytes)
 
 // A data source that delivers its bytes in pieces of at most `piece` bytes,
 // answers S_FALSE for the read that reaches the end, and fails every read after
-// failAfter bytes.
+// failAfter bytes.  It counts its reads and references, remembers the thread
+// of the last read, and can take its time over reads or refuse to tell its
+// size.
 class TestSource final : public IStream {
 public:
     TestSource(std::vector<unsigned char> bytes, ULONG piece = 0x7FFFFFFF, ULONGLONG failAfter = ~0ull)
@@ -105,8 +107,18 @@ public:
             delete this;
         return (ULONG)n;
     }
+    void delayReads(DWORD ms) { delay_ = ms; }
+    void refuseSize() { sizeFails_ = true; }
+    LONG reads() const { return reads_; }
+    LONG refs() const { return refs_; }
+    DWORD readThread() const { return readThread_; }
+
     HRESULT STDMETHODCALLTYPE Read(void* buffer, ULONG count, ULONG* read) override
     {
+        InterlockedIncrement(&reads_);
+        readThread_ = GetCurrentThreadId();
+        if (delay_)
+            Sleep(delay_);
         if (read)
             *read = 0;
         if (pos_ >= failAfter_)
@@ -125,6 +137,8 @@ public:
     HRESULT STDMETHODCALLTYPE Write(const void*, ULONG, ULONG*) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE Seek(LARGE_INTEGER move, DWORD origin, ULARGE_INTEGER* out) override
     {
+        if (sizeFails_ && origin == STREAM_SEEK_END)
+            return STG_E_INVALIDFUNCTION;
         LONGLONG base = origin == STREAM_SEEK_SET ? 0 : origin == STREAM_SEEK_CUR ? (LONGLONG)pos_ : (LONGLONG)bytes_.size();
         pos_ = (ULONGLONG)(base + move.QuadPart);
         if (out)
@@ -146,6 +160,10 @@ private:
     ULONGLONG failAfter_;
     ULONGLONG pos_ = 0;
     LONG refs_ = 1;
+    DWORD delay_ = 0;
+    bool sizeFails_ = false;
+    LONG reads_ = 0;
+    volatile DWORD readThread_ = 0;
 };
 
 // A scratch path in the temporary folder with the given extension, deleted
@@ -171,10 +189,11 @@ private:
 // the save's result, or the first failure.
 inline HRESULT writeWav(const char* path, const WAVEFORMATEX& fileFormat, IStream* source,
                         const WAVEFORMATEX& sourceFormat, WRITE_STATUS* status = nullptr,
-                        YQWRITEPROGRESS progress = nullptr)
+                        YQWRITEPROGRESS progress = nullptr, DWORD createFlags = 0)
 {
     YQCREATEINFO ci = {};
     ci.type.filterIndex = 0;
+    ci.createFlags = createFlags;
     YQSTREAMINFO si = {};
     si.kind = YQSTREAM_AUDIO;
     YQSTREAMINFO* streams[1] = {&si};
@@ -193,4 +212,67 @@ inline HRESULT writeWav(const char* path, const WAVEFORMATEX& fileFormat, IStrea
     HRESULT saved = YqSaveData(file, status, progress);
     HRESULT closed = YqCloseFile(file);
     return FAILED(saved) ? saved : closed;
+}
+
+// The whole file at path (empty when it cannot be read).
+inline std::vector<unsigned char> readAll(const std::string& path)
+{
+    std::vector<unsigned char> bytes;
+    HANDLE h = openForReading(path);
+    if (h == INVALID_HANDLE_VALUE)
+        return bytes;
+    LARGE_INTEGER size{};
+    GetFileSizeEx(h, &size);
+    bytes.resize((size_t)size.QuadPart);
+    DWORD got = 0;
+    ReadFile(h, bytes.data(), (DWORD)bytes.size(), &got, nullptr);
+    CloseHandle(h);
+    bytes.resize(got);
+    return bytes;
+}
+
+// Files of the save's temporary pattern in the folder of path.
+inline int tempFilesBeside(const std::string& path)
+{
+    std::string pattern = path.substr(0, path.find_last_of('\\') + 1) + "yqs*.tmp";
+    WIN32_FIND_DATAA d;
+    HANDLE f = FindFirstFileA(pattern.c_str(), &d);
+    if (f == INVALID_HANDLE_VALUE)
+        return 0;
+    int n = 0;
+    do { ++n; } while (FindNextFileA(f, &d));
+    FindClose(f);
+    return n;
+}
+
+// What the head of a written file says.
+struct WrittenHead {
+    DWORD riffSize = 0, fmtSize = 0, dataSize = 0;
+    WAVEFORMATEX fmt = {};
+    size_t dataStart = 0;
+    bool valid = false;
+};
+
+inline WrittenHead parseHead(const std::vector<unsigned char>& b)
+{
+    WrittenHead h;
+    if (b.size() < 44 || memcmp(b.data(), "RIFF", 4) || memcmp(b.data() + 8, "WAVE", 4))
+        return h;
+    memcpy(&h.riffSize, &b[4], 4);
+    size_t pos = 12;
+    while (pos + 8 <= b.size()) {
+        DWORD size;
+        memcpy(&size, &b[pos + 4], 4);
+        if (!memcmp(&b[pos], "fmt ", 4)) {
+            h.fmtSize = size;
+            memcpy(&h.fmt, &b[pos + 8], size < sizeof(h.fmt) ? size : sizeof(h.fmt));
+        } else if (!memcmp(&b[pos], "data", 4)) {
+            h.dataSize = size;
+            h.dataStart = pos + 8;
+            h.valid = true;
+            return h;
+        }
+        pos += 8 + size + (size & 1);
+    }
+    return h;
 }

@@ -7,37 +7,8 @@
 
 namespace {
 
-// What the head of a written file says.
-struct WrittenHead {
-    DWORD riffSize = 0, fmtSize = 0, dataSize = 0;
-    WAVEFORMATEX fmt = {};
-    size_t dataStart = 0;
-    bool valid = false;
-};
-
-WrittenHead parseHead(const std::vector<unsigned char>& b)
-{
-    WrittenHead h;
-    if (b.size() < 44 || memcmp(b.data(), "RIFF", 4) || memcmp(b.data() + 8, "WAVE", 4))
-        return h;
-    memcpy(&h.riffSize, &b[4], 4);
-    size_t pos = 12;
-    while (pos + 8 <= b.size()) {
-        DWORD size;
-        memcpy(&size, &b[pos + 4], 4);
-        if (!memcmp(&b[pos], "fmt ", 4)) {
-            h.fmtSize = size;
-            memcpy(&h.fmt, &b[pos + 8], size < sizeof(h.fmt) ? size : sizeof(h.fmt));
-        } else if (!memcmp(&b[pos], "data", 4)) {
-            h.dataSize = size;
-            h.dataStart = pos + 8;
-            h.valid = true;
-            return h;
-        }
-        pos += 8 + size + (size & 1);
-    }
-    return h;
-}
+// Files are written directly from their sources and through read-ahead.
+const DWORD kCreateFlags[] = {0, YQCREATE_READAHEAD};
 
 int CALLBACK countingProgress(WRITE_STATUS* status, LONGLONG position)
 {
@@ -62,21 +33,7 @@ TEST(WaveWrite, SameFormatIsAByteCopy)
     IStream* src = memorySource(pcm);
     ASSERT_EQ(writeWav(path.c_str(), f, src, f), S_OK);
     src->Release();
-    TempFile check;
-    std::vector<unsigned char> bytes;
-    {
-        HANDLE h = openForReading(path.str());
-        ASSERT_NE(h, INVALID_HANDLE_VALUE);
-        CloseHandle(h);
-    }
-    std::string p = path.str();
-    HANDLE h = openForReading(p);
-    LARGE_INTEGER size{};
-    GetFileSizeEx(h, &size);
-    bytes.resize((size_t)size.QuadPart);
-    DWORD got = 0;
-    ReadFile(h, bytes.data(), (DWORD)bytes.size(), &got, nullptr);
-    CloseHandle(h);
+    std::vector<unsigned char> bytes = readAll(path.str());
     WrittenHead head = parseHead(bytes);
     ASSERT_TRUE(head.valid);
     EXPECT_EQ(head.dataStart, 44u);
@@ -161,35 +118,30 @@ TEST(WaveWrite, ProgressCancelAndHeader)
     WAVEFORMATEX f = waveFormat(WAVE_FORMAT_PCM, 2, 44100, 16);
     const DWORD frames = 8192 * 10;
     std::vector<unsigned char> pcm = rampBytes(frames * 4);
-    {
+    for (DWORD flags : kCreateFlags) {
+        SCOPED_TRACE(flags ? "read-ahead" : "direct");
+        {
+            TempPath path;
+            IStream* s = memorySource(pcm);
+            WRITE_STATUS status = {0, 1000};
+            ASSERT_EQ(writeWav(path.c_str(), f, s, f, &status, countingProgress, flags), S_OK);
+            s->Release();
+            EXPECT_EQ(status.value, frames / (frames / 1000)) << "the last position reaches the range";
+        }
         TempPath path;
         IStream* s = memorySource(pcm);
-        WRITE_STATUS status = {0, 1000};
-        ASSERT_EQ(writeWav(path.c_str(), f, s, f, &status, countingProgress), S_OK);
+        WRITE_STATUS status = {0, 100};
+        EXPECT_EQ(writeWav(path.c_str(), f, s, f, &status, cancelAtHalf, flags), YQ_E_CANCELLED);
         s->Release();
-        EXPECT_EQ(status.value, frames / (frames / 1000)) << "the last position reaches the range";
+        std::vector<unsigned char> bytes = readAll(path.str());
+        WrittenHead head = parseHead(bytes);
+        ASSERT_TRUE(head.valid);
+        EXPECT_EQ(head.dataSize, bytes.size() - 44) << "the header claims exactly what is there";
+        EXPECT_EQ(head.riffSize, bytes.size() - 8);
+        EXPECT_GE(head.dataSize, frames * 4 / 2);
+        EXPECT_LT(head.dataSize, frames * 4);
+        EXPECT_TRUE(std::equal(bytes.begin() + 44, bytes.end(), pcm.begin()));
     }
-    TempPath path;
-    IStream* s = memorySource(pcm);
-    WRITE_STATUS status = {0, 100};
-    EXPECT_EQ(writeWav(path.c_str(), f, s, f, &status, cancelAtHalf), YQ_E_CANCELLED);
-    s->Release();
-    std::vector<unsigned char> bytes;
-    HANDLE h = openForReading(path.str());
-    ASSERT_NE(h, INVALID_HANDLE_VALUE);
-    LARGE_INTEGER size{};
-    GetFileSizeEx(h, &size);
-    bytes.resize((size_t)size.QuadPart);
-    DWORD got = 0;
-    ReadFile(h, bytes.data(), (DWORD)bytes.size(), &got, nullptr);
-    CloseHandle(h);
-    WrittenHead head = parseHead(bytes);
-    ASSERT_TRUE(head.valid);
-    EXPECT_EQ(head.dataSize, bytes.size() - 44) << "the header claims exactly what is there";
-    EXPECT_EQ(head.riffSize, bytes.size() - 8);
-    EXPECT_GE(head.dataSize, frames * 4 / 2);
-    EXPECT_LT(head.dataSize, frames * 4);
-    EXPECT_TRUE(std::equal(bytes.begin() + 44, bytes.end(), pcm.begin()));
 }
 
 TEST(WaveWrite, FailingSourceIsNeverASuccess)
@@ -197,20 +149,20 @@ TEST(WaveWrite, FailingSourceIsNeverASuccess)
     FileTypes list;
     WAVEFORMATEX f = waveFormat(WAVE_FORMAT_PCM, 1, 22050, 16);
     std::vector<unsigned char> pcm = rampBytes(2 * 30000);
-    TempPath path;
-    TestSource* s = new TestSource(pcm, 0x7FFFFFFF, 20000);
-    EXPECT_EQ(writeWav(path.c_str(), f, s, f), E_FAIL);
-    s->Release();
-    HANDLE h = openForReading(path.str());
-    std::vector<unsigned char> bytes(70000);
-    DWORD got = 0;
-    ReadFile(h, bytes.data(), (DWORD)bytes.size(), &got, nullptr);
-    CloseHandle(h);
-    bytes.resize(got);
-    WrittenHead head = parseHead(bytes);
-    ASSERT_TRUE(head.valid);
-    EXPECT_EQ(head.dataSize, bytes.size() - 44);
-    EXPECT_LE(head.dataSize, 20000u + 16384u);
+    for (DWORD flags : kCreateFlags) {
+        SCOPED_TRACE(flags ? "read-ahead" : "direct");
+        TempPath path;
+        TestSource* s = new TestSource(pcm, 0x7FFFFFFF, 20000);
+        EXPECT_EQ(writeWav(path.c_str(), f, s, f, nullptr, nullptr, flags), E_FAIL);
+        s->Release();
+        std::vector<unsigned char> bytes = readAll(path.str());
+        WrittenHead head = parseHead(bytes);
+        ASSERT_TRUE(head.valid);
+        EXPECT_EQ(head.dataSize, bytes.size() - 44);
+        EXPECT_EQ(head.riffSize, bytes.size() - 8);
+        EXPECT_LE(head.dataSize, 20000u + 16384u) << "no more than the block that reached the failure";
+        EXPECT_TRUE(std::equal(bytes.begin() + 44, bytes.end(), pcm.begin()));
+    }
 }
 
 TEST(WaveWrite, ShortReadsAndTheLastPartialBlockAreKept)
@@ -292,40 +244,6 @@ TEST(WaveWrite, CreateRefusals)
     s->Release();
 }
 
-namespace {
-
-std::vector<unsigned char> readAll(const std::string& path)
-{
-    std::vector<unsigned char> bytes;
-    HANDLE h = openForReading(path);
-    if (h == INVALID_HANDLE_VALUE)
-        return bytes;
-    LARGE_INTEGER size{};
-    GetFileSizeEx(h, &size);
-    bytes.resize((size_t)size.QuadPart);
-    DWORD got = 0;
-    ReadFile(h, bytes.data(), (DWORD)bytes.size(), &got, nullptr);
-    CloseHandle(h);
-    bytes.resize(got);
-    return bytes;
-}
-
-// Files of the save's temporary pattern in the folder of path.
-int tempFilesBeside(const std::string& path)
-{
-    std::string pattern = path.substr(0, path.find_last_of('\\') + 1) + "yqs*.tmp";
-    WIN32_FIND_DATAA d;
-    HANDLE f = FindFirstFileA(pattern.c_str(), &d);
-    if (f == INVALID_HANDLE_VALUE)
-        return 0;
-    int n = 0;
-    do { ++n; } while (FindNextFileA(f, &d));
-    FindClose(f);
-    return n;
-}
-
-}  // namespace
-
 TEST(WaveWrite, SavingOverAFileKeepsItUntilTheSaveSucceeds)
 {
     FileTypes list;
@@ -342,20 +260,24 @@ TEST(WaveWrite, SavingOverAFileKeepsItUntilTheSaveSucceeds)
     ASSERT_EQ(before.size(), 44 + first.size());
     const int tempsBefore = tempFilesBeside(path.str());
 
-    // A cancelled save leaves the previous file untouched and no stray file.
-    s = memorySource(second);
-    WRITE_STATUS status = {0, 100};
-    EXPECT_EQ(writeWav(path.c_str(), f, s, f, &status, cancelAtHalf), YQ_E_CANCELLED);
-    s->Release();
-    EXPECT_EQ(readAll(path.str()), before);
-    EXPECT_EQ(tempFilesBeside(path.str()), tempsBefore);
+    // A cancelled save leaves the previous file untouched and no stray file,
+    // also when the source is read ahead.
+    for (DWORD flags : kCreateFlags) {
+        SCOPED_TRACE(flags ? "read-ahead" : "direct");
+        s = memorySource(second);
+        WRITE_STATUS status = {0, 100};
+        EXPECT_EQ(writeWav(path.c_str(), f, s, f, &status, cancelAtHalf, flags), YQ_E_CANCELLED);
+        s->Release();
+        EXPECT_EQ(readAll(path.str()), before);
+        EXPECT_EQ(tempFilesBeside(path.str()), tempsBefore);
 
-    // A failing source does the same.
-    TestSource* bad = new TestSource(second, 0x7FFFFFFF, 20000);
-    EXPECT_TRUE(FAILED(writeWav(path.c_str(), f, bad, f)));
-    bad->Release();
-    EXPECT_EQ(readAll(path.str()), before);
-    EXPECT_EQ(tempFilesBeside(path.str()), tempsBefore);
+        // A failing source does the same.
+        TestSource* bad = new TestSource(second, 0x7FFFFFFF, 20000);
+        EXPECT_EQ(writeWav(path.c_str(), f, bad, f, nullptr, nullptr, flags), E_FAIL);
+        bad->Release();
+        EXPECT_EQ(readAll(path.str()), before);
+        EXPECT_EQ(tempFilesBeside(path.str()), tempsBefore);
+    }
 
     // A save that completes replaces the file.
     s = memorySource(second);

@@ -16,9 +16,10 @@
 #include "../../kernel/engine/wavedevice.cpp"
 #include "../../kernel/engine/waveout.cpp"
 #include "../../kernel/engine/nullout.cpp"
-// The node base and the meters come into the tests through nodebase_test.cpp.
 #include "../../kernel/engine/devport.cpp"
 #include "../../kernel/engine/devportengine.cpp"
+// The node base and the node meters come into the program with their own
+// test (nodebase_test.cpp builds nodebase.cpp and nodemeter.cpp in).
 #include "test_paths.h"
 
 #include <tlhelp32.h>
@@ -863,6 +864,7 @@ TEST(DevicePortRender, LinkPullsAreCutToTheLinkBuffer)
     ASSERT_NE(nullptr, link);
     EXPECT_EQ(S_OK, f.port->PrepareFromUpstream(up, 0));
     EXPECT_TRUE(f.host.waitStage());
+    EXPECT_EQ(f.port->blockFrames(), link->bufferFrames);  // one render block
     EXPECT_GT(up->pulls, 0);
     EXPECT_LE(up->largest, link->bufferFrames);
     EXPECT_EQ(S_OK, f.port->UnprepareFromUpstream(up));
@@ -961,6 +963,72 @@ TEST(DevicePortRender, MuteIsHeardAfterAboutOneBlock)
     }
 }
 
+TEST(DevicePortRender, SeekBeforeThePrerollRendersFromTheNewPosition)
+{
+    PortFixture f(nullDevice());
+    Program program;
+    program.mode = Program::Ramp;
+    ASSERT_EQ(S_OK, f.port->AttachSource(&kFloat, programRender, &program, FALSE));
+    ASSERT_EQ(S_OK, f.port->Prepare(0));
+    ASSERT_TRUE(f.host.waitStage());
+    double fill = 0;
+    EXPECT_EQ(S_OK, f.port->GetBufferFill(&fill));
+    EXPECT_DOUBLE_EQ(1.0, fill);  // pre-rendered to the brim
+    EXPECT_EQ(S_FALSE, f.port->Seek(15000000, -1, nullptr));  // 1.5 s
+    ASSERT_EQ(S_OK, f.port->Open(0));
+    ASSERT_EQ(S_OK, f.port->Preroll(0));
+    ASSERT_TRUE(f.host.waitStage());
+    ASSERT_EQ(S_OK, f.port->Start(0));
+    ASSERT_TRUE(waitUntil([&] { return f.device->capturedFrames() >= kRate / 4; }, 10000));
+    LONGLONG pos = 0;
+    EXPECT_EQ(S_OK, f.port->GetSamplePosition(&pos));
+    EXPECT_GE(pos, 66150);
+    stopAll(f);
+    std::vector<short> got = f.device->captured();
+    int worst = 0;
+    for (size_t i = 0; i < kRate / 4; ++i)
+        worst = std::max(worst, abs(got[2 * i] - (int)lrint(programSample(program, 66150 + (LONGLONG)i) * 32767.0)));
+    EXPECT_LE(worst, 1);
+}
+
+TEST(DevicePortRender, HeldClockAsksTheMixerToSyncItsPorts)
+{
+    PortFixture f(nullDevice());
+    Program program;
+    play(f, program);
+    EXPECT_EQ(S_OK, f.port->HoldClock(TRUE));
+    EXPECT_TRUE(waitUntil([&] { return f.host.syncCalls > 0; }, 5000));
+    const LONG calls = f.host.syncCalls;
+    Sleep(200);
+    EXPECT_EQ(calls, f.host.syncCalls);  // once per hold
+    stopAll(f);
+}
+
+TEST(DevicePortRender, OfflinePullMixesTheLinksAtThePortPosition)
+{
+    PortFixture f(new TestDevice());
+    Upstream* up = new Upstream(&f.host);
+    up->AddRef();
+    up->level = 0.5f;
+    ASSERT_EQ(S_OK, f.port->ConnectInput(up, &kFloat, upstreamPull, up, 0, TRUE, nullptr));
+    EXPECT_EQ(S_OK, f.port->PrepareFromUpstream(up, 0));
+    EXPECT_TRUE(f.host.waitStage());
+    const double levels[2] = {1.0, 0.5};
+    EXPECT_EQ(S_OK, f.port->SetInputLevels(up, levels));
+    std::vector<float> out(2 * 1000, 9.0f);
+    EXPECT_EQ(1000, f.port->offlinePull(out.data(), 1000, -1));
+    EXPECT_FLOAT_EQ(0.5f, out[0]);
+    EXPECT_FLOAT_EQ(0.25f, out[1]);
+    EXPECT_FLOAT_EQ(0.5f, out[2 * 999]);
+    std::fill(out.begin(), out.end(), 9.0f);
+    EXPECT_EQ(1000, f.port->offlinePull(out.data(), 1000, 7));  // no link from bus 7: silence
+    EXPECT_FLOAT_EQ(0.0f, out[0]);
+    EXPECT_EQ(0, f.device->opens);  // offline: no device
+    EXPECT_EQ(S_OK, f.port->UnprepareFromUpstream(up));
+    EXPECT_EQ(S_OK, f.port->DisconnectInput(up, 0));
+    up->Release();
+}
+
 // ---- start and stop, again and again ------------------------------------------------
 
 TEST(DevicePortStress, HundredRunsLeaveNoThreadsOrHandles)
@@ -992,6 +1060,70 @@ TEST(DevicePortStress, HundredRunsLeaveNoThreadsOrHandles)
     EXPECT_LE(after, before + 2);
     EXPECT_EQ(threadsBefore, threadCount());
     EXPECT_TRUE(f.host.portEvents.empty());
+}
+
+// A render thread stuck in the program's callback: the unprepare gives up
+// after its time limit instead of waiting for ever.
+LONG CALLBACK stuckRender(IUnknown*, DWORD, DWORD_PTR user, const WAVEFORMATEX*, void*, LONG, DWORD, double, LONGLONG,
+                          LONG frames, void*, LONG)
+{
+    auto* once = (volatile LONG*)user;
+    if (InterlockedExchange(once, 1) == 0)
+        Sleep(DevicePort::kWaitLimitMs + 1500);
+    return frames;
+}
+
+TEST(DevicePortWaits, UnprepareGivesUpOnAStuckThread)
+{
+    PortFixture f(new TestDevice());
+    volatile LONG once = 0;
+    ASSERT_EQ(S_OK, f.port->AttachSource(&kFloat, stuckRender, (void*)&once, FALSE));
+    ASSERT_EQ(S_OK, f.port->Prepare(0));
+    ASSERT_TRUE(waitUntil([&] { return once != 0; }, 5000));
+    const DWORD t0 = GetTickCount();
+    EXPECT_EQ(E_UNEXPECTED, f.port->Unprepare());
+    const DWORD waited = GetTickCount() - t0;
+    EXPECT_GE(waited, DevicePort::kWaitLimitMs - 500);
+    EXPECT_LE(waited, DevicePort::kWaitLimitMs + 1500);
+    // The thread comes back from the callback and ends with the detach.
+    EXPECT_EQ(S_OK, f.port->DetachSource(0));
+}
+
+struct StuckOnce {
+    volatile LONG entered = 0;
+    volatile LONG returned = 0;
+};
+
+LONG CALLBACK stuckOnceRender(IUnknown*, DWORD, DWORD_PTR user, const WAVEFORMATEX*, void*, LONG, DWORD, double,
+                              LONGLONG, LONG frames, void*, LONG)
+{
+    auto* s = (StuckOnce*)user;
+    if (InterlockedExchange(&s->entered, 1) == 0) {
+        Sleep(DevicePort::kWaitLimitMs + 1500);
+        InterlockedExchange(&s->returned, 1);
+    }
+    return frames;
+}
+
+// A detach that gives up on the render thread leaves it what it uses: the
+// thread comes back from the program later and ends without a fault.
+TEST(DevicePortAbandon, AbandonedThreadFindsItsMemoryKept)
+{
+    PortFixture f(new TestDevice());
+    StuckOnce stuck;
+    const int threadsBefore = threadCount();
+    ASSERT_EQ(S_OK, f.port->AttachSource(&kFloat, stuckOnceRender, &stuck, FALSE));
+    ASSERT_EQ(S_OK, f.port->Prepare(0));
+    ASSERT_TRUE(waitUntil([&] { return stuck.entered != 0; }, 5000));
+    const DWORD t0 = GetTickCount();
+    EXPECT_EQ(S_OK, f.port->DetachSource(0));
+    EXPECT_GE(GetTickCount() - t0, DevicePort::kWaitLimitMs - 500);
+    // The engine stays with the thread: the port cannot be attached again.
+    EXPECT_EQ(E_UNEXPECTED, f.port->AttachSource(&kFloat, stuckOnceRender, &stuck, FALSE));
+    ASSERT_TRUE(waitUntil([&] { return stuck.returned != 0; }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return threadCount() == threadsBefore; }, 3000));
+    f.port->Release();  // the block is kept, not freed under the thread
+    f.port = nullptr;
 }
 
 // ---- the machine's wave output --------------------------------------------------------

@@ -8,6 +8,7 @@
 #include <vector>
 #include "talunk.h"
 #include "talunk/transport.h"
+#include "fakemixer.h"
 
 namespace {
 
@@ -529,6 +530,145 @@ TEST(TransportOpen, CloseIsPrompt)
         EXPECT_LT(GetTickCount() - start, 1000u);
     }
     EXPECT_EQ(0u, t->Release());
+}
+
+
+// ---- Runs through a mixer ---------------------------------------------------------------
+
+class TransportMixer : public TransportRuns {
+protected:
+    void SetUp() override
+    {
+        TransportRuns::SetUp();
+        ASSERT_EQ(S_OK, t->SetMixer(&mixer));
+        log.take();
+        mixer.log();
+    }
+    void TearDown() override
+    {
+        TransportRuns::TearDown();
+        EXPECT_EQ(1, mixer.refs); // the transport gave its reference back
+    }
+    FakeMixer mixer;
+};
+
+using Calls = std::vector<std::string>;
+
+TEST_F(TransportMixer, TheMixerIsHeldAndHandedOut)
+{
+    void* out = nullptr;
+    ASSERT_EQ(S_OK, t->GetInterface(IID_IYQMixer, &out));
+    EXPECT_EQ(static_cast<IYQMixer*>(&mixer), out);
+    static_cast<IUnknown*>(out)->Release();
+    // An object that is not a mixer is refused and the held mixer stays.
+    IYQTransport* other = nullptr;
+    ASSERT_EQ(S_OK, YqAudio_CreateTransport(reinterpret_cast<void**>(&other)));
+    EXPECT_EQ(E_NOINTERFACE, t->SetMixer(other));
+    other->Release();
+    ASSERT_EQ(S_OK, t->GetInterface(IID_IYQMixer, &out));
+    static_cast<IUnknown*>(out)->Release();
+    IUnknown* nodes = nullptr;
+    t->EnumMixerNodes(&nodes);
+    EXPECT_EQ(Calls({"EnumNodes"}), mixer.log());
+}
+
+TEST_F(TransportMixer, RunKindsReachTheMixersRunFamilies)
+{
+    struct Case {
+        DWORD flags;
+        Calls start;
+        Calls stop;
+    } cases[] = {
+        {YQRUN_MIXPLAY, {"PreparePlay", "StartPlay"}, {"StopPlay"}},
+        {YQRUN_MIXRECORD, {"PrepareRecord", "StartRecord"}, {"StopRecord"}},
+        {YQRUN_MIXPLAY | YQRUN_MIXRECORD, {"PreparePlayRecord", "StartPlayRecord"}, {"StopPlayRecord"}},
+        {YQRUN_MIXPLAY | YQRUN_MIXRECORD | YQRUN_MONITOR,
+         {"PreparePlayMonitor", "StartPlayMonitor"},
+         {"StopPlayMonitor"}},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(S_OK, t->Play(c.flags, 0)) << std::hex << c.flags;
+        EXPECT_EQ(c.start, mixer.log()) << std::hex << c.flags;
+        ASSERT_EQ(S_OK, t->Stop(0)) << std::hex << c.flags;
+        EXPECT_EQ(c.stop, mixer.log()) << std::hex << c.flags;
+    }
+}
+
+TEST_F(TransportMixer, MonitorRunsCountTheMixersInputs)
+{
+    mixer.monitors = 2;
+    ASSERT_EQ(S_OK, t->Play(YQRUN_MIXRECORD | YQRUN_MONITOR, 0));
+    EXPECT_EQ(Calls({"PrepareMonitor", "StartMonitor"}), mixer.log());
+    EXPECT_EQ(Codes({YQTE_PREPARE, YQTE_MONITORON}), log.take());
+    EXPECT_TRUE(state() & YQTS_MONITORING);
+    ASSERT_EQ(S_OK, t->Stop(0));
+    EXPECT_EQ(Calls({"StopMonitor"}), mixer.log());
+    EXPECT_EQ(Codes({YQTE_STOPPING, YQTE_MONITOROFF}), log.take());
+    EXPECT_FALSE(state() & YQTS_MONITORING);
+}
+
+TEST_F(TransportMixer, AFailedStartEndsTheRun)
+{
+    mixer.result = E_FAIL;
+    EXPECT_EQ(E_FAIL, t->Play(YQRUN_MIXPLAY, 0));
+    EXPECT_EQ(Codes({YQTE_PREPARE, YQTE_STOPPED}), log.take()); // the prepare failed
+    mixer.log();
+    EXPECT_EQ(0u, state() & YQTS_PLAYING);
+}
+
+TEST_F(TransportMixer, PositionLoopRateAndEndGoThroughTheMixer)
+{
+    ASSERT_EQ(S_OK, t->Play(YQRUN_MIXPLAY, 0));
+    mixer.position = 12345678;
+    EXPECT_EQ(12345678, position());
+    mixer.log();
+
+    tPLAYREGION loop{};
+    loop.llStart = 10000000;
+    loop.llLength = 5000000;
+    loop.dwLoopLimit = (DWORD)-1;
+    loop.lLoop = 1;
+    EXPECT_EQ(S_FALSE, t->SetLoop(&loop));
+    EXPECT_EQ(S_OK, t->SetPlayRate(2.0, 0));
+    EXPECT_EQ(S_OK, t->SetEndPosition(90000000));
+    EXPECT_EQ(Calls({"SetLoop", "SetPlayRate", "SetEndPosition"}), mixer.log());
+
+    // A move of a play run: the mixer's UpdatePlay, then the end.
+    EXPECT_EQ(S_OK, t->UpdatePlay(0, 30000000, 80000000, &loop));
+    EXPECT_EQ(Calls({"UpdatePlay", "SetEndPosition"}), mixer.log());
+    // Without a position only the loop is handed on.
+    EXPECT_EQ(S_OK, t->UpdatePlay(0, -1, -1, &loop));
+    EXPECT_EQ(Calls({"SetLoop"}), mixer.log());
+    ASSERT_EQ(S_OK, t->Stop(0));
+    mixer.log();
+
+    // A record-only run cannot be moved.
+    ASSERT_EQ(S_OK, t->Play(YQRUN_MIXRECORD, 0));
+    mixer.log();
+    EXPECT_EQ(E_FAIL, t->UpdatePlay(0, 30000000, -1, nullptr));
+    EXPECT_TRUE(mixer.log().empty());
+    t->Stop(0);
+}
+
+TEST_F(TransportMixer, AMixerAbortStopsThePlayRun)
+{
+    ASSERT_EQ(S_OK, t->SetEndPosition(0x0FFFFFFFFFFFFFFFll));
+    ASSERT_EQ(S_OK, t->Play(YQRUN_MIXPLAY, 0));
+    log.take();
+    mixer.log();
+    InterlockedExchange(&mixer.statusWord, (LONG)YQMX_ABORT);
+    DWORD start = GetTickCount();
+    while (!log.has(YQTE_STOPPED) && GetTickCount() - start < 2000)
+        Sleep(20);
+    ASSERT_TRUE(log.has(YQTE_STOPPED));
+    {
+        std::lock_guard<std::mutex> g(log.lock);
+        ASSERT_EQ(Codes({YQTE_STOPPING, YQTE_STOPPED}), log.codes);
+        EXPECT_EQ(YQ_E_MIXERABORT, log.statuses[1]);
+    }
+    EXPECT_EQ(Calls({"StopPlay"}), mixer.log());
+    EXPECT_EQ(0u, state() & YQTS_PLAYING);
+    InterlockedExchange(&mixer.statusWord, 0);
 }
 
 }  // namespace
