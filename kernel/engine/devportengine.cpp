@@ -826,15 +826,19 @@ LONG DevicePort::convertRun(BYTE* destination, LONG deviceFrames, LONG ringFrame
             memset(scratch2_, 0, (size_t)deviceFrames * ch * sizeof(float));
         src = scratch2_;
     }
+    HRESULT hr;
     if (openedFormat_.nChannels == format_.nChannels) {
-        YqAudio_Copy(&openedFormat_, destination, &ff, src, (DWORD)deviceFrames, 1.0f);
+        hr = YqAudio_Copy(&openedFormat_, destination, &ff, src, (DWORD)deviceFrames, 1.0f);
     } else {
         // Ring channel i goes to device channel i for the channels both have.
         int map[kMaxNodeChannels];
         for (int i = 0; i < kMaxNodeChannels; ++i)
             map[i] = i < openedFormat_.nChannels ? i : -1;
-        YqAudio_CopyChannels(&openedFormat_, destination, &ff, src, deviceFrames, map);
+        hr = YqAudio_CopyChannels(&openedFormat_, destination, &ff, src, deviceFrames, map);
     }
+    // A device format the converters do not know gets silence, not noise.
+    if (FAILED(hr))
+        YqAudio_FillSilence(&openedFormat_, destination, (unsigned)deviceFrames);
     return deviceFrames;
 }
 

@@ -560,6 +560,28 @@ TEST(DevicePortHandshake, FailedDeviceStartRestoresTheCount)
     stopAll(f);
 }
 
+TEST(DevicePortHandshake, KeepOpenHoldsTheDeviceFromAttachToDetach)
+{
+    PortFixture f(new TestDevice());
+    const DWORD on = 1;
+    EXPECT_EQ(E_NOTIMPL, f.port->SetProperty(130, &on));  // stored, answered as the others
+    Program program;
+    program.answer = YQRENDER_SILENCE;
+    ASSERT_EQ(S_OK, f.port->AttachSource(&kFloat, programRender, &program, FALSE));
+    EXPECT_EQ(1, f.device->opens);
+    for (int run = 0; run < 2; ++run) {
+        ASSERT_EQ(S_OK, f.port->Prepare(0));
+        ASSERT_TRUE(f.host.waitStage());
+        ASSERT_EQ(S_OK, f.port->Open(0));
+        ASSERT_EQ(S_OK, f.port->Close());
+        ASSERT_EQ(S_OK, f.port->Unprepare());
+    }
+    EXPECT_EQ(1, f.device->opens);
+    EXPECT_EQ(0, f.device->closes);
+    EXPECT_EQ(S_OK, f.port->DetachSource(0));
+    EXPECT_EQ(1, f.device->closes);
+}
+
 // ---- position clock --------------------------------------------------------------
 
 // A port prepared and open on the stand-in device: the test moves the
