@@ -311,7 +311,7 @@ TEST(MixerObject, LoopLengthIsRaisedInTheCallersRecord)
     m->Release();
 }
 
-TEST(MixerObject, PartsNotInThisBuildAnswerNotImplemented)
+TEST(MixerObject, ObjectsNotInThisBuildAnswerNotImplemented)
 {
     IYQMixer* m = newMixer();
     ASSERT_NE(nullptr, m);
