@@ -1037,7 +1037,7 @@ LONG CALLBACK Mixer::nodeCallback(IUnknown* caller, DWORD code, DWORD_PTR user, 
     return r;
 }
 
-// ---- Operations of parts this build leaves out ------------------------------------------------
+// ---- Operations of objects this build leaves out ---------------------------------------------
 // Record input ports, the preview port, assignable effects, offline
 // rendering and the mixer clock are not part of this build: the input port
 // list stays empty, no preview port exists, and the operations that would

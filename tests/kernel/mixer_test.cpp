@@ -311,7 +311,7 @@ TEST(MixerObject, LoopLengthIsRaisedInTheCallersRecord)
     m->Release();
 }
 
-TEST(MixerObject, PartsNotInThisBuildAnswerNotImplemented)
+TEST(MixerObject, ObjectsNotInThisBuildAnswerNotImplemented)
 {
     IYQMixer* m = newMixer();
     ASSERT_NE(nullptr, m);
@@ -707,5 +707,50 @@ TEST(MixerLayouts, HardwareLayoutAttachesNothing)
     EXPECT_EQ(S_OK, m->ClearRenderCallback());
     m->GetStatus(&status);
     EXPECT_EQ(0u, status);
+    m->Release();
+}
+
+TEST(MixerLayouts, BusNodeOperations)
+{
+    IYQMixer* m = layoutMixer(1, 2, 1);
+    ASSERT_NE(nullptr, m);
+    IMixerNode* bus = nullptr;
+    ASSERT_EQ(S_OK, m->GetNode(&bus, 1, 0));
+    // Reading property 64 reports the block word and leaves it as it is.
+    DWORD v = 999;
+    EXPECT_EQ(S_OK, bus->GetProperty(64, &v));
+    EXPECT_EQ(32u, v);
+    v = 5;
+    EXPECT_EQ(S_OK, bus->GetProperty(64, &v));
+    EXPECT_EQ(32u, v);
+    // The outputs: one device port, the first.
+    IEnumMixerNodes* e = nullptr;
+    ASSERT_EQ(S_OK, bus->EnumOutputs(&e));
+    IMixerNode* port = nullptr;
+    ASSERT_EQ(S_OK, e->Next(1, &port, nullptr));
+    EXPECT_EQ(0u, prop(port, 48));
+    EXPECT_EQ(0u, prop(port, 49));
+    port->Release();
+    EXPECT_EQ(S_FALSE, e->Next(1, &port, nullptr));
+    e->Release();
+    // Its channel count bounds a negotiated format.
+    WAVEFORMATEX f = pcm(6);
+    EXPECT_EQ(S_OK, bus->NegotiateFormat(&f));
+    EXPECT_EQ(2u, f.nChannels);
+    EXPECT_EQ(4u, f.nBlockAlign);
+    EXPECT_EQ(f.nSamplesPerSec * 4, f.nAvgBytesPerSec);
+    // No effect chain on a bus in this build; group B has no mute of its own.
+    IUnknown* graph = reinterpret_cast<IUnknown*>(1);
+    EXPECT_EQ(E_NOTIMPL, bus->GetGraph(&graph));
+    EXPECT_EQ(nullptr, graph);
+    EXPECT_EQ(S_OK, bus->SetGraph(nullptr));
+    EXPECT_EQ(E_NOTIMPL, bus->LoadGraph(nullptr, 0));
+    DWORD graphState = 7;
+    EXPECT_EQ(S_FALSE, bus->GetGraphState(&graphState));
+    EXPECT_EQ(0u, graphState);
+    EXPECT_EQ(E_NOTIMPL, bus->SetMuteB(TRUE));
+    EXPECT_EQ(S_OK, bus->SetMute(TRUE));
+    EXPECT_EQ(S_OK, bus->IsMuted());
+    bus->Release();
     m->Release();
 }

@@ -275,6 +275,29 @@ TEST(MixerRuns, UpdatePlayMovesARunningPlay)
     EXPECT_EQ(0u, m->Release());
 }
 
+// The last reference going in the middle of a run ends the run first: the
+// render threads of the ports are gone before the mixer is.
+TEST(MixerRuns, ReleaseWhilePlayingEndsTheRun)
+{
+    Program program;
+    program.signal = chirp(2.0);
+    int threads0 = threadCount();
+    IYQMixer* m = playMixer(program);
+    ASSERT_NE(nullptr, m);
+    ASSERT_EQ(S_OK, m->PrepareStreams(0));
+    ASSERT_EQ(S_OK, m->OpenStreams(0));
+    ASSERT_EQ(S_OK, m->PreparePlay(0));
+    ASSERT_EQ(S_OK, m->StartPlay(0));
+    waitBlocks(program, 4, 5000);
+    EXPECT_EQ(0u, m->Release());
+    LONG after = program.blocks;
+    Sleep(200);
+    EXPECT_EQ(after, program.blocks);  // nothing renders any more
+    EXPECT_LE(threadCount(), threads0 + 1);
+    ASSERT_FALSE(program.codes.empty());
+    EXPECT_EQ((DWORD)YQRC_CLOSED, program.codes.back());
+}
+
 TEST(MixerRuns, AnAbortingPrepareStopsTheStage)
 {
     Program program;
