@@ -1208,14 +1208,16 @@ void WaveOut::threadLoop()
         WaitForSingleObject(wake_, timeout_);
         if (!(c.flags & YQWAVE_OPEN))
             break;
+        // Reset before the command is read: a command given from now on
+        // sets the event again and is seen by the next pass, and a buffer
+        // returned while this pass runs wakes the next one.
+        ResetEvent(wake_);
         LONG cmd = command_;
         if (cmd != CmdPreroll && cmd != CmdRun && cmd != CmdIdle && cmd != CmdClosed && cmd != CmdClosing) {
+            SetEvent(wake_);
             Sleep(1);
             continue;
         }
-        // Reset before acting, so that a buffer returned while this pass
-        // runs wakes the next one.
-        ResetEvent(wake_);
         if (cmd == CmdPreroll)
             prerollPass();
         else if (cmd == CmdRun) {
