@@ -694,7 +694,12 @@ HRESULT DevicePort::DoPreroll(LONGLONG, BOOL)
         return S_OK;
     InterlockedExchange(&deviceRunning_, 1);
     InterlockedExchange(&started_, 1);
-    SetEvent(events_[EvWake]);
+    // After a stop the render thread is at rest: a preroll of the prepared
+    // port (a move of a running play) lets it render the ring again.
+    if (hold_)
+        releaseRender();
+    else
+        SetEvent(events_[EvWake]);
     HRESULT hr = device_->Cue();
     if (FAILED(hr)) {
         InterlockedExchange(&deviceRunning_, 0);

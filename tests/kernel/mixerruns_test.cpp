@@ -267,6 +267,11 @@ TEST(MixerRuns, UpdatePlayMovesARunningPlay)
     ASSERT_EQ(S_OK, m->UpdatePlay(20000000, -1, nullptr));
     EXPECT_EQ((DWORD)(YQMX_RENDER | YQMX_ATTACHED | YQMX_PREPARED | YQMX_OPEN | YQMX_PREROLLED | YQMX_PLAYING),
               status(m));
+    // The ports render on from the new position.
+    const LONG moved = program.blocks;
+    waitBlocks(program, moved + 4, 5000);
+    EXPECT_GE(program.blocks, moved + 4);
+    EXPECT_GT(program.lastPosition, 2 * kRate);
     m->StopPlay();
     closeAll(m);
     ASSERT_GE(program.codes.size(), 2u);
