@@ -67,6 +67,7 @@
 #include "talunk/kernelobject.h"
 #include "talunk/transport.h"
 #include "talunk/mixer.h"
+#include "talunk/mixermanager.h"
 #include "talunk/audiodevice.h"
 
 #endif

@@ -150,9 +150,15 @@ HRESULT Transport::Open(DWORD* periodMs, DWORD, DWORD openFlags, YQTRANSPORTCALL
     running_ = FALSE;
 
     if (openFlags & (YQRUN_MIXRECORD | YQRUN_MIXPLAY)) {
-        // Audio through the mixer manager, which this kernel does not
-        // provide yet: the audio classes stay absent, as for a failing
-        // creation.
+        // Audio through the mixer manager, which holds the audio classes; a
+        // manager that cannot be made leaves audio absent.
+        if (SUCCEEDED(YqAudio_CreateMixerManager(reinterpret_cast<void**>(&mixerManager_))) && mixerManager_) {
+            HRESULT hr = mixerManager_->GetInterface(IID_IAudioClasses, reinterpret_cast<void**>(&audio_));
+            if (FAILED(hr)) {
+                Close();
+                return hr;
+            }
+        }
     } else if (openFlags & (YQRUN_AUDIORECORD | YQRUN_AUDIOPLAY)) {
         YqAudio_CreateAudioObject(reinterpret_cast<void**>(&audio_));
     }

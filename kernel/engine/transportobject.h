@@ -2,7 +2,7 @@
 #pragma once
 #include <windows.h>
 #include "talunk/transport.h"
-#include "talunk/mixer.h"
+#include "talunk/mixermanager.h"
 #include "wavedevice.h"
 
 namespace talunk::engine {
@@ -157,7 +157,7 @@ private:
     // The mixer, its manager, the preview node, the MIDI and the video
     // classes are held here when the kernel provides them.
     IYQMixer* mixer_ = nullptr;
-    IUnknown* mixerManager_ = nullptr;
+    IYQMixerManager* mixerManager_ = nullptr;
     IUnknown* previewNode_ = nullptr;
     IUnknown* midi_ = nullptr;
     IUnknown* video_ = nullptr;
