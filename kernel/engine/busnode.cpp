@@ -537,15 +537,6 @@ HRESULT BusNode::DoClose(BOOL)
     return S_OK;
 }
 
-HRESULT BusNode::PrerollFromUpstream(MixerNode* upstream, LONGLONG time)
-{
-    if (openCount_ <= 0)
-        return E_UNEXPECTED;
-    NodeLink* link = findLink(upstream);
-    if (link && link->buffer)
-        YqAudio_FillSilence(&link->format, link->buffer, (unsigned)link->bufferFrames);
-    return DoPreroll(time, TRUE);
-}
 
 HRESULT BusNode::DoPreroll(LONGLONG time, BOOL)
 {
@@ -564,15 +555,6 @@ HRESULT BusNode::DoPreroll(LONGLONG time, BOOL)
     return S_OK;
 }
 
-HRESULT BusNode::StartFromUpstream(MixerNode*, LONGLONG time)
-{
-    if (openCount_ <= 0)
-        return E_UNEXPECTED;
-    HRESULT hr = DoStart(time, TRUE);
-    if (SUCCEEDED(hr))
-        changeState(YQNS_RUNNING, 0);
-    return hr;
-}
 
 HRESULT BusNode::DoStart(LONGLONG time, BOOL)
 {
@@ -595,21 +577,6 @@ HRESULT BusNode::DoStart(LONGLONG time, BOOL)
     return S_OK;
 }
 
-HRESULT BusNode::StopFromUpstream(MixerNode* upstream)
-{
-    if (openCount_ <= 0)
-        return E_UNEXPECTED;
-    NodeLink* link = findLink(upstream);
-    if (link)
-        link->flags |= kLinkStopping;
-    HRESULT hr = DoStop(TRUE);
-    if (link) {
-        if (link->buffer)
-            YqAudio_FillSilence(&link->format, link->buffer, (unsigned)link->bufferFrames);
-        link->flags &= ~kLinkStopping;
-    }
-    return hr;
-}
 
 HRESULT BusNode::DoStop(BOOL)
 {
@@ -634,16 +601,6 @@ HRESULT BusNode::DoStop(BOOL)
     return S_OK;
 }
 
-HRESULT BusNode::SeekFromUpstream(MixerNode* upstream, LONGLONG time, LONGLONG end, const tPLAYREGION* region)
-{
-    HRESULT hr = DoSeek(time, end, region, TRUE);
-    NodeLink* link = findLink(upstream);
-    if (link && time >= 0) {
-        link->sourcePosition = timeToSamples(time, link->format.nSamplesPerSec);
-        link->pulledTotal = 0;
-    }
-    return hr;
-}
 
 HRESULT BusNode::DoSeek(LONGLONG time, LONGLONG end, const tPLAYREGION* region, BOOL)
 {

@@ -84,13 +84,9 @@ public:
     HRESULT DoOpen(BOOL fromUpstream) override;
     HRESULT CloseFromUpstream(MixerNode* upstream) override;
     HRESULT DoClose(BOOL fromUpstream) override;
-    HRESULT StartFromUpstream(MixerNode* upstream, LONGLONG time) override;
     HRESULT DoStart(LONGLONG time, BOOL fromUpstream) override;
-    HRESULT StopFromUpstream(MixerNode* upstream) override;
     HRESULT DoStop(BOOL fromUpstream) override;
-    HRESULT PrerollFromUpstream(MixerNode* upstream, LONGLONG time) override;
     HRESULT DoPreroll(LONGLONG time, BOOL fromUpstream) override;
-    HRESULT SeekFromUpstream(MixerNode* upstream, LONGLONG time, LONGLONG end, const tPLAYREGION* region) override;
     HRESULT DoSeek(LONGLONG time, LONGLONG end, const tPLAYREGION* region, BOOL fromUpstream) override;
     LONG RenderSends(void* destination, LONGLONG position, LONG frames, DWORD flags) override;
     HRESULT SetInputMono(MixerNode* upstream, BOOL mono) override;

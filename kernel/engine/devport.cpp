@@ -672,15 +672,6 @@ HRESULT DevicePort::DoClose(BOOL)
     return S_OK;
 }
 
-HRESULT DevicePort::PrerollFromUpstream(MixerNode* upstream, LONGLONG time)
-{
-    if (openCount_ <= 0)
-        return E_UNEXPECTED;
-    if (NodeLink* link = findLink(upstream))
-        if (link->buffer)
-            YqAudio_FillSilence(&link->format, link->buffer, (unsigned)link->bufferFrames);
-    return DoPreroll(time, TRUE);
-}
 
 HRESULT DevicePort::DoPreroll(LONGLONG, BOOL)
 {
@@ -713,15 +704,6 @@ HRESULT DevicePort::DoPreroll(LONGLONG, BOOL)
     return hr;
 }
 
-HRESULT DevicePort::StartFromUpstream(MixerNode*, LONGLONG time)
-{
-    if (openCount_ <= 0)
-        return E_UNEXPECTED;
-    HRESULT hr = DoStart(time, TRUE);
-    if (SUCCEEDED(hr))
-        changeState(YQNS_RUNNING, 0);
-    return hr;
-}
 
 HRESULT DevicePort::DoStart(LONGLONG, BOOL)
 {
@@ -754,21 +736,6 @@ HRESULT DevicePort::DoStart(LONGLONG, BOOL)
     return S_OK;
 }
 
-HRESULT DevicePort::StopFromUpstream(MixerNode* upstream)
-{
-    if (openCount_ <= 0)
-        return E_UNEXPECTED;
-    NodeLink* link = findLink(upstream);
-    if (link)
-        link->flags |= kLinkStopping;
-    HRESULT hr = DoStop(TRUE);
-    if (link) {
-        if (link->buffer)
-            YqAudio_FillSilence(&link->format, link->buffer, (unsigned)link->bufferFrames);
-        link->flags &= ~kLinkStopping;
-    }
-    return hr;
-}
 
 HRESULT DevicePort::DoStop(BOOL)
 {
@@ -838,16 +805,6 @@ HRESULT DevicePort::DoStop(BOOL)
     return S_OK;
 }
 
-HRESULT DevicePort::SeekFromUpstream(MixerNode* upstream, LONGLONG time, LONGLONG end, const tPLAYREGION* region)
-{
-    HRESULT hr = DoSeek(time, end, region, TRUE);
-    if (time >= 0)
-        if (NodeLink* link = findLink(upstream)) {
-            link->sourcePosition = timeToSamples(time, (double)link->format.nSamplesPerSec);
-            link->pulledTotal = 0;
-        }
-    return hr;
-}
 
 HRESULT DevicePort::DoSeek(LONGLONG time, LONGLONG end, const tPLAYREGION* region, BOOL)
 {

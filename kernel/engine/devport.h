@@ -63,13 +63,9 @@ public:
     HRESULT DoOpen(BOOL fromUpstream) override;
     HRESULT CloseFromUpstream(MixerNode* upstream) override;
     HRESULT DoClose(BOOL fromUpstream) override;
-    HRESULT StartFromUpstream(MixerNode* upstream, LONGLONG time) override;
     HRESULT DoStart(LONGLONG time, BOOL fromUpstream) override;
-    HRESULT StopFromUpstream(MixerNode* upstream) override;
     HRESULT DoStop(BOOL fromUpstream) override;
-    HRESULT PrerollFromUpstream(MixerNode* upstream, LONGLONG time) override;
     HRESULT DoPreroll(LONGLONG time, BOOL fromUpstream) override;
-    HRESULT SeekFromUpstream(MixerNode* upstream, LONGLONG time, LONGLONG end, const tPLAYREGION* region) override;
     HRESULT DoSeek(LONGLONG time, LONGLONG end, const tPLAYREGION* region, BOOL fromUpstream) override;
     NodeLink* CreateInputLink(MixerNode* upstream, const WAVEFORMATEX* format, NodePullFn pull, void* context,
                               DWORD value) override;

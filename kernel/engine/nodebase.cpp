@@ -522,10 +522,17 @@ HRESULT STDMETHODCALLTYPE NodeBase::Prepare(LONGLONG time)
         startSample_ = currentSample_ = timeToSamples(time, format_.nSamplesPerSec);
         rendered_ = 0;
     }
-    HRESULT hr = DoPrepare(time, FALSE);
-    if (FAILED(hr))
-        return hr;
+    // The node counts as prepared before the worker passes the stage on: the
+    // device ports below start rendering ahead at once and must find it
+    // ready to render.
+    const bool was = (state_ & YQNS_PREPARED) != 0;
     changeState(YQNS_PREPARED, 0);
+    HRESULT hr = DoPrepare(time, FALSE);
+    if (FAILED(hr)) {
+        if (!was)
+            changeState(0, YQNS_PREPARED);
+        return hr;
+    }
     meterA_.enable(offline_ ? FALSE : TRUE);
     return hr;
 }
@@ -682,18 +689,66 @@ HRESULT NodeBase::OpenFromUpstream(MixerNode* upstream) { return upstream == thi
 HRESULT NodeBase::DoOpen(BOOL) { return E_NOTIMPL; }
 HRESULT NodeBase::CloseFromUpstream(MixerNode* upstream) { return upstream == this ? S_FALSE : E_NOTIMPL; }
 HRESULT NodeBase::DoClose(BOOL) { return E_NOTIMPL; }
-HRESULT NodeBase::StartFromUpstream(MixerNode*, LONGLONG) { return E_NOTIMPL; }
+
 HRESULT NodeBase::DoStart(LONGLONG, BOOL) { return E_NOTIMPL; }
-HRESULT NodeBase::StopFromUpstream(MixerNode*) { return E_NOTIMPL; }
 HRESULT NodeBase::DoStop(BOOL) { return E_NOTIMPL; }
-HRESULT NodeBase::PrerollFromUpstream(MixerNode*, LONGLONG) { return E_NOTIMPL; }
 HRESULT NodeBase::DoPreroll(LONGLONG, BOOL) { return E_NOTIMPL; }
-HRESULT NodeBase::SeekFromUpstream(MixerNode*, LONGLONG, LONGLONG, const tPLAYREGION*) { return E_NOTIMPL; }
 HRESULT NodeBase::DoSeek(LONGLONG, LONGLONG, const tPLAYREGION*, BOOL) { return E_NOTIMPL; }
 HRESULT NodeBase::RegionFromUpstream(MixerNode*, LONGLONG, const tPLAYREGION*) { return E_NOTIMPL; }
 LONG NodeBase::RenderSends(void*, LONGLONG, LONG, DWORD) { return 0; }
 HRESULT NodeBase::HoldClock(BOOL) { return E_NOTIMPL; }
 HRESULT NodeBase::GetRateRatio(double*) { return E_NOTIMPL; }
+
+// ---- Stages asked for by an upstream node -------------------------------------------
+// The partners that a bus and a device port share: the request is counted by
+// the worker; the link of the asking node is refilled with silence or moved.
+
+HRESULT NodeBase::StartFromUpstream(MixerNode*, LONGLONG time)
+{
+    if (openCount_ <= 0)
+        return E_UNEXPECTED;
+    HRESULT hr = DoStart(time, TRUE);
+    if (SUCCEEDED(hr))
+        changeState(YQNS_RUNNING, 0);
+    return hr;
+}
+
+HRESULT NodeBase::StopFromUpstream(MixerNode* upstream)
+{
+    if (openCount_ <= 0)
+        return E_UNEXPECTED;
+    NodeLink* link = findLink(upstream);
+    if (link)
+        link->flags |= kLinkStopping;
+    HRESULT hr = DoStop(TRUE);
+    if (link) {
+        if (link->buffer)
+            YqAudio_FillSilence(&link->format, link->buffer, (unsigned)link->bufferFrames);
+        link->flags &= ~kLinkStopping;
+    }
+    return hr;
+}
+
+HRESULT NodeBase::PrerollFromUpstream(MixerNode* upstream, LONGLONG time)
+{
+    if (openCount_ <= 0)
+        return E_UNEXPECTED;
+    if (NodeLink* link = findLink(upstream))
+        if (link->buffer)
+            YqAudio_FillSilence(&link->format, link->buffer, (unsigned)link->bufferFrames);
+    return DoPreroll(time, TRUE);
+}
+
+HRESULT NodeBase::SeekFromUpstream(MixerNode* upstream, LONGLONG time, LONGLONG end, const tPLAYREGION* region)
+{
+    HRESULT hr = DoSeek(time, end, region, TRUE);
+    if (time >= 0)
+        if (NodeLink* link = findLink(upstream)) {
+            link->sourcePosition = timeToSamples(time, (double)link->format.nSamplesPerSec);
+            link->pulledTotal = 0;
+        }
+    return hr;
+}
 
 // ---- Input links ---------------------------------------------------------------------
 
