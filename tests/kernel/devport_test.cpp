@@ -151,7 +151,7 @@ private:
     std::vector<HANDLE> waits_;
 };
 
-// An output device for the port.  Without an inner device it is a stand-in
+// An output device for the port.  Without an inner device it is a bare device
 // whose played position the test sets; with one it passes every call on and
 // keeps a copy of each block the port's fill hands to the device.
 class TestDevice : public IAudioOutputDevice {
@@ -584,7 +584,7 @@ TEST(DevicePortHandshake, KeepOpenHoldsTheDeviceFromAttachToDetach)
 
 // ---- position clock --------------------------------------------------------------
 
-// A port prepared and open on the stand-in device: the test moves the
+// A port prepared and open on a bare test device: the test moves the
 // device position by hand.
 struct ClockFixture : PortFixture {
     Program program;
