@@ -518,7 +518,7 @@ void Transport::setPosition(LONGLONG pos)
 
 LONGLONG Transport::previewPosition()
 {
-    // The preview node reports the preview position once the mixer exists.
+    // The stored preview position: the mixer has no preview port to ask.
     return previewPosition_;
 }
 
