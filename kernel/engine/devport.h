@@ -86,6 +86,9 @@ public:
     HANDLE portEvent() const { return events_[EvWake2]; }
     LONG ringFrames() const { return ringFrames_; }
     LONG blockFrames() const { return blockFrames_; }
+    // Whether a bus of that number feeds the port, and whether anything does.
+    bool feedsBus(LONG busNumber) const;
+    bool hasInputs() const { return inputs_ != nullptr; }
     IAudioOutputDevice* device() const { return device_; }
     // The rate and direction asked for last (what the mixer shares with its ports).
     double targetRate() const { return targetRate_; }

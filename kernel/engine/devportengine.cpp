@@ -680,6 +680,16 @@ LONG DevicePort::pullLinks(BYTE* destination, LONGLONG position, LONG frames, DW
     return frames;
 }
 
+bool DevicePort::feedsBus(LONG busNumber) const
+{
+    for (NodeLink* l = inputs_; l; l = l->next) {
+        DWORD bus = 0;
+        if (l->source && SUCCEEDED(l->source->GetProperty(51, &bus)) && (LONG)bus == busNumber)
+            return true;
+    }
+    return false;
+}
+
 LONG DevicePort::offlinePull(void* destination, LONG frames, LONG busNumber)
 {
     if (!destination || frames <= 0)

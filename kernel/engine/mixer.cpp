@@ -1089,13 +1089,6 @@ HRESULT Mixer::CreateClock(IUnknown** clock)
     return E_NOTIMPL;
 }
 
-HRESULT Mixer::CreateRenderStream(IStream** out, LONG, DWORD, LONGLONG, LONGLONG, YQMIXERRENDERCALLBACK,
-                                  const WAVEFORMATEX*, DWORD_PTR)
-{
-    if (out)
-        *out = nullptr;
-    return E_NOTIMPL;
-}
 
 HRESULT Mixer::CreateRenderStreamAgain(IStream** out, LONG output, DWORD flags, LONGLONG start, LONGLONG length,
                                        YQMIXERRENDERCALLBACK callback, const WAVEFORMATEX* format, DWORD_PTR user)
@@ -1104,8 +1097,6 @@ HRESULT Mixer::CreateRenderStreamAgain(IStream** out, LONG output, DWORD flags, 
                                                             user);
 }
 
-HRESULT Mixer::BeginOfflineRender(YQMIXERRENDERCALLBACK, WAVEFORMATEX*, DWORD_PTR, DWORD) { return E_NOTIMPL; }
-HRESULT Mixer::EndOfflineRender() { return E_NOTIMPL; }
 
 }  // namespace talunk::engine
 

@@ -175,6 +175,14 @@ public:
     // The layout set-up that the mixer manager runs once after construction.
     HRESULT InitLayout(DWORD word, DWORD channels, DWORD buses);
 
+    // The format in which the mix-down of offline rendering delivers.
+    const WAVEFORMATEX& offlineOutputFormat() const { return outputFormat_; }
+    // Renders length (100 ns) of one output (a bus number, -1 the whole mix)
+    // into destination in the output format; frames := the frames delivered.
+    // E_UNEXPECTED without a running device port for it, YQ_E_MIXERABORT
+    // when the port's render fails.
+    HRESULT mixDown(LONG output, LONGLONG start, LONGLONG length, BYTE* destination, LONGLONG* frames);
+
     // Makes sure the mixer has an audio classes object; E_FAIL when none can be made.
     HRESULT ensureAudioClasses();
 
@@ -220,6 +228,8 @@ private:
     void raiseLength(tPLAYREGION* region) const;
     LONG ratePorts() const;
     HRESULT attachBuses();
+    HRESULT attachOffline(DWORD mask);
+    void detachAll(DWORD value);
 
     LONG refs_ = 0;
     YQOBJECTRELEASED released_;
@@ -270,6 +280,11 @@ private:
     LONGLONG prop6_ = 10000000, prop10_ = 20000000, prop11_ = 5000000;
     LONGLONG minLoopLength_ = 10000;
     LONGLONG seekTime_ = -1;
+    // Kept while offline rendering replaces the live callback.
+    WAVEFORMATEX savedOutputFormat_{};
+    WAVEFORMATEX savedCallbackFormat_{};
+    YQMIXERRENDERCALLBACK savedCallback_ = nullptr;
+    DWORD_PTR savedUser_ = 0;
 };
 
 // A mixer without nodes, for the kernel's class and Mixer_CreateInstance.
