@@ -320,10 +320,15 @@ TEST(MixerObject, ObjectsNotInThisBuildAnswerNotImplemented)
     IUnknown* clock = reinterpret_cast<IUnknown*>(1);
     EXPECT_EQ(E_NOTIMPL, m->CreateEffect(0, 0));
     EXPECT_EQ(E_NOTIMPL, m->SetPreviewOutput(0));
-    EXPECT_EQ(E_NOTIMPL, m->BeginOfflineRender(nullptr, &f, 0, 0));
-    EXPECT_EQ(E_NOTIMPL, m->EndOfflineRender());
-    EXPECT_EQ(E_NOTIMPL, m->CreateRenderStream(&stream, -1, 0, 0, 0, nullptr, &f, 0));
-    EXPECT_EQ(nullptr, stream);
+    // Offline rendering without a running port: the stream has nothing to read.
+    EXPECT_EQ(S_OK, m->BeginOfflineRender(nullptr, &f, 0, 0));
+    ASSERT_EQ(S_OK, m->CreateRenderStream(&stream, -1, 0, 0, 10000000, nullptr, &f, 0));
+    short frames[8];
+    ULONG got = 1;
+    EXPECT_EQ(E_UNEXPECTED, stream->Read(frames, sizeof frames, &got));
+    EXPECT_EQ(0u, got);
+    EXPECT_EQ(0u, stream->Release());
+    EXPECT_EQ(S_OK, m->EndOfflineRender());
     EXPECT_EQ(E_NOTIMPL, m->CreateClock(&clock));
     EXPECT_EQ(nullptr, clock);
     EXPECT_EQ(E_NOTIMPL, m->Reserved1(0, 0));
