@@ -10,6 +10,7 @@
 #include "talunk/audiopeaks.h"
 #include <climits>
 #include <new>
+#include "wavedevice.h"
 
 namespace talunk::engine {
 
@@ -190,7 +191,7 @@ private:
 };
 
 // The state, properties and switches shared by the node classes.
-class NodeBase : public MixerNode {
+class NodeBase : public MixerNode, public GlobalObject {
 public:
     explicit NodeBase(MixerHost* mixer);
     virtual ~NodeBase();
@@ -312,11 +313,6 @@ public:
     LONG nodeId() const override { return id_; }
     DWORD nodeKind() const override { return kind_; }
 
-    // Allocation of node objects: zero-filled global memory, released by
-    // Destroy with bit 0.
-    static void* operator new(size_t size);
-    static void* operator new(size_t size, const std::nothrow_t&) noexcept;
-    static void operator delete(void* block);
 
     // Sets and clears state bits in the node and in the mixer's copy.
     void changeState(DWORD set, DWORD clear);

@@ -32,25 +32,6 @@ HRESULT giveName(const char* name, char* buffer, DWORD size)
 
 } // namespace
 
-void* NodeBase::operator new(size_t size)
-{
-    void* block = GlobalAlloc(GPTR, size);
-    if (!block)
-        throw std::bad_alloc();
-    return block;
-}
-
-void* NodeBase::operator new(size_t size, const std::nothrow_t&) noexcept
-{
-    return GlobalAlloc(GPTR, size);
-}
-
-void NodeBase::operator delete(void* block)
-{
-    if (block)
-        GlobalFree(block);
-}
-
 NodeBase::NodeBase(MixerHost* mixer) : mixer_(mixer)
 {
     InitializeCriticalSection(&nodeLock_);
@@ -410,6 +391,32 @@ HRESULT STDMETHODCALLTYPE NodeBase::WriteMeterB(LONGLONG position, const void* f
     return meterB_.write(&format_, framesPerEntry_, position, frames, count, rate, reverse, discontinuity, clear);
 }
 
+namespace {
+// The peaks a meter read reports: each of the metered channels times its
+// gain (meter A leaves out peaks below 1e-11, and takes peaks that already
+// hold the gains as they are); with mono on, every channel reports the
+// average of the metered ones.
+void reportPeaks(float* peaks, int channels, const double* gains, bool cutSmall, BOOL mono)
+{
+    const int metered = std::min(channels, 2);
+    for (int i = 0; i < metered; i++) {
+        if (!gains)
+            continue;
+        if (cutSmall && std::fabs(peaks[i]) < 1e-11f)
+            peaks[i] = 0.0f;
+        else
+            peaks[i] = (float)(peaks[i] * gains[i]);
+    }
+    if (mono && metered > 0) {
+        float sum = 0;
+        for (int i = 0; i < metered; i++)
+            sum += peaks[i];
+        for (int i = 0; i < channels; i++)
+            peaks[i] = sum / (float)metered;
+    }
+}
+} // namespace
+
 HRESULT STDMETHODCALLTYPE NodeBase::ReadMeter(LONGLONG time, float* peaks, DWORD* clips)
 {
     if (!peaks || !clips)
@@ -417,20 +424,8 @@ HRESULT STDMETHODCALLTYPE NodeBase::ReadMeter(LONGLONG time, float* peaks, DWORD
     const int channels = levelCount(format_);
     HRESULT hr = meterA_.read(timeToSamples(time < 0 ? 0 : time, format_.nSamplesPerSec), reverse_, channels, peaks,
                               clips, FALSE);
-    if (hr == S_FALSE)
-        return hr;
-    const int metered = std::min(channels, 2);
-    for (int i = 0; i < metered; i++) {
-        if (!meterA_.gainsApplied)
-            peaks[i] = std::fabs(peaks[i]) >= 1e-11f ? (float)(peaks[i] * levels_[i]) : 0.0f;
-    }
-    if (mono_ && metered > 0) {
-        float sum = 0;
-        for (int i = 0; i < metered; i++)
-            sum += peaks[i];
-        for (int i = 0; i < channels; i++)
-            peaks[i] = sum / (float)metered;
-    }
+    if (hr != S_FALSE)
+        reportPeaks(peaks, channels, meterA_.gainsApplied ? nullptr : levels_, true, mono_);
     return hr;
 }
 
@@ -441,18 +436,8 @@ HRESULT STDMETHODCALLTYPE NodeBase::ReadMeterB(LONGLONG time, float* peaks, DWOR
     const int channels = levelCount(format_);
     HRESULT hr = meterB_.read(timeToSamples(time < 0 ? 0 : time, format_.nSamplesPerSec), reverse_, channels, peaks,
                               clips, TRUE);
-    if (hr == S_FALSE)
-        return hr;
-    const int metered = std::min(channels, 2);
-    for (int i = 0; i < metered; i++)
-        peaks[i] = (float)(peaks[i] * levelsB_[i]);
-    if (mono_ && metered > 0) {
-        float sum = 0;
-        for (int i = 0; i < metered; i++)
-            sum += peaks[i];
-        for (int i = 0; i < channels; i++)
-            peaks[i] = sum / (float)metered;
-    }
+    if (hr != S_FALSE)
+        reportPeaks(peaks, channels, levelsB_, false, mono_);
     return hr;
 }
 

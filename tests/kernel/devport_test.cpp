@@ -501,8 +501,8 @@ void stopAll(PortFixture& f)
 TEST(DevicePortHandshake, TwoSourcesOpenAndStopTheDeviceAtTheSecond)
 {
     PortFixture f(new TestDevice());
-    Upstream* a = new Upstream(&f.host);
-    Upstream* b = new Upstream(&f.host);
+    Upstream* a = new (std::nothrow) Upstream(&f.host);
+    Upstream* b = new (std::nothrow) Upstream(&f.host);
     a->AddRef();
     b->AddRef();
     EXPECT_EQ(E_UNEXPECTED, f.port->Start(0));  // not open
@@ -661,7 +661,7 @@ TEST(DevicePortClock, EndClampAndEndTimeExactly)
 TEST(DevicePortClock, NoDeviceAnswersUnexpected)
 {
     FakeHost host;
-    DevicePort* p = new DevicePort(&host);
+    DevicePort* p = new (std::nothrow) DevicePort(&host);
     p->AddRef();
     LONGLONG pos = 0;
     WAVEFORMATEX f = kPcm16;
@@ -678,7 +678,7 @@ TEST(DevicePortClock, NoDeviceAnswersUnexpected)
 TEST(DevicePortRate, StagedWhilePreparedAppliedWhileIdle)
 {
     PortFixture f(new TestDevice());
-    Upstream* up = new Upstream(&f.host);
+    Upstream* up = new (std::nothrow) Upstream(&f.host);
     up->AddRef();
     ASSERT_EQ(S_OK, f.port->ConnectInput(up, &kFloat, upstreamPull, up, 0, FALSE, nullptr));
     // Idle: the rate and the direction apply at once and reach the source.
@@ -879,7 +879,7 @@ TEST(DevicePortRender, LinkPullsAreCutToTheLinkBuffer)
     PortFixture f(nullDevice());
     f.host.latency = 8000000;  // long blocks: 0.8 s over the device's buffers
     f.host.linkTime = 100000;  // and link buffers of 10 ms
-    Upstream* up = new Upstream(&f.host);
+    Upstream* up = new (std::nothrow) Upstream(&f.host);
     up->AddRef();
     ASSERT_EQ(S_OK, f.port->ConnectInput(up, &kFloat, upstreamPull, up, 0, FALSE, nullptr));
     NodeLink* link = f.port->findLink(up);
@@ -1029,7 +1029,7 @@ TEST(DevicePortRender, HeldClockAsksTheMixerToSyncItsPorts)
 TEST(DevicePortRender, OfflinePullMixesTheLinksAtThePortPosition)
 {
     PortFixture f(new TestDevice());
-    Upstream* up = new Upstream(&f.host);
+    Upstream* up = new (std::nothrow) Upstream(&f.host);
     up->AddRef();
     up->level = 0.5f;
     ASSERT_EQ(S_OK, f.port->ConnectInput(up, &kFloat, upstreamPull, up, 0, TRUE, nullptr));

@@ -90,7 +90,7 @@ public:
 TEST(MixerNodeBase, NamesAreCutAndAlwaysTerminated)
 {
     TestHost host;
-    auto* node = new CountingNode(&host);
+    auto* node = new (std::nothrow) CountingNode(&host);
     node->AddRef();
     std::string longName(300, 'x');
     EXPECT_EQ(node->SetName(longName.c_str()), S_OK);
@@ -109,8 +109,8 @@ TEST(MixerNodeBase, NamesAreCutAndAlwaysTerminated)
 TEST(MixerNodeBase, IdsComeFromTheMixerCounter)
 {
     TestHost host;
-    auto* a = new CountingNode(&host);
-    auto* b = new CountingNode(&host);
+    auto* a = new (std::nothrow) CountingNode(&host);
+    auto* b = new (std::nothrow) CountingNode(&host);
     DWORD v = 99;
     a->GetProperty(48, &v);
     EXPECT_EQ(v, 0u);
@@ -125,7 +125,7 @@ TEST(MixerNodeBase, IdsComeFromTheMixerCounter)
 TEST(MixerNodeBase, PropertyTable)
 {
     TestHost host;
-    auto* node = new CountingNode(&host);
+    auto* node = new (std::nothrow) CountingNode(&host);
     node->AddRef();
     struct Case {
         DWORD id;
@@ -163,7 +163,7 @@ TEST(MixerNodeBase, PropertyTable)
 TEST(MixerNodeBase, SoloTellsTheMixerOnlyOnChange)
 {
     TestHost host;
-    auto* node = new CountingNode(&host);
+    auto* node = new (std::nothrow) CountingNode(&host);
     node->AddRef();
     DWORD kind = 0x81;
     node->SetProperty(15, &kind);
@@ -197,7 +197,7 @@ TEST(MixerNodeBase, SoloTellsTheMixerOnlyOnChange)
 TEST(MixerNodeBase, SilencedBBySoloOfGroupA)
 {
     TestHost host;
-    auto* node = new CountingNode(&host);
+    auto* node = new (std::nothrow) CountingNode(&host);
     node->AddRef();
     EXPECT_EQ(node->IsSilencedB(), S_FALSE);
     node->AddImplicitMute(TRUE); // another node of the kind is soloed in group A
@@ -216,7 +216,7 @@ TEST(MixerNodeBase, ChangesOfAnAttachedNodeReRender)
     for (DWORD key : {0u, 1u, 4u, 7u}) {
         TestHost host;
         host.key = key;
-        auto* node = new CountingNode(&host);
+        auto* node = new (std::nothrow) CountingNode(&host);
         node->AddRef();
         node->SetMute(TRUE); // not attached: nothing re-renders
         EXPECT_EQ(node->invalidations + host.mixInvalidations, 0);
@@ -244,7 +244,7 @@ TEST(MixerNodeBase, ChangesOfAnAttachedNodeReRender)
 TEST(MixerNodeBase, FormatsBeyondSixteenChannelsAreRefused)
 {
     TestHost host;
-    auto* node = new CountingNode(&host);
+    auto* node = new (std::nothrow) CountingNode(&host);
     node->AddRef();
     WAVEFORMATEX f = wfxOfType(YQST_S16, 18, 48000);
     EXPECT_EQ(node->AttachSource(&f, nullptr, nullptr, FALSE), E_INVALIDARG);
@@ -257,7 +257,7 @@ TEST(MixerNodeBase, FormatsBeyondSixteenChannelsAreRefused)
 TEST(MixerNodeBase, PublicStagesCheckTheState)
 {
     TestHost host;
-    auto* node = new CountingNode(&host);
+    auto* node = new (std::nothrow) CountingNode(&host);
     node->AddRef();
     WAVEFORMATEX f = wfxOfType(YQST_S16, 2, 44100);
     node->AttachSource(&f, nullptr, nullptr, FALSE);
@@ -286,7 +286,7 @@ TEST(MixerNodeBase, PublicStagesCheckTheState)
 TEST(MixerNodeBase, EndTimeBecomesASamplePosition)
 {
     TestHost host;
-    auto* node = new CountingNode(&host);
+    auto* node = new (std::nothrow) CountingNode(&host);
     node->AddRef();
     WAVEFORMATEX f = wfxOfType(YQST_S16, 2, 48000);
     node->AttachSource(&f, nullptr, nullptr, FALSE);
@@ -301,8 +301,8 @@ TEST(MixerNodeBase, InputLinksCopyTheSource)
 {
     TestHost host;
     host.bufferTime = 5000000; // 0.5 s
-    auto* src = new CountingNode(&host);
-    auto* dst = new CountingNode(&host);
+    auto* src = new (std::nothrow) CountingNode(&host);
+    auto* dst = new (std::nothrow) CountingNode(&host);
     src->AddRef();
     dst->AddRef();
     WAVEFORMATEX f = wfxOfType(YQST_S16, 2, 44100);
