@@ -15,26 +15,6 @@
 
 namespace talunk::engine {
 
-void* GlobalObject::operator new(size_t size, const std::nothrow_t&) noexcept
-{
-    HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size);
-    if (!mem)
-        return nullptr;
-    void* p = GlobalLock(mem);
-    if (!p)
-        GlobalFree(mem);
-    return p;
-}
-
-void GlobalObject::operator delete(void* p) noexcept
-{
-    if (!p)
-        return;
-    HGLOBAL mem = GlobalHandle(p);
-    GlobalUnlock(mem);
-    GlobalFree(mem);
-}
-
 HRESULT mapMmResult(MMRESULT mr)
 {
     switch (mr) {

@@ -7,25 +7,13 @@
 #include <new>
 #include "talunk/audiodevice.h"
 #include "talunk/guids.h"
+#include "common/comobject.h"
+#include "common/lock.h"
 
 namespace talunk::engine {
 
-// Engine objects live in zero-filled movable global memory, locked for their lifetime.
-struct GlobalObject {
-    static void* operator new(size_t size, const std::nothrow_t&) noexcept;
-    static void operator delete(void* p) noexcept;
-};
-
-// A recursive lock held for a scope.
-class Lock {
-public:
-    explicit Lock(CRITICAL_SECTION& cs) : cs_(cs) { EnterCriticalSection(&cs_); }
-    ~Lock() { LeaveCriticalSection(&cs_); }
-    Lock(const Lock&) = delete;
-    Lock& operator=(const Lock&) = delete;
-private:
-    CRITICAL_SECTION& cs_;
-};
+using talun::GlobalObject;
+using talun::Lock;
 
 // Result of a multimedia call as the engine reports it.
 HRESULT mapMmResult(MMRESULT mr);
@@ -120,39 +108,7 @@ private:
 // A double read from a record is kept only when finite and within range.
 double clampedDouble(double v, double lo, double hi, double fallback);
 
-// A reference-counted object with one interface besides IUnknown; the
-// final Release deletes it through its virtual destructor.
-template <class Iface>
-class ComObject : public Iface, public GlobalObject {
-public:
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override
-    {
-        if (!out)
-            return E_POINTER;
-        *out = nullptr;
-        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, interfaceId())) {
-            *out = static_cast<Iface*>(this);
-            this->AddRef();
-            return S_OK;
-        }
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return (ULONG)InterlockedIncrement(&refs_); }
-    ULONG STDMETHODCALLTYPE Release() override
-    {
-        LONG n = InterlockedDecrement(&refs_);
-        if (n == 0)
-            delete this;
-        return (ULONG)n;
-    }
-    virtual ~ComObject() = default;
-
-protected:
-    virtual REFIID interfaceId() const = 0;
-
-private:
-    volatile LONG refs_ = 0;
-};
+using talun::ComObject;
 
 // The first operations of every wave device, written once for outputs and inputs.
 template <class Iface>

@@ -1,0 +1,34 @@
+// lock.h - the one scoped lock of the project's modules: a critical
+// section entered for a scope (recursive, as critical sections are).
+#pragma once
+#include <windows.h>
+
+namespace talun {
+
+class Lock {
+public:
+    explicit Lock(CRITICAL_SECTION& cs) : cs_(cs) { EnterCriticalSection(&cs_); }
+    explicit Lock(CRITICAL_SECTION* cs) : cs_(*cs) { EnterCriticalSection(&cs_); }
+    ~Lock() { LeaveCriticalSection(&cs_); }
+    Lock(const Lock&) = delete;
+    Lock& operator=(const Lock&) = delete;
+
+private:
+    CRITICAL_SECTION& cs_;
+};
+
+// A critical section owned for an object's lifetime.
+class CriticalSection {
+public:
+    CriticalSection() { InitializeCriticalSection(&cs_); }
+    ~CriticalSection() { DeleteCriticalSection(&cs_); }
+    CriticalSection(const CriticalSection&) = delete;
+    CriticalSection& operator=(const CriticalSection&) = delete;
+    CRITICAL_SECTION& get() { return cs_; }
+    operator CRITICAL_SECTION&() { return cs_; }
+
+private:
+    CRITICAL_SECTION cs_;
+};
+
+}  // namespace talun
