@@ -69,5 +69,8 @@
 #include "talunk/mixer.h"
 #include "talunk/mixermanager.h"
 #include "talunk/audiodevice.h"
+#include "talunk/plugingraph.h"
+#include "talunk/pluginlist.h"
+#include "talunk/fxpackage.h"
 
 #endif

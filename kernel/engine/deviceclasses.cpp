@@ -1,98 +1,18 @@
 // deviceclasses.cpp - the audio classes object: the built-in wave class and
 // the registered driver classes behind one interface, their device
-// enumerations as one sequence, and the driver-class list read from the
-// registry.
+// enumerations as one sequence; the driver classes come from the kernel's
+// driver-class enumerator.
 #include <string.h>
 #include <type_traits>
 
 #include "waveclass.h"
 // after the wave declarations, which bring the audio format types
 #include "kernelcom.h"
+#include "../plugins/driverclasses.h"
 
 namespace talunk::engine {
 
 namespace {
-
-// At most this many driver classes are loaded from the registry.
-constexpr DWORD kMaxDriverClasses = 64;
-
-class DriverClassList : public ComObject<IEnumDriverClasses> {
-public:
-    REFIID interfaceId() const override { return IID_IEnumDriverClasses; }
-    virtual ~DriverClassList() { delete[] ids_; }
-    HRESULT STDMETHODCALLTYPE Next(ULONG count, CLSID* out, ULONG* fetched) override
-    {
-        if (!out)
-            return E_POINTER;
-        ULONG limit = count;
-        if (count > 1 && fetched && *fetched && *fetched < limit)
-            limit = *fetched;
-        ULONG n = 0;
-        while (n < limit && cursor_ < count_)
-            out[n++] = ids_[cursor_++];
-        if (fetched)
-            *fetched = n;
-        return n ? S_OK : S_FALSE;
-    }
-    HRESULT STDMETHODCALLTYPE Skip(ULONG) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Reset() override
-    {
-        cursor_ = 0;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE Clone(IEnumDriverClasses**) override { return E_NOTIMPL; }
-
-    // Reads the class ids whose "Type" has a bit of the mask; the number loaded.
-    DWORD load(DWORD mask)
-    {
-        if (RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Halvorn Ostrel\\Drivers", 0, KEY_READ, &key_) !=
-            ERROR_SUCCESS)
-            return count_;
-        DWORD subKeys = 0;
-        if (RegQueryInfoKeyA(key_, nullptr, nullptr, nullptr, &subKeys, nullptr, nullptr, nullptr, nullptr,
-                             nullptr, nullptr, nullptr) == ERROR_SUCCESS && subKeys) {
-            if (subKeys > kMaxDriverClasses)
-                subKeys = kMaxDriverClasses;
-            ids_ = new (std::nothrow) CLSID[subKeys];
-            capacity_ = ids_ ? subKeys : 0;
-        }
-        // Keys added while walking are not read past the room allocated.
-        for (DWORD i = 0; count_ < capacity_; ++i) {
-            char name[260];
-            DWORD len = sizeof name;
-            LONG r = RegEnumKeyExA(key_, i, name, &len, nullptr, nullptr, nullptr, nullptr);
-            if (r == ERROR_NO_MORE_ITEMS)
-                break;
-            if (r != ERROR_SUCCESS)
-                continue;
-            WCHAR wide[128];
-            if (!MultiByteToWideChar(CP_ACP, 0, name, -1, wide, 128))
-                continue;
-            CLSID id;
-            if (FAILED(CLSIDFromString(wide, &id)))
-                continue;
-            HKEY sub = nullptr;
-            if (RegOpenKeyExA(key_, name, 0, KEY_READ, &sub) != ERROR_SUCCESS)
-                continue;
-            DWORD type = 0, size = sizeof type, kind = 0;
-            if (RegQueryValueExA(sub, "Type", nullptr, &kind, (BYTE*)&type, &size) == ERROR_SUCCESS &&
-                size == 4 && (type & mask))
-                ids_[count_++] = id;
-            RegCloseKey(sub);
-        }
-        RegCloseKey(key_);
-        key_ = nullptr;
-        return count_;
-    }
-    DWORD count() const { return count_; }
-
-private:
-    HKEY key_ = nullptr;
-    DWORD count_ = 0;
-    DWORD cursor_ = 0;
-    DWORD capacity_ = 0;
-    CLSID* ids_ = nullptr;
-};
 
 // One device enumeration over the per-class enumerators of every class.
 template <class Enum, class Device>
@@ -164,14 +84,10 @@ public:
         WaveClass* wave = createWaveClass(forceNull);
         if (wave)
             wave->AddRef();
-        DriverClassList* list = new (std::nothrow) DriverClassList();
-        if (list) {
-            list->AddRef();
-            list->load(1);
-        }
+        plugins::IYqEnumDriverClasses* list = plugins::DriverClassList_Init();
+        const DWORD listed = list ? plugins::DriverClassList_Load(list, 1) : 0;
         if (wave)
             wave->SetOwner(static_cast<IAudioClasses*>(this), nullptr);
-        const DWORD listed = list ? list->count() : 0;
         HRESULT result = wave ? S_OK : S_FALSE;
         classes_ = new (std::nothrow) IAudioClass*[1 + listed]();
         if (!classes_) {

@@ -291,8 +291,10 @@ HRESULT createKernelClassObject(IUnknown* outer, REFIID riid, void** out, YQOBJE
         return Transport_CreateInstance(outer, riid, out, released);
     if (IsEqualIID(riid, IID_IYQMixer))
         return engine::createMixer(riid, out, released);
-    // The effect graph and the video plug-in host are not part of this
-    // kernel build: the class has no object for their ids.
+    if (IsEqualIID(riid, IID_IYQGraph))
+        return Graph_CreateInstance(outer, riid, out);
+    // The video plug-in host is not part of this kernel build: the class has
+    // no object for its id.
     return E_NOINTERFACE;
 }
 
