@@ -399,3 +399,45 @@ TEST_F(Tracks, DuplicateCopiesEventsAndTakes)
     EXPECT_EQ(copy2->pszName, nullptr);
     EXPECT_EQ(copy2->eMediaType, YQMT_VIDEO);
 }
+
+TEST_F(ProjectDocument, VideoOutputSlotsOpenWithTheProjectFormat)
+{
+    appdoubles::shell().videoOutputs = 2;
+    YQPROJECT* d = Project_Create();
+    appdoubles::shell().videoOutputs = 0;
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(Project_GetVideoOutputCount(d, FALSE), 2);
+    EXPECT_EQ(Project_GetVideoOutputCount(d, TRUE), 0);
+    LONG last = 0;
+    YQVIDEOOUTPUT* slot = Project_GetVideoOutput(d, 1, &last);
+    ASSERT_NE(slot, nullptr);
+    EXPECT_EQ(last, 1);
+    EXPECT_EQ(slot->ixSlot, 1);
+    EXPECT_EQ(slot->pProject, d);
+    EXPECT_EQ(Project_GetVideoOutput(d, 2, nullptr), nullptr);
+    EXPECT_EQ(Project_ReleaseVideoOutput(d, 2), YQ_E_VIDEOSLOT);
+    EXPECT_EQ(Project_InitVideoOutput(d, nullptr, -1), YQ_E_VIDEOSLOT);
+
+    EXPECT_EQ(Project_SelectVideoOutput(d, 7, FALSE), S_OK);
+    EXPECT_EQ(Project_GetSelectedVideoOutput(d, FALSE), 1) << "the index is clamped to the slots";
+    EXPECT_EQ(slot->fOpened, 1);
+    EXPECT_EQ(slot->alState[0], -1);
+    EXPECT_EQ(slot->Format.cxFrame, 320);
+    EXPECT_EQ(slot->Format.cyFrame, 240);
+    EXPECT_EQ(slot->Format.lTwo, 2);
+    EXPECT_EQ(slot->Format.fdwOptions & 0x1F, 14u);
+    EXPECT_DOUBLE_EQ(slot->Format.dFrameRate, 15.0);
+    EXPECT_EQ(slot->Format.aColors[3].r, 1.0f) << "fade top colour";
+    EXPECT_NE(slot->Overlay.hdc, nullptr);
+    EXPECT_NE(slot->Overlay.pBits, nullptr);
+    EXPECT_GT(slot->Overlay.cyText, 0);
+    EXPECT_EQ(Project_RefreshVideoOutput(d), S_OK);
+    EXPECT_EQ(slot->fOpened, 1);
+    EXPECT_EQ(Project_ReleaseVideoOutput(d, 1), S_OK);
+    EXPECT_EQ(slot->fOpened, 0);
+    EXPECT_EQ(slot->Overlay.hdc, nullptr);
+    EXPECT_EQ(Project_SelectVideoOutput(d, -5, FALSE), S_OK);
+    EXPECT_EQ(Project_GetSelectedVideoOutput(d, FALSE), -1);
+    Project_SelectVideoOutput(d, 0, FALSE);
+    EXPECT_EQ(Project_Destroy(d), S_OK);  // releases the opened slot
+}
