@@ -75,5 +75,6 @@
 #include "talunk/plugingraph.h"
 #include "talunk/pluginlist.h"
 #include "talunk/fxpackage.h"
+#include "talunk/driverclasses.h"
 
 #endif

@@ -8,7 +8,7 @@
 #include "waveclass.h"
 // after the wave declarations, which bring the audio format types
 #include "kernelcom.h"
-#include "../plugins/driverclasses.h"
+#include "talunk/driverclasses.h"
 
 namespace talunk::engine {
 
@@ -84,8 +84,9 @@ public:
         WaveClass* wave = createWaveClass(forceNull);
         if (wave)
             wave->AddRef();
-        plugins::IYqEnumDriverClasses* list = plugins::DriverClassList_Init();
-        const DWORD listed = list ? plugins::DriverClassList_Load(list, 1) : 0;
+        IYqEnumDriverClasses* list = nullptr;
+        DriverClassList_Init(&list);
+        const DWORD listed = list ? DriverClassList_Load(list, YQDRIVER_AUDIO) : 0;
         if (wave)
             wave->SetOwner(static_cast<IAudioClasses*>(this), nullptr);
         HRESULT result = wave ? S_OK : S_FALSE;

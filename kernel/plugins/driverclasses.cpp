@@ -3,7 +3,7 @@
 #include <string.h>
 #include <stdlib.h>
 #include "common/comobject.h"
-#include "driverclasses.h"
+#include "talunk/driverclasses.h"
 
 namespace talunk::plugins {
 
@@ -99,17 +99,22 @@ private:
 
 }  // namespace
 
-IYqEnumDriverClasses* DriverClassList_Init()
+}  // namespace talunk::plugins
+
+using talunk::plugins::DriverClassList;
+
+YQEXPORT HRESULT YQAPI DriverClassList_Init(IYqEnumDriverClasses** list)
 {
-    DriverClassList* list = new (std::nothrow) DriverClassList();
-    if (list)
-        list->AddRef();
-    return list;
+    if (!list)
+        return E_POINTER;
+    DriverClassList* made = new (std::nothrow) DriverClassList();
+    if (made)
+        made->AddRef();
+    *list = made;
+    return made ? S_OK : E_OUTOFMEMORY;
 }
 
-DWORD DriverClassList_Load(IYqEnumDriverClasses* list, DWORD mask)
+YQEXPORT DWORD YQAPI DriverClassList_Load(IYqEnumDriverClasses* list, DWORD mask)
 {
     return list ? static_cast<DriverClassList*>(list)->load(mask) : 0;
 }
-
-}  // namespace talunk::plugins

@@ -312,8 +312,6 @@ YQEXPORT HRESULT YQAPI FXPackage_DeletePackage(const GUID* id)
     if (RegOpenKeyExA(HKEY_CURRENT_USER, kPackagesKey, 0, KEY_ALL_ACCESS, &packages) != ERROR_SUCCESS)
         return S_OK;
     LONG r = RegDeleteTreeA(packages, text);
-    if (r == ERROR_SUCCESS)
-        r = RegDeleteKeyA(packages, text);
     RegCloseKey(packages);
     if (r != ERROR_SUCCESS)
         return HRESULT_FROM_WIN32(r);

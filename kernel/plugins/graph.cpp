@@ -62,7 +62,7 @@ bool usableFormat(const WAVEFORMATEX& f)
 
 class Graph final : public ComObject<IYQGraph>, public GraphHost {
 public:
-    Graph() { lstrcpyW(name_, L""); }
+    explicit Graph(YQOBJECTRELEASED released = nullptr) : released_(released) { lstrcpyW(name_, L""); }
     ~Graph() override;
     REFIID interfaceId() const override { return IID_IYQGraph; }
     void* queryOther(REFIID riid) override
@@ -398,6 +398,7 @@ private:
     ModeEntry* modes_ = nullptr;
     tFXPACKAGEINFO* package_ = nullptr;
     IReferenceClock* clock_ = nullptr;
+    YQOBJECTRELEASED released_;       // told when a graph of the class factory goes
 
     friend class WrapperEnum;
     friend class ChainPause;
@@ -486,6 +487,8 @@ Graph::~Graph()
     delete package_;
     if (clock_)
         clock_->Release();
+    if (released_)
+        released_(static_cast<IYQGraph*>(this));
 }
 
 bool Graph::computeProps()
@@ -1401,13 +1404,12 @@ HRESULT graphReplaceFilter(IYQGraph*, const CLSID&, const WCHAR*)
 
 using namespace talunk::plugins;
 
-YQEXPORT HRESULT YQAPI Graph_CreateInstance(IUnknown* outer, REFIID riid, void** out)
+HRESULT talunk::plugins::createGraph(REFIID riid, void** out, YQOBJECTRELEASED released)
 {
     if (!out)
         return E_POINTER;
     *out = nullptr;
-    (void)outer;  // graphs are never aggregated
-    Graph* g = new (std::nothrow) Graph();
+    Graph* g = new (std::nothrow) Graph(released);
     if (!g)
         return E_OUTOFMEMORY;
     g->AddRef();
@@ -1416,6 +1418,12 @@ YQEXPORT HRESULT YQAPI Graph_CreateInstance(IUnknown* outer, REFIID riid, void**
     if (FAILED(hr))
         *out = nullptr;
     return hr;
+}
+
+YQEXPORT HRESULT YQAPI Graph_CreateInstance(IUnknown*, REFIID riid, void** out)
+{
+    // Graphs are never aggregated: the outer object is not used.
+    return createGraph(riid, out, nullptr);
 }
 
 YQEXPORT HRESULT YQAPI YqAudio_CreateGraphObject(void** out)

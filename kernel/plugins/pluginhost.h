@@ -518,6 +518,8 @@ bool graphConnected(IYQGraph* graph);
 void graphSetDialogOpen(IYQGraph* graph, BOOL open);
 void graphNotify(IYQGraph* graph, DWORD code);
 HRESULT graphReplaceFilter(IYQGraph* graph, const CLSID& clsid, const WCHAR* name);
+// A new graph; released (when given) is told when it goes.
+HRESULT createGraph(REFIID riid, void** out, YQOBJECTRELEASED released);
 // The dialogs themselves.
 INT_PTR runEditChainDialog(HWND parent, IYQGraph* graph, bool single);
 HRESULT runPropertyDialog(IYQGraph* graph, DWORD flags, HWND parent, HWND* out);

@@ -9,6 +9,7 @@
 #include "kernelcom.h"
 #include "kernelstate.h"
 #include "../engine/mixer.h"
+#include "../plugins/pluginhost.h"
 
 
 namespace talunk {
@@ -292,7 +293,7 @@ HRESULT createKernelClassObject(IUnknown* outer, REFIID riid, void** out, YQOBJE
     if (IsEqualIID(riid, IID_IYQMixer))
         return engine::createMixer(riid, out, released);
     if (IsEqualIID(riid, IID_IYQGraph))
-        return Graph_CreateInstance(outer, riid, out);
+        return plugins::createGraph(riid, out, released);
     // The video plug-in host is not part of this kernel build: the class has
     // no object for its id.
     return E_NOINTERFACE;

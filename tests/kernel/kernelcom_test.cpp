@@ -115,8 +115,16 @@ TEST(KernelComServer, TransportThroughFactoryIsCountedUntilReleased)
     EXPECT_EQ(0u, mixer->Release());
     EXPECT_EQ(S_OK, kernelCanUnloadNow());
 
+    // The audio plug-in graph counts the same way.
+    IYQGraph* graph = nullptr;
+    ASSERT_EQ(S_OK, factory->CreateInstance(nullptr, IID_IYQGraph, reinterpret_cast<void**>(&graph)));
+    ASSERT_NE(nullptr, graph);
+    EXPECT_EQ(S_FALSE, kernelCanUnloadNow());
+    EXPECT_EQ(0u, graph->Release());
+    EXPECT_EQ(S_OK, kernelCanUnloadNow());
+
     // Ids the class has no object for.
-    const GUID* absent[] = {&IID_IYQGraph, &IID_IYqVideoPluginHost, &IID_IClassFactory};
+    const GUID* absent[] = {&IID_IYqVideoPluginHost, &IID_IClassFactory};
     for (const GUID* id : absent) {
         void* out = reinterpret_cast<void*>(1);
         EXPECT_EQ(E_NOINTERFACE, factory->CreateInstance(nullptr, *id, &out));
