@@ -84,6 +84,14 @@ RECT pageArea(HWND dlg, bool inner)
     return r;
 }
 
+// A page's window has no id of the dialog's: it is put above the tabs it sits on.
+void raisePages(HWND dlg)
+{
+    for (HWND c = GetWindow(dlg, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+        if (GetDlgCtrlID(c) == 0)
+            SetWindowPos(c, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
 void activatePage(HWND dlg, tYQPAGEINFO* page, const RECT& area)
 {
     if (!page || page->page)
@@ -95,6 +103,7 @@ void activatePage(HWND dlg, tYQPAGEINFO* page, const RECT& area)
     if (SUCCEEDED(page->page->Activate(dlg, &r, TRUE))) {
         page->active = TRUE;
         page->page->Show(SW_SHOW);
+        raisePages(dlg);
     }
 }
 

@@ -536,3 +536,51 @@ TEST(PluginGraphLoad, DamagedImagesGiveErrorsAndNothingElse)
         EXPECT_TRUE(FAILED(load(bad))) << d.what;
     }
 }
+
+namespace {
+
+void writeFloats(const std::string& dir, const char* name, const std::vector<float>& v)
+{
+    std::string path = dir + "\\" + name;
+    FILE* f = fopen(path.c_str(), "wb");
+    if (f) {
+        fwrite(v.data(), sizeof(float), v.size(), f);
+        fclose(f);
+    }
+}
+
+// A chain of n 16-bit gain plug-ins on a float stereo sine; its output.
+std::vector<float> chainOutput(int plugins, bool bypassed, const std::vector<float>& in)
+{
+    Output out;
+    IYQGraph* g = openGraph(&out, &kFloatStereo);
+    for (int i = 0; i < plugins; ++i) {
+        IYQFilterWrapper* w = nullptr;
+        EXPECT_EQ(S_OK, g->AddFilter(CLSID_TalunTestGain16, nullptr, &w));
+        if (w) {
+            w->SetBypassed(bypassed);
+            w->Release();
+        }
+    }
+    g->Connect();
+    g->Run();
+    std::vector<float> result = processSine(g, out, in);
+    g->Release();
+    return result;
+}
+
+}  // namespace
+
+// The Windows half of interop/pluginchain_test.py: a sine through one, three
+// and a bypassed 16-bit gain plug-in, written as raw floats.
+TEST(DISABLED_PluginChainFiles, WritesTheSineThroughTheChains)
+{
+    ASSERT_TRUE(testFiltersReady());
+    const char* dir = getenv("TALUN_OUT");
+    ASSERT_TRUE(dir);
+    std::vector<float> in = sine(13230, 997.0);
+    writeFloats(dir, "input.f32", in);
+    writeFloats(dir, "half.f32", chainOutput(1, false, in));
+    writeFloats(dir, "eighth.f32", chainOutput(3, false, in));
+    writeFloats(dir, "bypassed.f32", chainOutput(1, true, in));
+}

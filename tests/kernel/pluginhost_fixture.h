@@ -13,39 +13,9 @@
 
 #include "talunk.h"
 #include "testfilters.h"
+#include "registration.h"
 
 namespace pluginhost {
-
-inline std::string binFolder()
-{
-    char exe[MAX_PATH];
-    GetModuleFileNameA(nullptr, exe, MAX_PATH);
-    std::string dir(exe);
-    dir.resize(dir.rfind('\\') + 1);
-    return dir;
-}
-
-// Runs a program of the system folder with arguments and waits (bounded) for it.
-inline DWORD runSystemTool(const char* tool, const std::string& args, DWORD timeoutMs = 120000)
-{
-    char system[MAX_PATH];
-    GetSystemDirectoryA(system, MAX_PATH);
-    std::string app = std::string(system) + "\\" + tool;
-    std::string cmd = "\"" + app + "\" " + args;
-    STARTUPINFOA si{};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi{};
-    if (!CreateProcessA(app.c_str(), &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
-        return (DWORD)-1;
-    DWORD code = (DWORD)-2;
-    if (WaitForSingleObject(pi.hProcess, timeoutMs) == WAIT_OBJECT_0)
-        GetExitCodeProcess(pi.hProcess, &code);
-    else
-        TerminateProcess(pi.hProcess, 1);
-    CloseHandle(pi.hProcess);
-    CloseHandle(pi.hThread);
-    return code;
-}
 
 // Registers the test filters (once per process) and makes the plug-in
 // cache list them; true when the 16-bit test filter is listed.
@@ -55,8 +25,7 @@ inline bool testFiltersReady()
     static int ready = -1;
     if (ready >= 0)
         return ready == 1;
-    std::string dll = binFolder() + "testfilters.dll";
-    runSystemTool("regsvr32.exe", "/s \"" + dll + "\"");
+    registerTestFilters();
     // The cache is rebuilt by a child process; a list read while another
     // program rebuilds it may come short, so the check is tried a few times.
     ready = 0;
