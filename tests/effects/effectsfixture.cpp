@@ -1,6 +1,10 @@
 // effectsfixture.cpp - the shared helpers of the track effects tests.
 #include "effectsfixture.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
 namespace effects_test {
 
 namespace {
@@ -33,6 +37,48 @@ std::vector<MessageSink::Message> MessageSink::drain()
     while (hwnd_ && PeekMessageW(&m, hwnd_, 0, 0, PM_REMOVE))
         out.push_back({m.message, m.wParam, m.lParam});
     return out;
+}
+
+std::string outPath(const char* name)
+{
+    const char* dir = getenv("TALUN_OUT");
+    return std::string(dir ? dir : ".") + "\\" + name;
+}
+
+bool writeFile(const char* name, const void* data, size_t size)
+{
+    FILE* f = fopen(outPath(name).c_str(), "wb");
+    if (!f)
+        return false;
+    bool ok = fwrite(data, 1, size, f) == size;
+    return fclose(f) == 0 && ok;
+}
+
+std::vector<BYTE> readFile(const char* name)
+{
+    std::vector<BYTE> out;
+    FILE* f = fopen(outPath(name).c_str(), "rb");
+    if (!f)
+        return out;
+    BYTE buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0)
+        out.insert(out.end(), buf, buf + n);
+    fclose(f);
+    return out;
+}
+
+std::vector<float> runFloat(IYqFloatProcess* p, int channels, int rate, std::vector<float> samples, long block)
+{
+    EXPECT_EQ(S_OK, p->SetFormat(channels, rate));
+    long total = long(samples.size() / channels);
+    for (long at = 0; at < total; at += block) {
+        LONG n = LONG(std::min(block, total - at));
+        LONG asked = n;
+        EXPECT_TRUE(SUCCEEDED(p->Process(samples.data() + at * channels, &n, 0)));
+        EXPECT_EQ(asked, n);
+    }
+    return samples;
 }
 
 const std::vector<FilterCase>& filterCases()

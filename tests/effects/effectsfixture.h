@@ -131,6 +131,16 @@ struct FilterCase {
 const std::vector<FilterCase>& filterCases();
 inline void PrintTo(const FilterCase& c, std::ostream* os) { *os << c.name; }
 
+// A file in the interop script's scratch folder (TALUN_OUT).
+std::string outPath(const char* name);
+bool writeFile(const char* name, const void* data, size_t size);
+std::vector<BYTE> readFile(const char* name);
+
+// Runs a filter of the library on interleaved float frames: SetFormat,
+// then Process in blocks of block frames.
+std::vector<float> runFloat(IYqFloatProcess* p, int channels, int rate, std::vector<float> samples,
+                            long block = 1024);
+
 // Com initialised for a test.
 class ComScope {
 public:
