@@ -2,7 +2,6 @@
 #include "filterframe.h"
 
 #include <cstring>
-#include <uuids.h>
 
 #include "controlset.h"
 #include "filters.h"
@@ -153,6 +152,27 @@ HRESULT CorvFilter::refreshParams(int keepGain)
 
 // --- formats and samples ------------------------------------------------------
 
+namespace {
+
+// The sample format's tag: PCM (1) or IEEE float (3), also when the format
+// block is the extensible form carrying one of them; else the tag as it is.
+WORD sampleTag(const AM_MEDIA_TYPE& mt)
+{
+    const auto* wfx = reinterpret_cast<const WAVEFORMATEX*>(mt.pbFormat);
+    if (wfx->wFormatTag != WAVE_FORMAT_EXTENSIBLE || mt.cbFormat < sizeof(WAVEFORMATEXTENSIBLE))
+        return wfx->wFormatTag;
+    const auto* ext = reinterpret_cast<const WAVEFORMATEXTENSIBLE*>(mt.pbFormat);
+    if (ext->Samples.wValidBitsPerSample != 0 && ext->Samples.wValidBitsPerSample != wfx->wBitsPerSample)
+        return wfx->wFormatTag;
+    if (IsEqualGUID(ext->SubFormat, MEDIASUBTYPE_PCM))
+        return WAVE_FORMAT_PCM;
+    if (IsEqualGUID(ext->SubFormat, MEDIASUBTYPE_IEEE_FLOAT))
+        return WAVE_FORMAT_IEEE_FLOAT;
+    return wfx->wFormatTag;
+}
+
+}  // namespace
+
 HRESULT CorvFilter::checkInputType(const AM_MEDIA_TYPE& mt)
 {
     if (!IsEqualGUID(mt.majortype, MEDIATYPE_Audio) || mt.bTemporalCompression)
@@ -164,10 +184,11 @@ HRESULT CorvFilter::checkInputType(const AM_MEDIA_TYPE& mt)
         return E_INVALIDARG;
     if (wfx->nSamplesPerSec < DWORD(kMinRate))
         return E_INVALIDARG;
-    if (wfx->wFormatTag == WAVE_FORMAT_PCM &&
+    WORD tag = sampleTag(mt);
+    if (tag == WAVE_FORMAT_PCM &&
         (wfx->wBitsPerSample == 8 || wfx->wBitsPerSample == 16 || wfx->wBitsPerSample == 32))
         return S_OK;
-    if (wfx->wFormatTag == WAVE_FORMAT_IEEE_FLOAT && (wfx->wBitsPerSample == 32 || wfx->wBitsPerSample == 64))
+    if (tag == WAVE_FORMAT_IEEE_FLOAT && (wfx->wBitsPerSample == 32 || wfx->wBitsPerSample == 64))
         return S_OK;
     return E_INVALIDARG;
 }
@@ -177,7 +198,7 @@ HRESULT CorvFilter::setMediaType(PIN_DIRECTION dir, const AM_MEDIA_TYPE& mt)
     const auto* in = reinterpret_cast<const WAVEFORMATEX*>(mt.pbFormat);
     {
         talun::Lock l(params_.lock);
-        wfx_.wFormatTag = in->wFormatTag;
+        wfx_.wFormatTag = sampleTag(mt);
         wfx_.nChannels = in->nChannels;
         wfx_.nSamplesPerSec = in->nSamplesPerSec;
         wfx_.wBitsPerSample = in->wBitsPerSample;
