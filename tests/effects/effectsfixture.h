@@ -3,6 +3,10 @@
 // holder, a message-only window that collects posted messages, and the
 // table of the four filters.
 #pragma once
+// dshow.h brings strsafe.h, whose deprecations break the C++ library's string.
+#ifndef STRSAFE_NO_DEPRECATE
+#define STRSAFE_NO_DEPRECATE
+#endif
 #include <windows.h>
 #include <dshow.h>
 #include <gtest/gtest.h>
