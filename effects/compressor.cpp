@@ -229,22 +229,9 @@ protected:
 
     HRESULT processBlock(BYTE* data, long& frames, int keepGain, bool fromProcess, LONG tailOnly) override
     {
-        if (fromProcess && tailOnly) {
-            frames = 0;
-            params_.designed = false;
-            return S_FALSE;
-        }
-        // From a graph a pending change or a discontinuity recomputes (the
-        // latter resetting the running gain); the float interface only
-        // recomputes what is not designed, changes come in by UpdateParams.
-        if (!fromProcess) {
-            bool was = takeParams();
-            if (was || !params_.designed || !keepGain)
-                recompute(keepGain);
-        } else if (!params_.designed) {
-            takeParams();
-            recompute(keepGain);
-        }
+        if (fromProcess && tailOnly)
+            return noTail(frames);
+        prepareBlock(keepGain, fromProcess);
         SampleKind k = kind();
         if (k == SampleKind::Float32) {
             runFloat32(reinterpret_cast<float*>(data), frames);

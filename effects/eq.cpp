@@ -154,11 +154,8 @@ protected:
     HRESULT processBlock(BYTE* data, long& frames, int, bool fromProcess, LONG tailOnly) override
     {
         if (fromProcess) {
-            if (tailOnly && sections_.settled()) {
-                frames = 0;
-                params_.designed = false;
-                return S_FALSE;
-            }
+            if (tailOnly && sections_.settled())
+                return noTail(frames);
             if (!params_.designed) {
                 takeParams();
                 recompute(1);

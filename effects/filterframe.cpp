@@ -150,6 +150,25 @@ HRESULT CorvFilter::refreshParams(int keepGain)
     return S_OK;
 }
 
+void CorvFilter::prepareBlock(int keepGain, bool fromProcess)
+{
+    if (!fromProcess) {
+        bool was = takeParams();
+        if (was || !params_.designed || !keepGain)
+            recompute(keepGain);
+    } else if (!params_.designed) {
+        takeParams();
+        recompute(keepGain);
+    }
+}
+
+HRESULT CorvFilter::noTail(long& frames)
+{
+    frames = 0;
+    params_.designed = false;
+    return S_FALSE;
+}
+
 // --- formats and samples ------------------------------------------------------
 
 namespace {

@@ -135,6 +135,12 @@ protected:
     bool takeParams();
     // Takes a copy and recomputes when it changed or nothing is designed.
     HRESULT refreshParams(int keepGain);
+    // Before a block of the compressor and the gate: from a graph a pending
+    // change or a discontinuity (keepGain 0) recomputes; from the float
+    // interface only what is not designed (changes come in by UpdateParams).
+    void prepareBlock(int keepGain, bool fromProcess);
+    // The answer of a filter without a tail to a tail request.
+    HRESULT noTail(long& frames);
     // The single-value setter: stores and marks only a changed value.
     template <class T>
     HRESULT setValue(T& field, T clamped)

@@ -117,19 +117,9 @@ protected:
 
     HRESULT processBlock(BYTE* data, long& frames, int keepGain, bool fromProcess, LONG tailOnly) override
     {
-        if (fromProcess && tailOnly) {
-            frames = 0;
-            params_.designed = false;
-            return S_FALSE;
-        }
-        if (!fromProcess) {
-            bool was = takeParams();
-            if (was || !params_.designed || !keepGain)
-                recompute(keepGain);
-        } else if (!params_.designed) {
-            takeParams();
-            recompute(keepGain);
-        }
+        if (fromProcess && tailOnly)
+            return noTail(frames);
+        prepareBlock(keepGain, fromProcess);
         if (off_)
             return S_OK;
         withSampleFormat(kind(), [&](auto fmt) { run(fmt, data, frames); });
