@@ -6,9 +6,11 @@
 namespace mutation {
 
 extern const Adapter wavAdapter;
+extern const Adapter effectsAdapter;
 
 const Reader kReaders[] = {
     {"wav", 2500, &wavAdapter},
+    {"effects", 2000, &effectsAdapter},
 };
 
 const size_t kReaderCount = sizeof(kReaders) / sizeof(kReaders[0]);
