@@ -24,10 +24,8 @@ cmake -S "$ROOT" -B "$BUILD" -G Ninja \
 cmake --build "$BUILD" -j "${TALUN_BUILD_JOBS:-8}"
 [ "$BUILD_ONLY" = 1 ] && exit 0
 
-"$ROOT/scripts/prepare-env.sh" "$BUILD"
 export WINEPREFIX="$BUILD/wineprefix" WINEDEBUG=-all HOME="$BUILD/home"
 WINESERVER=$(command -v wineserver || echo /usr/lib/wine/wineserver)
-
 XVFB_PID=""
 cleanup() {
   "$WINESERVER" -k >/dev/null 2>&1 || true
@@ -55,6 +53,10 @@ if ! xdpyinfo >/dev/null 2>&1; then
   echo "test.sh: the X display ${DISPLAY:-(none)} does not answer; Xvfb is needed for the GUI tests" >&2
   exit 1
 fi
+
+# Wine's background services, which prepare-env.sh starts, keep the display
+# they start with: the display comes first.
+"$ROOT/scripts/prepare-env.sh" "$BUILD"
 
 status=0
 ctest --test-dir "$BUILD" --output-on-failure -j "$(nproc)" ${SUITE:+-R "$SUITE"} || status=$?
