@@ -2,6 +2,7 @@
 // active take, take offsets inside their stream (wrapping when the event
 // loops), and the video frame of a take at a time.
 #include <math.h>
+#include <algorithm>
 #include "projectinternal.h"
 #include "talun/video.h"
 
@@ -338,6 +339,32 @@ HRESULT Event_SetTakeOffset(YQTRACKEVENT* event, NANOTIME* start, NANOTIME* leng
         refresh(doc, YQRF_EVENTBODY | rulerBit(event));
     }
     return S_OK;
+}
+
+// ---- normalising ----
+double Event_GetNormalizeGain(YQTRACKEVENT* event)
+{
+    YQREGION* take = event->pActiveTake;
+    YQMEDIASTREAM* stream = take ? Take_GetStream(take, YQMT_AUDIO) : nullptr;
+    if (!stream || stream->eType != YQMT_AUDIO || !stream->Audio.pPeaks || !stream->Audio.Format.pwfx)
+        return 0;
+    const WAVEFORMATEX* wfx = stream->Audio.Format.pwfx;
+    const double framesPerUnit = (double)wfx->nSamplesPerSec / (double)YQ_NT_SECOND * event->dRate;
+    const LONGLONG start = (LONGLONG)((double)take->ntStrmStart * framesPerUnit);
+    const LONGLONG length = llround((double)take->ntStrmLength * framesPerUnit);
+    int peak = 0;
+    for (int channel = 0; channel < wfx->nChannels; ++channel) {
+        short minmax[2] = {0, 0};
+        int produced = 0;
+        if (FAILED(stream->Audio.pPeaks->GetChannelPeaks16(start, length, channel, minmax, 1, &produced)) ||
+            produced < 1)
+            continue;
+        peak = std::max(peak, std::max(abs((int)minmax[0]), abs((int)minmax[1])));
+    }
+    if (peak == 0)
+        return 0;
+    const double level = (double)(LONG)(prefFloat(10140, 0.98f) * 32767.0);
+    return level / peak;
 }
 
 // ---- video frames ----

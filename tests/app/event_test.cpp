@@ -292,3 +292,38 @@ TEST_F(Takes, VideoFrameOfATake)
     e->ntLength = 0;
     EXPECT_EQ(Event_TimeToTakeFrame(doc, e, sec(2)), -1);
 }
+
+TEST_F(Takes, NormalizeGainFromTheTakesPeaks)
+{
+    TestMedia media(YQMT_AUDIO, sec(2));
+    WAVEFORMATEX wfx{};
+    wfx.wFormatTag = WAVE_FORMAT_PCM;
+    wfx.nChannels = 2;
+    wfx.nSamplesPerSec = 44100;
+    wfx.wBitsPerSample = 16;
+    wfx.nBlockAlign = 4;
+    wfx.nAvgBytesPerSec = 44100 * 4;
+    std::vector<short> samples(2 * 88200);
+    for (size_t f = 0; f < 88200; ++f)
+        samples[2 * f] = (short)(f % 2 ? 8000 : -8000);
+    samples[2 * 30000 + 1] = -16384;  // inside the take
+    samples[2 * 5000 + 1] = -28672;   // before it (peaks at whole steps of 256 are exact)
+    media.stream.Audio.Format.pwfx = &wfx;
+    YQTRACK* t = addTrack(YQMT_AUDIO);
+    YQTRACKEVENT* e = addEvent(t, 0, sec(1));
+    addTake(e, media, sec(0.5), sec(1));
+    EXPECT_EQ(Event_GetNormalizeGain(e), 0) << "no peaks yet";
+
+    IAudioPeak* peaks = nullptr;
+    HRESULT hr = YqAudioPeak_CreateMemoryInstance(&peaks, nullptr, &wfx, samples.data(), 88200, 256, 0);
+    ASSERT_TRUE(SUCCEEDED(hr));
+    if (hr == 1) {
+        ASSERT_TRUE(SUCCEEDED(peaks->Build(1, nullptr)));
+    }
+    media.stream.Audio.pPeaks = peaks;
+    EXPECT_NEAR(Event_GetNormalizeGain(e), 32111.0 / 16384.0, 1e-9);
+    e->pActiveTake->ntStrmStart = 0;
+    EXPECT_NEAR(Event_GetNormalizeGain(e), 32111.0 / 28672.0, 1e-9);
+    media.stream.Audio.pPeaks = nullptr;
+    peaks->Release();
+}

@@ -105,6 +105,11 @@ public:
                 HWND box = dialogtest::waitForDialog(thread_, nullptr, 50);
                 if (!box)
                     continue;
+                {
+                    std::lock_guard<std::mutex> lock(textLock_);
+                    texts_ += dialogtest::windowText(box) + "\n";
+                    EnumChildWindows(box, collect, (LPARAM)&texts_);
+                }
                 ++boxes;
                 dialogtest::pressButton(box, IDOK);
                 for (int i = 0; i < 50 && IsWindow(box) && IsWindowVisible(box); ++i)
@@ -122,8 +127,21 @@ public:
         worker_.join();
     }
     std::atomic<int> boxes{0};
+    // Every text the boxes showed, their captions and controls.
+    std::string texts()
+    {
+        std::lock_guard<std::mutex> lock(textLock_);
+        return texts_;
+    }
 
 private:
+    static BOOL CALLBACK collect(HWND w, LPARAM lp)
+    {
+        *reinterpret_cast<std::string*>(lp) += dialogtest::windowText(w) + "\n";
+        return TRUE;
+    }
+    std::mutex textLock_;
+    std::string texts_;
     DWORD thread_;
     std::atomic<bool> stop_{false};
     std::thread worker_;
@@ -227,6 +245,18 @@ TEST_F(Jobs, FailureHoldsBackAndCancelsTheLaterJobs)
     EXPECT_EQ(closer->boxes, 1) << "one error box: the failing job's";
     EXPECT_EQ(Job_GetExitCode(), 2);
     EXPECT_FALSE(Job_IsBusy());
+}
+
+TEST_F(Jobs, ErrorBoxNamesTheJobsFile)
+{
+    TestJob* job = makeJob(1, YQ_E_CANTOPEN, YQJOB_HASPATH);
+    strcpy(job->header.szFilePath, "C:\\projects\\Evening Song.prj");
+    Job_Submit(&job->header);
+    runToIdle();
+    ASSERT_EQ(closer->boxes, 1);
+    const std::string shown = closer->texts();
+    EXPECT_NE(shown.find("Evening Song.prj"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("C:\\projects"), std::string::npos) << "only the file name part is shown: " << shown;
 }
 
 TEST_F(Jobs, HeldJobsResumeWhenTheCompletionSucceeds)

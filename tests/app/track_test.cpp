@@ -399,3 +399,114 @@ TEST_F(Tracks, DuplicateCopiesEventsAndTakes)
     EXPECT_EQ(copy2->pszName, nullptr);
     EXPECT_EQ(copy2->eMediaType, YQMT_VIDEO);
 }
+
+TEST_F(ProjectDocument, VideoOutputSlotsOpenWithTheProjectFormat)
+{
+    appdoubles::shell().videoOutputs = 2;
+    YQPROJECT* d = Project_Create();
+    appdoubles::shell().videoOutputs = 0;
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(Project_GetVideoOutputCount(d, FALSE), 2);
+    EXPECT_EQ(Project_GetVideoOutputCount(d, TRUE), 0);
+    LONG last = 0;
+    YQVIDEOOUTPUT* slot = Project_GetVideoOutput(d, 1, &last);
+    ASSERT_NE(slot, nullptr);
+    EXPECT_EQ(last, 1);
+    EXPECT_EQ(slot->ixSlot, 1);
+    EXPECT_EQ(slot->pProject, d);
+    EXPECT_EQ(Project_GetVideoOutput(d, 2, nullptr), nullptr);
+    EXPECT_EQ(Project_ReleaseVideoOutput(d, 2), YQ_E_VIDEOSLOT);
+    EXPECT_EQ(Project_InitVideoOutput(d, nullptr, -1), YQ_E_VIDEOSLOT);
+
+    EXPECT_EQ(Project_SelectVideoOutput(d, 7, FALSE), S_OK);
+    EXPECT_EQ(Project_GetSelectedVideoOutput(d, FALSE), 1) << "the index is clamped to the slots";
+    EXPECT_EQ(slot->fOpened, 1);
+    EXPECT_EQ(slot->alState[0], -1);
+    EXPECT_EQ(slot->Format.cxFrame, 320);
+    EXPECT_EQ(slot->Format.cyFrame, 240);
+    EXPECT_EQ(slot->Format.lTwo, 2);
+    EXPECT_EQ(slot->Format.fdwOptions & 0x1F, 14u);
+    EXPECT_DOUBLE_EQ(slot->Format.dFrameRate, 15.0);
+    EXPECT_EQ(slot->Format.aColors[3].r, 1.0f) << "fade top colour";
+    EXPECT_NE(slot->Overlay.hdc, nullptr);
+    EXPECT_NE(slot->Overlay.pBits, nullptr);
+    EXPECT_GT(slot->Overlay.cyText, 0);
+    EXPECT_EQ(Project_RefreshVideoOutput(d), S_OK);
+    EXPECT_EQ(slot->fOpened, 1);
+    EXPECT_EQ(Project_ReleaseVideoOutput(d, 1), S_OK);
+    EXPECT_EQ(slot->fOpened, 0);
+    EXPECT_EQ(slot->Overlay.hdc, nullptr);
+    EXPECT_EQ(Project_SelectVideoOutput(d, -5, FALSE), S_OK);
+    EXPECT_EQ(Project_GetSelectedVideoOutput(d, FALSE), -1);
+    Project_SelectVideoOutput(d, 0, FALSE);
+    EXPECT_EQ(Project_Destroy(d), S_OK);  // releases the opened slot
+}
+
+TEST_F(ProjectDocument, QueriesOverTracksAndCopies)
+{
+    YQTRACK* a = addTrack(YQMT_AUDIO);
+    YQTRACK* v = addTrack(YQMT_VIDEO);
+    a->Audio.ixIn = 2;
+    a->Audio.ixOut = 5;
+    v->Video.ixOut = 1;
+    YQTRACKEVENT* e1 = addEvent(a, 0, sec(1));
+    YQTRACKEVENT* e2 = addEvent(a, sec(2), sec(1));
+    YQTRACKEVENT* e3 = addEvent(v, 0, sec(1));
+    e1->fdwState |= YQES_LOOP;
+    e3->fdwState |= YQES_LOOP;
+    (void)e2;
+    HYQLIST out = nullptr;
+    YqList_CreateExZ(&out, sizeof(void*), 0, 4, 0, nullptr, nullptr, nullptr);
+    EXPECT_EQ(Project_CollectEventsByState(doc, out, YQES_LOOP, YQES_LOOP, FALSE), S_OK);
+    EXPECT_EQ(out->count, 2);
+    EXPECT_EQ(Project_CollectEventsByState(doc, out, YQES_LOOP, YQES_LOOP, TRUE), S_OK);
+    ASSERT_EQ(out->count, 1);
+    EXPECT_EQ(reinterpret_cast<YQTRACKEVENT**>(out->storage)[0], e1);
+    EXPECT_EQ(Project_CollectEventsByState(nullptr, out, 0, 0, FALSE), E_INVALIDARG);
+    YqList_Destroy(out);
+
+    EXPECT_TRUE(Project_IsTrackPortInUse(doc, YQMT_AUDIO, 2, TRUE));
+    EXPECT_TRUE(Project_IsTrackPortInUse(doc, YQMT_AUDIO, 5, FALSE));
+    EXPECT_FALSE(Project_IsTrackPortInUse(doc, YQMT_AUDIO, 5, TRUE));
+    EXPECT_TRUE(Project_IsTrackPortInUse(doc, YQMT_VIDEO, 1, FALSE));
+    EXPECT_EQ(Project_CheckTracks(doc), S_OK);
+    EXPECT_EQ(Project_GetTrackIndex(doc, v), 1);
+
+    DWORD mix[6] = {7, 8, 9, 0xDEAD, 11, 12}, back[6] = {};
+    EXPECT_EQ(Track_SetMixSettings(a, mix), S_OK);
+    EXPECT_EQ(Track_GetMixSettings(a, back), S_OK);
+    EXPECT_EQ(back[0], 7u);
+    EXPECT_EQ(back[2], 9u);
+    EXPECT_EQ(back[4], 11u);
+    EXPECT_EQ(back[5], 12u);
+
+    // Summary entries and the cart record are copied into global memory.
+    EXPECT_EQ(Project_CopyNamedEntries(doc), nullptr) << "an empty summary gives no list";
+    YqSummary_SetItem(&doc->Summary, mmioFOURCC('I', 'N', 'A', 'M'), "Evening Song");
+    HYQLIST named = Project_CopyNamedEntries(doc);
+    ASSERT_NE(named, nullptr);
+    ASSERT_EQ(named->count, 1);
+    HGLOBAL block = reinterpret_cast<HGLOBAL*>(named->storage)[0];
+    const BYTE* entry = static_cast<const BYTE*>(GlobalLock(block));
+    EXPECT_EQ(*reinterpret_cast<const FOURCC*>(entry), mmioFOURCC('I', 'N', 'A', 'M'));
+    EXPECT_STREQ(reinterpret_cast<const char*>(entry + sizeof(FOURCC)), "Evening Song");
+    GlobalUnlock(block);
+    Project_FreeNamedEntries(named);
+    EXPECT_EQ(Project_CopyBroadcastInfoList(doc), nullptr);
+    doc->pCartInfo = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 424);
+    doc->fCartInfo = 1;
+    HYQLIST cart = Project_CopyBroadcastInfoList(doc);
+    ASSERT_NE(cart, nullptr);
+    EXPECT_EQ(GlobalSize(reinterpret_cast<HGLOBAL*>(cart->storage)[0]), 424u);
+    Project_FreeBroadcastInfoList(cart);
+
+    IStream* stream = nullptr;
+    ASSERT_EQ(Stream_CreateOnHGlobal(nullptr, TRUE, &stream), S_OK);
+    ULONG written = 0;
+    stream->Write("abcdef", 6, &written);
+    ULONGLONG position = 0;
+    EXPECT_EQ(Stream_GetPosition(stream, &position), S_OK);
+    EXPECT_EQ(position, 6u);
+    Stream_Release(stream);
+    Stream_Release(nullptr);
+}

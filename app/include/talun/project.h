@@ -159,6 +159,8 @@ HRESULT  Event_SetFades(YQTRACKEVENT* event, const YQFADE* fade);
 HRESULT  Event_SetFadeCurves(YQTRACKEVENT* event, const YQFADE* fade);
 HRESULT  Event_SetGain(YQTRACKEVENT* event, BOOL on, double gain);
 void     Event_UpdateEdgeFades(YQTRACKEVENT* event, DWORD sides);
+/* The gain that raises the take's loudest peak to the normalise level; 0 without peaks. */
+double   Event_GetNormalizeGain(YQTRACKEVENT* event);
 #define YQ_EDGE_START 0x1
 #define YQ_EDGE_END   0x2
 

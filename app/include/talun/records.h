@@ -19,6 +19,7 @@
 #include "talunk/pixeltypes.h"
 #include "talunk/summary.h"
 #include "talunk/audioformat.h"
+#include "talunk/peakfile.h"
 #include "yqfileio/filefilter.h"
 #include "yqfileio/records.h"
 
@@ -163,7 +164,6 @@ struct YQMEDIA;
 struct YQTRACK;
 struct YQTRACKEVENT;
 struct YQEVENTGROUP;
-struct IAudioPeak;
 
 
 typedef struct YQMEDIASTREAM {
@@ -185,7 +185,7 @@ typedef struct YQMEDIASTREAM {
             LONGLONG           ccLength;    /* sample frames */
             LONG               fNoPeaks;
             void*              pPeakJob;
-            struct IAudioPeak* pPeaks;
+            IAudioPeak*        pPeaks;
         } Audio;
         struct {
             struct { BITMAPINFOHEADER* pbi; YQVIDEOEXTENSION vex; } Format;
