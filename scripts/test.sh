@@ -58,8 +58,11 @@ fi
 # they start with: the display comes first.
 "$ROOT/scripts/prepare-env.sh" "$BUILD"
 
+# The contact sheet shows this run's screenshots and no older ones.
+rm -rf "$BUILD/screenshots"
 status=0
 ctest --test-dir "$BUILD" --output-on-failure -j "$(nproc)" ${SUITE:+-R "$SUITE"} || status=$?
+"$ROOT/scripts/contact-sheet.sh" "$BUILD" || true
 
 # A skipped test passes only for a limit of the machine listed beside the
 # tests; any other skip fails the run.
