@@ -12,6 +12,7 @@ extern const Adapter audioFormatAdapter;
 extern const Adapter peakFileAdapter;
 extern const Adapter summaryAdapter;
 extern const Adapter graphImageAdapter;
+extern const Adapter effectsAdapter;
 
 const Reader kReaders[] = {
     {"wav", 2000, &wavAdapter},
@@ -21,6 +22,7 @@ const Reader kReaders[] = {
     {"peakfile", 1000, &peakFileAdapter},
     {"summary", 1000, &summaryAdapter},
     {"graphimage", 1000, &graphImageAdapter},
+    {"effects", 2000, &effectsAdapter},
 };
 
 const size_t kReaderCount = sizeof(kReaders) / sizeof(kReaders[0]);
