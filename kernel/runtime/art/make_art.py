@@ -1,8 +1,9 @@
 #!/usr/bin/python3
-"""Draws the kernel's cursors, icons and the dither bitmap.
+"""Draws the kernel's cursors, icons, the program's icon and the dither bitmap.
 
-Writes the .cur, .ico and .bmp files that uiresources.rc includes, into the
-folder of this script.  Run it again after changing a picture:
+Writes the .cur, .ico and .bmp files that uicursors.rc, uibrushes.rc and
+helpmenu.rc include, into the folder of this script.  Run it again after
+changing a picture:
     /usr/bin/python3 kernel/runtime/art/make_art.py
 
 Cursors are 32 x 32 monochrome.  A picture is a grid of cells:
