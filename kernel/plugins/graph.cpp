@@ -366,7 +366,7 @@ private:
     void insertChainNode(ChainNode* c, int position);
     void dropNode(ChainNode* c);
     ChainNode* findWrapper(IYQFilterWrapper* wrapper, int* position);
-    HRESULT loadBody(IStream* stream);
+    HRESULT loadBody(IStream* stream, const ListedPlugins& listed);
 
     DWORD version_ = kImageVersion;
     DWORD built_ = 0;
@@ -1190,15 +1190,18 @@ HRESULT STDMETHODCALLTYPE Graph::Load(IStream* stream)
 {
     if (!stream)
         return E_POINTER;
+    // The plug-in list may need the enumeration child: it is made before the
+    // lock that processing takes, so that a rebuild never holds up the mixer.
+    ListedPlugins listed;
     Lock lock(cs_);
-    HRESULT hr = loadBody(stream);
+    HRESULT hr = loadBody(stream, listed);
     if (FAILED(hr))
         return hr;
     loaded_ = TRUE;
     return S_OK;
 }
 
-HRESULT Graph::loadBody(IStream* stream)
+HRESULT Graph::loadBody(IStream* stream, const ListedPlugins& listed)
 {
     // The header is read and checked whole before the chain is touched.
     DWORD version = 0;
@@ -1275,7 +1278,7 @@ HRESULT Graph::loadBody(IStream* stream)
         if (SUCCEEDED(hr)) {
             hr = node->prepare(mediaType_, allocator_);
             if (SUCCEEDED(hr))
-                hr = node->load(stream, pluginName);
+                hr = node->load(stream, pluginName, listed);
         }
         if (fatalRead(hr) || (FAILED(hr) && !node)) {
             // The stream is damaged or cut short: nothing after this point can be trusted.

@@ -44,6 +44,7 @@ class SourceProxy;
 class SinkProxy;
 class Graph;
 class FilterWrapper;
+class ListedPlugins;
 
 // ---- media types ----------------------------------------------------------
 
@@ -431,7 +432,7 @@ public:
     HRESULT stop();
     // The node's record in a graph's stream image.
     HRESULT save(IStream* stream);
-    HRESULT load(IStream* stream, WCHAR* name /* 256 units */);
+    HRESULT load(IStream* stream, WCHAR* name /* 256 units */, const ListedPlugins& listed);
     ULONGLONG recordSize();
     void freePages();
     // Frees pages, the plug-in and the proxies, then drops the node's reference.
@@ -530,9 +531,19 @@ HRESULT runPropertyDialog(IYQGraph* graph, DWORD flags, HWND parent, HWND* out);
 void resetFloatingPoint();
 // The class id in registry form ({XXXXXXXX-...}), ANSI, 39 bytes with the NUL.
 void clsidText(const CLSID& clsid, char* out);
-// True when the class is on the enumerated list of audio plug-ins (ignored
-// ones included): persisted data may only name such classes.
-bool isListedPlugin(const CLSID& clsid);
+// The enumerated audio plug-ins (ignored ones included), made before a
+// graph reads stored data: stored data may only name classes on it.
+class ListedPlugins {
+public:
+    ListedPlugins();
+    ~ListedPlugins();
+    bool has(const CLSID& clsid) const;
+    ListedPlugins(const ListedPlugins&) = delete;
+    ListedPlugins& operator=(const ListedPlugins&) = delete;
+
+private:
+    tPLUGINNODE* list_;
+};
 HRESULT readExact(IStream* stream, void* data, ULONG size);
 HRESULT writeExact(IStream* stream, const void* data, ULONG size);
 ULONGLONG streamPosition(IStream* stream);

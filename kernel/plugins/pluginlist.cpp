@@ -540,13 +540,20 @@ HRESULT changeEntry(DWORD flags, const CLSID* clsid, const char* name, int ignor
 
 }  // namespace
 
-bool isListedPlugin(const CLSID& clsid)
+ListedPlugins::ListedPlugins()
 {
     int count = 0;
-    tPLUGINNODE* list = buildList(YQPLUGIN_DIRECTX, &count);
-    bool listed = find(list, clsid) != nullptr;
-    freeList(list);
-    return listed;
+    list_ = buildList(YQPLUGIN_DIRECTX, &count);
+}
+
+ListedPlugins::~ListedPlugins()
+{
+    freeList(list_);
+}
+
+bool ListedPlugins::has(const CLSID& clsid) const
+{
+    return find(list_, clsid) != nullptr;
 }
 
 }  // namespace talunk::plugins

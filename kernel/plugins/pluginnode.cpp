@@ -1207,7 +1207,7 @@ HRESULT PluginNode::save(IStream* stream)
     return FAILED(saved) ? saved : hr;
 }
 
-HRESULT PluginNode::load(IStream* stream, WCHAR* name)
+HRESULT PluginNode::load(IStream* stream, WCHAR* name, const ListedPlugins& listed)
 {
     ULONG nameBytes = 0;
     HRESULT hr = readExact(stream, &nameBytes, 4);
@@ -1267,7 +1267,7 @@ HRESULT PluginNode::load(IStream* stream, WCHAR* name)
     // and only in this process.
     IPersistStream* persist = nullptr;
     hr = YQ_E_PLUGINNOTCREATED;
-    if (isListedPlugin(clsid)) {
+    if (listed.has(clsid)) {
         resetFloatingPoint();
         if (FAILED(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IPersistStream, (void**)&persist)))
             persist = nullptr;

@@ -584,3 +584,42 @@ TEST(DISABLED_PluginChainFiles, WritesTheSineThroughTheChains)
     writeFloats(dir, "eighth.f32", chainOutput(3, false, in));
     writeFloats(dir, "bypassed.f32", chainOutput(1, true, in));
 }
+
+TEST(PluginGraphFormats, MonoAndHalfRatePluginsGetConvertedBuffersAndGiveTheChainsFormatBack)
+{
+    NEED_TEST_FILTERS();
+    // Both channels alike, so that a mono mix keeps the signal.
+    std::vector<float> in = sine(13230, 100.0);
+    for (size_t i = 0; i < in.size(); i += 2)
+        in[i + 1] = in[i];
+    auto rms = [](const std::vector<float>& v) {
+        double sum = 0;
+        for (float x : v)
+            sum += (double)x * x;
+        return sqrt(sum / (v.empty() ? 1 : v.size()));
+    };
+    const CLSID* kinds[] = {&CLSID_TalunTestMono, &CLSID_TalunTestRate22};
+    for (const CLSID* kind : kinds) {
+        Output out;
+        IYQGraph* g = openGraph(&out, &kFloatStereo);
+        IYQFilterWrapper* w = nullptr;
+        ASSERT_EQ(S_OK, g->AddFilter(*kind, nullptr, &w)) << "the format search finds a format it takes";
+        ASSERT_EQ(S_OK, g->Connect());
+        ASSERT_EQ(S_OK, g->Run());
+        std::vector<float> result = processSine(g, out, in);
+        ASSERT_EQ(in.size(), result.size()) << "the chain's frame count again";
+        ITalunTestGain* gain = gainOf(w);
+        EXPECT_EQ(1, gain->GetReceived());
+        gain->Release();
+        bool alike = true;
+        for (size_t i = 0; i < result.size(); i += 2)
+            alike = alike && result[i] == result[i + 1];
+        if (kind == &CLSID_TalunTestMono)
+            EXPECT_TRUE(alike) << "one channel spread back to both";
+        const double ratio = rms(result) / rms(in);
+        EXPECT_GT(ratio, 0.3);
+        EXPECT_LT(ratio, 1.1);
+        w->Release();
+        g->Release();
+    }
+}

@@ -7,6 +7,8 @@
 //            two pages, three built-in presets, answers the float-processing id.
 //   Unlisted the 16-bit filter under a class that is registered for COM but
 //            not as a filter, so the plug-in enumeration never lists it.
+//   Mono     (COM only) accepts only one channel of float.
+//   Rate22   (COM only) accepts only 22,050 Hz float.
 //
 // The one parameter (the gain) is the filter's persisted state: 4 bytes.
 #include <windows.h>
@@ -37,7 +39,7 @@ struct IPresetList : public IUnknown {
     virtual HRESULT STDMETHODCALLTYPE ApplyPreset(LONG index) = 0;
 };
 
-enum Kind { Gain16, Float };
+enum Kind { Gain16, Float, Mono, Rate22 };
 
 struct ClassInfo {
     const CLSID* clsid;
@@ -50,6 +52,8 @@ const ClassInfo kClasses[] = {
     {&CLSID_TalunTestGain16, Gain16, "Talun Test Gain 16", true},
     {&CLSID_TalunTestFloat, Float, "Talun Test Float", true},
     {&CLSID_TalunTestUnlisted, Gain16, "Talun Test Unlisted", false},
+    {&CLSID_TalunTestMono, Mono, "Talun Test Mono", false},
+    {&CLSID_TalunTestRate22, Rate22, "Talun Test 22 kHz", false},
 };
 
 bool accepts(Kind kind, const AM_MEDIA_TYPE* mt)
@@ -60,7 +64,12 @@ bool accepts(Kind kind, const AM_MEDIA_TYPE* mt)
     const WAVEFORMATEX* f = (const WAVEFORMATEX*)mt->pbFormat;
     if (kind == Gain16)
         return f->wFormatTag == WAVE_FORMAT_PCM && f->wBitsPerSample == 16;
-    return f->wFormatTag == WAVE_FORMAT_IEEE_FLOAT && f->wBitsPerSample == 32;
+    bool floats = f->wFormatTag == WAVE_FORMAT_IEEE_FLOAT && f->wBitsPerSample == 32;
+    if (kind == Mono)
+        return floats && f->nChannels == 1;
+    if (kind == Rate22)
+        return floats && f->nSamplesPerSec == 22050;
+    return floats;
 }
 
 AM_MEDIA_TYPE* copyType(const AM_MEDIA_TYPE* src)
@@ -328,7 +337,7 @@ class TestFilter final : public IBaseFilter, public IPersistStream, public ISpec
 public:
     TestFilter(const ClassInfo& info) : info_(info), input_(this), output_(this)
     {
-        gain_ = info.kind == Gain16 ? 0.5f : 1.0f;
+        gain_ = info.kind == Float ? 1.0f : 0.5f;
         InterlockedIncrement(&g_objects);
     }
     ~TestFilter() { InterlockedDecrement(&g_objects); }
@@ -831,7 +840,8 @@ extern "C" HRESULT WINAPI DllRegisterServer(void)
 extern "C" HRESULT WINAPI DllUnregisterServer(void)
 {
     const CLSID* all[] = {&CLSID_TalunTestGain16, &CLSID_TalunTestFloat, &CLSID_TalunTestUnlisted,
-                          &CLSID_TalunTestGainPage, &CLSID_TalunTestInfoPage};
+                          &CLSID_TalunTestMono, &CLSID_TalunTestRate22, &CLSID_TalunTestGainPage,
+                          &CLSID_TalunTestInfoPage};
     for (const CLSID* id : all) {
         char text[40], key[128];
         clsidString(*id, text);
