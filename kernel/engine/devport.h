@@ -182,6 +182,14 @@ private:
     LONG seekTarget_[2] = {-1, -1};
     CRITICAL_SECTION transportLock_;
     BOOL transportLockMade_ = FALSE;
+    // The render pass: held by the render thread for a whole block, and by
+    // the stage operations that change what a pass uses (links, buffers,
+    // render position).  The pass leaves the node lock while it pulls its
+    // inputs (and so the program's render callback), so that the program's
+    // position, loop and rate calls never wait for a pass; the pass lock is
+    // taken before the node lock.
+    CRITICAL_SECTION passLock_;
+    BOOL pullUnlocks_ = FALSE;            // render thread: a pull leaves the node lock
 
     // Render engine.
     WAVEFORMATEX ringFormat_{};           // the format the ring was made for

@@ -442,15 +442,19 @@ void DevicePort::applyInvalidation()
     relocate_ = TRUE;
 }
 
-// One block into the ring.  The state changes it causes are made after the
-// node lock is left, so that the mixer's copy is never written under it.
+// One block into the ring, under the pass lock.  The state changes it causes
+// are made after the node lock is left, so that the mixer's copy is never
+// written under it.
 LONG DevicePort::renderOne()
 {
     bool endReached = false;
     LONG r;
     {
+        Lock pass(passLock_);
         Lock lock(nodeLock_);
+        pullUnlocks_ = TRUE;
         r = renderOneLocked(&endReached);
+        pullUnlocks_ = FALSE;
     }
     if (endReached)
         changeState(YQNS_ENDREACHED, 0);
@@ -641,8 +645,19 @@ LONG DevicePort::pullLinks(BYTE* destination, LONGLONG position, LONG frames, DW
             if (k > l->bufferFrames)
                 k = l->bufferFrames;
             const DWORD passFlags = flags | (l->passFlags & (kLinkDiscontinuity | kLinkRelocate));
-            LONG got = l->pull(l->pullContext, YQRC_RENDERBUS, &l->format, l->buffer, signedRate, position + off, k,
-                               passFlags);
+            LONG got;
+            if (pullUnlocks_) {
+                // The pull reaches the program's render callback: the node
+                // lock is left meanwhile (the pass lock keeps the links and
+                // buffers), so the program's calls into the port never wait.
+                LeaveCriticalSection(&nodeLock_);
+                got = l->pull(l->pullContext, YQRC_RENDERBUS, &l->format, l->buffer, signedRate, position + off, k,
+                              passFlags);
+                EnterCriticalSection(&nodeLock_);
+            } else {
+                got = l->pull(l->pullContext, YQRC_RENDERBUS, &l->format, l->buffer, signedRate, position + off, k,
+                              passFlags);
+            }
             if (got == YQRENDER_ABORT)
                 return YQRENDER_ABORT;
             const bool silent = got <= 0;

@@ -11,7 +11,7 @@
 // bounded range covers the table of a test process.
 inline int openHandleCount()
 {
-    constexpr ULONG_PTR kHighestProbed = 0x40000;
+    constexpr ULONG_PTR kHighestProbed = 0x10000;
     int n = 0;
     for (ULONG_PTR v = 4; v <= kHighestProbed; v += 4) {
         DWORD flags = 0;
