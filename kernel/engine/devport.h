@@ -140,6 +140,20 @@ private:
     bool phaseRun();
     LONG renderOne();
     LONG renderOneLocked(bool* endReached);
+    // Runs a pull that reaches the program's render callback.  In a render
+    // pass the node lock is left meanwhile (the pass lock keeps the links
+    // and buffers), so that the program's calls into the port never wait
+    // for the pass.
+    template <class Pull>
+    LONG unlockedForPull(Pull pull)
+    {
+        if (!pullUnlocks_)
+            return pull();
+        LeaveCriticalSection(&nodeLock_);
+        const LONG r = pull();
+        EnterCriticalSection(&nodeLock_);
+        return r;
+    }
     LONG renderBlock(BYTE* destination, LONG frames, DWORD flags, BOOL reverse, double rate, LONG* wrapped);
     LONG pullLinks(BYTE* destination, LONGLONG position, LONG frames, DWORD flags, BOOL reverse, double rate,
                    LONG busNumber);

@@ -577,11 +577,15 @@ LONG DevicePort::renderBlock(BYTE* destination, LONG frames, DWORD flags, BOOL r
         BYTE* piece = destination + (SIZE_T)done * ba;
         // The port's own input from the program.
         LONG off = 0;
-        if (!muteA_ && callback_ && prepared_) {
+        const YQMIXERRENDERCALLBACK callback = callback_;
+        void* const context = callbackContext_;
+        if (!muteA_ && callback && prepared_) {
             while (off < m) {
-                LONG got = callback_((IUnknown*)(IMixerNode*)this, YQRC_RENDERBUS, (DWORD_PTR)callbackContext_,
-                                     &format_, piece + (SIZE_T)off * ba, -1, flags, signedRate, pos + off, m - off,
-                                     nullptr, -1);
+                const WAVEFORMATEX format = format_;
+                LONG got = unlockedForPull([&] {
+                    return callback((IUnknown*)(IMixerNode*)this, YQRC_RENDERBUS, (DWORD_PTR)context, &format,
+                                    piece + (SIZE_T)off * ba, -1, flags, signedRate, pos + off, m - off, nullptr, -1);
+                });
                 if (got == YQRENDER_ABORT)
                     return YQRENDER_ABORT;
                 if (got <= 0)
@@ -645,19 +649,10 @@ LONG DevicePort::pullLinks(BYTE* destination, LONGLONG position, LONG frames, DW
             if (k > l->bufferFrames)
                 k = l->bufferFrames;
             const DWORD passFlags = flags | (l->passFlags & (kLinkDiscontinuity | kLinkRelocate));
-            LONG got;
-            if (pullUnlocks_) {
-                // The pull reaches the program's render callback: the node
-                // lock is left meanwhile (the pass lock keeps the links and
-                // buffers), so the program's calls into the port never wait.
-                LeaveCriticalSection(&nodeLock_);
-                got = l->pull(l->pullContext, YQRC_RENDERBUS, &l->format, l->buffer, signedRate, position + off, k,
-                              passFlags);
-                EnterCriticalSection(&nodeLock_);
-            } else {
-                got = l->pull(l->pullContext, YQRC_RENDERBUS, &l->format, l->buffer, signedRate, position + off, k,
-                              passFlags);
-            }
+            LONG got = unlockedForPull([&] {
+                return l->pull(l->pullContext, YQRC_RENDERBUS, &l->format, l->buffer, signedRate, position + off, k,
+                               passFlags);
+            });
             if (got == YQRENDER_ABORT)
                 return YQRENDER_ABORT;
             const bool silent = got <= 0;
