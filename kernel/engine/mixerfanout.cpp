@@ -274,7 +274,10 @@ HRESULT Mixer::StopPlay()
         if (e->listKind != kEntryPreview && (e->state & YQNS_ATTACHED) &&
             (e->state & (YQNS_PREROLLED | YQNS_RUNNING)))
             e->node->Stop();
-    waitStage(kStageWaitMs);  // a time-out is not reported: the stop goes on
+    // The stop goes on after a time-out; the node that did not stop is reported.
+    HRESULT waited = waitStage(kStageWaitMs);
+    if (FAILED(waited))
+        reportEngineFailure(waited, "mixer: a node did not finish its stop in time; the stop went on");
     InterlockedAnd(&state_, ~(LONG)(YQMX_PREROLLED | YQMX_PLAYING));
     EnterCriticalSection(&mixerLock_);
     rateCycle_ = 0;

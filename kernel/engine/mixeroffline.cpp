@@ -310,8 +310,14 @@ HRESULT Mixer::mixDown(LONG output, LONGLONG, LONGLONG length, BYTE* destination
             return YQ_E_MIXERABORT;
         if (got == 0)
             break;
-        YqAudio_Copy(&outputFormat_, destination + (SIZE_T)done * oba, &callbackFormat_,
-                     work.get() + (SIZE_T)done * cba, (DWORD)got, 1.0f);
+        const HRESULT copied = YqAudio_Copy(&outputFormat_, destination + (SIZE_T)done * oba, &callbackFormat_,
+                                            work.get() + (SIZE_T)done * cba, (DWORD)got, 1.0f);
+        if (FAILED(copied)) {
+            // Frames that cannot be converted are not handed on as if rendered.
+            reportEngineFailure(copied, "offline render: the mix could not be converted to the output format");
+            *frames = done;
+            return copied;
+        }
         done += got;
     }
     *frames = done;
