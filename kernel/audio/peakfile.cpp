@@ -26,9 +26,8 @@
 
 namespace {
 
-using namespace yqaudio;
-using namespace yqaudio::peaks;
-using namespace yqaudio::peakfile;
+using namespace talunk::audio;
+using namespace talunk::audio::peaks;
 
 const int kWindowBytes = 4096;
 const int kMaxLevelEntries = 131072;

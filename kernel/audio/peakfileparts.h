@@ -7,8 +7,8 @@
 #include <stdint.h>
 #include "talunk.h"
 
-namespace yqaudio {
-namespace peakfile {
+namespace talunk::audio {
+namespace peaks {
 
 const HRESULT kEndOfData = (HRESULT)0x800A0026L;
 // Peak steps count frames in units of 1/16384 frame.
@@ -59,5 +59,5 @@ FoldFn foldFunction(int type);
 // Bytes of the running array of one channel pair, 0 for types without peaks.
 int minMaxBytes(int type);
 
-}  // namespace peakfile
-}  // namespace yqaudio
+}  // namespace peaks
+}  // namespace talunk::audio

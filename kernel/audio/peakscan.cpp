@@ -5,11 +5,10 @@
 #include "peakfileparts.h"
 #include "peakkernel.h"
 
-namespace yqaudio {
-namespace peakfile {
+namespace talunk::audio {
+namespace peaks {
 namespace {
 
-using namespace yqaudio::peaks;
 
 template <class S>
 void initMinMax(int channels, uint8_t* mm)
@@ -139,22 +138,21 @@ void fold16(const uint8_t* p, int count, int channels, int* mn, int* mx)
 FoldFn foldFunction(int type)
 {
     FoldFn fn = nullptr;
-    peaks::withPeakType(type, [&](auto s) { fn = &fold16<decltype(s)>; });
+    withPeakType(type, [&](auto s) { fn = &fold16<decltype(s)>; });
     return fn;
 }
 
 int minMaxBytes(int type)
 {
     int n = 0;
-    peaks::withPeakType(type, [&](auto s) { n = 2 * decltype(s)::bytes; });
+    withPeakType(type, [&](auto s) { n = 2 * decltype(s)::bytes; });
     return n;
 }
 
-}  // namespace peakfile
-}  // namespace yqaudio
+}  // namespace peaks
+}  // namespace talunk::audio
 
-using namespace yqaudio::peakfile;
-using yqaudio::peaks::withPeakType;
+using namespace talunk::audio::peaks;
 
 YQEXPORT HRESULT YQAPI YqAudioPeak_InitMinMaxArray(YQSAMPLETYPE type, int channels, void* minmax)
 {

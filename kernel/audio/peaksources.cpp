@@ -8,8 +8,8 @@
 #include <string.h>
 #include "peakfileparts.h"
 
-namespace yqaudio {
-namespace peakfile {
+namespace talunk::audio {
+namespace peaks {
 namespace {
 
 void copyFormat(WAVEFORMATEX* to, const WAVEFORMATEX* from)
@@ -161,5 +161,5 @@ CAudioPeakSource* newMemoryPeakSource(const WAVEFORMATEX* format, const void* sa
     return new (std::nothrow) MemoryPeakSource(format, samples, frames);
 }
 
-}  // namespace peakfile
-}  // namespace yqaudio
+}  // namespace peaks
+}  // namespace talunk::audio
