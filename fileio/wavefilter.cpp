@@ -134,17 +134,26 @@ void freeStream(WaveStream* s)
 }
 
 // The format the reader hands out: the wanted format's sample type with
-// the file's channels and rate.
-WAVEFORMATEX deliveredFormat(const WAVEFORMATEX* wanted, const WAVEFORMATEX* input)
+// the file's channels and rate, one frame holding a sample of that type per
+// channel (the bytes the copy kernel writes).  FALSE when the frame or the
+// byte rate would not fit the format's fields, or the type has no kernel
+// and is not the file's own layout.
+bool deliveredFormat(const WAVEFORMATEX* wanted, const WAVEFORMATEX* input, bool sameLayout, WAVEFORMATEX* out)
 {
-    WAVEFORMATEX out = {};
-    out.wFormatTag = wanted->wFormatTag;
-    out.wBitsPerSample = wanted->wBitsPerSample;
-    out.nChannels = input->nChannels;
-    out.nSamplesPerSec = input->nSamplesPerSec;
-    out.nBlockAlign = (WORD)(out.nChannels * ((out.wBitsPerSample + 7) / 8));
-    out.nAvgBytesPerSec = out.nSamplesPerSec * out.nBlockAlign;
-    return out;
+    *out = {};
+    out->wFormatTag = wanted->wFormatTag;
+    out->wBitsPerSample = wanted->wBitsPerSample;
+    out->nChannels = input->nChannels;
+    out->nSamplesPerSec = input->nSamplesPerSec;
+    DWORD bytes = sampleTypeBytes(YqAudio_GetSampleType(out));
+    if (sameLayout)
+        bytes = input->wBitsPerSample / 8;
+    const DWORD align = (DWORD)out->nChannels * bytes;
+    if (bytes == 0 || align > 0xFFFF || (ULONGLONG)align * out->nSamplesPerSec > 0xFFFFFFFFull)
+        return false;
+    out->nBlockAlign = (WORD)align;
+    out->nAvgBytesPerSec = out->nSamplesPerSec * align;
+    return true;
 }
 
 class CWaveFileFilter : public CYqFileFilter {
@@ -408,14 +417,24 @@ public:
         if (!isPlain(out))
             return YQ_E_NODECODER;  // codec formats are written through the codec manager
         WAVEFORMATEX plainIn = *in;
-        if (!isPlain(in) && !extensibleToPlain(in, &plainIn) && YqAudio_GetSampleType(in) == YQST_NONE)
+        const bool extensible = !isPlain(in) && extensibleToPlain(in, &plainIn);
+        if (!isPlain(in) && !extensible && YqAudio_GetSampleType(in) == YQST_NONE)
             return YQ_E_NODECODER;
-        if (in->nChannels == 0 || in->nBlockAlign == 0 || out->nChannels == 0 || out->nBlockAlign == 0)
+        if (extensible && FAILED(checkPlainFormat(&plainIn)))
+            return YQ_E_UNSUPPORTED;
+        WAVEFORMATEX checkedOut = *out;
+        if (FAILED(checkPlainFormat(&checkedOut)) || checkedOut.nBlockAlign != out->nBlockAlign)
+            return YQ_E_UNSUPPORTED;
+        if (in->nChannels == 0 || plainIn.nBlockAlign == 0)
             return YQ_E_UNSUPPORTED;
         // The samples are converted, never remixed.
         if (in->nChannels != out->nChannels)
             return YQ_E_NODECODER;
+        // Blocks are copied or converted by whole frames of both formats.
         const bool sameLayout = plainIn.wFormatTag == out->wFormatTag && plainIn.wBitsPerSample == out->wBitsPerSample;
+        if (sameLayout ? plainIn.nBlockAlign != out->nBlockAlign
+                       : !framesFitSampleType(&plainIn) || !framesFitSampleType(out))
+            return YQ_E_UNSUPPORTED;
         if (!sameLayout && !YqAudio_GetCopyFunction(out, &plainIn))
             return YQ_E_NODECODER;
         WaveStream* s = new (std::nothrow) WaveStream();
@@ -655,6 +674,8 @@ HRESULT CWaveFileFilter::prepareReading(WaveFile* f, WaveStream* s, YQSTREAMINFO
         s->direct = *in;
         s->direct.cbSize = 0;
     } else if (extensibleToPlain(in, &s->direct)) {
+        if (FAILED(checkPlainFormat(&s->direct)))
+            return YQ_E_UNSUPPORTED;
         // Handed out in the plain layout of the same samples.
         s->output = copyFormat(&s->direct);
         if (!s->output)
@@ -669,10 +690,14 @@ HRESULT CWaveFileFilter::prepareReading(WaveFile* f, WaveStream* s, YQSTREAMINFO
     s->bytePosition = f->dataStart;
     if (wanted && wanted->kind == YQSTREAM_AUDIO && wanted->format) {
         const WAVEFORMATEX* w = (const WAVEFORMATEX*)wanted->format;
-        WAVEFORMATEX delivered = deliveredFormat(w, &s->direct);
-        bool same = w->wFormatTag == s->direct.wFormatTag && w->wBitsPerSample == s->direct.wBitsPerSample;
-        YQCOPYFUNCTION fn = same ? nullptr : YqAudio_GetCopyFunction(&delivered, &s->direct);
-        if (same || fn) {
+        const bool same = w->wFormatTag == s->direct.wFormatTag && w->wBitsPerSample == s->direct.wBitsPerSample;
+        WAVEFORMATEX delivered;
+        YQCOPYFUNCTION fn = nullptr;
+        // A conversion reads and writes whole frames of both sample types.
+        const bool fits = deliveredFormat(w, &s->direct, same, &delivered);
+        if (fits && !same && framesFitSampleType(&s->direct))
+            fn = YqAudio_GetCopyFunction(&delivered, &s->direct);
+        if (fits && (same || fn)) {
             freeBlock(s->output);
             s->output = copyFormat(&delivered);
             if (!s->output)

@@ -84,9 +84,13 @@ HRESULT readWaveFormat(HANDLE file, WAVEFORMATEX** format)
         wfx->cbSize = 0;
     else if (wfx->cbSize > got - 18)
         wfx->cbSize = (WORD)(got - 18);
-    if (isPlainTag(wfx->wFormatTag))
+    if (isPlainTag(wfx->wFormatTag)) {
         wfx->cbSize = 0;
-    YqAudio_FixBadWfx(wfx);
+        if (FAILED(checkPlainFormat(wfx))) {
+            freeBlock(wfx);
+            return YQ_E_UNSUPPORTED;
+        }
+    }
     *format = wfx;
     return S_OK;
 }
@@ -117,9 +121,59 @@ BOOL extensibleToPlain(const WAVEFORMATEX* format, WAVEFORMATEX* plain)
     *plain = *format;
     plain->wFormatTag = tag;
     plain->cbSize = 0;
-    if (tag == WAVE_FORMAT_PCM)
-        YqAudio_FixBadWfx(plain);
     return TRUE;
+}
+
+HRESULT checkPlainFormat(WAVEFORMATEX* plain)
+{
+    const WORD tag = plain->wFormatTag;
+    if (tag == WAVE_FORMAT_PCM && plain->wBitsPerSample == 20)
+        plain->wBitsPerSample = 24;
+    const DWORD bits = plain->wBitsPerSample;
+    const bool bitsFit = tag == WAVE_FORMAT_PCM ? bits >= 8 && bits <= 64 && bits % 8 == 0
+                       : tag == WAVE_FORMAT_IEEE_FLOAT ? bits == 32 || bits == 64
+                       : false;
+    if (!bitsFit || plain->nChannels == 0 || plain->nSamplesPerSec == 0)
+        return YQ_E_UNSUPPORTED;
+    const DWORD align = (DWORD)plain->nChannels * (bits / 8);
+    if (align > 0xFFFF || (ULONGLONG)align * plain->nSamplesPerSec > 0xFFFFFFFFull)
+        return YQ_E_UNSUPPORTED;
+    if (plain->nBlockAlign != align) {
+        if (tag != WAVE_FORMAT_PCM)
+            return YQ_E_UNSUPPORTED;
+        plain->nBlockAlign = (WORD)align;
+    }
+    return S_OK;
+}
+
+DWORD sampleTypeBytes(YQSAMPLETYPE type)
+{
+    switch (type) {
+    case YQST_U8:
+    case YQST_S8:
+        return 1;
+    case YQST_S16:
+    case YQST_S16BE:
+        return 2;
+    case YQST_S24:
+    case YQST_S24BE:
+        return 3;
+    case YQST_S32:
+    case YQST_S32BE:
+    case YQST_F32:
+    case YQST_S24IN32:
+        return 4;
+    case YQST_F64:
+        return 8;
+    default:
+        return 0;
+    }
+}
+
+BOOL framesFitSampleType(const WAVEFORMATEX* format)
+{
+    const DWORD bytes = sampleTypeBytes(YqAudio_GetSampleType(format));
+    return bytes && format->nChannels && (DWORD)format->nChannels * bytes == format->nBlockAlign;
 }
 
 DWORD waveHeaderSize(const WAVEFORMATEX* format)

@@ -1,6 +1,7 @@
 // Reading WAV files through the flat functions and the audio data streams:
 // layouts, positions, conversion on read and damaged files.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include "wavfixture.h"
 
 namespace {
@@ -358,4 +359,87 @@ TEST(WaveRead, DataStreamInterfaces)
     EXPECT_EQ(p, nullptr);
     EXPECT_EQ(YqCloseFile(h), S_OK);
     EXPECT_EQ(YqCloseFile(nullptr), E_INVALIDARG);
+}
+
+// Formats that disagree with themselves, as damaged or hand-made files have
+// them, read as stored and as every sample type the kernel converts to:
+// each opens with the format error or reads exactly what the caller's
+// buffer of frames x the handed-out block align holds.
+TEST(WaveRead, InconsistentFormatsNeverOverrunTheCallersBuffer)
+{
+    FileTypes list;
+    WAVEFORMATEX floatWideAlign = waveFormat(WAVE_FORMAT_IEEE_FLOAT, 1, 44100, 32);
+    floatWideAlign.nBlockAlign = 8;
+    WAVEFORMATEX float255 = waveFormat(WAVE_FORMAT_IEEE_FLOAT, 2, 44100, 32);
+    float255.nChannels = 255;
+    WAVEFORMATEX pcmWrapping = waveFormat(WAVE_FORMAT_PCM, 1, 8000, 16);
+    pcmWrapping.nChannels = 65535;
+    pcmWrapping.nBlockAlign = 65534;
+    WAVEFORMATEX pcm8Widest = waveFormat(WAVE_FORMAT_PCM, 1, 8000, 8);
+    pcm8Widest.nChannels = 65535;
+    pcm8Widest.nBlockAlign = 65535;
+    WAVEFORMATEX byteRateWraps = waveFormat(WAVE_FORMAT_PCM, 2, 0xFFFFFFF0, 16);
+    WAVEFORMATEX pcm12 = waveFormat(WAVE_FORMAT_PCM, 2, 8000, 16);
+    pcm12.wBitsPerSample = 12;
+    WAVEFORMATEXTENSIBLE x = {};
+    x.Format = waveFormat(WAVE_FORMAT_EXTENSIBLE, 2, 48000, 32);
+    x.Format.nBlockAlign = 4;
+    x.Format.cbSize = 22;
+    x.Samples.wValidBitsPerSample = 32;
+    x.SubFormat = {0x00000003, 0x0000, 0x0010, {0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}};
+    WAVEFORMATEX pcm16 = waveFormat(WAVE_FORMAT_PCM, 2, 44100, 16);
+    struct Case {
+        const char* name;
+        std::vector<unsigned char> bytes;
+        HRESULT stream;
+        size_t storedAlign;
+    };
+    const std::vector<unsigned char> data = rampBytes(65535 * 2);
+    const Case cases[] = {
+        {"float, block align 8 for one channel", WavBuilder().fmt(floatWideAlign, 18).chunk("data", data).bytes(),
+         YQ_E_UNSUPPORTED, 0},
+        {"float, 255 channels in frames of 8 bytes", WavBuilder().fmt(float255, 18).chunk("data", data).bytes(),
+         YQ_E_UNSUPPORTED, 0},
+        {"65535 channels of 16 bits", WavBuilder().fmt(pcmWrapping).chunk("data", data).bytes(), YQ_E_UNSUPPORTED, 0},
+        {"65535 channels of 8 bits", WavBuilder().fmt(pcm8Widest).chunk("data", data).bytes(), S_OK, 65535},
+        {"byte rate beyond 32 bits", WavBuilder().fmt(byteRateWraps).chunk("data", data).bytes(), YQ_E_UNSUPPORTED, 0},
+        {"12-bit samples", WavBuilder().fmt(pcm12).chunk("data", data).bytes(), YQ_E_UNSUPPORTED, 0},
+        {"extensible float, block align 4 for two channels", WavBuilder().fmtBytes(&x, 40).chunk("data", data).bytes(),
+         YQ_E_UNSUPPORTED, 0},
+        {"16-bit stereo", WavBuilder().fmt(pcm16).chunk("data", data).bytes(), S_OK, 4},
+    };
+    std::vector<WAVEFORMATEX> wanted = {{}};
+    for (WORD tag : {(WORD)WAVE_FORMAT_PCM, (WORD)WAVE_FORMAT_IEEE_FLOAT, (WORD)WAVE_FORMAT_YQ_UNPACKED,
+                     (WORD)WAVE_FORMAT_YQ_SIGNED, (WORD)WAVE_FORMAT_YQ_BIGENDIAN})
+        for (WORD bits : {8, 16, 24, 32, 64})
+            wanted.push_back(waveFormat(tag, 2, 44100, bits));
+    const size_t kGuard = 64;
+    for (const Case& c : cases) {
+        TempFile file(c.bytes);
+        for (const WAVEFORMATEX& w : wanted) {
+            YQSTREAMINFO want = {};
+            want.kind = YQSTREAM_AUDIO;
+            want.format = (void*)&w;
+            const std::string name = std::string(c.name) + " as tag " + std::to_string(w.wFormatTag) + ", " +
+                                     std::to_string(w.wBitsPerSample) + " bits";
+            OpenWav o(file.path(), w.wFormatTag ? &want : nullptr);
+            ASSERT_EQ(o.open, S_OK) << name;
+            ASSERT_EQ(o.stream, c.stream) << name;
+            if (!o.audio)
+                continue;
+            WAVEFORMATEX* got = nullptr;
+            ASSERT_EQ(o.audio->GetFormat(&got, nullptr), S_OK) << name;
+            // A frame handed out holds one sample of its type per channel
+            // (24-bit samples of the unpacked tag in 32-bit words).
+            const size_t align = got->nBlockAlign;
+            const size_t sample = got->wFormatTag == WAVE_FORMAT_YQ_UNPACKED ? 4 : got->wBitsPerSample / 8;
+            EXPECT_EQ(align, got->nChannels * sample) << name;
+            std::vector<unsigned char> buffer(100 * align + kGuard, 0xA5);
+            LONG read = 0;
+            EXPECT_EQ(o.audio->ReadAt(0, buffer.data(), 100, &read), S_OK) << name;
+            EXPECT_EQ((size_t)read, std::min<size_t>(100, data.size() / c.storedAlign)) << name;
+            EXPECT_TRUE(std::all_of(buffer.end() - kGuard, buffer.end(), [](unsigned char b) { return b == 0xA5; }))
+                << name << ": the read wrote past " << 100 * align << " bytes";
+        }
+    }
 }

@@ -4,35 +4,10 @@
 #include <stdio.h>
 #include <string>
 #include <vector>
+#include "interopfiles.h"
 #include "talunk.h"
 #include "test_paths.h"
 
-namespace {
-
-std::vector<BYTE> readAll(const std::string& path)
-{
-    std::vector<BYTE> v;
-    FILE* f = fopen(path.c_str(), "rb");
-    if (!f)
-        return v;
-    BYTE buf[65536];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof(buf), f)) > 0)
-        v.insert(v.end(), buf, buf + n);
-    fclose(f);
-    return v;
-}
-
-bool writeAll(const std::string& path, const std::vector<BYTE>& v)
-{
-    FILE* f = fopen(path.c_str(), "wb");
-    if (!f)
-        return false;
-    bool ok = fwrite(v.data(), 1, v.size(), f) == v.size();
-    return fclose(f) == 0 && ok;
-}
-
-}  // namespace
 
 // src.raw: 4-byte pixels, 40 x 30, rows top first.
 TEST(DISABLED_ScaleInterop, ScaleSource)
@@ -40,7 +15,7 @@ TEST(DISABLED_ScaleInterop, ScaleSource)
     const std::string dir = interopOutDir();
     ASSERT_FALSE(dir.empty());
     const LONG W = 40, H = 30;
-    std::vector<BYTE> src = readAll(dir + "\\src.raw");
+    std::vector<BYTE> src = interopRead(dir + "\\src.raw");
     ASSERT_EQ(src.size(), (size_t)W * H * 4);
     SIZE ss = {W, H};
     struct Job {
@@ -56,6 +31,6 @@ TEST(DISABLED_ScaleInterop, ScaleSource)
             YqDibScale_BiCubic(dst.data(), &ds, j.w * 4, nullptr, src.data(), &ss, W * 4, nullptr, 4, j.area);
         else
             YqDibScale_Bilinear(dst.data(), &ds, j.w * 4, nullptr, src.data(), &ss, W * 4, nullptr, 4, j.area);
-        ASSERT_TRUE(writeAll(dir + "\\" + j.name + ".raw", dst));
+        ASSERT_TRUE(interopWrite(dir + "\\" + j.name + ".raw", dst.data(), dst.size()));
     }
 }
