@@ -1,7 +1,10 @@
 // colorpicker.cpp - picking an averaged colour from the screen: a popup
-// window that paints nothing covers the screen; a click picks the pixel
-// under the mouse, a drag the rectangle between press and release, and a
-// key or the loss of focus ends the pick where it stands.
+// window covers the screen and shows it as it was when the pick began (a
+// snapshot, so that the picture stays visible wherever windows are drawn
+// into surfaces of their own); a click picks the pixel under the mouse, a
+// drag the rectangle between press and release, and a key or the loss of
+// focus ends the pick where it stands.  The colour is averaged from the
+// snapshot: what the user saw.
 #include <string.h>
 #include "talunk/colortools.h"
 
@@ -9,11 +12,56 @@ namespace {
 
 const char kClassName[] = "GetColorFromScreen";
 
+// The screen as it was: a 32-bit top-down section of the screen area.
+struct Snapshot {
+    HDC dc = nullptr;
+    HBITMAP bitmap = nullptr;
+    HGDIOBJ old = nullptr;
+    const BYTE* bits = nullptr;
+    RECT area = {};
+    bool take(const RECT& r)
+    {
+        area = r;
+        const LONG w = r.right - r.left, h = r.bottom - r.top;
+        HDC screen = GetDC(nullptr);
+        if (!screen)
+            return false;
+        BITMAPINFO bi = {};
+        bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        bi.bmiHeader.biWidth = w;
+        bi.bmiHeader.biHeight = -h;
+        bi.bmiHeader.biPlanes = 1;
+        bi.bmiHeader.biBitCount = 32;
+        void* p = nullptr;
+        bitmap = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &p, nullptr, 0);
+        dc = bitmap ? CreateCompatibleDC(screen) : nullptr;
+        bool ok = false;
+        if (dc) {
+            old = SelectObject(dc, bitmap);
+            ok = BitBlt(dc, 0, 0, w, h, screen, r.left, r.top, SRCCOPY) != 0;
+            GdiFlush();
+        }
+        ReleaseDC(nullptr, screen);
+        bits = (const BYTE*)p;
+        return ok;
+    }
+    ~Snapshot()
+    {
+        if (dc) {
+            SelectObject(dc, old);
+            DeleteDC(dc);
+        }
+        if (bitmap)
+            DeleteObject(bitmap);
+    }
+};
+
 struct PickState {
     POINT anchor;
     RECT picked;
     BOOL dragging;
     BOOL done;
+    const Snapshot* snapshot;
 };
 
 LRESULT CALLBACK pickProc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
@@ -21,9 +69,12 @@ LRESULT CALLBACK pickProc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
     PickState* s = (PickState*)GetWindowLongPtrA(w, 0);
     switch (msg) {
     case WM_PAINT: {
-        // Validate without drawing: the screen below stays visible.
+        // The screen as it was, so that the user picks from what was there.
         PAINTSTRUCT ps;
-        BeginPaint(w, &ps);
+        HDC dc = BeginPaint(w, &ps);
+        if (s && s->snapshot && s->snapshot->dc)
+            BitBlt(dc, ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right - ps.rcPaint.left,
+                   ps.rcPaint.bottom - ps.rcPaint.top, s->snapshot->dc, ps.rcPaint.left, ps.rcPaint.top, SRCCOPY);
         EndPaint(w, &ps);
         return 0;
     }
@@ -63,44 +114,20 @@ LRESULT CALLBACK pickProc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
     }
 }
 
-// Average blue, green and red of a screen rectangle; false when it cannot be read.
-bool averageOf(const RECT& r, BYTE* colour)
+// Average blue, green and red of a screen rectangle inside the snapshot.
+void averageOf(const Snapshot& snap, const RECT& r, BYTE* colour)
 {
-    const LONG w = r.right - r.left, h = r.bottom - r.top;
-    HDC screen = GetDC(nullptr);
-    if (!screen)
-        return false;
-    BITMAPINFO bi = {};
-    bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    bi.bmiHeader.biWidth = w;
-    bi.bmiHeader.biHeight = -h;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HBITMAP dib = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HDC mem = dib ? CreateCompatibleDC(screen) : nullptr;
-    bool ok = false;
-    if (mem) {
-        HGDIOBJ old = SelectObject(mem, dib);
-        ok = BitBlt(mem, 0, 0, w, h, screen, r.left, r.top, SRCCOPY) != 0;
-        GdiFlush();
-        SelectObject(mem, old);
-        DeleteDC(mem);
-    }
-    if (ok) {
-        ULONGLONG sum[3] = {0, 0, 0};
-        const BYTE* p = (const BYTE*)bits;
-        const ULONGLONG n = (ULONGLONG)w * h;
-        for (ULONGLONG i = 0; i < n; ++i, p += 4)
+    const LONG sw = snap.area.right - snap.area.left;
+    ULONGLONG sum[3] = {0, 0, 0}, n = 0;
+    for (LONG y = r.top; y < r.bottom; ++y)
+        for (LONG x = r.left; x < r.right; ++x) {
+            const BYTE* p = snap.bits + 4 * ((size_t)(y - snap.area.top) * sw + (x - snap.area.left));
             for (int k = 0; k < 3; ++k)
                 sum[k] += p[k];
-        for (int k = 0; k < 3; ++k)
-            colour[k] = (BYTE)(sum[k] / n);
-    }
-    if (dib)
-        DeleteObject(dib);
-    ReleaseDC(nullptr, screen);
-    return ok;
+            ++n;
+        }
+    for (int k = 0; k < 3; ++k)
+        colour[k] = (BYTE)(n ? sum[k] / n : 0);
 }
 
 }  // namespace
@@ -117,9 +144,13 @@ YQEXPORT int YQAPI YqGetColorFromScreen(BYTE* colour, HWND owner, void*)
     ReleaseDC(nullptr, dc);
     if (clip == ERROR || clip == NULLREGION || screen.right <= screen.left || screen.bottom <= screen.top)
         return 0;
+    Snapshot snap;
+    if (!snap.take(screen))
+        return 0;
     PickState* state = (PickState*)LocalAlloc(LPTR, sizeof(PickState));
     if (!state)
         return 0;
+    state->snapshot = &snap;
     HINSTANCE module = (HINSTANCE)GetWindowLongPtrA(owner, GWLP_HINSTANCE);
     WNDCLASSA wc = {};
     const bool known = GetClassInfoA(module, kClassName, &wc) != 0;
@@ -163,8 +194,15 @@ YQEXPORT int YQAPI YqGetColorFromScreen(BYTE* colour, HWND owner, void*)
         height = height > 0 ? (height > screen.bottom - screen.top ? screen.bottom - screen.top : height) : 1;
         r.right = r.left + width;
         r.bottom = r.top + height;
-        if (averageOf(r, colour))
-            result = 1;
+        // Kept inside the screen area (a release beyond it picks its edge).
+        RECT inside;
+        if (!IntersectRect(&inside, &r, &screen)) {
+            const LONG x = r.left < screen.left ? screen.left : r.left >= screen.right ? screen.right - 1 : r.left;
+            const LONG y = r.top < screen.top ? screen.top : r.top >= screen.bottom ? screen.bottom - 1 : r.top;
+            inside = RECT{x, y, x + 1, y + 1};
+        }
+        averageOf(snap, inside, colour);
+        result = 1;
         ReleaseCapture();
         SetWindowLongPtrA(w, 0, 0);
         DestroyWindow(w);

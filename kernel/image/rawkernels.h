@@ -224,23 +224,30 @@ inline void lutRowFloatPlain(float* p, LONG n, const void* const tables[4], bool
 
 inline void lutRowFloatSse2(float* p, LONG n, const void* const tables[4], bool byteTables)
 {
+    static const WORD none[65536] = {};
     const float scale = byteTables ? 255.0f : 65535.0f;
     const __m128 vs = _mm_set1_ps(scale), zero = _mm_setzero_ps();
+    // Channels without a table keep their value; their look-ups read zeros.
+    const __m128 keep = _mm_castsi128_ps(_mm_set_epi32(tables[3] ? -1 : 0, tables[2] ? -1 : 0,
+                                                       tables[1] ? -1 : 0, tables[0] ? -1 : 0));
+    const void* t[4];
+    for (int c = 0; c < 4; ++c)
+        t[c] = tables[c] ? tables[c] : none;
     for (LONG i = 0; i < n; ++i, p += 4) {
         const __m128 v = _mm_loadu_ps(p);
         // max(x, 0) gives 0 for NaN: the second operand wins when one is NaN.
-        const __m128 x = _mm_min_ps(_mm_max_ps(_mm_mul_ps(v, vs), zero), vs);
-        alignas(16) int idx[4];
-        _mm_store_si128((__m128i*)idx, _mm_cvttps_epi32(x));
-        alignas(16) int e[4];
-        for (int c = 0; c < 4; ++c)
-            e[c] = !tables[c] ? 0 : byteTables ? ((const BYTE*)tables[c])[idx[c]] : ((const WORD*)tables[c])[idx[c]];
-        const __m128 r = _mm_div_ps(_mm_cvtepi32_ps(_mm_load_si128((const __m128i*)e)), vs);
-        alignas(16) float out[4];
-        _mm_store_ps(out, r);
-        for (int c = 0; c < 4; ++c)
-            if (tables[c])
-                p[c] = out[c];
+        const __m128i idx = _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(_mm_mul_ps(v, vs), zero), vs));
+        const int i0 = _mm_cvtsi128_si32(idx), i1 = _mm_cvtsi128_si32(_mm_shuffle_epi32(idx, 0x55));
+        const int i2 = _mm_cvtsi128_si32(_mm_shuffle_epi32(idx, 0xAA)), i3 = _mm_cvtsi128_si32(_mm_shuffle_epi32(idx, 0xFF));
+        __m128i e;
+        if (byteTables)
+            e = _mm_set_epi32(((const BYTE*)t[3])[i3], ((const BYTE*)t[2])[i2], ((const BYTE*)t[1])[i1],
+                              ((const BYTE*)t[0])[i0]);
+        else
+            e = _mm_set_epi32(((const WORD*)t[3])[i3], ((const WORD*)t[2])[i2], ((const WORD*)t[1])[i1],
+                              ((const WORD*)t[0])[i0]);
+        const __m128 r = _mm_div_ps(_mm_cvtepi32_ps(e), vs);
+        _mm_storeu_ps(p, _mm_or_ps(_mm_and_ps(keep, r), _mm_andnot_ps(keep, v)));
     }
 }
 
