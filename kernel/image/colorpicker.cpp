@@ -78,6 +78,13 @@ LRESULT CALLBACK pickProc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
         EndPaint(w, &ps);
         return 0;
     }
+    case WM_PRINTCLIENT:
+        if (s && s->snapshot && s->snapshot->dc) {
+            RECT r;
+            GetClientRect(w, &r);
+            BitBlt((HDC)wp, 0, 0, r.right, r.bottom, s->snapshot->dc, 0, 0, SRCCOPY);
+        }
+        return 0;
     case WM_ERASEBKGND:
         return 1;
     case WM_SIZE:

@@ -6,8 +6,8 @@
 #include <windows.h>
 #include <atomic>
 #include <thread>
-#include "dialogdriver.h"
 #include "display_check.h"
+#include "windowcapture.h"
 #include "talunk.h"
 
 namespace {
@@ -75,6 +75,8 @@ void key(WORD vk)
 }
 
 // Runs the pick on this thread while the driver acts on the picker window.
+std::string shotProblems;
+
 int pick(BYTE colour[3], HWND owner, void (*act)(HWND), const char* shot, bool& sawPicker, bool& forced)
 {
     std::atomic<bool> seen(false), gaveUp(false);
@@ -85,7 +87,7 @@ int pick(BYTE colour[3], HWND owner, void (*act)(HWND), const char* shot, bool& 
         seen = true;
         Sleep(200);
         if (shot)
-            dialogtest::saveScreenshot(w, shot);
+            shotProblems = guitest::shoot(w, shot);
         act(w);
         // The pick ends with the input; if it did not arrive, end it by hand.
         for (int waited = 0; waited < 5000 && IsWindow(w); waited += 20)
@@ -134,8 +136,9 @@ TEST(ColorPicker, ClickDragAndKeyAsAUserPicks)
         button(MOUSEEVENTF_LEFTDOWN);
         Sleep(50);
         button(MOUSEEVENTF_LEFTUP);
-    }, "colorpicker.bmp", picker, forced), 1);
+    }, "colorpicker", picker, forced), 1);
     EXPECT_FALSE(forced);
+    EXPECT_EQ(shotProblems, "") << "the picker shows the screen as it was";
     EXPECT_TRUE(picker);
     EXPECT_EQ(c[0], GetBValue(kLeft));
     EXPECT_EQ(c[1], GetGValue(kLeft));
