@@ -8,7 +8,7 @@
 #include "talunk.h"
 #include "../kernel/image/rawkernels.h"
 
-using namespace yqimage;
+using namespace talunk::image;
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "talunk/pixelxchg.h"
 #include "dibshape.h"
 
-using namespace yqimage;
+using namespace talunk::image;
 
 namespace {
 
@@ -82,7 +82,7 @@ YQEXPORT HRESULT YQAPI YqDibAreaProcess(const BITMAPINFOHEADER* dh, void* dBits,
         std::vector<float> wt((size_t)kw * kh);
         for (int j = 0; j < kh; ++j)
             memcpy(&wt[(size_t)j * kw], weights + (size_t)(kh - 1 - j) * kw, sizeof(float) * kw);
-        tYQDIBXCHGPARAMS x;
+        XchgRecord x;
         if (FAILED(DibPrepareXchgParam(d.v.type, s.v.type, (flags & 0x00FF01FF) | YQXCHG_16BIT, &x, nullptr))) {
             YqDibFreeColorQuantizer(quant);
             return E_NOTIMPL;

@@ -5,7 +5,7 @@
 #include "talunk/rawops.h"
 #include "rawwalk.h"
 
-using namespace yqimage;
+using namespace talunk::image;
 
 YQEXPORT HRESULT YQAPI YqDibBiLevelDither(BYTE* d, const RECT* db, LONG ds, const RECT* dr, const BYTE* s,
                                           const RECT* sb, LONG ss, const RECT* sr, int size)

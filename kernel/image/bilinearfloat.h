@@ -4,7 +4,7 @@
 #include <string.h>
 #include <windows.h>
 
-namespace yqimage {
+namespace talunk::image {
 
 // bits: 16-byte pixels of four floats, rows pitch bytes apart.  Writes the
 // sample and returns 1; outside the bitmap out is zero and the result 0.
@@ -36,4 +36,4 @@ inline int DibFetchBilinearFloat(float out[4], const BYTE* bits, int width, int 
     return 1;
 }
 
-}  // namespace yqimage
+}  // namespace talunk::image

@@ -10,7 +10,7 @@
 #include "talunk/pixelxchg.h"
 #include "dibshape.h"
 
-using namespace yqimage;
+using namespace talunk::image;
 
 namespace {
 
@@ -96,12 +96,12 @@ struct Context {
 // The two records of a composite pass: layer (source to destination type)
 // and base (destination to destination), same mode word and block.
 struct Records {
-    std::unique_ptr<tYQDIBXCHGPARAMS> layer, base;
+    std::unique_ptr<XchgRecord> layer, base;
     HRESULT prepare(const Context& c, int dstType, int srcType, const tYQCOMPOSEPARAMS& b, const BITMAPINFOHEADER* dh,
                     const BITMAPINFOHEADER* sh, bool forceWide = false)
     {
-        layer.reset(new (std::nothrow) tYQDIBXCHGPARAMS);
-        base.reset(new (std::nothrow) tYQDIBXCHGPARAMS);
+        layer.reset(new (std::nothrow) XchgRecord);
+        base.reset(new (std::nothrow) XchgRecord);
         if (!layer || !base)
             return E_OUTOFMEMORY;
         DWORD mode = c.flags & 0x00FF0FFF;
@@ -358,7 +358,7 @@ HRESULT keyedBlend(const Context& c, const tYQBLENDPARAMS& p, const BITMAPINFOHE
     const tYQCOMPOSEPARAMS kb = block(op, key, p.dMaskFactor1, p.fFactor2, p.dMaskFactor3);
     {
         // The mask is a grey 16-bit picture: the key operation on the source.
-        std::unique_ptr<tYQDIBXCHGPARAMS> x(new (std::nothrow) tYQDIBXCHGPARAMS);
+        std::unique_ptr<XchgRecord> x(new (std::nothrow) XchgRecord);
         if (!x)
             return E_OUTOFMEMORY;
         hr = DibPrepareXchgParam(21, c.st, (c.flags & 0x00FF0FFF) | YQXCHG_16BIT, x.get(), &kb);

@@ -6,7 +6,7 @@
 #include "talunk/rawops.h"
 #include "rawwalk.h"
 
-using namespace yqimage;
+using namespace talunk::image;
 
 YQEXPORT ULONGLONG YQAPI GetByteOffsetFromChannelEnum(int channel, int size)
 {

@@ -13,7 +13,7 @@
 #include "rawkernels.h"
 #include "rawwalk.h"
 
-using namespace yqimage;
+using namespace talunk::image;
 
 namespace {
 
@@ -23,7 +23,7 @@ PFNCONV3ROW8 conv3Row8()
 {
     static const PFNCONV3ROW8 table[] = {conv3Row8Plain, conv3Row8Plain, conv3Row8Plain, conv3Row8Plain,
                                          conv3Row8Plain, conv3Row8Sse2};
-    return yqaudio::pickByLevel(table, yqaudio::processorLevel());
+    return talunk::audio::pickByLevel(table, talunk::audio::processorLevel());
 }
 
 const int kBlurKernel[9] = {1, 2, 1, 2, 4, 2, 1, 2, 1};

@@ -12,7 +12,7 @@
 #include "dibshape.h"
 #include "rawwalk.h"
 
-using namespace yqimage;
+using namespace talunk::image;
 
 namespace {
 
@@ -22,7 +22,7 @@ PFNGAUSSLINE gaussLine()
 {
     static const PFNGAUSSLINE table[] = {gaussLinePlain, gaussLinePlain, gaussLinePlain, gaussLinePlain,
                                          gaussLinePlain, gaussLineSse2};
-    return yqaudio::pickByLevel(table, yqaudio::processorLevel());
+    return talunk::audio::pickByLevel(table, talunk::audio::processorLevel());
 }
 
 GaussCoeffs coefficients(double radius)

@@ -6,7 +6,7 @@
 #include "talunk/pixelxchg.h"
 #include "regionwalk.h"
 
-using namespace yqimage;
+using namespace talunk::image;
 
 namespace {
 
@@ -137,7 +137,7 @@ YQEXPORT HRESULT YQAPI YqDibIsolateChannel(const BITMAPINFOHEADER* h, void* bits
     if (!DibPrepareCopyParam(&g, h, bits, rect, ext, h, bits, rect, ext, flags))
         return S_OK;
     const int t = YqGetPixelType(h);
-    tYQDIBXCHGPARAMS x;
+    XchgRecord x;
     HRESULT hr = DibPrepareXchgParam(t, t, flags & 0x00FF01FF, &x, nullptr);
     if (SUCCEEDED(hr) && !g.fScaled) {
         if (t == 23 || t == 24)

@@ -12,7 +12,7 @@
 #include "talunk/pixelxchg.h"
 #include "dibshape.h"
 
-using namespace yqimage;
+using namespace talunk::image;
 
 namespace {
 
@@ -49,7 +49,7 @@ void swapQuadrants(const DibView& p, int channels, float scale)
 
 // Region pixel fetch and store through one exchange record on 16-bit channels.
 struct RegionCursor {
-    tYQDIBXCHGPARAMS x;
+    XchgRecord x;
     BYTE* first;  // lowest region row in memory
     LONG pitch;
     LONG bitOffset;
@@ -240,7 +240,7 @@ YQEXPORT HRESULT YQAPI YqDibLogConvertFFT(const BITMAPINFOHEADER* dh, void* dBit
     const LONG w = dr.right - dr.left, h = dr.bottom - dr.top;
     if (w != pr.right - pr.left || h != pr.bottom - pr.top)
         return E_INVALIDARG;
-    tYQDIBXCHGPARAMS x;
+    XchgRecord x;
     if (FAILED(DibPrepareXchgParam(dt, dt, (flags & 0x00FF01FF) | YQXCHG_16BIT, &x, nullptr)))
         return E_NOTIMPL;
     BYTE* quant = nullptr;

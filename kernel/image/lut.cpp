@@ -5,7 +5,7 @@
 #include "talunk/imagelut.h"
 #include "regionwalk.h"
 
-using namespace yqimage;
+using namespace talunk::image;
 
 YQEXPORT void* YQAPI YqDibCreatePointLUT(int bits, int count, const YQLUTPOINT* points)
 {

@@ -6,7 +6,7 @@
 #include "rawkernels.h"
 #include "rawwalk.h"
 
-using namespace yqimage;
+using namespace talunk::image;
 
 namespace {
 
@@ -17,14 +17,14 @@ PFNMIXROW8 mixRow8()
 {
     static const PFNMIXROW8 table[] = {mixRow8Plain, mixRow8Plain, mixRow8Plain, mixRow8Plain, mixRow8Plain,
                                        mixRow8Sse2};
-    return yqaudio::pickByLevel(table, yqaudio::processorLevel());
+    return talunk::audio::pickByLevel(table, talunk::audio::processorLevel());
 }
 
 PFNLUTROW lutRowFloat()
 {
     static const PFNLUTROW table[] = {lutRowFloatPlain, lutRowFloatPlain, lutRowFloatPlain, lutRowFloatPlain,
                                       lutRowFloatPlain, lutRowFloatSse2};
-    return yqaudio::pickByLevel(table, yqaudio::processorLevel());
+    return talunk::audio::pickByLevel(table, talunk::audio::processorLevel());
 }
 
 // An alpha argument as the 8-bit weight: x 255, truncated, kept to 0..255.

@@ -8,7 +8,7 @@
 #include <string.h>
 #include <windows.h>
 
-namespace yqimage {
+namespace talunk::image {
 
 // ---- mixes of 8-bit pixels -----------------------------------------------
 // Every channel becomes a + trunc((b - a) x w / 256), the quotient rounded
@@ -341,4 +341,4 @@ inline void gaussLineSse2(const float* line, float* out, float* work, LONG n, co
     }
 }
 
-}  // namespace yqimage
+}  // namespace talunk::image

@@ -4,7 +4,7 @@
 #pragma once
 #include "talunk/subpixel.h"
 
-namespace yqimage {
+namespace talunk::image {
 
 // Bytes of one pixel: 4, or 16 for every other pixel size (floats).
 inline int rawPixelBytes(int size) { return size == 4 ? 4 : 16; }
@@ -102,4 +102,4 @@ inline float clampUnit(float v)
 
 inline int clampByte(LONGLONG v) { return v < 0 ? 0 : v > 255 ? 255 : (int)v; }
 
-}  // namespace yqimage
+}  // namespace talunk::image

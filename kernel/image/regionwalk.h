@@ -4,7 +4,7 @@
 #include "talunk/imagelut.h"
 #include "dibshape.h"
 
-namespace yqimage {
+namespace talunk::image {
 
 // Locates the bitmap and clips the rectangle (null = whole bitmap); false
 // when the type is not 16..32.  An empty region has width and height 0.
@@ -39,4 +39,4 @@ void forEachPixel(const tYQDIBREGIONPARAMS& r, int bytesPerPixel, Fn fn)
     }
 }
 
-}  // namespace yqimage
+}  // namespace talunk::image

@@ -12,7 +12,7 @@
 #include "talunk/rotate.h"
 #include "dibshape.h"
 
-using namespace yqimage;
+using namespace talunk::image;
 
 namespace {
 
@@ -53,7 +53,7 @@ bool prepareSide(Side& s, const BITMAPINFOHEADER* h, const void* bits, const REC
 
 struct Walker {
     Side src, dst;
-    std::unique_ptr<tYQDIBXCHGPARAMS> x, old;
+    std::unique_ptr<XchgRecord> x, old;
     BYTE* quant = nullptr;
     tYQPIXEL64 background = {};
     bool soft = false;
@@ -70,8 +70,8 @@ struct Walker {
         HRESULT hr = S_OK;
         if (!prepareSide(src, sh, sBits, sRect, sExt, hr) || !prepareSide(dst, dh, dBits, dRect, dExt, hr))
             return hr;
-        x.reset(new (std::nothrow) tYQDIBXCHGPARAMS);
-        old.reset(new (std::nothrow) tYQDIBXCHGPARAMS);
+        x.reset(new (std::nothrow) XchgRecord);
+        old.reset(new (std::nothrow) XchgRecord);
         if (!x || !old)
             return E_OUTOFMEMORY;
         if (dst.v.type == 23 || dst.v.type == 24) {

@@ -7,7 +7,7 @@
 #include "talunk/transfer.h"
 #include "dibshape.h"
 
-using namespace yqimage;
+using namespace talunk::image;
 
 namespace {
 
@@ -145,7 +145,7 @@ YQEXPORT HRESULT YQAPI YqDibGammaCorrect(const BITMAPINFOHEADER* h, void* bits, 
     if (!DibPrepareCopyParam(&g, h, bits, rect, ext, h, bits, rect, ext, flags))
         return 1;
     const int t = YqGetPixelType(h);
-    tYQDIBXCHGPARAMS x;
+    XchgRecord x;
     if (FAILED(DibPrepareXchgParam(t, t, flags & 0x00FF01FF, &x, nullptr))) {
         DibCleanupCopyParam(&g);
         return 1;

@@ -10,7 +10,7 @@
 #include "../../kernel/image/bilinearfloat.h"
 #include "../../kernel/image/rawkernels.h"
 
-using namespace yqimage;
+using namespace talunk::image;
 
 namespace {
 
