@@ -8,6 +8,7 @@
 #include <new>
 
 #include "complex.h"
+#include "textformat.h"
 
 namespace corv {
 
@@ -201,6 +202,11 @@ void EqSections::run(BYTE* data, long frames, int channels)
         for (int i = 0; i < 4 && ch.active[i]; ++i) {
             EqSectionCoeffs& s = ch.sections[i];
             const bool band = ch.type[i] == 2;
+            if (!band && (s.nStacked < 1 || s.nStacked > 4)) {
+                // Each stage of a shelf keeps its own state pair: there are four.
+                YqDebugTraceSetSource("yqteq", 421);
+                YqDebugTrace(0, "!assert failed: pCoeffs->nStacked > 1");
+            }
             const int stages = band ? 1 : std::max(1, std::min(4, s.nStacked));
             for (int st = 0; st < stages; ++st) {
                 double& w1 = s.w[st][0];
