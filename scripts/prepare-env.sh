@@ -23,6 +23,12 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   wine wineboot -i >/dev/null 2>&1 || true
   "$WINESERVER" -w
 fi
+# Windows are not handed to a window manager (the display has none): a
+# managed window that hides or closes waits for the manager's answer, two
+# seconds each time, which GUI tests would pay for every dialog.
+if ! grep -q '^"Managed"="N"' "$WINEPREFIX/user.reg" 2>/dev/null; then
+  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 || true
+fi
 # Keep one wineserver for the whole test run.
 "$WINESERVER" -p >/dev/null 2>&1 || true
 # Start Wine's background services now, detached from any test's output,

@@ -35,4 +35,9 @@ if [ -z "${DISPLAY:-}" ]; then
   sleep 1
 fi
 
-ctest --test-dir "$BUILD" --output-on-failure -j "$(nproc)"
+# The contact sheet shows this run's screenshots and no older ones.
+rm -rf "$BUILD/screenshots"
+rc=0
+ctest --test-dir "$BUILD" --output-on-failure -j "$(nproc)" || rc=$?
+"$ROOT/scripts/contact-sheet.sh" "$BUILD" || true
+exit $rc

@@ -2,9 +2,10 @@
 // or AIFF file straight from its header.
 //
 // Every size read from the file is checked before it is used: a "fmt "
-// chunk must hold at least the 16 bytes of a PCM format, the block
-// alignment must be non-zero and match the channels and sample width, and
-// the frame count never counts bytes past the end of the file.
+// chunk must hold at least the 16 bytes of a PCM format, samples must be
+// whole bytes, the block alignment must be non-zero and match the channels
+// and sample width, and the frame count never counts bytes past the end of
+// the file.
 #include <windows.h>
 #include <mmreg.h>
 #include <stdlib.h>
@@ -80,8 +81,11 @@ bool parseWave(HANDLE file, Parsed* out)
     }
     const WORD storedAlign = wfx.nBlockAlign;
     YqAudio_FixBadWfx(&wfx);
+    // Samples of whole bytes: a frame is channels x bits / 8 bytes.
     if (!acceptedTag(wfx.wFormatTag) || wfx.nChannels < 1 || wfx.wBitsPerSample < 8 ||
-        wfx.nSamplesPerSec < 1)
+        wfx.wBitsPerSample % 8 != 0 || wfx.nSamplesPerSec < 1)
+        return false;
+    if (wfx.wFormatTag == WAVE_FORMAT_IEEE_FLOAT && wfx.wBitsPerSample != 32 && wfx.wBitsPerSample != 64)
         return false;
     const DWORD align = (DWORD)wfx.nChannels * (wfx.wBitsPerSample / 8);
     if (align == 0 || align > 0xFFFF || storedAlign != align)

@@ -155,7 +155,7 @@ YQEXPORT HRESULT YQAPI riff64_ReadData(HANDLE file, void* buffer, ULONGLONG size
     HRESULT hr = readExact(file, buffer, size);
     if (FAILED(hr))
         return hr;
-    seekTo(file, tell(file) + (roundUp(size, 8) - size));
+    seekForward(file, roundUp(size, 8) - size);
     return S_OK;
 }
 
@@ -165,7 +165,7 @@ YQEXPORT HRESULT YQAPI riff64_ReadDataBounded(HANDLE file, void* buffer, ULONGLO
     HRESULT hr = readExact(file, buffer, n);
     if (FAILED(hr))
         return hr;
-    seekTo(file, tell(file) + (roundUp(size, 8) - n));
+    seekForward(file, roundUp(size, 8) - n);
     return S_OK;
 }
 
@@ -177,7 +177,7 @@ YQEXPORT HRESULT YQAPI riff64_ReadDataAlloc(HANDLE file, tYQRIFFDATA* record)
 YQEXPORT ULONGLONG YQAPI riff64_SkipChunk(HANDLE file, ULONGLONG size)
 {
     ULONGLONG rounded = roundUp(size, 8);
-    seekTo(file, tell(file) + rounded);
+    seekForward(file, rounded);
     return rounded;
 }
 

@@ -12,6 +12,7 @@
 // YQ_E_READ, so no damaged size can make a walk loop or go backwards.
 #pragma once
 #include <windows.h>
+#include <limits.h>
 #include "talunk/base.h"
 #include "talunk/riff.h"
 
@@ -84,10 +85,29 @@ inline ULONGLONG fileSize(HANDLE file)
     return (ULONGLONG)size.QuadPart;
 }
 
-// Rounds a data size up to the container's alignment (2 or 8).
+// Rounds a data size up to the container's alignment (2 or 8).  A size
+// at the top of the 64-bit range gives the largest multiple instead of
+// wrapping to a small one: no damaged size turns into a short skip.
 inline ULONGLONG roundUp(ULONGLONG size, ULONGLONG align)
 {
+    if (size > ~0ull - (align - 1))
+        return ~0ull & ~(align - 1);
     return (size + (align - 1)) & ~(align - 1);
+}
+
+// Moves the file pointer amount bytes forward, past the end of the file if
+// need be (as a chunk missing its last pad byte asks); an amount beyond any
+// position a file can have stops at the end of the file.  Never backwards.
+inline void seekForward(HANDLE file, ULONGLONG amount)
+{
+    const ULONGLONG pos = tell(file);
+    if (amount <= (ULONGLONG)LLONG_MAX - pos) {
+        seekTo(file, pos + amount);
+        return;
+    }
+    const ULONGLONG end = fileSize(file);
+    if (end > pos)
+        seekTo(file, end);
 }
 
 // Seeks forward over amount bytes of a chunk found while walking; an amount

@@ -17,6 +17,7 @@ namespace {
 using talunk::riffio::readExact;
 using talunk::riffio::seekTo;
 using talunk::riffio::tell;
+using talunk::riffio::fileSize;
 
 const FOURCC kList = YQRIFF_FOURCC('L', 'I', 'S', 'T');
 const FOURCC kInfo = YQRIFF_FOURCC('I', 'N', 'F', 'O');
@@ -347,6 +348,12 @@ YQEXPORT HRESULT YQAPI YqSummary_Load(HANDLE file, _summarylisttag* list, DWORD*
         hr = riff_ReadChunkHeader(file, &id, &size);
         if (FAILED(hr))
             break;
+        // A text longer than the rest of the file is a damaged size: it
+        // could never be read, so nothing is allocated for it.
+        if (size > fileSize(file) - tell(file)) {
+            hr = YQ_E_READ;
+            break;
+        }
         // The data with a terminator of its own: a text without a zero
         // byte ends at the chunk's end.
         LPSTR text = static_cast<LPSTR>(allocLocked((SIZE_T)size + 1));

@@ -101,6 +101,9 @@ LRESULT CALLBACK panelProc(HWND panel, UINT msg, WPARAM wParam, LPARAM lParam)
         EndPaint(panel, &ps);
         return 0;
     }
+    case WM_PRINTCLIENT:  // drawn into the caller's DC as on the screen
+        paintPanel(panel, (HDC)wParam, *tip);
+        return 0;
     case WM_SETTEXT: {
         LRESULT r = CallWindowProcA(tip->panelProc, panel, msg, wParam, lParam);
         InvalidateRect(panel, nullptr, FALSE);

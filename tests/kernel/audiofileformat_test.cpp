@@ -135,6 +135,8 @@ TEST(AudioFileFormat, DamagedWaveHeadersAreRefused)
         {"no channels", wave(1, 0, 44100, 16, 0, 40)},
         {"no bits", wave(1, 2, 44100, 0, 0, 40)},
         {"4 bits", wave(1, 2, 44100, 4, 0, 40)},
+        {"float of 39 bits in frames of 4 bytes", wave(3, 1, 44100, 39, 4, 40)},
+        {"float of 16 bits", wave(3, 1, 44100, 16, 2, 40)},
         {"rate 0", wave(1, 2, 0, 16, 4, 40)},
         {"ADPCM tag", wave(2, 2, 44100, 4, 2048, 40)},
         {"extensible without room for its subformat", wave(0xFFFE, 2, 44100, 16, 4, 40, 18)},

@@ -2,9 +2,9 @@
 //
 // The test thread opens a modal dialog; the driver thread finds the
 // dialog's window (class "#32770") among the test thread's windows, reads
-// and presses its controls and saves screenshots.  Every wait is bounded,
-// and a driver that gives up closes whatever dialog it finds so that the
-// test thread never hangs.
+// and presses its controls (windowcapture.h takes its screenshots).  Every
+// wait is bounded, and a driver that gives up closes whatever dialog it
+// finds so that the test thread never hangs.
 #pragma once
 #include <windows.h>
 #include <stdio.h>
@@ -12,25 +12,12 @@
 #include <thread>
 #include <functional>
 #include <vector>
+#include "windowcapture.h"
 
 namespace dialogtest {
 
-inline std::string className(HWND w)
-{
-    char cls[64] = "";
-    GetClassNameA(w, cls, sizeof(cls));
-    return cls;
-}
-
-inline std::string windowText(HWND w)
-{
-    int n = GetWindowTextLengthA(w);
-    std::string s((size_t)n + 1, '\0');
-    if (n > 0)
-        GetWindowTextA(w, &s[0], n + 1);
-    s.resize((size_t)n);
-    return s;
-}
+using guitest::className;
+using guitest::windowText;
 
 inline std::string itemText(HWND dlg, int id)
 {
@@ -84,63 +71,6 @@ inline bool waitFor(const std::function<bool()>& cond, int timeoutMs = 5000)
 inline void pressButton(HWND dlg, int id)
 {
     PostMessageA(dlg, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), (LPARAM)GetDlgItem(dlg, id));
-}
-
-// The folder of the test program's build: screenshots go to its "screenshots" sub-folder.
-inline std::string screenshotDir()
-{
-    char exe[MAX_PATH];
-    GetModuleFileNameA(nullptr, exe, MAX_PATH);
-    std::string dir(exe);
-    dir.resize(dir.rfind('\\'));            // ...\bin
-    dir.resize(dir.rfind('\\') + 1);        // build folder
-    dir += "screenshots";
-    CreateDirectoryA(dir.c_str(), nullptr);
-    return dir;
-}
-
-// Saves the window's screen area as a 24-bit .bmp in the screenshot folder.
-inline bool saveScreenshot(HWND w, const char* name)
-{
-    RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_FRAME);
-    Sleep(200);
-    RECT r;
-    if (!GetWindowRect(w, &r))
-        return false;
-    const int width = r.right - r.left, height = r.bottom - r.top;
-    if (width <= 0 || height <= 0)
-        return false;
-    HDC screen = GetDC(nullptr);
-    HDC mem = CreateCompatibleDC(screen);
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
-    bi.bmiHeader.biWidth = width;
-    bi.bmiHeader.biHeight = height;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 24;
-    void* bits = nullptr;
-    HBITMAP bmp = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(mem, bmp);
-    BitBlt(mem, 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
-    GdiFlush();
-    const DWORD stride = ((DWORD)width * 3 + 3) & ~3u;
-    const DWORD imageSize = stride * (DWORD)height;
-    BITMAPFILEHEADER fh{};
-    fh.bfType = 0x4D42;
-    fh.bfOffBits = sizeof(fh) + sizeof(bi.bmiHeader);
-    fh.bfSize = fh.bfOffBits + imageSize;
-    bi.bmiHeader.biSizeImage = imageSize;
-    std::string path = screenshotDir() + "\\" + name;
-    FILE* f = fopen(path.c_str(), "wb");
-    bool ok = f && fwrite(&fh, sizeof(fh), 1, f) == 1 && fwrite(&bi.bmiHeader, sizeof(bi.bmiHeader), 1, f) == 1 &&
-              fwrite(bits, 1, imageSize, f) == imageSize;
-    if (f)
-        fclose(f);
-    SelectObject(mem, old);
-    DeleteObject(bmp);
-    DeleteDC(mem);
-    ReleaseDC(nullptr, screen);
-    return ok;
 }
 
 // Closes every visible dialog of the thread (used when a driver gives up).

@@ -7,6 +7,7 @@
 #include <thread>
 #include "talunk.h"
 #include "dialogdriver.h"
+#include "windowcapture.h"
 
 using namespace dialogtest;
 
@@ -84,7 +85,8 @@ TEST_F(ErrorBoxTest, ShowsContextReasonAndExpandsToTheDetails)
         GetWindowRect(GetDlgItem(dlg, IDOK), &ok);
         GetWindowRect(GetDlgItem(dlg, YQMB_ID_DETAILS), &det);
         d.expect(ok.left == det.left && det.top > ok.bottom, "button column");
-        d.expect(saveScreenshot(dlg, "errorbox_collapsed.bmp"), "screenshot collapsed");
+        d.expectEq(guitest::shoot(dlg, "errorbox_collapsed", {YQMB_ID_ICON, YQMB_ID_TEXT, IDOK, YQMB_ID_DETAILS}), "",
+                   "collapsed box as shown");
 
         RECT before;
         GetWindowRect(dlg, &before);
@@ -98,7 +100,9 @@ TEST_F(ErrorBoxTest, ShowsContextReasonAndExpandsToTheDetails)
         GetWindowRect(edit, &er);
         MapWindowPoints(nullptr, dlg, (POINT*)&er, 2);
         d.expect(er.bottom <= client.bottom, "details inside the expanded box");
-        d.expect(saveScreenshot(dlg, "errorbox_expanded.bmp"), "screenshot expanded");
+        d.expectEq(guitest::shoot(dlg, "errorbox_expanded",
+                                  {YQMB_ID_ICON, YQMB_ID_TEXT, IDOK, YQMB_ID_DETAILS, YQMB_ID_DETAILSEDIT}),
+                   "", "expanded box as shown");
 
         pressButton(dlg, YQMB_ID_DETAILS);
         d.expect(waitFor([&] { return itemText(dlg, YQMB_ID_DETAILS) == "&Details >>"; }), "collapses again");

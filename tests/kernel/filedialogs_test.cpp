@@ -7,6 +7,7 @@
 #include <vector>
 #include "talunk.h"
 #include "dialogdriver.h"
+#include "windowcapture.h"
 #include "test_paths.h"
 
 using namespace dialogtest;
@@ -255,7 +256,13 @@ TEST(FileOpenDialog, OpensCentredAndCancels)
         Sleep(500);
         GetWindowRect(dlg, &box);
         typeText = itemText(dlg, cmb1);
-        d.expect(saveScreenshot(dlg, "openfile.bmp"), "screenshot");
+        // Every control but the platform's "Look in" box, which its own
+        // label overlaps.
+        std::vector<guitest::Control> controls;
+        for (const guitest::Control& c : guitest::visibleControls(dlg))
+            if (GetDlgCtrlID(c.window) != cmb2)
+                controls.push_back(c);
+        d.expectEq(guitest::shoot(dlg, "openfile", controls), "", "open dialog as shown");
         PostMessageA(dlg, WM_COMMAND, IDCANCEL, 0);
     });
     HRESULT hr = YqFileOpenDlg(owner, "Open Test Project", file, sizeof(file), filter, &index, nullptr, 0, 0, FALSE,

@@ -8,6 +8,7 @@
 #include <string>
 #include "talunk.h"
 #include "dialogdriver.h"
+#include "windowcapture.h"
 
 using namespace dialogtest;
 
@@ -53,7 +54,10 @@ TEST_F(HelpMenuTest, TipOfTheDayShowsAndAdvances)
         GetWindowRect(dlg, &box);
         d.expectEq(itemText(dlg, YQTIP_ID_PANEL), kTip305, "last tip shown");
         d.expect(IsDlgButtonChecked(dlg, YQTIP_ID_STARTUP) == BST_CHECKED, "check box set");
-        d.expect(saveScreenshot(dlg, "tipoftheday.bmp"), "screenshot");
+        // The panel paints the tip in its own fonts: its text is not measured as a label's.
+        d.expectEq(guitest::shoot(dlg, "tipoftheday",
+                                  {{YQTIP_ID_PANEL, guitest::Fit::none}, YQTIP_ID_STARTUP, YQTIP_ID_NEXT, YQTIP_ID_CLOSE}),
+                   "", "tip of the day as shown");
         pressButton(dlg, YQTIP_ID_NEXT);
         d.expect(waitFor([&] { return itemText(dlg, YQTIP_ID_PANEL) == kTip303; }), "next tip wraps to the first");
         SendMessageA(GetDlgItem(dlg, YQTIP_ID_STARTUP), BM_CLICK, 0, 0);
@@ -135,7 +139,10 @@ TEST_F(HelpMenuTest, AboutBoxPages)
                  "legal notice: " + itemText(page, YQABOUT_ID_LEGAL));
         d.expect(GetDlgItem(sheet, 0x3021 /* Apply */) == nullptr || !IsWindowVisible(GetDlgItem(sheet, 0x3021 /* Apply */)),
                  "no Apply button");
-        d.expect(saveScreenshot(sheet, "aboutbox.bmp"), "screenshot");
+        d.expectEq(guitest::shoot(sheet, "aboutbox",
+                                  {YQABOUT_ID_PICTURE, YQABOUT_ID_APPNAME, YQABOUT_ID_VERSION, YQABOUT_ID_COPYRIGHT,
+                                   YQABOUT_ID_COMMENTS, YQABOUT_ID_LINK, YQABOUT_ID_LEGAL, IDOK, IDCANCEL}),
+                   "", "general page as shown");
         SendMessageA(sheet, PSM_SETCURSEL, 1, 0);
         d.expect(waitFor([&] { return GetDlgItem(currentPage(sheet), YQABOUT_ID_SYSINFO) != nullptr; }),
                  "computer page");
@@ -146,7 +153,9 @@ TEST_F(HelpMenuTest, AboutBoxPages)
                                     "    Primary:                 ", "    Number of processors:    "})
             d.expect(info.find(heading) != std::string::npos, std::string("has ") + heading);
         d.expect(info.find(" MB\r\n") != std::string::npos, "memory in MB");
-        d.expect(saveScreenshot(sheet, "aboutbox_computer.bmp"), "screenshot computer");
+        // The information scrolls down; every line fits across.
+        d.expectEq(guitest::shoot(sheet, "aboutbox_computer", {{YQABOUT_ID_SYSINFO, guitest::Fit::width}, IDOK}), "",
+                   "computer page as shown");
         PostMessageA(sheet, WM_COMMAND, IDOK, 0);
     });
     EXPECT_EQ(YqAboutBox(owner_, &info, sizeof(info)), 0);

@@ -7,6 +7,7 @@
 #include <thread>
 #include "talunk.h"
 #include "dialogdriver.h"
+#include "windowcapture.h"
 
 using namespace dialogtest;
 
@@ -122,7 +123,7 @@ TEST_F(MsgBoxTest, StandardBoxIsCentredOverItsOwner)
         if (!d.expect(dlg != nullptr, "box shown"))
             return;
         GetWindowRect(dlg, &box);
-        d.expect(saveScreenshot(dlg, "messagebox.bmp"), "screenshot");
+        d.expectEq(guitest::shoot(dlg, "messagebox", guitest::visibleControls(dlg)), "", "message box as shown");
         pressButton(dlg, IDOK);
     });
     EXPECT_EQ(YqMessageBox(owner_, "The take was saved.", kTitle, MB_OK | MB_ICONINFORMATION), IDOK);
@@ -274,7 +275,8 @@ TEST_F(MsgBoxTest, CustomBoxScreenshotAndLayout)
         d.expect(first.top == last.top, "buttons in a row");
         d.expect(std::abs((first.left + last.right) / 2 - (r.left + r.right) / 2) <= 2, "row centred");
         GetClientRect(dlg, &client);
-        d.expect(saveScreenshot(dlg, "custombox.bmp"), "screenshot");
+        d.expectEq(guitest::shoot(dlg, "custombox", {YQMB_ID_ICON, YQMB_ID_TEXT, IDYES, IDNO, IDCANCEL}), "",
+                   "custom box as shown");
         pressButton(dlg, IDNO);
     });
     int r = YqMsgBox_Custom(owner_, 3 | MB_ICONQUESTION, nullptr, "Save changes to %s?\n\nThe project has %d tracks.",

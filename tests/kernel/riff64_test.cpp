@@ -257,6 +257,27 @@ TEST(Riff64Damaged, WalksEndWithAnErrorAndNeverHang)
     }
 }
 
+// Data sizes beyond any file, as damaged headers give them: the bounded
+// read and the skip stop at the end of the file and never move back (the
+// rounding up to 8 must not wrap to a small number).
+TEST(Riff64Damaged, HugeDataSizesNeverMoveThePointerBack)
+{
+    Bytes b;
+    b.raw(&kRiff, 16).u64(88).raw(&kForm, 16).raw(&kA, 16).u64(48).str("0123456789abcdefghijklmn", 24);
+    TempFile f(b.v);
+    HANDLE h = f.open();
+    for (ULONGLONG size : {0xFFFFFFFFFFFFFFFFull, 0xFFFFFFFFFFFFFFF8ull, 0xFFFFFFFFFFFFFFE8ull, 0x8000000000000000ull}) {
+        riff64_RestoreLocation(h, 64);
+        char buf[4];
+        EXPECT_EQ(riff64_ReadDataBounded(h, buf, size, 4), S_OK) << size;
+        EXPECT_EQ(memcmp(buf, "0123", 4), 0);
+        EXPECT_EQ(filePos(h), 88u) << size;
+        riff64_RestoreLocation(h, 64);
+        EXPECT_GE(riff64_SkipChunk(h, size), size & ~7ull) << size;
+        EXPECT_EQ(filePos(h), 88u) << size;
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Windows half of tests/kernel/interop/riff64_test.py: writes a 64-bit wave
 // file with the public form and chunk identifiers, and reads the files that

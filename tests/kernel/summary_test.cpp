@@ -212,6 +212,19 @@ TEST(SummaryList, LoadTerminatesTextsAndRefusesDamagedLists)
     EXPECT_TRUE(FAILED(YqSummary_Load(h, &none, nullptr)));
     EXPECT_EQ(none.count, 0u);
     EXPECT_EQ(none.items, nullptr);
+    g.close();
+    // Sizes near 4 GB, as damaged files have them: refused before any text
+    // of that size is allocated.
+    for (DWORD size : {0xFFFFFFFFu, 0xB7E7009Bu}) {
+        Bytes huge;
+        huge.fourcc("INAM").u32(3).str("abc", 3).fill(1).fourcc("IART").u32(size).str("x", 1);
+        TempFile k(huge.v);
+        h = k.open();
+        List empty;
+        DWORD left = 0xFFFFFFFF;
+        EXPECT_EQ(YqSummary_Load(h, &empty, &left), YQ_E_READ) << size;
+        EXPECT_EQ(empty.count, 0u);
+    }
 }
 
 TEST(SummaryList, StringFromFileRestoresThePosition)

@@ -178,6 +178,8 @@ struct Tally {
     long long mutants = 0;
     long long faults = 0;
     long long guardHits = 0;
+    DWORD slowestMs = 0;
+    std::string slowest;
 };
 
 // Checks and frees the mutant's buffers; the count of damaged guards.
@@ -221,11 +223,17 @@ bool readFile(Worker& w, Mutant& m, const Options& o, Tally& t)
         return false;
     }
     m.faults_.clear();
+    const DWORD began = GetTickCount();
     if (!w.readOne(&m, o.limitMs)) {
         fprintf(stderr, "HANG: no answer within %lu ms while reading %s\n", (unsigned long)o.limitMs, g_current);
         fflush(stderr);
         saveMutant();
         TerminateProcess(GetCurrentProcess(), 3);
+    }
+    const DWORD took = GetTickCount() - began;
+    if (took > t.slowestMs) {
+        t.slowestMs = took;
+        t.slowest = g_current;
     }
     t.guardHits += releaseBuffers(m);
     const bool sound = heapsSound();
@@ -308,6 +316,7 @@ int runReader(const Reader& r, const Options& o)
     printf("%s: %lld mutants from seed %llu in %.1f s: %lld faults (%lld guard overwrites), handles %ld -> %ld\n",
            r.name, t.mutants, (unsigned long long)o.seed, (GetTickCount() - started) / 1000.0, t.faults,
            t.guardHits, handlesBefore, handlesAfter);
+    printf("%s: the slowest file took %lu ms: %s\n", r.name, (unsigned long)t.slowestMs, t.slowest.c_str());
     fflush(stdout);
     return t.faults ? 1 : 0;
 }
@@ -356,6 +365,14 @@ void Mutant::fail(const char* format, ...)
     faults_.push_back(text);
 }
 
+HANDLE Mutant::open()
+{
+    HANDLE h = CreateFileA(path_.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        fail("the mutant's file does not open (%lu)", GetLastError());
+    return h;
+}
+
 void Mutant::require(bool ok, const char* what)
 {
     if (pristine_ && !ok)
@@ -384,6 +401,45 @@ bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes)
     BOOL ok = bytes.empty() || (WriteFile(h, bytes.data(), (DWORD)bytes.size(), &put, nullptr) && put == bytes.size());
     CloseHandle(h);
     return ok != FALSE;
+}
+
+std::vector<uint8_t> readFile(const std::string& path)
+{
+    std::vector<uint8_t> v;
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return v;
+    LARGE_INTEGER size{};
+    GetFileSizeEx(h, &size);
+    v.resize((size_t)size.QuadPart);
+    DWORD got = 0;
+    if (!v.empty() && (!ReadFile(h, v.data(), (DWORD)v.size(), &got, nullptr) || got != v.size()))
+        v.clear();
+    CloseHandle(h);
+    return v;
+}
+
+ULONGLONG filePointer(HANDLE file)
+{
+    LARGE_INTEGER zero{}, pos{};
+    SetFilePointerEx(file, zero, &pos, FILE_CURRENT);
+    return (ULONGLONG)pos.QuadPart;
+}
+
+void setFilePointer(HANDLE file, ULONGLONG position)
+{
+    LARGE_INTEGER to;
+    to.QuadPart = (LONGLONG)position;
+    SetFilePointerEx(file, to, nullptr, FILE_BEGIN);
+}
+
+void freeLockedBlock(void* p)
+{
+    if (!p)
+        return;
+    HGLOBAL g = GlobalHandle(p);
+    GlobalUnlock(g);
+    GlobalFree(g);
 }
 
 std::vector<uint8_t> rampBytes(size_t n, unsigned seed)

@@ -63,6 +63,9 @@ public:
     // must accept them, or the campaign could not find anything.
     bool pristine() const { return pristine_; }
     Random& random() { return random_; }
+    // The mutant's file opened for reading; INVALID_HANDLE_VALUE (and a
+    // fault) when it cannot be opened.  The caller closes it.
+    HANDLE open();
 
     // A buffer of bytes followed directly by guard bytes and a no-access
     // page, filled with a pattern; the campaign checks its guards after the
@@ -144,6 +147,15 @@ std::vector<uint8_t> rampBytes(size_t n, unsigned seed = 7);
 
 // Writes bytes to a path (replacing it); false on failure.
 bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes);
+// The bytes of a file, empty when it cannot be read.
+std::vector<uint8_t> readFile(const std::string& path);
+
+// The file pointer of a handle, and a move to an absolute position.
+ULONGLONG filePointer(HANDLE file);
+void setFilePointer(HANDLE file, ULONGLONG position);
+
+// Frees a locked movable block by its pointer (the RIFF readers' blocks).
+void freeLockedBlock(void* p);
 
 // The campaign's scratch folder (ends with a backslash), for companion files.
 const std::string& workFolder();

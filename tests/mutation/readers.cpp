@@ -6,9 +6,19 @@
 namespace mutation {
 
 extern const Adapter wavAdapter;
+extern const Adapter riffAdapter;
+extern const Adapter riff64Adapter;
+extern const Adapter audioFormatAdapter;
+extern const Adapter peakFileAdapter;
+extern const Adapter summaryAdapter;
 
 const Reader kReaders[] = {
-    {"wav", 2500, &wavAdapter},
+    {"wav", 2000, &wavAdapter},
+    {"riff", 1200, &riffAdapter},
+    {"riff64", 1200, &riff64Adapter},
+    {"audioformat", 1200, &audioFormatAdapter},
+    {"peakfile", 1000, &peakFileAdapter},
+    {"summary", 1000, &summaryAdapter},
 };
 
 const size_t kReaderCount = sizeof(kReaders) / sizeof(kReaders[0]);

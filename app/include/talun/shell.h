@@ -1,0 +1,37 @@
+/* talun/shell.h - what the project document and the job system use of the
+ * application shell: the main frame, its status bar and busy overlay, the
+ * program's preferences and its language resources. */
+#ifndef TALUN_SHELL_H
+#define TALUN_SHELL_H
+
+#include <windows.h>
+#include "talunk/language.h"
+
+/* The main frame window, or null while there is none. */
+HWND    MainFrame_GetWindow(void);
+/* Takes the pending refresh bits (exchanged with 0) and applies them to every view. */
+void    MainFrame_FlushPendingRefresh(void);
+/* The main frame's pending-refresh word, which the current document designates. */
+DWORD*  MainFrame_GetPendingRefreshWord(void);
+void    MainFrame_ShowBusyOverlay(void);
+void    MainFrame_HideBusyOverlay(void);
+void    Splash_Close(void);
+void    StatusBar_ShowProgress(BOOL on, LPCSTR text);
+void    StatusBar_SetProgress(int percent, int done, int total);
+BOOL    StatusBar_IsProgressShown(void);
+
+/* The program's language resources: its texts are loaded from them by number. */
+HYQLANG App_GetLanguage(void);
+
+/* Copies the value of the preference with that setting number (its field of
+ * the preferences record, size bytes at most); the bytes copied, 0 when the
+ * program has no preference of that number. */
+DWORD   Prefs_Read(LONG setting, void* out, DWORD size);
+
+/* The program's current time settings and record path, which the current
+ * document's own are copied into. */
+void    App_SetRecordPath(LPCSTR path);
+/* The path the program shows as the current project's (empty: untitled). */
+void    App_SetTitlePath(LPCSTR path);
+
+#endif

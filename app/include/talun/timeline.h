@@ -1,0 +1,10 @@
+/* talun/timeline.h - what the project document uses of timeline editing. */
+#ifndef TALUN_TIMELINE_H
+#define TALUN_TIMELINE_H
+
+#include "talun/records.h"
+
+/* Frees the program's own clipboard items (they may point into a document). */
+void Timeline_FreeClipboardItems(void* tracksWindow);
+
+#endif

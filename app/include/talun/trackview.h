@@ -1,0 +1,21 @@
+/* talun/trackview.h - what the project document uses of the track view:
+ * the envelope set operations and the Trimmer's hold on a document. */
+#ifndef TALUN_TRACKVIEW_H
+#define TALUN_TRACKVIEW_H
+
+#include "talun/records.h"
+
+/* Frees all envelopes of a set and its list. */
+void    EnvelopeSet_DestroyAll(tENVELOPESET* set);
+/* Copies the envelopes of the source set (all for key -1), shifted by the offset. */
+HRESULT EnvelopeSet_Copy(tENVELOPESET* dest, const tENVELOPESET* source, void* owner, NANOTIME offset, LONG key);
+/* Ends every envelope at the time with an interpolated point there. */
+HRESULT EnvelopeSet_TruncateAt(tENVELOPESET* set, NANOTIME time);
+/* Shifts the points of one or all (-1) envelopes by the offset, keeping a point at 0. */
+HRESULT EnvelopeSet_ShiftPoints(tENVELOPESET* set, NANOTIME offset, LONG key);
+/* With no media, detaches the Trimmer from the document's media. */
+void    Trimmer_ShowMediaFile(struct YQPROJECT* doc, void* media);
+/* The project length that the Tracks window's track view was last given. */
+NANOTIME TrackView_GetShownProjectLength(void);
+
+#endif

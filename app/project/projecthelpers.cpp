@@ -1,0 +1,87 @@
+// projecthelpers.cpp - lists, names, texts and preferences for the project
+// document's units.
+#include "projectinternal.h"
+#include "talunk/numtext.h"
+
+namespace proj {
+
+HRESULT createPtrList(HYQLIST* out, LONG grow)
+{
+    return YqList_CreateExZ(out, (LONG)sizeof(void*), 0, grow, 0, nullptr, nullptr, nullptr);
+}
+
+HRESULT prepareName(LPCSTR name, int maxChars, LPSTR* out)
+{
+    *out = nullptr;
+    if (!name)
+        return S_OK;
+    char* buffer = static_cast<char*>(malloc((size_t)maxChars + 1));
+    if (!buffer)
+        return E_OUTOFMEMORY;
+    if (!YqPrepareName(name, buffer, maxChars + 1)) {
+        free(buffer);
+        return S_OK;
+    }
+    *out = buffer;
+    return S_OK;
+}
+
+HRESULT replaceName(LPSTR* slot, LPCSTR name, int maxChars)
+{
+    LPSTR prepared = nullptr;
+    HRESULT hr = prepareName(name, maxChars, &prepared);
+    if (FAILED(hr))
+        return hr;
+    free(*slot);
+    *slot = prepared;
+    return name ? S_OK : 1;
+}
+
+void loadText(UINT id, LPSTR buffer, int size)
+{
+    buffer[0] = 0;
+    YqLoadString(App_GetLanguage(), id, buffer, size);
+}
+
+template <typename T> T prefValue(LONG setting, T fallback)
+{
+    T v;
+    return Prefs_Read(setting, &v, sizeof(v)) == sizeof(v) ? v : fallback;
+}
+
+LONG prefLong(LONG setting, LONG fallback) { return prefValue(setting, fallback); }
+LONGLONG prefTime(LONG setting, LONGLONG fallback) { return prefValue(setting, fallback); }
+double prefDouble(LONG setting, double fallback) { return prefValue(setting, fallback); }
+float prefFloat(LONG setting, float fallback) { return prefValue(setting, fallback); }
+
+int prefText(LONG setting, LPSTR buffer, int size)
+{
+    buffer[0] = 0;
+    DWORD n = Prefs_Read(setting, buffer, (DWORD)size);
+    buffer[size - 1] = 0;
+    return n ? (int)strlen(buffer) : 0;
+}
+
+HRESULT setVideoColor(LONG eMediaType, YQRGBAFLOAT colors[5], int kind, const YQRGBAFLOAT* color)
+{
+    if (eMediaType != YQMT_VIDEO)
+        return E_FAIL;
+    if (kind < 1 || kind > 5)
+        return E_NOTIMPL;
+    YQRGBAFLOAT& c = colors[kind - 1];
+    if (memcmp(&c, color, sizeof(c)) == 0)
+        return 1;
+    c = *color;
+    return S_OK;
+}
+
+HRESULT setSwitch(DWORD* word, DWORD bit, BOOL on)
+{
+    const DWORD value = on ? (*word | bit) : (*word & ~bit);
+    if (value == *word)
+        return 1;
+    *word = value;
+    return S_OK;
+}
+
+}  // namespace proj

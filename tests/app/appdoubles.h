@@ -1,0 +1,32 @@
+// appdoubles.h - test doubles of the services that the project document and
+// the job system call in the shell, the track view, the timeline and the
+// video subsystem, with the knobs the tests turn.
+#pragma once
+#include <string>
+#include <windows.h>
+#include "talun/records.h"
+
+namespace appdoubles {
+
+// Preferences: a value set here is what Prefs_Read answers; others are absent.
+void setPref(LONG setting, const void* value, DWORD size);
+template <typename T> void setPref(LONG setting, T value) { setPref(setting, &value, sizeof(value)); }
+void clearPrefs();
+
+struct Shell {
+    HWND mainFrame = nullptr;
+    DWORD pendingRefresh = 0;
+    int flushes = 0;
+    int overlayShown = 0;      // ShowBusyOverlay calls
+    int overlayHidden = 0;     // HideBusyOverlay calls
+    bool progressShown = false;
+    std::string statusText;    // the last text given to StatusBar_ShowProgress
+    int progressDone = 0, progressTotal = 0;
+    std::string titlePath;
+    std::string recordPath;
+    NANOTIME shownProjectLength = 0;
+    LONG videoOutputs = 0;
+};
+Shell& shell();
+
+}  // namespace appdoubles

@@ -1,0 +1,359 @@
+// job_test.cpp - the background job thread with a message-only window as
+// the main frame: order, completion, holding back after a failure, exit
+// codes, cancellation and the progress display.
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+#include "talun/job.h"
+#include "talunk/errorhandler.h"
+#include "appdoubles.h"
+#include "../kernel/dialogdriver.h"
+
+namespace {
+
+std::mutex g_logLock;
+std::vector<std::string> g_log;
+DWORD g_uiThread = 0;
+std::atomic<bool> g_completionOffUi{false};
+
+void note(const std::string& s)
+{
+    std::lock_guard<std::mutex> lock(g_logLock);
+    g_log.push_back(s);
+}
+
+std::vector<std::string> takeLog()
+{
+    std::lock_guard<std::mutex> lock(g_logLock);
+    std::vector<std::string> copy;
+    copy.swap(g_log);
+    return copy;
+}
+
+struct TestJob {
+    tJOB header;
+    int id;
+    HRESULT work;         // what the work answers
+    HRESULT completion;   // what the completion answers (S_FALSE: the job's result)
+    int waitForCancelMs;  // the work waits up to this long for its cancel bit
+    int continues;        // times the work asks to continue on the UI thread
+};
+
+HRESULT CALLBACK testRoutine(tJOB* job, int mode)
+{
+    TestJob* t = reinterpret_cast<TestJob*>(job);
+    char text[64];
+    if (mode == 0) {
+        for (int waited = 0; waited < t->waitForCancelMs && !(job->fdwFlags & YQJOB_CANCEL); waited += 5)
+            Sleep(5);
+        if (t->continues > 0) {
+            --t->continues;
+            snprintf(text, sizeof(text), "w%d+", t->id);
+            note(text);
+            return YQ_S_CONTINUEONUI;
+        }
+        snprintf(text, sizeof(text), "w%d", t->id);
+        note(text);
+        return t->work;
+    }
+    if (GetCurrentThreadId() != g_uiThread)
+        g_completionOffUi = true;
+    snprintf(text, sizeof(text), "c%d:%08lX", t->id, (unsigned long)job->hrResult);
+    note(text);
+    return t->completion == S_FALSE ? job->hrResult : t->completion;
+}
+
+TestJob* makeJob(int id, HRESULT work = S_OK, DWORD flags = 0)
+{
+    TestJob* t = reinterpret_cast<TestJob*>(Job_Alloc(sizeof(TestJob)));
+    t->header.pfnRoutine = testRoutine;
+    t->header.fdwFlags = flags;
+    t->header.iErrorContext = 21;
+    t->id = id;
+    t->work = work;
+    t->completion = S_FALSE;
+    return t;
+}
+
+LRESULT CALLBACK frameProc(HWND w, UINT m, WPARAM wp, LPARAM lp)
+{
+    switch (m) {
+    case UM_JOBDONE: Job_OnJobDone(reinterpret_cast<tJOB*>(lp)); return 0;
+    case UM_JOBCONTINUE: return Job_OnJobContinue(reinterpret_cast<tJOB*>(lp));
+    case UM_JOBFINISHSYNC: return Job_OnJobFinishSync(reinterpret_cast<tJOB*>(lp));
+    case UM_JOBQUEUEEMPTY: Job_OnQueueEmpty(); return 0;
+    case WM_TIMER:
+        if (wp == YQ_JOB_TIMER)
+            Job_OnTimer();
+        return 0;
+    }
+    return DefWindowProcA(w, m, wp, lp);
+}
+
+// Closes the error boxes the completions show and counts them.
+class BoxCloser {
+public:
+    explicit BoxCloser(DWORD thread) : thread_(thread)
+    {
+        worker_ = std::thread([this] {
+            while (!stop_) {
+                HWND box = dialogtest::waitForDialog(thread_, nullptr, 50);
+                if (!box)
+                    continue;
+                {
+                    std::lock_guard<std::mutex> lock(textLock_);
+                    texts_ += dialogtest::windowText(box) + "\n";
+                    EnumChildWindows(box, collect, (LPARAM)&texts_);
+                }
+                ++boxes;
+                dialogtest::pressButton(box, IDOK);
+                for (int i = 0; i < 50 && IsWindow(box) && IsWindowVisible(box); ++i)
+                    Sleep(20);
+                if (IsWindow(box) && IsWindowVisible(box))
+                    PostMessageA(box, WM_CLOSE, 0, 0);
+                for (int i = 0; i < 50 && IsWindow(box) && IsWindowVisible(box); ++i)
+                    Sleep(20);
+            }
+        });
+    }
+    ~BoxCloser()
+    {
+        stop_ = true;
+        worker_.join();
+    }
+    std::atomic<int> boxes{0};
+    // Every text the boxes showed, their captions and controls.
+    std::string texts()
+    {
+        std::lock_guard<std::mutex> lock(textLock_);
+        return texts_;
+    }
+
+private:
+    static BOOL CALLBACK collect(HWND w, LPARAM lp)
+    {
+        *reinterpret_cast<std::string*>(lp) += dialogtest::windowText(w) + "\n";
+        return TRUE;
+    }
+    std::mutex textLock_;
+    std::string texts_;
+    DWORD thread_;
+    std::atomic<bool> stop_{false};
+    std::thread worker_;
+};
+
+class Jobs : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        g_uiThread = GetCurrentThreadId();
+        g_completionOffUi = false;
+        takeLog();
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = frameProc;
+        wc.hInstance = GetModuleHandleA(nullptr);
+        wc.lpszClassName = "TalunJobTestFrame";
+        RegisterClassA(&wc);
+        frame = CreateWindowExA(0, wc.lpszClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
+        ASSERT_NE(frame, nullptr);
+        appdoubles::shell() = appdoubles::Shell{};
+        appdoubles::shell().mainFrame = frame;
+        ASSERT_TRUE(Job_StartThread(0));
+        closer.reset(new BoxCloser(GetCurrentThreadId()));
+    }
+    void TearDown() override
+    {
+        Job_StopThread(0);
+        closer.reset();
+        appdoubles::shell().mainFrame = nullptr;
+        DestroyWindow(frame);
+        EXPECT_FALSE(g_completionOffUi) << "a completion ran off the UI thread";
+    }
+    // Runs the modal loop, then the messages still queued for a while.
+    void runToIdle()
+    {
+        Job_RunModalLoop();
+        const DWORD until = GetTickCount() + 300;
+        MSG msg;
+        while ((LONG)(until - GetTickCount()) > 0) {
+            while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+                DispatchMessageA(&msg);
+            Sleep(10);
+        }
+    }
+    HWND frame = nullptr;
+    std::unique_ptr<BoxCloser> closer;
+};
+
+TEST_F(Jobs, RunInOrderAndComplete)
+{
+    TestJob* slow = makeJob(1);
+    slow->waitForCancelMs = 700;  // long enough for the progress timer
+    Job_Submit(&slow->header);
+    Job_Submit(&makeJob(2)->header);
+    Job_Submit(&makeJob(3)->header);
+    EXPECT_TRUE(Job_IsBusy());
+    runToIdle();
+    EXPECT_FALSE(Job_IsBusy());
+    std::vector<std::string> log = takeLog();
+    std::vector<std::string> work, done;
+    for (auto& s : log)
+        (s[0] == 'w' ? work : done).push_back(s);
+    EXPECT_EQ(work, (std::vector<std::string>{"w1", "w2", "w3"}));
+    EXPECT_EQ(done, (std::vector<std::string>{"c1:00000000", "c2:00000000", "c3:00000000"}));
+    EXPECT_EQ(Job_GetExitCode(), 0);
+    EXPECT_EQ(closer->boxes, 0);
+    const std::string& status = appdoubles::shell().statusText;
+    EXPECT_EQ(status.rfind("Complete: ", 0), 0u) << status;
+    EXPECT_NE(status.find(" Seconds"), std::string::npos) << status;
+    EXPECT_FALSE(appdoubles::shell().progressShown);
+}
+
+TEST_F(Jobs, ExitCodesForDoneCancelledAndFailed)
+{
+    struct Case {
+        HRESULT work;
+        int exitCode;
+        int boxes;
+    } cases[] = {{S_OK, 0, 0}, {YQ_E_CANCELLED, 1, 0}, {E_FAIL, 2, 1}, {1, 0, 0}};
+    for (const Case& c : cases) {
+        const int before = closer->boxes;
+        Job_Submit(&makeJob(1, c.work)->header);
+        runToIdle();
+        EXPECT_EQ(Job_GetExitCode(), c.exitCode) << std::hex << c.work;
+        EXPECT_EQ(closer->boxes - before, c.boxes) << std::hex << c.work;
+        EXPECT_FALSE(Job_IsBusy());
+    }
+}
+
+TEST_F(Jobs, FailureHoldsBackAndCancelsTheLaterJobs)
+{
+    Job_Submit(&makeJob(1, E_FAIL)->header);
+    Job_Submit(&makeJob(2)->header);
+    Job_Submit(&makeJob(3)->header);
+    runToIdle();
+    std::vector<std::string> log = takeLog();
+    EXPECT_EQ(std::count(log.begin(), log.end(), "w2"), 0) << "a held job ran";
+    EXPECT_EQ(std::count(log.begin(), log.end(), "w3"), 0) << "a held job ran";
+    EXPECT_EQ(std::count(log.begin(), log.end(), "c2:8004E00C"), 1);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "c3:8004E00C"), 1);
+    EXPECT_EQ(closer->boxes, 1) << "one error box: the failing job's";
+    EXPECT_EQ(Job_GetExitCode(), 2);
+    EXPECT_FALSE(Job_IsBusy());
+}
+
+TEST_F(Jobs, ErrorBoxNamesTheJobsFile)
+{
+    TestJob* job = makeJob(1, YQ_E_CANTOPEN, YQJOB_HASPATH);
+    strcpy(job->header.szFilePath, "C:\\projects\\Evening Song.prj");
+    Job_Submit(&job->header);
+    runToIdle();
+    ASSERT_EQ(closer->boxes, 1);
+    const std::string shown = closer->texts();
+    EXPECT_NE(shown.find("Evening Song.prj"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("C:\\projects"), std::string::npos) << "only the file name part is shown: " << shown;
+}
+
+TEST_F(Jobs, HeldJobsResumeWhenTheCompletionSucceeds)
+{
+    TestJob* first = makeJob(1, E_FAIL);
+    first->completion = S_OK;  // the completion recovers
+    Job_Submit(&first->header);
+    Job_Submit(&makeJob(2)->header);
+    Job_Submit(&makeJob(3)->header);
+    runToIdle();
+    std::vector<std::string> log = takeLog();
+    std::vector<std::string> work;
+    for (auto& s : log)
+        if (s[0] == 'w')
+            work.push_back(s);
+    EXPECT_EQ(work, (std::vector<std::string>{"w1", "w2", "w3"}));
+    EXPECT_EQ(closer->boxes, 0);
+    EXPECT_EQ(Job_GetExitCode(), 0);
+}
+
+TEST_F(Jobs, NewBatchCancelsTheHeldJobs)
+{
+    Job_Submit(&makeJob(1, E_FAIL)->header);
+    Job_Submit(&makeJob(2)->header);
+    ASSERT_TRUE(dialogtest::waitFor([] {
+        EnterCriticalSection(&Job_GetSystem()->Work.cs);
+        bool failed = Job_GetSystem()->fFailed != 0;
+        LeaveCriticalSection(&Job_GetSystem()->Work.cs);
+        return failed;
+    }));
+    Job_Submit(&makeJob(3, S_OK, YQJOB_NEWBATCH)->header);
+    runToIdle();
+    std::vector<std::string> log = takeLog();
+    EXPECT_EQ(std::count(log.begin(), log.end(), "w2"), 0);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "c2:8004E00C"), 1);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "w3"), 1) << "the new batch runs";
+    EXPECT_EQ(Job_GetExitCode(), 0);
+}
+
+TEST_F(Jobs, StaleErrorDetailsNeverFailAGoodJob)
+{
+    YqErrorHandler_DetailsAddString(E_FAIL, "%s", "left over from an earlier command");
+    ASSERT_EQ(YqErrorHandler_GetLastError(), E_FAIL);
+    Job_Submit(&makeJob(1)->header);
+    runToIdle();
+    EXPECT_EQ(Job_GetExitCode(), 0);
+    EXPECT_EQ(closer->boxes, 0);
+}
+
+TEST_F(Jobs, SupersededJobEndsCancelledAndTheNewOneRuns)
+{
+    TestJob* old = makeJob(1, S_OK, YQJOB_SUPERSEDE);
+    old->waitForCancelMs = 5000;
+    Job_Submit(&old->header);
+    ASSERT_TRUE(dialogtest::waitFor([] { return Job_GetSystem()->pRunning != nullptr; }));
+    Job_Submit(&makeJob(2)->header);
+    runToIdle();
+    std::vector<std::string> log = takeLog();
+    EXPECT_EQ(std::count(log.begin(), log.end(), "c1:8004E00C"), 1);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "w2"), 1);
+    EXPECT_EQ(Job_GetExitCode(), 0);
+}
+
+TEST_F(Jobs, SyncContinueAndBusyOverlay)
+{
+    TestJob* sync = makeJob(1, S_OK, YQJOB_SYNC | YQJOB_BUSYOVERLAY);
+    TestJob* cont = makeJob(2);
+    cont->continues = 1;
+    cont->completion = S_OK;
+    Job_Submit(&sync->header);
+    Job_Submit(&cont->header);
+    EXPECT_EQ(appdoubles::shell().overlayShown, 1);
+    runToIdle();
+    std::vector<std::string> log = takeLog();
+    EXPECT_EQ(log, (std::vector<std::string>{"w1", "c1:00000000", "w2+", "c2:0004E002", "w2", "c2:00000000"}));
+    EXPECT_EQ(appdoubles::shell().overlayHidden, 1);
+    EXPECT_GE(appdoubles::shell().flushes, 1);
+    EXPECT_EQ(Job_GetSystem()->cModal, 0);
+}
+
+TEST_F(Jobs, StopThreadFreesQueuedJobsWithoutCompletion)
+{
+    TestJob* running = makeJob(1);
+    running->waitForCancelMs = 5000;
+    Job_Submit(&running->header);
+    Job_Submit(&makeJob(2)->header);
+    Job_Submit(&makeJob(3)->header);
+    ASSERT_TRUE(dialogtest::waitFor([] { return Job_GetSystem()->pRunning != nullptr; }));
+    const DWORD start = GetTickCount();
+    EXPECT_EQ(Job_StopThread(0), S_OK);
+    EXPECT_LT(GetTickCount() - start, 4000u) << "the running job was not asked to stop";
+    std::vector<std::string> log = takeLog();
+    EXPECT_EQ(log, (std::vector<std::string>{"w1"}));
+    // The running job's completion message is left; it is not delivered here.
+    MSG msg;
+    while (PeekMessageA(&msg, frame, UM_JOBDONE, UM_JOBDONE, PM_REMOVE))
+        free(reinterpret_cast<void*>(msg.lParam));
+}
+
+}  // namespace
