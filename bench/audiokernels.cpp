@@ -107,7 +107,7 @@ int main()
     const YQCOPYFUNCTION f32ToS16 = YqAudio_GetCopyFunction(&s16, &f32);
     const YQCOPYFUNCTION s24ToF32 = YqAudio_GetCopyFunction(&f32, &s24);
     const YQCOPYFUNCTION f32ToS24 = YqAudio_GetCopyFunction(&s24, &f32);
-    const YQCOPYFUNCTION f32ToS16Plain = yqaudio::copyKernel<yqaudio::SampleS16, yqaudio::SampleF32>;
+    const YQCOPYFUNCTION f32ToS16Plain = talunk::audio::copyKernel<talunk::audio::SampleS16, talunk::audio::SampleF32>;
     for (size_t bytes : { (size_t)64 << 10, (size_t)64 << 20 }) {
         printf("source buffer %zu KB (%s)\n", bytes >> 10, bytes < (1u << 20) ? "in cache" : "beyond cache");
         benchCopy("16-bit to float", s16ToF32, YQST_S16, 2, 4, bytes, 1.0f);

@@ -1,6 +1,6 @@
-# Helpers shared by every deliverable.
+# Helpers shared by every module.
 #
-# A deliverable's exports are kept beside the code that implements them:
+# A module's exports are kept beside the code that implements them:
 # every concept "foo.cpp" that exports functions has a "foo.def" fragment
 # holding one export name per line.  talun_module() joins the fragments
 # into the module's .def file, and joins the .rc fragments into one
@@ -74,7 +74,8 @@ function(talun_test_exe)
     list(APPEND srcs ${s})
   endforeach()
   list(SORT srcs)
-  add_executable(${T_NAME} ${srcs})
+  # Every test program names its skipped tests (tests/common/skipreport.cpp).
+  add_executable(${T_NAME} ${srcs} ${PROJECT_SOURCE_DIR}/tests/common/skipreport.cpp)
   target_include_directories(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/include ${PROJECT_SOURCE_DIR}/tests/common)
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} gtest gtest_main ${TALUN_STATIC_LINK})
   set(suites "")
@@ -102,6 +103,8 @@ function(talun_test_exe)
     talun_test_env(${T_PREFIX}.${suite})
     # A suite that is not in the program (a stale build) must not pass.
     set_property(TEST ${T_PREFIX}.${suite} PROPERTY FAIL_REGULAR_EXPRESSION "Running 0 tests")
+    # Printed only when tests skipped and none failed: CTest reports the suite skipped.
+    set_property(TEST ${T_PREFIX}.${suite} PROPERTY SKIP_REGULAR_EXPRESSION "TALUN-SKIPPED")
     if(suite IN_LIST display_suites)
       set_property(TEST ${T_PREFIX}.${suite} APPEND PROPERTY RESOURCE_LOCK display)
     endif()
@@ -114,6 +117,8 @@ function(talun_test_exe)
                COMMAND /usr/bin/python3 ${script})
       talun_test_env(${T_PREFIX}.interop.${stem})
       set_property(TEST ${T_PREFIX}.interop.${stem} APPEND PROPERTY ENVIRONMENT "PYTHONPATH=${PROJECT_SOURCE_DIR}/tests/interop")
+      # talun_interop.finish() exits with 77 when checks were skipped and none failed.
+      set_property(TEST ${T_PREFIX}.interop.${stem} PROPERTY SKIP_RETURN_CODE 77)
       set_property(TEST ${T_PREFIX}.interop.${stem} APPEND PROPERTY ENVIRONMENT
         "TALUN_TEST_EXE=$<TARGET_FILE:${T_NAME}>")
     endforeach()

@@ -4,46 +4,6 @@
 
 namespace yqfileio {
 
-// A null result makes the new-expression yield null without construction.
-void* CYqFileFilter::operator new(size_t size) noexcept
-{
-    return GlobalAlloc(GPTR, size);
-}
-
-void CYqFileFilter::operator delete(void* p)
-{
-    if (p)
-        GlobalFree(p);
-}
-
-HRESULT STDMETHODCALLTYPE CYqFileFilter::QueryInterface(REFIID iid, void** out)
-{
-    if (!out)
-        return E_POINTER;
-    *out = nullptr;
-    if (IsEqualIID(iid, IID_IYqFileFilter)) {
-        *out = static_cast<IYqFileFilter*>(this);
-        AddRef();
-        return S_OK;
-    }
-    return E_NOINTERFACE;
-}
-
-ULONG STDMETHODCALLTYPE CYqFileFilter::AddRef()
-{
-    return (ULONG)InterlockedIncrement(&refs_);
-}
-
-ULONG STDMETHODCALLTYPE CYqFileFilter::Release()
-{
-    LONG n = InterlockedDecrement(&refs_);
-    if (n == 0) {
-        Destroy(1);
-        return 0;
-    }
-    return (ULONG)n;
-}
-
 HRESULT STDMETHODCALLTYPE CYqFileFilter::BuildFormatList(LONG* count)
 {
     formatCount_ = 1;

@@ -2,24 +2,22 @@
 // the 48 operations (internal).
 #pragma once
 #include "fileiostate.h"
+#include "common/comobject.h"
+#include <new>
 
 namespace yqfileio {
 
-class CYqFileFilter : public IYqFileFilter {
+// Filters live in zero-filled global memory, as every object of the library,
+// start with the list's reference, and answer only the filter id (not
+// IUnknown itself).
+class CYqFileFilter : public talun::ComObject<IYqFileFilter> {
 public:
-    CYqFileFilter() = default;
-    virtual ~CYqFileFilter() = default;
-
-    // Filters live in zero-filled global memory, as every object of the library.
-    static void* operator new(size_t size) noexcept;
-    static void operator delete(void* p);
+    CYqFileFilter() : talun::ComObject<IYqFileFilter>(1) {}
+    ~CYqFileFilter() override = default;
 
     void setIndex(LONG index) { index_ = index; }
     LONG index() const { return index_; }
 
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
-    ULONG STDMETHODCALLTYPE AddRef() override;
-    ULONG STDMETHODCALLTYPE Release() override;
     HRESULT STDMETHODCALLTYPE BuildFormatList(LONG* count) override;
     HRESULT STDMETHODCALLTYPE GetAttribCount(YQFILEFORMATINFO*, YQSTREAMINFO*, LONG* count) override;
     HRESULT STDMETHODCALLTYPE GetAttribName(YQFILEFORMATINFO*, YQSTREAMINFO*, LONG, LPSTR text, int size) override;
@@ -59,12 +57,15 @@ public:
     void* STDMETHODCALLTYPE Destroy(DWORD flags) override;
 
 protected:
+    REFIID interfaceId() const override { return IID_IYqFileFilter; }
+    bool answersUnknown() const override { return false; }
+    void finalRelease() override { Destroy(1); }
+
     // Fills the type part of a file record as the placeholder types do:
     // zeroed, filter index, texts unless flags bit 0, caps, kinds.
     HRESULT fillTypeOnlyFileInfo(YQFILTERFILE file, YQFILEINFO* info, DWORD flags);
 
     LONG index_ = 0;
-    LONG refs_ = 1;
     LONG formatCount_ = 0;
 };
 

@@ -3,6 +3,8 @@
 // caches the format, serialises seek-and-read pairs and converts times to
 // positions for filters that cannot seek by time.
 #include "fileiostate.h"
+#include "common/comobject.h"
+#include <new>
 
 using namespace yqfileio;
 
@@ -20,12 +22,10 @@ private:
 // The common part of every stream object: the file, the filter's stream
 // handle, the reference count, and the IStream operations.
 template <class Iface>
-class StreamObject : public Iface {
+class StreamObject : public talun::ComObject<Iface> {
 public:
-    static void* operator new(size_t size) noexcept { return GlobalAlloc(GPTR, size); }
-    static void operator delete(void* p) { if (p) GlobalFree(p); }
-
-    StreamObject(HYQFILE file, DWORD kind, REFIID kindIid) : file_(file), kind_(kind), kindIid_(kindIid) {}
+    StreamObject(HYQFILE file, DWORD kind, REFIID kindIid)
+        : talun::ComObject<Iface>(1), file_(file), kind_(kind), kindIid_(kindIid) {}
     virtual ~StreamObject()
     {
         if (stream_)
@@ -35,26 +35,12 @@ public:
     void attach(YQFILTERSTREAM stream) { stream_ = stream; }
     IYqFileFilter* filter() const { return file_->filter; }
 
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override
+    REFIID interfaceId() const override { return kindIid_; }
+    // Every stream answers the stream and data stream ids beside its kind's.
+    void* queryOther(REFIID iid) override
     {
-        if (!out)
-            return E_POINTER;
-        *out = nullptr;
-        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IStream) || IsEqualIID(iid, IID_IYqDataStream) ||
-            IsEqualIID(iid, kindIid_)) {
-            *out = static_cast<Iface*>(this);
-            this->AddRef();
-            return S_OK;
-        }
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return (ULONG)InterlockedIncrement(&refs_); }
-    ULONG STDMETHODCALLTYPE Release() override
-    {
-        LONG n = InterlockedDecrement(&refs_);
-        if (n == 0)
-            delete this;
-        return (ULONG)n;
+        return IsEqualIID(iid, IID_IStream) || IsEqualIID(iid, IID_IYqDataStream) ? static_cast<Iface*>(this)
+                                                                                  : nullptr;
     }
 
     // Bytes are read through the kind's own operations.
@@ -119,7 +105,6 @@ public:
 protected:
     HYQFILE file_;
     YQFILTERSTREAM stream_ = 0;
-    LONG refs_ = 1;
     DWORD kind_;
     const IID& kindIid_;
 };
@@ -442,7 +427,7 @@ public:
 template <class T>
 HRESULT openObject(IYqDataStream** out, HYQFILE file, LONG index, DWORD mode, YQSTREAMINFO* wanted)
 {
-    T* object = new T(file);
+    T* object = new (std::nothrow) T(file);
     if (!object)
         return E_OUTOFMEMORY;
     YQFILTERSTREAM stream = 0;

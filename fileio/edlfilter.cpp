@@ -38,7 +38,7 @@ public:
 
 CYqFileFilter* createEdlFilter()
 {
-    return new CEdlFileFilter();
+    return new (std::nothrow) CEdlFileFilter();
 }
 
 }  // namespace yqfileio

@@ -1,39 +1,19 @@
 // enumerators.cpp - the file type, format and attribute enumerators.
 #include "fileiostate.h"
+#include "common/comobject.h"
+#include <new>
 
 using namespace yqfileio;
 
 namespace {
 
 template <class Iface, class Record>
-class Enumerator : public Iface {
+class Enumerator : public talun::ComObject<Iface> {
 public:
-    static void* operator new(size_t size) noexcept { return GlobalAlloc(GPTR, size); }
-    static void operator delete(void* p) { if (p) GlobalFree(p); }
-
-    explicit Enumerator(REFIID iid) : iid_(iid) {}
+    explicit Enumerator(REFIID iid) : talun::ComObject<Iface>(1), iid_(iid) {}
     virtual ~Enumerator() = default;
 
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override
-    {
-        if (!out)
-            return E_POINTER;
-        *out = nullptr;
-        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, iid_)) {
-            *out = static_cast<Iface*>(this);
-            this->AddRef();
-            return S_OK;
-        }
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return (ULONG)InterlockedIncrement(&refs_); }
-    ULONG STDMETHODCALLTYPE Release() override
-    {
-        LONG n = InterlockedDecrement(&refs_);
-        if (n == 0)
-            delete this;
-        return (ULONG)n;
-    }
+    REFIID interfaceId() const override { return iid_; }
     HRESULT STDMETHODCALLTYPE Reset() override
     {
         position_ = 0;
@@ -57,7 +37,6 @@ protected:
     virtual HRESULT fill(LONG position, Record* record) = 0;
 
     LONG position_ = 0;
-    LONG refs_ = 1;
     const IID& iid_;
 };
 
@@ -118,7 +97,7 @@ YQEXPORT HRESULT YQAPI YqGetFileTypeEnum(IYqFileTypeEnum** out)
 {
     if (!out)
         return E_POINTER;
-    TypeEnum* e = new TypeEnum();
+    TypeEnum* e = new (std::nothrow) TypeEnum();
     *out = e;
     if (!e)
         return E_OUTOFMEMORY;
@@ -130,7 +109,7 @@ YQEXPORT HRESULT YQAPI YqGetFileFormatEnum(IYqFileFormatEnum** out, const YQFILE
 {
     if (!out || !type)
         return E_POINTER;
-    FormatEnum* e = new FormatEnum();
+    FormatEnum* e = new (std::nothrow) FormatEnum();
     *out = e;
     if (!e)
         return E_OUTOFMEMORY;
@@ -147,7 +126,7 @@ YQEXPORT HRESULT YQAPI YqGetFileAttribEnum(IYqFileAttribEnum** out, const YQFILE
 {
     if (!out || !format)
         return E_POINTER;
-    AttribEnum* e = new AttribEnum();
+    AttribEnum* e = new (std::nothrow) AttribEnum();
     *out = e;
     if (!e)
         return E_OUTOFMEMORY;

@@ -162,14 +162,9 @@ class CProjectFileFilter : public CYqFileFilter {
 public:
     CProjectFileFilter() : page_(this) {}
 
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override
+    void* queryOther(REFIID iid) override
     {
-        if (out && IsEqualIID(iid, IID_IYqFileFormatPage)) {
-            *out = static_cast<IYqFileFormatPage*>(&page_);
-            AddRef();
-            return S_OK;
-        }
-        return CYqFileFilter::QueryInterface(iid, out);
+        return IsEqualIID(iid, IID_IYqFileFormatPage) ? static_cast<IYqFileFormatPage*>(&page_) : nullptr;
     }
     BOOL STDMETHODCALLTYPE Sniff(HANDLE file, LPCSTR) override
     {
@@ -259,7 +254,7 @@ private:
 
 CYqFileFilter* createProjectFilter()
 {
-    return new CProjectFileFilter();
+    return new (std::nothrow) CProjectFileFilter();
 }
 
 }  // namespace yqfileio

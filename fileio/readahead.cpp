@@ -15,6 +15,9 @@
 #include "readahead.h"
 #include <string.h>
 #include <utility>
+#include "common/comobject.h"
+#include "common/lock.h"
+#include <new>
 
 namespace yqfileio {
 
@@ -33,22 +36,9 @@ struct Slot {
     ULONGLONG end = 0;      // source position just after the block's data
 };
 
-class Section {
+class CReadAheadStream final : public talun::ComObject<IStream> {
 public:
-    explicit Section(CRITICAL_SECTION& cs) : cs_(cs) { EnterCriticalSection(&cs_); }
-    ~Section() { LeaveCriticalSection(&cs_); }
-    Section(const Section&) = delete;
-    Section& operator=(const Section&) = delete;
-private:
-    CRITICAL_SECTION& cs_;
-};
-
-class CReadAheadStream final : public IStream {
-public:
-    static void* operator new(size_t size) noexcept { return GlobalAlloc(GPTR, size); }
-    static void operator delete(void* p) { if (p) GlobalFree(p); }
-
-    CReadAheadStream()
+    CReadAheadStream() : talun::ComObject<IStream>(1)
     {
         InitializeCriticalSection(&sourceLock_);
         InitializeCriticalSection(&queueLock_);
@@ -56,11 +46,11 @@ public:
         InitializeConditionVariable(&requestReady_);
     }
 
-    ~CReadAheadStream()
+    ~CReadAheadStream() override
     {
         if (thread_) {
             {
-                Section q(queueLock_);
+                talun::Lock q(queueLock_);
                 stopping_ = true;
                 WakeAllConditionVariable(&requestReady_);
                 WakeAllConditionVariable(&dataReady_);
@@ -101,26 +91,8 @@ public:
     }
 
     // IUnknown
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override
-    {
-        if (!out)
-            return E_POINTER;
-        *out = nullptr;
-        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IStream) || IsEqualIID(iid, IID_IYqReadAheadStream)) {
-            *out = static_cast<IStream*>(this);
-            AddRef();
-            return S_OK;
-        }
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return (ULONG)InterlockedIncrement(&refs_); }
-    ULONG STDMETHODCALLTYPE Release() override
-    {
-        LONG n = InterlockedDecrement(&refs_);
-        if (n == 0)
-            delete this;
-        return (ULONG)n;
-    }
+    REFIID interfaceId() const override { return IID_IYqReadAheadStream; }
+    void* queryOther(REFIID iid) override { return IsEqualIID(iid, IID_IStream) ? static_cast<IStream*>(this) : nullptr; }
 
     // Copies up to count bytes from the queue, waiting for the worker when
     // the queue runs dry.  Fewer bytes only at the end of the source; a
@@ -136,7 +108,7 @@ public:
         ULONG copied = 0;
         HRESULT hr = S_OK;
         {
-            Section q(queueLock_);
+            talun::Lock q(queueLock_);
             if (readPos_ >= total_)
                 return S_OK;
             if (count > blockSize_) {
@@ -186,17 +158,17 @@ public:
     {
         if (origin > STREAM_SEEK_END)
             return STG_E_INVALIDFUNCTION;
-        Section src(sourceLock_);
+        talun::Lock src(sourceLock_);
         if (origin == STREAM_SEEK_CUR) {
             // Relative to what the reader has had, not to where the worker
             // left the source.
-            Section q(queueLock_);
+            talun::Lock q(queueLock_);
             move.QuadPart += (LONGLONG)readPos_;
             origin = STREAM_SEEK_SET;
         }
         ULARGE_INTEGER landed{};
         HRESULT hr = source_->Seek(move, origin, &landed);
-        Section q(queueLock_);
+        talun::Lock q(queueLock_);
         if (SUCCEEDED(hr) && landed.QuadPart != readPos_) {
             readPos_ = landed.QuadPart;
             for (Slot& s : slots_) {
@@ -246,7 +218,7 @@ private:
     {
         CReadAheadStream* self = static_cast<CReadAheadStream*>(param);
         HRESULT hr = self->work();
-        Section q(self->queueLock_);
+        talun::Lock q(self->queueLock_);
         self->workerResult_ = hr;
         self->finished_ = true;
         WakeAllConditionVariable(&self->dataReady_);
@@ -260,14 +232,14 @@ private:
         for (;;) {
             ULONG size;
             {
-                Section q(queueLock_);
+                talun::Lock q(queueLock_);
                 while (!stopping_ && !(blockSize_ && !sourceEnded_ && freeSlotIndex() >= 0))
                     SleepConditionVariableCS(&requestReady_, &queueLock_, INFINITE);
                 if (stopping_)
                     return E_FAIL;
                 size = blockSize_;
             }
-            Section src(sourceLock_);
+            talun::Lock src(sourceLock_);
             if (spare_.capacity < size) {
                 if (spare_.data)
                     GlobalFree(spare_.data);
@@ -294,7 +266,7 @@ private:
             }
             if (FAILED(hr))
                 return hr;
-            Section q(queueLock_);
+            talun::Lock q(queueLock_);
             if (stopping_)
                 return E_FAIL;
             if (got) {
@@ -313,7 +285,6 @@ private:
         }
     }
 
-    LONG refs_ = 1;
     bool finished_ = false;       // the worker has stopped
     HRESULT workerResult_ = S_OK; // why it stopped
     bool stopping_ = false;       // the object is being destroyed
@@ -342,7 +313,7 @@ HRESULT createReadAheadStream(IStream* source, IStream** stream)
     *stream = nullptr;
     if (!source)
         return E_INVALIDARG;
-    CReadAheadStream* s = new CReadAheadStream();
+    CReadAheadStream* s = new (std::nothrow) CReadAheadStream();
     if (!s)
         return E_OUTOFMEMORY;
     HRESULT hr = s->start(source);

@@ -158,11 +158,6 @@ bool deliveredFormat(const WAVEFORMATEX* wanted, const WAVEFORMATEX* input, bool
 
 class CWaveFileFilter : public CYqFileFilter {
 public:
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override
-    {
-        // IUnknown is not answered, as for every built-in filter.
-        return CYqFileFilter::QueryInterface(iid, out);
-    }
     BOOL STDMETHODCALLTYPE Sniff(HANDLE file, LPCSTR) override
     {
         if (!file || file == INVALID_HANDLE_VALUE)
@@ -825,7 +820,7 @@ HRESULT STDMETHODCALLTYPE CWaveFileFilter::SaveData(YQFILTERFILE file, WRITE_STA
 
 CYqFileFilter* createWaveFilter()
 {
-    return new CWaveFileFilter();
+    return new (std::nothrow) CWaveFileFilter();
 }
 
 }  // namespace yqfileio

@@ -2,7 +2,7 @@
  * talunk.h - public interface of the Talun kernel (talunk.dll).
  *
  * Declares every exported function and every record shared with the other
- * deliverables.  The declarations are kept per concept in include/talunk/.
+ * modules.  The declarations are kept per concept in include/talunk/.
  */
 #ifndef TALUNK_H
 #define TALUNK_H

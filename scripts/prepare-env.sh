@@ -20,7 +20,11 @@ ASOUND
 WINESERVER=$(command -v wineserver || echo /usr/lib/wine/wineserver)
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   echo "prepare-env: creating Wine prefix in $WINEPREFIX"
-  wine wineboot -i >/dev/null 2>&1 || true
+  if ! wine wineboot -i >"$BUILD/wineboot.log" 2>&1; then
+    echo "prepare-env: wineboot failed; see $BUILD/wineboot.log" >&2
+    rm -f "$WINEPREFIX/system.reg"  # the next run makes the prefix again
+    exit 1
+  fi
   "$WINESERVER" -w
 fi
 # Windows are not handed to a window manager (the display has none): a

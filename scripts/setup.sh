@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   cmake ninja-build
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
-  wine wine64 googletest xvfb xauth
+  wine wine64 googletest xvfb xauth x11-utils
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
   sox libsox-fmt-all ffmpeg python3 python3-numpy python3-scipy imagemagick
 )
@@ -22,8 +22,11 @@ if [ ${#missing[@]} -gt 0 ]; then
   echo "setup: installing ${missing[*]}"
   SUDO=""
   [ "$(id -u)" -ne 0 ] && SUDO=sudo
-  $SUDO apt-get update -q
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
+  # Another installer holding the package lock is waited for (up to ten
+  # minutes), not taken as a failure.
+  WAIT=(-o DPkg::Lock::Timeout=600)
+  $SUDO apt-get "${WAIT[@]}" update -q
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get "${WAIT[@]}" install -y -q --no-install-recommends "${missing[@]}"
 else
   echo "setup: all packages present"
 fi

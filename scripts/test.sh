@@ -1,8 +1,19 @@
 #!/bin/bash
 # Installs what is missing, builds Talun and runs every test under Wine.
-# Usage: scripts/test.sh [BUILD_DIR]      (default: build)
+# Usage: scripts/test.sh [--build-only] [--suite REGEX] [BUILD_DIR]   (default: build)
+#   --build-only   packages, configuration and build; no Wine, no tests
+#   --suite REGEX  runs only the CTest tests whose names match
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
+BUILD_ONLY=0
+SUITE=""
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --build-only) BUILD_ONLY=1; shift ;;
+    --suite) SUITE="$2"; shift 2 ;;
+    *) break ;;
+  esac
+done
 BUILD=$(realpath -m "${1:-$ROOT/build}")
 
 "$ROOT/scripts/setup.sh"
@@ -10,12 +21,11 @@ BUILD=$(realpath -m "${1:-$ROOT/build}")
 cmake -S "$ROOT" -B "$BUILD" -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64-x86_64.cmake" \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build "$BUILD" -j "$(nproc)"
+cmake --build "$BUILD" -j "${TALUN_BUILD_JOBS:-8}"
+[ "$BUILD_ONLY" = 1 ] && exit 0
 
-"$ROOT/scripts/prepare-env.sh" "$BUILD"
 export WINEPREFIX="$BUILD/wineprefix" WINEDEBUG=-all HOME="$BUILD/home"
 WINESERVER=$(command -v wineserver || echo /usr/lib/wine/wineserver)
-
 XVFB_PID=""
 cleanup() {
   "$WINESERVER" -k >/dev/null 2>&1 || true
@@ -32,12 +42,44 @@ if [ -z "${DISPLAY:-}" ]; then
       break
     fi
   done
-  sleep 1
 fi
+# The GUI tests need a display that answers: wait for it, and fail when
+# there is none rather than letting them skip.
+for _ in $(seq 1 50); do
+  xdpyinfo >/dev/null 2>&1 && break
+  sleep 0.2
+done
+if ! xdpyinfo >/dev/null 2>&1; then
+  echo "test.sh: the X display ${DISPLAY:-(none)} does not answer; Xvfb is needed for the GUI tests" >&2
+  exit 1
+fi
+
+# Wine's background services, which prepare-env.sh starts, keep the display
+# they start with: the display comes first.
+"$ROOT/scripts/prepare-env.sh" "$BUILD"
 
 # The contact sheet shows this run's screenshots and no older ones.
 rm -rf "$BUILD/screenshots"
-rc=0
-ctest --test-dir "$BUILD" --output-on-failure -j "$(nproc)" || rc=$?
+status=0
+ctest --test-dir "$BUILD" --output-on-failure -j "$(nproc)" ${SUITE:+-R "$SUITE"} || status=$?
 "$ROOT/scripts/contact-sheet.sh" "$BUILD" || true
-exit $rc
+
+# A skipped test passes only for a limit of the machine listed beside the
+# tests; any other skip fails the run.
+LIMITS="$ROOT/tests/platform-limits.txt"
+unlisted=$(grep -h '^TALUN-SKIP: ' "$BUILD/Testing/Temporary/LastTest.log" 2>/dev/null | sort -u |
+  while IFS= read -r line; do
+    reason=${line#TALUN-SKIP: *: }
+    listed=0
+    while IFS= read -r limit; do
+      case "$limit" in ''|'#'*) continue ;; esac
+      [ "${reason#"$limit"}" != "$reason" ] && listed=1 && break
+    done <"$LIMITS"
+    [ "$listed" = 1 ] || echo "$line"
+  done)
+if [ -n "$unlisted" ]; then
+  echo "test.sh: tests skipped for reasons that are not limits of the platform ($LIMITS):" >&2
+  echo "$unlisted" >&2
+  [ "$status" = 0 ] && status=1
+fi
+exit "$status"

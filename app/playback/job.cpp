@@ -530,7 +530,8 @@ BOOL Job_ConfirmCancelAtExit(void)
     char text[1024];
     text[0] = 0;
     YqLoadString(App_GetLanguage(), IDS_JOB_CANCELEXIT, text, sizeof(text));
-    int answer = YqMsgBox(MainFrame_GetWindow(), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2, "%s", text);
+    // The program's own text is the format, so that its "$(AppName)" token is expanded.
+    int answer = YqMsgBox(MainFrame_GetWindow(), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2, text);
     if (answer == IDNO)
         return FALSE;
     Job_RequestCancel();

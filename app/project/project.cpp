@@ -73,7 +73,7 @@ void applyDefaults(YQPROJECT* doc)
     doc->Audio.nSampleRate = (DWORD)prefLong(PREF_AUDIO_RATE, 44100);
     doc->Audio.nBitsPerSample = (DWORD)prefLong(PREF_AUDIO_BITS, 16);
 
-    auto& c = doc->VideoColors;
+    auto& c = doc->Video;
     c.pxlSurface = prefColor(10163, 0, 0, 0, 1);
     c.pxlBackground = prefColor(10115, 0, 0, 0, 1);
     c.pxlForeground = prefColor(10159, 0, 0, 0, 1);
@@ -387,7 +387,7 @@ HRESULT Project_SetVideoFormat(YQPROJECT* doc, LONG ept, const YQVIDEOEXTENSION*
 
 void Project_GetVideoColor(YQPROJECT* doc, int kind, YQRGBAFLOAT* out)
 {
-    const auto& c = doc->VideoColors;
+    const auto& c = doc->Video;
     switch (kind) {
     case 0: *out = c.pxlSurface; break;
     case 1: *out = c.pxlBackground; break;

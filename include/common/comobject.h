@@ -45,7 +45,7 @@ public:
         if (!out)
             return E_POINTER;
         *out = nullptr;
-        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, interfaceId())) {
+        if ((IsEqualIID(riid, IID_IUnknown) && answersUnknown()) || IsEqualIID(riid, interfaceId())) {
             *out = static_cast<Iface*>(this);
             this->AddRef();
             return S_OK;
@@ -63,15 +63,26 @@ public:
     {
         LONG n = InterlockedDecrement(&refs_);
         if (n == 0)
-            delete this;
+            finalRelease();
         return (ULONG)n;
     }
     virtual ~ComObject() = default;
 
 protected:
+    ComObject() = default;
+    // Objects whose interface hands them out with a reference already counted.
+    explicit ComObject(LONG initialRefs) : refs_(initialRefs) {}
+
     virtual REFIID interfaceId() const = 0;
     // Further interfaces of the object: the pointer to hand out, or null.
     virtual void* queryOther(REFIID) { return nullptr; }
+    // Interfaces that do not answer IUnknown itself (their callers ask for
+    // the interface id only) return false.
+    virtual bool answersUnknown() const { return true; }
+    // The last Release: deletes the object; classes whose interfaces tell
+    // someone of the release, or keep the memory while a thread may still
+    // reach it, override.
+    virtual void finalRelease() { delete this; }
     LONG refCount() const { return refs_; }
 
 private:

@@ -1,5 +1,6 @@
 // lock.h - the one scoped lock of the project's modules: a critical
-// section entered for a scope (recursive, as critical sections are).
+// section entered for a scope (recursive, as critical sections are).  The
+// pointer form takes null for "no lock" (objects made without one).
 #pragma once
 #include <windows.h>
 
@@ -7,14 +8,22 @@ namespace talun {
 
 class Lock {
 public:
-    explicit Lock(CRITICAL_SECTION& cs) : cs_(cs) { EnterCriticalSection(&cs_); }
-    explicit Lock(CRITICAL_SECTION* cs) : cs_(*cs) { EnterCriticalSection(&cs_); }
-    ~Lock() { LeaveCriticalSection(&cs_); }
+    explicit Lock(CRITICAL_SECTION& cs) : cs_(&cs) { EnterCriticalSection(cs_); }
+    explicit Lock(CRITICAL_SECTION* cs) : cs_(cs)
+    {
+        if (cs_)
+            EnterCriticalSection(cs_);
+    }
+    ~Lock()
+    {
+        if (cs_)
+            LeaveCriticalSection(cs_);
+    }
     Lock(const Lock&) = delete;
     Lock& operator=(const Lock&) = delete;
 
 private:
-    CRITICAL_SECTION& cs_;
+    CRITICAL_SECTION* cs_;
 };
 
 // A critical section owned for an object's lifetime.

@@ -319,12 +319,6 @@ extern "C" {
 /* The mixer's creator behind YqAudio_CreateMixer and the kernel's class:
    a mixer without nodes (layouts are built by the mixer manager). */
 YQEXPORT HRESULT YQAPI Mixer_CreateInstance(IUnknown* outer, REFIID riid, void** out);
-/* The layout set-up that the mixer manager runs once on a new mixer: the
-   device ports of the machine's outputs, then the buses of the layout word
-   (channels per bus, bus count); the kernel's tests use it.  E_UNEXPECTED
-   when the mixer has a layout already. */
-YQEXPORT HRESULT YQAPI Mixer_InitLayout(struct IYQMixer* mixer, DWORD word, DWORD channels, DWORD buses);
-
 #ifdef __cplusplus
 }
 #endif

@@ -70,18 +70,11 @@ typedef struct tYQDIBXCHGPARAMS {
     tYQCOMPOSEPARAMS Compose;     /* copy of the composite parameters */
     const BYTE* pMatteLut8;       /* optional matte table (8-bit path) */
     const WORD* pMatteLut16;      /* optional matte table (16-bit path) */
-    /* Full-size copy of an indexed source's colour table, padded with black,
-       so that indices beyond a short table never read past it; filled by
-       DibXchgSetSourceColors, which points pSrcColors here. */
-    RGBQUAD SrcPalette[256];
 } tYQDIBXCHGPARAMS;
 
 /* Fills the exchange record for (destination type, source type, mode); with a
    parameter block also the composite slots.  S_OK, E_INVALIDARG, E_NOTIMPL. */
 YQEXPORT HRESULT YQAPI DibPrepareXchgParam(int eDstType, int eSrcType, DWORD dwMode, tYQDIBXCHGPARAMS* p,
                                            const tYQCOMPOSEPARAMS* pCompose);
-/* Copies a colour table of nColors entries into the record (the rest black)
-   and points pSrcColors at the copy. */
-YQEXPORT void YQAPI DibXchgSetSourceColors(tYQDIBXCHGPARAMS* p, const RGBQUAD* pColors, int nColors);
 
 #endif

@@ -11,7 +11,7 @@
 #include "talunk/audiochannels.h"
 #include "mixsample.h"
 
-namespace yqaudio {
+namespace talunk::audio {
 namespace {
 
 template <class D, class S>
@@ -59,9 +59,9 @@ const ChannelTables& channelTables()
 }
 
 } // namespace
-} // namespace yqaudio
+} // namespace talunk::audio
 
-using namespace yqaudio;
+using namespace talunk::audio;
 
 YQEXPORT YQCOPYCHANNELSFUNCTION YQAPI YqAudio_GetCopyChannelsFunction(const WAVEFORMATEX* dstFormat,
                                                                      const WAVEFORMATEX* srcFormat)

@@ -7,7 +7,7 @@
 
 #include <limits.h>
 
-namespace yqaudio {
+namespace talunk::audio {
 namespace {
 
 struct MixTable {
@@ -39,16 +39,16 @@ const MixTable& mixTable()
 }
 
 } // namespace
-} // namespace yqaudio
+} // namespace talunk::audio
 
 YQEXPORT YQMIXFUNCTION YQAPI YqAudio_GetMixFunction(const WAVEFORMATEX* destination,
                                                    const WAVEFORMATEX* source)
 {
-    const int di = yqaudio::mixTypeIndex(YqAudio_GetSampleType(destination));
-    const int si = yqaudio::mixTypeIndex(YqAudio_GetSampleType(source));
+    const int di = talunk::audio::mixTypeIndex(YqAudio_GetSampleType(destination));
+    const int si = talunk::audio::mixTypeIndex(YqAudio_GetSampleType(source));
     if (di < 0 || si < 0)
         return nullptr;
-    return yqaudio::mixTable().fn[di][si];
+    return talunk::audio::mixTable().fn[di][si];
 }
 
 YQEXPORT HRESULT YQAPI YqAudio_Mix(const WAVEFORMATEX* destinationFormat, void* destination,
@@ -67,8 +67,8 @@ YQEXPORT HRESULT YQAPI YqAudio_Mix(const WAVEFORMATEX* destinationFormat, void* 
         return E_INVALIDARG;
     if (channels == 0)
         return S_OK;
-    const size_t dstFrame = (size_t)channels * yqaudio::sampleBytes(YqAudio_GetSampleType(destinationFormat));
-    const size_t srcFrame = (size_t)channels * yqaudio::sampleBytes(YqAudio_GetSampleType(sourceFormat));
+    const size_t dstFrame = (size_t)channels * talunk::audio::sampleBytes(YqAudio_GetSampleType(destinationFormat));
+    const size_t srcFrame = (size_t)channels * talunk::audio::sampleBytes(YqAudio_GetSampleType(sourceFormat));
     // The kernel counts samples in an int: long buffers go in pieces of
     // whole frames, so that every piece starts on channel 0.
     const DWORD most = (DWORD)(INT_MAX / channels);

@@ -18,7 +18,7 @@
 #include <algorithm>
 #include <vector>
 
-namespace yqaudio {
+namespace talunk::audio {
 namespace {
 
 // Ramped kernels by destination (F32, F64), source (mix table order) and
@@ -96,9 +96,9 @@ HRESULT unityMix(const WAVEFORMATEX* dstFormat, void* dst, const WAVEFORMATEX* s
 }
 
 } // namespace
-} // namespace yqaudio
+} // namespace talunk::audio
 
-using namespace yqaudio;
+using namespace talunk::audio;
 
 YQEXPORT int YQAPI YqAudio_ASRReCook(tYQASRCOOK* ramp, LONGLONG position)
 {

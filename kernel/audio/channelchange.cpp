@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstring>
 
-using namespace yqdsp;
+using namespace talunk::audio;
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "cpulevel.h"
 #include "talunk/audiocopy.h"
 
-using namespace yqaudio;
+using namespace talunk::audio;
 
 namespace {
 

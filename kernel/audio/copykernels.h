@@ -26,7 +26,7 @@
 #include <emmintrin.h>
 #endif
 
-namespace yqaudio {
+namespace talunk::audio {
 
 // Integer value of a source sample moved to the width of the destination.
 template <class D, class S>
@@ -251,4 +251,4 @@ inline void YQAPI copyF32fromS24Sse2(void* dv, const void* sv, int n, float gain
 
 #endif
 
-} // namespace yqaudio
+} // namespace talunk::audio

@@ -2,7 +2,7 @@
 #include "cpulevel.h"
 #include "talunk.h"
 
-namespace yqaudio {
+namespace talunk::audio {
 
 // The processor class of the kernel's feature word (0..5; 5 with SSE,
 // which every x64 processor has).  Kernel setting 3 overrides it, so a
@@ -13,4 +13,4 @@ int processorLevel()
     return level;
 }
 
-} // namespace yqaudio
+} // namespace talunk::audio

@@ -1,7 +1,7 @@
 // cpulevel.h - the processor level that selects the fast audio kernels.
 #pragma once
 
-namespace yqaudio {
+namespace talunk::audio {
 
 // The processor level 0..5 (5: a processor with SSE).  Kernel tables with
 // processor variants are indexed by it; a negative level takes the first
@@ -19,4 +19,4 @@ inline T pickByLevel(const T (&table)[N], int level)
     return table[level];
 }
 
-} // namespace yqaudio
+} // namespace talunk::audio

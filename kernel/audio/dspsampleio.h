@@ -11,7 +11,7 @@
 #include "talunk/sampletypes.h"
 #include "talunk/audioformat.h"
 
-namespace yqdsp {
+namespace talunk::audio {
 
 struct U8IO {
     enum { size = 1 };
@@ -143,4 +143,4 @@ inline void writeIntSample(int type, uint8_t* p, int64_t v)
     }
 }
 
-} // namespace yqdsp
+} // namespace talunk::audio

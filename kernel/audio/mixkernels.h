@@ -10,7 +10,7 @@
 #include <emmintrin.h>
 #endif
 
-namespace yqaudio {
+namespace talunk::audio {
 
 // Two-channel frames with the gains held in registers; U0 and U1 select the
 // unity path of each channel.
@@ -158,4 +158,4 @@ inline void YQAPI mixS16fromS16Sse2(void* dst, const void* src, int samples, int
 
 #endif
 
-} // namespace yqaudio
+} // namespace talunk::audio

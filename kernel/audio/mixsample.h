@@ -15,7 +15,7 @@
 
 #include "copykernels.h"
 
-namespace yqaudio {
+namespace talunk::audio {
 
 // The eight sample types that the mix and channel kernels serve, in the
 // order of their kernel tables.
@@ -118,4 +118,4 @@ inline void mixSampleAnyGain(uint8_t* d, const uint8_t* s, double g)
         mixSample<D, S, false>(d, s, g);
 }
 
-} // namespace yqaudio
+} // namespace talunk::audio

@@ -7,7 +7,7 @@
 
 #include <cstring>
 
-using namespace yqdsp;
+using namespace talunk::audio;
 
 bool NearestFrameConvert(int type, int channels, void* dstv, long a, const void* srcv, long b)
 {

@@ -24,8 +24,8 @@
 
 namespace {
 
-using namespace yqaudio;
-using namespace yqaudio::peaks;
+using namespace talunk::audio;
+using namespace talunk::audio::peaks;
 
 const HRESULT kEndOfData = (HRESULT)0x800A0026L;
 const int kStepUnit = 16384;

@@ -14,7 +14,7 @@
 #include "talunk/sampletypes.h"
 #include "sampleio.h"
 
-namespace yqaudio {
+namespace talunk::audio {
 namespace peaks {
 
 // Calls fn(SampleX{}) for the types that have peaks (every type but 24-in-32).
@@ -68,4 +68,4 @@ inline int16_t peak16(const uint8_t* p)
 constexpr int kMaxChannels = 32;
 
 }  // namespace peaks
-}  // namespace yqaudio
+}  // namespace talunk::audio

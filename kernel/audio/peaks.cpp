@@ -10,7 +10,7 @@
 #include "sampleio.h"
 #include "talunk/audiopeaks.h"
 
-using namespace yqaudio;
+using namespace talunk::audio;
 
 namespace {
 

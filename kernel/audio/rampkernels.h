@@ -11,7 +11,7 @@
 #include <emmintrin.h>
 #endif
 
-namespace yqaudio {
+namespace talunk::audio {
 
 // Runs mixFrame(gain) for frames frames from the record's gain: after each
 // frame the gain steps by the first difference, and the first difference
@@ -108,4 +108,4 @@ void YQAPI rampStereoF32Sse2(void* dst, const void* src, int frames, int, tYQASR
 
 #endif
 
-} // namespace yqaudio
+} // namespace talunk::audio

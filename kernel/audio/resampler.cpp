@@ -10,7 +10,7 @@
 #include <cstring>
 #include <new>
 
-using namespace yqdsp;
+using namespace talunk::audio;
 
 namespace {
 
@@ -818,7 +818,7 @@ YQEXPORT HRESULT YQAPI YqAudio_Resample(const WAVEFORMATEX* wfx, void* dst, long
     if (!wfx || !dst || !src || dstFrames <= 0 || srcFrames <= 0 || (int)wfx->nSamplesPerSec <= 0)
         return S_OK;
     int dstRate = (int)(wfx->nSamplesPerSec * ((double)dstFrames / (double)srcFrames));
-    YQSAMPLETYPE type = yqdsp::sampleTypeOf(wfx);
+    YQSAMPLETYPE type = talunk::audio::sampleTypeOf(wfx);
     HYQRESAMPLEINSTANCE h = nullptr;
     if (FAILED(YqAudio_ResampleOpen(&h, type, (int)wfx->nSamplesPerSec, dstRate, wfx->nChannels, 0x222)))
         return S_OK;

@@ -23,7 +23,7 @@
 #include <math.h>
 #include "talunk/sampletypes.h"
 
-namespace yqaudio {
+namespace talunk::audio {
 
 // Truncates y toward zero and saturates it to lo..hi.  Values of any
 // magnitude give the range end of their sign, NaN gives 0; the float-to-int
@@ -240,4 +240,4 @@ inline double sampleFullScale(int type)
     return f;
 }
 
-} // namespace yqaudio
+} // namespace talunk::audio

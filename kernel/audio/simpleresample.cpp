@@ -7,7 +7,7 @@
 
 #include <cstring>
 
-using namespace yqdsp;
+using namespace talunk::audio;
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "lockedblock.h"
 #include "pixellayout.h"
 
-using yqcomp::PixelLayout;
+using talunk::compositing::PixelLayout;
 
 namespace {
 
@@ -27,6 +27,21 @@ bool describe(tABUFFERIMAGE& img, const BITMAPINFOHEADER* h, void* bits, const t
     img.nWidth = l.width;
     img.nHeight = l.height;
     return true;
+}
+
+// The colour table behind a header, or null when it has none.
+const RGBQUAD* colourTable(const BITMAPINFOHEADER* h)
+{
+    return PixelLayout::tableEntries(h) ? (const RGBQUAD*)((const BYTE*)h + h->biSize) : nullptr;
+}
+
+// True unless the header is indexed and its table lacks entries.
+bool fullTable(const BITMAPINFOHEADER* h)
+{
+    const int type = YqGetPixelType(h);
+    if (type != YQPIXEL_PAL4 && type != YQPIXEL_PAL8)
+        return true;
+    return h->biClrUsed == 0 || h->biClrUsed >= (1u << h->biBitCount);
 }
 
 }  // namespace
@@ -72,8 +87,8 @@ void A_Buffer::Cleanup()
 void A_Buffer::PreAllocateListItems()
 {
     m_nPoolUsed = 0;
-    m_pPool = (CScanlineIntersect*)talunk::allocLocked(sizeof(CScanlineIntersect) * yqabuf::kPoolSlices);
-    m_nPoolCapacity = m_pPool ? yqabuf::kPoolSlices : 0;
+    m_pPool = (CScanlineIntersect*)talunk::allocLocked(sizeof(CScanlineIntersect) * talunk::compositing::abuffer::kPoolSlices);
+    m_nPoolCapacity = m_pPool ? talunk::compositing::abuffer::kPoolSlices : 0;
 }
 
 void A_Buffer::FreeListItems()
@@ -97,7 +112,7 @@ CScanlineIntersect* A_Buffer::GetIntersectStructure()
 
 void A_Buffer::InsertIntersect(CScanlineIntersect* s, int row)
 {
-    if (!s || row < 0 || row >= yqabuf::kMaxLines || row >= m_Param.Dst.nHeight || !ClipIntersect(s))
+    if (!s || row < 0 || row >= talunk::compositing::abuffer::kMaxLines || row >= m_Param.Dst.nHeight || !ClipIntersect(s))
         return;
     CScanlineIntersect** at = &m_pLines[row];
     while (*at && (*at)->nXStart < s->nXStart)
@@ -140,26 +155,21 @@ int A_Buffer::BeginFrame(A_BUFFER_PARAM* param)
         return 0;
     p.TexXchg.pInverseMap = nullptr;
     p.DstXchg.pInverseMap = nullptr;
-    const RGBQUAD* dstColours =
-        p.pDstHeader->biClrUsed ? (const RGBQUAD*)((const BYTE*)p.pDstHeader + p.pDstHeader->biSize) : nullptr;
-    if (texType == YQPIXEL_PAL4 || texType == YQPIXEL_PAL8) {
-        const DWORD n = PixelLayout::tableEntries(p.pTexHeader[0]);
-        DibXchgSetSourceColors(&p.TexXchg, (const RGBQUAD*)((const BYTE*)p.pTexHeader[0] + p.pTexHeader[0]->biSize),
-                               (int)(n > 256 ? 256 : n));
-    }
+    const RGBQUAD* dstColours = colourTable(p.pDstHeader);
+    // Indexed pixels read their colour table where it lies; a table shorter
+    // than the index range would be read past its end.
+    if (!fullTable(p.pTexHeader[0]) || !fullTable(p.pDstHeader))
+        return 0;
+    p.TexXchg.pSrcColors = colourTable(p.pTexHeader[0]);
     p.TexXchg.pDstColors = dstColours;
-    if (dstType == YQPIXEL_PAL4 || dstType == YQPIXEL_PAL8) {
-        const DWORD n = PixelLayout::tableEntries(p.pDstHeader);
-        DibXchgSetSourceColors(&p.DstXchg, (const RGBQUAD*)((const BYTE*)p.pDstHeader + p.pDstHeader->biSize),
-                               (int)(n > 256 ? 256 : n));
-    }
+    p.DstXchg.pSrcColors = dstColours;
     p.DstXchg.pDstColors = dstColours;
     BYTE chan[4];
     tABUFFERIMAGE dst = {};
     if (!describe(dst, p.pDstHeader, p.pDstBits, p.pDstExt, YqGetPixelBitsPerChannel(dstType, chan)))
         return 0;
     // The object has lists for 1024 scan lines.
-    if (dst.nHeight > yqabuf::kMaxLines || dst.nWidth >= 32768)
+    if (dst.nHeight > talunk::compositing::abuffer::kMaxLines || dst.nWidth >= 32768)
         return 0;
     const int texBits = YqGetPixelBitsPerChannel(texType, chan);
     for (LONG i = 0; i < textures; ++i)
@@ -179,7 +189,7 @@ int A_Buffer::BeginFrame(A_BUFFER_PARAM* param)
 
 void A_Buffer::EndFrame()
 {
-    for (int i = 0; i < yqabuf::kMaxLines && i < m_Param.Dst.nHeight; ++i)
+    for (int i = 0; i < talunk::compositing::abuffer::kMaxLines && i < m_Param.Dst.nHeight; ++i)
         if (m_pLines[i])
             DrawScanLine(i);
     if (m_Param.TexXchg.pInverseMap) {

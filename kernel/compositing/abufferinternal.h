@@ -2,14 +2,14 @@
 #pragma once
 #include "fixedpoint.h"
 
-namespace yqabuf {
+namespace talunk::compositing::abuffer {
 
 const int kMaxLines = 1024;     // scan-line lists of the object
 const int kPoolSlices = 4000;   // slices of one frame
 const int kRingEntries = 256;   // slices that may be active on one scan line
 const LONG kOne = 65536;        // 16.16 fixed point
 
-using yqcomp::nearest;
-using yqcomp::trunc32;
+using talunk::compositing::nearest;
+using talunk::compositing::trunc32;
 
-}  // namespace yqabuf
+}  // namespace talunk::compositing::abuffer

@@ -8,7 +8,7 @@
 #include "talunk/abuffer.h"
 #include "abufferinternal.h"
 
-using namespace yqabuf;
+using namespace talunk::compositing::abuffer;
 
 namespace {
 

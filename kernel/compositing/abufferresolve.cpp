@@ -10,7 +10,7 @@
 #include "abufferinternal.h"
 #include "lockedblock.h"
 
-using namespace yqabuf;
+using namespace talunk::compositing::abuffer;
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <emmintrin.h>
 #include <windows.h>
 
-namespace yqscale {
+namespace talunk::compositing {
 
 // r = (w00 p00 + w10 p10 + w01 p01 + w11 p11) >> 14 per channel, with the
 // weights truncated from the fractions fx, fy (0..16384).
@@ -52,4 +52,4 @@ inline void bilinear8Sse2(BYTE* out, const BYTE* p00, const BYTE* p10, const BYT
     memcpy(out, &r, 4);
 }
 
-}  // namespace yqscale
+}  // namespace talunk::compositing

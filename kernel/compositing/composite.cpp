@@ -7,7 +7,7 @@
 #include "pixellayout.h"
 #include "talunk/subpixel.h"
 
-namespace yqcomp {
+namespace talunk::compositing {
 namespace {
 
 template <int... M>
@@ -35,13 +35,13 @@ PFNCOMPOSITEROW compositeRowKernel(int mode, int bpp)
         return Rows::floats[mode];
     if (bpp != 4)
         return nullptr;
-    static const bool fast = yqaudio::processorLevel() >= 2;
+    static const bool fast = talunk::audio::processorLevel() >= 2;
     return fast ? Rows::fast[mode] : Rows::plain[mode];
 }
 
-}  // namespace yqcomp
+}  // namespace talunk::compositing
 
-using namespace yqcomp;
+using namespace talunk::compositing;
 
 YQEXPORT HRESULT YQAPI YqDibCompositeUnscaled(void* dBits, const RECT* dSize, LONG dPitch, const RECT* dRect,
                                               const void* sBits, const RECT* sSize, LONG sPitch, const RECT* sRect,

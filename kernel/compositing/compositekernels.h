@@ -9,7 +9,7 @@
 #include "compositerow.h"
 #include "talunk/scaling.h"
 
-namespace yqcomp {
+namespace talunk::compositing {
 
 typedef void (*PFNCOMPOSITESP)(const tYQSUBPIXELPARAMS* record, const tYQCOMPOSITEPARAMS* params);
 
@@ -19,4 +19,4 @@ PFNCOMPOSITEROW compositeRowKernel(int mode, int bytesPerPixel);
 // Sub-pixel kernel of a mode for 4-byte or 16-byte pixels, or null.
 PFNCOMPOSITESP compositeSubpixelKernel(int mode, int bytesPerPixel);
 
-}  // namespace yqcomp
+}  // namespace talunk::compositing

@@ -10,7 +10,7 @@
 #include <stdint.h>
 #include <windows.h>
 
-namespace yqcomp {
+namespace talunk::compositing {
 
 // Opacity factor: opacity x 16384 truncated toward zero; a value the signed
 // 32-bit range cannot hold gives its lowest value, as the processor's
@@ -211,4 +211,4 @@ inline void partialF(float* d, const float* s, float o)
     }
 }
 
-}  // namespace yqcomp
+}  // namespace talunk::compositing

@@ -6,7 +6,7 @@
 #include "compositeops.h"
 #include "talunk/composite.h"
 
-namespace yqcomp {
+namespace talunk::compositing {
 
 // Composites count pixels of src into dst in place.
 typedef void (*PFNCOMPOSITEROW)(BYTE* dst, const BYTE* src, LONG count, const tYQCOMPOSITEPARAMS* params);
@@ -207,4 +207,4 @@ void compositeRowSse2(BYTE* d, const BYTE* s, LONG n, const tYQCOMPOSITEPARAMS* 
         compositeRowPlain<MODE>(d, s, n, params);
 }
 
-}  // namespace yqcomp
+}  // namespace talunk::compositing

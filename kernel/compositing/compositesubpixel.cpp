@@ -3,7 +3,7 @@
 // by how much of them the destination rectangle covers.
 #include "compositekernels.h"
 
-namespace yqcomp {
+namespace talunk::compositing {
 namespace {
 
 inline LONG floorPx(LONG v) { return v >> 14; }
@@ -197,4 +197,4 @@ PFNCOMPOSITESP compositeSubpixelKernel(int mode, int bpp)
     return nullptr;
 }
 
-}  // namespace yqcomp
+}  // namespace talunk::compositing

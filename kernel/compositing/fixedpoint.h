@@ -4,7 +4,7 @@
 #include <math.h>
 #include <windows.h>
 
-namespace yqcomp {
+namespace talunk::compositing {
 
 // Nearest integer (halves upward).
 inline LONG nearest(double v)
@@ -27,4 +27,4 @@ inline LONG trunc32(double v)
     return (LONG)v;
 }
 
-}  // namespace yqcomp
+}  // namespace talunk::compositing

@@ -14,9 +14,11 @@
 #include "talunk/pixelxchg.h"
 #include "fixedpoint.h"
 #include "pixellayout.h"
+#include "dibshape.h"
 
-using yqcomp::PixelLayout;
-using yqcomp::nearest;
+using talunk::compositing::PixelLayout;
+using talunk::compositing::nearest;
+using talunk::image::XchgRecord;
 
 namespace {
 
@@ -52,15 +54,15 @@ int bitsOf(const BITMAPINFOHEADER* h)
 }
 
 // The exchange record of a pass, with the colour tables and the quantiser.
-bool prepareExchange(tYQDIBXCHGPARAMS& x, const tYQDIBGENERICPARAMS& p)
+bool prepareExchange(XchgRecord& x, const tYQDIBGENERICPARAMS& p)
 {
     const int dt = YqGetPixelType(p.Dst.pbih), st = YqGetPixelType(p.Src.pbih);
     if (FAILED(DibPrepareXchgParam(dt, st, p.dwFlags, &x, nullptr)))
         return false;
     if (st == YQPIXEL_PAL4 || st == YQPIXEL_PAL8) {
         const DWORD n = PixelLayout::tableEntries(p.Src.pbih);
-        DibXchgSetSourceColors(&x, (const RGBQUAD*)((const BYTE*)p.Src.pbih + p.Src.pbih->biSize),
-                               (int)(n > 256 ? 256 : n));
+        talunk::image::setSourceColourTable(&x, (const RGBQUAD*)((const BYTE*)p.Src.pbih + p.Src.pbih->biSize),
+                                            (int)(n > 256 ? 256 : n));
     }
     x.pDstColors = p.Dst.pColors;
     x.pInverseMap = p.pQuantizer;
@@ -69,9 +71,9 @@ bool prepareExchange(tYQDIBXCHGPARAMS& x, const tYQDIBGENERICPARAMS& p)
 
 // The exchange record of a pass; a one-pixel-wide origin is sampled
 // vertically only.  Null when the pixel types have no exchange.
-std::unique_ptr<tYQDIBXCHGPARAMS> passExchange(const tYQDIBGENERICPARAMS& p)
+std::unique_ptr<XchgRecord> passExchange(const tYQDIBGENERICPARAMS& p)
 {
-    std::unique_ptr<tYQDIBXCHGPARAMS> x(new (std::nothrow) tYQDIBXCHGPARAMS);
+    std::unique_ptr<XchgRecord> x(new (std::nothrow) XchgRecord);
     if (!x || !prepareExchange(*x, p))
         return nullptr;
     if (p.Src.nWidth == 1)
@@ -249,7 +251,7 @@ void CMeshWarp::RenderScanLine(tWARP_MESH* mesh, tYQDIBXCHGPARAMS* x, tYQDIBGENE
 
 void CMeshWarp::HorizontalPass(tWARP_MESH* mesh, tYQDIBGENERICPARAMS* p)
 {
-    std::unique_ptr<tYQDIBXCHGPARAMS> x = passExchange(*p);
+    std::unique_ptr<XchgRecord> x = passExchange(*p);
     if (!x)
         return;
     const LONG H = p->Dst.nHeight, oh = p->Src.nHeight;
@@ -313,7 +315,7 @@ void CMeshWarp::RenderVertScanLine(tWARP_MESH* mesh, tYQDIBXCHGPARAMS* x, tYQDIB
 
 void CMeshWarp::VerticalPass(tWARP_MESH* mesh, tYQDIBGENERICPARAMS* p)
 {
-    std::unique_ptr<tYQDIBXCHGPARAMS> x = passExchange(*p);
+    std::unique_ptr<XchgRecord> x = passExchange(*p);
     if (!x)
         return;
     const LONG W = p->Dst.nWidth, ow = p->Src.nWidth;

@@ -3,7 +3,7 @@
 #pragma once
 #include "talunk/pixeltypes.h"
 
-namespace yqcomp {
+namespace talunk::compositing {
 
 struct PixelLayout {
     const BITMAPINFOHEADER* header = nullptr;
@@ -68,4 +68,4 @@ struct PixelLayout {
     BYTE* topRow() const { return row(0); }
 };
 
-}  // namespace yqcomp
+}  // namespace talunk::compositing

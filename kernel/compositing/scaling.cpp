@@ -215,7 +215,7 @@ inline LONG clampTo(LONG v, LONG lo, LONG hi) { return v < lo ? lo : v > hi ? hi
 // ---- bilinear interpolation -------------------------------------------------
 
 // The interior sample, chosen once: SSE2 is part of every x64 processor.
-const yqscale::PFNBILINEAR8 g_bilinear8 = yqscale::bilinear8Sse2;
+const talunk::compositing::PFNBILINEAR8 g_bilinear8 = talunk::compositing::bilinear8Sse2;
 
 template <bool FLOAT>
 void kernelBilinear(const Job& j)
@@ -267,7 +267,7 @@ void kernelBilinear(const Job& j)
                 g_bilinear8(d, r0 + c.o0, r0 + c.o1, r1 + c.o0, r1 + c.o1, c.f, fy);
             } else {
                 BYTE b[4];
-                yqscale::bilinear8Plain(b, r0 + c.o0, r0 + c.o1, r1 + c.o0, r1 + c.o1, c.f, fy);
+                talunk::compositing::bilinear8Plain(b, r0 + c.o0, r0 + c.o1, r1 + c.o0, r1 + c.o1, c.f, fy);
                 const int r[4] = {b[0], b[1], b[2], b[3]};
                 store8(d, r, true, cov);
             }

@@ -267,7 +267,7 @@ HRESULT BusNode::GetSamplePosition(LONGLONG* position)
     return outputs_->port->GetSamplePosition(position);
 }
 
-// The effect chain is not part of this build: a bus has none.
+// A bus carries no effect chain: GetGraph answers E_NOTIMPL.
 HRESULT BusNode::GetGraph(IUnknown** graph)
 {
     if (graph)

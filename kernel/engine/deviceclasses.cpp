@@ -318,7 +318,7 @@ public:
     }
     HRESULT STDMETHODCALLTYPE ShowPropertySheet(HWND) override
     {
-        // No page is offered by the classes of this build, so there is no sheet to show.
+        // The driver classes offer no page, so there is no sheet to show.
         return S_FALSE;
     }
     HRESULT STDMETHODCALLTYPE AddPropertyPages(LPFNADDPROPSHEETPAGE collector, LPARAM user, DWORD_PTR r) override

@@ -113,7 +113,7 @@ private:
     ULONG pos_ = 0;
 };
 
-// The input port enumerator: this build makes no input ports, so it walks
+// The input port enumerator: the mixer makes no input ports, so it walks
 // an empty list.
 class InputEnumerator final : public ComObject<IEnumMixerInputs> {
 public:
@@ -251,34 +251,6 @@ HRESULT createMixer(REFIID riid, void** out, YQOBJECTRELEASED released)
     return hr;
 }
 
-// ---- IUnknown -----------------------------------------------------------------------
-
-HRESULT Mixer::QueryInterface(REFIID riid, void** out)
-{
-    if (!out)
-        return E_POINTER;
-    if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IYQMixer)) {
-        *out = static_cast<IYQMixer*>(this);
-        AddRef();
-        return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-}
-
-ULONG Mixer::AddRef()
-{
-    return (ULONG)InterlockedIncrement(&refs_);
-}
-
-ULONG Mixer::Release()
-{
-    LONG n = InterlockedDecrement(&refs_);
-    if (n == 0)
-        destroy();
-    return (ULONG)n;
-}
-
 // ---- Names, status, formats ----------------------------------------------------------
 
 HRESULT Mixer::GetInterface(REFIID riid, void** out)
@@ -354,7 +326,7 @@ HRESULT Mixer::SetFormat(const WAVEFORMATEX* format, BOOL input)
     outputFormat_.cbSize = 0;
     if (input) {
         inputFormat_ = outputFormat_;
-        return S_FALSE;  // no input port takes it in this build
+        return S_FALSE;  // kept for the input side; no input port takes it
     }
     for (MixerEntry* e = nodes_; e; e = e->next)
         if (e->listKind == kEntryDevicePort)
@@ -367,7 +339,7 @@ HRESULT Mixer::SetNodeFormats(WAVEFORMATEX* format, BOOL inputSide, BOOL report)
     if (!format)
         return E_POINTER;
     if (inputSide)
-        return S_OK;  // the input ports: none in this build
+        return S_OK;  // the input side: the mixer has no input ports
     HRESULT hr = S_OK;
     for (MixerEntry* e = nodes_; e; e = e->next) {
         if (!(kindOf(e->node) & 0x80))
@@ -806,7 +778,7 @@ void Mixer::selectClockMaster()
             return;
         }
     }
-    // The input ports come next; this build has none.
+    // Input ports would come next; the mixer makes none.
 }
 
 HRESULT Mixer::GetPosition(LONGLONG* time)
@@ -1037,11 +1009,11 @@ LONG CALLBACK Mixer::nodeCallback(IUnknown* caller, DWORD code, DWORD_PTR user, 
     return r;
 }
 
-// ---- Operations of objects this build leaves out ---------------------------------------------
-// Record input ports, the preview port, assignable effects, offline
-// rendering and the mixer clock are not part of this build: the input port
-// list stays empty, no preview port exists, and the operations that would
-// make those objects answer E_NOTIMPL.
+// ---- Input ports, assignable effects and the mixer clock -------------------------------------
+// The mixer makes no record input ports, no assignable effects and no clock
+// object of its own: the input port list stays empty, and the operations that
+// would make those objects answer E_NOTIMPL.  Offline rendering is in
+// mixeroffline.cpp, the preview side in mixerfanout.cpp.
 
 HRESULT Mixer::GetInputMeter(LONG, float*, DWORD*) { return S_FALSE; }
 HRESULT Mixer::GetInputLevelScale(LONG, double*) { return S_FALSE; }
@@ -1107,9 +1079,3 @@ YQEXPORT HRESULT YQAPI Mixer_CreateInstance(IUnknown*, REFIID riid, void** out)
     return talunk::engine::createMixer(riid, out, nullptr);
 }
 
-YQEXPORT HRESULT YQAPI Mixer_InitLayout(IYQMixer* mixer, DWORD word, DWORD channels, DWORD buses)
-{
-    if (!mixer)
-        return E_POINTER;
-    return static_cast<Mixer*>(mixer)->InitLayout(word, channels, buses);
-}

@@ -5,6 +5,7 @@
 #include "talunk/mixer.h"
 #include "talunk/kernelobject.h"
 #include "mixernode.h"
+#include "mixersetup.h"
 #include "wavedevice.h"
 
 namespace talunk::engine {
@@ -33,14 +34,9 @@ struct MixerEntry {
     MixerEntry* next = nullptr;
 };
 
-class Mixer final : public IYQMixer, public MixerHost, public GlobalObject {
+class Mixer final : public ComObject<IYQMixer>, public IMixerSetup, public MixerHost {
 public:
     explicit Mixer(IAudioClasses* classes, YQOBJECTRELEASED released);
-
-    // IUnknown
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override;
-    ULONG STDMETHODCALLTYPE AddRef() override;
-    ULONG STDMETHODCALLTYPE Release() override;
 
     // IYQMixer
     HRESULT STDMETHODCALLTYPE GetInterface(REFIID riid, void** out) override;
@@ -172,8 +168,16 @@ public:
     IReferenceClock* referenceClock() override { return clock_; }
     BOOL hasPreviewOn(MixerNode*) override { return FALSE; }
 
+    // IUnknown, answered for both interfaces by the object base.
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override
+    {
+        return ComObject<IYQMixer>::QueryInterface(riid, out);
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ComObject<IYQMixer>::AddRef(); }
+    ULONG STDMETHODCALLTYPE Release() override { return ComObject<IYQMixer>::Release(); }
+
     // The layout set-up that the mixer manager runs once after construction.
-    HRESULT InitLayout(DWORD word, DWORD channels, DWORD buses);
+    HRESULT STDMETHODCALLTYPE InitLayout(DWORD word, DWORD channels, DWORD buses) override;
 
     // The format in which the mix-down of offline rendering delivers.
     const WAVEFORMATEX& offlineOutputFormat() const { return outputFormat_; }
@@ -231,7 +235,13 @@ private:
     HRESULT attachOffline(DWORD mask);
     void detachAll(DWORD value);
 
-    LONG refs_ = 0;
+    REFIID interfaceId() const override { return IID_IYQMixer; }
+    void* queryOther(REFIID riid) override
+    {
+        return IsEqualIID(riid, IID_IMixerSetup) ? static_cast<IMixerSetup*>(this) : nullptr;
+    }
+    void finalRelease() override { destroy(); }
+
     YQOBJECTRELEASED released_;
     volatile LONG state_ = 0;
     // Engine properties.
@@ -271,7 +281,7 @@ private:
     DWORD nodeCount_ = 0;
     LONG nextId_ = 0;
     MixerEntry* clockMaster_ = nullptr;
-    MixerEntry* inputPorts_ = nullptr;  // no input ports are made by this build
+    MixerEntry* inputPorts_ = nullptr;  // stays empty: the mixer makes no input ports
     DWORD inputPortCount_ = 0;
     LONGLONG lastPosition_ = 0;
     tPLAYREGION loop_{};

@@ -109,7 +109,7 @@ HRESULT Mixer::SetRenderCallback(YQMIXERRENDERCALLBACK callback, WAVEFORMATEX* f
     }
     *format = callbackFormat_;
     InterlockedOr(&state_, (LONG)YQMX_RENDER);
-    // The preview port would be attached here; this build has none.
+    // A preview port would be attached here; the mixer has none.
     InterlockedOr(&state_, (LONG)YQMX_ATTACHED);
     selectClockMaster();
     return hr;
@@ -416,8 +416,8 @@ HRESULT Mixer::SetReverse(BOOL reverse)
 }
 
 // ---- Record side -----------------------------------------------------------------------------
-// The input port list is empty in this build: the walks below find no port,
-// and the answers are those of a mixer without input ports.
+// The input port list is empty: the walks below find no port, and the
+// answers are those of a mixer without input ports.
 
 HRESULT Mixer::SetRecordCallback(YQMIXERRECORDCALLBACK callback, const WAVEFORMATEX* format, DWORD_PTR)
 {
@@ -544,7 +544,7 @@ HRESULT Mixer::PreparePlayMonitor(LONGLONG time)
 }
 
 // ---- Preview side ------------------------------------------------------------------------------
-// No preview port exists in this build (SetPreviewOutput answers E_NOTIMPL);
+// The mixer has no preview port (SetPreviewOutput answers E_NOTIMPL);
 // these are the answers of a mixer without one.
 
 HRESULT Mixer::PreparePreviewPort(LONGLONG) { return S_OK; }

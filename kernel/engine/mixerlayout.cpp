@@ -76,7 +76,7 @@ HRESULT Mixer::InitLayout(DWORD word, DWORD channels, DWORD buses)
     case 3: case 4: case 5: case 6: hr = buildSurround(word); break;
     default: break;
     }
-    // The input ports would be built here; this build makes none.
+    // Input ports would be built here; the mixer makes none.
     return hr;
 }
 
@@ -290,7 +290,7 @@ HRESULT Mixer::CreateBus(LONG index, LONG devicePortId)
     if (FAILED(hr))
         return hr;
     ++busCount_;
-    // Assignable effects would take the new bus as an output; this build has none.
+    // Assignable effects would take the new bus as an output; the mixer has none.
     hr = S_OK;
     if (state_ & YQMX_RENDER)
         hr = bus->AttachSource(&callbackFormat_, &Mixer::nodeCallback, this, FALSE);
@@ -330,7 +330,7 @@ HRESULT Mixer::RerouteNode(LONG id, DWORD, DWORD count, DWORD, DWORD, const LONG
     if (!e)
         return E_FAIL;
     if (state_ & YQMX_BUSY)
-        return S_FALSE;  // assignable effects, the one exception, are not part of this build
+        return S_FALSE;  // only assignable effects, which the mixer has none of, could be routed now
     if (e->listKind != kEntryMixerNode)
         return S_FALSE;  // device ports carry no routes
     BusNode* bus = static_cast<BusNode*>(e->node);

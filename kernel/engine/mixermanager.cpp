@@ -17,14 +17,21 @@ namespace talunk::engine {
 namespace {
 
 // A mixer that plays through the manager's audio classes object.
-HRESULT createMixerWithClasses(IAudioClasses* classes, IYQMixer** out)
+// A mixer that plays through the manager's audio classes object, with the
+// nodes of a layout.
+HRESULT createMixerWithClasses(IAudioClasses* classes, IYQMixer** out, DWORD layout, DWORD channels, DWORD buses)
 {
     *out = nullptr;
     Mixer* mixer = new (std::nothrow) Mixer(classes, nullptr);
     if (!mixer)
         return E_OUTOFMEMORY;
     mixer->AddRef();
-    HRESULT hr = mixer->QueryInterface(IID_IYQMixer, reinterpret_cast<void**>(out));
+    HRESULT hr = mixer->InitLayout(layout, channels, buses);
+    if (SUCCEEDED(hr)) {
+        HRESULT q = mixer->QueryInterface(IID_IYQMixer, reinterpret_cast<void**>(out));
+        if (FAILED(q))
+            hr = q;
+    }
     mixer->Release();
     return hr;
 }
@@ -85,13 +92,10 @@ void configKeyName(DWORD index, char* name, size_t size)
 
 class MixerList;
 
-class MixerManager final : public IYQMixerManager, public GlobalObject {
+class MixerManager final : public ComObject<IYQMixerManager> {
 public:
     HRESULT startUp();
 
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override;
-    ULONG STDMETHODCALLTYPE AddRef() override { return (ULONG)InterlockedIncrement(&refs_); }
-    ULONG STDMETHODCALLTYPE Release() override;
     HRESULT STDMETHODCALLTYPE GetInterface(REFIID riid, void** out) override;
     HRESULT STDMETHODCALLTYPE SetProperty(DWORD id, const DWORD* value) override;
     HRESULT STDMETHODCALLTYPE GetProperty(DWORD id, DWORD* value) override;
@@ -107,12 +111,14 @@ public:
     HRESULT STDMETHODCALLTYPE GetMixer(IYQMixer** out, DWORD layout, DWORD channels, DWORD buses) override;
     HRESULT STDMETHODCALLTYPE EnumMixers(IEnumMixerConfigs** out) override;
 
+protected:
+    REFIID interfaceId() const override { return IID_IYQMixerManager; }
+
 private:
-    ~MixerManager();
+    ~MixerManager() override;
     Config* find(DWORD layout);
     void makeDefaults();
 
-    LONG refs_ = 0;
     DWORD leaveOutMapper_ = 0;          // property 133
     DWORD word_ = 1;
     std::vector<IYQMixer*> mixers_;     // registered mixers, one reference each
@@ -129,32 +135,12 @@ private:
 
 // ---- Enumerator over the registered mixers -----------------------------------------
 
-class MixerList final : public IEnumMixerConfigs, public GlobalObject {
+class MixerList final : public ComObject<IEnumMixerConfigs> {
 public:
     explicit MixerList(const std::vector<IYQMixer*>& mixers) : mixers_(mixers)
     {
         for (IYQMixer* m : mixers_)
             m->AddRef();
-    }
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override
-    {
-        if (!out)
-            return E_POINTER;
-        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IEnumMixerConfigs)) {
-            *out = static_cast<IEnumMixerConfigs*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return (ULONG)InterlockedIncrement(&refs_); }
-    ULONG STDMETHODCALLTYPE Release() override
-    {
-        LONG n = InterlockedDecrement(&refs_);
-        if (n == 0)
-            delete this;
-        return (ULONG)n;
     }
     HRESULT STDMETHODCALLTYPE Next(ULONG count, IYQMixer** out, ULONG* fetched) override
     {
@@ -199,13 +185,15 @@ public:
         return copy->QueryInterface(IID_IEnumMixerConfigs, reinterpret_cast<void**>(out));
     }
 
+protected:
+    REFIID interfaceId() const override { return IID_IEnumMixerConfigs; }
+
 private:
-    ~MixerList()
+    ~MixerList() override
     {
         for (IYQMixer* m : mixers_)
             m->Release();
     }
-    LONG refs_ = 0;
     std::vector<IYQMixer*> mixers_;
     size_t pos_ = 0;
 };
@@ -218,27 +206,6 @@ MixerManager::~MixerManager()
         m->Release();
     if (classes_)
         classes_->Release();
-}
-
-HRESULT STDMETHODCALLTYPE MixerManager::QueryInterface(REFIID riid, void** out)
-{
-    if (!out)
-        return E_POINTER;
-    if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IYQMixerManager)) {
-        *out = static_cast<IYQMixerManager*>(this);
-        AddRef();
-        return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-}
-
-ULONG STDMETHODCALLTYPE MixerManager::Release()
-{
-    LONG n = InterlockedDecrement(&refs_);
-    if (n == 0)
-        delete this;
-    return (ULONG)n;
 }
 
 HRESULT MixerManager::startUp()
@@ -455,14 +422,9 @@ HRESULT STDMETHODCALLTYPE MixerManager::CreateMixer(IYQMixer** out, DWORD channe
     *out = nullptr;
     Config* c = find(layout);
     IYQMixer* mixer = nullptr;
-    HRESULT hr = createMixerWithClasses(classes_, &mixer);
+    HRESULT hr = createMixerWithClasses(classes_, &mixer, layout, channels, buses);
     if (FAILED(hr))
         return hr;
-    hr = Mixer_InitLayout(mixer, layout, channels, buses);
-    if (FAILED(hr)) {
-        mixer->Release();
-        return hr;
-    }
     if (c && !c->values.empty())
         mixer->SetBusOutputs(c->values.data(), (DWORD)c->values.size());
     mixer->SetPreviewOutput(preview_);

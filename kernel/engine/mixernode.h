@@ -191,15 +191,10 @@ private:
 };
 
 // The state, properties and switches shared by the node classes.
-class NodeBase : public MixerNode, public GlobalObject {
+class NodeBase : public ComObject<MixerNode> {
 public:
     explicit NodeBase(MixerHost* mixer);
     virtual ~NodeBase();
-
-    // IUnknown
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override;
-    ULONG STDMETHODCALLTYPE AddRef() override;
-    ULONG STDMETHODCALLTYPE Release() override;
 
     // IMixerNode (the node base's behaviour; classes override)
     HRESULT STDMETHODCALLTYPE GetName(char* buffer, DWORD size) override;
@@ -333,10 +328,12 @@ public:
     const double* levels() const { return levels_; }
 
 protected:
+    REFIID interfaceId() const override;
+    void finalRelease() override;
+
     // Copies a format, refusing more channels than a node keeps gains for.
     static bool takeFormat(WAVEFORMATEX& to, const WAVEFORMATEX* from);
 
-    LONG refs_ = 0;
     CRITICAL_SECTION nodeLock_;            // render passes, format and pan changes
     DWORD tuning_ = 5;                     // property 4096
     volatile DWORD state_ = 0;             // YQNS_ bits

@@ -27,7 +27,7 @@ LONGLONG framesOf(LONGLONG time, DWORD rate)
 }
 
 // One output file's view of the mix, read as fast as the program renders.
-class RenderStream final : public IStream, public GlobalObject {
+class RenderStream final : public ComObject<IStream> {
 public:
     RenderStream(Mixer* mixer, LONG output, DWORD flags, LONGLONG start, LONGLONG length,
                  const WAVEFORMATEX& format)
@@ -39,26 +39,6 @@ public:
         lengthFrames_ = framesOf(length, format_.nSamplesPerSec);
     }
 
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override
-    {
-        if (!out)
-            return E_POINTER;
-        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IStream)) {
-            *out = static_cast<IStream*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return (ULONG)InterlockedIncrement(&refs_); }
-    ULONG STDMETHODCALLTYPE Release() override
-    {
-        LONG n = InterlockedDecrement(&refs_);
-        if (n == 0)
-            delete this;
-        return (ULONG)n;
-    }
 
     HRESULT STDMETHODCALLTYPE Read(void* buffer, ULONG bytes, ULONG* read) override;
     HRESULT STDMETHODCALLTYPE Write(const void*, ULONG, ULONG*) override { return E_NOTIMPL; }
@@ -75,10 +55,12 @@ public:
     HRESULT STDMETHODCALLTYPE Stat(STATSTG*, DWORD) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE Clone(IStream**) override { return E_NOTIMPL; }
 
-private:
-    ~RenderStream() = default;
+protected:
+    REFIID interfaceId() const override { return IID_IStream; }
 
-    LONG refs_ = 0;
+private:
+    ~RenderStream() override = default;
+
     Mixer* mixer_;          // not counted: the program keeps the mixer while it reads
     LONGLONG position_ = 0; // frames from the start
     DWORD mode_;            // 1 left channel, 2 right channel, else the whole mix

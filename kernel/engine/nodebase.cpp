@@ -60,30 +60,16 @@ NodeBase::~NodeBase()
 
 // ---- IUnknown -------------------------------------------------------------------
 
-HRESULT STDMETHODCALLTYPE NodeBase::QueryInterface(REFIID riid, void** out)
+REFIID NodeBase::interfaceId() const
 {
-    if (!out)
-        return E_POINTER;
-    if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IMixerNode)) {
-        *out = static_cast<IMixerNode*>(this);
-        AddRef();
-        return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
+    return IID_IMixerNode;
 }
 
-ULONG STDMETHODCALLTYPE NodeBase::AddRef()
+// The last reference goes through Destroy, which a class may override to
+// keep its memory.
+void NodeBase::finalRelease()
 {
-    return (ULONG)InterlockedIncrement(&refs_);
-}
-
-ULONG STDMETHODCALLTYPE NodeBase::Release()
-{
-    LONG n = InterlockedDecrement(&refs_);
-    if (n == 0)
-        Destroy(1);
-    return (ULONG)n;
+    Destroy(1);
 }
 
 HRESULT NodeBase::Destroy(DWORD flags)

@@ -47,32 +47,6 @@ Transport::~Transport()
     DeleteCriticalSection(&posLock_);
 }
 
-HRESULT Transport::QueryInterface(REFIID riid, void** out)
-{
-    if (!out)
-        return E_POINTER;
-    if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IYQTransport)) {
-        *out = static_cast<IYQTransport*>(this);
-        AddRef();
-        return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-}
-
-ULONG Transport::AddRef()
-{
-    return (ULONG)InterlockedIncrement(&refs_);
-}
-
-ULONG Transport::Release()
-{
-    LONG n = InterlockedDecrement(&refs_);
-    if (n == 0)
-        Destruct(1);
-    return (ULONG)n;
-}
-
 void Transport::Destruct(DWORD flags)
 {
     YQOBJECTRELEASED released = released_;
@@ -131,7 +105,7 @@ HRESULT Transport::Open(DWORD* periodMs, DWORD, DWORD openFlags, YQTRANSPORTCALL
     AddRef();  // the clock thread's own reference, dropped when it ends
     thread_ = CreateThread(nullptr, 0, clockThreadMain, this, 0, &threadId_);
     if (!thread_) {
-        InterlockedDecrement(&refs_);
+        Release();  // the thread's reference: the caller still holds one
         state_ = 0;
         CloseHandle(wakeEvent_);
         wakeEvent_ = nullptr;

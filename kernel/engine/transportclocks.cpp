@@ -12,38 +12,6 @@
 namespace talunk::engine {
 namespace {
 
-// IUnknown written once: Derived::supports(riid) names its interfaces.
-template <class Derived, class Iface>
-class Unknown : public Iface, public GlobalObject {
-public:
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override
-    {
-        if (!out)
-            return E_POINTER;
-        if (IsEqualIID(riid, IID_IUnknown) || static_cast<Derived*>(this)->supports(riid)) {
-            *out = static_cast<Iface*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return (ULONG)InterlockedIncrement(&refs_); }
-    ULONG STDMETHODCALLTYPE Release() override
-    {
-        LONG n = InterlockedDecrement(&refs_);
-        if (n == 0)
-            delete this;
-        return (ULONG)n;
-    }
-
-protected:
-    virtual ~Unknown() = default;
-
-private:
-    volatile LONG refs_ = 0;
-};
-
 template <class T, class I, class... Args>
 HRESULT make(I** out, REFIID riid, Args... args)
 {
@@ -58,9 +26,9 @@ HRESULT make(I** out, REFIID riid, Args... args)
 
 // ---- Default clock ---------------------------------------------------------------
 
-class DefaultClock final : public Unknown<DefaultClock, IClock> {
+class DefaultClock final : public ComObject<IClock> {
 public:
-    bool supports(REFIID riid) const { return IsEqualIID(riid, IID_IClock); }
+    REFIID interfaceId() const override { return IID_IClock; }
     HRESULT STDMETHODCALLTYPE GetTime(INT64* time) override
     {
         if (!time)
@@ -79,14 +47,14 @@ public:
 
 // ---- Position clocks -------------------------------------------------------------
 
-class PositionClock final : public Unknown<PositionClock, IClock> {
+class PositionClock final : public ComObject<IClock> {
 public:
     PositionClock(Transport* transport, int which) : transport_(transport), which_(which)
     {
         if (transport_)
             transport_->AddRef();
     }
-    bool supports(REFIID riid) const { return IsEqualIID(riid, IID_IClock); }
+    REFIID interfaceId() const override { return IID_IClock; }
     HRESULT STDMETHODCALLTYPE GetTime(INT64* time) override
     {
         if (!time)
@@ -119,14 +87,14 @@ private:
 
 // ---- Reference clock -------------------------------------------------------------
 
-class ReferenceClock final : public Unknown<ReferenceClock, IReferenceClock> {
+class ReferenceClock final : public ComObject<IReferenceClock> {
 public:
     explicit ReferenceClock(IClock* playClock) : playClock_(playClock)
     {
         if (playClock_)
             playClock_->AddRef();
     }
-    bool supports(REFIID riid) const { return IsEqualIID(riid, IID_IReferenceClock); }
+    REFIID interfaceId() const override { return IID_IReferenceClock; }
     HRESULT STDMETHODCALLTYPE GetTime(REFERENCE_TIME* time) override
     {
         if (!time)
@@ -163,9 +131,9 @@ private:
 class DeviceClock;
 
 // Notification sink of an output device: its notices set the clock's flags.
-class DeviceSink final : public Unknown<DeviceSink, IAudioDeviceSink> {
+class DeviceSink final : public ComObject<IAudioDeviceSink> {
 public:
-    bool supports(REFIID riid) const { return IsEqualIID(riid, IID_IAudioDeviceSink); }
+    REFIID interfaceId() const override { return IID_IAudioDeviceSink; }
     HRESULT STDMETHODCALLTYPE OnOpened(IUnknown*, DWORD_PTR user) override;
     HRESULT STDMETHODCALLTYPE OnClosed(IUnknown*, DWORD_PTR user) override;
     HRESULT STDMETHODCALLTYPE OnStarted(IUnknown*, INT64, DWORD_PTR user) override;
@@ -183,9 +151,13 @@ public:
 
 // IClockSource begins with the two operations of IClock, so the object is
 // handed out as either.
-class DeviceClock final : public Unknown<DeviceClock, IClockSource> {
+class DeviceClock final : public ComObject<IClockSource> {
 public:
-    bool supports(REFIID riid) const { return IsEqualIID(riid, IID_IClock) || IsEqualIID(riid, IID_IClockSource); }
+    REFIID interfaceId() const override { return IID_IClockSource; }
+    void* queryOther(REFIID riid) override
+    {
+        return IsEqualIID(riid, IID_IClock) ? static_cast<IClockSource*>(this) : nullptr;
+    }
 
     HRESULT attachOutput(IAudioOutputDevice* device)
     {
@@ -284,9 +256,9 @@ HRESULT DeviceSink::OnStopped(IUnknown*, INT64, DWORD_PTR user)
 
 // ---- Clock list and its enumerator -----------------------------------------------------
 
-class ClockList final : public Unknown<ClockList, IClockList> {
+class ClockList final : public ComObject<IClockList> {
 public:
-    bool supports(REFIID riid) const { return IsEqualIID(riid, IID_IClockList); }
+    REFIID interfaceId() const override { return IID_IClockList; }
 
     HRESULT init()
     {
@@ -372,10 +344,10 @@ private:
 };
 
 // Walks the list's items; holds the list so that the borrowed array stays.
-class ClockEnum final : public Unknown<ClockEnum, IEnumClockSources> {
+class ClockEnum final : public ComObject<IEnumClockSources> {
 public:
     explicit ClockEnum(ClockList* list) : list_(list) { list_->AddRef(); }
-    bool supports(REFIID riid) const { return IsEqualIID(riid, IID_IEnumClockSources); }
+    REFIID interfaceId() const override { return IID_IEnumClockSources; }
 
     HRESULT STDMETHODCALLTYPE Next(ULONG count, IClock** out, ULONG* fetched) override
     {
@@ -419,10 +391,10 @@ private:
 
 // ---- Chase notification object -------------------------------------------------------------
 
-class ChaseNotify final : public Unknown<ChaseNotify, IChaseNotify> {
+class ChaseNotify final : public ComObject<IChaseNotify> {
 public:
     explicit ChaseNotify(Transport* transport) : transport_(transport) { transport_->AddRef(); }
-    bool supports(REFIID riid) const { return IsEqualIID(riid, IID_IChaseNotify); }
+    REFIID interfaceId() const override { return IID_IChaseNotify; }
     HRESULT STDMETHODCALLTYPE OnChaseStart(LONGLONG position) override { return transport_->ChaseStart(position); }
     HRESULT STDMETHODCALLTYPE OnChaseRequest(LONGLONG position) override
     {

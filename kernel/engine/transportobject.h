@@ -7,14 +7,10 @@
 
 namespace talunk::engine {
 
-class Transport final : public IYQTransport, public GlobalObject {
+class Transport final : public ComObject<IYQTransport> {
 public:
     explicit Transport(YQOBJECTRELEASED released);
 
-    // IUnknown
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override;
-    ULONG STDMETHODCALLTYPE AddRef() override;
-    ULONG STDMETHODCALLTYPE Release() override;
     // IYQTransport
     HRESULT STDMETHODCALLTYPE GetInterface(REFIID riid, void** out) override;
     HRESULT STDMETHODCALLTYPE SetMixer(IUnknown* mixer) override;
@@ -119,7 +115,9 @@ private:
     static DWORD WINAPI clockThreadMain(void* self);
     void clockThread();
 
-    volatile LONG refs_ = 0;
+    REFIID interfaceId() const override { return IID_IYQTransport; }
+    void finalRelease() override { Destruct(1); }
+
     YQOBJECTRELEASED released_;
     CRITICAL_SECTION posLock_;
     CRITICAL_SECTION stateLock_;

@@ -228,7 +228,7 @@ HRESULT Transport::start(LONGLONG pos, DWORD flags)
     }
     running_ = TRUE;
     wake(1);
-    // The time code and MIDI clock generators start here once present.
+    // No time code or MIDI clock generator runs beside the audio devices.
     if (state_ & (YQTS_PLAYING | YQTS_RECORDING)) {
         LONGLONG p = pos;
         HRESULT answer = event(YQTE_STARTED, &flags, &p, S_OK);
@@ -283,7 +283,7 @@ HRESULT Transport::stopDevices(DWORD flags, HRESULT status)
     HRESULT answer = event(YQTE_STOPPING, &flags, nullptr, status);
     if (FAILED(answer))
         return answer;
-    // Running generators stop here once present.
+    // Only the devices stop: no time code or MIDI clock generator runs.
     LONG n = 0;
     HRESULT hr = stopDevicesOnly(flags, kClassAudio, &n);
     if (FAILED(hr))
@@ -355,7 +355,7 @@ HRESULT Transport::UpdatePlay(DWORD flags, LONGLONG pos, LONGLONG end, const tPL
             hr = EnableChase(FALSE, 1);
             chaseSuspended_ = TRUE;
         }
-        (void)flags;  // the video classes are located by these flags once present
+        (void)flags;  // only the audio class is located; no video class is attached
         if (SUCCEEDED(hr) && mixer_) {
             DWORD audio = runFlags() & kMixerBits;
             if (audio == YQRUN_MIXRECORD) {

@@ -292,7 +292,7 @@ HRESULT WaveClass::SetOwner(IUnknown* owner, IUnknown*)
 
 HRESULT WaveClass::AddPropertyPages(LPFNADDPROPSHEETPAGE, LPARAM, DWORD_PTR)
 {
-    // The audio devices page is not part of this build.
+    // The audio class offers no property page.
     return E_NOTIMPL;
 }
 

@@ -44,7 +44,6 @@ private:
     bool isMaster(IAudioOutputDevice* d) const;
     template <class Fn> HRESULT eachOpenInput(Fn fn, bool resetOnFailure);
 
-    LONG refs_ = 0;
     DWORD version_ = 0;
     DWORD state_ = 0;
     CRITICAL_SECTION groupLock_;

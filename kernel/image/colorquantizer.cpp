@@ -7,7 +7,7 @@
 #include "talunk/pixelxchg.h"
 #include "dibshape.h"
 
-using namespace yqimage;
+using namespace talunk::image;
 
 namespace {
 
@@ -150,7 +150,7 @@ YQEXPORT HRESULT YQAPI YqDibQuantizePalette(BITMAPINFOHEADER* dst, const BITMAPI
     } catch (...) {
         return E_OUTOFMEMORY;
     }
-    std::unique_ptr<tYQDIBXCHGPARAMS> x(new (std::nothrow) tYQDIBXCHGPARAMS);
+    std::unique_ptr<XchgRecord> x(new (std::nothrow) XchgRecord);
     if (!x)
         return E_OUTOFMEMORY;
     HRESULT hr = DibPrepareXchgParam(dt, s.type, mode, x.get(), nullptr);

@@ -6,7 +6,7 @@
 #include <utility>
 #include "xchgsel.h"
 
-namespace yqimage {
+namespace talunk::image {
 namespace {
 
 // ---- 16-bit channels (b, g, r, a) --------------------------------------
@@ -366,4 +366,4 @@ bool selectCompose(int op, DWORD mode, ComposeSlots& c)
     return dispatch(op, path16, variant, c, std::make_integer_sequence<int, 20>());
 }
 
-}  // namespace yqimage
+}  // namespace talunk::image

@@ -3,7 +3,7 @@
 #include "talunk/dibcopy.h"
 #include "talunk/pixelxchg.h"
 
-namespace yqimage {
+namespace talunk::image {
 
 // Whole-pixel walk over a prepared copy record.  exchangeOnly: every pixel
 // goes through the exchange record and the steps are used as prepared.
@@ -13,4 +13,4 @@ void plainWalk(tYQDIBGENERICPARAMS& g, tYQDIBXCHGPARAMS* x, bool exchangeOnly);
 // (read through dx); srcRows is the number of source rows that may be read.
 void subpixelWalk(tYQDIBSUBPIXELPARAMS& p, tYQDIBXCHGPARAMS* x, tYQDIBXCHGPARAMS* dx, LONG srcRows);
 
-}  // namespace yqimage
+}  // namespace talunk::image

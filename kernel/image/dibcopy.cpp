@@ -9,7 +9,7 @@
 #include "copywalk.h"
 #include "dibshape.h"
 
-using namespace yqimage;
+using namespace talunk::image;
 
 namespace {
 
@@ -166,7 +166,7 @@ inline BYTE floatByte(float f)
 
 }  // namespace
 
-namespace yqimage {
+namespace talunk::image {
 
 void plainWalk(tYQDIBGENERICPARAMS& g, tYQDIBXCHGPARAMS* x, bool exchangeOnly)
 {
@@ -240,7 +240,7 @@ void plainWalk(tYQDIBGENERICPARAMS& g, tYQDIBXCHGPARAMS* x, bool exchangeOnly)
     }
 }
 
-}  // namespace yqimage
+}  // namespace talunk::image
 
 namespace {
 
@@ -464,7 +464,7 @@ void blendInto(tYQDIBXCHGPARAMS* x, const tYQPIXEL64& src, LONG cov)
 
 }  // namespace
 
-namespace yqimage {
+namespace talunk::image {
 
 void subpixelWalk(tYQDIBSUBPIXELPARAMS& p, tYQDIBXCHGPARAMS* x, tYQDIBXCHGPARAMS* dx, LONG sh)
 {
@@ -517,7 +517,7 @@ void subpixelWalk(tYQDIBSUBPIXELPARAMS& p, tYQDIBXCHGPARAMS* x, tYQDIBXCHGPARAMS
     }
 }
 
-}  // namespace yqimage
+}  // namespace talunk::image
 
 namespace {
 
@@ -563,8 +563,8 @@ YQEXPORT HRESULT YQAPI YqDibCopy(const BITMAPINFOHEADER* dh, void* dBits, const 
         } else {
             if (scalerPair(d.type, s.type))
                 return toScaler(d, dRect, s, sRect, flags, true);
-            std::unique_ptr<tYQDIBXCHGPARAMS> x(new (std::nothrow) tYQDIBXCHGPARAMS),
-                dx(new (std::nothrow) tYQDIBXCHGPARAMS);
+            std::unique_ptr<XchgRecord> x(new (std::nothrow) XchgRecord),
+                dx(new (std::nothrow) XchgRecord);
             if (!x || !dx)
                 return E_OUTOFMEMORY;
             tYQDIBSUBPIXELPARAMS p;
@@ -589,7 +589,7 @@ YQEXPORT HRESULT YQAPI YqDibCopy(const BITMAPINFOHEADER* dh, void* dBits, const 
     tYQDIBGENERICPARAMS g;
     if (!DibPrepareCopyParam(&g, dh, dBits, pd, dExt, sh, sBits, ps, sExt, flags))
         return S_OK;
-    std::unique_ptr<tYQDIBXCHGPARAMS> x(new (std::nothrow) tYQDIBXCHGPARAMS);
+    std::unique_ptr<XchgRecord> x(new (std::nothrow) XchgRecord);
     const bool feather = (flags & 0xF000) && ((flags >> 16) & 0xFF);
     if (x && !feather && SUCCEEDED(DibPrepareXchgParam(d.type, s.type, flags & 0x00FF01FF, x.get(), nullptr))) {
         if (s.type == 23 || s.type == 24)
@@ -597,7 +597,7 @@ YQEXPORT HRESULT YQAPI YqDibCopy(const BITMAPINFOHEADER* dh, void* dBits, const 
         x->pInverseMap = g.pQuantizer;
         plainWalk(g, x.get(), false);
     } else if (x && feather) {
-        std::unique_ptr<tYQDIBXCHGPARAMS> old(new (std::nothrow) tYQDIBXCHGPARAMS);
+        std::unique_ptr<XchgRecord> old(new (std::nothrow) XchgRecord);
         tYQCOMPOSEPARAMS mix = {};
         mix.eOp = 3;
         if (old && SUCCEEDED(DibPrepareXchgParam(d.type, s.type, flags & 0x00FF01FF, x.get(), &mix)) &&

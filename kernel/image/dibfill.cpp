@@ -9,7 +9,7 @@
 #include "talunk/pixelxchg.h"
 #include "dibshape.h"
 
-using namespace yqimage;
+using namespace talunk::image;
 
 namespace {
 
@@ -51,7 +51,7 @@ YQEXPORT HRESULT YQAPI YqDibSet(const BITMAPINFOHEADER* h, void* bits, const REC
         if (FAILED(hr))
             return hr;
     }
-    std::unique_ptr<tYQDIBXCHGPARAMS> x(new (std::nothrow) tYQDIBXCHGPARAMS);
+    std::unique_ptr<XchgRecord> x(new (std::nothrow) XchgRecord);
     if (!x)
         return E_OUTOFMEMORY;
     HRESULT hr = DibPrepareXchgParam(v.type, v.type, flags & ~YQDIB_SUBPIXELRECT, x.get(), nullptr);
@@ -162,7 +162,7 @@ HRESULT onePixel(const BITMAPINFOHEADER* h, const void* bits, const tYQDIBINFOEX
         if (FAILED(hr))
             return hr;
     }
-    std::unique_ptr<tYQDIBXCHGPARAMS> r(new (std::nothrow) tYQDIBXCHGPARAMS);
+    std::unique_ptr<XchgRecord> r(new (std::nothrow) XchgRecord);
     if (!r)
         return E_OUTOFMEMORY;
     DibPrepareXchgParam(v.type, v.type, 0x13, r.get(), nullptr);

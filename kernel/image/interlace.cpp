@@ -8,7 +8,7 @@
 #include "copywalk.h"
 #include "dibshape.h"
 
-using namespace yqimage;
+using namespace talunk::image;
 
 namespace {
 
@@ -66,7 +66,7 @@ HRESULT wholePixel(const BITMAPINFOHEADER* dh, void* dBits, const RECT* dRect, c
             g.xStep = (LONG)(dw > 1 ? xs / (dw - 1) : xs);
             g.yStep = (LONG)(dhh > 1 ? ys / (dhh - 1) : ys);
         }
-        std::unique_ptr<tYQDIBXCHGPARAMS> x(new (std::nothrow) tYQDIBXCHGPARAMS);
+        std::unique_ptr<XchgRecord> x(new (std::nothrow) XchgRecord);
         if (!x)
             result = E_OUTOFMEMORY;
         else if (SUCCEEDED(DibPrepareXchgParam(d.type, s.type, mode, x.get(), nullptr))) {
@@ -116,8 +116,8 @@ HRESULT subPixel(const BITMAPINFOHEADER* dh, void* dBits, const RECT* dRect, con
     if (p.yStep < 0)
         p.yStep = 0;
     HRESULT result = S_OK;
-    std::unique_ptr<tYQDIBXCHGPARAMS> x(new (std::nothrow) tYQDIBXCHGPARAMS),
-        dx(new (std::nothrow) tYQDIBXCHGPARAMS);
+    std::unique_ptr<XchgRecord> x(new (std::nothrow) XchgRecord),
+        dx(new (std::nothrow) XchgRecord);
     const int st = YqGetPixelType(sh), dt = YqGetPixelType(dh);
     if (!x || !dx)
         result = E_OUTOFMEMORY;

@@ -5,7 +5,7 @@
 #include "talunk/printf.h"
 #include "dibshape.h"
 
-namespace yqimage {
+namespace talunk::image {
 
 int typeBits(int t)
 {
@@ -22,10 +22,10 @@ DWORD tableEntries(const BITMAPINFOHEADER* h)
     return h->biClrUsed;
 }
 
-void setSourceColours(tYQDIBXCHGPARAMS* x, const BITMAPINFOHEADER* h)
+void setSourceColours(XchgRecord* x, const BITMAPINFOHEADER* h)
 {
     const DWORD n = tableEntries(h);
-    DibXchgSetSourceColors(x, (const RGBQUAD*)((const BYTE*)h + h->biSize), (int)(n > 256 ? 256 : n));
+    setSourceColourTable(x, (const RGBQUAD*)((const BYTE*)h + h->biSize), (int)(n > 256 ? 256 : n));
 }
 
 bool locate(DibView& v, const BITMAPINFOHEADER* h, const void* bits, const tYQDIBINFOEXT* ext)
@@ -63,9 +63,9 @@ bool clipRect(RECT& r, LONG w, LONG h)
     return true;
 }
 
-}  // namespace yqimage
+}  // namespace talunk::image
 
-using namespace yqimage;
+using namespace talunk::image;
 
 YQEXPORT int YQAPI YqCountBits(DWORD m)
 {

@@ -5,10 +5,16 @@
 #include "talunk/pixelxchg.h"
 #include "xchgsel.h"
 
+// The shared record ends with its last specified member: nothing of the
+// kernel's own follows it (the padded colour table lives in XchgRecord).
+static_assert(sizeof(tYQDIBXCHGPARAMS) ==
+                  (offsetof(tYQDIBXCHGPARAMS, pMatteLut16) + sizeof(void*) + alignof(tYQDIBXCHGPARAMS) - 1) /
+                      alignof(tYQDIBXCHGPARAMS) * alignof(tYQDIBXCHGPARAMS),
+              "exchange record layout");
 static_assert(offsetof(tYQDIBXCHGPARAMS, pixD) == offsetof(tYQDIBXCHGPARAMS, pixA) + 24,
               "working pixels are consecutive");
 
-namespace yqimage {
+namespace talunk::image {
 namespace {
 
 constexpr int bitsOf(int t)
@@ -357,9 +363,9 @@ void select16(int type, bool precise, FetchSlots& f, StoreSlots& s)
     }
 }
 
-}  // namespace yqimage
+}  // namespace talunk::image
 
-using namespace yqimage;
+using namespace talunk::image;
 
 YQEXPORT HRESULT YQAPI DibPrepareXchgParam(int eDst, int eSrc, DWORD m, tYQDIBXCHGPARAMS* p,
                                            const tYQCOMPOSEPARAMS* pCompose)
@@ -414,12 +420,3 @@ YQEXPORT HRESULT YQAPI DibPrepareXchgParam(int eDst, int eSrc, DWORD m, tYQDIBXC
     return S_OK;
 }
 
-YQEXPORT void YQAPI DibXchgSetSourceColors(tYQDIBXCHGPARAMS* p, const RGBQUAD* colours, int n)
-{
-    if (!p)
-        return;
-    memset(p->SrcPalette, 0, sizeof(p->SrcPalette));
-    if (colours && n > 0)
-        memcpy(p->SrcPalette, colours, (size_t)(n > 256 ? 256 : n) * sizeof(RGBQUAD));
-    p->pSrcColors = p->SrcPalette;
-}

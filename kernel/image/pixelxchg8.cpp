@@ -3,7 +3,7 @@
 #include <string.h>
 #include "xchgsel.h"
 
-namespace yqimage {
+namespace talunk::image {
 namespace {
 
 template <int T> constexpr int bytesOf() { return T == 24 ? 1 : T == 27 ? 3 : 4; }
@@ -174,4 +174,4 @@ bool select8(int type, bool precise, FetchSlots& f, StoreSlots& s)
     }
 }
 
-}  // namespace yqimage
+}  // namespace talunk::image

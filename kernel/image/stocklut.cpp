@@ -4,6 +4,7 @@
 // request) and its reference count; the last release frees it.
 #include <string.h>
 #include "talunk.h"
+#include "common/lock.h"
 
 namespace {
 
@@ -28,11 +29,6 @@ CRITICAL_SECTION* registryLock()
     }, nullptr, nullptr);
     return &cs;
 }
-
-struct Locked {
-    Locked() { EnterCriticalSection(registryLock()); }
-    ~Locked() { LeaveCriticalSection(registryLock()); }
-};
 
 bool validArgs(int kind, int bits) { return kind >= 1 && kind <= kKinds && bits >= 1 && bits <= kWidths; }
 
@@ -83,7 +79,7 @@ void DibInitVideoDSP()
 
 YQEXPORT HRESULT YQAPI DibClearStockLUTs(void)
 {
-    Locked lock;
+    talun::Lock lock(registryLock());
     memset(g_cells, 0, sizeof g_cells);
     return 0;
 }
@@ -92,7 +88,7 @@ YQEXPORT void* YQAPI YqDibGetStockLUT(int kind, int bits)
 {
     if (!validArgs(kind, bits))
         return nullptr;
-    Locked lock;
+    talun::Lock lock(registryLock());
     Cell& c = g_cells[kind - 1][bits - 1];
     if (!c.table || c.count <= 0) {
         if (c.table)
@@ -109,7 +105,7 @@ YQEXPORT HRESULT YQAPI YqDibReleaseStockLUT(int kind, int bits)
 {
     if (!validArgs(kind, bits))
         return E_INVALIDARG;
-    Locked lock;
+    talun::Lock lock(registryLock());
     Cell& c = g_cells[kind - 1][bits - 1];
     if (c.count <= 0) {
         c.count = 0;

@@ -5,7 +5,7 @@
 #include "talunk/subpixel.h"
 #include "dibshape.h"
 
-using namespace yqimage;
+using namespace talunk::image;
 
 YQEXPORT void YQAPI YqGetSubPixel32Fast(BYTE* out, const BYTE* p, LONG pitch, LONG fx, LONG fy)
 {

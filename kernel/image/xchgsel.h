@@ -2,7 +2,7 @@
 #pragma once
 #include "talunk/pixelxchg.h"
 
-namespace yqimage {
+namespace talunk::image {
 
 struct FetchSlots {
     PFNYQXCHG fetch, bilinear, area, vertical, quad, fetch4;
@@ -29,4 +29,4 @@ void bilinearWeights16(LONG x, LONG y, unsigned w[4]);
 inline tYQPIXEL64* slots(tYQDIBXCHGPARAMS* r) { return &r->pixA; }
 inline BYTE* bytes(tYQPIXEL64& p) { return (BYTE*)&p; }
 
-}  // namespace yqimage
+}  // namespace talunk::image

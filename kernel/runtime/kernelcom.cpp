@@ -8,6 +8,7 @@
 #include "talunk/transport.h"
 #include "kernelcom.h"
 #include "kernelstate.h"
+#include "common/comobject.h"
 #include "../engine/mixer.h"
 
 
@@ -26,78 +27,27 @@ void CALLBACK objectReleased(IUnknown*)
     InterlockedDecrement(&liveObjects);
 }
 
-// Blocks of the server's objects: zero-filled, locked global memory.
-void* allocObjectBlock(SIZE_T size)
-{
-    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size);
-    if (!h)
-        return nullptr;
-    void* p = GlobalLock(h);
-    if (!p)
-        GlobalFree(h);
-    return p;
-}
-
-void freeObjectBlock(void* p)
-{
-    HGLOBAL h = GlobalHandle(p);
-    if (h) {
-        GlobalUnlock(h);
-        GlobalFree(h);
-    }
-}
-
 // ---- The kernel object -------------------------------------------------------
 
-class KernelObject final : public IYqKernel {
+class KernelObject final : public talun::ComObject<IYqKernel> {
 public:
     static HRESULT create(IUnknown* outer, REFIID riid, void** out, YQOBJECTRELEASED released)
     {
-        void* block = allocObjectBlock(sizeof(KernelObject));
-        if (!block)
+        KernelObject* object = new (std::nothrow) KernelObject(outer, released);
+        if (!object)
             return E_OUTOFMEMORY;
-        KernelObject* object = new (block) KernelObject(outer, released);
         HRESULT hr = object->QueryInterface(riid, out);
-        if (FAILED(hr)) {
-            object->~KernelObject();
-            freeObjectBlock(block);
-        }
+        if (FAILED(hr))
+            delete object;
         return hr;
-    }
-
-    // IUnknown
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override
-    {
-        if (!out)
-            return E_POINTER;
-        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IYqKernel)) {
-            *out = static_cast<IYqKernel*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return (ULONG)InterlockedIncrement(&refs_); }
-    ULONG STDMETHODCALLTYPE Release() override
-    {
-        LONG n = InterlockedDecrement(&refs_);
-        if (n == 0) {
-            YQOBJECTRELEASED released = released_;
-            if (released)
-                released(this);
-            this->~KernelObject();
-            freeObjectBlock(this);
-        }
-        return (ULONG)n;
     }
 
     // IYqKernel: each slot forwards to its flat function.
     DWORD STDMETHODCALLTYPE GetVersion() override { return YqKernel_GetVersion(); }
     HRESULT STDMETHODCALLTYPE CheckVersion(HWND, LPCSTR, DWORD, DWORD, DWORD) override
     {
-        // The version check with its message box is not part of this kernel
-        // build yet; the slot keeps its place and says so.
+        // The slot keeps its place; the kernel offers no version check
+        // through it and says so.
         return E_NOTIMPL;
     }
     BOOL STDMETHODCALLTYPE IsWin95() override { return YqIsWin95(); }
@@ -273,11 +223,20 @@ public:
         return YqAudio_ChannelChange(d, dc, s, sf, frames);
     }
 
+protected:
+    REFIID interfaceId() const override { return IID_IYqKernel; }
+    // The creator is told before the object goes.
+    void finalRelease() override
+    {
+        if (released_)
+            released_(this);
+        delete this;
+    }
+
 private:
     KernelObject(IUnknown* outer, YQOBJECTRELEASED released) : outer_(outer), released_(released) {}
-    ~KernelObject() = default;
+    ~KernelObject() override = default;
 
-    LONG refs_ = 0;
     IUnknown* outer_;             // kept, not used
     YQOBJECTRELEASED released_;
 };
@@ -291,43 +250,16 @@ HRESULT createKernelClassObject(IUnknown* outer, REFIID riid, void** out, YQOBJE
         return Transport_CreateInstance(outer, riid, out, released);
     if (IsEqualIID(riid, IID_IYQMixer))
         return engine::createMixer(riid, out, released);
-    // The effect graph and the video plug-in host are not part of this
-    // kernel build: the class has no object for their ids.
+    // The class makes no effect graph or video plug-in host object: it
+    // has no object for their ids.
     return E_NOINTERFACE;
 }
 
 // ---- The class factory ---------------------------------------------------------
 
-class ClassFactory final : public IClassFactory {
+class ClassFactory final : public talun::ComObject<IClassFactory> {
 public:
-    static ClassFactory* create(REFCLSID clsid)
-    {
-        void* block = allocObjectBlock(sizeof(ClassFactory));
-        return block ? new (block) ClassFactory(clsid) : nullptr;
-    }
-
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override
-    {
-        if (!out)
-            return E_POINTER;
-        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IClassFactory)) {
-            *out = static_cast<IClassFactory*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return (ULONG)InterlockedIncrement(&refs_); }
-    ULONG STDMETHODCALLTYPE Release() override
-    {
-        LONG n = InterlockedDecrement(&refs_);
-        if (n <= 0) {
-            this->~ClassFactory();
-            freeObjectBlock(this);
-        }
-        return (ULONG)(n < 0 ? 0 : n);
-    }
+    static ClassFactory* create(REFCLSID clsid) { return new (std::nothrow) ClassFactory(clsid); }
     HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID riid, void** out) override
     {
         if (!out)
@@ -349,10 +281,12 @@ public:
         return S_OK;
     }
 
+protected:
+    REFIID interfaceId() const override { return IID_IClassFactory; }
+
 private:
     explicit ClassFactory(REFCLSID clsid) : clsid_(clsid) {}
-    ~ClassFactory() = default;
-    LONG refs_ = 0;
+    ~ClassFactory() override = default;
     CLSID clsid_;
 };
 

@@ -6,6 +6,7 @@
 #include <string.h>
 #include <wchar.h>
 #include "talunk.h"
+#include "common/lock.h"
 #include "internationals.h"
 #include "kernelstate.h"
 
@@ -32,17 +33,6 @@ const LONG kLanguageCodeSetting = 157;
 
 char g_emptyText[4];
 WCHAR g_emptyWide[2];
-
-// Critical-section guard for the text buffer.
-class BufferLock {
-public:
-    explicit BufferLock(tYQLANG* lang) : lang_(lang) { EnterCriticalSection(&lang_->lock); }
-    ~BufferLock() { LeaveCriticalSection(&lang_->lock); }
-    BufferLock(const BufferLock&) = delete;
-    BufferLock& operator=(const BufferLock&) = delete;
-private:
-    tYQLANG* lang_;
-};
 
 bool isLanguageCode(const char* code)
 {
@@ -410,7 +400,7 @@ YQEXPORT LPSTR YQAPI YqGetString(HYQLANG lang, UINT id)
         g_emptyText[0] = '\0';
         return g_emptyText;
     }
-    BufferLock lock(lang);
+    talun::Lock lock(lang->lock);  // the text buffer
     if (lang->offset > lang->bufferSize - lang->wrapReserve)
         lang->offset = 0;
     char* text = lang->buffer + lang->offset;
@@ -423,7 +413,7 @@ YQEXPORT LPSTR YQAPI YqGetStringBuffer(HYQLANG lang, DWORD bytes)
 {
     if (!lang || !lang->buffer)
         return nullptr;
-    BufferLock lock(lang);
+    talun::Lock lock(lang->lock);  // the text buffer
     char* p = reserve(lang, bytes ? bytes : 1);
     if (p)
         p[0] = '\0';
@@ -438,7 +428,7 @@ YQEXPORT LPWSTR YQAPI YqGetWideFromPrintString(HYQLANG lang, LPCSTR text)
     int chars = MultiByteToWideChar(CP_ACP, MB_PRECOMPOSED, text, -1, nullptr, 0);
     if (chars <= 0)
         return g_emptyWide;
-    BufferLock lock(lang);
+    talun::Lock lock(lang->lock);  // the text buffer
     // Wide texts start on an even address: offsets are multiples of 4.
     WCHAR* w = (WCHAR*)reserve(lang, (DWORD)chars * sizeof(WCHAR));
     if (!w || MultiByteToWideChar(CP_ACP, MB_PRECOMPOSED, text, -1, w, chars) <= 0)
@@ -455,7 +445,7 @@ YQEXPORT LPSTR YQAPI YqGetPrintFromWideString(HYQLANG lang, LPCWSTR text)
     int bytes = WideCharToMultiByte(CP_ACP, 0, text, -1, nullptr, 0, nullptr, nullptr);
     if (bytes <= 0)
         return g_emptyText;
-    BufferLock lock(lang);
+    talun::Lock lock(lang->lock);  // the text buffer
     char* p = reserve(lang, (DWORD)bytes);
     if (!p || WideCharToMultiByte(CP_ACP, 0, text, -1, p, bytes, nullptr, nullptr) <= 0)
         return g_emptyText;

@@ -7,6 +7,7 @@
 // shows stale items.  A list created with its own critical section enters
 // it for the whole of every operation, comparators included.
 #include "talunk.h"
+#include "common/lock.h"
 
 #include <malloc.h>
 #include <stdint.h>
@@ -24,25 +25,8 @@ bool isLocked(const tYQLIST* l) { return (l->options & YQLIST_OPT_LOCKED) != 0; 
 bool isFixed(const tYQLIST* l) { return (l->options & YQLIST_OPT_FIXEDSIZE) != 0; }
 bool isOwner(const tYQLIST* l) { return (l->options & YQLIST_OPT_OWNSITEMS) != 0; }
 
-// Enters the list's own critical section, when it has one, for a scope.
-class ListLock {
-public:
-    explicit ListLock(tYQLIST* l) : l_(l && isLocked(l) ? l : nullptr)
-    {
-        if (l_)
-            EnterCriticalSection(&l_->cs);
-    }
-    ~ListLock()
-    {
-        if (l_)
-            LeaveCriticalSection(&l_->cs);
-    }
-    ListLock(const ListLock&) = delete;
-    ListLock& operator=(const ListLock&) = delete;
-
-private:
-    tYQLIST* l_;
-};
+// The list's own critical section, or null when it has none.
+CRITICAL_SECTION* lockOf(tYQLIST* l) { return l && isLocked(l) ? &l->cs : nullptr; }
 
 LPBYTE slotAt(const tYQLIST* l, LONG i)
 {
@@ -338,7 +322,7 @@ YQEXPORT BOOL YQAPI YqList_IsValidIndexSlow(HYQLIST l, LONG index)
 {
     if (!valid(l))
         return FALSE;
-    ListLock lock(l);
+    talun::Lock lock(lockOf(l));
     return index >= 0 && index < l->count;
 }
 
@@ -346,7 +330,7 @@ YQEXPORT HRESULT YQAPI YqList_InsertList(HYQLIST l, LONG index, const void* sour
 {
     if (!valid(l))
         return E_INVALIDARG;
-    ListLock lock(l);
+    talun::Lock lock(lockOf(l));
 
     LPVOID pending = l->pendingItem;
     const void* src = source;
@@ -413,7 +397,7 @@ YQEXPORT HRESULT YQAPI YqList_DeleteList(HYQLIST l, LONG index, LONG count, BOOL
 {
     if (!valid(l))
         return E_INVALIDARG;
-    ListLock lock(l);
+    talun::Lock lock(lockOf(l));
     if (index < 0 && count < 0) {
         if (!l->pendingItem)
             return E_FAIL;
@@ -450,7 +434,7 @@ YQEXPORT HRESULT YQAPI YqList_MoveRange(HYQLIST l, LONG from, LONG to, LONG coun
 {
     if (!valid(l))
         return E_INVALIDARG;
-    ListLock lock(l);
+    talun::Lock lock(lockOf(l));
     if (from < 0)
         return E_INVALIDARG;
     if (to < 0)
@@ -488,7 +472,7 @@ YQEXPORT HRESULT YQAPI YqList_ShrinkAllocated(HYQLIST l, LONG count)
 {
     if (!valid(l))
         return E_INVALIDARG;
-    ListLock lock(l);
+    talun::Lock lock(lockOf(l));
     return shrinkStorage(l, count);
 }
 
@@ -496,7 +480,7 @@ YQEXPORT HRESULT YQAPI YqList_ArrayForceItemCount(HYQLIST l, LONG count, DWORD f
 {
     if (!valid(l))
         return E_INVALIDARG;
-    ListLock lock(l);
+    talun::Lock lock(lockOf(l));
     if (!isFixed(l))
         return E_FAIL;
     if (count < 0)
@@ -521,7 +505,7 @@ YQEXPORT LONG YQAPI YqList_FindSpecificItemRange(HYQLIST l, LONG start, LONG cou
 {
     if (!valid(l))
         return -1;
-    ListLock lock(l);
+    talun::Lock lock(lockOf(l));
     if (!clipRange(l, start, count))
         return -1;
     if (isFixed(l)) {
@@ -543,7 +527,7 @@ YQEXPORT LONG YQAPI YqList_FindItemRange(HYQLIST l, LONG start, LONG count, LPVO
 {
     if (!valid(l) || !compare)
         return -1;
-    ListLock lock(l);
+    talun::Lock lock(lockOf(l));
     if (!clipRange(l, start, count))
         return -1;
     for (LONG i = start; i < start + count; ++i)
@@ -557,7 +541,7 @@ YQEXPORT LONG YQAPI YqList_FindSortedItemRange(HYQLIST l, LPVOID key, LONG start
 {
     if (!valid(l))
         return -1;
-    ListLock lock(l);
+    talun::Lock lock(lockOf(l));
     return sortedSearch(l, key, start, count, compare, false);
 }
 
@@ -566,7 +550,7 @@ YQEXPORT LONG YQAPI YqList_FindSortedInsertIndexRange(HYQLIST l, LPVOID key, LON
 {
     if (!valid(l))
         return -1;
-    ListLock lock(l);
+    talun::Lock lock(lockOf(l));
     return sortedSearch(l, key, start, count, compare, true);
 }
 
@@ -574,7 +558,7 @@ YQEXPORT HRESULT YQAPI YqList_Sort(HYQLIST l, LONG_PTR criterion, YQLISTSORTPROC
 {
     if (!valid(l))
         return E_INVALIDARG;
-    ListLock lock(l);
+    talun::Lock lock(lockOf(l));
     l->sortCriterion = criterion;
     if (!compare || l->count < 2)
         return S_OK;
@@ -596,9 +580,9 @@ YQEXPORT HRESULT YQAPI YqList_SortTo(HYQLIST dest, HYQLIST source, LONG_PTR crit
 {
     if (!valid(dest) || !valid(source) || dest == source)
         return E_INVALIDARG;
-    ListLock sourceLock(source);
+    talun::Lock sourceLock(lockOf(source));
     {
-        ListLock destLock(dest);
+        talun::Lock destLock(lockOf(dest));
         dest->sortCriterion = criterion;
     }
     if (!compare)
@@ -624,7 +608,7 @@ YQEXPORT HRESULT YQAPI YqList_AllocItem(HYQLIST l, LONG size, LPVOID* item)
         *item = nullptr;
     if (!valid(l))
         return E_INVALIDARG;
-    ListLock lock(l);
+    talun::Lock lock(lockOf(l));
     if (!isOwner(l) || l->pendingItem)
         return E_FAIL;
     if (size < 0)
@@ -645,7 +629,7 @@ YQEXPORT HRESULT YQAPI YqList_AllocAndInsertItem(HYQLIST l, const void* source, 
         *outIndex = -1;
     if (!valid(l))
         return E_INVALIDARG;
-    ListLock lock(l);
+    talun::Lock lock(lockOf(l));
     LPVOID p = nullptr;
     HRESULT hr = YqList_AllocItem(l, size, &p);
     if (FAILED(hr))
@@ -668,7 +652,7 @@ YQEXPORT HRESULT YQAPI YqList_ReAllocItem(HYQLIST l, LONG index, LONG size)
 {
     if (!valid(l))
         return E_INVALIDARG;
-    ListLock lock(l);
+    talun::Lock lock(lockOf(l));
     if (!isOwner(l) || index < 0 || index >= l->count)
         return E_FAIL;
     if (size < 0)
@@ -687,7 +671,7 @@ YQEXPORT SIZE_T YQAPI YqList_AllocSize(HYQLIST l, LONG index)
 {
     if (!valid(l))
         return 0;
-    ListLock lock(l);
+    talun::Lock lock(lockOf(l));
     if (index == -1) {
         SIZE_T total = GlobalSize(l->storageBlock) + sizeof(tYQLIST);
         if (isOwner(l))
@@ -727,7 +711,7 @@ YQEXPORT LONG_PTR YQAPI YqList_GetSortCriteria(HYQLIST l)
 {
     if (!valid(l))
         return 0;
-    ListLock lock(l);
+    talun::Lock lock(lockOf(l));
     return l->sortCriterion;
 }
 
@@ -735,7 +719,7 @@ YQEXPORT HRESULT YQAPI YqList_SetThreadOwner(HYQLIST l, DWORD threadId)
 {
     if (!valid(l))
         return E_INVALIDARG;
-    ListLock lock(l);
+    talun::Lock lock(lockOf(l));
     l->ownerThread = threadId ? threadId : GetCurrentThreadId();
     return S_OK;
 }
@@ -744,7 +728,7 @@ YQEXPORT DWORD YQAPI YqList_GetThreadOwner(HYQLIST l)
 {
     if (!valid(l))
         return 0;
-    ListLock lock(l);
+    talun::Lock lock(lockOf(l));
     return l->ownerThread;
 }
 

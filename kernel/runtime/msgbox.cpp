@@ -1,6 +1,6 @@
 // msgbox.cpp - the kernel's message boxes and formatted text setters.
 //
-// Every deliverable shares one owner and caption for its message boxes (set
+// Every module shares one owner and caption for its message boxes (set
 // by the program with YqMsgBoxSetAppData).  The standard box is centred over
 // its owner by a per-call message hook; an answering callback may answer
 // boxes instead of the user.  The kernel's own box (YqMsgBox_Custom) offers

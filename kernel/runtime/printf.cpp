@@ -15,6 +15,7 @@
 #include "talunk/list.h"
 #include "talunk/numtext.h"
 #include "talunk/printf.h"
+#include "common/lock.h"
 #include "localeseparators.h"
 #include "printfn.h"
 
@@ -61,17 +62,6 @@ int YQAPI compareTokenName(LONG_PTR, LPVOID key, LPVOID item)
 {
     return lstrcmpiA((LPCSTR)key, static_cast<TokenItem*>(item)->name);
 }
-
-class TokenLock {
-public:
-    explicit TokenLock(HYQLIST list) : list_(list) { EnterCriticalSection(&list_->cs); }
-    ~TokenLock() { LeaveCriticalSection(&list_->cs); }
-    TokenLock(const TokenLock&) = delete;
-    TokenLock& operator=(const TokenLock&) = delete;
-
-private:
-    HYQLIST list_;
-};
 
 LONG findToken(HYQLIST list, LPCSTR name)
 {
@@ -451,7 +441,7 @@ const char* tokenOrNumber(Output& out, const char* p)
     name[e - q] = 0;
     HYQLIST list = tokenList();
     if (list) {
-        TokenLock lock(list);
+        talun::Lock lock(list->cs);
         LONG i = findToken(list, name);
         if (i >= 0) {
             const TokenItem* t = *reinterpret_cast<TokenItem* const*>(list->storage + (size_t)i * list->itemSize);
@@ -539,7 +529,7 @@ YQEXPORT BOOL YQAPI YqPrintF_AddToken(LPCSTR name, LPCSTR text)
     size_t size = offsetof(TokenItem, chars) + nameBytes + textBytes;
     if (size > 0x7FFFFFFF)
         return FALSE;
-    TokenLock lock(list);
+    talun::Lock lock(list->cs);
     LPVOID memory = nullptr;
     if (FAILED(YqList_AllocItem(list, (LONG)size, &memory)) || !memory)
         return FALSE;
@@ -569,7 +559,7 @@ YQEXPORT BOOL YQAPI YqPrintF_DeleteToken(LPCSTR name)
     HYQLIST list = tokenList();
     if (!list)
         return FALSE;
-    TokenLock lock(list);
+    talun::Lock lock(list->cs);
     LONG i = findToken(list, name);
     if (i < 0)
         return FALSE;

@@ -8,6 +8,7 @@
 // the head before signalling it, so that woken waiters can tell a deleted
 // queue from a spurious wake-up.
 #include "talunk.h"
+#include "common/lock.h"
 
 namespace {
 
@@ -27,17 +28,6 @@ HANDLE eventOf(tYQQHEAD* head)
 // A head that was never initialised, or has been deleted, has no event (and
 // no critical section to enter).
 bool usable(tYQQHEAD* head) { return head && eventOf(head); }
-
-class QueueLock {
-public:
-    explicit QueueLock(tYQQHEAD* head) : cs_(&head->cs) { EnterCriticalSection(cs_); }
-    ~QueueLock() { LeaveCriticalSection(cs_); }
-    QueueLock(const QueueLock&) = delete;
-    QueueLock& operator=(const QueueLock&) = delete;
-
-private:
-    CRITICAL_SECTION* cs_;
-};
 
 void emptyRing(tYQQHEAD* head)
 {
@@ -115,7 +105,7 @@ tYQQELM* findAndRemove(tYQQHEAD* head, YQQUEUEMATCHPROC match, LONG_PTR user, bo
 {
     if (!usable(head) || !match)
         return nullptr;
-    QueueLock lock(head);
+    talun::Lock lock(head->cs);
     for (tYQQELM* e = backwards ? lastOf(head) : firstOf(head); e != ring(head);
          e = backwards ? e->prev : e->next) {
         if (match(e, user)) {
@@ -130,7 +120,7 @@ BOOL moveToEnd(tYQQHEAD* head, tYQQELM* element, bool toTail)
 {
     if (!element || !usable(head))
         return FALSE;
-    QueueLock lock(head);
+    talun::Lock lock(head->cs);
     if (element == (toTail ? lastOf(head) : firstOf(head)) || !contains(head, element))
         return FALSE;
     unlinkOnly(element);
@@ -153,7 +143,7 @@ YQEXPORT BOOL YQAPI YqQueueInitialize(tYQQHEAD* head)
         InterlockedExchangePointer(&head->event, ev);
         return TRUE;
     }
-    QueueLock lock(head);
+    talun::Lock lock(head->cs);
     emptyRing(head);
     return TRUE;
 }
@@ -178,7 +168,7 @@ YQEXPORT void YQAPI YqQueueFlush(tYQQHEAD* head)
 {
     if (!usable(head))
         return;
-    QueueLock lock(head);
+    talun::Lock lock(head->cs);
     emptyRing(head);
     SetEvent(head->event);  // waiters wake and find the queue empty
 }
@@ -187,7 +177,7 @@ YQEXPORT void YQAPI YqQueueInsert(tYQQHEAD* head, tYQQELM* element)
 {
     if (!usable(head) || !element)
         return;
-    QueueLock lock(head);
+    talun::Lock lock(head->cs);
     insertAfter(head, lastOf(head), element);
 }
 
@@ -195,7 +185,7 @@ YQEXPORT void YQAPI YqQueueInsertHead(tYQQHEAD* head, tYQQELM* element)
 {
     if (!usable(head) || !element)
         return;
-    QueueLock lock(head);
+    talun::Lock lock(head->cs);
     insertAfter(head, ring(head), element);
 }
 
@@ -236,7 +226,7 @@ YQEXPORT BOOL YQAPI IsInYqQueue(tYQQHEAD* head, tYQQELM* element)
 {
     if (!element || !element->next || !element->prev || !usable(head))
         return FALSE;
-    QueueLock lock(head);
+    talun::Lock lock(head->cs);
     return contains(head, element);
 }
 

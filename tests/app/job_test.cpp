@@ -111,7 +111,7 @@ public:
                     EnumChildWindows(box, collect, (LPARAM)&texts_);
                 }
                 ++boxes;
-                dialogtest::pressButton(box, IDOK);
+                dialogtest::pressButton(box, button);
                 for (int i = 0; i < 50 && IsWindow(box) && IsWindowVisible(box); ++i)
                     Sleep(20);
                 if (IsWindow(box) && IsWindowVisible(box))
@@ -127,6 +127,7 @@ public:
         worker_.join();
     }
     std::atomic<int> boxes{0};
+    std::atomic<int> button{IDOK};  // the button pressed in each box
     // Every text the boxes showed, their captions and controls.
     std::string texts()
     {
@@ -335,6 +336,30 @@ TEST_F(Jobs, SyncContinueAndBusyOverlay)
     EXPECT_EQ(appdoubles::shell().overlayHidden, 1);
     EXPECT_GE(appdoubles::shell().flushes, 1);
     EXPECT_EQ(Job_GetSystem()->cModal, 0);
+}
+
+TEST_F(Jobs, ShutDownAsksBeforeCancellingARunningJob)
+{
+    EXPECT_TRUE(Job_ConfirmCancelAtExit()) << "nothing runs: nothing to ask";
+    EXPECT_EQ(closer->boxes, 0);
+    TestJob* running = makeJob(1);
+    running->waitForCancelMs = 20000;
+    Job_Submit(&running->header);
+    ASSERT_TRUE(dialogtest::waitFor([] { return Job_GetSystem()->pRunning != nullptr; }));
+    closer->button = IDNO;
+    EXPECT_FALSE(Job_ConfirmCancelAtExit());
+    EXPECT_EQ(closer->boxes, 1);
+    EXPECT_NE(closer->texts().find("cannot shut down until this operation is complete"), std::string::npos)
+        << closer->texts();
+    EXPECT_TRUE(Job_IsBusy()) << "No leaves the job running";
+    closer->button = IDYES;
+    const DWORD start = GetTickCount();
+    EXPECT_TRUE(Job_ConfirmCancelAtExit());
+    EXPECT_LT(GetTickCount() - start, 15000u) << "Yes cancels the job instead of waiting for it";
+    EXPECT_FALSE(Job_IsBusy());
+    runToIdle();
+    EXPECT_EQ(Job_GetExitCode(), 1);
+    EXPECT_EQ(takeLog(), (std::vector<std::string>{"w1", "c1:8004E00C"}));
 }
 
 TEST_F(Jobs, StopThreadFreesQueuedJobsWithoutCompletion)

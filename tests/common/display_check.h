@@ -1,12 +1,23 @@
-// display_check.h - GUI tests need an X display under Wine; without one
-// they skip themselves.
+// display_check.h - GUI tests need a display that answers under Wine.  A
+// DISPLAY variable alone proves nothing: Wine makes no windows when the X
+// server behind it is gone.  The check makes one hidden window.  Without a
+// display the tests skip with the reason "needs a display", which the test
+// script refuses (it starts the display itself), so a run never passes with
+// its GUI tests unrun.
 #pragma once
-#include <stdlib.h>
+#include <windows.h>
 
 inline bool haveDisplay()
 {
-    return getenv("DISPLAY") != nullptr;
+    static const bool answered = [] {
+        HWND w = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 8, 8, nullptr, nullptr, nullptr, nullptr);
+        if (!w)
+            return false;
+        DestroyWindow(w);
+        return true;
+    }();
+    return answered;
 }
 
 #define NEED_DISPLAY() \
-    do { if (!haveDisplay()) GTEST_SKIP() << "needs DISPLAY"; } while (0)
+    do { if (!haveDisplay()) GTEST_SKIP() << "needs a display"; } while (0)

@@ -47,6 +47,10 @@ def run_windows(gtest_filter, out_dir, exe=None, extra_env=None, timeout=240):
     if proc.returncode != 0 or "[  PASSED  ]" not in text:
         sys.stdout.write(text)
         fail("Windows side failed: " + gtest_filter)
+    for line in text.splitlines():
+        if line.startswith("TALUN-SKIP: "):
+            _skips.append(line[len("TALUN-SKIP: "):])
+            print(line)
     return text
 
 
@@ -61,6 +65,15 @@ def tool(*args, check=True):
 
 
 _failures = []
+_skips = []
+
+
+def skip(reason):
+    """Records checks left out for a limit of the machine; the reason must
+    begin with one of the lines of tests/platform-limits.txt."""
+    name = os.path.splitext(os.path.basename(sys.argv[0]))[0]
+    _skips.append(name + ": " + reason)
+    print("TALUN-SKIP: %s: %s" % (name, reason))
 
 
 def check(cond, message):
@@ -80,5 +93,9 @@ def finish():
     if _failures:
         print("%d check(s) failed" % len(_failures))
         sys.exit(1)
+    if _skips:
+        # CTest reports the script as skipped (its SKIP_RETURN_CODE).
+        print("checks passed; %d skipped" % len(_skips))
+        sys.exit(77)
     print("all checks passed")
     sys.exit(0)

@@ -310,13 +310,13 @@ TEST(AudioCopy, KnownValues)
 TEST(AudioCopy, ProcessorLevelPicksClampedEntry)
 {
     const int table[] = { 10, 11, 12, 13, 14, 15 };
-    EXPECT_EQ(yqaudio::pickByLevel(table, -3), 10);
-    EXPECT_EQ(yqaudio::pickByLevel(table, 0), 10);
-    EXPECT_EQ(yqaudio::pickByLevel(table, 4), 14);
-    EXPECT_EQ(yqaudio::pickByLevel(table, 5), 15);
-    EXPECT_EQ(yqaudio::pickByLevel(table, 7), 15);
+    EXPECT_EQ(talunk::audio::pickByLevel(table, -3), 10);
+    EXPECT_EQ(talunk::audio::pickByLevel(table, 0), 10);
+    EXPECT_EQ(talunk::audio::pickByLevel(table, 4), 14);
+    EXPECT_EQ(talunk::audio::pickByLevel(table, 5), 15);
+    EXPECT_EQ(talunk::audio::pickByLevel(table, 7), 15);
     const int one[] = { 42 };
-    EXPECT_EQ(yqaudio::pickByLevel(one, 5), 42);
+    EXPECT_EQ(talunk::audio::pickByLevel(one, 5), 42);
 }
 
 TEST(AudioCopy, InPlaceWideningRunsBackwards)
@@ -400,14 +400,14 @@ void expectSse2MatchesPortable(YQCOPYFUNCTION portable, YQCOPYFUNCTION sse2)
 
 TEST(AudioCopy, Sse2FloatTo16MatchesPortable)
 {
-    expectSse2MatchesPortable<2>(yqaudio::copyKernel<yqaudio::SampleS16, yqaudio::SampleF32>,
-                                 yqaudio::copyS16fromF32Sse2);
+    expectSse2MatchesPortable<2>(talunk::audio::copyKernel<talunk::audio::SampleS16, talunk::audio::SampleF32>,
+                                 talunk::audio::copyS16fromF32Sse2);
 }
 
 TEST(AudioCopy, Sse2FloatTo24MatchesPortable)
 {
-    expectSse2MatchesPortable<3>(yqaudio::copyKernel<yqaudio::SampleS24, yqaudio::SampleF32>,
-                                 yqaudio::copyS24fromF32Sse2);
+    expectSse2MatchesPortable<3>(talunk::audio::copyKernel<talunk::audio::SampleS24, talunk::audio::SampleF32>,
+                                 talunk::audio::copyS24fromF32Sse2);
 }
 
 TEST(AudioCopy, Sse2MatchesPortableOnEveryFloatOfARange)
@@ -419,11 +419,11 @@ TEST(AudioCopy, Sse2MatchesPortableOnEveryFloatOfARange)
     const int n = (int)v.size();
     std::vector<uint8_t> a(n * 3), b(n * 3);
     for (float gain : { 1.0f, 0.9999f }) {
-        yqaudio::copyKernel<yqaudio::SampleS16, yqaudio::SampleF32>(a.data(), v.data(), n, gain);
-        yqaudio::copyS16fromF32Sse2(b.data(), v.data(), n, gain);
+        talunk::audio::copyKernel<talunk::audio::SampleS16, talunk::audio::SampleF32>(a.data(), v.data(), n, gain);
+        talunk::audio::copyS16fromF32Sse2(b.data(), v.data(), n, gain);
         EXPECT_EQ(memcmp(a.data(), b.data(), n * 2), 0);
-        yqaudio::copyKernel<yqaudio::SampleS24, yqaudio::SampleF32>(a.data(), v.data(), n, gain);
-        yqaudio::copyS24fromF32Sse2(b.data(), v.data(), n, gain);
+        talunk::audio::copyKernel<talunk::audio::SampleS24, talunk::audio::SampleF32>(a.data(), v.data(), n, gain);
+        talunk::audio::copyS24fromF32Sse2(b.data(), v.data(), n, gain);
         EXPECT_EQ(memcmp(a.data(), b.data(), n * 3), 0);
     }
 }
@@ -467,9 +467,9 @@ void expectWideningSse2MatchesPortable(YQCOPYFUNCTION portable, YQCOPYFUNCTION s
 
 TEST(AudioCopy, Sse2WideningToFloatMatchesPortable)
 {
-    expectWideningSse2MatchesPortable(yqaudio::copyKernel<yqaudio::SampleF32, yqaudio::SampleS16>,
-                                      yqaudio::copyF32fromS16Sse2, 2);
-    expectWideningSse2MatchesPortable(yqaudio::copyKernel<yqaudio::SampleF32, yqaudio::SampleS24>,
-                                      yqaudio::copyF32fromS24Sse2, 3);
+    expectWideningSse2MatchesPortable(talunk::audio::copyKernel<talunk::audio::SampleF32, talunk::audio::SampleS16>,
+                                      talunk::audio::copyF32fromS16Sse2, 2);
+    expectWideningSse2MatchesPortable(talunk::audio::copyKernel<talunk::audio::SampleF32, talunk::audio::SampleS24>,
+                                      talunk::audio::copyF32fromS24Sse2, 3);
 }
 #endif

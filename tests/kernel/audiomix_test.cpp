@@ -192,13 +192,13 @@ void expectSse2MatchesPortable(YQMIXFUNCTION sse2)
                     const auto dst = randomBytes(dt, n + 4, n * 13 + offset + 1);
                     auto a = dst, b = dst;
                     const uint8_t* s = src.data() + offset * S::bytes;
-                    yqaudio::mixKernel<D, S>(a.data() + offset * D::bytes, s, n, channels, gains);
+                    talunk::audio::mixKernel<D, S>(a.data() + offset * D::bytes, s, n, channels, gains);
                     sse2(b.data() + offset * D::bytes, s, n, channels, gains);
                     ASSERT_EQ(a, b) << dt << " from " << st << " n " << n << " channels " << channels
                                     << " gains " << gains[0] << " " << gains[1];
                     if (dt == st) {
                         auto c = src, e = src;
-                        yqaudio::mixKernel<D, S>(c.data() + offset * D::bytes, c.data() + offset * S::bytes, n, channels, gains);
+                        talunk::audio::mixKernel<D, S>(c.data() + offset * D::bytes, c.data() + offset * S::bytes, n, channels, gains);
                         sse2(e.data() + offset * D::bytes, e.data() + offset * S::bytes, n, channels, gains);
                         ASSERT_EQ(c, e) << "in place " << dt << " n " << n << " channels " << channels;
                     }
@@ -208,7 +208,7 @@ void expectSse2MatchesPortable(YQMIXFUNCTION sse2)
 #ifdef __SSE2__
 TEST(KernelAudioMix, Sse2KernelsMatchPortable)
 {
-    using namespace yqaudio;
+    using namespace talunk::audio;
     expectSse2MatchesPortable<SampleF32, SampleF32>(mixF32fromF32Sse2);
     expectSse2MatchesPortable<SampleF64, SampleF64>(mixF64fromF64Sse2);
     expectSse2MatchesPortable<SampleF32, SampleS16>(mixF32fromS16Sse2);

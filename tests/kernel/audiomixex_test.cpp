@@ -305,7 +305,7 @@ void expectRampSse2MatchesPortable(YQMIXEXFUNCTION sse2)
             ra.dDelta = st[1];
             ra.dDelta2 = st[2];
             tYQASRCOOK rb = ra;
-            yqaudio::rampKernel<yqaudio::SampleF32, S, 2>(a.data(), src.data(), frames, 2, &ra);
+            talunk::audio::rampKernel<talunk::audio::SampleF32, S, 2>(a.data(), src.data(), frames, 2, &ra);
             sse2(b.data(), src.data(), frames, 2, &rb);
             ASSERT_EQ(memcmp(a.data(), b.data(), a.size() * 4), 0) << S::type << " frames " << frames;
             ASSERT_EQ(memcmp(&ra, &rb, sizeof ra), 0) << S::type << " frames " << frames;
@@ -314,8 +314,8 @@ void expectRampSse2MatchesPortable(YQMIXEXFUNCTION sse2)
 
 TEST(KernelAudioMixEx, Sse2RampsMatchPortable)
 {
-    expectRampSse2MatchesPortable<yqaudio::SampleF32>(yqaudio::rampStereoF32Sse2<yqaudio::SampleF32>);
-    expectRampSse2MatchesPortable<yqaudio::SampleS16>(yqaudio::rampStereoF32Sse2<yqaudio::SampleS16>);
+    expectRampSse2MatchesPortable<talunk::audio::SampleF32>(talunk::audio::rampStereoF32Sse2<talunk::audio::SampleF32>);
+    expectRampSse2MatchesPortable<talunk::audio::SampleS16>(talunk::audio::rampStereoF32Sse2<talunk::audio::SampleS16>);
 }
 #endif
 

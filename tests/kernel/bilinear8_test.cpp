@@ -22,8 +22,8 @@ TEST(ScaleBilinear8, Sse2EqualsPlain)
         if (n % 11 == 0) fx = 0;
         if (n % 13 == 0) fy = 16384;
         BYTE a[4], b[4];
-        yqscale::bilinear8Plain(a, p[0], p[1], p[2], p[3], fx, fy);
-        yqscale::bilinear8Sse2(b, p[0], p[1], p[2], p[3], fx, fy);
+        talunk::compositing::bilinear8Plain(a, p[0], p[1], p[2], p[3], fx, fy);
+        talunk::compositing::bilinear8Sse2(b, p[0], p[1], p[2], p[3], fx, fy);
         ASSERT_EQ(memcmp(a, b, 4), 0) << "fx " << fx << " fy " << fy;
     }
 }

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "display_check.h"
 #include <windows.h>
 
 #include <string>
@@ -105,9 +106,9 @@ TEST(KernelDebug, ProfileNamesNoFileToWrite)
 
 TEST(KernelDebug, ScreenTargetDrawsALogArea)
 {
+    NEED_DISPLAY();
     HDC dc = GetDC(nullptr);
-    if (!dc)
-        GTEST_SKIP() << "no screen";
+    ASSERT_NE(dc, nullptr);
     int width = GetDeviceCaps(dc, HORZRES);
     int height = GetDeviceCaps(dc, VERTRES);
     HGDIOBJ old = SelectObject(dc, GetStockObject(ANSI_FIXED_FONT));

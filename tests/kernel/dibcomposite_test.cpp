@@ -69,7 +69,7 @@ TEST(DibCompositeModes, NearlyFullOpacityTakesThePartialFormula)
 
 TEST(DibCompositeModes, Sse2RowsEqualPlainRows)
 {
-    using namespace yqcomp;
+    using namespace talunk::compositing;
     const PFNCOMPOSITEROW plain[12] = {compositeRowPlain<0>, compositeRowPlain<1>, compositeRowPlain<2>,
                                        compositeRowPlain<3>, compositeRowPlain<4>, compositeRowPlain<5>,
                                        compositeRowPlain<6>, compositeRowPlain<7>, compositeRowPlain<8>,

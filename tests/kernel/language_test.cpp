@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "display_check.h"
 #include <windows.h>
 #include <string.h>
 #include <algorithm>
@@ -419,8 +420,7 @@ static INT_PTR CALLBACK endAtInit(HWND w, UINT msg, WPARAM, LPARAM init)
 // Dialogs come from the language file through the chain (needs a display).
 TEST(KernelLanguageFile, DialogsComeThroughTheChain)
 {
-    if (!GetEnvironmentVariableA("DISPLAY", nullptr, 0))
-        GTEST_SKIP() << "no display";
+    NEED_DISPLAY();
     std::string exe = modulePath(nullptr);
     std::string deu = exe.substr(0, exe.rfind('.') + 1) + "DEU";
     ASSERT_TRUE(makeLanguageFile(deu));

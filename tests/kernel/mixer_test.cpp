@@ -1,5 +1,5 @@
 // Tests of the mixer object, its layouts and its node management, through
-// the kernel's exports (Mixer_CreateInstance, Mixer_InitLayout).  The device
+// Mixer_CreateInstance and the mixer's set-up step (initMixerLayout).  The device
 // ports stand for the machine's outputs: the wave devices of the Wine audio
 // driver, or the null outputs when there is no driver.
 #include <gtest/gtest.h>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "talunk.h"
+#include "mixersetup.h"
 #include "talunk/mixer.h"
 #include "talunk/audiodevice.h"
 #include "test_waveformat.h"
@@ -54,7 +55,7 @@ IYQMixer* layoutMixer(DWORD word, DWORD channels, DWORD buses, HRESULT expect = 
 {
     IYQMixer* m = newMixer();
     if (m) {
-        EXPECT_EQ(expect, Mixer_InitLayout(m, word, channels, buses));
+        EXPECT_EQ(expect, initMixerLayout(m, word, channels, buses));
     }
     return m;
 }
@@ -181,7 +182,7 @@ TEST(MixerObject, CreatorTakesOnlyItsInterfaces)
     ASSERT_EQ(S_OK, unk->QueryInterface(IID_IYQMixer, reinterpret_cast<void**>(&m)));
     EXPECT_EQ(1u, unk->Release());
     EXPECT_EQ(0u, m->Release());
-    EXPECT_EQ(E_POINTER, Mixer_InitLayout(nullptr, 0, 2, 1));
+    EXPECT_EQ(E_POINTER, initMixerLayout(nullptr, 0, 2, 1));
 }
 
 TEST(MixerObject, NamesAreCutAndTerminated)
@@ -377,7 +378,7 @@ TEST(MixerLayouts, DefaultLayoutPromotesTheFirstPorts)
     EXPECT_EQ(2u, channels);
     EXPECT_EQ(1u, buses);
     releaseAll(nodes);
-    EXPECT_EQ(E_UNEXPECTED, Mixer_InitLayout(m, 0, 2, 1));  // a layout is built once
+    EXPECT_EQ(E_UNEXPECTED, initMixerLayout(m, 0, 2, 1));  // a layout is built once
     EXPECT_EQ(0u, m->Release());
 }
 
@@ -530,7 +531,7 @@ TEST(MixerLayouts, MapperDevicesLeftOutOnRequest)
     ASSERT_NE(nullptr, m);
     DWORD on = 1;
     ASSERT_EQ(S_OK, m->SetProperty(133, &on));
-    ASSERT_EQ(S_OK, Mixer_InitLayout(m, 9, 2, 1));
+    ASSERT_EQ(S_OK, initMixerLayout(m, 9, 2, 1));
     DWORD ports = 0;
     EXPECT_EQ(S_OK, m->CountUnassignedPorts(&ports));
     EXPECT_EQ((DWORD)out.nonMapper, ports);
@@ -744,7 +745,7 @@ TEST(MixerLayouts, BusNodeOperations)
     EXPECT_EQ(2u, f.nChannels);
     EXPECT_EQ(4u, f.nBlockAlign);
     EXPECT_EQ(f.nSamplesPerSec * 4, f.nAvgBytesPerSec);
-    // No effect chain on a bus in this build; group B has no mute of its own.
+    // A bus has no effect chain; group B has no mute of its own.
     IUnknown* graph = reinterpret_cast<IUnknown*>(1);
     EXPECT_EQ(E_NOTIMPL, bus->GetGraph(&graph));
     EXPECT_EQ(nullptr, graph);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <vector>
 #include "talunk.h"
+#include "mixersetup.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ protected:
     void SetUp() override
     {
         ASSERT_EQ(S_OK, Mixer_CreateInstance(nullptr, IID_IYQMixer, reinterpret_cast<void**>(&m)));
-        ASSERT_LE(0, Mixer_InitLayout(m, 2, 2, 1));
+        ASSERT_LE(0, initMixerLayout(m, 2, 2, 1));
         DWORD buses = 0;
         m->CountBuses(&buses);
         if (buses == 0)
@@ -173,7 +174,7 @@ TEST(MixerOfflineSetUp, LayoutsWithoutAnOfflineSetUpAreRefused)
 {
     IYQMixer* m = nullptr;
     ASSERT_EQ(S_OK, Mixer_CreateInstance(nullptr, IID_IYQMixer, reinterpret_cast<void**>(&m)));
-    ASSERT_LE(0, Mixer_InitLayout(m, 8, 2, 1)); // the hardware layout: device ports only
+    ASSERT_LE(0, initMixerLayout(m, 8, 2, 1)); // the hardware layout: device ports only
     WAVEFORMATEX f = pcm16(2);
     EXPECT_EQ(E_UNEXPECTED, m->BeginOfflineRender(render, &f, 0, 1));
     DWORD status = 0;

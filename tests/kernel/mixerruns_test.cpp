@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "talunk.h"
+#include "mixersetup.h"
 #include "talunk/mixer.h"
 #include "test_paths.h"
 #include "test_waveformat.h"
@@ -91,7 +92,7 @@ IYQMixer* playMixer(Program& program, DWORD layout = 0)
     EXPECT_EQ(S_OK, Mixer_CreateInstance(nullptr, IID_IYQMixer, reinterpret_cast<void**>(&m)));
     if (!m)
         return nullptr;
-    EXPECT_EQ(S_OK, Mixer_InitLayout(m, layout, 2, 1));
+    EXPECT_EQ(S_OK, initMixerLayout(m, layout, 2, 1));
     DWORD tag = WAVE_FORMAT_PCM, bits = 16;
     m->SetProperty(16, &tag);
     m->SetProperty(17, &bits);
@@ -225,7 +226,7 @@ TEST(MixerRuns, BusNodeRendersForItsPort)
 {
     IYQMixer* m = nullptr;
     ASSERT_EQ(S_OK, Mixer_CreateInstance(nullptr, IID_IYQMixer, reinterpret_cast<void**>(&m)));
-    ASSERT_EQ(S_OK, Mixer_InitLayout(m, 2, 2, 1));
+    ASSERT_EQ(S_OK, initMixerLayout(m, 2, 2, 1));
     BusCalls calls;
     ASSERT_EQ(S_OK, m->GetNode(&calls.bus, 1, 0));
     WAVEFORMATEX f = testWaveFormat(WAVE_FORMAT_PCM, 2, 16, kRate);

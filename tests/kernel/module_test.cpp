@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "display_check.h"
 #include <windows.h>
 #include <commctrl.h>
 #include <stdlib.h>
@@ -201,8 +202,7 @@ TEST(DISABLED_KernelRunDllChild, NoSettingsHandle)
 // The test display runs at 24 bits per pixel.
 TEST(KernelQueries, HighColorOnTheTestDisplay)
 {
-    if (!GetEnvironmentVariableA("DISPLAY", nullptr, 0))
-        GTEST_SKIP() << "no display";
+    NEED_DISPLAY();
     HDC dc = GetDC(nullptr);
     int bits = GetDeviceCaps(dc, BITSPIXEL) * GetDeviceCaps(dc, PLANES);
     ReleaseDC(nullptr, dc);

@@ -5,13 +5,16 @@
 #include <string.h>
 #include <memory>
 #include "talunk.h"
+#include "../../kernel/image/dibshape.h"
 
 namespace {
 
-std::unique_ptr<tYQDIBXCHGPARAMS> prepared(int dst, int src, DWORD mode, const tYQCOMPOSEPARAMS* c = nullptr,
-                                           HRESULT expect = S_OK)
+using talunk::image::XchgRecord;
+
+std::unique_ptr<XchgRecord> prepared(int dst, int src, DWORD mode, const tYQCOMPOSEPARAMS* c = nullptr,
+                                     HRESULT expect = S_OK)
 {
-    std::unique_ptr<tYQDIBXCHGPARAMS> r(new tYQDIBXCHGPARAMS);
+    std::unique_ptr<XchgRecord> r(new XchgRecord);
     EXPECT_EQ(DibPrepareXchgParam(dst, src, mode, r.get(), c), expect);
     return r;
 }
@@ -195,7 +198,7 @@ TEST(PixelXchg, SameTypeRoundTripIsExact)
             auto r = prepared(t, t, (DWORD)mode);
             if (t == 23 || t == 24) {
                 ASSERT_EQ(YqDibCreateColorQuantizer(&inv, &hp.h), S_OK);
-                DibXchgSetSourceColors(r.get(), pal, (int)hp.h.biClrUsed);
+                talunk::image::setSourceColourTable(r.get(), pal, (int)hp.h.biClrUsed);
                 r->pInverseMap = inv;
             }
             memset(dst, 0, sizeof(dst));
@@ -285,7 +288,7 @@ TEST(PixelXchg, SamplingBetweenPixels)
         for (int i = 0; i < 256; ++i)
             pal[i] = {(BYTE)i, (BYTE)(255 - i), (BYTE)(i * 3), 0};
         auto s = prepared(31, t, 0x30);
-        DibXchgSetSourceColors(s.get(), pal, 256);
+        talunk::image::setSourceColourTable(s.get(), pal, 256);
         s->pbSrc = src;
         s->nSrcRowStep = 32;
         s->pfnFetchBilinear(s.get());
@@ -302,7 +305,7 @@ TEST(PixelXchg, ShortPaletteReadsBlack)
 {
     RGBQUAD two[2] = {{10, 20, 30, 0}, {40, 50, 60, 0}};
     auto r = prepared(31, 24, 0x10);
-    DibXchgSetSourceColors(r.get(), two, 2);
+    talunk::image::setSourceColourTable(r.get(), two, 2);
     BYTE idx[2] = {1, 200};
     r->pbSrc = idx;
     r->pfnFetch(r.get());

@@ -31,15 +31,16 @@ LONGLONG parse(const _yqposfmt& f, const char* s, BOOL shortForm = FALSE)
 }
 
 // These tests need the English separators: ":" for time, "." for decimals,
-// "," for thousands, and the default SMPTE and musical separators.
+// "," for thousands, and the default SMPTE and musical separators.  The test
+// environment's locale has them, so other separators from the kernel's
+// printf are its fault, not a reason to skip.
 class TimeText : public ::testing::Test {
 protected:
     void SetUp() override
     {
         char probe[64];
         YqPrintF(probe, "$d$*", 1000);
-        if (std::string(probe) != "1,000.")
-            GTEST_SKIP() << "locale separators are not the English ones: " << probe;
+        ASSERT_EQ(std::string(probe), "1,000.") << "the kernel's printf groups the test locale's thousands wrongly";
     }
 };
 

@@ -11,6 +11,7 @@ extern const Adapter riff64Adapter;
 extern const Adapter audioFormatAdapter;
 extern const Adapter peakFileAdapter;
 extern const Adapter summaryAdapter;
+extern const Adapter effectsAdapter;
 
 const Reader kReaders[] = {
     {"wav", 2000, &wavAdapter},
@@ -19,6 +20,7 @@ const Reader kReaders[] = {
     {"audioformat", 1200, &audioFormatAdapter},
     {"peakfile", 1000, &peakFileAdapter},
     {"summary", 1000, &summaryAdapter},
+    {"effects", 2000, &effectsAdapter},
 };
 
 const size_t kReaderCount = sizeof(kReaders) / sizeof(kReaders[0]);

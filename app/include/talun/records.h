@@ -73,8 +73,10 @@ typedef LONGLONG NANOTIME;
 #define YQRF_EVENTPOS       0x00000100 /* an event moved or was resized */
 #define YQRF_EVENTSTATE     0x00000200 /* an event's gain or state bits */
 #define YQRF_EVENTBODY      0x00000400 /* takes, fades, name or take offsets */
+#define YQRF_TAKESGROWN     0x00000800 /* recorded takes grew */
 #define YQRF_AUDIBILITY     0x00001000 /* mute, solo, solo media type, a track created */
 #define YQRF_VIDEORULER     0x00002000 /* the video thumbnail ruler */
+#define YQRF_MARKERS        0x00004000 /* markers, regions or commands: snap points */
 #define YQRF_RECORDS        0x00008000 /* a take, media or stream record edited */
 #define YQRF_MEDIAPOOL      0x00010000
 #define YQRF_PEAKS          0x00020000
@@ -498,12 +500,11 @@ typedef struct YQPROJECT {
         YQVIDEOEXTENSION vex;
         LONG             cxPreviewFactor, cyPreviewFactor;
         BOOL             fSubPixelSrc, fSubPixelDst, fSubPixelComposite, fConservativeAlpha;
+        /* the six video colours, kinds 0 to 5 */
+        YQRGBAFLOAT      pxlSurface, pxlBackground, pxlForeground, pxlFadeTop, pxlFadeBottom, pxlErrFill;
     } Video;
-    LONG              idVideoInput;
-    LONG              idVideoOutput;
-    struct {
-        YQRGBAFLOAT   pxlSurface, pxlBackground, pxlForeground, pxlFadeTop, pxlFadeBottom, pxlErrFill;
-    } VideoColors;
+    LONG              idVideoInput;   /* selected video slot for input use; -1 none */
+    LONG              idVideoOutput;  /* selected video slot for output; -1 none */
     DWORD             fdwVideoPreview;
     HYQLIST           hVideoFilterCache;
     LONG              fOverrideFrameRate;

@@ -13,7 +13,7 @@ except ImportError:  # a python without numpy first on the path: use the system'
         os.execv("/usr/bin/python3", ["/usr/bin/python3"] + sys.argv)
     raise
 
-from talun_interop import scratch_dir, run_windows, check, finish
+from talun_interop import scratch_dir, run_windows, check, finish, skip
 
 out = scratch_dir("wavein_capture")
 home = os.path.join(out, "home")
@@ -43,8 +43,8 @@ copy = os.path.join(out, "capture-copy.raw")
 if not x.any() and os.path.getsize(copy) == 0:
     # The file source copies every frame it delivers; an empty copy means the
     # sound system read nothing through it, so there is no content to compare.
-    print("SKIP content checks: the ALSA file capture source delivered no frames to Wine "
-          "(its copy file is empty); the device checks above ran")
+    skip("no capture content: the ALSA file capture source delivered no frames to Wine "
+         "(its copy file is empty); the device checks ran")
 if x.any() or os.path.getsize(copy) != 0:
     spectrum = np.abs(np.fft.rfft(x * np.hanning(len(x))))
     peak = np.argmax(spectrum) * rate / float(len(x))
