@@ -3,6 +3,7 @@
 // clipped to the destination's width and linked into the scan-line lists.
 #define YQ_CLASSAPI __declspec(dllexport)
 #include <algorithm>
+#include <initializer_list>
 #include <string.h>
 #include <vector>
 #include "talunk/abuffer.h"
@@ -87,6 +88,15 @@ void advance(tScanEdge& e, double h, YQ3DRENDERSTATE state)
 
 inline LONG xAt(const tScanEdge& e, double y) { return e.x + trunc32((y - e.start.y) * e.dxdy); }
 
+// Vertices the 16.16 positions can hold: finite and within 32000 pixels.
+inline bool usable(const Yq3DVertex* v, int n)
+{
+    for (int i = 0; i < n; ++i)
+        if (!(fabsf(v[i].x) <= 32000.0f && fabsf(v[i].y) <= 32000.0f))
+            return false;
+    return true;
+}
+
 }  // namespace
 
 void CScanlineIntersect::SetCurVal(tScanEdge* l, tScanEdge* r, YQ3DRENDERSTATE state, double t, float* grad)
@@ -160,7 +170,7 @@ int A_Buffer::ClipIntersect(CScanlineIntersect* s)
 
 void A_Buffer::DrawTriangle(Yq3DTriangle* tri)
 {
-    if (!tri || tri->nTexture < 0 || tri->nTexture >= m_Param.nTextures)
+    if (!tri || tri->nTexture < 0 || tri->nTexture >= m_Param.nTextures || !usable(tri->v, 3))
         return;
     const YQ3DRENDERSTATE state = m_Param.eRenderState;
     const LONG H = m_Param.Dst.nHeight;
@@ -206,9 +216,17 @@ void A_Buffer::DrawTriangle(Yq3DTriangle* tri)
         for (LONG j = j0; j <= jLast && j < H; ++j) {
             const bool first = j == j0, last = j == jLast;
             if (j < 0) {
-                const double h = first ? (double)j + 1 - yStart : 1.0;
-                advance(left, h, state);
-                advance(right, h, state);
+                // Rows above the destination: the edges move on to row 0 in one go.
+                const double h = -(double)yStart;
+                const LONG rows = -j;
+                for (tScanEdge* e : {&left, &right}) {
+                    advance(*e, h, state);
+                    if (state == YQ3DRS_AFFINE) {
+                        e->u.i = trunc32(e->u.i + (double)(rows - 1) * e->dudy.i);
+                        e->v.i = trunc32(e->v.i + (double)(rows - 1) * e->dvdy.i);
+                    }
+                }
+                j = -1;
                 continue;
             }
             CScanlineIntersect* s = GetIntersectStructure();
@@ -296,7 +314,7 @@ void A_Buffer::DrawPoly(Yq3DPoly* poly) { DrawComplexPoly(poly); }
 void A_Buffer::DrawComplexPoly(Yq3DPoly* poly)
 {
     if (!poly || poly->nVertices < 3 || poly->nVertices > 36 || poly->nTexture < 0 ||
-        poly->nTexture >= m_Param.nTextures)
+        poly->nTexture >= m_Param.nTextures || !usable(poly->v, poly->nVertices))
         return;
     const YQ3DRENDERSTATE state = m_Param.eRenderState;
     const LONG H = m_Param.Dst.nHeight;
