@@ -51,6 +51,10 @@ typedef struct tYQABOUTINFO {
 #define YQABOUT_ID_LINK      1226
 #define YQABOUT_ID_SYSINFO   1184
 
+/* The program's icon among the kernel's resources (32 x 32 and 16 x 16),
+   shown by the About box when the caller gives no picture. */
+#define YQICON_PROGRAM 155
+
 /* Web pages of Internet_BrowseWebPage. */
 #define YQWEB_NEWS    101
 #define YQWEB_FAQ     102

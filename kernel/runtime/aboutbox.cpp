@@ -21,6 +21,7 @@ struct AboutState {
     tYQABOUTINFO info{};
     bool centred = false;
     bool opened[4] = {};
+    HICON programIcon = nullptr;  // the general page's picture, freed with the box
 };
 
 struct PageParam {
@@ -177,8 +178,18 @@ void paintPicture(HDC dc, const tYQABOUTINFO& info)
                   DIB_RGB_COLORS, SRCCOPY);
 }
 
-void initGeneralPage(HWND page, const tYQABOUTINFO& info)
+// The program's icon at 32 x 32, from the kernel's language resources.
+HICON loadProgramIcon()
 {
+    HYQLANG lang = kernelState().language;
+    LPCSTR name = MAKEINTRESOURCEA(YQICON_PROGRAM);
+    return lang ? (HICON)YqLoadImage(lang, name, IMAGE_ICON, 32, 32, 0)
+                : (HICON)LoadImageA(kernelState().instance, name, IMAGE_ICON, 32, 32, 0);
+}
+
+void initGeneralPage(HWND page, AboutState& state)
+{
+    const tYQABOUTINFO& info = state.info;
     SetDlgItemTextA(page, YQABOUT_ID_APPNAME, text(info.appName));
     SetDlgItemTextA(page, YQABOUT_ID_VERSION, text(info.version));
     SetDlgItemTextA(page, YQABOUT_ID_COPYRIGHT, text(info.copyright));
@@ -188,10 +199,14 @@ void initGeneralPage(HWND page, const tYQABOUTINFO& info)
     legal += " ";
     legal += YqGetString(kernelState().language, 2);
     SetDlgItemTextA(page, YQABOUT_ID_LEGAL, legal.c_str());
-    if (info.picture)
+    if (info.picture) {
         ShowWindow(GetDlgItem(page, YQABOUT_ID_PICTURE), SW_HIDE);
-    else
-        SendDlgItemMessageA(page, YQABOUT_ID_PICTURE, STM_SETICON, (WPARAM)LoadIconA(nullptr, IDI_APPLICATION), 0);
+        return;
+    }
+    if (!state.programIcon)
+        state.programIcon = loadProgramIcon();
+    HICON icon = state.programIcon ? state.programIcon : LoadIconA(nullptr, IDI_APPLICATION);
+    SendDlgItemMessageA(page, YQABOUT_ID_PICTURE, STM_SETICON, (WPARAM)icon, 0);
 }
 
 INT_PTR CALLBACK pageProc(HWND page, UINT msg, WPARAM wParam, LPARAM lParam)
@@ -208,7 +223,7 @@ INT_PTR CALLBACK pageProc(HWND page, UINT msg, WPARAM wParam, LPARAM lParam)
             YqWndCenter(GetParent(page), nullptr, nullptr, 0x8001);
         }
         if (param->page == YQABOUT_GENERAL)
-            initGeneralPage(page, st.info);
+            initGeneralPage(page, st);
         else if (param->page == YQABOUT_COMPUTER)
             fillSystemInformation(GetDlgItem(page, YQABOUT_ID_SYSINFO));
         st.opened[param->page] = true;
@@ -295,5 +310,7 @@ YQEXPORT int YQAPI YqAboutBox(HWND owner, const tYQABOUTINFO* info, UINT infoSiz
     psh.nStartPage = startIndex;
     psh.ppsp = psp;
     PropertySheetA(&psh);
+    if (state.programIcon)
+        DestroyIcon(state.programIcon);
     return 0;
 }

@@ -19,7 +19,8 @@
 //   - the text of a named static, edit or button does not fit the control
 //     in the control's font (Fit::width lets a scrolling edit run down,
 //     Fit::none skips the text);
-//   - a named icon or bitmap control has no picture, or a one-colour one.
+//   - a named icon or bitmap control has no picture, or a one-colour one;
+//     a named toolbar has a button without a picture.
 // Controls are named by id (the first visible descendant of the window
 // with that id, so the controls of a property sheet's page are found from
 // the sheet) or by handle; visibleControls() names them all.  capture(), savePng() and check() are the steps
@@ -30,6 +31,7 @@
 // on the display (cmake/TalunModule.cmake): no two GUI suites run at once.
 #pragma once
 #include <windows.h>
+#include <commctrl.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <string.h>
@@ -714,7 +716,61 @@ inline std::string pictureProblem(HWND w)
     return any ? "has a picture of a single colour" : "has a picture that is all transparent";
 }
 
+// A toolbar whose buttons show no pictures: no image list, or a button
+// whose image is not in it, or a button drawn as a single colour.
+inline std::string toolbarProblem(const Shot& shot, HWND w)
+{
+    if (_stricmp(className(w).c_str(), TOOLBARCLASSNAMEA) != 0)
+        return "";
+    // The image count is read through comctl32 itself, which the toolbar has loaded.
+    typedef int(WINAPI * CountFn)(HIMAGELIST);
+    HMODULE comctl = GetModuleHandleA("comctl32.dll");
+    CountFn count = comctl ? (CountFn)(void*)GetProcAddress(comctl, "ImageList_GetImageCount") : nullptr;
+    HIMAGELIST images = (HIMAGELIST)SendMessageA(w, TB_GETIMAGELIST, 0, 0);
+    const int imageCount = images && count ? count(images) : 0;
+    const int buttons = (int)SendMessageA(w, TB_BUTTONCOUNT, 0, 0);
+    std::string problems;
+    for (int i = 0; i < buttons; ++i) {
+        TBBUTTON b{};
+        if (!SendMessageA(w, TB_GETBUTTON, i, (LPARAM)&b) || (b.fsStyle & BTNS_SEP) || (b.fsState & TBSTATE_HIDDEN))
+            continue;
+        char n[64];
+        snprintf(n, sizeof(n), "button %d ", i);
+        if (b.iBitmap < 0 || b.iBitmap >= imageCount) {
+            problems += std::string(n) + "has no picture; ";
+            continue;
+        }
+        RECT r{};
+        SendMessageA(w, TB_GETITEMRECT, i, (LPARAM)&r);
+        MapWindowPoints(w, nullptr, (POINT*)&r, 2);
+        if (shot.colours(shot.fromScreen(r)) < 2)
+            problems += std::string(n) + "is drawn as a single colour; ";
+    }
+    if (!problems.empty())
+        problems.resize(problems.size() - 2);
+    return problems;
+}
+
 }  // namespace detail
+
+// The pixels of an icon drawn at size x size on a grey ground, top row
+// first, for comparing the icon a control shows with the one it should.
+inline std::vector<uint32_t> iconPixels(HICON icon, int size)
+{
+    detail::Canvas c(size, size);
+    if (!c.ok() || !icon)
+        return {};
+    RECT all{0, 0, size, size};
+    HBRUSH grey = CreateSolidBrush(RGB(128, 128, 128));
+    FillRect(c.dc(), &all, grey);
+    DeleteObject(grey);
+    DrawIconEx(c.dc(), 0, 0, icon, size, size, 0, nullptr, DI_NORMAL);
+    GdiFlush();
+    std::vector<uint32_t> out(c.bits(), c.bits() + (size_t)size * size);
+    for (uint32_t& p : out)
+        p &= 0xFFFFFF;
+    return out;
+}
 
 // Every visible control of the window and of its child dialogs (the pages
 // of a property sheet), for windows whose controls a test does not name
@@ -844,6 +900,9 @@ inline std::string check(const Shot& shot, const std::vector<Control>& controls 
         const std::string picture = detail::pictureProblem(w);
         if (!picture.empty())
             problems += name + " " + picture + "\n";
+        const std::string toolbar = detail::toolbarProblem(shot, w);
+        if (!toolbar.empty())
+            problems += name + ": " + toolbar + "\n";
         // Something of the control shows, unless it has neither text, nor
         // picture, nor a frame of its own.
         const DWORD style = (DWORD)GetWindowLongPtrA(w, GWL_STYLE);

@@ -100,6 +100,10 @@ TEST_F(ErrorBoxTest, ShowsContextReasonAndExpandsToTheDetails)
         GetWindowRect(edit, &er);
         MapWindowPoints(nullptr, dlg, (POINT*)&er, 2);
         d.expect(er.bottom <= client.bottom, "details inside the expanded box");
+        // The details span the box, a margin from either side.
+        d.expect(er.left > 0 && er.left < 20 && client.right - er.right == er.left,
+                 "details span the box: " + std::to_string(er.left) + ".." + std::to_string(er.right) + " of " +
+                     std::to_string(client.right));
         d.expectEq(guitest::shoot(dlg, "errorbox_expanded",
                                   {YQMB_ID_ICON, YQMB_ID_TEXT, IDOK, YQMB_ID_DETAILS, YQMB_ID_DETAILSEDIT}),
                    "", "expanded box as shown");

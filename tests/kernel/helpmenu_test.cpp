@@ -36,6 +36,31 @@ const char* const kTip303 = "An error occurred while loading the project file %s
 const char* const kTip304 = "An error occurred while saving the project file %s.";
 const char* const kTip305 = "An error occurred while creating the media file %s.";
 
+uint32_t rgbOf(COLORREF c)
+{
+    return ((uint32_t)GetRValue(c) << 16) | ((uint32_t)GetGValue(c) << 8) | GetBValue(c);
+}
+
+// The tip panel as painted: the band at the left in the inactive-caption
+// colour with the light bulb in it, "Did you know..." above the line at a
+// quarter of the height, the tip below it.
+void expectTipPanel(Driver& d, const guitest::Shot& shot, HWND panel)
+{
+    RECT screen;
+    GetWindowRect(panel, &screen);
+    const RECT p = shot.fromScreen(screen);
+    const int w = p.right - p.left, h = p.bottom - p.top, band = w / 8, quarter = h / 4;
+    d.expect(shot.at(p.left + band / 2, p.bottom - 4) == rgbOf(GetSysColor(COLOR_INACTIVECAPTION)),
+             "band in the inactive-caption colour");
+    const RECT bulb{p.left + 1, p.top + 16, p.left + band, p.top + 16 + 48};
+    d.expect(shot.colours(bulb, 3) >= 3, "light bulb in the band");
+    const RECT title{p.left + band + 8, p.top + 2, p.right - 9, p.top + quarter - 1};
+    d.expect(shot.colours(title) >= 2, "\"Did you know...\" shown");
+    const RECT text{p.left + band + 8, p.top + quarter + 9, p.right - 9, p.bottom - 2};
+    d.expect(shot.colours(text) >= 2, "tip text shown");
+    d.expect(shot.at(p.right - 20, p.top + quarter) == rgbOf(GetSysColor(COLOR_BTNSHADOW)), "line under the title");
+}
+
 }  // namespace
 
 TEST_F(HelpMenuTest, TipOfTheDayShowsAndAdvances)
@@ -55,9 +80,12 @@ TEST_F(HelpMenuTest, TipOfTheDayShowsAndAdvances)
         d.expectEq(itemText(dlg, YQTIP_ID_PANEL), kTip305, "last tip shown");
         d.expect(IsDlgButtonChecked(dlg, YQTIP_ID_STARTUP) == BST_CHECKED, "check box set");
         // The panel paints the tip in its own fonts: its text is not measured as a label's.
-        d.expectEq(guitest::shoot(dlg, "tipoftheday",
-                                  {{YQTIP_ID_PANEL, guitest::Fit::none}, YQTIP_ID_STARTUP, YQTIP_ID_NEXT, YQTIP_ID_CLOSE}),
+        const guitest::Shot shot = guitest::capture(dlg);
+        d.expect(guitest::savePng(shot, "tipoftheday"), "screenshot saved");
+        d.expectEq(guitest::check(shot, {{YQTIP_ID_PANEL, guitest::Fit::none}, YQTIP_ID_STARTUP, YQTIP_ID_NEXT,
+                                         YQTIP_ID_CLOSE}),
                    "", "tip of the day as shown");
+        expectTipPanel(d, shot, GetDlgItem(dlg, YQTIP_ID_PANEL));
         pressButton(dlg, YQTIP_ID_NEXT);
         d.expect(waitFor([&] { return itemText(dlg, YQTIP_ID_PANEL) == kTip303; }), "next tip wraps to the first");
         SendMessageA(GetDlgItem(dlg, YQTIP_ID_STARTUP), BM_CLICK, 0, 0);
@@ -143,6 +171,14 @@ TEST_F(HelpMenuTest, AboutBoxPages)
                                   {YQABOUT_ID_PICTURE, YQABOUT_ID_APPNAME, YQABOUT_ID_VERSION, YQABOUT_ID_COPYRIGHT,
                                    YQABOUT_ID_COMMENTS, YQABOUT_ID_LINK, YQABOUT_ID_LEGAL, IDOK, IDCANCEL}),
                    "", "general page as shown");
+        // The picture is the program's own icon.
+        HICON program = (HICON)LoadImageA(GetModuleHandleA("talunk.dll"), MAKEINTRESOURCEA(YQICON_PROGRAM),
+                                          IMAGE_ICON, 32, 32, 0);
+        HICON shown = (HICON)SendDlgItemMessageA(page, YQABOUT_ID_PICTURE, STM_GETICON, 0, 0);
+        d.expect(program && guitest::iconPixels(shown, 32) == guitest::iconPixels(program, 32),
+                 "the program icon is shown");
+        if (program)
+            DestroyIcon(program);
         SendMessageA(sheet, PSM_SETCURSEL, 1, 0);
         d.expect(waitFor([&] { return GetDlgItem(currentPage(sheet), YQABOUT_ID_SYSINFO) != nullptr; }),
                  "computer page");

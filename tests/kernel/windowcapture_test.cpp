@@ -4,6 +4,7 @@
 // or one-colour icon.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <commctrl.h>
 #include <stdlib.h>
 #include <string>
 #include "display_check.h"
@@ -278,6 +279,32 @@ TEST_F(WindowCapture, AWindowThatPaintsNothingIsASingleColour)
     const std::string flatProblems = checked({950});
     EXPECT_NE(flatProblems.find("is drawn as a single colour"), std::string::npos) << flatProblems;
     EXPECT_EQ(guitest::check(guitest::Shot{}), "no picture of the window\n");
+}
+
+TEST_F(WindowCapture, ToolbarButtonsShowTheirPictures)
+{
+    ASSERT_NE(LoadLibraryA("comctl32.dll"), nullptr);  // registers the toolbar class
+    HWND bar = CreateWindowExA(0, TOOLBARCLASSNAMEA, "", WS_CHILD | WS_VISIBLE | CCS_NORESIZE | CCS_NODIVIDER, 200,
+                               230, 150, 30, dlg_, (HMENU)960, nullptr, nullptr);
+    ASSERT_NE(bar, nullptr);
+    SendMessageA(bar, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
+    SendMessageA(bar, TB_LOADIMAGES, IDB_STD_SMALL_COLOR, (LPARAM)HINST_COMMCTRL);
+    TBBUTTON buttons[2] = {};
+    buttons[0].iBitmap = STD_FILENEW;
+    buttons[0].idCommand = 1;
+    buttons[0].fsState = TBSTATE_ENABLED;
+    buttons[1].iBitmap = STD_FILEOPEN;
+    buttons[1].idCommand = 2;
+    buttons[1].fsState = TBSTATE_ENABLED;
+    SendMessageA(bar, TB_ADDBUTTONS, 2, (LPARAM)buttons);
+    EXPECT_EQ(checked({960}), "");
+    TBBUTTON bare{};
+    bare.iBitmap = I_IMAGENONE;
+    bare.idCommand = 3;
+    bare.fsState = TBSTATE_ENABLED;
+    SendMessageA(bar, TB_ADDBUTTONS, 1, (LPARAM)&bare);
+    const std::string problems = checked({960});
+    EXPECT_NE(problems.find("button 2 has no picture"), std::string::npos) << problems;
 }
 
 // The Windows half of windowcapture_png_test.py: a picture of known pixels

@@ -1,8 +1,9 @@
 #!/usr/bin/python3
-"""Draws the kernel's cursors, icons and the dither bitmap.
+"""Draws the kernel's cursors, icons, the program's icon and the dither bitmap.
 
-Writes the .cur, .ico and .bmp files that uiresources.rc includes, into the
-folder of this script.  Run it again after changing a picture:
+Writes the .cur, .ico and .bmp files that uicursors.rc, uibrushes.rc and
+helpmenu.rc include, into the folder of this script.  Run it again after
+changing a picture:
     /usr/bin/python3 kernel/runtime/art/make_art.py
 
 Cursors are 32 x 32 monochrome.  A picture is a grid of cells:
@@ -357,6 +358,55 @@ def page_icon(size):
     return img
 
 
+def program_icon(size):
+    """RGBA picture of the program: a strip of film on a blue tile, a
+    waveform running across its frames."""
+    k = 4  # drawn at four times the size, then averaged down
+    n = size * k
+    yy, xx = (np.mgrid[0:n, 0:n] + 0.5) / n
+    rgba = np.zeros((n, n, 4), float)
+
+    def paint(mask, colour):
+        rgba[mask] = colour + (255,)
+
+    def rounded(x0, y0, x1, y1, r):
+        cx = np.clip(xx, x0 + r, x1 - r)
+        cy = np.clip(yy, y0 + r, y1 - r)
+        return np.hypot(xx - cx, yy - cy) <= r
+
+    tile = rounded(0.04, 0.04, 0.96, 0.96, 0.18)
+    paint(tile, (12, 28, 70))
+    body = rounded(0.08, 0.08, 0.92, 0.92, 0.15)
+    shade = (yy - 0.08) / 0.84
+    for c, (top, bottom) in enumerate(((40, 20), (110, 60), (210, 150))):
+        rgba[body, c] = (top + (bottom - top) * shade)[body]
+    # The film: dark bands with sprocket holes above and below the frames.
+    for y0, y1 in ((0.16, 0.30), (0.70, 0.84)):
+        band = (yy >= y0) & (yy < y1) & (xx >= 0.08) & (xx < 0.92)
+        paint(band & body, (28, 28, 36))
+        holes = band & (np.abs(((xx - 0.08) / 0.168) % 1.0 - 0.5) < 0.22) & \
+            (yy >= y0 + 0.035) & (yy < y1 - 0.035)
+        paint(holes & body, (235, 235, 225))
+    # The waveform: bars about the middle line, loud in the middle.
+    frames = (yy >= 0.30) & (yy < 0.70) & body
+    t = (xx - 0.12) / 0.76
+    envelope = 0.17 * np.sin(np.clip(t, 0, 1) * np.pi) * (0.55 + 0.45 * np.abs(np.sin(t * 5.3 * np.pi)))
+    wave = frames & (np.abs(yy - 0.5) <= envelope + 0.012) & (t >= 0) & (t <= 1)
+    warm = np.clip((0.5 - yy) / 0.2 + 0.5, 0, 1)
+    for c, (a, b) in enumerate(((255, 120), (200, 230), (40, 60))):
+        rgba[wave, c] = (b + (a - b) * warm)[wave]
+    rgba[wave, 3] = 255
+    # Averaged down: colours weighted by coverage.
+    blocks = rgba.reshape(size, k, size, k, 4)
+    alpha = blocks[..., 3].mean(axis=(1, 3))
+    out = np.zeros((size, size, 4), np.uint8)
+    weight = np.maximum(blocks[..., 3].sum(axis=(1, 3)), 1e-9)
+    for c in range(3):
+        out[..., c] = np.round((blocks[..., c] * blocks[..., 3]).sum(axis=(1, 3)) / weight)
+    out[..., 3] = np.round(alpha)
+    return out
+
+
 def ico_image(img):
     size = img.shape[0]
     header = struct.pack("<IiiHHIIiiII", 40, size, 2 * size, 1, 32, 0, 0, 0, 0, 0, 0)
@@ -367,8 +417,8 @@ def ico_image(img):
     return header + bgra + rows
 
 
-def write_icon(name, sizes):
-    images = [ico_image(page_icon(s)) for s in sizes]
+def write_icon(name, sizes, draw=page_icon):
+    images = [ico_image(draw(s)) for s in sizes]
     out = struct.pack("<HHH", 0, 1, len(images))
     offset = 6 + 16 * len(images)
     for s, data in zip(sizes, images):
@@ -394,6 +444,7 @@ def main():
         write_cursor(name, render(layers), hot)
     write_icon("page32", [32])
     write_icon("page16", [16])
+    write_icon("program", [32, 16], program_icon)
     write_checker_bitmap("dither")
 
 
