@@ -130,15 +130,17 @@ HRESULT Project_Unlock(YQPROJECT* doc, BOOL fExclusive)
         return S_OK;
     const DWORD me = GetCurrentThreadId();
     if (fExclusive) {
-        if (doc->idExclusiveOwner != me && doc->idExclusiveOwner != 0)
-            return S_FALSE;  // not this thread's: nothing to release
-        LONG n = InterlockedDecrement(&doc->cExclusive);
-        if (n < 0) {
-            InterlockedExchange(&doc->cExclusive, 0);
-            n = 0;
-        }
-        if (n == 0)
+        if (doc->idExclusiveOwner != me)
+            return S_FALSE;  // not this thread's: a stray unlock changes nothing
+        // Only the owner changes a count above 0.  The owner's id is cleared
+        // before the count reaches 0, so that the next writer's id, written
+        // after it takes the count, is never overwritten.
+        if (doc->cExclusive > 1) {
+            InterlockedDecrement(&doc->cExclusive);
+        } else {
             doc->idExclusiveOwner = 0;
+            InterlockedExchange(&doc->cExclusive, 0);
+        }
         return S_OK;
     }
     if (doc->idLockFreeThread == me)

@@ -173,6 +173,34 @@ TEST_F(ProjectLock, WritersTakeTurns)
     ASSERT_TRUE(waitUntil([&] { return second.state == 1; }));
 }
 
+TEST_F(ProjectLock, WritersExcludeEachOtherUnderLoad)
+{
+    volatile LONG inside = 0;
+    LONG overlaps = 0, total = 0;
+    std::vector<std::thread> writers;
+    for (int w = 0; w < 4; ++w)
+        writers.emplace_back([&] {
+            for (int i = 0; i < 2000; ++i) {
+                Project_Lock(doc, TRUE);
+                Project_Lock(doc, TRUE);  // nested
+                if (InterlockedIncrement(&inside) != 1)
+                    InterlockedIncrement(&overlaps);
+                ++total;  // guarded by the lock alone
+                if (i % 8 == 0)
+                    SwitchToThread();  // let the other writers press on the lock
+                InterlockedDecrement(&inside);
+                Project_Unlock(doc, TRUE);
+                Project_Unlock(doc, TRUE);
+            }
+        });
+    for (auto& t : writers)
+        t.join();
+    EXPECT_EQ(overlaps, 0);
+    EXPECT_EQ(total, 8000);
+    EXPECT_EQ(doc->cExclusive, 0);
+    EXPECT_EQ(doc->idExclusiveOwner, 0u);
+}
+
 TEST_F(ProjectLock, LockFreeThreadAndStrayUnlocksChangeNothing)
 {
     ASSERT_TRUE(Project_IsLockFreeThread(doc));

@@ -172,9 +172,13 @@ class TempPath {
 public:
     explicit TempPath(const char* ext = ".wav")
     {
+        // A folder of this process's own: test programs run side by side,
+        // and the saves' temporary files beside the target are counted.
         char dir[MAX_PATH], name[MAX_PATH];
         GetTempPathA(MAX_PATH, dir);
-        GetTempFileNameA(dir, "yqf", 0, name);
+        std::string folder = std::string(dir) + "yqf" + std::to_string(GetCurrentProcessId());
+        CreateDirectoryA(folder.c_str(), nullptr);
+        GetTempFileNameA(folder.c_str(), "yqf", 0, name);
         DeleteFileA(name);
         path_ = std::string(name) + ext;
     }
