@@ -73,7 +73,7 @@ TEST(CompositingGuard, RandomCallsStayInsideTheirBuffers)
     ab->Init();
     int calls = 0;
     for (int i = 0; i < 1000; ++i, ++calls) {
-        const int kind = i % 5;
+        const int kind = i % 6;
         const LONG dw = r.range(1, 40), dh = r.range(1, 30), sw = r.range(1, 40), sh = r.range(1, 30);
         tYQCOMPOSITEPARAMS cp = {0, r.range(-1, 12), r.real(-0.5f, 1.5f)};
         if (r.next() % 4 == 0)
@@ -149,6 +149,27 @@ TEST(CompositingGuard, RandomCallsStayInsideTheirBuffers)
                 ab->EndFrame();
             }
             ASSERT_TRUE(d.intact() && t.intact()) << "call " << i;
+        } else if (kind == 5) {
+            // The drop shadow: any placement, offsets, radius and pixel size claimed.
+            static const int types[] = {29, 28, 32, 27, 25};
+            const int dt = types[r.next() % 5];
+            BITMAPINFOHEADER dhd = header(dt, dw, dh), shd = header(r.next() % 2 ? 29 : 32, sw, sh);
+            Guarded d((size_t)pitchOf(dhd) * dh, r), s((size_t)pitchOf(shd) * sh, r);
+            tYQDROPSHADOWPARAMS p = {};
+            p.dOffsetX = r.real(-60, 60);
+            p.dOffsetY = r.next() % 20 ? r.real(-60, 60) : 1e12;
+            p.dRadius = r.next() % 3 ? 0.0 : r.real(-2, 6);
+            for (float& c : p.fColour)
+                c = r.real(-1, 2);
+            RECT pr = r.rect(dw, dh, 16384);
+            static const int sizes[] = {4, 16, 3, 8, 0};
+            if (r.next() % 2)
+                YqDropShadow(&dhd, d.data(), 0, r.next() % 3 ? &pr : nullptr, 0, &shd, s.data(), 0, 0, 0, 0, 0, 0, 0,
+                             &p);
+            else
+                YqDropShadow_Pixel(&dhd, d.data(), 0, r.next() % 3 ? &pr : nullptr, &shd, s.data(), 0, 0, nullptr,
+                                   sizes[r.next() % 5], &p);
+            ASSERT_TRUE(d.intact() && s.intact()) << "call " << i;
         } else {
             // The mesh warp: any rectangles, grid counts and control points.
             BITMAPINFOHEADER dhd = header(29, dw, dh), shd = header(29, sw, sh);
