@@ -8,6 +8,7 @@
 #include <new>
 
 #include "complex.h"
+#include "textformat.h"
 
 namespace corv {
 
@@ -151,6 +152,46 @@ HRESULT EqSections::design(const EqParams& p, double sampleRate)
     return S_OK;
 }
 
+namespace {
+
+// One band section over a channel of the block: w = k x + c1 w1 + c2 w2,
+// y = x + w - w2.
+template <class S>
+void runBand(typename S::T* p, long frames, int stride, const EqSectionCoeffs& s, double& w1, double& w2)
+{
+    const double k = s.k, c1 = s.c1, c2 = s.c2;
+    double a = w1, b = w2;
+    for (long f = 0; f < frames; ++f, p += stride) {
+        double x = S::in(*p);
+        double w = k * x + c1 * a + c2 * b;
+        *p = S::out(x + w - b);
+        b = a;
+        a = w;
+    }
+    w1 = a;
+    w2 = b;
+}
+
+// One stage of a shelf: w = k x + c1 w1, y = x + w + w1 (low) or x + w - w1
+// (high).
+template <class S, bool Low>
+void runShelf(typename S::T* p, long frames, int stride, const EqSectionCoeffs& s, double& w1, double& w2)
+{
+    const double k = s.k, c1 = s.c1;
+    double a = w1, b = w2;
+    for (long f = 0; f < frames; ++f, p += stride) {
+        double x = S::in(*p);
+        double w = k * x + c1 * a;
+        *p = S::out(Low ? x + w + a : x + w - a);
+        b = a;
+        a = w;
+    }
+    w1 = a;
+    w2 = b;
+}
+
+}  // namespace
+
 template <class S>
 void EqSections::run(BYTE* data, long frames, int channels)
 {
@@ -161,6 +202,11 @@ void EqSections::run(BYTE* data, long frames, int channels)
         for (int i = 0; i < 4 && ch.active[i]; ++i) {
             EqSectionCoeffs& s = ch.sections[i];
             const bool band = ch.type[i] == 2;
+            if (!band && (s.nStacked < 1 || s.nStacked > 4)) {
+                // Each stage of a shelf keeps its own state pair: there are four.
+                YqDebugTraceSetSource("yqteq", 421);
+                YqDebugTrace(0, "!assert failed: pCoeffs->nStacked > 1");
+            }
             const int stages = band ? 1 : std::max(1, std::min(4, s.nStacked));
             for (int st = 0; st < stages; ++st) {
                 double& w1 = s.w[st][0];
@@ -168,22 +214,12 @@ void EqSections::run(BYTE* data, long frames, int channels)
                 flushTiny(w1);
                 flushTiny(w2);
                 T* p = reinterpret_cast<T*>(data) + c;
-                for (long f = 0; f < frames; ++f, p += channels) {
-                    double x = S::in(*p);
-                    double y;
-                    if (band) {
-                        double w = s.k * x + s.c1 * w1 + s.c2 * w2;
-                        y = x + w - w2;
-                        w2 = w1;
-                        w1 = w;
-                    } else {
-                        double w = s.k * x + s.c1 * w1;
-                        y = ch.type[i] == 1 ? x + w + w1 : x + w - w1;
-                        w2 = w1;
-                        w1 = w;
-                    }
-                    *p = S::out(y);
-                }
+                if (band)
+                    runBand<S>(p, frames, channels, s, w1, w2);
+                else if (ch.type[i] == 1)
+                    runShelf<S, true>(p, frames, channels, s, w1, w2);
+                else
+                    runShelf<S, false>(p, frames, channels, s, w1, w2);
             }
         }
     }

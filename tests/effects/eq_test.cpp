@@ -240,3 +240,40 @@ TEST_F(EqFilter, TailModeRunsUntilTheStatesSettle)
 }
 
 }  // namespace
+
+namespace {
+
+// The consistency check of the stacked shelves reports through the
+// library's debug trace, to the debugger output.
+LONG CALLBACK catchDebugString(EXCEPTION_POINTERS* info);
+std::string g_trace;
+
+LONG CALLBACK catchDebugString(EXCEPTION_POINTERS* info)
+{
+    if (info->ExceptionRecord->ExceptionCode != DBG_PRINTEXCEPTION_C)
+        return EXCEPTION_CONTINUE_SEARCH;
+    g_trace.append(reinterpret_cast<const char*>(info->ExceptionRecord->ExceptionInformation[1]));
+    return EXCEPTION_CONTINUE_EXECUTION;
+}
+
+TEST(EqDesign, BadStackCountIsReportedThroughTheTrace)
+{
+    WAVEFORMATEX wfx = {3, 1, 44100, 44100 * 4, 4, 32, 0};
+    corv::EqSections sections;
+    ASSERT_EQ(S_OK, sections.prepare(wfx));
+    EqParams p = allOff();
+    p.enabled[0] = 1;
+    p.gain[0] = 30;
+    p.stages[0] = 9;  // the design takes what it is given; the filter clamps first
+    ASSERT_EQ(S_OK, sections.design(p, 44100));
+    PVOID handler = AddVectoredExceptionHandler(1, catchDebugString);
+    std::vector<float> s(64, 0.25f);
+    sections.process(corv::SampleKind::Float32, reinterpret_cast<BYTE*>(s.data()), 64, 1);
+    RemoveVectoredExceptionHandler(handler);
+    EXPECT_NE(std::string::npos, g_trace.find("yqteq(421):")) << g_trace;
+    EXPECT_NE(std::string::npos, g_trace.find("assert failed: pCoeffs->nStacked > 1")) << g_trace;
+    for (float v : s)
+        EXPECT_TRUE(std::isfinite(v));
+}
+
+}  // namespace
