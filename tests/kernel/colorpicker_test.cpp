@@ -1,0 +1,171 @@
+// The screen colour picker as a user drives it: a helper thread waits for
+// the picker's window, saves a screenshot of the screen under it, then
+// clicks, drags or presses a key with real input events.  Every wait is
+// bounded; a driver that gives up ends the pick with a key message.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <atomic>
+#include <thread>
+#include "display_check.h"
+#include "windowcapture.h"
+#include "talunk.h"
+
+namespace {
+
+const COLORREF kLeft = RGB(200, 40, 90), kRight = RGB(20, 220, 60);
+
+LRESULT CALLBACK targetProc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
+{
+    if (msg == WM_PAINT) {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(w, &ps);
+        RECT r;
+        GetClientRect(w, &r);
+        RECT left = {0, 0, r.right / 2, r.bottom}, right = {r.right / 2, 0, r.right, r.bottom};
+        HBRUSH a = CreateSolidBrush(kLeft), b = CreateSolidBrush(kRight);
+        FillRect(dc, &left, a);
+        FillRect(dc, &right, b);
+        DeleteObject(a);
+        DeleteObject(b);
+        EndPaint(w, &ps);
+        return 0;
+    }
+    return DefWindowProcA(w, msg, wp, lp);
+}
+
+void pump(int ms)
+{
+    const DWORD end = GetTickCount() + ms;
+    MSG m;
+    while ((int)(end - GetTickCount()) > 0) {
+        while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&m);
+            DispatchMessageA(&m);
+        }
+        Sleep(10);
+    }
+}
+
+HWND waitForPicker(int timeoutMs)
+{
+    for (int waited = 0; waited <= timeoutMs; waited += 20) {
+        HWND w = FindWindowA("GetColorFromScreen", nullptr);
+        if (w && IsWindowVisible(w))
+            return w;
+        Sleep(20);
+    }
+    return nullptr;
+}
+
+void button(DWORD flags)
+{
+    INPUT in = {};
+    in.type = INPUT_MOUSE;
+    in.mi.dwFlags = flags;
+    SendInput(1, &in, sizeof(in));
+}
+
+void key(WORD vk)
+{
+    INPUT in[2] = {};
+    in[0].type = in[1].type = INPUT_KEYBOARD;
+    in[0].ki.wVk = in[1].ki.wVk = vk;
+    in[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    SendInput(2, in, sizeof(INPUT));
+}
+
+// Runs the pick on this thread while the driver acts on the picker window.
+std::string shotProblems;
+
+int pick(BYTE colour[3], HWND owner, void (*act)(HWND), const char* shot, bool& sawPicker, bool& forced)
+{
+    std::atomic<bool> seen(false), gaveUp(false);
+    std::thread driver([&] {
+        HWND w = waitForPicker(10000);
+        if (!w)
+            return;
+        seen = true;
+        Sleep(200);
+        if (shot)
+            shotProblems = guitest::shoot(w, shot);
+        act(w);
+        // The pick ends with the input; if it did not arrive, end it by hand.
+        for (int waited = 0; waited < 5000 && IsWindow(w); waited += 20)
+            Sleep(20);
+        if (IsWindow(w)) {
+            gaveUp = true;
+            PostMessageA(w, WM_KEYDOWN, VK_ESCAPE, 0);
+        }
+    });
+    const int r = YqGetColorFromScreen(colour, owner, nullptr);
+    driver.join();
+    sawPicker = seen;
+    forced = gaveUp;
+    return r;
+}
+
+}  // namespace
+
+TEST(ColorPicker, ClickDragAndKeyAsAUserPicks)
+{
+    NEED_DISPLAY();
+    BYTE c[3] = {1, 2, 3};
+    EXPECT_EQ(YqGetColorFromScreen(nullptr, GetDesktopWindow(), nullptr), 0);
+    EXPECT_EQ(YqGetColorFromScreen(c, nullptr, nullptr), 0);
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = targetProc;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = "TalunPickTarget";
+    RegisterClassA(&wc);
+    HWND target = CreateWindowExA(WS_EX_TOPMOST, "TalunPickTarget", "", WS_POPUP | WS_VISIBLE, 100, 100, 200, 100,
+                                  nullptr, nullptr, wc.hInstance, nullptr);
+    ASSERT_TRUE(target != nullptr);
+    UpdateWindow(target);
+    pump(500);
+    HDC screen = GetDC(nullptr);
+    const COLORREF seen = GetPixel(screen, 150, 150);
+    const COLORREF corner = GetPixel(screen, 0, 0);
+    ReleaseDC(nullptr, screen);
+    ASSERT_EQ(seen, kLeft) << "the target window is not on the screen";
+
+    bool picker = false, forced = false;
+    // A click without dragging: the one pixel under the mouse.
+    ASSERT_EQ(pick(c, target, [](HWND) {
+        SetCursorPos(150, 150);
+        Sleep(100);
+        button(MOUSEEVENTF_LEFTDOWN);
+        Sleep(50);
+        button(MOUSEEVENTF_LEFTUP);
+    }, "colorpicker", picker, forced), 1);
+    EXPECT_FALSE(forced);
+    EXPECT_EQ(shotProblems, "") << "the picker shows the screen as it was";
+    EXPECT_TRUE(picker);
+    EXPECT_EQ(c[0], GetBValue(kLeft));
+    EXPECT_EQ(c[1], GetGValue(kLeft));
+    EXPECT_EQ(c[2], GetRValue(kLeft));
+    EXPECT_EQ(FindWindowA("GetColorFromScreen", nullptr), nullptr);  // the window is gone
+
+    // A drag over 20 pixels of each half (height 0 counts as one row).
+    ASSERT_EQ(pick(c, target, [](HWND) {
+        SetCursorPos(180, 150);
+        Sleep(100);
+        button(MOUSEEVENTF_LEFTDOWN);
+        Sleep(50);
+        SetCursorPos(220, 150);
+        Sleep(100);
+        button(MOUSEEVENTF_LEFTUP);
+    }, nullptr, picker, forced), 1);
+    EXPECT_FALSE(forced);
+    EXPECT_EQ(c[0], (GetBValue(kLeft) + GetBValue(kRight)) / 2);
+    EXPECT_EQ(c[1], (GetGValue(kLeft) + GetGValue(kRight)) / 2);
+    EXPECT_EQ(c[2], (GetRValue(kLeft) + GetRValue(kRight)) / 2);
+
+    // A key at once: the pixel at the screen's top-left corner.
+    ASSERT_EQ(pick(c, target, [](HWND) { key(VK_SPACE); }, nullptr, picker, forced), 1);
+    EXPECT_FALSE(forced);
+    EXPECT_EQ(c[0], GetBValue(corner));
+    EXPECT_EQ(c[1], GetGValue(corner));
+    EXPECT_EQ(c[2], GetRValue(corner));
+    DestroyWindow(target);
+    UnregisterClassA("TalunPickTarget", wc.hInstance);
+}
