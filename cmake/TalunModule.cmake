@@ -79,12 +79,13 @@ function(talun_test_exe)
   target_include_directories(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/include ${PROJECT_SOURCE_DIR}/tests/common)
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} gtest gtest_main ${TALUN_STATIC_LINK})
   set(suites "")
-  # Suites of a source that takes screenshots (it includes the capture
-  # helper) share the one display: they hold its lock and run one at a time.
+  # Suites of a source that shows windows (it includes the capture helper or
+  # asks for the display) share the one display: they hold its lock and run
+  # one at a time.
   set(display_suites "")
   foreach(src IN LISTS srcs)
     file(STRINGS ${src} lines REGEX "^[ \t]*(TEST|TEST_F|TEST_P|TYPED_TEST)[ \t]*\\(")
-    file(STRINGS ${src} shows REGEX "^#include \"windowcapture.h\"")
+    file(STRINGS ${src} shows REGEX "^#include \"windowcapture.h\"|NEED_DISPLAY\\(\\)")
     foreach(line IN LISTS lines)
       string(REGEX REPLACE "^[ \t]*(TEST|TEST_F|TEST_P|TYPED_TEST)[ \t]*\\([ \t]*([A-Za-z0-9_]+).*" "\\2" suite "${line}")
       list(APPEND suites ${suite})

@@ -1,5 +1,6 @@
-// peakfile.cpp - peak files, the peak objects that build and read them, and
-// the kernel's two audio sources for them.
+// peakfile.cpp - peak files and the peak objects that build and read them
+// (the kernel's sources are in peaksources.cpp, the scanning kernel in
+// peakscan.cpp).
 //
 // A peak file lies beside its media (".yqk") or in a temporary folder
 // ("YQKT%.03u.TMP"); its 64-byte header is written and read field by field.
@@ -21,35 +22,18 @@
 #include <string.h>
 #include "talunk.h"
 #include "peakkernel.h"
+#include "peakfileparts.h"
 
 namespace {
 
 using namespace talunk::audio;
 using namespace talunk::audio::peaks;
 
-const HRESULT kEndOfData = (HRESULT)0x800A0026L;
-const int kStepUnit = 16384;
 const int kWindowBytes = 4096;
 const int kMaxLevelEntries = 131072;
 const int kMinBlock = 64, kMaxBlock = 16777216;
 
 // ---- Small helpers -----------------------------------------------------------
-
-struct Handle {
-    HANDLE h = INVALID_HANDLE_VALUE;
-    Handle() = default;
-    explicit Handle(HANDLE x) : h(x) {}
-    ~Handle() { reset(); }
-    Handle(const Handle&) = delete;
-    Handle& operator=(const Handle&) = delete;
-    void reset(HANDLE x = INVALID_HANDLE_VALUE)
-    {
-        if (h != INVALID_HANDLE_VALUE)
-            CloseHandle(h);
-        h = x;
-    }
-    bool ok() const { return h != INVALID_HANDLE_VALUE; }
-};
 
 struct HeapBlock {
     void* p = nullptr;
@@ -58,13 +42,6 @@ struct HeapBlock {
     HeapBlock(const HeapBlock&) = delete;
     HeapBlock& operator=(const HeapBlock&) = delete;
 };
-
-bool seekTo(HANDLE f, ULONGLONG pos)
-{
-    LARGE_INTEGER li;
-    li.QuadPart = (LONGLONG)pos;
-    return SetFilePointerEx(f, li, nullptr, FILE_BEGIN) != FALSE;
-}
 
 bool writeAt(HANDLE f, ULONGLONG pos, const void* data, DWORD bytes)
 {
@@ -126,295 +103,6 @@ int blockSizeRule(int argument, LONG metric, LONG defaultPower)
     if (argument >= kMinBlock && argument <= kMaxBlock)
         return argument;
     return 1 << YqGetMetricEx(YQ_KERNEL_METRICS, metric, 6, 24, defaultPower);
-}
-
-void copyFormat(WAVEFORMATEX* to, const WAVEFORMATEX* from)
-{
-    memset(to, 0, sizeof(*to));
-    if (!from)
-        return;
-    bool plain = from->wFormatTag == WAVE_FORMAT_PCM || from->wFormatTag == WAVE_FORMAT_IEEE_FLOAT;
-    memcpy(to, from, plain ? 16 : sizeof(WAVEFORMATEX));
-    to->cbSize = 0;
-}
-
-void copyText(char* buffer, int size, const char* text)
-{
-    if (!buffer || size <= 0)
-        return;
-    lstrcpynA(buffer, text, size);
-}
-
-// ---- The kernel's sources ----------------------------------------------------
-
-class FilePeakSource final : public CAudioPeakSource {
-public:
-    explicit FilePeakSource(const char* path)
-    {
-        lstrcpynA(path_, path ? path : "", MAX_PATH);
-        ULONGLONG frames = 0, offset = 0;
-        if (WAVEFORMATEX* wfx = YqGetFileWfx(path_, &frames, &offset)) {
-            copyFormat(&wfx_, wfx);
-            free(wfx);
-            length_ = (LONGLONG)frames;
-            offset_ = offset;
-        }
-    }
-    void STDMETHODCALLTYPE Destroy(int freeObject) override
-    {
-        Close();
-        if (freeObject)
-            delete this;
-    }
-    HRESULT STDMETHODCALLTYPE Open() override
-    {
-        if (wfx_.wFormatTag == 0 || wfx_.nBlockAlign == 0)
-            return YQ_E_CANTOPEN;
-        file_.reset(CreateFileA(path_, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-        current_ = -1;
-        return file_.ok() ? S_OK : YQ_E_CANTOPEN;
-    }
-    HRESULT STDMETHODCALLTYPE Read(LONGLONG position, int, void* buffer, int frames, int* got) override
-    {
-        *got = 0;
-        if (!file_.ok())
-            return YQ_E_CANTOPEN;
-        if (position < 0)
-            return YQ_E_READ;
-        if (position >= length_ || frames <= 0)
-            return S_OK;
-        LONGLONG n = length_ - position < frames ? length_ - position : frames;
-        const DWORD align = wfx_.nBlockAlign;
-        if (position != current_ && !seekTo(file_.h, offset_ + (ULONGLONG)position * align))
-            return YQ_E_READ;
-        current_ = position;
-        BYTE* out = static_cast<BYTE*>(buffer);
-        ULONGLONG bytes = (ULONGLONG)n * align, done = 0;
-        while (done < bytes) {
-            DWORD piece = bytes - done > 0x40000000u ? 0x40000000u : (DWORD)(bytes - done), read = 0;
-            if (!ReadFile(file_.h, out + done, piece, &read, nullptr)) {
-                current_ = -1;
-                return YQ_E_READ;
-            }
-            done += read;
-            if (read < piece)
-                break;
-        }
-        *got = (int)(done / align);
-        current_ += *got;
-        if (done % align)
-            current_ = -1;  // the file pointer stands inside a frame
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE Close() override
-    {
-        file_.reset();
-        return S_OK;
-    }
-    const WAVEFORMATEX* STDMETHODCALLTYPE GetFormat() override { return &wfx_; }
-    int STDMETHODCALLTYPE GetStreamIndex() override { return -1; }
-    LONGLONG STDMETHODCALLTYPE GetLength() override { return length_; }
-    HRESULT STDMETHODCALLTYPE GetName(char* buffer, int size) override
-    {
-        copyText(buffer, size, path_);
-        return S_OK;
-    }
-
-private:
-    char path_[MAX_PATH] = {};
-    WAVEFORMATEX wfx_ = {};
-    LONGLONG length_ = 0;
-    ULONGLONG offset_ = 0;
-    Handle file_;
-    LONGLONG current_ = -1;
-};
-
-class MemoryPeakSource final : public CAudioPeakSource {
-public:
-    MemoryPeakSource(const WAVEFORMATEX* wfx, const void* samples, LONGLONG frames)
-        : samples_(static_cast<const BYTE*>(samples)), length_(frames < 0 ? 0 : frames)
-    {
-        copyFormat(&wfx_, wfx);
-    }
-    void STDMETHODCALLTYPE Destroy(int freeObject) override
-    {
-        if (freeObject)
-            delete this;
-    }
-    HRESULT STDMETHODCALLTYPE Open() override
-    {
-        return (wfx_.wFormatTag == 0 || wfx_.nBlockAlign == 0 || !samples_) ? YQ_E_CANTOPEN : S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE Read(LONGLONG position, int, void* buffer, int frames, int* got) override
-    {
-        *got = 0;
-        if (position < 0)
-            return YQ_E_READ;
-        if (!samples_ || position >= length_ || frames <= 0)
-            return S_OK;
-        LONGLONG n = length_ - position < frames ? length_ - position : frames;
-        memcpy(buffer, samples_ + position * wfx_.nBlockAlign, (size_t)n * wfx_.nBlockAlign);
-        *got = (int)n;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE Close() override { return S_OK; }
-    const WAVEFORMATEX* STDMETHODCALLTYPE GetFormat() override { return &wfx_; }
-    int STDMETHODCALLTYPE GetStreamIndex() override { return -1; }
-    LONGLONG STDMETHODCALLTYPE GetLength() override { return length_; }
-    HRESULT STDMETHODCALLTYPE GetName(char* buffer, int size) override
-    {
-        copyText(buffer, size, "::(Memory)::");
-        return 1;
-    }
-
-private:
-    WAVEFORMATEX wfx_ = {};
-    const BYTE* samples_;
-    LONGLONG length_;
-};
-
-// ---- The scanning kernel -------------------------------------------------------
-
-template <class S>
-void initMinMax(int channels, uint8_t* mm)
-{
-    using R = Running<S>;
-    for (int c = 0; c < channels; ++c) {
-        R::store(mm + (2 * c) * S::bytes, R::largest());
-        R::store(mm + (2 * c + 1) * S::bytes, R::smallest());
-    }
-}
-
-// Folds n frames into the running extremes; C is the channel count when
-// known at compile time (mono and stereo get loops of their own), else 0.
-template <class S, int C, class T>
-inline void scanFrames(const uint8_t* p, int n, int channels, T* mn, T* mx)
-{
-    using R = Running<S>;
-    const int ch = C ? C : channels;
-    T lo[C ? C : 1], hi[C ? C : 1];
-    if (C) {
-        for (int c = 0; c < C; ++c) {
-            lo[c] = mn[c];
-            hi[c] = mx[c];
-        }
-        for (int f = 0; f < n; ++f, p += C * S::bytes)
-            for (int c = 0; c < C; ++c) {
-                T v = R::read(p + c * S::bytes);
-                lo[c] = v < lo[c] ? v : lo[c];
-                hi[c] = v > hi[c] ? v : hi[c];
-            }
-        for (int c = 0; c < C; ++c) {
-            mn[c] = lo[c];
-            mx[c] = hi[c];
-        }
-        return;
-    }
-    for (int f = 0; f < n; ++f, p += ch * S::bytes)
-        for (int c = 0; c < ch; ++c) {
-            T v = R::read(p + c * S::bytes);
-            if (v < mn[c])
-                mn[c] = v;
-            if (v > mx[c])
-                mx[c] = v;
-        }
-}
-
-template <class S>
-BOOL calcMinMax(signed char* out8, short* out16, int outIndex, int step, const void** data, int* frames,
-                int* phase, int channels, int channel, uint8_t* mm)
-{
-    using R = Running<S>;
-    using T = typename R::T;
-    if (channels < 1 || channels > kMaxChannels || step < 1 || channel < -1 || channel >= channels)
-        return FALSE;
-    T mn[kMaxChannels], mx[kMaxChannels];
-    for (int c = 0; c < channels; ++c) {
-        mn[c] = R::load(mm + (2 * c) * S::bytes);
-        mx[c] = R::load(mm + (2 * c + 1) * S::bytes);
-    }
-    const int frameBytes = S::bytes * channels;
-    const uint8_t* p = static_cast<const uint8_t*>(*data);
-    int left = *frames;
-    LONGLONG ph = *phase;
-    bool consumed = false;
-    BOOL complete = FALSE;
-    while (ph < step) {
-        if (left < 1)
-            break;
-        // Frames until the peak completes, at most the frames at hand.
-        LONGLONG need = (step - ph + kStepUnit - 1) / kStepUnit;
-        int n = need < left ? (int)need : left;
-        if (channels == 2)
-            scanFrames<S, 2>(p, n, 2, mn, mx);
-        else if (channels == 1)
-            scanFrames<S, 1>(p, n, 1, mn, mx);
-        else
-            scanFrames<S, 0>(p, n, channels, mn, mx);
-        p += (size_t)n * frameBytes;
-        left -= n;
-        ph += (LONGLONG)n * kStepUnit;
-        consumed = true;
-    }
-    if (ph >= step) {
-        ph -= step;
-        const int first = channel < 0 ? 0 : channel, last = channel < 0 ? channels - 1 : channel;
-        for (int c = first; c <= last; ++c) {
-            int pair = 2 * (outIndex + c);
-            if (out8) {
-                out8[pair] = R::to8(mn[c]);
-                out8[pair + 1] = R::to8(mx[c]);
-            } else {
-                out16[pair] = R::to16(mn[c]);
-                out16[pair + 1] = R::to16(mx[c]);
-            }
-        }
-        // Neighbouring peaks share the frame that completed this one.
-        if (consumed)
-            for (int c = 0; c < channels; ++c)
-                mn[c] = mx[c] = R::read(p - frameBytes + c * S::bytes);
-        complete = TRUE;
-    }
-    for (int c = 0; c < channels; ++c) {
-        R::store(mm + (2 * c) * S::bytes, mn[c]);
-        R::store(mm + (2 * c + 1) * S::bytes, mx[c]);
-    }
-    *data = p;
-    *frames = left;
-    *phase = (int)ph;
-    return complete;
-}
-
-// Folds the 16-bit peak values of frames into per-channel (minimum, maximum).
-using FoldFn = void (*)(const uint8_t* frames, int count, int channels, int* mn, int* mx);
-
-template <class S>
-void fold16(const uint8_t* p, int count, int channels, int* mn, int* mx)
-{
-    for (int f = 0; f < count; ++f)
-        for (int c = 0; c < channels; ++c, p += S::bytes) {
-            int v = peak16<S>(p);
-            if (v < mn[c])
-                mn[c] = v;
-            if (v > mx[c])
-                mx[c] = v;
-        }
-}
-
-FoldFn foldFunction(int type)
-{
-    FoldFn fn = nullptr;
-    withPeakType(type, [&](auto s) { fn = &fold16<decltype(s)>; });
-    return fn;
-}
-
-// Bytes of the running array of one channel pair, 0 for types without peaks.
-int minMaxBytes(int type)
-{
-    int n = 0;
-    withPeakType(type, [&](auto s) { n = 2 * decltype(s)::bytes; });
-    return n;
 }
 
 // ---- The peak object -------------------------------------------------------------
@@ -1466,7 +1154,7 @@ YQEXPORT HRESULT YQAPI YqAudioPeak_CreateInstance(IAudioPeak** out, CAudioPeakSo
     if (!source) {
         if (!mediaPath)
             return E_INVALIDARG;
-        source = new (std::nothrow) FilePeakSource(mediaPath);
+        source = newFilePeakSource(mediaPath);
         if (!source)
             return E_OUTOFMEMORY;
         owns = true;
@@ -1483,7 +1171,7 @@ YQEXPORT HRESULT YQAPI YqAudioPeak_CreateMemoryInstance(IAudioPeak** out, CAudio
     *out = nullptr;
     bool owns = false;
     if (!source) {
-        source = new (std::nothrow) MemoryPeakSource(format, samples, frames);
+        source = newMemoryPeakSource(format, samples, frames);
         if (!source)
             return E_OUTOFMEMORY;
         owns = true;
@@ -1491,23 +1179,3 @@ YQEXPORT HRESULT YQAPI YqAudioPeak_CreateMemoryInstance(IAudioPeak** out, CAudio
     return createObject(out, source, owns, true, nullptr, blockFrames, blockFrames, flags);
 }
 
-YQEXPORT HRESULT YQAPI YqAudioPeak_InitMinMaxArray(YQSAMPLETYPE type, int channels, void* minmax)
-{
-    if (minmax && channels > 0)
-        withPeakType(type, [&](auto s) { initMinMax<decltype(s)>(channels, static_cast<uint8_t*>(minmax)); });
-    return 0;
-}
-
-YQEXPORT BOOL YQAPI YqAudioPeak_CalcMinMax(YQSAMPLETYPE type, signed char* out8, short* out16, int outIndex,
-                                           int step, const void** data, int* frames, int* phase, int channels,
-                                           int channel, void* minmax)
-{
-    if (!data || !frames || !phase || !minmax || (!out8 && !out16))
-        return FALSE;
-    BOOL result = FALSE;
-    withPeakType(type, [&](auto s) {
-        result = calcMinMax<decltype(s)>(out8, out16, outIndex, step, data, frames, phase, channels, channel,
-                                         static_cast<uint8_t*>(minmax));
-    });
-    return result;
-}

@@ -178,13 +178,11 @@ HRESULT BusNode::SetMute(BOOL on)
 
 HRESULT BusNode::SetChannelLevels(const double* levels)
 {
-    if (!levels)
-        return E_POINTER;
-    int n = format_.nChannels;
-    if (n > kMaxNodeChannels)
-        n = kMaxNodeChannels;
-    for (int i = 0; i < n; ++i)
-        levels_[i] = levels[i];
+    // Kept as every node keeps them (a stereo pair before the bus has a
+    // format), so that levels set before a render source are heard.
+    HRESULT hr = NodeBase::SetChannelLevels(levels);
+    if (FAILED(hr))
+        return hr;
     for (BusOutput* o = outputs_; o; o = o->next)
         if (FAILED(o->port->SetInputLevels(this, levels_)))
             break;

@@ -28,6 +28,7 @@ DevicePort::DevicePort(MixerHost* mixer) : NodeBase(mixer)
     // The transport lock lives as long as the port, so that a stop or a
     // region change never meets a lock that the buffers took with them.
     InitializeCriticalSection(&transportLock_);
+    InitializeCriticalSection(&passLock_);
     transportLockMade_ = TRUE;
     deviceFormat_.wFormatTag = WAVE_FORMAT_PCM;
     deviceFormat_.nChannels = 2;
@@ -46,8 +47,10 @@ DevicePort::~DevicePort()
     if (device_)
         device_->Release();
     device_ = nullptr;
-    if (transportLockMade_ && !abandoned_)
+    if (transportLockMade_ && !abandoned_) {
         DeleteCriticalSection(&transportLock_);
+        DeleteCriticalSection(&passLock_);
+    }
 }
 
 HRESULT DevicePort::bind(IAudioOutputDevice* device)
@@ -399,6 +402,7 @@ HRESULT DevicePort::ConnectInput(MixerNode* upstream, const WAVEFORMATEX* format
         link->hasMap = true;
     }
     {
+        Lock pass(passLock_);
         Lock lock(nodeLock_);
         NodeLink** tail = &inputs_;
         while (*tail)
@@ -416,6 +420,7 @@ HRESULT DevicePort::DisconnectInput(MixerNode* upstream, DWORD value)
         return hr;
     NodeLink* gone = nullptr;
     {
+        Lock pass(passLock_);
         Lock lock(nodeLock_);
         for (NodeLink** p = &inputs_; *p; p = &(*p)->next)
             if ((*p)->source == upstream) {
@@ -531,6 +536,7 @@ HRESULT DevicePort::PrepareFromUpstream(MixerNode* upstream, LONGLONG time)
 HRESULT DevicePort::DoPrepare(LONGLONG time, BOOL)
 {
     {
+        Lock pass(passLock_);
         Lock lock(nodeLock_);
         seekTarget_[0] = seekTarget_[1] = -1;
         holdCount_ = 0;
@@ -548,6 +554,7 @@ HRESULT DevicePort::DoPrepare(LONGLONG time, BOOL)
     if (!block_)
         return E_UNEXPECTED;
     {
+        Lock pass(passLock_);
         Lock lock(nodeLock_);
         renderReverse_ = reverse_;
         fillRate_ = rate_;
@@ -651,6 +658,7 @@ HRESULT DevicePort::DoClose(BOOL)
         return S_OK;
     --openCount_;
     {
+        Lock pass(passLock_);
         Lock lock(nodeLock_);
         deviceBase_ = 0;
         changeFrame_ = -1;
@@ -716,6 +724,7 @@ HRESULT DevicePort::DoStart(LONGLONG, BOOL)
     if (startCount_ < openCount_)
         return S_OK;
     {
+        Lock pass(passLock_);
         Lock lock(nodeLock_);
         deviceBase_ = 0;
     }
@@ -779,6 +788,7 @@ HRESULT DevicePort::DoStop(BOOL)
     double oldRate;
     BOOL oldReverse;
     {
+        Lock pass(passLock_);
         Lock lock(nodeLock_);
         oldRate = rate_;
         oldReverse = reverse_;
@@ -813,6 +823,7 @@ HRESULT DevicePort::DoSeek(LONGLONG time, LONGLONG end, const tPLAYREGION* regio
     if (end >= 0)
         SetEndTime(end);
     if (time >= 0) {
+        Lock pass(passLock_);
         Lock lock(nodeLock_);
         const LONGLONG s = timeToSamples(time, (double)format_.nSamplesPerSec);
         resetClock(s);

@@ -140,6 +140,20 @@ private:
     bool phaseRun();
     LONG renderOne();
     LONG renderOneLocked(bool* endReached);
+    // Runs a pull that reaches the program's render callback.  In a render
+    // pass the node lock is left meanwhile (the pass lock keeps the links
+    // and buffers), so that the program's calls into the port never wait
+    // for the pass.
+    template <class Pull>
+    LONG unlockedForPull(Pull pull)
+    {
+        if (!pullUnlocks_)
+            return pull();
+        LeaveCriticalSection(&nodeLock_);
+        const LONG r = pull();
+        EnterCriticalSection(&nodeLock_);
+        return r;
+    }
     LONG renderBlock(BYTE* destination, LONG frames, DWORD flags, BOOL reverse, double rate, LONG* wrapped);
     LONG pullLinks(BYTE* destination, LONGLONG position, LONG frames, DWORD flags, BOOL reverse, double rate,
                    LONG busNumber);
@@ -182,6 +196,14 @@ private:
     LONG seekTarget_[2] = {-1, -1};
     CRITICAL_SECTION transportLock_;
     BOOL transportLockMade_ = FALSE;
+    // The render pass: held by the render thread for a whole block, and by
+    // the stage operations that change what a pass uses (links, buffers,
+    // render position).  The pass leaves the node lock while it pulls its
+    // inputs (and so the program's render callback), so that the program's
+    // position, loop and rate calls never wait for a pass; the pass lock is
+    // taken before the node lock.
+    CRITICAL_SECTION passLock_;
+    BOOL pullUnlocks_ = FALSE;            // render thread: a pull leaves the node lock
 
     // Render engine.
     WAVEFORMATEX ringFormat_{};           // the format the ring was made for

@@ -442,15 +442,19 @@ void DevicePort::applyInvalidation()
     relocate_ = TRUE;
 }
 
-// One block into the ring.  The state changes it causes are made after the
-// node lock is left, so that the mixer's copy is never written under it.
+// One block into the ring, under the pass lock.  The state changes it causes
+// are made after the node lock is left, so that the mixer's copy is never
+// written under it.
 LONG DevicePort::renderOne()
 {
     bool endReached = false;
     LONG r;
     {
+        Lock pass(passLock_);
         Lock lock(nodeLock_);
+        pullUnlocks_ = TRUE;
         r = renderOneLocked(&endReached);
+        pullUnlocks_ = FALSE;
     }
     if (endReached)
         changeState(YQNS_ENDREACHED, 0);
@@ -573,11 +577,15 @@ LONG DevicePort::renderBlock(BYTE* destination, LONG frames, DWORD flags, BOOL r
         BYTE* piece = destination + (SIZE_T)done * ba;
         // The port's own input from the program.
         LONG off = 0;
-        if (!muteA_ && callback_ && prepared_) {
+        const YQMIXERRENDERCALLBACK callback = callback_;
+        void* const context = callbackContext_;
+        if (!muteA_ && callback && prepared_) {
             while (off < m) {
-                LONG got = callback_((IUnknown*)(IMixerNode*)this, YQRC_RENDERBUS, (DWORD_PTR)callbackContext_,
-                                     &format_, piece + (SIZE_T)off * ba, -1, flags, signedRate, pos + off, m - off,
-                                     nullptr, -1);
+                const WAVEFORMATEX format = format_;
+                LONG got = unlockedForPull([&] {
+                    return callback((IUnknown*)(IMixerNode*)this, YQRC_RENDERBUS, (DWORD_PTR)context, &format,
+                                    piece + (SIZE_T)off * ba, -1, flags, signedRate, pos + off, m - off, nullptr, -1);
+                });
                 if (got == YQRENDER_ABORT)
                     return YQRENDER_ABORT;
                 if (got <= 0)
@@ -641,8 +649,10 @@ LONG DevicePort::pullLinks(BYTE* destination, LONGLONG position, LONG frames, DW
             if (k > l->bufferFrames)
                 k = l->bufferFrames;
             const DWORD passFlags = flags | (l->passFlags & (kLinkDiscontinuity | kLinkRelocate));
-            LONG got = l->pull(l->pullContext, YQRC_RENDERBUS, &l->format, l->buffer, signedRate, position + off, k,
+            LONG got = unlockedForPull([&] {
+                return l->pull(l->pullContext, YQRC_RENDERBUS, &l->format, l->buffer, signedRate, position + off, k,
                                passFlags);
+            });
             if (got == YQRENDER_ABORT)
                 return YQRENDER_ABORT;
             const bool silent = got <= 0;

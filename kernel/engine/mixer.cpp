@@ -206,6 +206,45 @@ void Mixer::destroy()
     GlobalObject::operator delete(this);
 }
 
+// ---- The node list and its walks ------------------------------------------------------------
+
+NodeWalk::NodeWalk(const Mixer* mixer) : mixer_(const_cast<Mixer*>(mixer))
+{
+    InterlockedIncrement(&mixer_->walks_);
+}
+
+NodeWalk::~NodeWalk()
+{
+    if (InterlockedDecrement(&mixer_->walks_) == 0 && mixer_->retired_)
+        mixer_->freeRetired();
+}
+
+NodeWalk::Iterator NodeWalk::begin() const
+{
+    return {mixer_->nodes_};
+}
+
+void Mixer::freeRetired()
+{
+    MixerEntry* gone = nullptr;
+    {
+        // A walk that starts after this check cannot reach the entries: they
+        // were unlinked before they were retired.
+        Lock lock(mixerLock_);
+        if (walks_ != 0)
+            return;
+        gone = retired_;
+        retired_ = nullptr;
+    }
+    while (gone) {
+        MixerEntry* e = gone;
+        gone = e->retiredNext;
+        if (e->node)
+            e->node->Release();
+        delete e;
+    }
+}
+
 void Mixer::emptyNodeList()
 {
     while (nodes_) {
@@ -220,6 +259,7 @@ void Mixer::emptyNodeList()
     }
     nodeCount_ = 0;
     clockMaster_ = nullptr;
+    freeRetired();
 }
 
 HRESULT Mixer::ensureAudioClasses()
@@ -328,7 +368,7 @@ HRESULT Mixer::SetFormat(const WAVEFORMATEX* format, BOOL input)
         inputFormat_ = outputFormat_;
         return S_FALSE;  // kept for the input side; no input port takes it
     }
-    for (MixerEntry* e = nodes_; e; e = e->next)
+    for (MixerEntry* e : NodeWalk(this))
         if (e->listKind == kEntryDevicePort)
             e->node->SetDeviceFormat(&outputFormat_);
     return S_FALSE;
@@ -341,7 +381,7 @@ HRESULT Mixer::SetNodeFormats(WAVEFORMATEX* format, BOOL inputSide, BOOL report)
     if (inputSide)
         return S_OK;  // the input side: the mixer has no input ports
     HRESULT hr = S_OK;
-    for (MixerEntry* e = nodes_; e; e = e->next) {
+    for (MixerEntry* e : NodeWalk(this)) {
         if (!(kindOf(e->node) & 0x80))
             continue;
         hr = e->node->SetFormat(format, report);
@@ -353,17 +393,30 @@ HRESULT Mixer::SetNodeFormats(WAVEFORMATEX* format, BOOL inputSide, BOOL report)
 
 HRESULT Mixer::SetEndPosition(LONGLONG time)
 {
-    for (MixerEntry* e = nodes_; e; e = e->next)
+    for (MixerEntry* e : NodeWalk(this))
         if (isDevicePort(e->node))
             e->node->SetEndTime(time);
     return S_OK;
 }
 
+void Mixer::setCallback(YQMIXERRENDERCALLBACK callback, DWORD_PTR user)
+{
+    Lock lock(callbackLock_);
+    renderCallback_ = callback;
+    user_ = user;
+}
+
+YQMIXERRENDERCALLBACK Mixer::callbackOf(DWORD_PTR* user)
+{
+    Lock lock(callbackLock_);
+    *user = user_;
+    return renderCallback_;
+}
+
 HRESULT Mixer::SetUserValue(DWORD_PTR user)
 {
-    EnterCriticalSection(&callbackLock_);
+    Lock lock(callbackLock_);
     user_ = user;
-    LeaveCriticalSection(&callbackLock_);
     return S_OK;
 }
 
@@ -371,6 +424,7 @@ HRESULT Mixer::GetUserValue(DWORD_PTR* user)
 {
     if (!user)
         return E_POINTER;
+    Lock lock(callbackLock_);
     *user = user_;
     return S_OK;
 }
@@ -409,7 +463,7 @@ HRESULT Mixer::GetProperty(DWORD id, void* value)
     case 8: case 96: case 97: case 128: case 129: *v = 0; return S_OK;  // not kept by the mixer
     case 9: *v = prop9_; return S_OK;
     case 12:
-        for (MixerEntry* e = nodes_; e; e = e->next) {
+        for (MixerEntry* e : NodeWalk(this)) {
             if (e->focus) {
                 *(IMixerNode**)value = e->node;
                 return S_OK;
@@ -454,7 +508,7 @@ HRESULT Mixer::SetProperty(DWORD id, const void* value)
     case 9: prop9_ = v; toNodes = true; break;
     case 12: {
         IMixerNode* node = *(IMixerNode* const*)value;
-        for (MixerEntry* e = nodes_; e; e = e->next)
+        for (MixerEntry* e : NodeWalk(this))
             e->focus = (node && static_cast<IMixerNode*>(e->node) == node) ? 1 : 0;
         return S_OK;
     }
@@ -478,7 +532,7 @@ HRESULT Mixer::SetProperty(DWORD id, const void* value)
     case 4096: prop4096_ = v; toNodes = true; break;
     default: return E_NOTIMPL;
     }
-    for (MixerEntry* e = nodes_; e; e = e->next) {
+    for (MixerEntry* e : NodeWalk(this)) {
         if (toNodes || (toPorts && isDevicePort(e->node)))
             e->node->SetProperty(id, value);
     }
@@ -543,7 +597,7 @@ bool Mixer::isKind(DWORD nodeKind, LONG k)
 
 MixerEntry* Mixer::findEntry(const IMixerNode* node) const
 {
-    for (MixerEntry* e = nodes_; e; e = e->next)
+    for (MixerEntry* e : NodeWalk(this))
         if (static_cast<const IMixerNode*>(e->node) == node)
             return e;
     return nullptr;
@@ -551,7 +605,7 @@ MixerEntry* Mixer::findEntry(const IMixerNode* node) const
 
 MixerEntry* Mixer::findById(LONG id) const
 {
-    for (MixerEntry* e = nodes_; e; e = e->next)
+    for (MixerEntry* e : NodeWalk(this))
         if (propertyOf(e->node, 48) == id)
             return e;
     return nullptr;
@@ -566,14 +620,16 @@ HRESULT Mixer::appendEntry(MixerNode* node, DWORD listKind, DWORD state, MixerEn
     node->AddRef();
     e->listKind = listKind;
     e->state = state | (node->nodeState() & 0x3F7F);
+    // The entry is complete before a walk can reach it.
+    Lock lock(mixerLock_);
     if (after) {
         e->next = after->next;
-        after->next = e;
+        InterlockedExchangePointer(reinterpret_cast<void* volatile*>(&after->next), e);
     } else {
-        MixerEntry** tail = &nodes_;
+        MixerEntry* volatile* tail = &nodes_;
         while (*tail)
             tail = &(*tail)->next;
-        *tail = e;
+        InterlockedExchangePointer(reinterpret_cast<void* volatile*>(tail), e);
     }
     ++nodeCount_;
     return S_OK;
@@ -581,15 +637,29 @@ HRESULT Mixer::appendEntry(MixerNode* node, DWORD listKind, DWORD state, MixerEn
 
 DWORD Mixer::entryState(MixerNode* node)
 {
+    NodeWalk walk(this);
     MixerEntry* e = findEntry(node);
     return e ? e->state : 0;
 }
 
-void Mixer::setEntryState(MixerNode* node, DWORD bits)
+// The entry's copy of the node's state bits, kept in one atomic word.  A
+// copy computed from an older state is never left behind: the word is
+// written again until it matches the node's state read after the write.
+void Mixer::setEntryState(MixerNode* node, DWORD)
 {
+    NodeWalk walk(this);
     MixerEntry* e = findEntry(node);
-    if (e)
-        e->state = (e->state & ~0x3F7Fu) | (bits & 0x3F7F);
+    if (!e)
+        return;
+    for (;;) {
+        const DWORD bits = node->nodeState() & 0x3F7F;
+        const DWORD old = e->state;
+        const DWORD now = (old & ~0x3F7Fu) | bits;
+        if ((DWORD)InterlockedCompareExchange((volatile LONG*)&e->state, (LONG)now, (LONG)old) != old)
+            continue;
+        if ((node->nodeState() & 0x3F7F) == bits)
+            break;
+    }
 }
 
 HRESULT Mixer::CountUnassignedPorts(DWORD* count)
@@ -597,7 +667,7 @@ HRESULT Mixer::CountUnassignedPorts(DWORD* count)
     if (!count)
         return E_POINTER;
     DWORD n = 0;
-    for (MixerEntry* e = nodes_; e; e = e->next)
+    for (MixerEntry* e : NodeWalk(this))
         if (kindOf(e->node) == YQNK_DEVICEPORT)
             ++n;
     *count = n;
@@ -609,7 +679,7 @@ HRESULT Mixer::CountBuses(DWORD* count)
     if (!count)
         return E_POINTER;
     DWORD n = 0;
-    for (MixerEntry* e = nodes_; e; e = e->next)
+    for (MixerEntry* e : NodeWalk(this))
         if (kindOf(e->node) == YQNK_BUS)
             ++n;
     *count = n;
@@ -623,7 +693,7 @@ HRESULT Mixer::CountNodes(LONG kind)
     if (kind == 1 && layout_ != 0 && layout_ != 1)
         return 1;
     LONG n = 0;
-    for (MixerEntry* e = nodes_; e; e = e->next)
+    for (MixerEntry* e : NodeWalk(this))
         if (isKind(kindOf(e->node), kind))
             ++n;
     return (HRESULT)n;
@@ -634,7 +704,7 @@ HRESULT Mixer::GetNode(IMixerNode** out, LONG kind, LONG index)
     if (!out)
         return E_POINTER;
     *out = nullptr;
-    for (MixerEntry* e = nodes_; e; e = e->next) {
+    for (MixerEntry* e : NodeWalk(this)) {
         if (isKind(kindOf(e->node), kind) && propertyOf(e->node, 50) == index) {
             *out = e->node;
             e->node->AddRef();
@@ -667,6 +737,7 @@ HRESULT Mixer::EnumNodes(IEnumMixerNodes** out)
     if (nodeCount_ && !list)
         return E_OUTOFMEMORY;
     ULONG n = 0;
+    NodeWalk walk(this);
     for (MixerEntry* e = nodes_; e && n < nodeCount_; e = e->next)
         list[n++] = e->node;
     HRESULT hr = createNodeEnumerator(list, n, out);
@@ -680,7 +751,7 @@ HRESULT Mixer::GetBusOutputs(LONG* ids, DWORD* count)
     if (!ids || !count)
         return E_POINTER;
     DWORD n = 0;
-    for (MixerEntry* e = nodes_; e; e = e->next) {
+    for (MixerEntry* e : NodeWalk(this)) {
         if (kindOf(e->node) != YQNK_BUS)
             continue;
         LONG id = -1;
@@ -706,6 +777,7 @@ HRESULT Mixer::SetBusOutputs(const LONG* ids, DWORD count)
         return E_POINTER;
     DWORD i = 0;
     HRESULT hr = S_OK;
+    NodeWalk walk(this);
     for (MixerEntry* e = nodes_; e && i < count; e = e->next) {
         if (kindOf(e->node) != YQNK_BUS)
             continue;
@@ -755,6 +827,7 @@ HRESULT Mixer::GetPortRatios(double* ratios, DWORD* count)
     if (!ratios || !count)
         return E_POINTER;
     DWORD cap = *count, n = 0;
+    NodeWalk walk(this);
     for (MixerEntry* e = nodes_; e && n < cap; e = e->next) {
         if (!(e->state & YQNS_OPEN) || !isDevicePort(e->node))
             continue;
@@ -771,7 +844,7 @@ HRESULT Mixer::GetPortRatios(double* ratios, DWORD* count)
 void Mixer::selectClockMaster()
 {
     clockMaster_ = nullptr;
-    for (MixerEntry* e = nodes_; e; e = e->next) {
+    for (MixerEntry* e : NodeWalk(this)) {
         DWORD kind = kindOf(e->node);
         if ((kind & 0x80) && (kind & 0x01) && (e->state & YQNS_OPEN)) {
             clockMaster_ = e;
@@ -785,19 +858,21 @@ HRESULT Mixer::GetPosition(LONGLONG* time)
 {
     if (!time)
         return E_POINTER;
-    if (!clockMaster_) {
+    NodeWalk walk(this);  // the master's entry stays while it is asked
+    MixerEntry* master = clockMaster_;
+    if (!master) {
         *time = 0;
         lastPosition_ = 0;
         return S_OK;
     }
-    for (MixerEntry* e = nodes_; e; e = e->next) {
-        if (e != clockMaster_ && (e->state & YQNS_ATTACHED) && e->node != clockMaster_->node) {
+    for (MixerEntry* e : NodeWalk(this)) {
+        if (e != master && (e->state & YQNS_ATTACHED) && e->node != master->node) {
             LONGLONG t = 0;
             e->node->GetTime(&t);
         }
     }
     LONGLONG t = 0;
-    clockMaster_->node->GetTime(&t);
+    master->node->GetTime(&t);
     lastPosition_ = t;
     *time = t;
     return S_OK;
@@ -884,7 +959,7 @@ void Mixer::soloChanged(DWORD kind, LONG id, BOOL value, int group)
     MixerEntry* self = findById(id);
     if (!self)
         return;
-    for (MixerEntry* e = nodes_; e; e = e->next) {
+    for (MixerEntry* e : NodeWalk(this)) {
         if (e == self || kindOf(e->node) != kind)
             continue;
         HRESULT soloed = group ? e->node->IsSoloedB() : e->node->IsSoloed();
@@ -908,7 +983,7 @@ void Mixer::soloChanged(DWORD kind, LONG id, BOOL value, int group)
 LONG Mixer::ratePorts() const
 {
     LONG n = 0;
-    for (MixerEntry* e = nodes_; e; e = e->next)
+    for (MixerEntry* e : NodeWalk(this))
         if (e->listKind == kEntryDevicePort && (e->state & (YQNS_ATTACHED | YQNS_HASINPUTS | 0x100)))
             ++n;
     return n;
@@ -944,7 +1019,7 @@ void Mixer::syncPorts(MixerNode* port, LONGLONG played)
     // may hand its device frames up to the caller's played position.
     DevicePort* furthest = nullptr;
     LONGLONG best = played;
-    for (MixerEntry* e = nodes_; e; e = e->next) {
+    for (MixerEntry* e : NodeWalk(this)) {
         if (e->listKind != kEntryDevicePort || e->node == port || !(e->state & YQNS_RUNNING) ||
             !isDevicePort(e->node))
             continue;
@@ -958,7 +1033,7 @@ void Mixer::syncPorts(MixerNode* port, LONGLONG played)
         furthest->HoldClock(TRUE);
         return;
     }
-    for (MixerEntry* e = nodes_; e; e = e->next)
+    for (MixerEntry* e : NodeWalk(this))
         if (e->listKind == kEntryDevicePort && (e->state & YQNS_RUNNING) && isDevicePort(e->node))
             static_cast<DevicePort*>(e->node)->setSyncLimit(played);
 }
@@ -970,7 +1045,8 @@ LONG CALLBACK Mixer::nodeCallback(IUnknown* caller, DWORD code, DWORD_PTR user, 
     Mixer* mixer = reinterpret_cast<Mixer*>(user);
     if (!mixer)
         return YQRENDER_NOCALLBACK;
-    YQMIXERRENDERCALLBACK cb = mixer->renderCallback_;
+    DWORD_PTR programUser = 0;
+    YQMIXERRENDERCALLBACK cb = mixer->callbackOf(&programUser);
     if (!cb)
         return YQRENDER_NOCALLBACK;
     if (code != 16)
@@ -1002,7 +1078,7 @@ LONG CALLBACK Mixer::nodeCallback(IUnknown* caller, DWORD code, DWORD_PTR user, 
         index = propertyOf(node, 50, 0);
     }
     passed |= flags & (YQRF_MUTEDB | YQRF_MUTED | YQRF_DISCONTINUITY | YQRF_RELOCATE);
-    LONG r = cb(caller, programCode, mixer->user_, format, buffer, index, passed, rate, position, frames, pointer,
+    LONG r = cb(caller, programCode, programUser, format, buffer, index, passed, rate, position, frames, pointer,
                 value);
     if (r == YQRENDER_ABORT)
         mixer->setAbort();

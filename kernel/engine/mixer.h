@@ -29,9 +29,40 @@ constexpr DWORD kStageWaitMs = 20000;
 struct MixerEntry {
     MixerNode* node = nullptr;    // one reference
     DWORD listKind = 0;
-    DWORD state = 0;              // kEntryMade and a copy of the node's YQNS_ bits
+    volatile DWORD state = 0;     // kEntryMade and a copy of the node's YQNS_ bits (one atomic word)
     DWORD focus = 0;              // property 12
-    MixerEntry* next = nullptr;
+    MixerEntry* volatile next = nullptr;
+    MixerEntry* retiredNext = nullptr;  // in the retired list: next keeps leading walks on
+};
+
+class Mixer;
+
+// A walk over the mixer's node list from any thread.  While a walk runs,
+// entries that DeleteNode unlinks are kept (with their node) and freed when
+// the last walk ends, so a walk never meets freed memory; entries are linked
+// and unlinked under the mixer lock.  Iterate: for (MixerEntry* e : NodeWalk(m)).
+class NodeWalk {
+public:
+    explicit NodeWalk(const Mixer* mixer);
+    ~NodeWalk();
+    NodeWalk(const NodeWalk&) = delete;
+    NodeWalk& operator=(const NodeWalk&) = delete;
+
+    struct Iterator {
+        MixerEntry* e;
+        MixerEntry* operator*() const { return e; }
+        Iterator& operator++()
+        {
+            e = e->next;
+            return *this;
+        }
+        bool operator!=(const Iterator& o) const { return e != o.e; }
+    };
+    Iterator begin() const;
+    Iterator end() const { return {nullptr}; }
+
+private:
+    Mixer* mixer_;
 };
 
 class Mixer final : public ComObject<IYQMixer>, public IMixerSetup, public MixerHost {
@@ -200,6 +231,13 @@ private:
     void destroy();
 
     // Lists.
+    friend class NodeWalk;
+    // The render callback and its user value, set and read together under
+    // the callback lock (never held while the callback runs).
+    void setCallback(YQMIXERRENDERCALLBACK callback, DWORD_PTR user);
+    YQMIXERRENDERCALLBACK callbackOf(DWORD_PTR* user);
+    // Frees the unlinked entries once no walk runs.
+    void freeRetired();
     MixerEntry* findEntry(const IMixerNode* node) const;
     MixerEntry* findById(LONG id) const;
     HRESULT appendEntry(MixerNode* node, DWORD listKind, DWORD state, MixerEntry* after = nullptr);
@@ -277,10 +315,12 @@ private:
     YQMIXERRECORDCALLBACK recordCallback_ = nullptr;
     DWORD prop49_ = 1, prop133_ = 0;
     IAudioClasses* audio_ = nullptr;
-    MixerEntry* nodes_ = nullptr;
+    MixerEntry* volatile nodes_ = nullptr;
     DWORD nodeCount_ = 0;
+    volatile LONG walks_ = 0;          // NodeWalks running
+    MixerEntry* retired_ = nullptr;    // unlinked entries waiting for the walks to end (mixer lock)
     LONG nextId_ = 0;
-    MixerEntry* clockMaster_ = nullptr;
+    MixerEntry* volatile clockMaster_ = nullptr;
     MixerEntry* inputPorts_ = nullptr;  // stays empty: the mixer makes no input ports
     DWORD inputPortCount_ = 0;
     LONGLONG lastPosition_ = 0;

@@ -16,7 +16,8 @@ constexpr DWORD kSkippedKind = 146;  // nodes of this kind take no seek or regio
 
 LONG Mixer::notify(DWORD code, LONGLONG time)
 {
-    YQMIXERRENDERCALLBACK cb = renderCallback_;
+    DWORD_PTR user = 0;
+    YQMIXERRENDERCALLBACK cb = callbackOf(&user);
     if (!cb)
         return 0;
     bool positioned = (code >= YQRC_PREPARING && code <= YQRC_LOOP) ||
@@ -25,7 +26,7 @@ LONG Mixer::notify(DWORD code, LONGLONG time)
     LONGLONG position = 0;
     if (positioned && time >= 0)
         position = timeToSamples(time, callbackFormat_.nSamplesPerSec);
-    return cb(static_cast<IYQMixer*>(this), code, user_, positioned ? &callbackFormat_ : nullptr, nullptr, -1,
+    return cb(static_cast<IYQMixer*>(this), code, user, positioned ? &callbackFormat_ : nullptr, nullptr, -1,
               (DWORD)-1, unity ? 1.0 : 0.0, position, 0, nullptr, -1);
 }
 
@@ -63,7 +64,7 @@ void Mixer::storeRegion(tPLAYREGION& to, const tPLAYREGION& from)
 
 HRESULT Mixer::attachBuses()
 {
-    for (MixerEntry* e = nodes_; e; e = e->next) {
+    for (MixerEntry* e : NodeWalk(this)) {
         DWORD kind = kindOf(e->node);
         if (!(kind & 0x80) || (kind & 0x10))
             continue;
@@ -83,8 +84,7 @@ HRESULT Mixer::SetRenderCallback(YQMIXERRENDERCALLBACK callback, WAVEFORMATEX* f
     // A second registration replaces the first: the nodes are attached once.
     if (state_ & (YQMX_RENDER | YQMX_ATTACHED))
         ClearRenderCallback();
-    renderCallback_ = callback;
-    user_ = user;
+    setCallback(callback, user);
     callbackFormat_ = *format;
     WAVEFORMATEX& f = callbackFormat_;
     // The mix format's tag and bits; before the program has set them the
@@ -118,11 +118,10 @@ HRESULT Mixer::SetRenderCallback(YQMIXERRENDERCALLBACK callback, WAVEFORMATEX* f
 HRESULT Mixer::ClearRenderCallback()
 {
     InterlockedAnd(&state_, ~(LONG)YQMX_ATTACHED);
-    for (MixerEntry* e = nodes_; e; e = e->next)
+    for (MixerEntry* e : NodeWalk(this))
         if (e->state & YQNS_ATTACHED)
             e->node->DetachSource(0);
-    renderCallback_ = nullptr;
-    user_ = 0;
+    setCallback(nullptr, 0);
     InterlockedAnd(&state_, ~(LONG)YQMX_RENDER);
     selectClockMaster();
     return S_OK;
@@ -132,7 +131,7 @@ HRESULT Mixer::ClearRenderCallback()
 
 void Mixer::unprepareNodes()
 {
-    for (MixerEntry* e = nodes_; e; e = e->next)
+    for (MixerEntry* e : NodeWalk(this))
         if (e->listKind != kEntryPreview && (e->state & YQNS_ATTACHED) && (e->state & YQNS_PREPARED))
             e->node->Unprepare();
 }
@@ -151,7 +150,7 @@ HRESULT Mixer::PrepareStreams(LONGLONG time)
     // while they are prepared, and the node callback renders only for a
     // prepared mix.
     InterlockedOr(&state_, (LONG)YQMX_PREPARED);
-    for (MixerEntry* e = nodes_; e; e = e->next) {
+    for (MixerEntry* e : NodeWalk(this)) {
         if (e->listKind == kEntryPreview || !(e->state & YQNS_ATTACHED) || (e->state & YQNS_PREPARED))
             continue;
         HRESULT hr = e->node->Prepare(time);
@@ -187,7 +186,7 @@ HRESULT Mixer::UnprepareStreams()
 
 void Mixer::closeNodes(DWORD required)
 {
-    for (MixerEntry* e = nodes_; e; e = e->next)
+    for (MixerEntry* e : NodeWalk(this))
         if (e->listKind != kEntryPreview && (e->state & required) == required)
             e->node->Close();
 }
@@ -195,7 +194,7 @@ void Mixer::closeNodes(DWORD required)
 HRESULT Mixer::OpenStreams(LONGLONG value)
 {
     if (!(state_ & YQMX_OPEN)) {
-        for (MixerEntry* e = nodes_; e; e = e->next) {
+        for (MixerEntry* e : NodeWalk(this)) {
             if (e->listKind == kEntryPreview || !(e->state & YQNS_ATTACHED))
                 continue;
             HRESULT hr = e->node->Open(value);
@@ -231,14 +230,14 @@ HRESULT Mixer::CloseStreams()
 
 void Mixer::stopNodes(DWORD anyOf)
 {
-    for (MixerEntry* e = nodes_; e; e = e->next)
+    for (MixerEntry* e : NodeWalk(this))
         if (e->listKind != kEntryPreview && (e->state & anyOf))
             e->node->Stop();
 }
 
 HRESULT Mixer::PreparePlay(LONGLONG time)
 {
-    for (MixerEntry* e = nodes_; e; e = e->next) {
+    for (MixerEntry* e : NodeWalk(this)) {
         if (e->listKind == kEntryPreview || (e->state & (YQNS_ATTACHED | YQNS_OPEN)) != (YQNS_ATTACHED | YQNS_OPEN))
             continue;
         HRESULT hr = e->node->Preroll(time);
@@ -256,7 +255,7 @@ HRESULT Mixer::PreparePlay(LONGLONG time)
 HRESULT Mixer::StartPlay(LONGLONG time)
 {
     const DWORD need = YQNS_ATTACHED | YQNS_OPEN | YQNS_PREROLLED;
-    for (MixerEntry* e = nodes_; e; e = e->next) {
+    for (MixerEntry* e : NodeWalk(this)) {
         if (e->listKind == kEntryPreview || (e->state & need) != need)
             continue;
         HRESULT hr = e->node->Start(time);
@@ -271,11 +270,14 @@ HRESULT Mixer::StartPlay(LONGLONG time)
 
 HRESULT Mixer::StopPlay()
 {
-    for (MixerEntry* e = nodes_; e; e = e->next)
+    for (MixerEntry* e : NodeWalk(this))
         if (e->listKind != kEntryPreview && (e->state & YQNS_ATTACHED) &&
             (e->state & (YQNS_PREROLLED | YQNS_RUNNING)))
             e->node->Stop();
-    waitStage(kStageWaitMs);  // a time-out is not reported: the stop goes on
+    // The stop goes on after a time-out; the node that did not stop is reported.
+    HRESULT waited = waitStage(kStageWaitMs);
+    if (FAILED(waited))
+        reportEngineFailure(waited, "mixer: a node did not finish its stop in time; the stop went on");
     InterlockedAnd(&state_, ~(LONG)(YQMX_PREROLLED | YQMX_PLAYING));
     EnterCriticalSection(&mixerLock_);
     rateCycle_ = 0;
@@ -298,7 +300,7 @@ HRESULT Mixer::UpdatePlay(LONGLONG time, LONGLONG end, tPLAYREGION* region)
         }
     }
     raiseLength(region);
-    for (MixerEntry* e = nodes_; e; e = e->next)
+    for (MixerEntry* e : NodeWalk(this))
         if ((e->state & YQNS_OPEN) && kindOf(e->node) != kSkippedKind)
             e->node->Seek(time, end, region);
     if (region) {
@@ -331,13 +333,17 @@ HRESULT Mixer::SetLoop(LONGLONG value, tPLAYREGION* region)
 {
     if (!region)
         return E_POINTER;
-    EnterCriticalSection(&mixerLock_);
+    // The mixer lock guards the mixer's own copy only: the nodes are called
+    // outside it, so a render callback that sets the loop meets no lock that
+    // this call holds.
     raiseLength(region);
-    for (MixerEntry* e = nodes_; e; e = e->next)
+    {
+        Lock lock(mixerLock_);
+        storeRegion(loop_, *region);
+    }
+    for (MixerEntry* e : NodeWalk(this))
         if ((e->state & YQNS_ATTACHED) && kindOf(e->node) != kSkippedKind)
             e->node->SetRegion(value, region);
-    storeRegion(loop_, *region);
-    LeaveCriticalSection(&mixerLock_);
     notify(YQRC_LOOP, value);
     Invalidate(-1, (DWORD)-1, (DWORD)-1);
     return S_OK;
@@ -358,7 +364,7 @@ HRESULT Mixer::Invalidate(LONGLONG time, DWORD value1, DWORD value2)
 {
     if (!(state_ & YQMX_PREPARED))
         return S_OK;
-    for (MixerEntry* e = nodes_; e; e = e->next)
+    for (MixerEntry* e : NodeWalk(this))
         if ((e->state & YQNS_RUNNING) && isDevicePort(e->node))
             e->node->Invalidate(time, value1, value2);
     return S_OK;
@@ -367,7 +373,7 @@ HRESULT Mixer::Invalidate(LONGLONG time, DWORD value1, DWORD value2)
 HRESULT Mixer::InvalidateNode(LONG kind, LONG index, LONGLONG time, DWORD value1, DWORD value2)
 {
     if (kind != -1 && index != -1 && auxCount_ == 0 && effectCount_ == 0) {
-        for (MixerEntry* e = nodes_; e; e = e->next) {
+        for (MixerEntry* e : NodeWalk(this)) {
             if ((LONG)(kindOf(e->node) & ~0x80u) == kind && propertyOf(e->node, 50) == index)
                 return e->node->Invalidate(time, value1, value2);
         }
@@ -390,26 +396,19 @@ HRESULT Mixer::SetPlayRate(double rate, DWORD value)
         rateCycle_ = started ? ports : 0;
     }
     LeaveCriticalSection(&mixerLock_);
-    LONG takers = 0;
-    for (MixerEntry* e = nodes_; e; e = e->next)
-        if ((e->state & (YQNS_ATTACHED | YQNS_HASINPUTS | 0x100)) && isDevicePort(e->node))
-            ++takers;
-    const bool shared = takers > 1;
-    if (shared)
-        EnterCriticalSection(&mixerLock_);
+    // The ports are called outside the mixer lock; ports that share the rate
+    // take it together at the start of a cycle of blocks (rateShare).
     HRESULT hr = S_OK;
-    for (MixerEntry* e = nodes_; e; e = e->next)
+    for (MixerEntry* e : NodeWalk(this))
         if ((e->state & (YQNS_ATTACHED | YQNS_HASINPUTS | 0x100)) && isDevicePort(e->node))
             hr = e->node->SetPlayRate(rate, value);
-    if (shared)
-        LeaveCriticalSection(&mixerLock_);
     return hr;
 }
 
 HRESULT Mixer::SetReverse(BOOL reverse)
 {
     reverse_ = reverse;
-    for (MixerEntry* e = nodes_; e; e = e->next)
+    for (MixerEntry* e : NodeWalk(this))
         if ((e->state & (YQNS_ATTACHED | YQNS_HASINPUTS)) && isDevicePort(e->node))
             e->node->SetReverse(reverse);
     return E_NOTIMPL;

@@ -131,7 +131,7 @@ HRESULT Mixer::buildDevicePorts()
 HRESULT Mixer::buildDefaultLayout(DWORD n)
 {
     DWORD ports = 0;
-    for (MixerEntry* e = nodes_; e; e = e->next)
+    for (MixerEntry* e : NodeWalk(this))
         if (e->listKind == kEntryDevicePort)
             ++ports;
     if (ports < n)
@@ -139,6 +139,7 @@ HRESULT Mixer::buildDefaultLayout(DWORD n)
     SetName("Default Mixer");
     channelsPerBus_ = 2;
     busCount_ = auxCount_ = effectCount_ = 0;
+    NodeWalk walk(this);
     for (MixerEntry* e = nodes_; e && busCount_ < n; e = e->next) {
         if (e->listKind != kEntryDevicePort)
             continue;
@@ -208,6 +209,7 @@ HRESULT Mixer::buildMultiStereo(DWORD channels, DWORD n)
         return E_INVALIDARG;
     MixerNode* ports[kMaxBuses * 4];
     DWORD portCount = 0;
+    NodeWalk walk(this);
     for (MixerEntry* e = nodes_; e && portCount < kMaxBuses * 4; e = e->next)
         if (e->listKind == kEntryDevicePort)
             ports[portCount++] = e->node;
@@ -243,6 +245,7 @@ HRESULT Mixer::buildSurround(DWORD word)
     busCount_ = auxCount_ = effectCount_ = 0;
     MixerNode* ports[kMaxBuses * 4];
     DWORD portCount = 0;
+    NodeWalk walk(this);
     for (MixerEntry* e = nodes_; e && portCount < kMaxBuses * 4; e = e->next)
         if (e->listKind == kEntryDevicePort)
             ports[portCount++] = e->node;
@@ -278,7 +281,7 @@ HRESULT Mixer::CreateBus(LONG index, LONG devicePortId)
         return E_FAIL;
     // Right after the last bus of the list, or at the end.
     MixerEntry* after = nullptr;
-    for (MixerEntry* e = nodes_; e; e = e->next)
+    for (MixerEntry* e : NodeWalk(this))
         if ((e->listKind == kEntryMixerNode || e->listKind == kEntryDevicePort) && (kindOf(e->node) & 0x01))
             after = e;
     char name[16];
@@ -294,7 +297,7 @@ HRESULT Mixer::CreateBus(LONG index, LONG devicePortId)
     hr = S_OK;
     if (state_ & YQMX_RENDER)
         hr = bus->AttachSource(&callbackFormat_, &Mixer::nodeCallback, this, FALSE);
-    for (MixerEntry* e = nodes_; e; e = e->next) {
+    for (MixerEntry* e : NodeWalk(this)) {
         if (e->node != bus && e->node->IsSoloed() == S_OK) {
             bus->AddImplicitMute(TRUE);
             break;
@@ -360,7 +363,8 @@ HRESULT Mixer::DeleteNode(LONG id)
 {
     if (state_ & YQMX_BUSY)
         return S_FALSE;
-    MixerEntry** link = &nodes_;
+    NodeWalk walk(this);  // the entry stays while this call uses it
+    MixerEntry* volatile* link = &nodes_;
     while (*link && propertyOf((*link)->node, 48) != id)
         link = &(*link)->next;
     MixerEntry* e = *link;
@@ -377,9 +381,20 @@ HRESULT Mixer::DeleteNode(LONG id)
         e->node->SetProperty(15, &plain);
         return S_OK;
     }
-    *link = e->next;
-    if (clockMaster_ == e)
-        clockMaster_ = nullptr;
+    {
+        // Unlinked under the mixer lock; walks that stand on the entry go on
+        // through its next link, and it is freed when the last walk ends.
+        Lock lock(mixerLock_);
+        MixerEntry* volatile* at = &nodes_;
+        while (*at && *at != e)
+            at = &(*at)->next;
+        if (*at == e)
+            *at = e->next;
+        if (clockMaster_ == e)
+            clockMaster_ = nullptr;
+        e->retiredNext = retired_;
+        retired_ = e;
+    }
     if ((kind & 0x04) && effectCount_)
         --effectCount_;
     else if ((kind & 0x02) && auxCount_)
@@ -388,8 +403,6 @@ HRESULT Mixer::DeleteNode(LONG id)
         --busCount_;
     LONG none = -1;
     e->node->SetProperty(48, &none);
-    e->node->Release();
-    delete e;
     --nodeCount_;
     return S_OK;
 }

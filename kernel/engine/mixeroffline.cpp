@@ -183,7 +183,7 @@ HRESULT STDMETHODCALLTYPE RenderStream::Seek(LARGE_INTEGER offset, DWORD origin,
 
 HRESULT Mixer::attachOffline(DWORD mask)
 {
-    for (MixerEntry* e = nodes_; e; e = e->next) {
+    for (MixerEntry* e : NodeWalk(this)) {
         const DWORD kind = kindOf(e->node);
         if (!(kind & 0x80) || (kind & 0x10))
             continue;
@@ -201,7 +201,7 @@ HRESULT Mixer::attachOffline(DWORD mask)
 
 void Mixer::detachAll(DWORD value)
 {
-    for (MixerEntry* e = nodes_; e; e = e->next)
+    for (MixerEntry* e : NodeWalk(this))
         if (e->state & YQNS_ATTACHED)
             e->node->DetachSource(value);
 }
@@ -246,10 +246,8 @@ HRESULT Mixer::BeginOfflineRender(YQMIXERRENDERCALLBACK callback, WAVEFORMATEX* 
         callbackFormat_ = savedCallbackFormat_;
         return hr;
     }
-    savedCallback_ = renderCallback_;
-    savedUser_ = user_;
-    renderCallback_ = callback;
-    user_ = user;
+    savedCallback_ = callbackOf(&savedUser_);
+    setCallback(callback, user);
     *format = outputFormat_;
     InterlockedOr(&state_, (LONG)YQMX_OFFLINE);
     return hr;
@@ -260,8 +258,7 @@ HRESULT Mixer::EndOfflineRender()
     if (!(state_ & YQMX_OFFLINE))
         return S_OK;
     detachAll(1);
-    renderCallback_ = savedCallback_;
-    user_ = savedUser_;
+    setCallback(savedCallback_, savedUser_);
     outputFormat_ = savedOutputFormat_;
     callbackFormat_ = savedCallbackFormat_;
     InterlockedAnd(&state_, ~(LONG)YQMX_OFFLINE);
@@ -289,6 +286,7 @@ HRESULT Mixer::mixDown(LONG output, LONGLONG, LONGLONG length, BYTE* destination
     *frames = 0;
     const LONGLONG n = framesOf(length, outputFormat_.nSamplesPerSec);
     DevicePort* port = nullptr;
+    NodeWalk walk(this);
     for (MixerEntry* e = nodes_; e && !port; e = e->next) {
         if (!isDevicePort(e->node) || !(e->state & YQNS_RUNNING))
             continue;
@@ -312,8 +310,14 @@ HRESULT Mixer::mixDown(LONG output, LONGLONG, LONGLONG length, BYTE* destination
             return YQ_E_MIXERABORT;
         if (got == 0)
             break;
-        YqAudio_Copy(&outputFormat_, destination + (SIZE_T)done * oba, &callbackFormat_,
-                     work.get() + (SIZE_T)done * cba, (DWORD)got, 1.0f);
+        const HRESULT copied = YqAudio_Copy(&outputFormat_, destination + (SIZE_T)done * oba, &callbackFormat_,
+                                            work.get() + (SIZE_T)done * cba, (DWORD)got, 1.0f);
+        if (FAILED(copied)) {
+            // Frames that cannot be converted are not handed on as if rendered.
+            reportEngineFailure(copied, "offline render: the mix could not be converted to the output format");
+            *frames = done;
+            return copied;
+        }
         done += got;
     }
     *frames = done;

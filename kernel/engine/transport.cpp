@@ -195,11 +195,27 @@ HRESULT Transport::Close()
         audio_->SetClock(nullptr);
         audio_->SetMaster(nullptr, 0);
     }
-    releaseRef(audio_);
-    releaseRef(mixer_);
-    releaseRef(mixerManager_);
-    releaseRef(midi_);
-    releaseRef(video_);
+    if (ended) {
+        releaseRef(audio_);
+        releaseRef(mixer_);
+        releaseRef(mixerManager_);
+        releaseRef(midi_);
+        releaseRef(video_);
+    } else {
+        // The clock thread may be inside a call on these objects: it keeps
+        // them until it ends, and the transport starts again without them.
+        IUnknown* held[5] = {audio_, mixer_, mixerManager_, midi_, video_};
+        for (int i = 0; i < 5; ++i) {
+            IUnknown* old = (IUnknown*)InterlockedExchangePointer((void* volatile*)&orphanObjects_[i], held[i]);
+            if (old)
+                old->Release();
+        }
+        audio_ = nullptr;
+        mixer_ = nullptr;
+        mixerManager_ = nullptr;
+        midi_ = nullptr;
+        video_ = nullptr;
+    }
     callback_ = nullptr;
     user_ = 0;
     return hr;

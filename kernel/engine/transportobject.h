@@ -129,6 +129,9 @@ private:
     volatile DWORD waitTimeout_ = INFINITE;
     HANDLE thread_ = nullptr;
     void* volatile orphanEvent_ = nullptr;  // wake event left to a clock thread that outlived Close
+    // The engine objects a clock thread that outlived Close may still be
+    // using: it releases them when it ends.
+    IUnknown* volatile orphanObjects_[5] = {};
     DWORD threadId_ = 0;
     IClockList* clockList_ = nullptr;
     IClock* playClock_ = nullptr;

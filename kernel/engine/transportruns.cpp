@@ -152,7 +152,8 @@ HRESULT Transport::Play(DWORD flags, LONGLONG pos)
     }
     reverse_ = (flags & YQRUN_REVERSE) != 0;
     {
-        Lock state(stateLock_);
+        // The host's prepare notice runs without the state lock: the host
+        // may wait in it for a thread that calls the transport.
         HRESULT hr = prepare(pos, &flags);
         if (FAILED(hr) || hr == YQ_S_NOTHINGDONE)
             return hr;
@@ -711,6 +712,11 @@ DWORD WINAPI Transport::clockThreadMain(void* self)
     transport->clockThread();
     if (InterlockedCompareExchangePointer(&transport->orphanEvent_, nullptr, wakeEvent) == wakeEvent)
         CloseHandle(wakeEvent);
+    for (IUnknown* volatile& held : transport->orphanObjects_) {
+        IUnknown* object = (IUnknown*)InterlockedExchangePointer((void* volatile*)&held, nullptr);
+        if (object)
+            object->Release();
+    }
     transport->Release();
     return 0;
 }

@@ -7,6 +7,7 @@
 #include <string.h>
 
 #include "talunk/debug.h"
+#include "talunk/errorhandler.h"
 #include "talunk/language.h"
 #include "talunk/metrics.h"
 #include "talunk/printf.h"
@@ -59,14 +60,15 @@ void addOpenFailure(HRESULT hr, UINT textId, const char* deviceName)
         snprintf(text, sizeof text, "%.*s%s%s", (int)(s - format), format, deviceName, s + 2);
     else
         snprintf(text, sizeof text, "%s", format);
-    // The error details collector is a kernel export; it is looked up at run
-    // time so that devices work also where it is not part of the build.
-    typedef HRESULT(__cdecl * AddFn)(HRESULT, LPCSTR, ...);
-    static AddFn add = (AddFn)(void*)GetProcAddress(kernelState().instance, "YqErrorHandler_DetailsAddString");
-    if (add)
-        add(hr, "%s", text);
-    else
-        YqDebugString(text, TRUE, YQDEBUG_TARGET_LOG);
+    YqErrorHandler_DetailsAddString(hr, "%s", text);
+}
+
+void reportEngineFailure(HRESULT hr, const char* text)
+{
+    char line[600];
+    snprintf(line, sizeof line, "%s (0x%08lX)", text, (unsigned long)hr);
+    YqDebugString(line, TRUE, YQDEBUG_TARGET_LOG);
+    YqErrorHandler_DetailsAddString(hr, "%s", text);
 }
 
 DWORD systemMs() { return YqGetMillisec(); }

@@ -21,6 +21,9 @@ HRESULT mapMmResult(MMRESULT mr);
 UINT openFailureText(MMRESULT mr, bool output);
 // Adds a line to the error details: the text (with the device name) and the result.
 void addOpenFailure(HRESULT hr, UINT textId, const char* deviceName);
+// A failure the engine goes on after: written to the kernel's debug log and
+// added to the error details, so that the program's next error box shows it.
+void reportEngineFailure(HRESULT hr, const char* text);
 // The kernel's language string by number (copied, so later look-ups do not wrap it).
 void kernelString(UINT id, char* buffer, int size);
 // Milliseconds of the kernel clock.

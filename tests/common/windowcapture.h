@@ -27,8 +27,9 @@
 // one by one.  Custom-drawn windows take part by painting into the DC of
 // WM_PRINTCLIENT as they do in WM_PAINT.
 //
-// Every source file that includes this header gets its suites a CTest lock
-// on the display (cmake/TalunModule.cmake): no two GUI suites run at once.
+// Every source file that includes this header, or that shows windows behind
+// NEED_DISPLAY() of display_check.h, gets its suites a CTest lock on the
+// display (cmake/TalunModule.cmake): no two GUI suites run at once.
 #pragma once
 #include <windows.h>
 #include <commctrl.h>
@@ -130,9 +131,14 @@ inline bool sameThread(HWND w)
     return GetWindowThreadProcessId(w, nullptr) == GetCurrentThreadId();
 }
 
-// Lets the window's thread handle what is queued and paint what is invalid.
+// Makes the window the active one (its focused control shows its focus as
+// a user sees it, whatever other program was active), then lets the
+// window's thread handle what is queued and paint what is invalid.
 inline void settle(HWND w)
 {
+    HWND top = GetAncestor(w, GA_ROOT);
+    if (top && GetForegroundWindow() != top)
+        SetForegroundWindow(top);
     for (int round = 0; round < 3; ++round) {
         if (sameThread(w)) {
             MSG msg;

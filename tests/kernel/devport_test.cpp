@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "process_counts.h"
 #include "../../kernel/engine/wavedevice.cpp"
 #include "../../kernel/engine/waveout.cpp"
 #include "../../kernel/engine/nullout.cpp"
@@ -445,21 +446,6 @@ LONGLONG region(tPLAYREGION& r, double start, double length, LONG loop)
     r.dwLoopLimit = (DWORD)-1;
     r.lLoop = loop;
     return 0;
-}
-
-// Threads of this process.
-int threadCount()
-{
-    HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-    if (snap == INVALID_HANDLE_VALUE)
-        return -1;
-    THREADENTRY32 e{};
-    e.dwSize = sizeof e;
-    int n = 0;
-    for (BOOL ok = Thread32First(snap, &e); ok; ok = Thread32Next(snap, &e))
-        n += e.th32OwnerProcessID == GetCurrentProcessId();
-    CloseHandle(snap);
-    return n;
 }
 
 bool waitUntil(const std::function<bool()>& ok, DWORD ms)
@@ -1057,11 +1043,10 @@ TEST(DevicePortStress, HundredRunsLeaveNoThreadsOrHandles)
 {
     PortFixture f(nullDevice());
     Program program;
-    DWORD before = 0, after = 0;
     // One run first, so that lazily made system objects are counted in both.
     play(f, program);
     stopAll(f);
-    ASSERT_TRUE(GetProcessHandleCount(GetCurrentProcess(), &before));
+    const int before = openHandleCount();
     const int threadsBefore = threadCount();
     const DWORD t0 = GetTickCount();
     for (int i = 0; i < 100; ++i) {
@@ -1078,8 +1063,7 @@ TEST(DevicePortStress, HundredRunsLeaveNoThreadsOrHandles)
         ASSERT_EQ(S_OK, f.port->DetachSource(0));
     }
     EXPECT_LT(GetTickCount() - t0, 120000u);
-    ASSERT_TRUE(GetProcessHandleCount(GetCurrentProcess(), &after));
-    EXPECT_LE(after, before + 2);
+    EXPECT_LE(openHandleCount(), before + 2);
     EXPECT_EQ(threadsBefore, threadCount());
     EXPECT_TRUE(f.host.portEvents.empty());
 }

@@ -244,6 +244,18 @@ TEST(FileOpenDialog, OpensCentredAndCancels)
     HWND owner = CreateWindowExA(0, "STATIC", "owner", WS_POPUP | WS_VISIBLE, 100, 50, 900, 700, nullptr, nullptr,
                                  nullptr, nullptr);
     ASSERT_NE(owner, nullptr);
+    // The dialog opens in the current folder: a folder of its own with one
+    // take, so that the screenshot is the same on every run.
+    char temp[MAX_PATH], before[MAX_PATH];
+    GetTempPathA(MAX_PATH, temp);
+    GetCurrentDirectoryA(MAX_PATH, before);
+    const std::string folder = std::string(temp) + "Talun Open Test";
+    const std::string take = folder + "\\Harbour take 1.wav";
+    CreateDirectoryA(folder.c_str(), nullptr);
+    HANDLE h = CreateFileA(take.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    CloseHandle(h);
+    ASSERT_TRUE(SetCurrentDirectoryA(folder.c_str()));
     char file[MAX_PATH] = "";
     int index = 2;
     const char filter[] = "Projects (*.tln)\0*.tln\0Wave (*.wav;*.w64)\0*.wav;*.w64\0All Files (*.*)\0*.*\0";
@@ -275,4 +287,7 @@ TEST(FileOpenDialog, OpensCentredAndCancels)
     GetWindowRect(owner, &o);
     EXPECT_NEAR((box.left + box.right) / 2, (o.left + o.right) / 2, 2);
     DestroyWindow(owner);
+    SetCurrentDirectoryA(before);
+    DeleteFileA(take.c_str());
+    RemoveDirectoryA(folder.c_str());
 }

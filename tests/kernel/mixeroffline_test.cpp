@@ -3,9 +3,14 @@
 // opened.
 #include <windows.h>
 #include <gtest/gtest.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <algorithm>
+#include <string>
 #include <vector>
 #include "talunk.h"
 #include "mixersetup.h"
+#include "test_paths.h"
 
 namespace {
 
@@ -61,6 +66,17 @@ protected:
         m->CountBuses(&buses);
         if (buses == 0)
             GTEST_SKIP() << "no output device to build the stereo bus on";
+        if (!levelsBeforeRender.empty()) {
+            // Set on the bus before the mixer has its render source.
+            IMixerNode* bus = nullptr;
+            ASSERT_EQ(S_OK, m->GetNode(&bus, 1, 0));
+            ASSERT_EQ(S_OK, bus->SetChannelLevels(levelsBeforeRender.data()));
+            double kept[2] = {};
+            EXPECT_EQ(S_OK, bus->GetChannelLevels(kept));
+            EXPECT_EQ(levelsBeforeRender[0], kept[0]);
+            EXPECT_EQ(levelsBeforeRender[1], kept[1]);
+            bus->Release();
+        }
         DWORD tag = WAVE_FORMAT_PCM, bits = 16;
         m->SetProperty(16, &tag);
         m->SetProperty(17, &bits);
@@ -98,6 +114,17 @@ protected:
     }
     IYQMixer* m = nullptr;
     Program program;
+    std::vector<double> levelsBeforeRender;
+};
+
+// The same mixer with its bus at half level from before the render source.
+class MixerOfflineBusLevel : public MixerOffline {
+protected:
+    void SetUp() override
+    {
+        levelsBeforeRender = {0.5, 0.5};
+        MixerOffline::SetUp();
+    }
 };
 
 TEST_F(MixerOffline, TheWholeMixIsReadInPiecesToItsEnd)
@@ -185,3 +212,54 @@ TEST(MixerOfflineSetUp, LayoutsWithoutAnOfflineSetUpAreRefused)
 }
 
 } // namespace
+
+TEST_F(MixerOfflineBusLevel, TheMixCarriesTheRenderAtHalfLevel)
+{
+    IStream* s = stream(-1, 0, 2);
+    ASSERT_NE(nullptr, s);
+    std::vector<short> mix(2 * 4000);
+    ULONG got = 0;
+    ASSERT_EQ(S_OK, s->Read(mix.data(), (ULONG)mix.size() * 2, &got));
+    ASSERT_EQ(mix.size() * 2, got);
+    int worst = 0;
+    for (LONGLONG i = 0; i < 4000; i++) {
+        worst = std::max(worst, std::abs(mix[2 * i] - leftAt(i) / 2));
+        worst = std::max(worst, std::abs(mix[2 * i + 1] + leftAt(i) / 2));
+    }
+    EXPECT_LE(worst, 1);
+    s->Release();
+}
+
+// The bus level set before the render source is applied: the whole mix
+// carries the program's render at half level.  The Windows half of
+// tests/kernel/interop/mixer_buslevel_test.py, which measures the level
+// with numpy; here only the mix's length and that it is not the render
+// itself are checked.
+TEST_F(MixerOfflineBusLevel, DISABLED_WritesTheMixAndTheRender)
+{
+    const std::string out = interopOutDir();
+    if (out.empty())
+        GTEST_SKIP() << "run from mixer_buslevel_test.py";
+    IStream* s = stream(-1, 0, 2);
+    ASSERT_NE(nullptr, s);
+    std::vector<short> mix(kRate * 2);
+    ULONG got = 0, total = 0;
+    while (total < mix.size() * 2 && SUCCEEDED(s->Read((BYTE*)mix.data() + total, (ULONG)(mix.size() * 2 - total), &got)) &&
+           got > 0)
+        total += got;
+    s->Release();
+    ASSERT_EQ(mix.size() * 2, total);
+    std::vector<short> render(kRate * 2);
+    for (LONGLONG i = 0; i < (LONGLONG)kRate; i++) {
+        render[2 * i] = leftAt(i);
+        render[2 * i + 1] = (short)-leftAt(i);
+    }
+    EXPECT_NE(mix, render);
+    for (const char* name : {"mix.raw", "render.raw"}) {
+        FILE* f = fopen((out + "\\" + name).c_str(), "wb");
+        ASSERT_NE(nullptr, f);
+        const std::vector<short>& v = name[0] == 'm' ? mix : render;
+        fwrite(v.data(), 2, v.size(), f);
+        fclose(f);
+    }
+}

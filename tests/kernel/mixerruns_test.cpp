@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "talunk.h"
+#include "process_counts.h"
 #include "mixersetup.h"
 #include "talunk/mixer.h"
 #include "test_paths.h"
@@ -108,25 +109,6 @@ DWORD status(IYQMixer* m)
     DWORD s = 0;
     m->GetStatus(&s);
     return s;
-}
-
-int threadCount()
-{
-    HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-    if (snap == INVALID_HANDLE_VALUE)
-        return -1;
-    THREADENTRY32 te = {};
-    te.dwSize = sizeof(te);
-    int n = 0;
-    DWORD me = GetCurrentProcessId();
-    if (Thread32First(snap, &te)) {
-        do {
-            if (te.th32OwnerProcessID == me)
-                ++n;
-        } while (Thread32Next(snap, &te));
-    }
-    CloseHandle(snap);
-    return n;
 }
 
 void waitBlocks(Program& p, LONG atLeast, DWORD ms)
@@ -352,16 +334,14 @@ TEST(MixerRuns, StopAndRestartLeaveNothingBehind)
     // One run first, so that what lives as long as the process (the sound
     // system's own threads) exists before counting.
     oneRun(m, program, -1);
-    DWORD handles0 = 0;
-    GetProcessHandleCount(GetCurrentProcess(), &handles0);
+    const int handles0 = openHandleCount();
     int threads0 = threadCount();
     DWORD t0 = GetTickCount();
     for (int i = 0; i < 100 && !HasFatalFailure(); ++i)
         oneRun(m, program, i);
     DWORD elapsed = GetTickCount() - t0;
     EXPECT_LT(elapsed, 200000u);  // no stage waited out its time-out
-    DWORD handles1 = 0;
-    GetProcessHandleCount(GetCurrentProcess(), &handles1);
+    const int handles1 = openHandleCount();
     int threads1 = threadCount();
     EXPECT_LE(handles1, handles0 + 4);
     EXPECT_LE(threads1, threads0 + 1);

@@ -15,6 +15,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <utility>
 
 namespace mutation {
 namespace {
@@ -279,6 +280,13 @@ int runReader(const Reader& r, const Options& o)
         handlesBefore = handleCount();
     }
 
+    // The first mutants cut every sample at each of its boundaries in turn;
+    // the rest are damaged at random.
+    std::vector<std::pair<size_t, size_t>> cuts;
+    for (size_t i = 0; i < samples.size(); ++i)
+        for (size_t at : samples[i].boundaries)
+            if (at < samples[i].bytes.size())
+                cuts.push_back({i, at});
     const long long count = o.count >= 0 ? o.count : r.ciCount;
     const long long first = o.only >= 0 ? o.only : 0;
     const long long end = o.only >= 0 ? o.only + 1 : count;
@@ -286,8 +294,14 @@ int runReader(const Reader& r, const Options& o)
     std::string what;
     for (long long i = first; i < end && going; ++i) {
         Random pick(o.seed * 0x9E3779B97F4A7C15ull ^ (uint64_t)i * 0xD1B54A32D192ED03ull);
-        const Sample& s = samples[pick.below(samples.size())];
-        bytes = mutate(s, pick, &what);
+        const bool cut = (size_t)i < cuts.size();
+        const Sample& s = samples[cut ? cuts[i].first : pick.below(samples.size())];
+        if (cut) {
+            bytes.assign(s.bytes.begin(), s.bytes.begin() + cuts[i].second);
+            what = "cut at boundary " + std::to_string(cuts[i].second);
+        } else {
+            bytes = mutate(s, pick, &what);
+        }
         snprintf(g_current, sizeof(g_current),
                   "%s seed %llu mutant %lld of \"%s\" (%s); again: mutation_campaign.exe --reader %s --seed %llu "
                   "--only %lld",

@@ -1,0 +1,176 @@
+// peakscan.cpp - the scanning kernel: running minimum and maximum per
+// channel over frames of any sample type with peaks, a peak completed every
+// step (in 1/16384 frame), and the 16-bit fold of whole blocks.
+#include <windows.h>
+#include "peakfileparts.h"
+#include "peakkernel.h"
+
+namespace talunk::audio {
+namespace peaks {
+namespace {
+
+
+template <class S>
+void initMinMax(int channels, uint8_t* mm)
+{
+    using R = Running<S>;
+    for (int c = 0; c < channels; ++c) {
+        R::store(mm + (2 * c) * S::bytes, R::largest());
+        R::store(mm + (2 * c + 1) * S::bytes, R::smallest());
+    }
+}
+
+// Folds n frames into the running extremes; C is the channel count when
+// known at compile time (mono and stereo get loops of their own), else 0.
+template <class S, int C, class T>
+inline void scanFrames(const uint8_t* p, int n, int channels, T* mn, T* mx)
+{
+    using R = Running<S>;
+    const int ch = C ? C : channels;
+    T lo[C ? C : 1], hi[C ? C : 1];
+    if (C) {
+        for (int c = 0; c < C; ++c) {
+            lo[c] = mn[c];
+            hi[c] = mx[c];
+        }
+        for (int f = 0; f < n; ++f, p += C * S::bytes)
+            for (int c = 0; c < C; ++c) {
+                T v = R::read(p + c * S::bytes);
+                lo[c] = v < lo[c] ? v : lo[c];
+                hi[c] = v > hi[c] ? v : hi[c];
+            }
+        for (int c = 0; c < C; ++c) {
+            mn[c] = lo[c];
+            mx[c] = hi[c];
+        }
+        return;
+    }
+    for (int f = 0; f < n; ++f, p += ch * S::bytes)
+        for (int c = 0; c < ch; ++c) {
+            T v = R::read(p + c * S::bytes);
+            if (v < mn[c])
+                mn[c] = v;
+            if (v > mx[c])
+                mx[c] = v;
+        }
+}
+
+template <class S>
+BOOL calcMinMax(signed char* out8, short* out16, int outIndex, int step, const void** data, int* frames,
+                int* phase, int channels, int channel, uint8_t* mm)
+{
+    using R = Running<S>;
+    using T = typename R::T;
+    if (channels < 1 || channels > kMaxChannels || step < 1 || channel < -1 || channel >= channels)
+        return FALSE;
+    T mn[kMaxChannels], mx[kMaxChannels];
+    for (int c = 0; c < channels; ++c) {
+        mn[c] = R::load(mm + (2 * c) * S::bytes);
+        mx[c] = R::load(mm + (2 * c + 1) * S::bytes);
+    }
+    const int frameBytes = S::bytes * channels;
+    const uint8_t* p = static_cast<const uint8_t*>(*data);
+    int left = *frames;
+    LONGLONG ph = *phase;
+    bool consumed = false;
+    BOOL complete = FALSE;
+    while (ph < step) {
+        if (left < 1)
+            break;
+        // Frames until the peak completes, at most the frames at hand.
+        LONGLONG need = (step - ph + kStepUnit - 1) / kStepUnit;
+        int n = need < left ? (int)need : left;
+        if (channels == 2)
+            scanFrames<S, 2>(p, n, 2, mn, mx);
+        else if (channels == 1)
+            scanFrames<S, 1>(p, n, 1, mn, mx);
+        else
+            scanFrames<S, 0>(p, n, channels, mn, mx);
+        p += (size_t)n * frameBytes;
+        left -= n;
+        ph += (LONGLONG)n * kStepUnit;
+        consumed = true;
+    }
+    if (ph >= step) {
+        ph -= step;
+        const int first = channel < 0 ? 0 : channel, last = channel < 0 ? channels - 1 : channel;
+        for (int c = first; c <= last; ++c) {
+            int pair = 2 * (outIndex + c);
+            if (out8) {
+                out8[pair] = R::to8(mn[c]);
+                out8[pair + 1] = R::to8(mx[c]);
+            } else {
+                out16[pair] = R::to16(mn[c]);
+                out16[pair + 1] = R::to16(mx[c]);
+            }
+        }
+        // Neighbouring peaks share the frame that completed this one.
+        if (consumed)
+            for (int c = 0; c < channels; ++c)
+                mn[c] = mx[c] = R::read(p - frameBytes + c * S::bytes);
+        complete = TRUE;
+    }
+    for (int c = 0; c < channels; ++c) {
+        R::store(mm + (2 * c) * S::bytes, mn[c]);
+        R::store(mm + (2 * c + 1) * S::bytes, mx[c]);
+    }
+    *data = p;
+    *frames = left;
+    *phase = (int)ph;
+    return complete;
+}
+
+template <class S>
+void fold16(const uint8_t* p, int count, int channels, int* mn, int* mx)
+{
+    for (int f = 0; f < count; ++f)
+        for (int c = 0; c < channels; ++c, p += S::bytes) {
+            int v = peak16<S>(p);
+            if (v < mn[c])
+                mn[c] = v;
+            if (v > mx[c])
+                mx[c] = v;
+        }
+}
+
+}  // namespace
+
+FoldFn foldFunction(int type)
+{
+    FoldFn fn = nullptr;
+    withPeakType(type, [&](auto s) { fn = &fold16<decltype(s)>; });
+    return fn;
+}
+
+int minMaxBytes(int type)
+{
+    int n = 0;
+    withPeakType(type, [&](auto s) { n = 2 * decltype(s)::bytes; });
+    return n;
+}
+
+}  // namespace peaks
+}  // namespace talunk::audio
+
+using namespace talunk::audio::peaks;
+
+YQEXPORT HRESULT YQAPI YqAudioPeak_InitMinMaxArray(YQSAMPLETYPE type, int channels, void* minmax)
+{
+    if (minmax && channels > 0)
+        withPeakType(type, [&](auto s) { initMinMax<decltype(s)>(channels, static_cast<uint8_t*>(minmax)); });
+    return 0;
+}
+
+YQEXPORT BOOL YQAPI YqAudioPeak_CalcMinMax(YQSAMPLETYPE type, signed char* out8, short* out16, int outIndex,
+                                           int step, const void** data, int* frames, int* phase, int channels,
+                                           int channel, void* minmax)
+{
+    if (!data || !frames || !phase || !minmax || (!out8 && !out16))
+        return FALSE;
+    BOOL result = FALSE;
+    withPeakType(type, [&](auto s) {
+        result = calcMinMax<decltype(s)>(out8, out16, outIndex, step, data, frames, phase, channels, channel,
+                                         static_cast<uint8_t*>(minmax));
+    });
+    return result;
+}

@@ -1,0 +1,96 @@
+// engine.h - the audio engine's threading contract (internal to the kernel).
+// Every file of kernel/engine keeps to it; read it before changing one.
+//
+// THREADS
+//   API threads      the program's threads (its UI thread above all) calling
+//                    the transport, the mixer manager, the mixer, its nodes
+//                    and the audio devices.
+//   render threads   one per attached device port (devportengine.cpp): render
+//                    ahead into the port's ring, pulling the buses upstream,
+//                    which call the program's render callback.
+//   device threads   the playback thread of each wave output (waveout.cpp),
+//                    the null output's thread (nullout.cpp) and the wave
+//                    input's driver callbacks (wavein.cpp): feed the device
+//                    from the port's ring (DevicePort::fill) or hand recorded
+//                    blocks on.
+//   clock thread     the transport's (transportruns.cpp): advances the
+//                    position, ends runs at their end and on a mixer abort.
+//   Offline rendering (mixeroffline.cpp) renders on the API thread that
+//   reads the render stream.
+//
+// WHAT EACH THREAD MAY CALL
+//   The program's render callback runs on a render thread.  It may call the
+//   mixer's and the nodes' position, loop, rate, direction, level, mute, solo,
+//   pan and meter operations (GetPosition, SetLoop, SetPlayRate, SetReverse,
+//   Invalidate, ReadMeter, ...): none of them waits for a render pass.  It
+//   must not call the stage operations (Prepare/Open/Start/Stop/Close/
+//   Unprepare and their mixer fan-outs, UpdatePlay with a new position),
+//   CreateBus, DeleteNode, SetRenderCallback or ClearRenderCallback: they
+//   wait for render passes and device threads, so from a render thread they
+//   could wait for themselves.
+//   Device threads call only the port's fill and clock steps and the mixer's
+//   rate sharing and port synchronisation; they never call the program.
+//   The clock thread calls the mixer's GetStatus and the transport's own run
+//   steps.  When it outlives Close (its wait is bounded), Close leaves it the
+//   engine objects it may be using (orphanObjects_), and it releases them
+//   when it ends.
+//
+// LOCKS, AND WHAT EACH GUARDS
+//   Transport::stateLock_   the run state of the transport (state_, running_,
+//                           run flags).  Play's prepare notice runs without
+//                           it; the start and stop of a run still hold it
+//                           across their host notices and device waits, so a
+//                           host must not wait in a started or stopped notice
+//                           for another thread that calls the transport.
+//   Transport::posLock_     the transport's position fields.
+//   Mixer::mixerLock_       the links of the node list (nodes_, retired_,
+//                           clockMaster_), the loop region, the shared rate
+//                           cycle and the port events of the stages.  Held
+//                           for those words only: never while calling a node,
+//                           the program or another thread.
+//   Mixer::callbackLock_    the render callback with its user value, read and
+//                           written together; never held while the callback
+//                           runs.
+//   DevicePort::passLock_   one render pass of the port, and the stage
+//                           operations that change what a pass uses (links,
+//                           buffers, render position).  Held across the pull
+//                           of the inputs, so the program must not call stage
+//                           operations from its render callback (above).
+//   DevicePort::transportLock_  the port's stage state bits during a stop
+//                           and a region change.
+//   NodeBase::nodeLock_     a node's render and clock state.  A port's render
+//                           pass leaves it while it pulls its inputs
+//                           (DevicePort::unlockedForPull), so the calls the
+//                           render callback makes never wait for a pass.  A
+//                           bus holds its own across its pull (the one pass
+//                           that renders it).
+//   DevicePort::ringLock_   the ring's read and write indices and fill count.
+//   NodeMeter::lock_        a meter ring.
+//   DeviceCommon::mainLock, positionLock   a wave device's state and position.
+//
+// THE ONE LOCK ORDER (take only in this order; release in any order)
+//   Transport::stateLock_ > Transport::posLock_ > DevicePort::passLock_ >
+//   DevicePort::transportLock_ > NodeBase::nodeLock_ (port, then the bus it
+//   pulls) > DevicePort::ringLock_ > NodeMeter::lock_ > Mixer::mixerLock_ >
+//   Mixer::callbackLock_ > the wave device's locks.
+//   The mixer's two locks are leaves: nothing is called while they are held,
+//   so a node may take them under its own locks (a state change records
+//   itself in the mixer's list under the node's locks).
+//
+// THE NODE LIST
+//   Entries are linked and unlinked under mixerLock_ and walked by any thread
+//   inside a NodeWalk (mixer.h).  DeleteNode unlinks an entry and retires it;
+//   the retired entries and their node references are freed when the last
+//   walk ends, so a walk that stands on an entry never meets freed memory.
+//   A node's state (NodeBase::state_) and the mixer's copy in its entry are
+//   each one 32-bit word, changed with InterlockedCompareExchange; the copy is
+//   written again until it matches the node's state read after the write.
+//
+// ATOMICS
+//   One idiom: shared words are volatile LONG (or DWORD) written with the
+//   Interlocked functions and read plainly (aligned 32-bit reads are atomic);
+//   anything wider or any group of words is guarded by a lock above.
+#pragma once
+#include "mixer.h"
+#include "devport.h"
+#include "transportobject.h"
