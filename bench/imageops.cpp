@@ -98,6 +98,30 @@ int main()
         memcpy(fc.data(), f.data(), fbytes);
         fc[fbytes / 3] ^= 1;
     });
+    {
+        const float colour[4] = {0.1f, 0.2f, 0.3f, 0.4f};
+        std::vector<float> fb(bytes);
+        for (size_t i = 0; i < bytes; ++i)
+            fb[i] = b[i] / 255.0f;
+        const double p = benchRate(fbytes, [&] { mixRowFloatPlain(g.data(), f.data(), W * H, kMixOver, 0, colour); });
+        const double s = benchRate(fbytes, [&] { mixRowFloatSse2(g.data(), f.data(), W * H, kMixOver, 0, colour); });
+        const double e = benchRate(fbytes, [&] {
+            YqDibOver((BYTE*)g.data(), &bounds, W * 16, nullptr, (BYTE*)fb.data(), &bounds, W * 16, nullptr, 16, nullptr);
+        });
+        line("over (float)", p, s, e, fcopy);
+        auto rows = [&](auto row) {
+            for (LONG y = 0; y < H; ++y) {
+                const float* mid = f.data() + (size_t)y * W * 4;
+                row(g.data() + (size_t)y * W * 4, y ? mid - W * 4 : mid, mid, y < H - 1 ? mid + W * 4 : mid, W, nullptr, true);
+            }
+        };
+        const double p2 = benchRate(fbytes, [&] { rows(conv3RowFloatPlain); });
+        const double s2 = benchRate(fbytes, [&] { rows(conv3RowFloatSse2); });
+        const double e2 = benchRate(fbytes, [&] {
+            YqDibBlur((BYTE*)g.data(), &bounds, W * 16, nullptr, (BYTE*)f.data(), &bounds, W * 16, nullptr, 16);
+        });
+        line("3x3 blur (float)", p2, s2, e2, fcopy);
+    }
     BYTE lut[256];
     for (int i = 0; i < 256; ++i)
         lut[i] = (BYTE)(255 - i);

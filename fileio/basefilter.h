@@ -71,6 +71,7 @@ protected:
 
 // The built-in filters (one file each).
 CYqFileFilter* createWaveFilter();
+CYqFileFilter* createAiffFilter();
 CYqFileFilter* createProjectFilter();
 CYqFileFilter* createEdlFilter();
 

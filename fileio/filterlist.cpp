@@ -65,6 +65,7 @@ void buildList(DWORD flags)
     g.filters.clear();
     g.filters.reserve(10);
     addFilter(createWaveFilter(), kWave);
+    addFilter(createAiffFilter(), kAiff);
     if (flags & YQFILETYPES_PROJECT) {
         addFilter(createProjectFilter(), -1);
         addFilter(createEdlFilter(), -1);

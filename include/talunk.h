@@ -47,6 +47,8 @@
 #include "talunk/composite.h"
 #include "talunk/geometry2d.h"
 #include "talunk/meshwarp.h"
+#include "talunk/abuffer.h"
+#include "talunk/dropshadow.h"
 #include "talunk/subpixel.h"
 #include "talunk/interlace.h"
 #include "talunk/rawops.h"

@@ -25,6 +25,64 @@ inline constexpr IID IID_IEnumMixerNodes   = {0xCBBB1D77, 0x20B9, 0x11D1, {0x82,
 inline constexpr IID IID_IEnumMixerInputs  = {0x73B1E751, 0x1951, 0x11D2, {0x96, 0x4C, 0x00, 0xC0, 0x4F, 0x8E, 0xF3, 0x5F}};
 inline constexpr IID IID_IMixerClock       = {0xA5DCAFE7, 0x383C, 0x11D2, {0x86, 0xC2, 0x00, 0xC0, 0x4F, 0x8E, 0xF3, 0x5F}};
 
+/* Mixer property ids (IYQMixer::GetProperty and SetProperty).  Ids marked
+   "every node" are passed on to the nodes. */
+#define YQMXP_LATENCYTIME        6    /* 64-bit device latency time, every node */
+#define YQMXP_NODETIME           7    /* 64-bit node time (node property 7), every node */
+#define YQMXP_UNUSED8            8    /* accepted, no effect */
+#define YQMXP_NODEWORD           9    /* node property 9, every node */
+#define YQMXP_RECORDBUFFERTIME   10   /* 64-bit buffer time of an input port that records */
+#define YQMXP_MONITORBUFFERTIME  11   /* 64-bit buffer time of an input port that monitors */
+#define YQMXP_FOCUS              12   /* the node whose entry has the focus */
+#define YQMXP_LAYOUT             15   /* layout word */
+#define YQMXP_CALLBACKTAG        16   /* callback format tag */
+#define YQMXP_CALLBACKBITS       17   /* callback format bits per sample */
+#define YQMXP_CALLBACKRATE       18   /* sample rate of the callback format (read only) */
+#define YQMXP_ID                 48   /* mixer id */
+#define YQMXP_RENDERSETUP        49   /* read by the render set-up, at most 3 */
+#define YQMXP_CHAINBLOCK         64   /* effect-chain block word, every node */
+#define YQMXP_METERCAPACITY      96   /* meter ring capacity, every node */
+#define YQMXP_METERFRAMES        97   /* frames per meter entry, every node */
+#define YQMXP_RESAMPLEFLAGS      112  /* play-rate resampler flags of the device ports */
+#define YQMXP_RESAMPLEFLAGS2     113
+#define YQMXP_DEVICEPARAM67      114  /* device parameter 67, every node */
+#define YQMXP_DEVICEPARAM68      115  /* device parameter 68, every node and input port */
+#define YQMXP_INPUTPORTPARAM     116  /* input port property */
+#define YQMXP_INPUTPORT128       128  /* input port properties */
+#define YQMXP_INPUTPORT129       129
+#define YQMXP_KEEPOPEN           130  /* keep-open switch of the device ports, every node */
+#define YQMXP_EFFECTOUTPUT       131  /* assignable effect output mode */
+#define YQMXP_NOINVALIDATE       132  /* invalidation-disabled word, every device port */
+#define YQMXP_NOMAPPER           133  /* leave out mapper devices */
+#define YQMXP_TUNING             4096 /* tuning word, every node */
+
+/* Node property ids (IMixerNode::GetProperty and SetProperty) on which the
+   mixer and the program rely. */
+#define YQNP_KIND        15   /* node kind (YQNK_) */
+#define YQNP_ID          48   /* node id, unique within the mixer */
+#define YQNP_ASSIGNED    49   /* 0 on nodes in the mixer's rate, position and render-time control */
+#define YQNP_INDEX       50   /* index of the node within its kind */
+#define YQNP_BUSNUMBER   51   /* bus number */
+#define YQNP_SPEAKERMASK 80   /* speaker mask */
+/* Further node property ids of the node classes. */
+#define YQNP_MINCHANNELS   1     /* minimum channel count */
+#define YQNP_MAXCHANNELS   2     /* maximum channel count */
+#define YQNP_ASSIGNEDCOPY  3     /* the same word as YQNP_ASSIGNED */
+#define YQNP_LATENCYTIME   6     /* device port: the device's pre-roll time while open */
+#define YQNP_NODETIME      7     /* 64-bit node time */
+#define YQNP_PREROLLTIME   8     /* device port: sets the open device's pre-roll time */
+#define YQNP_NODEWORD      9
+#define YQNP_DEVICENAMEW   35    /* device port: the device's wide name */
+#define YQNP_CHAINBLOCK    64    /* effect-chain block word */
+#define YQNP_PORTWORD      81    /* device port word, 2 at creation */
+#define YQNP_METERCAPACITY 96    /* meter ring capacity */
+#define YQNP_METERFRAMES   97    /* frames per meter entry */
+#define YQNP_DEVICEPARAM67 114   /* device parameter 67 */
+#define YQNP_DEVICEPARAM68 115   /* device parameter 68 */
+#define YQNP_KEEPOPEN      130   /* device port keep-open switch */
+#define YQNP_NOINVALIDATE  132   /* device port invalidation-disabled word */
+#define YQNP_TUNING        4096  /* tuning word */
+
 /* Mixer state word (GetStatus answers it masked with 0x8000FFFF). */
 #define YQMX_RENDER        0x00000001 /* render callback registered, nodes attached */
 #define YQMX_PREPARED      0x00000002 /* device ports prepared */

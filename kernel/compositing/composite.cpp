@@ -89,9 +89,14 @@ YQEXPORT HRESULT YQAPI YqDibComposite(const BITMAPINFOHEADER* dh, void* dBits, c
 {
     if (!dh || !sh)
         return E_POINTER;
-    RECT D = dRect ? *dRect : RECT{0, 0, dh->biWidth, dh->biHeight};
-    RECT S = sRect ? *sRect : RECT{0, 0, sh->biWidth, sh->biHeight};
+    // A missing rectangle is the whole bitmap, in the unit the flags give.
     bool subpixel = (flags & YQCOMPOSITE_SUBPIXEL) != 0;
+    const LONG unit = subpixel && dh->biWidth < 131072 && dh->biHeight < 131072 && sh->biWidth < 131072 &&
+                              sh->biHeight < 131072
+                          ? 16384
+                          : 1;
+    RECT D = dRect ? *dRect : RECT{0, 0, dh->biWidth * unit, dh->biHeight * unit};
+    RECT S = sRect ? *sRect : RECT{0, 0, sh->biWidth * unit, sh->biHeight * unit};
     if (!subpixel && (D.right - D.left != S.right - S.left || D.bottom - D.top != S.bottom - S.top)) {
         // Rectangles of different sizes are stretched: promote them to 14-bit units.
         for (RECT* r : {&D, &S}) {

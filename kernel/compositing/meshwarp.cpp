@@ -12,25 +12,17 @@
 #include "talunk/dibcopy.h"
 #include "talunk/meshwarp.h"
 #include "talunk/pixelxchg.h"
+#include "fixedpoint.h"
 #include "pixellayout.h"
 #include "dibshape.h"
 
 using talunk::compositing::PixelLayout;
+using talunk::compositing::nearest;
 using talunk::image::XchgRecord;
 
 namespace {
 
 const LONG kOne = 16384;
-
-inline LONG nearest(double v)
-{
-    v = floor(v + 0.5);
-    if (!(v > -2147483648.0))
-        return LONG_MIN;
-    if (v > 2147483647.0)
-        return LONG_MAX;
-    return (LONG)v;
-}
 
 inline LONGLONG ceilDiv(LONGLONG a, LONGLONG b)
 {

@@ -9,8 +9,9 @@
 
 namespace {
 
-inline LONG W(const RECT& r) { return r.right - r.left; }
-inline LONG H(const RECT& r) { return r.bottom - r.top; }
+// Widths and heights of caller rectangles, formed wide: corners may lie anywhere.
+inline LONGLONG W(const RECT& r) { return (LONGLONG)r.right - r.left; }
+inline LONGLONG H(const RECT& r) { return (LONGLONG)r.bottom - r.top; }
 inline LONG floorPx(LONG v) { return v >> 14; }
 inline LONG ceilPx(LONG v) { return (LONG)(((LONGLONG)v + 0x3FFF) >> 14); }
 

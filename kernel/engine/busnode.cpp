@@ -220,7 +220,7 @@ HRESULT BusNode::GetProperty(DWORD id, void* value)
     size_t used = 0;
     for (BusOutput* o = outputs_; o; o = o->next) {
         WCHAR part[260] = {};
-        if (FAILED(o->port->GetProperty(35, part)))
+        if (FAILED(o->port->GetProperty(YQNP_DEVICENAMEW, part)))
             continue;
         size_t n = wcslen(part);
         if (used + n >= 259)
@@ -741,7 +741,7 @@ LONG BusNode::RenderSends(void*, LONGLONG position, LONG frames, DWORD flags)
         l->passFlags = flags & kRequestPassBits;
         while (l->pulledPass < want) {
             LONG ask = (LONG)(want - l->pulledPass);
-            LONG r = l->pull(l->pullContext, 16, &l->format, l->buffer + (size_t)l->pulledPass * align, passRate_,
+            LONG r = l->pull(l->pullContext, YQRC_RENDERBUS, &l->format, l->buffer + (size_t)l->pulledPass * align, passRate_,
                              l->sourcePosition, ask, l->passFlags);
             if (r == YQRENDER_ABORT)
                 return YQRENDER_ABORT;
@@ -806,7 +806,7 @@ LONG BusNode::renderBlock(BusOutput*, void* destination, double rate, LONGLONG p
 LONG BusNode::pull(void* context, DWORD code, const WAVEFORMATEX* format, void* destination, double rate,
                    LONGLONG position, LONG frames, DWORD flags)
 {
-    if (code != 16)
+    if (code != YQRC_RENDERBUS)
         return 0;
     BusOutput* output = (BusOutput*)context;
     if (!output || !output->bus || !destination || frames <= 0)

@@ -154,18 +154,18 @@ HRESULT DevicePort::GetProperty(DWORD id, void* value)
     if (hr != E_NOTIMPL)
         return hr;
     switch (id) {
-    case 6:
+    case YQNP_LATENCYTIME:
         if (streamIsOpen_ && device_)
             return device_->GetPrerollTime((INT64*)value);
-        *(LONGLONG*)value = mixer_->property64(6);
+        *(LONGLONG*)value = mixer_->property64(YQMXP_LATENCYTIME);
         return S_OK;
-    case 35:
+    case YQNP_DEVICENAMEW:
         if (!device_)
             return E_UNEXPECTED;
         return device_->GetName((WCHAR*)value);
-    case 81: *(DWORD*)value = property81_; return S_OK;
-    case 7: *(LONGLONG*)value = property7_; return E_NOTIMPL;
-    case 9: *(DWORD*)value = property9_; return E_NOTIMPL;
+    case YQNP_PORTWORD: *(DWORD*)value = portWord_; return S_OK;
+    case YQNP_NODETIME: *(LONGLONG*)value = nodeTime_; return E_NOTIMPL;
+    case YQNP_NODEWORD: *(DWORD*)value = nodeWord_; return E_NOTIMPL;
     default: return E_NOTIMPL;
     }
 }
@@ -178,22 +178,22 @@ HRESULT DevicePort::SetProperty(DWORD id, const void* value)
     if (hr != E_NOTIMPL)
         return hr;
     switch (id) {
-    case 6:
-    case 8:
+    case YQNP_LATENCYTIME:
+    case YQNP_PREROLLTIME:
         if (!streamIsOpen_ || !device_)
             return E_NOTIMPL;
         return device_->SetPrerollTime(*(const INT64*)value);
-    case 81: property81_ = *(const DWORD*)value; return S_OK;
-    case 114:
-    case 115: {
+    case YQNP_PORTWORD: portWord_ = *(const DWORD*)value; return S_OK;
+    case YQNP_DEVICEPARAM67:
+    case YQNP_DEVICEPARAM68: {
         if (!device_)
             return E_UNEXPECTED;
         DWORD v = *(const DWORD*)value;
-        return device_->SetParam(id == 114 ? 67 : 68, &v);
+        return device_->SetParam(id == YQNP_DEVICEPARAM67 ? 67 : 68, &v);
     }
-    case 7: property7_ = *(const LONGLONG*)value; return E_NOTIMPL;
-    case 9: property9_ = *(const DWORD*)value; return E_NOTIMPL;
-    case 130: keepOpen_ = *(const DWORD*)value ? TRUE : FALSE; return E_NOTIMPL;
+    case YQNP_NODETIME: nodeTime_ = *(const LONGLONG*)value; return E_NOTIMPL;
+    case YQNP_NODEWORD: nodeWord_ = *(const DWORD*)value; return E_NOTIMPL;
+    case YQNP_KEEPOPEN: keepOpen_ = *(const DWORD*)value ? TRUE : FALSE; return E_NOTIMPL;
     default: return E_NOTIMPL;
     }
 }
@@ -323,7 +323,7 @@ HRESULT DevicePort::streamOpen(BOOL fromAttach)
     }
     if (!device_)
         return E_UNEXPECTED;
-    INT64 latency = mixer_->property64(6);
+    INT64 latency = mixer_->property64(YQMXP_LATENCYTIME);
     openedFormat_ = deviceFormat_;
     HRESULT hr = device_->Open(&openedFormat_, nullptr, nullptr, nullptr, &latency, dataCallback, (DWORD_PTR)this);
     if (FAILED(hr))
@@ -474,7 +474,7 @@ HRESULT DevicePort::DoAttach(BOOL, BOOL offline)
     hr = meterA_.build(meterCapacity_);
     if (FAILED(hr))
         return undo(hr);
-    const unsigned flags = (unsigned)(mixer_->property32(112) | mixer_->property32(113) | 0x100);
+    const unsigned flags = (unsigned)(mixer_->property32(YQMXP_RESAMPLEFLAGS) | mixer_->property32(YQMXP_RESAMPLEFLAGS2) | 0x100);
     hr = YqAudio_ResampleOpen(&resampler_, YQST_F32, (int)format_.nSamplesPerSec, (int)format_.nSamplesPerSec,
                               format_.nChannels, flags);
     if (FAILED(hr) || !resampler_)

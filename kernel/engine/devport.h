@@ -188,9 +188,9 @@ private:
     BOOL nextReverse_ = FALSE;            // direction the fill has chosen
     volatile LONG fillApplied_ = 0;
 
-    LONGLONG property7_ = 20000000;
-    DWORD property9_ = 1;
-    DWORD property81_ = 2;
+    LONGLONG nodeTime_ = 20000000;
+    DWORD nodeWord_ = 1;
+    DWORD portWord_ = 2;
     LONG holdCount_ = 0;
     BOOL invalidateFlag_ = FALSE;
     LONG seekTarget_[2] = {-1, -1};

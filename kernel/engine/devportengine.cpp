@@ -64,7 +64,7 @@ HRESULT DevicePort::allocateBuffers()
     const LONG ba = format_.nBlockAlign;
     if (rate <= 0.0 || ba <= 0 || format_.nChannels == 0 || format_.nChannels > kMaxNodeChannels)
         return E_UNEXPECTED;
-    LONGLONG ring = timeToSamples(property7_ > 0 ? property7_ : 20000000, rate);
+    LONGLONG ring = timeToSamples(nodeTime_ > 0 ? nodeTime_ : 20000000, rate);
     LONGLONG block;
     if (offline_) {
         if (ring < kMinBlockFrames)
@@ -76,7 +76,7 @@ HRESULT DevicePort::allocateBuffers()
         DWORD buffers = 2;
         if (!device_ || device_->GetParam(28, &buffers) != S_OK || buffers < 2)
             buffers = 2;
-        block = timeToSamples(mixer_->property64(6), rate) / (LONGLONG)buffers;
+        block = timeToSamples(mixer_->property64(YQMXP_LATENCYTIME), rate) / (LONGLONG)buffers;
         if (block < kMinBlockFrames)
             block = kMinBlockFrames;
         ring -= ring % block;
@@ -404,7 +404,7 @@ void DevicePort::applyInvalidation()
 {
     InterlockedExchange(&pendingInvalidations_, 0);
     const DWORD key = mixer_->layoutKey();
-    if (renderReverse_ || key == 4 || key == 7 || mixer_->property32(132))
+    if (renderReverse_ || key == 4 || key == 7 || mixer_->property32(YQMXP_NOINVALIDATE))
         return;
     Lock ring(ringLock_);
     const LONG ba = format_.nBlockAlign;
@@ -637,7 +637,7 @@ LONG DevicePort::pullLinks(BYTE* destination, LONGLONG position, LONG frames, DW
             continue;
         if (busNumber >= 0) {
             DWORD bus = (DWORD)-1;
-            if (!l->source || l->source->GetProperty(51, &bus) != S_OK || (LONG)bus != busNumber)
+            if (!l->source || l->source->GetProperty(YQNP_BUSNUMBER, &bus) != S_OK || (LONG)bus != busNumber)
                 continue;
         }
         const int srcCh = l->format.nChannels, dstCh = format_.nChannels;
@@ -694,7 +694,7 @@ bool DevicePort::feedsBus(LONG busNumber) const
 {
     for (NodeLink* l = inputs_; l; l = l->next) {
         DWORD bus = 0;
-        if (l->source && SUCCEEDED(l->source->GetProperty(51, &bus)) && (LONG)bus == busNumber)
+        if (l->source && SUCCEEDED(l->source->GetProperty(YQNP_BUSNUMBER, &bus)) && (LONG)bus == busNumber)
             return true;
     }
     return false;

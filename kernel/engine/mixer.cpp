@@ -456,13 +456,13 @@ HRESULT Mixer::GetProperty(DWORD id, void* value)
         return E_POINTER;
     DWORD* v = (DWORD*)value;
     switch (id) {
-    case 6: *(LONGLONG*)value = prop6_; return S_OK;
-    case 7: *(LONGLONG*)value = prop7_; return S_OK;
-    case 10: *(LONGLONG*)value = prop10_; return S_OK;
-    case 11: *(LONGLONG*)value = prop11_; return S_OK;
-    case 8: case 96: case 97: case 128: case 129: *v = 0; return S_OK;  // not kept by the mixer
-    case 9: *v = prop9_; return S_OK;
-    case 12:
+    case YQMXP_LATENCYTIME: *(LONGLONG*)value = latencyTime_; return S_OK;
+    case YQMXP_NODETIME: *(LONGLONG*)value = nodeTime_; return S_OK;
+    case YQMXP_RECORDBUFFERTIME: *(LONGLONG*)value = recordBufferTime_; return S_OK;
+    case YQMXP_MONITORBUFFERTIME: *(LONGLONG*)value = monitorBufferTime_; return S_OK;
+    case YQMXP_UNUSED8: case YQMXP_METERCAPACITY: case YQMXP_METERFRAMES: case YQMXP_INPUTPORT128: case YQMXP_INPUTPORT129: *v = 0; return S_OK;  // not kept by the mixer
+    case YQMXP_NODEWORD: *v = nodeWord_; return S_OK;
+    case YQMXP_FOCUS:
         for (MixerEntry* e : NodeWalk(this)) {
             if (e->focus) {
                 *(IMixerNode**)value = e->node;
@@ -471,23 +471,23 @@ HRESULT Mixer::GetProperty(DWORD id, void* value)
         }
         *(IMixerNode**)value = nullptr;
         return S_FALSE;
-    case 15: *v = layout_; return S_OK;
-    case 16: *v = prop16_; return S_OK;
-    case 17: *v = prop17_; return S_OK;
-    case 18: *v = callbackFormat_.nSamplesPerSec; return S_OK;
-    case 48: *v = (DWORD)mixerId_; return S_OK;
-    case 49: *v = prop49_; return S_OK;
-    case 64: *v = prop64_; return S_OK;
-    case 112: *v = prop112_; return S_OK;
-    case 113: *v = prop113_; return S_OK;
-    case 114: *v = prop114_; return S_OK;
-    case 115: *v = prop115_; return S_OK;
-    case 116: *v = prop116_; return S_OK;
-    case 130: *v = prop130_; return S_OK;
-    case 131: *v = prop131_; return S_OK;
-    case 132: *v = prop132_; return S_OK;
-    case 133: *v = prop133_; return S_OK;
-    case 4096: *v = prop4096_; return S_OK;
+    case YQMXP_LAYOUT: *v = layout_; return S_OK;
+    case YQMXP_CALLBACKTAG: *v = callbackTag_; return S_OK;
+    case YQMXP_CALLBACKBITS: *v = callbackBits_; return S_OK;
+    case YQMXP_CALLBACKRATE: *v = callbackFormat_.nSamplesPerSec; return S_OK;
+    case YQMXP_ID: *v = (DWORD)mixerId_; return S_OK;
+    case YQMXP_RENDERSETUP: *v = renderSetup_; return S_OK;
+    case YQMXP_CHAINBLOCK: *v = chainBlock_; return S_OK;
+    case YQMXP_RESAMPLEFLAGS: *v = resampleFlags_; return S_OK;
+    case YQMXP_RESAMPLEFLAGS2: *v = resampleFlags2_; return S_OK;
+    case YQMXP_DEVICEPARAM67: *v = deviceParam67_; return S_OK;
+    case YQMXP_DEVICEPARAM68: *v = deviceParam68_; return S_OK;
+    case YQMXP_INPUTPORTPARAM: *v = inputPortParam_; return S_OK;
+    case YQMXP_KEEPOPEN: *v = keepOpen_; return S_OK;
+    case YQMXP_EFFECTOUTPUT: *v = effectOutputMode_; return S_OK;
+    case YQMXP_NOINVALIDATE: *v = noInvalidate_; return S_OK;
+    case YQMXP_NOMAPPER: *v = leaveOutMapper_; return S_OK;
+    case YQMXP_TUNING: *v = tuning_; return S_OK;
     default: return E_NOTIMPL;
     }
 }
@@ -500,36 +500,36 @@ HRESULT Mixer::SetProperty(DWORD id, const void* value)
     bool toNodes = false;      // passed on to every node
     bool toPorts = false;      // passed on to every device port
     switch (id) {
-    case 6: prop6_ = *(const LONGLONG*)value; toNodes = true; break;
-    case 7: prop7_ = *(const LONGLONG*)value; toNodes = true; break;
-    case 10: prop10_ = *(const LONGLONG*)value; return S_OK;
-    case 11: prop11_ = *(const LONGLONG*)value; return S_OK;
-    case 8: return S_OK;
-    case 9: prop9_ = v; toNodes = true; break;
-    case 12: {
+    case YQMXP_LATENCYTIME: latencyTime_ = *(const LONGLONG*)value; toNodes = true; break;
+    case YQMXP_NODETIME: nodeTime_ = *(const LONGLONG*)value; toNodes = true; break;
+    case YQMXP_RECORDBUFFERTIME: recordBufferTime_ = *(const LONGLONG*)value; return S_OK;
+    case YQMXP_MONITORBUFFERTIME: monitorBufferTime_ = *(const LONGLONG*)value; return S_OK;
+    case YQMXP_UNUSED8: return S_OK;
+    case YQMXP_NODEWORD: nodeWord_ = v; toNodes = true; break;
+    case YQMXP_FOCUS: {
         IMixerNode* node = *(IMixerNode* const*)value;
         for (MixerEntry* e : NodeWalk(this))
             e->focus = (node && static_cast<IMixerNode*>(e->node) == node) ? 1 : 0;
         return S_OK;
     }
-    case 15: layout_ = v; return S_OK;
-    case 16: prop16_ = v; return S_OK;
-    case 17: prop17_ = v; return S_OK;
-    case 48: mixerId_ = (LONG)v; return S_OK;
-    case 49: prop49_ = v > 3 ? 3 : v; return S_OK;
-    case 64: prop64_ = v; toNodes = true; break;
-    case 96: case 97: toNodes = true; break;
-    case 112: prop112_ = v; return S_OK;
-    case 113: prop113_ = v; return S_OK;
-    case 114: prop114_ = v; toNodes = true; break;
-    case 115: prop115_ = v; toNodes = true; break;  // and the input ports: none here
-    case 116: prop116_ = v; return S_OK;            // the input ports' property
-    case 128: case 129: return S_OK;                // the input ports' properties
-    case 130: prop130_ = v; toNodes = true; break;
-    case 131: prop131_ = v; return S_OK;
-    case 132: prop132_ = v; toPorts = true; break;
-    case 133: prop133_ = v; return S_OK;
-    case 4096: prop4096_ = v; toNodes = true; break;
+    case YQMXP_LAYOUT: layout_ = v; return S_OK;
+    case YQMXP_CALLBACKTAG: callbackTag_ = v; return S_OK;
+    case YQMXP_CALLBACKBITS: callbackBits_ = v; return S_OK;
+    case YQMXP_ID: mixerId_ = (LONG)v; return S_OK;
+    case YQMXP_RENDERSETUP: renderSetup_ = v > 3 ? 3 : v; return S_OK;
+    case YQMXP_CHAINBLOCK: chainBlock_ = v; toNodes = true; break;
+    case YQMXP_METERCAPACITY: case YQMXP_METERFRAMES: toNodes = true; break;
+    case YQMXP_RESAMPLEFLAGS: resampleFlags_ = v; return S_OK;
+    case YQMXP_RESAMPLEFLAGS2: resampleFlags2_ = v; return S_OK;
+    case YQMXP_DEVICEPARAM67: deviceParam67_ = v; toNodes = true; break;
+    case YQMXP_DEVICEPARAM68: deviceParam68_ = v; toNodes = true; break;  // and the input ports: none here
+    case YQMXP_INPUTPORTPARAM: inputPortParam_ = v; return S_OK;            // the input ports' property
+    case YQMXP_INPUTPORT128: case YQMXP_INPUTPORT129: return S_OK;                // the input ports' properties
+    case YQMXP_KEEPOPEN: keepOpen_ = v; toNodes = true; break;
+    case YQMXP_EFFECTOUTPUT: effectOutputMode_ = v; return S_OK;
+    case YQMXP_NOINVALIDATE: noInvalidate_ = v; toPorts = true; break;
+    case YQMXP_NOMAPPER: leaveOutMapper_ = v; return S_OK;
+    case YQMXP_TUNING: tuning_ = v; toNodes = true; break;
     default: return E_NOTIMPL;
     }
     for (MixerEntry* e : NodeWalk(this)) {
@@ -542,10 +542,10 @@ HRESULT Mixer::SetProperty(DWORD id, const void* value)
 LONGLONG Mixer::property64(DWORD id)
 {
     switch (id) {
-    case 6: return prop6_;
-    case 7: return prop7_;
-    case 10: return prop10_;
-    case 11: return prop11_;
+    case YQMXP_LATENCYTIME: return latencyTime_;
+    case YQMXP_NODETIME: return nodeTime_;
+    case YQMXP_RECORDBUFFERTIME: return recordBufferTime_;
+    case YQMXP_MONITORBUFFERTIME: return monitorBufferTime_;
     default: return 0;
     }
 }
@@ -553,19 +553,19 @@ LONGLONG Mixer::property64(DWORD id)
 DWORD Mixer::property32(DWORD id)
 {
     switch (id) {
-    case 9: return prop9_;
-    case 15: return layout_;
-    case 49: return prop49_;
-    case 64: return prop64_;
-    case 112: return prop112_;
-    case 113: return prop113_;
-    case 114: return prop114_;
-    case 115: return prop115_;
-    case 130: return prop130_;
-    case 131: return prop131_;
-    case 132: return prop132_;
-    case 133: return prop133_;
-    case 4096: return prop4096_;
+    case YQMXP_NODEWORD: return nodeWord_;
+    case YQMXP_LAYOUT: return layout_;
+    case YQMXP_RENDERSETUP: return renderSetup_;
+    case YQMXP_CHAINBLOCK: return chainBlock_;
+    case YQMXP_RESAMPLEFLAGS: return resampleFlags_;
+    case YQMXP_RESAMPLEFLAGS2: return resampleFlags2_;
+    case YQMXP_DEVICEPARAM67: return deviceParam67_;
+    case YQMXP_DEVICEPARAM68: return deviceParam68_;
+    case YQMXP_KEEPOPEN: return keepOpen_;
+    case YQMXP_EFFECTOUTPUT: return effectOutputMode_;
+    case YQMXP_NOINVALIDATE: return noInvalidate_;
+    case YQMXP_NOMAPPER: return leaveOutMapper_;
+    case YQMXP_TUNING: return tuning_;
     default: return 0;
     }
 }
@@ -575,7 +575,7 @@ DWORD Mixer::property32(DWORD id)
 DWORD Mixer::kindOf(IMixerNode* node)
 {
     DWORD kind = 0;
-    if (!node || FAILED(node->GetProperty(15, &kind)))
+    if (!node || FAILED(node->GetProperty(YQNP_KIND, &kind)))
         return 0;
     return kind;
 }
@@ -606,7 +606,7 @@ MixerEntry* Mixer::findEntry(const IMixerNode* node) const
 MixerEntry* Mixer::findById(LONG id) const
 {
     for (MixerEntry* e : NodeWalk(this))
-        if (propertyOf(e->node, 48) == id)
+        if (propertyOf(e->node, YQNP_ID) == id)
             return e;
     return nullptr;
 }
@@ -705,7 +705,7 @@ HRESULT Mixer::GetNode(IMixerNode** out, LONG kind, LONG index)
         return E_POINTER;
     *out = nullptr;
     for (MixerEntry* e : NodeWalk(this)) {
-        if (isKind(kindOf(e->node), kind) && propertyOf(e->node, 50) == index) {
+        if (isKind(kindOf(e->node), kind) && propertyOf(e->node, YQNP_INDEX) == index) {
             *out = e->node;
             e->node->AddRef();
             return S_OK;
@@ -760,7 +760,7 @@ HRESULT Mixer::GetBusOutputs(LONG* ids, DWORD* count)
             IMixerNode* first = nullptr;
             ULONG got = 0;
             if (en->Next(1, &first, &got) == S_OK && first) {
-                id = propertyOf(first, 48);
+                id = propertyOf(first, YQNP_ID);
                 first->Release();
             }
             en->Release();
@@ -781,7 +781,7 @@ HRESULT Mixer::SetBusOutputs(const LONG* ids, DWORD count)
     for (MixerEntry* e = nodes_; e && i < count; e = e->next) {
         if (kindOf(e->node) != YQNK_BUS)
             continue;
-        LONG id = propertyOf(e->node, 48);
+        LONG id = propertyOf(e->node, YQNP_ID);
         HRESULT r = RerouteNode(id, 2, 1, 0, 0, &ids[i]);
         if (FAILED(r))
             hr = r;
@@ -1049,7 +1049,7 @@ LONG CALLBACK Mixer::nodeCallback(IUnknown* caller, DWORD code, DWORD_PTR user, 
     YQMIXERRENDERCALLBACK cb = mixer->callbackOf(&programUser);
     if (!cb)
         return YQRENDER_NOCALLBACK;
-    if (code != 16)
+    if (code != YQRC_RENDERBUS)
         return 0;
     IMixerNode* node = static_cast<IMixerNode*>(caller);
     DWORD kind = kindOf(node);
@@ -1071,11 +1071,11 @@ LONG CALLBACK Mixer::nodeCallback(IUnknown* caller, DWORD code, DWORD_PTR user, 
     }
     if (!allowed)
         return YQRENDER_SILENCE;
-    DWORD passed = (DWORD)propertyOf(node, 80, 0);
+    DWORD passed = (DWORD)propertyOf(node, YQNP_SPEAKERMASK, 0);
     LONG index = 0;
     if (mixer->layout_ != 3 && mixer->layout_ != 4) {
         passed |= YQRF_INDEXED;
-        index = propertyOf(node, 50, 0);
+        index = propertyOf(node, YQNP_INDEX, 0);
     }
     passed |= flags & (YQRF_MUTEDB | YQRF_MUTED | YQRF_DISCONTINUITY | YQRF_RELOCATE);
     LONG r = cb(caller, programCode, programUser, format, buffer, index, passed, rate, position, frames, pointer,

@@ -245,7 +245,7 @@ private:
     static DWORD kindOf(IMixerNode* node);
     static LONG propertyOf(IMixerNode* node, DWORD id, LONG fallback = -1);
     static bool isKind(DWORD nodeKind, LONG k);     // a mix node of kind k
-    bool isDevicePort(IMixerNode* node) const { return propertyOf(node, 49, 1) == 0; }
+    bool isDevicePort(IMixerNode* node) const { return propertyOf(node, YQNP_ASSIGNED, 1) == 0; }
     void selectClockMaster();
     LONG busCountBefore() const;
 
@@ -283,12 +283,12 @@ private:
     YQOBJECTRELEASED released_;
     volatile LONG state_ = 0;
     // Engine properties.
-    DWORD prop114_ = 0, prop115_ = 0, prop116_ = 0, prop132_ = 0;
-    DWORD prop64_ = 32, prop112_ = 2, prop113_ = 0, prop130_ = 0, prop131_ = 0, prop9_ = 1;
-    LONGLONG prop7_ = 20000000;
+    DWORD deviceParam67_ = 0, deviceParam68_ = 0, inputPortParam_ = 0, noInvalidate_ = 0;
+    DWORD chainBlock_ = 32, resampleFlags_ = 2, resampleFlags2_ = 0, keepOpen_ = 0, effectOutputMode_ = 0, nodeWord_ = 1;
+    LONGLONG nodeTime_ = 20000000;
     IReferenceClock* clock_ = nullptr;
     BOOL reverse_ = FALSE;
-    DWORD prop4096_ = 0;
+    DWORD tuning_ = 0;
     CRITICAL_SECTION callbackLock_;
     CRITICAL_SECTION mixerLock_;
     // The stage events and the ports' wake events.
@@ -306,14 +306,14 @@ private:
     WAVEFORMATEX callbackFormat_{};
     WAVEFORMATEX inputFormat_{};
     WAVEFORMATEX recordFormat_{};
-    DWORD prop16_ = 0, prop17_ = 0;
+    DWORD callbackTag_ = 0, callbackBits_ = 0;
     char name_[260] = {};
     DWORD layout_ = 0, channelsPerBus_ = 2, busCount_ = 0, auxCount_ = 0, effectCount_ = 0;
     bool layoutBuilt_ = false;
     YQMIXERRENDERCALLBACK renderCallback_ = nullptr;
     DWORD_PTR user_ = 0;
     YQMIXERRECORDCALLBACK recordCallback_ = nullptr;
-    DWORD prop49_ = 1, prop133_ = 0;
+    DWORD renderSetup_ = 1, leaveOutMapper_ = 0;
     IAudioClasses* audio_ = nullptr;
     MixerEntry* volatile nodes_ = nullptr;
     DWORD nodeCount_ = 0;
@@ -327,7 +327,7 @@ private:
     tPLAYREGION loop_{};
     LONGLONG previewPosition_ = 0;
     tPLAYREGION previewLoop_{};
-    LONGLONG prop6_ = 10000000, prop10_ = 20000000, prop11_ = 5000000;
+    LONGLONG latencyTime_ = 10000000, recordBufferTime_ = 20000000, monitorBufferTime_ = 5000000;
     LONGLONG minLoopLength_ = 10000;
     LONGLONG seekTime_ = -1;
     // Kept while offline rendering replaces the live callback.

@@ -89,10 +89,10 @@ HRESULT Mixer::SetRenderCallback(YQMIXERRENDERCALLBACK callback, WAVEFORMATEX* f
     WAVEFORMATEX& f = callbackFormat_;
     // The mix format's tag and bits; before the program has set them the
     // caller's own stand, rather than a format of zero bits.
-    if (prop16_)
-        f.wFormatTag = (WORD)prop16_;
-    if (prop17_)
-        f.wBitsPerSample = (WORD)prop17_;
+    if (callbackTag_)
+        f.wFormatTag = (WORD)callbackTag_;
+    if (callbackBits_)
+        f.wBitsPerSample = (WORD)callbackBits_;
     if (layout_ == 2)
         f.nChannels = (WORD)channelsPerBus_;
     f.nBlockAlign = (WORD)(f.nChannels * (f.wBitsPerSample / 8));
@@ -374,7 +374,7 @@ HRESULT Mixer::InvalidateNode(LONG kind, LONG index, LONGLONG time, DWORD value1
 {
     if (kind != -1 && index != -1 && auxCount_ == 0 && effectCount_ == 0) {
         for (MixerEntry* e : NodeWalk(this)) {
-            if ((LONG)(kindOf(e->node) & ~0x80u) == kind && propertyOf(e->node, 50) == index)
+            if ((LONG)(kindOf(e->node) & ~0x80u) == kind && propertyOf(e->node, YQNP_INDEX) == index)
                 return e->node->Invalidate(time, value1, value2);
         }
         return E_NOINTERFACE;

@@ -47,7 +47,7 @@ DWORD clampBuses(DWORD n)
 
 bool Mixer::usableDevice(IAudioOutputDevice* device) const
 {
-    if (!prop133_)
+    if (!leaveOutMapper_)
         return true;
     LONG number = 0;
     if (FAILED(device->GetParam(0, &number)))
@@ -119,8 +119,8 @@ HRESULT Mixer::buildDevicePorts()
         port->Release();
         port->SetDeviceFormat(&outputFormat_);
         DWORD kind = YQNK_DEVICEPORT;
-        port->SetProperty(15, &kind);
-        port->SetProperty(64, &prop64_);
+        port->SetProperty(YQNP_KIND, &kind);
+        port->SetProperty(YQNP_CHAINBLOCK, &chainBlock_);
     }
     en->Release();
     if (FAILED(hr))
@@ -145,10 +145,10 @@ HRESULT Mixer::buildDefaultLayout(DWORD n)
             continue;
         e->node->SetDeviceFormat(&outputFormat_);
         DWORD kind = YQNK_BUS;
-        e->node->SetProperty(15, &kind);
+        e->node->SetProperty(YQNP_KIND, &kind);
         DWORD number = busCount_++;
-        e->node->SetProperty(51, &number);
-        e->node->SetProperty(64, &prop64_);
+        e->node->SetProperty(YQNP_BUSNUMBER, &number);
+        e->node->SetProperty(YQNP_CHAINBLOCK, &chainBlock_);
     }
     return S_OK;
 }
@@ -166,9 +166,9 @@ HRESULT Mixer::makeBus(DWORD kind, MixerNode* port, DWORD channels, const char* 
         return hr;
     node->AddRef();  // held while it is built
     node->InitGraph(FALSE);
-    node->SetProperty(15, &kind);
+    node->SetProperty(YQNP_KIND, &kind);
     if (withProperty64)
-        node->SetProperty(64, &prop64_);
+        node->SetProperty(YQNP_CHAINBLOCK, &chainBlock_);
     BusRoute route{};
     route.port = port;
     route.channels = (LONG)channels;
@@ -187,11 +187,11 @@ HRESULT Mixer::makeBus(DWORD kind, MixerNode* port, DWORD channels, const char* 
     }
     node->SetName(name);
     if (busNumber != LONG_MIN)
-        node->SetProperty(51, &busNumber);
+        node->SetProperty(YQNP_BUSNUMBER, &busNumber);
     if (index != LONG_MIN)
-        node->SetProperty(50, &index);
+        node->SetProperty(YQNP_INDEX, &index);
     if (speakerMask)
-        node->SetProperty(80, &speakerMask);
+        node->SetProperty(YQNP_SPEAKERMASK, &speakerMask);
     node->Release();  // the list holds it now
     if (made)
         *made = node;
@@ -365,7 +365,7 @@ HRESULT Mixer::DeleteNode(LONG id)
         return S_FALSE;
     NodeWalk walk(this);  // the entry stays while this call uses it
     MixerEntry* volatile* link = &nodes_;
-    while (*link && propertyOf((*link)->node, 48) != id)
+    while (*link && propertyOf((*link)->node, YQNP_ID) != id)
         link = &(*link)->next;
     MixerEntry* e = *link;
     if (!e)
@@ -378,7 +378,7 @@ HRESULT Mixer::DeleteNode(LONG id)
     if (isDevicePort(e->node)) {
         // A device port stays in the list; a promoted port is no longer a bus.
         DWORD plain = kind & ~0x80u;
-        e->node->SetProperty(15, &plain);
+        e->node->SetProperty(YQNP_KIND, &plain);
         return S_OK;
     }
     {
@@ -402,7 +402,7 @@ HRESULT Mixer::DeleteNode(LONG id)
     else if ((kind & 0x01) && busCount_)
         --busCount_;
     LONG none = -1;
-    e->node->SetProperty(48, &none);
+    e->node->SetProperty(YQNP_ID, &none);
     --nodeCount_;
     return S_OK;
 }

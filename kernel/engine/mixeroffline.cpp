@@ -188,7 +188,7 @@ HRESULT Mixer::attachOffline(DWORD mask)
         if (!(kind & 0x80) || (kind & 0x10))
             continue;
         if (layout_ == 1 || layout_ == 2) {
-            const LONG bus = propertyOf(e->node, 51);
+            const LONG bus = propertyOf(e->node, YQNP_BUSNUMBER);
             if (bus < 0 || bus > 31 || !(mask & (1u << bus)))
                 continue;
         }
@@ -231,10 +231,10 @@ HRESULT Mixer::BeginOfflineRender(YQMIXERRENDERCALLBACK callback, WAVEFORMATEX* 
     out.nChannels = (WORD)channelsPerBus_;
     completeFormat(out);
     WAVEFORMATEX cb{};
-    cb.wFormatTag = prop16_ ? (WORD)prop16_ : format->wFormatTag;
+    cb.wFormatTag = callbackTag_ ? (WORD)callbackTag_ : format->wFormatTag;
     cb.nChannels = 2;
     cb.nSamplesPerSec = format->nSamplesPerSec;
-    cb.wBitsPerSample = prop17_ ? (WORD)prop17_ : format->wBitsPerSample;
+    cb.wBitsPerSample = callbackBits_ ? (WORD)callbackBits_ : format->wBitsPerSample;
     completeFormat(cb);
     outputFormat_ = out;
     callbackFormat_ = cb;

@@ -297,16 +297,16 @@ HRESULT STDMETHODCALLTYPE NodeBase::GetProperty(DWORD id, void* value)
         return E_POINTER;
     auto* v = static_cast<DWORD*>(value);
     switch (id) {
-    case 1: *v = (DWORD)minChannels_; return S_OK;
-    case 2: *v = (DWORD)maxChannels_; return S_OK;
-    case 3:
-    case 49: *v = assigned_; return S_OK;
-    case 15: *v = kind_; return S_OK;
-    case 48: *v = (DWORD)id_; return S_OK;
-    case 50: *v = (DWORD)index_; return S_OK;
-    case 51: *v = (DWORD)busNumber_; return S_OK;
-    case 64: *v = chainBlock_; return S_OK; // a plain read: it never stores the caller's word
-    case 80: *v = speakerMask_; return S_OK;
+    case YQNP_MINCHANNELS: *v = (DWORD)minChannels_; return S_OK;
+    case YQNP_MAXCHANNELS: *v = (DWORD)maxChannels_; return S_OK;
+    case YQNP_ASSIGNEDCOPY:
+    case YQNP_ASSIGNED: *v = assigned_; return S_OK;
+    case YQNP_KIND: *v = kind_; return S_OK;
+    case YQNP_ID: *v = (DWORD)id_; return S_OK;
+    case YQNP_INDEX: *v = (DWORD)index_; return S_OK;
+    case YQNP_BUSNUMBER: *v = (DWORD)busNumber_; return S_OK;
+    case YQNP_CHAINBLOCK: *v = chainBlock_; return S_OK; // a plain read: it never stores the caller's word
+    case YQNP_SPEAKERMASK: *v = speakerMask_; return S_OK;
     default: return E_NOTIMPL;
     }
 }
@@ -317,14 +317,14 @@ HRESULT STDMETHODCALLTYPE NodeBase::SetProperty(DWORD id, const void* value)
         return E_POINTER;
     DWORD v = *static_cast<const DWORD*>(value);
     switch (id) {
-    case 1: minChannels_ = (LONG)v; return S_OK;
-    case 15: kind_ = v; return S_OK;
-    case 48: id_ = (LONG)v; return S_OK;
-    case 50: index_ = (LONG)v; return S_OK;
-    case 51: busNumber_ = (LONG)v; return S_OK;
-    case 64: chainBlock_ = v; return S_OK; // no effect chain is installed on the node
-    case 80: speakerMask_ = v; return S_OK;
-    case 96:
+    case YQNP_MINCHANNELS: minChannels_ = (LONG)v; return S_OK;
+    case YQNP_KIND: kind_ = v; return S_OK;
+    case YQNP_ID: id_ = (LONG)v; return S_OK;
+    case YQNP_INDEX: index_ = (LONG)v; return S_OK;
+    case YQNP_BUSNUMBER: busNumber_ = (LONG)v; return S_OK;
+    case YQNP_CHAINBLOCK: chainBlock_ = v; return S_OK; // no effect chain is installed on the node
+    case YQNP_SPEAKERMASK: speakerMask_ = v; return S_OK;
+    case YQNP_METERCAPACITY:
         meterCapacity_ = v ? v : 1;
         if (state_ & YQNS_ATTACHED) {
             HRESULT hr = meterA_.build(meterCapacity_);
@@ -332,8 +332,8 @@ HRESULT STDMETHODCALLTYPE NodeBase::SetProperty(DWORD id, const void* value)
                 return hr;
         }
         return S_OK;
-    case 97: framesPerEntry_ = v ? v : 1; return S_OK;
-    case 4096: tuning_ = v; return S_OK;
+    case YQNP_METERFRAMES: framesPerEntry_ = v ? v : 1; return S_OK;
+    case YQNP_TUNING: tuning_ = v; return S_OK;
     default: return E_NOTIMPL;
     }
 }
@@ -738,7 +738,7 @@ NodeLink* NodeBase::CreateInputLink(MixerNode* upstream, const WAVEFORMATEX* for
         link->channelMap[i] = i;
         link->levels[i] = link->levelsB[i] = 1.0;
     }
-    LONGLONG duration = mixer_ ? mixer_->property64(7) : 20000000;
+    LONGLONG duration = mixer_ ? mixer_->property64(YQMXP_NODETIME) : 20000000;
     LONGLONG frames = timeToSamples(duration > 0 ? duration : 20000000, format->nSamplesPerSec);
     if (frames < 64)
         frames = 64;

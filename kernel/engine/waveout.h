@@ -2,6 +2,7 @@
 // The null output shares the object and replaces the driver by the
 // kernel's millisecond clock.
 #pragma once
+#include <math.h>
 #include "wavedevice.h"
 #include "talunk/resampler.h"
 
@@ -137,5 +138,15 @@ private:
 
 // A null output ("Null Wave Mapper" for id -1, else "Null Wave Device") with one reference.
 IAudioOutputDevice* createNullOutput(LONG id);
+
+// A playback ratio kept within what the output can play: 0.1 up to
+// 2 - minRatio; not finite gives 1.
+inline double limitRatio(double r, double minRatio)
+{
+    if (!isfinite(r))
+        return 1.0;
+    double hi = 2.0 - minRatio;
+    return r < 0.1 ? 0.1 : (r > hi ? hi : r);
+}
 
 }  // namespace talunk::engine

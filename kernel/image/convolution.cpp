@@ -18,6 +18,14 @@ using namespace talunk::image;
 namespace {
 
 typedef void (*PFNCONV3ROW8)(BYTE*, const BYTE*, const BYTE*, const BYTE*, LONG, const int*, int);
+typedef void (*PFNCONV3ROWF)(float*, const float*, const float*, const float*, LONG, const float*, bool);
+
+PFNCONV3ROWF conv3RowFloat()
+{
+    static const PFNCONV3ROWF table[] = {conv3RowFloatPlain, conv3RowFloatPlain, conv3RowFloatPlain,
+                                         conv3RowFloatPlain, conv3RowFloatPlain, conv3RowFloatSse2};
+    return talunk::audio::pickByLevel(table, talunk::audio::processorLevel());
+}
 
 PFNCONV3ROW8 conv3Row8()
 {
@@ -41,6 +49,7 @@ HRESULT neighbourhood3(BYTE* d, const RECT* db, LONG ds, const RECT* dr, const B
         return hr;
     const LONG w = p.w, h = p.h;
     PFNCONV3ROW8 row8 = conv3Row8();
+    PFNCONV3ROWF rowF = conv3RowFloat();
     float kf[9];
     for (int i = 0; i < 9; ++i)
         kf[i] = (float)k[i] / (float)divisor;
@@ -53,27 +62,7 @@ HRESULT neighbourhood3(BYTE* d, const RECT* db, LONG ds, const RECT* dr, const B
             row8(out, up, mid, dn, w, k, divisor);
             continue;
         }
-        const float* rows[3] = {(const float*)up, (const float*)mid, (const float*)dn};
-        float* o = (float*)out;
-        for (LONG x = 0; x < w; ++x) {
-            const LONG l = x > 0 ? x - 1 : x, r = x < w - 1 ? x + 1 : x;
-            for (int c = 0; c < 4; ++c) {
-                if (blur) {
-                    const float* U = rows[0];
-                    const float* M = rows[1];
-                    const float* D = rows[2];
-                    const float sum = 4 * M[4 * x + c] + 2 * (M[4 * l + c] + M[4 * r + c] + U[4 * x + c] + D[4 * x + c]) +
-                                      U[4 * l + c] + U[4 * r + c] + D[4 * l + c] + D[4 * r + c];
-                    o[4 * x + c] = sum * 0.0625f;
-                } else {
-                    float sum = 0;
-                    for (int j = 0; j < 3; ++j)
-                        sum += kf[3 * j] * rows[j][4 * l + c] + kf[3 * j + 1] * rows[j][4 * x + c] +
-                               kf[3 * j + 2] * rows[j][4 * r + c];
-                    o[4 * x + c] = clampUnit(sum);
-                }
-            }
-        }
+        rowF((float*)out, (const float*)up, (const float*)mid, (const float*)dn, w, kf, blur);
     }
     return S_OK;
 }

@@ -12,11 +12,19 @@ namespace {
 
 typedef void (*PFNMIXROW8)(BYTE*, const BYTE*, LONG, const MixSpec&);
 typedef void (*PFNLUTROW)(float*, LONG, const void* const[4], bool);
+typedef void (*PFNMIXROWF)(float*, const float*, LONG, MixKind, float, const float[4]);
 
 PFNMIXROW8 mixRow8()
 {
     static const PFNMIXROW8 table[] = {mixRow8Plain, mixRow8Plain, mixRow8Plain, mixRow8Plain, mixRow8Plain,
                                        mixRow8Sse2};
+    return talunk::audio::pickByLevel(table, talunk::audio::processorLevel());
+}
+
+PFNMIXROWF mixRowFloat()
+{
+    static const PFNMIXROWF table[] = {mixRowFloatPlain, mixRowFloatPlain, mixRowFloatPlain, mixRowFloatPlain,
+                                       mixRowFloatPlain, mixRowFloatSse2};
     return talunk::audio::pickByLevel(table, talunk::audio::processorLevel());
 }
 
@@ -42,25 +50,10 @@ HRESULT mix8OrFloat(BYTE* d, const RECT* db, LONG ds, const RECT* dr, const BYTE
         PFNMIXROW8 row = mixRow8();
         return walkTwo(d, db, ds, dr, s, sb, ss, sr, 4, [&](BYTE* dp, const BYTE* sp, LONG w) { row(dp, sp, w, m); });
     }
+    PFNMIXROWF row = mixRowFloat();
+    const float none[4] = {0, 0, 0, 0};
     return walkTwo(d, db, ds, dr, s, sb, ss, sr, 16, [&](BYTE* dp, const BYTE* sp, LONG w) {
-        float* D = (float*)dp;
-        const float* S = (const float*)sp;
-        for (LONG i = 0; i < w; ++i, D += 4, S += 4) {
-            float wt;
-            switch (m.kind) {
-            case kMixOver: wt = S[3]; break;
-            case kMixRelative: wt = fixed * S[3]; break;
-            default: wt = fixed; break;
-            }
-            if (m.kind == kMixUnder) {
-                const float dA = D[3];
-                for (int k = 0; k < 4; ++k)
-                    D[k] = S[k] + (D[k] - S[k]) * dA;
-            } else {
-                for (int k = 0; k < 4; ++k)
-                    D[k] = D[k] + (S[k] - D[k]) * wt;
-            }
-        }
+        row((float*)dp, (const float*)sp, w, m.kind, fixed, none);
     });
 }
 
@@ -136,14 +129,11 @@ YQEXPORT HRESULT YQAPI YqDibBlendWithColor(BYTE* bits, const RECT* bounds, LONG 
         PFNMIXROW8 row = mixRow8();
         return walkOne(bits, bounds, stride, rect, 4, [&](BYTE* p, LONG w) { row(p, nullptr, w, m); });
     }
-    const float C[3] = {unitFloat(colour[0]), unitFloat(colour[1]), unitFloat(colour[2])};
+    const float C[4] = {unitFloat(colour[0]), unitFloat(colour[1]), unitFloat(colour[2]), 0.0f};
     const float W = unitFloat(colour[3]);
-    return walkOne(bits, bounds, stride, rect, 16, [&](BYTE* p, LONG w) {
-        float* D = (float*)p;
-        for (LONG i = 0; i < w; ++i, D += 4)
-            for (int k = 0; k < 3; ++k)
-                D[k] = D[k] + W * (C[k] - D[k]);
-    });
+    PFNMIXROWF row = mixRowFloat();
+    return walkOne(bits, bounds, stride, rect, 16,
+                   [&](BYTE* p, LONG w) { row((float*)p, nullptr, w, kMixColour, W, C); });
 }
 
 namespace {

@@ -341,4 +341,118 @@ inline void gaussLineSse2(const float* line, float* out, float* work, LONG n, co
     }
 }
 
+// ---- mixes of float pixels -----------------------------------------------
+// The kinds of the 8-bit mixes on four floats: d + (s - d) x w, under:
+// s + (d - s) x dA; the colour kind blends b, g, r toward the colour by the
+// weight and keeps alpha.
+
+inline void mixRowFloatPlain(float* d, const float* s, LONG n, MixKind kind, float fixed, const float colour[4])
+{
+    for (LONG i = 0; i < n; ++i, d += 4) {
+        if (kind == kMixColour) {
+            for (int k = 0; k < 3; ++k)
+                d[k] = d[k] + fixed * (colour[k] - d[k]);
+            continue;
+        }
+        const float* S = s + 4 * i;
+        if (kind == kMixUnder) {
+            const float dA = d[3];
+            for (int k = 0; k < 4; ++k)
+                d[k] = S[k] + (d[k] - S[k]) * dA;
+            continue;
+        }
+        const float wt = kind == kMixOver ? S[3] : kind == kMixRelative ? fixed * S[3] : fixed;
+        for (int k = 0; k < 4; ++k)
+            d[k] = d[k] + (S[k] - d[k]) * wt;
+    }
+}
+
+inline __m128 alphaOf(__m128 v) { return _mm_shuffle_ps(v, v, 0xFF); }
+
+inline void mixRowFloatSse2(float* d, const float* s, LONG n, MixKind kind, float fixed, const float colour[4])
+{
+    const __m128 f = _mm_set1_ps(fixed);
+    const __m128 c = _mm_loadu_ps(colour);
+    const __m128 colourLanes = _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1));
+    for (LONG i = 0; i < n; ++i, d += 4) {
+        const __m128 D = _mm_loadu_ps(d);
+        __m128 r;
+        if (kind == kMixColour) {
+            r = _mm_add_ps(D, _mm_mul_ps(f, _mm_sub_ps(c, D)));
+            r = _mm_or_ps(_mm_and_ps(colourLanes, r), _mm_andnot_ps(colourLanes, D));
+        } else {
+            const __m128 S = _mm_loadu_ps(s + 4 * i);
+            if (kind == kMixUnder) {
+                r = _mm_add_ps(S, _mm_mul_ps(_mm_sub_ps(D, S), alphaOf(D)));
+            } else {
+                const __m128 w = kind == kMixOver ? alphaOf(S) : kind == kMixRelative ? _mm_mul_ps(f, alphaOf(S)) : f;
+                r = _mm_add_ps(D, _mm_mul_ps(_mm_sub_ps(S, D), w));
+            }
+        }
+        _mm_storeu_ps(d, r);
+    }
+}
+
+// ---- 3 x 3 neighbourhoods of float pixels -----------------------------------
+// blur: (4 c + 2 (l + r + u + d) + diagonals) x 0.0625, unclamped; else the
+// kernel kf (already divided by the divisor) clamped to 0..1.  Columns
+// beyond the row's ends repeat the end pixel.
+
+inline float clampUnitF(float v) { return !(v > 0.0f) ? 0.0f : v > 1.0f ? 1.0f : v; }
+
+inline void conv3RowFloatPlain(float* out, const float* U, const float* M, const float* D, LONG n, const float* kf,
+                               bool blur)
+{
+    const float* rows[3] = {U, M, D};
+    for (LONG x = 0; x < n; ++x) {
+        const LONG l = x > 0 ? x - 1 : x, r = x < n - 1 ? x + 1 : x;
+        for (int c = 0; c < 4; ++c) {
+            if (blur) {
+                const float sum = 4 * M[4 * x + c] + 2 * (M[4 * l + c] + M[4 * r + c] + U[4 * x + c] + D[4 * x + c]) +
+                                  U[4 * l + c] + U[4 * r + c] + D[4 * l + c] + D[4 * r + c];
+                out[4 * x + c] = sum * 0.0625f;
+            } else {
+                float sum = 0;
+                for (int j = 0; j < 3; ++j)
+                    sum += kf[3 * j] * rows[j][4 * l + c] + kf[3 * j + 1] * rows[j][4 * x + c] +
+                           kf[3 * j + 2] * rows[j][4 * r + c];
+                out[4 * x + c] = clampUnitF(sum);
+            }
+        }
+    }
+}
+
+inline void conv3RowFloatSse2(float* out, const float* U, const float* M, const float* D, LONG n, const float* kf,
+                              bool blur)
+{
+    const float* rows[3] = {U, M, D};
+    const __m128 four = _mm_set1_ps(4.0f), two = _mm_set1_ps(2.0f), sixteenth = _mm_set1_ps(0.0625f);
+    const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f);
+    __m128 k[9];
+    for (int i = 0; i < 9; ++i)
+        k[i] = _mm_set1_ps(kf ? kf[i] : 0.0f);
+    for (LONG x = 0; x < n; ++x) {
+        const LONG l = x > 0 ? x - 1 : x, r = x < n - 1 ? x + 1 : x;
+        auto at = [&](const float* row, LONG i) { return _mm_loadu_ps(row + 4 * i); };
+        __m128 v;
+        if (blur) {
+            __m128 cross = _mm_add_ps(_mm_add_ps(_mm_add_ps(at(M, l), at(M, r)), at(U, x)), at(D, x));
+            v = _mm_add_ps(_mm_mul_ps(four, at(M, x)), _mm_mul_ps(two, cross));
+            v = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_add_ps(v, at(U, l)), at(U, r)), at(D, l)), at(D, r));
+            v = _mm_mul_ps(v, sixteenth);
+        } else {
+            v = zero;
+            for (int j = 0; j < 3; ++j) {
+                const __m128 t = _mm_add_ps(_mm_add_ps(_mm_mul_ps(k[3 * j], at(rows[j], l)),
+                                                       _mm_mul_ps(k[3 * j + 1], at(rows[j], x))),
+                                            _mm_mul_ps(k[3 * j + 2], at(rows[j], r)));
+                v = _mm_add_ps(v, t);
+            }
+            // max(v, 0) gives 0 for NaN, as the plain clamp does.
+            v = _mm_min_ps(_mm_max_ps(v, zero), one);
+        }
+        _mm_storeu_ps(out + 4 * x, v);
+    }
+}
+
 }  // namespace talunk::image

@@ -11,8 +11,10 @@
 #include <vector>
 #include "talun/job.h"
 #include "talunk/errorhandler.h"
+#include "talunk/printf.h"
 #include "appdoubles.h"
 #include "../kernel/dialogdriver.h"
+#include "windowcapture.h"
 
 namespace {
 
@@ -107,6 +109,11 @@ public:
                     continue;
                 {
                     std::lock_guard<std::mutex> lock(textLock_);
+                    // Each box is checked as the user sees it.
+                    const std::string name = std::string("job_") +
+                                             ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+                                             "_" + std::to_string(boxes + 1);
+                    problems_ += guitest::shoot(box, name, guitest::visibleControls(box));
                     texts_ += dialogtest::windowText(box) + "\n";
                     EnumChildWindows(box, collect, (LPARAM)&texts_);
                 }
@@ -134,6 +141,12 @@ public:
         std::lock_guard<std::mutex> lock(textLock_);
         return texts_;
     }
+    // What the screenshots of the boxes showed wrong ("" when nothing).
+    std::string problems()
+    {
+        std::lock_guard<std::mutex> lock(textLock_);
+        return problems_;
+    }
 
 private:
     static BOOL CALLBACK collect(HWND w, LPARAM lp)
@@ -143,6 +156,7 @@ private:
     }
     std::mutex textLock_;
     std::string texts_;
+    std::string problems_;
     DWORD thread_;
     std::atomic<bool> stop_{false};
     std::thread worker_;
@@ -165,6 +179,7 @@ protected:
         appdoubles::shell() = appdoubles::Shell{};
         appdoubles::shell().mainFrame = frame;
         ASSERT_TRUE(Job_StartThread(0));
+        YqPrintF_AddToken("AppName", "Talun");  // as start-up registers it
         closer.reset(new BoxCloser(GetCurrentThreadId()));
     }
     void TearDown() override
@@ -258,6 +273,7 @@ TEST_F(Jobs, ErrorBoxNamesTheJobsFile)
     const std::string shown = closer->texts();
     EXPECT_NE(shown.find("Evening Song.prj"), std::string::npos) << shown;
     EXPECT_EQ(shown.find("C:\\projects"), std::string::npos) << "only the file name part is shown: " << shown;
+    EXPECT_EQ(closer->problems(), "");
 }
 
 TEST_F(Jobs, HeldJobsResumeWhenTheCompletionSucceeds)
@@ -349,9 +365,10 @@ TEST_F(Jobs, ShutDownAsksBeforeCancellingARunningJob)
     closer->button = IDNO;
     EXPECT_FALSE(Job_ConfirmCancelAtExit());
     EXPECT_EQ(closer->boxes, 1);
-    EXPECT_NE(closer->texts().find("cannot shut down until this operation is complete"), std::string::npos)
+    EXPECT_NE(closer->texts().find("Talun cannot shut down until this operation is complete"), std::string::npos)
         << closer->texts();
     EXPECT_TRUE(Job_IsBusy()) << "No leaves the job running";
+    EXPECT_EQ(closer->problems(), "");
     closer->button = IDYES;
     const DWORD start = GetTickCount();
     EXPECT_TRUE(Job_ConfirmCancelAtExit());

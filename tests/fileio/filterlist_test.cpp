@@ -43,16 +43,18 @@ TEST(FileTypeList, ProjectFlagAddsPlaceholderAndEdl)
     {
         FileTypes list(0x101);
         std::vector<std::string> names = typeNames();
-        ASSERT_EQ(names.size(), 3u);
+        ASSERT_EQ(names.size(), 4u);
         EXPECT_EQ(names[0], "Microsoft Wave (WAV)");
-        EXPECT_EQ(names[1], "Talun Project");
-        EXPECT_EQ(names[2], "Talun EDL");
+        EXPECT_EQ(names[1], "Audio Interchange File Format (AIFF)");
+        EXPECT_EQ(names[2], "Talun Project");
+        EXPECT_EQ(names[3], "Talun EDL");
     }
     {
         FileTypes list(0);
         std::vector<std::string> names = typeNames();
-        ASSERT_EQ(names.size(), 1u);
+        ASSERT_EQ(names.size(), 2u);
         EXPECT_EQ(names[0], "Microsoft Wave (WAV)");
+        EXPECT_EQ(names[1], "Audio Interchange File Format (AIFF)");
     }
 }
 
@@ -63,11 +65,12 @@ TEST(FileTypeList, TypeRecordsCarryCapsAndKinds)
     ASSERT_EQ(YqGetFileTypeEnum(&e), S_OK);
     struct Want { const char* filter; DWORD kinds; } want[] = {
         {"Wave (Microsoft) (*.wav)|*.wav|", 1},
+        {"AIFF (*.aif)|*.aif|", 1},
         {"Talun Project (*.tal)|*.tal|", 16},
         {"Talun EDL (*.txt)|*.txt|", 32},
     };
     YQFILETYPEINFO t;
-    for (LONG i = 0; i < 3; ++i) {
+    for (LONG i = 0; i < 4; ++i) {
         ASSERT_EQ(e->Next(&t), S_OK);
         EXPECT_EQ(t.filterIndex, i);
         EXPECT_EQ(t.caps, 3u);

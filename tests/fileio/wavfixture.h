@@ -193,10 +193,10 @@ private:
 // the save's result, or the first failure.
 inline HRESULT writeWav(const char* path, const WAVEFORMATEX& fileFormat, IStream* source,
                         const WAVEFORMATEX& sourceFormat, WRITE_STATUS* status = nullptr,
-                        YQWRITEPROGRESS progress = nullptr, DWORD createFlags = 0)
+                        YQWRITEPROGRESS progress = nullptr, DWORD createFlags = 0, LONG cookie = 0)
 {
     YQCREATEINFO ci = {};
-    ci.type.filterIndex = 0;
+    ci.type.filterIndex = cookie;
     ci.createFlags = createFlags;
     YQSTREAMINFO si = {};
     si.kind = YQSTREAM_AUDIO;

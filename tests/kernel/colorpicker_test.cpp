@@ -57,12 +57,29 @@ HWND waitForPicker(int timeoutMs)
     return nullptr;
 }
 
-void button(DWORD flags)
+// A mouse event at a screen position: the position travels with the event,
+// so a click lands where it is meant to on a loaded machine too.
+void mouseAt(int x, int y, DWORD flags)
 {
     INPUT in = {};
     in.type = INPUT_MOUSE;
-    in.mi.dwFlags = flags;
+    in.mi.dx = (LONG)(((LONGLONG)x * 65535 + GetSystemMetrics(SM_CXSCREEN) / 2) / (GetSystemMetrics(SM_CXSCREEN) - 1));
+    in.mi.dy = (LONG)(((LONGLONG)y * 65535 + GetSystemMetrics(SM_CYSCREEN) / 2) / (GetSystemMetrics(SM_CYSCREEN) - 1));
+    in.mi.dwFlags = flags | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
     SendInput(1, &in, sizeof(in));
+}
+
+// Moves the mouse and waits (bounded) until the system reports it there.
+void moveTo(int x, int y)
+{
+    for (int waited = 0; waited < 3000; waited += 20) {
+        mouseAt(x, y, 0);
+        POINT p;
+        if (GetCursorPos(&p) && p.x == x && p.y == y)
+            break;
+        Sleep(20);
+    }
+    Sleep(50);
 }
 
 void key(WORD vk)
@@ -131,11 +148,10 @@ TEST(ColorPicker, ClickDragAndKeyAsAUserPicks)
     bool picker = false, forced = false;
     // A click without dragging: the one pixel under the mouse.
     ASSERT_EQ(pick(c, target, [](HWND) {
-        SetCursorPos(150, 150);
-        Sleep(100);
-        button(MOUSEEVENTF_LEFTDOWN);
+        moveTo(150, 150);
+        mouseAt(150, 150, MOUSEEVENTF_LEFTDOWN);
         Sleep(50);
-        button(MOUSEEVENTF_LEFTUP);
+        mouseAt(150, 150, MOUSEEVENTF_LEFTUP);
     }, "colorpicker", picker, forced), 1);
     EXPECT_FALSE(forced);
     EXPECT_EQ(shotProblems, "") << "the picker shows the screen as it was";
@@ -147,13 +163,11 @@ TEST(ColorPicker, ClickDragAndKeyAsAUserPicks)
 
     // A drag over 20 pixels of each half (height 0 counts as one row).
     ASSERT_EQ(pick(c, target, [](HWND) {
-        SetCursorPos(180, 150);
-        Sleep(100);
-        button(MOUSEEVENTF_LEFTDOWN);
+        moveTo(180, 150);
+        mouseAt(180, 150, MOUSEEVENTF_LEFTDOWN);
         Sleep(50);
-        SetCursorPos(220, 150);
-        Sleep(100);
-        button(MOUSEEVENTF_LEFTUP);
+        moveTo(220, 150);
+        mouseAt(220, 150, MOUSEEVENTF_LEFTUP);
     }, nullptr, picker, forced), 1);
     EXPECT_FALSE(forced);
     EXPECT_EQ(c[0], (GetBValue(kLeft) + GetBValue(kRight)) / 2);

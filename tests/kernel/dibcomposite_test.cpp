@@ -171,6 +171,13 @@ TEST(DibCompositeEntry, PathChoiceAndRectangles)
     ASSERT_EQ(YqDibComposite(d.h, nullptr, &r, nullptr, s.h, nullptr, &r, nullptr, &p, YQCOMPOSITE_SUBPIXEL), S_OK);
     for (size_t i = 0; i < d.size(); ++i)
         ASSERT_EQ(d.bits()[i], 0);
+    // Missing rectangles with the flag are the whole bitmaps in 14-bit units.
+    ASSERT_EQ(YqDibComposite(d.h, nullptr, nullptr, nullptr, s.h, nullptr, nullptr, nullptr, &p, YQCOMPOSITE_SUBPIXEL),
+              S_OK);
+    for (LONG y = 0; y < 4; ++y)
+        for (LONG x = 0; x < 6; ++x)
+            ASSERT_NE(d.row(y)[x * 4], 0) << x << "," << y;
+    memset(d.bits(), 0, d.size());
     // Image rows count from the top: rectangle row 0 is the last memory row.
     const RECT topRow = {1, 0, 3, 1};
     ASSERT_EQ(YqDibComposite(d.h, nullptr, &topRow, nullptr, s.h, nullptr, &topRow, nullptr, &p, 0), S_OK);

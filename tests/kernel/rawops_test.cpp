@@ -124,6 +124,40 @@ TEST(RawKernelsSse2, GaussianLinesMatchPlain)
     }
 }
 
+TEST(RawKernelsSse2, FloatMixRowsMatchPlain)
+{
+    std::mt19937 rng(8);
+    std::uniform_real_distribution<float> u(-0.2f, 1.2f);
+    const float colour[4] = {0.1f, 0.7f, 0.3f, 0.9f};
+    for (MixKind k : {kMixOver, kMixUnder, kMixAbsolute, kMixRelative, kMixColour})
+        for (LONG n : {1, 3, 50}) {
+            std::vector<float> s(4 * n), d(4 * n);
+            for (auto& f : s) f = u(rng);
+            for (auto& f : d) f = u(rng);
+            std::vector<float> a = d, b = d;
+            mixRowFloatPlain(a.data(), s.data(), n, k, 0.37f, colour);
+            mixRowFloatSse2(b.data(), s.data(), n, k, 0.37f, colour);
+            ASSERT_EQ(0, memcmp(a.data(), b.data(), a.size() * 4)) << "kind " << k << " n " << n;
+        }
+}
+
+TEST(RawKernelsSse2, FloatNeighbourhoodRowsMatchPlain)
+{
+    std::mt19937 rng(6);
+    std::uniform_real_distribution<float> u(-0.1f, 1.1f);
+    const float kf[9] = {-0.25f, 0.5f, 0.1f, 0.3f, 1.2f, -0.4f, 0.05f, -0.15f, 0.2f};
+    for (bool blur : {true, false})
+        for (LONG n : {1, 2, 9, 33}) {
+            std::vector<float> up(4 * n), mid(4 * n), dn(4 * n), a(4 * n), b(4 * n);
+            for (auto* v : {&up, &mid, &dn})
+                for (auto& f : *v) f = u(rng);
+            mid[0] = NAN;
+            conv3RowFloatPlain(a.data(), up.data(), mid.data(), dn.data(), n, kf, blur);
+            conv3RowFloatSse2(b.data(), up.data(), mid.data(), dn.data(), n, kf, blur);
+            ASSERT_EQ(0, memcmp(a.data(), b.data(), a.size() * 4)) << "blur " << blur << " n " << n;
+        }
+}
+
 TEST(RawBlends, AlphaCases)
 {
     Img d(2, 1), s(2, 1);

@@ -6,6 +6,7 @@
 namespace mutation {
 
 extern const Adapter wavAdapter;
+extern const Adapter aiffAdapter;
 extern const Adapter riffAdapter;
 extern const Adapter riff64Adapter;
 extern const Adapter audioFormatAdapter;
@@ -16,6 +17,7 @@ extern const Adapter effectsAdapter;
 
 const Reader kReaders[] = {
     {"wav", 2000, &wavAdapter},
+    {"aiff", 500, &aiffAdapter},
     {"riff", 1200, &riffAdapter},
     {"riff64", 1200, &riff64Adapter},
     {"audioformat", 1200, &audioFormatAdapter},
