@@ -2,16 +2,21 @@
  * and audio plug-ins: built-in presets and processing of 32-bit float
  * buffers without a filter graph.
  *
- * Declared with DEFINE_GUID: one translation unit of a module includes
- * <initguid.h> before this header to hold the definitions.
+ * In C++ the interface ids are inline constants; C units declare them with
+ * DEFINE_GUID, and one of them includes <initguid.h> first to define them.
  */
 #ifndef YQPLUGINCONTRACT_H
 #define YQPLUGINCONTRACT_H
 
 #include <objbase.h>
 
+#ifdef __cplusplus
+inline constexpr IID IID_IYqPresetList = {0x36A22460, 0x0CC9, 0x11D0, {0x85, 0x74, 0x00, 0xA0, 0xC9, 0x05, 0x39, 0x12}};
+inline constexpr IID IID_IYqFloatProcess = {0x8568D2A1, 0x2A86, 0x11D3, {0x9E, 0x94, 0x00, 0xC0, 0x4F, 0x68, 0xBE, 0x44}};
+#else
 DEFINE_GUID(IID_IYqPresetList, 0x36A22460, 0x0CC9, 0x11D0, 0x85, 0x74, 0x00, 0xA0, 0xC9, 0x05, 0x39, 0x12);
 DEFINE_GUID(IID_IYqFloatProcess, 0x8568D2A1, 0x2A86, 0x11D3, 0x9E, 0x94, 0x00, 0xC0, 0x4F, 0x68, 0xBE, 0x44);
+#endif
 
 #ifdef __cplusplus
 

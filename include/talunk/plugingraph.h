@@ -18,13 +18,12 @@
 #include <mmreg.h>
 #include "list.h"
 #include "guids.h"
+#include "yqplugincontract.h"
 
 #ifdef __cplusplus
 
 inline constexpr IID IID_IEnumYQFilterWrapper = {0x8420BCF1, 0x4649, 0x11D1, {0x9C, 0x60, 0x00, 0x80, 0xC8, 0x2D, 0x83, 0xC3}};
 inline constexpr IID IID_IYQMediaSample       = {0x87E34971, 0x47D9, 0x11D1, {0x9C, 0x61, 0x00, 0x80, 0xC8, 0x2D, 0x83, 0xC3}};
-inline constexpr IID IID_IYqPresetList        = {0x36A22460, 0x0CC9, 0x11D0, {0x85, 0x74, 0x00, 0xA0, 0xC9, 0x05, 0x39, 0x12}};
-inline constexpr IID IID_IYqFloatProcess      = {0x8568D2A1, 0x2A86, 0x11D3, {0x9E, 0x94, 0x00, 0xC0, 0x4F, 0x68, 0xBE, 0x44}};
 /* The tag that follows the version word in stream images of this form. */
 inline constexpr GUID YQGRAPH_IMAGE_TAG       = {0x3873D131, 0x2D0F, 0x11D3, {0x87, 0xC0, 0x00, 0xC0, 0x4F, 0x8E, 0xF3, 0x5F}};
 
@@ -179,12 +178,6 @@ struct IYQGraph : public IPersistStreamInit {
     virtual BOOL STDMETHODCALLTYPE SetReportLoadFailures(BOOL report) = 0;                         /* 47: old value */
 };
 
-/* Built-in presets a plug-in may bring (only slots 4 and 5 are called). */
-struct IYqPresetList : public IUnknown {
-    virtual HRESULT STDMETHODCALLTYPE GetPresetCount(LONG* count) = 0;                             /* 3 */
-    virtual HRESULT STDMETHODCALLTYPE GetPresetName(LONG index, WCHAR* name, LONG length) = 0;     /* 4 */
-    virtual HRESULT STDMETHODCALLTYPE ApplyPreset(LONG index) = 0;                                 /* 5 */
-};
 
 #endif /* __cplusplus */
 

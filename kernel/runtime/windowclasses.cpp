@@ -1,5 +1,5 @@
 // windowclasses.cpp - registering and unregistering window classes for the
-// deliverables.
+// modules.
 #include "talunk.h"
 
 YQEXPORT ATOM YQAPI YqRegisterClass(const WNDCLASSA* windowClass)

@@ -11,6 +11,7 @@
 // counted and the run goes on.  The exit code is 0 only for a clean run.
 #include "campaign.h"
 #include "mutator.h"
+#include "process_counts.h"
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -65,22 +66,6 @@ LONG WINAPI onCrash(EXCEPTION_POINTERS* info)
     saveMutant();
     TerminateProcess(GetCurrentProcess(), 2);
     return EXCEPTION_EXECUTE_HANDLER;
-}
-
-// The handles the process holds.  Where the system does not count them
-// (it answers 0), every handle value of the table's range is probed.
-LONG handleCount()
-{
-    DWORD count = 0;
-    if (GetProcessHandleCount(GetCurrentProcess(), &count) && count > 0)
-        return (LONG)count;
-    LONG found = 0;
-    for (UINT_PTR value = 4; value < 0x10000; value += 4) {
-        DWORD flags = 0;
-        if (GetHandleInformation((HANDLE)value, &flags))
-            ++found;
-    }
-    return found;
 }
 
 // Validates every heap of the process.
@@ -277,7 +262,7 @@ int runReader(const Reader& r, const Options& o)
             m.random_ = Random(i);
             going = readFile(w, m, o, t);
         }
-        handlesBefore = handleCount();
+        handlesBefore = openHandleCount();
     }
 
     // The first mutants cut every sample at each of its boundaries in turn;
@@ -319,7 +304,7 @@ int runReader(const Reader& r, const Options& o)
     w.stop();
     if (a.tearDown)
         a.tearDown();
-    const LONG handlesAfter = handleCount();
+    const LONG handlesAfter = openHandleCount();
     if (handlesBefore >= 0 && handlesAfter > handlesBefore + kHandleSlack) {
         fprintf(stderr, "FAULT: %s: the handle count grew from %ld to %ld over the mutants\n", r.name,
                 handlesBefore, handlesAfter);
