@@ -121,6 +121,23 @@ int pick(BYTE colour[3], HWND owner, void (*act)(HWND), const char* shot, bool& 
     return r;
 }
 
+// Repaints the target and waits (bounded) until the screen shows it again:
+// a closed picker leaves the area under it to be painted anew, and a pick
+// snapshots the screen the moment it starts.
+bool screenShows(HWND target, int x, int y, COLORREF expected)
+{
+    for (int waited = 0; waited < 5000; waited += 100) {
+        RedrawWindow(target, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        pump(100);
+        HDC screen = GetDC(nullptr);
+        const COLORREF now = GetPixel(screen, x, y);
+        ReleaseDC(nullptr, screen);
+        if (now == expected)
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 TEST(ColorPicker, ClickDragAndKeyAsAUserPicks)
@@ -141,7 +158,6 @@ TEST(ColorPicker, ClickDragAndKeyAsAUserPicks)
     pump(500);
     HDC screen = GetDC(nullptr);
     const COLORREF seen = GetPixel(screen, 150, 150);
-    const COLORREF corner = GetPixel(screen, 0, 0);
     ReleaseDC(nullptr, screen);
     ASSERT_EQ(seen, kLeft) << "the target window is not on the screen";
 
@@ -162,6 +178,8 @@ TEST(ColorPicker, ClickDragAndKeyAsAUserPicks)
     EXPECT_EQ(FindWindowA("GetColorFromScreen", nullptr), nullptr);  // the window is gone
 
     // A drag over 20 pixels of each half (height 0 counts as one row).
+    ASSERT_TRUE(screenShows(target, 150, 150, kLeft));
+    ASSERT_TRUE(screenShows(target, 250, 150, kRight));
     ASSERT_EQ(pick(c, target, [](HWND) {
         moveTo(180, 150);
         mouseAt(180, 150, MOUSEEVENTF_LEFTDOWN);
@@ -174,7 +192,12 @@ TEST(ColorPicker, ClickDragAndKeyAsAUserPicks)
     EXPECT_EQ(c[1], (GetGValue(kLeft) + GetGValue(kRight)) / 2);
     EXPECT_EQ(c[2], (GetRValue(kLeft) + GetRValue(kRight)) / 2);
 
-    // A key at once: the pixel at the screen's top-left corner.
+    // A key at once: the pixel at the screen's top-left corner, as the
+    // screen shows it when the pick starts.
+    ASSERT_TRUE(screenShows(target, 150, 150, kLeft));
+    screen = GetDC(nullptr);
+    const COLORREF corner = GetPixel(screen, 0, 0);
+    ReleaseDC(nullptr, screen);
     ASSERT_EQ(pick(c, target, [](HWND) { key(VK_SPACE); }, nullptr, picker, forced), 1);
     EXPECT_FALSE(forced);
     EXPECT_EQ(c[0], GetBValue(corner));
