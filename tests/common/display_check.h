@@ -1,9 +1,8 @@
 // display_check.h - GUI tests need a display that answers under Wine.  A
 // DISPLAY variable alone proves nothing: Wine makes no windows when the X
 // server behind it is gone.  The check makes one hidden window.  Without a
-// display the tests skip with the reason "needs a display", which the test
-// script refuses (it starts the display itself), so a run never passes with
-// its GUI tests unrun.
+// display the GUI tests fail (the test script starts the display itself), so
+// a run never passes with its GUI tests unrun.
 #pragma once
 #include <windows.h>
 
@@ -20,4 +19,4 @@ inline bool haveDisplay()
 }
 
 #define NEED_DISPLAY() \
-    do { if (!haveDisplay()) GTEST_SKIP() << "needs a display"; } while (0)
+    do { if (!haveDisplay()) GTEST_FAIL() << "no display answers: the tests run under Xvfb"; } while (0)

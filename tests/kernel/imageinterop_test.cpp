@@ -58,7 +58,7 @@ TEST(DISABLED_ImageInterop, Run)
 {
     const std::string out = interopOutDir();
     if (out.empty())
-        GTEST_SKIP() << "run from interop/imageops_test.py";
+        GTEST_FAIL() << "run from interop/imageops_test.py";
     auto path = [&](const char* name) { return out + "\\" + name; };
     const std::vector<BYTE> A = readFile(path("a.raw")), B = readFile(path("b.raw"));
     ASSERT_EQ(A.size(), (size_t)W * H * 4);

@@ -239,7 +239,7 @@ TEST_F(MixerOfflineBusLevel, DISABLED_WritesTheMixAndTheRender)
 {
     const std::string out = interopOutDir();
     if (out.empty())
-        GTEST_SKIP() << "run from mixer_buslevel_test.py";
+        GTEST_FAIL() << "run from mixer_buslevel_test.py";
     IStream* s = stream(-1, 0, 2);
     ASSERT_NE(nullptr, s);
     std::vector<short> mix(kRate * 2);
