@@ -3,7 +3,7 @@
 // AIFF files written.  Samples are handed out as the file stores them,
 // marked with the kernel's private tags (signed 8-bit, big-endian PCM);
 // little-endian AIFC ("sowt") data is handed out as ordinary PCM.
-#include "basefilter.h"
+#include "audiotemplates.h"
 #include "aiffformat.h"
 #include "waveformat.h"
 #include <new>
@@ -72,9 +72,9 @@ HRESULT writeHeader(HANDLE file, const WAVEFORMATEX* format, ULONGLONG frames, U
     return writeAll(file, head, kHeaderBytes, false);
 }
 
-class CAiffFileFilter : public CYqAudioFileFilter {
+class CAiffFileFilter : public CYqAudioTemplateFilter {
 public:
-    CAiffFileFilter() : CYqAudioFileFilter(false) {}
+    CAiffFileFilter() : CYqAudioTemplateFilter(false, kAiffTemplateKind) {}
 
     BOOL STDMETHODCALLTYPE Sniff(HANDLE file, LPCSTR) override
     {

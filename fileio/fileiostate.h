@@ -65,6 +65,10 @@ LONG guessFilterByExtension(LPCSTR path);
 // The first filter that sniffs the file, the guessed one first; 0x8004E016.
 HRESULT detectFilter(HANDLE file, LPCSTR path, LONG* cookie);
 
+// Creates a file through the given filter as YqCreateFile does through the
+// filter of the record's cookie (fileapi.cpp).
+HRESULT createFileWithFilter(IYqFileFilter* filter, LONG cookie, HYQFILE* out, LPCSTR path, YQCREATEINFO* info);
+
 // Adds the default audio or video extension block to a filled record
 // without one (records.cpp).
 HRESULT addDefaultExtension(YQSTREAMINFO* info);

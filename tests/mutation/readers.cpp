@@ -14,6 +14,7 @@ extern const Adapter peakFileAdapter;
 extern const Adapter summaryAdapter;
 extern const Adapter graphImageAdapter;
 extern const Adapter effectsAdapter;
+extern const Adapter templateAdapter;
 extern const Adapter chainBlobAdapter;
 
 const Reader kReaders[] = {
@@ -26,6 +27,7 @@ const Reader kReaders[] = {
     {"summary", 1000, &summaryAdapter},
     {"graphimage", 1000, &graphImageAdapter},
     {"effects", 2000, &effectsAdapter},
+    {"template", 2000, &templateAdapter},
     {"chainblob", 1000, &chainBlobAdapter},
 };
 
