@@ -75,13 +75,13 @@ private:
 DWORD deviceState(IAudioOutputDevice* d)
 {
     DWORD f = 0;
-    d->GetParam(48, &f);
+    d->GetParam(YQADP_FLAGS, &f);
     return f;
 }
 DWORD deviceState(IAudioInputDevice* d)
 {
     DWORD f = 0;
-    d->GetParam(48, &f);
+    d->GetParam(YQADP_FLAGS, &f);
     return f;
 }
 

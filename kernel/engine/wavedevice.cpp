@@ -270,17 +270,17 @@ HRESULT DeviceCommon::getCommonParam(DWORD id, void* value, bool nullDevice) con
 {
     DWORD* v = (DWORD*)value;
     switch (id) {
-    case 0: *(LONG*)v = deviceId; return S_OK;
-    case 1: *v = nullDevice ? 0 : manufacturer; return S_OK;
-    case 2: *v = nullDevice ? 0 : product; return S_OK;
-    case 3: *v = nullDevice ? 0 : versionMajor; return S_OK;
-    case 4: *v = nullDevice ? 0 : versionMinor; return S_OK;
-    case 5: *v = nullDevice ? 0 : formats; return S_OK;
-    case 11: *v = nullDevice ? 2 : channels; return S_OK;
-    case 23: *v = interpolate; return S_OK;
-    case 48: *v = flags; return S_OK;
-    case 65: *(LONG*)v = bias; return S_OK;
-    case 256: {
+    case YQADP_DEVICEID: *(LONG*)v = deviceId; return S_OK;
+    case YQADP_MANUFACTURER: *v = nullDevice ? 0 : manufacturer; return S_OK;
+    case YQADP_PRODUCT: *v = nullDevice ? 0 : product; return S_OK;
+    case YQADP_VERSIONMAJOR: *v = nullDevice ? 0 : versionMajor; return S_OK;
+    case YQADP_VERSIONMINOR: *v = nullDevice ? 0 : versionMinor; return S_OK;
+    case YQADP_FORMATS: *v = nullDevice ? 0 : formats; return S_OK;
+    case YQADP_MAXCHANNELS: *v = nullDevice ? 2 : channels; return S_OK;
+    case YQADP_INTERPOLATE: *v = interpolate; return S_OK;
+    case YQADP_FLAGS: *v = flags; return S_OK;
+    case YQADP_BIAS: *(LONG*)v = bias; return S_OK;
+    case YQADP_SETTINGS: {
         if (nullDevice)
             return S_FALSE;
         // The stored block is copied up to the caller's capacity; the size
@@ -305,19 +305,19 @@ HRESULT DeviceCommon::getCommonParam(DWORD id, void* value, bool nullDevice) con
 HRESULT DeviceCommon::setCommonParam(DWORD id, void* value, bool nullDevice)
 {
     switch (id) {
-    case 23: interpolate = *(DWORD*)value ? 1 : 0; return S_OK;
-    case 65: bias = *(LONG*)value; return S_OK;
-    case 67:
+    case YQADP_INTERPOLATE: interpolate = *(DWORD*)value ? 1 : 0; return S_OK;
+    case YQADP_BIAS: bias = *(LONG*)value; return S_OK;
+    case YQADP_PACKED24:
         if (nullDevice)
             return S_FALSE;
         preferPacked = *(DWORD*)value ? 1 : 0;
         return S_OK;
-    case 68:
+    case YQADP_PARAM68:
         if (nullDevice)
             return S_FALSE;
         stored68 = *(DWORD*)value;
         return S_OK;
-    case 256: {
+    case YQADP_SETTINGS: {
         if (nullDevice)
             return S_FALSE;
         const YQDEVICEBLOCK* b = (const YQDEVICEBLOCK*)value;
