@@ -3,6 +3,7 @@
 #include <windows.h>
 #include "talunk/transport.h"
 #include "talunk/mixermanager.h"
+#include "talunk/video.h"
 #include "wavedevice.h"
 
 namespace talunk::engine {
@@ -178,7 +179,7 @@ private:
     IYQMixerManager* mixerManager_ = nullptr;
     IUnknown* previewNode_ = nullptr;
     IUnknown* midi_ = nullptr;
-    IUnknown* video_ = nullptr;
+    IVideoClasses* video_ = nullptr;
     LONG monitorCount_ = 0;
     DWORD param4096_ = 0;
 };
