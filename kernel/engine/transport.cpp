@@ -9,6 +9,7 @@
 #include "talunk/transport.h"
 #include "transportobject.h"
 #include "transportclocks.h"
+#include "syncpages.h"
 
 namespace talunk::engine {
 
@@ -44,6 +45,7 @@ Transport::~Transport()
         releaseRef(audio_);
     }
     releaseRef(midi_);
+    destroySyncPages(syncPages_);
     if (runGate_)
         CloseHandle(runGate_);
     DeleteCriticalSection(&stateLock_);
@@ -157,7 +159,8 @@ HRESULT Transport::Open(DWORD* periodMs, DWORD, DWORD openFlags, YQTRANSPORTCALL
     } else if (openFlags & (YQRUN_AUDIORECORD | YQRUN_AUDIOPLAY)) {
         YqAudio_CreateAudioObject(reinterpret_cast<void**>(&audio_));
     }
-    // The MIDI and video classes are created here once the kernel provides them.
+    if (openFlags & (YQRUN_VIDEOIN | YQRUN_VIDEOOUT))
+        YqCreateVideoObject(reinterpret_cast<void**>(&video_));
 
     rebuildClockList();
     event(YQTE_OPENED, nullptr, nullptr, S_OK);
@@ -357,7 +360,12 @@ HRESULT Transport::AddPropertyPages(LPFNADDPROPSHEETPAGE add, LPARAM value, DWOR
 {
     if (!isOpen())
         return E_UNEXPECTED;
-    // The sync pages come with the sync devices; the audio classes add theirs.
+    if (flags & 0x4B) {
+        if (!syncPages_)
+            syncPages_ = createSyncPages(this);
+        if (syncPages_)
+            addSyncPages(syncPages_, add, value, flags);
+    }
     if ((flags & 0x20) && audio_)
         audio_->AddPropertyPages(add, value, 0);
     return S_OK;
@@ -411,6 +419,10 @@ HRESULT Transport::SetClock(IClock* clock, BOOL passToAudio)
     }
     if (audio_)
         audio_->SetClock(passToAudio ? clock : nullptr);
+    if (video_) {
+        video_->SetPlayClock(playClock_);
+        video_->SetPreviewClock(previewClock_);
+    }
     return hr;
 }
 
@@ -725,8 +737,8 @@ HRESULT Transport::EnumMixerInputs(IUnknown** out)
     return mixer_ ? mixer_->EnumInputPorts(reinterpret_cast<IEnumMixerInputs**>(out)) : S_FALSE;
 }
 
-// The MIDI classes and the video classes are not held by this kernel build:
-// their enumerators answer that the object is absent.
+// The MIDI classes are not held by this kernel build: their enumerators
+// answer that the object is absent.
 #define ABSENT_ENUM(name)                 \
     HRESULT Transport::name(IUnknown** out) \
     {                                     \
@@ -737,9 +749,27 @@ HRESULT Transport::EnumMixerInputs(IUnknown** out)
     }
 ABSENT_ENUM(EnumMIDIOutputs)
 ABSENT_ENUM(EnumMIDIInputs)
-ABSENT_ENUM(EnumVideoInputs)
-ABSENT_ENUM(EnumVideoOutputs)
 #undef ABSENT_ENUM
+
+HRESULT Transport::EnumVideoInputs(IUnknown** out)
+{
+    if (!out)
+        return E_POINTER;
+    *out = nullptr;
+    if (!video_)
+        return S_FALSE;
+    return video_->EnumInputDevices(reinterpret_cast<IEnumVideoInputDevices**>(out));
+}
+
+HRESULT Transport::EnumVideoOutputs(IUnknown** out)
+{
+    if (!out)
+        return E_POINTER;
+    *out = nullptr;
+    if (!video_)
+        return S_FALSE;
+    return video_->EnumOutputDevices(reinterpret_cast<IEnumVideoOutputDevices**>(out));
+}
 
 }  // namespace talunk::engine
 

@@ -17,6 +17,9 @@ constexpr DWORD kPlayBits = YQRUN_VIDEOOUT | YQRUN_VIDEOIN | YQRUN_MIXPLAY | YQR
 constexpr DWORD kAudioClassBits = YQRUN_AUDIOPLAY | YQRUN_AUDIORECORD;
 // Device classes of a run, for undoing a partial start.
 constexpr DWORD kClassAudio = 1;
+constexpr DWORD kClassVideo = 2;
+constexpr DWORD kClassAll = kClassAudio | kClassVideo;
+constexpr DWORD kVideoBits = YQRUN_VIDEOIN | YQRUN_VIDEOOUT;
 
 bool records(DWORD flags)
 {
@@ -46,8 +49,8 @@ void loopEnd(const tPLAYREGION& loop, LONGLONG* end)
 
 // ---- Device dispatch -----------------------------------------------------------------------
 // The mixer takes a run's mixer audio bits; the audio classes take the
-// direct audio bits when no mixer drives the run.  The MIDI and the video
-// classes join here when the kernel provides them.
+// direct audio bits when no mixer drives the run; the video classes follow
+// them with the video bits.
 
 namespace {
 constexpr DWORD kMixerBits = YQRUN_MIXPLAY | YQRUN_MIXRECORD;
@@ -68,6 +71,13 @@ HRESULT Transport::prepareDevices(LONGLONG pos, DWORD flags)
         case YQRUN_AUDIOPLAY: hr = audio_->CueOutputs(); break;
         case YQRUN_AUDIORECORD: hr = audio_->StopInputs(); break;
         case kAudioClassBits: hr = audio_->CueAll(); break;
+        }
+    }
+    if (SUCCEEDED(hr) && video_) {
+        switch (flags & kVideoBits) {
+        case YQRUN_VIDEOOUT: hr = video_->PrepareOutputs(pos); break;
+        case YQRUN_VIDEOIN: hr = video_->PrepareInputs(); break;
+        case kVideoBits: hr = video_->PrepareAll(); break;
         }
     }
     return hr;
@@ -100,6 +110,16 @@ HRESULT Transport::startDevices(LONGLONG pos, DWORD flags, LONG* monitorDelta, D
             return hr;
         *started |= kClassAudio;
     }
+    if (video_ && (flags & kVideoBits)) {
+        switch (flags & kVideoBits) {
+        case YQRUN_VIDEOOUT: hr = video_->StartOutputs(pos); break;
+        case YQRUN_VIDEOIN: hr = video_->StartInputs(); break;
+        default: hr = video_->StartAll(); break;
+        }
+        if (FAILED(hr))
+            return hr;
+        *started |= kClassVideo;
+    }
     return hr;
 }
 
@@ -121,6 +141,15 @@ HRESULT Transport::stopDevicesOnly(DWORD flags, DWORD classes, LONG* monitorDelt
         case YQRUN_AUDIOPLAY: hr = audio_->StopOutputs(); break;
         case YQRUN_AUDIORECORD: hr = audio_->ResetInputs(); break;
         case kAudioClassBits: hr = audio_->StopAll(); break;
+        }
+    }
+    if (FAILED(hr))
+        return hr;
+    if ((classes & kClassVideo) && video_) {
+        switch (flags & kVideoBits) {
+        case YQRUN_VIDEOOUT: hr = video_->StopOutputs(); break;
+        case YQRUN_VIDEOIN: hr = video_->StopInputs(); break;
+        case kVideoBits: hr = video_->StopAll(); break;
         }
     }
     return hr;
@@ -303,7 +332,7 @@ HRESULT Transport::stopDevices(DWORD flags, HRESULT status)
         return answer;
     // Only the devices stop: no time code or MIDI clock generator runs.
     LONG n = 0;
-    HRESULT hr = stopDevicesOnly(flags, kClassAudio, &n);
+    HRESULT hr = stopDevicesOnly(flags, kClassAll, &n);
     if (FAILED(hr))
         return hr;
     endRun(flags, n);
@@ -391,7 +420,14 @@ HRESULT Transport::UpdatePlay(DWORD flags, LONGLONG pos, LONGLONG end, const tPL
         hr = EnableChase(FALSE, YQTSRC_CHASE);
         chaseSuspended_ = TRUE;
     }
-    (void)flags;  // only the audio class is located; no video class is attached
+    // Video moves with the position while nothing plays.
+    if (SUCCEEDED(hr) && pos >= 0 && !(state_ & YQTS_PLAYING) && video_) {
+        switch ((flags | flagsHigh_) & kVideoBits) {
+        case YQRUN_VIDEOIN: hr = video_->LocateInputs(pos); break;
+        case YQRUN_VIDEOOUT:
+        case kVideoBits: hr = video_->LocateOutputs(pos); break;
+        }
+    }
     if (SUCCEEDED(hr) && mixer_) {
         if (audio == YQRUN_MIXRECORD) {
             hr = E_FAIL;
@@ -737,7 +773,7 @@ HRESULT Transport::ChaseStop()
     if (FAILED(answer))
         return answer;
     LONG n = 0;
-    HRESULT hr = stopDevicesOnly(flags, kClassAudio, &n);
+    HRESULT hr = stopDevicesOnly(flags, kClassAll, &n);
     if (FAILED(hr))
         return hr;
     endRun(flags, n);

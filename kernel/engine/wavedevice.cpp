@@ -120,12 +120,7 @@ DeviceCommon::DeviceCommon()
 
 DeviceCommon::~DeviceCommon()
 {
-    while (sinks) {
-        SinkNode* n = sinks;
-        sinks = n->next;
-        n->sink->Release();
-        delete n;
-    }
+    releaseSinks(&sinks);
     releaseMaster();
     if (clock)
         clock->Release();
@@ -207,11 +202,11 @@ DWORD DeviceCommon::clockMs() const
     return systemMs();
 }
 
-HRESULT DeviceCommon::advise(IAudioDeviceSink* sink, DWORD_PTR user, DWORD* cookie)
+HRESULT adviseSink(SinkNode** list, IAudioDeviceSink* sink, DWORD_PTR user, DWORD* cookie)
 {
     if (!sink || !cookie)
         return E_POINTER;
-    SinkNode** tail = &sinks;
+    SinkNode** tail = list;
     SinkNode* last = nullptr;
     while (*tail) {
         last = *tail;
@@ -226,9 +221,9 @@ HRESULT DeviceCommon::advise(IAudioDeviceSink* sink, DWORD_PTR user, DWORD* cook
     return S_OK;
 }
 
-HRESULT DeviceCommon::unadvise(DWORD cookie)
+HRESULT unadviseSink(SinkNode** list, DWORD cookie)
 {
-    for (SinkNode** p = &sinks; *p; p = &(*p)->next) {
+    for (SinkNode** p = list; *p; p = &(*p)->next) {
         if ((*p)->cookie == cookie) {
             SinkNode* n = *p;
             *p = n->next;
@@ -238,6 +233,26 @@ HRESULT DeviceCommon::unadvise(DWORD cookie)
         }
     }
     return S_OK;
+}
+
+void releaseSinks(SinkNode** list)
+{
+    while (*list) {
+        SinkNode* n = *list;
+        *list = n->next;
+        n->sink->Release();
+        delete n;
+    }
+}
+
+HRESULT DeviceCommon::advise(IAudioDeviceSink* sink, DWORD_PTR user, DWORD* cookie)
+{
+    return adviseSink(&sinks, sink, user, cookie);
+}
+
+HRESULT DeviceCommon::unadvise(DWORD cookie)
+{
+    return unadviseSink(&sinks, cookie);
 }
 
 HRESULT DeviceCommon::getName(WCHAR* out) const
