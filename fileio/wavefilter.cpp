@@ -4,6 +4,7 @@
 // an extensible format block are read as their plain equivalents.
 #include "basefilter.h"
 #include "waveformat.h"
+#include "wavemeta.h"
 #include <new>
 
 namespace yqfileio {
@@ -23,6 +24,9 @@ struct WaveFile {
     HYQLIST streams = nullptr;       // WaveStream pointers
     WAVEFORMATEX* fileFormat = nullptr;  // created files: the format written
     bool created = false;
+    bool writable = false;           // opened for reading and writing
+    WaveMetadata meta;               // created files: what SetSummaryInfo handed in
+    bool cartInHeader = false;       // the header holds the "scot" chunk
     char path[MAX_PATH] = {};        // for the error details
 };
 
@@ -56,21 +60,6 @@ bool isPlain(const WAVEFORMATEX* wfx)
 WAVEFORMATEX* copyFormat(const WAVEFORMATEX* wfx)
 {
     return (WAVEFORMATEX*)copyBlock(wfx, waveFormatSize(wfx));
-}
-
-// Reads at an absolute file position without moving a shared pointer, so
-// that streams of one file never disturb each other.
-HRESULT readAt(HANDLE file, LONGLONG position, void* buffer, DWORD bytes, DWORD* got)
-{
-    OVERLAPPED at = {};
-    at.Offset = (DWORD)position;
-    at.OffsetHigh = (DWORD)(position >> 32);
-    *got = 0;
-    if (bytes == 0)
-        return S_OK;
-    if (!ReadFile(file, buffer, bytes, got, &at) && GetLastError() != ERROR_HANDLE_EOF)
-        return YQ_E_READ;
-    return S_OK;
 }
 
 HRESULT writeAll(HANDLE file, const void* data, DWORD bytes)
@@ -287,6 +276,7 @@ public:
             return YQ_E_CANTOPEN;
         }
         lstrcpynA(f->path, path, sizeof(f->path));
+        f->writable = writable;
         WaveDataChunk data = {};
         HRESULT hr = findWaveData(f->file, &data);
         if (FAILED(hr)) {
@@ -443,15 +433,11 @@ public:
             freeStream(s);
             return E_OUTOFMEMORY;
         }
-        HRESULT hr = writeWaveHeader(f->file, out, 0, 0, 0);
+        HRESULT hr = writeHeader(f, s);
         if (FAILED(hr)) {
             freeStream(s);
             return hr;
         }
-        LARGE_INTEGER zero{}, pos{};
-        SetFilePointerEx(f->file, zero, &pos, FILE_CURRENT);
-        f->dataStart = pos.QuadPart;
-        s->bytePosition = f->dataStart;
         s->writing = true;
         s->source = source;
         source->AddRef();
@@ -611,7 +597,7 @@ public:
             target = s->scratch;
         }
         DWORD got = 0;
-        if (FAILED(readAt(f->file, s->bytePosition, target, bytes, &got)))
+        if (FAILED(readFileAt(f->file, s->bytePosition, target, bytes, &got)))
             return YQ_E_READ;
         const LONG done = (LONG)(got / align);
         if (done == 0 && bytes > 0)
@@ -645,6 +631,8 @@ public:
     }
 
     HRESULT STDMETHODCALLTYPE SaveData(YQFILTERFILE file, WRITE_STATUS* status, YQWRITEPROGRESS progress) override;
+    HRESULT STDMETHODCALLTYPE GetSummaryInfo(YQFILTERFILE file, HYQLIST list, DWORD kinds) override;
+    HRESULT STDMETHODCALLTYPE SetSummaryInfo(YQFILTERFILE file, HYQLIST list, DWORD kinds) override;
 
     HRESULT STDMETHODCALLTYPE SetUserValue(UINT_PTR handle, DWORD value) override
     {
@@ -658,6 +646,8 @@ public:
 private:
     HRESULT prepareReading(WaveFile* f, WaveStream* s, YQSTREAMINFO* wanted);
     HRESULT finishWriting(WaveFile* f, WaveStream* s);
+    HRESULT writeHeader(WaveFile* f, WaveStream* s, DWORD trailing = 0);
+    HRESULT setCart(WaveFile* f, HYQLIST list);
 };
 
 HRESULT CWaveFileFilter::prepareReading(WaveFile* f, WaveStream* s, YQSTREAMINFO* wanted)
@@ -716,7 +706,166 @@ HRESULT CWaveFileFilter::finishWriting(WaveFile* f, WaveStream* s)
         if (FAILED(hr))
             return hr;
     }
-    return writeWaveHeader(f->file, s->output, (DWORD)s->bytesWritten, (DWORD)s->framesWritten, 0);
+    DWORD trailing = 0;
+    HRESULT hr = writeWaveTrailers(f->file, s->output->nSamplesPerSec, f->meta.markers, f->meta.texts, &trailing);
+    if (FAILED(hr))
+        return hr;
+    return writeHeader(f, s, trailing);
+}
+
+// Writes the head of a created file for what its stream has written; the
+// cart record goes into it only when the samples were placed after it.
+HRESULT CWaveFileFilter::writeHeader(WaveFile* f, WaveStream* s, DWORD trailing)
+{
+    const bool first = s->bytesWritten == 0 && !s->writing;
+    const BYTE* cart = nullptr;
+    if (!f->meta.cart.empty() && cartFits(s->output) && (first || f->cartInHeader)) {
+        fillCartFields(f->meta.cart.data(), s->output, s->framesWritten, f->meta.endOfMessage, f->meta.cueIn);
+        cart = f->meta.cart.data();
+    }
+    HRESULT hr = writeWaveHeader(f->file, s->output, (DWORD)s->bytesWritten, (DWORD)s->framesWritten, trailing, cart);
+    if (FAILED(hr))
+        return hr;
+    if (first) {
+        f->cartInHeader = cart != nullptr;
+        f->dataStart = waveHeaderSize(s->output, f->cartInHeader);
+        s->bytePosition = f->dataStart;
+    }
+    return S_OK;
+}
+
+// The samples per second of the file's "fmt " chunk.
+HRESULT fileRate(WaveFile* f, DWORD* rate)
+{
+    WAVEFORMATEX* wfx = nullptr;
+    HRESULT hr = readWaveFormat(f->file, &wfx);
+    if (FAILED(hr))
+        return hr;
+    *rate = wfx->nSamplesPerSec;
+    freeBlock(wfx);
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE CWaveFileFilter::GetSummaryInfo(YQFILTERFILE file, HYQLIST list, DWORD kinds)
+{
+    WaveFile* f = asFile(file);
+    if (!f || !list)
+        return E_INVALIDARG;
+    if (kinds & (YQSUMMARY_MARKERS | YQSUMMARY_REGIONS)) {
+        DWORD rate = 0;
+        HRESULT hr = fileRate(f, &rate);
+        return FAILED(hr) ? hr : readWaveMarkers(f->file, rate, list);
+    }
+    if (kinds & YQSUMMARY_CART) {
+        if (!(YqList_GetCreateOptions(list) & YQLIST_OPT_OWNSITEMS))
+            return E_INVALIDARG;  // the record is handed out as an item of the list
+        BYTE cart[kCartBytes] = {};
+        HRESULT hr = readWaveCart(f->file, cart);
+        if (FAILED(hr))
+            return hr;
+        return YqList_AllocAndInsertItem(list, cart, kCartBytes, list->count, nullptr);
+    }
+    return E_NOTIMPL;
+}
+
+// Copies the markers and regions of a caller's list.
+HRESULT copyMarkers(HYQLIST list, std::vector<WaveMarker>* out)
+{
+    HRESULT hr = S_OK;
+    for (LONG i = 0; list && i < list->count; ++i) {
+        SummaryItem item = summaryItemAt(list, i);
+        if (!item.p || (item.size != (SIZE_T)-1 && item.size < YQMARKER_HEADER))
+            continue;
+        const _yqmarker* m = (const _yqmarker*)item.p;
+        try {
+            WaveMarker copy;
+            copy.position = m->position;
+            copy.length = m->length;
+            copy.flags = m->flags;
+            copy.name = summaryItemText(item, YQMARKER_HEADER);
+            out->push_back(copy);
+        } catch (const std::bad_alloc&) {
+            hr = E_OUTOFMEMORY;
+            break;
+        }
+    }
+    return hr;
+}
+
+HRESULT CWaveFileFilter::setCart(WaveFile* f, HYQLIST list)
+{
+    for (LONG i = 0; i < list->count; ++i) {
+        SummaryItem item = summaryItemAt(list, i);
+        if (!item.p || (item.size != (SIZE_T)-1 && item.size < kCartBytes))
+            continue;
+        try {
+            f->meta.cart.assign(item.p, item.p + kCartBytes);
+        } catch (const std::bad_alloc&) {
+            return E_OUTOFMEMORY;
+        }
+    }
+    if (f->meta.cart.empty() || !f->streams || f->streams->count == 0)
+        return S_OK;
+    WaveStream* s = ((WaveStream**)f->streams->storage)[0];
+    if (!s->writing || s->bytesWritten != 0)
+        return S_OK;  // the samples keep the place they were written at
+    // No sample is written yet: the header is made again with the record.
+    s->writing = false;
+    HRESULT hr = writeHeader(f, s);
+    s->writing = true;
+    return hr;
+}
+
+HRESULT STDMETHODCALLTYPE CWaveFileFilter::SetSummaryInfo(YQFILTERFILE file, HYQLIST list, DWORD kinds)
+{
+    WaveFile* f = asFile(file);
+    if (!f || !list)
+        return E_INVALIDARG;
+    if (kinds & YQSUMMARY_KIND4)
+        return E_NOTIMPL;
+    if (kinds & YQSUMMARY_UPDATE) {
+        if (!(kinds & (YQSUMMARY_MARKERS | YQSUMMARY_REGIONS)))
+            return E_NOTIMPL;
+        if (f->created || !f->writable)
+            return E_ACCESSDENIED;  // only a file opened for writing is changed in place
+        DWORD rate = 0;
+        HRESULT hr = fileRate(f, &rate);
+        if (FAILED(hr))
+            return hr;
+        std::vector<WaveMarker> markers;
+        hr = copyMarkers(list, &markers);
+        if (FAILED(hr))
+            return hr;
+        return updateWaveMarkers(f->file, rate, markers);
+    }
+    if (!f->created)
+        return E_ACCESSDENIED;  // an opened file collects nothing to write
+    if (kinds & (YQSUMMARY_MARKERS | YQSUMMARY_REGIONS))
+        return copyMarkers(list, &f->meta.markers);
+    if (kinds & YQSUMMARY_TEXTS) {
+        for (LONG i = 0; i < list->count; ++i) {
+            SummaryItem item = summaryItemAt(list, i);
+            if (!item.p || (item.size != (SIZE_T)-1 && item.size < sizeof(_summaryitemtag)))
+                continue;
+            const _summaryitemtag* t = (const _summaryitemtag*)item.p;
+            if (!t->text || !t->text[0])
+                continue;
+            try {
+                WaveText copy;
+                copy.id = t->id;
+                copy.text.assign(t->text, strnlen(t->text, 0x10000));
+                f->meta.texts.push_back(copy);
+            } catch (const std::bad_alloc&) {
+                return E_OUTOFMEMORY;
+            }
+        }
+        return S_OK;
+    }
+    if (kinds & YQSUMMARY_CART)
+        return setCart(f, list);
+    if (kinds & YQSUMMARY_COMMANDS)
+        scanCommandMarkers(list, &f->meta);
+    return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE CWaveFileFilter::SaveData(YQFILTERFILE file, WRITE_STATUS* status,

@@ -14,6 +14,8 @@ extern const Adapter peakFileAdapter;
 extern const Adapter summaryAdapter;
 extern const Adapter graphImageAdapter;
 extern const Adapter effectsAdapter;
+extern const Adapter wavMetaAdapter;
+extern const Adapter markerStreamAdapter;
 
 const Reader kReaders[] = {
     {"wav", 2000, &wavAdapter},
@@ -25,6 +27,8 @@ const Reader kReaders[] = {
     {"summary", 1000, &summaryAdapter},
     {"graphimage", 1000, &graphImageAdapter},
     {"effects", 2000, &effectsAdapter},
+    {"wavmeta", 1200, &wavMetaAdapter},
+    {"markerstream", 1500, &markerStreamAdapter},
 };
 
 const size_t kReaderCount = sizeof(kReaders) / sizeof(kReaders[0]);
