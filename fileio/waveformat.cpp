@@ -192,19 +192,6 @@ DWORD waveHeaderSize(const WAVEFORMATEX* format, bool cart)
     return size;
 }
 
-HRESULT readFileAt(HANDLE file, LONGLONG position, void* buffer, DWORD bytes, DWORD* got)
-{
-    OVERLAPPED at = {};
-    at.Offset = (DWORD)position;
-    at.OffsetHigh = (DWORD)(position >> 32);
-    *got = 0;
-    if (bytes == 0)
-        return S_OK;
-    if (!ReadFile(file, buffer, bytes, got, &at) && GetLastError() != ERROR_HANDLE_EOF)
-        return YQ_E_READ;
-    return S_OK;
-}
-
 namespace {
 
 HRESULT writeBytes(HANDLE file, const void* data, DWORD bytes)

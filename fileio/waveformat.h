@@ -61,8 +61,5 @@ DWORD waveHeaderSize(const WAVEFORMATEX* format, bool cart = false);
 HRESULT writeWaveHeader(HANDLE file, const WAVEFORMATEX* format, DWORD dataBytes, DWORD frames, DWORD trailing,
                         const BYTE* cart = nullptr);
 
-// Reads at an absolute file position without moving a shared file
-// pointer; a read that meets the end of the file delivers what was there.
-HRESULT readFileAt(HANDLE file, LONGLONG position, void* buffer, DWORD bytes, DWORD* got);
 
 }  // namespace yqfileio

@@ -7,6 +7,7 @@
 // of "adtl" never reaches past the list, and a label without a terminator
 // is terminated.  Writing appends whole chunks after the last one.
 #include "wavemeta.h"
+#include "basefilter.h"
 #include "waveformat.h"
 #include <map>
 #include <math.h>
@@ -48,7 +49,7 @@ LONGLONG riffEnd(HANDLE file)
 {
     DWORD head[3] = {};
     DWORD got = 0;
-    if (FAILED(readFileAt(file, 0, head, sizeof(head), &got)) || got != sizeof(head) ||
+    if (FAILED(readAt(file, 0, head, sizeof(head), &got)) || got != sizeof(head) ||
         head[0] != YQRIFF_FOURCC('R', 'I', 'F', 'F'))
         return 0;
     const LONGLONG claimed = (LONGLONG)head[1] + 8;
@@ -64,7 +65,7 @@ bool findChunk(HANDLE file, FOURCC id, FOURCC listType, Chunk* out)
     while (at + 8 <= end) {
         DWORD header[3] = {};
         DWORD got = 0;
-        if (FAILED(readFileAt(file, at, header, sizeof(header), &got)) || got < 8)
+        if (FAILED(readAt(file, at, header, sizeof(header), &got)) || got < 8)
             return false;
         if (header[0] == id && (!listType || (got == 12 && header[1] >= 4 && header[2] == listType))) {
             out->at = at;
@@ -303,7 +304,7 @@ HRESULT readWaveMarkers(HANDLE file, DWORD rate, HYQLIST list)
     if (held < 4)
         return held == 0 && cue.size == 0 ? S_OK : YQ_E_READ;
     DWORD count = 0, got = 0;
-    if (FAILED(readFileAt(file, cue.data(), &count, 4, &got)) || got != 4)
+    if (FAILED(readAt(file, cue.data(), &count, 4, &got)) || got != 4)
         return YQ_E_READ;
     if (count == 0)
         return S_OK;
@@ -319,7 +320,7 @@ HRESULT readWaveMarkers(HANDLE file, DWORD rate, HYQLIST list)
             } catch (const std::bad_alloc&) {
                 return E_OUTOFMEMORY;
             }
-            if (FAILED(readFileAt(file, adtl.data() + 4, bytes.data(), body - 4, &got)))
+            if (FAILED(readAt(file, adtl.data() + 4, bytes.data(), body - 4, &got)))
                 return YQ_E_READ;
             bytes.resize(got);
             indexAssociatedData(bytes, &names);
@@ -331,7 +332,7 @@ HRESULT readWaveMarkers(HANDLE file, DWORD rate, HYQLIST list)
         DWORD point[6] = {};
         if ((ULONGLONG)4 + 24ull * (i + 1) > cue.size)
             return YQ_E_READ;
-        if (FAILED(readFileAt(file, cue.data() + 4 + 24ll * i, point, sizeof(point), &got)) || got != sizeof(point))
+        if (FAILED(readAt(file, cue.data() + 4 + 24ll * i, point, sizeof(point), &got)) || got != sizeof(point))
             return YQ_E_READ;
         std::string name;
         auto label = names.labels.find(point[0]);
@@ -363,7 +364,7 @@ HRESULT readWaveCart(HANDLE file, BYTE* cart)
     if (want > kCartBytes)
         want = kCartBytes;
     DWORD got = 0;
-    if (FAILED(readFileAt(file, scot.data(), cart, want, &got)) || got != want)
+    if (FAILED(readAt(file, scot.data(), cart, want, &got)) || got != want)
         return YQ_E_READ;
     return S_OK;
 }

@@ -16,10 +16,11 @@ extern const Adapter graphImageAdapter;
 extern const Adapter effectsAdapter;
 extern const Adapter wavMetaAdapter;
 extern const Adapter markerStreamAdapter;
+extern const Adapter chainBlobAdapter;
 
 const Reader kReaders[] = {
     {"wav", 2000, &wavAdapter},
-    {"aiff", 500, &aiffAdapter},
+    {"aiff", 2000, &aiffAdapter},
     {"riff", 1200, &riffAdapter},
     {"riff64", 1200, &riff64Adapter},
     {"audioformat", 1200, &audioFormatAdapter},
@@ -29,6 +30,7 @@ const Reader kReaders[] = {
     {"effects", 2000, &effectsAdapter},
     {"wavmeta", 1200, &wavMetaAdapter},
     {"markerstream", 1500, &markerStreamAdapter},
+    {"chainblob", 1000, &chainBlobAdapter},
 };
 
 const size_t kReaderCount = sizeof(kReaders) / sizeof(kReaders[0]);
