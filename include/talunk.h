@@ -78,6 +78,7 @@
 #include "talunk/guids.h"
 #include "talunk/kernelobject.h"
 #include "talunk/transport.h"
+#include "talunk/video.h"
 #include "talunk/controls.h"
 #include "talunk/trackbar.h"
 #include "talunk/fader.h"

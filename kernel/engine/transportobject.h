@@ -3,6 +3,7 @@
 #include <windows.h>
 #include "talunk/transport.h"
 #include "talunk/mixermanager.h"
+#include "talunk/video.h"
 #include "wavedevice.h"
 
 namespace talunk::engine {
@@ -91,6 +92,22 @@ private:
         flagsHigh_ = flags & 0xFFFF0000;
     }
     HRESULT event(DWORD code, DWORD* flags, LONGLONG* position, HRESULT status);
+    // Sets and clears bits of the state word under the state lock.
+    void changeState(DWORD set, DWORD clear);
+    // The run gate for one run operation: recursive for the thread that
+    // holds it, waited for at most kRunGateWaitMs by the others.
+    class RunTurn {
+    public:
+        explicit RunTurn(HANDLE gate);
+        ~RunTurn();
+        RunTurn(const RunTurn&) = delete;
+        RunTurn& operator=(const RunTurn&) = delete;
+        bool held() const { return held_; }
+    private:
+        HANDLE gate_;
+        bool held_;
+    };
+    static constexpr DWORD kRunGateWaitMs = 20000;
     DWORD masterMs();
     void setPosition(LONGLONG pos);
     void copyLoop(tPLAYREGION& into, const tPLAYREGION* from, bool keepSwitchOnMinus1);
@@ -121,6 +138,7 @@ private:
     YQOBJECTRELEASED released_;
     CRITICAL_SECTION posLock_;
     CRITICAL_SECTION stateLock_;
+    HANDLE runGate_ = nullptr;             // a mutex: one run operation at a time
     volatile BOOL reverse_ = FALSE;
     double rate_ = 1.0;
     BOOL errorFlag_ = FALSE;
@@ -161,7 +179,7 @@ private:
     IYQMixerManager* mixerManager_ = nullptr;
     IUnknown* previewNode_ = nullptr;
     IUnknown* midi_ = nullptr;
-    IUnknown* video_ = nullptr;
+    IVideoClasses* video_ = nullptr;
     LONG monitorCount_ = 0;
     DWORD param4096_ = 0;
 };
