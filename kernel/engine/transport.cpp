@@ -9,6 +9,7 @@
 #include "talunk/transport.h"
 #include "transportobject.h"
 #include "transportclocks.h"
+#include "syncpages.h"
 
 namespace talunk::engine {
 
@@ -44,6 +45,7 @@ Transport::~Transport()
         releaseRef(audio_);
     }
     releaseRef(midi_);
+    destroySyncPages(syncPages_);
     if (runGate_)
         CloseHandle(runGate_);
     DeleteCriticalSection(&stateLock_);
@@ -358,7 +360,12 @@ HRESULT Transport::AddPropertyPages(LPFNADDPROPSHEETPAGE add, LPARAM value, DWOR
 {
     if (!isOpen())
         return E_UNEXPECTED;
-    // The sync pages come with the sync devices; the audio classes add theirs.
+    if (flags & 0x4B) {
+        if (!syncPages_)
+            syncPages_ = createSyncPages(this);
+        if (syncPages_)
+            addSyncPages(syncPages_, add, value, flags);
+    }
     if ((flags & 0x20) && audio_)
         audio_->AddPropertyPages(add, value, 0);
     return S_OK;

@@ -4,9 +4,13 @@
 #include "talunk/transport.h"
 #include "talunk/mixermanager.h"
 #include "talunk/video.h"
+#include <functional>
 #include "wavedevice.h"
+#include "syncsettings.h"
 
 namespace talunk::engine {
+
+struct SyncPages;
 
 class Transport final : public ComObject<IYQTransport> {
 public:
@@ -81,6 +85,24 @@ public:
     LONGLONG previewPosition();
     // Reader states reported through the chase notification object.
     HRESULT chaseStateChanged(DWORD state);
+
+    // The sync pages' view of the generators (transportsync.cpp).  A get
+    // hands out a copy with a reference on its device, false when the
+    // transport has no such generator; a set takes the record whole.
+    bool getSyncSettings(MtcInputSettings* out);
+    bool getSyncSettings(MtcOutputSettings* out);
+    bool getSyncSettings(MidiClockSettings* out);
+    HRESULT setSyncSettings(const MtcInputSettings& in);
+    HRESULT setSyncSettings(const MtcOutputSettings& in);
+    HRESULT setSyncSettings(const MidiClockSettings& in);
+    // Every MIDI input (or output) device of the MIDI classes, in their
+    // order: fn(device, device number, name) receives one reference.
+    void eachMidiDevice(bool inputs, const std::function<void(IUnknown*, LONG, const WCHAR*)>& fn);
+    // The modal sync sheet with the pages the flags name: 1 after it was
+    // shown, 0 when the pages could not be collected.
+    int ShowSyncSheet(HWND parent, DWORD flags);
+    // Context help of a page: event 0x40 with the help request record.
+    HRESULT helpEvent(void* record);
 
 private:
     ~Transport();
@@ -182,6 +204,7 @@ private:
     IVideoClasses* video_ = nullptr;
     LONG monitorCount_ = 0;
     DWORD param4096_ = 0;
+    SyncPages* syncPages_ = nullptr;  // the sync pages' records, made on first request
 };
 
 }  // namespace talunk::engine
