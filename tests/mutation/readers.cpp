@@ -15,6 +15,8 @@ extern const Adapter summaryAdapter;
 extern const Adapter graphImageAdapter;
 extern const Adapter effectsAdapter;
 extern const Adapter templateAdapter;
+extern const Adapter wavMetaAdapter;
+extern const Adapter markerStreamAdapter;
 extern const Adapter chainBlobAdapter;
 
 const Reader kReaders[] = {
@@ -28,6 +30,8 @@ const Reader kReaders[] = {
     {"graphimage", 1000, &graphImageAdapter},
     {"effects", 2000, &effectsAdapter},
     {"template", 2000, &templateAdapter},
+    {"wavmeta", 1200, &wavMetaAdapter},
+    {"markerstream", 1500, &markerStreamAdapter},
     {"chainblob", 1000, &chainBlobAdapter},
 };
 
