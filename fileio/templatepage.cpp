@@ -497,16 +497,8 @@ private:
     }
     void freeAttributes()
     {
-        HWND box = window_ ? item(IDC_TEMPLATE_ATTRIBUTES) : nullptr;
-        if (!box)
-            return;
-        LRESULT n = SendMessageA(box, CB_GETCOUNT, 0, 0);
-        for (LRESULT i = 0; i < n; ++i) {
-            LRESULT data = SendMessageA(box, CB_GETITEMDATA, i, 0);
-            if (data && data != CB_ERR)
-                free((void*)data);
-        }
-        SendMessageA(box, CB_RESETCONTENT, 0, 0);
+        if (HWND box = window_ ? item(IDC_TEMPLATE_ATTRIBUTES) : nullptr)
+            emptyCombo(box, free);
     }
     const YQTEMPLATEFORMATENTRY* selectedEntry()
     {

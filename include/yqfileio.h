@@ -16,5 +16,6 @@
 #include "yqfileio/enumerators.h"
 #include "yqfileio/markers.h"
 #include "yqfileio/templates.h"
+#include "yqfileio/settingspage.h"
 
 #endif
