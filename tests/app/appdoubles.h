@@ -3,6 +3,7 @@
 // video subsystem, with the knobs the tests turn.
 #pragma once
 #include <string>
+#include <vector>
 #include <windows.h>
 #include "talun/records.h"
 
@@ -12,6 +13,13 @@ namespace appdoubles {
 void setPref(LONG setting, const void* value, DWORD size);
 template <typename T> void setPref(LONG setting, T value) { setPref(setting, &value, sizeof(value)); }
 void clearPrefs();
+
+// One error box the program showed through the main frame.
+struct ErrorBox {
+    int context;
+    HRESULT hr;
+    std::string detail;
+};
 
 struct Shell {
     HWND mainFrame = nullptr;
@@ -26,6 +34,16 @@ struct Shell {
     std::string recordPath;
     NANOTIME shownProjectLength = 0;
     LONG videoOutputs = 0;
+    // The timed idle callback of the message loop.
+    BOOL(CALLBACK* idle)(void*) = nullptr;
+    DWORD idlePeriod = 0;
+    void* idleArgument = nullptr;
+    std::vector<ErrorBox> errorBoxes;
+    void* tracksView = nullptr;
+    NANOTIME cursor = 0;
+    // What the track views, headers and mixer window were told, in order.
+    std::vector<std::string> viewCalls;
+    int timeDisplayUpdates = 0;
 };
 Shell& shell();
 
