@@ -3,71 +3,16 @@
 // enumerations as one sequence; the driver classes come from the kernel's
 // driver-class enumerator.
 #include <string.h>
-#include <type_traits>
 
 #include "waveclass.h"
 // after the wave declarations, which bring the audio format types
 #include "kernelcom.h"
 #include "talunk/driverclasses.h"
+#include "aggregateenum.h"
 
 namespace talunk::engine {
 
 namespace {
-
-// One device enumeration over the per-class enumerators of every class.
-template <class Enum, class Device>
-class AggregateEnum : public ComObject<Enum> {
-public:
-    REFIID interfaceId() const override { return iid(); }
-    AggregateEnum(Enum** parts, ULONG n) : parts_(parts), n_(n) {}
-    virtual ~AggregateEnum()
-    {
-        for (ULONG i = 0; i < n_; ++i)
-            if (parts_[i])
-                parts_[i]->Release();
-        delete[] parts_;
-    }
-    HRESULT STDMETHODCALLTYPE Next(ULONG count, Device** out, ULONG* fetched) override
-    {
-        if (!out)
-            return E_POINTER;
-        if (fetched && count <= 1)
-            *fetched = 0;
-        HRESULT hr = S_FALSE;
-        while (current_ < n_) {
-            ULONG f = fetched ? *fetched : 0;
-            hr = parts_[current_] ? parts_[current_]->Next(count, out, fetched ? &f : nullptr) : S_FALSE;
-            if (fetched)
-                *fetched = f;
-            if (hr == S_OK || current_ + 1 >= n_)
-                break;
-            ++current_;
-        }
-        return hr;
-    }
-    HRESULT STDMETHODCALLTYPE Skip(ULONG) override { return S_FALSE; }
-    HRESULT STDMETHODCALLTYPE Reset() override
-    {
-        for (ULONG i = 0; i < n_; ++i)
-            if (parts_[i])
-                parts_[i]->Reset();
-        current_ = 0;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE Clone(Enum**) override { return E_NOTIMPL; }
-
-private:
-    static REFIID iid()
-    {
-        if constexpr (std::is_same_v<Device, IAudioOutputDevice>)
-            return IID_IEnumAudioOutputDevices;
-        else
-            return IID_IEnumAudioInputDevices;
-    }
-    Enum** parts_;
-    ULONG n_;
-    ULONG current_ = 0;
-};
 
 class AudioClasses : public ComObject<IAudioClasses> {
 public:
@@ -274,39 +219,15 @@ public:
     HRESULT STDMETHODCALLTYPE Reserved1(DWORD) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE Reserved2(DWORD) override { return E_NOTIMPL; }
 
-    template <class Enum, class Device, class Get>
-    HRESULT enumerate(Enum** out, Get get)
-    {
-        if (!out)
-            return E_POINTER;
-        *out = nullptr;
-        Enum** parts = new (std::nothrow) Enum*[n_ ? n_ : 1]();
-        if (!parts)
-            return E_OUTOFMEMORY;
-        for (ULONG i = 0; i < n_; ++i)
-            if (FAILED(get(classes_[i], &parts[i])))
-                parts[i] = nullptr;
-        auto* e = new (std::nothrow) AggregateEnum<Enum, Device>(parts, n_);
-        if (!e) {
-            for (ULONG i = 0; i < n_; ++i)
-                if (parts[i])
-                    parts[i]->Release();
-            delete[] parts;
-            return E_OUTOFMEMORY;
-        }
-        e->AddRef();
-        *out = e;
-        return S_OK;
-    }
     HRESULT STDMETHODCALLTYPE EnumInputs(IEnumAudioInputDevices** out) override
     {
-        return enumerate<IEnumAudioInputDevices, IAudioInputDevice>(
-            out, [](IAudioClass* c, IEnumAudioInputDevices** e) { return c->EnumInputs(e); });
+        return AggregateEnum<IEnumAudioInputDevices, IAudioInputDevice, IID_IEnumAudioInputDevices>::create(
+            classes_, n_, [](IAudioClass* c, IEnumAudioInputDevices** e) { return c->EnumInputs(e); }, out);
     }
     HRESULT STDMETHODCALLTYPE EnumOutputs(IEnumAudioOutputDevices** out) override
     {
-        return enumerate<IEnumAudioOutputDevices, IAudioOutputDevice>(
-            out, [](IAudioClass* c, IEnumAudioOutputDevices** e) { return c->EnumOutputs(e); });
+        return AggregateEnum<IEnumAudioOutputDevices, IAudioOutputDevice, IID_IEnumAudioOutputDevices>::create(
+            classes_, n_, [](IAudioClass* c, IEnumAudioOutputDevices** e) { return c->EnumOutputs(e); }, out);
     }
 
 private:

@@ -44,6 +44,8 @@ struct Shell {
     // What the track views, headers and mixer window were told, in order.
     std::vector<std::string> viewCalls;
     int timeDisplayUpdates = 0;
+    struct YQPROJECT* currentProject = nullptr;
+    std::vector<std::string> trimmerHistory; // paths given to TrimmerHistory_Add
 };
 Shell& shell();
 

@@ -18,7 +18,7 @@ extern const Adapter chainBlobAdapter;
 
 const Reader kReaders[] = {
     {"wav", 2000, &wavAdapter},
-    {"aiff", 500, &aiffAdapter},
+    {"aiff", 2000, &aiffAdapter},
     {"riff", 1200, &riffAdapter},
     {"riff64", 1200, &riff64Adapter},
     {"audioformat", 1200, &audioFormatAdapter},
