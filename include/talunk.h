@@ -85,5 +85,6 @@
 #include "talunk/pluginlist.h"
 #include "talunk/fxpackage.h"
 #include "talunk/driverclasses.h"
+#include "talunk/midi.h"
 
 #endif

@@ -3,71 +3,15 @@
 // enumerations as one sequence; the driver classes come from the kernel's
 // driver-class enumerator.
 #include <string.h>
-#include <type_traits>
 
 #include "waveclass.h"
 // after the wave declarations, which bring the audio format types
-#include "kernelcom.h"
-#include "talunk/driverclasses.h"
+#include "aggregateenum.h"
+#include "driverclassload.h"
 
 namespace talunk::engine {
 
 namespace {
-
-// One device enumeration over the per-class enumerators of every class.
-template <class Enum, class Device>
-class AggregateEnum : public ComObject<Enum> {
-public:
-    REFIID interfaceId() const override { return iid(); }
-    AggregateEnum(Enum** parts, ULONG n) : parts_(parts), n_(n) {}
-    virtual ~AggregateEnum()
-    {
-        for (ULONG i = 0; i < n_; ++i)
-            if (parts_[i])
-                parts_[i]->Release();
-        delete[] parts_;
-    }
-    HRESULT STDMETHODCALLTYPE Next(ULONG count, Device** out, ULONG* fetched) override
-    {
-        if (!out)
-            return E_POINTER;
-        if (fetched && count <= 1)
-            *fetched = 0;
-        HRESULT hr = S_FALSE;
-        while (current_ < n_) {
-            ULONG f = fetched ? *fetched : 0;
-            hr = parts_[current_] ? parts_[current_]->Next(count, out, fetched ? &f : nullptr) : S_FALSE;
-            if (fetched)
-                *fetched = f;
-            if (hr == S_OK || current_ + 1 >= n_)
-                break;
-            ++current_;
-        }
-        return hr;
-    }
-    HRESULT STDMETHODCALLTYPE Skip(ULONG) override { return S_FALSE; }
-    HRESULT STDMETHODCALLTYPE Reset() override
-    {
-        for (ULONG i = 0; i < n_; ++i)
-            if (parts_[i])
-                parts_[i]->Reset();
-        current_ = 0;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE Clone(Enum**) override { return E_NOTIMPL; }
-
-private:
-    static REFIID iid()
-    {
-        if constexpr (std::is_same_v<Device, IAudioOutputDevice>)
-            return IID_IEnumAudioOutputDevices;
-        else
-            return IID_IEnumAudioInputDevices;
-    }
-    Enum** parts_;
-    ULONG n_;
-    ULONG current_ = 0;
-};
 
 class AudioClasses : public ComObject<IAudioClasses> {
 public:
@@ -84,50 +28,14 @@ public:
         WaveClass* wave = createWaveClass(forceNull);
         if (wave)
             wave->AddRef();
-        IYqEnumDriverClasses* list = nullptr;
-        DriverClassList_Init(&list);
-        const DWORD listed = list ? DriverClassList_Load(list, YQDRIVER_AUDIO) : 0;
         if (wave)
             wave->SetOwner(static_cast<IAudioClasses*>(this), nullptr);
-        HRESULT result = wave ? S_OK : S_FALSE;
-        classes_ = new (std::nothrow) IAudioClass*[1 + listed]();
-        if (!classes_) {
-            if (wave)
-                wave->Release();
-            if (list)
-                list->Release();
-            return E_OUTOFMEMORY;
-        }
-        if (wave) {
-            result = wave->QueryInterface(IID_IAudioClass, (void**)&classes_[n_]);
-            if (SUCCEEDED(result))
-                ++n_;
+        HRESULT hr = loadClassArray<IAudioClass>(
+            wave ? static_cast<IAudioClass*>(wave) : nullptr, YQDRIVER_AUDIO, IID_IAudioClass, &classes_, &n_,
+            [this](IAudioClass* cls, IUnknown* kernel) { cls->SetOwner(static_cast<IAudioClasses*>(this), kernel); });
+        if (wave)
             wave->Release();
-        }
-        HRESULT last = result;
-        CLSID id;
-        while (list && list->Next(1, &id, nullptr) == S_OK) {
-            IAudioClass* cls = nullptr;
-            last = CoCreateInstance(id, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER, IID_IAudioClass,
-                                    (void**)&cls);
-            if (FAILED(last) || !cls)
-                continue;  // a class that cannot be created is left out
-            // The class reaches the kernel's services through a kernel object of its own.
-            IUnknown* kernel = nullptr;
-            talunk::createKernelObject(&kernel);
-            cls->SetOwner(static_cast<IAudioClasses*>(this), kernel);
-            if (kernel)
-                kernel->Release();
-            classes_[n_++] = cls;
-        }
-        if (list)
-            list->Release();
-        if (n_ == 0) {
-            delete[] classes_;
-            classes_ = nullptr;
-            return listed ? last : result;
-        }
-        return S_OK;
+        return hr;
     }
 
     HRESULT STDMETHODCALLTYPE GetClassID(CLSID* clsid) override
@@ -274,39 +182,15 @@ public:
     HRESULT STDMETHODCALLTYPE Reserved1(DWORD) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE Reserved2(DWORD) override { return E_NOTIMPL; }
 
-    template <class Enum, class Device, class Get>
-    HRESULT enumerate(Enum** out, Get get)
-    {
-        if (!out)
-            return E_POINTER;
-        *out = nullptr;
-        Enum** parts = new (std::nothrow) Enum*[n_ ? n_ : 1]();
-        if (!parts)
-            return E_OUTOFMEMORY;
-        for (ULONG i = 0; i < n_; ++i)
-            if (FAILED(get(classes_[i], &parts[i])))
-                parts[i] = nullptr;
-        auto* e = new (std::nothrow) AggregateEnum<Enum, Device>(parts, n_);
-        if (!e) {
-            for (ULONG i = 0; i < n_; ++i)
-                if (parts[i])
-                    parts[i]->Release();
-            delete[] parts;
-            return E_OUTOFMEMORY;
-        }
-        e->AddRef();
-        *out = e;
-        return S_OK;
-    }
     HRESULT STDMETHODCALLTYPE EnumInputs(IEnumAudioInputDevices** out) override
     {
-        return enumerate<IEnumAudioInputDevices, IAudioInputDevice>(
-            out, [](IAudioClass* c, IEnumAudioInputDevices** e) { return c->EnumInputs(e); });
+        return AggregateEnum<IEnumAudioInputDevices, IAudioInputDevice, IID_IEnumAudioInputDevices>::create(
+            classes_, n_, [](IAudioClass* c, IEnumAudioInputDevices** e) { return c->EnumInputs(e); }, out);
     }
     HRESULT STDMETHODCALLTYPE EnumOutputs(IEnumAudioOutputDevices** out) override
     {
-        return enumerate<IEnumAudioOutputDevices, IAudioOutputDevice>(
-            out, [](IAudioClass* c, IEnumAudioOutputDevices** e) { return c->EnumOutputs(e); });
+        return AggregateEnum<IEnumAudioOutputDevices, IAudioOutputDevice, IID_IEnumAudioOutputDevices>::create(
+            classes_, n_, [](IAudioClass* c, IEnumAudioOutputDevices** e) { return c->EnumOutputs(e); }, out);
     }
 
 private:
