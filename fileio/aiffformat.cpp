@@ -12,7 +12,7 @@ void put32(BYTE* p, DWORD v) { p[0] = (BYTE)(v >> 24); p[1] = (BYTE)(v >> 16); p
 void put16(BYTE* p, WORD v) { p[0] = (BYTE)(v >> 8); p[1] = (BYTE)v; }
 bool is(const BYTE* p, const char* id) { return memcmp(p, id, 4) == 0; }
 
-HRESULT readAt(HANDLE file, ULONGLONG position, void* buffer, DWORD bytes)
+HRESULT readExactly(HANDLE file, ULONGLONG position, void* buffer, DWORD bytes)
 {
     OVERLAPPED at = {};
     at.Offset = (DWORD)position;
@@ -70,7 +70,7 @@ HRESULT readAiffLayout(HANDLE file, AiffLayout* layout)
     if (!GetFileSizeEx(file, &fileSize))
         return YQ_E_READ;
     BYTE head[12];
-    if (FAILED(readAt(file, 0, head, 12)) || !isAiffForm(head))
+    if (FAILED(readExactly(file, 0, head, 12)) || !isAiffForm(head))
         return YQ_E_UNSUPPORTED;
     const bool aifc = is(head + 8, "AIFC");
     // Chunks lie inside the form and inside the file.
@@ -82,21 +82,21 @@ HRESULT readAiffLayout(HANDLE file, AiffLayout* layout)
     ULONGLONG ssndData = 0, ssndSize = 0;
     for (ULONGLONG at = 12; at + 8 <= end && !(haveComm && haveSsnd);) {
         BYTE chunk[8];
-        if (FAILED(readAt(file, at, chunk, 8)))
+        if (FAILED(readExactly(file, at, chunk, 8)))
             return YQ_E_READ;
         const ULONGLONG size = be32(chunk + 4);
         if (is(chunk, "COMM") && !haveComm) {
             const DWORD need = aifc ? 22 : 18;
             if (size < need)
                 return YQ_E_UNSUPPORTED;
-            if (at + 8 + need > end || FAILED(readAt(file, at + 8, comm, need)))
+            if (at + 8 + need > end || FAILED(readExactly(file, at + 8, comm, need)))
                 return YQ_E_READ;
             haveComm = true;
         } else if (is(chunk, "SSND") && !haveSsnd) {
             BYTE offset[8];
             if (size < 8)
                 return YQ_E_UNSUPPORTED;
-            if (at + 16 > end || FAILED(readAt(file, at + 8, offset, 8)))
+            if (at + 16 > end || FAILED(readExactly(file, at + 8, offset, 8)))
                 return YQ_E_READ;
             const ULONGLONG skip = be32(offset);
             if (skip > size - 8)

@@ -69,6 +69,119 @@ protected:
     LONG formatCount_ = 0;
 };
 
+// One open or created file of a filter whose files hold one audio stream.
+// Derived records add what their format needs; the destructor closes the
+// handle and frees the written format.
+struct AudioFile {
+    HANDLE file = INVALID_HANDLE_VALUE;
+    LONGLONG dataStart = 0;
+    LONGLONG dataSize = 0;
+    LONGLONG length = 0;                 // sample frames
+    HYQLIST streams = nullptr;           // AudioStream pointers
+    WAVEFORMATEX* fileFormat = nullptr;  // created files: the format to write, if given
+    bool created = false;
+    char path[MAX_PATH] = {};            // for the error details
+    virtual ~AudioFile();
+};
+
+// One open stream of such a file.  `direct` is the layout of one frame as
+// it is moved: the file's frames when reading, the source's when writing.
+struct AudioStream {
+    LONGLONG position = 0;           // next frame
+    LONGLONG bytePosition = 0;       // file position of that frame
+    LONGLONG bytesWritten = 0;
+    LONGLONG framesWritten = 0;
+    DWORD kind = YQSTREAM_AUDIO;
+    WAVEFORMATEX* input = nullptr;   // reading: the file's block; writing: the source's
+    WAVEFORMATEX* output = nullptr;  // reading: what the caller gets, when it differs; writing: the file's
+    WAVEFORMATEX direct = {};
+    YQCOPYFUNCTION convert = nullptr;  // reading: file to caller; writing: source to file
+    bool inPlace = false;            // writing: the conversion runs inside the read buffer
+    bool writing = false;
+    IStream* source = nullptr;       // writing: held with a reference
+    AudioFile* owner = nullptr;
+    virtual ~AudioStream();
+};
+
+// Writes all bytes at the file pointer: S_OK, 0x8004E009, or (when
+// mapDiskFull) 0x8004E002 for a full disk.
+HRESULT writeAll(HANDLE file, const void* data, DWORD bytes, bool mapDiskFull);
+bool seekFile(HANDLE file, LONGLONG position);
+// Reads at an absolute position without moving the file pointer, so that
+// streams of one file never disturb each other; a short read is no error.
+HRESULT readAt(HANDLE file, LONGLONG position, void* buffer, DWORD bytes, DWORD* got);
+
+// A buffer of the process heap, freed with its scope.  Reads into movable
+// global memory are far slower under some systems, so the sample buffers
+// of reading and writing live here.
+struct HeapBuffer {
+    BYTE* p = nullptr;
+    explicit HeapBuffer(SIZE_T bytes) : p((BYTE*)HeapAlloc(GetProcessHeap(), 0, bytes ? bytes : 1)) {}
+    ~HeapBuffer() { if (p) HeapFree(GetProcessHeap(), 0, p); }
+    HeapBuffer(const HeapBuffer&) = delete;
+    HeapBuffer& operator=(const HeapBuffer&) = delete;
+};
+
+// The operations that filters of one-audio-stream files share: file and
+// stream records, closing, stream information, frame and byte seeks and
+// the writing loop.  A filter supplies the format's own parts: opening,
+// reading, adding a stream and the final header.
+class CYqAudioFileFilter : public CYqFileFilter {
+public:
+    HRESULT STDMETHODCALLTYPE GetCaps(DWORD* caps) override { *caps = YQFILECAPS_OPEN | YQFILECAPS_WRITE; return S_OK; }
+    HRESULT STDMETHODCALLTYPE GetStreamKinds(DWORD* kinds) override { *kinds = YQSTREAM_AUDIO; return S_OK; }
+    int STDMETHODCALLTYPE GetStreamCountFromPath(LPCSTR) override { return 1; }
+    LONG STDMETHODCALLTYPE GetStreamKind(HYQFILE, LONG) override { return YQSTREAM_AUDIO; }
+    HRESULT STDMETHODCALLTYPE GetFileInfo(YQFILTERFILE file, YQFILEINFO* info, DWORD flags) override;
+    HRESULT STDMETHODCALLTYPE OpenEx(LPCSTR path, DWORD mode, YQFILTERFILE* out, DWORD, DWORD) override
+    {
+        return Open(path, mode, out);
+    }
+    HRESULT STDMETHODCALLTYPE Close(YQFILTERFILE file) override;
+    HRESULT STDMETHODCALLTYPE GetStreamInfo(YQFILTERSTREAM stream, YQSTREAMINFO* info, DWORD flags) override;
+    HRESULT STDMETHODCALLTYPE GetStreamInfoFromPath(LPCSTR path, LONG index, YQSTREAMINFO* info, DWORD flags) override;
+    HRESULT STDMETHODCALLTYPE FreeStreamInfo(YQSTREAMINFO* info) override;
+    HRESULT STDMETHODCALLTYPE CloseStream(YQFILTERSTREAM stream) override;
+    HRESULT STDMETHODCALLTYPE Seek(YQFILTERSTREAM stream, LONGLONG frames, DWORD origin, LONGLONG* out) override;
+    HRESULT STDMETHODCALLTYPE SeekReport(YQFILTERSTREAM stream, LONGLONG frames, DWORD origin, LONGLONG* out) override
+    {
+        return Seek(stream, frames, origin, out);
+    }
+    HRESULT STDMETHODCALLTYPE SeekBytes(YQFILTERSTREAM stream, LONGLONG bytes, DWORD origin, LONGLONG* out) override;
+    HRESULT STDMETHODCALLTYPE GetLength(YQFILTERSTREAM stream, LONGLONG* length) override;
+    HRESULT STDMETHODCALLTYPE GetDuration(YQFILTERSTREAM stream, double* seconds) override;
+    HRESULT STDMETHODCALLTYPE SaveData(YQFILTERFILE file, WRITE_STATUS* status, YQWRITEPROGRESS progress) override;
+
+protected:
+    explicit CYqAudioFileFilter(bool mapDiskFull) : mapDiskFull_(mapDiskFull) {}
+
+    // The file record of a new file: its stream list made and the file
+    // created (read/write, not shared, always new); 0x8004E006 on failure,
+    // which deletes the record.
+    HRESULT createFile(AudioFile* f, LPCSTR path, YQFILTERFILE* out);
+    // The header with the final counts, written after the samples and
+    // their pad byte.
+    virtual HRESULT writeFinalHeader(AudioFile* f, AudioStream* s) = 0;
+    // The most sample bytes the format's 32-bit sizes describe.
+    virtual LONGLONG maxDataBytes(const AudioStream* s) const = 0;
+    // The format a stream record gets, and the block that copies it.
+    virtual const WAVEFORMATEX* infoFormat(const AudioStream* s, DWORD flags) const
+    {
+        return (!(flags & 1) && s->output) ? s->output : s->input;
+    }
+    virtual WAVEFORMATEX* copyFormat(const WAVEFORMATEX* wfx) const
+    {
+        return (WAVEFORMATEX*)copyBlock(wfx, waveFormatSize(wfx));
+    }
+    // The open and stream modes of GetStreamInfoFromPath.
+    virtual DWORD infoMode() const { return 0; }
+
+private:
+    HRESULT finishWriting(AudioFile* f, AudioStream* s);
+    static void removeStream(AudioFile* f, AudioStream* s);
+    bool mapDiskFull_;
+};
+
 // The built-in filters (one file each).
 CYqFileFilter* createWaveFilter();
 CYqFileFilter* createAiffFilter();

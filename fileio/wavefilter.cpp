@@ -9,40 +9,26 @@
 namespace yqfileio {
 namespace {
 
-const DWORD kBlockFrames = 8192;
-
-struct WaveStream;
-
 // One open or created file.
-struct WaveFile {
-    HANDLE file = INVALID_HANDLE_VALUE;
+struct WaveFile : AudioFile {
     HANDLE unbuffered = INVALID_HANDLE_VALUE;
-    LONGLONG dataStart = 0;
-    LONGLONG dataSize = 0;
-    LONGLONG length = 0;             // sample frames
-    HYQLIST streams = nullptr;       // WaveStream pointers
-    WAVEFORMATEX* fileFormat = nullptr;  // created files: the format written
-    bool created = false;
-    char path[MAX_PATH] = {};        // for the error details
+    ~WaveFile() override
+    {
+        if (unbuffered != INVALID_HANDLE_VALUE)
+            CloseHandle(unbuffered);
+    }
 };
 
 // One open stream.
-struct WaveStream {
-    LONGLONG position = 0;           // next frame
-    LONGLONG bytePosition = 0;       // file position of that frame
-    LONGLONG bytesWritten = 0;
-    LONGLONG framesWritten = 0;
-    DWORD kind = YQSTREAM_AUDIO;
-    WAVEFORMATEX* input = nullptr;   // reading: the file's block; writing: the source's
-    WAVEFORMATEX* output = nullptr;  // reading: what the caller gets, when it differs; writing: the file's
-    WAVEFORMATEX direct = {};        // the plain PCM or float layout of the input's samples
-    YQCOPYFUNCTION convert = nullptr;
+struct WaveStream : AudioStream {
     BYTE* scratch = nullptr;
     SIZE_T scratchSize = 0;
-    bool writing = false;
-    IStream* source = nullptr;
-    WaveFile* owner = nullptr;
     DWORD userValue = 0;
+    ~WaveStream() override
+    {
+        if (scratch)
+            HeapFree(GetProcessHeap(), 0, scratch);
+    }
 };
 
 WaveFile* asFile(YQFILTERFILE h) { return (WaveFile*)h; }
@@ -58,47 +44,6 @@ WAVEFORMATEX* copyFormat(const WAVEFORMATEX* wfx)
     return (WAVEFORMATEX*)copyBlock(wfx, waveFormatSize(wfx));
 }
 
-// Reads at an absolute file position without moving a shared pointer, so
-// that streams of one file never disturb each other.
-HRESULT readAt(HANDLE file, LONGLONG position, void* buffer, DWORD bytes, DWORD* got)
-{
-    OVERLAPPED at = {};
-    at.Offset = (DWORD)position;
-    at.OffsetHigh = (DWORD)(position >> 32);
-    *got = 0;
-    if (bytes == 0)
-        return S_OK;
-    if (!ReadFile(file, buffer, bytes, got, &at) && GetLastError() != ERROR_HANDLE_EOF)
-        return YQ_E_READ;
-    return S_OK;
-}
-
-HRESULT writeAll(HANDLE file, const void* data, DWORD bytes)
-{
-    DWORD put = 0;
-    if (bytes && (!WriteFile(file, data, bytes, &put, nullptr) || put != bytes))
-        return YqFileIO_MapWin32Error(GetLastError(), YQ_E_WRITE) == YQ_E_DISKFULL ? YQ_E_DISKFULL : YQ_E_WRITE;
-    return S_OK;
-}
-
-bool seekFile(HANDLE file, LONGLONG position)
-{
-    LARGE_INTEGER to;
-    to.QuadPart = position;
-    return SetFilePointerEx(file, to, nullptr, FILE_BEGIN) != FALSE;
-}
-
-// A buffer of the process heap, freed with its scope.  Reads into movable
-// global memory are far slower under some systems, so the sample buffers
-// of reading and writing live here.
-struct HeapBuffer {
-    BYTE* p = nullptr;
-    explicit HeapBuffer(SIZE_T bytes) : p((BYTE*)HeapAlloc(GetProcessHeap(), 0, bytes ? bytes : 1)) {}
-    ~HeapBuffer() { if (p) HeapFree(GetProcessHeap(), 0, p); }
-    HeapBuffer(const HeapBuffer&) = delete;
-    HeapBuffer& operator=(const HeapBuffer&) = delete;
-};
-
 HRESULT growScratch(WaveStream* s, SIZE_T bytes)
 {
     if (s->scratchSize >= bytes)
@@ -111,26 +56,6 @@ HRESULT growScratch(WaveStream* s, SIZE_T bytes)
     s->scratch = p;
     s->scratchSize = bytes;
     return S_OK;
-}
-
-void removeStream(WaveFile* f, WaveStream* s)
-{
-    if (!f->streams)
-        return;
-    LONG i = YqList_FindSpecificItemRange(f->streams, 0, f->streams->count, s);
-    if (i >= 0)
-        YqList_DeleteList(f->streams, i, 1, FALSE);
-}
-
-void freeStream(WaveStream* s)
-{
-    if (s->source)
-        s->source->Release();
-    freeBlock(s->input);
-    freeBlock(s->output);
-    if (s->scratch)
-        HeapFree(GetProcessHeap(), 0, s->scratch);
-    delete s;
 }
 
 // The format the reader hands out: the wanted format's sample type with
@@ -156,8 +81,10 @@ bool deliveredFormat(const WAVEFORMATEX* wanted, const WAVEFORMATEX* input, bool
     return true;
 }
 
-class CWaveFileFilter : public CYqFileFilter {
+class CWaveFileFilter : public CYqAudioFileFilter {
 public:
+    CWaveFileFilter() : CYqAudioFileFilter(true) {}
+
     BOOL STDMETHODCALLTYPE Sniff(HANDLE file, LPCSTR) override
     {
         if (!file || file == INVALID_HANDLE_VALUE)
@@ -203,38 +130,8 @@ public:
         loadText(21, text, size);
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE GetCaps(DWORD* caps) override { *caps = YQFILECAPS_OPEN | YQFILECAPS_WRITE; return S_OK; }
-    HRESULT STDMETHODCALLTYPE GetStreamKinds(DWORD* kinds) override { *kinds = YQSTREAM_AUDIO; return S_OK; }
     BOOL STDMETHODCALLTYPE IsMoreFileInfo() override { return TRUE; }
     BOOL STDMETHODCALLTYPE IsMoreStreamInfo(YQSTREAMINFO*) override { return FALSE; }
-    int STDMETHODCALLTYPE GetStreamCountFromPath(LPCSTR) override { return 1; }
-    LONG STDMETHODCALLTYPE GetStreamKind(HYQFILE, LONG) override { return YQSTREAM_AUDIO; }
-
-    HRESULT STDMETHODCALLTYPE GetFileInfo(YQFILTERFILE file, YQFILEINFO* info, DWORD flags) override
-    {
-        if (!file || !info)
-            return E_INVALIDARG;
-        memset(info, 0, sizeof(*info));
-        info->type.filterIndex = index_;
-        if (!(flags & YQFILEINFO_NOTEXTS)) {
-            GetName(info->type.name, sizeof(info->type.name));
-            GetDescription(info->type.description, sizeof(info->type.description));
-            GetFilterString(info->type.filterString, sizeof(info->type.filterString));
-        }
-        info->type.caps = YQFILECAPS_OPEN | YQFILECAPS_WRITE;
-        info->type.streamKinds = YQSTREAM_AUDIO;
-        info->streamCount = 1;
-        info->streamKindMask = YQSTREAM_AUDIO;
-        info->streams = (YQSTREAMINFO*)allocBlock(sizeof(YQSTREAMINFO));
-        if (!info->streams)
-            return S_OK;
-        YQFILTERSTREAM s = 0;
-        if (SUCCEEDED(OpenStream(file, 0, 1, nullptr, &s))) {
-            GetStreamInfo(s, info->streams, flags);
-            CloseStream(s);
-        }
-        return S_OK;
-    }
 
     HRESULT STDMETHODCALLTYPE Create(LPCSTR path, DWORD, YQFILTERFILE* out, void* templateData,
                                      DWORD templateSize) override
@@ -252,24 +149,7 @@ public:
             }
             f->fileFormat = copyFormat(wfx);
         }
-        if (FAILED(YqList_CreateExZ(&f->streams, sizeof(void*), 0, 0, YQLIST_OPT_LOCKED, nullptr, nullptr,
-                                    nullptr))) {
-            freeBlock(f->fileFormat);
-            delete f;
-            return YQ_E_CANTCREATE;
-        }
-        f->file = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                              FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-        if (f->file == INVALID_HANDLE_VALUE) {
-            YqList_Destroy(f->streams);
-            freeBlock(f->fileFormat);
-            delete f;
-            return YQ_E_CANTCREATE;
-        }
-        f->created = true;
-        lstrcpynA(f->path, path, sizeof(f->path));
-        *out = (YQFILTERFILE)f;
-        return S_OK;
+        return createFile(f, path, out);
     }
 
     HRESULT STDMETHODCALLTYPE Open(LPCSTR path, DWORD mode, YQFILTERFILE* out) override
@@ -291,7 +171,6 @@ public:
         HRESULT hr = findWaveData(f->file, &data);
         if (FAILED(hr)) {
             addErrorDetail(hr, 40, path);
-            CloseHandle(f->file);
             delete f;
             return hr;
         }
@@ -299,7 +178,6 @@ public:
         f->dataSize = data.size;
         hr = YqList_CreateExZ(&f->streams, sizeof(void*), 0, 0, YQLIST_OPT_LOCKED, nullptr, nullptr, nullptr);
         if (FAILED(hr)) {
-            CloseHandle(f->file);
             delete f;
             return hr;
         }
@@ -314,89 +192,6 @@ public:
         }
         *out = (YQFILTERFILE)f;
         return result;
-    }
-
-    HRESULT STDMETHODCALLTYPE OpenEx(LPCSTR path, DWORD mode, YQFILTERFILE* out, DWORD, DWORD) override
-    {
-        return Open(path, mode, out);
-    }
-
-    HRESULT STDMETHODCALLTYPE Close(YQFILTERFILE file) override
-    {
-        WaveFile* f = asFile(file);
-        if (!f)
-            return E_INVALIDARG;
-        HRESULT result = S_OK;
-        if (f->streams) {
-            while (f->streams->count > 0) {
-                WaveStream* s = ((WaveStream**)f->streams->storage)[f->streams->count - 1];
-                HRESULT hr = CloseStream((YQFILTERSTREAM)s);
-                if (FAILED(hr)) {
-                    // The header could not be completed: drop the stream anyway.
-                    result = hr;
-                    removeStream(f, s);
-                    freeStream(s);
-                }
-            }
-            YqList_Destroy(f->streams);
-        }
-        if (f->unbuffered != INVALID_HANDLE_VALUE)
-            CloseHandle(f->unbuffered);
-        if (f->file != INVALID_HANDLE_VALUE)
-            CloseHandle(f->file);
-        freeBlock(f->fileFormat);
-        delete f;
-        return result;
-    }
-
-    HRESULT STDMETHODCALLTYPE GetStreamInfo(YQFILTERSTREAM stream, YQSTREAMINFO* info, DWORD flags) override
-    {
-        WaveStream* s = asStream(stream);
-        if (!s || !info)
-            return E_INVALIDARG;
-        memset(info, 0, sizeof(*info));
-        info->filterIndex = index_;
-        char pattern[64];
-        loadText(17, pattern, sizeof(pattern));
-        wsprintfA(info->name, pattern, (int)info->streamNumber);
-        info->kind = YQSTREAM_AUDIO;
-        const WAVEFORMATEX* wfx = (!(flags & 1) && s->output) ? s->output : s->input;
-        info->format = copyFormat(wfx);
-        if (!info->format)
-            return E_OUTOFMEMORY;
-        info->sampleCount = s->writing ? s->framesWritten : s->owner->length;
-        const DWORD rate = ((const WAVEFORMATEX*)info->format)->nSamplesPerSec;
-        info->length = rate ? (LONGLONG)((double)info->sampleCount / rate * 1e7 + 0.5) : 0;
-        return S_OK;
-    }
-
-    HRESULT STDMETHODCALLTYPE GetStreamInfoFromPath(LPCSTR path, LONG index, YQSTREAMINFO* info, DWORD flags) override
-    {
-        YQFILTERFILE file = 0;
-        HRESULT hr = Open(path, 0x80000000, &file);
-        if (FAILED(hr))
-            return hr;
-        if (index != 0) {
-            Close(file);
-            return E_INVALIDARG;
-        }
-        YQFILTERSTREAM s = 0;
-        hr = OpenStream(file, 0, 0x80000000, nullptr, &s);
-        if (SUCCEEDED(hr)) {
-            hr = GetStreamInfo(s, info, flags);
-            CloseStream(s);
-        }
-        Close(file);
-        return hr;
-    }
-
-    HRESULT STDMETHODCALLTYPE FreeStreamInfo(YQSTREAMINFO* info) override
-    {
-        if (info) {
-            freeBlock(info->format);
-            info->format = nullptr;
-        }
-        return S_OK;
     }
 
     HRESULT STDMETHODCALLTYPE AddStream(YQFILTERFILE file, DWORD, IStream* source, const void* sourceFormat,
@@ -438,14 +233,15 @@ public:
         s->input = copyFormat(in);
         s->output = copyFormat(out);
         s->direct = plainIn;
+        s->convert = sameLayout ? nullptr : YqAudio_GetCopyFunction(out, &plainIn);
         s->owner = f;
         if (!s->input || !s->output) {
-            freeStream(s);
+            delete s;
             return E_OUTOFMEMORY;
         }
         HRESULT hr = writeWaveHeader(f->file, out, 0, 0, 0);
         if (FAILED(hr)) {
-            freeStream(s);
+            delete s;
             return hr;
         }
         LARGE_INTEGER zero{}, pos{};
@@ -457,7 +253,7 @@ public:
         source->AddRef();
         hr = YqList_InsertList(f->streams, -1, &s, 1);
         if (FAILED(hr))
-            freeStream(s);
+            delete s;
         return hr;
     }
 
@@ -486,97 +282,10 @@ public:
         if (SUCCEEDED(hr))
             hr = YqList_InsertList(f->streams, -1, &s, 1);
         if (FAILED(hr)) {
-            freeStream(s);
+            delete s;
             return hr;
         }
         *out = (YQFILTERSTREAM)s;
-        return S_OK;
-    }
-
-    HRESULT STDMETHODCALLTYPE CloseStream(YQFILTERSTREAM stream) override
-    {
-        WaveStream* s = asStream(stream);
-        if (!s)
-            return E_INVALIDARG;
-        WaveFile* f = s->owner;
-        if (s->writing) {
-            HRESULT hr = finishWriting(f, s);
-            if (FAILED(hr))
-                return hr;
-        }
-        removeStream(f, s);
-        freeStream(s);
-        return S_OK;
-    }
-
-    HRESULT STDMETHODCALLTYPE Seek(YQFILTERSTREAM stream, LONGLONG frames, DWORD origin, LONGLONG* out) override
-    {
-        WaveStream* s = asStream(stream);
-        if (!s || origin > YQSEEK_END)
-            return E_INVALIDARG;
-        if (s->writing)
-            return E_NOTIMPL;
-        const LONGLONG length = s->owner->length;
-        LONGLONG target;
-        switch (origin) {
-        case YQSEEK_SET: target = frames; break;
-        case YQSEEK_CUR: target = s->position + frames; break;
-        default: target = length - frames; break;
-        }
-        // Never before the first sample or past the last one.
-        if (target < 0)
-            target = 0;
-        if (target > length)
-            target = length;
-        s->position = target;
-        s->bytePosition = s->owner->dataStart + target * s->direct.nBlockAlign;
-        if (out)
-            *out = s->position;
-        return S_OK;
-    }
-
-    HRESULT STDMETHODCALLTYPE SeekReport(YQFILTERSTREAM stream, LONGLONG frames, DWORD origin, LONGLONG* out) override
-    {
-        return Seek(stream, frames, origin, out);
-    }
-
-    HRESULT STDMETHODCALLTYPE SeekBytes(YQFILTERSTREAM stream, LONGLONG bytes, DWORD origin, LONGLONG* out) override
-    {
-        WaveStream* s = asStream(stream);
-        if (!s || origin > YQSEEK_END)
-            return E_INVALIDARG;
-        if (s->writing)
-            return E_NOTIMPL;
-        WaveFile* f = s->owner;
-        LARGE_INTEGER move, pos{};
-        move.QuadPart = bytes;
-        if (!SetFilePointerEx(f->file, move, &pos, origin == YQSEEK_SET ? FILE_BEGIN
-                                                    : origin == YQSEEK_CUR ? FILE_CURRENT : FILE_END))
-            return YQ_E_READ;
-        s->bytePosition = pos.QuadPart;
-        LONGLONG frame = (s->bytePosition - f->dataStart) / s->direct.nBlockAlign;
-        s->position = frame < 0 ? 0 : frame > f->length ? f->length : frame;
-        if (out)
-            *out = s->bytePosition;
-        return S_OK;
-    }
-
-    HRESULT STDMETHODCALLTYPE GetLength(YQFILTERSTREAM stream, LONGLONG* length) override
-    {
-        WaveStream* s = asStream(stream);
-        if (!s || !length)
-            return E_INVALIDARG;
-        *length = s->writing ? s->framesWritten : s->owner->length;
-        return S_OK;
-    }
-
-    HRESULT STDMETHODCALLTYPE GetDuration(YQFILTERSTREAM stream, double* seconds) override
-    {
-        WaveStream* s = asStream(stream);
-        if (!s || !seconds)
-            return E_INVALIDARG;
-        const WAVEFORMATEX* wfx = s->output ? s->output : s->input;
-        *seconds = wfx->nSamplesPerSec ? (double)s->owner->length / wfx->nSamplesPerSec : 0.0;
         return S_OK;
     }
 
@@ -589,7 +298,7 @@ public:
             return E_INVALIDARG;
         if (s->writing)
             return E_NOTIMPL;
-        WaveFile* f = s->owner;
+        AudioFile* f = s->owner;
         if (s->position >= f->length)
             return YQ_E_ENDOFDATA;
         if (frames <= 0)
@@ -639,12 +348,12 @@ public:
             *dataStart = s->owner->dataStart;
         if (dataSize)
             *dataSize = s->owner->dataSize;
-        if (file)
-            *file = s->owner->unbuffered == INVALID_HANDLE_VALUE ? nullptr : s->owner->unbuffered;
+        if (file) {
+            HANDLE h = static_cast<WaveFile*>(s->owner)->unbuffered;
+            *file = h == INVALID_HANDLE_VALUE ? nullptr : h;
+        }
         return S_OK;
     }
-
-    HRESULT STDMETHODCALLTYPE SaveData(YQFILTERFILE file, WRITE_STATUS* status, YQWRITEPROGRESS progress) override;
 
     HRESULT STDMETHODCALLTYPE SetUserValue(UINT_PTR handle, DWORD value) override
     {
@@ -655,9 +364,20 @@ public:
         return S_OK;
     }
 
+protected:
+    HRESULT writeFinalHeader(AudioFile* f, AudioStream* s) override
+    {
+        return writeWaveHeader(f->file, s->output, (DWORD)s->bytesWritten, (DWORD)s->framesWritten, 0);
+    }
+    // The largest data chunk a 32-bit RIFF size can describe.
+    LONGLONG maxDataBytes(const AudioStream* s) const override
+    {
+        return 0xFFFFFFFFLL - waveHeaderSize(s->output) - 1;
+    }
+    DWORD infoMode() const override { return 0x80000000; }
+
 private:
     HRESULT prepareReading(WaveFile* f, WaveStream* s, YQSTREAMINFO* wanted);
-    HRESULT finishWriting(WaveFile* f, WaveStream* s);
 };
 
 HRESULT CWaveFileFilter::prepareReading(WaveFile* f, WaveStream* s, YQSTREAMINFO* wanted)
@@ -701,119 +421,6 @@ HRESULT CWaveFileFilter::prepareReading(WaveFile* f, WaveStream* s, YQSTREAMINFO
         }
     }
     return S_OK;
-}
-
-HRESULT CWaveFileFilter::finishWriting(WaveFile* f, WaveStream* s)
-{
-    LARGE_INTEGER zero{};
-    if (!SetFilePointerEx(f->file, zero, nullptr, FILE_END))
-        return YQ_E_WRITE;
-    // The pad byte of an odd data chunk follows the samples; the chunk's
-    // size counts the samples only.
-    if (s->bytesWritten & 1) {
-        BYTE pad = 0;
-        HRESULT hr = writeAll(f->file, &pad, 1);
-        if (FAILED(hr))
-            return hr;
-    }
-    return writeWaveHeader(f->file, s->output, (DWORD)s->bytesWritten, (DWORD)s->framesWritten, 0);
-}
-
-HRESULT STDMETHODCALLTYPE CWaveFileFilter::SaveData(YQFILTERFILE file, WRITE_STATUS* status,
-                                                    YQWRITEPROGRESS progress)
-{
-    WaveFile* f = asFile(file);
-    if (!f)
-        return E_INVALIDARG;
-    if (!f->streams || f->streams->count == 0)
-        return S_OK;
-    WaveStream* s = ((WaveStream**)f->streams->storage)[0];
-    if (!s || s->kind != YQSTREAM_AUDIO || !s->writing)
-        return E_INVALIDARG;
-    s->position = 0;
-    const DWORD inAlign = s->direct.nBlockAlign;
-    const DWORD outAlign = s->output->nBlockAlign;
-    const bool convert = s->direct.wFormatTag != s->output->wFormatTag ||
-                         s->direct.wBitsPerSample != s->output->wBitsPerSample;
-    YQCOPYFUNCTION fn = convert ? YqAudio_GetCopyFunction(s->output, &s->direct) : nullptr;
-    if (convert && !fn)
-        return YQ_E_NODECODER;
-    const SIZE_T readBytes = (SIZE_T)kBlockFrames * inAlign;
-    HeapBuffer readHold(readBytes), outHold(convert ? (SIZE_T)kBlockFrames * outAlign : 0);
-    BYTE* readBuffer = readHold.p;
-    BYTE* outBuffer = outHold.p;
-    if (!readBuffer || !outBuffer)
-        return E_OUTOFMEMORY;
-    HRESULT result = S_OK;
-    if (!seekFile(f->file, s->bytePosition))
-        result = YQ_E_WRITE;
-    // The source's length gives the progress scale.
-    LONGLONG totalFrames = 0;
-    LARGE_INTEGER move{};
-    ULARGE_INTEGER end{};
-    if (SUCCEEDED(result) && SUCCEEDED(s->source->Seek(move, STREAM_SEEK_END, &end)))
-        totalFrames = (LONGLONG)(end.QuadPart / inAlign);
-    if (SUCCEEDED(result)) {
-        HRESULT hr = s->source->Seek(move, STREAM_SEEK_SET, nullptr);
-        if (FAILED(hr) && hr != E_NOTIMPL)
-            result = hr;
-    }
-    LONGLONG step = 1;
-    if (status) {
-        LONGLONG range = status->total > 0 ? status->total : 1;
-        step = totalFrames / range;
-        if (step < 1)
-            step = 1;
-    }
-    // The largest data chunk a 32-bit RIFF size can describe.
-    const LONGLONG maxData = 0xFFFFFFFFLL - waveHeaderSize(s->output) - 1;
-    DWORD carry = 0;  // bytes of a partial source frame kept for the next block
-    while (SUCCEEDED(result)) {
-        ULONG got = 0;
-        HRESULT hr = s->source->Read(readBuffer + carry, (ULONG)(readBytes - carry), &got);
-        if (FAILED(hr)) {
-            result = hr;  // a failed source never makes a complete-looking file
-            addErrorDetail(hr, 44, f->path);
-            break;
-        }
-        const bool last = hr != S_OK || got == 0;
-        DWORD have = carry + got;
-        DWORD frames = have / inAlign;
-        DWORD outBytes = frames * outAlign;
-        const BYTE* data = readBuffer;
-        if (convert) {
-            fn(outBuffer, readBuffer, (int)(frames * s->direct.nChannels), 1.0f);
-            data = outBuffer;
-        }
-        if (s->bytesWritten + outBytes > maxData) {
-            result = YQ_E_WRITE;  // the sizes of the file would wrap
-            break;
-        }
-        if (outBytes) {
-            hr = writeAll(f->file, data, outBytes);
-            if (FAILED(hr)) {
-                // Nothing past the last whole write stays in the file.
-                seekFile(f->file, s->bytePosition);
-                SetEndOfFile(f->file);
-                result = hr;
-                addErrorDetail(hr, 45, f->path);
-                break;
-            }
-            s->bytesWritten += outBytes;
-            s->bytePosition += outBytes;
-            s->framesWritten += frames;
-        }
-        carry = have - frames * inAlign;
-        if (carry)
-            memmove(readBuffer, readBuffer + frames * inAlign, carry);
-        if (progress && outBytes && !progress(status, s->framesWritten / step)) {
-            result = YQ_E_CANCELLED;
-            break;
-        }
-        if (last)
-            break;
-    }
-    return result;
 }
 
 }  // namespace

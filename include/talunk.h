@@ -78,6 +78,7 @@
 #include "talunk/guids.h"
 #include "talunk/kernelobject.h"
 #include "talunk/transport.h"
+#include "talunk/video.h"
 #include "talunk/mixer.h"
 #include "talunk/mixermanager.h"
 #include "talunk/audiodevice.h"

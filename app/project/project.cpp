@@ -2,6 +2,7 @@
 // lists, settings, video format and the queries over its tracks.
 #include "projectinternal.h"
 #include "talun/engine.h"
+#include "talun/mediapool.h"
 #include "talun/timeline.h"
 #include "talun/trackview.h"
 #include "talun/video.h"
@@ -120,25 +121,6 @@ void freeGlobalText(LPSTR text)
     }
 }
 
-// A media record of the pool with its stream records and their readers.
-void freeMedia(YQMEDIA* media)
-{
-    if (!media)
-        return;
-    for (LONG i = count(media->hStreams) - 1; i >= 0; --i) {
-        YQMEDIASTREAM* stream = at<YQMEDIASTREAM>(media->hStreams, i);
-        if (!stream)
-            continue;
-        if (stream->pReader)
-            stream->pReader->Release();
-        if (stream->pStream)
-            stream->pStream->Release();
-        free(stream);
-    }
-    destroyList(&media->hStreams);
-    free(media);
-}
-
 }  // namespace
 
 YQPROJECT* Project_Create(void)
@@ -237,8 +219,8 @@ HRESULT Project_Destroy(YQPROJECT* doc)
     destroyList(&doc->hCommands);
     destroyList(&doc->hKeyFrames);
 
-    for (LONG i = count(doc->hMediaPool) - 1; i >= 0; --i)
-        freeMedia(at<YQMEDIA>(doc->hMediaPool, i));
+    if (doc->hMediaPool)
+        MediaPool_RemoveAll(doc);
     destroyList(&doc->hMediaPool);
     YqSummary_Free(&doc->Summary);
     if (doc->pCartInfo)

@@ -5,12 +5,14 @@
 #include "talun/trackview.h"
 #include "talun/video.h"
 #include "talunk/printf.h"
+#include "talun/trackchain.h"
 
 using namespace proj;
 
 namespace {
 
 const LONG kDefaultRecordPort = 10271;
+const LONG kFirstInsertEffect = 10135;
 
 void videoColorsFromDoc(YQPROJECT* doc, YQRGBAFLOAT colors[5])
 {
@@ -35,7 +37,7 @@ void freeMediaPart(YQTRACK* track)
 {
     switch (track->eMediaType) {
     case YQMT_AUDIO:
-        destroyList(&track->Audio.hChain);
+        TrackChain_FreeChain(track);
         destroyRenderRequests(track->Audio);
         destroyList(&track->hSegments);
         free(track->Audio.pRecordState);
@@ -130,7 +132,17 @@ HRESULT Track_PrepareMediaPart(YQTRACK* track)
             send = {YQSEND_POSTFADER, 0.0f};
         for (auto& send : a.aBusSends)
             send = {0x1, 0.0f};
-        return createPtrList(&a.hChain);
+        hr = TrackChain_EnsureChain(track);
+        if (FAILED(hr))
+            return hr;
+        // The "Insert Effect" preferences name the plug-ins a new audio
+        // track starts with; one that cannot be made is left out.
+        for (LONG setting = kFirstInsertEffect; setting < kFirstInsertEffect + 4; ++setting) {
+            CLSID clsid;
+            if (Prefs_Read(setting, &clsid, sizeof(clsid)) == sizeof(clsid) && !IsEqualCLSID(clsid, GUID_NULL))
+                TrackChain_InsertPlugin(doc, track, clsid);
+        }
+        return S_OK;
     }
     case YQMT_VIDEO:
         track->fdwState |= YQTS_NOTNUMBERED;

@@ -38,6 +38,30 @@ inline constexpr IID IID_IClock                  = {0xA15EB1FF, 0x9A82, 0x11D1, 
 #define YQ_E_PREROLLABANDONED ((HRESULT)0x8004E0A1L) /* the client abandoned the pre-roll */
 
 /* Device state flags (parameter 48). */
+/* Audio device parameters (GetParam/SetParam of the wave devices). */
+#define YQADP_DEVICEID        0   /* device number; -1 the mapper */
+#define YQADP_MANUFACTURER    1
+#define YQADP_PRODUCT         2
+#define YQADP_VERSIONMAJOR    3
+#define YQADP_VERSIONMINOR    4
+#define YQADP_FORMATS         5   /* standard formats mask */
+#define YQADP_MAXCHANNELS     11
+#define YQADP_MEASUREDRATE    18  /* double */
+#define YQADP_SAMPLEACCURATE  22
+#define YQADP_INTERPOLATE     23
+#define YQADP_MINREQUEST      24  /* bytes */
+#define YQADP_GRANULARITY     25  /* frames */
+#define YQADP_BUFFERS         26  /* buffers while open */
+#define YQADP_BUFFERFRAMES    27  /* frames per buffer while open */
+#define YQADP_BUFFERCOUNT     28  /* buffer-count setting for the next open */
+#define YQADP_FLAGS           48  /* state flags (YQWAVE_) */
+#define YQADP_NOPREROLL       64
+#define YQADP_BIAS            65  /* position bias, signed */
+#define YQADP_CAPTUREBUFFERS  66
+#define YQADP_PACKED24        67
+#define YQADP_PARAM68         68  /* stored, no effect */
+#define YQADP_SETTINGS        256 /* opaque settings block {pointer, size} */
+
 #define YQWAVE_OPEN    0x01
 #define YQWAVE_RUNNING 0x02
 #define YQWAVE_CUED    0x04

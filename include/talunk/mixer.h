@@ -109,6 +109,15 @@ inline constexpr IID IID_IMixerClock       = {0xA5DCAFE7, 0x383C, 0x11D2, {0x86,
 #define YQNK_EFFECT      0x0084
 #define YQNK_PREVIEW     0x0090
 #define YQNK_INPUTPORT   0x1100
+/* Bits and fields of a node kind. */
+#define YQNK_MIXNODE     0x0080 /* a node the program saves and shows */
+#define YQNK_PREVIEWBIT  0x0010 /* the preview port: left out of the play fan-out */
+#define YQNK_CLASSMASK   0x007F /* with YQNK_MIXNODE: the class bits below */
+#define YQNK_BUSBIT      0x0001
+#define YQNK_AUXBIT      0x0002
+#define YQNK_EFFECTBIT   0x0004
+#define YQNK_INPUTBIT    0x1000 /* a record input port ... */
+#define YQNK_INPUTCLASS  0x0100 /* ... whose kind is this once YQNK_INPUTBIT is cleared */
 
 /* Node state bits. */
 #define YQNS_ATTACHED    0x00000001 /* attached to the mixer's render source */
@@ -118,7 +127,14 @@ inline constexpr IID IID_IMixerClock       = {0xA5DCAFE7, 0x383C, 0x11D2, {0x86,
 #define YQNS_OPEN        0x00000010
 #define YQNS_PREROLLED   0x00000020
 #define YQNS_RUNNING     0x00000040
-#define YQNS_PREVIEWBITS 0x00003F00 /* preview channel of a device port */
+#define YQNS_PREVIEWBITS 0x00003F00 /* preview channel of a device port: */
+#define YQNS_PVATTACHED  0x00000100
+#define YQNS_PVPREPARED  0x00000200
+#define YQNS_PVOPEN      0x00000400
+#define YQNS_PVPREROLLED 0x00000800
+#define YQNS_PVRUNNING   0x00001000
+#define YQNS_PVSTOPPED   0x00002000 /* stopped while the port itself kept running */
+#define YQNS_MIRRORED    0x00003F7F /* the bits the mixer's node list copies */
 #define YQNS_ENDREACHED  0x00004000 /* the render position passed the end of the play range */
 #define YQNS_BIT15       0x00008000
 #define YQNS_ABORT       0x80000000

@@ -74,6 +74,30 @@
 #define YQTE_PREVIEWSTOPPING 0x8006
 #define YQTE_PREVIEWSTOPPED 0x8007
 
+/* Sources of GetPosition, GetTime and GetSyncStatus, and the kinds of
+ * CanGenerateSync and EnableSyncOutput. */
+#define YQTSRC_PLAY        0  /* the play position */
+#define YQTSRC_CHASE       1  /* the time code reader (chase) */
+#define YQTSRC_MTCOUT      2  /* the time code generator */
+#define YQTSRC_MIDICLOCK   8  /* the MIDI clock generator */
+#define YQTSRC_PREVIEW     16 /* the preview position */
+#define YQTSYNC_MTC        1  /* time code output */
+#define YQTSYNC_MIDICLOCK  2  /* MIDI clock output */
+
+/* Transport parameters (GetParam/SetParam). */
+#define YQTP_PARAM1        1    /* 64-bit, stored and returned */
+#define YQTP_TEMPO         2    /* base tempo, microseconds per quarter note (set) */
+#define YQTP_CLOCKPPQN     3    /* MIDI clock ticks per quarter note, 24 or more */
+#define YQTP_RESERVED4     4    /* E_NOTIMPL */
+#define YQTP_ENDPOSITION   5    /* 64-bit end position */
+#define YQTP_TUNING        4096 /* kept, without effect */
+
+/* States the time code reader reports to the chase notification. */
+#define YQCHASE_LOCKED     2  /* time code at the configured frame rate */
+#define YQCHASE_WAITING    3  /* the chase run ended, no time code */
+#define YQCHASE_OTHER      4
+#define YQCHASE_OTHERRATE  5  /* time code at another frame rate */
+
 /* The loop region passed between the program, the transport and the mixer. */
 #pragma pack(push, 4)
 typedef struct tPLAYREGION {

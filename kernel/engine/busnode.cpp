@@ -36,11 +36,13 @@ BusNode::BusNode(MixerHost* mixer, DWORD kind) : NodeBase(mixer)
     callback_ = nullptr;
     callbackContext_ = nullptr;
     memset(&format_, 0, sizeof(format_));
+    InitializeCriticalSection(&passLock_);
 }
 
 BusNode::~BusNode()
 {
     freeOutputs();
+    DeleteCriticalSection(&passLock_);
 }
 
 void BusNode::freeOutputs()
@@ -689,10 +691,20 @@ HRESULT BusNode::HoldClock(BOOL on)
 LONGLONG BusNode::RenderBus(void* destination, LONGLONG position, LONGLONG frames, DWORD flags, double rate,
                             LONG value)
 {
-    YQMIXERRENDERCALLBACK cb = callback_;
+    // The callback runs without the node lock: the calls it may make on
+    // this node take that lock.  What it needs is copied under the lock.
+    YQMIXERRENDERCALLBACK cb;
+    void* context;
+    WAVEFORMATEX format;
+    {
+        Lock lock(nodeLock_);
+        cb = callback_;
+        context = callbackContext_;
+        format = format_;
+    }
     if (!cb || !(state_ & YQNS_PREPARED) || frames <= 0)
         return frames;
-    const WORD align = format_.nBlockAlign;
+    const WORD align = format.nBlockAlign;
     BYTE* out = (BYTE*)destination;
     LONGLONG done = 0;
     bool silent = false;
@@ -705,21 +717,21 @@ LONGLONG BusNode::RenderBus(void* destination, LONGLONG position, LONGLONG frame
         LONGLONG left = frames - done;
         LONG ask = left > 0x7FFFFFFF ? 0x7FFFFFFF : (LONG)left;
         BYTE* at = out + (size_t)done * align;
-        LONG r = cb(static_cast<IMixerNode*>(this), YQRC_RENDERBUS, (DWORD_PTR)callbackContext_, &format_, at, -1,
-                    f, rate, position, ask, nullptr, value);
+        LONG r = cb(static_cast<IMixerNode*>(this), YQRC_RENDERBUS, (DWORD_PTR)context, &format, at, -1, f, rate,
+                    position, ask, nullptr, value);
         if (r == YQRENDER_ABORT)
             return YQRENDER_ABORT;
         bool fill = r <= 0 || r == YQRENDER_SILENCE;
         if (fill) {
             // Silence, no callback, or a program that rendered nothing: the
             // rest of the block is silent.
-            YqAudio_FillSilence(&format_, at, (unsigned)ask);
+            YqAudio_FillSilence(&format, at, (unsigned)ask);
             r = ask;
             silent = true;
         } else if (r > ask) {
             r = ask;
         }
-        meterB_.write(&format_, framesPerEntry_, position, at, r, 1.0, FALSE,
+        meterB_.write(&format, framesPerEntry_, position, at, r, 1.0, FALSE,
                       (flags & kLinkDiscontinuity) ? TRUE : FALSE, fill ? TRUE : FALSE);
         done += r;
         position += r;
@@ -816,10 +828,9 @@ LONG BusNode::pull(void* context, DWORD code, const WAVEFORMATEX* format, void* 
     // the link format: frames wider than the link's would overrun it.
     if (format && bus->format_.nBlockAlign > format->nBlockAlign)
         return YQRENDER_SILENCE;
-    EnterCriticalSection(&bus->nodeLock_);
-    LONG r = bus->renderBlock(output, destination, rate, position, frames, flags);
-    LeaveCriticalSection(&bus->nodeLock_);
-    return r;
+    // Ports that share the bus render it one pass at a time.
+    Lock pass(bus->passLock_);
+    return bus->renderBlock(output, destination, rate, position, frames, flags);
 }
 
 // ---- Creation ----------------------------------------------------------------------

@@ -108,6 +108,9 @@ private:
     LONG outputCount_ = 0;
     BOOL chainInUse_ = FALSE;              // no effect chain is built: always 0
     double passRate_ = 1.0;                // rate of the pull in progress
+    // One render pass of the bus: its links' pull state.  Taken by the
+    // ports' pulls only, never by a call the render callback may make.
+    CRITICAL_SECTION passLock_;
 };
 
 }  // namespace talunk::engine

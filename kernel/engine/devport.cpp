@@ -68,7 +68,7 @@ HRESULT DevicePort::bind(IAudioOutputDevice* device)
         name_[sizeof name_ - 1] = 0;
     }
     DWORD channels = 0;
-    if (device->GetParam(11, &channels) == S_OK && channels > 0)
+    if (device->GetParam(YQADP_MAXCHANNELS, &channels) == S_OK && channels > 0)
         maxChannels_ = (LONG)(channels > (DWORD)kMaxNodeChannels ? (DWORD)kMaxNodeChannels : channels);
     else
         maxChannels_ = 2;
@@ -189,7 +189,7 @@ HRESULT DevicePort::SetProperty(DWORD id, const void* value)
         if (!device_)
             return E_UNEXPECTED;
         DWORD v = *(const DWORD*)value;
-        return device_->SetParam(id == YQNP_DEVICEPARAM67 ? 67 : 68, &v);
+        return device_->SetParam(id == YQNP_DEVICEPARAM67 ? YQADP_PACKED24 : YQADP_PARAM68, &v);
     }
     case YQNP_NODETIME: nodeTime_ = *(const LONGLONG*)value; return E_NOTIMPL;
     case YQNP_NODEWORD: nodeWord_ = *(const DWORD*)value; return E_NOTIMPL;
@@ -926,7 +926,7 @@ HRESULT DevicePort::SetPlayRate(double rate, DWORD value)
     {
         Lock lock(nodeLock_);
         targetRate_ = magnitude;
-        if ((state_ & kPrepared) || (state_ & 0x200)) {
+        if ((state_ & kPrepared) || (state_ & YQNS_PVPREPARED)) {
             if (magnitude != rate_)
                 ratePending_ = TRUE;
             fillApplied_ = 0;
@@ -949,7 +949,7 @@ HRESULT DevicePort::SetReverse(BOOL reverse)
     reverse = reverse ? TRUE : FALSE;
     {
         Lock lock(nodeLock_);
-        if ((state_ & kPrepared) || (state_ & 0x200)) {
+        if ((state_ & kPrepared) || (state_ & YQNS_PVPREPARED)) {
             stagedReverse_ = reverse;
             if (reverse != reverse_) {
                 ratePending_ = TRUE;

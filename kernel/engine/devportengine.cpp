@@ -74,7 +74,7 @@ HRESULT DevicePort::allocateBuffers()
         // The device's buffer count divides the latency into blocks; fewer
         // than two buffers or a tiny latency would make blocks of nothing.
         DWORD buffers = 2;
-        if (!device_ || device_->GetParam(28, &buffers) != S_OK || buffers < 2)
+        if (!device_ || device_->GetParam(YQADP_BUFFERCOUNT, &buffers) != S_OK || buffers < 2)
             buffers = 2;
         block = timeToSamples(mixer_->property64(YQMXP_LATENCYTIME), rate) / (LONGLONG)buffers;
         if (block < kMinBlockFrames)

@@ -34,6 +34,11 @@
 //   CreateBus, DeleteNode, SetRenderCallback or ClearRenderCallback: they
 //   wait for render passes and device threads, so from a render thread they
 //   could wait for themselves.
+//   ClearRenderCallback (and SetRenderCallback replacing a callback) returns
+//   only when no render pass or notice is inside the old callback any more
+//   (Mixer::CallbackCall counts them; the wait is bounded by kStageWaitMs
+//   and answers E_UNEXPECTED when a pass stays inside), so the program may
+//   free the callback's context right after.
 //   Device threads call only the port's fill and clock steps and the mixer's
 //   rate sharing and port synchronisation; they never call the program.
 //   The clock thread calls the mixer's GetStatus and the transport's own run
@@ -42,12 +47,22 @@
 //   when it ends.
 //
 // LOCKS, AND WHAT EACH GUARDS
-//   Transport::stateLock_   the run state of the transport (state_, running_,
-//                           run flags).  Play's prepare notice runs without
-//                           it; the start and stop of a run still hold it
-//                           across their host notices and device waits, so a
-//                           host must not wait in a started or stopped notice
-//                           for another thread that calls the transport.
+//   Transport::runGate_     a mutex that serialises the run operations (Play,
+//                           Stop, UpdatePlay, StartPreview, StopPreview, and
+//                           SyncState, which waits for one in progress).  Held
+//                           across their host notices and device work;
+//                           recursive, so a notice may call run operations on
+//                           its own thread; another thread waits for it at
+//                           most Transport::kRunGateWaitMs (E_UNEXPECTED).  A
+//                           Stop while a stop is under way answers S_FALSE
+//                           without waiting.  No other call takes it, so a
+//                           host may wait in a notice for a thread that reads
+//                           the transport, sets its loop or parameters, or
+//                           calls the mixer.
+//   Transport::stateLock_   the run state words of the transport (state_,
+//                           running_, run flags, the monitor count).  Held
+//                           only while they change or are copied: never
+//                           across a host notice, a device call or a wait.
 //   Transport::posLock_     the transport's position fields.
 //   Mixer::mixerLock_       the links of the node list (nodes_, retired_,
 //                           clockMaster_), the loop region, the shared rate
@@ -68,8 +83,13 @@
 //                           pass leaves it while it pulls its inputs
 //                           (DevicePort::unlockedForPull), so the calls the
 //                           render callback makes never wait for a pass.  A
-//                           bus holds its own across its pull (the one pass
-//                           that renders it).
+//                           bus takes its own only to copy the callback, its
+//                           context and its format before calling out.
+//   BusNode::passLock_      one render pass of a bus (its links' pull state),
+//                           so that ports sharing the bus render it in turn.
+//                           Taken by the ports' pulls only, never by a call
+//                           the render callback may make; held across the
+//                           callback.
 //   DevicePort::ringLock_   the ring's read and write indices and fill count.
 //   NodeMeter::lock_        a meter ring.
 //   DeviceCommon::mainLock, positionLock   a wave device's state and position.
@@ -85,10 +105,11 @@
 //                           hears of a finished buffer after it is left).
 //
 // THE ONE LOCK ORDER (take only in this order; release in any order)
-//   Transport::stateLock_ > Transport::posLock_ > DevicePort::passLock_ >
-//   DevicePort::transportLock_ > NodeBase::nodeLock_ (port, then the bus it
-//   pulls) > DevicePort::ringLock_ > NodeMeter::lock_ > Mixer::mixerLock_ >
-//   Mixer::callbackLock_ > the wave device's locks.
+//   Transport::runGate_ > Transport::stateLock_ > Transport::posLock_ >
+//   DevicePort::passLock_ > DevicePort::transportLock_ > BusNode::passLock_ >
+//   NodeBase::nodeLock_ (port, then the bus it pulls) > DevicePort::ringLock_ >
+//   NodeMeter::lock_ > Mixer::mixerLock_ > Mixer::callbackLock_ > the wave
+//   device's locks.
 //   MIDI: BuiltinMidiClass::outputLock_ > MidiOutputDevice::lock_ >
 //   MidiInputDevice::recordLock_.  No MIDI lock is held while the engine's
 //   other locks are taken.

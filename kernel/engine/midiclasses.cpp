@@ -5,71 +5,12 @@
 #include "mididevice.h"
 // after the engine declarations, which bring the multimedia types
 #include "aggregateenum.h"
+#include "deviceenum.h"
 #include "driverclassload.h"
 
 namespace talunk::engine {
 
 namespace {
-
-// An enumeration over a class's device array (borrowed: valid while the class lives).
-template <class Enum, class Device, const IID& EnumIid, const IID& DeviceIid>
-class DeviceArrayEnum final : public ComObject<Enum> {
-public:
-    DeviceArrayEnum(Device** devices, ULONG n) : devices_(devices), n_(n) {}
-    REFIID interfaceId() const override { return EnumIid; }
-    HRESULT STDMETHODCALLTYPE Next(ULONG count, Device** out, ULONG* fetched) override
-    {
-        if (!out)
-            return E_POINTER;
-        if (count <= 1) {
-            if (pos_ < n_ && SUCCEEDED(devices_[pos_]->QueryInterface(DeviceIid, (void**)out))) {
-                ++pos_;
-                if (fetched)
-                    *fetched = 1;
-                return S_OK;
-            }
-            if (fetched)
-                *fetched = 0;
-            return S_FALSE;
-        }
-        // Fewer than count, and fewer than the caller's fetched value says
-        // its array holds, when that is given.
-        ULONG limit = fetched ? (*fetched < count ? *fetched : count) : count;
-        ULONG given = 0;
-        while (given < limit && pos_ < n_) {
-            if (FAILED(devices_[pos_]->QueryInterface(DeviceIid, (void**)&out[given])))
-                break;
-            ++given;
-            ++pos_;
-        }
-        if (fetched)
-            *fetched = given;
-        return given ? S_OK : S_FALSE;
-    }
-    HRESULT STDMETHODCALLTYPE Skip(ULONG count) override
-    {
-        if (pos_ + count >= n_)
-            return S_FALSE;
-        pos_ += count;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE Reset() override
-    {
-        pos_ = 0;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE Clone(Enum**) override { return E_NOTIMPL; }
-
-private:
-    Device** devices_;
-    ULONG n_;
-    ULONG pos_ = 0;
-};
-
-using InputArrayEnum =
-    DeviceArrayEnum<IEnumMIDIInputDevices, IMIDIInputDevice, IID_IEnumMIDIInputDevices, IID_IMIDIInputDevice>;
-using OutputArrayEnum =
-    DeviceArrayEnum<IEnumMIDIOutputDevices, IMIDIOutputDevice, IID_IEnumMIDIOutputDevices, IID_IMIDIOutputDevice>;
 
 // Output group state.
 constexpr DWORD kPausing = 0x01, kPaused = 0x02, kStarting = 0x04, kStarted = 0x08, kStopping = 0x10,
@@ -197,11 +138,15 @@ public:
     HRESULT STDMETHODCALLTYPE Reserved1() override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE EnumInputDevices(IEnumMIDIInputDevices** out) override
     {
-        return hand(new (std::nothrow) InputArrayEnum(inputs_, inCount_), out);
+        return hand(new (std::nothrow) DeviceEnum<IEnumMIDIInputDevices, IMIDIInputDevice>(
+                        inputs_, inCount_, this, IID_IEnumMIDIInputDevices, IID_IMIDIInputDevice),
+                    out);
     }
     HRESULT STDMETHODCALLTYPE EnumOutputDevices(IEnumMIDIOutputDevices** out) override
     {
-        return hand(new (std::nothrow) OutputArrayEnum(outputs_, outCount_), out);
+        return hand(new (std::nothrow) DeviceEnum<IEnumMIDIOutputDevices, IMIDIOutputDevice>(
+                        outputs_, outCount_, this, IID_IEnumMIDIOutputDevices, IID_IMIDIOutputDevice),
+                    out);
     }
 
 private:

@@ -382,7 +382,7 @@ HRESULT Mixer::SetNodeFormats(WAVEFORMATEX* format, BOOL inputSide, BOOL report)
         return S_OK;  // the input side: the mixer has no input ports
     HRESULT hr = S_OK;
     for (MixerEntry* e : NodeWalk(this)) {
-        if (!(kindOf(e->node) & 0x80))
+        if (!(kindOf(e->node) & YQNK_MIXNODE))
             continue;
         hr = e->node->SetFormat(format, report);
         if (FAILED(hr))
@@ -411,6 +411,51 @@ YQMIXERRENDERCALLBACK Mixer::callbackOf(DWORD_PTR* user)
     Lock lock(callbackLock_);
     *user = user_;
     return renderCallback_;
+}
+
+namespace {
+// The mixer whose render callback the thread is inside, and how deeply.
+thread_local const Mixer* t_callbackMixer = nullptr;
+thread_local LONG t_callbackDepth = 0;
+}  // namespace
+
+Mixer::CallbackCall::CallbackCall(Mixer* mixer)
+    : mixer_(mixer), outerMixer_(t_callbackMixer), outerDepth_(t_callbackDepth)
+{
+    Lock lock(mixer->callbackLock_);
+    callback = mixer->renderCallback_;
+    user = mixer->user_;
+    if (callback)
+        InterlockedIncrement(&mixer->callbackCalls_);
+    if (callback) {
+        t_callbackDepth = t_callbackMixer == mixer ? t_callbackDepth + 1 : 1;
+        t_callbackMixer = mixer;
+    }
+}
+
+Mixer::CallbackCall::~CallbackCall()
+{
+    if (!callback)
+        return;
+    t_callbackMixer = outerMixer_;
+    t_callbackDepth = outerDepth_;
+    InterlockedDecrement(&mixer_->callbackCalls_);
+}
+
+HRESULT Mixer::waitCallbackCalls()
+{
+    // A callback that clears itself (which the contract forbids) must not
+    // wait for its own call.
+    const LONG own = t_callbackMixer == this ? t_callbackDepth : 0;
+    const DWORD t0 = GetTickCount();
+    while (callbackCalls_ > own) {
+        if (GetTickCount() - t0 > kStageWaitMs) {
+            YqDebugString("mixer: a render pass stayed inside the render callback", TRUE, YQDEBUG_TARGET_LOG);
+            return E_UNEXPECTED;
+        }
+        Sleep(1);
+    }
+    return S_OK;
 }
 
 HRESULT Mixer::SetUserValue(DWORD_PTR user)
@@ -591,8 +636,8 @@ LONG Mixer::propertyOf(IMixerNode* node, DWORD id, LONG fallback)
 bool Mixer::isKind(DWORD nodeKind, LONG k)
 {
     if (k == 256)
-        return (nodeKind & 0x1000) && (nodeKind & ~0x1000u) == 0x100;
-    return (nodeKind & 0x80) && (LONG)(nodeKind & 0x7F) == k;
+        return (nodeKind & YQNK_INPUTBIT) && (nodeKind & ~(DWORD)YQNK_INPUTBIT) == YQNK_INPUTCLASS;
+    return (nodeKind & YQNK_MIXNODE) && (LONG)(nodeKind & YQNK_CLASSMASK) == k;
 }
 
 MixerEntry* Mixer::findEntry(const IMixerNode* node) const
@@ -619,7 +664,7 @@ HRESULT Mixer::appendEntry(MixerNode* node, DWORD listKind, DWORD state, MixerEn
     e->node = node;
     node->AddRef();
     e->listKind = listKind;
-    e->state = state | (node->nodeState() & 0x3F7F);
+    e->state = state | (node->nodeState() & YQNS_MIRRORED);
     // The entry is complete before a walk can reach it.
     Lock lock(mixerLock_);
     if (after) {
@@ -652,12 +697,12 @@ void Mixer::setEntryState(MixerNode* node, DWORD)
     if (!e)
         return;
     for (;;) {
-        const DWORD bits = node->nodeState() & 0x3F7F;
+        const DWORD bits = node->nodeState() & YQNS_MIRRORED;
         const DWORD old = e->state;
-        const DWORD now = (old & ~0x3F7Fu) | bits;
+        const DWORD now = (old & ~(DWORD)YQNS_MIRRORED) | bits;
         if ((DWORD)InterlockedCompareExchange((volatile LONG*)&e->state, (LONG)now, (LONG)old) != old)
             continue;
-        if ((node->nodeState() & 0x3F7F) == bits)
+        if ((node->nodeState() & YQNS_MIRRORED) == bits)
             break;
     }
 }
@@ -802,7 +847,7 @@ HRESULT Mixer::GetChannelTarget(IMixerNode* node, LONG channel, LONG* deviceChan
         return S_FALSE;
     WAVEFORMATEX f{};
     // Only the buses and aux sends that the mixer made carry outputs.
-    if (e->listKind != kEntryMixerNode || !(kindOf(node) & 0x03))
+    if (e->listKind != kEntryMixerNode || !(kindOf(node) & (YQNK_BUSBIT | YQNK_AUXBIT)))
         return S_FALSE;
     BusNode* bus = static_cast<BusNode*>(e->node);
     f = bus->format();
@@ -846,7 +891,7 @@ void Mixer::selectClockMaster()
     clockMaster_ = nullptr;
     for (MixerEntry* e : NodeWalk(this)) {
         DWORD kind = kindOf(e->node);
-        if ((kind & 0x80) && (kind & 0x01) && (e->state & YQNS_OPEN)) {
+        if ((kind & YQNK_MIXNODE) && (kind & YQNK_BUSBIT) && (e->state & YQNS_OPEN)) {
             clockMaster_ = e;
             return;
         }
@@ -984,7 +1029,7 @@ LONG Mixer::ratePorts() const
 {
     LONG n = 0;
     for (MixerEntry* e : NodeWalk(this))
-        if (e->listKind == kEntryDevicePort && (e->state & (YQNS_ATTACHED | YQNS_HASINPUTS | 0x100)))
+        if (e->listKind == kEntryDevicePort && (e->state & (YQNS_ATTACHED | YQNS_HASINPUTS | YQNS_PVATTACHED)))
             ++n;
     return n;
 }
@@ -1045,8 +1090,9 @@ LONG CALLBACK Mixer::nodeCallback(IUnknown* caller, DWORD code, DWORD_PTR user, 
     Mixer* mixer = reinterpret_cast<Mixer*>(user);
     if (!mixer)
         return YQRENDER_NOCALLBACK;
-    DWORD_PTR programUser = 0;
-    YQMIXERRENDERCALLBACK cb = mixer->callbackOf(&programUser);
+    CallbackCall call(mixer);
+    const DWORD_PTR programUser = call.user;
+    const YQMIXERRENDERCALLBACK cb = call.callback;
     if (!cb)
         return YQRENDER_NOCALLBACK;
     if (code != YQRC_RENDERBUS)
@@ -1056,13 +1102,13 @@ LONG CALLBACK Mixer::nodeCallback(IUnknown* caller, DWORD code, DWORD_PTR user, 
     DWORD state = (DWORD)mixer->state_;
     DWORD programCode;
     bool allowed;
-    if ((kind & 0x10) || (flags & YQRF_PREVIEW)) {
+    if ((kind & YQNK_PREVIEWBIT) || (flags & YQRF_PREVIEW)) {
         programCode = YQRC_RENDERPREVIEW;
         allowed = (state & (YQMX_ATTACHED | YQMX_PREVIEWPREP)) != 0;
-    } else if ((kind & 0x7F) == 0x02) {
+    } else if ((kind & YQNK_CLASSMASK) == YQNK_AUXBIT) {
         programCode = YQRC_RENDERAUX;
         allowed = (state & YQMX_PREPARED) != 0;
-    } else if ((kind & 0x7F) == 0x04) {
+    } else if ((kind & YQNK_CLASSMASK) == YQNK_EFFECTBIT) {
         programCode = YQRC_RENDEREFFECT;
         allowed = (state & (YQMX_PREPARED | YQMX_OFFLINE)) != 0;
     } else {

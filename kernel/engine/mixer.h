@@ -236,6 +236,25 @@ private:
     // the callback lock (never held while the callback runs).
     void setCallback(YQMIXERRENDERCALLBACK callback, DWORD_PTR user);
     YQMIXERRENDERCALLBACK callbackOf(DWORD_PTR* user);
+    // One call into the program's render callback: reads the callback with
+    // its user value and counts the call until it ends, so that clearing
+    // the callback can wait for the calls still inside the old one.
+    class CallbackCall {
+    public:
+        explicit CallbackCall(Mixer* mixer);
+        ~CallbackCall();
+        CallbackCall(const CallbackCall&) = delete;
+        CallbackCall& operator=(const CallbackCall&) = delete;
+        YQMIXERRENDERCALLBACK callback = nullptr;
+        DWORD_PTR user = 0;
+    private:
+        Mixer* mixer_;
+        const Mixer* outerMixer_;
+        LONG outerDepth_;
+    };
+    // Waits (at most kStageWaitMs) until no thread but the caller is inside
+    // the render callback; E_UNEXPECTED when one stays inside.
+    HRESULT waitCallbackCalls();
     // Frees the unlinked entries once no walk runs.
     void freeRetired();
     MixerEntry* findEntry(const IMixerNode* node) const;
@@ -312,6 +331,7 @@ private:
     bool layoutBuilt_ = false;
     YQMIXERRENDERCALLBACK renderCallback_ = nullptr;
     DWORD_PTR user_ = 0;
+    volatile LONG callbackCalls_ = 0;   // calls inside the render callback
     YQMIXERRECORDCALLBACK recordCallback_ = nullptr;
     DWORD renderSetup_ = 1, leaveOutMapper_ = 0;
     IAudioClasses* audio_ = nullptr;

@@ -16,8 +16,9 @@ constexpr DWORD kSkippedKind = 146;  // nodes of this kind take no seek or regio
 
 LONG Mixer::notify(DWORD code, LONGLONG time)
 {
-    DWORD_PTR user = 0;
-    YQMIXERRENDERCALLBACK cb = callbackOf(&user);
+    CallbackCall call(this);
+    const DWORD_PTR user = call.user;
+    const YQMIXERRENDERCALLBACK cb = call.callback;
     if (!cb)
         return 0;
     bool positioned = (code >= YQRC_PREPARING && code <= YQRC_LOOP) ||
@@ -66,7 +67,7 @@ HRESULT Mixer::attachBuses()
 {
     for (MixerEntry* e : NodeWalk(this)) {
         DWORD kind = kindOf(e->node);
-        if (!(kind & 0x80) || (kind & 0x10))
+        if (!(kind & YQNK_MIXNODE) || (kind & YQNK_PREVIEWBIT))
             continue;
         HRESULT hr = e->node->AttachSource(&callbackFormat_, &Mixer::nodeCallback, this, FALSE);
         if (FAILED(hr))
@@ -122,9 +123,11 @@ HRESULT Mixer::ClearRenderCallback()
         if (e->state & YQNS_ATTACHED)
             e->node->DetachSource(0);
     setCallback(nullptr, 0);
+    // The caller may free the callback's context once this returns.
+    HRESULT hr = waitCallbackCalls();
     InterlockedAnd(&state_, ~(LONG)YQMX_RENDER);
     selectClockMaster();
-    return S_OK;
+    return hr;
 }
 
 // ---- Prepare and unprepare ------------------------------------------------------------------
@@ -374,7 +377,7 @@ HRESULT Mixer::InvalidateNode(LONG kind, LONG index, LONGLONG time, DWORD value1
 {
     if (kind != -1 && index != -1 && auxCount_ == 0 && effectCount_ == 0) {
         for (MixerEntry* e : NodeWalk(this)) {
-            if ((LONG)(kindOf(e->node) & ~0x80u) == kind && propertyOf(e->node, YQNP_INDEX) == index)
+            if ((LONG)(kindOf(e->node) & ~(DWORD)YQNK_MIXNODE) == kind && propertyOf(e->node, YQNP_INDEX) == index)
                 return e->node->Invalidate(time, value1, value2);
         }
         return E_NOINTERFACE;
@@ -400,7 +403,7 @@ HRESULT Mixer::SetPlayRate(double rate, DWORD value)
     // take it together at the start of a cycle of blocks (rateShare).
     HRESULT hr = S_OK;
     for (MixerEntry* e : NodeWalk(this))
-        if ((e->state & (YQNS_ATTACHED | YQNS_HASINPUTS | 0x100)) && isDevicePort(e->node))
+        if ((e->state & (YQNS_ATTACHED | YQNS_HASINPUTS | YQNS_PVATTACHED)) && isDevicePort(e->node))
             hr = e->node->SetPlayRate(rate, value);
     return hr;
 }

@@ -50,7 +50,7 @@ bool Mixer::usableDevice(IAudioOutputDevice* device) const
     if (!leaveOutMapper_)
         return true;
     LONG number = 0;
-    if (FAILED(device->GetParam(0, &number)))
+    if (FAILED(device->GetParam(YQADP_DEVICEID, &number)))
         return true;
     return number != -1;
 }
@@ -282,7 +282,7 @@ HRESULT Mixer::CreateBus(LONG index, LONG devicePortId)
     // Right after the last bus of the list, or at the end.
     MixerEntry* after = nullptr;
     for (MixerEntry* e : NodeWalk(this))
-        if ((e->listKind == kEntryMixerNode || e->listKind == kEntryDevicePort) && (kindOf(e->node) & 0x01))
+        if ((e->listKind == kEntryMixerNode || e->listKind == kEntryDevicePort) && (kindOf(e->node) & YQNK_BUSBIT))
             after = e;
     char name[16];
     busName(name, sizeof(name), busCountBefore());
@@ -377,7 +377,7 @@ HRESULT Mixer::DeleteNode(LONG id)
     DWORD kind = kindOf(e->node);
     if (isDevicePort(e->node)) {
         // A device port stays in the list; a promoted port is no longer a bus.
-        DWORD plain = kind & ~0x80u;
+        DWORD plain = kind & ~(DWORD)YQNK_MIXNODE;
         e->node->SetProperty(YQNP_KIND, &plain);
         return S_OK;
     }
@@ -395,11 +395,11 @@ HRESULT Mixer::DeleteNode(LONG id)
         e->retiredNext = retired_;
         retired_ = e;
     }
-    if ((kind & 0x04) && effectCount_)
+    if ((kind & YQNK_EFFECTBIT) && effectCount_)
         --effectCount_;
-    else if ((kind & 0x02) && auxCount_)
+    else if ((kind & YQNK_AUXBIT) && auxCount_)
         --auxCount_;
-    else if ((kind & 0x01) && busCount_)
+    else if ((kind & YQNK_BUSBIT) && busCount_)
         --busCount_;
     LONG none = -1;
     e->node->SetProperty(YQNP_ID, &none);

@@ -224,7 +224,7 @@ HRESULT MixerManager::startUp()
         IAudioOutputDevice* device = nullptr;
         while (outputs->Next(1, &device, nullptr) == S_OK && device) {
             LONG number = 0;
-            if (SUCCEEDED(device->GetParam(0, &number)) && number == -1 && mapper_ < 0)
+            if (SUCCEEDED(device->GetParam(YQADP_DEVICEID, &number)) && number == -1 && mapper_ < 0)
                 mapper_ = (LONG)devices_;
             devices_++;
             device->Release();

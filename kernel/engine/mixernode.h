@@ -80,7 +80,7 @@ public:
     virtual DWORD property32(DWORD id) = 0;                    // 9, 49, 64, 112, 113, 130, 131, 132, 133, 4096
     virtual LONG takeNodeId() = 0;                             // the next node id (raised)
     virtual DWORD entryState(MixerNode* node) = 0;             // copy of the node's state bits (0 when not listed)
-    virtual void setEntryState(MixerNode* node, DWORD bits) = 0; // mirrors YQNS_ bits 0x3F7F
+    virtual void setEntryState(MixerNode* node, DWORD bits) = 0; // mirrors the YQNS_MIRRORED bits
     virtual void addWait(HANDLE event) = 0;                    // the stage caller waits on it
     virtual void addPortEvent(HANDLE event) = 0;               // a device port's second wake event
     virtual void removePortEvent(HANDLE event) = 0;

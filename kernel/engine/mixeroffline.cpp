@@ -185,7 +185,7 @@ HRESULT Mixer::attachOffline(DWORD mask)
 {
     for (MixerEntry* e : NodeWalk(this)) {
         const DWORD kind = kindOf(e->node);
-        if (!(kind & 0x80) || (kind & 0x10))
+        if (!(kind & YQNK_MIXNODE) || (kind & YQNK_PREVIEWBIT))
             continue;
         if (layout_ == 1 || layout_ == 2) {
             const LONG bus = propertyOf(e->node, YQNP_BUSNUMBER);

@@ -455,8 +455,11 @@ HRESULT STDMETHODCALLTYPE NodeBase::AttachSource(const WAVEFORMATEX* format, YQM
     HRESULT hr = DoAttach(FALSE, offline);
     if (FAILED(hr))
         return hr;
-    callback_ = callback;
-    callbackContext_ = context;
+    {
+        Lock lock(nodeLock_);
+        callback_ = callback;
+        callbackContext_ = context;
+    }
     changeState(YQNS_ATTACHED, YQNS_ENDREACHED | YQNS_BIT15);
     return hr;
 }
@@ -466,8 +469,11 @@ HRESULT STDMETHODCALLTYPE NodeBase::DetachSource(DWORD value)
     HRESULT hr = DoDetach(FALSE, value);
     if (FAILED(hr))
         return hr;
-    callback_ = nullptr;
-    callbackContext_ = nullptr;
+    {
+        Lock lock(nodeLock_);
+        callback_ = nullptr;
+        callbackContext_ = nullptr;
+    }
     changeState(0, YQNS_ATTACHED);
     return hr;
 }

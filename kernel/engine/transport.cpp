@@ -9,6 +9,7 @@
 #include "talunk/transport.h"
 #include "transportobject.h"
 #include "transportclocks.h"
+#include "syncpages.h"
 
 namespace talunk::engine {
 
@@ -30,6 +31,7 @@ Transport::Transport(YQOBJECTRELEASED released) : released_(released)
 {
     InitializeCriticalSection(&posLock_);
     InitializeCriticalSection(&stateLock_);
+    runGate_ = CreateMutexA(nullptr, FALSE, nullptr);
     loop_.llStart = -1;
     loop_.llLength = -1;
 }
@@ -43,6 +45,9 @@ Transport::~Transport()
         releaseRef(audio_);
     }
     releaseRef(midi_);
+    destroySyncPages(syncPages_);
+    if (runGate_)
+        CloseHandle(runGate_);
     DeleteCriticalSection(&stateLock_);
     DeleteCriticalSection(&posLock_);
 }
@@ -63,6 +68,24 @@ HRESULT Transport::event(DWORD code, DWORD* flags, LONGLONG* position, HRESULT s
     if (!cb)
         return S_OK;
     return cb(this, code, flags, user_, position, status);
+}
+
+void Transport::changeState(DWORD set, DWORD clear)
+{
+    Lock state(stateLock_);
+    state_ = (state_ & ~clear) | set;
+}
+
+Transport::RunTurn::RunTurn(HANDLE gate) : gate_(gate)
+{
+    DWORD w = gate ? WaitForSingleObject(gate, kRunGateWaitMs) : WAIT_FAILED;
+    held_ = w == WAIT_OBJECT_0 || w == WAIT_ABANDONED;
+}
+
+Transport::RunTurn::~RunTurn()
+{
+    if (held_)
+        ReleaseMutex(gate_);
 }
 
 DWORD Transport::masterMs()
@@ -136,7 +159,8 @@ HRESULT Transport::Open(DWORD* periodMs, DWORD, DWORD openFlags, YQTRANSPORTCALL
     } else if (openFlags & (YQRUN_AUDIORECORD | YQRUN_AUDIOPLAY)) {
         YqAudio_CreateAudioObject(reinterpret_cast<void**>(&audio_));
     }
-    // The MIDI and video classes are created here once the kernel provides them.
+    if (openFlags & (YQRUN_VIDEOIN | YQRUN_VIDEOOUT))
+        YqCreateVideoObject(reinterpret_cast<void**>(&video_));
 
     rebuildClockList();
     event(YQTE_OPENED, nullptr, nullptr, S_OK);
@@ -336,7 +360,12 @@ HRESULT Transport::AddPropertyPages(LPFNADDPROPSHEETPAGE add, LPARAM value, DWOR
 {
     if (!isOpen())
         return E_UNEXPECTED;
-    // The sync pages come with the sync devices; the audio classes add theirs.
+    if (flags & 0x4B) {
+        if (!syncPages_)
+            syncPages_ = createSyncPages(this);
+        if (syncPages_)
+            addSyncPages(syncPages_, add, value, flags);
+    }
     if ((flags & 0x20) && audio_)
         audio_->AddPropertyPages(add, value, 0);
     return S_OK;
@@ -367,7 +396,7 @@ HRESULT Transport::GetSyncStatus(DWORD source, DWORD* rateCode, BOOL* active, LO
 {
     if (!isOpen())
         return E_UNEXPECTED;
-    if (source == 1 || source == 2)
+    if (source == YQTSRC_CHASE || source == YQTSRC_MTCOUT)
         return S_FALSE;  // the chase reader and the time code generator are absent
     if (rateCode)
         *rateCode = 0;
@@ -390,6 +419,10 @@ HRESULT Transport::SetClock(IClock* clock, BOOL passToAudio)
     }
     if (audio_)
         audio_->SetClock(passToAudio ? clock : nullptr);
+    if (video_) {
+        video_->SetPlayClock(playClock_);
+        video_->SetPreviewClock(previewClock_);
+    }
     return hr;
 }
 
@@ -424,12 +457,12 @@ HRESULT Transport::ResetChase()
 
 HRESULT Transport::CanChase(DWORD source)
 {
-    return source == 1 ? YQ_S_NOSYNC : E_NOTIMPL;
+    return source == YQTSRC_CHASE ? YQ_S_NOSYNC : E_NOTIMPL;
 }
 
 HRESULT Transport::EnableChase(BOOL on, DWORD source)
 {
-    if (source != 1)
+    if (source != YQTSRC_CHASE)
         return E_NOTIMPL;
     if (!on)
         syncState_ &= ~YQTS_CHASEBITS;
@@ -442,10 +475,10 @@ HRESULT Transport::chaseStateChanged(DWORD state)
     // Only the chase bits change: the generators' bits stay as they are.
     DWORD bits = 0;
     switch (state) {
-    case 2: bits = YQTS_CHASELOCKED; break;
-    case 3: bits = YQTS_CHASEWAITING; break;
-    case 4:
-    case 5: bits = YQTS_CHASEOTHER; break;
+    case YQCHASE_LOCKED: bits = YQTS_CHASELOCKED; break;
+    case YQCHASE_WAITING: bits = YQTS_CHASEWAITING; break;
+    case YQCHASE_OTHER:
+    case YQCHASE_OTHERRATE: bits = YQTS_CHASEOTHER; break;
     default: return S_OK;
     }
     syncState_ = (syncState_ & ~YQTS_CHASEBITS) | bits;
@@ -456,14 +489,14 @@ HRESULT Transport::CanGenerateSync(DWORD kind)
 {
     if (!isOpen())
         return E_UNEXPECTED;
-    return (kind == 1 || kind == 2) ? YQ_S_NOSYNC : E_NOTIMPL;
+    return (kind == YQTSYNC_MTC || kind == YQTSYNC_MIDICLOCK) ? YQ_S_NOSYNC : E_NOTIMPL;
 }
 
 HRESULT Transport::EnableSyncOutput(BOOL, DWORD kind)
 {
     if (!isOpen())
         return E_UNEXPECTED;
-    return (kind == 1 || kind == 2) ? YQ_S_NOSYNC : E_NOTIMPL;
+    return (kind == YQTSYNC_MTC || kind == YQTSYNC_MIDICLOCK) ? YQ_S_NOSYNC : E_NOTIMPL;
 }
 
 // ---- Simple values -------------------------------------------------------------------------
@@ -507,10 +540,10 @@ HRESULT Transport::GetPosition(LONGLONG* position, DWORD source)
     if (!position)
         return E_POINTER;
     switch (source) {
-    case 0:
+    case YQTSRC_PLAY:
         *position = playPosition();
         return S_OK;
-    case 16:
+    case YQTSRC_PREVIEW:
         *position = previewPosition();
         return S_OK;
     default:
@@ -534,9 +567,9 @@ HRESULT Transport::SyncState(DWORD_PTR)
         errorStatus_ = E_UNEXPECTED;
         return E_UNEXPECTED;
     }
-    EnterCriticalSection(&stateLock_);
-    LeaveCriticalSection(&stateLock_);
-    return S_OK;
+    // Waits for a run operation in progress on another thread.
+    RunTurn turn(runGate_);
+    return turn.held() ? S_OK : E_UNEXPECTED;
 }
 
 HRESULT Transport::GetClientValue(DWORD_PTR* value)
@@ -564,14 +597,14 @@ HRESULT Transport::GetParam(DWORD id, void* value)
     if (!value)
         return E_POINTER;
     switch (id) {
-    case 1:
+    case YQTP_PARAM1:
         *static_cast<LONGLONG*>(value) = param1_;
         return S_OK;
-    case 3:
+    case YQTP_CLOCKPPQN:
         return S_FALSE;  // no MIDI clock generator
-    case 4:
+    case YQTP_RESERVED4:
         return E_NOTIMPL;
-    case 5: {
+    case YQTP_ENDPOSITION: {
         Lock lock(posLock_);
         *static_cast<LONGLONG*>(value) = endPosition_;
         return S_OK;
@@ -589,19 +622,19 @@ HRESULT Transport::SetParam(DWORD id, const void* value)
         return E_POINTER;
     Lock lock(posLock_);
     switch (id) {
-    case 1:
+    case YQTP_PARAM1:
         param1_ = *static_cast<const LONGLONG*>(value);
         return S_OK;
-    case 2:
+    case YQTP_TEMPO:
         // The tempo goes to the MIDI clock generator, absent here.
         return *static_cast<const DWORD*>(value) == 0 ? E_INVALIDARG : S_FALSE;
-    case 3:
+    case YQTP_CLOCKPPQN:
         return *static_cast<const DWORD*>(value) < 24 ? E_INVALIDARG : S_FALSE;
-    case 4:
+    case YQTP_RESERVED4:
         return E_NOTIMPL;
-    case 5:
+    case YQTP_ENDPOSITION:
         return SetEndPosition(*static_cast<const LONGLONG*>(value));
-    case 4096:
+    case YQTP_TUNING:
         param4096_ = *static_cast<const DWORD*>(value);
         return S_OK;
     default:
@@ -704,8 +737,8 @@ HRESULT Transport::EnumMixerInputs(IUnknown** out)
     return mixer_ ? mixer_->EnumInputPorts(reinterpret_cast<IEnumMixerInputs**>(out)) : S_FALSE;
 }
 
-// The MIDI classes and the video classes are not held by this kernel build:
-// their enumerators answer that the object is absent.
+// The MIDI classes are not held by this kernel build: their enumerators
+// answer that the object is absent.
 #define ABSENT_ENUM(name)                 \
     HRESULT Transport::name(IUnknown** out) \
     {                                     \
@@ -716,9 +749,27 @@ HRESULT Transport::EnumMixerInputs(IUnknown** out)
     }
 ABSENT_ENUM(EnumMIDIOutputs)
 ABSENT_ENUM(EnumMIDIInputs)
-ABSENT_ENUM(EnumVideoInputs)
-ABSENT_ENUM(EnumVideoOutputs)
 #undef ABSENT_ENUM
+
+HRESULT Transport::EnumVideoInputs(IUnknown** out)
+{
+    if (!out)
+        return E_POINTER;
+    *out = nullptr;
+    if (!video_)
+        return S_FALSE;
+    return video_->EnumInputDevices(reinterpret_cast<IEnumVideoInputDevices**>(out));
+}
+
+HRESULT Transport::EnumVideoOutputs(IUnknown** out)
+{
+    if (!out)
+        return E_POINTER;
+    *out = nullptr;
+    if (!video_)
+        return S_FALSE;
+    return video_->EnumOutputDevices(reinterpret_cast<IEnumVideoOutputDevices**>(out));
+}
 
 }  // namespace talunk::engine
 

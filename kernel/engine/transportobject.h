@@ -3,9 +3,14 @@
 #include <windows.h>
 #include "talunk/transport.h"
 #include "talunk/mixermanager.h"
+#include "talunk/video.h"
+#include <functional>
 #include "wavedevice.h"
+#include "syncsettings.h"
 
 namespace talunk::engine {
+
+struct SyncPages;
 
 class Transport final : public ComObject<IYQTransport> {
 public:
@@ -81,6 +86,24 @@ public:
     // Reader states reported through the chase notification object.
     HRESULT chaseStateChanged(DWORD state);
 
+    // The sync pages' view of the generators (transportsync.cpp).  A get
+    // hands out a copy with a reference on its device, false when the
+    // transport has no such generator; a set takes the record whole.
+    bool getSyncSettings(MtcInputSettings* out);
+    bool getSyncSettings(MtcOutputSettings* out);
+    bool getSyncSettings(MidiClockSettings* out);
+    HRESULT setSyncSettings(const MtcInputSettings& in);
+    HRESULT setSyncSettings(const MtcOutputSettings& in);
+    HRESULT setSyncSettings(const MidiClockSettings& in);
+    // Every MIDI input (or output) device of the MIDI classes, in their
+    // order: fn(device, device number, name) receives one reference.
+    void eachMidiDevice(bool inputs, const std::function<void(IUnknown*, LONG, const WCHAR*)>& fn);
+    // The modal sync sheet with the pages the flags name: 1 after it was
+    // shown, 0 when the pages could not be collected.
+    int ShowSyncSheet(HWND parent, DWORD flags);
+    // Context help of a page: event 0x40 with the help request record.
+    HRESULT helpEvent(void* record);
+
 private:
     ~Transport();
     bool isOpen() const { return (state_ & YQTS_OPEN) != 0; }
@@ -91,6 +114,22 @@ private:
         flagsHigh_ = flags & 0xFFFF0000;
     }
     HRESULT event(DWORD code, DWORD* flags, LONGLONG* position, HRESULT status);
+    // Sets and clears bits of the state word under the state lock.
+    void changeState(DWORD set, DWORD clear);
+    // The run gate for one run operation: recursive for the thread that
+    // holds it, waited for at most kRunGateWaitMs by the others.
+    class RunTurn {
+    public:
+        explicit RunTurn(HANDLE gate);
+        ~RunTurn();
+        RunTurn(const RunTurn&) = delete;
+        RunTurn& operator=(const RunTurn&) = delete;
+        bool held() const { return held_; }
+    private:
+        HANDLE gate_;
+        bool held_;
+    };
+    static constexpr DWORD kRunGateWaitMs = 20000;
     DWORD masterMs();
     void setPosition(LONGLONG pos);
     void copyLoop(tPLAYREGION& into, const tPLAYREGION* from, bool keepSwitchOnMinus1);
@@ -121,6 +160,7 @@ private:
     YQOBJECTRELEASED released_;
     CRITICAL_SECTION posLock_;
     CRITICAL_SECTION stateLock_;
+    HANDLE runGate_ = nullptr;             // a mutex: one run operation at a time
     volatile BOOL reverse_ = FALSE;
     double rate_ = 1.0;
     BOOL errorFlag_ = FALSE;
@@ -161,9 +201,10 @@ private:
     IYQMixerManager* mixerManager_ = nullptr;
     IUnknown* previewNode_ = nullptr;
     IUnknown* midi_ = nullptr;
-    IUnknown* video_ = nullptr;
+    IVideoClasses* video_ = nullptr;
     LONG monitorCount_ = 0;
     DWORD param4096_ = 0;
+    SyncPages* syncPages_ = nullptr;  // the sync pages' records, made on first request
 };
 
 }  // namespace talunk::engine

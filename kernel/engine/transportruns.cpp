@@ -17,6 +17,9 @@ constexpr DWORD kPlayBits = YQRUN_VIDEOOUT | YQRUN_VIDEOIN | YQRUN_MIXPLAY | YQR
 constexpr DWORD kAudioClassBits = YQRUN_AUDIOPLAY | YQRUN_AUDIORECORD;
 // Device classes of a run, for undoing a partial start.
 constexpr DWORD kClassAudio = 1;
+constexpr DWORD kClassVideo = 2;
+constexpr DWORD kClassAll = kClassAudio | kClassVideo;
+constexpr DWORD kVideoBits = YQRUN_VIDEOIN | YQRUN_VIDEOOUT;
 
 bool records(DWORD flags)
 {
@@ -46,8 +49,8 @@ void loopEnd(const tPLAYREGION& loop, LONGLONG* end)
 
 // ---- Device dispatch -----------------------------------------------------------------------
 // The mixer takes a run's mixer audio bits; the audio classes take the
-// direct audio bits when no mixer drives the run.  The MIDI and the video
-// classes join here when the kernel provides them.
+// direct audio bits when no mixer drives the run; the video classes follow
+// them with the video bits.
 
 namespace {
 constexpr DWORD kMixerBits = YQRUN_MIXPLAY | YQRUN_MIXRECORD;
@@ -68,6 +71,13 @@ HRESULT Transport::prepareDevices(LONGLONG pos, DWORD flags)
         case YQRUN_AUDIOPLAY: hr = audio_->CueOutputs(); break;
         case YQRUN_AUDIORECORD: hr = audio_->StopInputs(); break;
         case kAudioClassBits: hr = audio_->CueAll(); break;
+        }
+    }
+    if (SUCCEEDED(hr) && video_) {
+        switch (flags & kVideoBits) {
+        case YQRUN_VIDEOOUT: hr = video_->PrepareOutputs(pos); break;
+        case YQRUN_VIDEOIN: hr = video_->PrepareInputs(); break;
+        case kVideoBits: hr = video_->PrepareAll(); break;
         }
     }
     return hr;
@@ -100,6 +110,16 @@ HRESULT Transport::startDevices(LONGLONG pos, DWORD flags, LONG* monitorDelta, D
             return hr;
         *started |= kClassAudio;
     }
+    if (video_ && (flags & kVideoBits)) {
+        switch (flags & kVideoBits) {
+        case YQRUN_VIDEOOUT: hr = video_->StartOutputs(pos); break;
+        case YQRUN_VIDEOIN: hr = video_->StartInputs(); break;
+        default: hr = video_->StartAll(); break;
+        }
+        if (FAILED(hr))
+            return hr;
+        *started |= kClassVideo;
+    }
     return hr;
 }
 
@@ -123,6 +143,15 @@ HRESULT Transport::stopDevicesOnly(DWORD flags, DWORD classes, LONG* monitorDelt
         case kAudioClassBits: hr = audio_->StopAll(); break;
         }
     }
+    if (FAILED(hr))
+        return hr;
+    if ((classes & kClassVideo) && video_) {
+        switch (flags & kVideoBits) {
+        case YQRUN_VIDEOOUT: hr = video_->StopOutputs(); break;
+        case YQRUN_VIDEOIN: hr = video_->StopInputs(); break;
+        case kVideoBits: hr = video_->StopAll(); break;
+        }
+    }
     return hr;
 }
 
@@ -132,18 +161,29 @@ HRESULT Transport::Play(DWORD flags, LONGLONG pos)
 {
     if (!isOpen())
         return E_UNEXPECTED;
+    // The run gate keeps other run operations out until the run has
+    // started; the state lock is held only while words change, never across
+    // the host's notices or the devices' work.
+    RunTurn turn(runGate_);
+    if (!turn.held())
+        return E_UNEXPECTED;
+    bool busy;
     {
         Lock state(stateLock_);
         // At most one play run exists, whatever its devices.
-        if (running_ || (state_ & (YQTS_PLAYING | YQTS_MONITORING | YQTS_RECORDING))) {
-            if (!(flags & YQRUN_RESTART))
-                return S_OK;
-            HRESULT hr = stopPlayRun(runFlags(), S_OK);
-            if (FAILED(hr)) {
-                state_ &= ~YQTS_PLAYING;
-                return hr;
-            }
+        busy = running_ || (state_ & (YQTS_PLAYING | YQTS_MONITORING | YQTS_RECORDING));
+    }
+    if (busy) {
+        if (!(flags & YQRUN_RESTART))
+            return S_OK;
+        HRESULT hr = stopPlayRun(runFlags(), S_OK);
+        if (FAILED(hr)) {
+            changeState(0, YQTS_PLAYING);
+            return hr;
         }
+    }
+    {
+        Lock state(stateLock_);
         storeRunFlags(flags);
         Lock position(posLock_);
         startPosition_ = pos;
@@ -151,15 +191,10 @@ HRESULT Transport::Play(DWORD flags, LONGLONG pos)
         startTick_ = 0;
     }
     reverse_ = (flags & YQRUN_REVERSE) != 0;
-    {
-        // The host's prepare notice runs without the state lock: the host
-        // may wait in it for a thread that calls the transport.
-        HRESULT hr = prepare(pos, &flags);
-        if (FAILED(hr) || hr == YQ_S_NOTHINGDONE)
-            return hr;
-    }
+    HRESULT hr = prepare(pos, &flags);
+    if (FAILED(hr) || hr == YQ_S_NOTHINGDONE)
+        return hr;
     chooseMasterClock();
-    Lock state(stateLock_);
     return start(pos, flags);
 }
 
@@ -173,7 +208,7 @@ HRESULT Transport::prepare(LONGLONG pos, DWORD* flags)
     loopsDone_ = 0;
     chaseSuspended_ = FALSE;
     if (playsOrRecords(*flags) && (syncState_ & (YQTS_CHASEWAITING | YQTS_CHASELOCKED))) {
-        hr = EnableChase(FALSE, 1);
+        hr = EnableChase(FALSE, YQTSRC_CHASE);
         if (FAILED(hr)) {
             event(YQTE_STOPPED, flags, nullptr, S_OK);
             return hr;
@@ -188,21 +223,23 @@ HRESULT Transport::prepare(LONGLONG pos, DWORD* flags)
 
 void Transport::countMonitorsStarted(DWORD flags, LONG n, LONGLONG pos)
 {
-    if (records(flags)) {
+    if (!records(flags))
+        return;
+    bool firstMonitor = false;
+    {
+        Lock state(stateLock_);
         if (monitors(flags)) {
-            if (monitorCount_ == 0 && n > 0) {
-                monitorCount_ = n;
+            firstMonitor = monitorCount_ == 0 && n > 0;
+            monitorCount_ += n;
+            if (monitorCount_ != 0)
                 state_ |= YQTS_MONITORING;
-                LONGLONG p = pos;
-                event(YQTE_MONITORON, &flags, &p, S_OK);
-            } else {
-                monitorCount_ += n;
-                if (monitorCount_ != 0)
-                    state_ |= YQTS_MONITORING;
-            }
         } else {
             state_ |= YQTS_RECORDING;
         }
+    }
+    if (firstMonitor) {
+        LONGLONG p = pos;
+        event(YQTE_MONITORON, &flags, &p, S_OK);
     }
 }
 
@@ -222,12 +259,12 @@ HRESULT Transport::start(LONGLONG pos, DWORD flags)
     }
     startTick_ = masterMs();
     countMonitorsStarted(flags, n, pos);
-    if (flags & kPlayBits) {
-        state_ |= YQTS_PLAYING;
-        if (flags & YQRUN_FREERUN)
-            state_ |= YQTS_FREERUN;
+    {
+        Lock state(stateLock_);
+        if (flags & kPlayBits)
+            state_ |= YQTS_PLAYING | ((flags & YQRUN_FREERUN) ? YQTS_FREERUN : 0);
+        running_ = TRUE;
     }
-    running_ = TRUE;
     wake(1);
     // No time code or MIDI clock generator runs beside the audio devices.
     if (state_ & (YQTS_PLAYING | YQTS_RECORDING)) {
@@ -252,27 +289,36 @@ HRESULT Transport::stopPlayRun(DWORD flags, HRESULT status)
 {
     if (!isOpen())
         return E_UNEXPECTED;
+    // A stop already under way (on this thread, from a notice, or on
+    // another) is not repeated.
     if (state_ & YQTS_STOPPING)
         return S_FALSE;
-    Lock state(stateLock_);
-    state_ |= YQTS_STOPPING;
-    if (!running_ || !(state_ & (YQTS_PLAYING | YQTS_MONITORING | YQTS_RECORDING))) {
-        state_ &= ~YQTS_STOPPING;
-        return YQ_S_NOTHINGDONE;
+    RunTurn turn(runGate_);
+    if (!turn.held())
+        return E_UNEXPECTED;
+    bool chaseRun;
+    {
+        Lock state(stateLock_);
+        if (state_ & YQTS_STOPPING)
+            return S_FALSE;
+        if (!running_ || !(state_ & (YQTS_PLAYING | YQTS_MONITORING | YQTS_RECORDING)))
+            return YQ_S_NOTHINGDONE;
+        state_ |= YQTS_STOPPING;
+        chaseRun = (state_ & YQTS_CHASERUN) != 0;
     }
-    if (state_ & YQTS_CHASERUN) {
-        EnableChase(FALSE, 1);
-        state_ &= ~YQTS_CHASERUN;
+    if (chaseRun) {
+        EnableChase(FALSE, YQTSRC_CHASE);
+        changeState(0, YQTS_CHASERUN);
         chaseSuspended_ = FALSE;
     }
     HRESULT hr = stopDevices(flags | flagsHigh_, status);
     if (hr != S_OK) {
-        state_ &= ~YQTS_STOPPING;
+        changeState(0, YQTS_STOPPING);
         return hr;
     }
     if (chaseSuspended_)
-        hr = EnableChase(TRUE, 1);
-    state_ &= ~YQTS_STOPPING;
+        hr = EnableChase(TRUE, YQTSRC_CHASE);
+    changeState(0, YQTS_STOPPING);
     chaseSuspended_ = FALSE;
     flagsHigh_ = 0;
     SetClock(nullptr, TRUE);
@@ -286,7 +332,7 @@ HRESULT Transport::stopDevices(DWORD flags, HRESULT status)
         return answer;
     // Only the devices stop: no time code or MIDI clock generator runs.
     LONG n = 0;
-    HRESULT hr = stopDevicesOnly(flags, kClassAudio, &n);
+    HRESULT hr = stopDevicesOnly(flags, kClassAll, &n);
     if (FAILED(hr))
         return hr;
     endRun(flags, n);
@@ -298,20 +344,28 @@ HRESULT Transport::stopDevices(DWORD flags, HRESULT status)
 // The devices of a run have stopped: monitor count, state bits, clock thread.
 void Transport::endRun(DWORD flags, LONG n)
 {
-    monitorCount_ -= n;
-    if (records(flags)) {
-        if (monitors(flags)) {
-            if (monitorCount_ == 0 && n != 0) {
-                state_ &= ~YQTS_MONITORING;
-                event(YQTE_MONITOROFF, &flags, nullptr, S_OK);
+    bool lastMonitor = false;
+    {
+        Lock state(stateLock_);
+        monitorCount_ -= n;
+        if (records(flags)) {
+            if (monitors(flags)) {
+                lastMonitor = monitorCount_ == 0 && n != 0;
+                if (lastMonitor)
+                    state_ &= ~YQTS_MONITORING;
+            } else {
+                state_ &= ~YQTS_RECORDING;
             }
-        } else {
-            state_ &= ~YQTS_RECORDING;
         }
     }
+    if (lastMonitor)
+        event(YQTE_MONITOROFF, &flags, nullptr, S_OK);
     startTick_ = masterMs();
-    state_ &= ~(YQTS_CHASERUN | YQTS_PLAYING);
-    running_ = FALSE;
+    {
+        Lock state(stateLock_);
+        state_ &= ~(YQTS_CHASERUN | YQTS_PLAYING);
+        running_ = FALSE;
+    }
     sleepUntilRun();
 }
 
@@ -340,36 +394,50 @@ HRESULT Transport::UpdatePlay(DWORD flags, LONGLONG pos, LONGLONG end, const tPL
     if (!isOpen())
         return E_UNEXPECTED;
     LONGLONG current = playPosition();
+    // The gate keeps the run from starting or stopping meanwhile; the mixer
+    // is located without the state lock.
+    RunTurn turn(runGate_);
+    if (!turn.held())
+        return E_UNEXPECTED;
     updating_ = TRUE;
     HRESULT hr = S_OK;
+    tPLAYREGION copy;
+    DWORD audio;
     {
         Lock state(stateLock_);
+        Lock position(posLock_);
         if (loop) {
-            Lock position(posLock_);
             copyLoop(loop_, loop, false);
             LONGLONG e;
             loopEnd(loop_, &e);
             if (loop_.lLoop && pos < 0 && current > e)
                 pos = loop_.llStart;
         }
-        if (pos >= 0 && (syncState_ & YQTS_CHASELOCKED)) {
-            hr = EnableChase(FALSE, 1);
-            chaseSuspended_ = TRUE;
+        copy = loop_;
+        audio = runFlags() & kMixerBits;
+    }
+    if (pos >= 0 && (syncState_ & YQTS_CHASELOCKED)) {
+        hr = EnableChase(FALSE, YQTSRC_CHASE);
+        chaseSuspended_ = TRUE;
+    }
+    // Video moves with the position while nothing plays.
+    if (SUCCEEDED(hr) && pos >= 0 && !(state_ & YQTS_PLAYING) && video_) {
+        switch ((flags | flagsHigh_) & kVideoBits) {
+        case YQRUN_VIDEOIN: hr = video_->LocateInputs(pos); break;
+        case YQRUN_VIDEOOUT:
+        case kVideoBits: hr = video_->LocateOutputs(pos); break;
         }
-        (void)flags;  // only the audio class is located; no video class is attached
-        if (SUCCEEDED(hr) && mixer_) {
-            DWORD audio = runFlags() & kMixerBits;
-            if (audio == YQRUN_MIXRECORD) {
-                hr = E_FAIL;
-            } else if (audio) {
-                tPLAYREGION copy = loop_;
-                if (pos >= 0)
-                    hr = mixer_->UpdatePlay(pos, end, loop ? &copy : nullptr);
-                else
-                    hr = mixer_->SetLoop(-1, &copy);
-                if (SUCCEEDED(hr) && end > 0)
-                    mixer_->SetEndPosition(end);
-            }
+    }
+    if (SUCCEEDED(hr) && mixer_) {
+        if (audio == YQRUN_MIXRECORD) {
+            hr = E_FAIL;
+        } else if (audio) {
+            if (pos >= 0)
+                hr = mixer_->UpdatePlay(pos, end, loop ? &copy : nullptr);
+            else
+                hr = mixer_->SetLoop(-1, &copy);
+            if (SUCCEEDED(hr) && end > 0)
+                mixer_->SetEndPosition(end);
         }
     }
     if (SUCCEEDED(hr)) {
@@ -404,7 +472,7 @@ HRESULT Transport::SetPlayRate(double rate, DWORD flag)
     rate_ = rate;
     HRESULT hr = E_NOTIMPL;
     if (syncState_ & YQTS_CHASELOCKED) {
-        hr = EnableChase(FALSE, 1);
+        hr = EnableChase(FALSE, YQTSRC_CHASE);
         chaseSuspended_ = TRUE;
     }
     if (mixer_)
@@ -529,13 +597,15 @@ HRESULT Transport::StartPreview(DWORD flags, LONGLONG pos)
 {
     if (!isOpen())
         return E_UNEXPECTED;
-    Lock state(stateLock_);
+    RunTurn turn(runGate_);
+    if (!turn.held())
+        return E_UNEXPECTED;
     if (state_ & YQTS_PREVIEWING) {
         if (!(flags & YQRUN_RESTART))
             return S_OK;
         HRESULT hr = StopPreview(runFlags());
         if (FAILED(hr)) {
-            state_ &= ~YQTS_PREVIEWING;
+            changeState(0, YQTS_PREVIEWING);
             return hr;
         }
     }
@@ -560,17 +630,26 @@ HRESULT Transport::stopPreviewRun(DWORD flags, HRESULT status)
         return E_UNEXPECTED;
     if (state_ & YQTS_PREVIEWSTOP)
         return S_FALSE;
-    Lock state(stateLock_);
-    state_ |= YQTS_PREVIEWSTOP;
+    RunTurn turn(runGate_);
+    if (!turn.held())
+        return E_UNEXPECTED;
+    bool previewing;
+    {
+        Lock state(stateLock_);
+        if (state_ & YQTS_PREVIEWSTOP)
+            return S_FALSE;
+        state_ |= YQTS_PREVIEWSTOP;
+        previewing = (state_ & YQTS_PREVIEWING) != 0;
+    }
     HRESULT hr = YQ_S_NOTHINGDONE;
-    if (state_ & YQTS_PREVIEWING) {
+    if (previewing) {
         hr = stopPreviewDevices(flags, status);
         if (previewNode_) {
             previewNode_->Release();
             previewNode_ = nullptr;
         }
     }
-    state_ &= ~YQTS_PREVIEWSTOP;
+    changeState(0, YQTS_PREVIEWSTOP);
     return hr;
 }
 
@@ -579,7 +658,7 @@ HRESULT Transport::stopPreviewDevices(DWORD flags, HRESULT status)
     HRESULT answer = event(YQTE_PREVIEWSTOPPING, &flags, nullptr, status);
     if (FAILED(answer))
         return answer;
-    state_ &= ~YQTS_PREVIEWING;
+    changeState(0, YQTS_PREVIEWING);
     event(YQTE_PREVIEWSTOPPED, &flags, nullptr, status);
     return S_OK;
 }
@@ -665,7 +744,7 @@ HRESULT Transport::ChaseStart(LONGLONG pos)
     startTick_ = masterMs();
     countMonitorsStarted(flags, n, pos);
     if (flags & kPlayBits) {
-        state_ |= YQTS_CHASERUN | YQTS_PLAYING | ((flags & YQRUN_FREERUN) ? YQTS_FREERUN : 0);
+        changeState(YQTS_CHASERUN | YQTS_PLAYING | ((flags & YQRUN_FREERUN) ? YQTS_FREERUN : 0), 0);
         wake(1);
     }
     running_ = TRUE;
@@ -694,7 +773,7 @@ HRESULT Transport::ChaseStop()
     if (FAILED(answer))
         return answer;
     LONG n = 0;
-    HRESULT hr = stopDevicesOnly(flags, kClassAudio, &n);
+    HRESULT hr = stopDevicesOnly(flags, kClassAll, &n);
     if (FAILED(hr))
         return hr;
     endRun(flags, n);

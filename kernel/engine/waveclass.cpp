@@ -4,84 +4,24 @@
 #include "waveclass.h"
 
 #include <string.h>
-#include <type_traits>
 
 #include "waveout.h"
+#include "deviceenum.h"
 
 namespace talunk::engine {
 
 namespace {
 
-template <class Enum, class Device>
-class DeviceEnum : public ComObject<Enum> {
-public:
-    REFIID interfaceId() const override { return enumIid(); }
-    DeviceEnum(Device** devices, ULONG count, IUnknown* owner) : devices_(devices), count_(count), owner_(owner)
-    {
-        owner_->AddRef();
-    }
-    virtual ~DeviceEnum() { owner_->Release(); }
-    HRESULT STDMETHODCALLTYPE Next(ULONG count, Device** out, ULONG* fetched) override
-    {
-        if (!out)
-            return E_POINTER;
-        ULONG limit = count;
-        if (count > 1 && fetched && *fetched && *fetched < limit)
-            limit = *fetched;
-        ULONG n = 0;
-        while (n < limit && cursor_ < count_) {
-            devices_[cursor_++]->QueryInterface(iid(), (void**)&out[n]);
-            ++n;
-        }
-        if (fetched)
-            *fetched = n;
-        return n ? S_OK : S_FALSE;
-    }
-    HRESULT STDMETHODCALLTYPE Skip(ULONG n) override
-    {
-        if (cursor_ + n >= count_)
-            return S_FALSE;
-        cursor_ += n;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE Reset() override
-    {
-        cursor_ = 0;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE Clone(Enum**) override { return E_NOTIMPL; }
-
-private:
-    static REFIID enumIid()
-    {
-        if constexpr (std::is_same_v<Device, IAudioOutputDevice>)
-            return IID_IEnumAudioOutputDevices;
-        else
-            return IID_IEnumAudioInputDevices;
-    }
-    static REFIID iid()
-    {
-        if constexpr (std::is_same_v<Device, IAudioOutputDevice>)
-            return IID_IAudioOutputDevice;
-        else
-            return IID_IAudioInputDevice;
-    }
-    Device** devices_;
-    ULONG count_;
-    ULONG cursor_ = 0;
-    IUnknown* owner_;  // keeps the class and its device arrays alive
-};
-
 DWORD deviceState(IAudioOutputDevice* d)
 {
     DWORD f = 0;
-    d->GetParam(48, &f);
+    d->GetParam(YQADP_FLAGS, &f);
     return f;
 }
 DWORD deviceState(IAudioInputDevice* d)
 {
     DWORD f = 0;
-    d->GetParam(48, &f);
+    d->GetParam(YQADP_FLAGS, &f);
     return f;
 }
 
@@ -522,24 +462,14 @@ HRESULT WaveClass::StopAll()
 
 HRESULT WaveClass::EnumInputs(IEnumAudioInputDevices** out)
 {
-    if (!out)
-        return E_POINTER;
-    *out = nullptr;
-    auto* e = new (std::nothrow) DeviceEnum<IEnumAudioInputDevices, IAudioInputDevice>(inputs_, nIn_, this);
-    if (!e)
-        return E_OUTOFMEMORY;
-    return e->QueryInterface(IID_IEnumAudioInputDevices, (void**)out);
+    return newDeviceEnum<IEnumAudioInputDevices, IAudioInputDevice>(
+        inputs_, nIn_, this, IID_IEnumAudioInputDevices, IID_IAudioInputDevice, out);
 }
 
 HRESULT WaveClass::EnumOutputs(IEnumAudioOutputDevices** out)
 {
-    if (!out)
-        return E_POINTER;
-    *out = nullptr;
-    auto* e = new (std::nothrow) DeviceEnum<IEnumAudioOutputDevices, IAudioOutputDevice>(outputs_, nOut_, this);
-    if (!e)
-        return E_OUTOFMEMORY;
-    return e->QueryInterface(IID_IEnumAudioOutputDevices, (void**)out);
+    return newDeviceEnum<IEnumAudioOutputDevices, IAudioOutputDevice>(
+        outputs_, nOut_, this, IID_IEnumAudioOutputDevices, IID_IAudioOutputDevice, out);
 }
 
 HRESULT WaveClass::SaveSettings()

@@ -120,12 +120,7 @@ DeviceCommon::DeviceCommon()
 
 DeviceCommon::~DeviceCommon()
 {
-    while (sinks) {
-        SinkNode* n = sinks;
-        sinks = n->next;
-        n->sink->Release();
-        delete n;
-    }
+    releaseSinks(&sinks);
     releaseMaster();
     if (clock)
         clock->Release();
@@ -207,11 +202,11 @@ DWORD DeviceCommon::clockMs() const
     return systemMs();
 }
 
-HRESULT DeviceCommon::advise(IAudioDeviceSink* sink, DWORD_PTR user, DWORD* cookie)
+HRESULT adviseSink(SinkNode** list, IAudioDeviceSink* sink, DWORD_PTR user, DWORD* cookie)
 {
     if (!sink || !cookie)
         return E_POINTER;
-    SinkNode** tail = &sinks;
+    SinkNode** tail = list;
     SinkNode* last = nullptr;
     while (*tail) {
         last = *tail;
@@ -226,9 +221,9 @@ HRESULT DeviceCommon::advise(IAudioDeviceSink* sink, DWORD_PTR user, DWORD* cook
     return S_OK;
 }
 
-HRESULT DeviceCommon::unadvise(DWORD cookie)
+HRESULT unadviseSink(SinkNode** list, DWORD cookie)
 {
-    for (SinkNode** p = &sinks; *p; p = &(*p)->next) {
+    for (SinkNode** p = list; *p; p = &(*p)->next) {
         if ((*p)->cookie == cookie) {
             SinkNode* n = *p;
             *p = n->next;
@@ -238,6 +233,26 @@ HRESULT DeviceCommon::unadvise(DWORD cookie)
         }
     }
     return S_OK;
+}
+
+void releaseSinks(SinkNode** list)
+{
+    while (*list) {
+        SinkNode* n = *list;
+        *list = n->next;
+        n->sink->Release();
+        delete n;
+    }
+}
+
+HRESULT DeviceCommon::advise(IAudioDeviceSink* sink, DWORD_PTR user, DWORD* cookie)
+{
+    return adviseSink(&sinks, sink, user, cookie);
+}
+
+HRESULT DeviceCommon::unadvise(DWORD cookie)
+{
+    return unadviseSink(&sinks, cookie);
 }
 
 HRESULT DeviceCommon::getName(WCHAR* out) const
@@ -270,17 +285,17 @@ HRESULT DeviceCommon::getCommonParam(DWORD id, void* value, bool nullDevice) con
 {
     DWORD* v = (DWORD*)value;
     switch (id) {
-    case 0: *(LONG*)v = deviceId; return S_OK;
-    case 1: *v = nullDevice ? 0 : manufacturer; return S_OK;
-    case 2: *v = nullDevice ? 0 : product; return S_OK;
-    case 3: *v = nullDevice ? 0 : versionMajor; return S_OK;
-    case 4: *v = nullDevice ? 0 : versionMinor; return S_OK;
-    case 5: *v = nullDevice ? 0 : formats; return S_OK;
-    case 11: *v = nullDevice ? 2 : channels; return S_OK;
-    case 23: *v = interpolate; return S_OK;
-    case 48: *v = flags; return S_OK;
-    case 65: *(LONG*)v = bias; return S_OK;
-    case 256: {
+    case YQADP_DEVICEID: *(LONG*)v = deviceId; return S_OK;
+    case YQADP_MANUFACTURER: *v = nullDevice ? 0 : manufacturer; return S_OK;
+    case YQADP_PRODUCT: *v = nullDevice ? 0 : product; return S_OK;
+    case YQADP_VERSIONMAJOR: *v = nullDevice ? 0 : versionMajor; return S_OK;
+    case YQADP_VERSIONMINOR: *v = nullDevice ? 0 : versionMinor; return S_OK;
+    case YQADP_FORMATS: *v = nullDevice ? 0 : formats; return S_OK;
+    case YQADP_MAXCHANNELS: *v = nullDevice ? 2 : channels; return S_OK;
+    case YQADP_INTERPOLATE: *v = interpolate; return S_OK;
+    case YQADP_FLAGS: *v = flags; return S_OK;
+    case YQADP_BIAS: *(LONG*)v = bias; return S_OK;
+    case YQADP_SETTINGS: {
         if (nullDevice)
             return S_FALSE;
         // The stored block is copied up to the caller's capacity; the size
@@ -305,19 +320,19 @@ HRESULT DeviceCommon::getCommonParam(DWORD id, void* value, bool nullDevice) con
 HRESULT DeviceCommon::setCommonParam(DWORD id, void* value, bool nullDevice)
 {
     switch (id) {
-    case 23: interpolate = *(DWORD*)value ? 1 : 0; return S_OK;
-    case 65: bias = *(LONG*)value; return S_OK;
-    case 67:
+    case YQADP_INTERPOLATE: interpolate = *(DWORD*)value ? 1 : 0; return S_OK;
+    case YQADP_BIAS: bias = *(LONG*)value; return S_OK;
+    case YQADP_PACKED24:
         if (nullDevice)
             return S_FALSE;
         preferPacked = *(DWORD*)value ? 1 : 0;
         return S_OK;
-    case 68:
+    case YQADP_PARAM68:
         if (nullDevice)
             return S_FALSE;
         stored68 = *(DWORD*)value;
         return S_OK;
-    case 256: {
+    case YQADP_SETTINGS: {
         if (nullDevice)
             return S_FALSE;
         const YQDEVICEBLOCK* b = (const YQDEVICEBLOCK*)value;

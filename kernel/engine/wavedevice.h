@@ -41,6 +41,11 @@ struct SinkNode {
     DWORD_PTR user;
     SinkNode* next;
 };
+// A list of advised sinks: appended with a cookie one above the last one's
+// (0 for the first), removed by cookie (an unknown cookie is no error).
+HRESULT adviseSink(SinkNode** list, IAudioDeviceSink* sink, DWORD_PTR user, DWORD* cookie);
+HRESULT unadviseSink(SinkNode** list, DWORD cookie);
+void releaseSinks(SinkNode** list);
 
 // State and services common to every wave device.
 class DeviceCommon {

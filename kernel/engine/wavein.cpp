@@ -375,7 +375,7 @@ public:
         HRESULT hr = c.getCommonParam(id, value, false);
         if (hr != E_NOTIMPL)
             return hr;
-        if (id == 66) {
+        if (id == YQADP_CAPTUREBUFFERS) {
             *(DWORD*)value = bufferCount_;
             return S_OK;
         }
@@ -387,7 +387,7 @@ public:
             return E_POINTER;
         HRESULT hr = c.setCommonParam(id, value, false);
         if (hr == E_NOTIMPL) {
-            if (id != 66)
+            if (id != YQADP_CAPTUREBUFFERS)
                 return S_FALSE;
             DWORD v = *(DWORD*)value;
             bufferCount_ = v < 2 ? 2 : (v > 16 ? 16 : v);

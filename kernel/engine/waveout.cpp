@@ -848,32 +848,32 @@ HRESULT WaveOut::GetParam(DWORD id, void* value)
     DWORD* v = (DWORD*)value;
     const bool open = (c.flags & YQWAVE_OPEN) != 0;
     switch (id) {
-    case 18:
+    case YQADP_MEASUREDRATE:
         if (measuredRate_ <= 0.0) {
             *(double*)value = 0.0;
             return S_FALSE;
         }
         *(double*)value = null_ ? rate() : measuredRate_;
         return S_OK;
-    case 22: *v = null_ ? 1 : ((c.support & WAVECAPS_SAMPLEACCURATE) ? 1 : 0); return S_OK;
-    case 24: *v = minRequest_; return S_OK;
-    case 25: *v = granularity_; return S_OK;
-    case 26:
+    case YQADP_SAMPLEACCURATE: *v = null_ ? 1 : ((c.support & WAVECAPS_SAMPLEACCURATE) ? 1 : 0); return S_OK;
+    case YQADP_MINREQUEST: *v = minRequest_; return S_OK;
+    case YQADP_GRANULARITY: *v = granularity_; return S_OK;
+    case YQADP_BUFFERS:
         if (!open) {
             *v = bufferCount_;
             return S_FALSE;
         }
         *v = nBuffers_;
         return S_OK;
-    case 27:
+    case YQADP_BUFFERFRAMES:
         if (!open) {
             *v = 0;
             return S_FALSE;
         }
         *v = bufferBytes_ / blockAlign();
         return S_OK;
-    case 28: *v = bufferCount_; return S_OK;
-    case 64: *v = null_ ? 0 : noPreroll_; return S_OK;
+    case YQADP_BUFFERCOUNT: *v = bufferCount_; return S_OK;
+    case YQADP_NOPREROLL: *v = null_ ? 0 : noPreroll_; return S_OK;
     default: return S_FALSE;
     }
 }
@@ -887,19 +887,19 @@ HRESULT WaveOut::SetParam(DWORD id, void* value)
         DWORD v = *(DWORD*)value;
         hr = S_OK;
         switch (id) {
-        case 24: minRequest_ = v; break;
-        case 25:
+        case YQADP_MINREQUEST: minRequest_ = v; break;
+        case YQADP_GRANULARITY:
             if (!v)
                 return S_FALSE;
             granularity_ = v;
             break;
-        case 28:
+        case YQADP_BUFFERCOUNT:
             if (null_)
                 return S_FALSE;
             // At least two buffers, and not more than an open can hold.
             bufferCount_ = v < 2 ? 2 : (v > 64 ? 64 : v);
             break;
-        case 64:
+        case YQADP_NOPREROLL:
             if (null_)
                 return S_FALSE;
             noPreroll_ = v ? 1 : 0;

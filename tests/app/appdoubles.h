@@ -3,6 +3,7 @@
 // video subsystem, with the knobs the tests turn.
 #pragma once
 #include <string>
+#include <vector>
 #include <windows.h>
 #include "talun/records.h"
 
@@ -26,6 +27,8 @@ struct Shell {
     std::string recordPath;
     NANOTIME shownProjectLength = 0;
     LONG videoOutputs = 0;
+    struct YQPROJECT* currentProject = nullptr;
+    std::vector<std::string> trimmerHistory; // paths given to TrimmerHistory_Add
 };
 Shell& shell();
 

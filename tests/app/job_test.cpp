@@ -13,6 +13,7 @@
 #include "talunk/errorhandler.h"
 #include "talunk/printf.h"
 #include "appdoubles.h"
+#include "jobframe.h"
 #include "../kernel/dialogdriver.h"
 #include "windowcapture.h"
 
@@ -80,21 +81,6 @@ TestJob* makeJob(int id, HRESULT work = S_OK, DWORD flags = 0)
     t->work = work;
     t->completion = S_FALSE;
     return t;
-}
-
-LRESULT CALLBACK frameProc(HWND w, UINT m, WPARAM wp, LPARAM lp)
-{
-    switch (m) {
-    case UM_JOBDONE: Job_OnJobDone(reinterpret_cast<tJOB*>(lp)); return 0;
-    case UM_JOBCONTINUE: return Job_OnJobContinue(reinterpret_cast<tJOB*>(lp));
-    case UM_JOBFINISHSYNC: return Job_OnJobFinishSync(reinterpret_cast<tJOB*>(lp));
-    case UM_JOBQUEUEEMPTY: Job_OnQueueEmpty(); return 0;
-    case WM_TIMER:
-        if (wp == YQ_JOB_TIMER)
-            Job_OnTimer();
-        return 0;
-    }
-    return DefWindowProcA(w, m, wp, lp);
 }
 
 // Closes the error boxes the completions show and counts them.
@@ -170,7 +156,7 @@ protected:
         g_completionOffUi = false;
         takeLog();
         WNDCLASSA wc{};
-        wc.lpfnWndProc = frameProc;
+        wc.lpfnWndProc = jobFrameProc;
         wc.hInstance = GetModuleHandleA(nullptr);
         wc.lpszClassName = "TalunJobTestFrame";
         RegisterClassA(&wc);

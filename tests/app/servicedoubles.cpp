@@ -39,6 +39,7 @@ Shell& shell()
 using appdoubles::shell;
 
 // ---- shell ----
+YQPROJECT* App_GetCurrentProject(void) { return shell().currentProject; }
 HWND MainFrame_GetWindow(void) { return shell().mainFrame; }
 void MainFrame_FlushPendingRefresh(void)
 {
@@ -103,6 +104,12 @@ HRESULT EnvelopeSet_Copy(tENVELOPESET* dest, const tENVELOPESET* source, void*, 
 HRESULT EnvelopeSet_TruncateAt(tENVELOPESET*, NANOTIME) { return S_OK; }
 HRESULT EnvelopeSet_ShiftPoints(tENVELOPESET*, NANOTIME, LONG) { return S_OK; }
 void Trimmer_ShowMediaFile(YQPROJECT*, void*) {}
+BOOL TrimmerHistory_IsEligible(YQMEDIA* media) { return media && media->hStreams && media->hStreams->count > 0; }
+HRESULT TrimmerHistory_Add(YQPROJECT*, LPCSTR path, DWORD, DWORD, DWORD, DWORD, DWORD)
+{
+    shell().trimmerHistory.push_back(path ? path : "");
+    return S_OK;
+}
 NANOTIME TrackView_GetShownProjectLength(void) { return shell().shownProjectLength; }
 
 // ---- timeline ----

@@ -672,3 +672,113 @@ TEST_F(TransportMixer, AMixerAbortStopsThePlayRun)
 }
 
 }  // namespace
+
+// ---- Host notices and other threads ------------------------------------------------------
+
+namespace {
+
+// A host that, in its started and stopped notices, waits for a thread of its
+// own that calls the transport: the reads, the loop and the parameters never
+// wait for the run operation in progress, and a Stop of a run that is
+// already stopping answers at once.
+struct WaitingHost {
+    IYQTransport* t = nullptr;
+    volatile LONG helperFinished[2] = {};  // started, stopped
+    volatile HRESULT helperStop = E_FAIL;
+    volatile LONG helperStopMs = -1;
+    volatile LONG secondPlayReturned = 0;
+    volatile LONG secondPlayBeforeNoticeEnded = -1;
+    volatile HRESULT secondPlayAnswer = E_FAIL;
+    HANDLE secondPlay = nullptr;
+    bool inStopped = false;
+
+    static DWORD WINAPI helper(void* p)
+    {
+        WaitingHost* h = static_cast<WaitingHost*>(p);
+        DWORD state = 0;
+        h->t->GetState(&state);
+        LONGLONG pos = 0;
+        h->t->GetPosition(&pos, YQTSRC_PLAY);
+        LONGLONG value = 12345;
+        h->t->SetParam(YQTP_PARAM1, &value);
+        h->t->GetParam(YQTP_ENDPOSITION, &value);
+        tPLAYREGION loop{};
+        loop.llStart = 0;
+        loop.llLength = 10000000;
+        loop.dwLoopLimit = (DWORD)-1;
+        h->t->SetLoop(&loop);
+        if (h->inStopped) {
+            const DWORD t0 = GetTickCount();
+            h->helperStop = h->t->Stop(0);
+            h->helperStopMs = (LONG)(GetTickCount() - t0);
+        }
+        return 0;
+    }
+    static DWORD WINAPI playAgain(void* p)
+    {
+        WaitingHost* h = static_cast<WaitingHost*>(p);
+        h->secondPlayAnswer = h->t->Play(0xA0000000, 0);
+        InterlockedExchange(&h->secondPlayReturned, 1);
+        return 0;
+    }
+    static HRESULT CALLBACK callback(IYQTransport*, DWORD code, DWORD*, DWORD_PTR user, LONGLONG*, HRESULT)
+    {
+        WaitingHost* h = reinterpret_cast<WaitingHost*>(user);
+        if (code != YQTE_STARTED && code != YQTE_STOPPED)
+            return S_OK;
+        const int i = code == YQTE_STOPPED ? 1 : 0;
+        h->inStopped = i == 1;
+        HANDLE thread = CreateThread(nullptr, 0, helper, h, 0, nullptr);
+        if (thread && WaitForSingleObject(thread, 5000) == WAIT_OBJECT_0)
+            InterlockedExchange(&h->helperFinished[i], 1);
+        if (thread)
+            CloseHandle(thread);
+        if (code == YQTE_STARTED && !h->secondPlay) {
+            // A second Play from another thread waits until this run has
+            // started, then finds it running and changes nothing.
+            h->secondPlay = CreateThread(nullptr, 0, playAgain, h, 0, nullptr);
+            Sleep(300);
+            h->secondPlayBeforeNoticeEnded = h->secondPlayReturned;
+        }
+        return S_OK;
+    }
+};
+
+}  // namespace
+
+TEST(TransportNotices, ANoticeMayWaitForAThreadThatCallsTheTransport)
+{
+    WaitingHost host;
+    ASSERT_EQ(S_OK, YqAudio_CreateTransport(reinterpret_cast<void**>(&host.t)));
+    DWORD period = 4;
+    ASSERT_EQ(S_OK, host.t->Open(&period, 20, 0, WaitingHost::callback, reinterpret_cast<DWORD_PTR>(&host)));
+    ASSERT_EQ(S_OK, host.t->SetEndPosition(10000000));  // 1 s: then the clock thread stops the run
+    ASSERT_EQ(S_OK, host.t->Play(0xA0000000, 0));
+    EXPECT_EQ(1, host.helperFinished[0]);
+    EXPECT_EQ(0, host.secondPlayBeforeNoticeEnded);
+    ASSERT_NE(nullptr, host.secondPlay);
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(host.secondPlay, 10000));
+    CloseHandle(host.secondPlay);
+    EXPECT_EQ(S_OK, host.secondPlayAnswer);
+
+    // The clock thread stops the run at its end; its stopped notice waits
+    // for a thread that calls the transport, Stop included.
+    // (The clock thread compares the stored position, which the host's
+    // position reads keep current.)
+    const DWORD t0 = GetTickCount();
+    while (!host.helperFinished[1] && GetTickCount() - t0 < 10000) {
+        LONGLONG pos = 0;
+        host.t->GetPosition(&pos, YQTSRC_PLAY);
+        Sleep(20);
+    }
+    EXPECT_EQ(1, host.helperFinished[1]);
+    EXPECT_EQ(S_FALSE, host.helperStop);  // the stop is already under way
+    EXPECT_GE(host.helperStopMs, 0);
+    EXPECT_LT(host.helperStopMs, 1000);
+    LONGLONG value = 0;
+    EXPECT_EQ(S_OK, host.t->GetParam(YQTP_PARAM1, &value));
+    EXPECT_EQ(12345, value);
+    EXPECT_EQ(S_OK, host.t->SyncState(0));
+    EXPECT_EQ(S_OK, host.t->Close());
+    EXPECT_EQ(0u, host.t->Release());
+}

@@ -150,7 +150,12 @@ void read(Mutant& m)
     }
 }
 
-void setUp()
+}  // namespace
+
+// Registers the test filters and lists them in the plug-in cache, so that
+// the readers' plug-in records reach real plug-ins (shared with the chain
+// blobs' adapter).
+void setUpTestFilters()
 {
     CoInitialize(nullptr);
     registerTestFilters();
@@ -158,8 +163,6 @@ void setUp()
     YqPlugIn_FreeList(YqPlugIn_CreateList(&count, YQPLUGIN_DIRECTX));
 }
 
-}  // namespace
-
-extern const Adapter graphImageAdapter = {".yqgraph", samples, read, setUp, nullptr};
+extern const Adapter graphImageAdapter = {".yqgraph", samples, read, setUpTestFilters, nullptr};
 
 }  // namespace mutation

@@ -14,10 +14,11 @@ extern const Adapter peakFileAdapter;
 extern const Adapter summaryAdapter;
 extern const Adapter graphImageAdapter;
 extern const Adapter effectsAdapter;
+extern const Adapter chainBlobAdapter;
 
 const Reader kReaders[] = {
     {"wav", 2000, &wavAdapter},
-    {"aiff", 500, &aiffAdapter},
+    {"aiff", 2000, &aiffAdapter},
     {"riff", 1200, &riffAdapter},
     {"riff64", 1200, &riff64Adapter},
     {"audioformat", 1200, &audioFormatAdapter},
@@ -25,6 +26,7 @@ const Reader kReaders[] = {
     {"summary", 1000, &summaryAdapter},
     {"graphimage", 1000, &graphImageAdapter},
     {"effects", 2000, &effectsAdapter},
+    {"chainblob", 1000, &chainBlobAdapter},
 };
 
 const size_t kReaderCount = sizeof(kReaders) / sizeof(kReaders[0]);

@@ -7,6 +7,11 @@
 #include <windows.h>
 #include "talunk/language.h"
 
+struct YQPROJECT;
+
+/* The current document (the one the main frame shows), or null. */
+struct YQPROJECT* App_GetCurrentProject(void);
+
 /* The main frame window, or null while there is none. */
 HWND    MainFrame_GetWindow(void);
 /* Takes the pending refresh bits (exchanged with 0) and applies them to every view. */

@@ -15,6 +15,10 @@ HRESULT EnvelopeSet_TruncateAt(tENVELOPESET* set, NANOTIME time);
 HRESULT EnvelopeSet_ShiftPoints(tENVELOPESET* set, NANOTIME offset, LONG key);
 /* With no media, detaches the Trimmer from the document's media. */
 void    Trimmer_ShowMediaFile(struct YQPROJECT* doc, void* media);
+/* Whether a media file may enter the Trimmer's history list. */
+BOOL    TrimmerHistory_IsEligible(YQMEDIA* media);
+/* Adds a media path to the Trimmer's history list (the five words are 0). */
+HRESULT TrimmerHistory_Add(struct YQPROJECT* doc, LPCSTR path, DWORD a, DWORD b, DWORD c, DWORD d, DWORD e);
 /* The project length that the Tracks window's track view was last given. */
 NANOTIME TrackView_GetShownProjectLength(void);
 

@@ -1,0 +1,116 @@
+/* talun/diskreader.h - the disk read-ahead: the audio of media streams in
+ * fixed-size blocks, read ahead with overlapped unbuffered reads (or
+ * through the stream's reader on a worker thread or the caller's thread)
+ * into a block cache that tracks and sources share; and the disk audio
+ * source that reads a stream through it.
+ *
+ * One process-wide reader is made at start-up (DiskReader_Create) and
+ * destroyed at shut-down; the calls without a reader argument act on it
+ * and do nothing while there is none.
+ */
+#ifndef TALUN_DISKREADER_H
+#define TALUN_DISKREADER_H
+
+#include "talun/records.h"
+
+/* Result codes of the disk reader. */
+#define YQ_E_NOQUEUE     ((HRESULT)0x8004E003L) /* a queue cannot be initialised */
+#define YQ_E_NOSLOT      ((HRESULT)0x8004E02CL) /* no free I/O slot within 10 seconds */
+#define YQ_E_NOREADER    ((HRESULT)0x8004E0A3L) /* the stream's reader cannot be obtained */
+
+/* Settings read when the reader is created. */
+#define YQPREF_READERBLOCK     10259 /* "Reader buffer size (bytes)" */
+#define YQPREF_READERGROW      10260 /* "Reader pool grow size (bytes)" */
+#define YQPREF_READERLIMIT     10261 /* "Reader pool limit (bytes)" */
+#define YQPREF_READERMIN       10270 /* "Reader pool min  size (bytes)" */
+#define YQPREF_READERSLOTS     10258 /* "Reader Max Outstanding IO's" */
+
+/* Request modes. */
+#define YQDISK_RENDER   0 /* the track render thread */
+#define YQDISK_PLAYING  1 /* a disk audio source while playback runs */
+#define YQDISK_IDLE     2 /* a disk audio source otherwise */
+
+#define YQDISK_MAXSLOTS 64
+
+struct DiskReader;
+
+/* One block of a stream.  The holder reads the fields below; the reader
+ * owns the rest. */
+typedef struct DiskRequest {
+    tYQQELM            Links;
+    BYTE*              pBuffer;       /* one block, page aligned */
+    DWORD              cbBuffer;
+    struct DiskReader* pReader;
+    volatile LONG      cRefs;
+    YQMEDIASTREAM*     pStream;
+    DWORD              nIdentity;     /* the stream's serial number at the request */
+    LONGLONG           llFirstFrame;  /* first frame held */
+    DWORD              cbValid;       /* bytes from cbFirstValid on */
+    DWORD              cfValid;       /* frames from cbFirstValid on */
+    volatile HRESULT   hrResult;      /* 0, 0x8004E008 read failed (the block holds silence), 0x8004E00C cancelled */
+    void* volatile     pSlot;         /* the I/O slot while a read is in flight */
+    HANDLE             hFile;         /* raw reads: the unbuffered handle */
+    LONGLONG           llDataStart;   /* raw reads: offset of the stream's frame 0 */
+    LONGLONG           llDataEnd;     /* raw reads: end of its data */
+    DWORD              cbFirstValid;  /* the first valid byte (a frame boundary) */
+    DWORD              cbRead;        /* bytes the read asked for */
+    WORD               nBlockAlign;   /* bytes per frame of the stream's read format */
+    OVERLAPPED         Overlapped;
+} DiskRequest;
+
+HRESULT DiskReader_Create(struct DiskReader** out);
+void    DiskReader_Destroy(struct DiskReader* reader);
+/* The process-wide reader, or null. */
+struct DiskReader* DiskReader_Get(void);
+
+DiskRequest* DiskReader_Request(struct DiskReader* reader, YQMEDIASTREAM* stream, int mode, LONGLONG frame,
+                                HRESULT* error);
+BOOL    DiskReader_IsComplete(DiskRequest* request);
+void    DiskReader_Release(DiskRequest* request);
+/* Waits up to ms for the request's data: TRUE when it is complete. */
+BOOL    DiskReader_Wait(DiskRequest* request, DWORD ms);
+/* The frames of a complete request from frame on (0 when it does not hold
+ * the frame), with a pointer to them. */
+LONG    DiskRequest_GetFrames(DiskRequest* request, LONGLONG frame, const BYTE** data);
+
+void    DiskReader_CancelAll(void);
+void    DiskReader_CancelFor(YQMEDIASTREAM* stream);
+LONG    DiskReader_GetQueuedCount(void);
+void    DiskReader_SetOwner(DWORD idThread);
+/* The memory all blocks and request records hold, in megabytes. */
+LONG    DiskReader_GetMemoryMB(void);
+
+/* Whether the track render thread plays (the disk audio source reads in
+ * playing mode then); set by the track render thread. */
+void    DiskReader_SetPlaying(BOOL playing);
+BOOL    DiskReader_IsPlaying(void);
+
+#ifdef __cplusplus
+#include "talunk/peakfile.h"
+
+/* The audio source that reads a media stream through the disk reader: the
+ * peak builder's and the preview's source. */
+class CDiskAudioSource : public CAudioPeakSource {
+public:
+    explicit CDiskAudioSource(YQMEDIASTREAM* stream);
+    virtual ~CDiskAudioSource();
+    void STDMETHODCALLTYPE Destroy(int freeObject) override;
+    HRESULT STDMETHODCALLTYPE Open() override;
+    HRESULT STDMETHODCALLTYPE Read(LONGLONG position, int wanted, void* buffer, int capacity, int* got) override;
+    HRESULT STDMETHODCALLTYPE Close() override;
+    const WAVEFORMATEX* STDMETHODCALLTYPE GetFormat() override;
+    int STDMETHODCALLTYPE GetStreamIndex() override;
+    LONGLONG STDMETHODCALLTYPE GetLength() override;
+    HRESULT STDMETHODCALLTYPE GetName(char* buffer, int size) override;
+
+private:
+    void releaseHeld();
+    DiskRequest* takeHeld(LONGLONG frame);
+    YQMEDIASTREAM* stream_;
+    WAVEFORMATEX format_;
+    DiskRequest* held_[8];
+    int heldCount_;
+};
+#endif
+
+#endif

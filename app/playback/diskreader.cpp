@@ -1,0 +1,828 @@
+// diskreader.cpp - the disk read-ahead: a cache of fixed-size blocks of
+// media streams, filled by overlapped unbuffered reads straight from the
+// file where the stream's reader names its raw data, else through the
+// reader on the worker thread or on the caller's thread.
+//
+// Threads: any thread requests, tests and releases blocks; overlapped reads
+// are issued by the requesting thread and completed by polling.  The worker
+// thread serves only the reads handed to it (reads through a reader in the
+// playing modes, and every raw read with synchronous reads set).
+//
+// Locks, in their one order (after the document lock and the media pool's
+// reader lock, which requests take to get a stream's reader):
+//   1. the reader's critical section (cs): guards the free and cache lists,
+//      the free slot list, the lists of allocated areas and the counters.
+//      No read is waited for while it is held.
+//   2. the worker queue's own lock (a kernel queue).
+// A request's reference count and slot pointer change only with
+// interlocked operations, so completion, cancellation and release may race
+// without a slot being released twice.
+#include <new>
+#include <vector>
+#include <string.h>
+#include <objbase.h>
+#include "talun/diskreader.h"
+#include "talun/mediapool.h"
+#include "talun/shell.h"
+#include "talunk/errorhandler.h"
+#include "talunk/module.h"
+#include "talunk/queue.h"
+#include "yqfileio.h"
+#include "common/lock.h"
+
+namespace {
+
+const DWORD kSector = 2048;
+const DWORD kSlotWaitMs = 10000;
+const DWORD kReadWaitMs = 120000;
+const int kReadWaits = 60;
+
+// Texts of the disk reader.
+const UINT IDS_DISK_READFAILED = 22040; // "%s: the audio could not be read; silence is played in its place."
+
+LONG prefValue(LONG setting, LONG fallback)
+{
+    LONG v = 0;
+    return Prefs_Read(setting, &v, sizeof(v)) == sizeof(v) ? v : fallback;
+}
+
+// An intrusive ring of requests through their links (head's links close it).
+struct Ring {
+    tYQQELM head;
+    LONG count;
+    void init()
+    {
+        head.next = head.prev = &head;
+        count = 0;
+    }
+    bool empty() const { return head.next == &head; }
+    void pushFront(DiskRequest* r)
+    {
+        tYQQELM* e = &r->Links;
+        e->next = head.next;
+        e->prev = &head;
+        head.next->prev = e;
+        head.next = e;
+        ++count;
+    }
+    void remove(DiskRequest* r)
+    {
+        tYQQELM* e = &r->Links;
+        e->prev->next = e->next;
+        e->next->prev = e->prev;
+        e->next = e->prev = nullptr;
+        --count;
+    }
+    DiskRequest* front() const { return empty() ? nullptr : reinterpret_cast<DiskRequest*>(head.next); }
+    // Walks from the head (most recent) or from the tail.
+    template <typename F> DiskRequest* find(F f, bool fromTail) const
+    {
+        for (tYQQELM* e = fromTail ? head.prev : head.next; e != &head; e = fromTail ? e->prev : e->next)
+            if (f(reinterpret_cast<DiskRequest*>(e)))
+                return reinterpret_cast<DiskRequest*>(e);
+        return nullptr;
+    }
+};
+
+struct IoSlot {
+    tYQQELM Links;              // in the worker's queue
+    HANDLE event;               // manual reset; the OVERLAPPED event
+    DiskRequest* request;
+    IUnknown* reader;           // the stream's reader, given back when the slot is released
+    volatile LONG done;         // the worker finished the read
+    bool worker;                // handed to the worker
+    int index;
+};
+
+// Markers in the worker's queue.
+tYQQELM g_cancelMarker;
+tYQQELM g_endMarker;
+
+typedef BOOL(WINAPI* CancelIoExProc)(HANDLE, LPOVERLAPPED);
+typedef BOOL(WINAPI* CancelIoProc)(HANDLE);
+
+volatile LONG g_playing = 0;
+
+}  // namespace
+
+struct DiskReader {
+    CRITICAL_SECTION cs;
+    DWORD blockBytes = 0;
+    LONG maxBlocks = 0, growBlocks = 0, allocated = 0;
+    std::vector<void*> areas;          // VirtualAlloc'ed buffer areas
+    std::vector<DiskRequest*> records; // request record arrays
+    Ring freeList;
+    Ring cache;                        // most recently used at the head
+    IoSlot slots[YQDISK_MAXSLOTS];
+    LONG slotCount = 0;
+    std::vector<IoSlot*> freeSlots;
+    volatile LONG inFlight = 0;
+    HANDLE slotEvents[YQDISK_MAXSLOTS];
+    tYQQHEAD work;                     // the worker's queue
+    HANDLE worker = nullptr;
+    HANDLE cancelDone = nullptr;       // manual reset: the worker drained its queue
+    volatile LONG cancelFlag = 0;
+    bool synchronous = false;          // every raw read through the worker
+    CancelIoExProc cancelIoEx = nullptr;
+    CancelIoProc cancelIo = nullptr;
+    DWORD owner = 0;
+    volatile LONG memoryMB = 0;
+};
+
+namespace {
+
+DiskReader* g_reader = nullptr;
+
+BOOL WINAPI noCancelIo(HANDLE) { return TRUE; }
+
+// Grows by one growth: an area of blocks and their request records.  cs held.
+HRESULT grow(DiskReader* r)
+{
+    LONG n = r->growBlocks;
+    if (r->allocated + n > r->maxBlocks)
+        n = r->maxBlocks - r->allocated;
+    if (n <= 0)
+        return S_FALSE;
+    BYTE* area = static_cast<BYTE*>(VirtualAlloc(nullptr, (SIZE_T)n * r->blockBytes, MEM_COMMIT | MEM_RESERVE,
+                                                 PAGE_READWRITE));
+    DiskRequest* recs = static_cast<DiskRequest*>(calloc((size_t)n, sizeof(DiskRequest)));
+    if (!area || !recs) {
+        if (area)
+            VirtualFree(area, 0, MEM_RELEASE);
+        free(recs);
+        return E_OUTOFMEMORY;
+    }
+    r->areas.push_back(area);
+    r->records.push_back(recs);
+    for (LONG i = 0; i < n; ++i) {
+        DiskRequest* q = &recs[i];
+        q->pBuffer = area + (size_t)i * r->blockBytes;
+        q->cbBuffer = r->blockBytes;
+        q->pReader = r;
+        r->freeList.pushFront(q);
+    }
+    r->allocated += n;
+    r->memoryMB = (LONG)(((ULONGLONG)(r->blockBytes + sizeof(DiskRequest)) * r->allocated) >> 20);
+    return S_OK;
+}
+
+// Clears a request for reuse.  The caller owns it (in no list).
+void clearRequest(DiskRequest* q)
+{
+    q->cRefs = 0;
+    q->pStream = nullptr;
+    q->nIdentity = 0;
+    q->llFirstFrame = 0;
+    q->cbValid = q->cfValid = 0;
+    q->hrResult = S_OK;
+    q->pSlot = nullptr;
+    q->hFile = nullptr;
+    q->llDataStart = q->llDataEnd = 0;
+    q->cbFirstValid = 0;
+    q->cbRead = 0;
+    q->nBlockAlign = 0;
+    memset(&q->Overlapped, 0, sizeof(q->Overlapped));
+}
+
+// A request that held data never matches a later search.
+void orphan(DiskRequest* q, HRESULT why)
+{
+    q->hrResult = why;
+    --q->nIdentity;
+}
+
+// Marks a request whose data could not be read: its block holds silence.
+void failRead(DiskRequest* q, DWORD fromByte)
+{
+    if (fromByte < q->cbBuffer)
+        memset(q->pBuffer + fromByte, 0, q->cbBuffer - fromByte);
+    q->hrResult = YQ_E_READ;
+    YQMEDIASTREAM* s = q->pStream;
+    char format[256];
+    HYQLANG lang = App_GetLanguage();
+    if (s && s->pMedia && lang && YqLoadString(lang, IDS_DISK_READFAILED, format, sizeof(format)) > 0)
+        YqErrorHandler_DetailsAddString(YQ_E_READ, format, s->pMedia->szFilePath);
+    else if (s && s->pMedia)
+        YqErrorHandler_DetailsAddString(YQ_E_READ, "%s", s->pMedia->szFilePath);
+}
+
+// Gives a slot back: its reader, its event and its place.  The slot was
+// taken off its request with an atomic exchange.
+void releaseSlot(DiskReader* r, IoSlot* slot)
+{
+    IUnknown* reader = slot->reader;
+    DiskRequest* q = slot->request;
+    slot->reader = nullptr;
+    slot->request = nullptr;
+    slot->done = 0;
+    slot->worker = false;
+    ResetEvent(slot->event);
+    if (reader && q && q->pStream)
+        MediaStream_ReleaseAudioReader(q->pStream, reader);
+    talun::Lock lock(r->cs);
+    r->freeSlots.push_back(slot);
+    InterlockedDecrement(&r->inFlight);
+}
+
+// Completes a finished overlapped read: fewer bytes than asked leave the
+// rest of the block silent and the request failed.
+void finishRaw(DiskRequest* q, BOOL ok, DWORD got)
+{
+    if (!ok) {
+        failRead(q, 0);
+        return;
+    }
+    if (got < q->cbRead && got < q->cbFirstValid + q->cbValid) {
+        failRead(q, got);
+    }
+}
+
+bool completeSlot(DiskReader* r, DiskRequest* q, bool wait);
+
+// Takes a free slot, completing reads in flight while none is free.
+IoSlot* takeSlot(DiskReader* r, HRESULT* error)
+{
+    for (;;) {
+        {
+            talun::Lock lock(r->cs);
+            if (!r->freeSlots.empty()) {
+                IoSlot* s = r->freeSlots.back();
+                r->freeSlots.pop_back();
+                InterlockedIncrement(&r->inFlight);
+                return s;
+            }
+        }
+        DWORD w = WaitForMultipleObjects((DWORD)r->slotCount, r->slotEvents, FALSE, kSlotWaitMs);
+        if (w == WAIT_TIMEOUT || w == WAIT_FAILED) {
+            *error = YQ_E_NOSLOT;
+            return nullptr;
+        }
+        IoSlot* fired = &r->slots[w - WAIT_OBJECT_0];
+        DiskRequest* q = fired->request;
+        if (q)
+            DiskReader_IsComplete(q);
+        else
+            Sleep(1);
+    }
+}
+
+// Reads through the stream's reader into the request (caller's or the worker's thread).
+void readThroughReader(DiskRequest* q, IUnknown* reader)
+{
+    IYqAudioDataStream* a = static_cast<IYqAudioDataStream*>(reader);
+    const LONG frames = (LONG)(q->cbBuffer / q->nBlockAlign);
+    LONG got = 0;
+    HRESULT hr = a->ReadAt(q->llFirstFrame, q->pBuffer, frames, &got);
+    if (got < 0 || got > frames)
+        got = 0;
+    q->cbFirstValid = 0;
+    if (hr == YQ_E_ENDOFDATA || SUCCEEDED(hr)) {
+        if (got == 0) {
+            // Nothing came at the end of the stream: the block is silence.
+            memset(q->pBuffer, 0, q->cbBuffer);
+            got = frames;
+        }
+        q->cfValid = (DWORD)got;
+        q->cbValid = (DWORD)got * q->nBlockAlign;
+        q->hrResult = S_OK;
+    } else {
+        q->cfValid = (DWORD)frames;
+        q->cbValid = (DWORD)frames * q->nBlockAlign;
+        failRead(q, 0);
+    }
+}
+
+// Reads raw bytes synchronously (the worker, or a handle without overlapped reads).
+void readRawNow(DiskRequest* q)
+{
+    OVERLAPPED ov{};
+    ov.Offset = q->Overlapped.Offset;
+    ov.OffsetHigh = q->Overlapped.OffsetHigh;
+    ov.hEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    DWORD got = 0;
+    BOOL ok = ReadFile(q->hFile, q->pBuffer, (q->cbRead + kSector - 1) / kSector * kSector, &got, &ov);
+    if (!ok && GetLastError() == ERROR_IO_PENDING)
+        ok = GetOverlappedResult(q->hFile, &ov, &got, TRUE);
+    if (ov.hEvent)
+        CloseHandle(ov.hEvent);
+    finishRaw(q, ok, ok ? got : 0);
+}
+
+DWORD WINAPI workerThread(LPVOID arg)
+{
+    DiskReader* r = static_cast<DiskReader*>(arg);
+    CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    bool end = false;
+    while (!end) {
+        tYQQELM* e = YqQueueRemove(&r->work, INFINITE);
+        if (!e)
+            continue;
+        if (e == &g_endMarker) {
+            end = true;
+            SetEvent(r->cancelDone);
+            continue;
+        }
+        if (e == &g_cancelMarker) {
+            SetEvent(r->cancelDone);
+            continue;
+        }
+        IoSlot* slot = reinterpret_cast<IoSlot*>(e);
+        DiskRequest* q = slot->request;
+        if (r->cancelFlag || !q) {
+            if (q)
+                orphan(q, YQ_E_CANCELLED);
+        } else if (q->hFile) {
+            readRawNow(q);
+        } else {
+            readThroughReader(q, slot->reader);
+        }
+        InterlockedExchange(&slot->done, 1);
+        SetEvent(slot->event);
+    }
+    CoUninitialize();
+    return 0;
+}
+
+// Takes the slot off the request and completes it.  With wait, a read in
+// flight is waited for (after a cancel) before the slot is released.
+bool completeSlot(DiskReader* r, DiskRequest* q, bool wait)
+{
+    IoSlot* slot = static_cast<IoSlot*>(q->pSlot);
+    if (!slot)
+        return true;
+    if (slot->worker) {
+        if (!slot->done) {
+            if (!wait)
+                return false;
+            WaitForSingleObject(slot->event, INFINITE);
+        }
+    } else {
+        DWORD got = 0;
+        BOOL ok = GetOverlappedResult(q->hFile, &q->Overlapped, &got, wait ? TRUE : FALSE);
+        if (!ok && GetLastError() == ERROR_IO_INCOMPLETE)
+            return false;
+        if (q->hrResult == S_OK)
+            finishRaw(q, ok, got);
+    }
+    slot = static_cast<IoSlot*>(InterlockedExchangePointer(&q->pSlot, nullptr));
+    if (slot)
+        releaseSlot(r, slot);
+    return true;
+}
+
+// Cancels the read of a request in flight and waits until the system or the
+// worker has let go of its buffer.
+void cancelRead(DiskReader* r, DiskRequest* q)
+{
+    IoSlot* slot = static_cast<IoSlot*>(q->pSlot);
+    if (!slot)
+        return;
+    if (slot->worker) {
+        struct Match {
+            static BOOL YQAPI is(tYQQELM* e, LONG_PTR user) { return e == reinterpret_cast<tYQQELM*>(user); }
+        };
+        if (YqQueueFindAndRemove(&r->work, Match::is, (LONG_PTR)&slot->Links)) {
+            InterlockedExchange(&slot->done, 1);
+            SetEvent(slot->event);
+        }
+    } else if (r->cancelIoEx) {
+        r->cancelIoEx(q->hFile, &q->Overlapped);
+    } else {
+        r->cancelIo(q->hFile);
+    }
+    orphan(q, YQ_E_CANCELLED);
+    completeSlot(r, q, true);
+}
+
+// Starts the raw read of a request (algorithm of the block's alignment).
+HRESULT startRaw(DiskReader* r, DiskRequest* q, LONGLONG frame)
+{
+    const LONGLONG align = q->nBlockAlign;
+    const LONGLONG want = q->llDataStart + frame * align;
+    LONGLONG off = want & ~(LONGLONG)(kSector - 1);
+    auto boundary = [&](LONGLONG o) {
+        const LONGLONG rel = o - q->llDataStart;
+        if (rel <= 0)
+            return q->llDataStart;
+        return q->llDataStart + (rel + align - 1) / align * align;
+    };
+    LONGLONG first = boundary(off);
+    if (first > want) {
+        off -= kSector;
+        first = boundary(off);
+    }
+    LONGLONG size = q->cbBuffer;
+    if (off + size > q->llDataEnd)
+        size = q->llDataEnd - off;
+    if (size < 0)
+        size = 0;
+    q->cbFirstValid = (DWORD)(first - off);
+    const LONGLONG validBytes = size > (LONGLONG)q->cbFirstValid ? size - q->cbFirstValid : 0;
+    q->cfValid = (DWORD)(validBytes / align);
+    q->cbValid = q->cfValid * (DWORD)align;
+    q->llFirstFrame = (first - q->llDataStart) / align;
+    q->cbRead = (DWORD)size;
+    if (frame < q->llFirstFrame || frame >= q->llFirstFrame + q->cfValid) {
+        // Beyond the data: a silent block that counts as read.
+        memset(q->pBuffer, 0, q->cbBuffer);
+        q->llFirstFrame = frame;
+        q->cbFirstValid = 0;
+        q->cfValid = q->cbBuffer / (DWORD)align;
+        q->cbValid = q->cfValid * (DWORD)align;
+        return S_OK;
+    }
+    HRESULT error = S_OK;
+    IoSlot* slot = takeSlot(r, &error);
+    if (!slot)
+        return error;
+    slot->request = q;
+    slot->reader = nullptr;
+    slot->done = 0;
+    ResetEvent(slot->event);
+    memset(&q->Overlapped, 0, sizeof(q->Overlapped));
+    q->Overlapped.Offset = (DWORD)off;
+    q->Overlapped.OffsetHigh = (DWORD)(off >> 32);
+    q->Overlapped.hEvent = slot->event;
+    InterlockedExchangePointer(&q->pSlot, slot);
+    if (r->synchronous || YqIsWin95()) {
+        slot->worker = true;
+        YqQueueInsert(&r->work, &slot->Links);
+        return 1;
+    }
+    slot->worker = false;
+    DWORD got = 0;
+    const DWORD bytes = (q->cbRead + kSector - 1) / kSector * kSector;
+    if (ReadFile(q->hFile, q->pBuffer, bytes, &got, &q->Overlapped) || GetLastError() == ERROR_IO_PENDING)
+        return 1;  // completes (or completed) through the overlapped result
+    // The read could not start (past the end of a file cut short): silence.
+    slot = static_cast<IoSlot*>(InterlockedExchangePointer(&q->pSlot, nullptr));
+    if (slot)
+        releaseSlot(r, slot);
+    failRead(q, 0);
+    return S_OK;
+}
+
+// Takes a request record for a new block: a free one, the least recently
+// used idle one of the cache, or one of a new growth.
+DiskRequest* takeRecord(DiskReader* r, HRESULT* error)
+{
+    talun::Lock lock(r->cs);
+    DiskRequest* q = r->freeList.front();
+    if (q) {
+        r->freeList.remove(q);
+        return q;
+    }
+    q = r->cache.find([](DiskRequest* c) { return c->cRefs == 0 && c->pSlot == nullptr; }, true);
+    if (q) {
+        r->cache.remove(q);
+        return q;
+    }
+    if (r->allocated < r->maxBlocks && SUCCEEDED(grow(r))) {
+        q = r->freeList.front();
+        if (q) {
+            r->freeList.remove(q);
+            return q;
+        }
+    }
+    *error = r->allocated == 0 ? E_OUTOFMEMORY : S_OK;
+    return nullptr;
+}
+
+void putFree(DiskReader* r, DiskRequest* q)
+{
+    clearRequest(q);
+    talun::Lock lock(r->cs);
+    r->freeList.pushFront(q);
+}
+
+// Cancels every read in flight and empties the cache; requests still held
+// are cut off and go free with their last release.
+void dropCached(DiskReader* r, YQMEDIASTREAM* stream)
+{
+    for (;;) {
+        DiskRequest* q;
+        {
+            talun::Lock lock(r->cs);
+            q = r->cache.find([&](DiskRequest* c) { return !stream || c->pStream == stream; }, false);
+            if (!q)
+                break;
+            r->cache.remove(q);
+            // Out of the lists, a held request is an orphan until its last release.
+            InterlockedIncrement(&q->cRefs);
+        }
+        if (q->pSlot)
+            cancelRead(r, q);
+        orphan(q, YQ_E_CANCELLED);
+        q->Links.next = q->Links.prev = nullptr;
+        if (InterlockedDecrement(&q->cRefs) == 0)
+            putFree(r, q);
+        else
+            q->pStream = nullptr;
+    }
+}
+
+// Stops or drains the worker (algorithm of the worker's cancellation).
+void cancelWorker(DiskReader* r, bool stop)
+{
+    if (r->worker) {
+        ResetEvent(r->cancelDone);
+        InterlockedExchange(&r->cancelFlag, 1);
+        YqQueueInsert(&r->work, stop ? &g_endMarker : &g_cancelMarker);
+        HANDLE both[2] = {r->worker, r->cancelDone};
+        WaitForMultipleObjects(2, both, stop ? TRUE : FALSE, INFINITE);
+        InterlockedExchange(&r->cancelFlag, 0);
+    }
+    if (stop && r->worker) {
+        CloseHandle(r->worker);
+        r->worker = nullptr;
+    }
+}
+
+}  // namespace
+
+HRESULT DiskReader_Create(DiskReader** out)
+{
+    if (!out)
+        return E_POINTER;
+    *out = nullptr;
+    DiskReader* r = new (std::nothrow) DiskReader();
+    if (!r)
+        return E_OUTOFMEMORY;
+    InitializeCriticalSection(&r->cs);
+    r->freeList.init();
+    r->cache.init();
+    HMODULE kernel = GetModuleHandleA("KERNEL32.DLL");
+    r->cancelIoEx = kernel ? reinterpret_cast<CancelIoExProc>(GetProcAddress(kernel, "CancelIoEx")) : nullptr;
+    r->cancelIo = kernel ? reinterpret_cast<CancelIoProc>(GetProcAddress(kernel, "CancelIo")) : nullptr;
+    if (!r->cancelIo)
+        r->cancelIo = noCancelIo;
+
+    LONG block = prefValue(YQPREF_READERBLOCK, 98304);
+    if (block < 4096)
+        block = 4096;
+    if (block > 1048576)
+        block = 1048576;
+    r->blockBytes = (DWORD)((block + 4095) / 4096 * 4096);
+    LONGLONG limit = prefValue(YQPREF_READERLIMIT, 134217728);
+    LONGLONG maxBlocks = limit / r->blockBytes;
+    r->maxBlocks = (LONG)(maxBlocks < 16 ? 16 : maxBlocks > 16384 ? 16384 : maxBlocks);
+    LONG growBlocks = (LONG)(prefValue(YQPREF_READERGROW, 3145728) / (LONG)r->blockBytes);
+    if (growBlocks > r->maxBlocks)
+        growBlocks = r->maxBlocks;
+    r->growBlocks = growBlocks > 0 ? growBlocks : 1;
+    LONG slots = prefValue(YQPREF_READERSLOTS, 32);
+    if (slots > YQDISK_MAXSLOTS)
+        slots = YQDISK_MAXSLOTS;
+    if (slots < 0)
+        slots = 0;
+    r->synchronous = prefValue(YQPREF_NOOVERLAPPEDIO, 0) != 0;
+
+    for (LONG i = 0; i < slots; ++i) {
+        HANDLE e = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        if (!e)
+            break;
+        r->slots[i].event = e;
+        r->slots[i].index = (int)i;
+        r->slotEvents[i] = e;
+        r->slotCount = i + 1;
+        r->freeSlots.push_back(&r->slots[i]);
+    }
+    HRESULT hr = S_OK;
+    if (!YqQueueInitialize(&r->work))
+        hr = YQ_E_NOQUEUE;
+    if (SUCCEEDED(hr)) {
+        r->cancelDone = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        r->worker = r->cancelDone ? CreateThread(nullptr, 0, workerThread, r, 0, nullptr) : nullptr;
+        if (!r->worker)
+            hr = E_OUTOFMEMORY;
+    }
+    if (SUCCEEDED(hr)) {
+        LONGLONG initial = prefValue(YQPREF_READERMIN, 9437184) / r->blockBytes;
+        if (initial > r->maxBlocks)
+            initial = r->maxBlocks;
+        talun::Lock lock(r->cs);
+        while (r->allocated < initial && grow(r) == S_OK) {
+        }
+    }
+    if (FAILED(hr)) {
+        DiskReader_Destroy(r);
+        return hr;
+    }
+    g_reader = r;
+    *out = r;
+    return S_OK;
+}
+
+void DiskReader_Destroy(DiskReader* r)
+{
+    if (!r)
+        return;
+    if (g_reader == r)
+        g_reader = nullptr;
+    cancelWorker(r, true);
+    dropCached(r, nullptr);
+    for (LONG i = 0; i < r->slotCount; ++i)
+        if (r->slots[i].event)
+            CloseHandle(r->slots[i].event);
+    if (r->cancelDone)
+        CloseHandle(r->cancelDone);
+    YqQueueDelete(&r->work);
+    for (void* a : r->areas)
+        VirtualFree(a, 0, MEM_RELEASE);
+    for (DiskRequest* q : r->records)
+        free(q);
+    DeleteCriticalSection(&r->cs);
+    delete r;
+}
+
+DiskReader* DiskReader_Get(void) { return g_reader; }
+
+DiskRequest* DiskReader_Request(DiskReader* r, YQMEDIASTREAM* stream, int mode, LONGLONG frame, HRESULT* error)
+{
+    HRESULT dummy;
+    HRESULT& err = error ? *error : dummy;
+    err = S_OK;
+    if (!r || !stream || stream->eType != YQMT_AUDIO || frame < 0) {
+        err = E_INVALIDARG;
+        return nullptr;
+    }
+    const DWORD identity = stream->nSerial;
+    {
+        talun::Lock lock(r->cs);
+        DiskRequest* hit = r->cache.find(
+            [&](DiskRequest* c) {
+                return c->pStream == stream && c->nIdentity == identity && frame >= c->llFirstFrame &&
+                       frame < c->llFirstFrame + c->cfValid;
+            },
+            false);
+        if (hit) {
+            InterlockedIncrement(&hit->cRefs);
+            r->cache.remove(hit);
+            r->cache.pushFront(hit);
+            return hit;
+        }
+    }
+    DiskRequest* q = takeRecord(r, &err);
+    if (!q)
+        return nullptr;
+    clearRequest(q);
+    HRESULT hr = S_OK;
+    IUnknown* reader = MediaStream_GetAudioReaderEx(stream, &hr);
+    WAVEFORMATEX fmt{};
+    if (!reader || FAILED(MediaStream_GetReadFormat(stream, &fmt)) || fmt.nBlockAlign == 0) {
+        if (reader)
+            MediaStream_ReleaseAudioReader(stream, reader);
+        talun::Lock lock(r->cs);
+        r->freeList.pushFront(q);
+        err = YQ_E_NOREADER;
+        return nullptr;
+    }
+    q->pStream = stream;
+    q->nIdentity = identity;
+    q->cRefs = 1;
+    q->llFirstFrame = frame;
+    q->nBlockAlign = fmt.nBlockAlign;
+    q->cbValid = q->cbBuffer;
+    q->cfValid = q->cbBuffer / fmt.nBlockAlign;
+    bool pending = false;
+    bool readerKept = false;
+    HRESULT result = S_OK;
+    if (mode == YQDISK_RENDER && r->slotCount > 0) {
+        LONGLONG start = 0, size = 0;
+        HANDLE file = nullptr;
+        // Raw bytes are the samples only when the reader hands out the file's own format.
+        WAVEFORMATEX* delivered = nullptr;
+        IYqAudioDataStream* a = static_cast<IYqAudioDataStream*>(reader);
+        if (SUCCEEDED(a->GetFormat(&delivered, nullptr)) && delivered && delivered->nBlockAlign == fmt.nBlockAlign &&
+            stream->Audio.Format.pwfx && stream->Audio.Format.pwfx->nBlockAlign == fmt.nBlockAlign &&
+            SUCCEEDED(a->GetRawDataInfo(&start, &size, &file)) && file) {
+            q->hFile = file;
+            q->llDataStart = start;
+            q->llDataEnd = start + size;
+            result = startRaw(r, q, frame);
+            pending = result == 1;
+        }
+    }
+    if (!q->hFile && (mode == YQDISK_RENDER || mode == YQDISK_PLAYING) && r->worker && r->slotCount > 0) {
+        HRESULT slotError = S_OK;
+        IoSlot* slot = takeSlot(r, &slotError);
+        if (slot) {
+            slot->request = q;
+            slot->reader = reader;
+            slot->worker = true;
+            slot->done = 0;
+            ResetEvent(slot->event);
+            InterlockedExchangePointer(&q->pSlot, slot);
+            readerKept = true;
+            pending = true;
+            YqQueueInsert(&r->work, &slot->Links);
+        } else {
+            result = slotError;
+        }
+    } else if (!q->hFile && SUCCEEDED(result)) {
+        readThroughReader(q, reader);
+    }
+    if (!readerKept)
+        MediaStream_ReleaseAudioReader(stream, reader);
+    (void)pending;
+    if (FAILED(result)) {
+        err = result;
+        putFree(r, q);
+        return nullptr;
+    }
+    talun::Lock lock(r->cs);
+    r->cache.pushFront(q);
+    return q;
+}
+
+BOOL DiskReader_IsComplete(DiskRequest* q)
+{
+    if (!q)
+        return TRUE;
+    if (!q->pSlot)
+        return TRUE;
+    return completeSlot(q->pReader, q, false) ? TRUE : FALSE;
+}
+
+BOOL DiskReader_Wait(DiskRequest* q, DWORD ms)
+{
+    const DWORD start = GetTickCount();
+    while (!DiskReader_IsComplete(q)) {
+        IoSlot* slot = static_cast<IoSlot*>(q->pSlot);
+        const DWORD spent = GetTickCount() - start;
+        if (spent >= ms)
+            return FALSE;
+        if (slot)
+            WaitForSingleObject(slot->event, ms - spent < 50 ? ms - spent : 50);
+    }
+    return TRUE;
+}
+
+void DiskReader_Release(DiskRequest* q)
+{
+    if (!q)
+        return;
+    DiskReader* r = q->pReader;
+    if (InterlockedDecrement(&q->cRefs) != 0)
+        return;
+    if (q->pSlot) {
+        cancelRead(r, q);
+        talun::Lock lock(r->cs);
+        if (q->Links.next)
+            r->cache.remove(q);
+        clearRequest(q);
+        r->freeList.pushFront(q);
+        return;
+    }
+    // An orphan (cut off by a cancel) goes free with its last release.
+    bool inList;
+    {
+        talun::Lock lock(r->cs);
+        inList = q->Links.next != nullptr;
+    }
+    if (!inList)
+        putFree(r, q);
+}
+
+LONG DiskRequest_GetFrames(DiskRequest* q, LONGLONG frame, const BYTE** data)
+{
+    if (data)
+        *data = nullptr;
+    if (!q || q->pSlot || frame < q->llFirstFrame || frame >= q->llFirstFrame + q->cfValid)
+        return 0;
+    const LONGLONG offset = frame - q->llFirstFrame;
+    if (data)
+        *data = q->pBuffer + q->cbFirstValid + offset * q->nBlockAlign;
+    return (LONG)(q->cfValid - offset);
+}
+
+void DiskReader_CancelAll(void)
+{
+    DiskReader* r = g_reader;
+    if (!r)
+        return;
+    cancelWorker(r, false);
+    dropCached(r, nullptr);
+    for (LONG i = 0; i < r->slotCount; ++i)
+        ResetEvent(r->slots[i].event);
+}
+
+void DiskReader_CancelFor(YQMEDIASTREAM* stream)
+{
+    DiskReader* r = g_reader;
+    if (r && stream)
+        dropCached(r, stream);
+}
+
+LONG DiskReader_GetQueuedCount(void) { return g_reader ? g_reader->inFlight : 0; }
+
+void DiskReader_SetOwner(DWORD idThread)
+{
+    if (g_reader)
+        g_reader->owner = idThread;
+}
+
+LONG DiskReader_GetMemoryMB(void) { return g_reader ? g_reader->memoryMB : 0; }
+
+void DiskReader_SetPlaying(BOOL playing) { InterlockedExchange(&g_playing, playing ? 1 : 0); }
+BOOL DiskReader_IsPlaying(void) { return g_playing != 0; }

@@ -1,0 +1,190 @@
+// diskreader_test.cpp - the disk read-ahead on WAV files written here:
+// blocks equal the file's samples in every mode and at awkward alignments,
+// the cache, silence past the data, cancellation, and the disk audio
+// source.
+#include <random>
+#include "mediafixture.h"
+
+class DiskReadAhead : public MediaDocument {
+protected:
+    YQMEDIASTREAM* add(WavFile& wav)
+    {
+        YQMEDIA* m = nullptr;
+        EXPECT_EQ(MediaPool_AddFile(doc, wav.path().c_str(), nullptr, &m), S_OK);
+        return m ? Media_FindStream(m, YQMT_AUDIO) : nullptr;
+    }
+};
+
+// Blocks at frames all over the file, for block alignments that do and do
+// not divide the 2,048-byte read grid, in every request mode.
+TEST_F(DiskReadAhead, BlocksHoldTheFileSamplesInEveryMode)
+{
+    struct Case {
+        WORD channels, bits;
+        DWORD fmtBytes;  // a larger "fmt " chunk moves the data off the grid
+    } cases[] = {{2, 16, 16}, {1, 24, 18}, {3, 24, 16}, {6, 32, 40}, {1, 8, 16}};
+    std::mt19937 rng(5);
+    for (const Case& c : cases) {
+        const LONGLONG frames = 200000 + c.channels * 77;
+        const size_t align = c.channels * c.bits / 8;
+        const std::vector<unsigned char> data = rampBytes((size_t)frames * align, c.bits);
+        WavFile wav(scratchPath("blocks.wav"), waveFormat(1, c.channels, 44100, c.bits), data, c.fmtBytes);
+        YQMEDIASTREAM* s = add(wav);
+        ASSERT_NE(s, nullptr);
+        std::vector<LONGLONG> at = {0, 1, frames - 1, frames - 2};
+        for (int i = 0; i < 40; ++i)
+            at.push_back((LONGLONG)(rng() % (unsigned)frames));
+        for (LONGLONG f : at) {
+            for (int mode : {YQDISK_RENDER, YQDISK_PLAYING, YQDISK_IDLE}) {
+                const LONG want = 300;
+                const std::vector<unsigned char> got = block(s, mode, f, want);
+                const size_t expect = (size_t)std::min<LONGLONG>(want, frames - f) * align;
+                ASSERT_GE(got.size(), std::min(expect, align)) << "frame " << f << " mode " << mode;
+                const size_t n = std::min(got.size(), expect);
+                EXPECT_TRUE(std::equal(got.begin(), got.begin() + n, data.begin() + (size_t)f * align))
+                    << c.channels << "x" << c.bits << " frame " << f << " mode " << mode;
+            }
+        }
+        DiskReader_CancelAll();
+        ASSERT_EQ(MediaPool_RemoveAll(doc), S_OK);
+    }
+}
+
+TEST_F(DiskReadAhead, RenderModeReadsRawAndTheCacheServesRepeats)
+{
+    const std::vector<unsigned char> data = rampBytes(4 * 100000);
+    WavFile wav(scratchPath("cache.wav"), waveFormat(1, 2, 44100, 16), data);
+    YQMEDIASTREAM* s = add(wav);
+    ASSERT_NE(s, nullptr);
+    HRESULT error = S_OK;
+    DiskRequest* a = DiskReader_Request(reader, s, YQDISK_RENDER, 5000, &error);
+    ASSERT_NE(a, nullptr);
+    EXPECT_NE(a->hFile, nullptr) << "the render thread's reads go straight to the file";
+    EXPECT_EQ(a->Overlapped.Offset % 2048, 0u) << "raw reads start on the 2,048-byte grid";
+    ASSERT_TRUE(DiskReader_Wait(a, 20000));
+    EXPECT_EQ((a->llDataStart + a->llFirstFrame * 4) - ((LONGLONG)a->Overlapped.Offset | ((LONGLONG)a->Overlapped.OffsetHigh << 32)),
+              (LONGLONG)a->cbFirstValid) << "the first valid byte is the first frame's";
+    EXPECT_LE(a->llFirstFrame, 5000);
+    EXPECT_GT(a->llFirstFrame + a->cfValid, 5000);
+    // The same stream and a frame the block holds: the same block, no read.
+    DiskRequest* b = DiskReader_Request(reader, s, YQDISK_RENDER, a->llFirstFrame + a->cfValid - 1, &error);
+    EXPECT_EQ(b, a);
+    EXPECT_EQ(b->pSlot, nullptr);
+    EXPECT_EQ(DiskReader_GetQueuedCount(), 0);
+    DiskReader_Release(b);
+    DiskReader_Release(a);
+    // Cancelled blocks are never found again.
+    DiskReader_CancelFor(s);
+    DiskRequest* c = DiskReader_Request(reader, s, YQDISK_RENDER, 5000, &error);
+    ASSERT_NE(c, nullptr);
+    ASSERT_TRUE(DiskReader_Wait(c, 20000));
+    EXPECT_EQ(c->hrResult, S_OK);
+    DiskReader_Release(c);
+    EXPECT_GT(DiskReader_GetMemoryMB(), 0);
+}
+
+TEST_F(DiskReadAhead, FramesPastTheDataAreSilenceThatCountsAsRead)
+{
+    WavFile wav(scratchPath("past.wav"), waveFormat(1, 2, 44100, 16), rampBytes(4 * 1000));
+    YQMEDIASTREAM* s = add(wav);
+    ASSERT_NE(s, nullptr);
+    for (int mode : {YQDISK_RENDER, YQDISK_PLAYING, YQDISK_IDLE}) {
+        HRESULT result = E_FAIL;
+        const std::vector<unsigned char> got = block(s, mode, 50000, 100, &result);
+        ASSERT_EQ(got.size(), 400u) << mode;
+        EXPECT_EQ(result, S_OK) << mode;
+        EXPECT_TRUE(std::all_of(got.begin(), got.end(), [](unsigned char b) { return b == 0; })) << mode;
+    }
+}
+
+TEST_F(DiskReadAhead, CancellingEveryReadLeavesTheReaderUsable)
+{
+    const std::vector<unsigned char> data = rampBytes(4 * 400000);
+    WavFile wav(scratchPath("cancel.wav"), waveFormat(1, 2, 44100, 16), data);
+    YQMEDIASTREAM* s = add(wav);
+    ASSERT_NE(s, nullptr);
+    for (int round = 0; round < 3; ++round) {
+        std::vector<DiskRequest*> held;
+        for (LONGLONG f = 0; f < 400000; f += 20000) {
+            HRESULT error = S_OK;
+            DiskRequest* q = DiskReader_Request(reader, s, round == 1 ? YQDISK_PLAYING : YQDISK_RENDER, f, &error);
+            ASSERT_NE(q, nullptr) << std::hex << error;
+            held.push_back(q);
+        }
+        DiskReader_CancelAll();
+        EXPECT_EQ(DiskReader_GetQueuedCount(), 0) << "no read is left in flight";
+        for (DiskRequest* q : held)
+            DiskReader_Release(q);
+        // Reads after the cancel hold the file's samples.
+        const std::vector<unsigned char> got = block(s, YQDISK_RENDER, 123456, 10);
+        ASSERT_EQ(got.size(), 40u);
+        EXPECT_TRUE(std::equal(got.begin(), got.end(), data.begin() + 123456 * 4)) << round;
+    }
+}
+
+TEST_F(DiskReadAhead, SettingsShapeTheBlocks)
+{
+    DiskReader_Destroy(reader);
+    appdoubles::setPref<LONG>(YQPREF_READERBLOCK, 5000);    // rounds up to 8,192
+    appdoubles::setPref<LONG>(YQPREF_READERSLOTS, 100);     // at most 64
+    appdoubles::setPref<LONG>(YQPREF_READERMIN, 0);
+    ASSERT_EQ(DiskReader_Create(&reader), S_OK);
+    const std::vector<unsigned char> data = rampBytes(4 * 300000);
+    WavFile wav(scratchPath("settings.wav"), waveFormat(1, 2, 44100, 16), data);
+    YQMEDIASTREAM* s = add(wav);
+    ASSERT_NE(s, nullptr);
+    std::vector<DiskRequest*> held;
+    for (int i = 0; i < 70; ++i) {
+        HRESULT error = S_OK;
+        DiskRequest* q = DiskReader_Request(reader, s, YQDISK_RENDER, (LONGLONG)i * 4000, &error);
+        ASSERT_NE(q, nullptr) << i;
+        EXPECT_EQ(q->cbBuffer, 8192u);
+        EXPECT_LE(DiskReader_GetQueuedCount(), 64);
+        held.push_back(q);
+    }
+    for (DiskRequest* q : held) {
+        EXPECT_TRUE(DiskReader_Wait(q, 20000));
+        const BYTE* p = nullptr;
+        LONG n = DiskRequest_GetFrames(q, q->llFirstFrame, &p);
+        ASSERT_GT(n, 0);
+        EXPECT_EQ(memcmp(p, data.data() + q->llFirstFrame * 4, (size_t)n * 4), 0);
+        DiskReader_Release(q);
+    }
+}
+
+// The disk audio source reads a whole stream in pieces, idle and while playing.
+TEST_F(DiskReadAhead, AudioSourceReadsTheWholeStream)
+{
+    const LONGLONG frames = 250001;
+    const std::vector<unsigned char> data = rampBytes((size_t)frames * 6, 4);
+    WavFile wav(scratchPath("source.wav"), waveFormat(1, 2, 48000, 24), data);
+    YQMEDIASTREAM* s = add(wav);
+    ASSERT_NE(s, nullptr);
+    for (BOOL playing : {FALSE, TRUE}) {
+        DiskReader_SetPlaying(playing);
+        CDiskAudioSource* source = new CDiskAudioSource(s);
+        EXPECT_EQ(source->Open(), S_OK);
+        EXPECT_EQ(source->GetLength(), frames);
+        EXPECT_EQ(source->GetFormat()->nBlockAlign, 6);
+        EXPECT_EQ(source->GetStreamIndex(), -1);
+        char name[MAX_PATH];
+        EXPECT_EQ(source->GetName(name, 8), S_OK);
+        EXPECT_EQ(std::string(name), wav.path().substr(0, 7));
+        std::vector<unsigned char> all;
+        std::vector<unsigned char> buf(6 * 7777);
+        LONGLONG pos = 0;
+        int got = 0;
+        while (pos < frames) {
+            ASSERT_EQ(source->Read(pos, 7777 * 3, buf.data(), 7777, &got), S_OK) << pos;
+            ASSERT_GT(got, 0);
+            all.insert(all.end(), buf.begin(), buf.begin() + got * 6);
+            pos += got;
+        }
+        EXPECT_TRUE(all == data) << "playing " << playing;
+        EXPECT_EQ(source->Read(frames, 10, buf.data(), 10, &got), S_OK);
+        EXPECT_EQ(got, 0);
+        EXPECT_EQ(source->Read(-1, 10, buf.data(), 10, &got), YQ_E_READ);
+        source->Destroy(1);
+    }
+    DiskReader_SetPlaying(FALSE);
+}

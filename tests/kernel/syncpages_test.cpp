@@ -1,0 +1,183 @@
+// Tests of the transport's sync pages as a user sees them: the Sync page
+// in a property sheet, with the MIDI ports this system has, its Default
+// All and its context help; the MTC Output and MIDI Clock Output pages of
+// a transport without the generators they edit.
+#include <windows.h>
+#include <commctrl.h>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+#include "talunk.h"
+#include "dialogdriver.h"
+#include "display_check.h"
+
+namespace {
+
+using dialogtest::Driver;
+using dialogtest::waitFor;
+using dialogtest::waitForDialog;
+
+constexpr int kApply = 0x3021;  // the property sheet's Apply button
+
+struct Collected {
+    std::vector<HPROPSHEETPAGE> pages;
+    static BOOL CALLBACK add(HPROPSHEETPAGE page, LPARAM value)
+    {
+        reinterpret_cast<Collected*>(value)->pages.push_back(page);
+        return TRUE;
+    }
+};
+
+// What the transport's host hears of context help.
+struct HelpLog {
+    int requests = 0;
+    const HELPINFO* help = nullptr;
+    std::vector<DWORD> table;
+    static HRESULT CALLBACK callback(IYQTransport*, DWORD code, DWORD*, DWORD_PTR user, LONGLONG* position, HRESULT)
+    {
+        HelpLog* log = reinterpret_cast<HelpLog*>(user);
+        if (code == YQTE_HELP && position) {
+            void** record = reinterpret_cast<void**>(position);
+            ++log->requests;
+            log->help = static_cast<const HELPINFO*>(record[0]);
+            log->table.clear();
+            for (const DWORD* p = static_cast<const DWORD*>(record[1]); p[0] || p[1]; p += 2) {
+                log->table.push_back(p[0]);
+                log->table.push_back(p[1]);
+            }
+        }
+        return S_OK;
+    }
+};
+
+std::vector<std::string> comboItems(HWND page, int id)
+{
+    std::vector<std::string> items;
+    LRESULT n = SendDlgItemMessageA(page, id, CB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < n; ++i) {
+        char text[128] = {};
+        SendDlgItemMessageA(page, id, CB_GETLBTEXT, (WPARAM)i, (LPARAM)text);
+        items.push_back(text);
+    }
+    return items;
+}
+
+bool enabled(HWND page, int id)
+{
+    return IsWindowEnabled(GetDlgItem(page, id)) != FALSE;
+}
+
+class SyncPages : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        NEED_DISPLAY();
+        InitCommonControls();
+        ASSERT_EQ(S_OK, YqAudio_CreateTransport(reinterpret_cast<void**>(&t)));
+        DWORD period = 4;
+        ASSERT_EQ(S_OK, t->Open(&period, 20, 0x0C000000, HelpLog::callback, reinterpret_cast<DWORD_PTR>(&help)));
+    }
+    void TearDown() override
+    {
+        if (!t)
+            return;
+        t->Close();
+        EXPECT_EQ(0u, t->Release());
+    }
+    // Shows the pages of the flags in a modal sheet while the driver works on it.
+    INT_PTR showSheet(DWORD flags, const char* caption)
+    {
+        Collected c;
+        EXPECT_EQ(S_OK, t->AddPropertyPages(Collected::add, (LPARAM)&c, flags));
+        EXPECT_FALSE(c.pages.empty());
+        PROPSHEETHEADERA h{};
+        h.dwSize = sizeof h;
+        h.pszCaption = caption;
+        h.nPages = (UINT)c.pages.size();
+        h.phpage = c.pages.data();
+        return PropertySheetA(&h);
+    }
+    IYQTransport* t = nullptr;
+    HelpLog help;
+};
+
+TEST_F(SyncPages, SyncPageListsTheMidiPortsThereAre)
+{
+    // This system has no MIDI ports: every device list holds only "(None)".
+    const UINT inputs = midiInGetNumDevs(), outputs = midiOutGetNumDevs();
+    Driver driver([&](Driver& d, DWORD thread) {
+        HWND sheet = waitForDialog(thread, "Preferences");
+        if (!d.expect(sheet != nullptr, "sheet shown"))
+            return;
+        HWND page = (HWND)SendMessageA(sheet, PSM_GETCURRENTPAGEHWND, 0, 0);
+        d.expect(inputs == 0 && outputs == 0, "the test system has no MIDI ports");
+        for (int list : {1106, 1108, 1167}) {
+            const std::string which = "list " + std::to_string(list);
+            d.expect(comboItems(page, list) == std::vector<std::string>{"(None)"}, which + " holds only (None)");
+            d.expect(SendDlgItemMessageA(page, list, CB_GETCURSEL, 0, 0) == 0, which + " selects (None)");
+        }
+        d.expect(comboItems(page, 1094).empty(), "no input rates without an input device");
+        d.expect(!enabled(page, 1094) && !enabled(page, 1165), "the input rate is disabled");
+        d.expect(comboItems(page, 1095) == std::vector<std::string>{"(None)"}, "the output rate list holds (None)");
+        d.expect(SendDlgItemMessageA(page, 1095, CB_GETCURSEL, 0, 0) == CB_ERR, "and selects nothing");
+        d.expect(!enabled(page, 1095) && !enabled(page, 1166), "the output rate is disabled");
+        d.expect(!enabled(page, 1168), "Advanced needs a device");
+        d.expectEq(guitest::shoot(sheet, "syncpage",
+                                  {1171, 1106, 1166, 1095, 1173, 1108, 1169, 1167, 1165, 1094, 1168, 1179}),
+                   "", "Sync page as shown");
+
+        // Default All on settings at their defaults changes nothing: Apply stays off.
+        d.expect(!enabled(sheet, kApply), "Apply is off at first");
+        SendMessageA(page, WM_COMMAND, MAKEWPARAM(1179, BN_CLICKED), (LPARAM)GetDlgItem(page, 1179));
+        d.expect(!enabled(sheet, kApply), "Default All sent no PSM_CHANGED");
+        d.expect(comboItems(page, 1106) == std::vector<std::string>{"(None)"}, "lists filled again");
+
+        // Context help reaches the host with the page's table.
+        HELPINFO info{};
+        info.cbSize = sizeof info;
+        info.iCtrlId = 1106;
+        info.hItemHandle = GetDlgItem(page, 1106);
+        SendMessageA(page, WM_HELP, 0, (LPARAM)&info);
+        d.expect(help.requests == 1 && help.help == &info, "help request relayed");
+        d.expect(help.table.size() == 24 && help.table[0] == 1171 && help.table[1] == 110 && help.table[2] == 1106 &&
+                     help.table[3] == 111,
+                 "the page's help table");
+        PostMessageA(sheet, WM_COMMAND, IDCANCEL, 0);
+    });
+    showSheet(0x40, "Preferences");
+    EXPECT_EQ("", driver.failures());
+    DWORD state = 0;
+    t->GetState(&state);
+    EXPECT_EQ(0u, state & 0xF70000) << "nothing was switched on by closing the page";
+}
+
+TEST_F(SyncPages, GeneratorPagesWithoutAGeneratorOfferNothingToChange)
+{
+    Driver driver([&](Driver& d, DWORD thread) {
+        HWND sheet = waitForDialog(thread, "Sync Options");
+        if (!d.expect(sheet != nullptr, "sheet shown"))
+            return;
+        HWND page = (HWND)SendMessageA(sheet, PSM_GETCURRENTPAGEHWND, 0, 0);
+        for (int id : {1150, 1151, 1152, 1194, 1195, 1196})
+            d.expect(!enabled(page, id), "MTC Output control " + std::to_string(id) + " is disabled");
+        d.expect(comboItems(page, 1152).empty(), "no resolutions without the internal timer");
+        d.expectEq(guitest::shoot(sheet, "syncpage_mtcoutput", {1150, 1151, 1152, 1194, 1195, 1196}), "",
+                   "MTC Output page as shown");
+        SendMessageA(sheet, PSM_SETCURSEL, 1, 0);
+        d.expect(waitFor([&] { return GetDlgItem((HWND)SendMessageA(sheet, PSM_GETCURRENTPAGEHWND, 0, 0), 1125); }),
+                 "MIDI Clock Output page");
+        page = (HWND)SendMessageA(sheet, PSM_GETCURRENTPAGEHWND, 0, 0);
+        for (int id : {1125, 1150, 1175, 1197, 1198, 1199}) {
+            d.expect(!enabled(page, id), "MIDI Clock control " + std::to_string(id) + " is disabled");
+            d.expect(IsDlgButtonChecked(page, id) == BST_UNCHECKED, "and unchecked");
+        }
+        d.expectEq(guitest::shoot(sheet, "syncpage_midiclock", {1125, 1150, 1175, 1197, 1198, 1199}), "",
+                   "MIDI Clock Output page as shown");
+        // Apply hands nothing back and keeps the sheet usable.
+        PostMessageA(sheet, WM_COMMAND, IDOK, 0);
+    });
+    showSheet(0x02 | 0x08, "Sync Options");
+    EXPECT_EQ("", driver.failures());
+}
+
+}  // namespace
