@@ -56,6 +56,8 @@ static void startKernelServices(KernelState& ks)
     defineInternationalTokens();
     // The UI colour table, read from the kernel's settings.
     uiColorsOn();
+    // The control classes, once the UI colours exist.
+    YqInitControls();
     // The summary item descriptions come from the language instance's texts.
     YqSummary_LoadResources();
     // The image library starts with an empty stock table registry.
@@ -66,6 +68,7 @@ static void startKernelServices(KernelState& ks)
 static void stopKernelServices(KernelState& ks)
 {
     YqSummary_FreeResources();
+    YqTerminateControls();
     // The cached UI objects (brushes, pens, cursors, icons, fonts).
     uiObjectsShutdown();
     dialogFontShutdown();

@@ -1,0 +1,123 @@
+/* talunk/controls.h - the kernel's control classes: registration, the
+ * private message block shared by the value controls, scroll codes, the
+ * scroll notification and the control groups.
+ *
+ * Every control lives on the thread that owns its windows.  A value control
+ * reports each user action by a scroll code to its owner: the window set as
+ * owner, else its parent at the time of sending.  Windowless instances are
+ * records held by the caller (GetSize bytes, zero-filled) and drawn into and
+ * driven through a host window; their operations are in the control's own
+ * header. */
+#ifndef TALUNK_CONTROLS_H
+#define TALUNK_CONTROLS_H
+#include "base.h"
+#include <commctrl.h>
+
+/* Class names, created by name from any module of the process. */
+#define YQKRN_TRACKBAR_CLASS   "YqKrn_Trackbar_Class"
+#define YQKRN_FADER_CLASS      "YqKrn_Fader_Class"
+#define YQKRN_FADERMETER_CLASS "YqKrn_FaderMeter_Class"
+#define YQKRN_PAN_CLASS        "YqKrn_Pan_Class"
+#define YQKRN_SPINNER_CLASS    "YqKrn_Spinner_Class"
+#define YQKRN_METER_CLASS      "YqKrn_Meter_Class"
+#define YQCTLLIB_METER_CLASS   "YqCtlLib_Meter_Class"
+
+/* Scroll codes: 0-8 as the Windows scroll bar, 9 a press began. */
+#define YQSB_LINEUP        0
+#define YQSB_LINEDOWN      1
+#define YQSB_PAGEUP        2
+#define YQSB_PAGEDOWN      3
+#define YQSB_THUMBPOSITION 4
+#define YQSB_THUMBTRACK    5
+#define YQSB_TOP           6
+#define YQSB_BOTTOM        7
+#define YQSB_ENDSCROLL     8
+#define YQSB_PRESS         9
+
+/* Private messages shared by the value controls (wParam nonzero: redraw). */
+#define YQCM_SETOWNERDRAWBK 0x601 /* lParam bit 0: owner-painted background */
+#define YQCM_GETOWNERDRAWBK 0x602 /* -1 when set, 0 when clear */
+#define YQCM_GETPOS         0x60A
+#define YQCM_GETMIN         0x60B
+#define YQCM_GETMAX         0x60C
+#define YQCM_SETRANGE       0x60D /* lParam: MAKELONG(minimum, maximum), 16-bit signed */
+#define YQCM_SETMIN         0x60E
+#define YQCM_SETMAX         0x60F
+#define YQCM_SETPOS         0x610 /* returns the stored position */
+#define YQCM_SETTINT        0x627
+#define YQCM_GETTINT        0x628
+#define YQCM_SETCALLERWORD  0x629
+#define YQCM_GETCALLERWORD  0x62A
+#define YQCM_SETDEFAULT     0x631 /* limited to the range; returns the stored value */
+
+/* WM_NOTIFY codes of the controls. */
+#define YQCN_KILLFOCUS  (-8)   /* NM_KILLFOCUS: the control lost the focus */
+#define YQCN_PAINTBK    (-101) /* paint the background now: YQCTLPAINTNOTIFY */
+#define YQCN_KEY        (-102) /* a key the control does not use: YQCTLKEYNOTIFY */
+#define YQCN_MENUHELP   (-103) /* the meter's menu help text */
+#define YQCN_SCROLL     (-104) /* a user change: tCTLSCROLLNOTIFY */
+
+/* The notification procedure of the fader, the fader meter and the pan
+ * control: the control's record, its id, the caller word, the scroll code,
+ * the channel values (channel 0 first) and the mask of the active channels. */
+typedef void (WINAPI* tSCROLLPROC)(void* control, int id, LONG_PTR callerWord, int code, const LONG* values,
+                                   DWORD activeMask);
+
+/* lParam of WM_NOTIFY YQCN_SCROLL. */
+typedef struct tCTLSCROLLNOTIFY {
+    NMHDR hdr;
+    LONG_PTR callerWord;
+    DWORD channels;     /* number of channel values */
+    DWORD activeMask;   /* active channels, or the position (see the control) */
+    int code;           /* scroll code */
+    const LONG* values; /* valid only during the call */
+} tCTLSCROLLNOTIFY;
+
+/* lParam of WM_NOTIFY YQCN_KEY. */
+typedef struct YQCTLKEYNOTIFY {
+    NMHDR hdr;
+    int virtualKey;
+    int repeatCount; /* low word of the key message's lParam, sign-extended */
+    int keyFlags;    /* its high word */
+} YQCTLKEYNOTIFY;
+
+/* lParam of WM_NOTIFY YQCN_PAINTBK. */
+typedef struct YQCTLPAINTNOTIFY {
+    NMHDR hdr;
+    HDC dc;
+    RECT rect;
+} YQCTLPAINTNOTIFY;
+
+/* Registers the control classes of the kernel (CS_GLOBALCLASS); returns 1. */
+YQEXPORT BOOL YQAPI YqInitControls(void);
+/* Unregisters them; returns 1. */
+YQEXPORT BOOL YQAPI YqTerminateControls(void);
+/* Registers the meter a second time as "YqCtlLib_Meter_Class" and creates one
+ * disabled child of the host; 1, or 0 (null host, failure: nothing stays). */
+YQEXPORT BOOL __cdecl CreateDummyPluginMeter(HWND host);
+/* Destroys that window and unregisters the class; 1. */
+YQEXPORT BOOL __cdecl DestroyDummyPluginMeter(void);
+/* WM_SYSCOLORCHANGE reloads the spinner's arrow bitmap in the new colours. */
+YQEXPORT void YQAPI YqControls_UserPrefChanges(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+/* ---- Control groups: members move together ---- */
+typedef struct tYQGROUP* HYQGROUP;
+
+/* Creates an empty group; 0, or E_FAIL (*out null). */
+YQEXPORT HRESULT YQAPI YqGroup_Create(HYQGROUP* out);
+/* Releases every member (un-subclassed, property removed) and the group; 0. */
+YQEXPORT HRESULT YQAPI YqGroup_Destroy(HYQGROUP group);
+/* Adds a window (kind 1: a kernel value control that follows ganged moves,
+ * 0: any other window, subclassed to leave the group when destroyed); 0. */
+YQEXPORT HRESULT YQAPI YqGroup_AddControl(HYQGROUP group, HWND window, int kind);
+/* Removes a member; 0. */
+YQEXPORT HRESULT YQAPI YqGroup_RemoveControl(HYQGROUP group, HWND window);
+/* 1 for the fader, spinner and trackbar classes, 0 otherwise. */
+YQEXPORT int YQAPI YqGroup_GetWindowType(HWND window);
+/* The member took a new position after a user move: the group follows it
+ * (Shift held: the distances are taken as the group's spacing); 0. */
+YQEXPORT HRESULT YQAPI YqGroup_Drag(HWND window, LONG position);
+/* Removes the window from its group, if any; 0. */
+YQEXPORT HRESULT YQAPI YqGroup_DestroyControl(HWND window);
+
+#endif

@@ -1,0 +1,143 @@
+// controlkit.h - what the kernel's value controls share (internal): the
+// taper, the default steps, owners and notifications, and drawing helpers.
+//
+// Threads: every control runs on the thread that owns its windows; the
+// module-wide state of the controls (shared DCs, live counts, settings read
+// once, the spinner's arrow bitmap) is touched only there and takes no lock.
+#pragma once
+#include <windows.h>
+#include "talunk.h"
+
+namespace talunk {
+namespace controls {
+
+// Timer id of every auto-repeat and its period.
+constexpr UINT_PTR kRepeatTimer = 42;
+constexpr UINT kRepeatPeriod = 250;
+
+// The audio taper table (odd-symmetric, identity above 1000) and its inverse.
+int taperForward(int value);
+int taperInverse(int value);
+
+// Coefficients that make the taper map the range onto itself: the minimum
+// and the maximum map to themselves.
+struct TaperScale {
+    int offset = 0;
+    int divisor = 1;
+    void compute(int minimum, int maximum);
+    // taper(v) x (max - min) / divisor + offset
+    int map(int value, int minimum, int maximum) const;
+    // inverse-taper((u - offset) x divisor / (max - min))
+    int unmap(int mapped, int minimum, int maximum) const;
+};
+
+inline int limit(int v, int lo, int hi)
+{
+    if (v > hi)
+        v = hi;
+    if (v < lo)
+        v = lo;
+    return v;
+}
+// (maximum - minimum + 5) / 10, at least 1.
+int defaultPage(int minimum, int maximum);
+inline bool ctrlDown() { return GetKeyState(VK_CONTROL) < 0; }
+inline bool shiftDown() { return GetKeyState(VK_SHIFT) < 0; }
+// Half a pixel movement, rounded away from zero (1 or 2 gives 1, 3 gives 2).
+inline int halfAway(int d) { return d >= 0 ? (d + 1) / 2 : -((-d + 1) / 2); }
+// minimum + (maximum - minimum) x digit / 10 in 64 bits.
+int digitValue(int minimum, int maximum, int digit);
+// The digit of a main-keyboard digit key, else -1.
+inline int digitKey(WPARAM vk) { return vk >= '0' && vk <= '9' ? (int)(vk - '0') : -1; }
+// value x num / den in 64 bits, truncating; 0 for den 0.
+inline int mulDivTrunc(LONGLONG value, LONGLONG num, LONGLONG den)
+{
+    return den ? (int)(value * num / den) : 0;
+}
+
+// The fader family's step (codes 0 and 2 toward the maximum; 6 the top
+// value, 0 when the range holds 0 inside and Ctrl is up), limited.
+int faderStep(int position, int minimum, int maximum, int code, int lineStep, int pageStep);
+// The trackbar's step (codes 0 and 2 toward the minimum; 6 the minimum).
+int trackbarStep(int position, int minimum, int maximum, int code, int lineStep, int pageStep);
+
+// A kernel setting, limited, with its default.
+LONG kernelSetting(LONG id, LONG lo, LONG hi, LONG def);
+// The display shows more than 256 colours.
+bool deepDisplay();
+
+// The window that receives a control's notifications.
+inline HWND ownerOf(HWND window, HWND owner) { return owner ? owner : GetParent(window); }
+// The brush the owner gives for WM_CTLCOLORDLG, else button face.
+HBRUSH ownerBrush(HWND owner, HDC dc, HWND control);
+void notifyKey(HWND owner, HWND from, int id, WPARAM vk, LPARAM keyData);
+void notifyKillFocus(HWND owner, HWND from, int id);
+
+// Drawing.
+void fillRect(HDC dc, const RECT& r, int sysColour);
+void hLine(HDC dc, int x0, int x1, int y, COLORREF c);
+void vLine(HDC dc, int x, int y0, int y1, COLORREF c);
+// A thumb: face inside the bevel, outline without corners, shadow right
+// and bottom, highlight left and top.
+void drawBevelThumb(HDC dc, const RECT& r, int bevelX, int bevelY);
+// The sum of two colours, each component limited to 255.
+COLORREF addColours(COLORREF a, COLORREF b);
+// One-pixel lines along the long side, blending across the breadth.
+void fillGradientAcross(HDC dc, const RECT& r, COLORREF from, COLORREF to, bool vertical);
+// Copies a bitmap, or draws it through its mask (AND mask, then XOR bitmap).
+void drawMaskedBitmap(HDC dc, int x, int y, HBITMAP bitmap, HBITMAP mask);
+// The same for the part of the bitmap at (srcX, srcY) that fills dest.
+void drawMaskedBitmap(HDC dc, const RECT& dest, int srcX, int srcY, HBITMAP bitmap, HBITMAP mask);
+// A sunken frame one pixel wide: window frame inside, shadow and highlight.
+void drawSunkenFrame(HDC dc, const RECT& r);
+// A filled triangle (points into dir: 0 up, 1 down, 2 left, 3 right).
+void drawTriangle(HDC dc, const RECT& r, int dir, bool enabled);
+
+// A memory DC with a bitmap of a size, for painting off the screen.
+class Offscreen {
+public:
+    Offscreen(HDC like, int width, int height);
+    ~Offscreen();
+    Offscreen(const Offscreen&) = delete;
+    Offscreen& operator=(const Offscreen&) = delete;
+    HDC dc() const { return dc_; }
+    bool ok() const { return bitmap_ != nullptr; }
+    void copyTo(HDC target, int x, int y) const;
+
+private:
+    HDC dc_ = nullptr;
+    HBITMAP bitmap_ = nullptr;
+    HGDIOBJ old_ = nullptr;
+    int width_ = 0, height_ = 0;
+};
+
+// Registers a control class: CS_GLOBALCLASS, double clicks, redraw on
+// resize, one pointer of window extra bytes (the control's record), the
+// button-face brush, and the arrow cursor unless noCursor.
+bool registerControlClass(HINSTANCE instance, const char* name, WNDPROC proc, bool noCursor = false);
+// The owner a window is created with: the parent named at creation when it
+// is not the window's real parent (null: the parent at the time of sending).
+inline HWND creationOwner(const CREATESTRUCTA* cs, HWND window)
+{
+    return cs->hwndParent != GetParent(window) ? cs->hwndParent : nullptr;
+}
+
+// Registration routines of the control families.
+bool registerTrackbar(HINSTANCE instance);
+void unregisterTrackbar(HINSTANCE instance);
+bool registerFader(HINSTANCE instance);
+void unregisterFader(HINSTANCE instance);
+bool registerFaderMeter(HINSTANCE instance);
+void unregisterFaderMeter(HINSTANCE instance);
+bool registerPan(HINSTANCE instance);
+void unregisterPan(HINSTANCE instance);
+bool registerSpinner(HINSTANCE instance);
+void unregisterSpinner(HINSTANCE instance);
+bool registerMeter(HINSTANCE instance, const char* className);
+void unregisterMeter(HINSTANCE instance, const char* className);
+// The spinner's shared arrow bitmap (null until registered).
+HBITMAP spinnerArrows();
+void reloadSpinnerArrows();
+
+}  // namespace controls
+}  // namespace talunk
