@@ -9,45 +9,14 @@
 // Fields are separated by a comma and a TAB; times are the kernel's clock
 // time text.  Quotes inside a quoted text are doubled.  The lines are 8-bit
 // text in the system code page, or UTF-16LE without a byte-order mark.
-#include "fileiostate.h"
+#include "summaryitem.h"
+#include <new>
 #include <string>
+#include <vector>
 
 using namespace yqfileio;
 
 namespace {
-
-// One item of a summary list and the bytes it may be read from.
-struct ListItem {
-    const BYTE* p;
-    SIZE_T size;  // SIZE_MAX when the list cannot tell
-};
-
-// Item i: owned and plain pointer lists keep item pointers in their slots,
-// fixed-size lists keep the items inline.  Slots are itemSize bytes apart.
-ListItem itemAt(HYQLIST list, LONG i)
-{
-    const BYTE* slot = list->storage + (SIZE_T)i * (SIZE_T)list->itemSize;
-    DWORD options = YqList_GetCreateOptions(list);
-    if (options & YQLIST_OPT_FIXEDSIZE)
-        return {slot, (SIZE_T)list->itemSize};
-    const BYTE* p = *reinterpret_cast<const BYTE* const*>(slot);
-    SIZE_T size = (options & YQLIST_OPT_OWNSITEMS) ? YqList_AllocSize(list, i) : (SIZE_T)-1;
-    return {p, size};
-}
-
-// The zero-terminated text at offset of the item, never read past its end.
-std::string inlineText(const ListItem& item, SIZE_T offset, SIZE_T limit = (SIZE_T)-1)
-{
-    if (item.size != (SIZE_T)-1) {
-        if (item.size <= offset)
-            return std::string();
-        SIZE_T room = item.size - offset;
-        if (room < limit)
-            limit = room;
-    }
-    const char* text = reinterpret_cast<const char*>(item.p + offset);
-    return std::string(text, strnlen(text, limit));
-}
 
 // A quoted field: the text between quotes, its own quotes doubled so that
 // the reader gives them back.
@@ -83,7 +52,7 @@ std::string markerSection(HYQLIST list, bool regions)
 {
     std::string text = regions ? "begin_region_table\n" : "begin_marker_table\n";
     for (LONG i = 0; i < list->count; ++i) {
-        ListItem item = itemAt(list, i);
+        SummaryItem item = summaryItemAt(list, i);
         if (!item.p || item.size < YQMARKER_HEADER)
             continue;
         const _yqmarker* m = reinterpret_cast<const _yqmarker*>(item.p);
@@ -97,7 +66,7 @@ std::string markerSection(HYQLIST list, bool regions)
         }
         text += number(m->flags & 0xFFFF);
         text += ",\t";
-        text += quoted(inlineText(item, YQMARKER_HEADER));
+        text += quoted(summaryItemText(item, YQMARKER_HEADER));
         text += "\n";
     }
     text += regions ? "end_region_table\n" : "end_marker_table\n\n";
@@ -109,17 +78,17 @@ std::string commandSection(HYQLIST list)
     const SIZE_T commentAt = offsetof(_yqcommand, comment);
     std::string text = "begin_command_table\n";
     for (LONG i = 0; i < list->count; ++i) {
-        ListItem item = itemAt(list, i);
+        SummaryItem item = summaryItemAt(list, i);
         if (!item.p || item.size < commentAt)
             continue;
         const _yqcommand* c = reinterpret_cast<const _yqcommand*>(item.p);
         text += timeText(c->position);
         text += ",\t";
-        text += quoted(inlineText(item, offsetof(_yqcommand, type), sizeof(c->type)));
+        text += quoted(summaryItemText(item, offsetof(_yqcommand, type), sizeof(c->type)));
         text += ",\t";
         text += quoted(c->parameter ? std::string(c->parameter) : std::string());
         text += ",\t";
-        text += quoted(inlineText(item, commentAt));
+        text += quoted(summaryItemText(item, commentAt));
         text += ",\t\n";
     }
     text += "end_command_table\n";
@@ -173,4 +142,167 @@ YQEXPORT HRESULT YQAPI YqSaveSummaryToFile(HANDLE file, HYQLIST list, DWORD kind
     if (text.empty())
         return S_OK;
     return writeText(file, text, wide != FALSE);
+}
+
+namespace {
+
+// The text of one section of the file, from its first-line word up to its
+// last-line word, as 8-bit text; empty when the file has no such section.
+// A file is UTF-16 when a byte from its second to its third-last is 0.
+std::string findSection(HANDLE file, const char* first, const char* last)
+{
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(file, &size) || size.QuadPart == 0 || size.QuadPart > 0x7FFFFFFF)
+        return std::string();
+    HANDLE mapping = CreateFileMappingA(file, nullptr, PAGE_READONLY, 0, 0, nullptr);
+    if (!mapping)
+        return std::string();
+    const char* view = (const char*)MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0);
+    std::string section;
+    if (view) {
+        const size_t n = (size_t)size.QuadPart;
+        bool wide = false;
+        for (size_t i = 1; i + 2 < n && !wide; ++i)
+            wide = view[i] == 0;
+        std::string text;
+        if (wide) {
+            const int chars = (int)(n / 2);
+            const int bytes = WideCharToMultiByte(CP_ACP, 0, (LPCWSTR)view, chars, nullptr, 0, nullptr, nullptr);
+            if (bytes > 0) {
+                text.resize((size_t)bytes);
+                WideCharToMultiByte(CP_ACP, 0, (LPCWSTR)view, chars, &text[0], bytes, nullptr, nullptr);
+            }
+        } else {
+            text.assign(view, n);
+        }
+        const size_t begin = text.find(first);
+        const size_t end = begin == std::string::npos ? begin : text.find(last, begin);
+        if (end != std::string::npos)
+            section = text.substr(begin, end - begin);
+        UnmapViewOfFile(view);
+    }
+    CloseHandle(mapping);
+    return section;
+}
+
+bool isSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
+
+// The tokens of a section: separated by runs of white space and commas;
+// quoted text keeps its commas and spaces, two quotes in it stand for one.
+std::vector<std::string> tokens(const std::string& text)
+{
+    std::vector<std::string> out;
+    size_t i = 0;
+    const size_t n = text.size();
+    while (true) {
+        while (i < n && (isSpace(text[i]) || text[i] == ','))
+            ++i;
+        if (i >= n)
+            break;
+        std::string token;
+        bool quoted = false;
+        while (i < n) {
+            const char c = text[i];
+            if (c == '"') {
+                if (quoted && i + 1 < n && text[i + 1] == '"') {
+                    token += '"';
+                    i += 2;
+                    continue;
+                }
+                quoted = !quoted;
+                ++i;
+                continue;
+            }
+            if (!quoted && (c == ',' || isSpace(c)))
+                break;
+            token += c;
+            ++i;
+        }
+        out.push_back(token);
+    }
+    return out;
+}
+
+LONGLONG timeOf(const std::string& token)
+{
+    _yqposfmt format = {};
+    format.type = YQPOSFMT_TIME;
+    LPSTR end = nullptr;
+    return YqTextToNanoTimeToken(token.c_str(), &format, FALSE, &end);
+}
+
+// Appends one record; the insertion's result.
+HRESULT appendRecord(HYQLIST list, LONGLONG position, LONGLONG length, DWORD number, DWORD flags,
+                     const std::string& name, const std::string& comment, bool withComment)
+{
+    std::vector<BYTE> bytes(YQMARKER_HEADER + name.size() + 1, 0);
+    _yqmarker* m = (_yqmarker*)bytes.data();
+    m->position = position;
+    m->length = length;
+    m->number = number;
+    m->flags = flags;
+    memcpy(bytes.data() + YQMARKER_HEADER, name.c_str(), name.size() + 1);
+    if (withComment) {
+        m->comment = (LPSTR)GlobalAlloc(GPTR, comment.size() + 1);
+        if (!m->comment)
+            return E_OUTOFMEMORY;
+        memcpy(m->comment, comment.c_str(), comment.size() + 1);
+    }
+    HRESULT hr = YqList_AllocAndInsertItem(list, bytes.data(), (LONG)bytes.size(), list->count, nullptr);
+    if (FAILED(hr) && m->comment)
+        GlobalFree(m->comment);
+    return hr;
+}
+
+// Reads the records of one section kind; result is the last insertion's.
+void readSection(HANDLE file, DWORD kind, HYQLIST list, HRESULT* result)
+{
+    const char* first = kind == YQSUMMARY_MARKERS ? "begin_marker_table"
+                      : kind == YQSUMMARY_REGIONS ? "begin_region_table" : "begin_command_table";
+    const char* last = kind == YQSUMMARY_MARKERS ? "end_marker_table"
+                     : kind == YQSUMMARY_REGIONS ? "end_region_table" : "end_command_table";
+    std::vector<std::string> t = tokens(findSection(file, first, last));
+    // marker: time, flags, name; region: start, end, flags, name;
+    // command: time, type, parameter, comment.
+    const size_t fields = kind == YQSUMMARY_MARKERS ? 3 : 4;
+    DWORD number = 0;
+    for (size_t i = 1; i + fields <= t.size(); i += fields) {
+        const LONGLONG position = timeOf(t[i]);
+        if (kind == YQSUMMARY_MARKERS)
+            *result = appendRecord(list, position, 0, ++number, 0, t[i + 2], std::string(), false);
+        else if (kind == YQSUMMARY_REGIONS)
+            *result = appendRecord(list, position, timeOf(t[i + 1]) - position, ++number, YQMARKER_REGION, t[i + 3],
+                                   std::string(), false);
+        else
+            *result = appendRecord(list, position, 0, ++number, 0, t[i + 3], t[i + 1] + ":" + t[i + 2], true);
+        if (FAILED(*result))
+            return;
+    }
+}
+
+}  // namespace
+
+YQEXPORT HRESULT YQAPI YqReadSummaryFromFile(HANDLE file, DWORD kinds, HYQLIST list)
+{
+    if (!list)
+        return S_OK;
+    if (!file || file == INVALID_HANDLE_VALUE)
+        return E_INVALIDARG;
+    HRESULT result = S_OK;
+    try {
+        if (kinds & YQSUMMARY_MARKERS)
+            readSection(file, YQSUMMARY_MARKERS, list, &result);
+        if ((kinds & YQSUMMARY_REGIONS) && SUCCEEDED(result))
+            readSection(file, YQSUMMARY_REGIONS, list, &result);
+        if (kinds & (YQSUMMARY_KIND4 | YQSUMMARY_TEXTS))
+            return E_NOTIMPL;
+        if ((kinds & YQSUMMARY_COMMANDS) && SUCCEEDED(result))
+            readSection(file, YQSUMMARY_COMMANDS, list, &result);
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
+    return result;
 }

@@ -4,6 +4,7 @@
 // an extensible format block are read as their plain equivalents.
 #include "basefilter.h"
 #include "waveformat.h"
+#include "wavemeta.h"
 #include <new>
 
 namespace yqfileio {
@@ -12,6 +13,9 @@ namespace {
 // One open or created file.
 struct WaveFile : AudioFile {
     HANDLE unbuffered = INVALID_HANDLE_VALUE;
+    bool writable = false;           // opened for reading and writing
+    WaveMetadata meta;               // created files: what SetSummaryInfo handed in
+    bool cartInHeader = false;       // the header holds the "scot" chunk
     ~WaveFile() override
     {
         if (unbuffered != INVALID_HANDLE_VALUE)
@@ -160,6 +164,7 @@ public:
         if (!f)
             return YQ_E_CANTOPEN;
         const bool writable = (mode & YQOPEN_READWRITE) != 0;
+        f->writable = writable;
         f->file = CreateFileA(path, GENERIC_READ | (writable ? GENERIC_WRITE : 0), FILE_SHARE_READ, nullptr,
                               OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
         if (f->file == INVALID_HANDLE_VALUE) {
@@ -239,15 +244,11 @@ public:
             delete s;
             return E_OUTOFMEMORY;
         }
-        HRESULT hr = writeWaveHeader(f->file, out, 0, 0, 0);
+        HRESULT hr = writeHeader(f, s);
         if (FAILED(hr)) {
             delete s;
             return hr;
         }
-        LARGE_INTEGER zero{}, pos{};
-        SetFilePointerEx(f->file, zero, &pos, FILE_CURRENT);
-        f->dataStart = pos.QuadPart;
-        s->bytePosition = f->dataStart;
         s->writing = true;
         s->source = source;
         source->AddRef();
@@ -367,7 +368,10 @@ public:
 protected:
     HRESULT writeFinalHeader(AudioFile* f, AudioStream* s) override
     {
-        return writeWaveHeader(f->file, s->output, (DWORD)s->bytesWritten, (DWORD)s->framesWritten, 0);
+        DWORD trailing = 0;
+        WaveFile* wf = (WaveFile*)f;
+        HRESULT hr = writeWaveTrailers(f->file, s->output->nSamplesPerSec, wf->meta.markers, wf->meta.texts, &trailing);
+        return FAILED(hr) ? hr : writeHeader(wf, s, trailing);
     }
     // The largest data chunk a 32-bit RIFF size can describe.
     LONGLONG maxDataBytes(const AudioStream* s) const override
@@ -376,8 +380,14 @@ protected:
     }
     DWORD infoMode() const override { return 0x80000000; }
 
+public:
+    HRESULT STDMETHODCALLTYPE GetSummaryInfo(YQFILTERFILE file, HYQLIST list, DWORD kinds) override;
+    HRESULT STDMETHODCALLTYPE SetSummaryInfo(YQFILTERFILE file, HYQLIST list, DWORD kinds) override;
+
 private:
     HRESULT prepareReading(WaveFile* f, WaveStream* s, YQSTREAMINFO* wanted);
+    HRESULT writeHeader(WaveFile* f, AudioStream* s, DWORD trailing = 0);
+    HRESULT setCart(WaveFile* f, HYQLIST list);
 };
 
 HRESULT CWaveFileFilter::prepareReading(WaveFile* f, WaveStream* s, YQSTREAMINFO* wanted)
@@ -420,6 +430,161 @@ HRESULT CWaveFileFilter::prepareReading(WaveFile* f, WaveStream* s, YQSTREAMINFO
             s->convert = fn;
         }
     }
+    return S_OK;
+}
+
+// Writes the head of a created file for what its stream has written; the
+// cart record goes into it only when the samples were placed after it.
+HRESULT CWaveFileFilter::writeHeader(WaveFile* f, AudioStream* s, DWORD trailing)
+{
+    const bool first = s->bytesWritten == 0 && !s->writing;
+    const BYTE* cart = nullptr;
+    if (!f->meta.cart.empty() && cartFits(s->output) && (first || f->cartInHeader)) {
+        fillCartFields(f->meta.cart.data(), s->output, s->framesWritten, f->meta.endOfMessage, f->meta.cueIn);
+        cart = f->meta.cart.data();
+    }
+    HRESULT hr = writeWaveHeader(f->file, s->output, (DWORD)s->bytesWritten, (DWORD)s->framesWritten, trailing, cart);
+    if (FAILED(hr))
+        return hr;
+    if (first) {
+        f->cartInHeader = cart != nullptr;
+        f->dataStart = waveHeaderSize(s->output, f->cartInHeader);
+        s->bytePosition = f->dataStart;
+    }
+    return S_OK;
+}
+
+// The samples per second of the file's "fmt " chunk.
+HRESULT fileRate(WaveFile* f, DWORD* rate)
+{
+    WAVEFORMATEX* wfx = nullptr;
+    HRESULT hr = readWaveFormat(f->file, &wfx);
+    if (FAILED(hr))
+        return hr;
+    *rate = wfx->nSamplesPerSec;
+    freeBlock(wfx);
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE CWaveFileFilter::GetSummaryInfo(YQFILTERFILE file, HYQLIST list, DWORD kinds)
+{
+    WaveFile* f = asFile(file);
+    if (!f || !list)
+        return E_INVALIDARG;
+    if (kinds & (YQSUMMARY_MARKERS | YQSUMMARY_REGIONS)) {
+        DWORD rate = 0;
+        HRESULT hr = fileRate(f, &rate);
+        return FAILED(hr) ? hr : readWaveMarkers(f->file, rate, list);
+    }
+    if (kinds & YQSUMMARY_CART) {
+        if (!(YqList_GetCreateOptions(list) & YQLIST_OPT_OWNSITEMS))
+            return E_INVALIDARG;  // the record is handed out as an item of the list
+        BYTE cart[kCartBytes] = {};
+        HRESULT hr = readWaveCart(f->file, cart);
+        if (FAILED(hr))
+            return hr;
+        return YqList_AllocAndInsertItem(list, cart, kCartBytes, list->count, nullptr);
+    }
+    return E_NOTIMPL;
+}
+
+// Copies the markers and regions of a caller's list.
+HRESULT copyMarkers(HYQLIST list, std::vector<WaveMarker>* out)
+{
+    HRESULT hr = S_OK;
+    for (LONG i = 0; list && i < list->count; ++i) {
+        SummaryItem item = summaryItemAt(list, i);
+        if (!item.p || (item.size != (SIZE_T)-1 && item.size < YQMARKER_HEADER))
+            continue;
+        const _yqmarker* m = (const _yqmarker*)item.p;
+        try {
+            WaveMarker copy;
+            copy.position = m->position;
+            copy.length = m->length;
+            copy.flags = m->flags;
+            copy.name = summaryItemText(item, YQMARKER_HEADER);
+            out->push_back(copy);
+        } catch (const std::bad_alloc&) {
+            hr = E_OUTOFMEMORY;
+            break;
+        }
+    }
+    return hr;
+}
+
+HRESULT CWaveFileFilter::setCart(WaveFile* f, HYQLIST list)
+{
+    for (LONG i = 0; i < list->count; ++i) {
+        SummaryItem item = summaryItemAt(list, i);
+        if (!item.p || (item.size != (SIZE_T)-1 && item.size < kCartBytes))
+            continue;
+        try {
+            f->meta.cart.assign(item.p, item.p + kCartBytes);
+        } catch (const std::bad_alloc&) {
+            return E_OUTOFMEMORY;
+        }
+    }
+    if (f->meta.cart.empty() || !f->streams || f->streams->count == 0)
+        return S_OK;
+    AudioStream* s = ((AudioStream**)f->streams->storage)[0];
+    if (!s->writing || s->bytesWritten != 0)
+        return S_OK;  // the samples keep the place they were written at
+    // No sample is written yet: the header is made again with the record.
+    s->writing = false;
+    HRESULT hr = writeHeader(f, s);
+    s->writing = true;
+    return hr;
+}
+
+HRESULT STDMETHODCALLTYPE CWaveFileFilter::SetSummaryInfo(YQFILTERFILE file, HYQLIST list, DWORD kinds)
+{
+    WaveFile* f = asFile(file);
+    if (!f || !list)
+        return E_INVALIDARG;
+    if (kinds & YQSUMMARY_KIND4)
+        return E_NOTIMPL;
+    if (kinds & YQSUMMARY_UPDATE) {
+        if (!(kinds & (YQSUMMARY_MARKERS | YQSUMMARY_REGIONS)))
+            return E_NOTIMPL;
+        if (f->created || !f->writable)
+            return E_ACCESSDENIED;  // only a file opened for writing is changed in place
+        DWORD rate = 0;
+        HRESULT hr = fileRate(f, &rate);
+        if (FAILED(hr))
+            return hr;
+        std::vector<WaveMarker> markers;
+        hr = copyMarkers(list, &markers);
+        if (FAILED(hr))
+            return hr;
+        return updateWaveMarkers(f->file, rate, markers);
+    }
+    if (!f->created)
+        return E_ACCESSDENIED;  // an opened file collects nothing to write
+    if (kinds & (YQSUMMARY_MARKERS | YQSUMMARY_REGIONS))
+        return copyMarkers(list, &f->meta.markers);
+    if (kinds & YQSUMMARY_TEXTS) {
+        for (LONG i = 0; i < list->count; ++i) {
+            SummaryItem item = summaryItemAt(list, i);
+            if (!item.p || (item.size != (SIZE_T)-1 && item.size < sizeof(_summaryitemtag)))
+                continue;
+            const _summaryitemtag* t = (const _summaryitemtag*)item.p;
+            if (!t->text || !t->text[0])
+                continue;
+            try {
+                WaveText copy;
+                copy.id = t->id;
+                copy.text.assign(t->text, strnlen(t->text, 0x10000));
+                f->meta.texts.push_back(copy);
+            } catch (const std::bad_alloc&) {
+                return E_OUTOFMEMORY;
+            }
+        }
+        return S_OK;
+    }
+    if (kinds & YQSUMMARY_CART)
+        return setCart(f, list);
+    if (kinds & YQSUMMARY_COMMANDS)
+        scanCommandMarkers(list, &f->meta);
     return S_OK;
 }
 

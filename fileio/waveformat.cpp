@@ -13,6 +13,7 @@ const FOURCC kWave = YQRIFF_FOURCC('W', 'A', 'V', 'E');
 const FOURCC kFmt = YQRIFF_FOURCC('f', 'm', 't', ' ');
 const FOURCC kFact = YQRIFF_FOURCC('f', 'a', 'c', 't');
 const FOURCC kData = YQRIFF_FOURCC('d', 'a', 't', 'a');
+const FOURCC kScot = YQRIFF_FOURCC('s', 'c', 'o', 't');
 
 // The largest "fmt " block: the 18-byte core and a 16-bit extra size.
 const DWORD kMaxFormat = 18 + 0xFFFF;
@@ -176,41 +177,67 @@ BOOL framesFitSampleType(const WAVEFORMATEX* format)
     return bytes && format->nChannels && (DWORD)format->nChannels * bytes == format->nBlockAlign;
 }
 
-DWORD waveHeaderSize(const WAVEFORMATEX* format)
+bool cartFits(const WAVEFORMATEX* format)
 {
+    return isPlainTag(format->wFormatTag) || waveFormatSize(format) == 40;
+}
+
+DWORD waveHeaderSize(const WAVEFORMATEX* format, bool cart)
+{
+    if (cart && cartFits(format))
+        return 512;
     DWORD size = 12 + 8 + waveFormatSize(format) + 8;
     if (!isPlainTag(format->wFormatTag))
         size += 12;
     return size;
 }
 
-HRESULT writeWaveHeader(HANDLE file, const WAVEFORMATEX* format, DWORD dataBytes, DWORD frames, DWORD trailing)
+namespace {
+
+HRESULT writeBytes(HANDLE file, const void* data, DWORD bytes)
+{
+    DWORD put = 0;
+    if (bytes && (!WriteFile(file, data, bytes, &put, nullptr) || put != bytes))
+        return YQ_E_WRITE;
+    return S_OK;
+}
+
+}  // namespace
+
+HRESULT writeWaveHeader(HANDLE file, const WAVEFORMATEX* format, DWORD dataBytes, DWORD frames, DWORD trailing,
+                        const BYTE* cart)
 {
     const DWORD formatSize = waveFormatSize(format);
-    const bool fact = !isPlainTag(format->wFormatTag);
-    DWORD riffSize = formatSize + 20 + (fact ? 12 : 0) + dataBytes + (dataBytes & 1) + trailing;
+    const bool plain = isPlainTag(format->wFormatTag);
+    const bool fact = !plain;
+    // With a cart record the first sample lies at 512: a PCM or float
+    // format is followed by 24 zero bytes, the cart record by 12.
+    const bool aligned = cart && cartFits(format);
+    const DWORD formatPad = aligned && plain ? 24 : 0;
+    DWORD riffSize = formatSize + 20 + formatPad + (aligned ? 444 : fact ? 12 : 0) + dataBytes + (dataBytes & 1) +
+                     trailing;
+    static const BYTE zeros[24] = {};
     LARGE_INTEGER zero{};
     if (!SetFilePointerEx(file, zero, nullptr, FILE_BEGIN))
         return YQ_E_WRITE;
     HRESULT hr = riff_WriteFileID(file, kWave, riffSize);
     if (SUCCEEDED(hr))
-        hr = riff_WriteChunkHeader(file, kFmt, formatSize);
-    if (SUCCEEDED(hr)) {
-        DWORD put = 0;
-        if (!WriteFile(file, format, formatSize, &put, nullptr) || put != formatSize)
-            hr = YQ_E_WRITE;
-    }
-    if (SUCCEEDED(hr) && (formatSize & 1)) {
-        BYTE pad = 0;
-        DWORD put = 0;
-        if (!WriteFile(file, &pad, 1, &put, nullptr) || put != 1)
-            hr = YQ_E_WRITE;
+        hr = riff_WriteChunkHeader(file, kFmt, formatSize + formatPad);
+    if (SUCCEEDED(hr))
+        hr = writeBytes(file, format, formatSize);
+    if (SUCCEEDED(hr))
+        hr = writeBytes(file, zeros, formatPad + ((formatSize + formatPad) & 1));
+    if (SUCCEEDED(hr) && aligned) {
+        hr = riff_WriteChunkHeader(file, kScot, plain ? 436 : 424);
+        if (SUCCEEDED(hr))
+            hr = writeBytes(file, cart, 424);
+        if (SUCCEEDED(hr) && plain)
+            hr = writeBytes(file, zeros, 12);
     }
     if (SUCCEEDED(hr) && fact) {
         hr = riff_WriteChunkHeader(file, kFact, 4);
-        DWORD put = 0;
-        if (SUCCEEDED(hr) && (!WriteFile(file, &frames, 4, &put, nullptr) || put != 4))
-            hr = YQ_E_WRITE;
+        if (SUCCEEDED(hr))
+            hr = writeBytes(file, &frames, 4);
     }
     if (SUCCEEDED(hr))
         hr = riff_WriteChunkHeader(file, kData, dataBytes);

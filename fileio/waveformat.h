@@ -45,13 +45,21 @@ BOOL framesFitSampleType(const WAVEFORMATEX* format);
 // checked: TRUE.
 BOOL extensibleToPlain(const WAVEFORMATEX* format, WAVEFORMATEX* plain);
 
-// Bytes of the head that writeWaveHeader writes for the format.
-DWORD waveHeaderSize(const WAVEFORMATEX* format);
+// TRUE when a cart record can be written with the format: PCM, float, or
+// a 40-byte format block (the layouts whose first sample lies at 512).
+bool cartFits(const WAVEFORMATEX* format);
 
-// Writes the head of a new file at offset 0: RIFF, "fmt ", "fact" for
-// formats other than PCM and float, "data"; the file pointer ends at the
-// first data byte.  dataBytes and frames are what the chunks claim;
+// Bytes of the head that writeWaveHeader writes for the format, with or
+// without a cart record.
+DWORD waveHeaderSize(const WAVEFORMATEX* format, bool cart = false);
+
+// Writes the head of a new file at offset 0: RIFF, "fmt ", "scot" with the
+// 424-byte cart record when one is given and the format takes it, "fact"
+// for formats other than PCM and float, "data"; the file pointer ends at
+// the first data byte.  dataBytes and frames are what the chunks claim;
 // trailing counts the bytes of chunks after the data (in the RIFF size).
-HRESULT writeWaveHeader(HANDLE file, const WAVEFORMATEX* format, DWORD dataBytes, DWORD frames, DWORD trailing);
+HRESULT writeWaveHeader(HANDLE file, const WAVEFORMATEX* format, DWORD dataBytes, DWORD frames, DWORD trailing,
+                        const BYTE* cart = nullptr);
+
 
 }  // namespace yqfileio

@@ -32,15 +32,23 @@ LONG streamTypeOf(DWORD kind)
 
 const DWORD kMidiFormatBytes = 666;
 
-// Bytes of the stream's format block as the record keeps it.
+// Bytes of the stream's format block as the record keeps it.  The sizes
+// come from the file (cbSize, biSize, biClrUsed): they are held to the
+// block the filter handed out.
 DWORD formatBytes(LONG type, const YQSTREAMINFO& info)
 {
+    DWORD bytes = 0;
     switch (type) {
-    case YQMT_AUDIO: return info.format ? waveFormatBytes((const WAVEFORMATEX*)info.format) : 0;
-    case YQMT_VIDEO: return info.format ? bitmapFormatBytes((const BITMAPINFOHEADER*)info.format) : 0;
+    case YQMT_AUDIO: bytes = info.format ? waveFormatBytes((const WAVEFORMATEX*)info.format) : 0; break;
+    case YQMT_VIDEO: bytes = info.format ? bitmapFormatBytes((const BITMAPINFOHEADER*)info.format) : 0; break;
     case YQMT_MIDI: return kMidiFormatBytes;
     }
-    return 0;
+    if (HGLOBAL block = info.format ? GlobalHandle(info.format) : nullptr) {
+        const SIZE_T have = GlobalSize(block);
+        if (have && bytes > have)
+            bytes = (DWORD)have;
+    }
+    return bytes;
 }
 
 // A stream record with room behind it for the format area (the format and
@@ -68,11 +76,15 @@ YQMEDIASTREAM* allocStream(YQMEDIA* media, LONG type, LONG index, const YQSTREAM
     s->ntLength = info->length;
     switch (type) {
     case YQMT_AUDIO:
-        if (fmt) {
+        if (fmt >= 16) {
             memcpy(format, info->format, fmt);
-            s->Audio.Format.pwfx = reinterpret_cast<WAVEFORMATEX*>(format);
-            if (fmt == 16)
-                s->Audio.Format.pwfx->cbSize = 0;
+            WAVEFORMATEX* wfx = reinterpret_cast<WAVEFORMATEX*>(format);
+            s->Audio.Format.pwfx = wfx;
+            // The copy's own size word never claims more than was copied.
+            if (fmt < 18 || wfx->wFormatTag == WAVE_FORMAT_PCM || wfx->wFormatTag == WAVE_FORMAT_IEEE_FLOAT)
+                wfx->cbSize = 0;
+            else if (wfx->cbSize > fmt - 18)
+                wfx->cbSize = (WORD)(fmt - 18);
         }
         s->Audio.ccLength = info->sampleCount;
         if (info->extension && reinterpret_cast<const YQAUDIOEXTENSION*>(info->extension)->size == 32) {
@@ -83,7 +95,7 @@ YQMEDIASTREAM* allocStream(YQMEDIA* media, LONG type, LONG index, const YQSTREAM
         }
         break;
     case YQMT_VIDEO: {
-        if (fmt) {
+        if (fmt >= sizeof(BITMAPINFOHEADER)) {
             memcpy(format, info->format, fmt);
             s->Video.Format.pbi = reinterpret_cast<BITMAPINFOHEADER*>(format);
         }
@@ -123,7 +135,10 @@ YQMEDIASTREAM* describeStream(YQMEDIA* media, HYQFILE file, LONG index)
     bool haveInfo = false;
     if (SUCCEEDED(YqGetStream(&object, file, index, YQOPEN_INFO, nullptr)) && object)
         haveInfo = SUCCEEDED(object->GetStreamInfo(&info, 0));
-    const LONG type = haveInfo ? streamTypeOf(info.kind) : YQMT_NONE;
+    LONG type = haveInfo ? streamTypeOf(info.kind) : YQMT_NONE;
+    if ((type == YQMT_AUDIO && formatBytes(type, info) < 16) ||
+        (type == YQMT_VIDEO && formatBytes(type, info) < sizeof(BITMAPINFOHEADER)))
+        type = YQMT_NONE;
     YQMEDIASTREAM* s = allocStream(media, type, index, type != YQMT_NONE ? &info : nullptr);
     if (haveInfo)
         object->FreeStreamInfo(&info);

@@ -1,6 +1,7 @@
 // projectlength.cpp - the project length and play limit, track numbering,
 // and audibility from solo and mute.
 #include "projectinternal.h"
+#include "talun/segments.h"
 #include "talun/engine.h"
 #include "talun/trackview.h"
 
@@ -39,9 +40,8 @@ HRESULT Project_UpdateLength(YQPROJECT* doc)
             if (track->fdwState & YQTS_REBUILD) {
                 if (track->eMediaType == YQMT_AUDIO && track->Audio.ixOut >= 0 && track->Audio.ixOut < YQ_BUSES)
                     touched[track->Audio.ixOut] = true;
-                // The track's end follows its events; its render segments are
-                // rebuilt by the segment build, which clears the flag.
-                track->ntEnd = Track_GetEventsEnd(doc, track);
+                // The segment build sets the track's end and clears the flag.
+                Track_RebuildSegments(track);
             }
             if (track->ntEnd > length)
                 length = track->ntEnd;

@@ -2,41 +2,10 @@
 // the side file a save of a file created with the side-text flag leaves.
 #include <gtest/gtest.h>
 #include "test_paths.h"
+#include "summarylist.h"
 #include "wavfixture.h"
 
 namespace {
-
-// Owned pointer lists, as the program keeps its markers.
-struct SummaryList {
-    HYQLIST list = nullptr;
-    SummaryList() { YqList_CreateExZ(&list, sizeof(void*), 8, 8, YQLIST_OPT_OWNSITEMS, nullptr, nullptr, nullptr); }
-    ~SummaryList() { YqList_Destroy(list); }
-
-    void marker(LONGLONG position, LONGLONG length, DWORD flags, const char* name)
-    {
-        std::vector<BYTE> item(YQMARKER_HEADER + strlen(name) + 1);
-        _yqmarker* m = (_yqmarker*)item.data();
-        m->position = position;
-        m->length = length;
-        m->number = (DWORD)list->count + 1;
-        m->flags = flags;
-        memcpy(item.data() + YQMARKER_HEADER, name, strlen(name) + 1);
-        LONG at = -1;
-        ASSERT_EQ(YqList_AllocAndInsertItem(list, item.data(), (LONG)item.size(), -1, &at), S_OK);
-    }
-    void command(LONGLONG position, const char* type, const char* parameter, const char* comment)
-    {
-        const size_t at = offsetof(_yqcommand, comment);
-        std::vector<BYTE> item(at + strlen(comment) + 1);
-        _yqcommand* c = (_yqcommand*)item.data();
-        c->position = position;
-        lstrcpynA(c->type, type, sizeof(c->type));
-        c->parameter = (LPSTR)parameter;
-        memcpy(item.data() + at, comment, strlen(comment) + 1);
-        LONG index = -1;
-        ASSERT_EQ(YqList_AllocAndInsertItem(list, item.data(), (LONG)item.size(), -1, &index), S_OK);
-    }
-};
 
 // Two markers and a region whose name holds quotes and a comma, in one list.
 void fillMarkers(SummaryList& l)

@@ -14,6 +14,8 @@ extern const Adapter peakFileAdapter;
 extern const Adapter summaryAdapter;
 extern const Adapter graphImageAdapter;
 extern const Adapter effectsAdapter;
+extern const Adapter wavMetaAdapter;
+extern const Adapter markerStreamAdapter;
 extern const Adapter chainBlobAdapter;
 
 const Reader kReaders[] = {
@@ -26,6 +28,8 @@ const Reader kReaders[] = {
     {"summary", 1000, &summaryAdapter},
     {"graphimage", 1000, &graphImageAdapter},
     {"effects", 2000, &effectsAdapter},
+    {"wavmeta", 1200, &wavMetaAdapter},
+    {"markerstream", 1500, &markerStreamAdapter},
     {"chainblob", 1000, &chainBlobAdapter},
 };
 
