@@ -122,6 +122,28 @@ inline HWND creationOwner(const CREATESTRUCTA* cs, HWND window)
     return cs->hwndParent != GetParent(window) ? cs->hwndParent : nullptr;
 }
 
+// Paints through a bitmap of the size, copied to the target at once (the
+// target itself when no bitmap can be made).
+template <class Paint>
+void paintBuffered(HDC target, int width, int height, Paint paint)
+{
+    Offscreen off(target, width, height);
+    if (off.ok()) {
+        paint(off.dc());
+        off.copyTo(target, 0, 0);
+    } else {
+        paint(target);
+    }
+}
+
+inline void setFlag(DWORD& flags, DWORD bit, bool on)
+{
+    if (on)
+        flags |= bit;
+    else
+        flags &= ~bit;
+}
+
 // Registration routines of the control families.
 bool registerTrackbar(HINSTANCE instance);
 void unregisterTrackbar(HINSTANCE instance);

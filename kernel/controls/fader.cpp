@@ -987,10 +987,7 @@ LRESULT common(Fader* f, UINT msg, WPARAM wp, LPARAM lp, bool* handled)
     case WM_SETFOCUS: focus(f, true); return 0;
     case WM_KILLFOCUS: focus(f, false); return 0;
     case WM_ENABLE:
-        if (wp)
-            f->flags &= ~kDisabled;
-        else
-            f->flags |= kDisabled;
+        setFlag(f->flags, kDisabled, wp == 0);
         layout(f);
         repaint(f);
         return 0;
@@ -1133,10 +1130,7 @@ LRESULT CALLBACK faderProc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
     case WM_ERASEBKGND: return 0;
     case WM_SYSCOLORCHANGE:
     case WM_WININICHANGE:
-        if (deepDisplay())
-            f->flags |= kDeep;
-        else
-            f->flags &= ~kDeep;
+        setFlag(f->flags, kDeep, deepDisplay());
         dropCache(f);
         InvalidateRect(w, nullptr, FALSE);
         return 0;
