@@ -3,6 +3,7 @@
 // readers, and discarding its peaks.
 #include "mediainternal.h"
 #include "talun/diskreader.h"
+#include <malloc.h>
 #include "talunk/paths.h"
 
 using namespace proj;
@@ -193,8 +194,14 @@ HRESULT Media_Open(YQPROJECT* doc, LPCSTR path, LPCSTR altText, YQMEDIA* media)
     media->dwTag = YQTAG_MEDIA;
     lstrcpynA(media->szFilePath, path, MAX_PATH);
     if (altText && media->pszAltText != altText) {
-        media->pszAltText = reinterpret_cast<LPSTR>(media + 1);
-        strcpy(media->pszAltText, altText);
+        // Behind the record when the caller made room for it there, else a block of its own.
+        const size_t len = strlen(altText) + 1;
+        if (_msize(media) >= sizeof(YQMEDIA) + len) {
+            media->pszAltText = reinterpret_cast<LPSTR>(media + 1);
+            memcpy(media->pszAltText, altText, len);
+        } else {
+            media->pszAltText = _strdup(altText);
+        }
     }
     HRESULT hr = lastWriteTime(path, &media->ftLastWrite);
     if (FAILED(hr))
@@ -213,22 +220,24 @@ HRESULT Media_Open(YQPROJECT* doc, LPCSTR path, LPCSTR altText, YQMEDIA* media)
     {
         Exclusive lock(doc);
         if (!media->hStreams)
-            result = createPtrList(&media->hStreams, 4);
-        for (LONG i = 0; SUCCEEDED(result) && i < info.streamCount; ++i) {
+            result = hr = createPtrList(&media->hStreams, 4);
+        // Every stream gets its record; an audio reader that cannot be
+        // opened marks the media and is the result, the other streams
+        // are still described.
+        for (LONG i = 0; SUCCEEDED(hr) && i < info.streamCount; ++i) {
             YQMEDIASTREAM* s = describeStream(media, file, i);
-            if (!s) {
-                result = E_OUTOFMEMORY;
-                break;
-            }
-            result = insertPtr(media->hStreams, -1, s);
-            if (FAILED(result)) {
+            hr = s ? insertPtr(media->hStreams, -1, s) : E_OUTOFMEMORY;
+            if (FAILED(hr)) {
                 free(s);
+                result = hr;
                 break;
             }
             if (s->eType == YQMT_AUDIO) {
-                result = MediaStream_OpenAudioReader(s);
-                if (FAILED(result))
+                HRESULT opened = MediaStream_OpenAudioReader(s);
+                if (FAILED(opened)) {
                     media->fdwMedia |= YQMF_REPORTED;
+                    result = opened;
+                }
             }
         }
         YqCloseFile(file);
@@ -251,6 +260,8 @@ void Media_Free(YQMEDIA* media)
         media->hFile = nullptr;
         media->cFileUsers = 0;
     }
+    if (media->pszAltText && media->pszAltText != reinterpret_cast<LPSTR>(media + 1))
+        free(media->pszAltText);
     free(media);
 }
 

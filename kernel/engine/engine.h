@@ -20,12 +20,6 @@
 //                    position, ends runs at their end and on a mixer abort.
 //   Offline rendering (mixeroffline.cpp) renders on the API thread that
 //   reads the render stream.
-//   MIDI feeder threads  one per open MIDI output stream device (midiout.cpp):
-//                    fills the device's stream buffers through its client's
-//                    callback and restarts the stream after a pre-roll.
-//   MIDI driver threads  the system's MIDI callbacks of the input and output
-//                    devices (midiin.cpp, midiout.cpp): hand input to the
-//                    client (and thru) and wake the feeder.
 //
 // WHAT EACH THREAD MAY CALL
 //   The program's render callback runs on a render thread.  It may call the
@@ -105,16 +99,10 @@
 //   DevicePort::ringLock_   the ring's read and write indices and fill count.
 //   NodeMeter::lock_        a meter ring.
 //   DeviceCommon::mainLock, positionLock   a wave device's state and position.
-//   BuiltinMidiClass::outputLock_  the output group state; start and pause
-//                           take it per device, stop and the tempo fan-outs
-//                           for their whole loop (midiclasses.cpp).
-//   MidiOutputDevice::lock_ a stream device's flags, feeder command, buffer
-//                           bookkeeping and queue durations.  The feeder
-//                           calls the client's fill callback under it; the
-//                           driver callback never takes it.
-//   MidiInputDevice::recordLock_  the armed-recording fields, shared by the
-//                           owner and the driver's thread; a leaf (the client
-//                           hears of a finished buffer after it is left).
+//   The video classes, their devices and the engine's property pages take
+//   no locks of their own: they run on the API thread that drives the
+//   transport or shows the sheet, and a screen output calls the host's
+//   preview player from that thread.
 //
 // THE ONE LOCK ORDER (take only in this order; release in any order)
 //   Transport::runGate_ > Transport::stateLock_ > Transport::posLock_ >
@@ -123,9 +111,6 @@
 //   then the bus it pulls) > DevicePort::ringLock_ > NodeMeter::lock_ >
 //   Mixer::mixerLock_ > Mixer::callbackLock_ > the wave device's locks.
 //   NodeChain::queueLock_ is a leaf (nothing is taken or called under it).
-//   MIDI: BuiltinMidiClass::outputLock_ > MidiOutputDevice::lock_ >
-//   MidiInputDevice::recordLock_.  No MIDI lock is held while the engine's
-//   other locks are taken.
 //   The mixer's two locks are leaves: nothing is called while they are held,
 //   so a node may take them under its own locks (a state change records
 //   itself in the mixer's list under the node's locks).
@@ -143,6 +128,28 @@
 //   One idiom: shared words are volatile LONG (or DWORD) written with the
 //   Interlocked functions and read plainly (aligned 32-bit reads are atomic);
 //   anything wider or any group of words is guarded by a lock above.
+//
+// MIDI DEVICES AND SYNC
+//   Threads: one feeder thread per open MIDI output stream device
+//   (midiout.cpp) fills the device's stream buffers through its client's
+//   callback and restarts the stream after a pre-roll; the system's MIDI
+//   driver threads call the input and output devices back (midiin.cpp,
+//   midiout.cpp): they hand input to the client (and thru) and wake the
+//   feeder.
+//   Locks and what each guards:
+//   BuiltinMidiClass::outputLock_  the output group state; start and pause
+//                           take it per device, stop and the tempo fan-outs
+//                           for their whole loop (midiclasses.cpp).
+//   MidiOutputDevice::lock_ a stream device's flags, feeder command, buffer
+//                           bookkeeping and queue durations.  The feeder
+//                           calls the client's fill callback under it; the
+//                           driver callback never takes it.
+//   MidiInputDevice::recordLock_  the armed-recording fields, shared by the
+//                           owner and the driver's thread; a leaf (the client
+//                           hears of a finished buffer after it is left).
+//   Order: BuiltinMidiClass::outputLock_ > MidiOutputDevice::lock_ >
+//   MidiInputDevice::recordLock_.  No MIDI lock is held while the engine's
+//   other locks are taken.
 #pragma once
 #include "mixer.h"
 #include "devport.h"
