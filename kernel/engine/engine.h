@@ -99,6 +99,10 @@
 //   DevicePort::ringLock_   the ring's read and write indices and fill count.
 //   NodeMeter::lock_        a meter ring.
 //   DeviceCommon::mainLock, positionLock   a wave device's state and position.
+//   The video classes, their devices and the engine's property pages take
+//   no locks of their own: they run on the API thread that drives the
+//   transport or shows the sheet, and a screen output calls the host's
+//   preview player from that thread.
 //
 // THE ONE LOCK ORDER (take only in this order; release in any order)
 //   Transport::runGate_ > Transport::stateLock_ > Transport::posLock_ >

@@ -64,6 +64,8 @@ void addSyncPages(SyncPages* pages, LPFNADDPROPSHEETPAGE add, LPARAM value, DWOR
 {
     if (flags & 0x40)
         offerEnginePage(add, value, makeEnginePage(406, 56, syncPageProc, &pages->sync));
+    if (flags & 0x01)
+        offerEnginePage(add, value, makeEnginePage(329, 57, mtcInputPageProc, &pages->mtcIn));
     if (flags & 0x02)
         offerEnginePage(add, value, makeEnginePage(330, 58, mtcOutputPageProc, &pages->mtcOut));
     if (flags & 0x08)
