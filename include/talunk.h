@@ -82,6 +82,7 @@
 #include "talunk/controls.h"
 #include "talunk/trackbar.h"
 #include "talunk/fader.h"
+#include "talunk/fadermeter.h"
 #include "talunk/meter.h"
 #include "talunk/pan.h"
 #include "talunk/spinner.h"
@@ -92,5 +93,6 @@
 #include "talunk/pluginlist.h"
 #include "talunk/fxpackage.h"
 #include "talunk/driverclasses.h"
+#include "talunk/midi.h"
 
 #endif

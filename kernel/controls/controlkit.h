@@ -39,6 +39,19 @@ inline int limit(int v, int lo, int hi)
         v = lo;
     return v;
 }
+// A fader-style track: values from the minimum to the maximum over `travel`
+// pixels inside the track rectangle less its margin, the maximum at the top
+// of a vertical track; optionally through the taper.
+struct TrackGeometry {
+    int minimum, maximum;
+    int travel, margin;
+    RECT track;
+    bool vertical;
+    const TaperScale* taper;  // null: linear
+};
+int trackValueToPixel(const TrackGeometry& g, int value);
+int trackPixelToValue(const TrackGeometry& g, int pixel);
+
 // (maximum - minimum + 5) / 10, at least 1.
 int defaultPage(int minimum, int maximum);
 inline bool ctrlDown() { return GetKeyState(VK_CONTROL) < 0; }

@@ -45,13 +45,15 @@ struct Family {
 const Family kRegistered[] = {
     {registerTrackbar, unregisterTrackbar},
     {registerFader, unregisterFader},
+    {registerFaderMeter, unregisterFaderMeter},
     {registerPan, unregisterPan},
     {registerSpinnerWithArrows, unregisterSpinnerWithArrows},
     {registerMeterClass, unregisterMeterClass},
 };
-// In the order of unregistration: trackbar, fader, pan, spinner, meter.
-const Family* const kUnregistered[] = {&kRegistered[0], &kRegistered[1], &kRegistered[2], &kRegistered[3],
-                                       &kRegistered[4]};
+// In the order of unregistration: trackbar, fader meter, fader, pan,
+// spinner, meter.
+const Family* const kUnregistered[] = {&kRegistered[0], &kRegistered[2], &kRegistered[1],
+                                       &kRegistered[3], &kRegistered[4], &kRegistered[5]};
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 // shows taken through WM_PRINTCLIENT and the instance's Draw, the clip
 // label, the hold lines and the plug-in meter class.
 #include <gtest/gtest.h>
+#include <thread>
 #include "controlhost.h"
 #include "windowcapture.h"
 
@@ -267,4 +268,84 @@ TEST(MeterWindow, ScreenshotsOfEveryLook)
         named.push_back(guitest::Control(id++));
     }
     EXPECT_EQ(guitest::shoot(h.window, "meters", named), "");
+}
+
+namespace {
+
+struct MenuSeen {
+    bool shown = false;
+    int count = 0;
+    UINT minus90 = 0, minus120 = 0, minus138 = 0, holdPeaks = 0;
+};
+
+// Waits for the meter's popup menu, reads its items, then presses the keys
+// (real input) that pick an item or close it.
+MenuSeen driveMenu(std::vector<WORD> keys)
+{
+    MenuSeen seen;
+    HWND popup = nullptr;
+    for (int waited = 0; waited < 5000 && !popup; waited += 20) {
+        HWND w = FindWindowA("#32768", nullptr);
+        if (w && IsWindowVisible(w))
+            popup = w;
+        else
+            Sleep(20);
+    }
+    if (!popup)
+        return seen;
+    seen.shown = true;
+    HMENU menu = (HMENU)SendMessageA(popup, MN_GETHMENU, 0, 0);
+    seen.count = GetMenuItemCount(menu);
+    seen.minus90 = GetMenuState(menu, 40006, MF_BYCOMMAND);
+    seen.minus120 = GetMenuState(menu, 40007, MF_BYCOMMAND);
+    seen.minus138 = GetMenuState(menu, 40008, MF_BYCOMMAND);
+    seen.holdPeaks = GetMenuState(menu, 40012, MF_BYCOMMAND);
+    for (WORD k : keys) {
+        INPUT in[2] = {};
+        in[0].type = in[1].type = INPUT_KEYBOARD;
+        in[0].ki.wVk = in[1].ki.wVk = k;
+        in[1].ki.dwFlags = KEYEVENTF_KEYUP;
+        SendInput(2, in, sizeof(INPUT));
+        Sleep(60);
+    }
+    for (int waited = 0; waited < 3000 && IsWindowVisible(popup); waited += 20)
+        Sleep(20);
+    if (IsWindowVisible(popup))
+        PostMessageA(popup, WM_KEYDOWN, VK_ESCAPE, 0);
+    return seen;
+}
+
+}  // namespace
+
+TEST(MeterMenu, RangesByTheFullScaleAndTheChosenFloor)
+{
+    NEED_DISPLAY();
+    Host h;
+    HWND m = h.add(YQKRN_METER_CLASS, kLabelled | YQMS_MENU | YQMS_HOLDPEAKS, 10, 10, 50, 200);
+    SetForegroundWindow(h.window);
+    POINT at{25, 100};
+    ClientToScreen(m, &at);
+    // Escape closes the menu: R = 32768 lists the ranges down to -90 dB,
+    // which carries the check mark while the whole range shows.
+    MenuSeen seen;
+    std::thread driver([&] { seen = driveMenu({VK_ESCAPE}); });
+    SendMessageA(m, WM_CONTEXTMENU, (WPARAM)m, MAKELPARAM(at.x, at.y));
+    driver.join();
+    ASSERT_TRUE(seen.shown);
+    EXPECT_EQ(seen.count, 12) << "Reset Clip, a separator, six ranges, a separator and three switches";
+    EXPECT_TRUE(seen.minus90 & MF_CHECKED);
+    EXPECT_EQ(seen.minus120, (UINT)-1) << "removed";
+    EXPECT_EQ(seen.minus138, (UINT)-1) << "removed";
+    EXPECT_TRUE(seen.holdPeaks & MF_CHECKED);
+    // With the floor at 1024, picking "-90 to 0 dB" shows the whole range:
+    // the floor becomes 0, not 32768.
+    SendMessageA(m, YQMM_SETFLOOR, 0, 1024);
+    std::thread picker([&] {
+        seen = driveMenu({VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN});
+    });
+    SendMessageA(m, WM_CONTEXTMENU, (WPARAM)m, MAKELPARAM(at.x, at.y));
+    picker.join();
+    ASSERT_TRUE(seen.shown);
+    EXPECT_FALSE(seen.minus90 & MF_CHECKED);
+    EXPECT_EQ(SendMessageA(m, YQMM_GETFLOOR, 0, 0), 0);
 }
