@@ -2,7 +2,7 @@
 // stream, PCM and IEEE float samples read and written directly or through
 // one of the kernel's sample-conversion routines.  PCM and float samples in
 // an extensible format block are read as their plain equivalents.
-#include "basefilter.h"
+#include "audiotemplates.h"
 #include "waveformat.h"
 #include "wavemeta.h"
 #include <new>
@@ -85,9 +85,9 @@ bool deliveredFormat(const WAVEFORMATEX* wanted, const WAVEFORMATEX* input, bool
     return true;
 }
 
-class CWaveFileFilter : public CYqAudioFileFilter {
+class CWaveFileFilter : public CYqAudioTemplateFilter {
 public:
-    CWaveFileFilter() : CYqAudioFileFilter(true) {}
+    CWaveFileFilter() : CYqAudioTemplateFilter(true, kWaveTemplateKind) {}
 
     BOOL STDMETHODCALLTYPE Sniff(HANDLE file, LPCSTR) override
     {
