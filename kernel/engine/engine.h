@@ -15,7 +15,10 @@
 //                    the null output's thread (nullout.cpp) and the wave
 //                    input's driver callbacks (wavein.cpp): feed the device
 //                    from the port's ring (DevicePort::fill) or hand recorded
-//                    blocks on.
+//                    blocks on.  An input device's thread hands each
+//                    captured buffer to its record port (recordport.cpp),
+//                    which meters it and calls the program's record callback
+//                    through the mixer (Mixer::recordTrampoline).
 //   clock thread     the transport's (transportruns.cpp): advances the
 //                    position, ends runs at their end and on a mixer abort.
 //   Offline rendering (mixeroffline.cpp) renders on the API thread that
@@ -38,7 +41,10 @@
 //   and answers E_UNEXPECTED when a pass stays inside), so the program may
 //   free the callback's context right after.
 //   Device threads call only the port's fill and clock steps and the mixer's
-//   rate sharing and port synchronisation; they never call the program.
+//   rate sharing and port synchronisation; they call the program only with
+//   recorded buffers (the record callback), which must not call the record
+//   family (Open/CloseRecordPorts, Start/StopRecord, the monitor operations):
+//   those stop the device whose thread is calling.
 //   The clock thread calls the mixer's GetStatus and the transport's own run
 //   steps.  When it outlives Close (its wait is bounded), Close leaves it the
 //   engine objects it may be using (orphanObjects_), and it releases them
@@ -98,6 +104,7 @@
 //                           after it is released.
 //   DevicePort::ringLock_   the ring's read and write indices and fill count.
 //   NodeMeter::lock_        a meter ring.
+//   RecordPort::meterLock_  a record port's software meter (a leaf).
 //   DeviceCommon::mainLock, positionLock   a wave device's state and position.
 //   The video classes, their devices and the engine's property pages take
 //   no locks of their own: they run on the API thread that drives the
