@@ -15,5 +15,6 @@
 #include "yqfileio/datastream.h"
 #include "yqfileio/enumerators.h"
 #include "yqfileio/markers.h"
+#include "yqfileio/codecs.h"
 
 #endif

@@ -16,6 +16,7 @@ extern const Adapter graphImageAdapter;
 extern const Adapter effectsAdapter;
 extern const Adapter wavMetaAdapter;
 extern const Adapter markerStreamAdapter;
+extern const Adapter wavAcmAdapter;
 extern const Adapter chainBlobAdapter;
 
 const Reader kReaders[] = {
@@ -30,6 +31,7 @@ const Reader kReaders[] = {
     {"effects", 2000, &effectsAdapter},
     {"wavmeta", 1200, &wavMetaAdapter},
     {"markerstream", 1500, &markerStreamAdapter},
+    {"wavacm", 600, &wavAcmAdapter},
     {"chainblob", 1000, &chainBlobAdapter},
 };
 
