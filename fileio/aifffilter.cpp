@@ -3,8 +3,9 @@
 // AIFF files written.  Samples are handed out as the file stores them,
 // marked with the kernel's private tags (signed 8-bit, big-endian PCM);
 // little-endian AIFC ("sowt") data is handed out as ordinary PCM.
-#include "basefilter.h"
+#include "audiotemplates.h"
 #include "aiffformat.h"
+#include "aiffsettings.h"
 #include "waveformat.h"
 #include <new>
 
@@ -72,9 +73,9 @@ HRESULT writeHeader(HANDLE file, const WAVEFORMATEX* format, ULONGLONG frames, U
     return writeAll(file, head, kHeaderBytes, false);
 }
 
-class CAiffFileFilter : public CYqAudioFileFilter {
+class CAiffFileFilter : public CYqAudioTemplateFilter {
 public:
-    CAiffFileFilter() : CYqAudioFileFilter(false) {}
+    CAiffFileFilter() : CYqAudioTemplateFilter(false, kAiffTemplateKind), settings_(this) {}
 
     BOOL STDMETHODCALLTYPE Sniff(HANDLE file, LPCSTR) override
     {
@@ -239,7 +240,20 @@ public:
         return S_OK;
     }
 
+    // The "Wave Format Settings" dialog: the sample size to write.
+    HRESULT STDMETHODCALLTYPE SetStreamInfo(HWND owner, YQSTREAMINFO* out, YQSTREAMINFO* source, DWORD flags,
+                                            DWORD) override
+    {
+        return settings_.runDialog(owner, out, source, flags, index_);
+    }
+
 protected:
+    void* queryOther(REFIID iid) override
+    {
+        if (IsEqualIID(iid, IID_IYqFileSettingsPage))
+            return settings_.page();
+        return CYqAudioTemplateFilter::queryOther(iid);
+    }
     HRESULT writeFinalHeader(AudioFile* f, AudioStream* s) override
     {
         return writeHeader(f->file, s->output, (ULONGLONG)s->framesWritten, (ULONGLONG)s->bytesWritten);
@@ -250,6 +264,9 @@ protected:
         return s->writing ? s->output : s->input;
     }
     WAVEFORMATEX* copyFormat(const WAVEFORMATEX* wfx) const override { return copyPlainFormat(wfx); }
+
+private:
+    AiffSettings settings_;
 };
 
 HRESULT STDMETHODCALLTYPE CAiffFileFilter::AddStream(YQFILTERFILE file, DWORD, IStream* source,

@@ -3,16 +3,19 @@
 #pragma once
 #include "fileiostate.h"
 #include "common/comobject.h"
+#include "yqfileio/templates.h"
 #include <new>
 
 namespace yqfileio {
 
 // Filters live in zero-filled global memory, as every object of the library,
 // start with the list's reference, and answer only the filter id (not
-// IUnknown itself).
-class CYqFileFilter : public talun::ComObject<IYqFileFilter> {
+// IUnknown itself).  Every built-in filter has the slots of the template
+// operations after the 48 filter operations; only the filters that answer
+// the template interface's id fill them.
+class CYqFileFilter : public talun::ComObject<IYqTemplateFilter> {
 public:
-    CYqFileFilter() : talun::ComObject<IYqFileFilter>(1) {}
+    CYqFileFilter() : talun::ComObject<IYqTemplateFilter>(1) {}
     ~CYqFileFilter() override = default;
 
     void setIndex(LONG index) { index_ = index; }
@@ -55,6 +58,40 @@ public:
     HRESULT STDMETHODCALLTYPE SaveData(YQFILTERFILE, WRITE_STATUS*, YQWRITEPROGRESS) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE SetUserValue(UINT_PTR, DWORD) override { return E_NOTIMPL; }
     void* STDMETHODCALLTYPE Destroy(DWORD flags) override;
+
+    HRESULT STDMETHODCALLTYPE GetClassID(CLSID*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE IsDirty() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Load(IStream*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Save(IStream*, BOOL) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetSizeMax(ULARGE_INTEGER*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetFormatEntry(LONG, YQTEMPLATEFORMATENTRY**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE SetPersistSite(IUnknown*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE PrepareTemplates() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE SetProjectFormat(const WAVEFORMATEX*, DWORD, const YQAUDIOEXTENSION*, const void*, DWORD,
+                                               const YQVIDEOEXTENSION*, BOOL) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE CheckTemplateFormat(const YQTEMPLATEAUDIO*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetTemplateCount(LONG*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetBuiltInCount(LONG*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE SelectTemplate(LONG) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE NewTemplate(YQRENDERTEMPLATE**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE FreeTemplate(YQRENDERTEMPLATE**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE CopyTemplate(YQRENDERTEMPLATE*, const YQRENDERTEMPLATE*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE DiscardPendingTemplate() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE NewPendingTemplate(YQRENDERTEMPLATE**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE SaveCurrentTemplate() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE DeleteTemplate(LPCSTR) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetCurrentTemplate(YQRENDERTEMPLATE**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetCurrentIndex(LONG*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetTemplateName(LONG, LPSTR, int) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetTemplateDescription(LONG, LPSTR, int) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE EditTemplates(HWND, LONG*, DWORD, const DWORD*, DWORD, DWORD) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetRenderParams(LONG*, void**, DWORD*, YQVIDEOEXTENSION*, WAVEFORMATEX*, LONG*,
+                                              YQAUDIOEXTENSION*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE CreateFromTemplate(HYQFILE*, LPCSTR, LONGLONG, LONGLONG, IStream**, LPCSTR*, LONG,
+                                                 IStream**, LPCSTR*, LONG) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE CloseTemplateFile(HYQFILE) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE SaveTemplateFile(HYQFILE, WRITE_STATUS*, YQWRITEPROGRESS) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE SetTemplateFileSummary(HYQFILE, HYQLIST, DWORD) override { return E_NOTIMPL; }
 
 protected:
     REFIID interfaceId() const override { return IID_IYqFileFilter; }

@@ -310,14 +310,13 @@ YQEXPORT HRESULT YQAPI YqGetStreamInfoEx(HANDLE file, LPCSTR path, LONG index, Y
     return hr;
 }
 
-YQEXPORT HRESULT YQAPI YqCreateFile(HYQFILE* out, LPCSTR path, YQCREATEINFO* info)
+namespace yqfileio {
+
+HRESULT createFileWithFilter(IYqFileFilter* f, LONG cookie, HYQFILE* out, LPCSTR path, YQCREATEINFO* info)
 {
-    if (!out || !info || !path)
+    if (!out || !info || !path || !f)
         return E_INVALIDARG;
-    IYqFileFilter* f = filterAt(info->type.filterIndex);
-    if (!f)
-        return E_INVALIDARG;
-    tYQFILE* h = allocHandle(f, info->type.filterIndex);
+    tYQFILE* h = allocHandle(f, cookie);
     if (!h)
         return E_OUTOFMEMORY;
     h->sideText = info->sideText;
@@ -372,6 +371,18 @@ YQEXPORT HRESULT YQAPI YqCreateFile(HYQFILE* out, LPCSTR path, YQCREATEINFO* inf
     }
     *out = h;
     return hr;
+}
+
+}  // namespace yqfileio
+
+YQEXPORT HRESULT YQAPI YqCreateFile(HYQFILE* out, LPCSTR path, YQCREATEINFO* info)
+{
+    if (!out || !info || !path)
+        return E_INVALIDARG;
+    IYqFileFilter* f = filterAt(info->type.filterIndex);
+    if (!f)
+        return E_INVALIDARG;
+    return createFileWithFilter(f, info->type.filterIndex, out, path, info);
 }
 
 YQEXPORT HRESULT YQAPI YqSaveData(HYQFILE file, WRITE_STATUS* status, YQWRITEPROGRESS progress)

@@ -32,6 +32,18 @@ void freeBlock(void* block);
 // A new block holding a copy of size bytes (null on failure or size 0).
 void* copyBlock(const void* source, SIZE_T size);
 
+// Empties a combo box whose items carry blocks, releasing each block.
+inline void emptyCombo(HWND box, void (*release)(void*))
+{
+    LRESULT n = SendMessageA(box, CB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < n; ++i) {
+        LRESULT data = SendMessageA(box, CB_GETITEMDATA, i, 0);
+        if (data && data != CB_ERR)
+            release((void*)data);
+    }
+    SendMessageA(box, CB_RESETCONTENT, 0, 0);
+}
+
 // Size of a WAVEFORMATEX block: 16 for PCM and float, 18 + extra otherwise.
 inline DWORD waveFormatSize(const WAVEFORMATEX* wfx)
 {
@@ -64,6 +76,10 @@ HRESULT sniffRiffForm(HANDLE file);
 LONG guessFilterByExtension(LPCSTR path);
 // The first filter that sniffs the file, the guessed one first; 0x8004E016.
 HRESULT detectFilter(HANDLE file, LPCSTR path, LONG* cookie);
+
+// Creates a file through the given filter as YqCreateFile does through the
+// filter of the record's cookie (fileapi.cpp).
+HRESULT createFileWithFilter(IYqFileFilter* filter, LONG cookie, HYQFILE* out, LPCSTR path, YQCREATEINFO* info);
 
 // Adds the default audio or video extension block to a filled record
 // without one (records.cpp).

@@ -2,6 +2,7 @@
 // file filter per format, built by the first YqFindFileTypes and released
 // by the last YqReleaseFileTypes.  A filter's position is its cookie.
 #include "basefilter.h"
+#include "plugindiscovery.h"
 #include <vector>
 
 namespace yqfileio {
@@ -44,10 +45,21 @@ HANDLE takeListMutex()
     return fresh;
 }
 
+// A built-in filter joins the list once its templates are prepared; one
+// whose preparation fails is destroyed.
 void addFilter(CYqFileFilter* filter, int builtIn)
 {
     if (!filter)
         return;
+    IYqTemplateFilter* t = nullptr;
+    if (SUCCEEDED(filter->QueryInterface(IID_IYqTemplateFilter, (void**)&t)) && t) {
+        HRESULT hr = t->PrepareTemplates();
+        t->Release();
+        if (FAILED(hr)) {
+            filter->Release();
+            return;
+        }
+    }
     LONG cookie = (LONG)g.filters.size();
     filter->setIndex(cookie);
     g.filters.push_back(filter);
@@ -69,6 +81,15 @@ void buildList(DWORD flags)
     if (flags & YQFILETYPES_PROJECT) {
         addFilter(createProjectFilter(), -1);
         addFilter(createEdlFilter(), -1);
+    }
+    // The registered plug-ins follow, the last registered first; one that
+    // can't be created is left out.
+    std::vector<PluginRecord> plugins = discoverPlugins();
+    for (auto p = plugins.rbegin(); p != plugins.rend(); ++p) {
+        IYqFileFilter* f = nullptr;
+        if (SUCCEEDED(CoCreateInstance(p->classId, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER,
+                                       IID_IYqFileFilter, (void**)&f)) && f)
+            g.filters.push_back(f);
     }
 }
 

@@ -2,7 +2,7 @@
 // stream, PCM and IEEE float samples read and written directly or through
 // one of the kernel's sample-conversion routines.  PCM and float samples in
 // an extensible format block are read as their plain equivalents.
-#include "basefilter.h"
+#include "audiotemplates.h"
 #include "waveformat.h"
 #include "wavemeta.h"
 #include "acmconvert.h"
@@ -91,14 +91,28 @@ bool deliveredFormat(const WAVEFORMATEX* wanted, const WAVEFORMATEX* input, bool
     return true;
 }
 
-class CWaveFileFilter : public CYqAudioFileFilter {
+class CWaveFileFilter : public CYqAudioTemplateFilter {
 public:
-    CWaveFileFilter() : CYqAudioFileFilter(true), page_(&pageState_) { pageState_.list = &formats_; }
+    CWaveFileFilter() : CYqAudioTemplateFilter(true, kWaveTemplateKind), page_(&pageState_)
+    {
+        pageState_.list = &formats_;
+    }
 
     // The format page comes with a reference on the filter.
     void* queryOther(REFIID iid) override
     {
-        return IsEqualIID(iid, IID_IYqFileFormatPage) ? static_cast<IYqFileFormatPage*>(&page_) : nullptr;
+        if (IsEqualIID(iid, IID_IYqFileFormatPage))
+            return static_cast<IYqFileFormatPage*>(&page_);
+        return CYqAudioTemplateFilter::queryOther(iid);
+    }
+    // The template pages address the same list of formats.
+    YQTEMPLATEFORMATENTRY* formatEntry(LONG index) override
+    {
+        static_assert(sizeof(YQTEMPLATEFORMATENTRY) == sizeof(CodecEntry) &&
+                          offsetof(YQTEMPLATEFORMATENTRY, driver) == offsetof(CodecEntry, driver),
+                      "a format list entry is a template format entry");
+        const LONG n = formats_.build();
+        return index >= 0 && index < n ? reinterpret_cast<YQTEMPLATEFORMATENTRY*>(&formats_.entries[index]) : nullptr;
     }
 
     BOOL STDMETHODCALLTYPE Sniff(HANDLE file, LPCSTR) override

@@ -16,5 +16,7 @@
 #include "yqfileio/enumerators.h"
 #include "yqfileio/markers.h"
 #include "yqfileio/codecs.h"
+#include "yqfileio/templates.h"
+#include "yqfileio/settingspage.h"
 
 #endif

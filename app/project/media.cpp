@@ -3,6 +3,7 @@
 // readers, and discarding its peaks.
 #include "mediainternal.h"
 #include "talun/diskreader.h"
+#include <malloc.h>
 #include "talunk/paths.h"
 
 using namespace proj;
@@ -32,15 +33,23 @@ LONG streamTypeOf(DWORD kind)
 
 const DWORD kMidiFormatBytes = 666;
 
-// Bytes of the stream's format block as the record keeps it.
+// Bytes of the stream's format block as the record keeps it.  The sizes
+// come from the file (cbSize, biSize, biClrUsed): they are held to the
+// block the filter handed out.
 DWORD formatBytes(LONG type, const YQSTREAMINFO& info)
 {
+    DWORD bytes = 0;
     switch (type) {
-    case YQMT_AUDIO: return info.format ? waveFormatBytes((const WAVEFORMATEX*)info.format) : 0;
-    case YQMT_VIDEO: return info.format ? bitmapFormatBytes((const BITMAPINFOHEADER*)info.format) : 0;
+    case YQMT_AUDIO: bytes = info.format ? waveFormatBytes((const WAVEFORMATEX*)info.format) : 0; break;
+    case YQMT_VIDEO: bytes = info.format ? bitmapFormatBytes((const BITMAPINFOHEADER*)info.format) : 0; break;
     case YQMT_MIDI: return kMidiFormatBytes;
     }
-    return 0;
+    if (HGLOBAL block = info.format ? GlobalHandle(info.format) : nullptr) {
+        const SIZE_T have = GlobalSize(block);
+        if (have && bytes > have)
+            bytes = (DWORD)have;
+    }
+    return bytes;
 }
 
 // A stream record with room behind it for the format area (the format and
@@ -68,11 +77,15 @@ YQMEDIASTREAM* allocStream(YQMEDIA* media, LONG type, LONG index, const YQSTREAM
     s->ntLength = info->length;
     switch (type) {
     case YQMT_AUDIO:
-        if (fmt) {
+        if (fmt >= 16) {
             memcpy(format, info->format, fmt);
-            s->Audio.Format.pwfx = reinterpret_cast<WAVEFORMATEX*>(format);
-            if (fmt == 16)
-                s->Audio.Format.pwfx->cbSize = 0;
+            WAVEFORMATEX* wfx = reinterpret_cast<WAVEFORMATEX*>(format);
+            s->Audio.Format.pwfx = wfx;
+            // The copy's own size word never claims more than was copied.
+            if (fmt < 18 || wfx->wFormatTag == WAVE_FORMAT_PCM || wfx->wFormatTag == WAVE_FORMAT_IEEE_FLOAT)
+                wfx->cbSize = 0;
+            else if (wfx->cbSize > fmt - 18)
+                wfx->cbSize = (WORD)(fmt - 18);
         }
         s->Audio.ccLength = info->sampleCount;
         if (info->extension && reinterpret_cast<const YQAUDIOEXTENSION*>(info->extension)->size == 32) {
@@ -83,7 +96,7 @@ YQMEDIASTREAM* allocStream(YQMEDIA* media, LONG type, LONG index, const YQSTREAM
         }
         break;
     case YQMT_VIDEO: {
-        if (fmt) {
+        if (fmt >= sizeof(BITMAPINFOHEADER)) {
             memcpy(format, info->format, fmt);
             s->Video.Format.pbi = reinterpret_cast<BITMAPINFOHEADER*>(format);
         }
@@ -123,7 +136,10 @@ YQMEDIASTREAM* describeStream(YQMEDIA* media, HYQFILE file, LONG index)
     bool haveInfo = false;
     if (SUCCEEDED(YqGetStream(&object, file, index, YQOPEN_INFO, nullptr)) && object)
         haveInfo = SUCCEEDED(object->GetStreamInfo(&info, 0));
-    const LONG type = haveInfo ? streamTypeOf(info.kind) : YQMT_NONE;
+    LONG type = haveInfo ? streamTypeOf(info.kind) : YQMT_NONE;
+    if ((type == YQMT_AUDIO && formatBytes(type, info) < 16) ||
+        (type == YQMT_VIDEO && formatBytes(type, info) < sizeof(BITMAPINFOHEADER)))
+        type = YQMT_NONE;
     YQMEDIASTREAM* s = allocStream(media, type, index, type != YQMT_NONE ? &info : nullptr);
     if (haveInfo)
         object->FreeStreamInfo(&info);
@@ -178,8 +194,14 @@ HRESULT Media_Open(YQPROJECT* doc, LPCSTR path, LPCSTR altText, YQMEDIA* media)
     media->dwTag = YQTAG_MEDIA;
     lstrcpynA(media->szFilePath, path, MAX_PATH);
     if (altText && media->pszAltText != altText) {
-        media->pszAltText = reinterpret_cast<LPSTR>(media + 1);
-        strcpy(media->pszAltText, altText);
+        // Behind the record when the caller made room for it there, else a block of its own.
+        const size_t len = strlen(altText) + 1;
+        if (_msize(media) >= sizeof(YQMEDIA) + len) {
+            media->pszAltText = reinterpret_cast<LPSTR>(media + 1);
+            memcpy(media->pszAltText, altText, len);
+        } else {
+            media->pszAltText = _strdup(altText);
+        }
     }
     HRESULT hr = lastWriteTime(path, &media->ftLastWrite);
     if (FAILED(hr))
@@ -198,22 +220,24 @@ HRESULT Media_Open(YQPROJECT* doc, LPCSTR path, LPCSTR altText, YQMEDIA* media)
     {
         Exclusive lock(doc);
         if (!media->hStreams)
-            result = createPtrList(&media->hStreams, 4);
-        for (LONG i = 0; SUCCEEDED(result) && i < info.streamCount; ++i) {
+            result = hr = createPtrList(&media->hStreams, 4);
+        // Every stream gets its record; an audio reader that cannot be
+        // opened marks the media and is the result, the other streams
+        // are still described.
+        for (LONG i = 0; SUCCEEDED(hr) && i < info.streamCount; ++i) {
             YQMEDIASTREAM* s = describeStream(media, file, i);
-            if (!s) {
-                result = E_OUTOFMEMORY;
-                break;
-            }
-            result = insertPtr(media->hStreams, -1, s);
-            if (FAILED(result)) {
+            hr = s ? insertPtr(media->hStreams, -1, s) : E_OUTOFMEMORY;
+            if (FAILED(hr)) {
                 free(s);
+                result = hr;
                 break;
             }
             if (s->eType == YQMT_AUDIO) {
-                result = MediaStream_OpenAudioReader(s);
-                if (FAILED(result))
+                HRESULT opened = MediaStream_OpenAudioReader(s);
+                if (FAILED(opened)) {
                     media->fdwMedia |= YQMF_REPORTED;
+                    result = opened;
+                }
             }
         }
         YqCloseFile(file);
@@ -236,6 +260,8 @@ void Media_Free(YQMEDIA* media)
         media->hFile = nullptr;
         media->cFileUsers = 0;
     }
+    if (media->pszAltText && media->pszAltText != reinterpret_cast<LPSTR>(media + 1))
+        free(media->pszAltText);
     free(media);
 }
 

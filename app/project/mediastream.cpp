@@ -341,7 +341,7 @@ HRESULT MediaStream_ReleaseStream(YQMEDIASTREAM* stream, IUnknown* object)
 
 HRESULT MediaStream_OpenAudioReader(YQMEDIASTREAM* stream)
 {
-    if (!stream || stream->eType != YQMT_AUDIO)
+    if (!stream || stream->eType != YQMT_AUDIO || !stream->Audio.Format.pwfx)
         return E_FAIL;
     WAVEFORMATEX delivered{};
     HRESULT hr = openAudioReaderAnyFormat(stream, &delivered);

@@ -46,6 +46,36 @@ int TaperScale::unmap(int mapped, int minimum, int maximum) const
     return taperInverse((int)(((LONGLONG)mapped - offset) * divisor / range));
 }
 
+int trackValueToPixel(const TrackGeometry& g, int value)
+{
+    const LONGLONG range = (LONGLONG)g.maximum - g.minimum;
+    const int v = g.taper ? g.taper->map(value, g.minimum, g.maximum) : value;
+    const int d = range ? (int)(((LONGLONG)v - g.minimum) * g.travel / range) : 0;
+    return g.vertical ? g.track.bottom - g.margin - d : g.track.left + g.margin + d;
+}
+
+int trackPixelToValue(const TrackGeometry& g, int p)
+{
+    if (g.travel < 2)
+        return g.minimum;
+    LONGLONG u;
+    if (g.vertical) {
+        if (p < g.track.top + g.margin)
+            return g.maximum;
+        if (p > g.track.bottom - g.margin)
+            return g.minimum;
+        u = (LONGLONG)g.track.top + g.margin + g.travel - p;
+    } else {
+        if (p < g.track.left + g.margin)
+            return g.minimum;
+        if (p > g.track.right - g.margin)
+            return g.maximum;
+        u = (LONGLONG)p - (g.track.left + g.margin);
+    }
+    const int v = (int)(u * ((LONGLONG)g.maximum - g.minimum) / g.travel + g.minimum);
+    return g.taper ? g.taper->unmap(v, g.minimum, g.maximum) : v;
+}
+
 int defaultPage(int minimum, int maximum)
 {
     const LONGLONG page = ((LONGLONG)maximum - minimum + 5) / 10;

@@ -39,6 +39,19 @@ inline int limit(int v, int lo, int hi)
         v = lo;
     return v;
 }
+// A fader-style track: values from the minimum to the maximum over `travel`
+// pixels inside the track rectangle less its margin, the maximum at the top
+// of a vertical track; optionally through the taper.
+struct TrackGeometry {
+    int minimum, maximum;
+    int travel, margin;
+    RECT track;
+    bool vertical;
+    const TaperScale* taper;  // null: linear
+};
+int trackValueToPixel(const TrackGeometry& g, int value);
+int trackPixelToValue(const TrackGeometry& g, int pixel);
+
 // (maximum - minimum + 5) / 10, at least 1.
 int defaultPage(int minimum, int maximum);
 inline bool ctrlDown() { return GetKeyState(VK_CONTROL) < 0; }
@@ -120,6 +133,28 @@ bool registerControlClass(HINSTANCE instance, const char* name, WNDPROC proc, bo
 inline HWND creationOwner(const CREATESTRUCTA* cs, HWND window)
 {
     return cs->hwndParent != GetParent(window) ? cs->hwndParent : nullptr;
+}
+
+// Paints through a bitmap of the size, copied to the target at once (the
+// target itself when no bitmap can be made).
+template <class Paint>
+void paintBuffered(HDC target, int width, int height, Paint paint)
+{
+    Offscreen off(target, width, height);
+    if (off.ok()) {
+        paint(off.dc());
+        off.copyTo(target, 0, 0);
+    } else {
+        paint(target);
+    }
+}
+
+inline void setFlag(DWORD& flags, DWORD bit, bool on)
+{
+    if (on)
+        flags |= bit;
+    else
+        flags &= ~bit;
 }
 
 // Registration routines of the control families.

@@ -129,38 +129,13 @@ void notify(Fader* f, int code, DWORD mask)
 }
 void notify(Fader* f, int code) { notify(f, code, f->activeMask); }
 
-int mapped(const Fader* f, int v) { return (f->style & YQFS_TAPER) ? f->taper.map(v, f->minimum, f->maximum) : v; }
-
-int valueToPixel(const Fader* f, int v)
+TrackGeometry geometry(const Fader* f)
 {
-    const LONGLONG range = (LONGLONG)f->maximum - f->minimum;
-    const int d = range ? (int)(((LONGLONG)mapped(f, v) - f->minimum) * f->travel / range) : 0;
-    return vertical(f) ? f->track.bottom - f->margin - d : f->track.left + f->margin + d;
+    return {f->minimum, f->maximum, f->travel, f->margin, f->track, vertical(f),
+            (f->style & YQFS_TAPER) ? &f->taper : nullptr};
 }
-
-int pixelToValue(const Fader* f, int p)
-{
-    if (f->travel < 2)
-        return f->minimum;
-    LONGLONG u;
-    if (vertical(f)) {
-        if (p < f->track.top + f->margin)
-            return f->maximum;
-        if (p > f->track.bottom - f->margin)
-            return f->minimum;
-        u = (LONGLONG)f->track.top + f->margin + f->travel - p;
-    } else {
-        if (p < f->track.left + f->margin)
-            return f->minimum;
-        if (p > f->track.right - f->margin)
-            return f->maximum;
-        u = (LONGLONG)p - (f->track.left + f->margin);
-    }
-    int v = (int)(u * ((LONGLONG)f->maximum - f->minimum) / f->travel + f->minimum);
-    if (f->style & YQFS_TAPER)
-        v = f->taper.unmap(v, f->minimum, f->maximum);
-    return v;
-}
+int valueToPixel(const Fader* f, int v) { return trackValueToPixel(geometry(f), v); }
+int pixelToValue(const Fader* f, int p) { return trackPixelToValue(geometry(f), p); }
 
 void placeThumbs(Fader* f)
 {
@@ -987,10 +962,7 @@ LRESULT common(Fader* f, UINT msg, WPARAM wp, LPARAM lp, bool* handled)
     case WM_SETFOCUS: focus(f, true); return 0;
     case WM_KILLFOCUS: focus(f, false); return 0;
     case WM_ENABLE:
-        if (wp)
-            f->flags &= ~kDisabled;
-        else
-            f->flags |= kDisabled;
+        setFlag(f->flags, kDisabled, wp == 0);
         layout(f);
         repaint(f);
         return 0;
@@ -1133,10 +1105,7 @@ LRESULT CALLBACK faderProc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
     case WM_ERASEBKGND: return 0;
     case WM_SYSCOLORCHANGE:
     case WM_WININICHANGE:
-        if (deepDisplay())
-            f->flags |= kDeep;
-        else
-            f->flags &= ~kDeep;
+        setFlag(f->flags, kDeep, deepDisplay());
         dropCache(f);
         InvalidateRect(w, nullptr, FALSE);
         return 0;

@@ -8,6 +8,34 @@ namespace talunk {
 namespace controls {
 namespace {
 
+HBITMAP gArrows = nullptr;       // spinner arrows, UI bitmap 300
+HWND gPluginMeter = nullptr;     // the plug-in meter window
+
+HBITMAP loadArrows()
+{
+    return YqLoadUIBitmapEx(nullptr, 300, GetSysColor(COLOR_BTNTEXT), GetSysColor(COLOR_BTNFACE),
+                            GetSysColor(COLOR_BTNSHADOW), GetSysColor(COLOR_BTNHIGHLIGHT), GetSysColor(COLOR_WINDOW),
+                            GetSysColor(COLOR_WINDOWFRAME));
+}
+
+bool registerMeterClass(HINSTANCE instance) { return registerMeter(instance, YQKRN_METER_CLASS); }
+void unregisterMeterClass(HINSTANCE instance) { unregisterMeter(instance, YQKRN_METER_CLASS); }
+bool registerSpinnerWithArrows(HINSTANCE instance)
+{
+    const bool ok = registerSpinner(instance);
+    if (!gArrows)
+        gArrows = loadArrows();
+    return ok;
+}
+void unregisterSpinnerWithArrows(HINSTANCE instance)
+{
+    unregisterSpinner(instance);
+    if (gArrows) {
+        DeleteObject(gArrows);
+        gArrows = nullptr;
+    }
+}
+
 struct Family {
     bool (*registerClass)(HINSTANCE);
     void (*unregisterClass)(HINSTANCE);
@@ -17,12 +45,30 @@ struct Family {
 const Family kRegistered[] = {
     {registerTrackbar, unregisterTrackbar},
     {registerFader, unregisterFader},
+    {registerFaderMeter, unregisterFaderMeter},
+    {registerPan, unregisterPan},
+    {registerSpinnerWithArrows, unregisterSpinnerWithArrows},
+    {registerMeterClass, unregisterMeterClass},
 };
 // In the order of unregistration: trackbar, fader meter, fader, pan,
 // spinner, meter.
-const Family* const kUnregistered[] = {&kRegistered[0], &kRegistered[1]};
+const Family* const kUnregistered[] = {&kRegistered[0], &kRegistered[2], &kRegistered[1],
+                                       &kRegistered[3], &kRegistered[4], &kRegistered[5]};
 
 }  // namespace
+
+HBITMAP spinnerArrows() { return gArrows; }
+
+void reloadSpinnerArrows()
+{
+    if (!gArrows)
+        return;
+    HBITMAP fresh = loadArrows();
+    if (!fresh)
+        return;
+    DeleteObject(gArrows);
+    gArrows = fresh;
+}
 
 }  // namespace controls
 }  // namespace talunk
@@ -45,3 +91,31 @@ YQEXPORT BOOL YQAPI YqTerminateControls(void)
     return TRUE;
 }
 
+YQEXPORT BOOL __cdecl CreateDummyPluginMeter(HWND host)
+{
+    HINSTANCE instance = talunk::kernelState().instance;
+    if (registerMeter(instance, YQCTLLIB_METER_CLASS) && host) {
+        gPluginMeter = CreateWindowExA(0, YQCTLLIB_METER_CLASS, "", WS_CHILD | WS_DISABLED, 0, 0, 0, 0, host, nullptr,
+                                       instance, nullptr);
+        if (gPluginMeter)
+            return TRUE;
+    }
+    unregisterMeter(instance, YQCTLLIB_METER_CLASS);
+    return FALSE;
+}
+
+YQEXPORT BOOL __cdecl DestroyDummyPluginMeter(void)
+{
+    if (gPluginMeter) {
+        DestroyWindow(gPluginMeter);
+        gPluginMeter = nullptr;
+    }
+    unregisterMeter(talunk::kernelState().instance, YQCTLLIB_METER_CLASS);
+    return TRUE;
+}
+
+YQEXPORT void YQAPI YqControls_UserPrefChanges(HWND, UINT message, WPARAM, LPARAM)
+{
+    if (message == WM_SYSCOLORCHANGE)
+        reloadSpinnerArrows();
+}

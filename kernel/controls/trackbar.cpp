@@ -595,10 +595,7 @@ LRESULT common(Trackbar* t, UINT msg, WPARAM wp, LPARAM lp, bool* handled)
     case WM_SETFOCUS: setFocus(t, true); return 0;
     case WM_KILLFOCUS: setFocus(t, false); return 0;
     case WM_ENABLE:
-        if (wp)
-            t->flags &= ~kDisabled;
-        else
-            t->flags |= kDisabled;
+        setFlag(t->flags, kDisabled, wp == 0);
         layout(t);
         repaint(t);
         return 0;
@@ -684,13 +681,7 @@ void paintWindow(Trackbar* t, HDC target)
 {
     RECT client;
     GetClientRect(t->window, &client);
-    Offscreen off(target, client.right, client.bottom);
-    if (off.ok()) {
-        paintWhole(t, off.dc());
-        off.copyTo(target, 0, 0);
-    } else {
-        paintWhole(t, target);
-    }
+    paintBuffered(target, client.right, client.bottom, [t](HDC dc) { paintWhole(t, dc); });
 }
 
 LRESULT CALLBACK trackbarProc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
@@ -738,10 +729,7 @@ LRESULT CALLBACK trackbarProc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
     case WM_ERASEBKGND: return 0;
     case WM_SYSCOLORCHANGE:
     case WM_WININICHANGE:
-        if (deepDisplay())
-            t->flags |= kDeep;
-        else
-            t->flags &= ~kDeep;
+        setFlag(t->flags, kDeep, deepDisplay());
         InvalidateRect(w, nullptr, FALSE);
         return 0;
     case WM_GETDLGCODE: return holdsCapture(t) ? DLGC_WANTALLKEYS : (DLGC_WANTARROWS | DLGC_WANTCHARS);

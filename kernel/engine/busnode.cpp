@@ -267,20 +267,55 @@ HRESULT BusNode::GetSamplePosition(LONGLONG* position)
     return outputs_->port->GetSamplePosition(position);
 }
 
-// A bus carries no effect chain: GetGraph answers E_NOTIMPL.
+// ---- Effect chain ------------------------------------------------------------------
+// The chain is replaced between render passes (the pass lock); it is used
+// from the next prepare on, when it holds at least one effect.
+
+HRESULT BusNode::installChain(IYQGraph* graph)
+{
+    const LONGLONG duration = mixer_ ? mixer_->property64(YQMXP_LATENCYTIME) : 0;
+    IReferenceClock* clock = mixer_ ? mixer_->referenceClock() : nullptr;
+    return chain_.install(graph, duration, clock, (state_ & YQNS_ATTACHED) ? &format_ : nullptr);
+}
+
 HRESULT BusNode::GetGraph(IUnknown** graph)
 {
-    if (graph)
-        *graph = nullptr;
-    return E_NOTIMPL;
+    if (!graph)
+        return E_POINTER;
+    *graph = nullptr;
+    Lock pass(passLock_);
+    HRESULT hr = S_OK;
+    if (!chain_.graph()) {
+        IYQGraph* g = nullptr;
+        hr = YqAudio_CreateGraphObject((void**)&g);
+        if (FAILED(hr) || !g)
+            return FAILED(hr) ? hr : E_OUTOFMEMORY;
+        g->InitNew();
+        LONG block = (LONG)chainBlock_;
+        g->SetParam(YQGRAPH_PARAM_MAXCOUNT, &block);
+        hr = installChain(g);
+        g->Release();
+        if (FAILED(hr))
+            return hr;
+    }
+    IYQGraph* g = chain_.graph();
+    g->AddRef();
+    *graph = g;
+    return hr;
 }
 
 HRESULT BusNode::SetGraph(IUnknown* graph)
 {
-    if (graph)
-        return E_NOTIMPL;
-    chainInUse_ = FALSE;
-    return S_OK;
+    IYQGraph* g = nullptr;
+    if (graph && (FAILED(graph->QueryInterface(IID_IYQGraph, (void**)&g)) || !g))
+        return E_NOINTERFACE;
+    Lock pass(passLock_);
+    HRESULT hr = installChain(g);
+    if (!g)
+        chainInUse_ = FALSE;
+    else
+        g->Release();
+    return hr;
 }
 
 HRESULT BusNode::LoadGraph(const BYTE*, DWORD)
@@ -427,6 +462,20 @@ HRESULT BusNode::DoPrepare(LONGLONG time, BOOL)
     ++prepareCount_;
     if (prepareCount_ < attachCount_)
         return S_OK;
+    {
+        // The chain is used when it holds effects; it starts anew on the
+        // bus's format.
+        Lock pass(passLock_);
+        chainInUse_ = chain_.hasEffects() ? TRUE : FALSE;
+        if (chainInUse_) {
+            HRESULT hr = chain_.restart(format_);
+            if (FAILED(hr)) {
+                chainInUse_ = FALSE;
+                --prepareCount_;
+                return hr;
+            }
+        }
+    }
     for (BusOutput* o = outputs_; o; o = o->next) {
         HRESULT hr = o->port->PrepareFromUpstream(this, time);
         if (FAILED(hr)) {
@@ -451,6 +500,10 @@ HRESULT BusNode::Unprepare()
     changeState(0, YQNS_PREPARED | YQNS_UPPREPARED);
     meterA_.enable(FALSE);
     meterB_.enable(FALSE);
+    Lock pass(passLock_);
+    chain_.stop();
+    chain_.flush();
+    chainInUse_ = FALSE;
     return S_OK;
 }
 
@@ -788,13 +841,88 @@ LONG BusNode::mixInputs(void* destination, LONG frames)
     return result;
 }
 
-LONG BusNode::renderBlock(BusOutput*, void* destination, double rate, LONGLONG position, LONG frames,
+namespace {
+// Blocks one pull may push into a chain before its output must cover the
+// request: a chain that still delivers nothing has failed.
+constexpr int kMaxChainBlocks = 16;
+}  // namespace
+
+LONG BusNode::chainRender(BusOutput* output, BYTE* scratch, double rate, LONGLONG position, LONG frames, DWORD flags)
+{
+    const WORD align = format_.nBlockAlign;
+    tPLAYREGION region{};
+    const bool loop = output && output->port && SUCCEEDED(output->port->GetRegion(&region)) && region.lLoop &&
+                      region.llLengthSamples > 0;
+    const LONGLONG loopStart = region.llStartSamples, loopEnd = region.llStartSamples + region.llLengthSamples;
+    LONG queued = chain_.queuedFrames(align);
+    if ((flags & YQRF_RELOCATE) || chain_.relocate) {
+        chain_.renderPosition = position;
+        chain_.relocate = TRUE;
+        queued = 0;
+    } else if (chain_.continuity) {
+        flags |= YQRF_DISCONTINUITY;
+    } else {
+        flags &= ~YQRF_DISCONTINUITY;
+    }
+    const bool backward = rate < 0;
+    for (int blocks = 0; (queued < frames || chain_.priming) && blocks < kMaxChainBlocks; ++blocks) {
+        LONG n = frames;
+        const LONGLONG at = chain_.renderPosition;
+        if (loop && !backward && at < loopEnd && at + n > loopEnd)
+            n = (LONG)(loopEnd - at);
+        LONGLONG r = RenderBus(scratch, at, n, flags, rate, 0);
+        if (r == YQRENDER_ABORT)
+            return YQRENDER_ABORT;
+        if (RenderSends(scratch, at, n, flags) == YQRENDER_ABORT)
+            return YQRENDER_ABORT;
+        chain_.continuity = FALSE;
+        const LONG mixed = mixInputs(scratch, n);
+        // A muted bus feeds its chain silence, so that effect tails fade.
+        const bool silent = muteA_ || (mixed < 0 && r == YQRENDER_SILENCE);
+        if (!silent)
+            applyChannelGains(format_, scratch, n, levels_);
+        if (!chain_.pushBlock(scratch, n, format_, silent, at, frames, &queued, name_))
+            return YQRENDER_ABORT;
+        chain_.renderPosition = backward ? at - n : at + n;
+        flags &= ~kRequestPassBits;
+        if (loop && !backward && chain_.renderPosition >= loopEnd) {
+            chain_.renderPosition = loopStart;
+            chain_.continuity = TRUE;
+            flags |= YQRF_DISCONTINUITY;
+        }
+        if (chain_.priming > 0)
+            --chain_.priming;
+    }
+    if (queued < frames) {
+        reportChainFailure(name_, E_FAIL);
+        return YQRENDER_ABORT;
+    }
+    return queued;
+}
+
+LONG BusNode::renderBlock(BusOutput* output, void* destination, double rate, LONGLONG position, LONG frames,
                           DWORD flags)
 {
-    if (rate != 1.0)
+    if (rate != 1.0) {
+        // Off unity rate the chain is left out until the bus stops.
         varispeed_ = TRUE;
-    meterA_.gainsApplied = FALSE;
+        chain_.relocate = TRUE;
+    }
     passRate_ = rate;
+    if (chainInUse_ && !varispeed_ && chain_.running()) {
+        meterA_.gainsApplied = TRUE;
+        passGainsApplied_ = TRUE;
+        BYTE* out = (BYTE*)destination;
+        if (chainRender(output, out, rate, position, frames, flags) == YQRENDER_ABORT)
+            return YQRENDER_ABORT;
+        LONG got = chain_.pop(out, frames, format_.nBlockAlign);
+        if (got < frames)
+            YqAudio_FillSilence(&format_, out + (size_t)got * format_.nBlockAlign, (unsigned)(frames - got));
+        if (mono_ && !muteA_)
+            YqAudio_MonoChannel(destination, destination, &format_, (DWORD)frames);
+        return frames;
+    }
+    passGainsApplied_ = FALSE;
     LONGLONG r = RenderBus(destination, position, frames, flags, rate, 0);
     if (r == YQRENDER_ABORT)
         return YQRENDER_ABORT;

@@ -1,6 +1,7 @@
 // busnode.h - the bus and aux send node classes (internal to the kernel).
 #pragma once
 #include "mixernode.h"
+#include "nodechain.h"
 
 namespace talunk::engine {
 
@@ -95,6 +96,8 @@ public:
     // The pull callback registered with each output's device port.
     static LONG pull(void* context, DWORD code, const WAVEFORMATEX* format, void* destination, double rate,
                      LONGLONG position, LONG frames, DWORD flags);
+    BOOL gainsInBlock() const override { return passGainsApplied_; }
+    BOOL chainInUse() const { return chainInUse_; }
 
 private:
     void freeOutputs();
@@ -103,10 +106,17 @@ private:
     LONG mixInputs(void* destination, LONG frames);
     LONG renderBlock(BusOutput* output, void* destination, double rate, LONGLONG position, LONG frames,
                      DWORD flags);
+    // Renders blocks through the effect chain until its queue covers the
+    // request: the frames queued, or YQRENDER_ABORT.
+    LONG chainRender(BusOutput* output, BYTE* scratch, double rate, LONGLONG position, LONG frames, DWORD flags);
+    // Sets a new chain up as GetGraph and SetGraph do.
+    HRESULT installChain(IYQGraph* graph);
 
     BusOutput* outputs_ = nullptr;
     LONG outputCount_ = 0;
-    BOOL chainInUse_ = FALSE;              // no effect chain is built: always 0
+    NodeChain chain_;
+    BOOL chainInUse_ = FALSE;              // decided when the bus is prepared
+    BOOL passGainsApplied_ = FALSE;        // the last pass applied the levels before the chain
     double passRate_ = 1.0;                // rate of the pull in progress
     // One render pass of the bus: its links' pull state.  Taken by the
     // ports' pulls only, never by a call the render callback may make.

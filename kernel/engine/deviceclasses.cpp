@@ -9,13 +9,45 @@
 #include "kernelcom.h"
 #include "talunk/driverclasses.h"
 #include "aggregateenum.h"
+#include "enginepages.h"
 
 namespace talunk::engine {
 
 namespace {
 
-class AudioClasses : public ComObject<IAudioClasses> {
+// Collects at most two pages for the audio classes' sheet.
+struct SheetPages {
+    HPROPSHEETPAGE pages[2];
+    UINT count;
+    static BOOL CALLBACK add(HPROPSHEETPAGE page, LPARAM value)
+    {
+        SheetPages* s = reinterpret_cast<SheetPages*>(value);
+        if (s->count >= 2)
+            return FALSE;
+        s->pages[s->count++] = page;
+        return TRUE;
+    }
+};
+
+class AudioClasses : public ComObject<IAudioClasses>, public IAudioHelpRelay {
 public:
+    // IUnknown of both interfaces.
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override
+    {
+        return ComObject<IAudioClasses>::QueryInterface(riid, out);
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ComObject<IAudioClasses>::AddRef(); }
+    ULONG STDMETHODCALLTYPE Release() override { return ComObject<IAudioClasses>::Release(); }
+    void* queryOther(REFIID riid) override
+    {
+        return IsEqualIID(riid, IID_IAudioHelpRelay) ? static_cast<IAudioHelpRelay*>(this) : nullptr;
+    }
+    LRESULT STDMETHODCALLTYPE RelayHelp(void* record) override
+    {
+        YQAUDIOCLASSESCALLBACK cb = callback_;
+        return cb ? cb(this, 16, user_, record) : 0;
+    }
+
     REFIID interfaceId() const override { return IID_IAudioClasses; }
     virtual ~AudioClasses()
     {
@@ -178,10 +210,12 @@ public:
         }
         return config->bResult ? S_OK : S_FALSE;
     }
-    HRESULT STDMETHODCALLTYPE ShowPropertySheet(HWND) override
+    HRESULT STDMETHODCALLTYPE ShowPropertySheet(HWND parent) override
     {
-        // The driver classes offer no page, so there is no sheet to show.
-        return S_FALSE;
+        SheetPages collected{};
+        if (AddPropertyPages(SheetPages::add, (LPARAM)&collected, 0) != S_OK || collected.count == 0)
+            return S_FALSE;
+        return showEngineSheet(parent, 53, collected.pages, collected.count) < 0 ? S_FALSE : S_OK;
     }
     HRESULT STDMETHODCALLTYPE AddPropertyPages(LPFNADDPROPSHEETPAGE collector, LPARAM user, DWORD_PTR r) override
     {

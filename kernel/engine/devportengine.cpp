@@ -662,6 +662,9 @@ LONG DevicePort::pullLinks(BYTE* destination, LONGLONG position, LONG frames, DW
                                       first && (passFlags & YQRF_DISCONTINUITY) ? TRUE : FALSE, silent);
             if (!silent && !l->muted) {
                 l->silent = FALSE;
+                // A block that carries its source's levels is mixed at unity.
+                static const double kUnity[kMaxNodeChannels] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+                const double* gains = l->source && l->source->gainsInBlock() ? kUnity : l->levels;
                 if (mix) {
                     const double fold = l->mono && srcCh > 1 ? 1.0 / srcCh : 1.0;
                     for (int c = 0; c < srcCh && c < kMaxNodeChannels; ++c) {
@@ -669,14 +672,14 @@ LONG DevicePort::pullLinks(BYTE* destination, LONGLONG position, LONG frames, DW
                         if (l->mono && srcCh > 1) {
                             for (int t = 0; t < dstCh && t < srcCh; ++t)
                                 mix(destination + (SIZE_T)off * ba, dstCh, t, l->buffer, srcCh, c, count,
-                                    l->levels[c] * fold);
+                                    gains[c] * fold);
                         } else if (d >= 0 && d < dstCh) {
-                            mix(destination + (SIZE_T)off * ba, dstCh, d, l->buffer, srcCh, c, count, l->levels[c]);
+                            mix(destination + (SIZE_T)off * ba, dstCh, d, l->buffer, srcCh, c, count, gains[c]);
                         }
                     }
                 } else {
                     YqAudio_MixChannels(&format_, destination + (SIZE_T)off * ba, &l->format, l->buffer,
-                                        (DWORD)count, l->hasMap ? l->channelMap : nullptr, l->levels);
+                                        (DWORD)count, l->hasMap ? l->channelMap : nullptr, gains);
                 }
             }
             l->pulledTotal += count;

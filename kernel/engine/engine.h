@@ -7,7 +7,10 @@
 //                    and the audio devices.
 //   render threads   one per attached device port (devportengine.cpp): render
 //                    ahead into the port's ring, pulling the buses upstream,
-//                    which call the program's render callback.
+//                    which call the program's render callback, pull the
+//                    assignable effects that return into them (fxnode.cpp)
+//                    and run their effect chains (nodechain.cpp): the
+//                    plug-ins process on the render thread, inside the pull.
 //   device threads   the playback thread of each wave output (waveout.cpp),
 //                    the null output's thread (nullout.cpp) and the wave
 //                    input's driver callbacks (wavein.cpp): feed the device
@@ -25,7 +28,8 @@
 //   Invalidate, ReadMeter, ...): none of them waits for a render pass.  It
 //   must not call the stage operations (Prepare/Open/Start/Stop/Close/
 //   Unprepare and their mixer fan-outs, UpdatePlay with a new position),
-//   CreateBus, DeleteNode, SetRenderCallback or ClearRenderCallback: they
+//   CreateBus, CreateEffect, DeleteNode, SetRenderCallback,
+//   ClearRenderCallback, or a node's GetGraph, SetGraph and LoadGraph: they
 //   wait for render passes and device threads, so from a render thread they
 //   could wait for themselves.
 //   ClearRenderCallback (and SetRenderCallback replacing a callback) returns
@@ -79,21 +83,34 @@
 //                           render callback makes never wait for a pass.  A
 //                           bus takes its own only to copy the callback, its
 //                           context and its format before calling out.
-//   BusNode::passLock_      one render pass of a bus (its links' pull state),
-//                           so that ports sharing the bus render it in turn.
-//                           Taken by the ports' pulls only, never by a call
-//                           the render callback may make; held across the
-//                           callback.
+//   BusNode::passLock_      one render pass of a bus (its links' pull state and
+//                           its effect chain), so that ports sharing the bus
+//                           render it in turn.  Taken by the ports' pulls and
+//                           by the chain operations (GetGraph, SetGraph, the
+//                           chain's restart at prepare), never by a call the
+//                           render callback may make; held across the
+//                           callback and the chain's processing.
+//   FxNode::passLock_       one render pass of an assignable effect, pulled by
+//                           the bus it returns into; and its chain operations.
+//   NodeChain::queueLock_   the queue of a chain's output buffers.  A leaf: the
+//                           graph calls the output callback under its own lock,
+//                           which comes before it; buffers go back to the graph
+//                           after it is released.
 //   DevicePort::ringLock_   the ring's read and write indices and fill count.
 //   NodeMeter::lock_        a meter ring.
 //   DeviceCommon::mainLock, positionLock   a wave device's state and position.
+//   The video classes, their devices and the engine's property pages take
+//   no locks of their own: they run on the API thread that drives the
+//   transport or shows the sheet, and a screen output calls the host's
+//   preview player from that thread.
 //
 // THE ONE LOCK ORDER (take only in this order; release in any order)
 //   Transport::runGate_ > Transport::stateLock_ > Transport::posLock_ >
 //   DevicePort::passLock_ > DevicePort::transportLock_ > BusNode::passLock_ >
-//   NodeBase::nodeLock_ (port, then the bus it pulls) > DevicePort::ringLock_ >
-//   NodeMeter::lock_ > Mixer::mixerLock_ > Mixer::callbackLock_ > the wave
-//   device's locks.
+//   FxNode::passLock_ > the plug-in graph's lock > NodeBase::nodeLock_ (port,
+//   then the bus it pulls) > DevicePort::ringLock_ > NodeMeter::lock_ >
+//   Mixer::mixerLock_ > Mixer::callbackLock_ > the wave device's locks.
+//   NodeChain::queueLock_ is a leaf (nothing is taken or called under it).
 //   The mixer's two locks are leaves: nothing is called while they are held,
 //   so a node may take them under its own locks (a state change records
 //   itself in the mixer's list under the node's locks).

@@ -9,6 +9,7 @@
 #include "talunk/mixer.h"
 #include "mixer.h"
 #include "busnode.h"
+#include "fxnode.h"
 #include "devport.h"
 
 namespace talunk::engine {
@@ -1132,10 +1133,11 @@ LONG CALLBACK Mixer::nodeCallback(IUnknown* caller, DWORD code, DWORD_PTR user, 
 }
 
 // ---- Input ports, assignable effects and the mixer clock -------------------------------------
-// The mixer makes no record input ports, no assignable effects and no clock
-// object of its own: the input port list stays empty, and the operations that
-// would make those objects answer E_NOTIMPL.  Offline rendering is in
-// mixeroffline.cpp, the preview side in mixerfanout.cpp.
+// The mixer makes no record input ports and no clock object of its own: the
+// input port list stays empty, and the operations that would make those
+// objects answer E_NOTIMPL.  Assignable effects are made in mixerlayout.cpp,
+// offline rendering is in mixeroffline.cpp, the preview side in
+// mixerfanout.cpp.
 
 HRESULT Mixer::GetInputMeter(LONG, float*, DWORD*) { return S_FALSE; }
 HRESULT Mixer::GetInputLevelScale(LONG, double*) { return S_FALSE; }
@@ -1165,16 +1167,30 @@ HRESULT Mixer::EnumInputPorts(IEnumMixerInputs** out)
     return InputEnumerator::create(out);
 }
 
-HRESULT Mixer::CreateEffect(LONG, LONG) { return E_NOTIMPL; }
-
-HRESULT Mixer::GetEffectSource(LONG, LONG* bus)
+HRESULT Mixer::GetEffectSource(LONG effect, LONG* bus)
 {
-    if (bus)
-        *bus = -1;
-    return S_FALSE;  // no assignable effect exists
+    if (!bus)
+        return E_POINTER;
+    *bus = -1;
+    FxNode* fx = findEffect(effect);
+    if (!fx)
+        return S_FALSE;
+    HRESULT hr = fx->assignedBus(bus);
+    fx->Release();
+    return hr;
 }
 
-HRESULT Mixer::SetEffectSource(LONG, LONG) { return S_FALSE; }
+HRESULT Mixer::SetEffectSource(LONG effect, LONG bus)
+{
+    FxNode* fx = findEffect(effect);
+    if (!fx)
+        return S_FALSE;
+    HRESULT hr = fx->assign(bus);
+    fx->Release();
+    if (hr == S_OK)
+        Invalidate(-1, (DWORD)-1, (DWORD)-1);
+    return hr;
+}
 HRESULT Mixer::SetPreviewOutput(LONG) { return E_NOTIMPL; }
 HRESULT Mixer::CreateClock(IUnknown** clock)
 {

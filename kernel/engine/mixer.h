@@ -10,6 +10,8 @@
 
 namespace talunk::engine {
 
+class FxNode;
+
 // List kinds of a node list entry.
 constexpr DWORD kEntryMixerNode = 1;   // a bus, aux send or assignable effect the mixer made
 constexpr DWORD kEntryDevicePort = 3;  // an output device port
@@ -262,6 +264,12 @@ private:
     HRESULT appendEntry(MixerNode* node, DWORD listKind, DWORD state, MixerEntry* after = nullptr);
     void emptyNodeList();
     static DWORD kindOf(IMixerNode* node);
+    // The assignable effect of that index (property 50), with a reference;
+    // null when there is none.
+    FxNode* findEffect(LONG index);
+    // Detaches the attached assignable effects before a change of the bus
+    // list (detach true) and attaches them again after it (detach false).
+    void detachEffects(bool detach, MixerNode** effects, int* count);
     static LONG propertyOf(IMixerNode* node, DWORD id, LONG fallback = -1);
     static bool isKind(DWORD nodeKind, LONG k);     // a mix node of kind k
     bool isDevicePort(IMixerNode* node) const { return propertyOf(node, YQNP_ASSIGNED, 1) == 0; }

@@ -7,12 +7,14 @@
 #include "talunk/mixer.h"
 #include "mixer.h"
 #include "busnode.h"
+#include "fxnode.h"
 
 namespace talunk::engine {
 
 namespace {
 
 constexpr DWORD kMaxBuses = 32;
+constexpr DWORD kMaxEffects = 32;  // assignable effects of one mixer
 
 struct SurroundPair {
     const char* name;
@@ -293,7 +295,15 @@ HRESULT Mixer::CreateBus(LONG index, LONG devicePortId)
     if (FAILED(hr))
         return hr;
     ++busCount_;
-    // Assignable effects would take the new bus as an output; the mixer has none.
+    // Every assignable effect takes the new bus as an unassigned output; an
+    // attached effect is attached again so that the output takes part.
+    MixerNode* effects[kMaxEffects];
+    int detached = 0;
+    detachEffects(true, effects, &detached);
+    for (MixerEntry* e : NodeWalk(this))
+        if (e->listKind == kEntryMixerNode && (kindOf(e->node) & YQNK_EFFECTBIT))
+            static_cast<FxNode*>(e->node)->addOutput(bus, FALSE);
+    detachEffects(false, effects, &detached);
     hr = S_OK;
     if (state_ & YQMX_RENDER)
         hr = bus->AttachSource(&callbackFormat_, &Mixer::nodeCallback, this, FALSE);
@@ -333,9 +343,11 @@ HRESULT Mixer::RerouteNode(LONG id, DWORD, DWORD count, DWORD, DWORD, const LONG
     if (!e)
         return E_FAIL;
     if (state_ & YQMX_BUSY)
-        return S_FALSE;  // only assignable effects, which the mixer has none of, could be routed now
-    if (e->listKind != kEntryMixerNode)
-        return S_FALSE;  // device ports carry no routes
+        return S_FALSE;
+    // Device ports carry no routes; an assignable effect returns into buses,
+    // which SetEffectSource chooses.
+    if (e->listKind != kEntryMixerNode || (kindOf(e->node) & YQNK_EFFECTBIT))
+        return S_FALSE;
     BusNode* bus = static_cast<BusNode*>(e->node);
     BusRoute routes[kMaxBuses];
     int n = bus->getOutputs(routes, (int)kMaxBuses);
@@ -372,9 +384,22 @@ HRESULT Mixer::DeleteNode(LONG id)
         return S_FALSE;
     if (e->node->IsSoloed() == S_OK)
         e->node->SetSolo(FALSE);
+    DWORD kind = kindOf(e->node);
+    // A bus leaves the outputs of every assignable effect; attached effects
+    // let go of it first, so that nothing keeps it connected.
+    const bool bus = e->listKind == kEntryMixerNode && (kind & YQNK_BUSBIT);
+    MixerNode* effects[kMaxEffects];
+    int detached = 0;
+    if (bus)
+        detachEffects(true, effects, &detached);
     if (e->state & YQNS_ATTACHED)
         e->node->DetachSource(0);
-    DWORD kind = kindOf(e->node);
+    if (bus) {
+        for (MixerEntry* f : NodeWalk(this))
+            if (f->listKind == kEntryMixerNode && (kindOf(f->node) & YQNK_EFFECTBIT))
+                static_cast<FxNode*>(f->node)->removeOutput(e->node);
+        detachEffects(false, effects, &detached);
+    }
     if (isDevicePort(e->node)) {
         // A device port stays in the list; a promoted port is no longer a bus.
         DWORD plain = kind & ~(DWORD)YQNK_MIXNODE;
@@ -405,6 +430,94 @@ HRESULT Mixer::DeleteNode(LONG id)
     e->node->SetProperty(YQNP_ID, &none);
     --nodeCount_;
     return S_OK;
+}
+
+// ---- Assignable effects ----------------------------------------------------------------------
+
+void Mixer::detachEffects(bool detach, MixerNode** effects, int* count)
+{
+    if (detach) {
+        *count = 0;
+        for (MixerEntry* e : NodeWalk(this)) {
+            if (e->listKind != kEntryMixerNode || !(kindOf(e->node) & YQNK_EFFECTBIT) ||
+                !(e->state & YQNS_ATTACHED) || *count >= (int)kMaxEffects)
+                continue;
+            e->node->AddRef();
+            e->node->DetachSource(0);
+            effects[(*count)++] = e->node;
+        }
+        return;
+    }
+    for (int i = 0; i < *count; ++i) {
+        if (state_ & YQMX_RENDER)
+            effects[i]->AttachSource(&callbackFormat_, &Mixer::nodeCallback, this, FALSE);
+        effects[i]->Release();
+    }
+    *count = 0;
+}
+
+FxNode* Mixer::findEffect(LONG index)
+{
+    for (MixerEntry* e : NodeWalk(this)) {
+        if (e->listKind == kEntryMixerNode && (kindOf(e->node) & YQNK_EFFECTBIT) &&
+            propertyOf(e->node, YQNP_INDEX) == index) {
+            e->node->AddRef();
+            return static_cast<FxNode*>(e->node);
+        }
+    }
+    return nullptr;
+}
+
+HRESULT Mixer::CreateEffect(LONG index, LONG sourceBus)
+{
+    if (state_ & YQMX_BUSY)
+        return S_FALSE;
+    DWORD effects = 0;
+    for (MixerEntry* e : NodeWalk(this))
+        if (e->listKind == kEntryMixerNode && (kindOf(e->node) & YQNK_EFFECTBIT))
+            ++effects;
+    if (effects >= kMaxEffects)
+        return E_OUTOFMEMORY;
+    MixerNode* node = nullptr;
+    HRESULT hr = FxNode_Create(this, &node);
+    if (FAILED(hr))
+        return hr;
+    node->AddRef();  // held while it is built
+    FxNode* fx = static_cast<FxNode*>(node);
+    node->SetProperty(YQNP_CHAINBLOCK, &chainBlock_);
+    node->InitGraph(FALSE);
+    DWORD kind = YQNK_EFFECT;
+    node->SetProperty(YQNP_KIND, &kind);
+    node->SetProperty(YQNP_INDEX, &index);
+    const bool everyBus = layout_ == 4 || layout_ == 7;
+    for (MixerEntry* e : NodeWalk(this)) {
+        const DWORD k = kindOf(e->node);
+        if (!(k & YQNK_MIXNODE) || !(k & YQNK_BUSBIT))
+            continue;
+        const BOOL assigned = everyBus || propertyOf(e->node, YQNP_INDEX) == sourceBus;
+        hr = fx->addOutput(e->node, assigned);
+        if (FAILED(hr)) {
+            node->Release();
+            return hr;
+        }
+    }
+    hr = appendEntry(node, kEntryMixerNode, kEntryMade);
+    if (FAILED(hr)) {
+        node->Release();
+        return hr;
+    }
+    ++effectCount_;
+    node->Release();  // the list holds it now
+    hr = S_OK;
+    if (state_ & (YQMX_RENDER | YQMX_OFFLINE))
+        hr = node->AttachSource(&callbackFormat_, &Mixer::nodeCallback, this, (state_ & YQMX_OFFLINE) ? TRUE : FALSE);
+    for (MixerEntry* e : NodeWalk(this)) {
+        if (e->node != node && (kindOf(e->node) & YQNK_EFFECTBIT) && e->node->IsSoloed() == S_OK) {
+            node->AddImplicitMute(TRUE);
+            break;
+        }
+    }
+    return hr;
 }
 
 }  // namespace talunk::engine

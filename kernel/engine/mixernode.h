@@ -137,6 +137,10 @@ public:
     virtual HRESULT AddImplicitMuteB(BOOL on) = 0;
     virtual HRESULT HoldClock(BOOL on) = 0;
     virtual HRESULT GetRateRatio(double* ratio) = 0;           // E_NOTIMPL but on device ports
+    // The block the last pull delivered already carries the node's channel
+    // levels (a bus whose effect chain is in use): the puller mixes it at
+    // unity gain.
+    virtual BOOL gainsInBlock() const { return FALSE; }
 
     // Plain accessors for the mixer and the other nodes.
     virtual DWORD nodeState() const = 0;

@@ -187,7 +187,8 @@ HRESULT Mixer::attachOffline(DWORD mask)
         const DWORD kind = kindOf(e->node);
         if (!(kind & YQNK_MIXNODE) || (kind & YQNK_PREVIEWBIT))
             continue;
-        if (layout_ == 1 || layout_ == 2) {
+        // Assignable effects render with the buses they return into.
+        if ((layout_ == 1 || layout_ == 2) && !(kind & YQNK_EFFECTBIT)) {
             const LONG bus = propertyOf(e->node, YQNP_BUSNUMBER);
             if (bus < 0 || bus > 31 || !(mask & (1u << bus)))
                 continue;

@@ -4,6 +4,7 @@
 #pragma once
 #include "syncpages.h"
 #include "syncsettings.h"
+#include "enginepages.h"
 
 namespace talunk::engine {
 
@@ -48,10 +49,5 @@ template <class Settings> void releaseDevice(Settings& s)
 bool copySettings(Transport* t, SettingsCopy<MtcInputSettings>& c);
 bool copySettings(Transport* t, SettingsCopy<MtcOutputSettings>& c);
 bool copySettings(Transport* t, SettingsCopy<MidiClockSettings>& c);
-
-// The page's answer to a notification, in DWLP_MSGRESULT.
-INT_PTR pageAnswer(HWND dlg, LONG_PTR result, INT_PTR handled);
-// PSM_CHANGED to the sheet.
-void pageChanged(HWND dlg);
 
 }  // namespace talunk::engine

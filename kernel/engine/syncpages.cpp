@@ -1,13 +1,13 @@
 // syncpages.cpp - the records of the transport's sync pages, the pages'
 // creation for a property sheet, and what every sync page shares: copies
-// of the generators' settings, PSM_CHANGED, context help.
+// of the generators' settings and context help.
 #include <windows.h>
 #include <commctrl.h>
 #include <new>
 #include "talunk.h"
 #include "transportobject.h"
 #include "syncpagerecords.h"
-#include "../runtime/kernelstate.h"
+#include "enginepages.h"
 
 namespace talunk::engine {
 
@@ -23,44 +23,11 @@ template <class Settings> bool copyFrom(Transport* t, SettingsCopy<Settings>& c)
     return c.present;
 }
 
-HPROPSHEETPAGE makePage(UINT dialog, UINT title, DLGPROC proc, void* record)
-{
-    HYQLANG lang = kernelState().language;
-    char text[256] = {};
-    lstrcpynA(text, YqGetString(lang, title), sizeof text);
-    PROPSHEETPAGEA psp{};
-    psp.dwSize = sizeof psp;
-    psp.dwFlags = PSP_USETITLE;
-    psp.hInstance = YqFindResInstance(lang, MAKEINTRESOURCEA(dialog), (LPCSTR)RT_DIALOG);
-    psp.pszTemplate = MAKEINTRESOURCEA(dialog);
-    psp.pszTitle = text;
-    psp.pfnDlgProc = proc;
-    psp.lParam = (LPARAM)record;
-    return CreatePropertySheetPageA(&psp);
-}
-
-void offer(LPFNADDPROPSHEETPAGE add, LPARAM value, HPROPSHEETPAGE page)
-{
-    if (page && !add(page, value))
-        DestroyPropertySheetPage(page);
-}
-
 }  // namespace
 
 bool copySettings(Transport* t, SettingsCopy<MtcInputSettings>& c) { return copyFrom(t, c); }
 bool copySettings(Transport* t, SettingsCopy<MtcOutputSettings>& c) { return copyFrom(t, c); }
 bool copySettings(Transport* t, SettingsCopy<MidiClockSettings>& c) { return copyFrom(t, c); }
-
-INT_PTR pageAnswer(HWND dlg, LONG_PTR result, INT_PTR handled)
-{
-    SetWindowLongPtrA(dlg, DWLP_MSGRESULT, result);
-    return handled;
-}
-
-void pageChanged(HWND dlg)
-{
-    SendMessageA(GetParent(dlg), PSM_CHANGED, (WPARAM)dlg, 0);
-}
 
 void syncPageHelp(Transport* transport, const HELPINFO* help, const DWORD* table)
 {
@@ -96,11 +63,13 @@ void destroySyncPages(SyncPages* pages)
 void addSyncPages(SyncPages* pages, LPFNADDPROPSHEETPAGE add, LPARAM value, DWORD flags)
 {
     if (flags & 0x40)
-        offer(add, value, makePage(406, 56, syncPageProc, &pages->sync));
+        offerEnginePage(add, value, makeEnginePage(406, 56, syncPageProc, &pages->sync));
+    if (flags & 0x01)
+        offerEnginePage(add, value, makeEnginePage(329, 57, mtcInputPageProc, &pages->mtcIn));
     if (flags & 0x02)
-        offer(add, value, makePage(330, 58, mtcOutputPageProc, &pages->mtcOut));
+        offerEnginePage(add, value, makeEnginePage(330, 58, mtcOutputPageProc, &pages->mtcOut));
     if (flags & 0x08)
-        offer(add, value, makePage(331, 60, midiClockPageProc, &pages->clock));
+        offerEnginePage(add, value, makeEnginePage(331, 60, midiClockPageProc, &pages->clock));
 }
 
 }  // namespace talunk::engine

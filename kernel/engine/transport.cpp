@@ -159,6 +159,8 @@ HRESULT Transport::Open(DWORD* periodMs, DWORD, DWORD openFlags, YQTRANSPORTCALL
     } else if (openFlags & (YQRUN_AUDIORECORD | YQRUN_AUDIOPLAY)) {
         YqAudio_CreateAudioObject(reinterpret_cast<void**>(&audio_));
     }
+    if (audio_)
+        audio_->SetCallback(transportAudioRelay, reinterpret_cast<DWORD_PTR>(this));
     if (openFlags & (YQRUN_VIDEOIN | YQRUN_VIDEOOUT))
         YqCreateVideoObject(reinterpret_cast<void**>(&video_));
 
@@ -218,6 +220,7 @@ HRESULT Transport::Close()
     if (audio_) {
         audio_->SetClock(nullptr);
         audio_->SetMaster(nullptr, 0);
+        audio_->SetCallback(nullptr, 0);
     }
     if (ended) {
         releaseRef(audio_);
@@ -351,6 +354,8 @@ HRESULT Transport::SetMixer(IUnknown* mixer)
         void* classes = nullptr;
         if (SUCCEEDED(mixer_->GetInterface(IID_IAudioClasses, &classes)))
             audio_ = static_cast<IAudioClasses*>(classes);
+        if (audio_)
+            audio_->SetCallback(transportAudioRelay, reinterpret_cast<DWORD_PTR>(this));
     }
     rebuildClockList();
     return S_OK;

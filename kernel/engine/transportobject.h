@@ -207,4 +207,8 @@ private:
     SyncPages* syncPages_ = nullptr;  // the sync pages' records, made on first request
 };
 
+// The audio classes' notifications to the transport (user value): a help
+// request (16) goes to the host as event 0x40; 1 when the host showed help.
+LRESULT CALLBACK transportAudioRelay(IAudioClasses* classes, DWORD event, DWORD_PTR user, void* data);
+
 }  // namespace talunk::engine

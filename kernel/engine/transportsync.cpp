@@ -6,7 +6,7 @@
 #include "talunk.h"
 #include "transportobject.h"
 #include "syncpages.h"
-#include "../runtime/kernelstate.h"
+#include "enginepages.h"
 
 namespace talunk::engine {
 
@@ -32,6 +32,13 @@ HRESULT Transport::helpEvent(void* record)
     return event(YQTE_HELP, nullptr, reinterpret_cast<LONGLONG*>(copy), S_OK);
 }
 
+LRESULT CALLBACK transportAudioRelay(IAudioClasses*, DWORD event, DWORD_PTR user, void* data)
+{
+    if (event != 16 || !user || !data)
+        return 0;
+    return reinterpret_cast<Transport*>(user)->helpEvent(data) == S_OK ? 1 : 0;
+}
+
 namespace {
 
 struct Collected {
@@ -55,19 +62,7 @@ int Transport::ShowSyncSheet(HWND parent, DWORD flags)
     Collected c{};
     if (FAILED(AddPropertyPages(collect, (LPARAM)&c, flags)) || c.count == 0)
         return 0;
-    HYQLANG lang = kernelState().language;
-    char caption[256] = {};
-    lstrcpynA(caption, YqGetString(lang, 49), sizeof caption);
-    PROPSHEETHEADERA header{};
-    header.dwSize = sizeof header;
-    header.dwFlags = PSH_USEPAGELANG;
-    header.hwndParent = parent;
-    header.hInstance = kernelState().instance;
-    header.pszCaption = caption;
-    header.nPages = c.count;
-    header.nStartPage = 0;
-    header.phpage = c.pages;
-    PropertySheetA(&header);
+    showEngineSheet(parent, 49, c.pages, c.count);
     return 1;
 }
 

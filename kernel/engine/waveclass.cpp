@@ -7,6 +7,7 @@
 
 #include "waveout.h"
 #include "deviceenum.h"
+#include "audiodevicespage.h"
 
 namespace talunk::engine {
 
@@ -42,6 +43,7 @@ WaveClass::~WaveClass()
         inputs_[i]->Release();
     delete[] outputs_;
     delete[] inputs_;
+    destroyAudioDevicesPage(page_);
     DeleteCriticalSection(&groupLock_);
 }
 
@@ -230,10 +232,24 @@ HRESULT WaveClass::SetOwner(IUnknown* owner, IUnknown*)
     return S_OK;
 }
 
-HRESULT WaveClass::AddPropertyPages(LPFNADDPROPSHEETPAGE, LPARAM, DWORD_PTR)
+HRESULT WaveClass::AddPropertyPages(LPFNADDPROPSHEETPAGE add, LPARAM value, DWORD_PTR)
 {
-    // The audio class offers no property page.
-    return E_NOTIMPL;
+    if (!page_)
+        page_ = createAudioDevicesPage(this);
+    HPROPSHEETPAGE page = page_ && add ? makeAudioDevicesSheetPage(page_) : nullptr;
+    if (page && !add(page, value))
+        DestroyPropertySheetPage(page);
+    return S_OK;
+}
+
+LRESULT WaveClass::forwardHelp(void* record)
+{
+    IAudioHelpRelay* relay = nullptr;
+    if (!owner_ || FAILED(owner_->QueryInterface(IID_IAudioHelpRelay, (void**)&relay)) || !relay)
+        return 0;
+    LRESULT answer = relay->RelayHelp(record);
+    relay->Release();
+    return answer;
 }
 
 // ---- master and clock ------------------------------------------------------

@@ -4,6 +4,17 @@
 
 namespace talunk::engine {
 
+struct AudioDevicesPage;
+
+// The owner of the wave class (the audio classes object) relays the help
+// requests of the class's page to its callback as event 16.
+struct IAudioHelpRelay : public IUnknown {
+    // The help request record {HELPINFO pointer, help table}; the
+    // callback's answer, 0 without one.
+    virtual LRESULT STDMETHODCALLTYPE RelayHelp(void* record) = 0;
+};
+inline constexpr IID IID_IAudioHelpRelay = {0x3B27FA75, 0xE37A, 0x4403, {0x85, 0xF3, 0x9B, 0x77, 0x50, 0xA8, 0x76, 0xE3}};
+
 class WaveClass : public ComObject<IAudioClass> {
 public:
     WaveClass();
@@ -37,6 +48,9 @@ public:
     HRESULT STDMETHODCALLTYPE SaveSettings() override;
     HRESULT STDMETHODCALLTYPE LoadSettings() override;
 
+    // A help request of the class's page, relayed to the owner; 0 without one.
+    LRESULT forwardHelp(void* record);
+
 protected:
     REFIID interfaceId() const override { return IID_IAudioClass; }
 
@@ -54,6 +68,7 @@ private:
     DWORD mapperFirst_ = 1;
     ULONG nIn_ = 0;
     IAudioInputDevice** inputs_ = nullptr;
+    AudioDevicesPage* page_ = nullptr;  // made on the first request for the page
 };
 
 // A wave input with one reference; null when its capabilities cannot be

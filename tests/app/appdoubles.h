@@ -14,6 +14,13 @@ void setPref(LONG setting, const void* value, DWORD size);
 template <typename T> void setPref(LONG setting, T value) { setPref(setting, &value, sizeof(value)); }
 void clearPrefs();
 
+// One error box the program showed through the main frame.
+struct ErrorBox {
+    int context;
+    HRESULT hr;
+    std::string detail;
+};
+
 struct Shell {
     HWND mainFrame = nullptr;
     DWORD pendingRefresh = 0;
@@ -27,6 +34,16 @@ struct Shell {
     std::string recordPath;
     NANOTIME shownProjectLength = 0;
     LONG videoOutputs = 0;
+    // The timed idle callback of the message loop.
+    BOOL(CALLBACK* idle)(void*) = nullptr;
+    DWORD idlePeriod = 0;
+    void* idleArgument = nullptr;
+    std::vector<ErrorBox> errorBoxes;
+    void* tracksView = nullptr;
+    NANOTIME cursor = 0;
+    // What the track views, headers and mixer window were told, in order.
+    std::vector<std::string> viewCalls;
+    int timeDisplayUpdates = 0;
     struct YQPROJECT* currentProject = nullptr;
     std::vector<std::string> trimmerHistory; // paths given to TrimmerHistory_Add
 };

@@ -188,3 +188,28 @@ TEST_F(DiskReadAhead, AudioSourceReadsTheWholeStream)
     }
     DiskReader_SetPlaying(FALSE);
 }
+
+// With overlapped reads switched off, the pool opens files for sequential
+// reads and every raw read goes through the worker.
+TEST_F(DiskReadAhead, SynchronousReadsGoThroughTheWorker)
+{
+    DiskReader_Destroy(reader);
+    appdoubles::setPref<LONG>(YQPREF_NOOVERLAPPEDIO, 1);
+    ASSERT_EQ(DiskReader_Create(&reader), S_OK);
+    const std::vector<unsigned char> data = rampBytes(6 * 150000, 9);
+    WavFile wav(scratchPath("sync.wav"), waveFormat(1, 2, 44100, 24), data);
+    YQMEDIASTREAM* s = add(wav);
+    ASSERT_NE(s, nullptr);
+    for (LONGLONG f : {0LL, 77777LL, 149999LL}) {
+        HRESULT error = S_OK;
+        DiskRequest* q = DiskReader_Request(reader, s, YQDISK_RENDER, f, &error);
+        ASSERT_NE(q, nullptr);
+        EXPECT_NE(q->hFile, nullptr) << "raw reads still name the file";
+        ASSERT_TRUE(DiskReader_Wait(q, 20000));
+        const BYTE* p = nullptr;
+        const LONG n = DiskRequest_GetFrames(q, f, &p);
+        ASSERT_GT(n, 0);
+        EXPECT_EQ(memcmp(p, data.data() + f * 6, (size_t)n * 6), 0) << f;
+        DiskReader_Release(q);
+    }
+}

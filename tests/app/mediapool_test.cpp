@@ -36,6 +36,7 @@ TEST_F(MediaPool, SamePathInOtherCaseGivesTheFirstRecord)
     YQMEDIA* second = nullptr;
     EXPECT_EQ(MediaPool_AddFile(doc, upper(wav.path()).c_str(), "other", &second), 1);
     EXPECT_EQ(second, first);
+    EXPECT_EQ(first->pszAltText, nullptr) << "a second add changes nothing";
     EXPECT_EQ(poolCount(), 1);
     YQMEDIA* found = nullptr;
     EXPECT_EQ(MediaPool_FindByPath(doc, upper(wav.path()).c_str(), &found), S_OK);
@@ -45,6 +46,21 @@ TEST_F(MediaPool, SamePathInOtherCaseGivesTheFirstRecord)
     // The current document's files enter the Trimmer's history once.
     EXPECT_EQ(appdoubles::shell().trimmerHistory.size(), 1u);
     EXPECT_NE(doc->fdwRefresh & YQRF_MEDIAPOOL, 0u);
+}
+
+TEST_F(MediaPool, SecondTextIsKept)
+{
+    WavFile wav(scratchPath("alt.wav"), waveFormat(1, 1, 8000, 16), rampBytes(200));
+    YQMEDIA* m = nullptr;
+    ASSERT_EQ(MediaPool_AddFile(doc, wav.path().c_str(), "Take 3 of the intro", &m), S_OK);
+    ASSERT_NE(m->pszAltText, nullptr);
+    EXPECT_STREQ(m->pszAltText, "Take 3 of the intro");
+    EXPECT_EQ(m->pszAltText, reinterpret_cast<LPSTR>(m + 1)) << "stored behind the record";
+    // A record made without room behind it gets a block of its own.
+    YQMEDIA* bare = static_cast<YQMEDIA*>(calloc(1, sizeof(YQMEDIA)));
+    ASSERT_EQ(Media_Open(doc, wav.path().c_str(), "a second text longer than nothing", bare), S_OK);
+    EXPECT_STREQ(bare->pszAltText, "a second text longer than nothing");
+    Media_Free(bare);
 }
 
 TEST_F(MediaPool, MissingFileStaysOfflineAndLeavesThePoolFree)

@@ -9,6 +9,8 @@
 #include "talun/trackview.h"
 #include "talun/video.h"
 #include "talun/project.h"
+#include "talun/mixerwindow.h"
+#include <stdio.h>
 
 namespace appdoubles {
 
@@ -82,7 +84,41 @@ DWORD Prefs_Read(LONG setting, void* out, DWORD size)
 void App_SetRecordPath(LPCSTR path) { shell().recordPath = path ? path : ""; }
 void App_SetTitlePath(LPCSTR path) { shell().titlePath = path ? path : ""; }
 
+namespace {
+const DWORD g_uiThread = GetCurrentThreadId();  // the test program's main thread
+
+void viewCall(const char* what, void* view, NANOTIME position = -1)
+{
+    char text[96];
+    snprintf(text, sizeof(text), "%s %p %lld", what, view, (long long)position);
+    shell().viewCalls.push_back(text);
+}
+}  // namespace
+
+DWORD App_GetUIThreadId(void) { return g_uiThread; }
+void App_SetTimedIdleCallback(YQIDLEPROC callback, DWORD periodMs, void* argument)
+{
+    shell().idle = callback;
+    shell().idlePeriod = periodMs;
+    shell().idleArgument = argument;
+}
+YQIDLEPROC App_GetTimedIdleCallback(void) { return shell().idle; }
+void TimeDisplay_Update(void) { ++shell().timeDisplayUpdates; }
+void StatusBar_UpdateResourceInfo(void) {}
+int MainFrame_ErrorBox(UINT, int context, HRESULT hr, LPCSTR detail)
+{
+    shell().errorBoxes.push_back({context, hr, detail ? detail : ""});
+    return IDOK;
+}
+void* MainFrame_GetTracksView(void) { return shell().tracksView; }
+
 // ---- track view ----
+void TrackView_OnPlayStarted(void* view, NANOTIME position) { viewCall("started", view, position); }
+void TrackView_OnPlayStopped(void* view) { viewCall("stopped", view); }
+void TrackView_SetPlayPosition(void* view, NANOTIME position) { viewCall("position", view, position); }
+void TrackView_ClearPositionBox(void*) {}
+void TrackView_RefreshVideoRuler(void*, NANOTIME) {}
+NANOTIME TrackView_GetCursor(void*) { return shell().cursor; }
 void EnvelopeSet_DestroyAll(tENVELOPESET* set)
 {
     if (!set->envelopes)
@@ -114,6 +150,12 @@ NANOTIME TrackView_GetShownProjectLength(void) { return shell().shownProjectLeng
 
 // ---- timeline ----
 void Timeline_FreeClipboardItems(void*) {}
+void TrackHeader_RefreshRecordArmed(void* view) { viewCall("armed headers", view); }
+void TrackHeader_UpdateInputMeters(void* view, IYQMixer*) { viewCall("input meters", view); }
+
+// ---- mixer window ----
+void MixerWindow_UpdateMeters(NANOTIME, NANOTIME) {}
+void FxChainWindow_CloseAssignable(LONG index) { viewCall("close fx window", nullptr, index); }
 
 // ---- video ----
 HRESULT VideoEvent_OpenStream(YQTRACKEVENT* event)
@@ -129,3 +171,7 @@ double VideoPreview_GetFrameFormat(YQPROJECT* doc, LONG, LONG* ept, YQVIDEOEXTEN
     return Project_GetVideoFormat(doc, ept, vex, size);
 }
 void VideoFx_DestroyList(HYQLIST list) { YqList_Destroy(list); }
+HRESULT VideoDevices_Enumerate(void) { return S_OK; }
+void VideoDevices_Free(void) {}
+void VideoPreview_AttachProject(YQPROJECT*) {}
+void VideoPreview_Invalidate(int, DWORD) {}

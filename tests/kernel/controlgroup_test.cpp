@@ -155,7 +155,9 @@ TEST(ControlGroup, WindowTypesByExactClassName)
     struct Case {
         const char* cls;
         int kind;
-    } cases[] = {{YQKRN_FADER_CLASS, 1}, {YQKRN_TRACKBAR_CLASS, 1}, {"STATIC", 0}, {"BUTTON", 0}};
+    } cases[] = {{YQKRN_FADER_CLASS, 1},    {YQKRN_TRACKBAR_CLASS, 1}, {YQKRN_SPINNER_CLASS, 1},
+                   {YQKRN_FADERMETER_CLASS, 0}, {YQKRN_METER_CLASS, 0},  {YQKRN_PAN_CLASS, 0},
+                   {"STATIC", 0},             {"BUTTON", 0}};
     for (const Case& c : cases) {
         HWND w = h.add(c.cls, 0, 0, 0, 40, 40);
         ASSERT_TRUE(w) << c.cls;
@@ -170,7 +172,8 @@ TEST(ControlRegistration, ClassesAreGlobalAndRegisteringAgainSucceeds)
     NEED_DISPLAY();
     HMODULE kernel = GetModuleHandleA("talunk.dll");
     ASSERT_TRUE(kernel);
-    for (const char* name : {YQKRN_TRACKBAR_CLASS, YQKRN_FADER_CLASS}) {
+    for (const char* name : {YQKRN_TRACKBAR_CLASS, YQKRN_FADER_CLASS, YQKRN_FADERMETER_CLASS, YQKRN_PAN_CLASS,
+                             YQKRN_SPINNER_CLASS, YQKRN_METER_CLASS}) {
         WNDCLASSA wc{};
         ASSERT_TRUE(GetClassInfoA(kernel, name, &wc)) << name;
         EXPECT_TRUE(wc.style & CS_GLOBALCLASS) << name;

@@ -319,7 +319,12 @@ TEST(MixerObject, ObjectsNotInThisBuildAnswerNotImplemented)
     WAVEFORMATEX f = pcm();
     IStream* stream = reinterpret_cast<IStream*>(1);
     IUnknown* clock = reinterpret_cast<IUnknown*>(1);
-    EXPECT_EQ(E_NOTIMPL, m->CreateEffect(0, 0));
+    // An assignable effect is made even with no bus to return into.
+    EXPECT_EQ(S_OK, m->CreateEffect(0, 0));
+    IMixerNode* fx = nullptr;
+    EXPECT_EQ(S_OK, m->GetNode(&fx, 4, 0));
+    if (fx)
+        fx->Release();
     EXPECT_EQ(E_NOTIMPL, m->SetPreviewOutput(0));
     // Offline rendering without a running port: the stream has nothing to read.
     EXPECT_EQ(S_OK, m->BeginOfflineRender(nullptr, &f, 0, 0));
@@ -745,11 +750,21 @@ TEST(MixerLayouts, BusNodeOperations)
     EXPECT_EQ(2u, f.nChannels);
     EXPECT_EQ(4u, f.nBlockAlign);
     EXPECT_EQ(f.nSamplesPerSec * 4, f.nAvgBytesPerSec);
-    // A bus has no effect chain; group B has no mute of its own.
-    IUnknown* graph = reinterpret_cast<IUnknown*>(1);
-    EXPECT_EQ(E_NOTIMPL, bus->GetGraph(&graph));
-    EXPECT_EQ(nullptr, graph);
+    // A bus makes its effect chain when first asked and keeps it until it
+    // is removed; group B has no mute of its own.
+    IUnknown* graph = nullptr;
+    ASSERT_EQ(S_OK, bus->GetGraph(&graph));
+    ASSERT_NE(nullptr, graph);
+    IUnknown* again = nullptr;
+    EXPECT_EQ(S_OK, bus->GetGraph(&again));
+    EXPECT_EQ(graph, again);
+    again->Release();
     EXPECT_EQ(S_OK, bus->SetGraph(nullptr));
+    EXPECT_EQ(S_OK, bus->GetGraph(&again));
+    EXPECT_NE(graph, again);
+    again->Release();
+    EXPECT_EQ(E_NOINTERFACE, bus->SetGraph(bus));  // not a chain
+    graph->Release();
     EXPECT_EQ(E_NOTIMPL, bus->LoadGraph(nullptr, 0));
     DWORD graphState = 7;
     EXPECT_EQ(S_FALSE, bus->GetGraphState(&graphState));

@@ -158,12 +158,23 @@ TEST_F(SyncPages, GeneratorPagesWithoutAGeneratorOfferNothingToChange)
         if (!d.expect(sheet != nullptr, "sheet shown"))
             return;
         HWND page = (HWND)SendMessageA(sheet, PSM_GETCURRENTPAGEHWND, 0, 0);
+        for (int id : {1130, 1095, 1116, 1118, 1134, 1115, 1117, 1133, 1160, 1121, 1135})
+            d.expect(!enabled(page, id), "MTC Input control " + std::to_string(id) + " is disabled");
+        d.expect(IsDlgButtonChecked(page, 1130) == BST_UNCHECKED && IsDlgButtonChecked(page, 1095) == BST_UNCHECKED,
+                 "and its switches unchecked");
+        d.expectEq(guitest::shoot(sheet, "syncpage_mtcinput", {1130, 1095, 1116, 1118, 1134, 1115, 1117, 1133, 1160,
+                                                                1121, 1135}),
+                   "", "MTC Input page as shown");
+        SendMessageA(sheet, PSM_SETCURSEL, 1, 0);
+        d.expect(waitFor([&] { return GetDlgItem((HWND)SendMessageA(sheet, PSM_GETCURRENTPAGEHWND, 0, 0), 1152); }),
+                 "MTC Output page");
+        page = (HWND)SendMessageA(sheet, PSM_GETCURRENTPAGEHWND, 0, 0);
         for (int id : {1150, 1151, 1152, 1194, 1195, 1196})
             d.expect(!enabled(page, id), "MTC Output control " + std::to_string(id) + " is disabled");
         d.expect(comboItems(page, 1152).empty(), "no resolutions without the internal timer");
         d.expectEq(guitest::shoot(sheet, "syncpage_mtcoutput", {1150, 1151, 1152, 1194, 1195, 1196}), "",
                    "MTC Output page as shown");
-        SendMessageA(sheet, PSM_SETCURSEL, 1, 0);
+        SendMessageA(sheet, PSM_SETCURSEL, 2, 0);
         d.expect(waitFor([&] { return GetDlgItem((HWND)SendMessageA(sheet, PSM_GETCURRENTPAGEHWND, 0, 0), 1125); }),
                  "MIDI Clock Output page");
         page = (HWND)SendMessageA(sheet, PSM_GETCURRENTPAGEHWND, 0, 0);
@@ -176,7 +187,7 @@ TEST_F(SyncPages, GeneratorPagesWithoutAGeneratorOfferNothingToChange)
         // Apply hands nothing back and keeps the sheet usable.
         PostMessageA(sheet, WM_COMMAND, IDOK, 0);
     });
-    showSheet(0x02 | 0x08, "Sync Options");
+    showSheet(0x01 | 0x02 | 0x08, "Sync Options");
     EXPECT_EQ("", driver.failures());
 }
 

@@ -14,6 +14,7 @@ extern const Adapter peakFileAdapter;
 extern const Adapter summaryAdapter;
 extern const Adapter graphImageAdapter;
 extern const Adapter effectsAdapter;
+extern const Adapter templateAdapter;
 extern const Adapter wavMetaAdapter;
 extern const Adapter markerStreamAdapter;
 extern const Adapter wavAcmAdapter;
@@ -29,6 +30,7 @@ const Reader kReaders[] = {
     {"summary", 1000, &summaryAdapter},
     {"graphimage", 1000, &graphImageAdapter},
     {"effects", 2000, &effectsAdapter},
+    {"template", 2000, &templateAdapter},
     {"wavmeta", 1200, &wavMetaAdapter},
     {"markerstream", 1500, &markerStreamAdapter},
     {"wavacm", 600, &wavAcmAdapter},

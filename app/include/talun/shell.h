@@ -39,4 +39,20 @@ void    App_SetRecordPath(LPCSTR path);
 /* The path the program shows as the current project's (empty: untitled). */
 void    App_SetTitlePath(LPCSTR path);
 
+/* The id of the UI thread, kept by start-up. */
+DWORD   App_GetUIThreadId(void);
+/* The one timed idle callback of the message loops: called with its
+ * argument at most once per period; answering FALSE it may remove itself. */
+typedef BOOL (CALLBACK* YQIDLEPROC)(void* argument);
+void    App_SetTimedIdleCallback(YQIDLEPROC callback, DWORD periodMs, void* argument);
+/* The installed timed idle callback, or null. */
+YQIDLEPROC App_GetTimedIdleCallback(void);
+void    TimeDisplay_Update(void);
+/* Recomputes the status bar's record-time read-out and shows it. */
+void    StatusBar_UpdateResourceInfo(void);
+/* The kernel's error box (YqErrorHandler_MsgBox) owned by the main frame. */
+int     MainFrame_ErrorBox(UINT flags, int context, HRESULT hr, LPCSTR detail);
+/* The Tracks window's track view, or null while there is none. */
+void*   MainFrame_GetTracksView(void);
+
 #endif

@@ -7,4 +7,9 @@
 /* Frees the program's own clipboard items (they may point into a document). */
 void Timeline_FreeClipboardItems(void* tracksWindow);
 
+/* Refreshes the headers of the record-armed tracks of the view. */
+void TrackHeader_RefreshRecordArmed(void* view);
+/* Feeds the armed tracks' input meters of the view from the mixer. */
+void TrackHeader_UpdateInputMeters(void* view, struct IYQMixer* mixer);
+
 #endif

@@ -22,4 +22,13 @@ HRESULT TrimmerHistory_Add(struct YQPROJECT* doc, LPCSTR path, DWORD a, DWORD b,
 /* The project length that the Tracks window's track view was last given. */
 NANOTIME TrackView_GetShownProjectLength(void);
 
+/* The play cursor of a track view. */
+void     TrackView_OnPlayStarted(void* view, NANOTIME position);
+void     TrackView_OnPlayStopped(void* view);
+void     TrackView_SetPlayPosition(void* view, NANOTIME position);
+void     TrackView_ClearPositionBox(void* view);
+void     TrackView_RefreshVideoRuler(void* view, NANOTIME position);
+/* The view's cursor position. */
+NANOTIME TrackView_GetCursor(void* view);
+
 #endif

@@ -19,4 +19,12 @@ double  VideoPreview_GetFrameFormat(struct YQPROJECT* doc, LONG index, LONG* ept
 /* Destroys a list of video effect records. */
 void    VideoFx_DestroyList(HYQLIST list);
 
+/* Lists the engine's video output and input devices; frees the lists. */
+HRESULT VideoDevices_Enumerate(void);
+void    VideoDevices_Free(void);
+/* Attaches the video preview window to the project. */
+void    VideoPreview_AttachProject(struct YQPROJECT* project);
+/* Redraws an area of the video preview. */
+void    VideoPreview_Invalidate(int area, DWORD flags);
+
 #endif

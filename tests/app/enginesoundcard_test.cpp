@@ -1,0 +1,285 @@
+// Tests of the engine connection and the transport wrapper with the
+// kernel's own transport, mixer manager and mixer: the buses, names and
+// formats of the multiple-bus layout, and (the Windows half of
+// interop/transport_sink_test.py) two seconds of silence played through
+// the sound card's ALSA file sink with the transport's events in order.
+#include <gtest/gtest.h>
+#include <stdio.h>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "appfixture.h"
+#include "playdoubles.h"
+#include "talun/engine.h"
+#include "talun/shell.h"
+#include "talunk.h"
+
+namespace {
+
+// Forwards every call to the kernel's transport; Open puts a callback in
+// between that notes each event before the wrapper's callback gets it.
+class ForwardingTransportBase : public IYQTransport {
+public:
+    explicit ForwardingTransportBase(IYQTransport* inner) : inner_(inner) {}
+    HRESULT STDMETHODCALLTYPE GetInterface(REFIID riid, void** out) override { return inner_->GetInterface(riid, out); }
+    HRESULT STDMETHODCALLTYPE SetMixer(IUnknown* mixer) override { return inner_->SetMixer(mixer); }
+    HRESULT STDMETHODCALLTYPE AddPropertyPages(LPFNADDPROPSHEETPAGE add, LPARAM value, DWORD flags) override { return inner_->AddPropertyPages(add, value, flags); }
+    HRESULT STDMETHODCALLTYPE SaveSyncSettings() override { return inner_->SaveSyncSettings(); }
+    HRESULT STDMETHODCALLTYPE LoadSyncSettings() override { return inner_->LoadSyncSettings(); }
+    HRESULT STDMETHODCALLTYPE Open(DWORD* periodMs, DWORD unused, DWORD openFlags, YQTRANSPORTCALLBACK callback, DWORD_PTR user) override { return inner_->Open(periodMs, unused, openFlags, callback, user); }
+    HRESULT STDMETHODCALLTYPE Close() override { return inner_->Close(); }
+    HRESULT STDMETHODCALLTYPE GetSyncStatus(DWORD source, DWORD* rateCode, BOOL* active, LONGLONG* offset) override { return inner_->GetSyncStatus(source, rateCode, active, offset); }
+    HRESULT STDMETHODCALLTYPE SetClock(IClock* clock, BOOL passToAudio) override { return inner_->SetClock(clock, passToAudio); }
+    HRESULT STDMETHODCALLTYPE GetClock(IClock** out) override { return inner_->GetClock(out); }
+    HRESULT STDMETHODCALLTYPE GetReferenceClock(IReferenceClock** out) override { return inner_->GetReferenceClock(out); }
+    HRESULT STDMETHODCALLTYPE ResetChase() override { return inner_->ResetChase(); }
+    HRESULT STDMETHODCALLTYPE CanChase(DWORD source) override { return inner_->CanChase(source); }
+    HRESULT STDMETHODCALLTYPE EnableChase(BOOL on, DWORD source) override { return inner_->EnableChase(on, source); }
+    HRESULT STDMETHODCALLTYPE CanGenerateSync(DWORD kind) override { return inner_->CanGenerateSync(kind); }
+    HRESULT STDMETHODCALLTYPE EnableSyncOutput(BOOL on, DWORD kind) override { return inner_->EnableSyncOutput(on, kind); }
+    HRESULT STDMETHODCALLTYPE ChaseStart(LONGLONG position) override { return inner_->ChaseStart(position); }
+    HRESULT STDMETHODCALLTYPE ChaseRequest(LONGLONG position) override { return inner_->ChaseRequest(position); }
+    HRESULT STDMETHODCALLTYPE ChasePrepare(LONGLONG position) override { return inner_->ChasePrepare(position); }
+    HRESULT STDMETHODCALLTYPE ChaseStop() override { return inner_->ChaseStop(); }
+    HRESULT STDMETHODCALLTYPE Play(DWORD runFlags, LONGLONG position) override { return inner_->Play(runFlags, position); }
+    HRESULT STDMETHODCALLTYPE Reserved1(DWORD_PTR a0, DWORD_PTR a1, DWORD_PTR a2, DWORD_PTR a3, DWORD_PTR a4) override { return inner_->Reserved1(a0, a1, a2, a3, a4); }
+    HRESULT STDMETHODCALLTYPE Reserved2(DWORD_PTR a0) override { return inner_->Reserved2(a0); }
+    HRESULT STDMETHODCALLTYPE Stop(DWORD runFlags) override { return inner_->Stop(runFlags); }
+    HRESULT STDMETHODCALLTYPE UpdatePlay(DWORD runFlags, LONGLONG position, LONGLONG end, const tPLAYREGION* loop) override { return inner_->UpdatePlay(runFlags, position, end, loop); }
+    HRESULT STDMETHODCALLTYPE StartInput(DWORD runFlags, LONGLONG position, DWORD_PTR unused) override { return inner_->StartInput(runFlags, position, unused); }
+    HRESULT STDMETHODCALLTYPE StopInput(DWORD runFlags, DWORD_PTR unused) override { return inner_->StopInput(runFlags, unused); }
+    HRESULT STDMETHODCALLTYPE SetPlayRate(double rate, DWORD flag) override { return inner_->SetPlayRate(rate, flag); }
+    HRESULT STDMETHODCALLTYPE GetPlayRate(double* rate) override { return inner_->GetPlayRate(rate); }
+    HRESULT STDMETHODCALLTYPE StartPreview(DWORD runFlags, LONGLONG position) override { return inner_->StartPreview(runFlags, position); }
+    HRESULT STDMETHODCALLTYPE Reserved3(DWORD_PTR a0) override { return inner_->Reserved3(a0); }
+    HRESULT STDMETHODCALLTYPE StopPreview(DWORD runFlags) override { return inner_->StopPreview(runFlags); }
+    HRESULT STDMETHODCALLTYPE UpdatePreview(LONGLONG position, LONGLONG end, const tPLAYREGION* loop) override { return inner_->UpdatePreview(position, end, loop); }
+    HRESULT STDMETHODCALLTYPE Reserved4(DWORD_PTR a0) override { return inner_->Reserved4(a0); }
+    HRESULT STDMETHODCALLTYPE GetTime(MMTIME* time, DWORD source) override { return inner_->GetTime(time, source); }
+    HRESULT STDMETHODCALLTYPE GetPosition(LONGLONG* position, DWORD source) override { return inner_->GetPosition(position, source); }
+    HRESULT STDMETHODCALLTYPE GetState(DWORD* state) override { return inner_->GetState(state); }
+    HRESULT STDMETHODCALLTYPE SyncState(DWORD_PTR unused) override { return inner_->SyncState(unused); }
+    HRESULT STDMETHODCALLTYPE GetClientValue(DWORD_PTR* value) override { return inner_->GetClientValue(value); }
+    HRESULT STDMETHODCALLTYPE SetClientValue(DWORD_PTR value) override { return inner_->SetClientValue(value); }
+    HRESULT STDMETHODCALLTYPE GetParam(DWORD id, void* value) override { return inner_->GetParam(id, value); }
+    HRESULT STDMETHODCALLTYPE SetParam(DWORD id, const void* value) override { return inner_->SetParam(id, value); }
+    HRESULT STDMETHODCALLTYPE SetTempo(DWORD tempo, LONGLONG position, BOOL clearMap) override { return inner_->SetTempo(tempo, position, clearMap); }
+    HRESULT STDMETHODCALLTYPE SetTimecodeOffset(DWORD_PTR unused, LONGLONG offset) override { return inner_->SetTimecodeOffset(unused, offset); }
+    HRESULT STDMETHODCALLTYPE Locate(LONGLONG position, LONGLONG end) override { return inner_->Locate(position, end); }
+    HRESULT STDMETHODCALLTYPE SetEndPosition(LONGLONG end) override { return inner_->SetEndPosition(end); }
+    HRESULT STDMETHODCALLTYPE GetEndPosition(LONGLONG* end) override { return inner_->GetEndPosition(end); }
+    HRESULT STDMETHODCALLTYPE SetLoop(const tPLAYREGION* loop) override { return inner_->SetLoop(loop); }
+    HRESULT STDMETHODCALLTYPE SetPreviewEndPosition(LONGLONG end) override { return inner_->SetPreviewEndPosition(end); }
+    HRESULT STDMETHODCALLTYPE Reserved5(DWORD_PTR a0) override { return inner_->Reserved5(a0); }
+    HRESULT STDMETHODCALLTYPE SetPreviewLoop(const tPLAYREGION* loop) override { return inner_->SetPreviewLoop(loop); }
+    HRESULT STDMETHODCALLTYPE EnumAudioOutputs(IEnumAudioOutputDevices** out) override { return inner_->EnumAudioOutputs(out); }
+    HRESULT STDMETHODCALLTYPE EnumAudioInputs(IEnumAudioInputDevices** out) override { return inner_->EnumAudioInputs(out); }
+    HRESULT STDMETHODCALLTYPE EnumMIDIOutputs(IUnknown** out) override { return inner_->EnumMIDIOutputs(out); }
+    HRESULT STDMETHODCALLTYPE EnumMIDIInputs(IUnknown** out) override { return inner_->EnumMIDIInputs(out); }
+    HRESULT STDMETHODCALLTYPE EnumVideoInputs(IUnknown** out) override { return inner_->EnumVideoInputs(out); }
+    HRESULT STDMETHODCALLTYPE EnumVideoOutputs(IUnknown** out) override { return inner_->EnumVideoOutputs(out); }
+    HRESULT STDMETHODCALLTYPE EnumMixerNodes(IUnknown** out) override { return inner_->EnumMixerNodes(out); }
+    HRESULT STDMETHODCALLTYPE EnumMixerInputs(IUnknown** out) override { return inner_->EnumMixerInputs(out); }
+    void STDMETHODCALLTYPE Destruct(DWORD flags) override { inner_->Destruct(flags); }
+protected:
+    IYQTransport* inner_;
+};
+
+class ObservedTransport final : public ForwardingTransportBase {
+public:
+    explicit ObservedTransport(IYQTransport* inner) : ForwardingTransportBase(inner) {}
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override { return inner_->QueryInterface(riid, out); }
+    ULONG STDMETHODCALLTYPE AddRef() override { return (ULONG)InterlockedIncrement(&refs_); }
+    ULONG STDMETHODCALLTYPE Release() override { return (ULONG)InterlockedDecrement(&refs_); }
+    HRESULT STDMETHODCALLTYPE Open(DWORD* period, DWORD unused, DWORD flags, YQTRANSPORTCALLBACK callback,
+                                   DWORD_PTR user) override
+    {
+        host_ = callback;
+        hostUser_ = user;
+        return inner_->Open(period, unused, flags, observe, reinterpret_cast<DWORD_PTR>(this));
+    }
+    std::vector<DWORD> events()
+    {
+        std::lock_guard<std::mutex> l(lock_);
+        return events_;
+    }
+    std::vector<bool> onUi()
+    {
+        std::lock_guard<std::mutex> l(lock_);
+        return onUi_;
+    }
+
+private:
+    static HRESULT CALLBACK observe(IYQTransport*, DWORD event, DWORD* flags, DWORD_PTR user, LONGLONG* position,
+                                    HRESULT value)
+    {
+        ObservedTransport* self = reinterpret_cast<ObservedTransport*>(user);
+        {
+            std::lock_guard<std::mutex> l(self->lock_);
+            self->events_.push_back(event);
+            self->onUi_.push_back(GetCurrentThreadId() == App_GetUIThreadId());
+        }
+        return self->host_ ? self->host_(self, event, flags, self->hostUser_, position, value) : S_OK;
+    }
+    LONG refs_ = 1;
+    YQTRANSPORTCALLBACK host_ = nullptr;
+    DWORD_PTR hostUser_ = 0;
+    std::mutex lock_;
+    std::vector<DWORD> events_;
+    std::vector<bool> onUi_;
+};
+
+class EngineSoundCard : public AppDocument {
+protected:
+    void SetUp() override
+    {
+        AppDocument::SetUp();
+        CoInitialize(nullptr);
+        playdoubles::reset();
+        appdoubles::shell() = appdoubles::Shell();
+        appdoubles::shell().tracksView = &view;
+        ASSERT_EQ(S_OK, YqAudio_CreateTransport(reinterpret_cast<void**>(&kernel)));
+        observed = new ObservedTransport(kernel);
+        ASSERT_EQ(S_OK, TransportCtl_Attach(observed));
+        ASSERT_NE(nullptr, Engine_GetMixerManager());
+        TransportCtl_SetProject(doc);
+    }
+    void TearDown() override
+    {
+        EXPECT_EQ(S_OK, TransportCtl_Destroy());
+        delete observed;
+        if (kernel) {
+            EXPECT_EQ(0u, kernel->Release()) << "the wrapper gave back every reference";
+        }
+        AppDocument::TearDown();
+    }
+    HRESULT applyLayout(DWORD buses, DWORD rate = 44100, DWORD bits = 16)
+    {
+        YQAUDIOSETTINGS layout{1, buses, 0, 0, rate, bits};
+        return Engine_ApplyBusCount(&layout, FALSE, FALSE);
+    }
+    std::string busName(LONG index)
+    {
+        char name[64] = "";
+        Engine_GetNodeNameByIndex(name, sizeof(name), YQ_NODES_BUS, index);
+        return name;
+    }
+
+    int view = 0;
+    IYQTransport* kernel = nullptr;
+    ObservedTransport* observed = nullptr;
+};
+
+}  // namespace
+
+TEST_F(EngineSoundCard, TheMultipleBusLayoutGrowsShrinksAndNamesItsBuses)
+{
+    ASSERT_EQ(S_OK, applyLayout(3));
+    ASSERT_NE(nullptr, Engine_GetMixer());
+    EXPECT_EQ(1, Engine_GetMixerConfigKey(nullptr));
+    EXPECT_EQ(3, Engine_GetBusCount(nullptr));
+    EXPECT_EQ(3, Engine_CountOutputs(nullptr));
+    EXPECT_TRUE(Engine_AreStreamsOpen()) << "a bound mixer has its mix streams open";
+    EXPECT_EQ("Bus A", busName(0));
+    EXPECT_EQ("Bus C", busName(2));
+
+    ASSERT_EQ(S_OK, applyLayout(2));
+    EXPECT_EQ(2, Engine_GetBusCount(nullptr));
+    IMixerNode* gone = nullptr;
+    EXPECT_EQ(YQ_E_NODENOTFOUND, Engine_FindBus(&gone, 2, nullptr)) << "the highest bus went";
+    EXPECT_EQ(nullptr, gone);
+
+    ASSERT_EQ(S_OK, applyLayout(28));
+    EXPECT_EQ(28, Engine_GetBusCount(nullptr));
+    EXPECT_EQ("Bus Z", busName(25));
+    EXPECT_EQ("Bus a", busName(26));
+    EXPECT_EQ("Bus b", busName(27));
+    EXPECT_TRUE(Engine_AreStreamsOpen());
+    EXPECT_FALSE(Engine_IsMixerBusy());
+}
+
+TEST_F(EngineSoundCard, TheProjectsFormatReachesTheMixer)
+{
+    YQAUDIOSETTINGS audio{};
+    Project_GetAudioSettings(doc, &audio);
+    audio.nSampleRate = 48000;
+    audio.nBitsPerSample = 24;
+    Project_SetAudioSettings(doc, &audio);
+    ASSERT_EQ(S_OK, Engine_ApplyBusCount(&audio, FALSE, FALSE));
+    IYQMixer* m = Engine_GetMixer();
+    ASSERT_NE(nullptr, m);
+    WAVEFORMATEX out{};
+    m->GetFormat(&out, TRUE);
+    EXPECT_EQ(WAVE_FORMAT_PCM, out.wFormatTag);
+    EXPECT_EQ(48000u, out.nSamplesPerSec);
+    EXPECT_EQ(24, out.wBitsPerSample);
+    EXPECT_EQ(6, out.nBlockAlign);
+    DWORD rate = 0;
+    m->GetProperty(YQMXP_CALLBACKRATE, &rate);
+    EXPECT_EQ(48000u, rate) << "the play engine renders at the project's rate";
+    DWORD tag = 0, bits = 0;
+    m->GetProperty(YQMXP_CALLBACKTAG, &tag);
+    m->GetProperty(YQMXP_CALLBACKBITS, &bits);
+    EXPECT_EQ((DWORD)WAVE_FORMAT_IEEE_FLOAT, tag) << "float rendering by default";
+    EXPECT_EQ(32u, bits);
+}
+
+// The Windows half of interop/transport_sink_test.py.
+using DISABLED_TransportSink = EngineSoundCard;
+
+TEST_F(DISABLED_TransportSink, PlaysTwoSecondsOfSilence)
+{
+    HWND frame = CreateWindowExA(0, "STATIC", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    ASSERT_NE(frame, nullptr);
+    appdoubles::shell().mainFrame = frame;
+    ASSERT_EQ(S_OK, applyLayout(1));
+    const size_t eventsBefore = observed->events().size();
+
+    ASSERT_EQ(S_OK, TransportCtl_StartPlayback(doc, 0, 2 * YQ_NT_SECOND, -1, -1, FALSE, 1.0));
+    EXPECT_TRUE(TransportCtl_IsPlaying());
+    // The clock thread ends the run at 2 s; its stop reaches the UI thread as
+    // a message.  Meanwhile the loop runs its timed idle callback, as the
+    // program's message loop does: the position poll.
+    bool stopped = false;
+    int polls = 0;
+    for (DWORD t0 = GetTickCount(); !stopped && GetTickCount() - t0 < 30000;) {
+        MSG msg;
+        while (PeekMessageA(&msg, frame, 0, 0, PM_REMOVE)) {
+            LRESULT result;
+            TransportCtl_HandleMessage(msg.message, msg.wParam, msg.lParam, &result);
+            stopped = stopped || msg.message == WMU_TRANSPORT_PLAYSTOPPED;
+        }
+        appdoubles::Shell& sh = appdoubles::shell();
+        if (sh.idle && !sh.idle(sh.idleArgument))
+            sh.idle = nullptr;
+        ++polls;
+        Sleep(sh.idlePeriod ? sh.idlePeriod : 10);
+    }
+    EXPECT_GT(polls, 1);
+    EXPECT_TRUE(stopped) << "the stop was posted to the main frame";
+    EXPECT_FALSE(TransportCtl_IsPlaying());
+    EXPECT_TRUE(appdoubles::shell().errorBoxes.empty());
+
+    const std::vector<DWORD> all = observed->events();
+    const std::vector<bool> onUi = observed->onUi();
+    const char* outDir = getenv("TALUN_OUT");
+    ASSERT_NE(nullptr, outDir);
+    const std::string base = std::string(outDir) + "\\";
+    FILE* f = fopen((base + "events.txt").c_str(), "w");
+    ASSERT_NE(nullptr, f);
+    for (size_t i = eventsBefore; i < all.size(); ++i)
+        fprintf(f, "%lu %d\n", (unsigned long)all[i], onUi[i] ? 1 : 0);
+    fclose(f);
+    f = fopen((base + "codes.txt").c_str(), "w");
+    ASSERT_NE(nullptr, f);
+    {
+        std::lock_guard<std::mutex> l(playdoubles::play().lock);
+        for (DWORD c : playdoubles::play().mixNotices)
+            fprintf(f, "%lu\n", (unsigned long)c);
+    }
+    fprintf(f, "frames %lld\n", (long long)playdoubles::play().framesRendered);
+    fclose(f);
+    appdoubles::shell().mainFrame = nullptr;
+    DestroyWindow(frame);
+}
