@@ -93,5 +93,6 @@
 #include "talunk/pluginlist.h"
 #include "talunk/fxpackage.h"
 #include "talunk/driverclasses.h"
+#include "talunk/midi.h"
 
 #endif

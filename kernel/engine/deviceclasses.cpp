@@ -6,9 +6,8 @@
 
 #include "waveclass.h"
 // after the wave declarations, which bring the audio format types
-#include "kernelcom.h"
-#include "talunk/driverclasses.h"
 #include "aggregateenum.h"
+#include "driverclassload.h"
 #include "enginepages.h"
 
 namespace talunk::engine {
@@ -61,50 +60,14 @@ public:
         WaveClass* wave = createWaveClass(forceNull);
         if (wave)
             wave->AddRef();
-        IYqEnumDriverClasses* list = nullptr;
-        DriverClassList_Init(&list);
-        const DWORD listed = list ? DriverClassList_Load(list, YQDRIVER_AUDIO) : 0;
         if (wave)
             wave->SetOwner(static_cast<IAudioClasses*>(this), nullptr);
-        HRESULT result = wave ? S_OK : S_FALSE;
-        classes_ = new (std::nothrow) IAudioClass*[1 + listed]();
-        if (!classes_) {
-            if (wave)
-                wave->Release();
-            if (list)
-                list->Release();
-            return E_OUTOFMEMORY;
-        }
-        if (wave) {
-            result = wave->QueryInterface(IID_IAudioClass, (void**)&classes_[n_]);
-            if (SUCCEEDED(result))
-                ++n_;
+        HRESULT hr = loadClassArray<IAudioClass>(
+            wave ? static_cast<IAudioClass*>(wave) : nullptr, YQDRIVER_AUDIO, IID_IAudioClass, &classes_, &n_,
+            [this](IAudioClass* cls, IUnknown* kernel) { cls->SetOwner(static_cast<IAudioClasses*>(this), kernel); });
+        if (wave)
             wave->Release();
-        }
-        HRESULT last = result;
-        CLSID id;
-        while (list && list->Next(1, &id, nullptr) == S_OK) {
-            IAudioClass* cls = nullptr;
-            last = CoCreateInstance(id, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER, IID_IAudioClass,
-                                    (void**)&cls);
-            if (FAILED(last) || !cls)
-                continue;  // a class that cannot be created is left out
-            // The class reaches the kernel's services through a kernel object of its own.
-            IUnknown* kernel = nullptr;
-            talunk::createKernelObject(&kernel);
-            cls->SetOwner(static_cast<IAudioClasses*>(this), kernel);
-            if (kernel)
-                kernel->Release();
-            classes_[n_++] = cls;
-        }
-        if (list)
-            list->Release();
-        if (n_ == 0) {
-            delete[] classes_;
-            classes_ = nullptr;
-            return listed ? last : result;
-        }
-        return S_OK;
+        return hr;
     }
 
     HRESULT STDMETHODCALLTYPE GetClassID(CLSID* clsid) override

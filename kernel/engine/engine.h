@@ -128,6 +128,28 @@
 //   One idiom: shared words are volatile LONG (or DWORD) written with the
 //   Interlocked functions and read plainly (aligned 32-bit reads are atomic);
 //   anything wider or any group of words is guarded by a lock above.
+//
+// MIDI DEVICES AND SYNC
+//   Threads: one feeder thread per open MIDI output stream device
+//   (midiout.cpp) fills the device's stream buffers through its client's
+//   callback and restarts the stream after a pre-roll; the system's MIDI
+//   driver threads call the input and output devices back (midiin.cpp,
+//   midiout.cpp): they hand input to the client (and thru) and wake the
+//   feeder.
+//   Locks and what each guards:
+//   BuiltinMidiClass::outputLock_  the output group state; start and pause
+//                           take it per device, stop and the tempo fan-outs
+//                           for their whole loop (midiclasses.cpp).
+//   MidiOutputDevice::lock_ a stream device's flags, feeder command, buffer
+//                           bookkeeping and queue durations.  The feeder
+//                           calls the client's fill callback under it; the
+//                           driver callback never takes it.
+//   MidiInputDevice::recordLock_  the armed-recording fields, shared by the
+//                           owner and the driver's thread; a leaf (the client
+//                           hears of a finished buffer after it is left).
+//   Order: BuiltinMidiClass::outputLock_ > MidiOutputDevice::lock_ >
+//   MidiInputDevice::recordLock_.  No MIDI lock is held while the engine's
+//   other locks are taken.
 #pragma once
 #include "mixer.h"
 #include "devport.h"

@@ -471,3 +471,179 @@ TEST(VideoTransport, PlayLocateAndStopReachThePlayer)
 }
 
 }  // namespace
+
+namespace {
+
+// A video driver class made in this process: it logs the calls it gets and
+// answers PrepareOutputs as told.
+struct FakeVideoClass : IVideoClass {
+    std::string name;
+    Calls* log;
+    HRESULT prepareAnswer = S_OK;
+    IUnknown* owner = nullptr;
+    bool kernelGiven = false;
+    LONG refs = 1;
+    FakeVideoClass(const char* n, Calls* l) : name(n), log(l) {}
+    HRESULT note(const char* what, HRESULT answer = S_OK)
+    {
+        log->push_back(name + " " + what);
+        return answer;
+    }
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override
+    {
+        *out = nullptr;
+        if (riid == IID_IUnknown || riid == IID_IVideoClass) {
+            *out = static_cast<IVideoClass*>(this);
+            AddRef();
+            return S_OK;
+        }
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return (ULONG)InterlockedIncrement(&refs); }
+    ULONG STDMETHODCALLTYPE Release() override { return (ULONG)InterlockedDecrement(&refs); }
+    HRESULT STDMETHODCALLTYPE SetOwner(IUnknown* o, IUnknown* kernel) override
+    {
+        owner = o;
+        kernelGiven = kernel != nullptr;
+        return note("SetOwner");
+    }
+    HRESULT STDMETHODCALLTYPE SetPlayClock(IClock*) override { return note("SetPlayClock"); }
+    HRESULT STDMETHODCALLTYPE SetPreviewClock(IClock*) override { return note("SetPreviewClock"); }
+    HRESULT STDMETHODCALLTYPE Control(DWORD_PTR, DWORD_PTR, DWORD_PTR) override { return note("Control", 5); }
+    HRESULT STDMETHODCALLTYPE StartOutputs(INT64) override { return note("StartOutputs"); }
+    HRESULT STDMETHODCALLTYPE PrepareOutputs(INT64) override { return note("PrepareOutputs", prepareAnswer); }
+    HRESULT STDMETHODCALLTYPE StopOutputs() override { return note("StopOutputs"); }
+    HRESULT STDMETHODCALLTYPE LocateOutputs(INT64) override { return note("LocateOutputs"); }
+    HRESULT STDMETHODCALLTYPE StartPreview(INT64) override { return note("StartPreview"); }
+    HRESULT STDMETHODCALLTYPE PreparePreview(INT64) override { return note("PreparePreview"); }
+    HRESULT STDMETHODCALLTYPE StopPreview() override { return note("StopPreview"); }
+    HRESULT STDMETHODCALLTYPE LocatePreview(INT64) override { return note("LocatePreview"); }
+    HRESULT STDMETHODCALLTYPE StartInputs() override { return note("StartInputs"); }
+    HRESULT STDMETHODCALLTYPE PrepareInputs() override { return note("PrepareInputs"); }
+    HRESULT STDMETHODCALLTYPE StopInputs() override { return note("StopInputs"); }
+    HRESULT STDMETHODCALLTYPE LocateInputs(INT64) override { return note("LocateInputs"); }
+    HRESULT STDMETHODCALLTYPE StartAll() override { return note("StartAll"); }
+    HRESULT STDMETHODCALLTYPE PrepareAll() override { return note("PrepareAll"); }
+    HRESULT STDMETHODCALLTYPE StopAll() override { return note("StopAll"); }
+    HRESULT STDMETHODCALLTYPE LocateAll(INT64) override { return note("LocateAll"); }
+    HRESULT STDMETHODCALLTYPE Reserved(DWORD_PTR) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE EnumInputDevices(IEnumVideoInputDevices** out) override
+    {
+        *out = nullptr;
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE EnumOutputDevices(IEnumVideoOutputDevices** out) override
+    {
+        *out = nullptr;
+        return E_NOTIMPL;
+    }
+    void STDMETHODCALLTYPE Destruct(DWORD) override {}
+};
+
+// Hands out one fake class to CoCreateInstance.
+struct FakeFactory : IClassFactory {
+    FakeVideoClass* made;
+    explicit FakeFactory(FakeVideoClass* c) : made(c) {}
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override
+    {
+        *out = nullptr;
+        if (riid == IID_IUnknown || riid == IID_IClassFactory) {
+            *out = static_cast<IClassFactory*>(this);
+            return S_OK;
+        }
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+    HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID riid, void** out) override
+    {
+        return outer ? CLASS_E_NOAGGREGATION : made->QueryInterface(riid, out);
+    }
+    HRESULT STDMETHODCALLTYPE LockServer(BOOL) override { return S_OK; }
+};
+
+// Two video driver classes, registered for this process for as long as it lives.
+class RegisteredDrivers {
+public:
+    RegisteredDrivers(FakeVideoClass* first, FakeVideoClass* second) : factories_{FakeFactory(first), FakeFactory(second)}
+    {
+        for (int i = 0; i < 2; ++i) {
+            CoRegisterClassObject(kIds[i], &factories_[i], CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookies_[i]);
+            HKEY k = nullptr;
+            if (RegCreateKeyExA(HKEY_CURRENT_USER, key(i).c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &k, nullptr) ==
+                ERROR_SUCCESS) {
+                DWORD type = 4;  // video
+                RegSetValueExA(k, "Type", 0, REG_DWORD, (const BYTE*)&type, sizeof type);
+                RegCloseKey(k);
+            }
+        }
+    }
+    // The classes are listed only at creation: the keys go right after.
+    void unlist()
+    {
+        for (int i = 0; i < 2; ++i)
+            RegDeleteKeyA(HKEY_CURRENT_USER, key(i).c_str());
+    }
+    ~RegisteredDrivers()
+    {
+        unlist();
+        for (int i = 0; i < 2; ++i)
+            CoRevokeClassObject(cookies_[i]);
+    }
+
+private:
+    static std::string key(int i)
+    {
+        return i == 0 ? "Software\\Halvorn Ostrel\\Drivers\\{1D0E5A01-6F1B-4C38-9C0E-5A3D2B8E7F01}"
+                      : "Software\\Halvorn Ostrel\\Drivers\\{2D0E5A02-6F1B-4C38-9C0E-5A3D2B8E7F02}";
+    }
+    static constexpr CLSID kIds[2] = {{0x1D0E5A01, 0x6F1B, 0x4C38, {0x9C, 0x0E, 0x5A, 0x3D, 0x2B, 0x8E, 0x7F, 0x01}},
+                                      {0x2D0E5A02, 0x6F1B, 0x4C38, {0x9C, 0x0E, 0x5A, 0x3D, 0x2B, 0x8E, 0x7F, 0x02}}};
+    FakeFactory factories_[2];
+    DWORD cookies_[2] = {};
+};
+
+}  // namespace
+
+TEST_F(VideoClassesObject, DriverClassesFollowTheBuiltInClassAndAFailedPrepareStopsThere)
+{
+    Calls log;
+    FakeVideoClass failing("A", &log), after("B", &log);
+    failing.prepareAnswer = E_ACCESSDENIED;
+    RegisteredDrivers drivers(&failing, &after);
+    IVideoClasses* withDrivers = nullptr;
+    ASSERT_EQ(S_OK, YqCreateVideoObject(reinterpret_cast<void**>(&withDrivers))) << "driver classes were listed";
+    drivers.unlist();
+    EXPECT_EQ((Calls{"A SetOwner", "B SetOwner"}), log) << "each class is told its owner, in list order";
+    EXPECT_TRUE(failing.kernelGiven) << "with a kernel object of its own";
+    log.clear();
+
+    LogPlayer player;
+    YQVIDEOPLAYEROPEN record{};
+    IEnumVideoOutputDevices* e = nullptr;
+    ASSERT_EQ(S_OK, withDrivers->EnumOutputDevices(&e));
+    EXPECT_EQ(3u, outputNames(e).size()) << "the driver classes without outputs add none";
+    e->Reset();
+    IVideoOutputDevice* first = nullptr;
+    ASSERT_EQ(S_OK, e->Next(1, &first, nullptr));
+    e->Release();
+    ASSERT_EQ(S_OK, first->Open(nullptr, &player, &record));
+    player.take();
+
+    EXPECT_EQ(E_ACCESSDENIED, withDrivers->PrepareOutputs(10));
+    EXPECT_EQ((Calls{"A PrepareOutputs", "A StopOutputs"}), log) << "the failing class is stopped, B not asked";
+    EXPECT_EQ((Calls{"Pause", "Seek 10"}), player.take()) << "the built-in class came first";
+    log.clear();
+    EXPECT_EQ(S_OK, withDrivers->StartOutputs(11));
+    EXPECT_EQ((Calls{"A StartOutputs", "B StartOutputs"}), log);
+    log.clear();
+    EXPECT_EQ((HRESULT)5, withDrivers->Control(1, 2, 3)) << "the last class's answer";
+    EXPECT_EQ(S_OK, withDrivers->StopPreview());
+    EXPECT_EQ((Calls{"A Control", "B Control", "A StopOutputs", "B StopOutputs"}), log);
+
+    first->Close();
+    first->Release();
+    EXPECT_EQ(0u, withDrivers->Release());
+    EXPECT_EQ(1, failing.refs) << "the classes object gave its reference back";
+    EXPECT_EQ(1, after.refs);
+}
