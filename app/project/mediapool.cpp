@@ -3,6 +3,7 @@
 // of the whole pool and the test for files that changed on disk.
 #include "mediainternal.h"
 #include "talun/diskreader.h"
+#include "talun/engine.h"
 #include "talun/trackview.h"
 
 using namespace proj;
@@ -160,6 +161,11 @@ HRESULT MediaPool_CountUses(YQPROJECT* doc)
     countTrack(doc->pVideoRuler);
     for (LONG t = 0; t < count(doc->hDeletedTracks); ++t)
         countTrack(at<YQTRACK>(doc->hDeletedTracks, t));
+    // The media the preview plays.
+    const tMIXUSERVALUE* user = Engine_GetUserValue();
+    if (user && user->pPreviewStream && user->pPreviewStream->pMedia &&
+        findPtr(doc->hMediaPool, user->pPreviewStream->pMedia) >= 0)
+        ++user->pPreviewStream->pMedia->cUses;
     return S_OK;
 }
 
@@ -245,41 +251,44 @@ HRESULT MediaPool_CheckChangedFiles(YQPROJECT* doc)
     doc = resolve(doc);
     if (!doc)
         return E_FAIL;
-    Exclusive lock(doc);
     HRESULT result = S_OK;
-    for (LONG i = count(doc->hMediaPool) - 1; i >= 0; --i) {
-        YQMEDIA* m = mediaAt(doc, i);
-        if (!m || (m->fdwMedia & YQMF_HELD))
-            continue;
-        FILETIME now{};
-        HRESULT hr = lastWriteTime(m->szFilePath, &now);
-        if (FAILED(hr)) {
-            reportUnreadable(m, hr);
-            result = hr;
-            continue;
+    {
+        Exclusive lock(doc);
+        for (LONG i = count(doc->hMediaPool) - 1; i >= 0; --i) {
+            YQMEDIA* m = mediaAt(doc, i);
+            if (!m || (m->fdwMedia & YQMF_HELD))
+                continue;
+            FILETIME now{};
+            HRESULT hr = lastWriteTime(m->szFilePath, &now);
+            if (FAILED(hr)) {
+                reportUnreadable(m, hr);
+                result = hr;
+                continue;
+            }
+            if (CompareFileTime(&now, &m->ftLastWrite) != 0) {
+                // Readers opened before the change describe the old file.
+                Media_DiscardPeaks(m, FALSE);
+                Media_CloseAudio(m);
+                m->ftLastWrite = now;
+                refresh(doc, YQRF_PEAKS | YQRF_MEDIAPOOL);
+            }
+            hr = reopen(m);
+            if (FAILED(hr))
+                result = hr;
         }
-        if (CompareFileTime(&now, &m->ftLastWrite) != 0) {
-            // Readers opened before the change describe the old file.
-            Media_DiscardPeaks(m, FALSE);
-            Media_CloseAudio(m);
-            m->ftLastWrite = now;
-            refresh(doc, YQRF_PEAKS | YQRF_MEDIAPOOL);
+        // Every event's owner refreshes: its media may have changed.
+        for (LONG t = 0; t < count(doc->hTracks); ++t) {
+            YQTRACK* track = at<YQTRACK>(doc->hTracks, t);
+            bool audio = false;
+            forTakes(track, [&](YQTRACKEVENT* ev, YQREGION*) {
+                if (ev->pExtension)
+                    static_cast<YQEVENTEXTHEAD*>(ev->pExtension)->fdwFlags |= YQ_EVENTEXT_MEDIACHANGED;
+                audio = true;
+            });
+            if (audio && track->eMediaType == YQMT_AUDIO)
+                flagTrack(track);
         }
-        hr = Media_Reopen(m);
-        if (FAILED(hr))
-            result = hr;
     }
-    // Every event's owner refreshes: its media may have changed.
-    for (LONG t = 0; t < count(doc->hTracks); ++t) {
-        YQTRACK* track = at<YQTRACK>(doc->hTracks, t);
-        bool audio = false;
-        forTakes(track, [&](YQTRACKEVENT* ev, YQREGION*) {
-            if (ev->pExtension)
-                static_cast<YQEVENTEXTHEAD*>(ev->pExtension)->fdwFlags |= YQ_EVENTEXT_MEDIACHANGED;
-            audio = true;
-        });
-        if (audio && track->eMediaType == YQMT_AUDIO)
-            flagTrack(track);
-    }
+    showReports();
     return result;
 }

@@ -19,6 +19,7 @@ extern const Adapter wavMetaAdapter;
 extern const Adapter markerStreamAdapter;
 extern const Adapter wavAcmAdapter;
 extern const Adapter chainBlobAdapter;
+extern const Adapter midiBytesAdapter;
 
 const Reader kReaders[] = {
     {"wav", 2000, &wavAdapter},
@@ -35,6 +36,7 @@ const Reader kReaders[] = {
     {"markerstream", 1500, &markerStreamAdapter},
     {"wavacm", 600, &wavAcmAdapter},
     {"chainblob", 1000, &chainBlobAdapter},
+    {"midibytes", 3000, &midiBytesAdapter},
 };
 
 const size_t kReaderCount = sizeof(kReaders) / sizeof(kReaders[0]);
