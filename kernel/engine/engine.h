@@ -157,6 +157,22 @@
 //   Order: BuiltinMidiClass::outputLock_ > MidiOutputDevice::lock_ >
 //   MidiInputDevice::recordLock_.  No MIDI lock is held while the engine's
 //   other locks are taken.
+//   Sync threads: the MIDI clock generator's and the time code generator's
+//   correction threads while armed (midiclock.cpp, mtcgenerator.cpp), and
+//   the time code reader's thread while open (mtcreader.cpp), which cues,
+//   starts and stops chase runs: the transport's chase operations run on
+//   it.  The reader decodes on the MIDI driver's thread and only wakes its
+//   own thread there: no transport, device or host call.
+//   MidiClockGenerator::runLock_, TimecodeGenerator::runLock_  a generator's
+//                           run state (armed, running, start values), so a
+//                           correction never restarts what was just stopped.
+//   MidiClockGenerator::mapLock_  the tempo map.
+//   TimecodeReader::decodeLock_  the reader's decoder, position and message
+//                           queue: a leaf.
+//   Order: Transport::runGate_ > a generator's runLock_ > Transport::posLock_
+//   (a correction reads the play position) > MidiClockGenerator::mapLock_ >
+//   MidiOutputDevice::lock_.  The transport calls no generator operation
+//   that takes a runLock_ while it holds its state or position lock.
 #pragma once
 #include "mixer.h"
 #include "devport.h"

@@ -17,7 +17,9 @@ extern const Adapter effectsAdapter;
 extern const Adapter templateAdapter;
 extern const Adapter wavMetaAdapter;
 extern const Adapter markerStreamAdapter;
+extern const Adapter wavAcmAdapter;
 extern const Adapter chainBlobAdapter;
+extern const Adapter midiBytesAdapter;
 
 const Reader kReaders[] = {
     {"wav", 2000, &wavAdapter},
@@ -32,7 +34,9 @@ const Reader kReaders[] = {
     {"template", 2000, &templateAdapter},
     {"wavmeta", 1200, &wavMetaAdapter},
     {"markerstream", 1500, &markerStreamAdapter},
+    {"wavacm", 600, &wavAcmAdapter},
     {"chainblob", 1000, &chainBlobAdapter},
+    {"midibytes", 3000, &midiBytesAdapter},
 };
 
 const size_t kReaderCount = sizeof(kReaders) / sizeof(kReaders[0]);
