@@ -1,0 +1,69 @@
+// trackmix.cpp - throughput of the track mixing routines: static gain,
+// static pan, a gain envelope ramp, two envelopes with pan, and a pan
+// envelope, adding a 4096-frame float stereo block into a bus buffer.
+// Figures are MB/s of source read, beside memcpy of the same bytes.
+#include <windows.h>
+#include <mmreg.h>
+#include <stdio.h>
+#include <string.h>
+#include <vector>
+#include "talunk.h"
+#include "talun/mixkernels.h"
+#include "benchsupport.h"
+
+namespace {
+
+void report(const char* what, double mbs, double memcpyMbs)
+{
+    printf("%-36s %9.0f MB/s   memcpy %9.0f MB/s   ratio %5.2f\n", what, mbs, memcpyMbs, mbs / memcpyMbs);
+}
+
+// A two-point envelope over the whole block, with the curve given.
+struct BenchEnvelope {
+    tENVELOPE env = {};
+    BenchEnvelope(float from, float to, LONG curve, DWORD rate, LONG frames)
+    {
+        YqList_CreateExZ(&env.points, sizeof(tENVPOINT), 0, 4, YQLIST_OPT_FIXEDSIZE, nullptr, nullptr, nullptr);
+        tENVPOINT pts[2] = {{0, from, curve}, {(LONGLONG)frames * 10000000LL / rate * 4, to, 1}};
+        YqList_InsertList(env.points, 0, pts, 2);
+    }
+    ~BenchEnvelope() { YqList_Destroy(env.points); }
+};
+
+} // namespace
+
+int main()
+{
+    const WAVEFORMATEX wf = benchFormat(WAVE_FORMAT_IEEE_FLOAT, 32, 2);
+    const LONG frames = 4096;
+    std::vector<float> src(frames * 2, 0.25f), dst(frames * 2, 0.1f), scratch(frames * 2);
+    std::vector<unsigned char> copyDst(frames * 2 * sizeof(float));
+    const size_t bytes = src.size() * sizeof(float);
+    const MixTrackBlock block = {src.data(), 0, frames};
+    BenchEnvelope gainEnv(1.0f, 0.2f, 2, wf.nSamplesPerSec, frames);
+    BenchEnvelope gainEnv2(0.5f, 1.0f, 1, wf.nSamplesPerSec, frames);
+    BenchEnvelope panEnv(0.5f, 0.2f, 1, wf.nSamplesPerSec, frames);
+
+    struct Case {
+        const char* name;
+        MIXTRACKPROC proc;
+    } cases[] = {
+        {"gain", MixTrack_Gain},           {"gain and pan", MixTrack_GainPan},
+        {"gain envelope (ends flat)", MixTrack_Env}, {"two envelopes and pan", MixTrack_Env2Pan},
+        {"pan envelope", MixTrack_PanEnv}, {"envelope and pan envelope", MixTrack_EnvPanEnv},
+    };
+    const double mem = benchRate(bytes, [&] { memcpy(copyDst.data(), src.data(), bytes); });
+    for (const Case& c : cases) {
+        const double rate = benchRate(bytes, [&] {
+            for (LONG done = 0; done < frames;) {
+                const LONG got = c.proc(&wf, dst.data(), done, scratch.data(), &block, done, 0, frames - done, 0.8f,
+                                        0.3f, &gainEnv.env, &gainEnv2.env, &panEnv.env, TRUE);
+                if (got <= 0)
+                    break;
+                done += got;
+            }
+        });
+        report(c.name, rate, mem);
+    }
+    return 0;
+}
