@@ -161,6 +161,8 @@ HRESULT Transport::Open(DWORD* periodMs, DWORD, DWORD openFlags, YQTRANSPORTCALL
     }
     if (audio_)
         audio_->SetCallback(transportAudioRelay, reinterpret_cast<DWORD_PTR>(this));
+    if (openFlags & (YQRUN_MIDIIN | YQRUN_MIDIOUT))
+        YqAudio_CreateMIDIObject(reinterpret_cast<void**>(&midi_));
     if (openFlags & (YQRUN_VIDEOIN | YQRUN_VIDEOOUT))
         YqCreateVideoObject(reinterpret_cast<void**>(&video_));
 
@@ -742,19 +744,31 @@ HRESULT Transport::EnumMixerInputs(IUnknown** out)
     return mixer_ ? mixer_->EnumInputPorts(reinterpret_cast<IEnumMixerInputs**>(out)) : S_FALSE;
 }
 
-// The MIDI classes are not held by this kernel build: their enumerators
-// answer that the object is absent.
-#define ABSENT_ENUM(name)                 \
-    HRESULT Transport::name(IUnknown** out) \
-    {                                     \
-        if (!out)                         \
-            return E_POINTER;             \
-        *out = nullptr;                   \
-        return S_FALSE;                   \
-    }
-ABSENT_ENUM(EnumMIDIOutputs)
-ABSENT_ENUM(EnumMIDIInputs)
-#undef ABSENT_ENUM
+HRESULT Transport::EnumMIDIOutputs(IUnknown** out)
+{
+    if (!out)
+        return E_POINTER;
+    *out = nullptr;
+    IMIDIClasses* classes = nullptr;
+    if (!midi_ || FAILED(midi_->QueryInterface(IID_IMIDIClasses, (void**)&classes)) || !classes)
+        return S_FALSE;
+    HRESULT hr = classes->EnumOutputDevices(reinterpret_cast<IEnumMIDIOutputDevices**>(out));
+    classes->Release();
+    return hr;
+}
+
+HRESULT Transport::EnumMIDIInputs(IUnknown** out)
+{
+    if (!out)
+        return E_POINTER;
+    *out = nullptr;
+    IMIDIClasses* classes = nullptr;
+    if (!midi_ || FAILED(midi_->QueryInterface(IID_IMIDIClasses, (void**)&classes)) || !classes)
+        return S_FALSE;
+    HRESULT hr = classes->EnumInputDevices(reinterpret_cast<IEnumMIDIInputDevices**>(out));
+    classes->Release();
+    return hr;
+}
 
 HRESULT Transport::EnumVideoInputs(IUnknown** out)
 {

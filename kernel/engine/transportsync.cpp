@@ -19,9 +19,42 @@ HRESULT Transport::setSyncSettings(const MtcInputSettings&) { return YQ_S_NOTCON
 HRESULT Transport::setSyncSettings(const MtcOutputSettings&) { return YQ_S_NOTCONFIGURED; }
 HRESULT Transport::setSyncSettings(const MidiClockSettings&) { return YQ_S_NOTCONFIGURED; }
 
-void Transport::eachMidiDevice(bool, const std::function<void(IUnknown*, LONG, const WCHAR*)>&)
+namespace {
+
+// Hands every device of a MIDI enumeration to fn with its number and name.
+template <class Enum, class Device>
+void walkMidiDevices(IUnknown* enumeration, REFIID iid, const std::function<void(IUnknown*, LONG, const WCHAR*)>& fn)
 {
-    // Without MIDI classes there is no device to offer.
+    Enum* e = nullptr;
+    if (FAILED(enumeration->QueryInterface(iid, (void**)&e)) || !e)
+        return;
+    Device* d = nullptr;
+    while (e->Next(1, &d, nullptr) == S_OK && d) {
+        LONG number = -1;
+        d->GetParam(0, &number);
+        WCHAR name[32] = {};
+        d->GetName(name);
+        name[31] = 0;
+        fn(d, number, name);
+        d = nullptr;
+    }
+    e->Release();
+}
+
+}  // namespace
+
+void Transport::eachMidiDevice(bool inputs, const std::function<void(IUnknown*, LONG, const WCHAR*)>& fn)
+{
+    IUnknown* e = nullptr;
+    HRESULT hr = inputs ? EnumMIDIInputs(&e) : EnumMIDIOutputs(&e);
+    if (hr == S_OK && e) {
+        if (inputs)
+            walkMidiDevices<IEnumMIDIInputDevices, IMIDIInputDevice>(e, IID_IEnumMIDIInputDevices, fn);
+        else
+            walkMidiDevices<IEnumMIDIOutputDevices, IMIDIOutputDevice>(e, IID_IEnumMIDIOutputDevices, fn);
+    }
+    if (e)
+        e->Release();
 }
 
 HRESULT Transport::helpEvent(void* record)
