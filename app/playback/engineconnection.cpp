@@ -18,6 +18,7 @@
 #include "talun/project.h"
 #include "talun/shell.h"
 #include "talun/mixerwindow.h"
+#include "talunk/errorhandler.h"
 #include "talunk/language.h"
 
 namespace {
@@ -36,6 +37,7 @@ enum : UINT {
     IDS_FRONT = 21010,
     IDS_CENTERLFE = 21011,
     IDS_REAR = 21012,
+    IDS_NO_FX = 22019,
 };
 
 // ---- preferences ----
@@ -1192,8 +1194,13 @@ HRESULT Engine_CreateNode(IYQMixer* mixer, LONG bus, LONG chain)
     if (!m)
         return E_UNEXPECTED;
     HRESULT hr = m->CreateEffect(chain, bus);
-    if (FAILED(hr))
+    if (FAILED(hr)) {
+        // The command that asked shows the error box with this detail.
+        char text[128];
+        loadText(IDS_NO_FX, text, sizeof(text));
+        YqErrorHandler_DetailsAddString(hr, text, (int)(chain + 1));
         return hr;
+    }
     Engine_RefreshMix();
     return hr;
 }

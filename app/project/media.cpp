@@ -378,6 +378,13 @@ HRESULT Media_CloseAudio(YQMEDIA* media)
 
 HRESULT Media_Reopen(YQMEDIA* media)
 {
+    HRESULT hr = reopen(media);
+    showReports();
+    return hr;
+}
+
+HRESULT media::reopen(YQMEDIA* media)
+{
     if (!media)
         return E_INVALIDARG;
     HRESULT result = S_OK;

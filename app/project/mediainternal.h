@@ -44,8 +44,14 @@ void readFormat(const WAVEFORMATEX* source, WAVEFORMATEX* out, bool* own);
 
 // The file's last-write time, read with critical-error boxes suppressed.
 HRESULT lastWriteTime(LPCSTR path, FILETIME* out);
-// The error box of a media file that cannot be opened.
+// Notes the error box of a media file that cannot be opened, once per
+// record; showReports() shows the boxes noted, after the caller let go of
+// the document lock (a box never holds the engine's threads out).  Both run
+// on the editing thread.
 void reportUnreadable(YQMEDIA* media, HRESULT hr);
+void showReports();
+// Media_Reopen without showing its reports.
+HRESULT reopen(YQMEDIA* media);
 
 // The audio reader interface of an open stream object (no reference added).
 inline IYqAudioDataStream* audioReader(YQMEDIASTREAM* stream)

@@ -245,41 +245,44 @@ HRESULT MediaPool_CheckChangedFiles(YQPROJECT* doc)
     doc = resolve(doc);
     if (!doc)
         return E_FAIL;
-    Exclusive lock(doc);
     HRESULT result = S_OK;
-    for (LONG i = count(doc->hMediaPool) - 1; i >= 0; --i) {
-        YQMEDIA* m = mediaAt(doc, i);
-        if (!m || (m->fdwMedia & YQMF_HELD))
-            continue;
-        FILETIME now{};
-        HRESULT hr = lastWriteTime(m->szFilePath, &now);
-        if (FAILED(hr)) {
-            reportUnreadable(m, hr);
-            result = hr;
-            continue;
+    {
+        Exclusive lock(doc);
+        for (LONG i = count(doc->hMediaPool) - 1; i >= 0; --i) {
+            YQMEDIA* m = mediaAt(doc, i);
+            if (!m || (m->fdwMedia & YQMF_HELD))
+                continue;
+            FILETIME now{};
+            HRESULT hr = lastWriteTime(m->szFilePath, &now);
+            if (FAILED(hr)) {
+                reportUnreadable(m, hr);
+                result = hr;
+                continue;
+            }
+            if (CompareFileTime(&now, &m->ftLastWrite) != 0) {
+                // Readers opened before the change describe the old file.
+                Media_DiscardPeaks(m, FALSE);
+                Media_CloseAudio(m);
+                m->ftLastWrite = now;
+                refresh(doc, YQRF_PEAKS | YQRF_MEDIAPOOL);
+            }
+            hr = reopen(m);
+            if (FAILED(hr))
+                result = hr;
         }
-        if (CompareFileTime(&now, &m->ftLastWrite) != 0) {
-            // Readers opened before the change describe the old file.
-            Media_DiscardPeaks(m, FALSE);
-            Media_CloseAudio(m);
-            m->ftLastWrite = now;
-            refresh(doc, YQRF_PEAKS | YQRF_MEDIAPOOL);
+        // Every event's owner refreshes: its media may have changed.
+        for (LONG t = 0; t < count(doc->hTracks); ++t) {
+            YQTRACK* track = at<YQTRACK>(doc->hTracks, t);
+            bool audio = false;
+            forTakes(track, [&](YQTRACKEVENT* ev, YQREGION*) {
+                if (ev->pExtension)
+                    static_cast<YQEVENTEXTHEAD*>(ev->pExtension)->fdwFlags |= YQ_EVENTEXT_MEDIACHANGED;
+                audio = true;
+            });
+            if (audio && track->eMediaType == YQMT_AUDIO)
+                flagTrack(track);
         }
-        hr = Media_Reopen(m);
-        if (FAILED(hr))
-            result = hr;
     }
-    // Every event's owner refreshes: its media may have changed.
-    for (LONG t = 0; t < count(doc->hTracks); ++t) {
-        YQTRACK* track = at<YQTRACK>(doc->hTracks, t);
-        bool audio = false;
-        forTakes(track, [&](YQTRACKEVENT* ev, YQREGION*) {
-            if (ev->pExtension)
-                static_cast<YQEVENTEXTHEAD*>(ev->pExtension)->fdwFlags |= YQ_EVENTEXT_MEDIACHANGED;
-            audio = true;
-        });
-        if (audio && track->eMediaType == YQMT_AUDIO)
-            flagTrack(track);
-    }
+    showReports();
     return result;
 }

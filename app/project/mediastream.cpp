@@ -1,6 +1,8 @@
 // mediastream.cpp - the readers of a media stream: the file library's
 // stream object and its audio, video, MIDI and text reader interfaces,
 // opened on first use and shared by counts.
+#include <string>
+#include <vector>
 #include "mediainternal.h"
 #include "talun/diskreader.h"
 #include "talunk/errorhandler.h"
@@ -112,14 +114,30 @@ HRESULT lastWriteTime(LPCSTR path, FILETIME* out)
     return ok ? S_OK : YQ_E_CANTOPEN;
 }
 
+namespace {
+std::vector<std::string>& reports()
+{
+    static std::vector<std::string> paths;
+    return paths;
+}
+}  // namespace
+
 void reportUnreadable(YQMEDIA* media, HRESULT hr)
 {
     if (media->fdwMedia & YQMF_REPORTED)
         return;
     media->fdwMedia |= YQMF_REPORTED;
     (void)hr;
-    YqErrorHandler_MsgBox(MainFrame_GetWindow(), MB_ICONEXCLAMATION, YQERR_CTX_PROJECTMEDIA, YQ_E_CANTOPEN,
-                          media->szFilePath, FALSE);
+    reports().push_back(media->szFilePath);
+}
+
+void showReports()
+{
+    std::vector<std::string> paths;
+    paths.swap(reports());
+    for (const std::string& path : paths)
+        YqErrorHandler_MsgBox(MainFrame_GetWindow(), MB_ICONEXCLAMATION, YQERR_CTX_PROJECTMEDIA, YQ_E_CANTOPEN,
+                              path.c_str(), FALSE);
 }
 
 namespace {

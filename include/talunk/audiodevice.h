@@ -37,7 +37,6 @@ inline constexpr IID IID_IClock                  = {0xA15EB1FF, 0x9A82, 0x11D1, 
 #define YQ_E_FORMATREFUSED    ((HRESULT)0x8004E000L) /* the format is not supported */
 #define YQ_E_PREROLLABANDONED ((HRESULT)0x8004E0A1L) /* the client abandoned the pre-roll */
 
-/* Device state flags (parameter 48). */
 /* Audio device parameters (GetParam/SetParam of the wave devices). */
 #define YQADP_DEVICEID        0   /* device number; -1 the mapper */
 #define YQADP_MANUFACTURER    1
@@ -62,6 +61,7 @@ inline constexpr IID IID_IClock                  = {0xA15EB1FF, 0x9A82, 0x11D1, 
 #define YQADP_PARAM68         68  /* stored, no effect */
 #define YQADP_SETTINGS        256 /* opaque settings block {pointer, size} */
 
+/* Device state flags (parameter 48). */
 #define YQWAVE_OPEN    0x01
 #define YQWAVE_RUNNING 0x02
 #define YQWAVE_CUED    0x04

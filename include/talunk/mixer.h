@@ -188,6 +188,62 @@ typedef LONG (CALLBACK* YQMIXERRENDERCALLBACK)(IUnknown* caller, DWORD code, DWO
 typedef LONG (CALLBACK* YQMIXERRECORDCALLBACK)(IUnknown* mixer, DWORD code, DWORD_PTR user, const WAVEFORMATEX* format,
                                                void* frames, LONG index, DWORD flags, LONGLONG position, LONG count);
 
+
+/* A record input port: one audio input device, its Windows mixer line
+ * (volume, mute, hardware peak meter) and its software meter. */
+inline constexpr IID IID_IHardwareMixer = {0xCBBB1D76, 0x20B9, 0x11D1, {0x82, 0x6D, 0x08, 0x00, 0x2B, 0xE5, 0xD6, 0x09}};
+struct IHardwareMixer;
+/* The port's record callback: (port, code, context, frames, flags, record
+ * position, frame count, 0).  Codes YQRPC_. */
+typedef LONG (CALLBACK* YQRECORDPORTCALLBACK)(IHardwareMixer* port, DWORD code, void* context, void* frames,
+                                              DWORD flags, LONGLONG position, LONG count, LONG reserved);
+#define YQRPC_CLOSED    0
+#define YQRPC_STOPPED   1
+#define YQRPC_OPENED    2
+#define YQRPC_WANTED    16  /* is the port wanted?  flags 0x80000000 for a record open, 0 for a monitor open */
+#define YQRPC_LATENCY   17
+#define YQRPC_MONITOR   18  /* a captured buffer while monitoring (flags 0x80000000) */
+#define YQRPC_RECORD    19  /* a captured buffer while recording */
+/* Port state bits (property 15 aside), mirrored by the mixer. */
+#define YQRPS_ATTACHED  0x01
+#define YQRPS_MONITOR   0x04
+#define YQRPS_OPEN      0x10
+/* Port properties. */
+#define YQRPP_HWMETER   128 /* use the hardware peak meter */
+#define YQRPP_DECIBELS  129 /* the hardware meter reads decibels */
+struct IHardwareMixer : public IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE GetName(char* buffer, DWORD size) = 0;
+    virtual HRESULT STDMETHODCALLTYPE SetName(LPCSTR text) = 0;                       /* E_NOTIMPL */
+    virtual HRESULT STDMETHODCALLTYPE SetInputMute(BOOL on) = 0;
+    virtual HRESULT STDMETHODCALLTYPE IsInputMuted() = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetMaxGain(double* gain) = 0;
+    virtual HRESULT STDMETHODCALLTYPE SetVolume(const double* gains) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetVolume(double* gains) = 0;
+    virtual HRESULT STDMETHODCALLTYPE Reserved1(DWORD_PTR a, DWORD_PTR b) = 0;        /* 0 */
+    virtual HRESULT STDMETHODCALLTYPE ReadInputMeter(float* peaks, DWORD* flags) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetRecordFormat(WAVEFORMATEX* format) = 0;
+    virtual HRESULT STDMETHODCALLTYPE SetRecordFormat(const WAVEFORMATEX* format) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetProperty(DWORD id, DWORD* value) = 0;        /* E_NOTIMPL; the value is written */
+    virtual HRESULT STDMETHODCALLTYPE SetProperty(DWORD id, const DWORD* value) = 0;
+    virtual HRESULT STDMETHODCALLTYPE SetFormat(WAVEFORMATEX* format, BOOL report) = 0;
+    virtual HRESULT STDMETHODCALLTYPE AttachRecord(const WAVEFORMATEX* format, YQRECORDPORTCALLBACK callback,
+                                                   void* context) = 0;
+    virtual HRESULT STDMETHODCALLTYPE DetachRecord() = 0;
+    virtual HRESULT STDMETHODCALLTYPE OpenRecord(BOOL monitor) = 0;
+    virtual HRESULT STDMETHODCALLTYPE CloseRecord(DWORD_PTR unused) = 0;
+    virtual HRESULT STDMETHODCALLTYPE StartMonitor() = 0;
+    virtual HRESULT STDMETHODCALLTYPE StopMonitor() = 0;
+    virtual HRESULT STDMETHODCALLTYPE StartStream(LONGLONG time) = 0;
+    virtual HRESULT STDMETHODCALLTYPE StopStream() = 0;
+    virtual HRESULT STDMETHODCALLTYPE SeekStream(LONGLONG time) = 0;
+    virtual HRESULT STDMETHODCALLTYPE Reserved2(DWORD_PTR a, DWORD_PTR b, DWORD_PTR c) = 0; /* E_NOTIMPL */
+    virtual HRESULT STDMETHODCALLTYPE SetRecordRegion(DWORD_PTR a, DWORD_PTR b, const tPLAYREGION* region) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetTime(LONGLONG* time) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetSamplePosition(LONGLONG* position) = 0;
+    virtual HRESULT STDMETHODCALLTYPE Reserved3(DWORD_PTR a, DWORD_PTR b) = 0;        /* E_NOTIMPL */
+    virtual HRESULT STDMETHODCALLTYPE Destroy(DWORD flags) = 0;
+};
+
 struct IEnumMixerNodes;
 
 /* One node of the mixer. */

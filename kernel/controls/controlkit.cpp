@@ -108,6 +108,37 @@ int limited(LONGLONG v, int minimum, int maximum)
 }
 }  // namespace
 
+namespace {
+int pageKeyCode(WPARAM vk)
+{
+    switch (vk) {
+    case VK_PRIOR: return 2;
+    case VK_NEXT: return 3;
+    case VK_END: return 7;
+    case VK_HOME: return 6;
+    default: return -1;
+    }
+}
+}  // namespace
+
+int faderKeyCode(WPARAM vk)
+{
+    if (vk == VK_UP || vk == VK_RIGHT)
+        return 0;
+    if (vk == VK_LEFT || vk == VK_DOWN)
+        return 1;
+    return pageKeyCode(vk);
+}
+
+int trackbarKeyCode(WPARAM vk)
+{
+    if (vk == VK_LEFT || vk == VK_UP)
+        return 0;
+    if (vk == VK_RIGHT || vk == VK_DOWN)
+        return 1;
+    return pageKeyCode(vk);
+}
+
 int faderStep(int position, int minimum, int maximum, int code, int lineStep, int pageStep)
 {
     const Steps s = steps(minimum, maximum, lineStep, pageStep);

@@ -68,6 +68,13 @@ inline int mulDivTrunc(LONGLONG value, LONGLONG num, LONGLONG den)
     return den ? (int)(value * num / den) : 0;
 }
 
+// The scroll code of a navigation key, -1 for other keys: the fader family
+// reports Up and Right as 0 (toward the maximum), Left and Down as 1; the
+// trackbar and the spinner report Left and Up as 0, Right and Down as 1.
+// Page Up 2, Page Down 3, Home 6 and End 7 for all.
+int faderKeyCode(WPARAM vk);
+int trackbarKeyCode(WPARAM vk);
+
 // The fader family's step (codes 0 and 2 toward the maximum; 6 the top
 // value, 0 when the range holds 0 inside and Ctrl is up), limited.
 int faderStep(int position, int minimum, int maximum, int code, int lineStep, int pageStep);

@@ -714,21 +714,6 @@ void doubleClick(Fader* f, POINT p, WPARAM keys)
     notify(f, YQSB_THUMBPOSITION, mask);
 }
 
-int navigationCode(WPARAM vk)
-{
-    switch (vk) {
-    case VK_PRIOR: return 2;
-    case VK_NEXT: return 3;
-    case VK_END: return 7;
-    case VK_HOME: return 6;
-    case VK_LEFT:
-    case VK_DOWN: return 1;
-    case VK_UP:
-    case VK_RIGHT: return 0;
-    default: return -1;
-    }
-}
-
 void keyDown(Fader* f, WPARAM vk, LPARAM data)
 {
     if (f->pressCode >= 0) {
@@ -738,7 +723,7 @@ void keyDown(Fader* f, WPARAM vk, LPARAM data)
     }
     if (vk == VK_CLEAR || (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD9))
         return;
-    const int code = navigationCode(vk);
+    const int code = faderKeyCode(vk);
     if (code >= 0) {
         if (f->style & YQFS_NOTIFY) {
             internalStep(f, code);

@@ -702,21 +702,6 @@ void release(FaderMeter* f, bool escape)
     moveCaret(f);
 }
 
-int navigationCode(WPARAM vk)
-{
-    switch (vk) {
-    case VK_PRIOR: return 2;
-    case VK_NEXT: return 3;
-    case VK_END: return 7;
-    case VK_HOME: return 6;
-    case VK_LEFT:
-    case VK_DOWN: return 1;
-    case VK_UP:
-    case VK_RIGHT: return 0;
-    default: return -1;
-    }
-}
-
 void keyDown(FaderMeter* f, WPARAM vk, LPARAM data)
 {
     if (f->pressCode >= 0) {
@@ -726,7 +711,7 @@ void keyDown(FaderMeter* f, WPARAM vk, LPARAM data)
     }
     if (vk == VK_CLEAR || (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD9))
         return;
-    const int code = navigationCode(vk);
+    const int code = faderKeyCode(vk);
     if (code >= 0) {
         notify(f, code, 0);
         return;
@@ -840,7 +825,7 @@ LRESULT common(FaderMeter* f, UINT msg, WPARAM wp, LPARAM lp, bool* handled)
     case WM_CANCELMODE: release(f, false); return 0;
     case WM_KEYDOWN: keyDown(f, wp, lp); return 0;
     case WM_KEYUP:
-        if (f->pressCode < 0 && navigationCode(wp) >= 0)
+        if (f->pressCode < 0 && faderKeyCode(wp) >= 0)
             notify(f, YQSB_ENDSCROLL, 0);
         return 0;
     case WM_TIMER:

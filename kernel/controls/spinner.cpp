@@ -304,21 +304,6 @@ int middleOfRange(const Spinner* s)
     return (int)(s->minimum + ((LONGLONG)s->maximum - s->minimum) / 2);
 }
 
-int navigationCode(WPARAM vk)
-{
-    switch (vk) {
-    case VK_PRIOR: return 2;
-    case VK_NEXT: return 3;
-    case VK_END: return 7;
-    case VK_HOME: return 6;
-    case VK_LEFT:
-    case VK_UP: return 0;
-    case VK_RIGHT:
-    case VK_DOWN: return 1;
-    default: return -1;
-    }
-}
-
 // Returns whether the key was one of the spinner's.
 bool key(Spinner* s, UINT msg, WPARAM vk, LPARAM data)
 {
@@ -327,7 +312,7 @@ bool key(Spinner* s, UINT msg, WPARAM vk, LPARAM data)
             endPress(s, true);
         return true;
     }
-    const int code = navigationCode(vk);
+    const int code = trackbarKeyCode(vk);
     if (msg == WM_KEYUP) {
         if (code < 0)
             return false;

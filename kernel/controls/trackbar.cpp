@@ -479,21 +479,6 @@ void release(Trackbar* t)
     moveCaret(t);
 }
 
-int navigationCode(WPARAM vk)
-{
-    switch (vk) {
-    case VK_PRIOR: return 2;
-    case VK_NEXT: return 3;
-    case VK_END: return 7;
-    case VK_HOME: return 6;
-    case VK_LEFT:
-    case VK_UP: return 0;
-    case VK_RIGHT:
-    case VK_DOWN: return 1;
-    default: return -1;
-    }
-}
-
 void keyDown(Trackbar* t, WPARAM vk, LPARAM data)
 {
     if (holdsCapture(t)) {
@@ -505,7 +490,7 @@ void keyDown(Trackbar* t, WPARAM vk, LPARAM data)
     }
     if (vk == VK_CLEAR || (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD9))
         return;
-    const int code = navigationCode(vk);
+    const int code = trackbarKeyCode(vk);
     if (code >= 0) {
         report(t, code, 0);
         return;

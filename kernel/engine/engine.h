@@ -15,7 +15,10 @@
 //                    the null output's thread (nullout.cpp) and the wave
 //                    input's driver callbacks (wavein.cpp): feed the device
 //                    from the port's ring (DevicePort::fill) or hand recorded
-//                    blocks on.
+//                    blocks on.  An input device's thread hands each
+//                    captured buffer to its record port (recordport.cpp),
+//                    which meters it and calls the program's record callback
+//                    through the mixer (Mixer::recordTrampoline).
 //   clock thread     the transport's (transportruns.cpp): advances the
 //                    position, ends runs at their end and on a mixer abort.
 //   Offline rendering (mixeroffline.cpp) renders on the API thread that
@@ -38,7 +41,10 @@
 //   and answers E_UNEXPECTED when a pass stays inside), so the program may
 //   free the callback's context right after.
 //   Device threads call only the port's fill and clock steps and the mixer's
-//   rate sharing and port synchronisation; they never call the program.
+//   rate sharing and port synchronisation; they call the program only with
+//   recorded buffers (the record callback), which must not call the record
+//   family (Open/CloseRecordPorts, Start/StopRecord, the monitor operations):
+//   those stop the device whose thread is calling.
 //   The clock thread calls the mixer's GetStatus and the transport's own run
 //   steps.  When it outlives Close (its wait is bounded), Close leaves it the
 //   engine objects it may be using (orphanObjects_), and it releases them
@@ -98,6 +104,7 @@
 //                           after it is released.
 //   DevicePort::ringLock_   the ring's read and write indices and fill count.
 //   NodeMeter::lock_        a meter ring.
+//   RecordPort::meterLock_  a record port's software meter (a leaf).
 //   DeviceCommon::mainLock, positionLock   a wave device's state and position.
 //   The video classes, their devices and the engine's property pages take
 //   no locks of their own: they run on the API thread that drives the
@@ -150,6 +157,22 @@
 //   Order: BuiltinMidiClass::outputLock_ > MidiOutputDevice::lock_ >
 //   MidiInputDevice::recordLock_.  No MIDI lock is held while the engine's
 //   other locks are taken.
+//   Sync threads: the MIDI clock generator's and the time code generator's
+//   correction threads while armed (midiclock.cpp, mtcgenerator.cpp), and
+//   the time code reader's thread while open (mtcreader.cpp), which cues,
+//   starts and stops chase runs: the transport's chase operations run on
+//   it.  The reader decodes on the MIDI driver's thread and only wakes its
+//   own thread there: no transport, device or host call.
+//   MidiClockGenerator::runLock_, TimecodeGenerator::runLock_  a generator's
+//                           run state (armed, running, start values), so a
+//                           correction never restarts what was just stopped.
+//   MidiClockGenerator::mapLock_  the tempo map.
+//   TimecodeReader::decodeLock_  the reader's decoder, position and message
+//                           queue: a leaf.
+//   Order: Transport::runGate_ > a generator's runLock_ > Transport::posLock_
+//   (a correction reads the play position) > MidiClockGenerator::mapLock_ >
+//   MidiOutputDevice::lock_.  The transport calls no generator operation
+//   that takes a runLock_ while it holds its state or position lock.
 #pragma once
 #include "mixer.h"
 #include "devport.h"

@@ -50,6 +50,11 @@ struct MidiStreamServices {
 extern const MidiInServices* midiInServices;
 extern const MidiStreamServices* midiStreamServices;
 
+// Answered by the kernel's own MIDI devices (ports of the system's MIDI
+// services), never by a driver class's: the time code sender opens such a
+// port by its number.
+inline constexpr IID IID_SystemMidiDevice = {0x6E0B51C2, 0x8A47, 0x4D1F, {0x9B, 0x3E, 0x51, 0x7C, 0x2A, 0x90, 0xD4, 0x13}};
+
 // State and operations common to both device kinds.
 class MidiCommon {
 public:
@@ -79,6 +84,10 @@ public:
     MidiCommon m;
 
 protected:
+    void* queryOther(REFIID riid) override
+    {
+        return IsEqualIID(riid, IID_SystemMidiDevice) ? static_cast<Iface*>(this) : nullptr;
+    }
     void notify(DeviceCommon::Event ev) { m.c.notify(static_cast<Iface*>(this), ev); }
 };
 

@@ -10,23 +10,12 @@
 #include "mixer.h"
 #include "busnode.h"
 #include "fxnode.h"
+#include "recordport.h"
 #include "devport.h"
 
 namespace talunk::engine {
 
 namespace {
-
-WAVEFORMATEX pcmStereo()
-{
-    WAVEFORMATEX f{};
-    f.wFormatTag = WAVE_FORMAT_PCM;
-    f.nChannels = 2;
-    f.nSamplesPerSec = 44100;
-    f.nAvgBytesPerSec = 176400;
-    f.nBlockAlign = 4;
-    f.wBitsPerSample = 16;
-    return f;
-}
 
 void copyName(char* to, LPCSTR from)
 {
@@ -116,37 +105,68 @@ private:
 
 // The input port enumerator: the mixer makes no input ports, so it walks
 // an empty list.
+// Enumerator over a snapshot of the record input ports (one reference each).
 class InputEnumerator final : public ComObject<IEnumMixerInputs> {
 public:
-    static HRESULT create(IEnumMixerInputs** out)
+    template <class P>
+    static HRESULT create(P* const* ports, DWORD count, IEnumMixerInputs** out)
     {
         InputEnumerator* e = new (std::nothrow) InputEnumerator;
         if (!e)
             return E_OUTOFMEMORY;
+        for (DWORD i = 0; i < count && i < kMax; ++i) {
+            ports[i]->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&e->ports_[i]));
+            ++e->count_;
+        }
         e->AddRef();
         *out = e;
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE Next(ULONG, IUnknown** out, ULONG* fetched) override
+    ~InputEnumerator() override
+    {
+        for (DWORD i = 0; i < count_; ++i)
+            if (ports_[i])
+                ports_[i]->Release();
+    }
+    HRESULT STDMETHODCALLTYPE Next(ULONG count, IUnknown** out, ULONG* fetched) override
     {
         if (!out)
             return E_POINTER;
+        ULONG n = 0;
+        while (n < count && next_ < count_) {
+            out[n] = ports_[next_++];
+            out[n]->AddRef();
+            ++n;
+        }
         if (fetched)
-            *fetched = 0;
-        return S_FALSE;
+            *fetched = n;
+        return n == count ? S_OK : S_FALSE;
     }
-    HRESULT STDMETHODCALLTYPE Skip(ULONG) override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE Reset() override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE Skip(ULONG count) override
+    {
+        next_ = next_ + count > count_ ? count_ : next_ + count;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Reset() override
+    {
+        next_ = 0;
+        return S_OK;
+    }
     HRESULT STDMETHODCALLTYPE Clone(IEnumMixerInputs** out) override
     {
         if (!out)
             return E_POINTER;
         *out = nullptr;
-        return create(out);
+        return create(ports_, count_, out);
     }
 
 protected:
     REFIID interfaceId() const override { return IID_IEnumMixerInputs; }
+
+private:
+    static constexpr DWORD kMax = 32;
+    IUnknown* ports_[kMax] = {};
+    DWORD count_ = 0, next_ = 0;
 };
 
 }  // namespace
@@ -190,6 +210,14 @@ Mixer::~Mixer()
     if (state_ & (YQMX_RENDER | YQMX_ATTACHED))
         ClearRenderCallback();
     emptyNodeList();
+    // Recording ends with the mixer: the ports close their devices.
+    for (DWORD i = 0; i < inputPortCount_; ++i) {
+        inputPorts_[i]->CloseRecord(0);
+        inputPorts_[i]->DetachRecord();
+        inputPorts_[i]->Release();
+        inputPorts_[i] = nullptr;
+    }
+    inputPortCount_ = 0;
     if (audio_)
         audio_->Release();
     if (clock_)
@@ -890,6 +918,7 @@ HRESULT Mixer::GetPortRatios(double* ratios, DWORD* count)
 void Mixer::selectClockMaster()
 {
     clockMaster_ = nullptr;
+    clockPort_ = nullptr;
     for (MixerEntry* e : NodeWalk(this)) {
         DWORD kind = kindOf(e->node);
         if ((kind & YQNK_MIXNODE) && (kind & YQNK_BUSBIT) && (e->state & YQNS_OPEN)) {
@@ -897,7 +926,12 @@ void Mixer::selectClockMaster()
             return;
         }
     }
-    // Input ports would come next; the mixer makes none.
+    // Then the first input port that records.
+    RecordPort* port = nullptr;
+    for (DWORD i = 0; i < inputPortCount_ && !port; ++i)
+        if (inputPorts_[i]->portState() & YQRPS_OPEN)
+            port = inputPorts_[i];
+    clockPort_ = port;
 }
 
 HRESULT Mixer::GetPosition(LONGLONG* time)
@@ -907,8 +941,11 @@ HRESULT Mixer::GetPosition(LONGLONG* time)
     NodeWalk walk(this);  // the master's entry stays while it is asked
     MixerEntry* master = clockMaster_;
     if (!master) {
-        *time = 0;
-        lastPosition_ = 0;
+        LONGLONG t = 0;
+        if (RecordPort* port = clockPort_)
+            port->GetTime(&t);
+        *time = t;
+        lastPosition_ = t;
         return S_OK;
     }
     for (MixerEntry* e : NodeWalk(this)) {
@@ -1139,24 +1176,55 @@ LONG CALLBACK Mixer::nodeCallback(IUnknown* caller, DWORD code, DWORD_PTR user, 
 // offline rendering is in mixeroffline.cpp, the preview side in
 // mixerfanout.cpp.
 
-HRESULT Mixer::GetInputMeter(LONG, float*, DWORD*) { return S_FALSE; }
-HRESULT Mixer::GetInputLevelScale(LONG, double*) { return S_FALSE; }
-HRESULT Mixer::SetInputLevels(LONG, const double*) { return S_FALSE; }
-HRESULT Mixer::GetInputLevels(LONG, double*) { return S_FALSE; }
+RecordPort* Mixer::inputPort(LONG index) const
+{
+    for (DWORD i = 0; i < inputPortCount_; ++i)
+        if (inputPorts_[i]->portIndex() == index)
+            return inputPorts_[i];
+    return nullptr;
+}
 
-HRESULT Mixer::GetInputPort(IUnknown** out, LONG, LONG)
+HRESULT Mixer::GetInputMeter(LONG index, float* peaks, DWORD* flags)
+{
+    RecordPort* p = inputPort(index);
+    return p ? p->ReadInputMeter(peaks, flags) : S_FALSE;
+}
+
+HRESULT Mixer::GetInputLevelScale(LONG index, double* scale)
+{
+    RecordPort* p = inputPort(index);
+    return p ? p->GetMaxGain(scale) : S_FALSE;
+}
+
+HRESULT Mixer::SetInputLevels(LONG index, const double* levels)
+{
+    RecordPort* p = inputPort(index);
+    return p ? p->SetVolume(levels) : S_FALSE;
+}
+
+HRESULT Mixer::GetInputLevels(LONG index, double* levels)
+{
+    RecordPort* p = inputPort(index);
+    return p ? p->GetVolume(levels) : S_FALSE;
+}
+
+HRESULT Mixer::GetInputPort(IUnknown** out, LONG kind, LONG index)
 {
     if (!out)
         return E_POINTER;
     *out = nullptr;
-    return E_NOINTERFACE;
+    RecordPort* p = kind == 256 || kind == (LONG)YQNK_INPUTPORT ? inputPort(index) : nullptr;
+    if (!p)
+        return E_NOINTERFACE;
+    return p->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(out));
 }
 
-HRESULT Mixer::GetInputPortName(char* buffer, DWORD size, DWORD, LONG)
+HRESULT Mixer::GetInputPortName(char* buffer, DWORD size, DWORD, LONG index)
 {
     if (buffer && size)
         buffer[0] = 0;
-    return S_FALSE;
+    RecordPort* p = inputPort(index);
+    return p ? p->GetName(buffer, size) : S_FALSE;
 }
 
 HRESULT Mixer::EnumInputPorts(IEnumMixerInputs** out)
@@ -1164,7 +1232,7 @@ HRESULT Mixer::EnumInputPorts(IEnumMixerInputs** out)
     if (!out)
         return E_POINTER;
     *out = nullptr;
-    return InputEnumerator::create(out);
+    return InputEnumerator::create(inputPorts_, inputPortCount_, out);
 }
 
 HRESULT Mixer::GetEffectSource(LONG effect, LONG* bus)
@@ -1192,12 +1260,6 @@ HRESULT Mixer::SetEffectSource(LONG effect, LONG bus)
     return hr;
 }
 HRESULT Mixer::SetPreviewOutput(LONG) { return E_NOTIMPL; }
-HRESULT Mixer::CreateClock(IUnknown** clock)
-{
-    if (clock)
-        *clock = nullptr;
-    return E_NOTIMPL;
-}
 
 
 HRESULT Mixer::CreateRenderStreamAgain(IStream** out, LONG output, DWORD flags, LONGLONG start, LONGLONG length,

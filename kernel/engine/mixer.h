@@ -11,6 +11,7 @@
 namespace talunk::engine {
 
 class FxNode;
+class RecordPort;
 
 // List kinds of a node list entry.
 constexpr DWORD kEntryMixerNode = 1;   // a bus, aux send or assignable effect the mixer made
@@ -267,6 +268,12 @@ private:
     // The assignable effect of that index (property 50), with a reference;
     // null when there is none.
     FxNode* findEffect(LONG index);
+    // The record input ports: built from the audio classes' inputs; the one
+    // whose property 50 is the index (not counted), or null.
+    void buildInputPorts();
+    RecordPort* inputPort(LONG index) const;
+    static LONG CALLBACK recordTrampoline(IHardwareMixer* port, DWORD code, void* context, void* frames,
+                                          DWORD flags, LONGLONG position, LONG count, LONG reserved);
     // Detaches the attached assignable effects before a change of the bus
     // list (detach true) and attaches them again after it (detach false).
     void detachEffects(bool detach, MixerNode** effects, int* count);
@@ -349,8 +356,12 @@ private:
     MixerEntry* retired_ = nullptr;    // unlinked entries waiting for the walks to end (mixer lock)
     LONG nextId_ = 0;
     MixerEntry* volatile clockMaster_ = nullptr;
-    MixerEntry* inputPorts_ = nullptr;  // stays empty: the mixer makes no input ports
+    // The record input ports, made with the layout and kept for the mixer's
+    // life (no lock: the list never changes once built).
+    static constexpr DWORD kMaxInputPorts = 32;
+    RecordPort* inputPorts_[kMaxInputPorts] = {};
     DWORD inputPortCount_ = 0;
+    RecordPort* volatile clockPort_ = nullptr;  // the clock master among them, when no bus is
     LONGLONG lastPosition_ = 0;
     tPLAYREGION loop_{};
     LONGLONG previewPosition_ = 0;

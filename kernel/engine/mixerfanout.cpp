@@ -5,6 +5,7 @@
 #include <windows.h>
 #include "talunk/mixer.h"
 #include "mixer.h"
+#include "recordport.h"
 
 namespace talunk::engine {
 
@@ -418,8 +419,24 @@ HRESULT Mixer::SetReverse(BOOL reverse)
 }
 
 // ---- Record side -----------------------------------------------------------------------------
-// The input port list is empty: the walks below find no port, and the
-// answers are those of a mixer without input ports.
+// The record input ports, walked in their list's order.  A port's state
+// bits: attached to the record path, open for recording, monitoring.
+
+LONG CALLBACK Mixer::recordTrampoline(IHardwareMixer* port, DWORD code, void* context, void* frames, DWORD flags,
+                                      LONGLONG position, LONG count, LONG)
+{
+    Mixer* mixer = static_cast<Mixer*>(context);
+    YQMIXERRECORDCALLBACK cb = mixer ? mixer->recordCallback_ : nullptr;
+    if (!cb)
+        return -1;
+    if (code == YQRPC_MONITOR)
+        return 0;
+    DWORD index = (DWORD)-1;
+    port->GetProperty(YQNP_INDEX, &index);
+    WAVEFORMATEX format{};
+    port->GetRecordFormat(&format);
+    return cb(static_cast<IYQMixer*>(mixer), code, mixer->user_, &format, frames, (LONG)index, flags, position, count);
+}
 
 HRESULT Mixer::SetRecordCallback(YQMIXERRECORDCALLBACK callback, const WAVEFORMATEX* format, DWORD_PTR)
 {
@@ -428,19 +445,50 @@ HRESULT Mixer::SetRecordCallback(YQMIXERRECORDCALLBACK callback, const WAVEFORMA
     recordCallback_ = callback;
     recordFormat_ = *format;
     recordFormat_.cbSize = 0;
+    for (DWORD i = 0; i < inputPortCount_; ++i) {
+        DWORD kind = 0;
+        inputPorts_[i]->GetProperty(YQNP_KIND, &kind);
+        if (!(kind & YQNK_INPUTCLASS))
+            continue;
+        HRESULT hr = inputPorts_[i]->AttachRecord(&recordFormat_, &Mixer::recordTrampoline, this);
+        if (FAILED(hr)) {
+            ClearRecordCallback();
+            return hr;
+        }
+    }
     InterlockedOr(&state_, (LONG)YQMX_RECORDCB);
     return S_OK;
 }
 
 HRESULT Mixer::ClearRecordCallback()
 {
+    for (DWORD i = 0; i < inputPortCount_; ++i)
+        if (inputPorts_[i]->portState() & YQRPS_ATTACHED)
+            inputPorts_[i]->DetachRecord();
     recordCallback_ = nullptr;
     InterlockedAnd(&state_, ~(LONG)YQMX_RECORDCB);
     return S_OK;
 }
 
-HRESULT Mixer::OpenRecordPorts(BOOL)
+HRESULT Mixer::OpenRecordPorts(BOOL monitor)
 {
+    DWORD opened = 0;
+    for (DWORD i = 0; i < inputPortCount_; ++i) {
+        RecordPort* p = inputPorts_[i];
+        DWORD kind = 0;
+        p->GetProperty(YQNP_KIND, &kind);
+        if (!(p->portState() & YQRPS_ATTACHED) || !(kind & YQNK_INPUTCLASS))
+            continue;
+        HRESULT hr = p->OpenRecord(monitor);
+        if (FAILED(hr)) {
+            CloseRecordPorts();
+            return hr;
+        }
+        if (hr == S_OK)
+            ++opened;
+    }
+    if (opened)
+        InterlockedOr(&state_, (LONG)YQMX_INPUTSOPEN);
     selectClockMaster();
     recordNotify(2);
     return S_OK;
@@ -448,39 +496,101 @@ HRESULT Mixer::OpenRecordPorts(BOOL)
 
 HRESULT Mixer::CloseRecordPorts()
 {
+    HRESULT result = S_OK;
+    for (DWORD i = 0; i < inputPortCount_; ++i) {
+        RecordPort* p = inputPorts_[i];
+        if (!(p->portState() & (YQRPS_OPEN | YQRPS_MONITOR)))
+            continue;
+        HRESULT hr = p->CloseRecord(0);
+        if (FAILED(hr))
+            result = hr;
+    }
     InterlockedAnd(&state_, ~(LONG)YQMX_INPUTSOPEN);
+    selectClockMaster();
+    if (FAILED(result))
+        return result;
     recordNotify(0);
     return S_OK;
 }
 
-HRESULT Mixer::StartRecord(LONGLONG)
+HRESULT Mixer::StartRecord(LONGLONG time)
 {
-    return S_FALSE;  // no input ports
+    bool any = false;
+    for (DWORD i = 0; i < inputPortCount_; ++i) {
+        RecordPort* p = inputPorts_[i];
+        if (!(p->portState() & YQRPS_OPEN))
+            continue;
+        any = true;
+        HRESULT hr = p->StartStream(time);
+        if (hr != S_OK)
+            return hr;
+    }
+    if (!any)
+        return S_FALSE;
+    InterlockedOr(&state_, (LONG)YQMX_RECORDING);
+    return S_OK;
 }
 
 HRESULT Mixer::StopRecord()
 {
+    for (DWORD i = 0; i < inputPortCount_; ++i) {
+        RecordPort* p = inputPorts_[i];
+        if (!(p->portState() & YQRPS_OPEN))
+            continue;
+        HRESULT hr = p->StopStream();
+        if (FAILED(hr))
+            return hr;
+    }
     recordNotify(1);
     InterlockedAnd(&state_, ~(LONG)YQMX_RECORDING);
     return S_OK;
 }
 
-HRESULT Mixer::PrepareRecord(LONGLONG)
+HRESULT Mixer::PrepareRecord(LONGLONG time)
 {
-    return S_FALSE;  // no input ports
+    HRESULT last = S_FALSE;
+    for (DWORD i = 0; i < inputPortCount_; ++i)
+        if (inputPorts_[i]->portState() & YQRPS_OPEN)
+            last = inputPorts_[i]->SeekStream(time);
+    return last;
 }
 
 HRESULT Mixer::StartMonitor(DWORD* count)
 {
+    DWORD n = 0;
+    HRESULT last = S_FALSE;
+    for (DWORD i = 0; i < inputPortCount_; ++i) {
+        RecordPort* p = inputPorts_[i];
+        if (!(p->portState() & YQRPS_OPEN))
+            continue;
+        last = p->StartMonitor();
+        if (last == S_OK)
+            ++n;
+    }
+    if (last == S_OK)
+        InterlockedOr(&state_, (LONG)YQMX_MONITORING);
     if (count)
-        *count = 0;
+        *count = n;
     return S_OK;
 }
 
 HRESULT Mixer::StopMonitor(DWORD* count)
 {
+    DWORD n = 0;
+    for (DWORD i = 0; i < inputPortCount_; ++i) {
+        RecordPort* p = inputPorts_[i];
+        if (!(p->portState() & YQRPS_MONITOR))
+            continue;
+        HRESULT hr = p->StopMonitor();
+        if (FAILED(hr)) {
+            if (count)
+                *count = n;
+            return hr;
+        }
+        ++n;
+    }
     if (count)
-        *count = 0;
+        *count = n;
     recordNotify(1);
     InterlockedAnd(&state_, ~(LONG)YQMX_MONITORING);
     return S_OK;
@@ -488,7 +598,20 @@ HRESULT Mixer::StopMonitor(DWORD* count)
 
 HRESULT Mixer::PrepareMonitor()
 {
-    return S_FALSE;  // no port answered
+    bool answered = false;
+    for (DWORD i = 0; i < inputPortCount_; ++i) {
+        RecordPort* p = inputPorts_[i];
+        if (!(p->portState() & YQRPS_OPEN))
+            continue;
+        HRESULT hr = p->SeekStream(0);
+        if (FAILED(hr)) {
+            DWORD n = 0;
+            StopMonitor(&n);
+            return hr;
+        }
+        answered = answered || hr == S_OK;
+    }
+    return answered ? S_OK : S_FALSE;
 }
 
 HRESULT Mixer::StartPlayRecord(LONGLONG time)

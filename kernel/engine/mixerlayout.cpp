@@ -8,6 +8,7 @@
 #include "mixer.h"
 #include "busnode.h"
 #include "fxnode.h"
+#include "recordport.h"
 
 namespace talunk::engine {
 
@@ -78,7 +79,8 @@ HRESULT Mixer::InitLayout(DWORD word, DWORD channels, DWORD buses)
     case 3: case 4: case 5: case 6: hr = buildSurround(word); break;
     default: break;
     }
-    // Input ports would be built here; the mixer makes none.
+    if (SUCCEEDED(hr))
+        buildInputPorts();
     return hr;
 }
 
@@ -430,6 +432,33 @@ HRESULT Mixer::DeleteNode(LONG id)
     e->node->SetProperty(YQNP_ID, &none);
     --nodeCount_;
     return S_OK;
+}
+
+// ---- Record input ports ----------------------------------------------------------------------
+
+void Mixer::buildInputPorts()
+{
+    IEnumAudioInputDevices* en = nullptr;
+    if (!audio_ || FAILED(audio_->EnumInputs(&en)) || !en)
+        return;
+    for (;;) {
+        IAudioInputDevice* device = nullptr;
+        ULONG got = 0;
+        if (inputPortCount_ >= kMaxInputPorts || en->Next(1, &device, &got) != S_OK || !device)
+            break;
+        LONG number = 0;
+        const bool mapper = SUCCEEDED(device->GetParam(YQADP_DEVICEID, &number)) && number == -1;
+        RecordPort* port = nullptr;
+        if (!(leaveOutMapper_ && mapper) &&
+            SUCCEEDED(RecordPort_Create(this, (LONG)inputPortCount_, device, &port)) && port) {
+            port->SetRecordFormat(&outputFormat_);
+            DWORD kind = YQNK_INPUTPORT;
+            port->SetProperty(YQNP_KIND, &kind);
+            inputPorts_[inputPortCount_++] = port;
+        }
+        device->Release();
+    }
+    en->Release();
 }
 
 // ---- Assignable effects ----------------------------------------------------------------------

@@ -31,6 +31,35 @@ inline LONGLONG samplesToTime(LONGLONG samples, double rate)
     return rate > 0.0 ? (LONGLONG)((double)samples / rate * 10000000.0 + 0.5) : 0;
 }
 
+// Takes a loop region: start and length unless -1, their sample positions
+// at the rate, the loop words; the reserved words cleared.
+inline void takeRegion(tPLAYREGION& into, const tPLAYREGION& from, double rate)
+{
+    if (from.llStart != -1)
+        into.llStart = from.llStart;
+    if (from.llLength != -1)
+        into.llLength = from.llLength;
+    into.llStartSamples = timeToSamples(into.llStart, rate);
+    into.llLengthSamples = timeToSamples(into.llLength, rate);
+    into.dwLoopLimit = from.dwLoopLimit;
+    into.lLoop = from.lLoop;
+    into.dwReserved1 = into.dwReserved2 = 0;
+}
+
+// PCM, 2 channels, 44,100 Hz, 16 bits: the format of a node or port before
+// it is given one.
+inline WAVEFORMATEX pcmStereo()
+{
+    WAVEFORMATEX f{};
+    f.wFormatTag = WAVE_FORMAT_PCM;
+    f.nChannels = 2;
+    f.nSamplesPerSec = 44100;
+    f.nAvgBytesPerSec = 176400;
+    f.nBlockAlign = 4;
+    f.wBitsPerSample = 16;
+    return f;
+}
+
 // Pull callback of an upstream node, registered with a downstream node's
 // input link: (context, request code, format of the link, destination,
 // signed rate, position, frames wanted, request flags) -> frames delivered,

@@ -588,16 +588,7 @@ HRESULT STDMETHODCALLTYPE NodeBase::SetRegion(LONGLONG, const tPLAYREGION* regio
 {
     if (!region)
         return E_POINTER;
-    const double rate = format_.nSamplesPerSec;
-    if (region->llStart != -1)
-        region_.llStart = region->llStart;
-    if (region->llLength != -1)
-        region_.llLength = region->llLength;
-    region_.llStartSamples = timeToSamples(region_.llStart, rate);
-    region_.llLengthSamples = timeToSamples(region_.llLength, rate);
-    region_.dwLoopLimit = region->dwLoopLimit;
-    region_.lLoop = region->lLoop;
-    region_.dwReserved1 = region_.dwReserved2 = 0;
+    takeRegion(region_, *region, format_.nSamplesPerSec);
     return S_OK;
 }
 

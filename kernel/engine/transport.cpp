@@ -9,6 +9,9 @@
 #include "talunk/transport.h"
 #include "transportobject.h"
 #include "transportclocks.h"
+#include "midiclock.h"
+#include "mtcgenerator.h"
+#include "mtcreader.h"
 #include "syncpages.h"
 
 namespace talunk::engine {
@@ -193,6 +196,7 @@ HRESULT Transport::Close()
     if (chasePrepared_)
         ChaseStop();
 
+    destroySyncDevices();
     releaseRef(masterClock_);
     releaseRef(clockList_);
     releaseRef(referenceClock_);
@@ -289,7 +293,15 @@ HRESULT Transport::rebuildClockList()
         }
     }
     // The chase reader with its clock, the time code generator and the MIDI
-    // clock generator join the list here once the kernel provides them.
+    // clock generator.
+    createSyncDevices();
+    if (reader_) {
+        IClock* clock = nullptr;
+        if (SUCCEEDED(reader_->getClock(&clock)) && clock) {
+            clockList_->Add(clock);
+            clock->Release();
+        }
+    }
     return hr;
 }
 
@@ -378,42 +390,6 @@ HRESULT Transport::AddPropertyPages(LPFNADDPROPSHEETPAGE add, LPARAM value, DWOR
     return S_OK;
 }
 
-HRESULT Transport::SaveSyncSettings()
-{
-    HYQMETRIC settings = nullptr;
-    if (SUCCEEDED(YqMetric_Open(&settings, "Talun", TALUNK_VERSION, "Kernel\\Transport"))) {
-        // The chase reader and the generators save theirs here when present.
-        YqMetric_Close(settings);
-    }
-    return audio_ ? audio_->SaveSettings() : S_OK;
-}
-
-HRESULT Transport::LoadSyncSettings()
-{
-    HYQMETRIC settings = nullptr;
-    if (SUCCEEDED(YqMetric_Open(&settings, "Talun", TALUNK_VERSION, "Kernel\\Transport"))) {
-        // The sync devices load only with the MIDI classes, which look their
-        // devices up by name.
-        YqMetric_Close(settings);
-    }
-    return audio_ ? audio_->LoadSettings() : S_OK;
-}
-
-HRESULT Transport::GetSyncStatus(DWORD source, DWORD* rateCode, BOOL* active, LONGLONG* offset)
-{
-    if (!isOpen())
-        return E_UNEXPECTED;
-    if (source == YQTSRC_CHASE || source == YQTSRC_MTCOUT)
-        return S_FALSE;  // the chase reader and the time code generator are absent
-    if (rateCode)
-        *rateCode = 0;
-    if (active)
-        *active = FALSE;
-    if (offset)
-        *offset = 0;
-    return S_FALSE;
-}
-
 HRESULT Transport::SetClock(IClock* clock, BOOL passToAudio)
 {
     releaseRef(masterClock_);
@@ -430,6 +406,7 @@ HRESULT Transport::SetClock(IClock* clock, BOOL passToAudio)
         video_->SetPlayClock(playClock_);
         video_->SetPreviewClock(previewClock_);
     }
+    syncClock(masterClock_);
     return hr;
 }
 
@@ -457,26 +434,6 @@ HRESULT Transport::GetReferenceClock(IReferenceClock** out)
 
 // ---- Chase and sync outputs (the reader and the generators are absent) ----------------------
 
-HRESULT Transport::ResetChase()
-{
-    return S_FALSE;
-}
-
-HRESULT Transport::CanChase(DWORD source)
-{
-    return source == YQTSRC_CHASE ? YQ_S_NOSYNC : E_NOTIMPL;
-}
-
-HRESULT Transport::EnableChase(BOOL on, DWORD source)
-{
-    if (source != YQTSRC_CHASE)
-        return E_NOTIMPL;
-    if (!on)
-        syncState_ &= ~YQTS_CHASEBITS;
-    // Without a chase reader there is no chase control to switch.
-    return YQ_S_NOSYNC;
-}
-
 HRESULT Transport::chaseStateChanged(DWORD state)
 {
     // Only the chase bits change: the generators' bits stay as they are.
@@ -492,20 +449,6 @@ HRESULT Transport::chaseStateChanged(DWORD state)
     return S_OK;
 }
 
-HRESULT Transport::CanGenerateSync(DWORD kind)
-{
-    if (!isOpen())
-        return E_UNEXPECTED;
-    return (kind == YQTSYNC_MTC || kind == YQTSYNC_MIDICLOCK) ? YQ_S_NOSYNC : E_NOTIMPL;
-}
-
-HRESULT Transport::EnableSyncOutput(BOOL, DWORD kind)
-{
-    if (!isOpen())
-        return E_UNEXPECTED;
-    return (kind == YQTSYNC_MTC || kind == YQTSYNC_MIDICLOCK) ? YQ_S_NOSYNC : E_NOTIMPL;
-}
-
 // ---- Simple values -------------------------------------------------------------------------
 
 HRESULT Transport::Reserved1(DWORD_PTR, DWORD_PTR, DWORD_PTR, DWORD_PTR, DWORD_PTR)
@@ -516,29 +459,6 @@ HRESULT Transport::Reserved2(DWORD_PTR) { return isOpen() ? E_NOTIMPL : E_UNEXPE
 HRESULT Transport::Reserved3(DWORD_PTR) { return isOpen() ? E_NOTIMPL : E_UNEXPECTED; }
 HRESULT Transport::Reserved4(DWORD_PTR) { return isOpen() ? S_OK : E_UNEXPECTED; }
 HRESULT Transport::Reserved5(DWORD_PTR) { return isOpen() ? E_NOTIMPL : E_UNEXPECTED; }
-
-HRESULT Transport::GetTime(MMTIME* time, DWORD source)
-{
-    if (!isOpen())
-        return E_UNEXPECTED;
-    if (!time)
-        return E_POINTER;
-    if (source != 0)
-        return S_FALSE;  // the generators are absent
-    switch (time->wType) {
-    case TIME_MS:
-    case TIME_SAMPLES:
-    case TIME_BYTES:
-    case TIME_MIDI:
-    case TIME_TICKS:
-        time->u.ms = 0;
-        return S_FALSE;
-    case TIME_SMPTE:
-        return S_OK;
-    default:
-        return S_FALSE;
-    }
-}
 
 HRESULT Transport::GetPosition(LONGLONG* position, DWORD source)
 {
@@ -553,6 +473,19 @@ HRESULT Transport::GetPosition(LONGLONG* position, DWORD source)
     case YQTSRC_PREVIEW:
         *position = previewPosition();
         return S_OK;
+    case YQTSRC_CHASE:
+        if (!reader_)
+            break;
+        *position = reader_->time();
+        return S_OK;
+    case YQTSRC_MTCOUT:
+        if (!mtcOut_)
+            break;
+        return mtcOut_->getTime(position);
+    case YQTSRC_MIDICLOCK:
+        if (!clockOut_)
+            break;
+        return clockOut_->getTime(position);
     default:
         *position = 0;
         return S_FALSE;
@@ -608,7 +541,10 @@ HRESULT Transport::GetParam(DWORD id, void* value)
         *static_cast<LONGLONG*>(value) = param1_;
         return S_OK;
     case YQTP_CLOCKPPQN:
-        return S_FALSE;  // no MIDI clock generator
+        if (!clockOut_)
+            return S_FALSE;
+        *static_cast<DWORD*>(value) = clockOut_->ticksPerQuarter();
+        return S_OK;
     case YQTP_RESERVED4:
         return E_NOTIMPL;
     case YQTP_ENDPOSITION: {
@@ -633,10 +569,20 @@ HRESULT Transport::SetParam(DWORD id, const void* value)
         param1_ = *static_cast<const LONGLONG*>(value);
         return S_OK;
     case YQTP_TEMPO:
-        // The tempo goes to the MIDI clock generator, absent here.
-        return *static_cast<const DWORD*>(value) == 0 ? E_INVALIDARG : S_FALSE;
+        // The MIDI clock generator's base tempo.
+        if (*static_cast<const DWORD*>(value) == 0)
+            return E_INVALIDARG;
+        if (!clockOut_)
+            return S_FALSE;
+        clockOut_->setTempo(*static_cast<const DWORD*>(value), -1, FALSE);
+        return S_OK;
     case YQTP_CLOCKPPQN:
-        return *static_cast<const DWORD*>(value) < 24 ? E_INVALIDARG : S_FALSE;
+        if (*static_cast<const DWORD*>(value) < 24)
+            return E_INVALIDARG;
+        if (!clockOut_)
+            return S_FALSE;
+        clockOut_->setTicksPerQuarter(*static_cast<const DWORD*>(value));
+        return S_OK;
     case YQTP_RESERVED4:
         return E_NOTIMPL;
     case YQTP_ENDPOSITION:
@@ -649,26 +595,19 @@ HRESULT Transport::SetParam(DWORD id, const void* value)
     }
 }
 
-HRESULT Transport::SetTempo(DWORD, LONGLONG, BOOL)
-{
-    if (!isOpen())
-        return E_UNEXPECTED;
-    return S_OK;  // the tempo map belongs to the MIDI clock generator, absent here
-}
-
-HRESULT Transport::SetTimecodeOffset(DWORD_PTR, LONGLONG)
-{
-    return S_FALSE;
-}
-
 HRESULT Transport::Locate(LONGLONG position, LONGLONG end)
 {
     if (!isOpen())
         return E_UNEXPECTED;
     if (end >= 0)
         return S_FALSE;
-    Lock lock(posLock_);
-    position_ = position;
+    {
+        Lock lock(posLock_);
+        position_ = position;
+    }
+    // The generators move outside the position lock (their corrections
+    // read the play position under their own locks).
+    syncLocate(position);
     return S_OK;
 }
 
@@ -742,32 +681,6 @@ HRESULT Transport::EnumMixerInputs(IUnknown** out)
         return E_POINTER;
     *out = nullptr;
     return mixer_ ? mixer_->EnumInputPorts(reinterpret_cast<IEnumMixerInputs**>(out)) : S_FALSE;
-}
-
-HRESULT Transport::EnumMIDIOutputs(IUnknown** out)
-{
-    if (!out)
-        return E_POINTER;
-    *out = nullptr;
-    IMIDIClasses* classes = nullptr;
-    if (!midi_ || FAILED(midi_->QueryInterface(IID_IMIDIClasses, (void**)&classes)) || !classes)
-        return S_FALSE;
-    HRESULT hr = classes->EnumOutputDevices(reinterpret_cast<IEnumMIDIOutputDevices**>(out));
-    classes->Release();
-    return hr;
-}
-
-HRESULT Transport::EnumMIDIInputs(IUnknown** out)
-{
-    if (!out)
-        return E_POINTER;
-    *out = nullptr;
-    IMIDIClasses* classes = nullptr;
-    if (!midi_ || FAILED(midi_->QueryInterface(IID_IMIDIClasses, (void**)&classes)) || !classes)
-        return S_FALSE;
-    HRESULT hr = classes->EnumInputDevices(reinterpret_cast<IEnumMIDIInputDevices**>(out));
-    classes->Release();
-    return hr;
 }
 
 HRESULT Transport::EnumVideoInputs(IUnknown** out)

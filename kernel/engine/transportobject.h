@@ -2,6 +2,7 @@
 #pragma once
 #include <windows.h>
 #include "talunk/transport.h"
+#include "talunk/midi.h"
 #include "talunk/mixermanager.h"
 #include "talunk/video.h"
 #include <functional>
@@ -11,6 +12,9 @@
 namespace talunk::engine {
 
 struct SyncPages;
+class TimecodeReader;
+class TimecodeGenerator;
+class MidiClockGenerator;
 
 class Transport final : public ComObject<IYQTransport> {
 public:
@@ -101,6 +105,18 @@ public:
     // The modal sync sheet with the pages the flags name: 1 after it was
     // shown, 0 when the pages could not be collected.
     int ShowSyncSheet(HWND parent, DWORD flags);
+    // The sync devices (transportsync.cpp).
+    IMIDIClasses* midiClasses() const;
+    void createSyncDevices();
+    void destroySyncDevices();
+    // The armed generators start at a position, and stop.
+    void startGenerators(LONGLONG pos);
+    void stopGenerators();
+    // A position on the MIDI clock's grid.
+    LONGLONG snapToClock(LONGLONG pos);
+    void syncLoop(const tPLAYREGION& loop);
+    void syncClock(IClock* master);
+    void syncLocate(LONGLONG pos);
     // Context help of a page: event 0x40 with the help request record.
     HRESULT helpEvent(void* record);
 
@@ -200,7 +216,10 @@ private:
     IYQMixer* mixer_ = nullptr;
     IYQMixerManager* mixerManager_ = nullptr;
     IUnknown* previewNode_ = nullptr;
-    IUnknown* midi_ = nullptr;
+    IUnknown* midi_ = nullptr;  // the MIDI classes (IMIDIClasses)
+    TimecodeReader* reader_ = nullptr;
+    TimecodeGenerator* mtcOut_ = nullptr;
+    MidiClockGenerator* clockOut_ = nullptr;
     IVideoClasses* video_ = nullptr;
     LONG monitorCount_ = 0;
     DWORD param4096_ = 0;

@@ -18,8 +18,10 @@ constexpr DWORD kAudioClassBits = YQRUN_AUDIOPLAY | YQRUN_AUDIORECORD;
 // Device classes of a run, for undoing a partial start.
 constexpr DWORD kClassAudio = 1;
 constexpr DWORD kClassVideo = 2;
-constexpr DWORD kClassAll = kClassAudio | kClassVideo;
+constexpr DWORD kClassMidi = 4;
+constexpr DWORD kClassAll = kClassAudio | kClassVideo | kClassMidi;
 constexpr DWORD kVideoBits = YQRUN_VIDEOIN | YQRUN_VIDEOOUT;
+constexpr DWORD kMidiBits = YQRUN_MIDIIN | YQRUN_MIDIOUT;
 
 bool records(DWORD flags)
 {
@@ -80,6 +82,13 @@ HRESULT Transport::prepareDevices(LONGLONG pos, DWORD flags)
         case kVideoBits: hr = video_->PrepareAll(); break;
         }
     }
+    if (SUCCEEDED(hr) && midi_) {
+        switch (flags & kMidiBits) {
+        case YQRUN_MIDIOUT: hr = midiClasses()->PauseOutputs(); break;
+        case YQRUN_MIDIIN: hr = midiClasses()->StopInputs(); break;
+        case kMidiBits: hr = midiClasses()->PauseAll(); break;
+        }
+    }
     return hr;
 }
 
@@ -120,6 +129,16 @@ HRESULT Transport::startDevices(LONGLONG pos, DWORD flags, LONG* monitorDelta, D
             return hr;
         *started |= kClassVideo;
     }
+    if (midi_ && (flags & kMidiBits)) {
+        switch (flags & kMidiBits) {
+        case YQRUN_MIDIOUT: hr = midiClasses()->StartOutputs(); break;
+        case YQRUN_MIDIIN: hr = midiClasses()->StartInputs(); break;
+        default: hr = midiClasses()->StartAll(); break;
+        }
+        if (FAILED(hr))
+            return hr;
+        *started |= kClassMidi;
+    }
     return hr;
 }
 
@@ -150,6 +169,13 @@ HRESULT Transport::stopDevicesOnly(DWORD flags, DWORD classes, LONG* monitorDelt
         case YQRUN_VIDEOOUT: hr = video_->StopOutputs(); break;
         case YQRUN_VIDEOIN: hr = video_->StopInputs(); break;
         case kVideoBits: hr = video_->StopAll(); break;
+        }
+    }
+    if (SUCCEEDED(hr) && (classes & kClassMidi) && midi_) {
+        switch (flags & kMidiBits) {
+        case YQRUN_MIDIOUT: hr = midiClasses()->StopOutputs(); break;
+        case YQRUN_MIDIIN: hr = midiClasses()->ResetInputs(); break;
+        case kMidiBits: hr = midiClasses()->StopAll(); break;
         }
     }
     return hr;
@@ -266,7 +292,9 @@ HRESULT Transport::start(LONGLONG pos, DWORD flags)
         running_ = TRUE;
     }
     wake(1);
-    // No time code or MIDI clock generator runs beside the audio devices.
+    // The armed generators run with audio at the normal rate.
+    if (playsOrRecords(flags) && rate_ == 1.0)
+        startGenerators(pos);
     if (state_ & (YQTS_PLAYING | YQTS_RECORDING)) {
         LONGLONG p = pos;
         HRESULT answer = event(YQTE_STARTED, &flags, &p, S_OK);
@@ -330,7 +358,7 @@ HRESULT Transport::stopDevices(DWORD flags, HRESULT status)
     HRESULT answer = event(YQTE_STOPPING, &flags, nullptr, status);
     if (FAILED(answer))
         return answer;
-    // Only the devices stop: no time code or MIDI clock generator runs.
+    stopGenerators();
     LONG n = 0;
     HRESULT hr = stopDevicesOnly(flags, kClassAll, &n);
     if (FAILED(hr))
@@ -420,6 +448,14 @@ HRESULT Transport::UpdatePlay(DWORD flags, LONGLONG pos, LONGLONG end, const tPL
         hr = EnableChase(FALSE, YQTSRC_CHASE);
         chaseSuspended_ = TRUE;
     }
+    // Running generators stop at a new position; the MIDI clock lands on its grid.
+    bool restartGenerators = false;
+    if (pos >= 0 && (syncState_ & (YQTS_MTCRUNNING | YQTS_CLOCKRUNNING))) {
+        if (syncState_ & YQTS_CLOCKRUNNING)
+            pos = snapToClock(pos);
+        stopGenerators();
+        restartGenerators = (flags & (YQRUN_MIXPLAY | YQRUN_AUDIOPLAY)) != 0;
+    }
     // Video moves with the position while nothing plays.
     if (SUCCEEDED(hr) && pos >= 0 && !(state_ & YQTS_PLAYING) && video_) {
         switch ((flags | flagsHigh_) & kVideoBits) {
@@ -460,6 +496,8 @@ HRESULT Transport::UpdatePlay(DWORD flags, LONGLONG pos, LONGLONG end, const tPL
             endPosition_ = end;
     }
     updating_ = FALSE;
+    if (SUCCEEDED(hr) && restartGenerators)
+        startGenerators(pos);
     return hr;
 }
 
@@ -475,6 +513,8 @@ HRESULT Transport::SetPlayRate(double rate, DWORD flag)
         hr = EnableChase(FALSE, YQTSRC_CHASE);
         chaseSuspended_ = TRUE;
     }
+    // Generators run at the normal rate only: they start again with the next run.
+    stopGenerators();
     if (mixer_)
         return mixer_->SetPlayRate(rate, flag);
     return hr;
@@ -509,6 +549,7 @@ HRESULT Transport::SetLoop(const tPLAYREGION* loop)
         return E_POINTER;
     Lock position(posLock_);
     copyLoop(loop_, loop, true);
+    syncLoop(loop_);
     if (mixer_) {
         tPLAYREGION copy = loop_;
         mixer_->SetLoop(-1, &copy);
@@ -742,6 +783,12 @@ HRESULT Transport::ChaseStart(LONGLONG pos)
         return hr;
     }
     startTick_ = masterMs();
+    {
+        Lock position(posLock_);
+        startPosition_ = pos;
+        position_ = pos;
+    }
+    startGenerators(pos);
     countMonitorsStarted(flags, n, pos);
     if (flags & kPlayBits) {
         changeState(YQTS_CHASERUN | YQTS_PLAYING | ((flags & YQRUN_FREERUN) ? YQTS_FREERUN : 0), 0);
@@ -772,6 +819,7 @@ HRESULT Transport::ChaseStop()
     HRESULT answer = event(YQTE_CHASESTOPPING, &flags, nullptr, S_OK);
     if (FAILED(answer))
         return answer;
+    stopGenerators();
     LONG n = 0;
     HRESULT hr = stopDevicesOnly(flags, kClassAll, &n);
     if (FAILED(hr))

@@ -9,6 +9,7 @@
 #include <stdio.h>
 #include <map>
 #include <string>
+#include <vector>
 #include "talunk.h"
 #include "playdoubles.h"
 
@@ -259,15 +260,57 @@ public:
         status &= ~0x20u;
         return S_OK;
     }
+    // Properties keep what was set (8 bytes for the time properties).
     HRESULT STDMETHODCALLTYPE GetProperty(DWORD id, void* v) override
     {
-        if (id == YQMXP_LAYOUT)
+        if (id == YQMXP_LAYOUT) {
             *(DWORD*)v = layout;
+            return S_OK;
+        }
+        const LONGLONG value = properties.count(id) ? properties[id] : 0;
+        if (isTime(id))
+            *(LONGLONG*)v = value;
+        else
+            *(DWORD*)v = (DWORD)value;
         return S_OK;
     }
+    HRESULT STDMETHODCALLTYPE SetProperty(DWORD id, const void* v) override
+    {
+        properties[id] = isTime(id) ? *(const LONGLONG*)v : (LONGLONG) * (const DWORD*)v;
+        return S_OK;
+    }
+    static bool isTime(DWORD id) { return id == 6 || id == 7 || id == 10 || id == 11; }
     HRESULT STDMETHODCALLTYPE CountBuses(DWORD* n) override
     {
-        *n = 0;
+        *n = (DWORD)outputs.size();
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetBusOutputs(LONG* ids, DWORD* count) override
+    {
+        for (size_t i = 0; i < outputs.size(); ++i)
+            ids[i] = outputs[i];
+        *count = (DWORD)outputs.size();
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE SetBusOutputs(const LONG* ids, DWORD count) override
+    {
+        std::string text = "m.SetBusOutputs(";
+        for (DWORD i = 0; i < count; ++i)
+            text += (i ? "," : "") + std::to_string(ids[i]);
+        log("%s)", text.c_str());
+        outputs.assign(ids, ids + count);
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE BeginOfflineRender(YQMIXERRENDERCALLBACK, WAVEFORMATEX*, DWORD_PTR, DWORD mask) override
+    {
+        log("m.BeginOfflineRender(%lu)", (unsigned long)mask);
+        status |= YQMX_OFFLINE;
+        return answer("BeginOfflineRender");
+    }
+    HRESULT STDMETHODCALLTYPE EndOfflineRender() override
+    {
+        log("m.EndOfflineRender()");
+        status &= ~(DWORD)YQMX_OFFLINE;
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE EnumNodes(IEnumMixerNodes** out) override
@@ -290,6 +333,71 @@ public:
     DWORD status = 0;
     DWORD_PTR user = 0;
     DWORD layout = 1;
+    std::map<DWORD, LONGLONG> properties;
+    std::vector<LONG> outputs;
+};
+
+// The stored output lists of the mixer configurations, by layout key.
+class LoggedManager : public IYQMixerManager {
+public:
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** out) override
+    {
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return (ULONG)InterlockedIncrement(&refs); }
+    ULONG STDMETHODCALLTYPE Release() override { return (ULONG)InterlockedDecrement(&refs); }
+    HRESULT STDMETHODCALLTYPE GetInterface(REFIID, void** out) override
+    {
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    HRESULT STDMETHODCALLTYPE SetProperty(DWORD, const DWORD*) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE GetProperty(DWORD, DWORD*) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE GetConfigData(DWORD layout, LONG* values, DWORD count) override
+    {
+        const std::vector<LONG>& v = stored[layout];
+        for (DWORD i = 0; i < count; ++i)
+            values[i] = i < v.size() ? v[i] : 0;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE SetConfigData(DWORD layout, const LONG* values, DWORD count) override
+    {
+        stored[layout].assign(values, values + count);
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Reserved(DWORD_PTR, DWORD_PTR) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetPreviewDevice(LONG* id) override
+    {
+        *id = 0;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE SetPreviewDevice(LONG) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE CreateMixer(IYQMixer** out, DWORD, DWORD, DWORD) override
+    {
+        *out = nullptr;
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE RemoveMixer(IYQMixer*) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE Load() override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE Save() override
+    {
+        playdoubles::note("manager.Save()");
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetMixer(IYQMixer** out, DWORD, DWORD, DWORD) override
+    {
+        *out = nullptr;
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE EnumMixers(IEnumMixerConfigs** out) override
+    {
+        *out = nullptr;
+        return E_NOTIMPL;
+    }
+
+    std::map<DWORD, std::vector<LONG>> stored;
+    LONG refs = 1;
 };
 
 class LoggedTransport : public Logged<LoggedTransportBase> {
@@ -308,6 +416,11 @@ public:
         if (IsEqualIID(riid, IID_IYQMixer) && mixer) {
             mixer->AddRef();
             *out = static_cast<IYQMixer*>(mixer);
+            return S_OK;
+        }
+        if (IsEqualIID(riid, IID_IYQMixerManager) && manager) {
+            manager->AddRef();
+            *out = static_cast<IYQMixerManager*>(manager);
             return S_OK;
         }
         return E_NOINTERFACE;
@@ -451,6 +564,7 @@ public:
     DWORD_PTR user = 0;
     DWORD state = 0;
     LoggedMixer* mixer = nullptr;
+    LoggedManager* manager = nullptr;
     LONGLONG playPosition = 0, previewPosition = 0;
     double rate = 1.0;
     HRESULT chaseReady = YQ_S_NOSYNC, syncReady = YQ_S_NOSYNC;

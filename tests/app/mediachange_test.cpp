@@ -13,7 +13,7 @@ namespace {
 // Answers the boxes of a thread, keeping their texts and what their pictures showed wrong.
 class BoxAnswerer {
 public:
-    explicit BoxAnswerer(DWORD thread) : thread_(thread)
+    BoxAnswerer(DWORD thread, YQPROJECT* doc) : thread_(thread), doc_(doc)
     {
         worker_ = std::thread([this] {
             while (!stop_) {
@@ -27,6 +27,12 @@ public:
                     texts_ += dialogtest::windowText(box) + "\n";
                     EnumChildWindows(box, collect, (LPARAM)&texts_);
                 }
+                // An engine thread can read the document while the box is up.
+                const HRESULT shared = Project_Lock(doc_, FALSE);
+                if (SUCCEEDED(shared))
+                    Project_Unlock(doc_, FALSE);
+                else
+                    lockRefused = true;
                 ++boxes;
                 dialogtest::pressButton(box, IDOK);
                 for (int i = 0; i < 100 && IsWindow(box) && IsWindowVisible(box); ++i)
@@ -44,6 +50,7 @@ public:
         worker_.join();
     }
     std::atomic<int> boxes{0};
+    std::atomic<bool> lockRefused{false};
     std::string texts()
     {
         std::lock_guard<std::mutex> lock(lock_);
@@ -62,6 +69,7 @@ private:
         return TRUE;
     }
     DWORD thread_;
+    YQPROJECT* doc_;
     std::atomic<bool> stop_{false};
     std::thread worker_;
     std::mutex lock_;
@@ -82,12 +90,14 @@ TEST_F(MediaMissing, ChangeTestReportsAMissingFileOnce)
         ASSERT_EQ(MediaPool_AddFile(doc, path.c_str(), nullptr, &m), S_OK);
         ASSERT_EQ(MediaPool_ReleaseAllReaders(doc), S_OK);
     }  // the file is deleted here
-    BoxAnswerer answerer(GetCurrentThreadId());
+    doc->cLockRetries = 20;  // a reader gives up after 0.2 s instead of 100 s
+    BoxAnswerer answerer(GetCurrentThreadId(), doc);
     EXPECT_EQ(MediaPool_CheckChangedFiles(doc), YQ_E_CANTOPEN);
     EXPECT_EQ(answerer.boxes, 1);
     EXPECT_NE(m->fdwMedia & YQMF_REPORTED, 0u);
     EXPECT_NE(answerer.texts().find("goes_missing.wav"), std::string::npos) << answerer.texts();
     EXPECT_EQ(answerer.problems(), "");
+    EXPECT_FALSE(answerer.lockRefused) << "the box was shown while the document was locked";
     // Reported once: the next change test keeps quiet, and the record stays.
     EXPECT_EQ(MediaPool_CheckChangedFiles(doc), YQ_E_CANTOPEN);
     Sleep(300);

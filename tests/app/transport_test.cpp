@@ -5,56 +5,26 @@
 #include <gtest/gtest.h>
 #include <thread>
 
-#include "appfixture.h"
-#include "loggedengine.h"
+#include "loggedfixture.h"
 #include "talun/engine.h"
 #include "talun/shell.h"
 #include "talunk/errorhandler.h"
 
 using playdoubles::takeCalls;
-using Calls = std::vector<std::string>;
 
 namespace {
 
 const NANOTIME kSecond = YQ_NT_SECOND;
 
-class Transport : public AppDocument {
+class Transport : public LoggedEngine {
 protected:
-    void SetUp() override
-    {
-        AppDocument::SetUp();
-        playdoubles::reset();
-        appdoubles::shell() = appdoubles::Shell();
-        appdoubles::shell().tracksView = &view;
-        transport.mixer = &mixer;
-        ASSERT_EQ(S_OK, TransportCtl_Attach(&transport));
-        Engine_SetMixer(&mixer);
-        TransportCtl_SetProject(doc);
-        takeCalls();
-    }
-    void TearDown() override
-    {
-        TransportCtl_Destroy();
-        Engine_SetMixer(nullptr);
-        AppDocument::TearDown();
-    }
-    // The calls from the first of the given one on (the set-up steps before it left out).
-    static Calls from(const std::string& first, Calls calls)
-    {
-        for (size_t i = 0; i < calls.size(); ++i)
-            if (calls[i] == first)
-                return Calls(calls.begin() + (long)i, calls.end());
-        return calls;
-    }
     HRESULT play(NANOTIME start = 0)
     {
         return TransportCtl_StartPlayback(doc, start, 5 * kSecond, -1, -1, FALSE, 1.0);
     }
-
-    int view = 0;  // the Tracks window's track view, as the wrapper sees it
-    LoggedMixer mixer;
-    LoggedTransport transport;
 };
+
+using Calls = LoggedEngine::Calls;
 
 const Calls kPlayCalls = {
     "t.SetLoop()",  "t.SetPlayRate(1,0)", "t.SetEndPosition(50000000)", "m.SetUserValue",

@@ -335,8 +335,24 @@ TEST(MixerObject, ObjectsNotInThisBuildAnswerNotImplemented)
     EXPECT_EQ(0u, got);
     EXPECT_EQ(0u, stream->Release());
     EXPECT_EQ(S_OK, m->EndOfflineRender());
-    EXPECT_EQ(E_NOTIMPL, m->CreateClock(&clock));
-    EXPECT_EQ(nullptr, clock);
+    // The mixer clock tells the mixer's position (0 with no bus open), as a
+    // clock and as a clock source, and is bound to the mixer.
+    ASSERT_EQ(S_OK, m->CreateClock(&clock));
+    ASSERT_NE(nullptr, clock);
+    IClockSource* source = nullptr;
+    ASSERT_EQ(S_OK, clock->QueryInterface(IID_IClockSource, reinterpret_cast<void**>(&source)));
+    IClock* asClock = nullptr;
+    ASSERT_EQ(S_OK, clock->QueryInterface(IID_IClock, reinterpret_cast<void**>(&asClock)));
+    EXPECT_EQ(S_OK, source->IsPreferred());
+    INT64 now = -5;
+    EXPECT_EQ(S_OK, asClock->GetTime(&now));
+    EXPECT_EQ(0, now);
+    DWORD ms = 7;
+    EXPECT_EQ(S_OK, source->GetTimeMs(&ms));
+    EXPECT_EQ(0u, ms);
+    asClock->Release();
+    source->Release();
+    clock->Release();
     EXPECT_EQ(E_NOTIMPL, m->Reserved1(0, 0));
     EXPECT_EQ(S_FALSE, m->Reserved4(0, 0, 0, 0));
     // Without a preview port.

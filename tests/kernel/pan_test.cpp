@@ -3,6 +3,7 @@
 // switched off by clicks, and the position text.
 #include <gtest/gtest.h>
 #include <math.h>
+#include <string.h>
 #include "controlhost.h"
 #include "windowcapture.h"
 
@@ -79,6 +80,21 @@ TEST(PanDrag, ThePuckOnTheInnerLeftBandSilencesTheOtherSides)
     EXPECT_EQ(GetCapture(), p);
     Host::mouse(p, WM_MOUSEMOVE, kBandLine, kSize / 2);
     EXPECT_EQ(state(p).zone, 1u);
+    // A tooltip follows the puck and names its position.
+    HWND tip = FindWindowA(TOOLTIPS_CLASSA, nullptr);
+    ASSERT_TRUE(tip);
+    EXPECT_EQ(GetWindow(tip, GW_OWNER), h.window) << "owned by the pad's top-level window";
+    char said[96] = "";
+    TTTOOLINFOA tool{};
+    tool.cbSize = sizeof(tool);
+    tool.hwnd = p;
+    tool.uId = (UINT_PTR)p;
+    tool.lpszText = said;
+    SendMessageA(tip, TTM_GETTEXTA, sizeof(said), (LPARAM)&tool);
+    char expected[96] = "";
+    SendMessageA(p, YQPM_GETTEXT, 0, (LPARAM)expected);
+    EXPECT_STREQ(said, expected);
+    EXPECT_EQ(strncmp(said, "Left: ", 6), 0) << said;
     const std::vector<LONG> v = values(p);
     for (int i : {1, 2, 3, 4, 5})
         EXPECT_EQ(v[i], 0) << "speaker " << i;
@@ -88,6 +104,7 @@ TEST(PanDrag, ThePuckOnTheInnerLeftBandSilencesTheOtherSides)
     PostMessageA(p, WM_KEYDOWN, VK_ESCAPE, 1);
     Host::pump();
     EXPECT_EQ(GetCapture(), nullptr);
+    EXPECT_FALSE(IsWindow(tip)) << "the tooltip goes with the drag";
     EXPECT_EQ(state(p).zone, 0u);
     EXPECT_EQ(values(p)[1], 55);
     const std::vector<int> codes = h.codes();

@@ -127,8 +127,13 @@ TEST_F(SyncPages, SyncPageListsTheMidiPortsThereAre)
                                   {1171, 1106, 1166, 1095, 1173, 1108, 1169, 1167, 1165, 1094, 1168, 1179}),
                    "", "Sync page as shown");
 
-        // Default All on settings at their defaults changes nothing: Apply stays off.
+        // The generators start with settings of their own; once the page holds
+        // its defaults (Default All, applied), Default All changes nothing:
+        // Apply stays off.
         d.expect(!enabled(sheet, kApply), "Apply is off at first");
+        SendMessageA(page, WM_COMMAND, MAKEWPARAM(1179, BN_CLICKED), (LPARAM)GetDlgItem(page, 1179));
+        SendMessageA(sheet, WM_COMMAND, MAKEWPARAM(kApply, BN_CLICKED), (LPARAM)GetDlgItem(sheet, kApply));
+        d.expect(!enabled(sheet, kApply), "Apply is off once applied");
         SendMessageA(page, WM_COMMAND, MAKEWPARAM(1179, BN_CLICKED), (LPARAM)GetDlgItem(page, 1179));
         d.expect(!enabled(sheet, kApply), "Default All sent no PSM_CHANGED");
         d.expect(comboItems(page, 1106) == std::vector<std::string>{"(None)"}, "lists filled again");

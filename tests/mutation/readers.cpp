@@ -18,6 +18,7 @@ extern const Adapter templateAdapter;
 extern const Adapter wavMetaAdapter;
 extern const Adapter markerStreamAdapter;
 extern const Adapter chainBlobAdapter;
+extern const Adapter midiBytesAdapter;
 
 const Reader kReaders[] = {
     {"wav", 2000, &wavAdapter},
@@ -33,6 +34,7 @@ const Reader kReaders[] = {
     {"wavmeta", 1200, &wavMetaAdapter},
     {"markerstream", 1500, &markerStreamAdapter},
     {"chainblob", 1000, &chainBlobAdapter},
+    {"midibytes", 3000, &midiBytesAdapter},
 };
 
 const size_t kReaderCount = sizeof(kReaders) / sizeof(kReaders[0]);

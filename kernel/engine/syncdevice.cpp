@@ -1,0 +1,87 @@
+// syncdevice.cpp - the settings store and device look-up of the sync
+// generators and the chase reader.
+#include "syncdevice.h"
+
+#include <string.h>
+
+#include "mididevice.h"
+#include "talunk/module.h"
+
+namespace talunk::engine {
+
+HYQMETRIC openSyncMetrics(const char* name)
+{
+    char key[128] = "Kernel\\Transport\\sync\\";
+    strncat(key, name, sizeof key - strlen(key) - 1);
+    HYQMETRIC m = nullptr;
+    if (FAILED(YqMetric_Open(&m, "Talun", TALUNK_VERSION, key)))
+        return nullptr;
+    return m;
+}
+
+namespace {
+
+template <class Enum, class Device> Device* findByName(Enum* e, const char* name)
+{
+    if (!e)
+        return nullptr;
+    WCHAR wanted[256] = {};
+    MultiByteToWideChar(CP_ACP, 0, name, -1, wanted, 255);
+    Device* d = nullptr;
+    Device* found = nullptr;
+    while (!found && e->Next(1, &d, nullptr) == S_OK && d) {
+        WCHAR n[32] = {};
+        if (d->GetName(n) == S_OK && wcscmp(n, wanted) == 0)
+            found = d;
+        else
+            d->Release();
+        d = nullptr;
+    }
+    e->Release();
+    return found;
+}
+
+}  // namespace
+
+IMIDIOutputDevice* findMidiOutput(IMIDIClasses* classes, const char* name)
+{
+    IEnumMIDIOutputDevices* e = nullptr;
+    if (!classes || !name[0] || FAILED(classes->EnumOutputDevices(&e)))
+        return nullptr;
+    return findByName<IEnumMIDIOutputDevices, IMIDIOutputDevice>(e, name);
+}
+
+IMIDIInputDevice* findMidiInput(IMIDIClasses* classes, const char* name)
+{
+    IEnumMIDIInputDevices* e = nullptr;
+    if (!classes || !name[0] || FAILED(classes->EnumInputDevices(&e)))
+        return nullptr;
+    return findByName<IEnumMIDIInputDevices, IMIDIInputDevice>(e, name);
+}
+
+void saveDeviceName(HYQMETRIC metrics, IMIDIOutputDevice* output, IMIDIInputDevice* input)
+{
+    WCHAR w[32] = {};
+    if (output)
+        output->GetName(w);
+    else if (input)
+        input->GetName(w);
+    else {
+        YqDeleteMetric(metrics, 10001, YQMETRIC_STRING);
+        return;
+    }
+    char a[256] = {};
+    WideCharToMultiByte(CP_ACP, 0, w, -1, a, 255, nullptr, nullptr);
+    YqSetMetricString(metrics, 10001, a);
+}
+
+bool isSystemMidiDevice(IUnknown* device)
+{
+    IUnknown* own = nullptr;
+    if (!device || FAILED(device->QueryInterface(IID_SystemMidiDevice, (void**)&own)) || !own)
+        return false;
+    own->Release();
+    return true;
+}
+
+}  // namespace talunk::engine

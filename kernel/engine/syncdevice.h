@@ -1,0 +1,40 @@
+// syncdevice.h - what the sync generators and the chase reader share
+// (internal): their settings store, their MIDI device looked up by name
+// among the MIDI classes' devices, and the device's name in the store.
+#pragma once
+#include <windows.h>
+#include "talunk/midi.h"
+#include "talunk/metrics.h"
+
+namespace talunk::engine {
+
+class Transport;
+
+// The transport as the sync devices reach it: its play position, and its
+// master clock (null: the default clock) with the pass-to-audio switch.
+LONGLONG transportPlayPosition(Transport* transport);
+void transportSetClock(Transport* transport, IClock* clock, BOOL passToAudio);
+
+// The metrics sub-key "Kernel\Transport\sync\<name>" of the kernel's
+// settings; null when it cannot be opened.
+HYQMETRIC openSyncMetrics(const char* name);
+// The device whose name (GetName) is exactly the stored ANSI name, first
+// match in enumeration order, with a reference; null when there is none.
+IMIDIOutputDevice* findMidiOutput(IMIDIClasses* classes, const char* name);
+IMIDIInputDevice* findMidiInput(IMIDIClasses* classes, const char* name);
+// Stores the device's name as string metric 10001 (deleted without a device).
+void saveDeviceName(HYQMETRIC metrics, IMIDIOutputDevice* output, IMIDIInputDevice* input);
+// True for a device of the kernel's built-in class (a system MIDI port).
+bool isSystemMidiDevice(IUnknown* device);
+// Replaces a counted reference.
+template <class T> void replaceRef(T*& slot, T* value)
+{
+    if (value)
+        value->AddRef();
+    T* old = slot;
+    slot = value;
+    if (old)
+        old->Release();
+}
+
+}  // namespace talunk::engine

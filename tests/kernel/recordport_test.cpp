@@ -1,0 +1,368 @@
+// Record input ports over the test driver class's input device, which
+// delivers a WAV file's frames at the device's pace: the mixer's record
+// family through the transport's record and monitor runs, the port's
+// operations without a mixer line, and the recorded frames that the interop
+// script correlates with the file (tests/kernel/interop/recordport_test.py).
+#include <windows.h>
+#include <gtest/gtest.h>
+#include <mutex>
+#include <stdio.h>
+#include <string>
+#include <vector>
+#include "talunk.h"
+#include "talunk/mixer.h"
+#include "talunk/mixermanager.h"
+#include "talunk/transport.h"
+#include "testaudiodriver.h"
+#include "test_paths.h"
+
+namespace {
+
+// The test class registered in the test prefix: its server, its
+// driver-class entry for this user (Type 1, audio) and the file it plays;
+// removed again afterwards.
+class DriverRegistration {
+public:
+    explicit DriverRegistration(const std::string& wav)
+    {
+        char exe[MAX_PATH];
+        GetModuleFileNameA(nullptr, exe, MAX_PATH);
+        std::string dll(exe);
+        dll.resize(dll.rfind('\\') + 1);
+        dll += "testaudiodriver.dll";
+        HKEY key = nullptr;
+        ok_ = RegCreateKeyExA(HKEY_CLASSES_ROOT, kServerKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr) ==
+              ERROR_SUCCESS;
+        if (ok_) {
+            RegSetValueExA(key, nullptr, 0, REG_SZ, (const BYTE*)dll.c_str(), (DWORD)dll.size() + 1);
+            RegSetValueExA(key, "ThreadingModel", 0, REG_SZ, (const BYTE*)"Both", 5);
+            RegCloseKey(key);
+        }
+        ok_ = ok_ && RegCreateKeyExA(HKEY_CURRENT_USER, TALUN_TESTAUDIODRIVER_KEY, 0, nullptr, 0, KEY_WRITE, nullptr,
+                                     &key, nullptr) == ERROR_SUCCESS;
+        if (ok_) {
+            DWORD type = 1;
+            RegSetValueExA(key, "Type", 0, REG_DWORD, (const BYTE*)&type, sizeof type);
+            RegSetValueExA(key, "Source", 0, REG_SZ, (const BYTE*)wav.c_str(), (DWORD)wav.size() + 1);
+            RegCloseKey(key);
+        }
+    }
+    ~DriverRegistration()
+    {
+        RegDeleteTreeA(HKEY_CURRENT_USER, TALUN_TESTAUDIODRIVER_KEY);
+        RegDeleteTreeA(HKEY_CLASSES_ROOT, kClassKey);
+    }
+    bool ok() const { return ok_; }
+
+private:
+    static constexpr const char* kClassKey = "CLSID\\{6B1E2F10-4C1D-4E8A-9A11-3D52701A2001}";
+    static constexpr const char* kServerKey = "CLSID\\{6B1E2F10-4C1D-4E8A-9A11-3D52701A2001}\\InprocServer32";
+    bool ok_ = false;
+};
+
+// A 16-bit stereo WAV of a ramp and a tone, written by the test itself when
+// the interop script gives none.
+std::string writeRampWav(const std::string& dir)
+{
+    const DWORD frames = 44100 * 3;
+    std::vector<short> data(frames * 2);
+    for (DWORD i = 0; i < frames; ++i) {
+        data[2 * i] = (short)((i * 7) % 60000 - 30000);
+        data[2 * i + 1] = (short)(-(short)((i * 3) % 50000) + 25000);
+    }
+    std::string path = dir + "\\recordsource.wav";
+    FILE* f = fopen(path.c_str(), "wb");
+    if (!f)
+        return std::string();
+    const DWORD bytes = frames * 4;
+    struct {
+        char riff[4]; DWORD size; char wave[4]; char fmt[4]; DWORD fmtSize;
+        WORD tag, channels; DWORD rate, avg; WORD align, bits; char dataTag[4]; DWORD dataSize;
+    } h = {{'R', 'I', 'F', 'F'}, 36 + bytes, {'W', 'A', 'V', 'E'}, {'f', 'm', 't', ' '}, 16, 1, 2, 44100, 176400, 4,
+           16, {'d', 'a', 't', 'a'}, bytes};
+    fwrite(&h, sizeof h, 1, f);
+    fwrite(data.data(), 2, data.size(), f);
+    fclose(f);
+    return path;
+}
+
+std::string scratchFolder()
+{
+    const std::string out = interopOutDir();
+    if (!out.empty())
+        return out;
+    char temp[MAX_PATH];
+    GetTempPathA(MAX_PATH, temp);
+    std::string dir = std::string(temp) + "talun_recordport";
+    CreateDirectoryA(dir.c_str(), nullptr);
+    return dir;
+}
+
+// What the program's record callback received.
+struct Recording {
+    std::mutex lock;
+    std::vector<DWORD> codes;
+    std::vector<short> frames;        // placed at their record positions
+    LONGLONG firstPosition = -1;
+    volatile LONG buffers = 0;
+    LONG wantedAnswer = 1;
+    volatile LONG badIndex = 0;
+
+    static LONG CALLBACK callback(IUnknown*, DWORD code, DWORD_PTR user, const WAVEFORMATEX* format, void* data,
+                                  LONG index, DWORD, LONGLONG position, LONG count)
+    {
+        Recording* r = reinterpret_cast<Recording*>(user);
+        std::lock_guard<std::mutex> g(r->lock);
+        r->codes.push_back(code);
+        if (code == YQRPC_WANTED)
+            return r->wantedAnswer;
+        if (code != YQRPC_RECORD || !data || count <= 0 || !format || format->nBlockAlign != 4)
+            return 0;
+        if (index != 0)
+            InterlockedIncrement(&r->badIndex);
+        if (r->firstPosition < 0)
+            r->firstPosition = position;
+        const size_t end = (size_t)(position + count) * 2;
+        if (position >= 0 && end <= 44100 * 2 * 10) {
+            if (r->frames.size() < end)
+                r->frames.resize(end);
+            memcpy(r->frames.data() + position * 2, data, (size_t)count * 4);
+        }
+        InterlockedIncrement(&r->buffers);
+        return 0;
+    }
+    bool has(DWORD code)
+    {
+        std::lock_guard<std::mutex> g(lock);
+        for (DWORD c : codes)
+            if (c == code)
+                return true;
+        return false;
+    }
+};
+
+struct Events {
+    std::mutex lock;
+    std::vector<DWORD> codes;
+    static HRESULT CALLBACK callback(IYQTransport*, DWORD code, DWORD*, DWORD_PTR user, LONGLONG*, HRESULT)
+    {
+        Events* e = reinterpret_cast<Events*>(user);
+        std::lock_guard<std::mutex> g(e->lock);
+        e->codes.push_back(code);
+        return S_OK;
+    }
+    std::vector<DWORD> take()
+    {
+        std::lock_guard<std::mutex> g(lock);
+        std::vector<DWORD> out;
+        out.swap(codes);
+        return out;
+    }
+};
+
+class RecordPorts : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CoInitialize(nullptr);
+        folder = scratchFolder();
+        const char* given = getenv("TALUN_RECORD_SOURCE");
+        source = given ? std::string(given) : writeRampWav(folder);
+        ASSERT_FALSE(source.empty());
+        registration = new DriverRegistration(source);
+        ASSERT_TRUE(registration->ok());
+        ASSERT_EQ(S_OK, YqAudio_CreateTransport(reinterpret_cast<void**>(&t)));
+        DWORD period = 4;
+        ASSERT_EQ(S_OK, t->Open(&period, 20, 0xFF000000, Events::callback, reinterpret_cast<DWORD_PTR>(&events)));
+        ASSERT_EQ(S_OK, t->GetInterface(IID_IYQMixerManager, reinterpret_cast<void**>(&manager)));
+        ASSERT_LE(0, manager->GetMixer(&m, 1, 2, 2));
+        ASSERT_NE(nullptr, m);
+        ASSERT_EQ(S_OK, t->SetMixer(m));
+        // The test class's input is the port named after it.
+        IEnumMixerInputs* inputs = nullptr;
+        ASSERT_EQ(S_OK, m->EnumInputPorts(&inputs));
+        IUnknown* unknown = nullptr;
+        while (inputs->Next(1, &unknown, nullptr) == S_OK && unknown) {
+            IHardwareMixer* candidate = nullptr;
+            if (SUCCEEDED(unknown->QueryInterface(IID_IHardwareMixer, (void**)&candidate))) {
+                char name[64] = {};
+                candidate->GetName(name, sizeof name);
+                if (!port && strcmp(name, "Test Input") == 0) {
+                    port = candidate;
+                } else {
+                    // The machine's own inputs stay out of the record path.
+                    DWORD kind = YQNK_INPUTBIT;
+                    candidate->SetProperty(YQNP_KIND, &kind);
+                    candidate->Release();
+                }
+            }
+            unknown->Release();
+            unknown = nullptr;
+        }
+        inputs->Release();
+        ASSERT_NE(nullptr, port) << "the test driver class's input has a record port";
+        DWORD index = 0;
+        port->SetProperty(YQNP_INDEX, &index);
+        WAVEFORMATEX f{};
+        f.wFormatTag = WAVE_FORMAT_PCM;
+        f.nChannels = 2;
+        f.nSamplesPerSec = 44100;
+        f.wBitsPerSample = 16;
+        f.nBlockAlign = 4;
+        f.nAvgBytesPerSec = 176400;
+        ASSERT_EQ(S_OK, port->SetRecordFormat(&f));
+        ASSERT_EQ(S_OK, m->SetRecordCallback(Recording::callback, &f, 0));
+        ASSERT_EQ(S_OK, m->SetUserValue(reinterpret_cast<DWORD_PTR>(&rec)));
+    }
+    void TearDown() override
+    {
+        if (m) {
+            m->CloseRecordPorts();
+            m->ClearRecordCallback();
+        }
+        if (port)
+            port->Release();
+        if (m)
+            m->Release();
+        if (manager)
+            manager->Release();
+        if (t) {
+            t->Close();
+            EXPECT_EQ(0u, t->Release());
+        }
+        delete registration;
+    }
+    // Runs the transport for the time, polling its position as a host does.
+    void runFor(DWORD ms)
+    {
+        const DWORD t0 = GetTickCount();
+        while (GetTickCount() - t0 < ms) {
+            LONGLONG p = 0;
+            t->GetPosition(&p, YQTSRC_PLAY);
+            Sleep(20);
+        }
+    }
+
+    std::string folder, source;
+    DriverRegistration* registration = nullptr;
+    IYQTransport* t = nullptr;
+    IYQMixerManager* manager = nullptr;
+    IYQMixer* m = nullptr;
+    IHardwareMixer* port = nullptr;
+    Events events;
+    Recording rec;  // closed out in TearDown before it goes
+};
+
+}  // namespace
+
+// The Windows half of recordport_test.py: records 2 s of the source through
+// a record run and writes what the record callback received.
+TEST_F(RecordPorts, DISABLED_WritesTheRecording)
+{
+    const std::string out = interopOutDir();
+    if (out.empty())
+        GTEST_FAIL() << "run from recordport_test.py";
+    ASSERT_EQ(S_OK, m->OpenRecordPorts(FALSE));
+    ASSERT_EQ(S_OK, t->Play(YQRUN_MIXRECORD, 0));
+    runFor(2000);
+    ASSERT_EQ(S_OK, t->Stop(0));
+    std::lock_guard<std::mutex> g(rec.lock);
+    ASSERT_GT(rec.frames.size(), 0u);
+    FILE* f = fopen((out + "\\recorded.raw").c_str(), "wb");
+    ASSERT_NE(nullptr, f);
+    fwrite(rec.frames.data(), 2, rec.frames.size(), f);
+    fclose(f);
+}
+
+// A record run hands the source's frames to the program at their record
+// positions, from the run's start, with the host's record notices.
+TEST_F(RecordPorts, ARecordRunDeliversTheSourceAtItsPositions)
+{
+    ASSERT_EQ(S_OK, m->OpenRecordPorts(FALSE));
+    EXPECT_TRUE(rec.has(YQRPC_WANTED));
+    events.take();
+    ASSERT_EQ(S_OK, t->Play(YQRUN_MIXRECORD, 0));
+    runFor(1000);
+    DWORD state = 0;
+    t->GetState(&state);
+    EXPECT_TRUE(state & YQTS_RECORDING);
+    ASSERT_EQ(S_OK, t->Stop(0));
+    EXPECT_EQ((std::vector<DWORD>{YQTE_PREPARE, YQTE_STARTED, YQTE_STOPPING, YQTE_STOPPED}), events.take());
+    std::lock_guard<std::mutex> g(rec.lock);
+    EXPECT_EQ(0, rec.firstPosition);
+    EXPECT_EQ(0, rec.badIndex);  // only the test input records
+    // About a second arrived (the device's pace), every frame the source's.
+    const size_t frames = rec.frames.size() / 2;
+    EXPECT_GT(frames, 44100u / 2);
+    EXPECT_LT(frames, 44100u * 3);
+    size_t wrong = 0;
+    for (size_t i = 0; i < frames; ++i)
+        if (rec.frames[2 * i] != (short)((i * 7) % 60000 - 30000) ||
+            rec.frames[2 * i + 1] != (short)(-(short)((i * 3) % 50000) + 25000))
+            ++wrong;
+    EXPECT_EQ(0u, wrong);
+    // The software meter saw the ramp's peaks.
+    float peaks[2] = {};
+    DWORD clips[2] = {};
+    EXPECT_EQ(S_OK, m->GetInputMeter(0, peaks, clips));
+    EXPECT_GT(peaks[0], 0.5f);
+}
+
+// A monitor run raises the monitor notices only, and the program gets no
+// recorded frames from it.
+TEST_F(RecordPorts, AMonitorRunRaisesOnlyTheMonitorNotices)
+{
+    ASSERT_EQ(S_OK, m->OpenRecordPorts(TRUE));
+    events.take();
+    ASSERT_EQ(S_OK, t->Play(YQRUN_MIXRECORD | YQRUN_MONITOR, 0));
+    runFor(400);
+    DWORD state = 0;
+    t->GetState(&state);
+    EXPECT_TRUE(state & YQTS_MONITORING);
+    EXPECT_FALSE(state & YQTS_RECORDING);
+    ASSERT_EQ(S_OK, t->Stop(0));
+    EXPECT_EQ((std::vector<DWORD>{YQTE_PREPARE, YQTE_MONITORON, YQTE_STOPPING, YQTE_MONITOROFF}), events.take());
+    EXPECT_EQ(0, rec.buffers);
+    float peaks[2] = {};
+    DWORD clips[2] = {};
+    EXPECT_EQ(S_OK, m->GetInputMeter(0, peaks, clips));
+    EXPECT_GT(peaks[0], 0.0f);  // the meter follows the input while monitoring
+}
+
+// An input without a Windows mixer line: the volume is not there, the mute
+// lives in the port, and a program that does not want the port keeps it
+// closed.
+TEST_F(RecordPorts, APortWithoutAMixerLine)
+{
+    double gain = 1.0;
+    EXPECT_EQ(YQ_E_NODRIVER, port->GetMaxGain(&gain));
+    EXPECT_EQ(0.0, gain);
+    const double half[2] = {2.0, 2.0};
+    EXPECT_EQ(YQ_E_NODRIVER, port->SetVolume(half));
+    EXPECT_EQ(S_FALSE, port->IsInputMuted());
+    EXPECT_EQ(S_OK, port->SetInputMute(TRUE));
+    EXPECT_EQ(S_OK, port->IsInputMuted());
+    DWORD kind = 0;
+    EXPECT_EQ(E_NOTIMPL, port->GetProperty(YQNP_KIND, &kind));
+    EXPECT_EQ((DWORD)YQNK_INPUTPORT, kind);
+    WAVEFORMATEX other{};
+    other.wFormatTag = WAVE_FORMAT_PCM;
+    other.nChannels = 2;
+    other.nSamplesPerSec = 8000;
+    other.wBitsPerSample = 16;
+    other.nBlockAlign = 4;
+    other.nAvgBytesPerSec = 32000;
+    EXPECT_TRUE(FAILED(port->SetFormat(&other, FALSE)));
+    other.wFormatTag = WAVE_FORMAT_IEEE_FLOAT;
+    EXPECT_EQ(E_FAIL, port->SetFormat(&other, FALSE));
+    char name[64] = {};
+    EXPECT_EQ(S_OK, m->GetInputPortName(name, sizeof name, 0, 0));
+    EXPECT_STREQ("Test Input", name);
+    EXPECT_EQ(S_FALSE, m->GetInputPortName(name, sizeof name, 0, 5));
+    // Refused at the question of code 16: nothing opens.
+    rec.wantedAnswer = 0;
+    EXPECT_EQ(S_FALSE, port->OpenRecord(FALSE));
+    EXPECT_TRUE(rec.has(YQRPC_WANTED));
+    EXPECT_FALSE(rec.has(YQRPC_OPENED));
+    EXPECT_EQ(S_FALSE, m->StartRecord(0));  // no port is open
+}

@@ -1,0 +1,11 @@
+// testaudiodriver.h - the class id of the test audio driver class
+// (testaudiodriver.dll): a driver class of the audio device classes whose
+// one input device delivers the samples of a WAV file at the device's pace.
+// The file is named by the string value "Source" of the class's key under
+// HKCU "Software\Halvorn Ostrel\Drivers".
+#pragma once
+#include <objbase.h>
+
+inline constexpr CLSID CLSID_TalunTestAudioDriver = {0x6B1E2F10, 0x4C1D, 0x4E8A, {0x9A, 0x11, 0x3D, 0x52, 0x70, 0x1A, 0x20, 0x01}};
+#define TALUN_TESTAUDIODRIVER_KEY "Software\\Halvorn Ostrel\\Drivers\\{6B1E2F10-4C1D-4E8A-9A11-3D52701A2001}"
+#define TALUN_TESTAUDIODRIVER_NAME L"Test Input"
