@@ -409,8 +409,15 @@ HRESULT TemplateStore::name(LONG n, LPSTR buffer, DWORD size) const
 
 HRESULT TemplateStore::folder(LPSTR buffer, DWORD size) const
 {
+    return folderPath(buffer, size, true);
+}
+
+HRESULT TemplateStore::folderPath(LPSTR buffer, DWORD size, bool choose) const
+{
     char base[1024];
     if (YqTemplate_GetDefaultSavePath(base, sizeof(base)) != S_OK || !base[0]) {
+        if (!choose)
+            return YQ_E_NOTFOUND;
         char exe[MAX_PATH];
         if (YqGetModulePath(nullptr, exe, sizeof(exe)) > 0 && lstrlenA(exe) + 16 < (int)sizeof(exe)) {
             YqAddSlashToPathName(exe, sizeof(exe));
@@ -436,7 +443,8 @@ bool TemplateStore::ownsFile(LPCSTR path) const
 {
     char mine[1024], full[1024];
     LPSTR namePart = nullptr;
-    if (!path || FAILED(folder(mine, sizeof(mine))) ||
+    // Checking a path never chooses a folder: without one nothing is owned.
+    if (!path || FAILED(folderPath(mine, sizeof(mine), false)) ||
         !GetFullPathNameA(path, sizeof(full), full, &namePart) || !namePart)
         return false;
     char own[1024];

@@ -60,6 +60,8 @@ public:
 
 private:
     HRESULT key(bool create, HKEY* out) const;
+    // The folder; with choose, a missing save folder is chosen and stored.
+    HRESULT folderPath(LPSTR buffer, DWORD size, bool choose) const;
     CLSID classId_;
 };
 

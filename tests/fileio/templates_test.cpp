@@ -643,3 +643,27 @@ TEST(Templates, FirstStoreChoosesTheFolderBesideTheProgram)
     t->Release();
     TemplateStoreScope::removeFolder(folder);
 }
+
+// Deleting or reading a stored value never chooses a save folder: without
+// one no file belongs to the store, and none is touched.
+TEST(Templates, CheckingPathsChoosesNoFolder)
+{
+    TemplateStoreScope store(false);
+    FileTypes list;
+    IYqTemplateFilter* t = listTemplates(0);
+    ASSERT_TRUE(t);
+    TempPath file(".yqt");
+    ASSERT_TRUE(writeWholeFile(file.str(), "x", 1));
+    HKEY k;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, store.formatKey(kWaveId).c_str(), 0, nullptr, 0, KEY_WRITE, nullptr,
+                              &k, nullptr),
+              ERROR_SUCCESS);
+    RegSetValueExA(k, "elsewhere", 0, REG_SZ, (const BYTE*)file.c_str(), (DWORD)file.str().size() + 1);
+    RegCloseKey(k);
+    EXPECT_EQ(t->SelectTemplate(5), YQ_E_CANTOPEN);
+    EXPECT_EQ(t->DeleteTemplate("elsewhere"), S_OK);
+    EXPECT_NE(GetFileAttributesA(file.c_str()), INVALID_FILE_ATTRIBUTES);
+    char b[MAX_PATH];
+    EXPECT_EQ(YqTemplate_GetDefaultSavePath(b, sizeof(b)), S_FALSE) << "still no save folder";
+    t->Release();
+}
