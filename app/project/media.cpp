@@ -3,6 +3,7 @@
 // readers, and discarding its peaks.
 #include "mediainternal.h"
 #include "talun/diskreader.h"
+#include "talun/engine.h"
 #include <malloc.h>
 #include "talunk/paths.h"
 
@@ -351,8 +352,11 @@ HRESULT Media_ReleaseReaders(YQMEDIA* media)
 {
     if (!media)
         return E_INVALIDARG;
-    forAudio(media, [](YQMEDIASTREAM* s) {
-        if (!s->pStream || s->Audio.pPeakJob)
+    const tMIXUSERVALUE* user = Engine_GetUserValue();
+    YQMEDIASTREAM* preview = user ? user->pPreviewStream : nullptr;
+    forAudio(media, [&](YQMEDIASTREAM* s) {
+        // The preview's stream keeps playing.
+        if (!s->pStream || s->Audio.pPeakJob || s == preview)
             return;
         if (s->Audio.pPeaks) {
             CAudioPeakSource* source = nullptr;

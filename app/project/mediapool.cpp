@@ -3,6 +3,7 @@
 // of the whole pool and the test for files that changed on disk.
 #include "mediainternal.h"
 #include "talun/diskreader.h"
+#include "talun/engine.h"
 #include "talun/trackview.h"
 
 using namespace proj;
@@ -160,6 +161,11 @@ HRESULT MediaPool_CountUses(YQPROJECT* doc)
     countTrack(doc->pVideoRuler);
     for (LONG t = 0; t < count(doc->hDeletedTracks); ++t)
         countTrack(at<YQTRACK>(doc->hDeletedTracks, t));
+    // The media the preview plays.
+    const tMIXUSERVALUE* user = Engine_GetUserValue();
+    if (user && user->pPreviewStream && user->pPreviewStream->pMedia &&
+        findPtr(doc->hMediaPool, user->pPreviewStream->pMedia) >= 0)
+        ++user->pPreviewStream->pMedia->cUses;
     return S_OK;
 }
 

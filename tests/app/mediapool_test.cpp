@@ -4,6 +4,7 @@
 // changed on disk.
 #include <algorithm>
 #include "mediafixture.h"
+#include "talun/engine.h"
 
 namespace {
 
@@ -294,4 +295,27 @@ TEST_F(MediaPool, UnchangedFilesKeepTheirRecords)
     ASSERT_EQ(MediaPool_CheckChangedFiles(doc), S_OK);
     EXPECT_NE(s->pReader, nullptr);
     EXPECT_EQ(s->nSerial, serial);
+}
+
+// The stream the preview plays keeps its reader and its media.
+TEST_F(MediaPool, PreviewMediaStaysOpenAndInThePool)
+{
+    WavFile played(scratchPath("previewed.wav"), waveFormat(1, 2, 44100, 16), rampBytes(4 * 1000));
+    WavFile other(scratchPath("notpreviewed.wav"), waveFormat(1, 2, 44100, 16), rampBytes(4 * 1000, 3));
+    YQMEDIA *mp = nullptr, *mo = nullptr;
+    ASSERT_EQ(MediaPool_AddFile(doc, played.path().c_str(), nullptr, &mp), S_OK);
+    ASSERT_EQ(MediaPool_AddFile(doc, other.path().c_str(), nullptr, &mo), S_OK);
+    YQMEDIASTREAM* sp = Media_FindStream(mp, YQMT_AUDIO);
+    YQMEDIASTREAM* so = Media_FindStream(mo, YQMT_AUDIO);
+    tMIXUSERVALUE* user = Engine_GetUserValue();
+    ASSERT_NE(user, nullptr);
+    user->pPreviewStream = sp;
+    ASSERT_EQ(MediaPool_ReleaseAllReaders(doc), S_OK);
+    EXPECT_NE(sp->pReader, nullptr) << "the preview's reader was released";
+    EXPECT_EQ(so->pReader, nullptr);
+    ASSERT_EQ(MediaPool_PurgeUnused(doc, nullptr, nullptr), S_OK);
+    EXPECT_EQ(poolCount(), 1);
+    YQMEDIA* found = nullptr;
+    EXPECT_EQ(MediaPool_FindByPath(doc, played.path().c_str(), &found), S_OK);
+    user->pPreviewStream = nullptr;
 }
