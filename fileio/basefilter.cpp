@@ -349,6 +349,52 @@ HRESULT CYqAudioFileFilter::finishWriting(AudioFile* f, AudioStream* s)
     return writeFinalHeader(f, s);
 }
 
+HRESULT CYqAudioFileFilter::startSaving(AudioFile* f, AudioStream* s, WRITE_STATUS* status, LONGLONG* step)
+{
+    s->position = 0;
+    s->bytePosition = f->dataStart;
+    s->bytesWritten = 0;
+    s->framesWritten = 0;
+    if (!seekFile(f->file, s->bytePosition))
+        return YQ_E_WRITE;
+    // The source's length gives the progress scale.
+    LONGLONG totalFrames = 0;
+    LARGE_INTEGER move{};
+    ULARGE_INTEGER end{};
+    if (SUCCEEDED(s->source->Seek(move, STREAM_SEEK_END, &end)))
+        totalFrames = (LONGLONG)(end.QuadPart / s->direct.nBlockAlign);
+    HRESULT hr = s->source->Seek(move, STREAM_SEEK_SET, nullptr);
+    if (FAILED(hr) && hr != E_NOTIMPL)
+        return hr;
+    *step = 1;
+    if (status) {
+        const LONGLONG range = status->total > 0 ? status->total : 1;
+        *step = totalFrames / range;
+        if (*step < 1)
+            *step = 1;
+    }
+    return S_OK;
+}
+
+HRESULT CYqAudioFileFilter::writeSamples(AudioFile* f, AudioStream* s, const void* data, DWORD bytes)
+{
+    if (s->bytesWritten + bytes > maxDataBytes(s))
+        return YQ_E_WRITE;  // the sizes of the file would wrap
+    if (!bytes)
+        return S_OK;
+    HRESULT hr = writeAll(f->file, data, bytes, mapDiskFull_);
+    if (FAILED(hr)) {
+        // Nothing past the last whole write stays in the file.
+        seekFile(f->file, s->bytePosition);
+        SetEndOfFile(f->file);
+        addErrorDetail(hr, 45, f->path);
+        return hr;
+    }
+    s->bytesWritten += bytes;
+    s->bytePosition += bytes;
+    return S_OK;
+}
+
 HRESULT STDMETHODCALLTYPE CYqAudioFileFilter::SaveData(YQFILTERFILE file, WRITE_STATUS* status,
                                                        YQWRITEPROGRESS progress)
 {
@@ -361,10 +407,6 @@ HRESULT STDMETHODCALLTYPE CYqAudioFileFilter::SaveData(YQFILTERFILE file, WRITE_
     AudioStream* s = ((AudioStream**)f->streams->storage)[0];
     if (!s || s->kind != YQSTREAM_AUDIO || !s->writing)
         return E_INVALIDARG;
-    s->position = 0;
-    s->bytePosition = f->dataStart;
-    s->bytesWritten = 0;
-    s->framesWritten = 0;
     const DWORD inAlign = s->direct.nBlockAlign;
     const DWORD outAlign = s->output->nBlockAlign;
     const bool separate = s->convert && !s->inPlace;
@@ -372,25 +414,10 @@ HRESULT STDMETHODCALLTYPE CYqAudioFileFilter::SaveData(YQFILTERFILE file, WRITE_
     HeapBuffer readHold(readBytes), outHold(separate ? (SIZE_T)kBlockFrames * outAlign : 0);
     if (!readHold.p || !outHold.p)
         return E_OUTOFMEMORY;
-    if (!seekFile(f->file, s->bytePosition))
-        return YQ_E_WRITE;
-    // The source's length gives the progress scale.
-    LONGLONG totalFrames = 0;
-    LARGE_INTEGER move{};
-    ULARGE_INTEGER end{};
-    if (SUCCEEDED(s->source->Seek(move, STREAM_SEEK_END, &end)))
-        totalFrames = (LONGLONG)(end.QuadPart / inAlign);
-    HRESULT hr = s->source->Seek(move, STREAM_SEEK_SET, nullptr);
-    if (FAILED(hr) && hr != E_NOTIMPL)
-        return hr;
     LONGLONG step = 1;
-    if (status) {
-        const LONGLONG range = status->total > 0 ? status->total : 1;
-        step = totalFrames / range;
-        if (step < 1)
-            step = 1;
-    }
-    const LONGLONG maxData = maxDataBytes(s);
+    HRESULT hr = startSaving(f, s, status, &step);
+    if (FAILED(hr))
+        return hr;
     DWORD carry = 0;  // bytes of a partial source frame kept for the next block
     for (;;) {
         ULONG got = 0;
@@ -408,21 +435,10 @@ HRESULT STDMETHODCALLTYPE CYqAudioFileFilter::SaveData(YQFILTERFILE file, WRITE_
             data = separate ? outHold.p : readHold.p;
             s->convert(data, readHold.p, (int)(frames * s->direct.nChannels), 1.0f);
         }
-        if (s->bytesWritten + outBytes > maxData)
-            return YQ_E_WRITE;  // the sizes of the file would wrap
-        if (outBytes) {
-            hr = writeAll(f->file, data, outBytes, mapDiskFull_);
-            if (FAILED(hr)) {
-                // Nothing past the last whole write stays in the file.
-                seekFile(f->file, s->bytePosition);
-                SetEndOfFile(f->file);
-                addErrorDetail(hr, 45, f->path);
-                return hr;
-            }
-            s->bytesWritten += outBytes;
-            s->bytePosition += outBytes;
-            s->framesWritten += frames;
-        }
+        hr = writeSamples(f, s, data, outBytes);
+        if (FAILED(hr))
+            return hr;
+        s->framesWritten += frames;
         carry = have - frames * inAlign;
         if (carry)
             memmove(readHold.p, readHold.p + frames * inAlign, carry);

@@ -212,6 +212,12 @@ protected:
     }
     // The open and stream modes of GetStreamInfoFromPath.
     virtual DWORD infoMode() const { return 0; }
+    // The start of a save: the stream's counts reset, the file at the data
+    // start, the source at its start; step: source frames per progress unit.
+    HRESULT startSaving(AudioFile* f, AudioStream* s, WRITE_STATUS* status, LONGLONG* step);
+    // Writes sample bytes after those written: 0x8004E009 when the sizes
+    // would wrap; a failed write leaves nothing after the last whole one.
+    HRESULT writeSamples(AudioFile* f, AudioStream* s, const void* data, DWORD bytes);
 
 private:
     HRESULT finishWriting(AudioFile* f, AudioStream* s);

@@ -5,6 +5,10 @@
 #include "audiotemplates.h"
 #include "waveformat.h"
 #include "wavemeta.h"
+#include "acmconvert.h"
+#include "wavepage.h"
+#include "codeclist.h"
+#include <memory>
 #include <new>
 
 namespace yqfileio {
@@ -25,6 +29,8 @@ struct WaveFile : AudioFile {
 
 // One open stream.
 struct WaveStream : AudioStream {
+    std::unique_ptr<AcmDecoder> decoder;  // reading compressed samples
+    std::unique_ptr<AcmEncoder> encoder;  // writing a codec's format
     BYTE* scratch = nullptr;
     SIZE_T scratchSize = 0;
     DWORD userValue = 0;
@@ -87,7 +93,27 @@ bool deliveredFormat(const WAVEFORMATEX* wanted, const WAVEFORMATEX* input, bool
 
 class CWaveFileFilter : public CYqAudioTemplateFilter {
 public:
-    CWaveFileFilter() : CYqAudioTemplateFilter(true, kWaveTemplateKind) {}
+    CWaveFileFilter() : CYqAudioTemplateFilter(true, kWaveTemplateKind), page_(&pageState_)
+    {
+        pageState_.list = &formats_;
+    }
+
+    // The format page comes with a reference on the filter.
+    void* queryOther(REFIID iid) override
+    {
+        if (IsEqualIID(iid, IID_IYqFileFormatPage))
+            return static_cast<IYqFileFormatPage*>(&page_);
+        return CYqAudioTemplateFilter::queryOther(iid);
+    }
+    // The template pages address the same list of formats.
+    YQTEMPLATEFORMATENTRY* formatEntry(LONG index) override
+    {
+        static_assert(sizeof(YQTEMPLATEFORMATENTRY) == sizeof(CodecEntry) &&
+                          offsetof(YQTEMPLATEFORMATENTRY, driver) == offsetof(CodecEntry, driver),
+                      "a format list entry is a template format entry");
+        const LONG n = formats_.build();
+        return index >= 0 && index < n ? reinterpret_cast<YQTEMPLATEFORMATENTRY*>(&formats_.entries[index]) : nullptr;
+    }
 
     BOOL STDMETHODCALLTYPE Sniff(HANDLE file, LPCSTR) override
     {
@@ -103,12 +129,11 @@ public:
     HRESULT STDMETHODCALLTYPE GetDescription(LPSTR text, int size) override { loadText(2, text, size); return S_OK; }
     HRESULT STDMETHODCALLTYPE GetFilterString(LPSTR text, int size) override { loadText(3, text, size); return S_OK; }
 
-    // The writable formats: PCM (float and the other sample types come
-    // with the PCM format's attributes).  Codec formats join the list when
-    // codecs are enumerated.
+    // The writable formats: every codec's tags, then PCM (float and the
+    // other sample types come with the PCM format's attributes).
     HRESULT STDMETHODCALLTYPE BuildFormatList(LONG* count) override
     {
-        formatCount_ = 1;
+        formatCount_ = formats_.build();
         if (count)
             *count = formatCount_;
         return S_OK;
@@ -119,7 +144,7 @@ public:
         if (!format || index < 0 || index >= formatCount_)
             return E_INVALIDARG;
         format->formatIndex = index;
-        loadText(4, format->name, sizeof(format->name));
+        copyText(format->name, sizeof(format->name), formats_.entries[index].name);
         format->streamKind = YQSTREAM_AUDIO;
         return S_OK;
     }
@@ -210,7 +235,7 @@ public:
         const WAVEFORMATEX* in = (const WAVEFORMATEX*)sourceFormat;
         const WAVEFORMATEX* out = f->fileFormat;
         if (!isPlain(out))
-            return YQ_E_NODECODER;  // codec formats are written through the codec manager
+            return addEncodedStream(f, source, in, out);
         WAVEFORMATEX plainIn = *in;
         const bool extensible = !isPlain(in) && extensibleToPlain(in, &plainIn);
         if (!isPlain(in) && !extensible && YqAudio_GetSampleType(in) == YQST_NONE)
@@ -244,18 +269,7 @@ public:
             delete s;
             return E_OUTOFMEMORY;
         }
-        HRESULT hr = writeHeader(f, s);
-        if (FAILED(hr)) {
-            delete s;
-            return hr;
-        }
-        s->writing = true;
-        s->source = source;
-        source->AddRef();
-        hr = YqList_InsertList(f->streams, -1, &s, 1);
-        if (FAILED(hr))
-            delete s;
-        return hr;
+        return startWriting(f, s, source);
     }
 
     HRESULT STDMETHODCALLTYPE OpenStream(YQFILTERFILE file, LONG index, DWORD, YQSTREAMINFO* wanted,
@@ -277,7 +291,7 @@ public:
             hr = prepareReading(f, s, wanted);
             if (hr == YQ_E_UNSUPPORTED)
                 addErrorDetail(hr, 42, f->path);
-            else if (hr == YQ_E_NODECODER)
+            else if (hr == YQ_E_NODECODER || hr == YQ_E_CODEC)
                 addErrorDetail(hr, 43, f->path, s->input->wFormatTag);
         }
         if (SUCCEEDED(hr))
@@ -299,6 +313,8 @@ public:
             return E_INVALIDARG;
         if (s->writing)
             return E_NOTIMPL;
+        if (s->decoder)
+            return readDecoded(s, buffer, frames, read);
         AudioFile* f = s->owner;
         if (s->position >= f->length)
             return YQ_E_ENDOFDATA;
@@ -356,6 +372,35 @@ public:
         return S_OK;
     }
 
+    HRESULT STDMETHODCALLTYPE Seek(YQFILTERSTREAM stream, LONGLONG frames, DWORD origin, LONGLONG* out) override
+    {
+        WaveStream* s = asStream(stream);
+        if (!s || !s->decoder)
+            return CYqAudioFileFilter::Seek(stream, frames, origin, out);
+        if (origin > YQSEEK_END)
+            return E_INVALIDARG;
+        const LONGLONG target = origin == YQSEEK_SET ? frames
+                              : origin == YQSEEK_CUR ? s->decoder->position() + frames
+                                                     : s->decoder->length() - frames;
+        HRESULT hr = s->decoder->seek(target);
+        s->position = s->decoder->position();
+        if (out)
+            *out = s->position;
+        return hr;
+    }
+    HRESULT STDMETHODCALLTYPE SeekReport(YQFILTERSTREAM stream, LONGLONG frames, DWORD origin, LONGLONG* out) override
+    {
+        return Seek(stream, frames, origin, out);
+    }
+    HRESULT STDMETHODCALLTYPE SeekBytes(YQFILTERSTREAM stream, LONGLONG bytes, DWORD origin, LONGLONG* out) override
+    {
+        WaveStream* s = asStream(stream);
+        if (s && (s->decoder || s->encoder))
+            return YQ_E_UNSUPPORTED;  // compressed bytes have no frame of their own
+        return CYqAudioFileFilter::SeekBytes(stream, bytes, origin, out);
+    }
+    HRESULT STDMETHODCALLTYPE SaveData(YQFILTERFILE file, WRITE_STATUS* status, YQWRITEPROGRESS progress) override;
+
     HRESULT STDMETHODCALLTYPE SetUserValue(UINT_PTR handle, DWORD value) override
     {
         WaveStream* s = (WaveStream*)handle;
@@ -388,6 +433,15 @@ private:
     HRESULT prepareReading(WaveFile* f, WaveStream* s, YQSTREAMINFO* wanted);
     HRESULT writeHeader(WaveFile* f, AudioStream* s, DWORD trailing = 0);
     HRESULT setCart(WaveFile* f, HYQLIST list);
+    HRESULT prepareDecoding(WaveFile* f, WaveStream* s, YQSTREAMINFO* wanted);
+    HRESULT readDecoded(WaveStream* s, void* buffer, LONG frames, LONG* read);
+    HRESULT addEncodedStream(WaveFile* f, IStream* source, const WAVEFORMATEX* in, const WAVEFORMATEX* out);
+    HRESULT saveEncoded(WaveFile* f, WaveStream* s, WRITE_STATUS* status, YQWRITEPROGRESS progress);
+    HRESULT startWriting(WaveFile* f, WaveStream* s, IStream* source);
+
+    WaveFormatList formats_;
+    WavePageState pageState_;
+    WaveFormatPage page_;
 };
 
 HRESULT CWaveFileFilter::prepareReading(WaveFile* f, WaveStream* s, YQSTREAMINFO* wanted)
@@ -406,11 +460,13 @@ HRESULT CWaveFileFilter::prepareReading(WaveFile* f, WaveStream* s, YQSTREAMINFO
         if (!s->output)
             return E_OUTOFMEMORY;
     } else {
-        return YQ_E_NODECODER;  // compressed samples need a decoder
+        HRESULT hr = prepareDecoding(f, s, wanted);
+        if (FAILED(hr))
+            return hr;
     }
     if (s->direct.nBlockAlign == 0)
         return YQ_E_UNSUPPORTED;
-    f->length = f->dataSize / s->direct.nBlockAlign;
+    f->length = s->decoder ? s->decoder->length() : f->dataSize / s->direct.nBlockAlign;
     s->position = 0;
     s->bytePosition = f->dataStart;
     if (wanted && wanted->kind == YQSTREAM_AUDIO && wanted->format) {
@@ -586,6 +642,148 @@ HRESULT STDMETHODCALLTYPE CWaveFileFilter::SetSummaryInfo(YQFILTERFILE file, HYQ
     if (kinds & YQSUMMARY_COMMANDS)
         scanCommandMarkers(list, &f->meta);
     return S_OK;
+}
+
+// Compressed samples are decoded by the codec that reads their format.
+HRESULT CWaveFileFilter::prepareDecoding(WaveFile* f, WaveStream* s, YQSTREAMINFO* wanted)
+{
+    const WAVEFORMATEX* w =
+        wanted && wanted->kind == YQSTREAM_AUDIO && wanted->format ? (const WAVEFORMATEX*)wanted->format : nullptr;
+    if (FAILED(checkCodecFormat(s->input)) || !codecTagKnown(s->input->wFormatTag))
+        return YQ_E_CODEC;
+    WAVEFORMATEX decoded;
+    HRESULT hr = decodedFormat(s->input, w, &decoded);
+    if (FAILED(hr))
+        return hr;
+    DWORD fact = 0;
+    if (FAILED(readWaveFact(f->file, &fact)))
+        fact = 0;
+    s->decoder.reset(new (std::nothrow) AcmDecoder());
+    if (!s->decoder)
+        return E_OUTOFMEMORY;
+    hr = s->decoder->open(f->file, f->dataStart, f->dataSize, s->input, &decoded, fact);
+    if (FAILED(hr)) {
+        s->decoder.reset();
+        return hr;
+    }
+    s->direct = decoded;
+    s->output = copyFormat(&decoded);
+    return s->output ? S_OK : E_OUTOFMEMORY;
+}
+
+HRESULT CWaveFileFilter::readDecoded(WaveStream* s, void* buffer, LONG frames, LONG* read)
+{
+    if (frames <= 0)
+        return S_OK;
+    if (!buffer)
+        return E_INVALIDARG;
+    const DWORD align = s->direct.nBlockAlign;
+    if ((ULONGLONG)frames * align > 0x7FFFFFFF)
+        frames = (LONG)(0x7FFFFFFF / align);
+    BYTE* target = (BYTE*)buffer;
+    if (s->convert) {
+        HRESULT hr = growScratch(s, (SIZE_T)frames * align);
+        if (FAILED(hr))
+            return hr;
+        target = s->scratch;
+    }
+    LONG done = 0;
+    HRESULT hr = s->decoder->read(target, frames, &done);
+    s->position = s->decoder->position();
+    if (s->convert && done)
+        s->convert(buffer, s->scratch, done * s->direct.nChannels, 1.0f);
+    if (read)
+        *read = done;
+    return hr;
+}
+
+// A stream written in a codec's format: PCM source frames are encoded
+// block by block.
+HRESULT CWaveFileFilter::addEncodedStream(WaveFile* f, IStream* source, const WAVEFORMATEX* in,
+                                          const WAVEFORMATEX* out)
+{
+    WAVEFORMATEX plainIn = *in;
+    if (!isPlain(in) && !extensibleToPlain(in, &plainIn))
+        return YQ_E_NODECODER;
+    plainIn.cbSize = 0;
+    if (FAILED(checkPlainFormat(&plainIn)))
+        return YQ_E_UNSUPPORTED;
+    WaveStream* s = new (std::nothrow) WaveStream();
+    if (!s)
+        return E_OUTOFMEMORY;
+    s->owner = f;
+    s->encoder.reset(new (std::nothrow) AcmEncoder());
+    HRESULT hr = s->encoder ? s->encoder->open(&plainIn, out) : E_OUTOFMEMORY;
+    if (SUCCEEDED(hr)) {
+        s->input = copyFormat(in);
+        s->output = copyFormat(out);
+        s->direct = plainIn;
+        if (!s->input || !s->output)
+            hr = E_OUTOFMEMORY;
+    }
+    if (FAILED(hr)) {
+        delete s;
+        return hr;
+    }
+    return startWriting(f, s, source);
+}
+
+// Writes the head of the new stream and joins it to the file; the stream
+// is deleted on failure.
+HRESULT CWaveFileFilter::startWriting(WaveFile* f, WaveStream* s, IStream* source)
+{
+    HRESULT hr = writeHeader(f, s);
+    if (SUCCEEDED(hr)) {
+        s->writing = true;
+        s->source = source;
+        source->AddRef();
+        hr = YqList_InsertList(f->streams, -1, &s, 1);
+    }
+    if (FAILED(hr))
+        delete s;
+    return hr;
+}
+
+HRESULT CWaveFileFilter::saveEncoded(WaveFile* f, WaveStream* s, WRITE_STATUS* status, YQWRITEPROGRESS progress)
+{
+    LONGLONG step = 1;
+    HRESULT hr = startSaving(f, s, status, &step);
+    if (FAILED(hr))
+        return hr;
+    AcmEncoder& encoder = *s->encoder;
+    for (;;) {
+        ULONG got = 0;
+        hr = s->source->Read(encoder.fillPointer(), encoder.fillRoom(), &got);
+        if (FAILED(hr)) {
+            addErrorDetail(hr, 44, f->path);
+            return hr;  // a failed source never makes a complete-looking file
+        }
+        const bool last = hr != S_OK || got == 0;
+        const BYTE* data = nullptr;
+        DWORD bytes = 0, frames = 0;
+        hr = encoder.encode(got, last, &data, &bytes, &frames);
+        if (SUCCEEDED(hr))
+            hr = writeSamples(f, s, data, bytes);
+        if (FAILED(hr))
+            return hr;
+        s->framesWritten += frames;
+        if (progress && frames && !progress(status, s->framesWritten / step))
+            return YQ_E_CANCELLED;
+        if (last)
+            return S_OK;
+    }
+}
+
+HRESULT STDMETHODCALLTYPE CWaveFileFilter::SaveData(YQFILTERFILE file, WRITE_STATUS* status,
+                                                    YQWRITEPROGRESS progress)
+{
+    WaveFile* f = asFile(file);
+    if (f && f->streams && f->streams->count > 0) {
+        WaveStream* s = ((WaveStream**)f->streams->storage)[0];
+        if (s && s->writing && s->encoder)
+            return saveEncoded(f, s, status, progress);
+    }
+    return CYqAudioFileFilter::SaveData(file, status, progress);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "yqfileio/datastream.h"
 #include "yqfileio/enumerators.h"
 #include "yqfileio/markers.h"
+#include "yqfileio/codecs.h"
 #include "yqfileio/templates.h"
 #include "yqfileio/settingspage.h"
 

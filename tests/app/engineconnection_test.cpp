@@ -117,3 +117,66 @@ TEST_F(EngineConnection, TheMixerManagerIsSavedWhenTheMixerIsReleased)
     EXPECT_EQ(nullptr, Engine_GetMixer());
     EXPECT_EQ(1, manager.refs) << "its reference given back";
 }
+
+TEST_F(EngineConnection, EffectChainNumbersStayDenseInTheirOldOrder)
+{
+    FakeNode port(YQNK_DEVICEPORT, 0, 0), busA(YQNK_BUS, 10, 7), busB(YQNK_BUS, 11, 3);
+    FakeNode fx5(YQNK_EFFECT, 20, 5), fx1(YQNK_EFFECT, 21, 1), fx9(YQNK_EFFECT, 22, 9), preview(YQNK_PREVIEW, 30, 0);
+    mixer.nodes = {&port, &busA, &fx5, &busB, &fx1, &fx9, &preview};
+    mixer.outputs = {0, 0};
+    ASSERT_EQ(S_OK, Engine_RenumberNodes(nullptr, YQ_RENUMBER_ALL));
+    EXPECT_EQ(0u, busA.number()) << "buses by their place in the list";
+    EXPECT_EQ(1u, busB.number());
+    EXPECT_EQ(0u, fx1.number()) << "chains in the order of their old numbers";
+    EXPECT_EQ(1u, fx5.number());
+    EXPECT_EQ(2u, fx9.number());
+    ASSERT_EQ(S_OK, Engine_NameNodes());
+    EXPECT_EQ("Bus A", busA.name);
+    EXPECT_EQ("Bus B", busB.name);
+    EXPECT_EQ("Preview", preview.name);
+    EXPECT_EQ("FX 1", fx1.name);
+    EXPECT_EQ("FX 3", fx9.name);
+
+    takeCalls();
+    ASSERT_EQ(S_OK, Engine_DeleteAssignableFx(nullptr, 1, TRUE));
+    EXPECT_EQ("m.DeleteNode(20)", takeCalls().front());
+    EXPECT_EQ(0u, fx1.number());
+    EXPECT_EQ(1u, fx9.number()) << "dense again";
+    EXPECT_EQ("FX 2", fx9.name);
+    const std::string& closed = appdoubles::shell().viewCalls.back();
+    EXPECT_EQ(0u, closed.find("close fx window"));
+    EXPECT_EQ(closed.size() - 2, closed.rfind(" 1")) << closed;
+
+    ASSERT_EQ(S_OK, Engine_DeleteAllAssignableFx(nullptr, TRUE));
+    EXPECT_EQ(0, Engine_CountNodes(YQ_NODES_FX));
+    EXPECT_EQ(appdoubles::shell().viewCalls.back().size() - 3, appdoubles::shell().viewCalls.back().rfind(" -1"));
+    EXPECT_EQ(4u, mixer.nodes.size()) << "the port, the buses and the preview port stay";
+}
+
+TEST_F(EngineConnection, SurroundLayoutsNameTheirBusesAfterSpeakerGroups)
+{
+    FakeNode a(YQNK_BUS, 1, 0), b(YQNK_BUS, 2, 1), c(YQNK_BUS, 3, 2), d(YQNK_BUS, 4, 3);
+    mixer.nodes = {&a, &b, &c, &d};
+    mixer.outputs = {0, 0, 0, 0};
+    struct Case {
+        DWORD key;
+        const char* names[4];
+    } cases[] = {
+        {1, {"Bus A", "Bus B", "Bus C", "Bus D"}},
+        {3, {"Front", "Rear", "Bus C", "Bus D"}},
+        {4, {"Front", "Center,LFE", "Rear", "Bus D"}},
+        {9, {"Bus A", "Bus B", "Bus C", "Bus D"}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.key);
+        mixer.layout = k.key;
+        ASSERT_EQ(S_OK, Engine_NameNodes());
+        EXPECT_EQ(k.names[0], a.name);
+        EXPECT_EQ(k.names[1], b.name);
+        EXPECT_EQ(k.names[2], c.name);
+        EXPECT_EQ(k.names[3], d.name);
+    }
+    IMixerNode* missing = nullptr;
+    EXPECT_EQ(YQ_E_NODENOTFOUND, Engine_FindBus(&missing, 4, nullptr));
+    EXPECT_EQ(nullptr, missing);
+}

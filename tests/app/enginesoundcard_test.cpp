@@ -225,6 +225,39 @@ TEST_F(EngineSoundCard, TheProjectsFormatReachesTheMixer)
     EXPECT_EQ(32u, bits);
 }
 
+TEST_F(EngineSoundCard, AssignableEffectChainsStayDenseAndMoveToTheMixerOfAnotherLayout)
+{
+    ASSERT_EQ(S_OK, applyLayout(2));
+    for (LONG chain = 0; chain < 3; ++chain)
+        ASSERT_EQ(S_OK, Engine_CreateNode(nullptr, 0, chain)) << chain;
+    EXPECT_EQ(3, Engine_CountNodes(YQ_NODES_FX));
+    char name[64] = "";
+    Engine_GetNodeNameByIndex(name, sizeof(name), YQ_NODES_FX, 2);
+    EXPECT_STREQ("FX 3", name);
+    IMixerNode* last = nullptr;
+    ASSERT_EQ(S_OK, Engine_GetNode(&last, YQ_NODES_FX, 2));
+    last->SetLabel("Hall");
+    last->Release();
+
+    ASSERT_EQ(S_OK, Engine_DeleteAssignableFx(nullptr, 1, FALSE));
+    EXPECT_EQ(2, Engine_CountNodes(YQ_NODES_FX));
+    Engine_GetNodeDisplayName(name, sizeof(name), YQ_NODES_FX, 1, FALSE);
+    EXPECT_STREQ("Hall", name) << "the last chain is number 1 now";
+    Engine_GetNodeNameByIndex(name, sizeof(name), YQ_NODES_FX, 1);
+    EXPECT_STREQ("FX 2", name);
+
+    // Another layout: its mixer takes the chains over, labels and all.
+    IYQMixer* before = Engine_GetMixer();
+    YQAUDIOSETTINGS stereo{2, 1, 0, 0, 44100, 16};
+    ASSERT_EQ(S_OK, Engine_ApplyBusCount(&stereo, FALSE, FALSE));
+    EXPECT_NE(before, Engine_GetMixer());
+    EXPECT_EQ(2, Engine_GetMixerConfigKey(nullptr));
+    EXPECT_EQ(2, Engine_CountNodes(YQ_NODES_FX));
+    Engine_GetNodeDisplayName(name, sizeof(name), YQ_NODES_FX, 1, FALSE);
+    EXPECT_STREQ("Hall", name);
+    EXPECT_TRUE(Engine_AreStreamsOpen());
+}
+
 // The Windows half of interop/transport_sink_test.py.
 using DISABLED_TransportSink = EngineSoundCard;
 

@@ -212,6 +212,180 @@ public:
     LONG refs = 1;
 };
 
+// A node of the logged mixer: its kind, id and number (properties 15, 48,
+// 50), its name and label; the rest answers E_NOTIMPL.
+class NodeBaseForTests : public IMixerNode {
+public:
+    HRESULT STDMETHODCALLTYPE GetName(char* buffer, DWORD size) override { return E_NOTIMPL;}
+    HRESULT STDMETHODCALLTYPE SetName(LPCSTR text) override { return E_NOTIMPL;}
+    HRESULT STDMETHODCALLTYPE GetLabel(char* buffer, DWORD size) override { return E_NOTIMPL;}
+    HRESULT STDMETHODCALLTYPE SetLabel(LPCSTR text) override { return E_NOTIMPL;}
+    HRESULT STDMETHODCALLTYPE SetPlayRate(double rate, DWORD value) override { return E_NOTIMPL;}
+    HRESULT STDMETHODCALLTYPE GetPlayRate(double* rate) override { return E_NOTIMPL;}
+    HRESULT STDMETHODCALLTYPE SetReverse(BOOL reverse) override { return E_NOTIMPL;}
+    HRESULT STDMETHODCALLTYPE GetReverse(BOOL* reverse) override { return E_NOTIMPL;}
+    HRESULT STDMETHODCALLTYPE NegotiateFormat(WAVEFORMATEX* format) override { return E_NOTIMPL;}
+    HRESULT STDMETHODCALLTYPE SetDeviceFormat(const WAVEFORMATEX* format) override { return E_NOTIMPL;}
+    HRESULT STDMETHODCALLTYPE SetSolo(BOOL on) override { return E_NOTIMPL;}
+    HRESULT STDMETHODCALLTYPE IsSoloed() override { return E_NOTIMPL;}
+    HRESULT STDMETHODCALLTYPE IsSilenced() override { return E_NOTIMPL;}
+    HRESULT STDMETHODCALLTYPE SetMute(BOOL on) override { return E_NOTIMPL;}
+    HRESULT STDMETHODCALLTYPE IsMuted() override { return E_NOTIMPL;}
+    HRESULT STDMETHODCALLTYPE SetChannelLevels(const double* levels) override { return E_NOTIMPL;}
+    HRESULT STDMETHODCALLTYPE GetChannelLevels(double* levels) override { return E_NOTIMPL;}
+    HRESULT STDMETHODCALLTYPE SetSoloB(BOOL on) override { return E_NOTIMPL;}
+    HRESULT STDMETHODCALLTYPE IsSoloedB() override { return E_NOTIMPL;}
+    HRESULT STDMETHODCALLTYPE IsSilencedB() override { return E_NOTIMPL;}
+    HRESULT STDMETHODCALLTYPE SetMuteB(BOOL on) override { return E_NOTIMPL;}
+    HRESULT STDMETHODCALLTYPE IsMutedB() override { return E_NOTIMPL;}
+    HRESULT STDMETHODCALLTYPE SetChannelLevelsB(const double* levels) override { return E_NOTIMPL;}
+    HRESULT STDMETHODCALLTYPE GetChannelLevelsB(double* levels) override { return E_NOTIMPL;}
+    HRESULT STDMETHODCALLTYPE SetPan(float x, float y, float a, float b, DWORD word) override { return E_NOTIMPL;}
+    HRESULT STDMETHODCALLTYPE GetPan(float* x, float* y, float* a, float* b, DWORD* word) override { return E_NOTIMPL;}
+    HRESULT STDMETHODCALLTYPE SetMono(BOOL on) override { return E_NOTIMPL;}
+    HRESULT STDMETHODCALLTYPE IsMono() override { return E_NOTIMPL;}
+    HRESULT STDMETHODCALLTYPE GetProperty(DWORD id, void* value) override { return E_NOTIMPL;}
+    HRESULT STDMETHODCALLTYPE SetProperty(DWORD id, const void* value) override { return E_NOTIMPL;}
+    HRESULT STDMETHODCALLTYPE SetEndTime(LONGLONG time) override { return E_NOTIMPL;}
+    HRESULT STDMETHODCALLTYPE GetEndTime(LONGLONG* time) override { return E_NOTIMPL;}
+    HRESULT STDMETHODCALLTYPE EnableMeter(BOOL on) override { return E_NOTIMPL;}
+    HRESULT STDMETHODCALLTYPE WriteMeter(LONGLONG position, const void* frames, LONGLONG count, double rate, BOOL reverse, BOOL discontinuity, BOOL clear) override { return E_NOTIMPL;}
+    HRESULT STDMETHODCALLTYPE ReadMeter(LONGLONG time, float* peaks, DWORD* clips) override { return E_NOTIMPL;}
+    HRESULT STDMETHODCALLTYPE EnableMeterB(BOOL on) override { return E_NOTIMPL;}
+    HRESULT STDMETHODCALLTYPE WriteMeterB(LONGLONG position, const void* frames, LONGLONG count, double rate, BOOL reverse, BOOL discontinuity, BOOL clear) override { return E_NOTIMPL;}
+    HRESULT STDMETHODCALLTYPE ReadMeterB(LONGLONG time, float* peaks, DWORD* clips) override { return E_NOTIMPL;}
+    HRESULT STDMETHODCALLTYPE SetFormat(WAVEFORMATEX* format, BOOL report) override { return E_NOTIMPL;}
+    HRESULT STDMETHODCALLTYPE AttachSource(const WAVEFORMATEX* format, YQMIXERRENDERCALLBACK callback, void* context, BOOL offline) override { return E_NOTIMPL;}
+    HRESULT STDMETHODCALLTYPE DetachSource(DWORD value) override { return E_NOTIMPL;}
+    HRESULT STDMETHODCALLTYPE Prepare(LONGLONG time) override { return E_NOTIMPL;}
+    HRESULT STDMETHODCALLTYPE Unprepare() override { return E_NOTIMPL;}
+    HRESULT STDMETHODCALLTYPE Invalidate(LONGLONG time, DWORD value1, DWORD value2) override { return E_NOTIMPL;}
+    HRESULT STDMETHODCALLTYPE Open(LONGLONG value) override { return E_NOTIMPL;}
+    HRESULT STDMETHODCALLTYPE Close() override { return E_NOTIMPL;}
+    HRESULT STDMETHODCALLTYPE Start(LONGLONG time) override { return E_NOTIMPL;}
+    HRESULT STDMETHODCALLTYPE Stop() override { return E_NOTIMPL;}
+    HRESULT STDMETHODCALLTYPE Preroll(LONGLONG time) override { return E_NOTIMPL;}
+    HRESULT STDMETHODCALLTYPE Seek(LONGLONG time, LONGLONG end, const tPLAYREGION* region) override { return E_NOTIMPL;}
+    HRESULT STDMETHODCALLTYPE SetRegion(LONGLONG value, const tPLAYREGION* region) override { return E_NOTIMPL;}
+    HRESULT STDMETHODCALLTYPE GetRegion(tPLAYREGION* region) override { return E_NOTIMPL;}
+    HRESULT STDMETHODCALLTYPE GetTime(LONGLONG* time) override { return E_NOTIMPL;}
+    HRESULT STDMETHODCALLTYPE GetSamplePosition(LONGLONG* position) override { return E_NOTIMPL;}
+    HRESULT STDMETHODCALLTYPE GetGraph(IUnknown** graph) override { return E_NOTIMPL;}
+    HRESULT STDMETHODCALLTYPE GetGraphState(DWORD* state) override { return E_NOTIMPL;}
+    HRESULT STDMETHODCALLTYPE ReservedGraph(DWORD* value) override { return E_NOTIMPL;}
+    HRESULT STDMETHODCALLTYPE SetGraph(IUnknown* graph) override { return E_NOTIMPL;}
+    HRESULT STDMETHODCALLTYPE LoadGraph(const BYTE* bytes, DWORD length) override { return E_NOTIMPL;}
+    HRESULT STDMETHODCALLTYPE EnumOutputs(IEnumMixerNodes** out) override { return E_NOTIMPL;}
+    HRESULT STDMETHODCALLTYPE GetBufferFill(double* fill) override { return E_NOTIMPL;}
+};
+
+class FakeNode : public NodeBaseForTests {
+public:
+    FakeNode(DWORD kind, DWORD id, DWORD number)
+    {
+        properties[YQNP_KIND] = kind;
+        properties[YQNP_ID] = id;
+        properties[YQNP_INDEX] = number;
+    }
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** out) override
+    {
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return (ULONG)InterlockedIncrement(&refs); }
+    ULONG STDMETHODCALLTYPE Release() override { return (ULONG)InterlockedDecrement(&refs); }
+    HRESULT STDMETHODCALLTYPE GetProperty(DWORD id, void* value) override
+    {
+        if (!properties.count(id))
+            return E_NOTIMPL;
+        *(DWORD*)value = properties[id];
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE SetProperty(DWORD id, const void* value) override
+    {
+        properties[id] = *(const DWORD*)value;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetName(char* buffer, DWORD size) override
+    {
+        lstrcpynA(buffer, name.c_str(), (int)size);
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE SetName(LPCSTR text) override
+    {
+        name = text;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetLabel(char* buffer, DWORD size) override
+    {
+        lstrcpynA(buffer, label.c_str(), (int)size);
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE SetLabel(LPCSTR text) override
+    {
+        label = text;
+        return S_OK;
+    }
+    DWORD number() { return properties[YQNP_INDEX]; }
+
+    std::map<DWORD, DWORD> properties;
+    std::string name, label;
+    LONG refs = 1;
+};
+
+// Walks a snapshot of the logged mixer's nodes.
+class FakeNodeEnum final : public IEnumMixerNodes {
+public:
+    explicit FakeNodeEnum(const std::vector<FakeNode*>& nodes) : nodes_(nodes) {}
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** out) override
+    {
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return (ULONG)InterlockedIncrement(&refs_); }
+    ULONG STDMETHODCALLTYPE Release() override
+    {
+        LONG n = InterlockedDecrement(&refs_);
+        if (!n)
+            delete this;
+        return (ULONG)n;
+    }
+    HRESULT STDMETHODCALLTYPE Next(ULONG, IMixerNode** out, ULONG* fetched) override
+    {
+        if (at_ >= nodes_.size()) {
+            *out = nullptr;
+            if (fetched)
+                *fetched = 0;
+            return S_FALSE;
+        }
+        *out = nodes_[at_++];
+        (*out)->AddRef();
+        if (fetched)
+            *fetched = 1;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Skip(ULONG count) override
+    {
+        at_ += count;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Reset() override
+    {
+        at_ = 0;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Clone(IEnumMixerNodes** out) override
+    {
+        *out = nullptr;
+        return E_NOTIMPL;
+    }
+
+private:
+    std::vector<FakeNode*> nodes_;
+    size_t at_ = 0;
+    LONG refs_ = 1;
+};
+
 class LoggedMixer : public Logged<LoggedMixerBase> {
 public:
     HRESULT STDMETHODCALLTYPE GetStatus(DWORD* s) override
@@ -313,17 +487,50 @@ public:
         status &= ~(DWORD)YQMX_OFFLINE;
         return S_OK;
     }
+    // The node list: mix nodes found by kind (1 bus, 4 effect) and number.
     HRESULT STDMETHODCALLTYPE EnumNodes(IEnumMixerNodes** out) override
     {
+        *out = new FakeNodeEnum(nodes);
+        return S_OK;
+    }
+    static bool ofKind(FakeNode* n, LONG kind)
+    {
+        const DWORD k = n->properties[YQNP_KIND];
+        return (k & 0x80) && (LONG)(k & 0x7F) == kind;
+    }
+    HRESULT STDMETHODCALLTYPE GetNode(IMixerNode** out, LONG kind, LONG index) override
+    {
         *out = nullptr;
-        return E_NOTIMPL;
+        for (FakeNode* n : nodes)
+            if (ofKind(n, kind) && (LONG)n->number() == index) {
+                n->AddRef();
+                *out = n;
+                return S_OK;
+            }
+        return E_NOINTERFACE;
+    }
+    HRESULT STDMETHODCALLTYPE DeleteNode(LONG id) override
+    {
+        log("m.DeleteNode(%ld)", (long)id);
+        for (size_t i = 0; i < nodes.size(); ++i)
+            if ((LONG)nodes[i]->properties[YQNP_ID] == id) {
+                nodes.erase(nodes.begin() + (long)i);
+                return S_OK;
+            }
+        return S_FALSE;
     }
     HRESULT STDMETHODCALLTYPE EnumInputPorts(IEnumMixerInputs** out) override
     {
         *out = nullptr;
         return E_NOTIMPL;
     }
-    HRESULT STDMETHODCALLTYPE CountNodes(LONG) override { return 0; }
+    HRESULT STDMETHODCALLTYPE CountNodes(LONG kind) override
+    {
+        LONG n = 0;
+        for (FakeNode* node : nodes)
+            n += ofKind(node, kind);
+        return (HRESULT)n;
+    }
     HRESULT STDMETHODCALLTYPE OpenRecordPorts(BOOL monitor) override
     {
         log("m.OpenRecordPorts(%d)", (int)monitor);
@@ -335,6 +542,7 @@ public:
     DWORD layout = 1;
     std::map<DWORD, LONGLONG> properties;
     std::vector<LONG> outputs;
+    std::vector<FakeNode*> nodes;  // owned by the test
 };
 
 // The stored output lists of the mixer configurations, by layout key.

@@ -41,3 +41,28 @@ struct CreatedWav {
         source->Release();
     }
 };
+
+// Writes a file of a codec's format (a block of 18 + extra bytes) from a
+// PCM source through YqCreateFile and YqSaveData.
+inline HRESULT writeCodecWav(const std::string& path, const WAVEFORMATEX* codec, IStream* source, WAVEFORMATEX pcm)
+{
+    YQCREATEINFO ci = {};
+    YQSTREAMINFO si = {};
+    si.kind = YQSTREAM_AUDIO;
+    YQSTREAMINFO* streams[1] = {&si};
+    void* formats[1] = {&pcm};
+    IStream* sources[1] = {source};
+    ci.streamCount = 1;
+    ci.sources = sources;
+    ci.sourceFormats = formats;
+    ci.streams = streams;
+    ci.templateData = (void*)codec;
+    ci.templateSize = 18u + codec->cbSize;
+    HYQFILE file = nullptr;
+    HRESULT hr = YqCreateFile(&file, path.c_str(), &ci);
+    if (FAILED(hr))
+        return hr;
+    HRESULT saved = YqSaveData(file, nullptr, nullptr);
+    HRESULT closed = YqCloseFile(file);
+    return FAILED(saved) ? saved : closed;
+}

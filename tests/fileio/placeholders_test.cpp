@@ -84,13 +84,17 @@ TEST(PlaceholderTypes, FormatAndAttributeEnumerators)
     ASSERT_EQ(YqFileIO_FillFileTypeInfo(0, &wav), S_OK);
     IYqFileFormatEnum* fe = nullptr;
     ASSERT_EQ(YqGetFileFormatEnum(&fe, &wav), S_OK);
-    YQFILEFORMATINFO fmt;
-    ASSERT_EQ(fe->Next(&fmt), S_OK);
+    // The codecs' formats, then PCM.
+    YQFILEFORMATINFO fmt = {}, next;
+    LONG formats = 0;
+    while (fe->Next(&next) == S_OK) {
+        EXPECT_EQ(next.formatIndex, formats++);
+        EXPECT_STREQ(next.type.name, "Microsoft Wave (WAV)");
+        YqFreeFileFormatInfo(&fmt);
+        fmt = next;
+    }
+    ASSERT_GE(formats, 1);
     EXPECT_STREQ(fmt.name, "PCM");
-    EXPECT_EQ(fmt.formatIndex, 0);
-    EXPECT_STREQ(fmt.type.name, "Microsoft Wave (WAV)");
-    YQFILEFORMATINFO last;
-    EXPECT_EQ(fe->Next(&last), S_FALSE);
 
     IYqFileAttribEnum* ae = nullptr;
     YQSTREAMINFO stream = {};

@@ -202,7 +202,7 @@ TEST(WaveRead, DamagedFilesGiveClearAnswers)
         {"zero channels", WavBuilder().fmt(noChannels).chunk("data", pcm).bytes(), S_OK, YQ_E_UNSUPPORTED, 0},
         {"zero block align", WavBuilder().fmt(noAlign, 16).chunk("data", pcm).bytes(), S_OK, YQ_E_UNSUPPORTED, 0},
         {"compressed with a long extra size", WavBuilder().fmt(adpcm, 20).chunk("data", pcm).bytes(), S_OK,
-         YQ_E_NODECODER, 0},
+         YQ_E_CODEC, 0},
         {"truncated data", truncated, S_OK, S_OK, 40},
         {"data size beyond the file", WavBuilder().fmt(f).chunk("data", pcm, 0x7FFFFFF0).bytes(), S_OK, S_OK, 50},
         {"data size 0xFFFFFFFF", WavBuilder().fmt(f).chunk("data", pcm, 0xFFFFFFFF - 1).bytes(), S_OK, S_OK, 50},

@@ -198,12 +198,12 @@ TEST(WaveWrite, CreateRefusals)
     std::vector<unsigned char> pcm = rampBytes(400);
     IStream* s = memorySource(pcm);
     TempPath path;
-    // Channels are never remixed; codec formats need an encoder.
+    // Channels are never remixed; a codec format no codec writes is refused.
     WAVEFORMATEX mono = waveFormat(WAVE_FORMAT_PCM, 1, 44100, 16);
     EXPECT_EQ(writeWav(path.c_str(), mono, s, f), YQ_E_NODECODER);
     WAVEFORMATEX adpcm = f;
     adpcm.wFormatTag = 0x11;
-    EXPECT_EQ(writeWav(path.c_str(), adpcm, s, f), YQ_E_NODECODER);
+    EXPECT_EQ(writeWav(path.c_str(), adpcm, s, f), YQ_E_CODEC);
 
     // Without a format nothing says what to write.
     YQCREATEINFO ci = {};

@@ -397,3 +397,53 @@ TEST_F(BusChains, EffectCyclesLeaveNothingBehind)
     EXPECT_LE(openHandleCount(), handles);
     EXPECT_LE(threadCount(), threads);
 }
+
+// The Windows half of the live comparison in buschain_test.py: the "plain"
+// scenario played through the device port's render thread into the sound
+// system for 2 s, then rendered offline; the meters read while it plays.
+TEST_F(BusChains, DISABLED_PlaysTheMixToTheSink)
+{
+    const std::string out = interopOutDir();
+    if (out.empty())
+        GTEST_FAIL() << "run from buschain_test.py";
+    WAVEFORMATEX f = float32(2);
+    ASSERT_EQ(S_OK, m->SetRenderCallback(render, &f, reinterpret_cast<DWORD_PTR>(&program)));
+    apply(kSetups[0]);
+    for (IMixerNode* b : buses)
+        b->EnableMeter(TRUE);
+    ASSERT_EQ(S_OK, m->PrepareStreams(0));
+    ASSERT_EQ(S_OK, m->OpenStreams(0));
+    ASSERT_EQ(S_OK, m->PreparePlay(0));
+    ASSERT_EQ(S_OK, m->StartPlay(0));
+    // The meters at the position heard, over a second of the tones.
+    float peakA = 0, peakB = 0;
+    const DWORD t0 = GetTickCount();
+    while (GetTickCount() - t0 < 2000) {
+        Sleep(50);
+        if (GetTickCount() - t0 < 500)
+            continue;
+        LONGLONG pos = 0;
+        m->GetPosition(&pos);
+        float peaks[2] = {};
+        DWORD clips[2] = {};
+        if (buses[0]->ReadMeter(pos, peaks, clips) == S_OK && peaks[0] > peakA)
+            peakA = peaks[0];
+        if (buses[1]->ReadMeter(pos, peaks, clips) == S_OK && peaks[0] > peakB)
+            peakB = peaks[0];
+    }
+    EXPECT_EQ(S_OK, m->StopPlay());
+    m->CloseStreams();
+    m->UnprepareStreams();
+    EXPECT_GT(program.effectBlocks, 0);
+    // Within 0.5 dB of the peaks the tones have on each bus.
+    EXPECT_NEAR(0.0, 20 * log10(peakA / 0.75), 0.5) << "bus A peak " << peakA;
+    EXPECT_NEAR(0.0, 20 * log10(peakB / 0.25), 0.5) << "bus B peak " << peakB;
+    ASSERT_EQ(S_OK, m->ClearRenderCallback());
+    beginOffline();
+    std::vector<float> streams[3];
+    renderStreams(streams);
+    FILE* file = fopen((out + "\\live_offline_mix.f32").c_str(), "wb");
+    ASSERT_NE(nullptr, file);
+    fwrite(streams[0].data(), sizeof(float), streams[0].size(), file);
+    fclose(file);
+}

@@ -39,7 +39,7 @@ int drawnDistance(DWORD style, int lo, int hi, int value)
 
 }  // namespace
 
-TEST(FaderTaper, ThumbPixelsFollowTheAudioTaper)
+TEST(Fader, TaperThumbPixelsFollowTheAudioTaper)
 {
     NEED_DISPLAY();
     // Travel 100 pixels over -600..120: with the taper (divisor 1400,
@@ -56,7 +56,7 @@ TEST(FaderTaper, ThumbPixelsFollowTheAudioTaper)
         EXPECT_EQ(drawnDistance(c.style, -600, 120, c.value), c.distance) << c.style << " " << c.value;
 }
 
-TEST(FaderTaper, DraggingThroughTheTaperReadsTheValueBack)
+TEST(Fader, TaperDraggingThroughTheTaperReadsTheValueBack)
 {
     NEED_DISPLAY();
     Host h;
@@ -75,7 +75,7 @@ TEST(FaderTaper, DraggingThroughTheTaperReadsTheValueBack)
     EXPECT_EQ(h.codes().back(), YQSB_ENDSCROLL);
 }
 
-TEST(FaderWindow, DigitKeysSetTenthsOfTheRange)
+TEST(Fader, WindowDigitKeysSetTenthsOfTheRange)
 {
     NEED_DISPLAY();
     Host h;
@@ -97,7 +97,7 @@ TEST(FaderWindow, DigitKeysSetTenthsOfTheRange)
     }
 }
 
-TEST(FaderStep, DefaultStepByCodeRangeAndCtrl)
+TEST(Fader, StepDefaultStepByCodeRangeAndCtrl)
 {
     NEED_DISPLAY();
     Host h;
@@ -129,7 +129,7 @@ TEST(FaderStep, DefaultStepByCodeRangeAndCtrl)
     }
 }
 
-TEST(FaderWindow, KeysWithoutTheNotificationStyleOnlyReport)
+TEST(Fader, WindowKeysWithoutTheNotificationStyleOnlyReport)
 {
     NEED_DISPLAY();
     Host h;
@@ -155,7 +155,7 @@ TEST(FaderWindow, KeysWithoutTheNotificationStyleOnlyReport)
     EXPECT_EQ(h.log[0].code, YQCN_KEY);
 }
 
-TEST(FaderWindow, DragReportsTheValueInTheScrollMessage)
+TEST(Fader, WindowDragReportsTheValueInTheScrollMessage)
 {
     NEED_DISPLAY();
     Host h;
@@ -175,7 +175,7 @@ TEST(FaderWindow, DragReportsTheValueInTheScrollMessage)
     EXPECT_EQ(h.codes(), expected) << "the press reports its first drag step";
 }
 
-TEST(FaderWindow, EscapeDuringADragRestoresTheValue)
+TEST(Fader, WindowEscapeDuringADragRestoresTheValue)
 {
     NEED_DISPLAY();
     Host h;
@@ -193,7 +193,7 @@ TEST(FaderWindow, EscapeDuringADragRestoresTheValue)
     EXPECT_EQ(h.log[0].high, 50);
 }
 
-TEST(FaderWindow, SlowSmallMovesStepOneUnitPerPixel)
+TEST(Fader, WindowSlowSmallMovesStepOneUnitPerPixel)
 {
     NEED_DISPLAY();
     Host h;
@@ -225,7 +225,7 @@ TEST(FaderWindow, SlowSmallMovesStepOneUnitPerPixel)
     Host::mouse(f, WM_LBUTTONUP, 15, 20);
 }
 
-TEST(FaderWindow, PressBelowTheThumbRepeatsPageSteps)
+TEST(Fader, WindowPressBelowTheThumbRepeatsPageSteps)
 {
     NEED_DISPLAY();
     Host h;
@@ -245,7 +245,7 @@ TEST(FaderWindow, PressBelowTheThumbRepeatsPageSteps)
     ASSERT_EQ(n->values.size(), 1u);
 }
 
-TEST(FaderStereo, DoubleClicksAndChannelKeys)
+TEST(Fader, StereoDoubleClicksAndChannelKeys)
 {
     NEED_DISPLAY();
     Host h;
@@ -281,7 +281,7 @@ TEST(FaderStereo, DoubleClicksAndChannelKeys)
     EXPECT_EQ(SendMessageA(f, YQFM_GETVALUES, 0x20000, 0), 24);
 }
 
-TEST(FaderLayout, SizesTooSmallForTheStyleTakeNoPresses)
+TEST(Fader, LayoutSizesTooSmallForTheStyleTakeNoPresses)
 {
     NEED_DISPLAY();
     Host h;
@@ -310,7 +310,7 @@ TEST(FaderLayout, SizesTooSmallForTheStyleTakeNoPresses)
     }
 }
 
-TEST(FaderInstance, MinimumSizesByStyle)
+TEST(Fader, InstanceMinimumSizesByStyle)
 {
     NEED_DISPLAY();
     struct Case {
@@ -334,7 +334,7 @@ TEST(FaderInstance, MinimumSizesByStyle)
     }
 }
 
-TEST(FaderInstance, ReportsToItsProcedureAndAppliesTheDefaultStep)
+TEST(Fader, InstanceReportsToItsProcedureAndAppliesTheDefaultStep)
 {
     NEED_DISPLAY();
     Host h;
@@ -371,7 +371,7 @@ TEST(FaderInstance, ReportsToItsProcedureAndAppliesTheDefaultStep)
     FaderInst_Deinit(memory.data());
 }
 
-TEST(FaderWindow, ScreenshotsOfEveryLook)
+TEST(Fader, WindowScreenshotsOfEveryLook)
 {
     NEED_DISPLAY();
     Host h(420, 250, "Faders");

@@ -18,7 +18,7 @@ int pixelOf(int value) { return 140 - value * 130 / 100; }  // range 0..100
 
 }  // namespace
 
-TEST(FaderMeterMouse, DoubleClickResetsToTheMiddleOrZero)
+TEST(FaderMeter, MouseDoubleClickResetsToTheMiddleOrZero)
 {
     NEED_DISPLAY();
     Host h;
@@ -40,7 +40,7 @@ TEST(FaderMeterMouse, DoubleClickResetsToTheMiddleOrZero)
     }
 }
 
-TEST(FaderMeterMouse, MarkersMoveTheChannelValuesAndBarsElseIgnorePresses)
+TEST(FaderMeter, MouseMarkersMoveTheChannelValuesAndBarsElseIgnorePresses)
 {
     NEED_DISPLAY();
     Host h;
@@ -72,7 +72,7 @@ TEST(FaderMeterMouse, MarkersMoveTheChannelValuesAndBarsElseIgnorePresses)
     EXPECT_EQ(n->mask, 20u);
 }
 
-TEST(FaderMeterKeys, KeysReportAndDigitsSet)
+TEST(FaderMeter, KeysKeysReportAndDigitsSet)
 {
     NEED_DISPLAY();
     Host h;
@@ -94,7 +94,7 @@ TEST(FaderMeterKeys, KeysReportAndDigitsSet)
     EXPECT_EQ(SendMessageA(f, YQCM_SETPOS, 1, 9999), 120) << "limited to the range";
 }
 
-TEST(FaderMeterInstance, DrawsItsBarsAndAnswersMessages)
+TEST(FaderMeter, InstanceDrawsItsBarsAndAnswersMessages)
 {
     NEED_DISPLAY();
     Host h;
@@ -116,7 +116,7 @@ TEST(FaderMeterInstance, DrawsItsBarsAndAnswersMessages)
     EXPECT_LT(GetGValue(bottom), 255);
 }
 
-TEST(FaderMeterWindow, Screenshots)
+TEST(FaderMeter, WindowScreenshots)
 {
     NEED_DISPLAY();
     Host h(200, 270, "Fader meters");

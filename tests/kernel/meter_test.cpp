@@ -75,7 +75,7 @@ const DWORD kLabelled = YQMS_VERTICAL | YQMS_LABELS | YQMS_LABELTEXT | YQMS_DBSC
 
 }  // namespace
 
-TEST(MeterWindow, ALevelAboveFullScaleShowsClipUntilReset)
+TEST(Meter, WindowALevelAboveFullScaleShowsClipUntilReset)
 {
     NEED_DISPLAY();
     Host h;
@@ -105,7 +105,7 @@ TEST(MeterWindow, ALevelAboveFullScaleShowsClipUntilReset)
     }
 }
 
-TEST(MeterWindow, LevelMessagesResetAndLimit)
+TEST(Meter, WindowLevelMessagesResetAndLimit)
 {
     NEED_DISPLAY();
     Host h;
@@ -139,7 +139,7 @@ TEST(MeterWindow, LevelMessagesResetAndLimit)
     EXPECT_EQ(SendMessageA(m, YQMM_SETSTYLE, YQMS_HOLDPEAKS, 0), (LRESULT)kLabelled);
 }
 
-TEST(MeterWindow, TheLabelFormatTakesOneNumberOnly)
+TEST(Meter, WindowTheLabelFormatTakesOneNumberOnly)
 {
     NEED_DISPLAY();
     Host h;
@@ -161,7 +161,7 @@ TEST(MeterWindow, TheLabelFormatTakesOneNumberOnly)
     EXPECT_GT(SendMessageA(m, YQMM_LABELWIDTH, 0, 0), 0);
 }
 
-TEST(MeterWindow, BarsHoldLinesAndTheLowestLevel)
+TEST(Meter, WindowBarsHoldLinesAndTheLowestLevel)
 {
     NEED_DISPLAY();
     Host h;
@@ -199,7 +199,7 @@ TEST(MeterWindow, BarsHoldLinesAndTheLowestLevel)
     EXPECT_EQ(c.litAbove + c.litBelow, 0);
 }
 
-TEST(MeterInstance, DrawsAtItsPlaceAndNothingWithoutSize)
+TEST(Meter, InstanceDrawsAtItsPlaceAndNothingWithoutSize)
 {
     NEED_DISPLAY();
     Host h;
@@ -221,7 +221,7 @@ TEST(MeterInstance, DrawsAtItsPlaceAndNothingWithoutSize)
     MeterInst_Deinit(memory.data());
 }
 
-TEST(MeterRegistration, PluginMeterClassLivesWithItsWindow)
+TEST(Meter, RegistrationPluginMeterClassLivesWithItsWindow)
 {
     NEED_DISPLAY();
     Host h;
@@ -241,7 +241,7 @@ TEST(MeterRegistration, PluginMeterClassLivesWithItsWindow)
     EXPECT_TRUE(GetClassInfoA(kernel, YQKRN_METER_CLASS, &wc));
 }
 
-TEST(MeterWindow, ScreenshotsOfEveryLook)
+TEST(Meter, WindowScreenshotsOfEveryLook)
 {
     NEED_DISPLAY();
     Host h(420, 260, "Meters");
@@ -317,7 +317,7 @@ MenuSeen driveMenu(std::vector<WORD> keys)
 
 }  // namespace
 
-TEST(MeterMenu, RangesByTheFullScaleAndTheChosenFloor)
+TEST(Meter, MenuRangesByTheFullScaleAndTheChosenFloor)
 {
     NEED_DISPLAY();
     Host h;

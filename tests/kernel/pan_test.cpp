@@ -49,7 +49,7 @@ constexpr int kSize = 200, kBandLine = 39;
 
 }  // namespace
 
-TEST(PanGains, ANewControlSoundsEverySpeakerByItsDistance)
+TEST(Pan, GainsANewControlSoundsEverySpeakerByItsDistance)
 {
     NEED_DISPLAY();
     Host h;
@@ -71,7 +71,7 @@ TEST(PanGains, ANewControlSoundsEverySpeakerByItsDistance)
     EXPECT_EQ(SendMessageA(p, YQPM_GETVALUES, MAKEWPARAM(0, 5), 0), 0);
 }
 
-TEST(PanDrag, ThePuckOnTheInnerLeftBandSilencesTheOtherSides)
+TEST(Pan, DragThePuckOnTheInnerLeftBandSilencesTheOtherSides)
 {
     NEED_DISPLAY();
     Host h;
@@ -119,7 +119,7 @@ TEST(PanDrag, ThePuckOnTheInnerLeftBandSilencesTheOtherSides)
     EXPECT_EQ(n->mask, 0xFFu);
 }
 
-TEST(PanKeys, StepsMoveAcrossTheZones)
+TEST(Pan, KeysStepsMoveAcrossTheZones)
 {
     NEED_DISPLAY();
     Host h;
@@ -169,7 +169,7 @@ TEST(PanKeys, StepsMoveAcrossTheZones)
     EXPECT_NEAR(state(p).x, -1, 1e-9);
 }
 
-TEST(PanSpeakers, AClickMutesInTheInnerAreaAndTogglesInABand)
+TEST(Pan, SpeakersAClickMutesInTheInnerAreaAndTogglesInABand)
 {
     NEED_DISPLAY();
     Host h;
@@ -200,7 +200,7 @@ TEST(PanSpeakers, AClickMutesInTheInnerAreaAndTogglesInABand)
     EXPECT_EQ(back.sounding, (DWORD)(YQPAN_FRONTLEFT | YQPAN_FRONTRIGHT));
 }
 
-TEST(PanText, PositionTextByQuadrant)
+TEST(Pan, TextPositionTextByQuadrant)
 {
     NEED_DISPLAY();
     Host h;
@@ -220,7 +220,7 @@ TEST(PanText, PositionTextByQuadrant)
     }
 }
 
-TEST(PanInstance, ReportsToItsProcedureAndDraws)
+TEST(Pan, InstanceReportsToItsProcedureAndDraws)
 {
     NEED_DISPLAY();
     Host h;
@@ -255,7 +255,7 @@ TEST(PanInstance, ReportsToItsProcedureAndDraws)
     PanInst_Deinit(memory.data());
 }
 
-TEST(PanWindow, Screenshots)
+TEST(Pan, WindowScreenshots)
 {
     NEED_DISPLAY();
     Host h(480, 260, "Pan");

@@ -16,7 +16,7 @@ constexpr int kW = 15, kH = 40, kBarY = 19;
 
 }  // namespace
 
-TEST(SpinnerMouse, DoubleClickOnTheGrabBarGoesToTheMiddle)
+TEST(Spinner, MouseDoubleClickOnTheGrabBarGoesToTheMiddle)
 {
     NEED_DISPLAY();
     Host h;
@@ -36,7 +36,7 @@ TEST(SpinnerMouse, DoubleClickOnTheGrabBarGoesToTheMiddle)
     }
 }
 
-TEST(SpinnerMouse, HoldingTheTopArrowRepeatsWhileThePointerStaysOnIt)
+TEST(Spinner, MouseHoldingTheTopArrowRepeatsWhileThePointerStaysOnIt)
 {
     NEED_DISPLAY();
     Host h;
@@ -65,7 +65,7 @@ TEST(SpinnerMouse, HoldingTheTopArrowRepeatsWhileThePointerStaysOnIt)
     EXPECT_EQ(h.codes(), (std::vector<int>{YQSB_PRESS, YQSB_LINEUP, YQSB_ENDSCROLL}));
 }
 
-TEST(SpinnerMouse, DraggingTheGrabBar)
+TEST(Spinner, MouseDraggingTheGrabBar)
 {
     NEED_DISPLAY();
     Host h;
@@ -104,7 +104,7 @@ TEST(SpinnerMouse, DraggingTheGrabBar)
     Host::mouse(t, WM_LBUTTONUP, 20 + 50, 7);
 }
 
-TEST(SpinnerKeys, DigitsAndTheDefaultStep)
+TEST(Spinner, KeysDigitsAndTheDefaultStep)
 {
     NEED_DISPLAY();
     Host h;
@@ -157,7 +157,7 @@ TEST(SpinnerKeys, DigitsAndTheDefaultStep)
     EXPECT_EQ(h.codes(), (std::vector<int>{YQSB_PRESS, YQSB_PAGEDOWN, YQSB_ENDSCROLL}));
 }
 
-TEST(SpinnerBuddy, TheBuddyHandsOverItsNavigationKeys)
+TEST(Spinner, BuddyTheBuddyHandsOverItsNavigationKeys)
 {
     NEED_DISPLAY();
     Host h;
@@ -196,7 +196,7 @@ TEST(SpinnerBuddy, TheBuddyHandsOverItsNavigationKeys)
     EXPECT_TRUE(h.codes().empty());
 }
 
-TEST(SpinnerWindow, Screenshots)
+TEST(Spinner, WindowScreenshots)
 {
     NEED_DISPLAY();
     Host h(260, 120, "Spinners");

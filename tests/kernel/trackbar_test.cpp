@@ -21,7 +21,7 @@ void applyDefault(Host& h, int line = 1, int page = 0)
 
 }  // namespace
 
-TEST(TrackbarWindow, KeysReportCodesAndTheOwnersStepMovesTheThumb)
+TEST(Trackbar, WindowKeysReportCodesAndTheOwnersStepMovesTheThumb)
 {
     NEED_DISPLAY();
     Host h;
@@ -59,7 +59,7 @@ TEST(TrackbarWindow, KeysReportCodesAndTheOwnersStepMovesTheThumb)
     EXPECT_TRUE(h.log.empty());
 }
 
-TEST(TrackbarWindow, DigitKeysSetTheValueAndReportIt)
+TEST(Trackbar, WindowDigitKeysSetTheValueAndReportIt)
 {
     NEED_DISPLAY();
     Host h;
@@ -80,7 +80,7 @@ TEST(TrackbarWindow, DigitKeysSetTheValueAndReportIt)
     }
 }
 
-TEST(TrackbarStep, PageStepZeroIsATenthAndCtrlTimesTen)
+TEST(Trackbar, StepPageStepZeroIsATenthAndCtrlTimesTen)
 {
     NEED_DISPLAY();
     Host h;
@@ -98,7 +98,7 @@ TEST(TrackbarStep, PageStepZeroIsATenthAndCtrlTimesTen)
     EXPECT_EQ(Trackbar_DefScrollProc(WM_HSCROLL, YQSB_THUMBTRACK, t, 1, 0), 100) << "other codes keep it";
 }
 
-TEST(TrackbarWindow, MessagesLimitValuesAndSetTheDefaultByRange)
+TEST(Trackbar, WindowMessagesLimitValuesAndSetTheDefaultByRange)
 {
     NEED_DISPLAY();
     Host h;
@@ -116,7 +116,7 @@ TEST(TrackbarWindow, MessagesLimitValuesAndSetTheDefaultByRange)
     EXPECT_EQ(SendMessageA(t, 0x7FF0, 0, 0), 0) << "unknown private messages answer 0";
 }
 
-TEST(TrackbarWindow, DoubleClickOnTheThumbGoesToTheDefaultOfTheRange)
+TEST(Trackbar, WindowDoubleClickOnTheThumbGoesToTheDefaultOfTheRange)
 {
     NEED_DISPLAY();
     Host h;
@@ -149,7 +149,7 @@ TEST(TrackbarWindow, DoubleClickOnTheThumbGoesToTheDefaultOfTheRange)
     EXPECT_EQ(pos(t), -50);
 }
 
-TEST(TrackbarWindow, DraggingTheThumbFollowsThePointerAndReportsTheRelease)
+TEST(Trackbar, WindowDraggingTheThumbFollowsThePointerAndReportsTheRelease)
 {
     NEED_DISPLAY();
     Host h;
@@ -187,7 +187,7 @@ TEST(TrackbarWindow, DraggingTheThumbFollowsThePointerAndReportsTheRelease)
     EXPECT_EQ(h.codes().back(), YQSB_ENDSCROLL);
 }
 
-TEST(TrackbarWindow, SlowDragOnALongRangeMovesOneValuePerTwoPixels)
+TEST(Trackbar, WindowSlowDragOnALongRangeMovesOneValuePerTwoPixels)
 {
     NEED_DISPLAY();
     Host h;
@@ -222,7 +222,7 @@ TEST(TrackbarWindow, SlowDragOnALongRangeMovesOneValuePerTwoPixels)
     }
 }
 
-TEST(TrackbarWindow, HoldingAPressOnThePageAreaRepeatsUntilTheThumbReachesIt)
+TEST(Trackbar, WindowHoldingAPressOnThePageAreaRepeatsUntilTheThumbReachesIt)
 {
     NEED_DISPLAY();
     Host h;
@@ -246,7 +246,7 @@ TEST(TrackbarWindow, HoldingAPressOnThePageAreaRepeatsUntilTheThumbReachesIt)
     EXPECT_EQ(pages, 3);
 }
 
-TEST(TrackbarInstance, TaperPutsTheMiddleValueThreeQuartersAlong)
+TEST(Trackbar, InstanceTaperPutsTheMiddleValueThreeQuartersAlong)
 {
     NEED_DISPLAY();
     Host h;
@@ -271,7 +271,7 @@ TEST(TrackbarInstance, TaperPutsTheMiddleValueThreeQuartersAlong)
     }
 }
 
-TEST(TrackbarInstance, ReportsThroughItsProcedureAndDrawsItsBitmapThumb)
+TEST(Trackbar, InstanceReportsThroughItsProcedureAndDrawsItsBitmapThumb)
 {
     NEED_DISPLAY();
     Host h;
@@ -313,7 +313,7 @@ TEST(TrackbarInstance, ReportsThroughItsProcedureAndDrawsItsBitmapThumb)
     DeleteObject(thumb);
 }
 
-TEST(TrackbarWindow, ScreenshotsOfEveryLook)
+TEST(Trackbar, WindowScreenshotsOfEveryLook)
 {
     NEED_DISPLAY();
     Host h(360, 260, "Trackbars");

@@ -17,6 +17,7 @@ extern const Adapter effectsAdapter;
 extern const Adapter templateAdapter;
 extern const Adapter wavMetaAdapter;
 extern const Adapter markerStreamAdapter;
+extern const Adapter wavAcmAdapter;
 extern const Adapter chainBlobAdapter;
 extern const Adapter midiBytesAdapter;
 
@@ -33,6 +34,7 @@ const Reader kReaders[] = {
     {"template", 2000, &templateAdapter},
     {"wavmeta", 1200, &wavMetaAdapter},
     {"markerstream", 1500, &markerStreamAdapter},
+    {"wavacm", 600, &wavAcmAdapter},
     {"chainblob", 1000, &chainBlobAdapter},
     {"midibytes", 3000, &midiBytesAdapter},
 };

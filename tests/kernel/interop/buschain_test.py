@@ -4,7 +4,9 @@ Hz into bus B, and a send of bus A at level 0.5 into an assignable effect
 that returns into bus A; bus B runs the float test plug-in at gain 0.5.
 Each scenario's mix and bus streams must equal the sums numpy expects,
 sample for sample (float, within 1e-6): levels applied once before the
-chain, a muted bus absent from the mix, mono folding a bus to L = R."""
+chain, a muted bus absent from the mix, mono folding a bus to L = R.  The
+plain scenario played live to an ALSA file sink matches its offline render
+after alignment."""
 import os
 import sys
 
@@ -56,4 +58,24 @@ for name, (mute_b, mono_a, level_b, effect) in SCENARIOS.items():
         check(np.array_equal(got["bus0"][:, 0], got["bus0"][:, 1]), "%s: bus A has L = R" % name)
     if mute_b:
         check(not np.any(got["bus1"]), "%s: the muted bus is silent" % name)
+# The same project played live: the sink holds the mix (16-bit PCM) as the
+# offline render gives it, after alignment.
+live = scratch_dir("buschain_live")
+home = os.path.join(live, "home")
+os.makedirs(home)
+sink = os.path.join(live, "played.raw")
+with open(os.path.join(home, ".asoundrc"), "w") as f:
+    f.write('pcm.!default {\n  type file\n  slave.pcm "null"\n  file "%s"\n  format "raw"\n}\n' % sink)
+run_windows("BusChains.DISABLED_PlaysTheMixToTheSink", live, extra_env={"HOME": home})
+offline = np.fromfile(os.path.join(live, "live_offline_mix.f32"), dtype="<f4").astype(float).reshape(-1, 2)
+played = np.fromfile(sink, dtype="<i2").astype(float).reshape(-1, 2) / 32768.0 if os.path.exists(sink) else None
+check(played is not None and len(played) > RATE, "the sink holds the played mix")
+if played is not None and len(played) > RATE:
+    probe = offline[: RATE // 4, 0]
+    corr = np.correlate(played[: 3 * RATE, 0], probe, mode="valid")
+    lag = int(np.argmax(corr))
+    n = min(len(played) - lag, RATE)
+    worst = float(np.max(np.abs(played[lag:lag + n] - offline[:n])))
+    print("live mix found at frame %d; largest difference %.6f" % (lag, worst))
+    check(worst <= 2.0 / 32768, "the played mix equals the offline render within 16-bit rounding (%.6f)" % worst)
 finish()
