@@ -227,3 +227,33 @@ TEST_F(TemplateSheet, SingleFileMonoProjectOffersFewerChoices)
     EXPECT_EQ(position, 0);
     EXPECT_TRUE(storedNames(store_).empty());
 }
+
+// The AIFF type's sheet: its own caption and page title strings, the one
+// format "PCM" and its two built-ins.
+TEST_F(TemplateSheet, AiffSheetOffersPcmOnly)
+{
+    NEED_DISPLAY();
+    IYqFileTypeObject* aif = types_.byExtension("aif");
+    ASSERT_TRUE(aif);
+    WAVEFORMATEX f = projectFormat(2);
+    aif->SetProjectFormat(&f, 1, nullptr, nullptr, 0, nullptr, FALSE);
+    LONG position = 2;
+    Driver d([&](Driver& d, DWORD thread) {
+        HWND sheet = waitForDialog(thread, "Custom Settings");
+        if (!d.expect(sheet != nullptr, "the sheet shows"))
+            return;
+        HWND page = pageOf(sheet);
+        d.expect(comboItems(GetDlgItem(page, kFormat)) == std::vector<std::string>{"PCM"}, "the single format PCM");
+        d.expect(comboItems(GetDlgItem(page, kName)) ==
+                     std::vector<std::string>{"Project Default", "Stereo, 44.1 kHz, 16 bit PCM",
+                                              "Stereo, 48 kHz, 16 bit PCM"},
+                 "Project Default and the two built-ins");
+        d.expectEq(itemText(page, kDescription), "Simple Stereo, 48,000 Hz, 16 bit PCM aiff file.", "its description");
+        d.expectEq(comboSelection(GetDlgItem(page, kRate)), "48,000", "the rate");
+        d.expectEq(guitest::shoot(sheet, "template_aiff_page", {kName, kFormat, kAttributes}), "", "as shown");
+        PostMessageA(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+    });
+    EXPECT_EQ(aif->EditTemplates(nullptr, &position, 0, nullptr, 96000, 24), S_FALSE);
+    EXPECT_EQ(d.failures(), "");
+    EXPECT_EQ(position, 2);
+}

@@ -1,7 +1,7 @@
 // Tests of the transport's sync pages as a user sees them: the Sync page
-// in a property sheet, with the MIDI ports this system has, its Default
-// All and its context help; the MTC Output and MIDI Clock Output pages of
-// a transport without the generators they edit.
+// in a property sheet, with the MIDI ports this system has (none) and with
+// the ports of the test MIDI driver class, its Default All and its context
+// help; the generator pages of a transport without the generators they edit.
 #include <windows.h>
 #include <commctrl.h>
 #include <gtest/gtest.h>
@@ -10,6 +10,7 @@
 #include "talunk.h"
 #include "dialogdriver.h"
 #include "display_check.h"
+#include "midifixture.h"
 
 namespace {
 
@@ -194,6 +195,78 @@ TEST_F(SyncPages, GeneratorPagesWithoutAGeneratorOfferNothingToChange)
     });
     showSheet(0x01 | 0x02 | 0x08, "Sync Options");
     EXPECT_EQ("", driver.failures());
+}
+
+// "(None)" and then the names the MIDI classes give their ports, in order.
+template <class Enum, class Device> std::vector<std::string> expectedList(Enum* e, bool output)
+{
+    std::vector<std::string> names{"(None)"};
+    Device* d = nullptr;
+    while (e->Next(1, &d, nullptr) == S_OK && d) {
+        LONG number = 0;
+        d->GetParam(0, &number);
+        if (number != -1)
+            names.push_back(deviceName(d, output));
+        d->Release();
+    }
+    e->Release();
+    return names;
+}
+
+TEST(SyncPageMidiPorts, ListsThePortsOfTheMidiClasses)
+{
+    NEED_DISPLAY();
+    InitCommonControls();
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    TestMidiDriver driver;
+    ASSERT_TRUE(driver.load());
+    driver.configure(2, 3);
+    ASSERT_TRUE(driver.registerClass());
+
+    IMIDIClasses* classes = nullptr;
+    ASSERT_EQ(S_OK, YqAudio_CreateMIDIObject(reinterpret_cast<void**>(&classes)));
+    IEnumMIDIInputDevices* ins = nullptr;
+    IEnumMIDIOutputDevices* outs = nullptr;
+    ASSERT_EQ(S_OK, classes->EnumInputDevices(&ins));
+    ASSERT_EQ(S_OK, classes->EnumOutputDevices(&outs));
+    const auto inputs = expectedList<IEnumMIDIInputDevices, IMIDIInputDevice>(ins, false);
+    const auto outputs = expectedList<IEnumMIDIOutputDevices, IMIDIOutputDevice>(outs, true);
+    classes->Release();
+    EXPECT_EQ(4u, inputs.size()) << "(None) and the driver's three input ports";
+    EXPECT_EQ(3u, outputs.size()) << "(None) and the driver's two output ports";
+
+    IYQTransport* t = nullptr;
+    ASSERT_EQ(S_OK, YqAudio_CreateTransport(reinterpret_cast<void**>(&t)));
+    DWORD period = 4;
+    ASSERT_EQ(S_OK, t->Open(&period, 20, YQRUN_MIDIIN | YQRUN_MIDIOUT, nullptr, 0));
+    driver.unregisterClass();
+    Collected c;
+    ASSERT_EQ(S_OK, t->AddPropertyPages(Collected::add, (LPARAM)&c, 0x40));
+    ASSERT_EQ(1u, c.pages.size());
+
+    Driver d([&](Driver& dr, DWORD thread) {
+        HWND sheet = waitForDialog(thread, "Preferences");
+        if (!dr.expect(sheet != nullptr, "sheet shown"))
+            return;
+        HWND page = (HWND)SendMessageA(sheet, PSM_GETCURRENTPAGEHWND, 0, 0);
+        dr.expect(comboItems(page, 1167) == inputs, "the input ports");
+        dr.expect(comboItems(page, 1106) == outputs, "the output ports for time code");
+        dr.expect(comboItems(page, 1108) == outputs, "the output ports for the clock");
+        for (int list : {1106, 1108, 1167})
+            dr.expect(SendDlgItemMessageA(page, list, CB_GETCURSEL, 0, 0) == 0, "no device chosen yet");
+        dr.expectEq(guitest::shoot(sheet, "syncpage_midiports", {1106, 1108, 1167, 1179}), "", "as shown");
+        PostMessageA(sheet, WM_COMMAND, IDCANCEL, 0);
+    });
+    PROPSHEETHEADERA h{};
+    h.dwSize = sizeof h;
+    h.pszCaption = "Preferences";
+    h.nPages = (UINT)c.pages.size();
+    h.phpage = c.pages.data();
+    PropertySheetA(&h);
+    EXPECT_EQ("", d.failures());
+    EXPECT_EQ(S_OK, t->Close());
+    EXPECT_EQ(0u, t->Release());
+    CoUninitialize();
 }
 
 }  // namespace
