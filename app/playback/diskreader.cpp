@@ -38,7 +38,7 @@ const DWORD kReadWaitMs = 120000;
 const int kReadWaits = 60;
 
 // Texts of the disk reader.
-const UINT IDS_DISK_READFAILED = 22040; // "%s: the audio could not be read; silence is played in its place."
+const UINT IDS_DISK_READFAILED = 50390; // "%s: the audio could not be read; silence plays in its place."
 
 LONG prefValue(LONG setting, LONG fallback)
 {

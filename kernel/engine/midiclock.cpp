@@ -270,8 +270,8 @@ HRESULT MidiClockGenerator::setTempo(DWORD tempo, LONGLONG position, BOOL clearM
     if (running_ && armed_) {
         DWORD ms = msUntilNext();
         if (ms != INFINITE) {
-            timeout_ = ms;
-            SetEvent(wake_);
+            worker_.timeout = ms;
+            worker_.wake();
         }
     }
     return S_FALSE;
@@ -385,14 +385,7 @@ HRESULT MidiClockGenerator::arm(LONGLONG position)
     if (FAILED(hr))
         return hr;
     deviceTicksAtStart_ = 0;
-    Node* after = nullptr;
-    baseTempo_ = tempoAt(position, &after);
-    {
-        Lock map(mapLock_);
-        next_ = after;
-    }
-    device_->SetTempo(baseTempo_);
-    device_->GetTempoBPM(&bpm_);
+    applyTempoAt(position);
     device_->SetTimeDivision(tpq_);
     device_->GetTimeDivision(&tpq_);
     DWORD scaling = freeRunning_ ? 0 : 1;
@@ -411,16 +404,14 @@ HRESULT MidiClockGenerator::arm(LONGLONG position)
     hr = device_->Pause();
     if (keepRunning_)
         hr = device_->Start();
-    wake_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    timeout_ = INFINITE;
+    worker_.timeout = INFINITE;
     InterlockedExchange(&armed_, 1);
-    thread_ = wake_ ? CreateThread(nullptr, 0, threadMain, this, 0, nullptr) : nullptr;
+    worker_.begin(step, this);
     return hr;
 }
 
 HRESULT MidiClockGenerator::disarm()
 {
-    HANDLE thread = nullptr;
     HRESULT hr = S_OK;
     {
         Lock lock(runLock_);
@@ -433,19 +424,9 @@ HRESULT MidiClockGenerator::disarm()
         device_->SetParam(YQMIDI_PARAM_EXCLUDE, &included);
         InterlockedExchange(&armed_, 0);
         InterlockedExchange(&running_, 0);
-        thread = thread_;
-        thread_ = nullptr;
-        if (wake_)
-            SetEvent(wake_);
     }
     // The thread takes the run lock: it is waited for outside it.
-    if (thread) {
-        WaitForSingleObject(thread, INFINITE);
-        CloseHandle(thread);
-    }
-    if (wake_)
-        CloseHandle(wake_);
-    wake_ = nullptr;
+    worker_.end();
     return hr;
 }
 
@@ -468,14 +449,7 @@ HRESULT MidiClockGenerator::startLocked(LONGLONG position, BOOL sendPosition)
     lastDevice_ = lastMaster_ = 0;
     scale_ = 1.0;
     device_->SetTempoScale(1.0);
-    Node* after = nullptr;
-    baseTempo_ = tempoAt(position, &after);
-    {
-        Lock map(mapLock_);
-        next_ = after;
-    }
-    device_->SetTempo(baseTempo_);
-    device_->GetTempoBPM(&bpm_);
+    applyTempoAt(position);
     device_->SendShortMessage(startMessage_);
     if (!keepRunning_)
         device_->Start();
@@ -488,13 +462,13 @@ HRESULT MidiClockGenerator::startLocked(LONGLONG position, BOOL sendPosition)
     InterlockedExchange(&running_, 1);
     startSent_ = TRUE;
     if (!loopEnabled_ && freeRunning_) {
-        timeout_ = INFINITE;
+        worker_.timeout = INFINITE;
     } else {
         DWORD ms = (DWORD)(interval_ / 10000);
         DWORD next = msUntilNext();
-        timeout_ = ms < next ? ms : next;
+        worker_.timeout = ms < next ? ms : next;
     }
-    SetEvent(wake_);
+    worker_.wake();
     return S_OK;
 }
 
@@ -518,8 +492,8 @@ HRESULT MidiClockGenerator::stopLocked()
     smoothing_ = 0.7;
     device_->SetTempoScale(1.0);
     startSent_ = FALSE;
-    ResetEvent(wake_);
-    timeout_ = INFINITE;
+    worker_.quiet();
+    worker_.timeout = INFINITE;
     if (!keepRunning_)
         device_->Pause();  // pre-rolled again for the next start
     return hr;
@@ -563,26 +537,25 @@ HRESULT MidiClockGenerator::getTime(LONGLONG* time)
 
 // ---- Correction thread -------------------------------------------------------------------------
 
-DWORD WINAPI MidiClockGenerator::threadMain(void* self)
+void MidiClockGenerator::step(void* self)
 {
-    static_cast<MidiClockGenerator*>(self)->thread();
-    return 0;
+    MidiClockGenerator* g = static_cast<MidiClockGenerator*>(self);
+    Lock lock(g->runLock_);
+    g->correctionStep();
+    g->tempoStep();
 }
 
-void MidiClockGenerator::thread()
+// The tempo in force at a position becomes the base tempo and the device's.
+void MidiClockGenerator::applyTempoAt(LONGLONG position)
 {
-    WaitForSingleObject(wake_, timeout_);
-    ResetEvent(wake_);
-    while (armed_) {
-        WaitForSingleObject(wake_, timeout_);
-        ResetEvent(wake_);
-        if (!armed_)
-            break;
-        timeout_ = INFINITE;
-        Lock lock(runLock_);
-        correctionStep();
-        tempoStep();
+    Node* after = nullptr;
+    baseTempo_ = tempoAt(position, &after);
+    {
+        Lock map(mapLock_);
+        next_ = after;
     }
+    device_->SetTempo(baseTempo_);
+    device_->GetTempoBPM(&bpm_);
 }
 
 // Under the run lock.  Both positions count from the start position with
@@ -602,7 +575,7 @@ void MidiClockGenerator::correctionStep()
         LONGLONG at = transport_ ? transportPlayPosition(transport_) : now - offset_;
         stopLocked();
         startLocked(at, TRUE);
-        timeout_ = intervalMs < timeout_ ? intervalMs : timeout_;
+        worker_.shorten(intervalMs);
         return;
     }
     LONGLONG deviceNow = 0;
@@ -612,7 +585,7 @@ void MidiClockGenerator::correctionStep()
     LONGLONG dDev = deviceElapsed - lastDevice_;
     LONGLONG dMaster = masterElapsed - lastMaster_;
     if (dDev <= interval_ || dMaster <= 0 || dDev <= 0) {
-        timeout_ = intervalMs;
+        worker_.timeout = intervalMs;
         return;
     }
     // A device whose clock ran slow against the master (less device time
@@ -626,7 +599,7 @@ void MidiClockGenerator::correctionStep()
     smoothing_ = s;
     scale_ = ratio * (1.0 - s) + s * scale_;
     device_->SetTempoScale(scale_);
-    timeout_ = intervalMs < timeout_ ? intervalMs : timeout_;
+    worker_.shorten(intervalMs);
 }
 
 void MidiClockGenerator::tempoStep()
@@ -638,9 +611,7 @@ void MidiClockGenerator::tempoStep()
         device_->SetTempo(next_->tempo);
         next_ = next_->next;
     }
-    DWORD ms = msUntilNext();
-    if (ms < timeout_)
-        timeout_ = ms;
+    worker_.shorten(msUntilNext());
 }
 
 }  // namespace talunk::engine

@@ -15,6 +15,7 @@
 #include <windows.h>
 #include "talunk/midi.h"
 #include "talunk/transport.h"
+#include "syncdevice.h"
 #include "syncsettings.h"
 
 namespace talunk::engine {
@@ -73,8 +74,8 @@ private:
     void correctionStep();
     void tempoStep();
     DWORD msUntilNext();
-    static DWORD WINAPI threadMain(void* self);
-    void thread();
+    static void step(void* self);
+    void applyTempoAt(LONGLONG position);
     static LONG_PTR CALLBACK streamCallback(IMIDIOutputDevice* device, DWORD message, DWORD_PTR user,
                                             DWORD_PTR p1, DWORD_PTR p2, DWORD_PTR p3);
     static DWORD fillClocks(void* buffer, DWORD bytes, DWORD delta);
@@ -85,8 +86,7 @@ private:
     LONGLONG loopEnd_ = 0;
     CRITICAL_SECTION mapLock_;
     CRITICAL_SECTION runLock_;
-    HANDLE thread_ = nullptr, wake_ = nullptr;
-    volatile DWORD timeout_ = INFINITE;
+    WakeThread worker_;  // the correction thread
     IClock* master_ = nullptr;
     Node* head_ = nullptr;
     Node* next_ = nullptr;

@@ -272,19 +272,16 @@ HRESULT TimecodeGenerator::arm(LONGLONG position)
         return YQ_E_INPUTOPEN;
     }
     InterlockedExchange(&armed_, 1);
-    timeout_ = INFINITE;
+    worker_.timeout = INFINITE;
     syncoutUpdatePosition(sender_, position + offset_, kMaxStep);
     if (fullFrame_)
         syncoutSendFFrameMsg(sender_);
-    wake_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    InterlockedExchange(&threadOn_, 1);
-    thread_ = wake_ ? CreateThread(nullptr, 0, threadMain, this, 0, nullptr) : nullptr;
+    worker_.begin(step, this);
     return S_OK;
 }
 
 HRESULT TimecodeGenerator::disarm()
 {
-    HANDLE thread = nullptr;
     {
         Lock lock(runLock_);
         if (!armed_)
@@ -300,19 +297,9 @@ HRESULT TimecodeGenerator::disarm()
             device_->SetParam(YQMIDI_PARAM_EXCLUDE, &included);
         }
         deviceOpened_ = false;
-        InterlockedExchange(&threadOn_, 0);
-        if (wake_)
-            SetEvent(wake_);
-        thread = thread_;
-        thread_ = nullptr;
     }
-    if (thread) {
-        WaitForSingleObject(thread, INFINITE);
-        CloseHandle(thread);
-    }
-    if (wake_)
-        CloseHandle(wake_);
-    wake_ = nullptr;
+    // The thread takes the run lock: it is waited for outside it.
+    worker_.end();
     return S_OK;
 }
 
@@ -333,8 +320,8 @@ HRESULT TimecodeGenerator::startLocked(LONGLONG position)
     syncoutStartSmpte(sender_, position + offset_, rate_ != YQSMPTE_2997);
     InterlockedExchange(&running_, 1);
     if (!freeRun_ || loopEnabled_) {
-        timeout_ = resolution_;
-        SetEvent(wake_);
+        worker_.timeout = resolution_;
+        worker_.wake();
     }
     return S_OK;
 }
@@ -352,8 +339,8 @@ HRESULT TimecodeGenerator::stopLocked()
     syncoutStopSmpte(sender_);
     InterlockedExchange(&running_, 0);
     if (!freeRun_ || loopEnabled_) {
-        ResetEvent(wake_);
-        timeout_ = INFINITE;
+        worker_.quiet();
+        worker_.timeout = INFINITE;
     }
     return S_OK;
 }
@@ -408,26 +395,12 @@ HRESULT TimecodeGenerator::getTime(LONGLONG* time)
 
 // ---- Correction thread -------------------------------------------------------------------------
 
-DWORD WINAPI TimecodeGenerator::threadMain(void* self)
+void TimecodeGenerator::step(void* self)
 {
-    static_cast<TimecodeGenerator*>(self)->thread();
-    return 0;
-}
-
-void TimecodeGenerator::thread()
-{
-    WaitForSingleObject(wake_, timeout_);
-    ResetEvent(wake_);
-    while (threadOn_) {
-        WaitForSingleObject(wake_, timeout_);
-        ResetEvent(wake_);
-        if (!threadOn_)
-            break;
-        timeout_ = INFINITE;
-        Lock lock(runLock_);
-        if (running_)
-            correctionStep();
-    }
+    TimecodeGenerator* g = static_cast<TimecodeGenerator*>(self);
+    Lock lock(g->runLock_);
+    if (g->running_)
+        g->correctionStep();
 }
 
 // Under the run lock.  The time code follows the transport's play position
@@ -448,7 +421,7 @@ void TimecodeGenerator::correctionStep()
     } else if (!freeRun_) {
         syncoutUpdatePosition(sender_, master, kMaxStep);
     }
-    timeout_ = resolution_ < timeout_ ? resolution_ : timeout_;
+    worker_.shorten(resolution_);
 }
 
 // ---- Time code helpers -------------------------------------------------------------------------

@@ -14,6 +14,7 @@
 #include "talunk/syncout.h"
 #include "talunk/timeformat.h"
 #include "talunk/transport.h"
+#include "syncdevice.h"
 #include "syncsettings.h"
 
 namespace talunk::engine {
@@ -54,8 +55,7 @@ private:
     HRESULT stopLocked();
     HRESULT locateLocked(LONGLONG position);
     void correctionStep();
-    static DWORD WINAPI threadMain(void* self);
-    void thread();
+    static void step(void* self);
     // The port through a driver-class device.
     static void portShort(void* ctx, DWORD msg);
     static void portLong(void* ctx, const BYTE* data, DWORD length);
@@ -64,14 +64,13 @@ private:
                                             DWORD_PTR);
 
     Transport* transport_;
-    volatile LONG running_ = 0, armed_ = 0, threadOn_ = 0;
+    volatile LONG running_ = 0, armed_ = 0;
     BOOL loopEnabled_ = FALSE;
     LONGLONG loopLength_ = 0;
     HYQSYNCOUT sender_ = nullptr;
     _smpteval code_ = {};
     LONGLONG end_ = 0;
-    HANDLE thread_ = nullptr, wake_ = nullptr;
-    volatile DWORD timeout_ = INFINITE;
+    WakeThread worker_;  // the correction thread
     IClock* master_ = nullptr;
     IMIDIOutputDevice* device_ = nullptr;
     bool deviceOpened_ = false;      // a driver-class device opened for the port

@@ -75,6 +75,56 @@ void saveDeviceName(HYQMETRIC metrics, IMIDIOutputDevice* output, IMIDIInputDevi
     YqSetMetricString(metrics, 10001, a);
 }
 
+bool WakeThread::begin(void (*step)(void* ctx), void* ctx)
+{
+    end();
+    step_ = step;
+    ctx_ = ctx;
+    event_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    if (!event_)
+        return false;
+    InterlockedExchange(&on_, 1);
+    thread_ = CreateThread(nullptr, 0, main, this, 0, nullptr);
+    if (!thread_) {
+        InterlockedExchange(&on_, 0);
+        CloseHandle(event_);
+        event_ = nullptr;
+    }
+    return thread_ != nullptr;
+}
+
+void WakeThread::end()
+{
+    InterlockedExchange(&on_, 0);
+    if (event_)
+        SetEvent(event_);
+    if (thread_) {
+        if (GetCurrentThreadId() != GetThreadId(thread_))
+            WaitForSingleObject(thread_, INFINITE);
+        CloseHandle(thread_);
+    }
+    if (event_)
+        CloseHandle(event_);
+    thread_ = event_ = nullptr;
+    timeout = INFINITE;
+}
+
+DWORD WINAPI WakeThread::main(void* self)
+{
+    WakeThread* t = static_cast<WakeThread*>(self);
+    WaitForSingleObject(t->event_, t->timeout);
+    ResetEvent(t->event_);
+    while (t->on_) {
+        WaitForSingleObject(t->event_, t->timeout);
+        ResetEvent(t->event_);
+        if (!t->on_)
+            break;
+        t->timeout = INFINITE;
+        t->step_(t->ctx_);
+    }
+    return 0;
+}
+
 bool isSystemMidiDevice(IUnknown* device)
 {
     IUnknown* own = nullptr;

@@ -26,6 +26,29 @@ IMIDIInputDevice* findMidiInput(IMIDIClasses* classes, const char* name);
 void saveDeviceName(HYQMETRIC metrics, IMIDIOutputDevice* output, IMIDIInputDevice* input);
 // True for a device of the kernel's built-in class (a system MIDI port).
 bool isSystemMidiDevice(IUnknown* device);
+// The worker thread of a sync generator: it sleeps on a manual-reset event
+// with a time-out, and after every wake-up or time-out runs the generator's
+// step, until it is ended.  The first wake-up only starts the waiting.
+class WakeThread {
+public:
+    ~WakeThread() { end(); }
+    bool begin(void (*step)(void* ctx), void* ctx);
+    // Wakes the thread, waits for it to end (unless called on it) and closes it.
+    void end();
+    void wake() { if (event_) SetEvent(event_); }
+    void quiet() { if (event_) ResetEvent(event_); }
+    // The next time-out is at most ms.
+    void shorten(DWORD ms) { if (ms < timeout) timeout = ms; }
+    volatile DWORD timeout = INFINITE;
+
+private:
+    static DWORD WINAPI main(void* self);
+    void (*step_)(void*) = nullptr;
+    void* ctx_ = nullptr;
+    HANDLE event_ = nullptr, thread_ = nullptr;
+    volatile LONG on_ = 0;
+};
+
 // Replaces a counted reference.
 template <class T> void replaceRef(T*& slot, T* value)
 {

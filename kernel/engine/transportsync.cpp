@@ -160,41 +160,41 @@ HRESULT Transport::setSyncSettings(const MidiClockSettings& in)
     return clockOut_ ? clockOut_->setSettings(in) : YQ_S_NOTCONFIGURED;
 }
 
+namespace {
+
+// Every device of one enumeration: fn(device, device number, name), one reference each.
+template <class Enum, class Device>
+void eachDevice(Enum* e, const std::function<void(IUnknown*, LONG, const WCHAR*)>& fn)
+{
+    if (!e)
+        return;
+    Device* d = nullptr;
+    while (e->Next(1, &d, nullptr) == S_OK && d) {
+        WCHAR name[32] = {};
+        LONG number = -1;
+        d->GetName(name);
+        d->GetParam(YQMIDI_PARAM_DEVICEID, &number);
+        fn(d, number, name);
+        d = nullptr;
+    }
+    e->Release();
+}
+
+}  // namespace
+
 void Transport::eachMidiDevice(bool inputs, const std::function<void(IUnknown*, LONG, const WCHAR*)>& fn)
 {
     IMIDIClasses* classes = midiClasses();
     if (!classes)
         return;
-    WCHAR name[32];
-    LONG number = -1;
     if (inputs) {
         IEnumMIDIInputDevices* e = nullptr;
-        if (FAILED(classes->EnumInputDevices(&e)) || !e)
-            return;
-        IMIDIInputDevice* d = nullptr;
-        while (e->Next(1, &d, nullptr) == S_OK && d) {
-            name[0] = 0;
-            number = -1;
-            d->GetName(name);
-            d->GetParam(YQMIDI_PARAM_DEVICEID, &number);
-            fn(d, number, name);
-            d = nullptr;
-        }
-        e->Release();
+        if (SUCCEEDED(classes->EnumInputDevices(&e)))
+            eachDevice<IEnumMIDIInputDevices, IMIDIInputDevice>(e, fn);
     } else {
         IEnumMIDIOutputDevices* e = nullptr;
-        if (FAILED(classes->EnumOutputDevices(&e)) || !e)
-            return;
-        IMIDIOutputDevice* d = nullptr;
-        while (e->Next(1, &d, nullptr) == S_OK && d) {
-            name[0] = 0;
-            number = -1;
-            d->GetName(name);
-            d->GetParam(YQMIDI_PARAM_DEVICEID, &number);
-            fn(d, number, name);
-            d = nullptr;
-        }
-        e->Release();
+        if (SUCCEEDED(classes->EnumOutputDevices(&e)))
+            eachDevice<IEnumMIDIOutputDevices, IMIDIOutputDevice>(e, fn);
     }
 }
 

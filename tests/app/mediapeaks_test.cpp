@@ -6,6 +6,7 @@
 #include <functional>
 #include "mediafixture.h"
 #include "jobframe.h"
+#include "talunk/paths.h"
 
 namespace {
 
@@ -76,7 +77,12 @@ TEST_F(MediaPeaks, JobBuildsThePeakFileAtTheSetResolution)
         ASSERT_EQ(MediaPool_AddFile(doc, wav.path().c_str(), nullptr, &m), S_OK);
         YQMEDIASTREAM* s = Media_FindStream(m, YQMT_AUDIO);
         ASSERT_EQ(MediaStream_CreatePeaks(s), S_OK);
-        EXPECT_NE(s->Audio.pPeakJob, nullptr);
+        ASSERT_NE(s->Audio.pPeakJob, nullptr);
+        // The job stays until its completion, which runs only when the frame's messages are.
+        tJOB* job = static_cast<tJOB*>(s->Audio.pPeakJob);
+        char status[YQ_JOB_STATUS_SIZE] = {};
+        job->pfnStatus(job, status, sizeof(status));
+        EXPECT_EQ(std::string(status), std::string("Building Peaks for ") + YqGetFileNamePtr(wav.path().c_str()));
         EXPECT_EQ(MediaStream_CreatePeaks(s), S_OK) << "a running job is not started twice";
         ASSERT_TRUE(pump([&] { return s->Audio.pPeakJob == nullptr; })) << "the peak job did not complete";
         ASSERT_NE(s->Audio.pPeaks, nullptr);

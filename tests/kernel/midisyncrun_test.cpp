@@ -242,6 +242,41 @@ TEST_F(MidiSyncRun, MidiClockStartsAtItsSongPositionAndStops)
     EXPECT_FALSE(state() & YQTS_CLOCKARMED);
 }
 
+// A new position while the clock runs lands on the clock's grid (24 a
+// quarter note) and the receiver is told the new song position; a run at
+// another rate than 1.0 leaves the clock stopped.
+TEST_F(MidiSyncRun, MidiClockMovesOnItsGridAndRunsAtTheNormalRateOnly)
+{
+    saveSyncSettings("MIDI Clock Output", "Test MIDI Out 1", {{10002, 500000}, {10004, 0xFA}, {10005, 0xF2}});
+    ASSERT_EQ(t_->LoadSyncSettings(), S_OK);
+    ASSERT_EQ(t_->EnableSyncOutput(TRUE, YQTSYNC_MIDICLOCK), S_OK);
+
+    t_->SetPlayRate(2.0, 0);
+    ASSERT_EQ(t_->Play(YQRUN_AUDIOPLAY, 0), S_OK);
+    EXPECT_FALSE(state() & YQTS_CLOCKRUNNING);
+    t_->Stop(YQRUN_AUDIOPLAY);
+    t_->SetPlayRate(1.0, 0);
+
+    ASSERT_EQ(t_->Play(YQRUN_AUDIOPLAY, 0), S_OK);
+    ASSERT_TRUE(state() & YQTS_CLOCKRUNNING);
+    Sleep(300);
+    driver().clearLog(0);
+    // 3.01 s: the next clock is 145 clocks in (3.0208 s), in beat 24.
+    ASSERT_EQ(t_->UpdatePlay(YQRUN_AUDIOPLAY, 30100000, -1, nullptr), S_OK);
+    LONGLONG pos = 0;
+    t_->GetPosition(&pos, YQTSRC_PLAY);
+    EXPECT_GE(pos, 30208333);
+    EXPECT_LT(pos, 30208333 + 5000000);
+    EXPECT_TRUE(state() & YQTS_CLOCKRUNNING);
+    Sleep(100);
+    t_->Stop(YQRUN_AUDIOPLAY);
+    std::vector<std::vector<BYTE>> sent;
+    for (const TestMidiLogEntry& e : driver().log(0))
+        if (e.data[0] != 0xF8)
+            sent.push_back(bytes(e));
+    EXPECT_EQ(sent, (std::vector<std::vector<BYTE>>{{0xFC}, {0xF2, 0x18, 0x00}, {0xFA}, {0xFC}}));
+}
+
 TEST_F(MidiSyncRun, GeneratorsWithoutDevicesAreNotConfigured)
 {
     EXPECT_EQ(t_->CanGenerateSync(YQTSYNC_MIDICLOCK), YQ_S_NOSYNC);

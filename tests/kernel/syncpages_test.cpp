@@ -1,7 +1,7 @@
 // Tests of the transport's sync pages as a user sees them: the Sync page
-// in a property sheet, with the MIDI ports this system has, its Default
-// All and its context help; the MTC Output and MIDI Clock Output pages of
-// a transport without the generators they edit.
+// in a property sheet, with the MIDI ports this system has (none) and with
+// the ports of the test MIDI driver class, its Default All and its context
+// help; the generator pages of a transport without the generators they edit.
 #include <windows.h>
 #include <commctrl.h>
 #include <gtest/gtest.h>
@@ -10,6 +10,7 @@
 #include "talunk.h"
 #include "dialogdriver.h"
 #include "display_check.h"
+#include "midifixture.h"
 
 namespace {
 
@@ -194,6 +195,134 @@ TEST_F(SyncPages, GeneratorPagesWithoutAGeneratorOfferNothingToChange)
     });
     showSheet(0x01 | 0x02 | 0x08, "Sync Options");
     EXPECT_EQ("", driver.failures());
+}
+
+// "(None)" and then the names the MIDI classes give their ports, in order.
+template <class Enum, class Device> std::vector<std::string> expectedList(Enum* e, bool output)
+{
+    std::vector<std::string> names{"(None)"};
+    Device* d = nullptr;
+    while (e->Next(1, &d, nullptr) == S_OK && d) {
+        LONG number = 0;
+        d->GetParam(0, &number);
+        if (number != -1)
+            names.push_back(deviceName(d, output));
+        d->Release();
+    }
+    e->Release();
+    return names;
+}
+
+TEST(SyncPageMidiPorts, ListsThePortsOfTheMidiClasses)
+{
+    NEED_DISPLAY();
+    InitCommonControls();
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    TestMidiDriver driver;
+    ASSERT_TRUE(driver.load());
+    driver.configure(2, 3);
+    ASSERT_TRUE(driver.registerClass());
+
+    IMIDIClasses* classes = nullptr;
+    ASSERT_EQ(S_OK, YqAudio_CreateMIDIObject(reinterpret_cast<void**>(&classes)));
+    IEnumMIDIInputDevices* ins = nullptr;
+    IEnumMIDIOutputDevices* outs = nullptr;
+    ASSERT_EQ(S_OK, classes->EnumInputDevices(&ins));
+    ASSERT_EQ(S_OK, classes->EnumOutputDevices(&outs));
+    const auto inputs = expectedList<IEnumMIDIInputDevices, IMIDIInputDevice>(ins, false);
+    const auto outputs = expectedList<IEnumMIDIOutputDevices, IMIDIOutputDevice>(outs, true);
+    classes->Release();
+    EXPECT_EQ(4u, inputs.size()) << "(None) and the driver's three input ports";
+    EXPECT_EQ(3u, outputs.size()) << "(None) and the driver's two output ports";
+
+    IYQTransport* t = nullptr;
+    ASSERT_EQ(S_OK, YqAudio_CreateTransport(reinterpret_cast<void**>(&t)));
+    DWORD period = 4;
+    ASSERT_EQ(S_OK, t->Open(&period, 20, YQRUN_MIDIIN | YQRUN_MIDIOUT, nullptr, 0));
+    driver.unregisterClass();
+    Collected c;
+    ASSERT_EQ(S_OK, t->AddPropertyPages(Collected::add, (LPARAM)&c, 0x40));
+    ASSERT_EQ(1u, c.pages.size());
+
+    Driver d([&](Driver& dr, DWORD thread) {
+        HWND sheet = waitForDialog(thread, "Preferences");
+        if (!dr.expect(sheet != nullptr, "sheet shown"))
+            return;
+        HWND page = (HWND)SendMessageA(sheet, PSM_GETCURRENTPAGEHWND, 0, 0);
+        dr.expect(comboItems(page, 1167) == inputs, "the input ports");
+        dr.expect(comboItems(page, 1106) == outputs, "the output ports for time code");
+        dr.expect(comboItems(page, 1108) == outputs, "the output ports for the clock");
+        for (int list : {1106, 1108, 1167})
+            dr.expect(SendDlgItemMessageA(page, list, CB_GETCURSEL, 0, 0) == 0, "no device chosen yet");
+        dr.expectEq(guitest::shoot(sheet, "syncpage_midiports", {1106, 1108, 1167, 1179}), "", "as shown");
+        PostMessageA(sheet, WM_COMMAND, IDCANCEL, 0);
+    });
+    PROPSHEETHEADERA h{};
+    h.dwSize = sizeof h;
+    h.pszCaption = "Preferences";
+    h.nPages = (UINT)c.pages.size();
+    h.phpage = c.pages.data();
+    PropertySheetA(&h);
+    EXPECT_EQ("", d.failures());
+    EXPECT_EQ(S_OK, t->Close());
+    EXPECT_EQ(0u, t->Release());
+    CoUninitialize();
+}
+
+TEST(SyncPageMidiPorts, ChoosingAPortTakesItFromTheOtherOutputListAndApplyConfiguresTheGenerator)
+{
+    NEED_DISPLAY();
+    InitCommonControls();
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    TestMidiDriver driver;
+    ASSERT_TRUE(driver.load());
+    driver.configure(2, 1);
+    ASSERT_TRUE(driver.registerClass());
+    IYQTransport* t = nullptr;
+    ASSERT_EQ(S_OK, YqAudio_CreateTransport(reinterpret_cast<void**>(&t)));
+    DWORD period = 4;
+    ASSERT_EQ(S_OK, t->Open(&period, 20, YQRUN_MIDIIN | YQRUN_MIDIOUT, nullptr, 0));
+    driver.unregisterClass();
+    EXPECT_NE(S_OK, t->CanGenerateSync(1)) << "no time code device yet";
+    Collected c;
+    ASSERT_EQ(S_OK, t->AddPropertyPages(Collected::add, (LPARAM)&c, 0x40));
+    Driver d([&](Driver& dr, DWORD thread) {
+        HWND sheet = waitForDialog(thread, "Preferences");
+        if (!dr.expect(sheet != nullptr, "sheet shown"))
+            return;
+        HWND page = (HWND)SendMessageA(sheet, PSM_GETCURRENTPAGEHWND, 0, 0);
+        const std::vector<std::string> before = comboItems(page, 1108);
+        dr.expect(before.size() == 3, "(None) and two ports for the clock");
+        // The user picks the first port for time code.
+        SendDlgItemMessageA(page, 1106, CB_SETCURSEL, 1, 0);
+        SendMessageA(page, WM_COMMAND, MAKEWPARAM(1106, CBN_SELCHANGE), (LPARAM)GetDlgItem(page, 1106));
+        const std::string chosen = comboItems(page, 1106)[1];
+        const std::vector<std::string> clock = comboItems(page, 1108);
+        dr.expect(clock.size() == 2 && clock[1] != chosen, "the chosen port left the clock's list");
+        dr.expect(enabled(page, 1095) && comboItems(page, 1095).size() == 5, "the five frame rates");
+        dr.expect(enabled(page, 1168), "Advanced with a device");
+        dr.expect(enabled(sheet, kApply), "the choice enables Apply");
+        dr.expectEq(guitest::shoot(sheet, "syncpage_chosen", {1106, 1095, 1108, 1168}), "", "as shown");
+        PostMessageA(sheet, WM_COMMAND, MAKEWPARAM(kApply, BN_CLICKED), (LPARAM)GetDlgItem(sheet, kApply));
+        dr.expect(waitFor([&] { return t->CanGenerateSync(1) == S_OK; }), "Apply gave the generator its device");
+        // Default All takes the device away again: a change.
+        SendMessageA(page, WM_COMMAND, MAKEWPARAM(1179, BN_CLICKED), (LPARAM)GetDlgItem(page, 1179));
+        dr.expect(enabled(sheet, kApply), "Default All changed something");
+        dr.expect(SendDlgItemMessageA(page, 1106, CB_GETCURSEL, 0, 0) == 0, "(None) again");
+        dr.expect(comboItems(page, 1108).size() == 3, "both ports for the clock again");
+        PostMessageA(sheet, WM_COMMAND, IDCANCEL, 0);
+    });
+    PROPSHEETHEADERA h{};
+    h.dwSize = sizeof h;
+    h.pszCaption = "Preferences";
+    h.nPages = (UINT)c.pages.size();
+    h.phpage = c.pages.data();
+    PropertySheetA(&h);
+    EXPECT_EQ("", d.failures());
+    EXPECT_EQ(S_OK, t->CanGenerateSync(1)) << "Cancel after Apply keeps what was applied";
+    EXPECT_EQ(S_OK, t->Close());
+    EXPECT_EQ(0u, t->Release());
+    CoUninitialize();
 }
 
 }  // namespace

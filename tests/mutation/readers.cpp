@@ -32,7 +32,7 @@ const Reader kReaders[] = {
     {"graphimage", 1000, &graphImageAdapter},
     {"effects", 2000, &effectsAdapter},
     {"template", 2000, &templateAdapter},
-    {"wavmeta", 1200, &wavMetaAdapter},
+    {"wavmeta", 2000, &wavMetaAdapter},
     {"markerstream", 1500, &markerStreamAdapter},
     {"wavacm", 600, &wavAcmAdapter},
     {"chainblob", 1000, &chainBlobAdapter},

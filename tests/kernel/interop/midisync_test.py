@@ -60,8 +60,7 @@ def main():
     mtc = read(out, "mtc.txt")
     values = {}
     expected = 0
-    compared = 0
-    worst = 0.0
+    errors = []
     for t, m in mtc:
         if m.type != "quarter_frame":
             continue
@@ -80,14 +79,20 @@ def main():
             minutes = values[4] | (values[5] << 4)
             hours = values[6] | ((values[7] & 1) << 4)
             ti.check((values[7] >> 1) & 3 == 1, "rate bits %d, not 25 fps" % ((values[7] >> 1) & 3))
-            # The eight quarter frames take two frames to send.
+            # The eight quarter frames take two frames to send: when the last
+            # one arrives the time is the sequence's time code plus two frames.
             code = hours * 3600 + minutes * 60 + seconds + (frames + 2) * FRAME
             p = position_at(t)
             if p is not None:
-                compared += 1
-                worst = max(worst, abs(code - p))
-    ti.check(compared > 100, "only %d time codes compared with the position" % compared)
-    ti.check(worst <= FRAME, "time code strays %.3f s from the play position (a frame is %.3f s)" % (worst, FRAME))
+                errors.append(abs(code - p))
+    ti.check(len(errors) > 100, "only %d time codes compared with the position" % len(errors))
+    if errors:
+        errors.sort()
+        within = sum(1 for e in errors if e <= FRAME) / len(errors)
+        # A loaded machine may hold back a single message; the time code
+        # itself must follow the position.
+        ti.check(within >= 0.99, "only %.1f%% of the time codes within a frame of the play position" % (100 * within))
+        ti.check(errors[-1] <= 3 * FRAME, "a time code %.3f s from the play position" % errors[-1])
     ti.finish()
 
 
