@@ -5,6 +5,10 @@
 // routine returns across block and segment ends.
 #include <gtest/gtest.h>
 #include <math.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <memory>
+#include <string>
 #include <algorithm>
 #include <random>
 #include <vector>
@@ -511,4 +515,79 @@ TEST(MixTrackRoutines, FrameCountsAndSamplesOverRandomEnvelopes)
             ASSERT_EQ(dst[i * 2], base[i * 2]);
         }
     }
+}
+
+// The Windows side of the numpy judge (tests/app/interop/mixkernels_test.py):
+// runs each case file of the folder TALUN_OUT through its routine and writes
+// the frames and the count of every call.
+TEST(MixTrackRoutines, DISABLED_RendersCaseFiles)
+{
+    const char* dir = getenv("TALUN_OUT");
+    ASSERT_NE(dir, nullptr);
+    const WAVEFORMATEX wf = mixFormat();
+    int k = 0;
+    for (;; ++k) {
+        const std::string base = std::string(dir) + "\\case" + std::to_string(k);
+        FILE* f = fopen((base + ".txt").c_str(), "r");
+        if (!f)
+            break;
+        int routine = 0, add = 0;
+        float gain = 0, pan = 0;
+        long blockFrames = 0, from = 0, want = 0;
+        long long blockStart = 0, offset = 0;
+        ASSERT_EQ(fscanf(f, "%d %f %f %d %ld %lld %lld %ld %ld", &routine, &gain, &pan, &add, &blockFrames,
+                         &blockStart, &offset, &from, &want),
+                  9);
+        ASSERT_TRUE(routine >= 0 && routine < 9 && blockFrames > 0 && want > 0);
+        std::vector<std::unique_ptr<Envelope>> envs;
+        for (int e = 0; e < 3; ++e) {
+            int count = 0;
+            ASSERT_EQ(fscanf(f, "%d", &count), 1);
+            std::vector<Envelope::Point> pts;
+            for (int i = 0; i < count; ++i) {
+                Envelope::Point p = {};
+                long long frame = 0;
+                int curve = 0;
+                ASSERT_EQ(fscanf(f, "%lld %f %d", &frame, &p.value, &curve), 3);
+                p.frame = frame;
+                p.curve = curve;
+                pts.push_back(p);
+            }
+            envs.emplace_back(new Envelope(pts));
+        }
+        fclose(f);
+        auto readFloats = [](const std::string& path, size_t n) {
+            std::vector<float> v(n);
+            FILE* in = fopen(path.c_str(), "rb");
+            EXPECT_NE(in, nullptr) << path;
+            if (in) {
+                EXPECT_EQ(fread(v.data(), sizeof(float), n, in), n) << path;
+                fclose(in);
+            }
+            return v;
+        };
+        const std::vector<float> src = readFloats(base + ".src", (size_t)blockFrames * 2);
+        std::vector<float> dst = readFloats(base + ".dst", (size_t)want * 2), scratch((size_t)want * 2);
+        const MixTrackBlock block = {const_cast<float*>(src.data()), blockStart, (LONG)blockFrames};
+        std::vector<LONG> calls;
+        for (LONG done = 0; done < want;) {
+            const LONG got = kRoutines[routine].proc(&wf, dst.data(), done, scratch.data(), &block,
+                                                     blockStart + from + done, offset, want - done, gain, pan,
+                                                     envs[0]->get(), envs[1]->get(), envs[2]->get(), add);
+            if (got <= 0)
+                break;
+            calls.push_back(got);
+            done += got;
+        }
+        FILE* o = fopen((base + ".out").c_str(), "wb");
+        ASSERT_NE(o, nullptr);
+        fwrite(dst.data(), sizeof(float), dst.size(), o);
+        fclose(o);
+        FILE* c = fopen((base + ".calls").c_str(), "w");
+        ASSERT_NE(c, nullptr);
+        for (LONG n : calls)
+            fprintf(c, "%ld\n", (long)n);
+        fclose(c);
+    }
+    EXPECT_GT(k, 0);
 }
