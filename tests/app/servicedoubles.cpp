@@ -1,5 +1,6 @@
-// servicedoubles.cpp - the test programs' doubles of the shell, track view,
-// timeline and video services (see appdoubles.h).
+// servicedoubles.cpp - the app test program's doubles of the shell's
+// services (see appdoubles.h); the track view, timeline, mixer window and
+// video doubles are in viewdoubles.cpp.
 #include <map>
 #include <vector>
 #include <string.h>
@@ -29,12 +30,6 @@ void setPref(LONG setting, const void* value, DWORD size)
 }
 
 void clearPrefs() { prefs().clear(); }
-
-Shell& shell()
-{
-    static Shell s;
-    return s;
-}
 
 }  // namespace appdoubles
 
@@ -86,13 +81,6 @@ void App_SetTitlePath(LPCSTR path) { shell().titlePath = path ? path : ""; }
 
 namespace {
 const DWORD g_uiThread = GetCurrentThreadId();  // the test program's main thread
-
-void viewCall(const char* what, void* view, NANOTIME position = -1)
-{
-    char text[96];
-    snprintf(text, sizeof(text), "%s %p %lld", what, view, (long long)position);
-    shell().viewCalls.push_back(text);
-}
 }  // namespace
 
 DWORD App_GetUIThreadId(void) { return g_uiThread; }
@@ -112,66 +100,3 @@ int MainFrame_ErrorBox(UINT, int context, HRESULT hr, LPCSTR detail)
 }
 void* MainFrame_GetTracksView(void) { return shell().tracksView; }
 
-// ---- track view ----
-void TrackView_OnPlayStarted(void* view, NANOTIME position) { viewCall("started", view, position); }
-void TrackView_OnPlayStopped(void* view) { viewCall("stopped", view); }
-void TrackView_SetPlayPosition(void* view, NANOTIME position) { viewCall("position", view, position); }
-void TrackView_ClearPositionBox(void*) {}
-void TrackView_RefreshVideoRuler(void*, NANOTIME) {}
-NANOTIME TrackView_GetCursor(void*) { return shell().cursor; }
-void EnvelopeSet_DestroyAll(tENVELOPESET* set)
-{
-    if (!set->envelopes)
-        return;
-    for (LONG i = 0; i < set->envelopes->count; ++i) {
-        tENVELOPE* e = reinterpret_cast<tENVELOPE**>(set->envelopes->storage)[i];
-        if (e->points)
-            YqList_Destroy(e->points);
-        free(e);
-    }
-    YqList_Destroy(set->envelopes);
-    set->envelopes = nullptr;
-}
-HRESULT EnvelopeSet_Copy(tENVELOPESET* dest, const tENVELOPESET* source, void*, NANOTIME, LONG)
-{
-    // The tests' documents hold no envelopes: there is nothing to copy.
-    return source->envelopes && source->envelopes->count ? E_NOTIMPL : (dest ? S_OK : E_POINTER);
-}
-HRESULT EnvelopeSet_TruncateAt(tENVELOPESET*, NANOTIME) { return S_OK; }
-HRESULT EnvelopeSet_ShiftPoints(tENVELOPESET*, NANOTIME, LONG) { return S_OK; }
-void Trimmer_ShowMediaFile(YQPROJECT*, void*) {}
-BOOL TrimmerHistory_IsEligible(YQMEDIA* media) { return media && media->hStreams && media->hStreams->count > 0; }
-HRESULT TrimmerHistory_Add(YQPROJECT*, LPCSTR path, DWORD, DWORD, DWORD, DWORD, DWORD)
-{
-    shell().trimmerHistory.push_back(path ? path : "");
-    return S_OK;
-}
-NANOTIME TrackView_GetShownProjectLength(void) { return shell().shownProjectLength; }
-
-// ---- timeline ----
-void Timeline_FreeClipboardItems(void*) {}
-void TrackHeader_RefreshRecordArmed(void* view) { viewCall("armed headers", view); }
-void TrackHeader_UpdateInputMeters(void* view, IYQMixer*) { viewCall("input meters", view); }
-
-// ---- mixer window ----
-void MixerWindow_UpdateMeters(NANOTIME, NANOTIME) {}
-void FxChainWindow_CloseAssignable(LONG index) { viewCall("close fx window", nullptr, index); }
-
-// ---- video ----
-HRESULT VideoEvent_OpenStream(YQTRACKEVENT* event)
-{
-    event->hVideoStream = (HANDLE)1;
-    return S_OK;
-}
-void VideoEvent_CloseStream(YQTRACKEVENT* event) { event->hVideoStream = nullptr; }
-void VideoMotion_FreeData(YQPANCROP*, DWORD) {}
-LONG VideoDevices_GetCount(int kind) { return kind == 0 ? shell().videoOutputs : 0; }
-double VideoPreview_GetFrameFormat(YQPROJECT* doc, LONG, LONG* ept, YQVIDEOEXTENSION* vex, SIZE* size, DWORD)
-{
-    return Project_GetVideoFormat(doc, ept, vex, size);
-}
-void VideoFx_DestroyList(HYQLIST list) { YqList_Destroy(list); }
-HRESULT VideoDevices_Enumerate(void) { return S_OK; }
-void VideoDevices_Free(void) {}
-void VideoPreview_AttachProject(YQPROJECT*) {}
-void VideoPreview_Invalidate(int, DWORD) {}
