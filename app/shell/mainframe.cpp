@@ -107,6 +107,11 @@ void onActivateApp(tMAINFRAME* frame, BOOL active)
         if (active) {
             PostMessageA(frame->hwnd, UM_APPACTIVATED, 1, 0);
         } else {
+            // A popup that closes on outside clicks closes when the
+            // program loses the activation.
+            HWND popup = ModalLoop_GetPopup();
+            if (popup && (App_GetFlags() & APPF_POPUP) && IsWindowEnabled(popup))
+                ModalLoop_EndDialog(popup, IDOK);
             frame->hwndFocusRestore = GetFocus();
             YQPROJECT* project = App_GetCurrentProject();
             // Media readers are let go while the program is in the background,

@@ -397,6 +397,8 @@ int ModalLoop_RunDialog(UINT dialogId, DLGPROC proc, LPARAM init, BOOL closeOnOu
     return ModalLoop_RunPopup(dialog, closeOnOutside, FALSE, anchor, clickedInSafeRect, focus);
 }
 
+HWND ModalLoop_GetPopup(void) { return g_loop.popup; }
+
 BOOL ModalLoop_IsDialogClass(HWND window)
 {
     char cls[30] = "";

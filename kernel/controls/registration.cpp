@@ -84,8 +84,10 @@ using namespace talunk::controls;
 YQEXPORT BOOL YQAPI YqInitControls(void)
 {
     HINSTANCE instance = talunk::kernelState().instance;
+    // A class this module registered before stays its own when registering
+    // again fails because it exists.
     for (size_t i = 0; i < kFamilies; ++i)
-        gOwned[i] = kRegistered[i].registerClass(instance);
+        gOwned[i] = kRegistered[i].registerClass(instance) || gOwned[i];
     return TRUE;
 }
 

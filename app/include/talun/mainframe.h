@@ -118,6 +118,8 @@ int        ModalLoop_RunPopup(HWND popup, BOOL closeOnOutside, BOOL privateProto
                               BOOL* clickedInSafeRect, HWND focusAfter);
 int        ModalLoop_RunDialog(UINT dialogId, DLGPROC proc, LPARAM init, BOOL closeOnOutside, const RECT* anchor,
                                BOOL* clickedInSafeRect);
+/* The popup that ModalLoop_RunPopup runs, or null. */
+HWND       ModalLoop_GetPopup(void);
 BOOL       ModalLoop_IsDialogClass(HWND window);
 void       ModalLoop_EndDialog(HWND window, int result);
 /* 0 accepted (the buffer holds the text), 1 cancelled, E_OUTOFMEMORY. */
