@@ -79,9 +79,10 @@ HRESULT TimecodeGenerator::setSettings(const MtcOutputSettings& in)
     freeRun_ = in.freeRun;
     fullFrame_ = in.fullFrame;
     fullFrameOnLocate_ = in.fullFrameOnLocate;
-    // A timer of 0 ms, or slower than a frame, could not carry time code.
+    // A timer of 0 ms, or slower than a frame, could not carry time code;
+    // its resolution may be any the MTC Output page offers (2 to 32 ms).
     period_ = in.timerPeriod >= 1 && in.timerPeriod <= 30 ? in.timerPeriod : 4;
-    resolution_ = in.timerResolution >= 1 && in.timerResolution <= 30 ? in.timerResolution : 2;
+    resolution_ = in.timerResolution >= 1 && in.timerResolution <= 32 ? in.timerResolution : 2;
     return S_OK;
 }
 
