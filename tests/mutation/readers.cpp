@@ -20,6 +20,12 @@ extern const Adapter markerStreamAdapter;
 extern const Adapter wavAcmAdapter;
 extern const Adapter chainBlobAdapter;
 extern const Adapter midiBytesAdapter;
+extern const Adapter prefsStoreAdapter;
+extern const Adapter keysStoreAdapter;
+extern const Adapter recentStoreAdapter;
+extern const Adapter favouritesAdapter;
+extern const Adapter commandLineAdapter;
+extern const Adapter responseFileAdapter;
 
 const Reader kReaders[] = {
     {"wav", 2000, &wavAdapter},
@@ -37,6 +43,12 @@ const Reader kReaders[] = {
     {"wavacm", 600, &wavAcmAdapter},
     {"chainblob", 1000, &chainBlobAdapter},
     {"midibytes", 3000, &midiBytesAdapter},
+    {"prefsstore", 400, &prefsStoreAdapter},
+    {"keysstore", 1000, &keysStoreAdapter},
+    {"recentstore", 800, &recentStoreAdapter},
+    {"favourites", 2000, &favouritesAdapter},
+    {"commandline", 3000, &commandLineAdapter},
+    {"responsefile", 2000, &responseFileAdapter},
 };
 
 const size_t kReaderCount = sizeof(kReaders) / sizeof(kReaders[0]);
