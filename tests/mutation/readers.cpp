@@ -26,6 +26,8 @@ extern const Adapter recentStoreAdapter;
 extern const Adapter favouritesAdapter;
 extern const Adapter commandLineAdapter;
 extern const Adapter responseFileAdapter;
+extern const Adapter mixerStateAdapter;
+extern const Adapter mixerNodeAdapter;
 
 const Reader kReaders[] = {
     {"wav", 2000, &wavAdapter},
@@ -49,6 +51,8 @@ const Reader kReaders[] = {
     {"favourites", 2000, &favouritesAdapter},
     {"commandline", 3000, &commandLineAdapter},
     {"responsefile", 2000, &responseFileAdapter},
+    {"mixerstate", 600, &mixerStateAdapter},
+    {"mixernode", 1000, &mixerNodeAdapter},
 };
 
 const size_t kReaderCount = sizeof(kReaders) / sizeof(kReaders[0]);
