@@ -311,7 +311,7 @@ TEST_F(DISABLED_TransportSink, PlaysTwoSecondsOfSilence)
         for (DWORD c : playdoubles::play().mixNotices)
             fprintf(f, "%lu\n", (unsigned long)c);
     }
-    fprintf(f, "frames %lld\n", (long long)playdoubles::play().framesRendered);
+    fprintf(f, "frames %lld\n", (long long)playdoubles::play().framesRequested);
     fclose(f);
     appdoubles::shell().mainFrame = nullptr;
     DestroyWindow(frame);
