@@ -91,6 +91,14 @@ YQTRACKEVENT* allocEvent(void)
 
 void freeEventRecord(YQTRACKEVENT* event) { free(event); }
 
+void reinitEvent(YQTRACKEVENT* event, YQPROJECT* doc, YQTRACK* track, LONG type, NANOTIME start, LONG index)
+{
+    void* extension = event->pExtension;
+    memset(event, 0, sizeof(*event));
+    event->pExtension = extension;
+    initEvent(event, doc, track, type, start, nullptr, index);
+}
+
 }  // namespace proj
 
 // ---- creation and removal ----

@@ -150,6 +150,8 @@ HRESULT copyEvent(YQTRACKEVENT** out, YQTRACKEVENT* source, YQTRACK* destTrack);
 // Allocates a zeroed event record with its extension.
 YQTRACKEVENT* allocEvent(void);
 void freeEventRecord(YQTRACKEVENT* event);
+// Initialises an emptied event (Event_Free) again in place, as new.
+void reinitEvent(YQTRACKEVENT* event, YQPROJECT* doc, YQTRACK* track, LONG type, NANOTIME start, LONG index);
 void destroyVideoFxList(HYQLIST* list);
 
 // Texts of the program.

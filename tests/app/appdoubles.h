@@ -21,6 +21,14 @@ struct ErrorBox {
     std::string detail;
 };
 
+// A keyframe lane that a loaded video effect had rebuilt.
+struct KeyframeLane {
+    void* owner;
+    ULONGLONG effect;
+    int kind;
+    NANOTIME length;
+};
+
 struct Shell {
     HWND mainFrame = nullptr;
     DWORD pendingRefresh = 0;
@@ -46,6 +54,7 @@ struct Shell {
     int timeDisplayUpdates = 0;
     struct YQPROJECT* currentProject = nullptr;
     std::vector<std::string> trimmerHistory; // paths given to TrimmerHistory_Add
+    std::vector<KeyframeLane> keyframeLanes;  // VideoFx_RestoreKeyframeLane calls
 };
 Shell& shell();
 

@@ -175,3 +175,110 @@ HRESULT VideoDevices_Enumerate(void) { return S_OK; }
 void VideoDevices_Free(void) {}
 void VideoPreview_AttachProject(YQPROJECT*) {}
 void VideoPreview_Invalidate(int, DWORD) {}
+
+// ---- envelopes of the track view ----
+HRESULT Envelope_Create(tENVELOPE** out, DWORD word1, DWORD word2, DWORD word3, LONG key, LONG count,
+                        const tENVPOINT* points)
+{
+    *out = nullptr;
+    tENVELOPE* e = static_cast<tENVELOPE*>(calloc(1, sizeof(tENVELOPE)));
+    if (!e)
+        return E_OUTOFMEMORY;
+    e->tag = YQTAG_ENVELOPE;
+    e->envType = 7;
+    e->key = key;
+    memcpy(&e->minValue, &word1, 4);
+    memcpy(&e->maxValue, &word2, 4);
+    memcpy(&e->defaultValue, &word3, 4);
+    if (FAILED(YqList_CreateExZ(&e->points, sizeof(tENVPOINT), 0, 16, 0, nullptr, nullptr, nullptr)) ||
+        (count > 0 && points && FAILED(YqList_InsertList(e->points, -1, points, count)))) {
+        Envelope_Free(e);
+        return E_OUTOFMEMORY;
+    }
+    *out = e;
+    return S_OK;
+}
+
+HRESULT Envelope_AddToSet(tENVELOPESET* set, tENVELOPE* envelope, LONG index)
+{
+    if (!set->envelopes &&
+        FAILED(YqList_CreateExZ(&set->envelopes, sizeof(void*), 0, 8, 0, nullptr, nullptr, nullptr)))
+        return E_OUTOFMEMORY;
+    for (LONG i = 0; i < set->envelopes->count; ++i)
+        if (reinterpret_cast<tENVELOPE**>(set->envelopes->storage)[i]->key == envelope->key)
+            return 1;
+    envelope->set = set;
+    return YqList_InsertList(set->envelopes, index, &envelope, 1);
+}
+
+void Envelope_Free(tENVELOPE* envelope)
+{
+    if (!envelope)
+        return;
+    if (envelope->points)
+        YqList_Destroy(envelope->points);
+    free(envelope);
+}
+
+// ---- video effects and pan/crop records ----
+// A video effect of the tests' lists is a pointer-sized number; its stream
+// form is a length word (12) and the number.
+HRESULT VideoFx_Persist(void* effect, IStream* stream, BOOL)
+{
+    BYTE bytes[12];
+    const DWORD length = 12;
+    const ULONGLONG id = (ULONGLONG)(ULONG_PTR)effect;
+    memcpy(bytes, &length, 4);
+    memcpy(bytes + 4, &id, 8);
+    ULONG put = 0;
+    HRESULT hr = stream->Write(bytes, 12, &put);
+    return FAILED(hr) ? hr : (put == 12 ? S_OK : (HRESULT)0x8004E009L);
+}
+
+HRESULT VideoFx_Create(IStream* stream, BOOL, HYQLIST* list)
+{
+    BYTE bytes[12];
+    ULONG got = 0;
+    HRESULT hr = stream->Read(bytes, 12, &got);
+    if (FAILED(hr))
+        return hr;
+    DWORD length = 0;
+    memcpy(&length, bytes, 4);
+    if (got != 12 || length != 12)
+        return (HRESULT)0x8004E008L;
+    if (!*list && FAILED(YqList_CreateExZ(list, sizeof(void*), 0, 4, 0, nullptr, nullptr, nullptr)))
+        return E_OUTOFMEMORY;
+    ULONGLONG id = 0;
+    memcpy(&id, bytes + 4, 8);
+    void* effect = (void*)(ULONG_PTR)id;
+    return YqList_InsertList(*list, -1, &effect, 1);
+}
+
+HRESULT VideoFx_RestoreKeyframeLane(tENVELOPESET*, void* effect, void* owner, int laneKind, NANOTIME laneLength)
+{
+    shell().keyframeLanes.push_back({owner, (ULONGLONG)(ULONG_PTR)effect, laneKind, laneLength});
+    return S_OK;
+}
+
+HRESULT VideoMotion_Write(YQPANCROP* block, IStream* stream, BOOL)
+{
+    ULONG put = 0;
+    HRESULT hr = stream->Write(block, sizeof(*block), &put);
+    return FAILED(hr) ? hr : (put == sizeof(*block) ? S_OK : (HRESULT)0x8004E009L);
+}
+
+HRESULT VideoMotion_Read(IStream* stream, BOOL, YQPANCROP* block, void*)
+{
+    YQPANCROP in{};
+    ULONG got = 0;
+    HRESULT hr = stream->Read(&in, sizeof(in), &got);
+    if (FAILED(hr))
+        return hr;
+    if (got != sizeof(in) || in.dwTag != YQTAG_PANCROP)
+        return (HRESULT)0x8004E008L;
+    *block = in;
+    return S_OK;
+}
+
+// The tests mark a block with keyframes by a non-zero first data byte.
+BOOL VideoMotion_HasKeyframes(const YQPANCROP* block) { return block->abData[0] != 0; }

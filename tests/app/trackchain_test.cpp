@@ -14,69 +14,11 @@
 #include "talun/trackchain.h"
 #include "talun/shell.h"
 #include "talunk.h"
-#include "testfilters.h"
-#include "registration.h"
+#include "testplugins.h"
 
 namespace {
 
 const char kFloatName[] = "Talun Test Float";
-
-bool filtersListed()
-{
-    static int ready = -1;
-    if (ready >= 0)
-        return ready == 1;
-    ready = 0;
-    if (!registerTestFilters())
-        return false;
-    // The catalogue's cache is rebuilt by a child process; a list read while
-    // another program rebuilds it may come short, so it is tried a few times.
-    for (int attempt = 0; attempt < 5 && !ready; ++attempt) {
-        if (attempt)
-            Sleep(1000);
-        int count = 0;
-        tPLUGINNODE* list = YqPlugIn_CreateList(&count, YQPLUGIN_DIRECTX);
-        ready = YqPlugIn_FindNode(list, &CLSID_TalunTestFloat) != nullptr;
-        YqPlugIn_FreeList(list);
-    }
-    return ready == 1;
-}
-
-// S_OK when no object of the test filters is alive.
-HRESULT filtersIdle()
-{
-    HMODULE m = GetModuleHandleA("testfilters.dll");
-    if (!m)
-        return S_OK;
-    auto canUnload = reinterpret_cast<HRESULT(WINAPI*)()>(GetProcAddress(m, "DllCanUnloadNow"));
-    return canUnload ? canUnload() : E_FAIL;
-}
-
-ITalunTestGain* gainOf(YQCHAINENTRY* entry)
-{
-    ITalunTestGain* g = nullptr;
-    if (entry && entry->pProcess)
-        entry->pProcess->QueryInterface(IID_ITalunTestGain, reinterpret_cast<void**>(&g));
-    return g;
-}
-
-float gainValue(YQCHAINENTRY* entry)
-{
-    ITalunTestGain* g = gainOf(entry);
-    if (!g)
-        return -1.0f;
-    float v = g->GetGain();
-    g->Release();
-    return v;
-}
-
-void setGain(YQCHAINENTRY* entry, float value)
-{
-    if (ITalunTestGain* g = gainOf(entry)) {
-        g->SetGain(value);
-        g->Release();
-    }
-}
 
 std::vector<BYTE> blobOf(const YQCHAINENTRY* entry)
 {

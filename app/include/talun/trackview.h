@@ -13,6 +13,15 @@ HRESULT EnvelopeSet_Copy(tENVELOPESET* dest, const tENVELOPESET* source, void* o
 HRESULT EnvelopeSet_TruncateAt(tENVELOPESET* set, NANOTIME time);
 /* Shifts the points of one or all (-1) envelopes by the offset, keeping a point at 0. */
 HRESULT EnvelopeSet_ShiftPoints(tENVELOPESET* set, NANOTIME offset, LONG key);
+/* A new envelope (tag 64, type 7, flags 0) with the three words after its
+ * type, its key and its points; E_OUTOFMEMORY. */
+HRESULT Envelope_Create(tENVELOPE** out, DWORD word1, DWORD word2, DWORD word3, LONG key, LONG count,
+                        const tENVPOINT* points);
+/* Inserts the envelope into the set's list (creating it) at the index (-1
+ * appends): 1 without inserting when the set holds an envelope of that key. */
+HRESULT Envelope_AddToSet(tENVELOPESET* set, tENVELOPE* envelope, LONG index);
+/* Frees an envelope that is in no set. */
+void    Envelope_Free(tENVELOPE* envelope);
 /* With no media, detaches the Trimmer from the document's media. */
 void    Trimmer_ShowMediaFile(struct YQPROJECT* doc, void* media);
 /* Whether a media file may enter the Trimmer's history list. */

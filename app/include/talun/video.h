@@ -27,4 +27,22 @@ void    VideoPreview_AttachProject(struct YQPROJECT* project);
 /* Redraws an area of the video preview. */
 void    VideoPreview_Invalidate(int area, DWORD flags);
 
+
+/* A track's or event's pan/crop block (tag 66) with its keyframes, written
+ * to and read from a stream; YQ_E_READ (0x8004E008) on a short read. */
+HRESULT VideoMotion_Write(YQPANCROP* block, IStream* stream, BOOL fDeep);
+HRESULT VideoMotion_Read(IStream* stream, BOOL fDeep, YQPANCROP* block, void* owner);
+/* Whether the pan/crop block holds keyframes. */
+BOOL    VideoMotion_HasKeyframes(const YQPANCROP* block);
+/* One video effect record of a list (an item of the list) written to a
+ * stream, and one read from a stream and appended to the list, which is
+ * created when null: the new effect is the list's last item. */
+HRESULT VideoFx_Persist(void* effect, IStream* stream, BOOL fDeep);
+HRESULT VideoFx_Create(IStream* stream, BOOL fDeep, HYQLIST* list);
+/* Rebuilds the keyframe lane of a loaded video effect in the owner's
+ * envelope set: lane kind 1 an event's effect, 2 a track's first list, 3 its
+ * second list; the lane length is the event's length or the largest time. */
+HRESULT VideoFx_RestoreKeyframeLane(tENVELOPESET* set, void* effect, void* owner, int laneKind,
+                                    NANOTIME laneLength);
+
 #endif
