@@ -46,37 +46,6 @@ std::vector<std::string> takeCalls()
 
 using playdoubles::play;
 
-// The test program links with --wrap for the track render's stop and the
-// mix callback: the transport wrapper's stop requests and the mixer's
-// notices are noted in the call log, then reach the real play engine.
-extern "C" {
-void __real_TrackRender_Stop(void);
-void __wrap_TrackRender_Stop(void)
-{
-    playdoubles::note("TrackRender_Stop");
-    __real_TrackRender_Stop();
-}
-
-LONG CALLBACK __real_PlayEngine_MixCallback(IUnknown* mixer, DWORD code, DWORD_PTR user,
-                                            const WAVEFORMATEX* format, void* buffer, LONG index, DWORD flags,
-                                            double rate, LONGLONG position, LONG frames, void* scratch, LONG value);
-LONG CALLBACK __wrap_PlayEngine_MixCallback(IUnknown* mixer, DWORD code, DWORD_PTR user,
-                                            const WAVEFORMATEX* format, void* buffer, LONG index, DWORD flags,
-                                            double rate, LONGLONG position, LONG frames, void* scratch, LONG value)
-{
-    if (code >= 16 && code <= 19) {
-        InterlockedIncrement(&play().renderRequests);
-        if (frames > 0)
-            InterlockedExchangeAdd64(&play().framesRequested, frames);
-    } else {
-        std::lock_guard<std::mutex> l(play().lock);
-        play().mixNotices.push_back(code);
-    }
-    return __real_PlayEngine_MixCallback(mixer, code, user, format, buffer, index, flags, rate, position, frames,
-                                         scratch, value);
-}
-}
-
 void RecordTrack_Flush(LONG port) { playdoubles::note("RecordTrack_Flush " + std::to_string(port)); }
 BOOL RecordTrack_IsPortUsed(YQPROJECT*, LONG port) { return port == play().usedPort; }
 void RecordTrack_SetFormat(LONG port, const WAVEFORMATEX* format)

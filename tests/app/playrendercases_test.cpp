@@ -7,6 +7,7 @@
 #include <stdlib.h>
 #include <fstream>
 #include <sstream>
+#include "envelopefixture.h"
 #include "playrender.h"
 
 namespace {
@@ -25,21 +26,6 @@ void writeFloatWav(const std::string& path, const std::vector<float>& frames, DW
     b.fmt(floatStereo(rate)).chunk("data", data);
     const std::vector<unsigned char> bytes = b.bytes();
     ASSERT_TRUE(writeWholeFile(path, bytes.data(), bytes.size())) << path;
-}
-
-tENVELOPE* addEnvelope(YQTRACK* t, LONG key)
-{
-    tENVELOPESET& set = t->Envelopes;
-    if (!set.envelopes)
-        YqList_CreateExZ(&set.envelopes, sizeof(void*), 0, 4, 0, nullptr, nullptr, nullptr);
-    tENVELOPE* e = static_cast<tENVELOPE*>(calloc(1, sizeof(tENVELOPE)));
-    e->tag = YQTAG_ENVELOPE;
-    e->set = &set;
-    e->key = key;
-    e->envType = 7;
-    YqList_CreateExZ(&e->points, sizeof(tENVPOINT), 0, 8, YQLIST_OPT_FIXEDSIZE, nullptr, nullptr, nullptr);
-    YqList_InsertList(set.envelopes, -1, &e, 1);
-    return e;
 }
 
 }  // namespace
@@ -131,7 +117,7 @@ TEST_F(DISABLED_PlayRenderCases, RendersCaseFiles)
         } else if (what == "env") {
             LONG key = 0, count = 0;
             w >> key >> count;
-            tENVELOPE* e = addEnvelope(tracks.back(), key);
+            tENVELOPE* e = addTrackEnvelope(tracks.back(), key);
             for (LONG i = 0; i < count; ++i) {
                 ASSERT_TRUE((bool)std::getline(in, line));
                 std::istringstream p(line);
