@@ -10,6 +10,7 @@
 #include <string.h>
 #include <vector>
 #include "talunk.h"
+#include "benchsupport.h"
 #include "../kernel/audio/copykernels.h"
 
 namespace {
@@ -71,9 +72,13 @@ void fillSource(std::vector<uint8_t>& src, int type)
     }
 }
 
+const char* g_size = "";
+
 void report(const char* name, size_t bytes, double mbs, double memcpyMbs)
 {
     printf("  %-34s %10.0f MB/s   memcpy %10.0f MB/s   ratio %5.2f\n", name, mbs, memcpyMbs, mbs / memcpyMbs);
+    benchKey(name, g_size, mbs);
+    benchKey("memcpy", g_size, memcpyMbs);
 }
 
 void benchCopy(const char* name, YQCOPYFUNCTION fn, int stype, int sbytes, int dbytes, size_t sourceBytes, float gain)
@@ -110,6 +115,7 @@ int main()
     const YQCOPYFUNCTION f32ToS16Plain = talunk::audio::copyKernel<talunk::audio::SampleS16, talunk::audio::SampleF32>;
     for (size_t bytes : { (size_t)64 << 10, (size_t)64 << 20 }) {
         printf("source buffer %zu KB (%s)\n", bytes >> 10, bytes < (1u << 20) ? "in cache" : "beyond cache");
+        g_size = bytes < (1u << 20) ? "64k" : "64m";
         benchCopy("16-bit to float", s16ToF32, YQST_S16, 2, 4, bytes, 1.0f);
         benchCopy("float to 16-bit", f32ToS16, YQST_F32, 4, 2, bytes, 1.0f);
         benchCopy("float to 16-bit, gain 0.5", f32ToS16, YQST_F32, 4, 2, bytes, 0.5f);

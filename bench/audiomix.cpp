@@ -18,6 +18,8 @@ void report(const char* what, const char* size, double mbs, double memcpyMbs)
 {
     printf("%-34s %-9s %9.0f MB/s   memcpy %9.0f MB/s   ratio %5.2f\n", what, size, mbs, memcpyMbs,
            mbs / memcpyMbs);
+    benchKey(what, size, mbs);
+    benchKey("memcpy", size, memcpyMbs);
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 #include <windows.h>
 #include <mmreg.h>
 #include <stddef.h>
+#include <stdio.h>
+#include <initializer_list>
 
 // Seconds from the performance counter.
 inline double benchSeconds()
@@ -41,4 +43,30 @@ inline WAVEFORMATEX benchFormat(WORD tag, WORD bits, WORD channels, DWORD rate =
     w.nBlockAlign = (WORD)(channels * bits / 8);
     w.nAvgBytesPerSec = rate * w.nBlockAlign;
     return w;
+}
+
+// A figure for bench/compare.sh: "@key value" on a line of its own, the key
+// made of the words given with every character but letters and digits
+// turned into dots.
+inline void benchKey(const char* a, const char* b, double value)
+{
+    char key[160];
+    size_t n = 0;
+    for (const char* part : {a, b}) {
+        if (!part || !*part)
+            continue;
+        if (n && n < sizeof(key) - 1)
+            key[n++] = '.';
+        for (const char* c = part; *c && n < sizeof(key) - 1; ++c) {
+            const bool word = (*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') || (*c >= '0' && *c <= '9');
+            if (word)
+                key[n++] = *c;
+            else if (n && key[n - 1] != '.')
+                key[n++] = '.';
+        }
+        while (n && key[n - 1] == '.')
+            --n;
+    }
+    key[n] = 0;
+    printf("@%s %.6g\n", key, value);
 }

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 #include "talunk.h"
+#include "benchsupport.h"
 
 namespace {
 
@@ -84,6 +85,7 @@ int main()
             g_sink = dst[0];
         });
         report(m.name, blocks * block / 48000.0, secs, (size_t)blocks * block * ch * sizeof(float));
+        benchKey(m.name, "xrt", blocks * block / 48000.0 / secs);
         YqAudio_ResampleClose(h);
     }
 
@@ -95,6 +97,8 @@ int main()
         g_sink = buf[5];
     });
     report("real FFT 4096 (one frame of mono)", 4096.0 / rate, fsecs, 4096 * sizeof(float));
+    printf("real FFT 4096 float: %.3f us per transform\n", fsecs * 1e6);
+    benchKey("fft4096", "us", fsecs * 1e6);
     YqSig_UnprepareFFT(fft);
 
     WAVEFORMATEX w{};

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 #include "talunk.h"
+#include "benchsupport.h"
 
 namespace {
 
@@ -109,6 +110,9 @@ int main()
         printf("plain read %.3f s (%.0f MB/s)   build 8-bit %.3f s (%.0f MB/s, %08lX)   "
                "build 16-bit %.3f s (%.0f MB/s, %08lX)   [%u]\n",
                read, mb / read, b8, mb / b8, (unsigned long)hr8, b16, mb / b16, (unsigned long)hr16, sum & 0xFF);
+        benchKey("plain read", "MBs", mb / read);
+        benchKey("peak build 8", "MBs", mb / b8);
+        benchKey("peak build 16", "MBs", mb / b16);
     }
     std::string yqk = std::string(dir) + "yqpeakbench.yqk";
     DeleteFileA(yqk.c_str());

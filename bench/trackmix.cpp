@@ -1,7 +1,8 @@
 // trackmix.cpp - throughput of the track mixing routines: static gain,
 // static pan, a gain envelope ramp, two envelopes with pan, and a pan
 // envelope, adding a 4096-frame float stereo block into a bus buffer.
-// Figures are MB/s of source read, beside memcpy of the same bytes.
+// Figures are MB/s of source read, beside memcpy of the same bytes; then
+// each frame kernel's SSE2 form beside its plain loop in the same run.
 #include <windows.h>
 #include <mmreg.h>
 #include <stdio.h>
@@ -9,6 +10,7 @@
 #include <vector>
 #include "talunk.h"
 #include "talun/mixkernels.h"
+#include "mixframes.h"
 #include "benchsupport.h"
 
 namespace {
@@ -64,6 +66,33 @@ int main()
             }
         });
         report(c.name, rate, mem);
+    }
+
+    // The frame kernels alone, adding the block into the bus buffer.
+    const MixPanMatrix matrix = {0.7f, 0.9f, 0.3f, 0.0f};
+    const MixRamp ramp = {2, 1.0f, 0.2f, 0, (DWORD)frames * 4};
+    struct Kernel {
+        const char* name;
+        void (*run)(const mixframes::FrameKernels&, float*, const float*, LONG, const MixPanMatrix&, MixRamp);
+    } kernels[] = {
+        {"kernel gain", [](const mixframes::FrameKernels& k, float* d, const float* s, LONG n, const MixPanMatrix&,
+                           MixRamp) { k.gain(d, s, n, 0.8f, TRUE); }},
+        {"kernel matrix", [](const mixframes::FrameKernels& k, float* d, const float* s, LONG n,
+                             const MixPanMatrix& m, MixRamp) { k.matrix(d, s, n, &m, TRUE); }},
+        {"kernel ramp", [](const mixframes::FrameKernels& k, float* d, const float* s, LONG n, const MixPanMatrix&,
+                           MixRamp r) { k.ramp(d, s, n, &r, TRUE); }},
+        {"kernel pan ramp right", [](const mixframes::FrameKernels& k, float* d, const float* s, LONG n,
+                                     const MixPanMatrix&, MixRamp r) {
+             MixRamp b = r;
+             k.panRampRight(d, s, n, 0.6f, &r, &b, TRUE);
+         }},
+    };
+    for (const Kernel& k : kernels) {
+        const double plain = benchRate(bytes, [&] { k.run(mixframes::kPlain, dst.data(), src.data(), frames, matrix, ramp); });
+        const double sse2 = benchRate(bytes, [&] { k.run(mixframes::kSse2, dst.data(), src.data(), frames, matrix, ramp); });
+        printf("%-36s %9.0f MB/s   plain  %9.0f MB/s   ratio %5.2f\n", k.name, sse2, plain, sse2 / plain);
+        benchKey(k.name, "sse2", sse2);
+        benchKey(k.name, "plain", plain);
     }
     return 0;
 }

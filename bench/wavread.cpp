@@ -97,5 +97,9 @@ int main()
     printf("  ReadAt, file's own samples      %8.1f\n", direct);
     printf("  ReadAt, delivered as 16-bit     %8.1f\n", to16);
     printf("  ReadAt, delivered as float      %8.1f\n", toFloat);
+    benchKey("readfile", "MBs", baseline);
+    benchKey("readat", "MBs", direct);
+    benchKey("readat.16", "MBs", to16);
+    benchKey("readat.float", "MBs", toFloat);
     return 0;
 }

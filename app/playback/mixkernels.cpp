@@ -1,7 +1,9 @@
-// mixkernels.cpp - gain ramps, the pan matrix and the frame kernels that mix
-// interleaved float stereo frames with them.
+// mixkernels.cpp - gain ramps, the pan matrix, the plain frame kernels that
+// mix interleaved float stereo frames with them and the choice between the
+// plain and the SSE2 kernels.
 #include "talun/mixkernels.h"
-#include "mixramp.h"
+#include "mixframes.h"
+#include "talunk.h"
 
 double MixRamp_Value(const MixRamp* ramp, LONGLONG p)
 {
@@ -58,127 +60,44 @@ void RampStepper::reset()
         d2 = 0.0;
 }
 
-namespace {
+namespace mixframes {
 
-// Stores or adds one frame (float products pass through unchanged: a
-// float is exact in double).
-template <bool Add>
-inline void put(float* d, double l, double r)
+const FrameKernels kPlain = KernelSet<PlainLoops>::table();
+
+const FrameKernels& forLevel(int level)
 {
-    if (Add) {
-        d[0] += (float)l;
-        d[1] += (float)r;
-    } else {
-        d[0] = (float)l;
-        d[1] = (float)r;
-    }
+    return level >= 2 ? kSse2 : kPlain;
 }
 
-template <bool Add>
-void gainLoop(float* dest, const float* src, LONG frames, float g)
+const FrameKernels& current()
 {
-    for (LONG i = 0; i < frames; ++i, dest += 2, src += 2)
-        put<Add>(dest, src[0] * g, src[1] * g);
+    static const FrameKernels& kernels = forLevel((int)(YqGetCPUSupport(15) & 7));
+    return kernels;
 }
 
-template <bool Add>
-void matrixLoop(float* dest, const float* src, LONG frames, MixPanMatrix m)
-{
-    if (m.lr == 0.0f && m.rl == 0.0f) {
-        for (LONG i = 0; i < frames; ++i, dest += 2, src += 2)
-            put<Add>(dest, src[0] * m.ll, src[1] * m.rr);
-        return;
-    }
-    for (LONG i = 0; i < frames; ++i, dest += 2, src += 2) {
-        const float sl = src[0], sr = src[1];
-        put<Add>(dest, sl * m.ll + sr * m.rl, sl * m.lr + sr * m.rr);
-    }
-}
-
-template <bool Add>
-void rampLoop(float* dest, const float* src, LONG frames, RampStepper& r)
-{
-    for (LONG i = 0; i < frames; ++i, dest += 2, src += 2) {
-        const double g = r.next();
-        put<Add>(dest, src[0] * g, src[1] * g);
-    }
-}
-
-// Left: the right channel's share b moves into the left, the right keeps a.
-template <bool Add>
-void panLeftLoop(float* dest, const float* src, LONG frames, double x, RampStepper& a, RampStepper& b)
-{
-    for (LONG i = 0; i < frames; ++i, dest += 2, src += 2) {
-        const double ga = a.next(), gb = b.next();
-        const double sl = src[0], sr = src[1];
-        put<Add>(dest, sl * x + sr * gb, sr * ga);
-    }
-}
-
-template <bool Add>
-void panRightLoop(float* dest, const float* src, LONG frames, double x, RampStepper& a, RampStepper& b)
-{
-    for (LONG i = 0; i < frames; ++i, dest += 2, src += 2) {
-        const double ga = a.next(), gb = b.next();
-        const double sl = src[0], sr = src[1];
-        put<Add>(dest, sl * ga, sl * gb + sr * x);
-    }
-}
-
-// Both pan-ramp kernels: the two ramps run side by side and move on together.
-void panRamps(bool left, float* dest, const float* src, LONG frames, float x, MixRamp* a, MixRamp* b, BOOL add)
-{
-    if (frames <= 0)
-        return;
-    RampStepper ra(*a), rb(*b);
-    if (left && add)
-        panLeftLoop<true>(dest, src, frames, x, ra, rb);
-    else if (left)
-        panLeftLoop<false>(dest, src, frames, x, ra, rb);
-    else if (add)
-        panRightLoop<true>(dest, src, frames, x, ra, rb);
-    else
-        panRightLoop<false>(dest, src, frames, x, ra, rb);
-    a->position += frames;
-    b->position += frames;
-}
-
-} // namespace
+} // namespace mixframes
 
 void MixKernel_Gain(float* dest, const float* src, LONG frames, float gain, BOOL add)
 {
-    if (add)
-        gainLoop<true>(dest, src, frames, gain);
-    else
-        gainLoop<false>(dest, src, frames, gain);
+    mixframes::current().gain(dest, src, frames, gain, add);
 }
 
 void MixKernel_Matrix(float* dest, const float* src, LONG frames, const MixPanMatrix* matrix, BOOL add)
 {
-    if (add)
-        matrixLoop<true>(dest, src, frames, *matrix);
-    else
-        matrixLoop<false>(dest, src, frames, *matrix);
+    mixframes::current().matrix(dest, src, frames, matrix, add);
 }
 
 void MixKernel_Ramp(float* dest, const float* src, LONG frames, MixRamp* ramp, BOOL add)
 {
-    if (frames <= 0)
-        return;
-    RampStepper r(*ramp);
-    if (add)
-        rampLoop<true>(dest, src, frames, r);
-    else
-        rampLoop<false>(dest, src, frames, r);
-    ramp->position += frames;
+    mixframes::current().ramp(dest, src, frames, ramp, add);
 }
 
 void MixKernel_PanRampLeft(float* dest, const float* src, LONG frames, float x, MixRamp* a, MixRamp* b, BOOL add)
 {
-    panRamps(true, dest, src, frames, x, a, b, add);
+    mixframes::current().panRampLeft(dest, src, frames, x, a, b, add);
 }
 
 void MixKernel_PanRampRight(float* dest, const float* src, LONG frames, float x, MixRamp* a, MixRamp* b, BOOL add)
 {
-    panRamps(false, dest, src, frames, x, a, b, add);
+    mixframes::current().panRampRight(dest, src, frames, x, a, b, add);
 }

@@ -1,10 +1,25 @@
-// fft.cpp - in-place radix-2 transforms: complex, real with a packed
-// spectrum, and two interleaved real channels, with a rate-limited
+// fft.cpp - in-place transforms of power-of-two length: complex, real with
+// a packed spectrum, and two interleaved real channels, with a rate-limited
 // progress callback that can cancel.
+//
+// The transforms run from tables built once per size and kept for the
+// process (fftplan.h): the bit-reversal swaps and the twiddles of every
+// pass, so that no twiddle is formed by a recurrence during a transform.
+// Two radix-2 stages are done in one pass over the data (the second
+// stage's twiddles follow from the first's by a quarter turn); the scale is
+// applied in the first pass; single floats are transformed in single
+// precision, two points per SSE2 register.  Where a size's tables cannot be
+// had the recurrence transforms below serve.
 #include "talunk/fft.h"
+#include "fftplan.h"
 
 #include <mmsystem.h>
 #include <cmath>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+using talunk::audio::FftPlan;
 
 namespace {
 
@@ -45,10 +60,10 @@ struct Points {
     T& i(size_t m) const { return im[m * stride]; }
 };
 
-// Complex transform of N points: forward X(k) = s/(2N) sum x(m) e^(+2 pi i mk/N),
-// inverse x(m) = 2s sum X(k) e^(-2 pi i mk/N).
+// Complex transform of N points by the twiddle recurrence: forward
+// X(k) = s/(2N) sum x(m) e^(+2 pi i mk/N), inverse x(m) = 2s sum X(k) e^(-2 pi i mk/N).
 template <typename T>
-bool complexTransform(HYQFFT h, const Points<T>& p, size_t N, double scale, bool inverse)
+bool recurrenceTransform(HYQFFT h, const Points<T>& p, size_t N, double scale, bool inverse)
 {
     if (inverse && !progress(h, 1))
         return false;
@@ -101,10 +116,288 @@ bool complexTransform(HYQFFT h, const Points<T>& p, size_t N, double scale, bool
     return inverse || progress(h, 1);
 }
 
-// The split step between the N-point complex transform of the pairs
-// (x(2m), x(2m+1)) and the packed spectrum of the n = 2N real values.
+// ---- Table transforms, any layout (scalar) ------------------------------
+
+// The arithmetic type of a sample type: doubles in double, floats in float.
 template <typename T>
-void split(const Points<T>& p, size_t N, bool inverse)
+struct Cx {
+    T r, i;
+};
+template <typename T>
+inline Cx<T> cmul(Cx<T> a, T wr, T wi) { return {a.r * wr - a.i * wi, a.r * wi + a.i * wr}; }
+
+template <typename T>
+void permute(const Points<T>& p, const FftPlan& plan)
+{
+    const uint32_t* s = plan.swaps;
+    for (size_t k = 0; k < 2 * plan.swapCount; k += 2) {
+        const size_t a = s[k], b = s[k + 1];
+        T tr = p.r(a), ti = p.i(a);
+        p.r(a) = p.r(b);
+        p.i(a) = p.i(b);
+        p.r(b) = tr;
+        p.i(b) = ti;
+    }
+}
+
+// The twiddles of the plan in the arithmetic type.
+template <typename T>
+const T* twiddles(const FftPlan& plan);
+template <>
+const double* twiddles<double>(const FftPlan& plan) { return plan.twiddles; }
+template <>
+const float* twiddles<float>(const FftPlan& plan) { return plan.twiddlesF; }
+
+// Stage of span s with the points multiplied by f first (s = 1 only).
+template <typename T>
+void firstRadix2(const Points<T>& p, size_t N, T f)
+{
+    for (size_t a = 0; a < N; a += 2) {
+        const Cx<T> x0 = {p.r(a) * f, p.i(a) * f}, x1 = {p.r(a + 1) * f, p.i(a + 1) * f};
+        p.r(a) = x0.r + x1.r;
+        p.i(a) = x0.i + x1.i;
+        p.r(a + 1) = x0.r - x1.r;
+        p.i(a + 1) = x0.i - x1.i;
+    }
+}
+
+// Stages s and 2s in one pass: points m, m + s, m + 2s, m + 3s of every
+// group of 4s; the twiddle of m + s at stage 2s is that of m turned by a
+// quarter (sigma i).  The points are multiplied by f first.
+template <typename T>
+void radix4Pass(const Points<T>& p, size_t N, size_t s, const T* tw, double sigma, T f)
+{
+    const T* w1 = tw + 2 * s;       // stage s: e^(i pi m / s), m < s
+    const T* w2 = tw + 4 * s;       // stage 2s: e^(i pi m / 2s), m < 2s
+    const T sg = (T)sigma;
+    for (size_t g = 0; g < N; g += 4 * s)
+        for (size_t m = 0; m < s; ++m) {
+            const size_t a = g + m;
+            Cx<T> x0 = {p.r(a), p.i(a)}, x1 = {p.r(a + s), p.i(a + s)};
+            Cx<T> x2 = {p.r(a + 2 * s), p.i(a + 2 * s)}, x3 = {p.r(a + 3 * s), p.i(a + 3 * s)};
+            if (f != (T)1) {
+                x0 = {x0.r * f, x0.i * f};
+                x1 = {x1.r * f, x1.i * f};
+                x2 = {x2.r * f, x2.i * f};
+                x3 = {x3.r * f, x3.i * f};
+            }
+            const T ar = w1[2 * m], ai = sg * w1[2 * m + 1];
+            const T br = w2[2 * m], bi = sg * w2[2 * m + 1];
+            const Cx<T> t1 = cmul(x1, ar, ai), t3 = cmul(x3, ar, ai);
+            const Cx<T> y0 = {x0.r + t1.r, x0.i + t1.i}, y1 = {x0.r - t1.r, x0.i - t1.i};
+            const Cx<T> y2 = {x2.r + t3.r, x2.i + t3.i}, y3 = {x2.r - t3.r, x2.i - t3.i};
+            const Cx<T> u2 = cmul(y2, br, bi);
+            const Cx<T> v3 = cmul(y3, br, bi);
+            const Cx<T> u3 = {-sg * v3.i, sg * v3.r};
+            p.r(a) = y0.r + u2.r;
+            p.i(a) = y0.i + u2.i;
+            p.r(a + 2 * s) = y0.r - u2.r;
+            p.i(a + 2 * s) = y0.i - u2.i;
+            p.r(a + s) = y1.r + u3.r;
+            p.i(a + s) = y1.i + u3.i;
+            p.r(a + 3 * s) = y1.r - u3.r;
+            p.i(a + 3 * s) = y1.i - u3.i;
+        }
+}
+
+// ---- Table transforms, contiguous single-float points (SSE2) ------------
+
+#ifdef __SSE2__
+
+inline __m128 cmul2(__m128 b, __m128 w, __m128 sign)
+{
+    const __m128 wr = _mm_shuffle_ps(w, w, _MM_SHUFFLE(2, 2, 0, 0));
+    const __m128 wi = _mm_shuffle_ps(w, w, _MM_SHUFFLE(3, 3, 1, 1));
+    const __m128 sw = _mm_shuffle_ps(b, b, _MM_SHUFFLE(2, 3, 0, 1));
+    return _mm_add_ps(_mm_mul_ps(b, wr), _mm_mul_ps(_mm_mul_ps(sw, wi), sign));
+}
+
+// (re, im) pairs times sigma i: (-sigma im, sigma re).
+inline __m128 turn(__m128 v, __m128 sigmaTurn)
+{
+    return _mm_mul_ps(_mm_shuffle_ps(v, v, _MM_SHUFFLE(2, 3, 0, 1)), sigmaTurn);
+}
+
+void firstRadix2Sse2(float* d, size_t N, float f)
+{
+    const __m128 fv = _mm_set1_ps(f), sign = _mm_setr_ps(1, 1, -1, -1);
+    for (size_t a = 0; a < N; a += 2) {
+        const __m128 x = _mm_mul_ps(_mm_loadu_ps(d + 2 * a), fv);
+        _mm_storeu_ps(d + 2 * a, _mm_add_ps(_mm_movelh_ps(x, x), _mm_mul_ps(_mm_movehl_ps(x, x), sign)));
+    }
+}
+
+// Stages 1 and 2: twiddles 1 and sigma i.
+void firstRadix4Sse2(float* d, size_t N, double sigma, float f)
+{
+    const __m128 fv = _mm_set1_ps(f), sign = _mm_setr_ps(1, 1, -1, -1);
+    const __m128 sigmaTurn = _mm_setr_ps(1, 1, (float)-sigma, (float)sigma);
+    for (size_t a = 0; a < N; a += 4) {
+        const __m128 x01 = _mm_mul_ps(_mm_loadu_ps(d + 2 * a), fv);
+        const __m128 x23 = _mm_mul_ps(_mm_loadu_ps(d + 2 * a + 4), fv);
+        const __m128 y01 = _mm_add_ps(_mm_movelh_ps(x01, x01), _mm_mul_ps(_mm_movehl_ps(x01, x01), sign));
+        const __m128 y23 = _mm_add_ps(_mm_movelh_ps(x23, x23), _mm_mul_ps(_mm_movehl_ps(x23, x23), sign));
+        // (y2, sigma i y3)
+        const __m128 t = _mm_mul_ps(_mm_shuffle_ps(y23, y23, _MM_SHUFFLE(2, 3, 1, 0)), sigmaTurn);
+        _mm_storeu_ps(d + 2 * a, _mm_add_ps(y01, t));
+        _mm_storeu_ps(d + 2 * a + 4, _mm_sub_ps(y01, t));
+    }
+}
+
+// Stages s and 2s (s >= 2), two values of m per step.
+void radix4PassSse2(float* d, size_t N, size_t s, const float* tw, double sigma, float f)
+{
+    const float* w1 = tw + 2 * s;
+    const float* w2 = tw + 4 * s;
+    const __m128 conj = _mm_setr_ps(1, (float)sigma, 1, (float)sigma);
+    const __m128 sign = _mm_setr_ps(-1, 1, -1, 1);
+    const __m128 sigmaTurn = _mm_setr_ps((float)-sigma, (float)sigma, (float)-sigma, (float)sigma);
+    const __m128 fv = _mm_set1_ps(f);
+    const bool scaled = f != 1.0f;
+    for (size_t g = 0; g < N; g += 4 * s)
+        for (size_t m = 0; m < s; m += 2) {
+            float* p0 = d + 2 * (g + m);
+            float* p1 = p0 + 2 * s;
+            float* p2 = p1 + 2 * s;
+            float* p3 = p2 + 2 * s;
+            __m128 x0 = _mm_loadu_ps(p0), x1 = _mm_loadu_ps(p1), x2 = _mm_loadu_ps(p2), x3 = _mm_loadu_ps(p3);
+            if (scaled) {
+                x0 = _mm_mul_ps(x0, fv);
+                x1 = _mm_mul_ps(x1, fv);
+                x2 = _mm_mul_ps(x2, fv);
+                x3 = _mm_mul_ps(x3, fv);
+            }
+            const __m128 a = _mm_mul_ps(_mm_loadu_ps(w1 + 2 * m), conj);
+            const __m128 b = _mm_mul_ps(_mm_loadu_ps(w2 + 2 * m), conj);
+            const __m128 t1 = cmul2(x1, a, sign), t3 = cmul2(x3, a, sign);
+            const __m128 y0 = _mm_add_ps(x0, t1), y1 = _mm_sub_ps(x0, t1);
+            const __m128 y2 = _mm_add_ps(x2, t3), y3 = _mm_sub_ps(x2, t3);
+            const __m128 u2 = cmul2(y2, b, sign);
+            const __m128 u3 = turn(cmul2(y3, b, sign), sigmaTurn);
+            _mm_storeu_ps(p0, _mm_add_ps(y0, u2));
+            _mm_storeu_ps(p2, _mm_sub_ps(y0, u2));
+            _mm_storeu_ps(p1, _mm_add_ps(y1, u3));
+            _mm_storeu_ps(p3, _mm_sub_ps(y1, u3));
+        }
+}
+
+#endif
+
+// Whether a layout is contiguous single-float points (re, im, re, im, ...).
+template <typename T>
+inline bool contiguousFloats(const Points<T>& p)
+{
+    if constexpr (sizeof(T) == 4)
+        return p.stride == 2 && p.im == p.re + 1;
+    else
+        return false;
+}
+
+// The complex transform through the plan's tables, with the progress steps
+// of the recurrence transform (the passes that do two stages count 2).
+template <typename T>
+bool tableTransform(HYQFFT h, const Points<T>& p, size_t N, const FftPlan& plan, double scale, bool inverse)
+{
+    if (inverse && !progress(h, 1))
+        return false;
+    permute(p, plan);
+    if (!progress(h, 1))
+        return false;
+    const double sigma = inverse ? -1.0 : 1.0;
+    const T f = (T)(inverse ? 2.0 * scale : scale / (2.0 * (double)N));
+    const T* tw = twiddles<T>(plan);
+#ifdef __SSE2__
+    const bool simd = contiguousFloats(p) && N >= 4;
+#else
+    const bool simd = false;
+#endif
+    int stages = 0;
+    for (size_t n = N; n > 1; n >>= 1)
+        ++stages;
+    size_t s = 1;
+    if (stages & 1) {
+#ifdef __SSE2__
+        if (simd)
+            firstRadix2Sse2((float*)p.re, N, (float)f);
+        else
+#endif
+            firstRadix2(p, N, f);
+        s = 2;
+        if (!progress(h, 1))
+            return false;
+    }
+    bool first = s == 1;
+    for (; s < N; s <<= 2) {
+        const T pf = first ? f : (T)1;
+#ifdef __SSE2__
+        if (simd && s == 1)
+            firstRadix4Sse2((float*)p.re, N, sigma, (float)pf);
+        else if (simd)
+            radix4PassSse2((float*)p.re, N, s, (const float*)tw, sigma, (float)pf);
+        else
+#endif
+            radix4Pass(p, N, s, tw, sigma, pf);
+        first = false;
+        if (!progress(h, 2))
+            return false;
+    }
+    return inverse || progress(h, 1);
+}
+
+template <typename T>
+bool complexTransform(HYQFFT h, const Points<T>& p, size_t N, double scale, bool inverse)
+{
+    const FftPlan* plan = talunk::audio::fftPlan(N);
+    if (!plan)
+        return recurrenceTransform(h, p, N, scale, inverse);
+    return tableTransform(h, p, N, *plan, scale, inverse);
+}
+
+// The split step between the N-point complex transform of the pairs
+// (x(2m), x(2m+1)) and the packed spectrum of the n = 2N real values, in
+// the arithmetic of the sample type, with the twiddles w[k] = e^(+i pi k/N).
+template <typename T>
+void split(const Points<T>& p, size_t N, bool inverse, const T* w)
+{
+    const T half = (T)0.5;
+    const T sg = inverse ? (T)-1 : (T)1;
+    for (size_t k = 1; k <= N / 2; ++k) {
+        const size_t q = N - k;
+        const T wr = w[2 * k], wi = sg * w[2 * k + 1];
+        const T ar = p.r(k), ai = p.i(k), br = p.r(q), bi = p.i(q);
+        // Even part E = (A + conj B) / 2, odd part O = (A - conj B) / 2.
+        const T er = half * (ar + br), ei = half * (ai - bi);
+        const T or_ = half * (ar - br), oi = half * (ai + bi);
+        T tr, ti;
+        if (!inverse) {
+            // X(k) = E + w O / i, w = e^(+i pi k/N); X(N-k) = conj(E - w O / i).
+            tr = wr * oi + wi * or_;
+            ti = wi * oi - wr * or_;
+        } else {
+            // F(k) = E + i w' O, w' = e^(-i pi k/N); F(N-k) = conj(E - i w' O).
+            tr = -(wr * oi + wi * or_);
+            ti = wr * or_ - wi * oi;
+        }
+        p.r(k) = er + tr;
+        p.i(k) = ei + ti;
+        if (q != k) {
+            p.r(q) = er - tr;
+            p.i(q) = -(ei - ti);
+        }
+    }
+    const T a = p.r(0), b = p.i(0);
+    if (!inverse) {
+        p.r(0) = a + b;
+        p.i(0) = a - b;
+    } else {
+        p.r(0) = half * (a + b);
+        p.i(0) = half * (a - b);
+    }
+}
+
+// The split step by the recurrence, for sizes without tables.
+template <typename T>
+void recurrenceSplit(const Points<T>& p, size_t N, bool inverse)
 {
     const double theta = (inverse ? -1.0 : 1.0) * kPi / (double)N;
     const double half = std::sin(0.5 * theta);
@@ -113,20 +406,17 @@ void split(const Points<T>& p, size_t N, bool inverse)
     for (size_t k = 1; k <= N / 2; ++k) {
         size_t q = N - k;
         double ar = p.r(k), ai = p.i(k), br = p.r(q), bi = p.i(q);
-        // Even part E = (A + conj B) / 2, odd part O = (A - conj B) / 2.
         double er = 0.5 * (ar + br), ei = 0.5 * (ai - bi);
         double or_ = 0.5 * (ar - br), oi = 0.5 * (ai + bi);
         double xr, xi, yr, yi;
         if (!inverse) {
-            // X(k) = E + w O / i, w = e^(+i pi k/N); X(N-k) = conj(E - w O / i).
-            double tr = wr * oi + wi * or_;   // Re(w O / i)
-            double ti = wi * oi - wr * or_;   // Im(w O / i)
+            double tr = wr * oi + wi * or_;
+            double ti = wi * oi - wr * or_;
             xr = er + tr; xi = ei + ti;
             yr = er - tr; yi = -(ei - ti);
         } else {
-            // F(k) = E + i w' O, w' = e^(-i pi k/N); F(N-k) = conj(E - i w' O).
-            double tr = -(wr * oi + wi * or_);  // Re(i w' O)
-            double ti = wr * or_ - wi * oi;     // Im(i w' O)
+            double tr = -(wr * oi + wi * or_);
+            double ti = wr * or_ - wi * oi;
             xr = er + tr; xi = ei + ti;
             yr = er - tr; yi = -(ei - ti);
         }
@@ -151,15 +441,26 @@ void split(const Points<T>& p, size_t N, bool inverse)
 }
 
 template <typename T>
+void splitStep(const Points<T>& p, size_t N, bool inverse)
+{
+    // The twiddles e^(i pi k/N), k <= N/2, follow those of the last stage.
+    const FftPlan* plan = talunk::audio::fftPlan(N);
+    if (plan)
+        split(p, N, inverse, twiddles<T>(*plan) + 2 * N);
+    else
+        recurrenceSplit(p, N, inverse);
+}
+
+template <typename T>
 bool realTransform(HYQFFT h, const Points<T>& p, size_t N, double scale, bool inverse)
 {
     if (!inverse) {
         if (!complexTransform(h, p, N, scale, false))
             return false;
-        split(p, N, false);
+        splitStep(p, N, false);
         return true;
     }
-    split(p, N, true);
+    splitStep(p, N, true);
     return complexTransform(h, p, N, scale, true);
 }
 
@@ -201,6 +502,13 @@ void initHandle(HYQFFT h, HINSTANCE instance, unsigned long size, YQFFTPROGRESS 
     h->stepsDone = 0;
     h->stepsExpected = expectedSteps(size);
     h->nextCall = timeGetTime() + 128;
+    // The tables of the size's transforms: complex ones of size points,
+    // real ones of size values.
+    if (powerOfTwo(size, 2)) {
+        talunk::audio::fftPlan(size);
+        if (size >= 4)
+            talunk::audio::fftPlan(size / 2);
+    }
 }
 
 } // namespace
