@@ -263,6 +263,22 @@ HRESULT DevicePort::selfInvalidate() { return DoInvalidate(-1, (DWORD)-1, (DWORD
 
 // ---- format ------------------------------------------------------------------
 
+void reportUnsupportedFormat(HRESULT error, UINT textId, const char* fallback, const char* name,
+                             const WAVEFORMATEX& format)
+{
+    char text[2048], pattern[256] = {};
+    kernelString(textId, pattern, sizeof pattern);
+    if (!pattern[0])
+        lstrcpynA(pattern, fallback, (int)sizeof pattern);
+    YqPrintF(text, pattern, name, (unsigned)format.nSamplesPerSec, (int)format.wBitsPerSample);
+    typedef HRESULT(__cdecl * AddFn)(HRESULT, LPCSTR, ...);
+    static AddFn add = (AddFn)(void*)GetProcAddress(GetModuleHandleA("talunk.dll"), "YqErrorHandler_DetailsAddString");
+    if (add)
+        add(error, "%s", text);
+    else
+        YqDebugString(text, TRUE, YQDEBUG_TARGET_LOG);
+}
+
 HRESULT DevicePort::SetFormat(WAVEFORMATEX* format, BOOL report)
 {
     if (!device_)
@@ -292,20 +308,8 @@ HRESULT DevicePort::SetFormat(WAVEFORMATEX* format, BOOL report)
         break;
     default: return E_FAIL;
     }
-    if (FAILED(hr) && report) {
-        char text[2048], pattern[256] = {};
-        kernelString(kTextNoFormat, pattern, sizeof pattern);
-        if (!pattern[0])
-            strcpy(pattern, "%s does not support $u Hz at $d bits.");
-        YqPrintF(text, pattern, name_, (unsigned)tested.nSamplesPerSec, (int)tested.wBitsPerSample);
-        typedef HRESULT(__cdecl * AddFn)(HRESULT, LPCSTR, ...);
-        static AddFn add = (AddFn)(void*)GetProcAddress(GetModuleHandleA("talunk.dll"),
-                                                          "YqErrorHandler_DetailsAddString");
-        if (add)
-            add(hr, "%s", text);
-        else
-            YqDebugString(text, TRUE, YQDEBUG_TARGET_LOG);
-    }
+    if (FAILED(hr) && report)
+        reportUnsupportedFormat(hr, kTextNoFormat, "%s does not support $u Hz at $d bits.", name_, tested);
     return hr;
 }
 
@@ -353,6 +357,10 @@ HRESULT DevicePort::streamClose(BOOL fromDetach)
         return S_OK;
     }
     if (!streamRequested_ && !streamIsOpen_)
+        return S_OK;
+    // The device stream stays open while the other of the port's own
+    // playback and its preview still holds it.
+    if (!fromDetach && (state_ & YQNS_PVOPEN))
         return S_OK;
     if (streamIsOpen_) {
         HRESULT hr = device_->Close();
@@ -548,7 +556,8 @@ HRESULT DevicePort::DoPrepare(LONGLONG time, BOOL)
         }
     }
     ++prepareCount_;
-    const LONG needed = attachCount_ - (mixer_->hasPreviewOn(this) ? 1 : 0);
+    // The preview channel's attachment is not one of the port's own.
+    const LONG needed = attachCount_ - ((state_ & YQNS_PVATTACHED) ? 1 : 0);
     if (prepareCount_ != needed)
         return S_OK;
     if (!block_)
@@ -564,8 +573,11 @@ HRESULT DevicePort::DoPrepare(LONGLONG time, BOOL)
         pendingInvalidations_ = 0;
         crossfadeCount_ = 0;
         prepared_ = TRUE;
+        // With the preview playing on the device, the port's own audio
+        // waits for its start to join in.
+        ownIdle_ = previewRunsDevice() && !offline_;
     }
-    if (offline_)
+    if (offline_ || ownIdle_)
         return S_OK;
     ResetEvent(events_[EvPrefillDone]);
     mixer_->addWait(events_[EvPrefillDone]);
@@ -588,7 +600,9 @@ HRESULT DevicePort::DoUnprepare(BOOL)
     if (--prepareCount_ > 0)
         return S_OK;
     prepared_ = FALSE;
-    if (offline_ || !block_)
+    ownIdle_ = FALSE;
+    // A prepared preview keeps the render thread at work.
+    if (offline_ || !block_ || (state_ & YQNS_PVPREPARED))
         return S_OK;
     holdRender();
     return waitReady();
@@ -596,12 +610,14 @@ HRESULT DevicePort::DoUnprepare(BOOL)
 
 HRESULT DevicePort::InvalidateFromUpstream(MixerNode*) { return DoInvalidate(-1, (DWORD)-1, (DWORD)-1); }
 
-HRESULT DevicePort::DoInvalidate(LONGLONG, DWORD, DWORD)
+HRESULT DevicePort::DoInvalidate(LONGLONG time, DWORD, DWORD)
 {
-    if (!(state_ & (YQNS_ATTACHED | YQNS_HASINPUTS)))
+    if (!(state_ & (YQNS_ATTACHED | YQNS_HASINPUTS | YQNS_PVATTACHED)))
         return E_UNEXPECTED;
     invalidateFlag_ = TRUE;
     InterlockedIncrement(&pendingInvalidations_);
+    if (time != -1 && time >= 0 && pvMeter_.enabled())
+        pvMeter_.moveTo(timeToSamples(time, (double)format_.nSamplesPerSec));
     return S_OK;
 }
 
@@ -691,6 +707,11 @@ HRESULT DevicePort::DoPreroll(LONGLONG, BOOL)
     changeState(YQNS_PREROLLED, 0);
     if (offline_)
         return S_OK;
+    if (previewRunsDevice()) {
+        // The device is cued or running for the preview already.
+        ownIdle_ = TRUE;
+        return S_OK;
+    }
     InterlockedExchange(&deviceRunning_, 1);
     InterlockedExchange(&started_, 1);
     // After a stop the render thread is at rest: a preroll of the prepared
@@ -723,10 +744,21 @@ HRESULT DevicePort::DoStart(LONGLONG, BOOL)
         --prerollCount_;
     if (startCount_ < openCount_)
         return S_OK;
+    if (!offline_ && previewRunsDevice()) {
+        // The preview runs the device: the port's audio joins it after the
+        // frames already on their way, and its clock counts from there.
+        Lock pass(passLock_);
+        Lock lock(nodeLock_);
+        deviceBase_ = joinRunningDevice(false);
+        changeFrame_ = -1;
+        ownIdle_ = FALSE;
+        return S_OK;
+    }
     {
         Lock pass(passLock_);
         Lock lock(nodeLock_);
         deviceBase_ = 0;
+        ownIdle_ = FALSE;
     }
     InterlockedExchange(&deviceRunning_, 1);
     InterlockedExchange(&started_, 1);
@@ -761,16 +793,34 @@ HRESULT DevicePort::DoStop(BOOL)
     if (streamIsOpen_ && (state_ & (YQNS_RUNNING | YQNS_PREROLLED)))
         if (GetSamplePosition(&heard) != S_OK)
             heard = -1;
+    if (!offline_ && (state_ & (YQNS_PVPREROLLED | YQNS_PVRUNNING))) {
+        // The preview keeps the device: the port's own audio leaves the
+        // ring at the next block, and the device plays on.
+        {
+            Lock transport(transportLock_);
+            changeState(0, YQNS_PREROLLED | YQNS_RUNNING | YQNS_ENDREACHED | YQNS_BIT15);
+            rendered_ = 0;
+            regionCountdown_ = 0;
+        }
+        {
+            Lock pass(passLock_);
+            Lock lock(nodeLock_);
+            ownIdle_ = TRUE;
+            rate_ = nextRate_ = targetRate_;
+            if (heard >= 0)
+                startSample_ = currentSample_ = changeSample_ = heard;
+            deviceBase_ = 0;
+            changeFrame_ = -1;
+        }
+        selfInvalidate();
+        return S_OK;
+    }
     if (!offline_ && streamIsOpen_) {
-        ResetEvent(events_[EvStopped]);
-        HRESULT hr = device_->Stop();
+        HRESULT hr = haltDevice();
         if (FAILED(hr)) {
-            SetEvent(events_[EvStopped]);
             ++startCount_;
             return hr;
         }
-        // A device that never reports its stop is taken as stopped.
-        WaitForSingleObject(events_[EvStopped], 10000);
     }
     {
         Lock lock(transportLock_);
@@ -785,6 +835,25 @@ HRESULT DevicePort::DoStop(BOOL)
         mixer_->addWait(events_[EvStopped]);
         SetEvent(events_[EvWake2]);
     }
+    settleAfterStop(heard);
+    return S_OK;
+}
+
+HRESULT DevicePort::haltDevice()
+{
+    ResetEvent(events_[EvStopped]);
+    HRESULT hr = device_->Stop();
+    if (FAILED(hr)) {
+        SetEvent(events_[EvStopped]);
+        return hr;
+    }
+    // A device that never reports its stop is taken as stopped.
+    WaitForSingleObject(events_[EvStopped], 10000);
+    return S_OK;
+}
+
+void DevicePort::settleAfterStop(LONGLONG heard)
+{
     double oldRate;
     BOOL oldReverse;
     {
@@ -803,6 +872,7 @@ HRESULT DevicePort::DoStop(BOOL)
         ratePending_ = FALSE;
         fillApplied_ = 0;
         holdCount_ = 0;
+        ownIdle_ = FALSE;
         if (block_) {
             resetRing(reverse_);
         }
@@ -812,7 +882,6 @@ HRESULT DevicePort::DoStop(BOOL)
         passRateUpstream(rate_, rateValue_);
     if (reverse_ != oldReverse)
         passReverseUpstream(reverse_);
-    return S_OK;
 }
 
 
@@ -977,6 +1046,13 @@ void DevicePort::applyDueChange(LONGLONG devicePosition)
 {
     if (changeFrame_ < 0 || devicePosition < changeFrame_)
         return;
+    if (state_ & YQNS_PVRUNNING) {
+        // The preview plays at the same rate: its clock restarts at the
+        // change, at the position the old rate reached.
+        pvStart_ = clockPosition(changeFrame_, pvStart_, pvDeviceBase_, pvRegionCountdown_, pvRegion_, pvEndSample_,
+                                 nullptr);
+        pvDeviceBase_ = changeFrame_;
+    }
     deviceBase_ = changeFrame_;
     startSample_ = changeSample_;
     changeFrame_ = -1;
@@ -996,53 +1072,68 @@ void DevicePort::applyDueChange(LONGLONG devicePosition)
 
 // ---- position clock ---------------------------------------------------------
 
+LONGLONG DevicePort::clockPosition(LONGLONG dev, LONGLONG& start, LONGLONG& base, LONG& countdown,
+                                   const tPLAYREGION& region, LONGLONG end, bool* wrappedOut) const
+{
+    const double rate = rate_ >= kMinRate ? rate_ : kMinRate;
+    LONGLONG elapsed = dev - base;
+    if (elapsed < 0)
+        elapsed = 0;
+    // Rounded to the nearest sample in both directions.
+    const LONGLONG moved = (LONGLONG)((double)elapsed * rate + 0.5);
+    LONGLONG pos = reverse_ ? start - moved : start + moved;
+    bool wrapped = false;
+    if (loopOn(region)) {
+        const LONGLONG s = region.llStartSamples, len = region.llLengthSamples, e = s + len;
+        if (!reverse_ && start < e && pos >= e) {
+            pos = s + (pos - s) % len;
+            start = s;
+            base = dev - (LONGLONG)((double)(pos - s) / rate + 0.5);
+            wrapped = true;
+        } else if (reverse_ && start > s && pos <= s) {
+            pos = e + (pos - s - len) % len;
+            start = e;
+            base = dev - (LONGLONG)((double)(e - pos) / rate + 0.5);
+            wrapped = true;
+        }
+        if (wrapped && countdown > 0)
+            --countdown;
+    }
+    if (wrappedOut)
+        *wrappedOut = wrapped;
+    LONGLONG reported = pos;
+    if (!reverse_) {
+        if (pos > end)
+            pos = end;
+        if (pos < 0)
+            pos = 0;
+        reported = pos < start ? start : (pos < end ? pos : end);
+    }
+    return reported;
+}
+
+LONGLONG DevicePort::devicePlayed() const
+{
+    INT64 dev = 0;
+    if (!device_ || !streamIsOpen_ || device_->GetPlayedFrames(&dev) != S_OK)
+        dev = 0;
+    return dev;
+}
+
 HRESULT DevicePort::GetSamplePosition(LONGLONG* position)
 {
     if (!position)
         return E_POINTER;
     if (!device_)
         return E_UNEXPECTED;
-    INT64 dev = 0;
-    if (streamIsOpen_ && device_->GetPlayedFrames(&dev) != S_OK)
-        dev = 0;
+    const LONGLONG dev = devicePlayed();
     Lock lock(nodeLock_);
     applyDueChange(dev);
-    const double rate = rate_ >= kMinRate ? rate_ : kMinRate;
-    LONGLONG elapsed = dev - deviceBase_;
-    if (elapsed < 0)
-        elapsed = 0;
-    // Rounded to the nearest sample in both directions.
-    const LONGLONG moved = (LONGLONG)((double)elapsed * rate + 0.5);
-    LONGLONG pos = reverse_ ? startSample_ - moved : startSample_ + moved;
-    if (loopOn(region_)) {
-        const LONGLONG s = region_.llStartSamples, len = region_.llLengthSamples, e = s + len;
-        bool wrapped = false;
-        if (!reverse_ && startSample_ < e && pos >= e) {
-            pos = s + (pos - s) % len;
-            startSample_ = s;
-            deviceBase_ = dev - (LONGLONG)((double)(pos - s) / rate + 0.5);
-            wrapped = true;
-        } else if (reverse_ && startSample_ > s && pos <= s) {
-            pos = e + (pos - s - len) % len;
-            startSample_ = e;
-            deviceBase_ = dev - (LONGLONG)((double)(e - pos) / rate + 0.5);
-            wrapped = true;
-        }
-        if (wrapped) {
-            if (regionCountdown_ > 0)
-                --regionCountdown_;
-            if (changeFrame_ < 0)
-                changeSample_ = startSample_;
-        }
-    }
-    LONGLONG reported = pos;
-    if (!reverse_) {
-        if (pos > endSample_)
-            pos = endSample_;
-        if (pos < 0)
-            pos = 0;
-        reported = pos < startSample_ ? startSample_ : (pos < endSample_ ? pos : endSample_);
-    }
+    bool wrapped = false;
+    const LONGLONG reported =
+        clockPosition(dev, startSample_, deviceBase_, regionCountdown_, region_, endSample_, &wrapped);
+    if (wrapped && changeFrame_ < 0)
+        changeSample_ = startSample_;
     currentSample_ = reported;
     *position = reported;
     return S_OK;
@@ -1056,10 +1147,7 @@ HRESULT DevicePort::GetTime(LONGLONG* time)
     HRESULT hr = GetSamplePosition(&pos);
     if (FAILED(hr))
         return hr;
-    if (pos == endSample_ && endTime_ >= 0)
-        *time = endTime_;
-    else
-        *time = samplesToTime(pos, (double)format_.nSamplesPerSec);
+    *time = timeOf(pos, endSample_, endTime_, (double)format_.nSamplesPerSec);
     return S_OK;
 }
 

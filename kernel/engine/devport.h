@@ -12,6 +12,12 @@
 
 namespace talunk::engine {
 
+// Adds "<name> does not support <rate> Hz at <bits> bits." (the kernel's
+// string textId, else the fallback pattern) to the error details under the
+// error code.
+void reportUnsupportedFormat(HRESULT error, UINT textId, const char* fallback, const char* name,
+                             const WAVEFORMATEX& format);
+
 class DevicePort : public NodeBase {
 public:
     explicit DevicePort(MixerHost* mixer);
@@ -94,6 +100,39 @@ public:
     double targetRate() const { return targetRate_; }
     BOOL stagedReverse() const { return stagedReverse_; }
 
+    // The preview channel (devportpreview.cpp): a second stream that the
+    // bound preview port lends its render source, played beside the port's
+    // own playback on the same device, with its own clock, loop region, end
+    // and meter.  Called by the preview port and the mixer on the thread
+    // that drives the transport.
+    HRESULT previewBind(BOOL bind, MixerNode* previewPort);
+    HRESULT previewAttach(const WAVEFORMATEX* format, YQMIXERRENDERCALLBACK callback, void* context);
+    HRESULT previewDetach();
+    HRESULT previewPrepare(LONGLONG time);
+    HRESULT previewUnprepare();
+    HRESULT previewOpen();
+    HRESULT previewClose();
+    HRESULT previewPreroll();
+    HRESULT previewStart();
+    HRESULT previewStop();
+    HRESULT previewSeek(LONGLONG time, LONGLONG end, const tPLAYREGION* region);
+    HRESULT previewSetRegion(LONGLONG time, const tPLAYREGION* region);
+    HRESULT previewSetEndTime(LONGLONG time);
+    HRESULT previewGetEndTime(LONGLONG* time);
+    HRESULT previewGetTime(LONGLONG* time);
+    HRESULT previewGetSamplePosition(LONGLONG* position);
+    // The preview's mute and its two channel gains.
+    HRESULT previewSetMute(BOOL on);
+    BOOL previewMuted() const { return pvMute_; }
+    HRESULT previewSetLevels(const double* levels);
+    HRESULT previewGetLevels(double* levels);
+    // The preview meter ring.
+    HRESULT previewMeterEnable(BOOL on);
+    HRESULT previewMeterRead(LONGLONG time, float* peaks, DWORD* clips);
+    void previewMeterAdvance(LONGLONG position);
+    void previewMeterReset();
+    MixerNode* boundPreview() const { return previewPort_; }
+
     // Smallest play rate magnitude that the port takes.
     static constexpr double kMinRate = 0.1;
     // Longest wait of a stage operation on the render thread or the device.
@@ -122,6 +161,28 @@ private:
     void takeRegion(const tPLAYREGION* region, tPLAYREGION& to) const;
     HRESULT selfInvalidate();
     void resetClock(LONGLONG sample);
+    // The play position of a clock (the port's or the preview's) at a
+    // device frame: its start and device base move on a loop wrap.
+    LONGLONG clockPosition(LONGLONG device, LONGLONG& start, LONGLONG& base, LONG& countdown,
+                           const tPLAYREGION& region, LONGLONG end, bool* wrapped) const;
+    // Stops the device and waits (bounded) for its stopped notification.
+    HRESULT haltDevice();
+    // After the device stopped: the staged direction and target rate take
+    // effect, the ring starts again empty (full in reverse) and the clock
+    // restarts at heard (when not negative).
+    void settleAfterStop(LONGLONG heard);
+    // A source joining the running device: the frames buffered beyond one
+    // block are dropped (the other source renders them again) and the
+    // joining source starts at its start position after the kept frames;
+    // answers the device frame at which it is heard.  Pass and node locks held.
+    LONGLONG joinRunningDevice(bool preview);
+    bool portRunsDevice() const { return deviceRunning_ && (state_ & (YQNS_PREROLLED | YQNS_RUNNING)); }
+    bool previewRunsDevice() const { return deviceRunning_ && (state_ & (YQNS_PVPREROLLED | YQNS_PVRUNNING)); }
+    bool previewRenders() const;
+    void resetPreviewClock(LONGLONG sample);
+    LONGLONG previewUnwind(LONGLONG position, LONGLONG frames) const;
+    LONG renderPreview(BYTE* destination, LONG frames, BOOL reverse, double rate);
+    double previewRate() const;
 
     // Render engine (devportengine.cpp).
     HRESULT allocateBuffers();
@@ -155,6 +216,17 @@ private:
         return r;
     }
     LONG renderBlock(BYTE* destination, LONG frames, DWORD flags, BOOL reverse, double rate, LONG* wrapped);
+    LONG pieceLength(LONGLONG at, LONG wanted, const tPLAYREGION& region, LONGLONG end, BOOL reverse) const;
+    bool wrapThroughLoop(LONGLONG& at, LONGLONG piecePos, LONG m, const tPLAYREGION& region, BOOL reverse) const;
+    LONG renderFromSource(YQMIXERRENDERCALLBACK callback, void* context, BYTE* piece, LONG m, LONGLONG pos,
+                          DWORD* flags, double signedRate);
+    // The device's played frames while its stream is open (0 otherwise).
+    LONGLONG devicePlayed() const;
+    // A clock's sample position as a time: its end time at the end.
+    static LONGLONG timeOf(LONGLONG pos, LONGLONG endSample, LONGLONG endTime, double rate)
+    {
+        return pos == endSample && endTime >= 0 ? endTime : samplesToTime(pos, rate);
+    }
     LONG pullLinks(BYTE* destination, LONGLONG position, LONG frames, DWORD flags, BOOL reverse, double rate,
                    LONG busNumber);
     void applyInvalidation();
@@ -248,6 +320,31 @@ private:
     BOOL prepared_ = FALSE;               // the prepare stage completed
     LONGLONG syncLimit_ = -1;
     BOOL abandoned_ = FALSE;              // a render thread outlived stop engine: its memory is kept
+    // The port's own playback renders nothing while it waits to join a
+    // device the preview runs, or after it stopped while the preview plays on.
+    BOOL ownIdle_ = FALSE;
+
+    // Preview channel.  Its stage bits are YQNS_PV... in the state word; its
+    // clock and region are guarded by the node lock like the port's.
+    MixerNode* previewPort_ = nullptr;    // bound preview port (not counted: it holds the port)
+    YQMIXERRENDERCALLBACK pvCallback_ = nullptr;
+    void* pvContext_ = nullptr;
+    LONGLONG pvStart_ = 0;                // preview start sample
+    LONGLONG pvRender_ = 0;               // preview render position
+    LONGLONG pvCurrent_ = 0;              // the preview position last reported
+    LONGLONG pvDeviceBase_ = 0;
+    LONGLONG pvRendered_ = 0;
+    tPLAYREGION pvRegion_{};
+    tPLAYREGION pvStagedRegion_{};
+    BOOL pvRegionStaged_ = FALSE;
+    LONG pvRegionCountdown_ = 0;
+    LONGLONG pvEndTime_ = -1;
+    LONGLONG pvEndSample_ = LLONG_MAX;
+    BOOL pvMute_ = FALSE;
+    double pvGains_[2] = {1.0, 1.0};
+    BOOL pvIdle_ = FALSE;                 // prerolled while the port runs: waits for its start to join
+    BOOL pvDiscontinuity_ = TRUE;
+    NodeMeter pvMeter_;
 };
 
 }  // namespace talunk::engine

@@ -314,6 +314,8 @@ int DevicePort::phasePrefill()
                 renderPos_ = unwind(renderPos_, buffered_);
             else if (buffered_ > 0)
                 renderPos_ += buffered_;
+            if (buffered_ > 0 && previewRenders())
+                pvRender_ = previewUnwind(pvRender_, buffered_);
         }
         resetRing(renderReverse_);
     }
@@ -352,8 +354,9 @@ bool DevicePort::phaseRun()
             WaitForSingleObject(events_[EvWake], kPollMs);
             continue;
         }
-        const bool prerolled = (st & YQNS_PREROLLED) != 0;
-        const bool running = (st & YQNS_RUNNING) != 0;
+        // The preview channel's stages count as the port's own.
+        const bool prerolled = (st & (YQNS_PREROLLED | YQNS_PVPREROLLED)) != 0;
+        const bool running = (st & (YQNS_RUNNING | YQNS_PVRUNNING)) != 0;
         if (!prerolled && !running) {
             WaitForSingleObject(events_[EvWake], kPollMs);
             continue;
@@ -437,6 +440,8 @@ void DevicePort::applyInvalidation()
     if (p > endSample_)
         p = endSample_;
     renderPos_ = p;
+    if (previewRenders())
+        pvRender_ = previewUnwind(pvRender_, discard);
     writeIndex_ = start;
     buffered_ = keep;
     relocate_ = TRUE;
@@ -471,6 +476,8 @@ LONG DevicePort::renderOneLocked(bool* endReached)
     {
         Lock ring(ringLock_);
         if (seekPos_ >= 0) {
+            if (previewRenders())
+                pvRender_ = previewUnwind(pvRender_, buffered_);
             buffered_ = 0;
             writeIndex_ = readIndex_;
             renderPos_ = seekPos_;
@@ -496,15 +503,18 @@ LONG DevicePort::renderOneLocked(bool* endReached)
     if (n <= 0)
         return 0;
     const BOOL rev = renderReverse_;
-    const LONGLONG left = rev ? renderPos_ : endSample_ - renderPos_;
-    if (left <= 0) {
+    const bool preview = previewRenders();
+    const LONGLONG left = ownIdle_ ? 0 : (rev ? renderPos_ : endSample_ - renderPos_);
+    if (left <= 0 && !preview && !ownIdle_) {
         if (prepared_ && !(state_ & YQNS_ENDREACHED))
             *endReached = true;
         if (buffered_)
             SetEvent(events_[EvData]);
         return 0;
     }
-    if (left < n)
+    // The port's own audio is cut at the end of its play range; with the
+    // preview playing, the block is filled up with silence beneath it.
+    if (left > 0 && left < n && !preview)
         n = (LONG)left;
     DWORD flags = 0;
     if (relocate_)
@@ -515,12 +525,30 @@ LONG DevicePort::renderOneLocked(bool* endReached)
     if (rev || rate != 1.0)
         flags |= YQRF_VARISPEED;
     LONG wraps = 0;
-    const LONG done = renderBlock(renderBuffer_, n, flags, rev, rate, &wraps);
-    if (done == YQRENDER_ABORT)
-        return YQRENDER_ABORT;
+    LONG done = 0;
+    if (left > 0) {
+        done = renderBlock(renderBuffer_, left < n ? (LONG)left : n, flags, rev, rate, &wraps);
+        if (done == YQRENDER_ABORT)
+            return YQRENDER_ABORT;
+        if (done < 0)
+            done = 0;
+    }
+    if (preview) {
+        if (done < n)
+            YqAudio_FillSilence(&format_, renderBuffer_ + (SIZE_T)done * ba, (unsigned)(n - done));
+        done = n;
+        if (renderPreview(renderBuffer_, n, rev, rate) == YQRENDER_ABORT)
+            return YQRENDER_ABORT;
+        // The preview runs on across the change: no fade from the old audio.
+        crossfadeCount_ = 0;
+    } else if (ownIdle_) {
+        // Neither source plays: the ring keeps the device in silence.
+        YqAudio_FillSilence(&format_, renderBuffer_, (unsigned)n);
+        done = n;
+    }
     if (done <= 0)
         return 0;
-    if ((flags & YQRF_RELOCATE) && crossfadeCount_ > 0 && isFloat32(format_)) {
+    if ((flags & YQRF_RELOCATE) && crossfadeCount_ > 0 && isFloat32(format_) && !preview) {
         // Fade from the audio that was to be heard into the new audio.
         const int ch = format_.nChannels;
         const LONG count = crossfadeCount_;
@@ -550,6 +578,73 @@ LONG DevicePort::renderOneLocked(bool* endReached)
     return done;
 }
 
+// The frames of the next piece from a render position: cut at the loop end
+// (the loop start in reverse) and at the end of the play range; 0 there.
+LONG DevicePort::pieceLength(LONGLONG at, LONG wanted, const tPLAYREGION& region, LONGLONG end, BOOL reverse) const
+{
+    LONG m = wanted;
+    if (loopOn(region)) {
+        const LONGLONG s = region.llStartSamples, e = s + region.llLengthSamples;
+        if (!reverse && at < e && e - at < m)
+            m = (LONG)(e - at);
+        if (reverse && at > s && at - s < m)
+            m = (LONG)(at - s);
+    }
+    const LONGLONG left = reverse ? at : end - at;
+    if (left <= 0)
+        return 0;
+    return left < m ? (LONG)left : m;
+}
+
+// A piece that reached the loop end (the loop start in reverse) sends the
+// render position round the loop: true when it did.
+bool DevicePort::wrapThroughLoop(LONGLONG& at, LONGLONG piecePos, LONG m, const tPLAYREGION& region,
+                                 BOOL reverse) const
+{
+    if (!loopOn(region))
+        return false;
+    const LONGLONG s = region.llStartSamples, e = s + region.llLengthSamples;
+    if (!reverse && at == e && piecePos < e) {
+        at = s;
+        return true;
+    }
+    if (reverse && at == s && piecePos + m > s) {
+        at = e;
+        return true;
+    }
+    return false;
+}
+
+// Renders m frames of a render source into the piece, in as many calls as
+// it takes; what it leaves out (or all, without a source) is silence.  The
+// discontinuity and relocate flags go with the first frames only.  Frames
+// rendered, or YQRENDER_ABORT.
+LONG DevicePort::renderFromSource(YQMIXERRENDERCALLBACK callback, void* context, BYTE* piece, LONG m, LONGLONG pos,
+                                  DWORD* flags, double signedRate)
+{
+    const LONG ba = format_.nBlockAlign;
+    LONG off = 0;
+    while (callback && off < m) {
+        const WAVEFORMATEX format = format_;
+        const DWORD f = *flags;
+        LONG got = unlockedForPull([&] {
+            return callback((IUnknown*)(IMixerNode*)this, YQRC_RENDERBUS, (DWORD_PTR)context, &format,
+                            piece + (SIZE_T)off * ba, -1, f, signedRate, pos + off, m - off, nullptr, -1);
+        });
+        if (got == YQRENDER_ABORT)
+            return YQRENDER_ABORT;
+        if (got <= 0)
+            break;
+        if (got > m - off)
+            got = m - off;
+        off += got;
+        *flags &= ~(YQRF_DISCONTINUITY | YQRF_RELOCATE);
+    }
+    if (off < m)
+        YqAudio_FillSilence(&format_, piece + (SIZE_T)off * ba, (unsigned)(m - off));
+    return off;
+}
+
 // Renders n frames in play order into the destination, wrapping through the
 // loop region as often as it takes.  Frames done, or YQRENDER_ABORT.
 LONG DevicePort::renderBlock(BYTE* destination, LONG frames, DWORD flags, BOOL reverse, double rate, LONG* wrapped)
@@ -559,45 +654,15 @@ LONG DevicePort::renderBlock(BYTE* destination, LONG frames, DWORD flags, BOOL r
     LONG done = 0;
     *wrapped = 0;
     while (done < frames) {
-        LONG m = frames - done;
-        const bool loop = loopOn(region_);
-        const LONGLONG s = region_.llStartSamples, e = s + region_.llLengthSamples;
-        if (loop) {
-            if (!reverse && renderPos_ < e && e - renderPos_ < m)
-                m = (LONG)(e - renderPos_);
-            if (reverse && renderPos_ > s && renderPos_ - s < m)
-                m = (LONG)(renderPos_ - s);
-        }
-        const LONGLONG left = reverse ? renderPos_ : endSample_ - renderPos_;
-        if (left <= 0)
+        const LONG m = pieceLength(renderPos_, frames - done, region_, endSample_, reverse);
+        if (m <= 0)
             break;
-        if (left < m)
-            m = (LONG)left;
         const LONGLONG pos = reverse ? renderPos_ - m : renderPos_;
         BYTE* piece = destination + (SIZE_T)done * ba;
         // The port's own input from the program.
-        LONG off = 0;
-        const YQMIXERRENDERCALLBACK callback = callback_;
-        void* const context = callbackContext_;
-        if (!muteA_ && callback && prepared_) {
-            while (off < m) {
-                const WAVEFORMATEX format = format_;
-                LONG got = unlockedForPull([&] {
-                    return callback((IUnknown*)(IMixerNode*)this, YQRC_RENDERBUS, (DWORD_PTR)context, &format,
-                                    piece + (SIZE_T)off * ba, -1, flags, signedRate, pos + off, m - off, nullptr, -1);
-                });
-                if (got == YQRENDER_ABORT)
-                    return YQRENDER_ABORT;
-                if (got <= 0)
-                    break;
-                if (got > m - off)
-                    got = m - off;
-                off += got;
-                flags &= ~(YQRF_DISCONTINUITY | YQRF_RELOCATE);
-            }
-        }
-        if (off < m)
-            YqAudio_FillSilence(&format_, piece + (SIZE_T)off * ba, (unsigned)(m - off));
+        const YQMIXERRENDERCALLBACK callback = !muteA_ && prepared_ ? callback_ : nullptr;
+        if (renderFromSource(callback, callbackContext_, piece, m, pos, &flags, signedRate) == YQRENDER_ABORT)
+            return YQRENDER_ABORT;
         // One pull of every input link, mixed in.
         if (pullLinks(piece, pos, m, flags, reverse, rate, -1) == YQRENDER_ABORT)
             return YQRENDER_ABORT;
@@ -607,13 +672,8 @@ LONG DevicePort::renderBlock(BYTE* destination, LONG frames, DWORD flags, BOOL r
         rendered_ += m;
         done += m;
         flags &= ~(YQRF_DISCONTINUITY | YQRF_RELOCATE);
-        if (loop && !reverse && renderPos_ == e && pos < e) {
-            renderPos_ = s;
-        } else if (loop && reverse && renderPos_ == s && pos + m > s) {
-            renderPos_ = e;
-        } else {
+        if (!wrapThroughLoop(renderPos_, pos, m, region_, reverse))
             continue;
-        }
         ++*wrapped;
         ++loopsDone_;
         ++regionCountdown_;
@@ -740,6 +800,112 @@ NodeLink* DevicePort::CreateInputLink(MixerNode* upstream, const WAVEFORMATEX* f
     return link;
 }
 
+// ---- the preview channel's render side ---------------------------------------------
+
+// The preview takes part in a block while it is prepared and either plays
+// (prerolled or running) or the ring is being prefilled for it; it waits
+// out a start that is to join the running device.
+bool DevicePort::previewRenders() const
+{
+    const DWORD st = state_;
+    if ((st & (YQNS_PVATTACHED | YQNS_PVPREPARED)) != (YQNS_PVATTACHED | YQNS_PVPREPARED) || pvIdle_ || !pvCallback_)
+        return false;
+    return (st & (YQNS_PVPREROLLED | YQNS_PVRUNNING)) != 0 || !prefilled_;
+}
+
+// The preview render position moved back over frames that are rendered
+// again, through the preview's loop region.
+LONGLONG DevicePort::previewUnwind(LONGLONG position, LONGLONG frames) const
+{
+    LONGLONG p = renderReverse_ ? position + frames : position - frames;
+    if (loopOn(pvRegion_)) {
+        const LONGLONG s = pvRegion_.llStartSamples, len = pvRegion_.llLengthSamples;
+        if (!renderReverse_ && position >= s && p < s)
+            p = s + ((p - s) % len + len) % len;
+    }
+    return p < 0 ? 0 : p;
+}
+
+LONGLONG DevicePort::joinRunningDevice(bool preview)
+{
+    LONGLONG keep = 0;
+    {
+        Lock ring(ringLock_);
+        keep = buffered_;
+        if (!renderReverse_ && buffered_ > blockFrames_) {
+            keep = blockFrames_;
+            const LONGLONG discard = buffered_ - keep;
+            writeIndex_ = (readIndex_ + keep) % ringFrames_;
+            buffered_ = keep;
+            // The source that plays already renders the dropped frames again.
+            if (preview)
+                renderPos_ = unwind(renderPos_, discard);
+            else
+                pvRender_ = previewUnwind(pvRender_, discard);
+            relocate_ = TRUE;
+        }
+        crossfadeCount_ = 0;
+    }
+    if (preview) {
+        pvRender_ = pvStart_;
+        pvDiscontinuity_ = TRUE;
+    } else {
+        renderPos_ = startSample_;
+        discontinuity_ = TRUE;
+    }
+    const double rate = fillRate_ >= kMinRate ? fillRate_ : kMinRate;
+    return played_ + (LONGLONG)((double)keep / rate + 0.5);
+}
+
+// Mixes the preview's frames for one block into the destination: rendered
+// through the preview's render source in pieces (request flag
+// YQRF_PREVIEW), metered, scaled by the preview's two gains; silence past
+// the preview's end; its loop region repeats.  Frames, or YQRENDER_ABORT.
+LONG DevicePort::renderPreview(BYTE* destination, LONG frames, BOOL reverse, double rate)
+{
+    const LONG ba = format_.nBlockAlign;
+    if (pvRegionStaged_ && pvRegionCountdown_ == 0) {
+        pvRegion_ = pvStagedRegion_;
+        pvRegionStaged_ = FALSE;
+        pvDiscontinuity_ = TRUE;
+    }
+    const double signedRate = reverse ? -rate : rate;
+    double gains[kMaxNodeChannels];
+    for (int c = 0; c < kMaxNodeChannels; ++c)
+        gains[c] = pvGains_[c < 2 ? c : 1];
+    const YQMIXERRENDERCALLBACK callback = pvCallback_;
+    void* const context = pvContext_;
+    LONG off = 0;
+    while (off < frames) {
+        const LONG m = pieceLength(pvRender_, frames - off, pvRegion_, pvEndSample_, reverse);
+        if (m <= 0)
+            break;   // past the preview's end: silence
+        const LONGLONG pos = reverse ? pvRender_ - m : pvRender_;
+        BYTE* piece = previewBuffer_;
+        DWORD flags = YQRF_PREVIEW | (pvDiscontinuity_ ? YQRF_DISCONTINUITY : 0) |
+                      (reverse || rate != 1.0 ? YQRF_VARISPEED : 0);
+        const LONG got = renderFromSource(pvMute_ ? nullptr : callback, context, piece, m, pos, &flags, signedRate);
+        if (got == YQRENDER_ABORT)
+            return YQRENDER_ABORT;
+        const bool silent = got <= 0;
+        if (reverse)
+            reverseFrames(piece, m, ba);
+        pvMeter_.write(&format_, framesPerEntry_, pos, piece, m, rate, reverse, pvDiscontinuity_,
+                       silent ? TRUE : FALSE);
+        if (!silent)
+            YqAudio_MixChannels(&format_, destination + (SIZE_T)off * ba, &format_, piece, (DWORD)m, nullptr, gains);
+        pvRender_ += reverse ? -m : m;
+        pvRendered_ += m;
+        off += m;
+        pvDiscontinuity_ = FALSE;
+        if (wrapThroughLoop(pvRender_, pos, m, pvRegion_, reverse)) {
+            ++pvRegionCountdown_;
+            pvDiscontinuity_ = TRUE;
+        }
+    }
+    return frames;
+}
+
 // ---- the device's fill -------------------------------------------------------------
 
 LONG CALLBACK DevicePort::dataCallback(IAudioOutputDevice*, DWORD message, DWORD_PTR user, DWORD, void* write,
@@ -811,6 +977,8 @@ void DevicePort::fillRateStep()
         // The ring holds audio for the other direction: start it again from
         // where the device will be.
         Lock ring(ringLock_);
+        if (previewRenders())
+            pvRender_ = previewUnwind(pvRender_, buffered_);
         buffered_ = 0;
         writeIndex_ = readIndex_;
         renderPos_ = at < 0 ? 0 : at;

@@ -11,6 +11,11 @@
 //                    assignable effects that return into them (fxnode.cpp)
 //                    and run their effect chains (nodechain.cpp): the
 //                    plug-ins process on the render thread, inside the pull.
+//                    A port that carries the preview channel
+//                    (devportpreview.cpp) renders the preview's blocks on the
+//                    same thread, through the preview's render source (the
+//                    program's code 19), with the node lock left as for
+//                    every pull.
 //   device threads   the playback thread of each wave output (waveout.cpp),
 //                    the null output's thread (nullout.cpp) and the wave
 //                    input's driver callbacks (wavein.cpp): feed the device
@@ -40,6 +45,12 @@
 //   (Mixer::CallbackCall counts them; the wait is bounded by kStageWaitMs
 //   and answers E_UNEXPECTED when a pass stays inside), so the program may
 //   free the callback's context right after.
+//   The preview's stage operations (the preview port's Prepare, Open,
+//   Preroll, Start, Stop, Close, Unprepare and the mixer's preview stages)
+//   wait for the render thread and the device like the play stages: they
+//   too must not be called from the render callback.  A preview stop waits
+//   for its device only when the preview had it alone; beside a playing
+//   port it only leaves the ring.
 //   Device threads call only the port's fill and clock steps and the mixer's
 //   rate sharing and port synchronisation; they call the program only with
 //   recorded buffers (the record callback), which must not call the record
@@ -67,7 +78,15 @@
 //                           running_, run flags, the monitor count).  Held
 //                           only while they change or are copied: never
 //                           across a host notice, a device call or a wait.
-//   Transport::posLock_     the transport's position fields.
+//   Transport::posLock_     the transport's position fields and the preview
+//                           node held during a preview run; the preview
+//                           position is read from that node's clock under it
+//                           (it takes only the device port's node lock).
+//                           The mixer's preview stages and the video
+//                           classes' preview calls (PreparePreview,
+//                           StartPreview, StopPreview, LocatePreview) are made
+//                           outside it and outside the state lock, under the
+//                           run gate alone.
 //   Mixer::mixerLock_       the links of the node list (nodes_, retired_,
 //                           clockMaster_), the loop region, the shared rate
 //                           cycle and the port events of the stages.  Held
@@ -82,8 +101,12 @@
 //                           of the inputs, so the program must not call stage
 //                           operations from its render callback (above).
 //   DevicePort::transportLock_  the port's stage state bits during a stop
-//                           and a region change.
-//   NodeBase::nodeLock_     a node's render and clock state.  A port's render
+//                           and a region change, and the preview channel's
+//                           stage bits where the render thread reads them
+//                           (its prepare, its stop, its region change).
+//   NodeBase::nodeLock_     a node's render and clock state; on a device port
+//                           also the preview channel's clock, region, end,
+//                           gains and render source.  A port's render
 //                           pass leaves it while it pulls its inputs
 //                           (DevicePort::unlockedForPull), so the calls the
 //                           render callback makes never wait for a pass.  A
@@ -103,7 +126,7 @@
 //                           which comes before it; buffers go back to the graph
 //                           after it is released.
 //   DevicePort::ringLock_   the ring's read and write indices and fill count.
-//   NodeMeter::lock_        a meter ring.
+//   NodeMeter::lock_        a meter ring (also the preview channel's ring).
 //   RecordPort::meterLock_  a record port's software meter (a leaf).
 //   DeviceCommon::mainLock, positionLock   a wave device's state and position.
 //   The video classes, their devices and the engine's property pages take

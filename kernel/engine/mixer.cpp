@@ -1259,7 +1259,6 @@ HRESULT Mixer::SetEffectSource(LONG effect, LONG bus)
         Invalidate(-1, (DWORD)-1, (DWORD)-1);
     return hr;
 }
-HRESULT Mixer::SetPreviewOutput(LONG) { return E_NOTIMPL; }
 
 
 HRESULT Mixer::CreateRenderStreamAgain(IStream** out, LONG output, DWORD flags, LONGLONG start, LONGLONG length,

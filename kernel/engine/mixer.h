@@ -12,6 +12,8 @@ namespace talunk::engine {
 
 class FxNode;
 class RecordPort;
+class PreviewPort;
+class DevicePort;
 
 // List kinds of a node list entry.
 constexpr DWORD kEntryMixerNode = 1;   // a bus, aux send or assignable effect the mixer made
@@ -200,7 +202,7 @@ public:
     void rateShare(MixerNode* port, double* rate, BOOL* reverse) override;
     void syncPorts(MixerNode* port, LONGLONG played) override;
     IReferenceClock* referenceClock() override { return clock_; }
-    BOOL hasPreviewOn(MixerNode*) override { return FALSE; }
+    BOOL hasPreviewOn(MixerNode* devicePort) override;
 
     // IUnknown, answered for both interfaces by the object base.
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override
@@ -293,6 +295,13 @@ private:
                     DWORD speakerMask, bool withProperty64, MixerEntry* after, MixerNode** made);
     bool usableDevice(IAudioOutputDevice* device) const;
 
+    // The preview side (mixerpreview.cpp): the preview port's attachment
+    // and that of the preview channel of every other device port that
+    // plays, and the device port the preview port is bound to.
+    HRESULT attachPreview();
+    void detachPreview();
+    DevicePort* previewDevicePort() const;
+
     // Fan-out helpers.
     void unprepareNodes();
     void closeNodes(DWORD required);
@@ -366,6 +375,7 @@ private:
     tPLAYREGION loop_{};
     LONGLONG previewPosition_ = 0;
     tPLAYREGION previewLoop_{};
+    PreviewPort* previewPort_ = nullptr;  // made by the first SetPreviewOutput; its list entry holds it
     LONGLONG latencyTime_ = 10000000, recordBufferTime_ = 20000000, monitorBufferTime_ = 5000000;
     LONGLONG minLoopLength_ = 10000;
     LONGLONG seekTime_ = -1;

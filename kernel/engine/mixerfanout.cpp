@@ -111,7 +111,13 @@ HRESULT Mixer::SetRenderCallback(YQMIXERRENDERCALLBACK callback, WAVEFORMATEX* f
     }
     *format = callbackFormat_;
     InterlockedOr(&state_, (LONG)YQMX_RENDER);
-    // A preview port would be attached here; the mixer has none.
+    // The preview port, and the preview channel of every other device port
+    // that plays, render from the same callback.
+    HRESULT previewHr = attachPreview();
+    if (FAILED(previewHr)) {
+        ClearRenderCallback();
+        return previewHr;
+    }
     InterlockedOr(&state_, (LONG)YQMX_ATTACHED);
     selectClockMaster();
     return hr;
@@ -119,9 +125,10 @@ HRESULT Mixer::SetRenderCallback(YQMIXERRENDERCALLBACK callback, WAVEFORMATEX* f
 
 HRESULT Mixer::ClearRenderCallback()
 {
+    detachPreview();
     InterlockedAnd(&state_, ~(LONG)YQMX_ATTACHED);
     for (MixerEntry* e : NodeWalk(this))
-        if (e->state & YQNS_ATTACHED)
+        if (e->listKind != kEntryPreview && (e->state & YQNS_ATTACHED))
             e->node->DetachSource(0);
     setCallback(nullptr, 0);
     // The caller may free the callback's context once this returns.
@@ -666,38 +673,6 @@ HRESULT Mixer::PreparePlayMonitor(LONGLONG time)
         return r;
     }
     return hr;
-}
-
-// ---- Preview side ------------------------------------------------------------------------------
-// The mixer has no preview port (SetPreviewOutput answers E_NOTIMPL);
-// these are the answers of a mixer without one.
-
-HRESULT Mixer::PreparePreviewPort(LONGLONG) { return S_OK; }
-HRESULT Mixer::UnpreparePreviewPort() { return S_OK; }
-HRESULT Mixer::OpenPreview(LONGLONG) { return S_OK; }
-HRESULT Mixer::ClosePreview() { return S_OK; }
-HRESULT Mixer::StartPreview(LONGLONG) { return E_FAIL; }
-HRESULT Mixer::StopPreview() { return E_FAIL; }
-HRESULT Mixer::PreparePreview(LONGLONG) { return E_FAIL; }
-HRESULT Mixer::UpdatePreview(LONGLONG, LONGLONG, tPLAYREGION*) { return E_FAIL; }
-HRESULT Mixer::SetPreviewEndPosition(LONGLONG) { return S_OK; }
-
-HRESULT Mixer::GetPreviewEndPosition(LONGLONG* time)
-{
-    if (time)
-        *time = -1;
-    return E_FAIL;
-}
-
-HRESULT Mixer::SetPreviewLoop(LONGLONG, tPLAYREGION*) { return E_FAIL; }
-
-HRESULT Mixer::GetPreviewLoop(tPLAYREGION* region)
-{
-    if (!region)
-        return E_POINTER;
-    *region = previewLoop_;
-    region->dwReserved1 = 0;
-    return S_OK;
 }
 
 }  // namespace talunk::engine

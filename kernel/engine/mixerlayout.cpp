@@ -384,6 +384,9 @@ HRESULT Mixer::DeleteNode(LONG id)
     MixerEntry* e = *link;
     if (!e)
         return S_FALSE;
+    // The preview port stays as long as the mixer.
+    if (e->listKind == kEntryPreview)
+        return S_FALSE;
     if (e->node->IsSoloed() == S_OK)
         e->node->SetSolo(FALSE);
     DWORD kind = kindOf(e->node);

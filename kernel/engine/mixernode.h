@@ -349,6 +349,9 @@ public:
     void invalidateAfterChange();
     // Frees a link made by CreateInputLink (buffer, source reference).
     static void freeLink(NodeLink* link);
+    // Scales the peaks of a meter read by the channel gains (null: as they
+    // are); cutSmall reads peaks below 1e-11 as 0; mono reports the average.
+    static void reportPeaks(float* peaks, int channels, const double* gains, bool cutSmall, BOOL mono);
     NodeLink* findLink(MixerNode* upstream) const;
 
     MixerHost* mixer() const { return mixer_; }

@@ -377,12 +377,11 @@ HRESULT STDMETHODCALLTYPE NodeBase::WriteMeterB(LONGLONG position, const void* f
     return meterB_.write(&format_, framesPerEntry_, position, frames, count, rate, reverse, discontinuity, clear);
 }
 
-namespace {
 // The peaks a meter read reports: each of the metered channels times its
 // gain (meter A leaves out peaks below 1e-11, and takes peaks that already
 // hold the gains as they are); with mono on, every channel reports the
 // average of the metered ones.
-void reportPeaks(float* peaks, int channels, const double* gains, bool cutSmall, BOOL mono)
+void NodeBase::reportPeaks(float* peaks, int channels, const double* gains, bool cutSmall, BOOL mono)
 {
     const int metered = std::min(channels, 2);
     for (int i = 0; i < metered; i++) {
@@ -401,7 +400,6 @@ void reportPeaks(float* peaks, int channels, const double* gains, bool cutSmall,
             peaks[i] = sum / (float)metered;
     }
 }
-} // namespace
 
 HRESULT STDMETHODCALLTYPE NodeBase::ReadMeter(LONGLONG time, float* peaks, DWORD* clips)
 {

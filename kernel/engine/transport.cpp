@@ -189,7 +189,7 @@ HRESULT Transport::Close()
             hr = S_OK;
     }
     if (state_ & YQTS_PREVIEWING) {
-        HRESULT p = stopPreviewRun(runFlags(), S_OK);
+        HRESULT p = stopPreviewRun(previewFlags_, S_OK);
         if (SUCCEEDED(hr) && FAILED(p))
             hr = p;
     }

@@ -162,6 +162,12 @@ private:
     HRESULT stopPlayRun(DWORD flags, HRESULT status);
     HRESULT stopDevices(DWORD flags, HRESULT status);
     void endRun(DWORD flags, LONG monitorDelta);
+    void countMonitorsStopped(DWORD flags, LONG n);
+    HRESULT preparePreview(LONGLONG pos, DWORD* flags);
+    HRESULT startPreviewDevices(LONGLONG pos, DWORD flags);
+    HRESULT stopPreviewOnly(DWORD flags, LONG* monitorDelta);
+    IMixerNode* findPreviewNode(HRESULT* answer);
+    void dropPreviewNode();                  // releases the preview node held for a run
     HRESULT stopPreviewRun(DWORD flags, HRESULT status);
     HRESULT stopPreviewDevices(DWORD flags, HRESULT status);
     void wake(DWORD timeout);
@@ -215,7 +221,8 @@ private:
     // classes are held here when the kernel provides them.
     IYQMixer* mixer_ = nullptr;
     IYQMixerManager* mixerManager_ = nullptr;
-    IUnknown* previewNode_ = nullptr;
+    IMixerNode* previewNode_ = nullptr;   // the mixer's preview port while a preview runs (position lock)
+    volatile DWORD previewFlags_ = 0;     // the run flags of the preview
     IUnknown* midi_ = nullptr;  // the MIDI classes (IMIDIClasses)
     TimecodeReader* reader_ = nullptr;
     TimecodeGenerator* mtcOut_ = nullptr;

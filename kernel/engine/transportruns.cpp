@@ -372,6 +372,20 @@ HRESULT Transport::stopDevices(DWORD flags, HRESULT status)
 // The devices of a run have stopped: monitor count, state bits, clock thread.
 void Transport::endRun(DWORD flags, LONG n)
 {
+    countMonitorsStopped(flags, n);
+    startTick_ = masterMs();
+    {
+        Lock state(stateLock_);
+        state_ &= ~(YQTS_CHASERUN | YQTS_PLAYING);
+        running_ = FALSE;
+    }
+    if (!(state_ & YQTS_PREVIEWING))
+        sleepUntilRun();
+}
+
+// A run's monitors stopped: the count goes down, and the last one tells the host.
+void Transport::countMonitorsStopped(DWORD flags, LONG n)
+{
     bool lastMonitor = false;
     {
         Lock state(stateLock_);
@@ -388,13 +402,6 @@ void Transport::endRun(DWORD flags, LONG n)
     }
     if (lastMonitor)
         event(YQTE_MONITOROFF, &flags, nullptr, S_OK);
-    startTick_ = masterMs();
-    {
-        Lock state(stateLock_);
-        state_ &= ~(YQTS_CHASERUN | YQTS_PLAYING);
-        running_ = FALSE;
-    }
-    sleepUntilRun();
 }
 
 HRESULT Transport::StartInput(DWORD flags, LONGLONG pos, DWORD_PTR)
@@ -628,11 +635,50 @@ void Transport::setPosition(LONGLONG pos)
 
 LONGLONG Transport::previewPosition()
 {
-    // The stored preview position: the mixer has no preview port to ask.
+    // While a preview runs its port's clock is the position; the clock
+    // thread compares the stored value.
+    Lock position(posLock_);
+    if ((state_ & YQTS_PREVIEWING) && previewNode_) {
+        LONGLONG t = 0;
+        if (SUCCEEDED(previewNode_->GetTime(&t)))
+            previewPosition_ = t;
+    }
     return previewPosition_;
 }
 
 // ---- Previews --------------------------------------------------------------------------------
+
+namespace {
+constexpr DWORD kPreviewAudioBits = YQRUN_MIXPLAY | YQRUN_MIXRECORD;
+}
+
+// The first node of the mixer whose kind carries the preview bit, with a
+// reference; the enumeration's answer when there is none.
+IMixerNode* Transport::findPreviewNode(HRESULT* answer)
+{
+    *answer = E_FAIL;
+    if (!mixer_)
+        return nullptr;
+    IEnumMixerNodes* nodes = nullptr;
+    *answer = mixer_->EnumNodes(&nodes);
+    if (FAILED(*answer) || !nodes)
+        return nullptr;
+    IMixerNode* found = nullptr;
+    IMixerNode* node = nullptr;
+    ULONG got = 0;
+    while (!found && nodes->Next(1, &node, &got) == S_OK && got == 1) {
+        DWORD kind = 0;
+        if (SUCCEEDED(node->GetProperty(YQNP_KIND, &kind)) && (kind & YQNK_PREVIEWBIT))
+            found = node;
+        else
+            node->Release();
+        node = nullptr;
+    }
+    nodes->Release();
+    if (!found && SUCCEEDED(*answer))
+        *answer = E_FAIL;
+    return found;
+}
 
 HRESULT Transport::StartPreview(DWORD flags, LONGLONG pos)
 {
@@ -644,7 +690,7 @@ HRESULT Transport::StartPreview(DWORD flags, LONGLONG pos)
     if (state_ & YQTS_PREVIEWING) {
         if (!(flags & YQRUN_RESTART))
             return S_OK;
-        HRESULT hr = StopPreview(runFlags());
+        HRESULT hr = StopPreview(previewFlags_);
         if (FAILED(hr)) {
             changeState(0, YQTS_PREVIEWING);
             return hr;
@@ -655,9 +701,101 @@ HRESULT Transport::StartPreview(DWORD flags, LONGLONG pos)
         previewStart_ = pos;
         previewPosition_ = pos;
     }
-    // A preview plays through the mixer's preview port; without one the
-    // play run's flags stay as they are.
-    return E_FAIL;
+    previewFlags_ = flags;
+    HRESULT hr = S_OK;
+    IMixerNode* node = findPreviewNode(&hr);
+    if (!node)
+        return hr;
+    {
+        Lock position(posLock_);
+        if (previewNode_)
+            previewNode_->Release();
+        previewNode_ = node;
+    }
+    hr = preparePreview(pos, &flags);
+    if (SUCCEEDED(hr))
+        hr = startPreviewDevices(pos, flags);
+    if (FAILED(hr))
+        dropPreviewNode();
+    return hr;
+}
+
+void Transport::dropPreviewNode()
+{
+    IMixerNode* gone;
+    {
+        Lock position(posLock_);
+        gone = previewNode_;
+        previewNode_ = nullptr;
+    }
+    if (gone)
+        gone->Release();
+}
+
+HRESULT Transport::preparePreview(LONGLONG pos, DWORD* flags)
+{
+    LONGLONG p = pos;
+    HRESULT hr = event(YQTE_PREVIEWPREPARE, flags, &p, S_OK);
+    if (FAILED(hr)) {
+        errorFlag_ = TRUE;
+        errorStatus_ = hr;
+        return hr;
+    }
+    previewFlags_ = *flags;
+    loopsDone_ = 0;
+    hr = S_OK;
+    if (mixer_ && (*flags & kPreviewAudioBits)) {
+        hr = mixer_->PreparePreview(pos);
+        if (SUCCEEDED(hr) && (*flags & YQRUN_MONITOR))
+            hr = mixer_->PrepareMonitor();
+    }
+    // The video classes are called with no transport lock held: they call
+    // the host's preview player on this thread.
+    if (SUCCEEDED(hr) && video_ && (*flags & kVideoBits))
+        hr = video_->PreparePreview(pos);
+    if (FAILED(hr))
+        event(YQTE_PREVIEWSTOPPED, flags, nullptr, S_OK);
+    return hr;
+}
+
+HRESULT Transport::startPreviewDevices(LONGLONG pos, DWORD flags)
+{
+    HRESULT hr = S_OK;
+    DWORD n = 0;
+    bool audio = false;
+    if (mixer_ && (flags & kPreviewAudioBits)) {
+        hr = mixer_->StartPreview(pos);
+        audio = SUCCEEDED(hr);
+        if (audio && (flags & YQRUN_MONITOR))
+            hr = mixer_->StartMonitor(&n);
+    }
+    if (SUCCEEDED(hr) && video_ && (flags & kVideoBits))
+        hr = video_->StartPreview(pos);
+    if (FAILED(hr)) {
+        // What started is stopped again, and the host hears that the
+        // preview is over.
+        if (audio)
+            mixer_->StopPreview();
+        if (n) {
+            DWORD m = 0;
+            mixer_->StopMonitor(&m);
+        }
+        event(YQTE_PREVIEWSTOPPED, &flags, nullptr, hr);
+        return hr;
+    }
+    if (monitors(flags))
+        countMonitorsStarted(flags, (LONG)n, pos);
+    changeState(YQTS_PREVIEWING, 0);
+    if (!(state_ & YQTS_PLAYING))
+        wake(1);
+    LONGLONG p = pos;
+    HRESULT answer = event(YQTE_PREVIEWSTARTED, &flags, &p, S_OK);
+    if (FAILED(answer)) {
+        stopPreviewDevices(flags, answer);
+        return answer;
+    }
+    previewFlags_ = flags;
+    return S_OK;
 }
 
 HRESULT Transport::StopPreview(DWORD flags)
@@ -684,13 +822,29 @@ HRESULT Transport::stopPreviewRun(DWORD flags, HRESULT status)
     }
     HRESULT hr = YQ_S_NOTHINGDONE;
     if (previewing) {
+        // The last position of the preview stays readable after the stop.
+        previewPosition();
         hr = stopPreviewDevices(flags, status);
-        if (previewNode_) {
-            previewNode_->Release();
-            previewNode_ = nullptr;
+    }
+    dropPreviewNode();
+    changeState(0, YQTS_PREVIEWSTOP);
+    return hr;
+}
+
+HRESULT Transport::stopPreviewOnly(DWORD flags, LONG* monitorDelta)
+{
+    *monitorDelta = 0;
+    HRESULT hr = S_OK;
+    if (mixer_ && (flags & YQRUN_MIXPLAY)) {
+        hr = mixer_->StopPreview();
+        if (SUCCEEDED(hr) && (flags & YQRUN_MONITOR)) {
+            DWORD n = 0;
+            hr = mixer_->StopMonitor(&n);
+            *monitorDelta = (LONG)n;
         }
     }
-    changeState(0, YQTS_PREVIEWSTOP);
+    if (SUCCEEDED(hr) && video_ && (flags & kVideoBits))
+        hr = video_->StopPreview();
     return hr;
 }
 
@@ -699,7 +853,15 @@ HRESULT Transport::stopPreviewDevices(DWORD flags, HRESULT status)
     HRESULT answer = event(YQTE_PREVIEWSTOPPING, &flags, nullptr, status);
     if (FAILED(answer))
         return answer;
+    LONG n = 0;
+    HRESULT hr = stopPreviewOnly(flags, &n);
+    if (FAILED(hr))
+        return hr;
+    if (monitors(flags))
+        countMonitorsStopped(flags, n);
     changeState(0, YQTS_PREVIEWING);
+    if (!running_)
+        sleepUntilRun();
     event(YQTE_PREVIEWSTOPPED, &flags, nullptr, status);
     return S_OK;
 }
@@ -708,14 +870,32 @@ HRESULT Transport::UpdatePreview(LONGLONG pos, LONGLONG end, const tPLAYREGION* 
 {
     if (!isOpen())
         return E_UNEXPECTED;
+    const LONGLONG current = previewPosition();
+    tPLAYREGION copy;
+    IMixerNode* node;
+    {
+        Lock position(posLock_);
+        copyLoop(previewLoop_, loop, false);
+        LONGLONG e;
+        loopEnd(previewLoop_, &e);
+        if (previewLoop_.lLoop && pos < 0 && current > e)
+            pos = previewLoop_.llStart;
+        copy = previewLoop_;
+        node = previewNode_;
+        if (node)
+            node->AddRef();
+    }
+    // The player is located with no transport lock held.
+    if (pos >= 0 && !(state_ & YQTS_PREVIEWING) && video_)
+        video_->LocatePreview(pos);
+    HRESULT hr = S_FALSE;
+    if (node) {
+        hr = mixer_ ? mixer_->UpdatePreview(pos, end, loop ? &copy : nullptr) : E_FAIL;
+        node->Release();
+    }
+    if (FAILED(hr))
+        return hr;
     Lock position(posLock_);
-    LONGLONG current = previewPosition();
-    copyLoop(previewLoop_, loop, false);
-    LONGLONG e;
-    loopEnd(previewLoop_, &e);
-    if (previewLoop_.lLoop && pos < 0 && current > e)
-        pos = previewLoop_.llStart;
-    // Nothing answers without a preview node: the values are kept.
     copyLoop(previewLoop_, loop, false);
     if (pos >= 0) {
         previewStart_ = pos;
@@ -723,7 +903,7 @@ HRESULT Transport::UpdatePreview(LONGLONG pos, LONGLONG end, const tPLAYREGION* 
     }
     if (end >= 0)
         previewEnd_ = end;
-    return S_FALSE;
+    return hr;
 }
 
 // ---- Chase runs ------------------------------------------------------------------------------
@@ -896,7 +1076,7 @@ void Transport::clockThread()
             LeaveCriticalSection(&posLock_);
             if (pos >= end) {
                 ResetEvent(wakeEvent);
-                StopPreview(flagsHigh_);
+                StopPreview(previewFlags_);
             } else if ((end - pos) / 10000 < timeout) {
                 timeout = (DWORD)((end - pos) / 10000);
             }

@@ -29,6 +29,17 @@ def scratch_dir(name):
     return base
 
 
+def alsa_file_sink(out_dir):
+    """A private home whose ALSA default device writes what it plays, raw,
+    into a file: (home, sink file) for run_windows' extra_env HOME."""
+    home = os.path.join(out_dir, "home")
+    os.makedirs(home, exist_ok=True)
+    sink = os.path.join(out_dir, "played.raw")
+    with open(os.path.join(home, ".asoundrc"), "w") as f:
+        f.write('pcm.!default {\n  type file\n  slave.pcm "null"\n  file "%s"\n  format "raw"\n}\n' % sink)
+    return home, sink
+
+
 def run_windows(gtest_filter, out_dir, exe=None, extra_env=None, timeout=240):
     """Runs the Windows test program with a filter; the program finds the
     scratch folder in TALUN_OUT (Wine form).  Fails the script when the

@@ -23,6 +23,7 @@
 #include "../../kernel/engine/nullout.cpp"
 #include "../../kernel/engine/devport.cpp"
 #include "../../kernel/engine/devportengine.cpp"
+#include "../../kernel/engine/devportpreview.cpp"
 // The node base and the node meters come into the program with their own
 // test (nodebase_test.cpp builds nodebase.cpp and nodemeter.cpp in).
 #include "test_paths.h"

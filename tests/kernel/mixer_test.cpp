@@ -325,7 +325,8 @@ TEST(MixerObject, ObjectsNotInThisBuildAnswerNotImplemented)
     EXPECT_EQ(S_OK, m->GetNode(&fx, 4, 0));
     if (fx)
         fx->Release();
-    EXPECT_EQ(E_NOTIMPL, m->SetPreviewOutput(0));
+    // A mixer without outputs has no device port to carry the preview.
+    EXPECT_EQ(E_FAIL, m->SetPreviewOutput(0));
     // Offline rendering without a running port: the stream has nothing to read.
     EXPECT_EQ(S_OK, m->BeginOfflineRender(nullptr, &f, 0, 0));
     ASSERT_EQ(S_OK, m->CreateRenderStream(&stream, -1, 0, 0, 10000000, nullptr, &f, 0));

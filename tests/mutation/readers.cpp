@@ -20,6 +20,8 @@ extern const Adapter markerStreamAdapter;
 extern const Adapter wavAcmAdapter;
 extern const Adapter chainBlobAdapter;
 extern const Adapter midiBytesAdapter;
+extern const Adapter mixerStateAdapter;
+extern const Adapter mixerNodeAdapter;
 
 const Reader kReaders[] = {
     {"wav", 2000, &wavAdapter},
@@ -37,6 +39,8 @@ const Reader kReaders[] = {
     {"wavacm", 600, &wavAcmAdapter},
     {"chainblob", 1000, &chainBlobAdapter},
     {"midibytes", 3000, &midiBytesAdapter},
+    {"mixerstate", 600, &mixerStateAdapter},
+    {"mixernode", 1000, &mixerNodeAdapter},
 };
 
 const size_t kReaderCount = sizeof(kReaders) / sizeof(kReaders[0]);
