@@ -78,6 +78,8 @@
 #include "talunk/guids.h"
 #include "talunk/kernelobject.h"
 #include "talunk/transport.h"
+#include "talunk/spreadgrid.h"
+#include "talunk/viewfield.h"
 #include "talunk/video.h"
 #include "talunk/controls.h"
 #include "talunk/trackbar.h"

@@ -401,5 +401,19 @@ void Offscreen::copyTo(HDC target, int x, int y) const
         BitBlt(target, x, y, width_, height_, dc_, 0, 0, SRCCOPY);
 }
 
+bool rightButtonDuringPress(DWORD& flags, DWORD bit, UINT msg, WPARAM wp)
+{
+    if (msg == WM_RBUTTONUP) {
+        if (!(flags & bit))
+            return false;
+        flags &= ~bit;
+        return true;
+    }
+    if (!(wp & MK_LBUTTON))
+        return false;
+    flags |= bit;
+    return true;
+}
+
 }  // namespace controls
 }  // namespace talunk

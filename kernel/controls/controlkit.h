@@ -86,6 +86,16 @@ LONG kernelSetting(LONG id, LONG lo, LONG hi, LONG def);
 // The display shows more than 256 colours.
 bool deepDisplay();
 
+// Where the pointer was at the message being handled, in the window's
+// client coordinates.
+inline POINT messagePoint(HWND window)
+{
+    const DWORD at = GetMessagePos();
+    POINT p{(short)LOWORD(at), (short)HIWORD(at)};
+    ScreenToClient(window, &p);
+    return p;
+}
+
 // The window that receives a control's notifications.
 inline HWND ownerOf(HWND window, HWND owner) { return owner ? owner : GetParent(window); }
 // The brush the owner gives for WM_CTLCOLORDLG, else button face.
@@ -162,6 +172,79 @@ inline void setFlag(DWORD& flags, DWORD bit, bool on)
         flags |= bit;
     else
         flags &= ~bit;
+}
+
+// A right button pressed while the left one is held belongs to the press:
+// the press and its release are swallowed (true), marked by `bit` in flags.
+// Any other right button is left to the window (false).
+bool rightButtonDuringPress(DWORD& flags, DWORD bit, UINT msg, WPARAM wp);
+
+// The messages that a value control handles alike as a window and as a
+// windowless instance, each routed to the control's own routine.  A null
+// routine among the optional ones leaves its messages unhandled.
+template <class C> struct ControlMessages {
+    void (*focus)(C*, bool on);
+    void (*enable)(C*, bool on);
+    void (*keyDown)(C*, WPARAM vk, LPARAM data);
+    void (*keyUp)(C*, WPARAM vk);
+    void (*press)(C*, POINT p, WPARAM keys);
+    void (*doubleClick)(C*, POINT p, WPARAM keys);
+    void (*move)(C*, POINT p, WPARAM keys);
+    // WM_LBUTTONUP (buttonUp) or WM_CANCELMODE.
+    void (*release)(C*, POINT p, bool buttonUp);
+    LRESULT (*privateMessage)(C*, UINT msg, WPARAM wp, LPARAM lp);
+    // Optional.
+    void (*timer)(C*, WPARAM id);
+    void (*wheel)(C*, WPARAM wp);
+    bool (*rightButton)(C*, UINT msg, WPARAM wp);
+    void (*captureChanged)(C*);
+};
+
+// Handles msg through the table; *handled says whether it was one of them.
+template <class C>
+LRESULT controlMessage(const ControlMessages<C>& m, C* c, UINT msg, WPARAM wp, LPARAM lp, bool* handled)
+{
+    *handled = true;
+    const POINT p{(short)LOWORD(lp), (short)HIWORD(lp)};
+    switch (msg) {
+    case WM_SETFOCUS: m.focus(c, true); return 0;
+    case WM_KILLFOCUS: m.focus(c, false); return 0;
+    case WM_ENABLE: m.enable(c, wp != 0); return 0;
+    case WM_CANCELMODE: m.release(c, p, false); return 0;
+    case WM_KEYDOWN: m.keyDown(c, wp, lp); return 0;
+    case WM_KEYUP: m.keyUp(c, wp); return 0;
+    case WM_LBUTTONDOWN: m.press(c, p, wp); return 0;
+    case WM_LBUTTONDBLCLK: m.doubleClick(c, p, wp); return 0;
+    case WM_MOUSEMOVE: m.move(c, p, wp); return 0;
+    case WM_LBUTTONUP: m.release(c, p, true); return 0;
+    case WM_TIMER:
+        if (!m.timer)
+            break;
+        m.timer(c, wp);
+        return 0;
+    case WM_MOUSEWHEEL:
+        if (!m.wheel)
+            break;
+        m.wheel(c, wp);
+        return 0;
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONDBLCLK:
+    case WM_RBUTTONUP:
+        if (m.rightButton && m.rightButton(c, msg, wp))
+            return 0;
+        break;
+    case WM_CAPTURECHANGED:
+        if (!m.captureChanged)
+            break;
+        m.captureChanged(c);
+        return 0;
+    default:
+        if (msg >= 0x400 && msg <= 0x7FFF)
+            return m.privateMessage(c, msg, wp, lp);
+        break;
+    }
+    *handled = false;
+    return 0;
 }
 
 // Registration routines of the control families.

@@ -939,65 +939,35 @@ LRESULT privateMessage(Fader* f, UINT msg, WPARAM wp, LPARAM lp)
 }
 
 // Messages a window and an instance handle alike.
-LRESULT common(Fader* f, UINT msg, WPARAM wp, LPARAM lp, bool* handled)
-{
-    *handled = true;
-    const POINT p{(short)LOWORD(lp), (short)HIWORD(lp)};
-    switch (msg) {
-    case WM_SETFOCUS: focus(f, true); return 0;
-    case WM_KILLFOCUS: focus(f, false); return 0;
-    case WM_ENABLE:
-        setFlag(f->flags, kDisabled, wp == 0);
+const ControlMessages<Fader> kMessages = {
+    focus,
+    [](Fader* f, bool on) {
+        setFlag(f->flags, kDisabled, !on);
         layout(f);
         repaint(f);
-        return 0;
-    case WM_CANCELMODE: release(f, false); return 0;
-    case WM_KEYDOWN: keyDown(f, wp, lp); return 0;
-    case WM_KEYUP:
-        if (f->pressCode < 0 && wp >= 0x21 && wp <= 0x28)
+    },
+    keyDown,
+    [](Fader* f, WPARAM vk) {
+        if (f->pressCode < 0 && vk >= 0x21 && vk <= 0x28)
             notify(f, YQSB_ENDSCROLL);
-        return 0;
-    case WM_TIMER:
-        if (wp == kRepeatTimer && holdsCapture(f) && f->pressCode >= 0 && f->pressCode != 5) {
-            POINT c;
-            const DWORD pos = GetMessagePos();
-            c.x = (short)LOWORD(pos);
-            c.y = (short)HIWORD(pos);
-            ScreenToClient(f->window, &c);
-            repeatStep(f, c);
-        }
-        return 0;
-    case WM_LBUTTONDOWN: press(f, p, wp); return 0;
-    case WM_LBUTTONDBLCLK: doubleClick(f, p, wp); return 0;
-    case WM_MOUSEMOVE:
+    },
+    press,
+    doubleClick,
+    [](Fader* f, POINT p, WPARAM keys) {
         // The move that the cursor warp itself produces changes nothing.
         if (holdsCapture(f) && f->pressCode == 5 && !(f->flags & kWarping) && (p.x != f->lastX || p.y != f->lastY))
-            dragStep(f, p, wp, false);
-        return 0;
-    case WM_LBUTTONUP: release(f, false); return 0;
-    case WM_MOUSEWHEEL: wheel(f, wp); return 0;
-    case WM_RBUTTONDOWN:
-    case WM_RBUTTONDBLCLK:
-        if (wp & MK_LBUTTON) {
-            f->flags |= kRightDuring;
-            return 0;
-        }
-        *handled = false;
-        return 0;
-    case WM_RBUTTONUP:
-        if (f->flags & kRightDuring) {
-            f->flags &= ~kRightDuring;
-            return 0;
-        }
-        *handled = false;
-        return 0;
-    default:
-        if (msg >= 0x400 && msg <= 0x7FFF)
-            return privateMessage(f, msg, wp, lp);
-        *handled = false;
-        return 0;
-    }
-}
+            dragStep(f, p, keys, false);
+    },
+    [](Fader* f, POINT, bool) { release(f, false); },
+    privateMessage,
+    [](Fader* f, WPARAM id) {
+        if (id == kRepeatTimer && holdsCapture(f) && f->pressCode >= 0 && f->pressCode != 5)
+            repeatStep(f, messagePoint(f->window));
+    },
+    wheel,
+    [](Fader* f, UINT msg, WPARAM wp) { return rightButtonDuringPress(f->flags, kRightDuring, msg, wp); },
+    nullptr,
+};
 
 void setUp(Fader* f, DWORD style, HWND window, int id, HWND ownerWindow, LONG_PTR callerWord, tSCROLLPROC proc,
            bool windowless, const RECT& rc)
@@ -1101,7 +1071,7 @@ LRESULT CALLBACK faderProc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
     case WM_GETDLGCODE: return holdsCapture(f) ? DLGC_WANTALLKEYS : (DLGC_WANTARROWS | DLGC_WANTCHARS);
     default: {
         bool handled;
-        const LRESULT r = common(f, msg, wp, lp, &handled);
+        const LRESULT r = controlMessage(kMessages, f, msg, wp, lp, &handled);
         if (handled)
             return r;
     }
@@ -1239,7 +1209,7 @@ YQEXPORT LRESULT YQAPI FaderInst_Message(void* inst, UINT message, WPARAM wParam
         break;
     }
     bool handled;
-    const LRESULT r = common(f, message, wParam, lParam, &handled);
+    const LRESULT r = controlMessage(kMessages, f, message, wParam, lParam, &handled);
     if (message == WM_SETFOCUS || message == WM_LBUTTONUP || message == WM_KEYDOWN)
         refreshCaret(f);
     return handled ? r : 0;

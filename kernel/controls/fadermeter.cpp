@@ -810,51 +810,39 @@ LRESULT privateMessage(FaderMeter* f, UINT msg, WPARAM wp, LPARAM lp)
     }
 }
 
-LRESULT common(FaderMeter* f, UINT msg, WPARAM wp, LPARAM lp, bool* handled)
-{
-    *handled = true;
-    const POINT p{(short)LOWORD(lp), (short)HIWORD(lp)};
-    switch (msg) {
-    case WM_SETFOCUS: focus(f, true); return 0;
-    case WM_KILLFOCUS: focus(f, false); return 0;
-    case WM_ENABLE:
-        setFlag(f->flags, kDisabled, wp == 0);
+// Messages a window and an instance handle alike.
+const ControlMessages<FaderMeter> kMessages = {
+    focus,
+    [](FaderMeter* f, bool on) {
+        setFlag(f->flags, kDisabled, !on);
         layout(f);
         repaint(f);
-        return 0;
-    case WM_CANCELMODE: release(f, false); return 0;
-    case WM_KEYDOWN: keyDown(f, wp, lp); return 0;
-    case WM_KEYUP:
-        if (f->pressCode < 0 && faderKeyCode(wp) >= 0)
+    },
+    keyDown,
+    [](FaderMeter* f, WPARAM vk) {
+        if (f->pressCode < 0 && faderKeyCode(vk) >= 0)
             notify(f, YQSB_ENDSCROLL, 0);
-        return 0;
-    case WM_TIMER:
-        if (wp == kRepeatTimer && holdsCapture(f) && f->pressCode >= 0 && f->pressCode != 5) {
-            const DWORD at = GetMessagePos();
-            POINT c{(short)LOWORD(at), (short)HIWORD(at)};
-            ScreenToClient(f->window, &c);
-            repeatStep(f, c);
-        }
-        return 0;
-    case WM_LBUTTONDOWN: press(f, p, false); return 0;
-    case WM_LBUTTONDBLCLK: press(f, p, true); return 0;
-    case WM_MOUSEMOVE:
+    },
+    [](FaderMeter* f, POINT p, WPARAM) { press(f, p, false); },
+    [](FaderMeter* f, POINT p, WPARAM) { press(f, p, true); },
+    [](FaderMeter* f, POINT p, WPARAM keys) {
         if (holdsCapture(f) && f->pressCode == 5 && !(f->flags & kWarping) && (p.x != f->lastX || p.y != f->lastY)) {
             if (f->markerPress)
-                dragMarkers(f, p, wp, false);
+                dragMarkers(f, p, keys, false);
             else
-                dragThumb(f, p, wp);
+                dragThumb(f, p, keys);
         }
-        return 0;
-    case WM_LBUTTONUP: release(f, false); return 0;
-    case WM_MOUSEWHEEL: wheel(f, wp); return 0;
-    default:
-        if (msg >= 0x400 && msg <= 0x7FFF)
-            return privateMessage(f, msg, wp, lp);
-        *handled = false;
-        return 0;
-    }
-}
+    },
+    [](FaderMeter* f, POINT, bool) { release(f, false); },
+    privateMessage,
+    [](FaderMeter* f, WPARAM id) {
+        if (id == kRepeatTimer && holdsCapture(f) && f->pressCode >= 0 && f->pressCode != 5)
+            repeatStep(f, messagePoint(f->window));
+    },
+    wheel,
+    nullptr,
+    nullptr,
+};
 
 void setUp(FaderMeter* f, DWORD style, HWND window, int id, HWND ownerWindow, LONG_PTR callerWord, tSCROLLPROC proc,
            bool windowless, const RECT& rc)
@@ -977,7 +965,7 @@ LRESULT CALLBACK faderMeterProc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
     case WM_GETDLGCODE: return holdsCapture(f) ? DLGC_WANTALLKEYS : (DLGC_WANTARROWS | DLGC_WANTCHARS);
     default: {
         bool handled;
-        const LRESULT r = common(f, msg, wp, lp, &handled);
+        const LRESULT r = controlMessage(kMessages, f, msg, wp, lp, &handled);
         if (handled)
             return r;
     }
@@ -1041,7 +1029,7 @@ YQEXPORT LRESULT YQAPI FaderMeterInst_Message(void* inst, UINT message, WPARAM w
     if (message == WM_TIMER && !holdsCapture(f))
         return 0;
     bool handled;
-    const LRESULT r = common(f, message, wParam, lParam, &handled);
+    const LRESULT r = controlMessage(kMessages, f, message, wParam, lParam, &handled);
     return handled ? r : 0;
 }
 

@@ -1047,57 +1047,35 @@ LRESULT privateMessage(Pan* p, UINT msg, WPARAM wp, LPARAM lp)
     }
 }
 
-LRESULT common(Pan* p, UINT msg, WPARAM wp, LPARAM lp, bool* handled)
-{
-    *handled = true;
-    const POINT pt{(short)LOWORD(lp), (short)HIWORD(lp)};
-    switch (msg) {
-    case WM_SETFOCUS: focus(p, true); return 0;
-    case WM_KILLFOCUS: focus(p, false); return 0;
-    case WM_ENABLE:
-        setFlag(p->flags, kDisabled, wp == 0);
+// Messages a window and an instance handle alike.
+const ControlMessages<Pan> kMessages = {
+    focus,
+    [](Pan* p, bool on) {
+        setFlag(p->flags, kDisabled, !on);
         repaint(p);
-        return 0;
-    case WM_CANCELMODE: release(p, pt, false); return 0;
-    case WM_KEYDOWN: keyDown(p, wp, lp); return 0;
-    case WM_KEYUP:
-        if (!holdsCapture(p) && (wp == VK_LEFT || wp == VK_RIGHT || wp == VK_UP || wp == VK_DOWN ||
-                                 wp == VK_PRIOR || wp == VK_NEXT))
+    },
+    keyDown,
+    [](Pan* p, WPARAM vk) {
+        if (!holdsCapture(p) && (vk == VK_LEFT || vk == VK_RIGHT || vk == VK_UP || vk == VK_DOWN ||
+                                 vk == VK_PRIOR || vk == VK_NEXT))
             notify(p, YQSB_ENDSCROLL);
-        return 0;
-    case WM_LBUTTONDOWN: press(p, pt, wp); return 0;
-    case WM_LBUTTONDBLCLK: doubleClick(p, pt, wp); return 0;
-    case WM_MOUSEMOVE:
+    },
+    press,
+    doubleClick,
+    [](Pan* p, POINT pt, WPARAM keys) {
         if (holdsCapture(p) && p->dragState == 5)
-            drag(p, pt, wp);
-        return 0;
-    case WM_LBUTTONUP: release(p, pt, true); return 0;
-    case WM_MOUSEWHEEL: wheel(p, wp); return 0;
-    case WM_RBUTTONDOWN:
-        if (wp & MK_LBUTTON) {
-            p->flags |= kRightDuring;
-            return 0;
-        }
-        *handled = false;
-        return 0;
-    case WM_RBUTTONUP:
-        if (p->flags & kRightDuring) {
-            p->flags &= ~kRightDuring;
-            return 0;
-        }
-        *handled = false;
-        return 0;
-    case WM_CAPTURECHANGED:
+            drag(p, pt, keys);
+    },
+    release,
+    privateMessage,
+    nullptr,
+    wheel,
+    [](Pan* p, UINT msg, WPARAM wp) { return rightButtonDuringPress(p->flags, kRightDuring, msg, wp); },
+    [](Pan* p) {
         p->flags &= ~kRightDuring;
         ClipCursor(nullptr);
-        return 0;
-    default:
-        if (msg >= 0x400 && msg <= 0x7FFF)
-            return privateMessage(p, msg, wp, lp);
-        *handled = false;
-        return 0;
-    }
-}
+    },
+};
 
 void setUp(Pan* p, DWORD style, HWND window, HWND parent, int id, LONG_PTR callerWord, tSCROLLPROC proc,
            const RECT& rc)
@@ -1211,7 +1189,7 @@ LRESULT CALLBACK panProc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
         return DLGC_WANTARROWS | DLGC_WANTCHARS | ((p->style & YQPS_TABSPEAKERS) ? DLGC_WANTTAB : 0);
     default: {
         bool handled;
-        const LRESULT r = common(p, msg, wp, lp, &handled);
+        const LRESULT r = controlMessage(kMessages, p, msg, wp, lp, &handled);
         if (handled)
             return r;
     }
@@ -1297,7 +1275,7 @@ YQEXPORT LRESULT YQAPI PanInst_Message(void* inst, UINT message, WPARAM wParam, 
         return 1;
     }
     bool handled;
-    const LRESULT r = common(p, message, wParam, lParam, &handled);
+    const LRESULT r = controlMessage(kMessages, p, message, wParam, lParam, &handled);
     if (message == WM_SETFOCUS)
         refreshCaret(p);
     return handled ? r : 0;

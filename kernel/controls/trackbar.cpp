@@ -570,64 +570,55 @@ LRESULT privateMessage(Trackbar* t, UINT msg, WPARAM wp, LPARAM lp)
     }
 }
 
-// The messages that a window and an instance handle alike; *handled says
-// whether the message was one of them.
-LRESULT common(Trackbar* t, UINT msg, WPARAM wp, LPARAM lp, bool* handled)
-{
-    *handled = true;
-    const POINT p{(short)LOWORD(lp), (short)HIWORD(lp)};
-    switch (msg) {
-    case WM_SETFOCUS: setFocus(t, true); return 0;
-    case WM_KILLFOCUS: setFocus(t, false); return 0;
-    case WM_ENABLE:
-        setFlag(t->flags, kDisabled, wp == 0);
+// The messages that a window and an instance handle alike.
+const ControlMessages<Trackbar> kMessages = {
+    setFocus,
+    [](Trackbar* t, bool on) {
+        setFlag(t->flags, kDisabled, !on);
         layout(t);
         repaint(t);
-        return 0;
-    case WM_CANCELMODE: release(t); return 0;
-    case WM_KEYDOWN: keyDown(t, wp, lp); return 0;
-    case WM_KEYUP:
-        if (!holdsCapture(t) && wp >= VK_PRIOR && wp <= VK_DOWN)
+    },
+    keyDown,
+    [](Trackbar* t, WPARAM vk) {
+        if (!holdsCapture(t) && vk >= VK_PRIOR && vk <= VK_DOWN)
             report(t, YQSB_ENDSCROLL, 0);
-        return 0;
-    case WM_TIMER:
-        if (wp == kRepeatTimer && holdsCapture(t) && t->pressed >= 0 && t->pressed != 5) {
+    },
+    press,
+    [](Trackbar* t, POINT p, WPARAM keys) {
+        if (hitTest(t, p) != 5) {
+            press(t, p, keys);
+            return;
+        }
+        t->position = t->defaultValue;
+        placeThumb(t);
+        repaint(t);
+        moveCaret(t);
+        report(t, YQSB_THUMBPOSITION, t->position);
+    },
+    [](Trackbar* t, POINT p, WPARAM keys) {
+        if (!holdsCapture(t))
+            return;
+        if (t->pressed == 5) {
+            drag(t, p, keys);
+        } else if (t->pressed >= 0) {
+            const int part = hitTest(t, p);
+            if (t->pressed <= 1)
+                setButtonLook(t, part == t->pressed ? part : -1);
+        }
+    },
+    [](Trackbar* t, POINT, bool) { release(t); },
+    privateMessage,
+    [](Trackbar* t, WPARAM id) {
+        if (id == kRepeatTimer && holdsCapture(t) && t->pressed >= 0 && t->pressed != 5) {
             const int part = hitTest(t, cursorInWindow(t));
             if (part == t->pressed)
                 report(t, part, 0);
         }
-        return 0;
-    case WM_LBUTTONDBLCLK:
-        if (hitTest(t, p) == 5) {
-            t->position = t->defaultValue;
-            placeThumb(t);
-            repaint(t);
-            moveCaret(t);
-            report(t, YQSB_THUMBPOSITION, t->position);
-            return 0;
-        }
-        press(t, p, wp);
-        return 0;
-    case WM_LBUTTONDOWN: press(t, p, wp); return 0;
-    case WM_MOUSEMOVE:
-        if (holdsCapture(t)) {
-            if (t->pressed == 5) {
-                drag(t, p, wp);
-            } else if (t->pressed >= 0) {
-                const int part = hitTest(t, p);
-                if (t->pressed <= 1)
-                    setButtonLook(t, part == t->pressed ? part : -1);
-            }
-        }
-        return 0;
-    case WM_LBUTTONUP: release(t); return 0;
-    default:
-        if (msg >= 0x400 && msg <= 0x7FFF)
-            return privateMessage(t, msg, wp, lp);
-        *handled = false;
-        return 0;
-    }
-}
+    },
+    nullptr,
+    nullptr,
+    nullptr,
+};
 
 void setUp(Trackbar* t, DWORD style, HWND window, int id, HWND ownerWindow, LONG_PTR callerWord, tTRACKBARPROC proc,
            bool windowless, const RECT& rc)
@@ -720,7 +711,7 @@ LRESULT CALLBACK trackbarProc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
     case WM_GETDLGCODE: return holdsCapture(t) ? DLGC_WANTALLKEYS : (DLGC_WANTARROWS | DLGC_WANTCHARS);
     }
     bool handled;
-    const LRESULT r = common(t, msg, wp, lp, &handled);
+    const LRESULT r = controlMessage(kMessages, t, msg, wp, lp, &handled);
     return handled ? r : DefWindowProcA(w, msg, wp, lp);
 }
 
@@ -810,7 +801,7 @@ YQEXPORT LRESULT YQAPI TrackbarInst_Message(void* inst, UINT message, WPARAM wPa
         return 1;
     }
     bool handled;
-    return common(t, message, wParam, lParam, &handled);
+    return controlMessage(kMessages, t, message, wParam, lParam, &handled);
 }
 
 YQEXPORT int YQAPI Trackbar_DefScrollProc(UINT message, WPARAM code, HWND trackbar, int lineStep, int pageStep)

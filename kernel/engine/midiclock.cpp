@@ -198,14 +198,7 @@ HRESULT MidiClockGenerator::setSettings(const MidiClockSettings& in)
 
 HRESULT MidiClockGenerator::loadSettings(IMIDIClasses* classes)
 {
-    HYQMETRIC m = openSyncMetrics("MIDI Clock Output");
-    if (!m)
-        return S_FALSE;
-    char name[256] = {};
-    YqGetMetricStringEx(m, 10001, name, sizeof name, "", FALSE);
-    IMIDIOutputDevice* device = findMidiOutput(classes, name);
-    HRESULT hr = S_FALSE;
-    if (device) {
+    return loadSyncOutput("MIDI Clock Output", classes, [this](HYQMETRIC m, IMIDIOutputDevice* device) {
         MidiClockSettings s = {};
         s.device = device;
         s.baseTempo = YqGetMetric(m, 10002);
@@ -215,22 +208,15 @@ HRESULT MidiClockGenerator::loadSettings(IMIDIClasses* classes)
         s.locatePosition = YqGetMetric(m, 10006);
         s.keepRunning = YqGetMetric(m, 10007);
         s.freeRunning = YqGetMetric(m, 10008);
-        hr = setSettings(s);
-        device->Release();
-    }
-    YqMetric_Close(m);
-    return hr;
+        return setSettings(s);
+    });
 }
 
 HRESULT MidiClockGenerator::saveSettings()
 {
-    HYQMETRIC m = openSyncMetrics("MIDI Clock Output");
-    if (!m)
-        return S_FALSE;
     MidiClockSettings s;
     getSettings(&s);
-    saveDeviceName(m, device_, nullptr);
-    if (device_) {
+    const HRESULT hr = saveSyncStore("MIDI Clock Output", device_, nullptr, [&s](HYQMETRIC m) {
         YqSetMetric(m, 10002, s.baseTempo);
         YqSetMetric(m, 10004, s.startMessage);
         YqSetMetric(m, 10005, s.songPosition);
@@ -239,11 +225,10 @@ HRESULT MidiClockGenerator::saveSettings()
         YqSetMetric(m, 10008, s.freeRunning);
         YqSetMetric(m, 10009, s.extra[0]);
         YqSetMetric(m, 10010, s.extra[1]);
-    }
+    });
     if (s.device)
         s.device->Release();
-    YqMetric_Close(m);
-    return S_OK;
+    return hr;
 }
 
 // ---- Transport values --------------------------------------------------------------------------

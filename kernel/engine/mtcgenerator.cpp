@@ -79,22 +79,16 @@ HRESULT TimecodeGenerator::setSettings(const MtcOutputSettings& in)
     freeRun_ = in.freeRun;
     fullFrame_ = in.fullFrame;
     fullFrameOnLocate_ = in.fullFrameOnLocate;
-    // A timer of 0 ms, or slower than a frame, could not carry time code.
+    // A timer of 0 ms, or slower than a frame, could not carry time code;
+    // its resolution may be any the MTC Output page offers (2 to 32 ms).
     period_ = in.timerPeriod >= 1 && in.timerPeriod <= 30 ? in.timerPeriod : 4;
-    resolution_ = in.timerResolution >= 1 && in.timerResolution <= 30 ? in.timerResolution : 2;
+    resolution_ = in.timerResolution >= 1 && in.timerResolution <= 32 ? in.timerResolution : 2;
     return S_OK;
 }
 
 HRESULT TimecodeGenerator::loadSettings(IMIDIClasses* classes)
 {
-    HYQMETRIC m = openSyncMetrics("MTC Output");
-    if (!m)
-        return S_FALSE;
-    char name[256] = {};
-    YqGetMetricStringEx(m, 10001, name, sizeof name, "", FALSE);
-    IMIDIOutputDevice* device = findMidiOutput(classes, name);
-    HRESULT hr = S_FALSE;
-    if (device) {
+    return loadSyncOutput("MTC Output", classes, [this](HYQMETRIC m, IMIDIOutputDevice* device) {
         MtcOutputSettings s = {};
         s.device = device;
         DWORD* start = &s.start.type;
@@ -106,22 +100,15 @@ HRESULT TimecodeGenerator::loadSettings(IMIDIClasses* classes)
         s.freeRun = YqGetMetric(m, 10011);
         s.timerPeriod = YqGetMetric(m, 10012);
         s.timerResolution = YqGetMetric(m, 10013);
-        hr = setSettings(s);
-        device->Release();
-    }
-    YqMetric_Close(m);
-    return hr;
+        return setSettings(s);
+    });
 }
 
 HRESULT TimecodeGenerator::saveSettings()
 {
-    HYQMETRIC m = openSyncMetrics("MTC Output");
-    if (!m)
-        return S_FALSE;
     MtcOutputSettings s;
     getSettings(&s);
-    saveDeviceName(m, device_, nullptr);
-    if (device_) {
+    const HRESULT hr = saveSyncStore("MTC Output", device_, nullptr, [&s](HYQMETRIC m) {
         const DWORD* start = &s.start.type;
         for (LONG i = 0; i < 6; ++i)
             YqSetMetric(m, 10002 + i, start[i]);
@@ -131,11 +118,10 @@ HRESULT TimecodeGenerator::saveSettings()
         YqSetMetric(m, 10011, s.freeRun);
         YqSetMetric(m, 10012, s.timerPeriod);
         YqSetMetric(m, 10013, s.timerResolution);
-    }
+    });
     if (s.device)
         s.device->Release();
-    YqMetric_Close(m);
-    return S_OK;
+    return hr;
 }
 
 // ---- Transport values --------------------------------------------------------------------------

@@ -217,15 +217,9 @@ HRESULT TimecodeReader::setSettings(const MtcInputSettings& in)
 HRESULT TimecodeReader::loadSettings(IMIDIClasses* classes, MtcInputSettings* loaded)
 {
     memset(loaded, 0, sizeof *loaded);
-    HYQMETRIC m = openSyncMetrics("MTC Input");
-    if (!m)
-        return S_FALSE;
-    char name[256] = {};
-    YqGetMetricStringEx(m, 10001, name, sizeof name, "", FALSE);
-    IMIDIInputDevice* device = findMidiInput(classes, name);
-    HRESULT hr = S_FALSE;
-    if (device) {
+    return loadSyncInput("MTC Input", classes, [this, loaded](HYQMETRIC m, IMIDIInputDevice* device) {
         MtcInputSettings& s = *loaded;
+        device->AddRef();  // the loaded record keeps one
         s.device = device;
         DWORD* start = &s.start.type;
         DWORD* pre = &s.preRoll.type;
@@ -243,21 +237,15 @@ HRESULT TimecodeReader::loadSettings(IMIDIClasses* classes, MtcInputSettings* lo
         s.kept = YqGetMetric(m, 10019);
         s.chaseOn = YqGetMetric(m, 10020);
         s.noInputBuffers = YqGetMetric(m, 10021);
-        hr = setSettings(s);
-    }
-    YqMetric_Close(m);
-    return hr;
+        return setSettings(s);
+    });
 }
 
 HRESULT TimecodeReader::saveSettings()
 {
-    HYQMETRIC m = openSyncMetrics("MTC Input");
-    if (!m)
-        return S_FALSE;
     MtcInputSettings s;
     getSettings(&s);
-    saveDeviceName(m, nullptr, device_);
-    if (device_) {
+    const HRESULT hr = saveSyncStore("MTC Input", nullptr, device_, [&s](HYQMETRIC m) {
         const DWORD* start = &s.start.type;
         const DWORD* pre = &s.preRoll.type;
         for (LONG i = 0; i < 6; ++i) {
@@ -272,11 +260,10 @@ HRESULT TimecodeReader::saveSettings()
         YqSetMetric(m, 10019, s.kept);
         YqSetMetric(m, 10020, s.chaseOn);
         YqSetMetric(m, 10021, s.noInputBuffers);
-    }
+    });
     if (s.device)
         s.device->Release();
-    YqMetric_Close(m);
-    return S_OK;
+    return hr;
 }
 
 HRESULT TimecodeReader::setTimecodeOffset(LONGLONG value)

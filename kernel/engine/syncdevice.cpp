@@ -75,6 +75,54 @@ void saveDeviceName(HYQMETRIC metrics, IMIDIOutputDevice* output, IMIDIInputDevi
     YqSetMetricString(metrics, 10001, a);
 }
 
+namespace {
+
+template <class Device>
+HRESULT loadSync(const char* store, IMIDIClasses* classes, Device* (*find)(IMIDIClasses*, const char*),
+                 const std::function<HRESULT(HYQMETRIC, Device*)>& take)
+{
+    HYQMETRIC m = openSyncMetrics(store);
+    if (!m)
+        return S_FALSE;
+    char name[256] = {};
+    YqGetMetricStringEx(m, 10001, name, sizeof name, "", FALSE);
+    Device* device = find(classes, name);
+    HRESULT hr = S_FALSE;
+    if (device) {
+        hr = take(m, device);
+        device->Release();
+    }
+    YqMetric_Close(m);
+    return hr;
+}
+
+}  // namespace
+
+HRESULT loadSyncOutput(const char* store, IMIDIClasses* classes,
+                       const std::function<HRESULT(HYQMETRIC, IMIDIOutputDevice*)>& take)
+{
+    return loadSync<IMIDIOutputDevice>(store, classes, findMidiOutput, take);
+}
+
+HRESULT loadSyncInput(const char* store, IMIDIClasses* classes,
+                      const std::function<HRESULT(HYQMETRIC, IMIDIInputDevice*)>& take)
+{
+    return loadSync<IMIDIInputDevice>(store, classes, findMidiInput, take);
+}
+
+HRESULT saveSyncStore(const char* store, IMIDIOutputDevice* output, IMIDIInputDevice* input,
+                      const std::function<void(HYQMETRIC)>& write)
+{
+    HYQMETRIC m = openSyncMetrics(store);
+    if (!m)
+        return S_FALSE;
+    saveDeviceName(m, output, input);
+    if (output || input)
+        write(m);
+    YqMetric_Close(m);
+    return S_OK;
+}
+
 bool WakeThread::begin(void (*step)(void* ctx), void* ctx)
 {
     end();

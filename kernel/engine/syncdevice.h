@@ -3,6 +3,7 @@
 // among the MIDI classes' devices, and the device's name in the store.
 #pragma once
 #include <windows.h>
+#include <functional>
 #include "talunk/midi.h"
 #include "talunk/metrics.h"
 
@@ -24,6 +25,20 @@ IMIDIOutputDevice* findMidiOutput(IMIDIClasses* classes, const char* name);
 IMIDIInputDevice* findMidiInput(IMIDIClasses* classes, const char* name);
 // Stores the device's name as string metric 10001 (deleted without a device).
 void saveDeviceName(HYQMETRIC metrics, IMIDIOutputDevice* output, IMIDIInputDevice* input);
+// A sync device's settings in its store "Kernel\Transport\sync\<store>".
+// Loading looks the stored device name up among the MIDI classes' outputs
+// (or inputs); with a device found, take(metrics, device) reads the other
+// values and hands them on, and its answer is the result (the device's
+// reference is the caller's only for the call).  S_FALSE without the store
+// or the device.
+HRESULT loadSyncOutput(const char* store, IMIDIClasses* classes,
+                       const std::function<HRESULT(HYQMETRIC, IMIDIOutputDevice*)>& take);
+HRESULT loadSyncInput(const char* store, IMIDIClasses* classes,
+                      const std::function<HRESULT(HYQMETRIC, IMIDIInputDevice*)>& take);
+// Saving stores the device's name and, with a device, lets write(metrics)
+// store the other values.  S_FALSE without the store.
+HRESULT saveSyncStore(const char* store, IMIDIOutputDevice* output, IMIDIInputDevice* input,
+                      const std::function<void(HYQMETRIC)>& write);
 // True for a device of the kernel's built-in class (a system MIDI port).
 bool isSystemMidiDevice(IUnknown* device);
 // The worker thread of a sync generator: it sleeps on a manual-reset event

@@ -293,6 +293,12 @@ public:
     // Remakes this proxy's allocator for buffers of one chain buffer in that format.
     void remakeAllocator(const WAVEFORMATEX& format);
     void setAllocator(PoolAllocator* allocator);
+    // Takes the pin (with the caller's reference) as the connected one.
+    void takeConnection(IPin* pin);
+    // The allocator the peer gave or was given (a new reference; null drops it).
+    void setAllocatorFace(IMemAllocator* allocator);
+    // The wave format of a media type; an empty one without.
+    static const WAVEFORMATEX& formatOf(const AM_MEDIA_TYPE* type);
 
     PluginNode* node_;
     PIN_DIRECTION direction_;

@@ -9,69 +9,21 @@ namespace talunk::plugins {
 
 namespace {
 
-// ---- fixed-array enumerators ---------------------------------------------------
+// ---- one-item enumerators ------------------------------------------------------
 
-class MediaTypeEnum final : public ComObject<IEnumMediaTypes> {
+// An enumerator of at most one item; Item::hand(held, out) hands the item
+// out (a copy or a new reference), false when it cannot.
+template <class Iface, class Element, class Item> class OneItemEnum final : public ComObject<Iface> {
 public:
-    explicit MediaTypeEnum(const AM_MEDIA_TYPE* type) : type_(copyMediaType(type)) {}
-    ~MediaTypeEnum() override { freeMediaType(type_); }
-    REFIID interfaceId() const override { return IID_IEnumMediaTypes; }
-    HRESULT STDMETHODCALLTYPE Next(ULONG count, AM_MEDIA_TYPE** out, ULONG* fetched) override
+    explicit OneItemEnum(typename Item::Held held) : held_(Item::take(held)) {}
+    ~OneItemEnum() override { Item::drop(held_); }
+    REFIID interfaceId() const override { return Item::id(); }
+    HRESULT STDMETHODCALLTYPE Next(ULONG count, Element** out, ULONG* fetched) override
     {
         if (!out)
             return E_POINTER;
         ULONG n = 0;
-        while (n < count && type_ && pos_ < 1) {
-            out[n] = copyMediaType(type_);
-            if (!out[n])
-                break;
-            ++n;
-            ++pos_;
-        }
-        if (fetched)
-            *fetched = n;
-        return n == count ? S_OK : S_FALSE;
-    }
-    HRESULT STDMETHODCALLTYPE Skip(ULONG count) override
-    {
-        ULONG size = type_ ? 1 : 0;
-        if (pos_ + count > size)
-            return S_FALSE;
-        pos_ += count;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE Reset() override
-    {
-        pos_ = 0;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE Clone(IEnumMediaTypes**) override { return E_NOTIMPL; }
-
-private:
-    AM_MEDIA_TYPE* type_;
-    ULONG pos_ = 0;
-};
-
-class FilterEnum final : public ComObject<IEnumFilters> {
-public:
-    explicit FilterEnum(IBaseFilter* filter) : filter_(filter)
-    {
-        if (filter_)
-            filter_->AddRef();
-    }
-    ~FilterEnum() override
-    {
-        if (filter_)
-            filter_->Release();
-    }
-    REFIID interfaceId() const override { return IID_IEnumFilters; }
-    HRESULT STDMETHODCALLTYPE Next(ULONG count, IBaseFilter** out, ULONG* fetched) override
-    {
-        if (!out)
-            return E_POINTER;
-        ULONG n = 0;
-        if (count > 0 && filter_ && pos_ < 1 &&
-            SUCCEEDED(filter_->QueryInterface(IID_IBaseFilter, (void**)&out[0]))) {
+        if (count > 0 && held_ && pos_ < 1 && Item::hand(held_, &out[0])) {
             n = 1;
             ++pos_;
         }
@@ -81,7 +33,7 @@ public:
     }
     HRESULT STDMETHODCALLTYPE Skip(ULONG count) override
     {
-        ULONG size = filter_ ? 1 : 0;
+        ULONG size = held_ ? 1 : 0;
         if (pos_ + count > size)
             return S_FALSE;
         pos_ += count;
@@ -92,12 +44,49 @@ public:
         pos_ = 0;
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE Clone(IEnumFilters**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Clone(Iface**) override { return E_NOTIMPL; }
 
 private:
-    IBaseFilter* filter_;
+    typename Item::Held held_;
     ULONG pos_ = 0;
 };
+
+// A copy of one media type, handed out as copies.
+struct TypeItem {
+    using Held = AM_MEDIA_TYPE*;
+    static Held take(const AM_MEDIA_TYPE* type) { return copyMediaType(type); }
+    static void drop(Held type) { freeMediaType(type); }
+    static REFIID id() { return IID_IEnumMediaTypes; }
+    static bool hand(Held type, AM_MEDIA_TYPE** out)
+    {
+        *out = copyMediaType(type);
+        return *out != nullptr;
+    }
+};
+
+// One filter, handed out with a new reference.
+struct FilterItem {
+    using Held = IBaseFilter*;
+    static Held take(IBaseFilter* filter)
+    {
+        if (filter)
+            filter->AddRef();
+        return filter;
+    }
+    static void drop(Held filter)
+    {
+        if (filter)
+            filter->Release();
+    }
+    static REFIID id() { return IID_IEnumFilters; }
+    static bool hand(Held filter, IBaseFilter** out)
+    {
+        return SUCCEEDED(filter->QueryInterface(IID_IBaseFilter, (void**)out));
+    }
+};
+
+using MediaTypeEnum = OneItemEnum<IEnumMediaTypes, AM_MEDIA_TYPE, TypeItem>;
+using FilterEnum = OneItemEnum<IEnumFilters, IBaseFilter, FilterItem>;
 
 template <class T> HRESULT handOut(T* object, REFIID riid, void** out)
 {
@@ -218,6 +207,30 @@ void ProxyBase::setAllocator(PoolAllocator* allocator)
     if (allocator_)
         allocator_->Release();
     allocator_ = allocator;
+}
+
+void ProxyBase::takeConnection(IPin* pin)
+{
+    if (connectedPin_)
+        connectedPin_->Release();
+    connectedPin_ = pin;
+    connected_ = TRUE;
+}
+
+void ProxyBase::setAllocatorFace(IMemAllocator* allocator)
+{
+    if (allocator)
+        allocator->AddRef();
+    if (allocatorFace_)
+        allocatorFace_->Release();
+    allocatorFace_ = allocator;
+}
+
+const WAVEFORMATEX& ProxyBase::formatOf(const AM_MEDIA_TYPE* type)
+{
+    static const WAVEFORMATEX none{};
+    const WAVEFORMATEX* f = waveFormatOf(type);
+    return f ? *f : none;
 }
 
 HRESULT ProxyBase::setMediaType(const AM_MEDIA_TYPE* type, PoolAllocator* allocator)
@@ -404,10 +417,7 @@ HRESULT STDMETHODCALLTYPE SinkProxy::ReceiveConnection(IPin* connector, const AM
     if (!connector)
         return E_POINTER;
     connector->AddRef();
-    if (connectedPin_)
-        connectedPin_->Release();
-    connectedPin_ = connector;
-    connected_ = TRUE;
+    takeConnection(connector);
     return S_OK;
 }
 
@@ -423,10 +433,7 @@ HRESULT STDMETHODCALLTYPE SinkProxy::Connect(IPin* receiver, const AM_MEDIA_TYPE
         receiver->Release();
         return hr;
     }
-    if (connectedPin_)
-        connectedPin_->Release();
-    connectedPin_ = receiver;
-    connected_ = TRUE;
+    takeConnection(receiver);
     return hr;
 }
 
@@ -437,9 +444,7 @@ HRESULT STDMETHODCALLTYPE SinkProxy::Disconnect()
     if (connectedPin_)
         connectedPin_->Release();
     connectedPin_ = nullptr;
-    if (allocatorFace_)
-        allocatorFace_->Release();
-    allocatorFace_ = nullptr;
+    setAllocatorFace(nullptr);
     connected_ = FALSE;
     return S_OK;
 }
@@ -524,11 +529,7 @@ HRESULT STDMETHODCALLTYPE SinkProxy::GetAllocator(IMemAllocator** out)
 
 HRESULT STDMETHODCALLTYPE SinkProxy::NotifyAllocator(IMemAllocator* allocator, BOOL)
 {
-    if (allocator)
-        allocator->AddRef();
-    if (allocatorFace_)
-        allocatorFace_->Release();
-    allocatorFace_ = allocator;
+    setAllocatorFace(allocator);
     return S_OK;
 }
 
@@ -544,9 +545,7 @@ HRESULT STDMETHODCALLTYPE SinkProxy::GetAllocatorRequirements(ALLOCATOR_PROPERTI
 
 const WAVEFORMATEX& SinkProxy::pluginFormat() const
 {
-    static const WAVEFORMATEX none{};
-    const WAVEFORMATEX* f = waveFormatOf(ownType_);
-    return f ? *f : none;
+    return formatOf(ownType_);
 }
 
 const WAVEFORMATEX& SinkProxy::outputFormat() const
@@ -713,18 +712,12 @@ void SourceProxy::destroy()
 
 const WAVEFORMATEX& SourceProxy::pluginFormat() const
 {
-    static const WAVEFORMATEX none{};
-    const WAVEFORMATEX* f = waveFormatOf(altType_ ? altType_ : ownType_);
-    return f ? *f : none;
+    return formatOf(altType_ ? altType_ : ownType_);
 }
 
 const WAVEFORMATEX& SourceProxy::inputFormat() const
 {
-    static const WAVEFORMATEX none{};
-    if (!convert_)
-        return pluginFormat();
-    const WAVEFORMATEX* f = waveFormatOf(ownType_);
-    return f ? *f : none;
+    return convert_ ? formatOf(ownType_) : pluginFormat();
 }
 
 HRESULT STDMETHODCALLTYPE SourceProxy::EnumMediaTypes(IEnumMediaTypes** out)
@@ -766,9 +759,7 @@ HRESULT STDMETHODCALLTYPE SourceProxy::Disconnect()
         connectedPin_->Release();
         connectedPin_ = nullptr;
     }
-    if (allocatorFace_)
-        allocatorFace_->Release();
-    allocatorFace_ = nullptr;
+    setAllocatorFace(nullptr);
     if (pluginInput_)
         pluginInput_->Release();
     pluginInput_ = nullptr;
@@ -895,12 +886,8 @@ HRESULT STDMETHODCALLTYPE SourceProxy::Connect(IPin* receiver, const AM_MEDIA_TY
     ALLOCATOR_PROPERTIES req;
     if (!mem || FAILED(mem->GetAllocatorRequirements(&req))) {
         hr = mem ? mem->NotifyAllocator(allocator_, FALSE) : S_OK;
-        if (allocator_) {
-            allocator_->AddRef();
-            if (allocatorFace_)
-                allocatorFace_->Release();
-            allocatorFace_ = allocator_;
-        }
+        if (allocator_)
+            setAllocatorFace(allocator_);
     }
     if (alternative && sink_) {
         // The sink converts the plug-in's output back into the chain's format.
@@ -908,13 +895,10 @@ HRESULT STDMETHODCALLTYPE SourceProxy::Connect(IPin* receiver, const AM_MEDIA_TY
         sink_->ownType_ = copyMediaType(altType_);
         sink_->convert_ = TRUE;
     }
-    if (connectedPin_)
-        connectedPin_->Release();
-    connectedPin_ = receiver;
+    takeConnection(receiver);
     if (pluginInput_)
         pluginInput_->Release();
     pluginInput_ = mem;
-    connected_ = TRUE;
     return hr;
 }
 

@@ -15,6 +15,7 @@
 namespace {
 
 using dialogtest::Driver;
+using dialogtest::tabTitle;
 using dialogtest::waitFor;
 using dialogtest::waitForDialog;
 
@@ -38,18 +39,6 @@ std::vector<std::string> listLines(HWND page)
         lines.push_back(text);
     }
     return lines;
-}
-
-std::string tabTitle(HWND sheet, int index)
-{
-    HWND tabs = (HWND)SendMessageA(sheet, PSM_GETTABCONTROL, 0, 0);
-    char text[64] = {};
-    TCITEMA item{};
-    item.mask = TCIF_TEXT;
-    item.pszText = text;
-    item.cchTextMax = sizeof text;
-    SendMessageA(tabs, TCM_GETITEMA, index, (LPARAM)&item);
-    return text;
 }
 
 HWND currentPage(HWND sheet)

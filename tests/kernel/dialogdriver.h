@@ -7,6 +7,8 @@
 // finds so that the test thread never hangs.
 #pragma once
 #include <windows.h>
+#include <commctrl.h>
+#include <prsht.h>
 #include <stdio.h>
 #include <string>
 #include <thread>
@@ -65,6 +67,32 @@ inline bool waitFor(const std::function<bool()>& cond, int timeoutMs = 5000)
         Sleep(20);
     }
     return false;
+}
+
+// The texts of a combo box's items.
+inline std::vector<std::string> comboItems(HWND dlg, int id)
+{
+    std::vector<std::string> items;
+    LRESULT n = SendDlgItemMessageA(dlg, id, CB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < n; ++i) {
+        char text[128] = {};
+        SendDlgItemMessageA(dlg, id, CB_GETLBTEXT, (WPARAM)i, (LPARAM)text);
+        items.push_back(text);
+    }
+    return items;
+}
+
+// The title of a property sheet's tab.
+inline std::string tabTitle(HWND sheet, int index)
+{
+    HWND tabs = (HWND)SendMessageA(sheet, PSM_GETTABCONTROL, 0, 0);
+    char text[64] = {};
+    TCITEMA item{};
+    item.mask = TCIF_TEXT;
+    item.pszText = text;
+    item.cchTextMax = sizeof text;
+    SendMessageA(tabs, TCM_GETITEMA, index, (LPARAM)&item);
+    return text;
 }
 
 // Presses a button of the dialog as a click would.

@@ -14,6 +14,7 @@
 
 namespace {
 
+using dialogtest::comboItems;
 using dialogtest::Driver;
 using dialogtest::waitFor;
 using dialogtest::waitForDialog;
@@ -50,18 +51,6 @@ struct HelpLog {
         return S_OK;
     }
 };
-
-std::vector<std::string> comboItems(HWND page, int id)
-{
-    std::vector<std::string> items;
-    LRESULT n = SendDlgItemMessageA(page, id, CB_GETCOUNT, 0, 0);
-    for (LRESULT i = 0; i < n; ++i) {
-        char text[128] = {};
-        SendDlgItemMessageA(page, id, CB_GETLBTEXT, (WPARAM)i, (LPARAM)text);
-        items.push_back(text);
-    }
-    return items;
-}
 
 bool enabled(HWND page, int id)
 {
