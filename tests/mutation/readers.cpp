@@ -20,6 +20,12 @@ extern const Adapter markerStreamAdapter;
 extern const Adapter wavAcmAdapter;
 extern const Adapter chainBlobAdapter;
 extern const Adapter midiBytesAdapter;
+extern const Adapter prefsStoreAdapter;
+extern const Adapter keysStoreAdapter;
+extern const Adapter recentStoreAdapter;
+extern const Adapter favouritesAdapter;
+extern const Adapter commandLineAdapter;
+extern const Adapter responseFileAdapter;
 extern const Adapter mixerStateAdapter;
 extern const Adapter mixerNodeAdapter;
 
@@ -39,6 +45,12 @@ const Reader kReaders[] = {
     {"wavacm", 600, &wavAcmAdapter},
     {"chainblob", 1000, &chainBlobAdapter},
     {"midibytes", 3000, &midiBytesAdapter},
+    {"prefsstore", 400, &prefsStoreAdapter},
+    {"keysstore", 1000, &keysStoreAdapter},
+    {"recentstore", 800, &recentStoreAdapter},
+    {"favourites", 2000, &favouritesAdapter},
+    {"commandline", 3000, &commandLineAdapter},
+    {"responsefile", 2000, &responseFileAdapter},
     {"mixerstate", 600, &mixerStateAdapter},
     {"mixernode", 1000, &mixerNodeAdapter},
 };
