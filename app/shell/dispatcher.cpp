@@ -11,6 +11,8 @@
 #include "talun/engine.h"
 #include "talun/job.h"
 #include "talun/project.h"
+#include "talun/fileopen.h"
+#include "talun/prefs.h"
 
 namespace {
 
@@ -56,6 +58,20 @@ HRESULT clipboardToFocus(tMAINFRAME*, UINT command, HWND, UINT)
     }
     if (HWND focus = GetFocus())
         SendMessageA(focus, message, 0, 0);
+    return kDone;
+}
+
+HRESULT openRecentFile(tMAINFRAME* frame, UINT command, HWND, UINT)
+{
+    return RecentFiles_Open(frame->hwnd, (LONG)(command - TALUN_CMD_RECENT1), RecentFiles_Get());
+}
+
+// Automatic crossfades and ripple edits: switches of the preferences.
+HRESULT editSwitch(tMAINFRAME*, UINT command, HWND, UINT)
+{
+    LONG& value = command == TALUN_CMD_RIPPLE ? g_Prefs.v10024 : g_Prefs.v10025;
+    value = value ? 0 : 1;
+    MainFrame_AddRefresh(YQRF_TOOLBAR);
     return kDone;
 }
 
@@ -137,7 +153,9 @@ const CommandRow kCommands[] = {
     {TALUN_CMD_EXIT, TALUN_CMD_EXIT, YQERR_CTX_GENERAL, exitProgram},
     {TALUN_CMD_CUT, TALUN_CMD_PASTE, YQERR_CTX_GENERAL, clipboardToFocus},
     {TALUN_CMD_DELETE, TALUN_CMD_DELETE, YQERR_CTX_GENERAL, clipboardToFocus},
+    {TALUN_CMD_RECENT1, TALUN_CMD_RECENT10, YQERR_CTX_OPENFILES, openRecentFile},
     {TALUN_CMD_AUDIOTRACK, TALUN_CMD_AUDIOTRACK, YQERR_CTX_NEWTRACK, addAudioTrack},
+    {TALUN_CMD_AUTOCROSSFADE, TALUN_CMD_RIPPLE, YQERR_CTX_GENERAL, editSwitch},
     {TALUN_CMD_MUTEAUDIO, TALUN_CMD_MUTEVIDEO, YQERR_CTX_GENERAL, soloMediaType},
     {TALUN_CMD_SIMULPLAYREC, TALUN_CMD_SIMULPLAYREC, YQERR_CTX_GENERAL, simultaneousPlayRecord},
     {TALUN_CMD_CHASE, TALUN_CMD_CHASE, YQERR_CTX_TIMECODEIN, syncSwitch},
@@ -239,6 +257,8 @@ void Menu_UpdatePopup(tMAINFRAME* frame, HMENU popup, UINT, BOOL systemMenu)
     case TALUN_POPUP_OPTIONS:
         TransportCtl_UpdateSyncMenu(popup, TALUN_CMD_MTCOUT, TALUN_CMD_MIDICLOCK, TALUN_CMD_CHASE);
         checkItem(popup, TALUN_CMD_SIMULPLAYREC, TransportCtl_GetSimultaneousPlayRecord() != FALSE);
+        checkItem(popup, TALUN_CMD_AUTOCROSSFADE, g_Prefs.v10025 != 0);
+        checkItem(popup, TALUN_CMD_RIPPLE, g_Prefs.v10024 != 0);
         break;
     case TALUN_POPUP_HELP:
         checkItem(popup, TALUN_CMD_FAILALLOC, (App_GetFlags() & APPF_FAILALLOC) != 0);

@@ -11,6 +11,11 @@
 #include "talun/job.h"
 #include "talun/project.h"
 #include "talun/mediapool.h"
+#include "talun/commandline.h"
+#include "talun/fileopen.h"
+#include "talun/prefs.h"
+#include "talun/shortcuts.h"
+#include "talun/playengine.h"
 
 namespace {
 
@@ -23,6 +28,7 @@ constexpr LONG kSetLeftWidth = 10084;
 constexpr LONG kSetRightWidth = 10086;
 constexpr LONG kSetDockerHeight = 10087;
 constexpr LONG kDockerRestoreHeight = 21;
+constexpr LONG kSetReopenStreams = 10229;
 
 // Icon 100 of the language resources; UI cursor 109 is the splitter's.
 constexpr int kFrameIcon = 100;
@@ -47,6 +53,10 @@ BOOL onCreate(tMAINFRAME* frame)
         HMENU menu = YqLoadMenu(App_GetLanguage(), MAKEINTRESOURCEA(TALUN_MAINMENU));
         if (menu)
             SetMenu(frame->hwnd, menu);
+        // The keyboard shortcut tables write their key texts into the menu
+        // and build the accelerators the message loops translate.
+        Keys_Apply(YQKEYS_RESET | YQKEYS_LOAD | YQKEYS_BUILD);
+        App_SetAccelerators(Keys_GetAccelerators(YQKEYCTX_MAIN));
     }
     frame->hwndTooltip = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP,
                                          CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, frame->hwnd,
@@ -96,9 +106,13 @@ void onEndSession(BOOL ending)
         return;
     if (IYQTransport* transport = Engine_GetTransport())
         transport->SaveSyncSettings();
-    if (!noWindow())
-        if (YQPROJECT* project = App_GetCurrentProject())
-            Project_PublishFilePath(project);
+    if (noWindow())
+        return;
+    if (YQPROJECT* project = App_GetCurrentProject())
+        Project_PublishFilePath(project);
+    Prefs_Save(&g_Prefs);
+    App_SetAccelerators(nullptr);
+    Keys_Save();
 }
 
 void onActivateApp(tMAINFRAME* frame, BOOL active)
@@ -116,7 +130,7 @@ void onActivateApp(tMAINFRAME* frame, BOOL active)
             YQPROJECT* project = App_GetCurrentProject();
             // Media readers are let go while the program is in the background,
             // unless something uses them.
-            if (project && !TransportCtl_IsBusy() && !Engine_IsRenderingToFile() &&
+            if (project && !TransportCtl_IsBusy() && !Engine_IsRenderingToFile() && !TrackRender_IsActive() &&
                 !(App_GetFlags() & APPF_UNDOJOB))
                 MediaPool_ReleaseAllReaders(project);
         }
@@ -137,8 +151,75 @@ void onAppActivated(tMAINFRAME* frame, WPARAM wParam)
         MediaPool_CheckChangedFiles(project);
         checking = false;
     }
-    if (!TransportCtl_IsBusy())
+    // Setting 10229: the engine's mix streams open again on activation.
+    if (prefLong(kSetReopenStreams, 0) && !TransportCtl_IsBusy())
         Engine_ReopenStreamsIfIdle();
+}
+
+// A save or render of the command line has no job of the program to run
+// it: each one fails as a job of its own, which names its file and makes a
+// batch run end with the code of a failure.
+HRESULT CALLBACK unsupportedBatchJob(tJOB* job, int mode)
+{
+    return mode == 0 ? E_NOTIMPL : job->hrResult;
+}
+
+void queueBatchJobs(const YQCMDLINE& state)
+{
+    for (LONG i = 0; i < state.cJobs; ++i) {
+        tJOB* job = Job_Alloc(sizeof(tJOB));
+        if (!job)
+            return;
+        job->pfnRoutine = unsupportedBatchJob;
+        job->iErrorContext = state.pJobs[i].code == YQCMD_SAVEAS ? YQERR_CTX_PROJECTSAVE : YQERR_CTX_MEDIACREATE;
+        job->fdwFlags |= YQJOB_HASPATH;
+        lstrcpynA(job->szFilePath, state.pJobs[i].szPath, MAX_PATH);
+        if (FAILED(Job_Submit(job)))
+            Job_Free(job);
+    }
+}
+
+// The process command line without the program name: files opened,
+// switches applied, batch work queued.  1 when it did nothing.
+HRESULT runCommandLine()
+{
+    YQCMDLINE state;
+    memset(&state, 0, sizeof(state));
+    state.dwAppFlags = App_GetFlags();
+    HRESULT hr = CommandLine_RunString(GetCommandLineA(), TRUE, &state);
+    const DWORD switches = APPF_NOWINDOW | APPF_EXIT | APPF_SPLASH | APPF_LOGODECIDED;
+    App_ChangeFlags(switches, state.dwAppFlags & switches);
+    if (SUCCEEDED(hr))
+        queueBatchJobs(state);
+    CommandLine_FreeResult(&state);
+    return hr;
+}
+
+void showStartupError(tMAINFRAME* frame, HRESULT hr, LPCSTR detail)
+{
+    if (!noWindow())
+        YqErrorHandler_MsgBox(frame->hwnd, MB_ICONEXCLAMATION, YQERR_CTX_PROJECTLOAD, hr, detail, TRUE);
+}
+
+// After start-up without batch mode: the command line, else the last
+// project when the preferences ask for it.
+void runStartupCommands(tMAINFRAME* frame)
+{
+    HRESULT hr = runCommandLine();
+    if (FAILED(hr)) {
+        showStartupError(frame, hr, nullptr);
+        hr = S_OK;
+    }
+    bool reopened = false;
+    if (hr == 1 && g_Prefs.v10004 && g_Prefs.LastOpenProject[0]) {
+        hr = FileOpen_OpenFile(g_Prefs.LastOpenProject, 0, 0);
+        reopened = true;
+    }
+    if (SUCCEEDED(hr))
+        hr = YqErrorHandler_GetLastError();
+    if (FAILED(hr))
+        showStartupError(frame, hr, reopened ? g_Prefs.LastOpenProject : nullptr);
+    App_SetCurrentProject(App_GetCurrentProject());
 }
 
 // The post-start message: start-up has finished.  In batch mode the
@@ -150,6 +231,9 @@ void onPostStart(tMAINFRAME* frame)
     App_ChangeFlags(0, APPF_STARTED);
     if (App_GetFlags() & APPF_BATCH) {
         UpdateWindow(frame->hwnd);
+        const HRESULT hr = runCommandLine();
+        if (FAILED(hr))
+            showStartupError(frame, hr, nullptr);
         Job_RunModalLoop();
         if (g_frame && g_frame->hwnd)
             PostMessageA(frame->hwnd, WM_CLOSE, 0, 0);
@@ -158,8 +242,7 @@ void onPostStart(tMAINFRAME* frame)
         return;
     }
     MainFrame_AddRefresh(YQRF_TOOLBAR);
-    if (YQPROJECT* project = App_GetCurrentProject())
-        App_SetCurrentProject(project);
+    runStartupCommands(frame);
     MainFrame_AddRefresh(YQRF_TOOLBAR);
     if (frame->hwndTooltip)
         SendMessageA(frame->hwndTooltip, TTM_ACTIVATE, TRUE, 0);
@@ -269,6 +352,8 @@ HWND MainFrame_Create(HINSTANCE instance, const WINDOWPLACEMENT*)
         return nullptr;
     }
     g_frameWindow = window;
+    if (!noWindow())
+        RecentFiles_Load(window, RecentFiles_Get());
     YqMsgBoxSetAppData(instance, window, App_GetFullTitle());
     for (int index = 0; index < 2; ++index) {
         char path[MAX_PATH] = "";
@@ -281,6 +366,8 @@ HWND MainFrame_Create(HINSTANCE instance, const WINDOWPLACEMENT*)
 BOOL MainFrame_Destroy(HINSTANCE instance)
 {
     tMAINFRAME* frame = g_frame;
+    if (frame && !noWindow())
+        RecentFiles_Save(RecentFiles_Get());
     if (frame && frame->hwnd && IsWindow(frame->hwnd))
         DestroyWindow(frame->hwnd);
     g_frame = nullptr;
@@ -334,6 +421,7 @@ LRESULT CALLBACK MainFrame_WndProc(HWND window, UINT message, WPARAM wParam, LPA
         if (frame) {
             frame->hwnd = window;
             SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(frame));
+            g_frameWindow = window;  // the frame's creation already names it
         }
         return DefWindowProcA(window, message, wParam, lParam);
     }

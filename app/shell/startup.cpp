@@ -15,7 +15,10 @@
 #include "talun/project.h"
 #include "talun/engine.h"
 #include "talun/job.h"
-#include "talun/diskreader.h"
+#include "talun/playengine.h"
+#include "talun/commandline.h"
+#include "talun/prefs.h"
+#include "talun/shortcuts.h"
 
 namespace {
 
@@ -197,6 +200,7 @@ HWND App_Init(HINSTANCE instance)
         goto done;
     strcpy(g_app.fullTitle, TALUN_PRODUCT_TITLE);
     YqMsgBoxSetAppData(instance, nullptr, g_app.fullTitle);
+    App_ChangeFlags(0, CommandLine_PreScan(nullptr, App_GetFlags()));
     YqPrintF_AddToken("AppName", TALUN_PRODUCT_NAME);
     YqPrintF_AddToken("AppName.Full", g_app.fullTitle);
     YqPrintF_AddToken("AppName.Title", g_app.fullTitle);
@@ -209,11 +213,13 @@ HWND App_Init(HINSTANCE instance)
     hr = YqMetric_Open(&g_app.metrics, TALUN_PRODUCT_NAME, TALUN_VERSION, nullptr);
     if (hr != S_OK)
         goto failed;
+    Settings_SetStore(g_app.metrics);
     hr = YqLang_Open(&g_app.language, instance, 2, 0);
     if (hr != S_OK)
         goto failed;
 
     g_app.fileTypes = SUCCEEDED(YqFindFileTypes(YQFT_STARTUP));
+    Prefs_Load(&g_Prefs);
     App_InitDisplay(instance);
 
     Job_StartThread(0);
@@ -237,9 +243,8 @@ HWND App_Init(HINSTANCE instance)
             YqLoadWindowPlacement(g_app.metrics, YQSET_MAINPLACEMENT, YQWP_LOADDEFAULT, &placement);
         YqFixWindowPlacement(&placement);
 
-        // The engine's threads: the disk read-ahead serves the track mixing.
-        DiskReader* reader = nullptr;
-        DiskReader_Create(&reader);
+        // The engine's threads: track render and disk read-ahead.
+        PlayEngine_StartThreads();
 
         frame = MainFrame_Create(instance, &placement);
         if (!frame)
@@ -278,7 +283,7 @@ int App_Shutdown(int exitCode)
     DestroyDummyPluginMeter();
     if (MainFrame_GetRecord())
         MainFrame_Destroy(g_app.instance);
-    DiskReader_Destroy(DiskReader_Get());
+    PlayEngine_StopThreads();
     if (YQPROJECT* project = g_app.currentProject) {
         App_SetCurrentProject(nullptr);
         Project_Destroy(project);
@@ -287,7 +292,15 @@ int App_Shutdown(int exitCode)
     Job_StopThread(0);
     takeDown(g_app.drawDib, [](HDRAWDIB d) { DrawDibClose(d); });
     takeDown(g_app.halftone, [](HPALETTE p) { DeleteObject(p); });
+    // The preferences and the keyboard shortcuts of a run with a window.
+    if (g_app.frameMade && !(App_GetFlags() & APPF_NOWINDOW)) {
+        Prefs_Save(&g_Prefs);
+        App_SetAccelerators(nullptr);
+        Keys_Save();
+    }
+    g_app.frameMade = FALSE;
     takeDown(g_app.language, [](HYQLANG l) { YqLang_Close(l); });
+    Settings_SetStore(nullptr);
     takeDown(g_app.metrics, [](HYQMETRIC m) { YqMetric_Close(m); });
     takeDown(g_app.fileIO, [](IYqFileFilterManager* m) { m->Release(); });
     takeDown(g_app.fileTypes, [](BOOL) { YqReleaseFileTypes(); });

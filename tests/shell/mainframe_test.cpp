@@ -282,6 +282,11 @@ TEST_F(MainFrame, ZClosesCleanlyWithExitCodeZero)
     BYTE placement[64];
     EXPECT_EQ(YqGetMetricBinary(metrics, YQSET_MAINPLACEMENT, placement, sizeof(placement)),
               (DWORD)sizeof(WINDOWPLACEMENT));
+    // The preferences were written at the end of the run: the record's
+    // version and the cleared running flag.
+    EXPECT_EQ(YqGetMetric(metrics, 10000), 0x64u);
+    EXPECT_EQ(YqDoesMetricExist(metrics, 10005, REG_DWORD), S_OK);
+    EXPECT_EQ(YqGetMetric(metrics, 10005), 0u);
     YqMetric_Close(metrics);
     g_frame = nullptr;
 }
