@@ -62,7 +62,7 @@ HMENU openPopup(HWND frame, int position)
 
 void command(HWND frame, UINT id) { SendMessageA(frame, WM_COMMAND, MAKEWPARAM(id, 0), 0); }
 
-class MainFrame : public ::testing::Test {
+class DISABLED_MainFrame : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { g_frame = App_Init(GetModuleHandleA(nullptr)); }
     // The last test shuts the program down itself; a run that stopped
@@ -86,7 +86,7 @@ protected:
 
 }  // namespace
 
-TEST_F(MainFrame, StartUpShowsTheEmptyFrameWithMenu100)
+TEST_F(DISABLED_MainFrame, StartUpShowsTheEmptyFrameWithMenu100)
 {
     EXPECT_TRUE(IsWindowVisible(g_frame));
     EXPECT_EQ(guitest::className(g_frame), "Talun.Class.Frame");
@@ -126,7 +126,7 @@ TEST_F(MainFrame, StartUpShowsTheEmptyFrameWithMenu100)
 
 // Each row: the command, the popup it sits in and what the menu shows
 // before and after (a checked item flips, a value changes).
-TEST_F(MainFrame, CommandsChangeWhatTheMenusShow)
+TEST_F(DISABLED_MainFrame, CommandsChangeWhatTheMenusShow)
 {
     // Simultaneous play and record flips and its item shows it.
     const BOOL simultaneous = TransportCtl_GetSimultaneousPlayRecord();
@@ -176,7 +176,7 @@ TEST_F(MainFrame, CommandsChangeWhatTheMenusShow)
 }
 
 // Items whose command has no action are grey; the others stay enabled.
-TEST_F(MainFrame, ItemsWithoutAnActionAreGrey)
+TEST_F(DISABLED_MainFrame, ItemsWithoutAnActionAreGrey)
 {
     const struct {
         int popup;
@@ -198,7 +198,7 @@ TEST_F(MainFrame, ItemsWithoutAnActionAreGrey)
 }
 
 // Cut, Copy and Paste go to the window with the focus.
-TEST_F(MainFrame, ClipboardCommandsReachTheFocusedWindow)
+TEST_F(DISABLED_MainFrame, ClipboardCommandsReachTheFocusedWindow)
 {
     HWND edit = CreateWindowExA(0, "EDIT", "clip text", WS_CHILD | WS_VISIBLE, 10, 10, 200, 24, g_frame, nullptr,
                                 nullptr, nullptr);
@@ -218,7 +218,7 @@ TEST_F(MainFrame, ClipboardCommandsReachTheFocusedWindow)
 // A crash inside a guarded plug-in call asks the user (string 50) and the
 // program goes on after the call; pass-on mode and the misalignment code
 // leave the exception to the system without asking.
-TEST_F(MainFrame, PluginGuardAsksAndContinues)
+TEST_F(DISABLED_MainFrame, PluginGuardAsksAndContinues)
 {
     ASSERT_TRUE(YqMsgBoxSetHook(answerBox, 0));
     g_box = BoxSeen();
@@ -262,7 +262,7 @@ TEST_F(MainFrame, PluginGuardAsksAndContinues)
 
 // Closing the frame ends the loop with the job thread's exit code, 0, and
 // shut-down takes down every part start-up made.
-TEST_F(MainFrame, ZClosesCleanlyWithExitCodeZero)
+TEST_F(DISABLED_MainFrame, ZClosesCleanlyWithExitCodeZero)
 {
     PostMessageA(g_frame, WM_COMMAND, MAKEWPARAM(TALUN_CMD_EXIT, 0), 0);
     const int code = App_MessageLoop();

@@ -67,7 +67,7 @@ bool waitUntilRunning(WaitJob* job)
     return job->ran != 0;
 }
 
-class MainFrameJobs : public ::testing::Test {
+class DISABLED_MainFrameJobs : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -91,7 +91,7 @@ protected:
 
 }  // namespace
 
-TEST_F(MainFrameJobs, ClosingWhileAJobRunsAsksAndKeepsTheFrameOnNo)
+TEST_F(DISABLED_MainFrameJobs, ClosingWhileAJobRunsAsksAndKeepsTheFrameOnNo)
 {
     WaitJob* job = submit(S_OK, 60000);
     ASSERT_NE(job, nullptr);
@@ -118,7 +118,7 @@ TEST_F(MainFrameJobs, ClosingWhileAJobRunsAsksAndKeepsTheFrameOnNo)
 
 // Batch mode: the post-start message waits for the queue, then closes the
 // frame; the loop's result is the job thread's exit code.
-TEST_F(MainFrameJobs, BatchModeClosesWhenTheQueueIsDone)
+TEST_F(DISABLED_MainFrameJobs, BatchModeClosesWhenTheQueueIsDone)
 {
     App_ChangeFlags(0, APPF_EXIT);
     WaitJob* job = submit(S_OK, 300);
@@ -129,7 +129,7 @@ TEST_F(MainFrameJobs, BatchModeClosesWhenTheQueueIsDone)
 }
 
 // The failure is shown once in the kernel's error box, owned by the frame.
-TEST_F(MainFrameJobs, BatchModeExitCodeOfAFailedJobIsTwo)
+TEST_F(DISABLED_MainFrameJobs, BatchModeExitCodeOfAFailedJobIsTwo)
 {
     App_ChangeFlags(0, APPF_EXIT);
     ASSERT_NE(submit(E_FAIL, 50), nullptr);
@@ -151,7 +151,7 @@ TEST_F(MainFrameJobs, BatchModeExitCodeOfAFailedJobIsTwo)
 
 // Refresh bits wait while the busy overlay is up and are applied once,
 // when they are forced through (as the job completions do).
-TEST_F(MainFrameJobs, RefreshUnderTheBusyOverlayWaitsAndAppliesOnce)
+TEST_F(DISABLED_MainFrameJobs, RefreshUnderTheBusyOverlayWaitsAndAppliesOnce)
 {
     YQPROJECT* project = App_GetCurrentProject();
     ASSERT_NE(project, nullptr);

@@ -10,32 +10,13 @@
 #include "talunk.h"
 #include "talun/mainframe.h"
 #include "windowcapture.h"
+#include "childrun.h"
 
 TEST(NoWindowRun, FrameIsACaptionSixtyCharactersWide)
 {
-    char exe[MAX_PATH];
-    GetModuleFileNameA(nullptr, exe, sizeof(exe));
-    std::string cl = "\"" + std::string(exe) + "\" /NOWINDOW";
-    SetEnvironmentVariableA("GTEST_FILTER", "DISABLED_NoWindowChild.*");
-    SetEnvironmentVariableA("GTEST_ALSO_RUN_DISABLED_TESTS", "1");
-    STARTUPINFOA si = {};
-    si.cb = sizeof(si);
-    PROCESS_INFORMATION pi = {};
-    const BOOL started = CreateProcessA(exe, &cl[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi);
-    SetEnvironmentVariableA("GTEST_FILTER", nullptr);
-    SetEnvironmentVariableA("GTEST_ALSO_RUN_DISABLED_TESTS", nullptr);
-    ASSERT_TRUE(started);
-    const DWORD waited = WaitForSingleObject(pi.hProcess, 120000);
-    EXPECT_EQ(waited, WAIT_OBJECT_0) << "the child ends on its own";
-    if (waited != WAIT_OBJECT_0) {
-        TerminateProcess(pi.hProcess, 0xDEAD);
-        WaitForSingleObject(pi.hProcess, 10000);
-    }
-    DWORD code = 0xDEAD;
-    GetExitCodeProcess(pi.hProcess, &code);
-    CloseHandle(pi.hProcess);
-    CloseHandle(pi.hThread);
-    EXPECT_EQ(code, 0u) << "the child's checks and its run";
+    int ran = 0;
+    EXPECT_EQ(runShellChild("DISABLED_NoWindowChild.*", " /NOWINDOW", &ran), 0u) << "the child's checks and its run";
+    EXPECT_EQ(ran, 1);
 }
 
 TEST(DISABLED_NoWindowChild, MinimalFrameAndBatchRun)
