@@ -26,6 +26,7 @@ extern const Adapter recentStoreAdapter;
 extern const Adapter favouritesAdapter;
 extern const Adapter commandLineAdapter;
 extern const Adapter responseFileAdapter;
+extern const Adapter skinBmpAdapter;
 extern const Adapter mixerStateAdapter;
 extern const Adapter mixerNodeAdapter;
 
@@ -45,12 +46,13 @@ const Reader kReaders[] = {
     {"wavacm", 600, &wavAcmAdapter},
     {"chainblob", 1000, &chainBlobAdapter},
     {"midibytes", 3000, &midiBytesAdapter},
-    {"prefsstore", 400, &prefsStoreAdapter},
-    {"keysstore", 1000, &keysStoreAdapter},
-    {"recentstore", 800, &recentStoreAdapter},
+    {"prefsstore", 250, &prefsStoreAdapter},
+    {"keysstore", 700, &keysStoreAdapter},
+    {"recentstore", 500, &recentStoreAdapter},
     {"favourites", 2000, &favouritesAdapter},
     {"commandline", 3000, &commandLineAdapter},
     {"responsefile", 2000, &responseFileAdapter},
+    {"skinbmp", 1500, &skinBmpAdapter},
     {"mixerstate", 600, &mixerStateAdapter},
     {"mixernode", 1000, &mixerNodeAdapter},
 };
