@@ -13,6 +13,7 @@
 #include <string.h>
 #include <algorithm>
 #include <vector>
+#include "playprefs.h"
 #include "talun/engine.h"
 #include "talun/playengine.h"
 #include "talun/project.h"
@@ -41,16 +42,8 @@ enum : UINT {
 };
 
 // ---- preferences ----
-DWORD prefDword(LONG setting, DWORD fallback)
-{
-    DWORD v = 0;
-    return Prefs_Read(setting, &v, sizeof(v)) == sizeof(v) ? v : fallback;
-}
-LONGLONG prefTime(LONG setting, LONGLONG fallback)
-{
-    LONGLONG v = 0;
-    return Prefs_Read(setting, &v, sizeof(v)) == sizeof(v) ? v : fallback;
-}
+using playprefs::prefDword;
+using playprefs::prefTime;
 
 struct DwordParam {
     DWORD id;

@@ -19,6 +19,9 @@
 #include "talun/engine.h"
 #include "talun/project.h"
 #include "mixerstateio.h"
+// The settings block read here is held in range by the project stream's
+// own rule for audio settings, so that every reader of the block agrees.
+#include "../project/projstreaminternal.h"
 
 using namespace mixstate;
 
@@ -139,26 +142,6 @@ bool haveEngine() { return Engine_GetMixer() || Engine_GetMixerManager(); }
 
 }  // namespace
 
-BOOL MixerState_ClampAudioSettings(YQAUDIOSETTINGS* a)
-{
-    if (!a)
-        return FALSE;
-    const YQAUDIOSETTINGS before = *a;
-    if (a->dwMixerConfig < 1 || a->dwMixerConfig > 7)
-        a->dwMixerConfig = 1;
-    if (a->cBuses < 1)
-        a->cBuses = 1;
-    if (a->cBuses > YQ_MIXSTATE_GRAPHBUSES)
-        a->cBuses = YQ_MIXSTATE_GRAPHBUSES;
-    if (a->cFxChains > YQ_MIXSTATE_MAXCHAINS)
-        a->cFxChains = YQ_MIXSTATE_MAXCHAINS;
-    if (a->nSampleRate < 2000 || a->nSampleRate > 192000)
-        a->nSampleRate = 44100;
-    if (a->nBitsPerSample != 8 && a->nBitsPerSample != 16 && a->nBitsPerSample != 24 && a->nBitsPerSample != 32)
-        a->nBitsPerSample = 16;
-    return memcmp(&before, a, sizeof(before)) != 0;
-}
-
 HRESULT MixerState_CollectBuses(HGLOBAL* table, DWORD* size)
 {
     if (!table || !size)
@@ -245,8 +228,8 @@ HRESULT MixerState_ApplyLayout(const void* table, DWORD available, DWORD_PTR)
         result = YQ_E_STREAMDATA;
     // Entries apply by position; their images wait under their stored
     // index until every entry is in.
-    const BYTE* images[YQ_MIXSTATE_GRAPHBUSES] = {};
-    DWORD imageBytes[YQ_MIXSTATE_GRAPHBUSES] = {};
+    const BYTE* images[YQ_BUSES] = {};
+    DWORD imageBytes[YQ_BUSES] = {};
     for (DWORD i = 0; SUCCEEDED(result) && i < count; ++i) {
         BusEntry e;
         size_t next = 0;
@@ -260,12 +243,12 @@ HRESULT MixerState_ApplyLayout(const void* table, DWORD available, DWORD_PTR)
             applyEntry(bus, e);
             bus->Release();
         }
-        if (e.index < YQ_MIXSTATE_GRAPHBUSES && e.image) {
+        if (e.index < YQ_BUSES && e.image) {
             images[e.index] = e.image;
             imageBytes[e.index] = e.imageBytes;
         }
     }
-    for (DWORD b = 0; b < YQ_MIXSTATE_GRAPHBUSES; ++b) {
+    for (DWORD b = 0; b < YQ_BUSES; ++b) {
         if (!images[b])
             continue;
         IYQGraph* graph = nullptr;
@@ -309,7 +292,9 @@ HRESULT MixerState_Load(IStream* stream, BOOL fFull, YQPROJECT* project)
     HRESULT hr = readExact(stream, &block, sizeof(block));
     if (FAILED(hr))
         return hr;
-    MixerState_ClampAudioSettings(&block);
+    YQAUDIOSETTINGS current{};
+    Project_GetAudioSettings(project, &current);
+    pstream::clampAudioSettings(&block, current);
     Project_SetAudioSettings(project, &block);
     const bool live = haveEngine();
     if (live) {

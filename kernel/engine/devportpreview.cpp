@@ -284,6 +284,15 @@ HRESULT DevicePort::previewStop()
 {
     if (!device_)
         return E_UNEXPECTED;
+    // The position where the preview stops is kept before the device stops
+    // (a stopping device counts its frames from 0 again): readers meanwhile
+    // see the preview stand there.
+    LONGLONG at = 0;
+    previewGetSamplePosition(&at);
+    {
+        Lock transport(transportLock_);
+        changeState(0, YQNS_PVRUNNING);
+    }
     if (portRunsDevice()) {
         // The port plays on: the preview leaves the ring at the next block.
         {

@@ -53,9 +53,12 @@
 //   port it only leaves the ring.
 //   Device threads call only the port's fill and clock steps and the mixer's
 //   rate sharing and port synchronisation; they call the program only with
-//   recorded buffers (the record callback), which must not call the record
-//   family (Open/CloseRecordPorts, Start/StopRecord, the monitor operations):
-//   those stop the device whose thread is calling.
+//   recorded buffers (the record callback) and, when an input device closes
+//   without being asked (it went away), with its port's closed notice after
+//   setting the mixer's abort bit, which ends the transport's run.  The
+//   record callback must not call the record family (Open/CloseRecordPorts,
+//   Start/StopRecord, the monitor operations): those stop the device whose
+//   thread is calling.
 //   The clock thread calls the mixer's GetStatus and the transport's own run
 //   steps.  When it outlives Close (its wait is bounded), Close leaves it the
 //   engine objects it may be using (orphanObjects_), and it releases them

@@ -479,6 +479,10 @@ HRESULT Mixer::ClearRecordCallback()
 
 HRESULT Mixer::OpenRecordPorts(BOOL monitor)
 {
+    // An input that went away aborted the last run; a new open starts
+    // afresh unless the play side is under way.
+    if (!(state_ & (YQMX_PREPARED | YQMX_OPEN)))
+        InterlockedAnd(&state_, ~(LONG)YQMX_ABORT);
     DWORD opened = 0;
     for (DWORD i = 0; i < inputPortCount_; ++i) {
         RecordPort* p = inputPorts_[i];

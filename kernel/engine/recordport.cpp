@@ -18,7 +18,17 @@ namespace {
 constexpr DWORD kRecordFlag = 0x80000000;
 constexpr float kClippedPeak = 1.00001f;
 
+const MixerLineApi kSystemMixer = {&mixerGetID,        &mixerGetNumDevs,       &mixerGetDevCapsA,
+                                   &mixerOpen,         &mixerClose,            &mixerGetLineInfoA,
+                                   &mixerGetLineControlsA, &mixerGetControlDetailsA, &mixerSetControlDetails};
+const MixerLineApi* volatile g_mixerApi = &kSystemMixer;
+
 }  // namespace
+
+void RecordPort::useMixerLineApi(const MixerLineApi* api)
+{
+    g_mixerApi = api ? api : &kSystemMixer;
+}
 
 RecordPort::RecordPort(MixerHost* mixer, LONG id) : mixer_(mixer), id_(id)
 {
@@ -35,7 +45,7 @@ RecordPort::~RecordPort()
         device_->Release();
     }
     if (mixerHandle_)
-        mixerClose(mixerHandle_);
+        api_->close(mixerHandle_);
     DeleteCriticalSection(&meterLock_);
 }
 
@@ -87,32 +97,34 @@ void RecordPort::findMixerLine()
     device_->GetParam(YQADP_DEVICEID, &waveId);
     device_->GetParam(YQADP_MANUFACTURER, &manufacturer);
     device_->GetParam(YQADP_PRODUCT, &product);
+    api_ = g_mixerApi;
     if (waveId < 0)
         return;  // not a wave input of the system: no mixer line
+    const MixerLineApi& api = *api_;
     UINT mixerId = (UINT)-1;
-    if (mixerGetID((HMIXEROBJ)(UINT_PTR)waveId, &mixerId, MIXER_OBJECTF_WAVEIN) != MMSYSERR_NOERROR) {
+    if (api.getId((HMIXEROBJ)(UINT_PTR)waveId, &mixerId, MIXER_OBJECTF_WAVEIN) != MMSYSERR_NOERROR) {
         mixerId = (UINT)-1;
-        const UINT n = mixerGetNumDevs();
+        const UINT n = api.deviceCount();
         for (UINT i = 0; i < n && mixerId == (UINT)-1; ++i) {
             MIXERCAPSA caps{};
-            if (mixerGetDevCapsA(i, &caps, sizeof caps) == MMSYSERR_NOERROR && caps.wMid == manufacturer &&
+            if (api.deviceCaps(i, &caps, sizeof caps) == MMSYSERR_NOERROR && caps.wMid == manufacturer &&
                 caps.wPid == product)
                 mixerId = i;
         }
     }
-    if (mixerId == (UINT)-1 || mixerOpen(&mixerHandle_, mixerId, 0, 0, MIXER_OBJECTF_MIXER) != MMSYSERR_NOERROR) {
+    if (mixerId == (UINT)-1 || api.open(&mixerHandle_, mixerId, 0, 0, MIXER_OBJECTF_MIXER) != MMSYSERR_NOERROR) {
         mixerHandle_ = nullptr;
         return;
     }
     MIXERCAPSA caps{};
-    mixerGetDevCapsA(mixerId, &caps, sizeof caps);
+    api.deviceCaps(mixerId, &caps, sizeof caps);
     MIXERLINEA found{};
     bool have = false;
     for (DWORD d = 0; d < caps.cDestinations && !have; ++d) {
         MIXERLINEA line{};
         line.cbStruct = sizeof line;
         line.dwDestination = d;
-        if (mixerGetLineInfoA((HMIXEROBJ)mixerHandle_, &line, MIXER_GETLINEINFOF_DESTINATION) != MMSYSERR_NOERROR ||
+        if (api.lineInfo((HMIXEROBJ)mixerHandle_, &line, MIXER_GETLINEINFOF_DESTINATION) != MMSYSERR_NOERROR ||
             line.dwComponentType != MIXERLINE_COMPONENTTYPE_DST_WAVEIN || line.Target.dwType != MIXERLINE_TARGETTYPE_WAVEIN)
             continue;
         if (line.Target.dwDeviceID == (DWORD)waveId && line.cControls) {
@@ -125,7 +137,7 @@ void RecordPort::findMixerLine()
             src.cbStruct = sizeof src;
             src.dwDestination = d;
             src.dwSource = s;
-            if (mixerGetLineInfoA((HMIXEROBJ)mixerHandle_, &src, MIXER_GETLINEINFOF_SOURCE) == MMSYSERR_NOERROR &&
+            if (api.lineInfo((HMIXEROBJ)mixerHandle_, &src, MIXER_GETLINEINFOF_SOURCE) == MMSYSERR_NOERROR &&
                 src.Target.dwType == MIXERLINE_TARGETTYPE_WAVEIN && src.Target.dwDeviceID == (DWORD)waveId &&
                 src.cControls) {
                 found = src;
@@ -151,7 +163,7 @@ bool RecordPort::findControl(DWORD lineId, DWORD lineChannels, DWORD type, LineC
     lc.cControls = 1;
     lc.cbmxctrl = sizeof control;
     lc.pamxctrl = &control;
-    if (mixerGetLineControlsA((HMIXEROBJ)mixerHandle_, &lc, MIXER_GETLINECONTROLSF_ONEBYTYPE) != MMSYSERR_NOERROR)
+    if (api_->lineControls((HMIXEROBJ)mixerHandle_, &lc, MIXER_GETLINECONTROLSF_ONEBYTYPE) != MMSYSERR_NOERROR)
         return false;
     c->id = control.dwControlID;
     c->channels = (control.fdwControl & MIXERCONTROL_CONTROLF_UNIFORM) || !lineChannels ? 1 : lineChannels;
@@ -176,7 +188,7 @@ bool RecordPort::readControl(const LineControl& c, LONG* values)
     d.cChannels = c.channels;
     d.cbDetails = sizeof(LONG);
     d.paDetails = values;
-    return mixerGetControlDetailsA((HMIXEROBJ)mixerHandle_, &d, MIXER_GETCONTROLDETAILSF_VALUE) == MMSYSERR_NOERROR;
+    return api_->getDetails((HMIXEROBJ)mixerHandle_, &d, MIXER_GETCONTROLDETAILSF_VALUE) == MMSYSERR_NOERROR;
 }
 
 bool RecordPort::writeControl(const LineControl& c, const LONG* values)
@@ -189,7 +201,7 @@ bool RecordPort::writeControl(const LineControl& c, const LONG* values)
     d.cChannels = c.channels;
     d.cbDetails = sizeof(LONG);
     d.paDetails = (void*)values;
-    return mixerSetControlDetails((HMIXEROBJ)mixerHandle_, &d, MIXER_SETCONTROLDETAILSF_VALUE) == MMSYSERR_NOERROR;
+    return api_->setDetails((HMIXEROBJ)mixerHandle_, &d, MIXER_SETCONTROLDETAILSF_VALUE) == MMSYSERR_NOERROR;
 }
 
 // ---- Names, mute, volume ---------------------------------------------------------------
@@ -467,6 +479,7 @@ HRESULT RecordPort::OpenRecord(BOOL monitor)
         HRESULT hr = device_->OpenForDuration(&f, recordTime, &RecordPort::onInput, (DWORD_PTR)this);
         if (FAILED(hr))
             return hr;
+        InterlockedExchange(&lost_, 0);
         ++opens_;
         openedFormat_ = f;
         streamOpen_ = true;
@@ -485,7 +498,9 @@ HRESULT RecordPort::CloseRecord(DWORD_PTR)
     if (!(state_ & (YQRPS_OPEN | YQRPS_MONITOR)))
         return S_OK;
     if (opens_ > 0 && --opens_ == 0 && streamOpen_) {
+        InterlockedExchange(&closing_, 1);
         HRESULT hr = device_->Close();
+        InterlockedExchange(&closing_, 0);
         if (FAILED(hr)) {
             ++opens_;
             return hr;
@@ -525,6 +540,8 @@ HRESULT RecordPort::StartStream(LONGLONG time)
         recordStart_ = recordPosition_ = at;
         deviceBase_ = 0;
     }
+    if (lost_)
+        return YQ_E_DEVICENOTOPEN;  // the device went away: nothing can start
     return device_->Start();
 }
 
@@ -532,7 +549,9 @@ HRESULT RecordPort::StopStream()
 {
     if (!device_)
         return E_UNEXPECTED;
-    HRESULT hr = device_->Reset();
+    // A device that went away has stopped already; the run that it ended
+    // winds down without it.
+    HRESULT hr = lost_ ? S_FALSE : device_->Reset();
     report(YQRPC_STOPPED);
     return hr;
 }
@@ -631,6 +650,8 @@ void RecordPort::deliver(DWORD code, DWORD flags, BYTE* frames, LONG count)
 LONG CALLBACK RecordPort::onInput(IAudioInputDevice*, DWORD message, DWORD_PTR user, DWORD, void* data, DWORD frames)
 {
     RecordPort* port = reinterpret_cast<RecordPort*>(user);
+    if (message == 1 && port && !port->closing_ && port->streamOpen_)
+        port->deviceLost();
     if (message == 0 || message == 1)
         return 1;
     if (message != 960 || !port)
@@ -641,6 +662,18 @@ LONG CALLBACK RecordPort::onInput(IAudioInputDevice*, DWORD message, DWORD_PTR u
         port->deliver(monitoring ? YQRPC_MONITOR : YQRPC_RECORD, monitoring ? kRecordFlag : 0, (BYTE*)data,
                       (LONG)frames);
     return 2;
+}
+
+// On the device's thread: the open device closed without being asked.  The
+// program hears that the port closed, and the mixer's abort ends the
+// transport's run with the mixer-abort status.
+void RecordPort::deviceLost()
+{
+    if (InterlockedExchange(&lost_, 1))
+        return;
+    if (mixer_)
+        mixer_->setAbort();
+    report(YQRPC_CLOSED);
 }
 
 HRESULT RecordPort_Create(MixerHost* mixer, LONG id, IAudioInputDevice* device, RecordPort** out)

@@ -16,8 +16,26 @@
 
 namespace talunk::engine {
 
+// The system mixer functions through which a record port drives its
+// device's input line (volume, mute, peak meter).
+struct MixerLineApi {
+    decltype(&mixerGetID) getId;
+    decltype(&mixerGetNumDevs) deviceCount;
+    decltype(&mixerGetDevCapsA) deviceCaps;
+    decltype(&mixerOpen) open;
+    decltype(&mixerClose) close;
+    decltype(&mixerGetLineInfoA) lineInfo;
+    decltype(&mixerGetLineControlsA) lineControls;
+    decltype(&mixerGetControlDetailsA) getDetails;
+    decltype(&mixerSetControlDetails) setDetails;
+};
+
 class RecordPort final : public ComObject<IHardwareMixer> {
 public:
+    // The mixer functions that the ports bound from now on use (null: the
+    // system's own).
+    static void useMixerLineApi(const MixerLineApi* api);
+
     RecordPort(MixerHost* mixer, LONG id);
 
     // Takes the device (one reference), its name and channel count, and
@@ -82,6 +100,8 @@ private:
     void changeState(DWORD set, DWORD clear);
     static LONG CALLBACK onInput(IAudioInputDevice* device, DWORD message, DWORD_PTR user, DWORD index, void* data,
                                  DWORD frames);
+    // The device closed without being asked (it went away).
+    void deviceLost();
 
     MixerHost* mixer_;                 // not counted
     volatile DWORD state_ = 0;         // YQRPS_ bits
@@ -114,6 +134,9 @@ private:
     tPLAYREGION region_{};
     LONG opens_ = 0;
     bool streamOpen_ = false;
+    volatile LONG closing_ = 0;        // the port closes its device itself
+    volatile LONG lost_ = 0;           // the device went away while open
+    const MixerLineApi* api_ = nullptr;  // the mixer functions of this port's line
 };
 
 HRESULT RecordPort_Create(MixerHost* mixer, LONG id, IAudioInputDevice* device, RecordPort** out);

@@ -1043,7 +1043,9 @@ void Transport::clockThread()
         if (mixer_)
             mixer_->GetStatus(&mixerStatus);
         if (mixerStatus & YQMX_ABORT) {
-            if (state_ & YQTS_PLAYING)
+            // Record and monitor runs end too: an input that went away
+            // aborts the mixer.
+            if (state_ & (YQTS_PLAYING | YQTS_RECORDING | YQTS_MONITORING))
                 stopPlayRun(flagsHigh_, YQ_E_MIXERABORT);
             if (state_ & YQTS_PREVIEWING)
                 stopPreviewRun(YQRUN_MIXPLAY | YQRUN_MIXRECORD, YQ_E_MIXERABORT);

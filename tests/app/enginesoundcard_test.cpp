@@ -1,8 +1,10 @@
 // Tests of the engine connection and the transport wrapper with the
 // kernel's own transport, mixer manager and mixer: the buses, names and
-// formats of the multiple-bus layout, and (the Windows half of
+// formats of the multiple-bus layout; (the Windows half of
 // interop/transport_sink_test.py) two seconds of silence played through
-// the sound card's ALSA file sink with the transport's events in order.
+// the sound card's ALSA file sink with the transport's events in order;
+// and (the Windows half of interop/playsink_test.py) a project played
+// through the sink and rendered offline by the same mixer.
 #include <gtest/gtest.h>
 #include <stdio.h>
 #include <mutex>
@@ -10,8 +12,11 @@
 #include <vector>
 
 #include "appfixture.h"
+#include "mediafixture.h"
 #include "playdoubles.h"
 #include "talun/engine.h"
+#include "talun/playengine.h"
+#include "talun/segments.h"
 #include "talun/shell.h"
 #include "talunk.h"
 
@@ -159,6 +164,28 @@ protected:
         YQAUDIOSETTINGS layout{1, buses, 0, 0, rate, bits};
         return Engine_ApplyBusCount(&layout, FALSE, FALSE);
     }
+    // The main frame's messages and the timed idle callback, as the
+    // program's message loop runs them, until the transport's stop arrives
+    // (30 s at most): whether it did, and the rounds run.
+    bool runUntilStopped(HWND frame, int* polls = nullptr)
+    {
+        bool stopped = false;
+        for (DWORD t0 = GetTickCount(); !stopped && GetTickCount() - t0 < 30000;) {
+            MSG msg;
+            while (PeekMessageA(&msg, frame, 0, 0, PM_REMOVE)) {
+                LRESULT result;
+                TransportCtl_HandleMessage(msg.message, msg.wParam, msg.lParam, &result);
+                stopped = stopped || msg.message == WMU_TRANSPORT_PLAYSTOPPED;
+            }
+            appdoubles::Shell& sh = appdoubles::shell();
+            if (sh.idle && !sh.idle(sh.idleArgument))
+                sh.idle = nullptr;
+            if (polls)
+                ++*polls;
+            Sleep(sh.idlePeriod ? sh.idlePeriod : 10);
+        }
+        return stopped;
+    }
     std::string busName(LONG index)
     {
         char name[64] = "";
@@ -274,21 +301,8 @@ TEST_F(DISABLED_TransportSink, PlaysTwoSecondsOfSilence)
     // The clock thread ends the run at 2 s; its stop reaches the UI thread as
     // a message.  Meanwhile the loop runs its timed idle callback, as the
     // program's message loop does: the position poll.
-    bool stopped = false;
     int polls = 0;
-    for (DWORD t0 = GetTickCount(); !stopped && GetTickCount() - t0 < 30000;) {
-        MSG msg;
-        while (PeekMessageA(&msg, frame, 0, 0, PM_REMOVE)) {
-            LRESULT result;
-            TransportCtl_HandleMessage(msg.message, msg.wParam, msg.lParam, &result);
-            stopped = stopped || msg.message == WMU_TRANSPORT_PLAYSTOPPED;
-        }
-        appdoubles::Shell& sh = appdoubles::shell();
-        if (sh.idle && !sh.idle(sh.idleArgument))
-            sh.idle = nullptr;
-        ++polls;
-        Sleep(sh.idlePeriod ? sh.idlePeriod : 10);
-    }
+    const bool stopped = runUntilStopped(frame, &polls);
     EXPECT_GT(polls, 1);
     EXPECT_TRUE(stopped) << "the stop was posted to the main frame";
     EXPECT_FALSE(TransportCtl_IsPlaying());
@@ -311,8 +325,72 @@ TEST_F(DISABLED_TransportSink, PlaysTwoSecondsOfSilence)
         for (DWORD c : playdoubles::play().mixNotices)
             fprintf(f, "%lu\n", (unsigned long)c);
     }
-    fprintf(f, "frames %lld\n", (long long)playdoubles::play().framesRendered);
+    fprintf(f, "frames %lld\n", (long long)playdoubles::play().framesRequested);
     fclose(f);
     appdoubles::shell().mainFrame = nullptr;
     DestroyWindow(frame);
+}
+
+// The Windows half of interop/playsink_test.py: the project in the folder's
+// "source.wav" (one event with fades on a panned track) played for 2 s
+// through the sound card, then rendered offline through the mixer's render
+// stream in the device's format: "offline.raw".
+using DISABLED_PlaySink = EngineSoundCard;
+
+TEST_F(DISABLED_PlaySink, PlaysAndRendersTheSameProject)
+{
+    const char* outDir = getenv("TALUN_OUT");
+    ASSERT_NE(nullptr, outDir);
+    const std::string base = std::string(outDir) + "\\";
+    YqFindFileTypes(0x101);
+    ASSERT_EQ(S_OK, PlayEngine_StartThreads());
+    YQMEDIA* media = nullptr;
+    ASSERT_EQ(S_OK, MediaPool_AddFile(doc, (base + "source.wav").c_str(), nullptr, &media));
+    YQTRACK* track = addTrack(YQMT_AUDIO);
+    const float pan = 0.25f;
+    memcpy(&track->Audio.adwMix[0], &pan, sizeof(pan));
+    track->Audio.flLevel = 0.8f;
+    YQTRACKEVENT* e = addEvent(track, YQ_NT_SECOND / 4, YQ_NT_SECOND);
+    YQREGION templ{};
+    templ.ntStrmStart = YQ_NT_SECOND / 10;
+    templ.ntStrmLength = YQ_NT_SECOND;
+    ASSERT_EQ(S_OK, Event_CreateAndAddTake(doc, e, media, &templ, 0, TRUE, TRUE));
+    YQFADE fade = e->Fade;
+    fade.ntIn = YQ_NT_SECOND / 5;
+    fade.ntOut = YQ_NT_SECOND / 3;
+    fade.iCurveIn = 2;
+    fade.iCurveOut = 1;
+    Event_SetFades(e, &fade);
+    Event_SetFadeCurves(e, &fade);
+    Track_RebuildSegments(track);
+
+    HWND frame = CreateWindowExA(0, "STATIC", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    ASSERT_NE(frame, nullptr);
+    appdoubles::shell().mainFrame = frame;
+    ASSERT_EQ(S_OK, applyLayout(1));
+    Engine_SetCallbackProject(doc);
+    ASSERT_EQ(S_OK, TransportCtl_StartPlayback(doc, 0, 2 * YQ_NT_SECOND, -1, -1, FALSE, 1.0));
+    EXPECT_TRUE(runUntilStopped(frame));
+    EXPECT_FALSE(PlayEngine_IsRenderFailed());
+
+    // The same project through the offline render, in the device's format.
+    WAVEFORMATEX device = waveFormat(WAVE_FORMAT_PCM, 2, 44100, 16);
+    ASSERT_EQ(S_OK, Engine_StartRenderToFile(doc, &device, 0, 2 * YQ_NT_SECOND, 0xFFFFFFFF));
+    IStream* stream = nullptr;
+    ASSERT_EQ(S_OK, Engine_GetMixer()->CreateRenderStream(&stream, -1, 0x10000000, 0, 2 * YQ_NT_SECOND,
+                                                          PlayEngine_MixCallback, &device,
+                                                          reinterpret_cast<DWORD_PTR>(Engine_GetUserValue())));
+    std::vector<unsigned char> offline((size_t)2 * 44100 * 4);
+    ULONG total = 0, got = 0;
+    while (total < offline.size() &&
+           SUCCEEDED(stream->Read(offline.data() + total, (ULONG)(offline.size() - total), &got)) && got)
+        total += got;
+    stream->Release();
+    EXPECT_EQ(S_OK, Engine_StopRenderToFile(0));
+    EXPECT_EQ(offline.size(), (size_t)total);
+    ASSERT_TRUE(writeWholeFile(base + "offline.raw", offline.data(), total));
+    appdoubles::shell().mainFrame = nullptr;
+    DestroyWindow(frame);
+    PlayEngine_StopThreads();
+    // The file types stay loaded: the document's media close with it.
 }

@@ -7,6 +7,8 @@
 // inserted between others, and the single node, graph and plug-in records.
 #include <gtest/gtest.h>
 #include <math.h>
+#include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <string>
 #include <vector>
@@ -15,8 +17,10 @@
 #include "playdoubles.h"
 #include "talun/engine.h"
 #include "talun/mixerstate.h"
+#include "talun/projstream.h"
 #include "../kernel/pluginhost_fixture.h"
 #include "mixernodes.h"
+#include "common/comobject.h"
 
 using pluginhost::memoryStream;
 using pluginhost::streamBytes;
@@ -122,6 +126,46 @@ void putOlderEntry(std::vector<BYTE>& t, bool withSwitchC, double level, DWORD b
     putDword(t, (DWORD)image.size());
     putBytes(t, image.data(), image.size());
 }
+
+// A memory stream that takes only so many bytes; a write past them fails
+// whole, as a full disk would.
+class BudgetStream : public talun::ComObject<IStream> {
+public:
+    explicit BudgetStream(size_t budget) : budget_(budget) { inner_ = memoryStream(); }
+    ~BudgetStream() override { inner_->Release(); }
+    HRESULT STDMETHODCALLTYPE Read(void* p, ULONG n, ULONG* got) override { return inner_->Read(p, n, got); }
+    HRESULT STDMETHODCALLTYPE Write(const void* p, ULONG n, ULONG* put) override
+    {
+        if (put)
+            *put = 0;
+        if (n > budget_)
+            return STG_E_MEDIUMFULL;
+        budget_ -= n;
+        return inner_->Write(p, n, put);
+    }
+    HRESULT STDMETHODCALLTYPE Seek(LARGE_INTEGER o, DWORD from, ULARGE_INTEGER* at) override
+    {
+        return inner_->Seek(o, from, at);
+    }
+    HRESULT STDMETHODCALLTYPE SetSize(ULARGE_INTEGER) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE CopyTo(IStream*, ULARGE_INTEGER, ULARGE_INTEGER*, ULARGE_INTEGER*) override
+    {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE Commit(DWORD) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Revert() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE LockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE UnlockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Stat(STATSTG* st, DWORD flag) override { return inner_->Stat(st, flag); }
+    HRESULT STDMETHODCALLTYPE Clone(IStream**) override { return E_NOTIMPL; }
+
+protected:
+    REFIID interfaceId() const override { return IID_IStream; }
+
+private:
+    IStream* inner_ = nullptr;
+    size_t budget_;
+};
 
 struct Levels {
     double a, b;
@@ -707,36 +751,35 @@ TEST_F(MixerState, GraphsOfBusIndexesPastTheLastAreIgnored)
     b0->Release();
 }
 
-// Hostile values in the settings block are brought to what the engine takes.
-TEST_F(MixerState, TheSettingsBlockIsClamped)
+// Hostile values in the settings block are brought to what the engine
+// takes before the project or the mixer sees them.
+TEST_F(MixerState, TheSettingsBlockIsHeldInRange)
 {
     struct Case {
         DWORD in[6];
         DWORD out[6];
     };
     const Case cases[] = {
-        {{99, 1000, 1000, 7, 0, 7}, {1, 26, 32, 7, 44100, 16}},
-        {{1, 0, 0, 0, 1000000, 0}, {1, 1, 0, 0, 44100, 16}},
+        {{99, 1000, 1000, 7, 0, 7}, {1, 26, 32, 7, 2000, 16}},
+        {{1, 0, 0, 0, 1000000, 0}, {1, 1, 0, 0, 192000, 16}},
         {{1, 4, 3, 0, 22050, 8}, {1, 4, 3, 0, 22050, 8}},
         {{0, 26, 0, 0, 192000, 32}, {1, 26, 0, 0, 192000, 32}},
     };
     for (const Case& c : cases) {
-        YQAUDIOSETTINGS a;
-        memcpy(&a, c.in, 24);
-        MixerState_ClampAudioSettings(&a);
-        EXPECT_EQ(0, memcmp(&a, c.out, 24)) << c.in[0] << " " << c.in[1] << " " << c.in[4];
+        SCOPED_TRACE(c.in[1]);
+        std::vector<BYTE> bytes;
+        putBytes(bytes, c.in, 24);
+        ASSERT_EQ(S_OK, load(bytes, FALSE));
+        YQAUDIOSETTINGS a{};
+        Project_GetAudioSettings(doc, &a);
+        EXPECT_EQ(0, memcmp(&a, c.out, 24)) << a.dwMixerConfig << " " << a.cBuses << " " << a.cFxChains << " "
+                                            << a.nSampleRate << " " << a.nBitsPerSample;
+        EXPECT_EQ((LONG)c.out[1], Engine_GetBusCount(nullptr));
+        WAVEFORMATEX f{};
+        Engine_GetMixer()->GetFormat(&f, TRUE);
+        EXPECT_EQ(c.out[4], f.nSamplesPerSec);
+        EXPECT_EQ(c.out[5], f.wBitsPerSample);
     }
-    // Through the reader: the project and the mixer get the clamped values.
-    std::vector<BYTE> bytes;
-    for (DWORD v : {1ul, 5000ul, 0ul, 0ul, 0ul, 3ul})
-        putDword(bytes, v);
-    ASSERT_EQ(S_OK, load(bytes, FALSE));
-    YQAUDIOSETTINGS a{};
-    Project_GetAudioSettings(doc, &a);
-    EXPECT_EQ(26u, a.cBuses);
-    EXPECT_EQ(44100u, a.nSampleRate);
-    EXPECT_EQ(16u, a.nBitsPerSample);
-    EXPECT_EQ(26, Engine_GetBusCount(nullptr));
 }
 
 TEST_F(MixerState, ChainBlocksAreBoundedAndTheirRouteValuesLimited)
@@ -1113,4 +1156,132 @@ TEST_F(MixerState, WithoutAnEngineTheRecordIsReadOver)
     bytes.resize(bytes.size() - 3);
     EXPECT_EQ(YQ_E_STREAMDATA, load(bytes, TRUE));
     ASSERT_EQ(S_OK, TransportCtl_Create()) << "for the fixture's tear-down";
+}
+
+// The project stream's entry points hand kinds 2 to 6 to these records.
+TEST_F(MixerState, TheProjectStreamCarriesTheMixerKinds)
+{
+    buildState();
+    YQAUDIOSETTINGS block{};
+    Project_GetAudioSettings(doc, &block);
+    IStream* s = memoryStream();
+    ULONG written = 0, read = 0;
+    ASSERT_EQ(S_OK, ProjStream_Write(&block, YQKIND_MIXERSTATE, nullptr, s, TRUE, &written));
+    const LONG chainNumber = 1;
+    ULONG chainBytes = 0;
+    ASSERT_EQ(S_OK, ProjStream_Write(const_cast<LONG*>(&chainNumber), YQKIND_ASSIGNABLEFX, &block, s, FALSE,
+                                     &chainBytes));
+    IMixerNode* b1 = bus(1);
+    ASSERT_NE(nullptr, b1);
+    ULONG nodeBytes = 0, graphBytes = 0;
+    ASSERT_EQ(S_OK, ProjStream_Write(b1, YQKIND_NODE, b1, s, FALSE, &nodeBytes));
+    ASSERT_EQ(S_OK, ProjStream_Write(b1, YQKIND_NODEGRAPH, b1, s, FALSE, &graphBytes));
+    const std::vector<BYTE> all = streamBytes(s);
+    s->Release();
+    EXPECT_EQ(all.size(), (size_t)written + chainBytes + nodeBytes + graphBytes);
+    size_t end = 28 + dwordAt(all, 24);  // the settings, S and the bus table, then the two chains
+    for (int c = 0; c < 2; ++c)
+        end += 4 + dwordAt(all, end);
+    EXPECT_EQ(end, (size_t)written);
+    b1->SetLabel("changed");
+    b1->Release();
+
+    ASSERT_EQ(S_OK, useLayout(1, TRUE));
+    s = streamOf(all);
+    ASSERT_EQ(S_OK, ProjStream_Read(YQKIND_MIXERSTATE, doc, nullptr, 0, s, TRUE, &read));
+    EXPECT_EQ(written, read);
+    ASSERT_EQ(2, Engine_CountNodes(YQ_NODES_FX));
+    ASSERT_EQ(S_OK, ProjStream_Read(YQKIND_ASSIGNABLEFX, doc, &block, 0, s, FALSE, &read));
+    EXPECT_EQ(chainBytes, read);
+    ASSERT_EQ(3, Engine_CountNodes(YQ_NODES_FX));
+    IMixerNode* first = chain(0);
+    ASSERT_NE(nullptr, first);
+    EXPECT_EQ("Plate", label(first)) << "chain 1 was inserted before the others";
+    first->Release();
+    b1 = bus(1);
+    ASSERT_NE(nullptr, b1);
+    EXPECT_EQ("Keys", label(b1));
+    b1->SetLabel("changed");
+    ASSERT_EQ(S_OK, ProjStream_Read(YQKIND_NODE, doc, b1, 0, s, FALSE, &read));
+    EXPECT_EQ(nodeBytes, read);
+    EXPECT_EQ("Keys", label(b1));
+    ASSERT_EQ(S_OK, ProjStream_Read(YQKIND_NODEGRAPH, doc, b1, 0, s, FALSE, &read));
+    EXPECT_EQ(graphBytes, read);
+    EXPECT_EQ((std::vector<float>{-1.0f, 0.125f}), plugins(b1));
+
+    // A parent of the wrong interface is refused before anything is read.
+    IYQGraph* g = graphOf(b1);
+    ASSERT_NE(nullptr, g);
+    IStream* empty = memoryStream();
+    EXPECT_EQ(E_INVALIDARG, ProjStream_Write(g, YQKIND_NODE, g, empty, FALSE, nullptr));
+    EXPECT_EQ(E_INVALIDARG, ProjStream_Write(b1, YQKIND_NODEPERSIST, b1, empty, TRUE, nullptr));
+    EXPECT_TRUE(streamBytes(empty).empty());
+    empty->Release();
+    g->Release();
+    b1->Release();
+    s->Release();
+}
+
+// The Windows half of interop/mixerstate_test.py: the state of the round
+// trip, written in full for the script's own reading.
+TEST_F(MixerState, DISABLED_WritesTheRecord)
+{
+    const char* outDir = getenv("TALUN_OUT");
+    if (!outDir)
+        GTEST_FAIL() << "run from mixerstate_test.py";
+    buildState();
+    IMixerNode* c1 = chain(1);
+    ASSERT_NE(nullptr, c1);
+    c1->SetPan(-1.0f, 1.0f, 0.0f, 1.0f, 65535);
+    const double half[2] = {0.5, 0.5};
+    c1->SetChannelLevels(half);
+    c1->Release();
+    YQAUDIOSETTINGS block{};
+    const std::vector<BYTE> bytes = saveFull(&block);
+    ASSERT_FALSE(bytes.empty());
+    FILE* f = fopen((std::string(outDir) + "\\mixerstate.bin").c_str(), "wb");
+    ASSERT_NE(nullptr, f);
+    EXPECT_EQ(bytes.size(), fwrite(bytes.data(), 1, bytes.size(), f));
+    fclose(f);
+}
+
+// Every write failure ends the record with that failure: a save never
+// reports success for a record that did not reach the stream.
+TEST_F(MixerState, AWriteFailureIsTheSavesFailure)
+{
+    buildState();
+    YQAUDIOSETTINGS block{};
+    const std::vector<BYTE> whole = saveFull(&block);
+    const size_t s = dwordAt(whole, 24);
+    const size_t budgets[] = {0, 10, 24, 27, 28 + s - 1, 28 + s + 3, 28 + s + 40, whole.size() - 1};
+    for (size_t budget : budgets) {
+        SCOPED_TRACE(budget);
+        BudgetStream* stream = new (std::nothrow) BudgetStream(budget);
+        ASSERT_NE(nullptr, stream);
+        stream->AddRef();
+        EXPECT_EQ(STG_E_MEDIUMFULL, MixerState_Save(&block, stream, TRUE));
+        stream->Release();
+    }
+    BudgetStream* enough = new (std::nothrow) BudgetStream(whole.size());
+    ASSERT_NE(nullptr, enough);
+    enough->AddRef();
+    EXPECT_EQ(S_OK, MixerState_Save(&block, enough, TRUE));
+    EXPECT_EQ(whole, streamBytes(enough));
+    enough->Release();
+
+    // The single records too.
+    IMixerNode* b1 = bus(1);
+    ASSERT_NE(nullptr, b1);
+    for (size_t budget : {(size_t)0, (size_t)4, (size_t)40}) {
+        SCOPED_TRACE(budget);
+        BudgetStream* stream = new (std::nothrow) BudgetStream(budget);
+        ASSERT_NE(nullptr, stream);
+        stream->AddRef();
+        EXPECT_GT(0, MixerState_SaveNodeGraph(stream, 0, b1));
+        if (budget < 32)
+            EXPECT_GT(0, MixerState_SaveNode(stream, 0, b1));
+        EXPECT_GT(0, AssignableFx_Save(stream, 0, 0));
+        stream->Release();
+    }
+    b1->Release();
 }

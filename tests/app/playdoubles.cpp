@@ -1,5 +1,5 @@
-// playdoubles.cpp - the play engine's doubles (see playdoubles.h): the mix
-// callback renders silence and counts what it rendered.
+// playdoubles.cpp - the doubles of recording's take files that the play
+// engine and the transport wrapper call (see playdoubles.h).
 #include <string.h>
 #include <stdio.h>
 #include "playdoubles.h"
@@ -20,9 +20,9 @@ void reset()
     p.calls.clear();
     p.mixNotices.clear();
     p.renderRequests = 0;
-    p.framesRendered = 0;
+    p.framesRequested = 0;
     p.openAllResult = S_OK;
-    p.recordFailed = FALSE;
+    p.usedPort = -100;
     p.takesGrown = FALSE;
 }
 
@@ -46,30 +46,18 @@ std::vector<std::string> takeCalls()
 
 using playdoubles::play;
 
-LONG CALLBACK PlayEngine_MixCallback(IUnknown*, DWORD code, DWORD_PTR, const WAVEFORMATEX* format, void* buffer,
-                                     LONG, DWORD, double, LONGLONG, LONG frames, void*, LONG)
+void RecordTrack_Flush(LONG port) { playdoubles::note("RecordTrack_Flush " + std::to_string(port)); }
+BOOL RecordTrack_IsPortUsed(YQPROJECT*, LONG port) { return port == play().usedPort; }
+void RecordTrack_SetFormat(LONG port, const WAVEFORMATEX* format)
 {
-    if (code >= 16 && code <= 19) {
-        InterlockedIncrement(&play().renderRequests);
-        if (!buffer || !format || frames <= 0)
-            return -2;
-        memset(buffer, 0, (size_t)frames * format->nBlockAlign);
-        InterlockedExchangeAdd64(&play().framesRendered, frames);
-        return frames;
-    }
-    std::lock_guard<std::mutex> l(play().lock);
-    play().mixNotices.push_back(code);
-    return 0;
+    playdoubles::note("RecordTrack_SetFormat " + std::to_string(port) + " " +
+                      std::to_string(format ? format->nSamplesPerSec : 0));
 }
-
-LONG CALLBACK PlayEngine_RecordCallback(IUnknown*, DWORD, DWORD_PTR, const WAVEFORMATEX*, void*, LONG, DWORD,
-                                        LONGLONG, LONG)
+void RecordTrack_Append(LONG port, const void*, DWORD bytes, LONGLONG position)
 {
-    return 0;
+    playdoubles::note("RecordTrack_Append " + std::to_string(port) + " " + std::to_string(bytes) + " " +
+                      std::to_string(position));
 }
-
-void TrackRender_Stop(void) { playdoubles::note("TrackRender_Stop"); }
-BOOL PlayEngine_IsRecordFailed(void) { return play().recordFailed; }
 
 HRESULT RecordTrack_OpenAll(YQPROJECT*, NANOTIME start, NANOTIME end, DWORD)
 {

@@ -1,7 +1,7 @@
-// playdoubles.h - test doubles of the play engine that the engine
-// connection and the transport wrapper call (the mixer's callbacks, the
-// track render's stop, the take files), and the one log of calls the
-// engine tests read in order.
+// playdoubles.h - test doubles of recording's take files that the play
+// engine and the transport wrapper call, the notes of the track render's
+// stop requests and of the mixer's notices to the mix callback, and the one
+// log of calls the engine tests read in order.
 #pragma once
 #include <mutex>
 #include <string>
@@ -16,9 +16,9 @@ struct Play {
     std::vector<std::string> calls;     // every call, in order (test transport and mixer too)
     std::vector<DWORD> mixNotices;      // mix callback codes other than render requests
     volatile LONG renderRequests = 0;
-    volatile LONGLONG framesRendered = 0;
+    volatile LONGLONG framesRequested = 0;  // frames the render requests asked for
     HRESULT openAllResult = S_OK;       // what RecordTrack_OpenAll answers
-    BOOL recordFailed = FALSE;
+    LONG usedPort = -100;               // the port RecordTrack_IsPortUsed answers TRUE for
     BOOL takesGrown = FALSE;
 };
 Play& play();

@@ -144,18 +144,30 @@ struct Recording {
 struct Events {
     std::mutex lock;
     std::vector<DWORD> codes;
-    static HRESULT CALLBACK callback(IYQTransport*, DWORD code, DWORD*, DWORD_PTR user, LONGLONG*, HRESULT)
+    std::vector<HRESULT> statuses;
+    static HRESULT CALLBACK callback(IYQTransport*, DWORD code, DWORD*, DWORD_PTR user, LONGLONG*, HRESULT status)
     {
         Events* e = reinterpret_cast<Events*>(user);
         std::lock_guard<std::mutex> g(e->lock);
         e->codes.push_back(code);
+        e->statuses.push_back(status);
         return S_OK;
+    }
+    // The status of the first event of that code, or S_FALSE when none came.
+    HRESULT statusOf(DWORD code)
+    {
+        std::lock_guard<std::mutex> g(lock);
+        for (size_t i = 0; i < codes.size(); ++i)
+            if (codes[i] == code)
+                return statuses[i];
+        return S_FALSE;
     }
     std::vector<DWORD> take()
     {
         std::lock_guard<std::mutex> g(lock);
         std::vector<DWORD> out;
         out.swap(codes);
+        statuses.clear();
         return out;
     }
 };
@@ -365,4 +377,64 @@ TEST_F(RecordPorts, APortWithoutAMixerLine)
     EXPECT_TRUE(rec.has(YQRPC_WANTED));
     EXPECT_FALSE(rec.has(YQRPC_OPENED));
     EXPECT_EQ(S_FALSE, m->StartRecord(0));  // no port is open
+}
+
+// An input device that goes away in the middle of a recording: the program
+// hears that the port closed, the transport ends the run with the mixer's
+// abort status in its stop notices, nothing hangs, and the device records
+// again once it is back.
+TEST_F(RecordPorts, ADeviceThatGoesAwayEndsTheRunWithItsError)
+{
+    const auto disappear = reinterpret_cast<TalunTestAudioDriverDisappear>(
+        GetProcAddress(GetModuleHandleA("testaudiodriver.dll"), TALUN_TESTAUDIODRIVER_DISAPPEAR));
+    ASSERT_NE(nullptr, disappear) << "the test class is loaded by the mixer";
+    // The device comes back whatever becomes of the test.
+    struct Back {
+        TalunTestAudioDriverDisappear f;
+        ~Back() { f(FALSE); }
+    } back{disappear};
+    ASSERT_EQ(S_OK, m->OpenRecordPorts(FALSE));
+    events.take();
+    ASSERT_EQ(S_OK, t->Play(YQRUN_MIXRECORD, 0));
+    runFor(300);
+    ASSERT_GT(rec.buffers, 0);
+    disappear(TRUE);
+    // The host polls the position as it does while recording.
+    const DWORD t0 = GetTickCount();
+    while (events.statusOf(YQTE_STOPPED) == S_FALSE && GetTickCount() - t0 < 15000)
+        runFor(50);
+    EXPECT_EQ(YQ_E_MIXERABORT, events.statusOf(YQTE_STOPPING));
+    EXPECT_EQ(YQ_E_MIXERABORT, events.statusOf(YQTE_STOPPED)) << "the run ends with the error, not in silence";
+    DWORD state = 0;
+    t->GetState(&state);
+    EXPECT_FALSE(state & YQTS_RECORDING);
+    {
+        // The closed notice comes after the last recorded buffer.
+        std::lock_guard<std::mutex> g(rec.lock);
+        size_t lastRecord = 0, closed = 0;
+        for (size_t i = 0; i < rec.codes.size(); ++i) {
+            if (rec.codes[i] == YQRPC_RECORD)
+                lastRecord = i;
+            if (rec.codes[i] == YQRPC_CLOSED && !closed)
+                closed = i;
+        }
+        EXPECT_GT(closed, lastRecord);
+    }
+    const LONG buffers = rec.buffers;
+    runFor(200);
+    EXPECT_EQ(buffers, rec.buffers) << "nothing arrives from a device that went away";
+    EXPECT_EQ(YQ_E_DEVICENOTOPEN, m->StartRecord(0)) << "a lost device does not start";
+    const DWORD t1 = GetTickCount();
+    EXPECT_EQ(S_OK, m->CloseRecordPorts());
+    EXPECT_LT(GetTickCount() - t1, 5000u) << "closing the lost device does not wait";
+
+    // Back again: a new open records.
+    disappear(FALSE);
+    ASSERT_EQ(S_OK, m->OpenRecordPorts(FALSE));
+    events.take();
+    ASSERT_EQ(S_OK, t->Play(YQRUN_MIXRECORD, 0));
+    runFor(300);
+    EXPECT_GT(rec.buffers, buffers);
+    ASSERT_EQ(S_OK, t->Stop(0));
+    EXPECT_EQ(S_OK, events.statusOf(YQTE_STOPPED));
 }

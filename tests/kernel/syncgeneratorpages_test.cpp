@@ -298,7 +298,7 @@ TEST_F(SyncGeneratorPages, PortsPickedOnTheSyncPageAndEditedOnTheGeneratorPagesA
         dr.expect(mtcPort != clockPort && mtcPort.rfind("Test MIDI Out", 0) == 0 &&
                       clockPort.rfind("Test MIDI Out", 0) == 0 && input == "Test MIDI In 1",
                   "ports chosen: " + mtcPort + ", " + clockPort + ", " + input);
-        dr.expect(enabled(sheet, kApply) && enabled(page, 1168), "Apply and Advanced enabled");
+        dr.expect(waitFor([&] { return enabled(sheet, kApply) && enabled(page, 1168); }), "Apply and Advanced enabled");
         dr.expectEq(guitest::shoot(sheet, "syncgen_syncpage", {1106, 1095, 1108, 1167, 1094, 1168, 1179}), "",
                     "Sync page with its ports");
         click(item(sheet, kApply));
@@ -322,7 +322,7 @@ TEST_F(SyncGeneratorPages, PortsPickedOnTheSyncPageAndEditedOnTheGeneratorPagesA
         click(item(in, 1095));
         dr.expect(waitFor([&] { return enabled(in, 1117) && enabled(in, 1118) && enabled(in, 1133); }),
                   "free-wheel on enables playback and slack times");
-        dr.expect(enabled(sync, kApply), "the click enables Apply");
+        dr.expect(waitFor([&] { return enabled(sync, kApply); }), "the click enables Apply");
         click(item(in, 1130));
         dr.expect(waitFor([&] { return checked(in, 1130); }), "trigger playback only");
         // Playback time typed beyond its 20 seconds; the slack typed below its
@@ -376,9 +376,11 @@ TEST_F(SyncGeneratorPages, PortsPickedOnTheSyncPageAndEditedOnTheGeneratorPagesA
         click(item(sync, IDOK));
         dr.expect(waitFor([&] { return !IsWindow(sync); }), "OK closes the Advanced sheet");
         // The Sync page took the generators' settings again and still shows the ports.
-        dr.expect(waitFor([&] { return selectedText(page, 1106) == mtcPort; }), "time code port kept");
-        dr.expect(selectedText(page, 1108) == clockPort && selectedText(page, 1167) == input, "ports kept");
-        dr.expect(selectedText(page, 1094) == "SMPTE EBU (25 fps)", "input rate kept");
+        dr.expect(waitFor([&] {
+                      return selectedText(page, 1106) == mtcPort && selectedText(page, 1108) == clockPort &&
+                             selectedText(page, 1167) == input && selectedText(page, 1094) == "SMPTE EBU (25 fps)";
+                  }),
+                  "the ports and the input rate kept");
         click(item(sheet, IDOK));
     });
     showSheet(t, 0x40, "Preferences");

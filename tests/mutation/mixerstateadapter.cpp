@@ -261,15 +261,18 @@ void checkMixer(Mutant& m)
 {
     YQAUDIOSETTINGS a{};
     Project_GetAudioSettings(g_doc, &a);
-    YQAUDIOSETTINGS clamped = a;
-    if (MixerState_ClampAudioSettings(&clamped))
-        m.fail("the project took unclamped settings (%lu buses, %lu Hz)", (unsigned long)a.cBuses,
-               (unsigned long)a.nSampleRate);
+    const DWORD bits = a.nBitsPerSample;
+    if (a.dwMixerConfig < 1 || a.dwMixerConfig > 7 || a.cBuses < 1 || a.cBuses > YQ_BUSES ||
+        a.cFxChains > YQ_FXCHAINS || a.nSampleRate < 2000 || a.nSampleRate > 192000 ||
+        (bits != 8 && bits != 16 && bits != 24 && bits != 32))
+        m.fail("the project took settings out of range (layout %lu, %lu buses, %lu chains, %lu Hz, %lu bits)",
+               (unsigned long)a.dwMixerConfig, (unsigned long)a.cBuses, (unsigned long)a.cFxChains,
+               (unsigned long)a.nSampleRate, (unsigned long)bits);
     const LONG buses = Engine_GetBusCount(nullptr);
     if (buses < 1 || buses > 26)
         m.fail("the mixer has %ld buses", (long)buses);
     const LONG chains = Engine_CountNodes(YQ_NODES_FX);
-    if (chains < 0 || chains > YQ_MIXSTATE_MAXCHAINS)
+    if (chains < 0 || chains > YQ_FXCHAINS)
         m.fail("the mixer has %ld chains", (long)chains);
     for (LONG c = 0; c < chains; ++c) {
         IMixerNode* n = nullptr;

@@ -15,6 +15,9 @@ namespace {
 
 volatile LONG g_objects = 0;
 constexpr DWORD kBlockMs = 10;
+// Set by TestAudioDriver_Disappear: the inputs behave as a device that was
+// pulled out, until it is cleared again.
+volatile LONG g_gone = 0;
 
 template <class I>
 class Unknown : public I {
@@ -147,6 +150,8 @@ public:
             return E_POINTER;
         if (thread_)
             return YQ_E_INPUTOPEN;
+        if (g_gone)
+            return YQ_E_NODRIVER;
         HRESULT hr = TestFormat(f);
         if (FAILED(hr))
             return hr;
@@ -155,6 +160,7 @@ public:
         running_ = FALSE;
         readFrames_ = delivered_ = 0;
         quit_ = FALSE;
+        gone_ = FALSE;
         thread_ = CreateThread(nullptr, 0, threadMain, this, 0, nullptr);
         if (!thread_)
             return E_OUTOFMEMORY;
@@ -171,14 +177,15 @@ public:
         WaitForSingleObject(thread_, 10000);
         CloseHandle(thread_);
         thread_ = nullptr;
-        if (callback_)
+        // A device that went away told its client already.
+        if (callback_ && !gone_)
             callback_(this, 1, user_, 0, nullptr, 0);
         callback_ = nullptr;
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE Start() override
     {
-        if (!thread_)
+        if (!thread_ || gone_)
             return YQ_E_DEVICENOTOPEN;
         EnterCriticalSection(&lock_);
         startTick_ = GetTickCount();
@@ -190,6 +197,8 @@ public:
     }
     HRESULT STDMETHODCALLTYPE Reset() override
     {
+        if (gone_)
+            return YQ_E_DEVICENOTOPEN;
         EnterCriticalSection(&lock_);
         running_ = FALSE;
         readFrames_ = delivered_ = 0;
@@ -198,6 +207,8 @@ public:
     }
     HRESULT STDMETHODCALLTYPE Stop() override
     {
+        if (gone_)
+            return YQ_E_DEVICENOTOPEN;
         EnterCriticalSection(&lock_);
         running_ = FALSE;
         LeaveCriticalSection(&lock_);
@@ -268,6 +279,14 @@ private:
         std::vector<BYTE> buffer((size_t)block * align);
         while (!quit_) {
             WaitForSingleObject(wake_, kBlockMs);
+            if (g_gone) {
+                // Pulled out: the client hears of the close it did not ask
+                // for, and the capture ends here.
+                InterlockedExchange(&gone_, TRUE);
+                if (callback_)
+                    callback_(this, 1, user_, 0, nullptr, 0);
+                return;
+            }
             for (;;) {
                 EnterCriticalSection(&lock_);
                 const BOOL running = running_;
@@ -300,6 +319,7 @@ private:
     HANDLE wake_ = nullptr;
     HANDLE thread_ = nullptr;
     volatile LONG quit_ = FALSE;
+    volatile LONG gone_ = FALSE;
     BOOL running_ = FALSE;
     YQWAVEINCALLBACK callback_ = nullptr;
     DWORD_PTR user_ = 0;
@@ -493,6 +513,14 @@ extern "C" HRESULT STDAPICALLTYPE DllGetClassObject(REFCLSID clsid, REFIID riid,
 
 // The input's thread may outlive a release on a loaded machine: the module
 // stays loaded while any object of it lives.
+// Makes every input of the class behave as a device that was pulled out
+// (TRUE: open inputs stop capturing and report their close, new opens
+// fail), or brings it back (FALSE).
+extern "C" void WINAPI TestAudioDriver_Disappear(BOOL gone)
+{
+    InterlockedExchange(&g_gone, gone ? 1 : 0);
+}
+
 extern "C" HRESULT STDAPICALLTYPE DllCanUnloadNow()
 {
     return g_objects == 0 ? S_OK : S_FALSE;

@@ -9,3 +9,9 @@
 inline constexpr CLSID CLSID_TalunTestAudioDriver = {0x6B1E2F10, 0x4C1D, 0x4E8A, {0x9A, 0x11, 0x3D, 0x52, 0x70, 0x1A, 0x20, 0x01}};
 #define TALUN_TESTAUDIODRIVER_KEY "Software\\Halvorn Ostrel\\Drivers\\{6B1E2F10-4C1D-4E8A-9A11-3D52701A2001}"
 #define TALUN_TESTAUDIODRIVER_NAME L"Test Input"
+
+// Exported by the class's DLL: TRUE makes its inputs behave as a device
+// that was pulled out (capture ends, the client hears of the close, later
+// operations fail); FALSE brings them back.
+typedef void(WINAPI* TalunTestAudioDriverDisappear)(BOOL gone);
+#define TALUN_TESTAUDIODRIVER_DISAPPEAR "TestAudioDriver_Disappear"

@@ -25,11 +25,6 @@
 
 #define YQ_E_STREAMDATA ((HRESULT)0x8004E008L) /* stream data short or of the wrong kind */
 
-/* Most buses whose effect graph a bus table carries, and most assignable
- * effect chains of one mixer. */
-#define YQ_MIXSTATE_GRAPHBUSES 26
-#define YQ_MIXSTATE_MAXCHAINS  32
-
 /* An assignable effect chain between the mixer and its stored block: the
  * graph's name (not stored in the block; only its length sets the block's
  * padding), the bus that feeds the chain, the graph image and the node
@@ -48,8 +43,9 @@ typedef struct tASSIGNABLEFXRECORD {
  * chain count, is set from the current mixer first), with fFull the bus
  * table and every assignable chain. */
 HRESULT MixerState_Save(YQAUDIOSETTINGS* block, IStream* stream, BOOL fFull);
-/* Reads it: the block becomes the project's audio settings (clamped to
- * sane values) and is applied to the engine (with fFull a reset of the
+/* Reads it: the block becomes the project's audio settings (held in the
+ * ranges the project stream keeps: a known layout, at most YQ_BUSES buses
+ * and YQ_FXCHAINS chains, a usable rate and sample size) and is applied to the engine (with fFull a reset of the
  * buses and chains first); with fFull the bus table and the chains follow.
  * Without an engine the records are read over and nothing is applied. */
 HRESULT MixerState_Load(IStream* stream, BOOL fFull, YQPROJECT* project);
@@ -86,11 +82,5 @@ HRESULT AssignableFx_LoadFromRecord(const tASSIGNABLEFXRECORD* record, LONG inde
 HRESULT AssignableFx_PackRecord(const tASSIGNABLEFXRECORD* record, HGLOBAL* block, DWORD* size);
 HRESULT AssignableFx_UnpackRecord(tASSIGNABLEFXRECORD* record, const void* block, DWORD size);
 void    AssignableFx_FreeRecord(tASSIGNABLEFXRECORD* record);
-
-/* Brings an audio settings block read from outside to values the engine
- * takes: a known layout key (1 to 7, else 1), 1 to 26 buses, at most 32
- * chains, a rate of 2,000 to 192,000 (else 44,100) and 8, 16, 24 or 32 bits
- * (else 16).  TRUE when a value was changed. */
-BOOL    MixerState_ClampAudioSettings(YQAUDIOSETTINGS* block);
 
 #endif

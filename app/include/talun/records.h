@@ -303,6 +303,26 @@ typedef struct YQSEND {
 
 #define YQSEND_POSTFADER 0x4
 
+/* What the track render thread keeps of an audio track: the positions up
+ * to which each of the 58 render lists will need its sound, and its two
+ * resampler slots.  Valid only while nGeneration is the render thread's
+ * current playback generation; a record of another generation counts as
+ * all positions unset and no resamplers. */
+#define YQ_RENDERLISTS      58
+typedef struct YQTRACKRENDERSLOT {
+    void*          pResampler;   /* HYQRESAMPLEINSTANCE */
+    YQMEDIASTREAM* pStream;
+    double         dRatio;
+    void*          pEvent;
+} YQTRACKRENDERSLOT;
+typedef struct YQTRACKRENDER {
+    volatile LONG     nGeneration;
+    volatile LONGLONG allConsumer[YQ_RENDERLISTS];
+    LONGLONG          llNextSchedule;
+    LONGLONG          llLargestConsumer;
+    YQTRACKRENDERSLOT aSlots[2];
+} YQTRACKRENDER;
+
 /* The audio part of a track: 488 bytes from ixOut to the last mix word are
  * copied as they stand. */
 typedef struct YQTRACKAUDIO {
@@ -320,6 +340,7 @@ typedef struct YQTRACKAUDIO {
     HYQLIST hRenderRequests; /* owned by the track render thread */
     CRITICAL_SECTION csRenderRequests;
     BOOL    fRenderCsInit;
+    YQTRACKRENDER Render;  /* the track render thread's state, under csRenderRequests */
 } YQTRACKAUDIO;
 
 typedef struct YQTRACKVIDEO {

@@ -16,6 +16,7 @@ import struct
 import numpy as np
 
 from talun_interop import check, finish, run_windows, scratch_dir
+from talun_mixref import env_values, pan_mix
 
 RATE = 48000
 # routine name: (gain envelopes, static pan, pan envelope), in the order of
@@ -77,36 +78,6 @@ for k, c in enumerate(cases):
 run_windows("MixTrackRoutines.DISABLED_RendersCaseFiles", out)
 
 
-def curve_values(code, a, b, p, length):
-    if code == 0 or length <= 0:
-        return np.full(p.shape, b)
-    t = np.clip(p / length, 0.0, 1.0)
-    if code <= -2:
-        return a + (b - a) * t * t
-    if code >= 2:
-        return b - (b - a) * (1 - t) ** 2
-    return a + (b - a) * t
-
-
-def segments(env, f):
-    """Per frame: the segment index (len - 1 beyond the last point)."""
-    frames = np.array([p[0] for p in env], dtype=np.int64)
-    return np.searchsorted(frames[1:], f, side="right"), frames
-
-
-def env_values(env, f, ends=None):
-    """The envelope's values at the frames; ends maps point values to the
-    values joined (the pan's opposite sign and clamp)."""
-    ends = ends or (lambda v: v)
-    seg, frames = segments(env, f)
-    vals = np.full(f.shape, ends(env[-1][1]), dtype=np.float64)
-    for i in range(len(env) - 1):
-        m = seg == i
-        vals[m] = curve_values(env[i][2], ends(env[i][1]), ends(env[i + 1][1]),
-                               (f[m] - frames[i]).astype(np.float64), float(frames[i + 1] - frames[i]))
-    return vals
-
-
 def next_point(env, f):
     """The end of the segment in force at frame f (None where the value
     stays constant): before the first point the first segment is in force."""
@@ -149,9 +120,7 @@ for k, c in enumerate(cases):
         g *= env_values(c["envs"][1], f)
     src = c["src"].astype(np.float64).reshape(-1, 2)[c["from"]:c["from"] + n]
     L, R = src[:, 0], src[:, 1]
-    pos = pans >= 0
-    ol = np.where(pos, L * (1 - pans) * g, L * g + R * (-pans) * g)
-    orr = np.where(pos, L * pans * g + R * g, R * (1 + pans) * g)
+    ol, orr = pan_mix(L, R, pans, g)
     base = c["dst"].astype(np.float64).reshape(-1, 2)
     want = base.copy()
     if c["add"]:

@@ -43,9 +43,9 @@ if len(events) == 4:
 lines = [l.strip() for l in open(os.path.join(out, "codes.txt")) if l.strip()]
 codes = [int(l) for l in lines if not l.startswith("frames")]
 frames = [int(l.split()[1]) for l in lines if l.startswith("frames")]
-print("mixer notices:", codes, "frames rendered:", frames)
+print("mixer notices:", codes, "frames asked for:", frames)
 # The layout's reconfigure notice (256), the loop region the wrapper sets (6),
 # then the stages of the run.
 check(codes == [256, 6, 3, 4, 2, 1, 0], "reconfigure, loop, prepare, prepared, opened, stopped, closed: %s" % codes)
-check(frames and frames[0] >= 2 * RATE, "the play engine rendered at least 2 s")
+check(frames and frames[0] >= 2 * RATE, "the play engine was asked for at least 2 s")
 finish()

@@ -1,0 +1,546 @@
+// playengine.cpp - the mixer's two callbacks: the lifecycle notices that
+// start and stop the track render thread, the bus and assignable-effect
+// buffers assembled from the tracks' rendered blocks with their gains, pans
+// and envelopes, the record callback's hand-over to the take files, and the
+// start and stop of the program's engine threads.  Threads and locks:
+// trackrender.h.
+#include <math.h>
+#include <new>
+#include <string.h>
+#include <vector>
+#include "trackrender.h"
+#include "playprefs.h"
+#include "common/lock.h"
+#include "talun/diskreader.h"
+#include "talun/engine.h"
+#include "talun/job.h"
+#include "talun/playengine.h"
+#include "talun/project.h"
+#include "talun/shell.h"
+#include "talunk/guids.h"
+#include "talunk/list.h"
+#include "talunk/timer.h"
+
+using namespace trackrender;
+
+namespace {
+
+using namespace playprefs;
+
+constexpr DWORD kIndexValid = 0x02000000;
+constexpr DWORD kNoMainOutputs = 0x04000000;
+constexpr DWORD kNoTracks = 0x08000000;
+constexpr DWORD kRebase = 0x10000000;
+constexpr DWORD kJumped = 0x20000000;
+constexpr DWORD kAnyVolume = 0x0000003F;
+constexpr LONG kMaxWaits = 400;
+constexpr DWORD kNextBlockWaitMs = 2500;
+constexpr int kFxListBase = 26;
+
+MixContext* g_mix = nullptr;
+DiskReader* g_reader = nullptr;
+volatile LONG g_fileRender = 0;
+
+
+void resetAll()
+{
+    if (!g_mix)
+        return;
+    for (int i = 0; i < kLists; ++i)
+        MixContext_ResetList(i);
+    InterlockedExchange(&g_consumerMoved, 0);
+}
+
+void readRegion(IUnknown* caller)
+{
+    if (!caller)
+        return;
+    IYQMixer* mixer = nullptr;
+    if (FAILED(caller->QueryInterface(IID_IYQMixer, reinterpret_cast<void**>(&mixer))) || !mixer)
+        return;
+    tPLAYREGION region{};
+    if (SUCCEEDED(mixer->GetLoop(&region)))
+        TrackRender_SetRegion(&region);
+    mixer->Release();
+}
+
+bool isOffline(IUnknown* caller)
+{
+    if (g_fileRender)
+        return true;
+    if (!caller)
+        return false;
+    IYQMixer* mixer = nullptr;
+    if (FAILED(caller->QueryInterface(IID_IYQMixer, reinterpret_cast<void**>(&mixer))) || !mixer)
+        return false;
+    DWORD status = 0;
+    const bool offline = SUCCEEDED(mixer->GetStatus(&status)) && (status & YQMX_OFFLINE);
+    mixer->Release();
+    return offline;
+}
+
+bool cancelRequested()
+{
+    tJOBSYSTEM* jobs = Job_GetSystem();
+    return jobs && jobs->fCancel;
+}
+
+// The envelope of the key in the set, or null.
+const tENVELOPE* findEnvelope(const tENVELOPESET& set, LONG key)
+{
+    HYQLIST list = set.envelopes;
+    if (!list)
+        return nullptr;
+    for (LONG i = 0; i < list->count; ++i) {
+        const tENVELOPE* e = reinterpret_cast<tENVELOPE**>(list->storage)[i];
+        if (e && e->key == key && e->points && e->points->count > 0)
+            return e;
+    }
+    return nullptr;
+}
+
+// How a track feeds the request: its gain, and whether it is its own output
+// bus, a post-fader send or a pre-fader send.
+enum Route { kMain, kPost, kPre };
+
+float trackGain(YQTRACK* t, bool effect, int number, DWORD flags, Route* route)
+{
+    const YQTRACKAUDIO& a = t->Audio;
+    const bool muted = (t->fdwState & YQTS_SILENCED) != 0;
+    const float volume = a.flLevel;
+    if (effect) {
+        const YQSEND& s = a.aFxSends[number];
+        if (s.fdwSend & YQSEND_POSTFADER) {
+            *route = kPost;
+            return muted ? 0.0f : s.flLevel * volume;
+        }
+        *route = kPre;
+        return s.flLevel;
+    }
+    if (flags & kAnyVolume) {
+        *route = kMain;
+        return volume;
+    }
+    const YQSEND& s = a.aBusSends[number];
+    if (number == a.ixOut) {
+        *route = kMain;
+        if (muted || (flags & kNoMainOutputs))
+            return 0.0f;
+        // A send to the track's own bus adds to its main output.
+        return s.flLevel == 0.0f ? volume : volume * (1.0f + s.flLevel);
+    }
+    if (s.flLevel == 0.0f)
+        return 0.0f;
+    if (s.fdwSend & YQSEND_POSTFADER) {
+        *route = kPost;
+        return muted ? 0.0f : volume * s.flLevel;
+    }
+    *route = kPre;
+    return s.flLevel;
+}
+
+MIXTRACKPROC chooseKernel(const tENVELOPE* g1, const tENVELOPE* g2, const tENVELOPE* panEnv, float pan)
+{
+    if (panEnv)
+        return g2 ? MixTrack_Env2PanEnv : g1 ? MixTrack_EnvPanEnv : MixTrack_PanEnv;
+    if (pan != 0.0f)
+        return g2 ? MixTrack_Env2Pan : g1 ? MixTrack_EnvPan : MixTrack_GainPan;
+    return g2 ? MixTrack_Env2 : g1 ? MixTrack_Env : MixTrack_Gain;
+}
+
+float trackPan(YQTRACK* t)
+{
+    float pan = 0.0f;
+    memcpy(&pan, &t->Audio.adwMix[0], sizeof(pan));
+    return pan == pan && pan >= -1.0f && pan <= 1.0f ? pan : 0.0f;
+}
+
+struct MixJob {
+    const WAVEFORMATEX* format;
+    float* dest;
+    float* scratch;
+    LONGLONG play;
+    LONGLONG offset;
+    LONG count;
+    bool effect;
+    int number;
+    DWORD flags;
+    YQPROJECT* project;
+};
+
+// Mixes one track into the buffer from successive blocks: false when a
+// block did not come in time.
+bool mixTrack(const MixJob& j, YQTRACK* t, MixTrackBlock block, float gain, Route route, BOOL add)
+{
+    LONG done = 0;
+    while (done < j.count) {
+        const LONGLONG pos = j.play + done;
+        if (done > 0 && FAILED(TrackRender_GetBlock(t, pos, &block, kNextBlockWaitMs)))
+            return false;
+        LONG n = 0;
+        if (SUCCEEDED(Project_Lock(j.project, FALSE))) {
+            const tENVELOPESET& set = t->Envelopes;
+            const tENVELOPE* volume = findEnvelope(set, 0);
+            const tENVELOPE* pan = findEnvelope(set, 1);
+            const tENVELOPE* send = j.effect ? findEnvelope(set, 64 + j.number) : findEnvelope(set, 3 + j.number);
+            const tENVELOPE* g1 = nullptr;
+            const tENVELOPE* g2 = nullptr;
+            const tENVELOPE* p = nullptr;
+            if (route == kPre) {
+                g1 = send;
+            } else {
+                g1 = volume ? volume : send;
+                g2 = volume ? send : nullptr;
+                p = pan;
+            }
+            const float staticPan = route == kPre ? 0.0f : trackPan(t);
+            const LONGLONG looped = TrackRender_LoopPosition(pos, j.offset);
+            const LONGLONG offset = pos - looped;
+            MIXTRACKPROC kernel = chooseKernel(g1, g2, p, staticPan);
+            n = kernel(j.format, j.dest, done, j.scratch, &block, pos, offset, j.count - done, gain, staticPan, g1, g2,
+                       p, add);
+            Project_Unlock(j.project, FALSE);
+        }
+        if (n <= 0) {
+            // The block cannot serve the position: the rest stays silent.
+            if (!add)
+                memset(j.dest + (SIZE_T)done * 2, 0, (SIZE_T)(j.count - done) * 8);
+            return true;
+        }
+        done += n;
+    }
+    return true;
+}
+
+void waitForRender(LONG* waits)
+{
+    HANDLE e = TrackRender_GetEvent();
+    if (e)
+        WaitForSingleObject(e, 20);
+    else
+        Sleep(20);
+    ++*waits;
+}
+
+LONG renderList(IUnknown* caller, DWORD code, tMIXUSERVALUE* user, const WAVEFORMATEX* format, void* buffer,
+                LONG index, DWORD flags, double rate, LONGLONG position, LONG count, void* scratch)
+{
+    if (!g_mix || !format || !buffer || count <= 0 || !user)
+        return -2;
+    const DWORD mixRate = format->nSamplesPerSec;
+    const LONGLONG startAhead = timeToFrames(prefTime(kPrefStartAhead, 3000000), mixRate);
+    const LONGLONG span = (rate > 1.0 || rate < 0.0) ? llround((double)count * rate) : count;
+    const bool effect = code == 18;
+    int number = (flags & kIndexValid) ? index : 0;
+    if (number < 0 || number >= (effect ? 32 : 26))
+        return -2;
+    const int li = effect ? number + kFxListBase : number;
+    if (g_renderFailed || g_recordFailed)
+        return -3;
+    ListState& L = g_mix->state[li];
+    bool first = false;
+    if (L.lastMixer == kUnset) {
+        L.play = 0;
+        L.offset = -position;
+        L.playSet = 1;
+        first = true;
+    } else if (flags & kRebase) {
+        L.offset = L.play - position;
+    } else if (flags & kJumped) {
+        L.play += position - L.lastMixer;
+        L.offset = L.play - position;
+    }
+    const LONG backwards = rate < 0.0 ? 1 : 0;
+    if (backwards && L.reverse == backwards && !first)
+        L.play = position + L.offset;
+    YQPROJECT* project = user->pProject;
+    if (li == 0) {
+        if (backwards != (TrackRender_IsReverse() ? 1 : 0)) {
+            L.play = 0;
+            L.offset = -position;
+            if (project && SUCCEEDED(Project_Lock(project, FALSE))) {
+                for (LONG i = 0; project->hTracks && i < project->hTracks->count; ++i)
+                    TrackRender_DropBlocks(reinterpret_cast<YQTRACK**>(project->hTracks->storage)[i]);
+                Project_Unlock(project, FALSE);
+            }
+            TrackRender_SetReverse(backwards);
+        }
+        L.reverse = backwards;
+    } else if (backwards != L.reverse) {
+        L.play = 0;
+        L.offset = -position;
+        L.reverse = backwards;
+    }
+    HYQLIST list = g_mix->lists[li];
+    YqList_DeleteList(list, 0, -1, FALSE);
+    const LONGLONG play = L.play;
+    if (!(flags & kNoTracks) && project && SUCCEEDED(Project_Lock(project, FALSE))) {
+        for (LONG i = 0; project->hTracks && i < project->hTracks->count; ++i) {
+            YQTRACK* t = reinterpret_cast<YQTRACK**>(project->hTracks->storage)[i];
+            if (!t || t->eMediaType != YQMT_AUDIO || !t->Audio.fRenderCsInit)
+                continue;
+            Route route = kMain;
+            const float g = trackGain(t, effect, number, flags, &route);
+            if (!(g > 0.0f))
+                continue;
+            TrackRender_SetConsumer(t, play + span, li);
+            YqList_InsertList(list, -1, &t, 1);
+        }
+        Project_Unlock(project, FALSE);
+    }
+    MixJob job{format, static_cast<float*>(buffer), static_cast<float*>(scratch), play, L.offset, count,
+               effect, number, flags, project};
+    if (!job.scratch) {
+        // The engine gives no work buffer: each render thread keeps its own.
+        thread_local std::vector<float> own;
+        if (own.size() < (size_t)count * 2) {
+            try {
+                own.resize((size_t)count * 2);
+            } catch (...) {
+                return -2;
+            }
+        }
+        job.scratch = own.data();
+    }
+    const bool offline = isOffline(caller);
+    LONG mixed = 0, waits = 0;
+    // The render thread pulses its event after each pass: the waits are
+    // counted, and the limit holds for at least their nominal time.
+    const DWORD began = YqGetMillisec();
+    // A first request also waits for the start look-ahead beyond its frames
+    // (below them when playing backwards).
+    const LONGLONG ahead = first ? startAhead : 0;
+    const LONGLONG range = count + ahead;
+    const LONGLONG from = backwards ? play - ahead : play;
+    while (list->count > 0) {
+        bool removed = false;
+        for (LONG i = 0; i < list->count;) {
+            YQTRACK* t = reinterpret_cast<YQTRACK**>(list->storage)[i];
+            TrackRender_SetConsumer(t, play + span, li);
+            const int ready = TrackRender_CheckRange(t, from, (LONG)(range > 0x7FFFFFFF ? 0x7FFFFFFF : range));
+            if (ready == 0) {
+                ++i;
+                continue;
+            }
+            bool take = true;
+            if (ready == 1) {
+                MixTrackBlock block{};
+                const HRESULT hr = TrackRender_GetBlock(t, play, &block, 0);
+                if (hr == S_OK) {
+                    Route route = kMain;
+                    const float g = trackGain(t, effect, number, flags, &route);
+                    if (g > 0.0f) {
+                        if (!mixTrack(job, t, block, g, route, mixed > 0))
+                            return -3;
+                        ++mixed;
+                    }
+                } else if (hr != (HRESULT)0x0004E001L) {
+                    waitForRender(&waits);
+                    take = false;
+                }
+            }
+            if (take) {
+                YqList_DeleteList(list, i, 1, FALSE);
+                removed = true;
+            } else {
+                ++i;
+            }
+        }
+        if (list->count == 0)
+            break;
+        if (!removed)
+            waitForRender(&waits);
+        if (offline) {
+            if (g_renderFailed || cancelRequested() || !TrackRender_IsActive())
+                return -3;
+        } else if (waits > kMaxWaits && YqGetMillisec() - began >= (DWORD)kMaxWaits * 20) {
+            return -3;
+        }
+    }
+    if (backwards) {
+        L.play = play - count;
+        L.lastMixer = position;
+    } else {
+        L.play = play + count;
+        L.lastMixer = position + count;
+    }
+    return mixed > 0 ? count : -2;
+}
+
+}  // namespace
+
+namespace trackrender {
+
+void MixContext_ResetList(int i)
+{
+    if (!g_mix || i < 0 || i >= kLists)
+        return;
+    g_mix->state[i].lastMixer = kUnset;
+    g_mix->state[i].play = 0;
+    g_mix->state[i].offset = 0;
+    g_mix->state[i].playSet = 0;
+}
+
+void MixContext_Positions(LONGLONG* smallest, LONGLONG* largest, LONGLONG* offset, bool* any)
+{
+    *any = false;
+    if (!g_mix)
+        return;
+    for (int i = 0; i < kLists; ++i) {
+        const ListState& L = g_mix->state[i];
+        if (!L.playSet)
+            continue;
+        const LONGLONG p = L.play;
+        if (!*any) {
+            *smallest = *largest = p;
+            *offset = L.offset;
+            *any = true;
+        } else {
+            if (p < *smallest)
+                *smallest = p;
+            if (p > *largest)
+                *largest = p;
+        }
+    }
+}
+
+}  // namespace trackrender
+
+// ---- the callbacks ----
+LONG CALLBACK PlayEngine_MixCallback(IUnknown* mixer, DWORD code, DWORD_PTR user, const WAVEFORMATEX* format,
+                                     void* buffer, LONG index, DWORD flags, double rate, LONGLONG position,
+                                     LONG frames, void* scratch, LONG)
+{
+    tMIXUSERVALUE* record = reinterpret_cast<tMIXUSERVALUE*>(user);
+    switch (code) {
+    case 0:
+    case 1:
+        TrackRender_SendStop();
+        return 0;
+    case 3:
+        readRegion(mixer);
+        resetAll();
+        if (record && format)
+            TrackRender_Start(record->pProject, format, position);
+        return 0;
+    case 5:
+        TrackRender_SendStop();
+        resetAll();
+        readRegion(mixer);
+        if (record && format)
+            TrackRender_Start(record->pProject, format, position);
+        return 0;
+    case 6:
+        readRegion(mixer);
+        return 0;
+    case 9:
+    case 10:
+        PlayPreview_Close();
+        return 0;
+    case 12:
+    case 14:
+        PlayPreview_Open(record ? record->pPreviewStream : nullptr, format, position);
+        return 0;
+    case 16:
+    case 18:
+        return renderList(mixer, code, record, format, buffer, index, flags, rate, position, frames, scratch);
+    case 17:
+        return -2;
+    case 19:
+        return PlayPreview_Render(format, buffer, flags, rate, position, frames);
+    default:
+        return 0;
+    }
+}
+
+LONG CALLBACK PlayEngine_RecordCallback(IUnknown*, DWORD code, DWORD_PTR user, const WAVEFORMATEX* format,
+                                        void* buffer, LONG port, DWORD, LONGLONG position, LONG frames)
+{
+    tMIXUSERVALUE* record = reinterpret_cast<tMIXUSERVALUE*>(user);
+    YQPROJECT* project = record ? record->pProject : nullptr;
+    switch (code) {
+    case 1:
+        RecordTrack_Flush(port);
+        return 0;
+    case 16:
+        return RecordTrack_IsPortUsed(project, port) ? 1 : 0;
+    case 17:
+        if (format)
+            RecordTrack_SetFormat(port, format);
+        return 0;
+    case 19:
+        if (format && buffer && frames > 0)
+            RecordTrack_Append(port, buffer, (DWORD)frames * format->nBlockAlign, position);
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+BOOL PlayEngine_IsRecordFailed(void) { return g_recordFailed != 0; }
+void PlayEngine_SetRecordFailed(void) { InterlockedExchange(&g_recordFailed, 1); }
+BOOL PlayEngine_IsRenderFailed(void) { return g_renderFailed != 0; }
+void PlayEngine_SetFileRender(BOOL on) { InterlockedExchange(&g_fileRender, on ? 1 : 0); }
+
+HRESULT PlayEngine_StartThreads(void)
+{
+    HRESULT hr = TrackRender_Create();
+    if (FAILED(hr))
+        return hr;
+    if (!DiskReader_Get()) {
+        hr = DiskReader_Create(&g_reader);
+        if (FAILED(hr))
+            return hr;
+    }
+    if (!g_mix) {
+        MixContext* m = new (std::nothrow) MixContext();
+        if (!m)
+            return E_OUTOFMEMORY;
+        memset(m, 0, sizeof(*m));
+        for (HYQLIST& l : m->lists) {
+            hr = YqList_CreateExZ(&l, sizeof(void*), 0, 16, YQLIST_OPT_FREETHREADED, nullptr, nullptr, nullptr);
+            if (FAILED(hr)) {
+                for (HYQLIST& k : m->lists)
+                    if (k)
+                        YqList_Destroy(k);
+                delete m;
+                return hr;
+            }
+        }
+        g_mix = m;
+        resetAll();
+        for (ListState& s : m->state)
+            s.reverse = 0;
+    }
+    return S_OK;
+}
+
+void PlayEngine_StopThreads(void)
+{
+    if (TrackRender_Exists())
+        TrackRender_Destroy();
+    PlayPreview_Close();
+    if (g_reader) {
+        DiskReader_SetOwner(GetCurrentThreadId());
+        DiskReader_Destroy(g_reader);
+        g_reader = nullptr;
+    }
+    if (g_mix) {
+        for (HYQLIST l : g_mix->lists)
+            if (l)
+                YqList_Destroy(l);
+        delete g_mix;
+        g_mix = nullptr;
+    }
+}
+
+void DiskReader_Restart(void)
+{
+    if (!g_reader)
+        return;
+    TrackRender_SendStop();
+    DiskReader_SetOwner(GetCurrentThreadId());
+    DiskReader_Destroy(g_reader);
+    g_reader = nullptr;
+    DiskReader_Create(&g_reader);
+}

@@ -1,0 +1,1140 @@
+// trackrender.cpp - the track render thread: its requests, the block pools,
+// the scheduling of every audio track's blocks ahead of the consumers, the
+// discarding of consumed blocks and the hand-over of rendered blocks to the
+// mix callback.  Threads and locks: trackrender.h.
+#include <math.h>
+#include <initializer_list>
+#include <new>
+#include <vector>
+#include <objbase.h>
+#include "trackrender.h"
+#include "playprefs.h"
+#include "common/lock.h"
+#include "talun/mediapool.h"
+#include "talun/playengine.h"
+#include "talun/project.h"
+#include "talun/segments.h"
+#include "talun/shell.h"
+#include "talun/trackchain.h"
+#include "talunk/errorhandler.h"
+#include "talunk/list.h"
+#include "talunk/timer.h"
+
+namespace trackrender {
+
+volatile LONG g_consumerMoved = 0;
+volatile LONG g_renderFailed = 0;
+volatile LONG g_recordFailed = 0;
+
+namespace {
+
+using namespace playprefs;
+
+constexpr HRESULT kNoData = (HRESULT)0x0004E001L;
+constexpr HRESULT kWaitFailed = (HRESULT)0x8004E02CL;
+constexpr HRESULT kNoQueue = (HRESULT)0x8004E003L;
+constexpr LONGLONG kOpenStart = 0x1FFFFFFFFFFFFFFFLL;
+constexpr DWORD kConversionBytes = 0x60000;
+
+enum Command { kStart = 1, kStop = 2, kQuit = 3 };
+
+struct Request {
+    tYQQELM links;
+    int command;
+    YQPROJECT* project;
+    WAVEFORMATEX format;
+    LONGLONG position;
+};
+
+struct Pool {
+    tYQQHEAD free{};
+    std::vector<RenderBlock*> arrays;
+    std::vector<BYTE*> buffers;
+    LONG perGrowth = 0;
+    DWORD bytes = 0;
+    LONG growths = 0;
+};
+
+struct Context {
+    HANDLE thread = nullptr;
+    DWORD threadId = 0;
+    tYQQHEAD requests{};
+    tYQQHEAD replies{};
+    volatile LONG playing = 0;
+    YQPROJECT* project = nullptr;
+    WAVEFORMATEX format{};
+    LONGLONG startPosition = 0;
+    HANDLE event = nullptr;
+    RenderBlock* spare = nullptr;
+    BYTE* conversion = nullptr;
+    CRITICAL_SECTION regionCs;
+    LONG loop = 0;
+    LONGLONG loopStart = 0, loopLength = 0;
+    volatile LONG reverse = 0;
+    Pool pools[3];
+    volatile LONG generation = 1;
+    bool emptyPending = false;
+    bool pendingReads = false;
+    LONGLONG readAhead = 0;
+    LONGLONG keepBehind = 0;
+    DWORD filterBelow = 30000;
+    volatile LONG memoryMB = 0;
+};
+
+Context* g_ctx = nullptr;
+
+
+// ---- pools ----
+bool growPool(Context& c, int index)
+{
+    Pool& p = c.pools[index];
+    RenderBlock* blocks = new (std::nothrow) RenderBlock[(size_t)p.perGrowth];
+    if (!blocks)
+        return false;
+    BYTE* area = nullptr;
+    if (p.bytes) {
+        area = static_cast<BYTE*>(VirtualAlloc(nullptr, (SIZE_T)p.bytes * p.perGrowth, MEM_COMMIT | MEM_RESERVE,
+                                               PAGE_READWRITE));
+        if (!area) {
+            delete[] blocks;
+            return false;
+        }
+    }
+    try {
+        p.arrays.push_back(blocks);
+        if (area)
+            p.buffers.push_back(area);
+    } catch (...) {
+        if (!p.arrays.empty() && p.arrays.back() == blocks)
+            p.arrays.pop_back();
+        delete[] blocks;
+        if (area)
+            VirtualFree(area, 0, MEM_RELEASE);
+        return false;
+    }
+    for (LONG i = 0; i < p.perGrowth; ++i) {
+        RenderBlock* b = &blocks[i];
+        memset(b, 0, sizeof(*b));
+        b->pool = index;
+        b->bufferBytes = p.bytes;
+        b->buffer = area ? reinterpret_cast<float*>(area + (SIZE_T)i * p.bytes) : nullptr;
+        YqQueueInsert(&p.free, &b->links);
+    }
+    ++p.growths;
+    LONGLONG total = 0;
+    for (const Pool& q : c.pools)
+        total += (LONGLONG)q.growths * q.perGrowth * (q.bytes + sizeof(RenderBlock));
+    InterlockedExchange(&c.memoryMB, (LONG)(total >> 20));
+    return true;
+}
+
+RenderBlock* takeBlock(Context& c, int index)
+{
+    Pool& p = c.pools[index];
+    tYQQELM* e = YqQueueRemove(&p.free, 0);
+    if (!e && growPool(c, index))
+        e = YqQueueRemove(&p.free, 0);
+    if (!e)
+        return nullptr;
+    RenderBlock* b = CONTAINING_RECORD(e, RenderBlock, links);
+    float* buffer = b->buffer;
+    const DWORD bytes = b->bufferBytes;
+    memset(b, 0, sizeof(*b));
+    b->pool = index;
+    b->buffer = buffer;
+    b->bufferBytes = bytes;
+    return b;
+}
+
+void releaseRequests(RenderBlock* b)
+{
+    for (BlockSource& s : b->src) {
+        for (DiskRequest** q : {&s.request, &s.continuation, &s.spare})
+            if (*q) {
+                DiskReader_Release(*q);
+                *q = nullptr;
+            }
+    }
+}
+
+void giveBack(RenderBlock* b)
+{
+    if (!b || !g_ctx)
+        return;
+    releaseRequests(b);
+    YqQueueInsert(&g_ctx->pools[b->pool].free, &b->links);
+}
+
+void drainPools(Context& c)
+{
+    for (Pool& p : c.pools) {
+        while (YqQueueRemove(&p.free, 0)) {
+        }
+        for (RenderBlock* a : p.arrays)
+            delete[] a;
+        for (BYTE* a : p.buffers)
+            VirtualFree(a, 0, MEM_RELEASE);
+        p.arrays.clear();
+        p.buffers.clear();
+        p.growths = 0;
+    }
+    InterlockedExchange(&c.memoryMB, 0);
+}
+
+// ---- the tracks' block lists (the track's section held) ----
+LONG blockCount(YQTRACK* t) { return t->Audio.hRenderRequests ? t->Audio.hRenderRequests->count : 0; }
+RenderBlock* blockAt(YQTRACK* t, LONG i) { return reinterpret_cast<RenderBlock**>(t->Audio.hRenderRequests->storage)[i]; }
+
+class TrackLock {
+public:
+    explicit TrackLock(YQTRACK* t) : t_(t)
+    {
+        EnterCriticalSection(&t_->Audio.csRenderRequests);
+        if (t_->Audio.hRenderRequests)
+            YqList_SetThreadOwner(t_->Audio.hRenderRequests, GetCurrentThreadId());
+    }
+    ~TrackLock() { LeaveCriticalSection(&t_->Audio.csRenderRequests); }
+    TrackLock(const TrackLock&) = delete;
+    TrackLock& operator=(const TrackLock&) = delete;
+
+private:
+    YQTRACK* t_;
+};
+
+bool isAudioTrack(YQTRACK* t)
+{
+    return t && t->eMediaType == YQMT_AUDIO && t->Audio.fRenderCsInit && t->Audio.hRenderRequests;
+}
+
+// The track's state of this generation; the section held.
+void ensureState(YQTRACK* t, LONG generation)
+{
+    YQTRACKRENDER& r = t->Audio.Render;
+    if (r.nGeneration == generation)
+        return;
+    for (auto& c : r.allConsumer)
+        c = kUnset;
+    r.llNextSchedule = 0x7FFFFFFFFFFFFFFFLL;
+    r.llLargestConsumer = kUnset;
+    memset(r.aSlots, 0, sizeof(r.aSlots));
+    InterlockedExchange(&r.nGeneration, generation);
+}
+
+void dropAll(YQTRACK* t)
+{
+    const LONG n = blockCount(t);
+    for (LONG i = 0; i < n; ++i)
+        giveBack(blockAt(t, i));
+    if (n)
+        YqList_DeleteList(t->Audio.hRenderRequests, 0, -1, FALSE);
+}
+
+template <typename F>
+void forAudioTracks(YQPROJECT* project, F f)
+{
+    if (!project || !project->hTracks)
+        return;
+    HYQLIST list = project->hTracks;
+    for (LONG i = 0; i < list->count; ++i) {
+        YQTRACK* t = reinterpret_cast<YQTRACK**>(list->storage)[i];
+        if (isAudioTrack(t))
+            f(t);
+    }
+}
+
+BOOL isSilentTrack(YQTRACK* t)
+{
+    if (!(t->fdwState & YQTS_SILENCED))
+        return FALSE;
+    for (const YQSEND& s : t->Audio.aFxSends)
+        if (!(s.fdwSend & YQSEND_POSTFADER) && s.flLevel > 0.0f)
+            return FALSE;
+    for (const YQSEND& s : t->Audio.aBusSends)
+        if (!(s.fdwSend & YQSEND_POSTFADER) && s.flLevel > 0.0f)
+            return FALSE;
+    return TRUE;
+}
+
+// ---- the region ----
+struct Region {
+    LONG loop;
+    LONGLONG start, length;
+};
+Region region(Context& c)
+{
+    talun::Lock lock(c.regionCs);
+    return Region{c.loop && c.loopLength > 0 ? 1 : 0, c.loopStart, c.loopLength};
+}
+
+LONGLONG loopPosition(const Region& r, LONGLONG p, LONGLONG o)
+{
+    LONGLONG d = p - o;
+    if (r.loop && d >= r.start)
+        d = r.start + (d - r.start) % r.length;
+    return d;
+}
+
+// ---- making blocks ----
+struct PassState {
+    LONGLONG offset = 0;
+    LONGLONG smallest = 0;
+    bool reverse = false;
+    Region region{};
+};
+
+LONGLONG segmentStartFrame(const YQRENDERSEGMENT* s, DWORD rate)
+{
+    return s->ntStart >= kOpenStart ? kOpenStart : timeToFrames(s->ntStart, rate);
+}
+
+// The index of the segment that holds the timeline frame, or -1.
+LONG findSegment(YQTRACK* t, LONGLONG frame, DWORD rate)
+{
+    LONG lo = 0, hi = Track_GetSegmentCount(t) - 1, found = -1;
+    while (lo <= hi) {
+        const LONG mid = (lo + hi) / 2;
+        if (segmentStartFrame(Track_GetSegment(t, mid), rate) <= frame) {
+            found = mid;
+            lo = mid + 1;
+        } else {
+            hi = mid - 1;
+        }
+    }
+    return found;
+}
+
+void noteMissing(YQMEDIASTREAM* stream, HRESULT hr)
+{
+    // One detail per stream and playback: the missing file plays as silence.
+    static YQMEDIASTREAM* volatile s_last = nullptr;
+    if (s_last == stream)
+        return;
+    s_last = stream;
+    const char* path = stream && stream->pMedia ? stream->pMedia->szFilePath : "";
+    YqErrorHandler_DetailsAddString(hr, "The media file %s cannot be read; it plays as silence.", path);
+}
+
+// Fills one source of the block from a segment side; false when a read
+// request failed (the block cannot be made now).
+bool prepareSource(Context& c, RenderBlock* b, BlockSource& s, const YQSEGSIDE& side, LONGLONG k, LONG* frames)
+{
+    const DWORD mixRate = c.format.nSamplesPerSec;
+    YQMEDIASTREAM* stream = side.pStream;
+    memset(&s, 0, sizeof(s));
+    s.flags = kSrcSilent;
+    if (!side.pEvent || !stream || stream->eType != YQMT_AUDIO || (side.fdwFlags & YQSEG_SILENT))
+        return true;
+    WAVEFORMATEX fmt{};
+    if (stream->ntLength <= 0 || FAILED(MediaStream_GetReadFormat(stream, &fmt)) ||
+        fmt.nSamplesPerSec == 0) {
+        noteMissing(stream, YQ_E_NOREADER);
+        return true;
+    }
+    s.curve = side.iCurve;
+    s.first = side.flStartLevel;
+    s.second = side.flEndLevel;
+    s.rampPosition = timeToFrames(side.ntRampOffset, mixRate) + k;
+    s.rampLength = timeToFrames(side.ntRampLength, mixRate);
+    double rate = side.dRate == 0.0 ? 1.0 : side.dRate;
+    rate = rate < 1.0 / 16 ? 1.0 / 16 : rate > 16.0 ? 16.0 : rate;
+    s.rate = rate;
+    s.sourcePosition = timeToFrames(side.ntPosition, mixRate) + k;
+    const LONGLONG streamFrames = stream->Audio.ccLength > 0 ? stream->Audio.ccLength
+                                                               : timeToFrames(stream->ntLength, fmt.nSamplesPerSec);
+    LONGLONG loopLength = (LONGLONG)((double)streamFrames * mixRate / fmt.nSamplesPerSec / rate);
+    s.loopLength = loopLength < 1 ? 1 : loopLength;  // a modulus: never 0
+    s.event = side.pEvent;
+    s.stream = stream;
+    s.flags = ((side.fdwFlags & YQSEG_LOOP) ? kSrcLoop : 0) | ((side.fdwFlags & YQSEG_NOREAD) ? kSrcNoRead : 0);
+    if (s.sourcePosition < 0) {
+        // Before the stream's start: silence up to it.
+        if (-s.sourcePosition < *frames)
+            *frames = (LONG)-s.sourcePosition;
+        s.flags |= kSrcSilent;
+        return true;
+    }
+    const bool loops = (s.flags & kSrcLoop) != 0;
+    if ((s.sourcePosition >= s.loopLength && !loops) || (s.flags & kSrcNoRead)) {
+        s.flags |= kSrcSilent;
+        return true;
+    }
+    const LONGLONG mod = s.sourcePosition % s.loopLength;
+    if (s.loopLength - mod < *frames)
+        *frames = (LONG)(s.loopLength - mod);
+    const double ratio = (double)mixRate / fmt.nSamplesPerSec / rate;
+    const bool resampled = fabs(ratio - 1.0) > 1e-12;
+    LONGLONG readFrame = resampled ? (LONGLONG)floor((double)mod / ratio) - 2 : mod;
+    if (readFrame < 0)
+        readFrame = 0;
+    if (readFrame >= streamFrames) {
+        s.flags |= kSrcSilent;
+        return true;
+    }
+    HRESULT err = S_OK;
+    s.request = DiskReader_Request(DiskReader_Get(), stream, YQDISK_RENDER, readFrame, &err);
+    if (!s.request) {
+        if (err == YQ_E_NOREADER) {
+            // The file went offline: silence with an error detail.
+            noteMissing(stream, err);
+            s.flags |= kSrcSilent;
+            return true;
+        }
+        if (FAILED(err) && err != YQ_E_NOSLOT)
+            InterlockedExchange(&g_renderFailed, 1);
+        return false;
+    }
+    const LONGLONG held = s.request->llFirstFrame + s.request->cfValid;  // frames the request holds up to
+    if (resampled) {
+        const LONGLONG needEnd = (LONGLONG)ceil((double)(mod + *frames) / ratio) + 34;
+        LONGLONG have = held;
+        if (needEnd > held && held < streamFrames) {
+            HRESULT e2 = S_OK;
+            s.continuation = DiskReader_Request(DiskReader_Get(), stream, YQDISK_RENDER, held, &e2);
+            if (s.continuation)
+                have = s.continuation->llFirstFrame + s.continuation->cfValid;
+        }
+        if (have < streamFrames) {
+            const LONGLONG fit = (LONGLONG)floor((double)(have - 36) * ratio) - mod;
+            if (fit < *frames)
+                *frames = fit < 1 ? 1 : (LONG)fit;
+        }
+    } else if (held < streamFrames && held - mod < *frames) {
+        *frames = held - mod < 1 ? 1 : (LONG)(held - mod);
+    }
+    (void)b;
+    return true;
+}
+
+bool firstGap(YQTRACK* t, LONGLONG* start, LONGLONG* length);
+
+// Makes up to four blocks for one track (its section held).  Returns the
+// number made.
+int scheduleBlocks(Context& c, YQTRACK* t, const PassState& ps, LONGLONG largest)
+{
+    const DWORD rate = c.format.nSamplesPerSec;
+    int made = 0;
+    for (int i = 0; i < 4; ++i) {
+        const LONG count = blockCount(t);
+        const bool hasSegments = Track_GetSegmentCount(t) > 0;
+        LONGLONG start, length;
+        if (!ps.reverse) {
+            if (count == 0) {
+                if (!hasSegments)
+                    return made;
+                start = ps.smallest;
+                length = rate;
+            } else {
+                RenderBlock* last = blockAt(t, count - 1);
+                start = last->start + (last->bytesRendered ? last->rendered : last->wanted);
+                length = c.readAhead + largest - start;
+            }
+            if (length <= 0)
+                return made;
+            const LONGLONG tl = loopPosition(ps.region, start, ps.offset);
+            if (ps.region.loop && tl >= ps.region.start && tl < ps.region.start + ps.region.length &&
+                ps.region.start + ps.region.length - tl < length)
+                length = ps.region.start + ps.region.length - tl;
+        } else if (count > 0 && firstGap(t, &start, &length)) {
+            if (length > kMaxBlockFrames)
+                length = kMaxBlockFrames;
+        } else {
+            LONGLONG end;
+            if (count == 0) {
+                if (!hasSegments)
+                    return made;
+                end = ps.smallest + kMaxBlockFrames;
+            } else {
+                end = blockAt(t, 0)->start;
+                if (end + c.readAhead <= ps.smallest)
+                    return made;
+            }
+            length = 16384;
+            const LONGLONG tl = loopPosition(ps.region, end - 1, ps.offset);
+            if (ps.region.loop && tl >= ps.region.start && tl < ps.region.start + ps.region.length &&
+                tl - ps.region.start + 1 < length)
+                length = tl - ps.region.start + 1;
+            if (length > kMaxBlockFrames)
+                length = kMaxBlockFrames;
+            start = end - length;
+        }
+        LONGLONG timeline = loopPosition(ps.region, start, ps.offset);
+        RenderBlock* b = nullptr;
+        if (!hasSegments || timeline < 0) {
+            // Silence up to the timeline's start, or a track without a play list.
+            LONG n = kMaxBlockFrames;
+            if (timeline < 0 && -timeline < n)
+                n = (LONG)-timeline;
+            if (length < n)
+                n = (LONG)length;
+            b = takeBlock(c, 0);
+            if (!b)
+                return made;
+            b->wanted = n;
+        } else {
+            LONG index = findSegment(t, timeline, rate);
+            const YQRENDERSEGMENT* seg = index >= 0 ? Track_GetSegment(t, index) : nullptr;
+            if (!seg || segmentStartFrame(seg, rate) > timeline) {
+                InterlockedExchange(&g_renderFailed, 1);
+                return made;
+            }
+            LONGLONG segStart = segmentStartFrame(seg, rate);
+            const YQRENDERSEGMENT* next = Track_GetSegment(t, index + 1);
+            LONGLONG nextStart = next ? segmentStartFrame(next, rate) : kOpenStart;
+            if (nextStart >= kOpenStart || (next && next->ntStart >= YQ_SEGMENT_END))
+                nextStart = timeline + 10LL * rate;
+            if (nextStart - timeline < length)
+                length = nextStart - timeline;
+            if (length < 1)
+                length = 1;
+            const DWORD bytes = (DWORD)(length > kMaxBlockFrames ? kMaxBlockFrames : length) * 8;
+            b = takeBlock(c, bytes <= c.pools[1].bytes ? 1 : 2);
+            if (!b)
+                return made;
+            const LONG capacity = (LONG)(b->bufferBytes / 8);
+            LONG frames = (LONG)(length < capacity ? length : capacity);
+            if (frames < 1)
+                frames = 1;
+            const LONGLONG k = timeline - segStart;
+            int withData = 0;
+            bool failed = false;
+            for (int side = 0; side < 2 && !failed; ++side) {
+                BlockSource s;
+                if (!prepareSource(c, b, s, side == 0 ? seg->A : seg->B, k, &frames)) {
+                    failed = true;
+                    break;
+                }
+                if (s.request)
+                    b->src[withData++] = s;
+            }
+            if (failed) {
+                b->wanted = 0;
+                giveBack(b);
+                return made;
+            }
+            b->kind = withData;
+            b->wanted = frames;
+            if (withData == 0) {
+                RenderBlock* empty = takeBlock(c, 0);
+                if (!empty) {
+                    giveBack(b);
+                    return made;
+                }
+                giveBack(b);
+                b = empty;
+                b->wanted = frames;
+            }
+        }
+        b->track = t;
+        b->start = start;
+        if (!ps.reverse) {
+            YqList_InsertList(t->Audio.hRenderRequests, -1, &b, 1);
+        } else {
+            LONG at = 0;
+            const LONG n = blockCount(t);
+            while (at < n && blockAt(t, at)->start <= start)
+                ++at;
+            YqList_InsertList(t->Audio.hRenderRequests, at, &b, 1);
+        }
+        ++made;
+    }
+    return made;
+}
+
+// Backwards: the start and length of the first gap between consecutive
+// blocks (a block cut short by its data leaves one); false when none.
+bool firstGap(YQTRACK* t, LONGLONG* start, LONGLONG* length)
+{
+    const LONG n = blockCount(t);
+    for (LONG i = 0; i + 1 < n; ++i) {
+        RenderBlock* b = blockAt(t, i);
+        const LONGLONG end = b->start + (b->bytesRendered ? b->rendered : b->wanted);
+        const LONGLONG next = blockAt(t, i + 1)->start;
+        if (end < next) {
+            *start = end;
+            *length = next - end;
+            return true;
+        }
+    }
+    return false;
+}
+
+LONGLONG largestConsumer(YQTRACK* t)
+{
+    LONGLONG best = kUnset;
+    for (const auto& v : t->Audio.Render.allConsumer) {
+        const LONGLONG x = v;
+        if (x != kUnset && (best == kUnset || x > best))
+            best = x;
+    }
+    return best;
+}
+LONGLONG smallestConsumer(YQTRACK* t)
+{
+    LONGLONG best = kUnset;
+    for (const auto& v : t->Audio.Render.allConsumer) {
+        const LONGLONG x = v;
+        if (x != kUnset && (best == kUnset || x < best))
+            best = x;
+    }
+    return best;
+}
+
+bool schedulePass(Context& c, const PassState& ps)
+{
+    struct Need {
+        YQTRACK* track;
+        LONGLONG candidate;
+        LONGLONG consumer;
+    };
+    std::vector<Need> needs;
+    const LONG gen = c.generation;
+    forAudioTracks(c.project, [&](YQTRACK* t) {
+        if (isSilentTrack(t))
+            return;
+        TrackLock lock(t);
+        ensureState(t, gen);
+        LONGLONG consumer = ps.reverse ? smallestConsumer(t) : largestConsumer(t);
+        if (consumer == kUnset)
+            return;
+        t->Audio.Render.llLargestConsumer = consumer;
+        const LONG count = blockCount(t);
+        const bool hasSegments = Track_GetSegmentCount(t) > 0;
+        LONGLONG candidate;
+        if (!ps.reverse) {
+            if (count == 0) {
+                if (!hasSegments)
+                    return;
+                candidate = ps.smallest;
+            } else {
+                RenderBlock* last = blockAt(t, count - 1);
+                candidate = last->start + (last->bytesRendered ? last->rendered : last->wanted);
+                LONGLONG need = c.readAhead + consumer - candidate;
+                const LONGLONG tl = loopPosition(ps.region, candidate, ps.offset);
+                if (ps.region.loop && tl >= ps.region.start && tl < ps.region.start + ps.region.length &&
+                    ps.region.start + ps.region.length - tl < need)
+                    need = ps.region.start + ps.region.length - tl;
+                if (need <= 0)
+                    return;
+            }
+        } else {
+            if (count == 0) {
+                if (!hasSegments)
+                    return;
+                candidate = ps.smallest;
+            } else {
+                LONGLONG gap = 0;
+                candidate = blockAt(t, 0)->start;
+                if (firstGap(t, &candidate, &gap))
+                    candidate += gap;
+                else if (candidate + c.readAhead <= ps.smallest)
+                    return;
+            }
+        }
+        try {
+            needs.push_back(Need{t, candidate, consumer});
+        } catch (...) {
+        }
+    });
+    bool any = false;
+    for (int round = 0; round < 20 && !needs.empty(); ++round) {
+        size_t best = 0;
+        for (size_t i = 1; i < needs.size(); ++i)
+            if (ps.reverse ? needs[i].candidate > needs[best].candidate : needs[i].candidate < needs[best].candidate)
+                best = i;
+        Need n = needs[best];
+        needs.erase(needs.begin() + (ptrdiff_t)best);
+        TrackLock lock(n.track);
+        if (scheduleBlocks(c, n.track, ps, n.consumer) > 0)
+            any = true;
+    }
+    return any;
+}
+
+void discardConsumed(Context& c, const PassState& ps, LONGLONG smallest, LONGLONG largest)
+{
+    forAudioTracks(c.project, [&](YQTRACK* t) {
+        TrackLock lock(t);
+        LONG n = blockCount(t);
+        // A position that jumped back before the first block (forwards), or
+        // beyond the last (backwards): the blocks start again from there.
+        if (n > 0) {
+            RenderBlock* last = blockAt(t, n - 1);
+            const LONGLONG lastEnd = last->start + (last->bytesRendered ? last->rendered : last->wanted);
+            if (ps.reverse ? lastEnd < largest : blockAt(t, 0)->start > smallest) {
+                dropAll(t);
+                return;
+            }
+        }
+        if (!ps.reverse) {
+            LONG drop = 0;
+            while (drop < n) {
+                RenderBlock* b = blockAt(t, drop);
+                const LONGLONG end = b->start + (b->bytesRendered ? b->rendered : b->wanted);
+                if (end >= smallest - c.keepBehind)
+                    break;
+                giveBack(b);
+                ++drop;
+            }
+            if (drop)
+                YqList_DeleteList(t->Audio.hRenderRequests, 0, drop, FALSE);
+        } else {
+            LONG keep = n;
+            while (keep > 0 && blockAt(t, keep - 1)->start > largest + c.keepBehind) {
+                giveBack(blockAt(t, keep - 1));
+                --keep;
+            }
+            if (keep < n)
+                YqList_DeleteList(t->Audio.hRenderRequests, keep, n - keep, FALSE);
+        }
+    });
+}
+
+bool requestsComplete(const RenderBlock* b)
+{
+    for (int i = 0; i < b->kind && i < 2; ++i)
+        for (DiskRequest* q : {b->src[i].request, b->src[i].continuation, b->src[i].spare})
+            if (q && !DiskReader_IsComplete(q))
+                return false;
+    return true;
+}
+
+bool finishBlocks(Context& c, RenderScratch& scratch)
+{
+    bool any = false;
+    c.pendingReads = false;
+    forAudioTracks(c.project, [&](YQTRACK* t) {
+        TrackLock lock(t);
+        int done = 0;
+        const LONG n = blockCount(t);
+        for (LONG i = 0; i < n && done < 9; ++i) {
+            RenderBlock* b = blockAt(t, i);
+            if (b->bytesRendered)
+                continue;
+            if (!requestsComplete(b)) {
+                c.pendingReads = true;
+                if (c.reverse)
+                    continue;  // backwards the blocks complete in any order
+                break;
+            }
+            RenderBlock* placed = RenderBlock_Render(b, &scratch);
+            if (placed != b) {
+                reinterpret_cast<RenderBlock**>(t->Audio.hRenderRequests->storage)[i] = placed;
+                placed->track = t;
+                giveBack(b);
+                c.spare = scratch.spare = takeBlock(c, 2);
+            }
+            ++done;
+            any = true;
+        }
+    });
+    return any;
+}
+
+// ---- the thread ----
+void startPlaying(Context& c, const Request& r)
+{
+    c.playing = 1;
+    c.project = r.project;
+    c.format = r.format;
+    c.startPosition = r.position;
+    InterlockedExchange(&g_renderFailed, 0);
+    InterlockedExchange(&g_recordFailed, 0);
+    if (!c.spare)
+        c.spare = takeBlock(c, 2);
+    const DWORD rate = c.format.nSamplesPerSec ? c.format.nSamplesPerSec : 44100;
+    c.readAhead = timeToFrames(prefTime(kPrefReadAhead, 6000000) + prefTime(kPrefPlayBuffer, 2500000), rate);
+    c.keepBehind = timeToFrames(prefTime(kPrefPlayBuffer, 2500000) * 3 / 2, rate);
+    c.filterBelow = prefDword(kPrefFilterBelow, 30000);
+    const LONG gen = InterlockedIncrement(&c.generation);
+    DiskReader_SetOwner(GetCurrentThreadId());
+    DiskReader_SetPlaying(TRUE);
+    Project_Lock(c.project, FALSE);
+    forAudioTracks(c.project, [&](YQTRACK* t) {
+        TrackLock lock(t);
+        ensureState(t, gen);
+        dropAll(t);
+        const LONG entries = TrackChain_GetCount(t);
+        for (LONG i = 0; i < entries; ++i) {
+            YQCHAINENTRY* e = TrackChain_GetEntryRecord(t, i);
+            if (e && e->pProcess && !(e->fdwEntry & YQFX_PREPARED)) {
+                e->pProcess->SetFormat(2, (LONG)rate);
+                e->fdwEntry |= YQFX_PREPARED;
+            }
+        }
+    });
+    Project_Unlock(c.project, FALSE);
+}
+
+void stopPlaying(Context& c)
+{
+    c.playing = 0;
+    DiskReader_SetPlaying(FALSE);
+    Project_Lock(c.project, FALSE);
+    forAudioTracks(c.project, [&](YQTRACK* t) {
+        TrackLock lock(t);
+        RenderBlock_ResetChain(t);
+        if (t->Audio.Render.nGeneration == c.generation)
+            RenderBlock_CloseResamplers(t);
+    });
+    Project_Unlock(c.project, FALSE);
+    c.emptyPending = true;
+}
+
+void playingPass(Context& c, RenderScratch& scratch, bool* didWork)
+{
+    // The smallest and largest set play positions and the first offset.
+    LONGLONG smallest = 0, largest = 0, offset = 0;
+    bool any = false;
+    MixContext_Positions(&smallest, &largest, &offset, &any);
+    *didWork = false;
+    if (any && InterlockedExchange(&g_consumerMoved, 0)) {
+        if (SUCCEEDED(Project_Lock(c.project, FALSE))) {
+            PassState ps;
+            ps.offset = offset;
+            ps.smallest = smallest;
+            ps.reverse = c.reverse != 0;
+            ps.region = region(c);
+            scratch.project = c.project;
+            scratch.mixRate = c.format.nSamplesPerSec;
+            scratch.filterBelow = c.filterBelow;
+            scratch.spare = c.spare;
+            discardConsumed(c, ps, smallest, largest);
+            bool scheduled = schedulePass(c, ps);
+            *didWork = scheduled;
+            for (int i = 0; i < 5; ++i) {
+                const bool finished = finishBlocks(c, scratch);
+                scheduled = schedulePass(c, ps);
+                if (finished || scheduled)
+                    *didWork = true;
+                if (!finished && !scheduled)
+                    break;
+            }
+            Project_Unlock(c.project, FALSE);
+            // Reads still in flight: look again soon.
+            if (c.pendingReads)
+                InterlockedExchange(&g_consumerMoved, 1);
+        }
+    }
+    SetEvent(c.event);
+}
+
+void emptyPass(Context& c)
+{
+    c.emptyPending = false;
+    if (c.project && SUCCEEDED(Project_Lock(c.project, FALSE))) {
+        forAudioTracks(c.project, [&](YQTRACK* t) {
+            TrackLock lock(t);
+            dropAll(t);
+        });
+        Project_Unlock(c.project, FALSE);
+    }
+    if (c.spare) {
+        giveBack(c.spare);
+        c.spare = nullptr;
+    }
+    drainPools(c);
+}
+
+DWORD WINAPI threadMain(void* arg)
+{
+    Context& c = *static_cast<Context*>(arg);
+    const HRESULT com = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    RenderScratch scratch{};
+    scratch.conversion = c.conversion;
+    scratch.conversionBytes = kConversionBytes;
+    bool quit = false, worked = false;
+    while (!quit) {
+        tYQQELM* e = YqQueueRemove(&c.requests, (c.playing && worked) ? 0 : (c.playing ? 5 : 50));
+        Request* r = e ? CONTAINING_RECORD(e, Request, links) : nullptr;
+        if (r) {
+            switch (r->command) {
+            case kStart:
+                if (!c.playing)
+                    startPlaying(c, *r);
+                break;
+            case kStop:
+                if (c.playing)
+                    stopPlaying(c);
+                break;
+            case kQuit:
+                if (c.playing)
+                    stopPlaying(c);
+                c.emptyPending = true;
+                quit = true;
+                break;
+            default:
+                break;
+            }
+        }
+        if (c.playing)
+            playingPass(c, scratch, &worked);
+        else
+            worked = false;
+        if (!c.playing && c.emptyPending)
+            emptyPass(c);
+        if (r)
+            YqQueueInsert(&c.replies, &r->links);
+    }
+    if (SUCCEEDED(com))
+        CoUninitialize();
+    return 0;
+}
+
+BOOL YQAPI matchRecord(tYQQELM* e, LONG_PTR user) { return e == reinterpret_cast<tYQQELM*>(user); }
+
+HRESULT sendRequest(int command, YQPROJECT* project, const WAVEFORMATEX* format, LONGLONG position)
+{
+    Context* c = g_ctx;
+    if (!c || !c->thread)
+        return E_UNEXPECTED;
+    if (GetCurrentThreadId() == c->threadId)
+        return E_UNEXPECTED;
+    Request r{};
+    r.command = command;
+    r.project = project;
+    if (format)
+        r.format = *format;
+    r.position = position;
+    YqQueueInsert(&c->requests, &r.links);
+    for (;;) {
+        if (YqQueueFindAndRemove(&c->replies, matchRecord, reinterpret_cast<LONG_PTR>(&r.links)))
+            return S_OK;
+        HANDLE waits[2] = {c->replies.event, c->thread};
+        const DWORD w = WaitForMultipleObjects(2, waits, FALSE, 50);
+        if (w == WAIT_OBJECT_0 + 1 || w == WAIT_FAILED) {
+            // The thread ended without answering: take the record back.
+            if (YqQueueFindAndRemove(&c->replies, matchRecord, reinterpret_cast<LONG_PTR>(&r.links)))
+                return S_OK;
+            YqQueueFindAndRemove(&c->requests, matchRecord, reinterpret_cast<LONG_PTR>(&r.links));
+            return kWaitFailed;
+        }
+        if (w == WAIT_OBJECT_0)
+            Sleep(0);
+    }
+}
+
+}  // namespace
+
+HRESULT TrackRender_Create(void)
+{
+    if (g_ctx)
+        return S_FALSE;
+    Context* c = new (std::nothrow) Context();
+    if (!c)
+        return E_OUTOFMEMORY;
+    InitializeCriticalSection(&c->regionCs);
+    c->pools[0].perGrowth = 256;
+    c->pools[0].bytes = 0;
+    c->pools[1].perGrowth = 128;
+    c->pools[1].bytes = 2048;
+    c->pools[2].perGrowth = 128;
+    c->pools[2].bytes = 16384;
+    bool ok = YqQueueInitialize(&c->requests) && YqQueueInitialize(&c->replies);
+    for (Pool& p : c->pools)
+        ok = ok && YqQueueInitialize(&p.free);
+    c->event = CreateEventA(nullptr, FALSE, FALSE, "TrackRender did something");
+    if (!c->event)
+        c->event = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    c->conversion = static_cast<BYTE*>(VirtualAlloc(nullptr, kConversionBytes, MEM_COMMIT | MEM_RESERVE,
+                                                    PAGE_READWRITE));
+    HRESULT hr = S_OK;
+    if (!ok)
+        hr = kNoQueue;
+    else if (!c->event || !c->conversion)
+        hr = E_OUTOFMEMORY;
+    if (SUCCEEDED(hr)) {
+        g_ctx = c;
+        c->thread = CreateThread(nullptr, 0, threadMain, c, 0, &c->threadId);
+        if (!c->thread) {
+            g_ctx = nullptr;
+            hr = HRESULT_FROM_WIN32(GetLastError());
+        }
+    }
+    if (FAILED(hr)) {
+        YqQueueDelete(&c->requests);
+        YqQueueDelete(&c->replies);
+        for (Pool& p : c->pools)
+            YqQueueDelete(&p.free);
+        if (c->event)
+            CloseHandle(c->event);
+        if (c->conversion)
+            VirtualFree(c->conversion, 0, MEM_RELEASE);
+        DeleteCriticalSection(&c->regionCs);
+        delete c;
+    }
+    return hr;
+}
+
+void TrackRender_Destroy(void)
+{
+    Context* c = g_ctx;
+    if (!c)
+        return;
+    sendRequest(kQuit, nullptr, nullptr, 0);
+    if (WaitForSingleObject(c->thread, 20000) != WAIT_OBJECT_0) {
+        TerminateThread(c->thread, 1);
+        WaitForSingleObject(c->thread, INFINITE);
+    }
+    CloseHandle(c->thread);
+    g_ctx = nullptr;
+    YqQueueDelete(&c->requests);
+    YqQueueDelete(&c->replies);
+    CloseHandle(c->event);
+    if (c->spare) {
+        releaseRequests(c->spare);
+        c->spare = nullptr;
+    }
+    drainPools(*c);
+    for (Pool& p : c->pools)
+        YqQueueDelete(&p.free);
+    VirtualFree(c->conversion, 0, MEM_RELEASE);
+    DeleteCriticalSection(&c->regionCs);
+    delete c;
+}
+
+BOOL TrackRender_Exists(void) { return g_ctx != nullptr; }
+
+HRESULT TrackRender_Start(YQPROJECT* project, const WAVEFORMATEX* format, LONGLONG position)
+{
+    if (!g_ctx)
+        return E_UNEXPECTED;
+    if (g_ctx->playing)
+        sendRequest(kStop, nullptr, nullptr, 0);
+    return sendRequest(kStart, project, format, position);
+}
+
+void TrackRender_SetRegion(const tPLAYREGION* r)
+{
+    if (!g_ctx || !r)
+        return;
+    talun::Lock lock(g_ctx->regionCs);
+    g_ctx->loop = r->lLoop != 0 && r->llLengthSamples > 0;
+    g_ctx->loopStart = r->llStartSamples;
+    g_ctx->loopLength = r->llLengthSamples;
+}
+
+void TrackRender_SetReverse(BOOL reverse)
+{
+    if (g_ctx)
+        InterlockedExchange(&g_ctx->reverse, reverse ? 1 : 0);
+}
+BOOL TrackRender_IsReverse(void) { return g_ctx && g_ctx->reverse; }
+HANDLE TrackRender_GetEvent(void) { return g_ctx ? g_ctx->event : nullptr; }
+LONG TrackRender_GetGeneration(void) { return g_ctx ? g_ctx->generation : 0; }
+
+LONGLONG TrackRender_LoopPosition(LONGLONG p, LONGLONG o)
+{
+    if (!g_ctx)
+        return p - o;
+    return loopPosition(region(*g_ctx), p, o);
+}
+
+void TrackRender_SetConsumer(YQTRACK* t, LONGLONG position, int list)
+{
+    if (!isAudioTrack(t) || list < 0 || list >= kLists || !g_ctx)
+        return;
+    YQTRACKRENDER& r = t->Audio.Render;
+    if (r.nGeneration != g_ctx->generation) {
+        TrackLock lock(t);
+        ensureState(t, g_ctx->generation);
+    }
+    r.allConsumer[list] = position;
+    InterlockedExchange(&g_consumerMoved, 1);
+}
+
+int TrackRender_CheckRange(YQTRACK* t, LONGLONG position, LONG frames)
+{
+    if (!isAudioTrack(t))
+        return 1;
+    TrackLock lock(t);
+    const LONG n = blockCount(t);
+    if (n == 0)
+        return Track_GetSegmentCount(t) > 0 ? 0 : 1;
+    const bool reverse = g_ctx && g_ctx->reverse;
+    LONGLONG at = position;
+    const LONGLONG end = position + (frames > 0 ? frames : 1);
+    bool covered = false;
+    for (LONG i = 0; i < n && at < end; ++i) {
+        RenderBlock* b = blockAt(t, i);
+        const LONGLONG bEnd = b->start + (b->bytesRendered ? b->rendered : b->wanted);
+        if (bEnd <= at)
+            continue;
+        if (b->start > at)
+            break;
+        if (!b->bytesRendered)
+            return 0;
+        covered = true;
+        at = bEnd;
+    }
+    if (at >= end)
+        return 1;
+    // Blocks behind the position are discarded and the scheduler starts
+    // again from there; until then the range is not ready.
+    (void)covered;
+    (void)reverse;
+    return 0;
+}
+
+HRESULT TrackRender_GetBlock(YQTRACK* t, LONGLONG position, MixTrackBlock* out, DWORD waitMs)
+{
+    if (!isAudioTrack(t) || !out)
+        return E_POINTER;
+    const DWORD began = YqGetMillisec();
+    for (;;) {
+        {
+            TrackLock lock(t);
+            const LONG n = blockCount(t);
+            if (n == 0 && Track_GetSegmentCount(t) == 0)
+                return kNoData;
+            for (LONG i = 0; i < n; ++i) {
+                RenderBlock* b = blockAt(t, i);
+                if (b->bytesRendered && position >= b->start && position < b->start + b->rendered) {
+                    out->buffer = b->buffer;
+                    out->start = b->start;
+                    out->frames = b->rendered;
+                    return S_OK;
+                }
+            }
+        }
+        if (!waitMs)
+            return E_FAIL;
+        if (YqGetMillisec() - began >= waitMs)
+            return kWaitFailed;
+        HANDLE e = TrackRender_GetEvent();
+        if (e)
+            WaitForSingleObject(e, 20);
+        else
+            Sleep(20);
+    }
+}
+
+void TrackRender_DropBlocks(YQTRACK* t)
+{
+    if (!isAudioTrack(t))
+        return;
+    TrackLock lock(t);
+    dropAll(t);
+    if (g_ctx) {
+        ensureState(t, g_ctx->generation);
+        for (auto& c : t->Audio.Render.allConsumer)
+            c = kUnset;
+    }
+}
+
+}  // namespace trackrender
+
+namespace trackrender {
+void TrackRender_SendStop(void)
+{
+    if (g_ctx && g_ctx->playing)
+        sendRequest(kStop, nullptr, nullptr, 0);
+}
+}  // namespace trackrender
+
+using namespace trackrender;
+
+void TrackRender_Stop(void) { TrackRender_SendStop(); }
+
+DWORD TrackRender_GetThreadId(void) { return g_ctx ? g_ctx->threadId : (DWORD)-1; }
+BOOL TrackRender_IsActive(void) { return g_ctx && g_ctx->playing; }
+LONG TrackRender_GetMemoryMB(void) { return g_ctx ? g_ctx->memoryMB : 0; }

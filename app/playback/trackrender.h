@@ -1,0 +1,170 @@
+// trackrender.h - the track render thread and the mix callback's side of
+// the hand-over (internal to app/playback).
+//
+// THREADS
+//   track render thread  TrackRender_ThreadMain: serves the start, stop and
+//                        quit requests, schedules every audio track's blocks
+//                        ahead of the furthest consumer position, asks the
+//                        disk reader for their data and renders the blocks
+//                        whose reads completed.  It never waits for the
+//                        mixer's threads or the UI thread; its only waits
+//                        are on its request queue and the project lock in
+//                        shared mode.
+//   mixer render threads PlayEngine_MixCallback: one per device port, or the
+//                        thread that reads an offline render stream.  They
+//                        store consumer positions, copy rendered blocks into
+//                        the buffers and wait on the "did something" event in
+//                        20 ms steps.  A change of play direction drops the
+//                        tracks' blocks from there.
+//   any thread           TrackRender_Request (start, stop, quit) waits for
+//                        the thread's reply.
+//
+// LOCKS, AND WHAT EACH GUARDS (in their one order)
+//   1. the project lock, shared mode: taken by the render thread around each
+//      scheduling and rendering pass, by the mix callback around the mix of
+//      one block.  Never held while waiting for another thread.
+//   2. a track's csRenderRequests: its block list (hRenderRequests) and the
+//      resampler slots; the blocks' fields while they are in the list.  Held
+//      for list work and one block's rendering, never across a wait.
+//   3. the pools' free queues (the kernel queue's own critical section).
+//   Consumer positions (YQTRACKRENDER.allConsumer) are written by the mix
+//   callback without a lock and read by the render thread; the flags of the
+//   context are plain volatile words.
+#pragma once
+#include <windows.h>
+#include "talun/diskreader.h"
+#include "talun/mixkernels.h"
+#include "talun/records.h"
+#include "talunk/queue.h"
+#include "talunk/transport.h"
+
+namespace trackrender {
+
+// The unset consumer or mixer position: low word 1, high word 0xC0000000.
+constexpr LONGLONG kUnset = (LONGLONG)0xC000000000000001ULL;
+constexpr int kLists = YQ_RENDERLISTS;
+constexpr LONG kMaxBlockFrames = 2048;  // frames of one pool-2 block
+
+// Settings read at each start.
+constexpr LONG kPrefReadAhead = 10293;     // "Track Render Buffering/Latency", 100 ns
+constexpr LONG kPrefPlayBuffer = 10268;    // playback buffer time, 100 ns
+constexpr LONG kPrefStartAhead = 10294;    // "Puller Buffer Before Start", 100 ns
+constexpr LONG kPrefFilterBelow = 10295;   // "Filter below sample Rate", Hz
+
+// Ramp and source record of one source of a block.
+struct BlockSource {
+    LONG           curve;
+    float          first, second;
+    LONGLONG       rampPosition;
+    LONGLONG       rampLength;
+    double         rate;            // play rate, 1/16 .. 16
+    LONGLONG       sourcePosition;  // mix-rate frames
+    LONGLONG       loopLength;      // mix-rate frames, at least 1
+    void*          event;
+    DWORD          flags;           // kSrc*
+    YQMEDIASTREAM* stream;
+    DiskRequest*   request;
+    DiskRequest*   continuation;
+    DiskRequest*   spare;
+};
+constexpr DWORD kSrcSilent = 0x1;
+constexpr DWORD kSrcNoRead = 0x2;
+constexpr DWORD kSrcLoop = 0x4;
+
+struct RenderBlock {
+    tYQQELM     links;        // the pool's free queue
+    int         pool;
+    YQTRACK*    track;
+    LONGLONG    start;        // play position of the first frame
+    LONG        wanted;
+    LONG        rendered;
+    DWORD       bytesRendered;  // 0 while not rendered
+    int         kind;           // 0 none, 1 one source, 2 two crossfading
+    BlockSource src[2];
+    DWORD       bufferBytes;
+    float*      buffer;       // null for pool 0
+};
+
+// The render state of the mix callback's lists and the flags it shares
+// with the render thread.
+struct ListState {
+    volatile LONGLONG lastMixer;
+    volatile LONGLONG play;
+    volatile LONGLONG offset;
+    volatile LONG     reverse;
+    volatile LONG     playSet;   // the play position is set (from the list's first request on)
+};
+
+struct MixContext {
+    HYQLIST         lists[kLists];   // YQTRACK pointers still to mix (one user per list at a time)
+    ListState       state[kLists];
+};
+
+extern volatile LONG g_consumerMoved;
+extern volatile LONG g_renderFailed;
+extern volatile LONG g_recordFailed;
+
+// The render thread's context (one for the process).
+HRESULT TrackRender_Create(void);
+void    TrackRender_Destroy(void);
+BOOL    TrackRender_Exists(void);
+// Request 1: start serving playback of the project from the position.
+HRESULT TrackRender_Start(YQPROJECT* project, const WAVEFORMATEX* format, LONGLONG position);
+// Request 2 (sent only while the thread plays).
+void    TrackRender_SendStop(void);
+// Copies the mixer's play region (loop flag, start and length in frames).
+void    TrackRender_SetRegion(const tPLAYREGION* region);
+void    TrackRender_SetReverse(BOOL reverse);
+BOOL    TrackRender_IsReverse(void);
+HANDLE  TrackRender_GetEvent(void);
+LONG    TrackRender_GetGeneration(void);
+
+// What the mix callback uses of a track's block list.
+void    TrackRender_SetConsumer(YQTRACK* track, LONGLONG position, int list);
+// 1 ready, 0 not ready, 2 exhausted.
+int     TrackRender_CheckRange(YQTRACK* track, LONGLONG position, LONG frames);
+// Copies what the mixing routines need of the rendered block that covers the
+// position: S_OK, E_FAIL none (after the wait), 0x0004E001 a track without
+// blocks or play list, 0x8004E02C the wait ran out.
+HRESULT TrackRender_GetBlock(YQTRACK* track, LONGLONG position, MixTrackBlock* out, DWORD waitMs);
+void    TrackRender_DropBlocks(YQTRACK* track);
+
+// The looped timeline frame of play position p with offset o.
+LONGLONG TrackRender_LoopPosition(LONGLONG p, LONGLONG o);
+
+// Rendering one block whose reads completed (trackblock.cpp); the track's
+// section is held.
+struct RenderScratch {
+    BYTE*  conversion;       // 0x60000 bytes
+    DWORD  conversionBytes;
+    RenderBlock* spare;      // a pool-2 block for the effects' tails
+    DWORD  mixRate;
+    DWORD  filterBelow;
+    YQPROJECT* project;
+};
+// Returns the block that takes the list's place (the spare for a tail), or
+// the block itself.
+RenderBlock* RenderBlock_Render(RenderBlock* block, RenderScratch* scratch);
+// The effect chain over frames in place; TRUE when every entry was silent.
+BOOL    RenderBlock_RunChain(YQTRACK* track, float* frames, LONG count, BOOL tail, DWORD rate, YQPROJECT* project);
+void    RenderBlock_ResetChain(YQTRACK* track);
+void    RenderBlock_CloseResamplers(YQTRACK* track);
+// Frames of a format converted to float stereo with gain (mono widened,
+// channels beyond two left out); frames beyond the data are silence.
+void    ConvertToStereo(const WAVEFORMATEX& format, const BYTE* data, LONG frames, float* out, float gain);
+
+// The smallest and the largest set play position of the render lists and
+// the first set offset; any false when no list has a position.
+void    MixContext_Positions(LONGLONG* smallest, LONGLONG* largest, LONGLONG* offset, bool* any);
+// The preview port (playpreview.cpp): opened at the preview's prepare and
+// relocation, rendered on the preview port's render thread, closed at its
+// stop.
+void    PlayPreview_Open(YQMEDIASTREAM* stream, const WAVEFORMATEX* format, LONGLONG position);
+LONG    PlayPreview_Render(const WAVEFORMATEX* format, void* buffer, DWORD flags, double rate, LONGLONG position,
+                           LONG frames);
+void    PlayPreview_Close(void);
+
+// Resets one list's positions.
+void    MixContext_ResetList(int list);
+
+}  // namespace trackrender

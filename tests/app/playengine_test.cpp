@@ -1,0 +1,294 @@
+// playengine_test.cpp - the play engine driven in the mixer's place: buses
+// without tracks stay silent, events play their files' samples exactly
+// where they lie, sends of a muted track, reverse play, seeking, loops, a
+// failed take file, a file that went missing, stops while the render
+// thread is busy, and many play/stop/seek cycles without a leak.
+#include <random>
+#include "playrender.h"
+#include <tlhelp32.h>
+#include "talunk/errorhandler.h"
+
+namespace {
+
+std::vector<short> noise(size_t samples, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<int> d(-30000, 30000);
+    std::vector<short> s(samples);
+    for (short& v : s)
+        v = (short)d(rng);
+    return s;
+}
+
+LONG threadCount()
+{
+    HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    if (snap == INVALID_HANDLE_VALUE)
+        return -1;
+    THREADENTRY32 te{};
+    te.dwSize = sizeof(te);
+    LONG n = 0;
+    const DWORD me = GetCurrentProcessId();
+    for (BOOL ok = Thread32First(snap, &te); ok; ok = Thread32Next(snap, &te))
+        if (te.th32OwnerProcessID == me)
+            ++n;
+    CloseHandle(snap);
+    return n;
+}
+
+}  // namespace
+
+class PlayEngine : public PlayRenderDocument {
+protected:
+    // One track with one 16-bit stereo event of noise at 0.5 s for 1 s.
+    void oneEvent(WORD channels = 2)
+    {
+        src = noise((size_t)44100 * 2 * channels, 11);
+        stream = addWav("one" + std::to_string(wavs.size()) + ".wav", waveFormat(WAVE_FORMAT_PCM, channels, 44100, 16), pcm16Bytes(src));
+        ASSERT_NE(stream, nullptr);
+        track = addTrack();
+        addEvent(track, media.back(), YQ_NT_SECOND / 2, YQ_NT_SECOND);
+        rebuild();
+    }
+    // The expected frame f (timeline) of oneEvent at gain g.
+    void expectEvent(const std::vector<float>& out, LONGLONG start, float g, WORD channels = 2)
+    {
+        const LONGLONG frames = (LONGLONG)out.size() / 2;
+        LONG bad = 0;
+        for (LONGLONG i = 0; i < frames; ++i) {
+            const LONGLONG f = start + i - 22050;
+            float l = 0.0f, r = 0.0f;
+            if (f >= 0 && f < 44100) {
+                l = src[(size_t)f * channels] / 32768.0f * g;
+                r = src[(size_t)f * channels + channels - 1] / 32768.0f * g;
+            }
+            if (fabsf(out[2 * i] - l) > 1e-6f || fabsf(out[2 * i + 1] - r) > 1e-6f) {
+                if (bad++ < 5)
+                    ADD_FAILURE() << "frame " << start + i << ": " << out[2 * i] << "," << out[2 * i + 1]
+                                  << " wanted " << l << "," << r;
+            }
+        }
+        EXPECT_EQ(bad, 0);
+    }
+    std::vector<short> src;
+    YQMEDIASTREAM* stream = nullptr;
+    YQTRACK* track = nullptr;
+};
+
+TEST_F(PlayEngine, ABusNoTrackFeedsReturnsSilenceAndWritesNothing)
+{
+    addTrack();  // an audio track without events feeds nothing
+    ASSERT_EQ(call(3, nullptr, -1, (DWORD)-1, 1.0, 0), 0);
+    std::vector<float> buf(2048 * 2, 7.0f);
+    for (LONG bus : {0, 3})
+        EXPECT_EQ(call(16, buf.data(), bus, 0x02000000, 1.0, 0, 2048), -2) << bus;
+    for (float v : buf)
+        ASSERT_EQ(v, 7.0f);
+    EXPECT_EQ(call(17, buf.data(), 0, 0x02000000, 1.0, 0, 2048), -2) << "no record-input buffers to give";
+    stop();
+}
+
+// The event's samples, where it lies and nowhere else, for mono and stereo
+// files, several request sizes and the track's volume.
+TEST_F(PlayEngine, EventsPlayTheirSamplesExactlyWhereTheyLie)
+{
+    struct Case {
+        WORD channels;
+        LONG step;
+        float volume;
+        LONGLONG start;
+    } cases[] = {{2, 2048, 1.0f, 0}, {1, 2048, 1.0f, 0}, {2, 441, 0.5f, 1000}, {2, 4096, 1.0f, 30000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.channels << " channels, step " << c.step);
+        TearDown();
+        SetUp();
+        oneEvent(c.channels);
+        track->Audio.flLevel = c.volume;
+        std::vector<LONG> results;
+        const std::vector<float> out = render(c.start, 44100 * 2, 0, false, 1.0, c.step, &results);
+        stop();
+        expectEvent(out, c.start, c.volume, c.channels);
+        EXPECT_FALSE(PlayEngine_IsRenderFailed());
+        for (LONG r : results)
+            ASSERT_TRUE(r == -2 || r > 0) << r;
+    }
+}
+
+// Sends by the Part's gain rules: a muted track still feeds its pre-fader
+// send's bus at the send level, not its own bus nor a post-fader send.
+TEST_F(PlayEngine, AMutedTrackFeedsItsPreFaderSendsOnly)
+{
+    oneEvent();
+    track->Audio.aBusSends[2] = {0x1, 0.25f};                 // pre-fader
+    track->Audio.aBusSends[3] = {YQSEND_POSTFADER, 0.5f};    // post-fader
+    track->Audio.aFxSends[1] = {0x0, 0.75f};                 // pre-fader effect send
+    struct Case {
+        bool muted;
+        LONG index;
+        bool effect;
+        float gain;  // 0: silent
+    } cases[] = {{false, 0, false, 1.0f}, {false, 2, false, 0.25f}, {false, 3, false, 0.5f},
+                 {false, 1, true, 0.75f}, {true, 0, false, 0.0f},   {true, 2, false, 0.25f},
+                 {true, 3, false, 0.0f},  {true, 1, true, 0.75f},  {false, 5, false, 0.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.muted ? "muted, " : "") << (c.effect ? "effect " : "bus ") << c.index);
+        track->fdwState = c.muted ? (track->fdwState | YQTS_SILENCED) : (track->fdwState & ~YQTS_SILENCED);
+        std::vector<LONG> results;
+        const std::vector<float> out = render(20000, 8192, c.index, c.effect, 1.0, 2048, &results);
+        stop();
+        if (c.gain == 0.0f) {
+            for (LONG r : results)
+                EXPECT_EQ(r, -2);
+        } else {
+            expectEvent(out, 20000, c.gain);
+        }
+    }
+}
+
+TEST_F(PlayEngine, AFailedTakeFileFailsPlaybackUntilTheNextPrepare)
+{
+    oneEvent();
+    std::vector<float> buf(2048 * 2);
+    ASSERT_EQ(call(3, nullptr, -1, (DWORD)-1, 1.0, 22050), 0);
+    EXPECT_EQ(call(16, buf.data(), 0, 0x02000000, 1.0, 22050, 2048), 2048);
+    PlayEngine_SetRecordFailed();
+    EXPECT_TRUE(PlayEngine_IsRecordFailed());
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(call(16, buf.data(), 0, 0x02000000, 1.0, 24098 + 2048 * i, 2048), -3);
+    stop();
+    ASSERT_EQ(call(3, nullptr, -1, (DWORD)-1, 1.0, 22050), 0);
+    EXPECT_FALSE(PlayEngine_IsRecordFailed());
+    EXPECT_EQ(call(16, buf.data(), 0, 0x02000000, 1.0, 22050, 2048), 2048);
+    stop();
+}
+
+// Backwards the mixer asks for falling positions; the blocks are dropped
+// once at the change of direction and the sound is the same.
+TEST_F(PlayEngine, ReversePlayGivesTheSameSamplesFromTheEnd)
+{
+    oneEvent();
+    std::vector<float> fwd = render(11025, 44100, 0, false, 1.0, 2048, nullptr);
+    expectEvent(fwd, 11025, 1.0f);
+    // Without a new prepare: the direction changes within the run.
+    std::vector<LONG> results;
+    const std::vector<float> back = render(11025, 44100, 0, false, -1.0, 2048, &results, false);
+    stop();
+    expectEvent(back, 11025, 1.0f);
+    for (LONG r : results)
+        EXPECT_TRUE(r == 2048 || r == 44100 % 2048) << r;
+}
+
+// A relocation mid-play (code 5) plays on from the new position.
+TEST_F(PlayEngine, SeekingMidPlayPlaysFromTheNewPosition)
+{
+    oneEvent();
+    const std::vector<float> first = render(0, 30000);
+    expectEvent(first, 0, 1.0f);
+    ASSERT_EQ(call(5, nullptr, -1, (DWORD)-1, 1.0, 40000), 0);
+    const std::vector<float> second = render(40000, 30000, 0, false, 1.0, 2048, nullptr, false);
+    expectEvent(second, 40000, 1.0f);
+    // And back again, without a relocation notice: the mixer's jump flag.
+    std::vector<float> buf(2048 * 2);
+    EXPECT_EQ(call(16, buf.data(), 0, 0x02000000 | 0x20000000, 1.0, 25000, 2048), 2048);
+    expectEvent(buf, 25000, 1.0f);
+    stop();
+}
+
+// The mixer's loop: the region comes with the prepare, positions go on
+// past its end, and the timeline wraps to its start.
+TEST_F(PlayEngine, ALoopPlaysTheRegionAgain)
+{
+    oneEvent();
+    mixer.region.lLoop = 1;
+    mixer.region.llStartSamples = 30000;
+    mixer.region.llLengthSamples = 5000;  // shorter than the read-ahead
+    // The mixer's positions go on past the loop's end, or (as the device
+    // ports ask) jump back to its start with the discontinuity flag.
+    for (bool wraps : {false, true}) {
+        SCOPED_TRACE(wraps ? "positions wrap" : "positions go on");
+        std::vector<float> out(20000 * 2);
+        ASSERT_EQ(call(3, nullptr, -1, (DWORD)-1, 1.0, 30000), 0);
+        for (LONG done = 0; done < 20000; done += 1000) {
+            const LONGLONG at = wraps ? 30000 + done % 5000 : 30000 + done;
+            const DWORD flags = 0x02000000 | ((wraps && done && done % 5000 == 0) ? 0x10000000 : 0);
+            ASSERT_EQ(call(16, out.data() + done * 2, 0, flags, 1.0, at, 1000), 1000) << done;
+        }
+        stop();
+        for (int pass = 0; pass < 4; ++pass) {
+            SCOPED_TRACE(testing::Message() << "pass " << pass);
+            expectEvent(std::vector<float>(out.begin() + pass * 10000, out.begin() + pass * 10000 + 10000), 30000,
+                        1.0f);
+        }
+    }
+}
+
+// A file that went missing after it was added plays as silence with an
+// error detail; playback does not fail.
+TEST_F(PlayEngine, AMissingFilePlaysAsSilenceWithAnErrorDetail)
+{
+    oneEvent();
+    Media_ReleaseReaders(media.back());
+    const std::string path = wavs.back()->path();
+    ASSERT_TRUE(DeleteFileA(path.c_str()));
+    YqErrorHandler_DetailsInit();
+    std::vector<LONG> results;
+    const std::vector<float> out = render(0, 44100 * 2, 0, false, 1.0, 2048, &results);
+    stop();
+    for (float v : out)
+        ASSERT_EQ(v, 0.0f);
+    for (LONG r : results)
+        EXPECT_NE(r, -3);
+    EXPECT_FALSE(PlayEngine_IsRenderFailed());
+    EXPECT_TRUE(FAILED(YqErrorHandler_GetLastError())) << "an error detail names the file";
+}
+
+// A stop returns at once while the render thread has work queued, and a
+// request that cannot be served ends within the wait limit.
+TEST_F(PlayEngine, StopsReturnWithinTheBoundedWaitWhileTheRenderThreadIsBusy)
+{
+    for (int i = 0; i < 8; ++i) {
+        oneEvent();
+    }
+    ASSERT_EQ(call(3, nullptr, -1, (DWORD)-1, 1.0, 0), 0);
+    std::vector<float> buf(2048 * 2);
+    call(16, buf.data(), 0, 0x02000000, 1.0, 0, 2048);
+    const DWORD t0 = GetTickCount();
+    TrackRender_Stop();
+    EXPECT_LT(GetTickCount() - t0, 5000u);
+    EXPECT_FALSE(TrackRender_IsActive());
+    // Requests after the stop: nothing is scheduled any more, so the
+    // request gives up after its waits (about 8 s), never hangs.
+    const DWORD t1 = GetTickCount();
+    const LONG r = call(16, buf.data(), 0, 0x02000000, 1.0, 100000, 2048);
+    EXPECT_TRUE(r == -3 || r == 2048) << r;
+    EXPECT_LT(GetTickCount() - t1, 15000u);
+}
+
+// Play, seek and stop a hundred times: the handles and threads of the
+// process stay as they were.
+TEST_F(PlayEngine, PlayStopSeekCyclesLeaveHandlesAndThreadsUnchanged)
+{
+    oneEvent();
+    std::vector<float> buf(2048 * 2);
+    auto cycle = [&](int i) {
+        const LONGLONG at = (i * 7919) % 40000;
+        ASSERT_EQ(call(3, nullptr, -1, (DWORD)-1, 1.0, at), 0);
+        ASSERT_GT(call(16, buf.data(), 0, 0x02000000, 1.0, at, 2048), 0);
+        ASSERT_EQ(call(5, nullptr, -1, (DWORD)-1, 1.0, at + 5000), 0);
+        ASSERT_GT(call(16, buf.data(), 0, 0x02000000, 1.0, at + 5000, 2048), 0);
+        ASSERT_EQ(call(0), 0);
+    };
+    for (int i = 0; i < 5; ++i)
+        cycle(i);
+    Sleep(200);
+    DWORD handles0 = 0;
+    GetProcessHandleCount(GetCurrentProcess(), &handles0);
+    const LONG threads0 = threadCount();
+    for (int i = 0; i < 100; ++i)
+        cycle(i);
+    Sleep(200);
+    DWORD handles1 = 0;
+    GetProcessHandleCount(GetCurrentProcess(), &handles1);
+    EXPECT_LE(handles1, handles0 + 4) << "handles " << handles0 << " -> " << handles1;
+    EXPECT_LE(threadCount(), threads0 + 1);
+}
