@@ -20,6 +20,8 @@ extern const Adapter markerStreamAdapter;
 extern const Adapter wavAcmAdapter;
 extern const Adapter chainBlobAdapter;
 extern const Adapter midiBytesAdapter;
+extern const Adapter projFileAdapter;
+extern const Adapter projStreamAdapter;
 extern const Adapter prefsStoreAdapter;
 extern const Adapter keysStoreAdapter;
 extern const Adapter recentStoreAdapter;
@@ -49,6 +51,8 @@ const Reader kReaders[] = {
     {"prefsstore", 250, &prefsStoreAdapter},
     {"keysstore", 700, &keysStoreAdapter},
     {"recentstore", 500, &recentStoreAdapter},
+    {"projfile", 2000, &projFileAdapter},
+    {"projstream", 2000, &projStreamAdapter},
     {"favourites", 2000, &favouritesAdapter},
     {"commandline", 3000, &commandLineAdapter},
     {"responsefile", 2000, &responseFileAdapter},
