@@ -31,6 +31,7 @@ extern const Adapter responseFileAdapter;
 extern const Adapter skinBmpAdapter;
 extern const Adapter mixerStateAdapter;
 extern const Adapter mixerNodeAdapter;
+extern const Adapter edlTextAdapter;
 
 const Reader kReaders[] = {
     {"wav", 2000, &wavAdapter},
@@ -59,6 +60,7 @@ const Reader kReaders[] = {
     {"skinbmp", 1500, &skinBmpAdapter},
     {"mixerstate", 600, &mixerStateAdapter},
     {"mixernode", 1000, &mixerNodeAdapter},
+    {"edltext", 2000, &edlTextAdapter},
 };
 
 const size_t kReaderCount = sizeof(kReaders) / sizeof(kReaders[0]);
