@@ -4,7 +4,8 @@
 //
 //   Gain16   accepts only 16-bit PCM; gain 0.5 by default; one page.
 //   Float    accepts only 32-bit float; gain 1.0 (pass-through) by default;
-//            two pages, three built-in presets, answers the float-processing id.
+//            two pages, three built-in presets; its float-processing object
+//            multiplies interleaved float frames by the gain.
 //   Unlisted the 16-bit filter under a class that is registered for COM but
 //            not as a filter, so the plug-in enumeration never lists it.
 //   Mono     (COM only) accepts only one channel of float.
@@ -37,6 +38,17 @@ struct IPresetList : public IUnknown {
     virtual HRESULT STDMETHODCALLTYPE GetPresetCount(LONG* count) = 0;
     virtual HRESULT STDMETHODCALLTYPE GetPresetName(LONG index, WCHAR* name, LONG length) = 0;
     virtual HRESULT STDMETHODCALLTYPE ApplyPreset(LONG index) = 0;
+};
+
+// The graph-less float processing of the program's track chains, in its
+// slot order (include/yqplugincontract.h).
+struct IFloatProcessT : public IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE SetFormat(LONG channels, LONG rate) = 0;
+    virtual HRESULT STDMETHODCALLTYPE Process(float* buffer, LONG* frames, LONG tailOnly) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetTail(LONG value, LONG* out) = 0;
+    virtual HRESULT STDMETHODCALLTYPE Stop() = 0;
+    virtual HRESULT STDMETHODCALLTYPE IsUnchanged() = 0;
+    virtual HRESULT STDMETHODCALLTYPE UpdateParams(LONG force, double value) = 0;
 };
 
 enum Kind { Gain16, Float, Mono, Rate22 };
@@ -358,7 +370,7 @@ public:
         else if (info_.kind == Float && IsEqualIID(riid, IID_IYqPresetListT))
             *out = static_cast<IPresetList*>(this);
         else if (info_.kind == Float && IsEqualIID(riid, IID_IYqFloatProcessT))
-            *out = static_cast<IPresetList*>(this);
+            return makeFloatProcess(out);
         else {
             *out = nullptr;
             return E_NOINTERFACE;
@@ -491,6 +503,11 @@ public:
         return S_OK;
     }
 
+    // The float processing object of the filter (its own object: it
+    // multiplies the frames by the filter's gain, and answers the filter's
+    // other interfaces through the filter).
+    HRESULT makeFloatProcess(void** out);
+
     // ITalunTestGain
     float STDMETHODCALLTYPE GetGain() override { return gain_; }
     void STDMETHODCALLTYPE SetGain(float g) override { gain_ = g; }
@@ -569,6 +586,84 @@ HRESULT STDMETHODCALLTYPE InputPin::Receive(IMediaSample* sample)
 }
 
 // ---- the property pages ----------------------------------------------------------
+
+class FloatProcess final : public IFloatProcessT {
+public:
+    explicit FloatProcess(TestFilter* filter) : filter_(filter)
+    {
+        filter_->AddRef();
+        InterlockedIncrement(&g_objects);
+    }
+    ~FloatProcess()
+    {
+        filter_->Release();
+        InterlockedDecrement(&g_objects);
+    }
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override
+    {
+        if (!out)
+            return E_POINTER;
+        if (IsEqualIID(riid, IID_IYqFloatProcessT)) {
+            *out = static_cast<IFloatProcessT*>(this);
+            AddRef();
+            return S_OK;
+        }
+        return filter_->QueryInterface(riid, out);
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return (ULONG)InterlockedIncrement(&refs_); }
+    ULONG STDMETHODCALLTYPE Release() override
+    {
+        LONG n = InterlockedDecrement(&refs_);
+        if (!n)
+            delete this;
+        return (ULONG)n;
+    }
+    HRESULT STDMETHODCALLTYPE SetFormat(LONG channels, LONG rate) override
+    {
+        if (channels <= 0 || rate < 50)
+            return E_INVALIDARG;
+        channels_ = channels;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Process(float* buffer, LONG* frames, LONG tailOnly) override
+    {
+        if (!frames)
+            return E_POINTER;
+        if (tailOnly || !buffer || channels_ <= 0) {
+            *frames = 0;
+            return S_FALSE;
+        }
+        const float g = filter_->GetGain();
+        for (LONG i = 0; i < *frames * channels_; ++i)
+            buffer[i] *= g;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetTail(LONG, LONG* out) override
+    {
+        if (out)
+            *out = 0;
+        return S_FALSE;
+    }
+    HRESULT STDMETHODCALLTYPE Stop() override
+    {
+        channels_ = 0;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE IsUnchanged() override { return S_FALSE; }
+    HRESULT STDMETHODCALLTYPE UpdateParams(LONG, double) override { return S_FALSE; }
+
+private:
+    TestFilter* filter_;
+    LONG refs_ = 1;
+    LONG channels_ = 0;
+};
+
+HRESULT TestFilter::makeFloatProcess(void** out)
+{
+    FloatProcess* p = new (std::nothrow) FloatProcess(this);
+    *out = p ? static_cast<IFloatProcessT*>(p) : nullptr;
+    return p ? S_OK : E_OUTOFMEMORY;
+}
 
 class TestPage final : public IPropertyPage {
 public:
