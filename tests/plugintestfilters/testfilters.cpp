@@ -25,6 +25,7 @@
 #include <new>
 
 #include "testfilters.h"
+#include "yqplugincontract.h"
 
 namespace {
 
@@ -32,23 +33,11 @@ HMODULE g_module = nullptr;
 volatile LONG g_objects = 0;
 
 const IID IID_IYqPresetListT = {0x36A22460, 0x0CC9, 0x11D0, {0x85, 0x74, 0x00, 0xA0, 0xC9, 0x05, 0x39, 0x12}};
-const IID IID_IYqFloatProcessT = {0x8568D2A1, 0x2A86, 0x11D3, {0x9E, 0x94, 0x00, 0xC0, 0x4F, 0x68, 0xBE, 0x44}};
 
 struct IPresetList : public IUnknown {
     virtual HRESULT STDMETHODCALLTYPE GetPresetCount(LONG* count) = 0;
     virtual HRESULT STDMETHODCALLTYPE GetPresetName(LONG index, WCHAR* name, LONG length) = 0;
     virtual HRESULT STDMETHODCALLTYPE ApplyPreset(LONG index) = 0;
-};
-
-// The graph-less float processing of the program's track chains, in its
-// slot order (include/yqplugincontract.h).
-struct IFloatProcessT : public IUnknown {
-    virtual HRESULT STDMETHODCALLTYPE SetFormat(LONG channels, LONG rate) = 0;
-    virtual HRESULT STDMETHODCALLTYPE Process(float* buffer, LONG* frames, LONG tailOnly) = 0;
-    virtual HRESULT STDMETHODCALLTYPE GetTail(LONG value, LONG* out) = 0;
-    virtual HRESULT STDMETHODCALLTYPE Stop() = 0;
-    virtual HRESULT STDMETHODCALLTYPE IsUnchanged() = 0;
-    virtual HRESULT STDMETHODCALLTYPE UpdateParams(LONG force, double value) = 0;
 };
 
 enum Kind { Gain16, Float, Mono, Rate22 };
@@ -369,7 +358,7 @@ public:
             *out = static_cast<ITalunTestGain*>(this);
         else if (info_.kind == Float && IsEqualIID(riid, IID_IYqPresetListT))
             *out = static_cast<IPresetList*>(this);
-        else if (info_.kind == Float && IsEqualIID(riid, IID_IYqFloatProcessT))
+        else if (info_.kind == Float && IsEqualIID(riid, IID_IYqFloatProcess))
             return makeFloatProcess(out);
         else {
             *out = nullptr;
@@ -587,7 +576,7 @@ HRESULT STDMETHODCALLTYPE InputPin::Receive(IMediaSample* sample)
 
 // ---- the property pages ----------------------------------------------------------
 
-class FloatProcess final : public IFloatProcessT {
+class FloatProcess final : public IYqFloatProcess {
 public:
     explicit FloatProcess(TestFilter* filter) : filter_(filter)
     {
@@ -603,8 +592,8 @@ public:
     {
         if (!out)
             return E_POINTER;
-        if (IsEqualIID(riid, IID_IYqFloatProcessT)) {
-            *out = static_cast<IFloatProcessT*>(this);
+        if (IsEqualIID(riid, IID_IYqFloatProcess)) {
+            *out = static_cast<IYqFloatProcess*>(this);
             AddRef();
             return S_OK;
         }
@@ -661,7 +650,7 @@ private:
 HRESULT TestFilter::makeFloatProcess(void** out)
 {
     FloatProcess* p = new (std::nothrow) FloatProcess(this);
-    *out = p ? static_cast<IFloatProcessT*>(p) : nullptr;
+    *out = p ? static_cast<IYqFloatProcess*>(p) : nullptr;
     return p ? S_OK : E_OUTOFMEMORY;
 }
 
