@@ -368,3 +368,23 @@ TEST_F(PlayEngine, ThePreviewPortPlaysThePreviewStream)
         peak = fmaxf(peak, fabsf(res[(size_t)f * 2]));
     EXPECT_NEAR(peak, 16000 / 32768.0f, 0.02f);
 }
+
+// While a render to a file runs the requests wait for their blocks without
+// the time limit, yet a request that can no longer be served (the render
+// thread stopped) ends at once instead of waiting forever.
+TEST_F(PlayEngine, ARenderToAFileWaitsForItsBlocksAndEndsWhenTheyCannotCome)
+{
+    oneEvent();
+    PlayEngine_SetFileRender(TRUE);
+    std::vector<LONG> results;
+    const std::vector<float> out = render(0, 44100 * 2, 0, false, 1.0, 2048, &results);
+    expectEvent(out, 0, 1.0f);
+    for (LONG r : results)
+        EXPECT_TRUE(r == -2 || r > 0) << r;
+    std::vector<float> buf(2048 * 2);
+    TrackRender_Stop();
+    const DWORD t0 = GetTickCount();
+    EXPECT_EQ(call(16, buf.data(), 0, 0x02000000, 1.0, 200000, 2048), -3);
+    EXPECT_LT(GetTickCount() - t0, 3000u);
+    PlayEngine_SetFileRender(FALSE);
+}
