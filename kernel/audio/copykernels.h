@@ -172,8 +172,19 @@ inline void YQAPI copyS16fromF32Sse2(void* dv, const void* sv, int n, float gain
     copyKernel<SampleS16, SampleF32>(d + (size_t)done * 2, s + done, n - done, gain);
 }
 
-// Float to packed 24-bit: eight samples give 24 bytes, written as three
-// 64-bit words.
+// The low three bytes of each 32-bit lane, packed into the low 12 bytes:
+// each 64-bit half first joins its two lanes' bytes (six bytes), then the
+// upper half's six bytes move down next to the lower half's.
+inline __m128i pack24(__m128i v)
+{
+    const __m128i lo = _mm_set_epi32(0, 0xFFFFFF, 0, 0xFFFFFF);
+    const __m128i hi = _mm_set_epi32(0xFFFFFF, 0, 0xFFFFFF, 0);
+    const __m128i t = _mm_or_si128(_mm_and_si128(v, lo), _mm_srli_epi64(_mm_and_si128(v, hi), 8));
+    const __m128i low6 = _mm_set_epi32(0, 0, 0x0000FFFF, -1);
+    return _mm_or_si128(_mm_and_si128(t, low6), _mm_srli_si128(_mm_andnot_si128(low6, t), 2));
+}
+
+// Float to packed 24-bit: eight samples give 24 bytes, stored as 16 and 8.
 inline void YQAPI copyS24fromF32Sse2(void* dv, const void* sv, int n, float gain)
 {
     if (n <= 0)
@@ -181,15 +192,10 @@ inline void YQAPI copyS24fromF32Sse2(void* dv, const void* sv, int n, float gain
     uint8_t* d = (uint8_t*)dv;
     const float* s = (const float*)sv;
     int done = floatToIntBlocks<SampleS24>(s, n, gain, [d](int i, __m128i a, __m128i b) {
-        alignas(16) uint32_t v[8];
-        _mm_store_si128((__m128i*)v, a);
-        _mm_store_si128((__m128i*)(v + 4), b);
-        uint64_t w[3];
-        const uint64_t m = 0xFFFFFF;
-        w[0] = (v[0] & m) | ((v[1] & m) << 24) | ((uint64_t)v[2] << 48);
-        w[1] = ((v[2] & m) >> 16) | ((v[3] & m) << 8) | ((v[4] & m) << 32) | ((uint64_t)v[5] << 56);
-        w[2] = ((v[5] & m) >> 8) | ((v[6] & m) << 16) | ((uint64_t)v[7] << 40);
-        memcpy(d + (size_t)i * 3, w, 24);
+        const __m128i pa = pack24(a), pb = pack24(b);
+        uint8_t* out = d + (size_t)i * 3;
+        _mm_storeu_si128((__m128i*)out, _mm_or_si128(pa, _mm_slli_si128(pb, 12)));
+        _mm_storel_epi64((__m128i*)(out + 16), _mm_srli_si128(pb, 4));
     });
     copyKernel<SampleS24, SampleF32>(d + (size_t)done * 3, s + done, n - done, gain);
 }

@@ -5,11 +5,11 @@
 // The transforms run from tables built once per size and kept for the
 // process (fftplan.h): the bit-reversal swaps and the twiddles of every
 // pass, so that no twiddle is formed by a recurrence during a transform.
-// Two radix-2 stages are done in one pass over the data (the second
-// stage's twiddles follow from the first's by a quarter turn); the scale is
+// Two radix-2 stages are done in one pass over the data; the scale is
 // applied in the first pass; single floats are transformed in single
-// precision, two points per SSE2 register.  Where a size's tables cannot be
-// had the recurrence transforms below serve.
+// precision, contiguous points two per SSE2 register, the split step of the
+// real transforms included.  Where a size's tables cannot be had the
+// recurrence transforms below serve.
 #include "talunk/fft.h"
 #include "fftplan.h"
 
@@ -126,10 +126,30 @@ struct Cx {
 template <typename T>
 inline Cx<T> cmul(Cx<T> a, T wr, T wi) { return {a.r * wr - a.i * wi, a.r * wi + a.i * wr}; }
 
+// Whether a layout is contiguous single-float points (re, im, re, im, ...).
+template <typename T>
+inline bool contiguousFloats(const Points<T>& p)
+{
+    if constexpr (sizeof(T) == 4)
+        return p.stride == 2 && p.im == p.re + 1;
+    else
+        return false;
+}
+
 template <typename T>
 void permute(const Points<T>& p, const FftPlan& plan)
 {
     const uint32_t* s = plan.swaps;
+    if (contiguousFloats(p)) {
+        // A point is 8 bytes: swapped as one 64-bit word.
+        uint64_t* q = (uint64_t*)(void*)p.re;
+        for (size_t k = 0; k < 2 * plan.swapCount; k += 2) {
+            const uint64_t t = q[s[k]];
+            q[s[k]] = q[s[k + 1]];
+            q[s[k + 1]] = t;
+        }
+        return;
+    }
     for (size_t k = 0; k < 2 * plan.swapCount; k += 2) {
         const size_t a = s[k], b = s[k + 1];
         T tr = p.r(a), ti = p.i(a);
@@ -212,12 +232,6 @@ inline __m128 cmul2(__m128 b, __m128 w, __m128 sign)
     return _mm_add_ps(_mm_mul_ps(b, wr), _mm_mul_ps(_mm_mul_ps(sw, wi), sign));
 }
 
-// (re, im) pairs times sigma i: (-sigma im, sigma re).
-inline __m128 turn(__m128 v, __m128 sigmaTurn)
-{
-    return _mm_mul_ps(_mm_shuffle_ps(v, v, _MM_SHUFFLE(2, 3, 0, 1)), sigmaTurn);
-}
-
 void firstRadix2Sse2(float* d, size_t N, float f)
 {
     const __m128 fv = _mm_set1_ps(f), sign = _mm_setr_ps(1, 1, -1, -1);
@@ -244,14 +258,19 @@ void firstRadix4Sse2(float* d, size_t N, double sigma, float f)
     }
 }
 
-// Stages s and 2s (s >= 2), two values of m per step.
-void radix4PassSse2(float* d, size_t N, size_t s, const float* tw, double sigma, float f)
+// b times the twiddles (wr, wr, wr', wr') and (-wi, wi, -wi', wi').
+inline __m128 cmulSplit(__m128 b, const float* w)
 {
-    const float* w1 = tw + 2 * s;
-    const float* w2 = tw + 4 * s;
-    const __m128 conj = _mm_setr_ps(1, (float)sigma, 1, (float)sigma);
-    const __m128 sign = _mm_setr_ps(-1, 1, -1, 1);
-    const __m128 sigmaTurn = _mm_setr_ps((float)-sigma, (float)sigma, (float)-sigma, (float)sigma);
+    const __m128 sw = _mm_shuffle_ps(b, b, _MM_SHUFFLE(2, 3, 0, 1));
+    return _mm_add_ps(_mm_mul_ps(b, _mm_loadu_ps(w)), _mm_mul_ps(sw, _mm_loadu_ps(w + 4)));
+}
+
+// Stages s and 2s (s >= 2), two values of m per step, from the direction's
+// stage tables; the twiddle of m + s at stage 2s is the table's own.
+void radix4PassSse2(float* d, size_t N, size_t s, const float* stages, float f)
+{
+    const float* w1 = stages + 4 * s;
+    const float* w2 = stages + 8 * s;
     const __m128 fv = _mm_set1_ps(f);
     const bool scaled = f != 1.0f;
     for (size_t g = 0; g < N; g += 4 * s)
@@ -267,13 +286,11 @@ void radix4PassSse2(float* d, size_t N, size_t s, const float* tw, double sigma,
                 x2 = _mm_mul_ps(x2, fv);
                 x3 = _mm_mul_ps(x3, fv);
             }
-            const __m128 a = _mm_mul_ps(_mm_loadu_ps(w1 + 2 * m), conj);
-            const __m128 b = _mm_mul_ps(_mm_loadu_ps(w2 + 2 * m), conj);
-            const __m128 t1 = cmul2(x1, a, sign), t3 = cmul2(x3, a, sign);
+            const __m128 t1 = cmulSplit(x1, w1 + 4 * m), t3 = cmulSplit(x3, w1 + 4 * m);
             const __m128 y0 = _mm_add_ps(x0, t1), y1 = _mm_sub_ps(x0, t1);
             const __m128 y2 = _mm_add_ps(x2, t3), y3 = _mm_sub_ps(x2, t3);
-            const __m128 u2 = cmul2(y2, b, sign);
-            const __m128 u3 = turn(cmul2(y3, b, sign), sigmaTurn);
+            const __m128 u2 = cmulSplit(y2, w2 + 4 * m);
+            const __m128 u3 = cmulSplit(y3, w2 + 4 * (m + s));
             _mm_storeu_ps(p0, _mm_add_ps(y0, u2));
             _mm_storeu_ps(p2, _mm_sub_ps(y0, u2));
             _mm_storeu_ps(p1, _mm_add_ps(y1, u3));
@@ -281,17 +298,37 @@ void radix4PassSse2(float* d, size_t N, size_t s, const float* tw, double sigma,
         }
 }
 
-#endif
-
-// Whether a layout is contiguous single-float points (re, im, re, im, ...).
-template <typename T>
-inline bool contiguousFloats(const Points<T>& p)
+// The split step of a real forward (or inverse) transform on contiguous
+// float points, pairs k, k + 1 against N - k, N - k - 1 while both halves
+// stay apart; the rest by the scalar step.  Returns the first k not done.
+size_t splitSse2(float* d, size_t N, bool inverse, const float* w)
 {
-    if constexpr (sizeof(T) == 4)
-        return p.stride == 2 && p.im == p.re + 1;
-    else
-        return false;
+    const __m128 half = _mm_set1_ps(0.5f), conj = _mm_setr_ps(1, -1, 1, -1);
+    const __m128 wconj = inverse ? conj : _mm_set1_ps(1.0f);
+    const __m128 tsign = _mm_set1_ps(inverse ? -1.0f : 1.0f);
+    const __m128 sign = _mm_setr_ps(-1, 1, -1, 1);
+    size_t k = 1;
+    for (; k + 1 < N / 2; k += 2) {
+        float* pk = d + 2 * k;
+        float* pq = d + 2 * (N - k - 1);
+        const __m128 a = _mm_loadu_ps(pk);
+        const __m128 bq = _mm_loadu_ps(pq);
+        const __m128 b = _mm_shuffle_ps(bq, bq, _MM_SHUFFLE(1, 0, 3, 2));  // points N-k, N-k-1
+        const __m128 bc = _mm_mul_ps(b, conj);
+        const __m128 e = _mm_mul_ps(half, _mm_add_ps(a, bc));
+        const __m128 o = _mm_mul_ps(half, _mm_sub_ps(a, bc));
+        // O / i = (oi, -or)
+        const __m128 odiv = _mm_mul_ps(_mm_shuffle_ps(o, o, _MM_SHUFFLE(2, 3, 0, 1)), conj);
+        const __m128 wv = _mm_mul_ps(_mm_loadu_ps(w + 2 * k), wconj);
+        const __m128 t = _mm_mul_ps(cmul2(odiv, wv, sign), tsign);
+        _mm_storeu_ps(pk, _mm_add_ps(e, t));
+        const __m128 xq = _mm_mul_ps(_mm_sub_ps(e, t), conj);
+        _mm_storeu_ps(pq, _mm_shuffle_ps(xq, xq, _MM_SHUFFLE(1, 0, 3, 2)));
+    }
+    return k;
 }
+
+#endif
 
 // The complex transform through the plan's tables, with the progress steps
 // of the recurrence transform (the passes that do two stages count 2).
@@ -333,7 +370,7 @@ bool tableTransform(HYQFFT h, const Points<T>& p, size_t N, const FftPlan& plan,
         if (simd && s == 1)
             firstRadix4Sse2((float*)p.re, N, sigma, (float)pf);
         else if (simd)
-            radix4PassSse2((float*)p.re, N, s, (const float*)tw, sigma, (float)pf);
+            radix4PassSse2((float*)p.re, N, s, plan.stages[inverse ? 1 : 0], (float)pf);
         else
 #endif
             radix4Pass(p, N, s, tw, sigma, pf);
@@ -357,11 +394,11 @@ bool complexTransform(HYQFFT h, const Points<T>& p, size_t N, double scale, bool
 // (x(2m), x(2m+1)) and the packed spectrum of the n = 2N real values, in
 // the arithmetic of the sample type, with the twiddles w[k] = e^(+i pi k/N).
 template <typename T>
-void split(const Points<T>& p, size_t N, bool inverse, const T* w)
+void split(const Points<T>& p, size_t N, bool inverse, const T* w, size_t from = 1)
 {
     const T half = (T)0.5;
     const T sg = inverse ? (T)-1 : (T)1;
-    for (size_t k = 1; k <= N / 2; ++k) {
+    for (size_t k = from; k <= N / 2; ++k) {
         const size_t q = N - k;
         const T wr = w[2 * k], wi = sg * w[2 * k + 1];
         const T ar = p.r(k), ai = p.i(k), br = p.r(q), bi = p.i(q);
@@ -445,10 +482,16 @@ void splitStep(const Points<T>& p, size_t N, bool inverse)
 {
     // The twiddles e^(i pi k/N), k <= N/2, follow those of the last stage.
     const FftPlan* plan = talunk::audio::fftPlan(N);
-    if (plan)
-        split(p, N, inverse, twiddles<T>(*plan) + 2 * N);
-    else
+    if (!plan) {
         recurrenceSplit(p, N, inverse);
+        return;
+    }
+    size_t from = 1;
+#ifdef __SSE2__
+    if (contiguousFloats(p))
+        from = splitSse2((float*)p.re, N, inverse, (const float*)twiddles<T>(*plan) + 2 * N);
+#endif
+    split(p, N, inverse, twiddles<T>(*plan) + 2 * N, from);
 }
 
 template <typename T>

@@ -29,6 +29,8 @@ void freePlan(FftPlan* p)
     free((void*)p->swaps);
     free((void*)p->twiddles);
     free((void*)p->twiddlesF);
+    free((void*)p->stages[0]);
+    free((void*)p->stages[1]);
     free(p);
 }
 
@@ -41,10 +43,13 @@ FftPlan* buildPlan(size_t N, int bits)
     uint32_t* swaps = (uint32_t*)malloc(sizeof(uint32_t) * (N + 2));
     double* tw = (double*)malloc(sizeof(double) * 4 * N);
     float* twf = (float*)malloc(sizeof(float) * 4 * N);
+    float* stages[2] = {(float*)malloc(sizeof(float) * 4 * N), (float*)malloc(sizeof(float) * 4 * N)};
     p->swaps = swaps;
     p->twiddles = tw;
     p->twiddlesF = twf;
-    if (!swaps || !tw || !twf) {
+    p->stages[0] = stages[0];
+    p->stages[1] = stages[1];
+    if (!swaps || !tw || !twf || !stages[0] || !stages[1]) {
         freePlan(p);
         return nullptr;
     }
@@ -70,6 +75,20 @@ FftPlan* buildPlan(size_t N, int bits)
         }
     for (size_t k = 0; k < 4 * N; ++k)
         twf[k] = (float)tw[k];
+    for (int dir = 0; dir < 2; ++dir) {
+        const float sign = dir ? -1.0f : 1.0f;
+        for (size_t s = 2; s < N; s <<= 1)
+            for (size_t m = 0; m < s; m += 2) {
+                float* out = stages[dir] + 4 * s + 4 * m;
+                const float* w = twf + 2 * (s + m);
+                out[0] = out[1] = w[0];
+                out[2] = out[3] = w[2];
+                out[4] = -sign * w[1];
+                out[5] = sign * w[1];
+                out[6] = -sign * w[3];
+                out[7] = sign * w[3];
+            }
+    }
     return p;
 }
 

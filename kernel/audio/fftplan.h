@@ -20,6 +20,12 @@ struct FftPlan {
     // split step of a real transform of 2N values.  Pairs of (re, im).
     const double* twiddles;
     const float* twiddlesF; // the same rounded to float
+    // The SSE2 passes' twiddles of stage s (2 <= s < N), per direction
+    // (0 forward, 1 inverse), from float 4s on: for each pair m, m + 1 the
+    // real parts (wr m, wr m, wr m+1, wr m+1) and the signed imaginary
+    // parts (-wi m, wi m, -wi m+1, wi m+1), wi taken with the direction's
+    // sign.
+    const float* stages[2];
 };
 
 // Largest size with tables; larger transforms take the recurrences.

@@ -178,8 +178,9 @@ inline void YQAPI findPeaksF32(int channels, int, const void* data, int frames, 
 
 #ifdef __SSE2__
 
-// Frames per block of the SSE2 kernels: a multiple of 8, so that with 1, 2,
-// 4 or 8 channels every lane of a register holds one channel's samples.
+// Frames per block of the SSE2 kernels: a multiple of 16, so that with 1,
+// 2, 4 or 8 channels every lane of a register holds one channel's samples
+// and a block is whole pairs of registers.
 constexpr int kBlockFrames = 1024;
 
 // The largest of the lanes of channel c (lane l holds channel l mod C).
@@ -192,50 +193,71 @@ inline T laneMax(const T* lanes, int count, int c)
     return m;
 }
 
-// 16-bit, 1, 2, 4 or 8 channels.  Each block's magnitudes (the saturating
-// negation maps -32768 to 32767) give every channel's largest value in one
-// pass; where it reaches the channel's peak so far, the block's last sample
-// of that magnitude is found backwards.  A block with a full-scale sample
-// is scanned the plain way, for its runs; so is the buffer from a channel's
-// clip on, and the frames after the last block.
+// One block of Frames frames of 16-bit samples (Frames x C a multiple of
+// 16) at frame k: its magnitudes (the saturating negation maps -32768 to
+// 32767) give every channel's largest value in one pass; where it reaches
+// the channel's peak so far, the block's last sample of that magnitude is
+// found backwards.  A block with a full-scale sample is left alone (false):
+// its runs need the plain scan.  Magnitudes never exceed 32767, so the
+// block holds a full-scale sample exactly where its largest is 32767.
+template <int C, int Frames>
+inline bool scanBlockS16(const int16_t* block, int k, ChannelScan<PeakS16>* st)
+{
+    static_assert((Frames * C) % 16 == 0, "whole pairs of registers");
+    const __m128i zero = _mm_setzero_si128();
+    __m128i largest = zero, more = zero;
+    for (int i = 0; i < Frames * C; i += 16) {
+        const __m128i x = _mm_loadu_si128((const __m128i*)(block + i));
+        const __m128i y = _mm_loadu_si128((const __m128i*)(block + i + 8));
+        largest = _mm_max_epi16(largest, _mm_max_epi16(x, _mm_subs_epi16(zero, x)));
+        more = _mm_max_epi16(more, _mm_max_epi16(y, _mm_subs_epi16(zero, y)));
+    }
+    largest = _mm_max_epi16(largest, more);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(largest, _mm_set1_epi16(32767))))
+        return false;
+    int16_t lanes[8];
+    _mm_storeu_si128((__m128i*)lanes, largest);
+    for (int c = 0; c < C; ++c) {
+        const uint32_t m = (uint32_t)laneMax<C>(lanes, 8, c);
+        if (m >= st[c].largest) {
+            int i = Frames - 1;
+            while (PeakS16::mag((const uint8_t*)(block + (size_t)i * C + c)) != m)
+                --i;
+            st[c].largest = m;
+            st[c].pos = k + i;
+        }
+        st[c].run = 0;
+    }
+    return true;
+}
+
+// 16-bit, 1, 2, 4 or 8 channels, in blocks of 1024 frames.  A block with a
+// full-scale sample goes again in pieces of 16 frames, and the pieces with
+// one are scanned the plain way, for their runs; so is the buffer from a
+// channel's clip on, and the frames after the last block.
 template <int C>
 void YQAPI findPeaksS16Sse2(int channels, int clipRun, const void* data, int frames, tYQPEAKINFO* peaks)
 {
     if (channels != C)
         return findPeaks<PeakS16>(channels, clipRun, data, frames, peaks);
+    constexpr int kPiece = 16;
     const int16_t* d = (const int16_t*)data;
     ChannelScan<PeakS16> st[C];
-    const __m128i zero = _mm_setzero_si128(), top = _mm_set1_epi16(32767);
     bool stopped = false;
     int k = 0;
     for (; k + kBlockFrames <= frames && !stopped; k += kBlockFrames) {
-        const int16_t* block = d + (size_t)k * C;
-        __m128i largest = zero, full = zero;
-        for (int i = 0; i < kBlockFrames * C; i += 8) {
-            const __m128i x = _mm_loadu_si128((const __m128i*)(block + i));
-            const __m128i m = _mm_max_epi16(x, _mm_subs_epi16(zero, x));
-            largest = _mm_max_epi16(largest, m);
-            full = _mm_or_si128(full, _mm_cmpeq_epi16(m, top));
-        }
-        if (_mm_movemask_epi8(full)) {
+        if (scanBlockS16<C, kBlockFrames>(d + (size_t)k * C, k, st))
+            continue;
+        for (int j = k; j < k + kBlockFrames && !stopped; j += kPiece) {
+            const int16_t* piece = d + (size_t)j * C;
+            if (scanBlockS16<C, kPiece>(piece, j, st))
+                continue;
             for (int c = 0; c < C; ++c) {
-                st[c].scan((const uint8_t*)(block + c), 2 * C, k, k + kBlockFrames, clipRun);
+                st[c].scan((const uint8_t*)(piece + c), 2 * C, j, j + kPiece, clipRun);
                 stopped = stopped || st[c].stopped;
             }
-            continue;
-        }
-        int16_t lanes[8];
-        _mm_storeu_si128((__m128i*)lanes, largest);
-        for (int c = 0; c < C; ++c) {
-            const uint32_t m = (uint32_t)laneMax<C>(lanes, 8, c);
-            if (m >= st[c].largest) {
-                int i = kBlockFrames - 1;
-                while (PeakS16::mag((const uint8_t*)(block + (size_t)i * C + c)) != m)
-                    --i;
-                st[c].largest = m;
-                st[c].pos = k + i;
-            }
-            st[c].run = 0;
+            if (stopped)
+                k = j + kPiece - kBlockFrames;  // the rest from the next piece on
         }
     }
     for (int c = 0; c < C; ++c) {
@@ -246,9 +268,9 @@ void YQAPI findPeaksS16Sse2(int channels, int clipRun, const void* data, int fra
 }
 
 // Single floats, 1, 2 or 4 channels: the blocks' largest magnitudes (a
-// NaN never wins: the maximum keeps its second operand) and a test for
-// magnitudes above 1.0, then the block's last sample of a new peak found
-// backwards.
+// NaN never wins: the maximum keeps its second operand), which also tell
+// whether a magnitude is above 1.0, then the block's last sample of a new
+// peak found backwards.
 template <int C>
 void YQAPI findPeaksF32Sse2(int channels, int clipRun, const void* data, int frames, tYQPEAKINFO* peaks)
 {
@@ -256,19 +278,18 @@ void YQAPI findPeaksF32Sse2(int channels, int clipRun, const void* data, int fra
         return findPeaksF32(channels, clipRun, data, frames, peaks);
     const float* d = (const float*)data;
     FloatScan st[C];
-    const __m128 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF)), one = _mm_set1_ps(1.0f);
+    const __m128 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
     int k = 0;
     for (; k + kBlockFrames <= frames; k += kBlockFrames) {
         const float* block = d + (size_t)k * C;
-        __m128 largest = _mm_setzero_ps(), over = _mm_setzero_ps();
-        for (int i = 0; i < kBlockFrames * C; i += 4) {
-            const __m128 m = _mm_and_ps(_mm_loadu_ps(block + i), absMask);
-            largest = _mm_max_ps(m, largest);
-            over = _mm_or_ps(over, _mm_cmpgt_ps(m, one));
+        __m128 largest = _mm_setzero_ps(), more = _mm_setzero_ps();
+        for (int i = 0; i < kBlockFrames * C; i += 8) {
+            largest = _mm_max_ps(_mm_and_ps(_mm_loadu_ps(block + i), absMask), largest);
+            more = _mm_max_ps(_mm_and_ps(_mm_loadu_ps(block + i + 4), absMask), more);
         }
+        largest = _mm_max_ps(more, largest);
         float lanes[4];
         _mm_storeu_ps(lanes, largest);
-        const int overLanes = _mm_movemask_ps(over);
         for (int c = 0; c < C; ++c) {
             const float m = laneMax<C>(lanes, 4, c);
             if (m >= st[c].largest) {
@@ -279,9 +300,10 @@ void YQAPI findPeaksF32Sse2(int channels, int clipRun, const void* data, int fra
                         break;
                     }
             }
-            for (int l = c; l < 4; l += C)
-                if (overLanes & (1 << l))
-                    st[c].clipped = 1;
+            // The channel's largest magnitude in the block tells whether
+            // any of them is above 1.0 (a NaN is never the largest).
+            if (m > 1.0f)
+                st[c].clipped = 1;
         }
     }
     for (int c = 0; c < C; ++c) {

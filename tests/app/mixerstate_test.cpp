@@ -20,6 +20,7 @@
 #include "talun/projstream.h"
 #include "../kernel/pluginhost_fixture.h"
 #include "mixernodes.h"
+#include "common/comobject.h"
 
 using pluginhost::memoryStream;
 using pluginhost::streamBytes;
@@ -125,6 +126,46 @@ void putOlderEntry(std::vector<BYTE>& t, bool withSwitchC, double level, DWORD b
     putDword(t, (DWORD)image.size());
     putBytes(t, image.data(), image.size());
 }
+
+// A memory stream that takes only so many bytes; a write past them fails
+// whole, as a full disk would.
+class BudgetStream : public talun::ComObject<IStream> {
+public:
+    explicit BudgetStream(size_t budget) : budget_(budget) { inner_ = memoryStream(); }
+    ~BudgetStream() override { inner_->Release(); }
+    HRESULT STDMETHODCALLTYPE Read(void* p, ULONG n, ULONG* got) override { return inner_->Read(p, n, got); }
+    HRESULT STDMETHODCALLTYPE Write(const void* p, ULONG n, ULONG* put) override
+    {
+        if (put)
+            *put = 0;
+        if (n > budget_)
+            return STG_E_MEDIUMFULL;
+        budget_ -= n;
+        return inner_->Write(p, n, put);
+    }
+    HRESULT STDMETHODCALLTYPE Seek(LARGE_INTEGER o, DWORD from, ULARGE_INTEGER* at) override
+    {
+        return inner_->Seek(o, from, at);
+    }
+    HRESULT STDMETHODCALLTYPE SetSize(ULARGE_INTEGER) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE CopyTo(IStream*, ULARGE_INTEGER, ULARGE_INTEGER*, ULARGE_INTEGER*) override
+    {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE Commit(DWORD) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Revert() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE LockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE UnlockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Stat(STATSTG* st, DWORD flag) override { return inner_->Stat(st, flag); }
+    HRESULT STDMETHODCALLTYPE Clone(IStream**) override { return E_NOTIMPL; }
+
+protected:
+    REFIID interfaceId() const override { return IID_IStream; }
+
+private:
+    IStream* inner_ = nullptr;
+    size_t budget_;
+};
 
 struct Levels {
     double a, b;
@@ -1202,4 +1243,45 @@ TEST_F(MixerState, DISABLED_WritesTheRecord)
     ASSERT_NE(nullptr, f);
     EXPECT_EQ(bytes.size(), fwrite(bytes.data(), 1, bytes.size(), f));
     fclose(f);
+}
+
+// Every write failure ends the record with that failure: a save never
+// reports success for a record that did not reach the stream.
+TEST_F(MixerState, AWriteFailureIsTheSavesFailure)
+{
+    buildState();
+    YQAUDIOSETTINGS block{};
+    const std::vector<BYTE> whole = saveFull(&block);
+    const size_t s = dwordAt(whole, 24);
+    const size_t budgets[] = {0, 10, 24, 27, 28 + s - 1, 28 + s + 3, 28 + s + 40, whole.size() - 1};
+    for (size_t budget : budgets) {
+        SCOPED_TRACE(budget);
+        BudgetStream* stream = new (std::nothrow) BudgetStream(budget);
+        ASSERT_NE(nullptr, stream);
+        stream->AddRef();
+        EXPECT_EQ(STG_E_MEDIUMFULL, MixerState_Save(&block, stream, TRUE));
+        stream->Release();
+    }
+    BudgetStream* enough = new (std::nothrow) BudgetStream(whole.size());
+    ASSERT_NE(nullptr, enough);
+    enough->AddRef();
+    EXPECT_EQ(S_OK, MixerState_Save(&block, enough, TRUE));
+    EXPECT_EQ(whole, streamBytes(enough));
+    enough->Release();
+
+    // The single records too.
+    IMixerNode* b1 = bus(1);
+    ASSERT_NE(nullptr, b1);
+    for (size_t budget : {(size_t)0, (size_t)4, (size_t)40}) {
+        SCOPED_TRACE(budget);
+        BudgetStream* stream = new (std::nothrow) BudgetStream(budget);
+        ASSERT_NE(nullptr, stream);
+        stream->AddRef();
+        EXPECT_GT(0, MixerState_SaveNodeGraph(stream, 0, b1));
+        if (budget < 32)
+            EXPECT_GT(0, MixerState_SaveNode(stream, 0, b1));
+        EXPECT_GT(0, AssignableFx_Save(stream, 0, 0));
+        stream->Release();
+    }
+    b1->Release();
 }

@@ -289,7 +289,7 @@ void expectRampSse2MatchesPortable(YQMIXEXFUNCTION sse2)
     const double steps[][3] = { { 0.3, 1e-3, -2e-6 }, { 0.0, 1.0 / 4096, 0.0 }, { 0.7, 0.0, 0.0 },
                                 { 1e-5, -3e-7, 1e-9 }, { 1e300, 1e300, 1e300 }, { NAN, 0.0, 0.0 } };
     for (const auto& st : steps)
-        for (int frames : { 0, 1, 2, 3, 7, 16, 1000 }) {
+        for (int frames : { 0, 1, 2, 3, 7, 16, 255, 256, 257, 513, 1000 }) {
             std::vector<uint8_t> src(frames * 2 * S::bytes);
             for (auto& x : src)
                 x = (uint8_t)rng();

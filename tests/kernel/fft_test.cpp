@@ -1,6 +1,10 @@
-// FFT: round trips, known spectra, size checks and the progress callback.
+// FFT: round trips, known spectra, size checks and the progress callback;
+// every kind of transform, both directions, sizes 4 to 2^16, against the
+// defining sums evaluated here in long double at a sample of bins (forward)
+// or of positions (inverse).
 #include <gtest/gtest.h>
 #include <cmath>
+#include <complex>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -167,4 +171,139 @@ TEST(DISABLED_DspFFTInterop, WriteSpectra)
         fwrite(c.data(), 4, 2 * n, out);
     }
     fclose(out);
+}
+
+namespace {
+
+typedef std::complex<long double> C;
+const long double kTwoPi = 6.283185307179586476925286766559L;
+
+std::vector<float> floatNoise(size_t n, unsigned seed)
+{
+    const std::vector<double> d = noise(n, seed);
+    return std::vector<float>(d.begin(), d.end());
+}
+
+// Bins or positions to check: the ends, the middle and a spread between.
+std::vector<size_t> sampled(size_t count)
+{
+    std::vector<size_t> at = {0, 1, count / 2, count - 1, count / 4, count / 2 - 1};
+    for (size_t k = 3; k < count; k += count / 11 + 1)
+        at.push_back(k);
+    return at;
+}
+
+// X(k) = scale * sum x(j) e^(+2 pi i jk / n) of the real or complex values.
+C forwardSum(const std::vector<C>& x, size_t k, long double scale)
+{
+    C acc = 0;
+    const size_t n = x.size();
+    for (size_t j = 0; j < n; ++j) {
+        const long double a = kTwoPi * (long double)((j * k) % n) / (long double)n;
+        acc += x[j] * C(cosl(a), sinl(a));
+    }
+    return acc * scale;
+}
+
+// The packed real spectrum's bin k (0 and n/2 real).
+C packedBin(const float* p, size_t k, size_t n, size_t stride = 1, size_t imOffset = 1)
+{
+    if (k == 0)
+        return C(p[0], 0);
+    if (k == n / 2)
+        return C(p[imOffset], 0);
+    return C(p[2 * k * stride], p[2 * k * stride + imOffset]);
+}
+
+void expectNear(C got, C want, double tol, const char* what, size_t n, size_t k)
+{
+    EXPECT_NEAR((double)got.real(), (double)want.real(), tol) << what << " n " << n << " at " << k;
+    EXPECT_NEAR((double)got.imag(), (double)want.imag(), tol) << what << " n " << n << " at " << k;
+}
+
+} // namespace
+
+TEST(FftAccuracy, ForwardTransformsMatchTheirSums)
+{
+    HYQFFT h = YqSig_PrepareFFT(nullptr, 64, nullptr);
+    ASSERT_NE(h, nullptr);
+    for (size_t n = 4; n <= 65536; n *= 2) {
+        const std::vector<float> x = floatNoise(2 * n, (unsigned)n);
+        const double tol = 2e-6 / std::sqrt((double)n) * std::log2((double)n) + 1e-7;
+        const float scale = 0.75f;
+
+        std::vector<float> r(x.begin(), x.begin() + n);
+        ASSERT_EQ(YqSig_FFT_Float(h, r.data(), (unsigned long)n, scale), 1);
+        std::vector<C> xr(x.begin(), x.begin() + n);
+        std::vector<double> d(x.begin(), x.begin() + n);
+        ASSERT_EQ(YqSig_FFT(h, d.data(), (unsigned long)n, 0.75), 1);
+        std::vector<float> two(x.begin(), x.end());
+        ASSERT_EQ(YqSig_FFT_Interleaved_Float(h, two.data(), (unsigned long)n, scale, 2), 1);
+        std::vector<C> left(n), right(n);
+        for (size_t j = 0; j < n; ++j) {
+            left[j] = x[2 * j];
+            right[j] = x[2 * j + 1];
+        }
+        for (size_t k : sampled(n / 2 + 1)) {
+            if (k > n / 2)
+                continue;
+            const C want = forwardSum(xr, k, 0.75L / n);
+            expectNear(packedBin(r.data(), k, n), want, tol, "real float", n, k);
+            const C dbin = k == 0 ? C(d[0], 0) : k == n / 2 ? C(d[1], 0) : C(d[2 * k], d[2 * k + 1]);
+            expectNear(dbin, want, 1e-12, "real double", n, k);
+            // Record k of the two channels: Re L, Re R, Im L, Im R.
+            expectNear(packedBin(two.data(), k, n, 2, 2), forwardSum(left, k, 0.75L / n), tol, "left", n, k);
+            expectNear(packedBin(two.data() + 1, k, n, 2, 2), forwardSum(right, k, 0.75L / n), tol, "right", n,
+                       k);
+        }
+
+        std::vector<float> c(x.begin(), x.end());
+        ASSERT_EQ(YqSig_FFT_Complex_Float(h, c.data(), (unsigned long)n, scale), 1);
+        std::vector<C> xc(n);
+        for (size_t j = 0; j < n; ++j)
+            xc[j] = C(x[2 * j], x[2 * j + 1]);
+        for (size_t k : sampled(n))
+            expectNear(C(c[2 * k], c[2 * k + 1]), forwardSum(xc, k, 0.75L / (2 * n)), tol, "complex", n, k);
+        if (HasFailure())
+            break;
+    }
+    YqSig_UnprepareFFT(h);
+}
+
+// Inverse transforms of random spectra: real x(j) = s (X(0) + (-1)^j X(n/2)
+// + 2 sum Re(X(k) e^(-2 pi i jk/n))), complex x(m) = 2s sum X(k) e^(-2 pi i mk/N).
+TEST(FftAccuracy, InverseTransformsMatchTheirSums)
+{
+    HYQFFT h = YqSig_PrepareFFT(nullptr, 64, nullptr);
+    ASSERT_NE(h, nullptr);
+    for (size_t n = 4; n <= 65536; n *= 4) {
+        const std::vector<float> X = floatNoise(2 * n, (unsigned)n + 5);
+        const double tol = 4e-6 * std::sqrt((double)n) * std::log2((double)n);
+        const float scale = 0.5f;
+
+        std::vector<float> r(X.begin(), X.begin() + n);
+        ASSERT_EQ(YqSig_InverseFFT_Float(h, r.data(), (unsigned long)n, scale), 1);
+        for (size_t j : sampled(n)) {
+            long double acc = (long double)X[0] + ((j & 1) ? -1.0L : 1.0L) * X[1];
+            for (size_t k = 1; k < n / 2; ++k) {
+                const long double a = -kTwoPi * (long double)((j * k) % n) / (long double)n;
+                acc += 2 * (X[2 * k] * cosl(a) - X[2 * k + 1] * sinl(a));
+            }
+            EXPECT_NEAR(r[j], (double)(acc * scale), tol) << "real inverse n " << n << " at " << j;
+        }
+
+        std::vector<float> c(X.begin(), X.end());
+        ASSERT_EQ(YqSig_InverseFFT_Complex_Float(h, c.data(), (unsigned long)n, scale), 1);
+        for (size_t m : sampled(n)) {
+            C acc = 0;
+            for (size_t k = 0; k < n; ++k) {
+                const long double a = -kTwoPi * (long double)((m * k) % n) / (long double)n;
+                acc += C(X[2 * k], X[2 * k + 1]) * C(cosl(a), sinl(a));
+            }
+            expectNear(C(c[2 * m], c[2 * m + 1]), acc * (2.0L * scale), tol, "complex inverse", n, m);
+        }
+        if (HasFailure())
+            break;
+    }
+    YqSig_UnprepareFFT(h);
 }
