@@ -17,6 +17,15 @@
 
 YQEXPORT DWORD YQAPI YqKernel_GetVersion(void);     /* 0x010000D0 */
 YQEXPORT LONG  YQAPI YqKernelGetThreadCount(void);  /* threads attached to the kernel */
+/* The check each client runs at its start-up.  Kind 2: 0 when the kernel is
+   at least the required version; any other kind is refused.  A refusal (and
+   an operating system older than major version 4) shows why in a message
+   box (caption "Halvorn Ostrel Kernel") and returns E_FAIL. */
+YQEXPORT HRESULT YQAPI YqKernel_CheckVersion(HWND owner, LPCSTR client, DWORD required, DWORD kind, DWORD reserved);
+/* The main window procedure's hook: WM_SYSCOLORCHANGE reloads the kernel's
+   colours, brushes and pens and reaches its controls; always returns
+   DefWindowProcA of the arguments. */
+YQEXPORT LRESULT YQAPI YqKernel_UserPrefChanges(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 /* TRUE on the Windows 95 family; cached after the first call. */
 YQEXPORT BOOL  YQAPI YqIsWin95(void);
 /* TRUE when the screen has more than 15 bits per pixel; cached. */

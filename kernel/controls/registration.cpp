@@ -54,6 +54,12 @@ const Family kRegistered[] = {
 // spinner, meter.
 const Family* const kUnregistered[] = {&kRegistered[0], &kRegistered[2], &kRegistered[1],
                                        &kRegistered[3], &kRegistered[4], &kRegistered[5]};
+constexpr size_t kFamilies = sizeof(kRegistered) / sizeof(kRegistered[0]);
+
+// Which families this module registered.  The classes are global: a class
+// another module (another copy of the kernel) registered first stays theirs
+// and is not unregistered here, which would take it from under its windows.
+bool gOwned[kFamilies] = {};
 
 }  // namespace
 
@@ -78,16 +84,26 @@ using namespace talunk::controls;
 YQEXPORT BOOL YQAPI YqInitControls(void)
 {
     HINSTANCE instance = talunk::kernelState().instance;
-    for (const Family& f : kRegistered)
-        f.registerClass(instance);  // a class another module registered first stays theirs
+    // A class this module registered before stays its own when registering
+    // again fails because it exists.
+    for (size_t i = 0; i < kFamilies; ++i)
+        gOwned[i] = kRegistered[i].registerClass(instance) || gOwned[i];
     return TRUE;
 }
 
 YQEXPORT BOOL YQAPI YqTerminateControls(void)
 {
     HINSTANCE instance = talunk::kernelState().instance;
-    for (const Family* f : kUnregistered)
-        f->unregisterClass(instance);
+    for (const Family* f : kUnregistered) {
+        const size_t i = (size_t)(f - kRegistered);
+        if (gOwned[i])
+            f->unregisterClass(instance);
+        gOwned[i] = false;
+    }
+    if (gArrows) {
+        DeleteObject(gArrows);
+        gArrows = nullptr;
+    }
     return TRUE;
 }
 

@@ -246,8 +246,7 @@ INT_PTR CALLBACK mtcInputPageProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lPar
         return TRUE;
     }
     case WM_NOTIFY:
-        switch (reinterpret_cast<const NMHDR*>(lParam)->code) {
-        case PSN_APPLY:
+        return answerSyncPageNotify(dlg, reinterpret_cast<const NMHDR*>(lParam), [&] {
             if (s.device) {
                 // Typed text counts: each group takes its edit's text first.
                 if (s.freewheel) {
@@ -261,12 +260,7 @@ INT_PTR CALLBACK mtcInputPageProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lPar
                     rec->transport->setSyncSettings(s);
                 rec->copy.changed = false;
             }
-            PostMessageA(GetParent(dlg), PSM_CANCELTOCLOSE, 0, 0);
-            return pageAnswer(dlg, PSNRET_NOERROR, TRUE);
-        case PSN_KILLACTIVE: return pageAnswer(dlg, FALSE, TRUE);
-        case PSN_SETACTIVE: return pageAnswer(dlg, 0, TRUE);
-        default: return FALSE;
-        }
+        }, true);
     case WM_HELP:
         syncPageHelp(rec->transport, reinterpret_cast<const HELPINFO*>(lParam), kHelpTable);
         return TRUE;

@@ -194,20 +194,17 @@ INT_PTR generatorPage(const PageKind<Settings>& kind, HWND dlg, UINT msg, WPARAM
     case WM_COMMAND:
         return kind.command(dlg, rec, LOWORD(wParam), HIWORD(wParam)) ? TRUE : FALSE;
     case WM_NOTIFY:
-        switch (reinterpret_cast<const NMHDR*>(lParam)->code) {
-        case PSN_SETACTIVE:
-            copySettings(rec->transport, rec->copy);
-            kind.refresh(dlg, rec);
-            return pageAnswer(dlg, 0, TRUE);
-        case PSN_KILLACTIVE: return pageAnswer(dlg, FALSE, TRUE);
-        case PSN_APPLY:
-            applyCopy(rec);
-            kind.refresh(dlg, rec);
-            if (kind.cancelToClose)
-                PostMessageA(GetParent(dlg), PSM_CANCELTOCLOSE, 0, 0);
-            return pageAnswer(dlg, PSNRET_NOERROR, TRUE);
-        default: return FALSE;
-        }
+        return answerSyncPageNotify(
+            dlg, reinterpret_cast<const NMHDR*>(lParam),
+            [&] {
+                applyCopy(rec);
+                kind.refresh(dlg, rec);
+            },
+            kind.cancelToClose,
+            [&] {
+                copySettings(rec->transport, rec->copy);
+                kind.refresh(dlg, rec);
+            });
     case WM_HELP:
         syncPageHelp(rec->transport, reinterpret_cast<const HELPINFO*>(lParam), kind.help);
         return TRUE;

@@ -33,49 +33,6 @@ const char* text(UINT id)
     return YqGetString(kernelState().language, id);
 }
 
-bool sameObject(IUnknown* a, IUnknown* b)
-{
-    if (!a || !b)
-        return a == b;
-    if (a == b)
-        return true;
-    IUnknown* ia = nullptr;
-    IUnknown* ib = nullptr;
-    a->QueryInterface(IID_IUnknown, (void**)&ia);
-    b->QueryInterface(IID_IUnknown, (void**)&ib);
-    const bool same = ia && ia == ib;
-    if (ia)
-        ia->Release();
-    if (ib)
-        ib->Release();
-    return same;
-}
-
-IUnknown* itemDevice(HWND dlg, int id, LRESULT index)
-{
-    LRESULT data = SendDlgItemMessageA(dlg, id, CB_GETITEMDATA, (WPARAM)index, 0);
-    return data == CB_ERR ? nullptr : reinterpret_cast<IUnknown*>(data);
-}
-
-void releaseItems(HWND dlg, int id)
-{
-    LRESULT n = SendDlgItemMessageA(dlg, id, CB_GETCOUNT, 0, 0);
-    for (LRESULT i = n - 1; i >= 0; --i) {
-        if (IUnknown* d = itemDevice(dlg, id, i))
-            d->Release();
-        SendDlgItemMessageA(dlg, id, CB_SETITEMDATA, (WPARAM)i, 0);
-    }
-    SendDlgItemMessageA(dlg, id, CB_RESETCONTENT, 0, 0);
-}
-
-LRESULT addItem(HWND dlg, int id, const char* s, LPARAM data)
-{
-    LRESULT at = SendDlgItemMessageA(dlg, id, CB_ADDSTRING, 0, (LPARAM)s);
-    if (at >= 0)
-        SendDlgItemMessageA(dlg, id, CB_SETITEMDATA, (WPARAM)at, data);
-    return at;
-}
-
 void fillRates(HWND dlg, int list, int label, bool device, DWORD rate, bool output)
 {
     SendDlgItemMessageA(dlg, list, CB_RESETCONTENT, 0, 0);
@@ -192,20 +149,6 @@ void init(HWND dlg, SyncPageRecord* rec)
     releaseItems(dlg, kMtcDevice);
     releaseItems(dlg, kClockDevice);
     fillAll(dlg, rec);
-}
-
-// The device chosen in a list now becomes the copy's (one new reference).
-void takeChosen(HWND dlg, int id, IUnknown*& device)
-{
-    if (device)
-        device->Release();
-    device = nullptr;
-    LRESULT sel = SendDlgItemMessageA(dlg, id, CB_GETCURSEL, 0, 0);
-    IUnknown* d = sel >= 0 ? itemDevice(dlg, id, sel) : nullptr;
-    if (d) {
-        d->AddRef();
-        device = d;
-    }
 }
 
 DWORD chosenRate(HWND dlg, int id)
@@ -438,14 +381,7 @@ INT_PTR CALLBACK syncPageProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_NOTIFY: {
         if (!rec)
             return FALSE;
-        switch (reinterpret_cast<const NMHDR*>(lParam)->code) {
-        case PSN_APPLY:
-            apply(rec);
-            return pageAnswer(dlg, PSNRET_NOERROR, TRUE);
-        case PSN_KILLACTIVE: return pageAnswer(dlg, FALSE, TRUE);
-        case PSN_SETACTIVE: return pageAnswer(dlg, 0, TRUE);
-        default: return FALSE;
-        }
+        return answerSyncPageNotify(dlg, reinterpret_cast<const NMHDR*>(lParam), [rec] { apply(rec); }, false);
     }
     case WM_HELP:
         if (rec)

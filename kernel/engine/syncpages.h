@@ -19,8 +19,8 @@ struct SyncPages;
 SyncPages* createSyncPages(Transport* transport);
 void destroySyncPages(SyncPages* pages);
 // Offers the pages the flags name to the add-page function: 0x40 Sync,
-// 0x01 MTC Input, 0x02 MTC Output, 0x08 MIDI Clock Output.  A page the
-// function refuses is destroyed again.
+// 0x01 MTC Input, 0x02 MTC Output, 0x08 MIDI Clock Output, 0x10 Clock
+// Source.  A page the function refuses is destroyed again.
 void addSyncPages(SyncPages* pages, LPFNADDPROPSHEETPAGE add, LPARAM value, DWORD flags);
 
 // The page procedures and their dialog templates (for the sheet pages).
@@ -28,6 +28,7 @@ INT_PTR CALLBACK syncPageProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam);
 INT_PTR CALLBACK mtcInputPageProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam);
 INT_PTR CALLBACK mtcOutputPageProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam);
 INT_PTR CALLBACK midiClockPageProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK clockSourcePageProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam);
 
 // Context help of a sync page: event 0x40 to the transport's host with the
 // help information and the page's table of (control id, help context)

@@ -379,7 +379,7 @@ HRESULT Transport::AddPropertyPages(LPFNADDPROPSHEETPAGE add, LPARAM value, DWOR
 {
     if (!isOpen())
         return E_UNEXPECTED;
-    if (flags & 0x4B) {
+    if (flags & 0x5B) {
         if (!syncPages_)
             syncPages_ = createSyncPages(this);
         if (syncPages_)

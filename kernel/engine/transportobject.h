@@ -107,6 +107,8 @@ public:
     int ShowSyncSheet(HWND parent, DWORD flags);
     // The sync devices (transportsync.cpp).
     IMIDIClasses* midiClasses() const;
+    // The audio classes (not counted), null without them.
+    IAudioClasses* audioClasses() const { return audio_; }
     void createSyncDevices();
     void destroySyncDevices();
     // The armed generators start at a position, and stop.

@@ -45,7 +45,13 @@ tYQINTERNATIONALS& internationals()
 void readInternationals()
 {
     tYQINTERNATIONALS& r = g_internationals;
+    // The language code belongs to the language instance that recorded it.
+    char languageCode[sizeof(r.languageCode)];
+    memcpy(languageCode, r.languageCode, sizeof(languageCode));
+    const DWORD languageCodeLength = r.languageCodeLength;
     memset(&r, 0, sizeof(r));
+    memcpy(r.languageCode, languageCode, sizeof(languageCode));
+    r.languageCodeLength = languageCodeLength;
     r.recordSize = sizeof(r);
     r.systemLocale = GetSystemDefaultLCID();
     r.languageNumber = localeNumber(LOCALE_ILANGUAGE);

@@ -14,8 +14,9 @@ namespace talunk {
 // readers take no lock.
 tYQINTERNATIONALS& internationals();
 
-// Zeroes the record and reads every field from the user default locale
-// and the kernel's settings 150-156 (the language code stays empty).
+// Reads every field of the record again from the user default locale and
+// the kernel's settings 150-156; the language code that the language
+// instance recorded stays.
 void readInternationals();
 
 }  // namespace talunk

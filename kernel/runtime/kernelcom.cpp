@@ -45,11 +45,10 @@ public:
 
     // IYqKernel: each slot forwards to its flat function.
     DWORD STDMETHODCALLTYPE GetVersion() override { return YqKernel_GetVersion(); }
-    HRESULT STDMETHODCALLTYPE CheckVersion(HWND, LPCSTR, DWORD, DWORD, DWORD) override
+    HRESULT STDMETHODCALLTYPE CheckVersion(HWND owner, LPCSTR client, DWORD required, DWORD kind,
+                                           DWORD reserved) override
     {
-        // The slot keeps its place; the kernel offers no version check
-        // through it and says so.
-        return E_NOTIMPL;
+        return YqKernel_CheckVersion(owner, client, required, kind, reserved);
     }
     BOOL STDMETHODCALLTYPE IsWin95() override { return YqIsWin95(); }
     DWORD STDMETHODCALLTYPE GetCPUSupport(DWORD mask) override { return YqGetCPUSupport(mask); }

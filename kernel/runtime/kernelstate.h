@@ -17,4 +17,8 @@ struct KernelState {
 
 KernelState& kernelState();
 
+// Forgets the cached colour-depth flag: the next YqIsHighColor reads the
+// screen again (a system colour or display change).
+void highColorChanged();
+
 }  // namespace talunk

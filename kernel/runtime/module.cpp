@@ -88,6 +88,15 @@ YQEXPORT BOOL YQAPI YqIsWin95(void)
     return g_isWin95 ? TRUE : FALSE;
 }
 
+namespace talunk {
+
+void highColorChanged()
+{
+    InterlockedExchange(&g_isHighColor, -1);
+}
+
+}  // namespace talunk
+
 YQEXPORT BOOL YQAPI YqIsHighColor(void)
 {
     if (g_isHighColor < 0) {

@@ -506,6 +506,11 @@ int YqPrintFn(char* buffer, size_t size, const char* format, ...)
     return n;
 }
 
+HRESULT tokenListStartup()
+{
+    return tokenList() ? S_OK : E_OUTOFMEMORY;
+}
+
 void tokenListShutdown()
 {
     HYQLIST list = g_tokens;

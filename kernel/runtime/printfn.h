@@ -19,8 +19,10 @@ constexpr size_t kPrintFBufferSize = 2048;
 int YqVPrintFn(char* out, size_t size, const char* format, va_list args);
 int YqPrintFn(char* out, size_t size, const char* format, ...);
 
-// Destroys the token list, for the kernel's shutdown at process detach.
-// The list is created on first use.
+// Creates the token list at kernel start-up (E_OUTOFMEMORY when it cannot
+// be made; the list is otherwise created on first use) and destroys it at
+// process detach.
+HRESULT tokenListStartup();
 void tokenListShutdown();
 
 }  // namespace talunk

@@ -72,8 +72,10 @@ inline void event(std::ostringstream& o, YQPROJECT* doc, YQTRACKEVENT* e)
 inline std::string track(YQPROJECT* doc, YQTRACK* t)
 {
     std::ostringstream o;
+    // Reading marks the ruler track as the ruler's (0x200).
+    const DWORD unstored = 0x00100080u | (t->nNumber == YQ_TRACK_RULER ? 0x200u : 0u);
     o << "track " << text(t->pszName) << " type=" << t->eMediaType << " state=" << std::hex
-      << (t->fdwState & ~0x00100080u) << std::dec << " size=" << t->cvSize << " color=" << t->ixColor << "\n";
+      << (t->fdwState & ~unstored) << std::dec << " size=" << t->cvSize << " color=" << t->ixColor << "\n";
     for (LONG i = 0; i < count(t->hEvents); ++i)
         event(o, doc, item<YQTRACKEVENT>(t->hEvents, i));
     envelopeSet(o, t->Envelopes, " ");

@@ -279,6 +279,37 @@ inline void drawNonClient(HDC dc, HWND w, POINT origin)
             DeleteObject(pen);
         }
     }
+    // The menu bar of a top-level window: its strip and each item's text
+    // where the system places it, in the menu font.
+    if (!(style & WS_CHILD) && GetMenu(w)) {
+        HMENU menu = GetMenu(w);
+        MENUBARINFO mbi{};
+        mbi.cbSize = sizeof(mbi);
+        if (GetMenuBarInfo(w, OBJID_MENU, 0, &mbi) && !IsRectEmpty(&mbi.rcBar)) {
+            const RECT bar = offsetRect(mbi.rcBar, origin);
+            FillRect(dc, &bar, GetSysColorBrush(COLOR_MENU));
+            NONCLIENTMETRICSA ncm{};
+            ncm.cbSize = sizeof(ncm);
+            SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof(ncm), &ncm, 0);
+            HFONT font = CreateFontIndirectA(&ncm.lfMenuFont);
+            HGDIOBJ oldFont = SelectObject(dc, font);
+            const int oldMode = SetBkMode(dc, TRANSPARENT);
+            for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+                RECT item{};
+                char text[128] = "";
+                if (!GetMenuItemRect(w, menu, (UINT)i, &item) ||
+                    GetMenuStringA(menu, (UINT)i, text, sizeof(text), MF_BYPOSITION) <= 0)
+                    continue;
+                item = offsetRect(item, origin);
+                const UINT state = GetMenuState(menu, (UINT)i, MF_BYPOSITION);
+                SetTextColor(dc, GetSysColor((state & (MF_GRAYED | MF_DISABLED)) ? COLOR_GRAYTEXT : COLOR_MENUTEXT));
+                DrawTextA(dc, text, -1, &item, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+            }
+            SetBkMode(dc, oldMode);
+            SelectObject(dc, oldFont);
+            DeleteObject(font);
+        }
+    }
     for (LONG object : {(LONG)OBJID_VSCROLL, (LONG)OBJID_HSCROLL}) {
         SCROLLBARINFO sb{};
         sb.cbSize = sizeof(sb);

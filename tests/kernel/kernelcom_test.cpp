@@ -171,7 +171,7 @@ TEST(KernelComServer, KernelObjectSlotsForward)
     DWORD before = YqGetMillisec();
     DWORD viaSlot = kernel->GetMillisec();
     EXPECT_LE(viaSlot - before, 50u);
-    EXPECT_EQ(E_NOTIMPL, kernel->CheckVersion(nullptr, "client", 0x010000D0, 2, 0));
+    EXPECT_EQ(S_OK, kernel->CheckVersion(nullptr, "client", 0x010000D0, 2, 0));
 
     // Global memory slots: allocate, size, grow, free.
     BYTE* block = static_cast<BYTE*>(kernel->GlobalAllocPtr(GMEM_MOVEABLE | GMEM_ZEROINIT, 100));

@@ -633,3 +633,111 @@ TEST_F(SyncGeneratorPages, RadiosAndTheResolutionListStoreWhatIsChosen)
 }
 
 }  // namespace
+
+namespace {
+
+// ---- The clock-source page -------------------------------------------------------------------
+
+std::vector<std::string> audioDeviceNames()
+{
+    std::vector<std::string> names{"Internal Clock"};
+    IAudioClasses* classes = nullptr;
+    if (FAILED(YqAudio_CreateAudioObject(reinterpret_cast<void**>(&classes))))
+        return names;
+    auto add = [&](IUnknown* d, bool output) {
+        WCHAR w[32] = {};
+        if (output)
+            static_cast<IAudioOutputDevice*>(d)->GetName(w);
+        else
+            static_cast<IAudioInputDevice*>(d)->GetName(w);
+        char a[64] = {};
+        WideCharToMultiByte(CP_ACP, 0, w, -1, a, sizeof a - 1, nullptr, nullptr);
+        names.push_back(a);
+        d->Release();
+    };
+    IEnumAudioOutputDevices* outs = nullptr;
+    if (SUCCEEDED(classes->EnumOutputs(&outs))) {
+        IAudioOutputDevice* o = nullptr;
+        while (outs->Next(1, &o, nullptr) == S_OK && o)
+            add(o, true);
+        outs->Release();
+    }
+    IEnumAudioInputDevices* ins = nullptr;
+    if (SUCCEEDED(classes->EnumInputs(&ins))) {
+        IAudioInputDevice* i = nullptr;
+        while (ins->Next(1, &i, nullptr) == S_OK && i)
+            add(i, false);
+        ins->Release();
+    }
+    classes->Release();
+    return names;
+}
+
+// The internal clock or an audio device, and the switches that only a
+// device without the internal-clock box offers; the choice outlives the
+// sheet with the transport.
+TEST(ClockSourcePage, ChoosingADeviceOffersItsSwitches)
+{
+    NEED_DISPLAY();
+    InitCommonControls();
+    const std::vector<std::string> names = audioDeviceNames();
+    ASSERT_GE(names.size(), 2u) << "the wave class always has an output";
+    IYQTransport* t = nullptr;
+    ASSERT_EQ(S_OK, YqAudio_CreateTransport(reinterpret_cast<void**>(&t)));
+    DWORD period = 4;
+    ASSERT_EQ(S_OK, t->Open(&period, 20, YQRUN_AUDIOPLAY, nullptr, 0));
+    auto show = [&](const std::function<void(Driver&, HWND, HWND)>& body) {
+        Collected c;
+        ASSERT_EQ(S_OK, t->AddPropertyPages(Collected::add, (LPARAM)&c, 0x10));
+        ASSERT_EQ(1u, c.pages.size());
+        Driver d([&](Driver& dr, DWORD thread) {
+            HWND sheet = waitForDialog(thread, "Clock");
+            if (!dr.expect(sheet != nullptr, "sheet shown"))
+                return;
+            dr.expectEq(tabTitle(sheet, 0), "Clock Source", "the page's title");
+            body(dr, sheet, pageWith(sheet, 0, 1098));
+        });
+        PROPSHEETHEADERA h{};
+        h.dwSize = sizeof h;
+        h.pszCaption = "Clock";
+        h.nPages = (UINT)c.pages.size();
+        h.phpage = c.pages.data();
+        PropertySheetA(&h);
+        EXPECT_EQ("", d.failures());
+    };
+    const int others[] = {1122, 1123, 1124};
+    show([&](Driver& dr, HWND sheet, HWND page) {
+        dr.expect(comboItems(page, 1098) == names, "the internal clock, then every output and input");
+        dr.expectEq(selectedText(page, 1098), "Internal Clock", "the internal clock at first");
+        dr.expect(enabled(page, 1129) && !checked(page, 1129), "the internal-clock box");
+        for (int id : others)
+            dr.expect(!enabled(page, id) && !checked(page, id), "no switches without a device");
+        chooseByKeys(item(page, 1098), 1);
+        dr.expect(waitFor([&] { return enabled(page, 1122) && enabled(sheet, kApply); }),
+                  "a device offers its switches and enables Apply");
+        click(item(page, 1123));
+        dr.expect(waitFor([&] { return checked(page, 1123); }), "a switch on");
+        dr.expectEq(guitest::shoot(sheet, "clocksource_device", {1098, 1129, 1122, 1123, 1124}), "",
+                    "the page with a device");
+        click(item(page, 1129));
+        dr.expect(waitFor([&] {
+                      return checked(page, 1129) && !enabled(page, 1122) && !enabled(page, 1123) &&
+                             !checked(page, 1123);
+                  }),
+                  "the internal-clock box takes the switches away");
+        click(item(page, 1129));
+        dr.expect(waitFor([&] { return !checked(page, 1129) && enabled(page, 1123); }), "and gives them back");
+        click(item(sheet, kApply));
+        dr.expect(waitFor([&] { return !enabled(sheet, kApply); }), "applied");
+        click(item(sheet, IDOK));
+    });
+    show([&](Driver& dr, HWND, HWND page) {
+        dr.expectEq(selectedText(page, 1098), names[1], "the device chosen before");
+        dr.expect(enabled(page, 1122) && !checked(page, 1129), "its switches offered");
+        PostMessageA(GetParent(page), WM_COMMAND, IDCANCEL, 0);
+    });
+    EXPECT_EQ(S_OK, t->Close());
+    EXPECT_EQ(0u, t->Release());
+}
+
+}  // namespace

@@ -1,0 +1,204 @@
+/* talun/mainframe.h - the program's start-up and shut-down, the application
+ * state, the message loop with its local loops, and the main frame window.
+ *
+ * Threads: everything here runs on the UI thread, except the pending
+ * refresh word, which any thread ORs bits into (InterlockedOr) and only the
+ * UI loops take (InterlockedExchange with 0).  No lock is held by this
+ * code while it calls out.
+ */
+#ifndef TALUN_MAINFRAME_H
+#define TALUN_MAINFRAME_H
+
+#include <windows.h>
+#include "talun/shell.h"
+#include "talunk/metrics.h"
+#include "talunk/list.h"
+#include "talun/records.h"
+
+struct YQPROJECT;
+struct IYqFileFilterManager;
+
+/* ---- Application state ---- */
+
+/* The product's names and version. */
+#define TALUN_PRODUCT_NAME   "Talun"
+#define TALUN_PRODUCT_TITLE  "Halvorn Ostrel Talun"
+#define TALUN_VERSION        0x010000D0UL /* 1.0, build 208 */
+
+/* AppFlags bits. */
+#define APPF_STARTED      0x0001 /* start-up has finished (post-start message) */
+#define APPF_FRAMEACTIVE  0x0002 /* the main frame is the active window */
+#define APPF_APPACTIVE    0x0004 /* the application is the active one */
+#define APPF_POPUP        0x0008 /* a popup that closes on outside clicks runs */
+#define APPF_NOWINDOW     0x0010 /* no-window mode */
+#define APPF_EXIT         0x0020 /* close when the command line has run */
+#define APPF_BATCH        0x0030 /* either of the two */
+#define APPF_SPLASH       0x0040 /* show the splash window */
+#define APPF_LOGODECIDED  0x0080 /* the command line decided APPF_SPLASH */
+#define APPF_FRAMEDISABLED 0x0100 /* the frame is disabled while a popup runs */
+#define APPF_UNDOJOB      0x0200 /* an undo or redo job is queued or running */
+#define APPF_PLAYBACK     0x0400 /* owned by the playback side */
+#define APPF_MEDIAOPEN    0x0800 /* a media file is being opened */
+#define APPF_FAILALLOC    0x1000 /* debug: force allocation failures */
+
+/* Preferences that start-up and the plug-in guard read. */
+#define YQPREF_MULTIMONITOR   10054 /* "Use Multi Monitor API's" */
+#define YQPREF_PASSEXCEPTIONS 10058 /* "Pass on exceptions" */
+#define YQPREF_NOSPLASH       10060 /* no splash window at start */
+
+/* The application flags word, and a change of it (bits cleared, then set). */
+DWORD      App_GetFlags(void);
+void       App_ChangeFlags(DWORD clear, DWORD set);
+
+HINSTANCE  App_GetInstance(void);
+/* The program's settings (product "Talun", version 1.0), or null. */
+HYQMETRIC  App_GetMetrics(void);
+/* The full product title: the caption of the frame and of message boxes. */
+LPCSTR     App_GetFullTitle(void);
+/* The file I/O manager obtained at start-up (no reference added), or null. */
+struct IYqFileFilterManager* App_GetFileIOManager(void);
+/* Makes the document the current one (null: none): the views show it and
+ * its refresh bits go to the main frame's pending-refresh word. */
+void       App_SetCurrentProject(struct YQPROJECT* project);
+/* Asks for a restart of the program at the end of shut-down. */
+void       App_RequestRestart(void);
+
+/* Start-up (returns the frame window, or null when start-up failed) and
+ * shut-down (returns the exit code unchanged). */
+HWND       App_Init(HINSTANCE instance);
+int        App_Shutdown(int exitCode);
+/* The whole run of the program, as WinMain runs it: App_Init, the message
+ * loop, App_Shutdown; the exit code. */
+int        App_Run(HINSTANCE instance);
+/* Step 11 of start-up: splash decision, the monitor call, the file I/O
+ * manager, the placement, DrawDib and its palette, the common controls. */
+void       App_InitDisplay(HINSTANCE instance);
+
+/* The filter guarded plug-in calls run under: 0 to pass the exception on
+ * (code 0x80000002 or passOn set), else asks the user (string 50) and
+ * returns 1, abandoning the guarded call. */
+LONG       App_PluginExceptionFilter(EXCEPTION_POINTERS* exception, BOOL passOn);
+/* Runs fn(context) under that filter: S_OK, or E_UNEXPECTED when an
+ * exception abandoned the call. */
+typedef void (*APPGUARDEDPROC)(void* context);
+HRESULT    App_CallGuarded(APPGUARDEDPROC fn, void* context, BOOL passOn);
+
+/* The monitor enumeration bound at start-up (EnumDisplayMonitors, or a
+ * single call of the callback with monitor 0 when that is off or missing). */
+typedef BOOL (WINAPI* APPENUMMONITORSPROC)(HDC, LPCRECT, MONITORENUMPROC, LPARAM);
+APPENUMMONITORSPROC App_GetEnumDisplayMonitors(void);
+
+/* The DrawDib handle and the halftone palette of start-up. */
+HANDLE     App_GetDrawDib(void);
+HPALETTE   App_GetHalftonePalette(void);
+
+/* ---- Message loop and local loops ---- */
+
+/* Installs the one message filter (1), 0 when one is installed; a null
+ * routine removes it (1).  Called with a message (non-zero: swallow it) or
+ * with null at idle (non-zero: another idle round without waiting). */
+typedef BOOL (CALLBACK* APPMSGFILTER)(MSG* message, void* data);
+BOOL       App_SetMessageFilter(APPMSGFILTER filter, void* data);
+/* As App_SetTimedIdleCallback, with the result: 0 when one is installed. */
+BOOL       App_InstallTimedIdleCallback(YQIDLEPROC callback, DWORD periodMs, void* argument);
+
+/* The window that shows a hot item and hears WM_MOUSELEAVE (lParam -1)
+ * when the mouse leaves it; null for none. */
+void       App_SetHoverWindow(HWND window);
+HWND       App_GetHoverWindow(void);
+
+/* The accelerator table translated against the main frame (keyboard
+ * shortcut settings build it). */
+void       App_SetAccelerators(HACCEL table);
+
+int        App_MessageLoop(void);
+BOOL       ModalLoop_SetModelessDialog(HWND dialog);
+BOOL       ModalLoop_SetDialogExemptWindow(HWND window);
+int        ModalLoop_RunPopup(HWND popup, BOOL closeOnOutside, BOOL privateProtocol, const RECT* safeRect,
+                              BOOL* clickedInSafeRect, HWND focusAfter);
+int        ModalLoop_RunDialog(UINT dialogId, DLGPROC proc, LPARAM init, BOOL closeOnOutside, const RECT* anchor,
+                               BOOL* clickedInSafeRect);
+/* The popup that ModalLoop_RunPopup runs, or null. */
+HWND       ModalLoop_GetPopup(void);
+BOOL       ModalLoop_IsDialogClass(HWND window);
+void       ModalLoop_EndDialog(HWND window, int result);
+/* 0 accepted (the buffer holds the text), 1 cancelled, E_OUTOFMEMORY. */
+HRESULT    InplaceEdit_Run(HWND parent, UINT controlId, const RECT* rect, int uiFont, LPSTR text, int size);
+LRESULT    App_IdleDuringSystemModal(HWND frame, WPARAM wParam, LPARAM lParam);
+HMENU      Menu_LoadSubMenu(UINT menuId, int position);
+HMENU      Menu_FindItem(HMENU menu, UINT commandId, int* position);
+UINT       Menu_TrackPopupAndDestroy(HWND owner, HMENU menu, const POINT* point, UINT flags);
+
+/* The private-protocol messages of a popup: 0x475 offers it a message
+ * (lParam the MSG), 0x476 asks whether it still runs (0: it ended). */
+#define UM_POPUPMESSAGE   0x475
+#define UM_POPUPRUNNING   0x476
+
+/* ---- Main frame ---- */
+
+#define TALUN_FRAME_CLASS "Talun.Class.Frame"
+#define TALUN_DOC_CLASS   "Talun.Class.Doc"
+
+#define UM_POSTSTART      0x600
+#define UM_APPACTIVATED   0x601
+#define UM_RECORDFILESCLOSE 0x61A
+
+/* State flags of the frame record. */
+#define MFS_CLOSING       0x2
+#define MFS_NOMEDIACHECK  0x4
+
+/* Settings of the frame. */
+#define YQSET_MAINPLACEMENT 100
+#define YQSET_PANEPLACEMENT 101
+
+typedef struct tMAINFRAME {
+    HWND  hwnd;
+    DWORD dwState;
+    LONG  cxClient, cyClient;
+    LONG  cxSplitter, cySplitter;
+    HWND  hwndMainView;
+    HWND  hwndFocusRestore;
+    RECT  rcMainView;
+    HWND  hwndDocker;
+    void* pDockerPane;
+    LONG  cxLeft, cyTopGap, cxRight;
+    LONG  cyDocker, cyDockerRestore;
+    LONG  xMainViewLeft, yMainViewTop, xMainViewRight, yDockerSplitter;
+    LONG  cyBand;
+    LONG  cyStatusBar;
+    LONG  yStatusBar;
+    void* apStandardPanes[7];
+    void* apVideoPanes[2];
+    void* pTracksPane;
+    void* pTimeDisplay;
+    HWND  hwndBusyOverlay;
+    HWND  hwndTooltip;
+    HWND  hwndStatusBar;
+    void* pActivePane;
+    HYQLIST hPanes;
+    HYQLIST hDockedPanes;
+    void* pDropTargetPane;
+    LONG  fRefuseDrop;
+    LONG  idDragSourcePane;
+    LONG  aSplitterDrag[4];
+    LONG  fContextHelp, fContextHelpArmed;
+    DWORD dwDeferredRefresh;
+} tMAINFRAME;
+
+HWND       MainFrame_Create(HINSTANCE instance, const WINDOWPLACEMENT* placement);
+BOOL       MainFrame_Destroy(HINSTANCE instance);
+tMAINFRAME* MainFrame_GetRecord(void);
+LRESULT CALLBACK MainFrame_WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+void       MainFrame_ApplyRefresh(tMAINFRAME* frame, DWORD bits, BOOL force);
+void       MainFrame_FlushPendingRefreshNow(void);
+/* ORs bits into the current project's refresh word (the frame's pending word). */
+void       MainFrame_AddRefresh(DWORD bits);
+void       MainFrame_OnMenuSelect(tMAINFRAME* frame, HMENU menu, UINT id, UINT flags);
+/* The frame's handling of WM_CLOSE after the questions: placement table,
+ * closing flag, DestroyWindow. */
+void       MainFrame_Close(tMAINFRAME* frame);
+/* The frame's width and height in no-window mode: 60 widths of UI font 100,
+ * and caption, sizing frame and status bar tall. */
+SIZE       MainFrame_NoWindowSize(void);
+
+#endif

@@ -1,0 +1,464 @@
+// mainframe.cpp - the main frame window: its record and class, creation and
+// destruction, the window procedure with the private messages that other
+// threads and parts send it, the post-start work and the view refresh.
+#include <windows.h>
+#include <commctrl.h>
+#include <string.h>
+#include "talunk.h"
+#include "talun/mainframe.h"
+#include "talun/dispatcher.h"
+#include "talun/engine.h"
+#include "talun/job.h"
+#include "talun/project.h"
+#include "talun/mediapool.h"
+
+namespace {
+
+tMAINFRAME* g_frame = nullptr;  // the record, from MainFrame_Create to MainFrame_Destroy
+HWND g_frameWindow = nullptr;   // the window, from WM_CREATE to WM_DESTROY
+bool g_classRegistered = false;
+
+// Settings of the frame's layout.
+constexpr LONG kSetLeftWidth = 10084;
+constexpr LONG kSetRightWidth = 10086;
+constexpr LONG kSetDockerHeight = 10087;
+constexpr LONG kDockerRestoreHeight = 21;
+
+// Icon 100 of the language resources; UI cursor 109 is the splitter's.
+constexpr int kFrameIcon = 100;
+
+bool noWindow() { return (App_GetFlags() & APPF_NOWINDOW) != 0; }
+
+LONG prefLong(LONG setting, LONG fallback)
+{
+    LONG value = fallback;
+    return Prefs_Read(setting, &value, sizeof(value)) == sizeof(value) ? value : fallback;
+}
+
+void reportCreateFailure(HRESULT hr)
+{
+    YqErrorHandler_MsgBox(nullptr, MB_ICONEXCLAMATION, YQERR_CTX_STARTUP, hr, nullptr, FALSE);
+}
+
+// WM_CREATE: the menu, the tooltip window.
+BOOL onCreate(tMAINFRAME* frame)
+{
+    if (!noWindow()) {
+        HMENU menu = YqLoadMenu(App_GetLanguage(), MAKEINTRESOURCEA(TALUN_MAINMENU));
+        if (menu)
+            SetMenu(frame->hwnd, menu);
+    }
+    frame->hwndTooltip = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP,
+                                         CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, frame->hwnd,
+                                         nullptr, App_GetInstance(), nullptr);
+    if (frame->hwndTooltip)
+        SendMessageA(frame->hwndTooltip, WM_SETFONT, (WPARAM)GetStockObject(DEFAULT_GUI_FONT), FALSE);
+    return TRUE;
+}
+
+void onDestroy(tMAINFRAME* frame)
+{
+    YqHelp_ContextPopupHelp(0, nullptr, 0, 0, nullptr, nullptr);
+    if (!noWindow())
+        YqWindowPlacement(frame->hwnd, App_GetMetrics(), YQSET_MAINPLACEMENT, YQWP_SAVE);
+    if (frame->hwndTooltip)
+        DestroyWindow(frame->hwndTooltip);
+    frame->hwndTooltip = nullptr;
+    SetWindowLongPtrA(frame->hwnd, GWLP_USERDATA, 0);
+    frame->hwnd = nullptr;
+    g_frameWindow = nullptr;
+    PostQuitMessage(Job_GetExitCode());
+}
+
+// WM_CLOSE: a running job may be cancelled, the transport stops; then the
+// frame closes.
+void onClose(tMAINFRAME* frame)
+{
+    if (!Job_ConfirmCancelAtExit())
+        return;
+    TransportCtl_StopAll(TRUE);
+    MainFrame_Close(frame);
+}
+
+// WM_QUERYENDSESSION: a busy job is cancelled, and waited for, only when
+// the user agrees; else the session may not end.
+LRESULT onQueryEndSession()
+{
+    if (Job_IsBusy() && !Job_ConfirmCancelAtExit())
+        return 0;
+    Job_RunModalLoop();
+    return 1;
+}
+
+void onEndSession(BOOL ending)
+{
+    if (!ending)
+        return;
+    if (IYQTransport* transport = Engine_GetTransport())
+        transport->SaveSyncSettings();
+    if (!noWindow())
+        if (YQPROJECT* project = App_GetCurrentProject())
+            Project_PublishFilePath(project);
+}
+
+void onActivateApp(tMAINFRAME* frame, BOOL active)
+{
+    if (App_GetFlags() & APPF_STARTED) {
+        if (active) {
+            PostMessageA(frame->hwnd, UM_APPACTIVATED, 1, 0);
+        } else {
+            // A popup that closes on outside clicks closes when the
+            // program loses the activation.
+            HWND popup = ModalLoop_GetPopup();
+            if (popup && (App_GetFlags() & APPF_POPUP) && IsWindowEnabled(popup))
+                ModalLoop_EndDialog(popup, IDOK);
+            frame->hwndFocusRestore = GetFocus();
+            YQPROJECT* project = App_GetCurrentProject();
+            // Media readers are let go while the program is in the background,
+            // unless something uses them.
+            if (project && !TransportCtl_IsBusy() && !Engine_IsRenderingToFile() &&
+                !(App_GetFlags() & APPF_UNDOJOB))
+                MediaPool_ReleaseAllReaders(project);
+        }
+    }
+    if (frame->hwndTooltip)
+        SendMessageA(frame->hwndTooltip, TTM_ACTIVATE, active, 0);
+    App_ChangeFlags(APPF_APPACTIVE, active ? APPF_APPACTIVE : 0);
+}
+
+void onAppActivated(tMAINFRAME* frame, WPARAM wParam)
+{
+    if (!wParam || !(App_GetFlags() & APPF_APPACTIVE))
+        return;
+    static bool checking = false;
+    YQPROJECT* project = App_GetCurrentProject();
+    if (!checking && !(frame->dwState & MFS_NOMEDIACHECK) && project) {
+        checking = true;
+        MediaPool_CheckChangedFiles(project);
+        checking = false;
+    }
+    if (!TransportCtl_IsBusy())
+        Engine_ReopenStreamsIfIdle();
+}
+
+// The post-start message: start-up has finished.  In batch mode the
+// program waits for its jobs and closes.
+void onPostStart(tMAINFRAME* frame)
+{
+    if (frame->hwndMainView)
+        SetFocus(frame->hwndMainView);
+    App_ChangeFlags(0, APPF_STARTED);
+    if (App_GetFlags() & APPF_BATCH) {
+        UpdateWindow(frame->hwnd);
+        Job_RunModalLoop();
+        if (g_frame && g_frame->hwnd)
+            PostMessageA(frame->hwnd, WM_CLOSE, 0, 0);
+        else
+            PostQuitMessage(Job_GetExitCode());
+        return;
+    }
+    MainFrame_AddRefresh(YQRF_TOOLBAR);
+    if (YQPROJECT* project = App_GetCurrentProject())
+        App_SetCurrentProject(project);
+    MainFrame_AddRefresh(YQRF_TOOLBAR);
+    if (frame->hwndTooltip)
+        SendMessageA(frame->hwndTooltip, TTM_ACTIVATE, TRUE, 0);
+}
+
+// WM_HELP for a menu command: the topic of its range, or popup help.
+void onHelp(tMAINFRAME* frame, const HELPINFO* info)
+{
+    if (!info)
+        return;
+    static const struct {
+        int first, last;
+        DWORD topic;
+    } ranges[] = {{40118, 40127, 1450}, {41475, 41506, 3150}, {41550, 41575, 3200}, {41675, 41706, 3801},
+                  {41750, 41775, 3802}, {20100, 20109, 11150}, {7027, 7282, 11200}, {6768, 7023, 11400},
+                  {6512, 6767, 11450},  {7795, 8050, 11600},  {7539, 7794, 11550}, {8300, 8499, 11950}};
+    const int id = info->iCtrlId;
+    for (const auto& r : ranges)
+        if (id >= r.first && id <= r.last) {
+            YqHelp_ContextHelp(0, frame->hwnd, r.topic, HELP_CONTEXT, nullptr);
+            return;
+        }
+    YqHelp_ContextPopupHelp(0, frame->hwnd, (DWORD)info->dwContextId, id, nullptr, nullptr);
+}
+
+void eraseBackground(tMAINFRAME* frame, HDC dc)
+{
+    RECT r;
+    GetClientRect(frame->hwnd, &r);
+    if (frame->hwndMainView && IsWindowVisible(frame->hwndMainView))
+        ExcludeClipRect(dc, frame->rcMainView.left, frame->rcMainView.top, frame->rcMainView.right,
+                        frame->rcMainView.bottom);
+    FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
+}
+
+}  // namespace
+
+// ---- Access ---------------------------------------------------------------------
+
+HWND MainFrame_GetWindow(void) { return g_frameWindow; }
+tMAINFRAME* MainFrame_GetRecord(void) { return g_frame; }
+
+int MainFrame_ErrorBox(UINT flags, int context, HRESULT hr, LPCSTR detail)
+{
+    return YqErrorHandler_MsgBox(MainFrame_GetWindow(), flags, context, hr, detail, FALSE);
+}
+
+void* MainFrame_GetTracksView(void)
+{
+    // The frame holds no Tracks window: there is no track view to name.
+    return nullptr;
+}
+
+SIZE MainFrame_NoWindowSize(void)
+{
+    const SIZE* font = YqGetUIFontSize(100);
+    SIZE size;
+    size.cx = 60 * (font && font->cx > 0 ? font->cx : 8);
+    size.cy = (g_frame ? g_frame->cyStatusBar : 0) + GetSystemMetrics(SM_CYCAPTION) + 2 * GetSystemMetrics(SM_CYFRAME);
+    return size;
+}
+
+// ---- Creation and destruction -----------------------------------------------------
+
+HWND MainFrame_Create(HINSTANCE instance, const WINDOWPLACEMENT*)
+{
+    if (!g_classRegistered) {
+        WNDCLASSA wc;
+        memset(&wc, 0, sizeof(wc));
+        wc.style = CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS;
+        wc.lpfnWndProc = MainFrame_WndProc;
+        wc.hInstance = instance;
+        wc.hIcon = YqLoadIcon(App_GetLanguage(), MAKEINTRESOURCEA(kFrameIcon));
+        wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+        wc.hbrBackground = (HBRUSH)(COLOR_BTNFACE + 1);
+        wc.lpszClassName = TALUN_FRAME_CLASS;
+        if (!YqRegisterClass(&wc)) {
+            reportCreateFailure(E_OUTOFMEMORY);
+            return nullptr;
+        }
+        g_classRegistered = true;
+    }
+    tMAINFRAME* frame = static_cast<tMAINFRAME*>(calloc(1, sizeof(tMAINFRAME)));
+    if (frame && (FAILED(YqList_CreateExZ(&frame->hPanes, sizeof(void*), 32, 16, 0, nullptr, nullptr, nullptr)) ||
+                  FAILED(YqList_CreateExZ(&frame->hDockedPanes, sizeof(void*), 16, 16, 0, nullptr, nullptr,
+                                          nullptr)))) {
+        YqList_Destroy(frame->hPanes);
+        free(frame);
+        frame = nullptr;
+    }
+    if (!frame) {
+        reportCreateFailure(E_OUTOFMEMORY);
+        return nullptr;
+    }
+    frame->cyDocker = prefLong(kSetDockerHeight, 0);
+    frame->cxLeft = prefLong(kSetLeftWidth, 0);
+    frame->cxRight = prefLong(kSetRightWidth, 0);
+    frame->cyDockerRestore = kDockerRestoreHeight;
+    g_frame = frame;
+
+    HWND window = CreateWindowExA(WS_EX_ACCEPTFILES, TALUN_FRAME_CLASS, App_GetFullTitle(),
+                                  WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                                  CW_USEDEFAULT, nullptr, nullptr, instance, frame);
+    if (!window) {
+        MainFrame_Destroy(instance);
+        reportCreateFailure(YQ_E_DIALOG);
+        return nullptr;
+    }
+    g_frameWindow = window;
+    YqMsgBoxSetAppData(instance, window, App_GetFullTitle());
+    for (int index = 0; index < 2; ++index) {
+        char path[MAX_PATH] = "";
+        if (YqHelp_CreateHelpFilePath(index, instance, path, sizeof(path)))
+            YqHelp_SetHelpFilePath(index, path);
+    }
+    return window;
+}
+
+BOOL MainFrame_Destroy(HINSTANCE instance)
+{
+    tMAINFRAME* frame = g_frame;
+    if (frame && frame->hwnd && IsWindow(frame->hwnd))
+        DestroyWindow(frame->hwnd);
+    g_frame = nullptr;
+    if (frame) {
+        YqList_Destroy(frame->hPanes);
+        YqList_Destroy(frame->hDockedPanes);
+        free(frame);
+    }
+    if (g_classRegistered)
+        UnregisterClassA(TALUN_FRAME_CLASS, instance);
+    g_classRegistered = false;
+    return TRUE;
+}
+
+void MainFrame_Close(tMAINFRAME* frame)
+{
+    frame->dwState |= MFS_CLOSING;
+    DestroyWindow(frame->hwnd);
+}
+
+// ---- View refresh ------------------------------------------------------------------
+
+void MainFrame_ApplyRefresh(tMAINFRAME* frame, DWORD bits, BOOL force)
+{
+    if (frame && frame->hwndBusyOverlay && !force) {
+        frame->dwDeferredRefresh |= bits;
+        return;
+    }
+    if (frame) {
+        bits |= frame->dwDeferredRefresh;
+        frame->dwDeferredRefresh = 0;
+    }
+    YQPROJECT* project = App_GetCurrentProject();
+    if (!project)
+        return;
+    if (bits & YQRF_TIMESETTINGS)
+        TransportCtl_SetTempo(project);
+    // Deleted tracks are freed once nothing plays from them.
+    if ((bits & YQRF_DELETEDTRACK) && !TransportCtl_IsPlayingOrPreviewing())
+        Project_PurgeDeletedTracks(project);
+}
+
+// ---- The window procedure -----------------------------------------------------------
+
+LRESULT CALLBACK MainFrame_WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    tMAINFRAME* frame = reinterpret_cast<tMAINFRAME*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+    if (message == WM_NCCREATE) {
+        auto* create = reinterpret_cast<CREATESTRUCTA*>(lParam);
+        frame = static_cast<tMAINFRAME*>(create->lpCreateParams);
+        if (frame) {
+            frame->hwnd = window;
+            SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(frame));
+        }
+        return DefWindowProcA(window, message, wParam, lParam);
+    }
+    if (!frame)
+        return DefWindowProcA(window, message, wParam, lParam);
+
+    switch (message) {
+    case WM_CREATE:
+        return onCreate(frame) ? 0 : -1;
+    case WM_DESTROY:
+        onDestroy(frame);
+        return 0;
+    case WM_ACTIVATE:
+        App_ChangeFlags(APPF_FRAMEACTIVE, LOWORD(wParam) ? APPF_FRAMEACTIVE : 0);
+        return 0;
+    case WM_SETFOCUS: {
+        HWND focus = GetFocus();
+        if (focus && focus != window)
+            return 0;
+        if (frame->hwndBusyOverlay)
+            SetFocus(frame->hwndBusyOverlay);
+        else if (frame->hwndFocusRestore && IsWindow(frame->hwndFocusRestore)) {
+            SetFocus(frame->hwndFocusRestore);
+            frame->hwndFocusRestore = nullptr;
+        } else if (frame->hwndMainView)
+            SetFocus(frame->hwndMainView);
+        return 0;
+    }
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        BeginPaint(window, &ps);
+        EndPaint(window, &ps);
+        return 0;
+    }
+    case WM_CLOSE:
+        onClose(frame);
+        return 0;
+    case WM_QUERYENDSESSION:
+        return onQueryEndSession();
+    case WM_ENDSESSION:
+        onEndSession((BOOL)wParam);
+        return 0;
+    case WM_ERASEBKGND:
+        eraseBackground(frame, (HDC)wParam);
+        return 1;
+    case WM_SYSCOLORCHANGE:
+    case WM_WININICHANGE:
+        return YqKernel_UserPrefChanges(window, message, wParam, lParam);
+    case WM_ACTIVATEAPP:
+        onActivateApp(frame, (BOOL)wParam);
+        return 0;
+    case WM_SETCURSOR:
+        if ((HWND)wParam == window && LOWORD(lParam) == HTCLIENT) {
+            SetCursor(LoadCursor(nullptr, IDC_ARROW));
+            return TRUE;
+        }
+        break;
+    case WM_MOUSEACTIVATE:
+        frame->hwndFocusRestore = nullptr;
+        break;
+    case WM_NOTIFY:
+        return 0;
+    case WM_HELP:
+        onHelp(frame, reinterpret_cast<const HELPINFO*>(lParam));
+        return 1;
+    case WM_CONTEXTMENU:
+        if ((HWND)wParam != window && !frame->hwndBusyOverlay)
+            return DefWindowProcA((HWND)wParam, WM_SYSCOMMAND, SC_CONTEXTHELP, 0);
+        return 0;
+    case WM_NCHITTEST: {
+        LRESULT hit = DefWindowProcA(window, message, wParam, lParam);
+        if (frame->hwndBusyOverlay && hit == HTMENU)
+            return HTERROR;
+        return hit;
+    }
+    case WM_SYSCHAR:
+        if (wParam == 8) {  // Alt+Backspace
+            Command_Dispatch(frame, TALUN_CMD_UNDO, nullptr, 0);
+            return 0;
+        }
+        break;
+    case WM_COMMAND:
+        Command_Dispatch(frame, LOWORD(wParam), (HWND)lParam, HIWORD(wParam));
+        return 0;
+    case WM_TIMER:
+        if (wParam == YQ_JOB_TIMER)
+            Job_OnTimer();
+        return 0;
+    case WM_INITMENUPOPUP:
+        Menu_UpdatePopup(frame, (HMENU)wParam, LOWORD(lParam), HIWORD(lParam));
+        return 0;
+    case WM_ENTERIDLE:
+        return App_IdleDuringSystemModal(window, wParam, lParam);
+    case UM_POSTSTART:
+        onPostStart(frame);
+        return 0;
+    case UM_APPACTIVATED:
+        onAppActivated(frame, wParam);
+        return 0;
+    case UM_JOBDONE:
+        if (lParam)
+            Job_OnJobDone(reinterpret_cast<tJOB*>(lParam));
+        return 0;
+    case UM_JOBCONTINUE:
+        return lParam ? Job_OnJobContinue(reinterpret_cast<tJOB*>(lParam)) : 0;
+    case UM_JOBFINISHSYNC:
+        if (lParam) {
+            Job_OnJobFinishSync(reinterpret_cast<tJOB*>(lParam));
+            MainFrame_FlushPendingRefreshNow();
+            UpdateWindow(window);
+        }
+        return 0;
+    case UM_JOBQUEUEEMPTY:
+        Job_OnQueueEmpty();
+        return 0;
+    default:
+        break;
+    }
+    LRESULT result = 0;
+    if (message >= WMU_TRANSPORT_STOPREQUEST && message <= WMU_TRANSPORT_RECORDSTART &&
+        TransportCtl_HandleMessage(message, wParam, lParam, &result))
+        return 0;
+    if (message >= WMU_TRANSPORT_STOPREQUEST && message <= UM_RECORDFILESCLOSE)
+        return 0;
+    if (message >= 0x664 && message <= 0x6C8)
+        return 0;
+    return DefWindowProcA(window, message, wParam, lParam);
+}

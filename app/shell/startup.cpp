@@ -1,0 +1,309 @@
+// startup.cpp - the program's start-up and shut-down, the application state
+// and the exception filter around calls into plug-ins.
+//
+// Start-up brings the subsystems up in one order and shut-down takes them
+// down in the reverse order; every shut-down step tolerates a part that was
+// never made, so a start-up that ends early is undone by the same code.
+#include <windows.h>
+#include <commctrl.h>
+#include <shellapi.h>
+#include <vfw.h>
+#include <string.h>
+#include "talunk.h"
+#include "yqfileio.h"
+#include "talun/mainframe.h"
+#include "talun/project.h"
+#include "talun/engine.h"
+#include "talun/job.h"
+#include "talun/diskreader.h"
+
+namespace {
+
+// The file types of the program: the project placeholder and the edit
+// decision list, without the DirectShow-cache filters.
+constexpr DWORD YQFT_STARTUP = YQFILETYPES_PROJECT | YQFILETYPES_NODSCACHE;
+
+struct AppState {
+    HINSTANCE instance;
+    BOOL win95;
+    DWORD uiThread;
+    BOOL highColor;
+    SYSTEM_INFO systemInfo;
+    HYQMETRIC metrics;
+    HYQLANG language;
+    volatile LONG flags;
+    char fullTitle[128];
+    YQPROJECT* currentProject;
+    IYqFileFilterManager* fileIO;
+    HDRAWDIB drawDib;
+    HPALETTE halftone;
+    BOOL restart;
+    BOOL oleUp;
+    BOOL fileTypes;
+    BOOL transport;
+    BOOL frameMade;
+    APPENUMMONITORSPROC enumMonitors;
+};
+
+AppState g_app;
+
+// The single-monitor form of EnumDisplayMonitors: the callback once, with
+// monitor 0 and the caller's device context, clip rectangle and data.
+BOOL WINAPI enumOneMonitor(HDC dc, LPCRECT clip, MONITORENUMPROC callback, LPARAM data)
+{
+    return callback ? callback(nullptr, dc, const_cast<LPRECT>(clip), data) : FALSE;
+}
+
+// The failure of a start-up step, shown once: context 26 and the code.
+void reportStartupFailure(HRESULT hr)
+{
+    if (FAILED(hr))
+        YqErrorHandler_MsgBox(nullptr, MB_ICONEXCLAMATION, YQERR_CTX_STARTUP, hr, nullptr, FALSE);
+}
+
+bool prefOn(LONG setting)
+{
+    DWORD value = 0;
+    return Prefs_Read(setting, &value, sizeof(value)) >= sizeof(BYTE) && value != 0;
+}
+
+// DrawDib with the screen's halftone palette: 8-bit drawing dithers to it.
+void openDrawDib()
+{
+    g_app.drawDib = DrawDibOpen();
+    HDC screen = GetDC(nullptr);
+    g_app.halftone = screen ? CreateHalftonePalette(screen) : nullptr;
+    if (screen)
+        ReleaseDC(nullptr, screen);
+    if (!g_app.drawDib || !g_app.halftone)
+        return;
+    PALETTEENTRY entries[256];
+    UINT count = GetPaletteEntries(g_app.halftone, 0, 256, entries);
+    struct {
+        BITMAPINFOHEADER header;
+        RGBQUAD colours[256];
+    } info;
+    memset(&info, 0, sizeof(info));
+    YqVideo_PaletteRGBAFromEntry(info.colours, entries, (int)count);
+    if (SUCCEEDED(YqVideo_InitBitmapInfo(&info.header, 27, 64, 64, info.colours, (int)count, nullptr))) {
+        DrawDibBegin(g_app.drawDib, nullptr, -1, -1, &info.header, -1, -1, DDF_HALFTONE);
+    }
+}
+
+// Step 18: the frame takes its place.  Without a window it is a caption and
+// a status bar 60 character widths of UI font 100 wide, kept on the desktop.
+void showFrame(HWND frame, WINDOWPLACEMENT* placement)
+{
+    if (App_GetFlags() & APPF_NOWINDOW) {
+        SIZE size = MainFrame_NoWindowSize();
+        RECT& r = placement->rcNormalPosition;
+        r.right = r.left + size.cx;
+        r.bottom = r.top + size.cy;
+        YqForceRectOntoDesktop(&r, 80, 80);
+        placement->showCmd = SW_HIDE;
+        placement->length = sizeof(*placement);
+        SetWindowPlacement(frame, placement);
+        ShowWindow(frame, SW_SHOWNORMAL);
+        return;
+    }
+    UINT show = placement->showCmd ? placement->showCmd : SW_SHOWNORMAL;
+    placement->showCmd = SW_HIDE;
+    placement->length = sizeof(*placement);
+    SetWindowPlacement(frame, placement);
+    ShowWindow(frame, (int)show);
+}
+
+}  // namespace
+
+// ---- The application state ---------------------------------------------------
+
+DWORD App_GetFlags(void) { return (DWORD)g_app.flags; }
+
+void App_ChangeFlags(DWORD clear, DWORD set)
+{
+    LONG old, now;
+    do {
+        old = g_app.flags;
+        now = (LONG)(((DWORD)old & ~clear) | set);
+    } while (InterlockedCompareExchange(&g_app.flags, now, old) != old);
+}
+
+HINSTANCE App_GetInstance(void) { return g_app.instance; }
+HYQMETRIC App_GetMetrics(void) { return g_app.metrics; }
+HYQLANG App_GetLanguage(void) { return g_app.language; }
+LPCSTR App_GetFullTitle(void) { return g_app.fullTitle; }
+DWORD App_GetUIThreadId(void) { return g_app.uiThread; }
+IYqFileFilterManager* App_GetFileIOManager(void) { return g_app.fileIO; }
+YQPROJECT* App_GetCurrentProject(void) { return g_app.currentProject; }
+HANDLE App_GetDrawDib(void) { return g_app.drawDib; }
+HPALETTE App_GetHalftonePalette(void) { return g_app.halftone; }
+void App_RequestRestart(void) { g_app.restart = TRUE; }
+
+APPENUMMONITORSPROC App_GetEnumDisplayMonitors(void)
+{
+    return g_app.enumMonitors ? g_app.enumMonitors : enumOneMonitor;
+}
+
+void App_SetCurrentProject(YQPROJECT* project)
+{
+    YQPROJECT* old = g_app.currentProject;
+    if (old && old->pfdwRefresh == MainFrame_GetPendingRefreshWord())
+        old->pfdwRefresh = &old->fdwRefresh;
+    g_app.currentProject = project;
+    if (project) {
+        // Bits the document gathered while it was not current come along.
+        DWORD gathered = project->fdwRefresh;
+        project->fdwRefresh = 0;
+        project->pfdwRefresh = MainFrame_GetPendingRefreshWord();
+        InterlockedOr(reinterpret_cast<volatile LONG*>(project->pfdwRefresh), (LONG)(gathered | YQRF_TITLE));
+    }
+    if (Engine_GetTransport())
+        TransportCtl_SetProject(project);
+}
+
+// ---- Start-up ------------------------------------------------------------------
+
+void App_InitDisplay(HINSTANCE)
+{
+    if (!(App_GetFlags() & APPF_LOGODECIDED) && !prefOn(YQPREF_NOSPLASH))
+        App_ChangeFlags(0, APPF_SPLASH);
+    g_app.enumMonitors = enumOneMonitor;
+    if (prefOn(YQPREF_MULTIMONITOR)) {
+        if (HMODULE user = GetModuleHandleA("user32.dll"))
+            if (FARPROC f = GetProcAddress(user, "EnumDisplayMonitors"))
+                g_app.enumMonitors = reinterpret_cast<APPENUMMONITORSPROC>(reinterpret_cast<void*>(f));
+    }
+    IYqFileFilterManager* manager = nullptr;
+    if (SUCCEEDED(YqGetFileIOManager(&manager, YQFT_STARTUP)))
+        g_app.fileIO = manager;
+    openDrawDib();
+    INITCOMMONCONTROLSEX icc = {sizeof(icc), ICC_WIN95_CLASSES | ICC_PAGESCROLLER_CLASS | ICC_USEREX_CLASSES};
+    InitCommonControlsEx(&icc);
+}
+
+HWND App_Init(HINSTANCE instance)
+{
+    memset(&g_app, 0, sizeof(g_app));
+    g_app.instance = instance;
+    g_app.win95 = YqIsWin95();
+    g_app.uiThread = GetCurrentThreadId();
+    g_app.highColor = YqIsHighColor();
+    GetSystemInfo(&g_app.systemInfo);
+
+    HWND frame = nullptr;
+    HRESULT hr = S_OK;
+    // The kernel shows its own message when it refuses.
+    if (YqKernel_CheckVersion(nullptr, TALUN_PRODUCT_TITLE, TALUN_VERSION, 2, 0) != 0)
+        goto done;
+    strcpy(g_app.fullTitle, TALUN_PRODUCT_TITLE);
+    YqMsgBoxSetAppData(instance, nullptr, g_app.fullTitle);
+    YqPrintF_AddToken("AppName", TALUN_PRODUCT_NAME);
+    YqPrintF_AddToken("AppName.Full", g_app.fullTitle);
+    YqPrintF_AddToken("AppName.Title", g_app.fullTitle);
+
+    if (!YqOleInit(TRUE)) {
+        hr = E_UNEXPECTED;
+        goto failed;
+    }
+    g_app.oleUp = TRUE;
+    hr = YqMetric_Open(&g_app.metrics, TALUN_PRODUCT_NAME, TALUN_VERSION, nullptr);
+    if (hr != S_OK)
+        goto failed;
+    hr = YqLang_Open(&g_app.language, instance, 2, 0);
+    if (hr != S_OK)
+        goto failed;
+
+    g_app.fileTypes = SUCCEEDED(YqFindFileTypes(YQFT_STARTUP));
+    App_InitDisplay(instance);
+
+    Job_StartThread(0);
+    hr = TransportCtl_Create();
+    if (hr != S_OK)
+        goto failed;
+    g_app.transport = TRUE;
+    {
+        YQPROJECT* project = Project_Create();
+        if (!project) {
+            hr = E_OUTOFMEMORY;
+            goto failed;
+        }
+        App_SetCurrentProject(project);
+    }
+    {
+        WINDOWPLACEMENT placement;
+        memset(&placement, 0, sizeof(placement));
+        placement.length = sizeof(placement);
+        if (!(App_GetFlags() & APPF_NOWINDOW))
+            YqLoadWindowPlacement(g_app.metrics, YQSET_MAINPLACEMENT, YQWP_LOADDEFAULT, &placement);
+        YqFixWindowPlacement(&placement);
+
+        // The engine's threads: the disk read-ahead serves the track mixing.
+        DiskReader* reader = nullptr;
+        DiskReader_Create(&reader);
+
+        frame = MainFrame_Create(instance, &placement);
+        if (!frame)
+            goto done;  // the frame reported its failure
+        g_app.frameMade = TRUE;
+        showFrame(frame, &placement);
+    }
+    PostMessageA(frame, UM_POSTSTART, 0, 0);
+    goto done;
+
+failed:
+    reportStartupFailure(hr);
+done:
+    CreateDummyPluginMeter(frame);
+    return frame;
+}
+
+// ---- Shut-down -----------------------------------------------------------------
+
+namespace {
+
+// One shut-down step: what start-up made (a handle, or a flag that it was
+// made) is undone and forgotten; a part never made is skipped.
+template <typename T, typename F>
+void takeDown(T& part, F undo)
+{
+    if (part)
+        undo(part);
+    part = T();
+}
+
+}  // namespace
+
+int App_Shutdown(int exitCode)
+{
+    DestroyDummyPluginMeter();
+    if (MainFrame_GetRecord())
+        MainFrame_Destroy(g_app.instance);
+    DiskReader_Destroy(DiskReader_Get());
+    if (YQPROJECT* project = g_app.currentProject) {
+        App_SetCurrentProject(nullptr);
+        Project_Destroy(project);
+    }
+    takeDown(g_app.transport, [](BOOL) { TransportCtl_Destroy(); });
+    Job_StopThread(0);
+    takeDown(g_app.drawDib, [](HDRAWDIB d) { DrawDibClose(d); });
+    takeDown(g_app.halftone, [](HPALETTE p) { DeleteObject(p); });
+    takeDown(g_app.language, [](HYQLANG l) { YqLang_Close(l); });
+    takeDown(g_app.metrics, [](HYQMETRIC m) { YqMetric_Close(m); });
+    takeDown(g_app.fileIO, [](IYqFileFilterManager* m) { m->Release(); });
+    takeDown(g_app.fileTypes, [](BOOL) { YqReleaseFileTypes(); });
+    takeDown(g_app.oleUp, [](BOOL) { YqOleInit(FALSE); });
+    if (g_app.restart) {
+        char self[MAX_PATH];
+        if (GetModuleFileNameA(nullptr, self, sizeof(self)))
+            ShellExecuteA(nullptr, nullptr, self, "", nullptr, SW_SHOW);
+    }
+    return exitCode;
+}
+
+int App_Run(HINSTANCE instance)
+{
+    int code = 0;
+    if (App_Init(instance))
+        code = App_MessageLoop();
+    return App_Shutdown(code);
+}

@@ -1,0 +1,452 @@
+// Tests of the project file: a project saved and opened again equals the
+// original (deep dumps), saves that fail or are cancelled at any step leave
+// the previous file byte for byte and the project's path as they were,
+// media copied into the project's folder never overwrite another file,
+// moved projects relink their media, and damaged files open with an error
+// or a warning and nothing read beyond their data.
+#include <gtest/gtest.h>
+#include <string.h>
+#include <algorithm>
+#include <string>
+#include <vector>
+#include "persistfixture.h"
+#include "talun/mediapool.h"
+#include "talun/projfile.h"
+#include "talunk/riff64.h"
+
+namespace {
+
+std::vector<BYTE> fileBytes(const std::string& path) { return readAll(path); }
+
+bool writeBytes(const std::string& path, const std::vector<BYTE>& bytes)
+{
+    return writeWholeFile(path, bytes.data(), bytes.size());
+}
+
+// The files of a folder, by name.
+std::vector<std::string> filesIn(const std::string& folder)
+{
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA fd;
+    HANDLE h = FindFirstFileA((folder + "*").c_str(), &fd);
+    if (h == INVALID_HANDLE_VALUE)
+        return names;
+    do {
+        if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+            names.push_back(fd.cFileName);
+    } while (FindNextFileA(h, &fd));
+    FindClose(h);
+    return names;
+}
+
+void removeTree(const std::string& folder)
+{
+    WIN32_FIND_DATAA fd;
+    HANDLE h = FindFirstFileA((folder + "*").c_str(), &fd);
+    if (h != INVALID_HANDLE_VALUE) {
+        do {
+            const std::string name = fd.cFileName;
+            if (name == "." || name == "..")
+                continue;
+            if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                removeTree(folder + name + "\\");
+            else {
+                SetFileAttributesA((folder + name).c_str(), FILE_ATTRIBUTE_NORMAL);
+                DeleteFileA((folder + name).c_str());
+            }
+        } while (FindNextFileA(h, &fd));
+        FindClose(h);
+    }
+    RemoveDirectoryA(folder.c_str());
+}
+
+// The chunks of a RIFF-64 file: each header's offset, for the damage tests.
+std::vector<size_t> chunkOffsets(const std::vector<BYTE>& b)
+{
+    static const GUID kList = YQRIFF64_GUID_LIST_INIT;
+    std::vector<size_t> out;
+    std::vector<std::pair<size_t, size_t>> stack{{40, b.size()}};
+    while (!stack.empty()) {
+        auto [pos, end] = stack.back();
+        stack.pop_back();
+        while (pos + 24 <= end) {
+            ULONGLONG size = 0;
+            memcpy(&size, b.data() + pos + 16, 8);
+            if (size < 24 || size > end - pos)
+                break;
+            out.push_back(pos);
+            if (memcmp(b.data() + pos, &kList, 16) == 0)
+                stack.push_back({pos + 40, pos + (size_t)size});
+            pos += (size_t)((size + 7) & ~7ull);
+        }
+    }
+    return out;
+}
+
+class ProjFile : public PersistDocument {
+protected:
+    void SetUp() override
+    {
+        PersistDocument::SetUp();
+        folder = scratchPath("projfile\\");
+        removeTree(folder);
+        CreateDirectoryA(folder.c_str(), nullptr);
+    }
+    void TearDown() override
+    {
+        PersistDocument::TearDown();
+        removeTree(folder);
+    }
+
+    // The project of the finished file: three tracks with takes, fades,
+    // envelopes and chains, a group, markers, commands, a summary and a cart.
+    void buildProject()
+    {
+        YQTRACK* voice = audioTrack("Voice");
+        videoTrack();
+        YQTRACK* midi = nullptr;
+        ASSERT_EQ(S_OK, Project_AddTrack(&midi, doc, YQMT_MIDI, -1, "Keys"));
+        HYQLIST members = nullptr;
+        YqList_CreateExZ(&members, sizeof(void*), 0, 4, 0, nullptr, nullptr, nullptr);
+        for (LONG i = 0; i < 2; ++i) {
+            void* p = eventOf(voice, i);
+            YqList_InsertList(members, -1, &p, 1);
+        }
+        YQEVENTGROUP* group = nullptr;
+        ASSERT_EQ(S_OK, Project_CreateGroup(&group, doc, members));
+        YqList_Destroy(members);
+        addMarker(doc->hMarkers, sec(1), 0, 0, "Start");
+        addMarker(doc->hMarkers, sec(2), sec(3), YQMARKER_REGION, "Verse");
+        addMarker(doc->hCommands, sec(4), 0, 0, "Cue");
+        YqSummary_SetItem(&doc->Summary, mmioFOURCC('I', 'N', 'A', 'M'), "Session");
+        doc->pCartInfo = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, YQCART_BYTES);
+        BYTE* cart = static_cast<BYTE*>(GlobalLock(doc->pCartInfo));
+        memcpy(cart, "V2.0CART", 8);
+        cart[423] = 0x5A;
+        GlobalUnlock(doc->pCartInfo);
+        doc->fCartInfo = 1;
+        doc->Time.dTempo = 96.0;
+        doc->Audio.cBuses = 4;
+        doc->Audio.nSampleRate = 48000;
+    }
+    HRESULT saveAs(const std::string& path, YQPROJFILEJOB* job = nullptr) { return ProjFile_SaveAs(doc, path.c_str(), 0, job); }
+    HRESULT open(const std::string& path, YQPROJECT** out, YQPROJFILEJOB* job)
+    {
+        lstrcpynA(job->szPath, path.c_str(), MAX_PATH);
+        HRESULT hr = ProjFile_OpenPath(job, out);
+        if (*out)
+            others.push_back(*out);
+        ProjFile_FreeJobResults(job);
+        return hr;
+    }
+
+    std::string folder;
+};
+
+TEST_F(ProjFile, ASavedProjectOpensEqualToTheOriginal)
+{
+    buildProject();
+    const std::string path = folder + "song.prj";
+    YQPROJFILEJOB save{};
+    std::vector<LONG> steps;
+    save.pvUser = &steps;
+    save.pfnProgress = [](YQPROJFILEJOB* j, LONG p) { static_cast<std::vector<LONG>*>(j->pvUser)->push_back(p); };
+    ASSERT_EQ(S_OK, saveAs(path, &save));
+    EXPECT_EQ((std::vector<LONG>{0, 9, 18, 27, 36, 45, 54, 63, 72, 81, 90, 100}), steps);
+    EXPECT_STREQ(path.c_str(), doc->szFilePath);
+    EXPECT_EQ(0, doc->fUntitled);
+    EXPECT_EQ((std::vector<std::string>{"song.prj"}), filesIn(folder)) << "no temporary file is left";
+
+    const std::vector<BYTE> bytes = fileBytes(path);
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ULONGLONG content = 0;
+    EXPECT_TRUE(ProjFile_IsProjectFile(h, &content));
+    CloseHandle(h);
+    EXPECT_EQ(bytes.size() - 40, content);
+    ULONGLONG stored = 0;
+    memcpy(&stored, bytes.data() + 16, 8);
+    EXPECT_EQ(bytes.size(), stored) << "the header's size is the file length";
+
+    YQPROJECT* back = nullptr;
+    YQPROJFILEJOB job{};
+    ASSERT_EQ(S_OK, open(path, &back, &job));
+    EXPECT_FALSE(job.fMediaMissing);
+    EXPECT_FALSE(job.fDamaged);
+    EXPECT_EQ(dump::project(doc), dump::project(back));
+    EXPECT_EQ(2, dump::count(back->hMediaPool)) << "each used media once";
+}
+
+TEST_F(ProjFile, AnEmptyProjectHoldsItsSettingsAndMixerState)
+{
+    const std::string path = folder + "empty.prj";
+    ASSERT_EQ(S_OK, saveAs(path));
+    const std::vector<BYTE> bytes = fileBytes(path);
+    const std::vector<size_t> chunks = chunkOffsets(bytes);
+    // The settings chunk, the mixer state list and its audio block.
+    ASSERT_EQ(3u, chunks.size());
+    EXPECT_EQ(0xB28F2D5Au, *reinterpret_cast<const DWORD*>(bytes.data() + chunks[0]));
+    YQPROJECT* back = nullptr;
+    YQPROJFILEJOB job{};
+    ASSERT_EQ(S_OK, open(path, &back, &job));
+    EXPECT_EQ(dump::project(doc), dump::project(back));
+}
+
+TEST_F(ProjFile, AFailedOrCancelledSaveLeavesThePreviousFile)
+{
+    buildProject();
+    const std::string path = folder + "keep.prj";
+    ASSERT_EQ(S_OK, saveAs(path));
+    const std::vector<BYTE> before = fileBytes(path);
+    ASSERT_FALSE(before.empty());
+    Track_SetName(doc, trackOf(doc, 0), "Edited");
+    // A cancel at every step of the save.
+    for (LONG at : {0, 9, 18, 27, 36, 45, 54, 63, 72, 81, 90}) {
+        YQPROJFILEJOB job{};
+        job.pvUser = &at;
+        job.pfnProgress = [](YQPROJFILEJOB* j, LONG p) {
+            if (p == *static_cast<LONG*>(j->pvUser))
+                j->fCancel = 1;
+        };
+        EXPECT_EQ(YQ_E_CANCELLED, saveAs(path, &job)) << at;
+        EXPECT_EQ(before, fileBytes(path)) << "cancelled at " << at;
+        EXPECT_STREQ(path.c_str(), doc->szFilePath);
+    }
+    EXPECT_EQ((std::vector<std::string>{"keep.prj"}), filesIn(folder)) << "no temporary file is left";
+    // Saves that cannot complete: a folder in place of the target, a folder
+    // that does not exist, media that cannot be copied.
+    const std::string blocked = folder + "blocked.prj";
+    CreateDirectoryA(blocked.c_str(), nullptr);
+    EXPECT_TRUE(FAILED(saveAs(blocked)));
+    EXPECT_TRUE(FAILED(saveAs(folder + "missing\\x.prj")));
+    lstrcpyA(doc->szFilePath, path.c_str());
+    const std::string savedPath = doc->szFilePath;
+    YQMEDIA* lost = dump::item<YQMEDIA>(doc->hMediaPool, 0);
+    const std::string lostPath = lost->szFilePath;
+    MediaPool_ReleaseAllReaders(doc);
+    const std::string gone = wavA->path();
+    wavA.reset();  // its file is gone: the copy cannot open it
+    ASSERT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(gone.c_str()));
+    YQPROJFILEJOB copy{};
+    copy.fCopyMedia = TRUE;
+    EXPECT_EQ(YQ_E_CANTOPEN, saveAs(path, &copy));
+    EXPECT_EQ(before, fileBytes(path));
+    EXPECT_EQ(savedPath, doc->szFilePath);
+    EXPECT_EQ(lostPath, lost->szFilePath) << "the media keeps its path";
+    for (const std::string& name : filesIn(folder))
+        EXPECT_EQ(std::string::npos, name.find(".tmp")) << name;
+    for (const std::string& name : filesIn(folder))
+        EXPECT_EQ(std::string::npos, name.find(".TMP")) << name;
+}
+
+TEST_F(ProjFile, CopiedMediaNeverOverwriteAnotherFile)
+{
+    buildProject();
+    const std::string project = folder + "copy.prj";
+    // A different file of the first media's name already lies in the folder,
+    // and a file equal to the second media's.
+    const std::string clash = folder + "talun_media_" + std::to_string(GetCurrentProcessId()) + "_persist_a.wav";
+    ASSERT_TRUE(writeBytes(clash, {1, 2, 3, 4}));
+    const std::string twin = folder + "talun_media_" + std::to_string(GetCurrentProcessId()) + "_persist_b.wav";
+    ASSERT_TRUE(writeBytes(twin, fileBytes(wavB->path())));
+    YQPROJFILEJOB job{};
+    job.fCopyMedia = TRUE;
+    ASSERT_EQ(S_OK, saveAs(project, &job));
+    EXPECT_EQ((std::vector<BYTE>{1, 2, 3, 4}), fileBytes(clash)) << "the other file is untouched";
+    const std::string renamed = folder + "talun_media_" + std::to_string(GetCurrentProcessId()) + "_persist_a (2).wav";
+    EXPECT_EQ(fileBytes(wavA->path()), fileBytes(renamed));
+    YQMEDIA* a = nullptr;
+    YQMEDIA* b = nullptr;
+    for (LONG i = 0; i < dump::count(doc->hMediaPool); ++i) {
+        YQMEDIA* m = dump::item<YQMEDIA>(doc->hMediaPool, i);
+        (strstr(m->szFilePath, "persist_a") ? a : b) = m;
+    }
+    ASSERT_TRUE(a && b);
+    EXPECT_STREQ(renamed.c_str(), a->szFilePath);
+    EXPECT_STREQ(twin.c_str(), b->szFilePath) << "an equal file is taken as the copy";
+    YQPROJECT* back = nullptr;
+    YQPROJFILEJOB open_{};
+    ASSERT_EQ(S_OK, open(project, &back, &open_));
+    EXPECT_EQ(dump::project(doc), dump::project(back));
+}
+
+TEST_F(ProjFile, AMovedProjectRelinksItsMedia)
+{
+    // The project and its media in old\ (media in old\media\), moved to new\.
+    const std::string oldDir = folder + "old\\", newDir = folder + "new\\";
+    CreateDirectoryA(oldDir.c_str(), nullptr);
+    CreateDirectoryA((oldDir + "media\\").c_str(), nullptr);
+    const std::string inMedia = oldDir + "media\\a.wav", beside = oldDir + "b.wav";
+    ASSERT_TRUE(writeBytes(inMedia, fileBytes(wavA->path())));
+    ASSERT_TRUE(writeBytes(beside, fileBytes(wavB->path())));
+    YQTRACK* t = nullptr;
+    ASSERT_EQ(S_OK, Project_AddTrack(&t, doc, YQMT_AUDIO, -1, nullptr));
+    YQTRACKEVENT* e = nullptr;
+    ASSERT_EQ(S_OK, Event_CreateWithLength(&e, doc, t, 0, sec(1)));
+    take(e, media(inMedia), 0, sec(1), nullptr, true);
+    YQTRACKEVENT* e2 = nullptr;
+    ASSERT_EQ(S_OK, Event_CreateWithLength(&e2, doc, t, sec(2), sec(1)));
+    take(e2, media(beside), 0, sec(1), nullptr, true);
+    ASSERT_EQ(S_OK, saveAs(oldDir + "moved.prj"));
+    Project_Destroy(doc);
+    doc = Project_Create();
+    appdoubles::shell().currentProject = doc;
+    ASSERT_TRUE(MoveFileA(oldDir.c_str(), newDir.c_str()));
+
+    YQPROJECT* back = nullptr;
+    YQPROJFILEJOB job{};
+    ASSERT_EQ(S_OK, open(newDir + "moved.prj", &back, &job));
+    EXPECT_FALSE(job.fMediaMissing);
+    ASSERT_EQ(2, dump::count(back->hMediaPool));
+    EXPECT_STREQ((newDir + "media\\a.wav").c_str(), dump::item<YQMEDIA>(back->hMediaPool, 0)->szFilePath);
+    EXPECT_STREQ((newDir + "b.wav").c_str(), dump::item<YQMEDIA>(back->hMediaPool, 1)->szFilePath);
+    EXPECT_TRUE(dump::item<YQMEDIA>(back->hMediaPool, 0)->hStreams) << "opened";
+
+    // With the media gone, the open still succeeds and says so.
+    others.pop_back();
+    Project_Destroy(back);
+    ASSERT_TRUE(DeleteFileA((newDir + "b.wav").c_str()));
+    YQPROJECT* again = nullptr;
+    YQPROJFILEJOB missing{};
+    ASSERT_EQ(S_OK, open(newDir + "moved.prj", &again, &missing));
+    EXPECT_TRUE(missing.fMediaMissing);
+    EXPECT_EQ((DWORD)YQMF_REPORTED, dump::item<YQMEDIA>(again->hMediaPool, 1)->fdwMedia & YQMF_REPORTED);
+}
+
+TEST_F(ProjFile, TwoMediaRecordsOfOnePathKeepTheirTakes)
+{
+    YQTRACK* t = nullptr;
+    ASSERT_EQ(S_OK, Project_AddTrack(&t, doc, YQMT_AUDIO, -1, nullptr));
+    YQTRACKEVENT* e1 = nullptr;
+    YQTRACKEVENT* e2 = nullptr;
+    ASSERT_EQ(S_OK, Event_CreateWithLength(&e1, doc, t, 0, sec(1)));
+    ASSERT_EQ(S_OK, Event_CreateWithLength(&e2, doc, t, sec(2), sec(1)));
+    take(e1, media(wavA->path()), 0, sec(1), "first", true);
+    take(e2, media(wavB->path()), 0, sec(1), "second", true);
+    const std::string path = folder + "dup.prj";
+    ASSERT_EQ(S_OK, saveAs(path));
+    // The second media record is made to name the first's path.
+    std::vector<BYTE> bytes = fileBytes(path);
+    const std::string nameB = wavB->path().substr(wavB->path().size() - 5);  // "b.wav"
+    std::vector<BYTE> wideB, wideA;
+    for (char c : wavB->path())
+        wideB.insert(wideB.end(), {(BYTE)c, 0});
+    for (char c : wavA->path())
+        wideA.insert(wideA.end(), {(BYTE)c, 0});
+    auto at = std::search(bytes.begin(), bytes.end(), wideB.begin(), wideB.end());
+    ASSERT_NE(at, bytes.end());
+    ASSERT_EQ(wideA.size(), wideB.size());
+    std::copy(wideA.begin(), wideA.end(), at);
+    ASSERT_TRUE(writeBytes(path, bytes));
+    YQPROJECT* back = nullptr;
+    YQPROJFILEJOB job{};
+    ASSERT_EQ(S_OK, open(path, &back, &job));
+    ASSERT_EQ(2, dump::count(back->hMediaPool));
+    YQMEDIA* second = dump::item<YQMEDIA>(back->hMediaPool, 1);
+    EXPECT_NE(nullptr, strstr(second->szFilePath, "* ["));
+    EXPECT_TRUE(job.fMediaMissing) << "the suffixed record stays missing";
+    YQTRACK* bt = trackOf(back, 0);
+    EXPECT_EQ(dump::item<YQMEDIA>(back->hMediaPool, 0), eventOf(bt, 0)->pActiveTake->pMedia);
+    EXPECT_EQ(second, eventOf(bt, 1)->pActiveTake->pMedia);
+}
+
+TEST_F(ProjFile, AMissingPluginIsLeftOutAndNamed)
+{
+    audioTrack("Voice");
+    const std::string path = folder + "plugin.prj";
+    ASSERT_EQ(S_OK, saveAs(path));
+    std::vector<BYTE> bytes = fileBytes(path);
+    // The first chain entry's class id becomes one nobody lists.
+    const BYTE* id = reinterpret_cast<const BYTE*>(&CLSID_TalunTestFloat);
+    auto at = std::search(bytes.begin(), bytes.end(), id, id + 16);
+    ASSERT_NE(at, bytes.end());
+    (*at) ^= 0xFF;
+    ASSERT_TRUE(writeBytes(path, bytes));
+    YQPROJECT* back = nullptr;
+    YQPROJFILEJOB job{};
+    ASSERT_EQ(S_OK, open(path, &back, &job));
+    YQTRACK* t = trackOf(back, 0);
+    ASSERT_EQ(1, TrackChain_GetCount(t));
+    EXPECT_FLOAT_EQ(2.0f, gainValue(TrackChain_GetEntryRecord(t, 0))) << "the second entry is kept";
+    EXPECT_NE(nullptr, strstr(job.szDetails, "\"Talun Test Float\" on track #1 was not found")) << job.szDetails;
+}
+
+TEST_F(ProjFile, DamagedFilesOpenWithAnErrorOrAWarning)
+{
+    buildProject();
+    const std::string path = folder + "good.prj";
+    ASSERT_EQ(S_OK, saveAs(path));
+    const std::vector<BYTE> good = fileBytes(path);
+    const std::vector<size_t> chunks = chunkOffsets(good);
+    ASSERT_GT(chunks.size(), 40u);
+    const std::string bad = folder + "bad.prj";
+    auto tryOpen = [&](const std::vector<BYTE>& bytes, const std::string& what) {
+        EXPECT_TRUE(writeBytes(bad, bytes));
+        YQPROJECT* back = nullptr;
+        YQPROJFILEJOB job{};
+        const HRESULT hr = open(bad, &back, &job);
+        EXPECT_TRUE(FAILED(hr) || hr == S_OK || hr == YQ_S_PROJECTDAMAGED) << what << " " << std::hex << hr;
+        EXPECT_EQ(hr == YQ_S_PROJECTDAMAGED, job.fDamaged != FALSE) << what;
+        if (hr == YQ_S_PROJECTDAMAGED) {
+            EXPECT_EQ(1, back->fUntitled) << "the next save asks for a name: " << what;
+            EXPECT_NE(nullptr, strstr(job.szDetails, "damaged")) << what;
+        }
+        return hr;
+    };
+    // Cut at every chunk boundary and inside every chunk header.
+    for (size_t c : chunks) {
+        for (size_t cut : {c, c + 12}) {
+            std::vector<BYTE> part(good.begin(), good.begin() + cut);
+            const HRESULT hr = tryOpen(part, "cut at " + std::to_string(cut));
+            if (cut > chunks[1])
+                EXPECT_EQ(YQ_S_PROJECTDAMAGED, hr) << "the settings were read: " << cut;
+        }
+    }
+    // Sizes 0, 23, huge and one beyond the container in every header.
+    for (size_t c : chunks)
+        for (ULONGLONG size : {0ull, 23ull, 0xFFFFFFFFFFFFFFF0ull, (ULONGLONG)good.size()}) {
+            std::vector<BYTE> b = good;
+            memcpy(b.data() + c + 16, &size, 8);
+            tryOpen(b, "size at " + std::to_string(c));
+        }
+    // A flipped byte of the form GUID: not a project file at all.
+    std::vector<BYTE> b = good;
+    b[30] ^= 1;
+    EXPECT_EQ(YQ_E_READ, tryOpen(b, "form"));
+    // A truncated file keeps what comes before the cut.
+    std::vector<BYTE> half(good.begin(), good.begin() + good.size() / 2);
+    YQPROJECT* back = nullptr;
+    YQPROJFILEJOB job{};
+    writeBytes(bad, half);
+    ASSERT_EQ(YQ_S_PROJECTDAMAGED, open(bad, &back, &job));
+    EXPECT_DOUBLE_EQ(96.0, back->Time.dTempo);
+    EXPECT_EQ(2, dump::count(back->hMediaPool));
+}
+
+TEST_F(ProjFile, TheAudioBlockIsHeldInRange)
+{
+    const std::string path = folder + "audio.prj";
+    ASSERT_EQ(S_OK, saveAs(path));
+    std::vector<BYTE> bytes = fileBytes(path);
+    const BYTE block[4] = {0xE2, 0x2B, 0x0D, 0x22};
+    auto at = std::search(bytes.begin(), bytes.end(), block, block + 4);
+    ASSERT_NE(at, bytes.end());
+    const size_t data = (size_t)(at - bytes.begin()) + 24;
+    struct Case {
+        DWORD values[6];
+        DWORD want[6];
+    } cases[] = {
+        {{42, 99, 0, 0, 0, 7}, {1, 26, 0, 0, 2000, 16}},
+        {{3, 0, 0, 0, 1000000, 24}, {3, 1, 0, 0, 192000, 24}},
+        {{7, 26, 0, 0, 96000, 32}, {7, 26, 0, 0, 96000, 32}},
+    };
+    for (const Case& c : cases) {
+        memcpy(bytes.data() + data, c.values, 24);
+        ASSERT_TRUE(writeBytes(path, bytes));
+        YQPROJECT* back = nullptr;
+        YQPROJFILEJOB job{};
+        ASSERT_EQ(S_OK, open(path, &back, &job));
+        EXPECT_EQ(0, memcmp(&back->Audio, c.want, 24)) << c.values[0] << " " << dump::hexOf(&back->Audio, 24);
+    }
+}
+
+}  // namespace
