@@ -16,7 +16,7 @@ namespace {
 HRESULT newNoteList(HYQLIST* slot)
 {
     HYQLIST list = nullptr;
-    HRESULT hr = YqList_CreateExZ(&list, 8, 16, 16, 0, nullptr, nullptr, nullptr);
+    HRESULT hr = YqList_CreateExZ(&list, 8, 16, 16, YQLIST_OPT_FIXEDSIZE, nullptr, nullptr, nullptr);
     if (FAILED(hr) || !list)
         return FAILED(hr) ? hr : E_OUTOFMEMORY;
     if (*slot)

@@ -8,12 +8,14 @@
 // holds it in exclusive mode.
 #include "talun/undo.h"
 #include <stdio.h>
+#include <initializer_list>
 #include <string>
 #include <vector>
 #include "projectinternal.h"
 #include "talun/engine.h"
 #include "talun/mixerstate.h"
 #include "talun/projstream.h"
+#include "talun/timeline.h"
 #include "talun/trackchain.h"
 #include "talunk/base.h"
 #include "talunk/printf.h"
@@ -498,11 +500,8 @@ HRESULT applyItem(YQPROJECT* doc, const tUNDOITEM& item, IStream* s, bool record
         if (item.lMode == 2) {
             if (!track || item.lKey == YQ_TRACK_RULER)
                 return E_UNEXPECTED;
-            hr = Project_DeleteTrack(doc, track, TRUE);
-            if (SUCCEEDED(hr))
-                hr = Project_AddDeletedTrack(doc, track);
-            Project_RenumberTracks(doc);
-            return hr;
+            // The track goes to the deleted-track list: the engine may still read it.
+            return Project_DeleteTrack(doc, track, TRUE);
         }
         if (item.lMode == 3) {
             const LONG n = count(doc->hTracks);
@@ -1144,7 +1143,9 @@ HRESULT UndoHist_RevertPendingAction(YQPROJECT* doc)
         return E_INVALIDARG;
     if (hist->Undo.cActions <= 0)
         return S_OK;
-    return applyNewestAlone(doc, &hist->Undo, true);
+    HRESULT hr = applyNewestAlone(doc, &hist->Undo, true);
+    Timeline_OnEventSelectionChanged();
+    return hr;
 }
 
 HRESULT UndoHist_DiscardNewestUndo(YQPROJECT* doc)

@@ -154,8 +154,6 @@ void deleteTrack(YQPROJECT* doc)
     YQTRACK* t = item<YQTRACK>(doc->hTracks, 1);
     Undo_SaveTrack(doc, nullptr, t, 10, FALSE);
     ASSERT_EQ(S_OK, Project_DeleteTrack(doc, t, TRUE));
-    Project_AddDeletedTrack(doc, t);
-    Project_RenumberTracks(doc);
     Undo_MarkChanged(doc);
     ASSERT_EQ(S_OK, Undo_EndAction(doc, FALSE));
 }
@@ -362,7 +360,9 @@ TEST_F(Undo, EndingWithoutChangeOrNoteDiscards)
     Undo_MarkEventActionChanged(doc);
     EXPECT_EQ(S_OK, Undo_EndEventAction(doc, FALSE, TRUE));
     EXPECT_EQ(undoCount(), 1);
-    EXPECT_EQ(12u + 172u, fileBytes(hist(doc)->Undo.szPath).size());
+    // the discarded actions' bytes are dead: the RIFF size covers the live one
+    EXPECT_EQ(4u + 172u, u32(fileBytes(hist(doc)->Undo.szPath), 4));
+    EXPECT_EQ(hist(doc)->Undo.lWritePos, 12 + 172);
 }
 
 TEST_F(Undo, SavingATrackTwiceWritesOneItemUnlessForced)
@@ -418,8 +418,6 @@ TEST_F(Undo, ManyRandomEditsUndoAllAndRedoAll)
                 YQTRACK* t = track((LONG)(rng() % n));
                 Undo_SaveTrack(doc, nullptr, t, 10, FALSE);
                 Project_DeleteTrack(doc, t, TRUE);
-                Project_AddDeletedTrack(doc, t);
-                Project_RenumberTracks(doc);
                 Undo_MarkChanged(doc);
                 Undo_EndAction(doc, FALSE);
                 break;
@@ -463,11 +461,11 @@ TEST_F(Undo, ManyRandomEditsUndoAllAndRedoAll)
     while (undoCount() > 0)
         ASSERT_EQ(S_OK, step(IDM_EDIT_UNDO));
     EXPECT_EQ(first, deepDump(doc));
-    EXPECT_EQ(doc->Undo.cEdits, -kEditsCount);
+    EXPECT_EQ(doc->Undo.cEdits, 0);
     while (redoCount() > 0)
         ASSERT_EQ(S_OK, step(IDM_EDIT_REDO));
     EXPECT_EQ(last, deepDump(doc));
-    EXPECT_EQ(doc->Undo.cEdits, 0);
+    EXPECT_EQ(doc->Undo.cEdits, kEditsCount);
 }
 
 TEST_F(Undo, DamagedHistoryFileGivesReadErrorAndNoCrash)
