@@ -31,7 +31,7 @@ $cc -O2 -o "$peers/soxrpeer" "$here/peers/soxrpeer.c" -lsoxr -lm
 $cc -O2 -o "$peers/memcpypeer" "$here/peers/memcpypeer.c"
 
 export WINEPREFIX=${WINEPREFIX:-$build/wineprefix} WINEDEBUG=-all HOME=${HOME_OVERRIDE:-$build/home}
-runwin() { (cd "$build" && wine "$bin/$1.exe" 2>/dev/null | tr -d '\r'); }
+runwin() { if [ -e "$bin/$1.exe" ]; then (cd "$build" && wine "$bin/$1.exe" 2>/dev/null | tr -d '\r') || echo "compare: $1 failed" >&2; else echo "compare: no $1.exe" >&2; fi; }
 
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT

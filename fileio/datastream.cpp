@@ -4,6 +4,7 @@
 // positions for filters that cannot seek by time.
 #include "fileiostate.h"
 #include "common/comobject.h"
+#include "common/lock.h"
 #include <new>
 
 using namespace yqfileio;
@@ -111,16 +112,11 @@ protected:
 
 class AudioStream : public StreamObject<IYqAudioDataStream> {
 public:
-    explicit AudioStream(HYQFILE file) : StreamObject(file, YQSTREAM_AUDIO, IID_IYqAudioDataStream)
-    {
-        readMutex_ = CreateMutexA(nullptr, FALSE, nullptr);
-    }
+    explicit AudioStream(HYQFILE file) : StreamObject(file, YQSTREAM_AUDIO, IID_IYqAudioDataStream) {}
     ~AudioStream() override
     {
         freeBlock(format_);
         freeBlock(extension_);
-        if (readMutex_)
-            CloseHandle(readMutex_);
     }
 
     void STDMETHODCALLTYPE ReservedDestroy() override {}
@@ -164,7 +160,7 @@ public:
             *read = 0;
         if (!stream_)
             return E_INVALIDARG;
-        MutexHold hold(readMutex_);
+        talun::Lock hold(readLock_);
         HRESULT hr = filter()->Seek(stream_, position, YQSEEK_SET, nullptr);
         if (FAILED(hr))
             return hr;
@@ -266,7 +262,10 @@ private:
 
     WAVEFORMATEX* format_ = nullptr;
     YQAUDIOEXTENSION* extension_ = nullptr;
-    HANDLE readMutex_ = nullptr;
+    // Serialises the seek-and-read pairs of ReadAt among the object's
+    // callers.  A critical section: taking it costs no call into the system
+    // unless two threads meet, where a mutex costs two on every read.
+    talun::CriticalSection readLock_;
 };
 
 class VideoStream : public StreamObject<IYqVideoDataStream> {

@@ -1,10 +1,13 @@
 // projfilemixer.cpp - the mixer state list of the project file: the
 // project's audio settings block, the mixer's bus table and its assignable
-// effect chains.  The bus table and the chains are the mixer state records'
-// own bytes: the open keeps them in the open job for its completion, which
-// applies them to the mixer.
+// effect chains, packed, as the mixer state records make them.  The open
+// keeps the table and the packed chains in the open job for its
+// completion, which applies them to the mixer (MixerState_ApplyLayout,
+// AssignableFx_UnpackRecord and AssignableFx_LoadFromRecord).
 #include "projfileinternal.h"
 #include "projstreaminternal.h"
+#include "talun/engine.h"
+#include "talun/mixerstate.h"
 
 using namespace proj;
 
@@ -41,13 +44,45 @@ HRESULT readBlock(pfile::OpenContext& ctx, const pfile::Chunk& c, HGLOBAL* out, 
 
 namespace pfile {
 
+// A movable block written as one chunk's data, then freed.
+HRESULT writeBlock(HANDLE file, IStream* stream, const GUID& id, HGLOBAL block, DWORD size)
+{
+    const void* p = block ? GlobalLock(block) : nullptr;
+    HRESULT hr = p || !size ? writeChunk(file, id, [&] { return pstream::write(stream, p, size); }) : E_OUTOFMEMORY;
+    if (p)
+        GlobalUnlock(block);
+    if (block)
+        GlobalFree(block);
+    return hr;
+}
+
 HRESULT writeMixerList(HANDLE file, IStream* stream, YQPROJECT* doc)
 {
     return writeList(file, kMixer, [&] {
-        // No bus table or chain chunk is written here, so the block counts no chains.
-        YQAUDIOSETTINGS audio = doc->Audio;
-        audio.cFxChains = 0;
-        return writeChunk(file, kAudioBlock, [&] { return pstream::write(stream, &audio, sizeof(audio)); });
+        // The block counts the mixer's assignable chains, one chunk each after the bus table.
+        LONG chains = Engine_CountNodes(4);
+        chains = chains < 0 ? 0 : (chains > YQPROJ_MAX_CHAINS ? YQPROJ_MAX_CHAINS : chains);
+        doc->Audio.cFxChains = (DWORD)chains;
+        const YQAUDIOSETTINGS audio = doc->Audio;
+        HRESULT hr = writeChunk(file, kAudioBlock, [&] { return pstream::write(stream, &audio, sizeof(audio)); });
+        HGLOBAL table = nullptr;
+        DWORD size = 0;
+        if (SUCCEEDED(hr))
+            hr = MixerState_CollectBuses(&table, &size);
+        if (SUCCEEDED(hr))
+            hr = writeBlock(file, stream, kBusTable, table, size);
+        for (LONG i = 0; SUCCEEDED(hr) && i < chains; ++i) {
+            tASSIGNABLEFXRECORD record{};
+            HGLOBAL block = nullptr;
+            DWORD bytes = 0;
+            hr = AssignableFx_SaveToRecord(&record, i);
+            if (SUCCEEDED(hr))
+                hr = AssignableFx_PackRecord(&record, &block, &bytes);
+            AssignableFx_FreeRecord(&record);
+            if (SUCCEEDED(hr))
+                hr = writeBlock(file, stream, kFxChain, block, bytes);
+        }
+        return hr;
     });
 }
 

@@ -1,6 +1,7 @@
 // peakkernel.h - peak values of samples and the running minimum/maximum
 // scan shared by the peak objects and the exported scanning kernel
-// (internal).
+// (internal), with an SSE2 form of the 16-bit scan that gives the same
+// extremes.
 //
 // A peak value is a signed 8- or 16-bit integer:
 //   8-bit unsigned   (s - 128) x 256        / s - 128
@@ -13,6 +14,9 @@
 #include <stdint.h>
 #include "talunk/sampletypes.h"
 #include "sampleio.h"
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace talunk::audio {
 namespace peaks {
@@ -66,6 +70,68 @@ inline int16_t peak16(const uint8_t* p)
 
 // Widest channel count of the scanning kernel.
 constexpr int kMaxChannels = 32;
+
+// Folds n frames into the running extremes; C is the channel count when
+// known at compile time (mono and stereo get loops of their own), else 0.
+template <class S, int C, class T>
+inline void scanFrames(const uint8_t* p, int n, int channels, T* mn, T* mx)
+{
+    using R = Running<S>;
+    const int ch = C ? C : channels;
+    T lo[C ? C : 1], hi[C ? C : 1];
+    if (C) {
+        for (int c = 0; c < C; ++c) {
+            lo[c] = mn[c];
+            hi[c] = mx[c];
+        }
+        for (int f = 0; f < n; ++f, p += C * S::bytes)
+            for (int c = 0; c < C; ++c) {
+                T v = R::read(p + c * S::bytes);
+                lo[c] = v < lo[c] ? v : lo[c];
+                hi[c] = v > hi[c] ? v : hi[c];
+            }
+        for (int c = 0; c < C; ++c) {
+            mn[c] = lo[c];
+            mx[c] = hi[c];
+        }
+        return;
+    }
+    for (int f = 0; f < n; ++f, p += ch * S::bytes)
+        for (int c = 0; c < ch; ++c) {
+            T v = R::read(p + c * S::bytes);
+            if (v < mn[c])
+                mn[c] = v;
+            if (v > mx[c])
+                mx[c] = v;
+        }
+}
+
+#ifdef __SSE2__
+// 16-bit frames of C channels (1, 2 or 4) folded into the running extremes
+// eight samples per register (lane l holds channel l mod C); minima and
+// maxima are exact, so the result is the plain loop's.  The frames after
+// the last whole register go one at a time.
+template <int C>
+inline void scanFramesS16Sse2(const uint8_t* p, int n, int32_t* mn, int32_t* mx)
+{
+    const int samples = n * C, whole = samples & ~7;
+    __m128i lo = _mm_set1_epi16(32767), hi = _mm_set1_epi16(-32768);
+    for (int i = 0; i < whole; i += 8) {
+        const __m128i v = _mm_loadu_si128((const __m128i*)(p + 2 * (size_t)i));
+        lo = _mm_min_epi16(lo, v);
+        hi = _mm_max_epi16(hi, v);
+    }
+    int16_t l[8], h[8];
+    _mm_storeu_si128((__m128i*)l, lo);
+    _mm_storeu_si128((__m128i*)h, hi);
+    for (int k = 0; k < 8; ++k) {
+        const int c = k % C;
+        mn[c] = l[k] < mn[c] ? l[k] : mn[c];
+        mx[c] = h[k] > mx[c] ? h[k] : mx[c];
+    }
+    scanFrames<SampleS16, C>(p + 2 * (size_t)whole, (samples - whole) / C, C, mn, mx);
+}
+#endif
 
 }  // namespace peaks
 }  // namespace talunk::audio

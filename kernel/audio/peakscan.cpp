@@ -4,10 +4,39 @@
 #include <windows.h>
 #include "peakfileparts.h"
 #include "peakkernel.h"
+#include "cpulevel.h"
 
 namespace talunk::audio {
 namespace peaks {
 namespace {
+
+// The scan of n frames of any channel count: mono, stereo and four
+// channels of 16-bit samples with SSE2 from processor level 2 on, the
+// plain loops otherwise.
+template <class S, class T>
+inline void scanAny(const uint8_t* p, int n, int channels, T* mn, T* mx)
+{
+#ifdef __SSE2__
+    if constexpr (S::type == YQST_S16) {
+        static const bool fast = processorLevel() >= 2;
+        if (fast && (channels == 1 || channels == 2 || channels == 4)) {
+            if (channels == 2)
+                scanFramesS16Sse2<2>(p, n, mn, mx);
+            else if (channels == 1)
+                scanFramesS16Sse2<1>(p, n, mn, mx);
+            else
+                scanFramesS16Sse2<4>(p, n, mn, mx);
+            return;
+        }
+    }
+#endif
+    if (channels == 2)
+        scanFrames<S, 2>(p, n, 2, mn, mx);
+    else if (channels == 1)
+        scanFrames<S, 1>(p, n, 1, mn, mx);
+    else
+        scanFrames<S, 0>(p, n, channels, mn, mx);
+}
 
 
 template <class S>
@@ -18,41 +47,6 @@ void initMinMax(int channels, uint8_t* mm)
         R::store(mm + (2 * c) * S::bytes, R::largest());
         R::store(mm + (2 * c + 1) * S::bytes, R::smallest());
     }
-}
-
-// Folds n frames into the running extremes; C is the channel count when
-// known at compile time (mono and stereo get loops of their own), else 0.
-template <class S, int C, class T>
-inline void scanFrames(const uint8_t* p, int n, int channels, T* mn, T* mx)
-{
-    using R = Running<S>;
-    const int ch = C ? C : channels;
-    T lo[C ? C : 1], hi[C ? C : 1];
-    if (C) {
-        for (int c = 0; c < C; ++c) {
-            lo[c] = mn[c];
-            hi[c] = mx[c];
-        }
-        for (int f = 0; f < n; ++f, p += C * S::bytes)
-            for (int c = 0; c < C; ++c) {
-                T v = R::read(p + c * S::bytes);
-                lo[c] = v < lo[c] ? v : lo[c];
-                hi[c] = v > hi[c] ? v : hi[c];
-            }
-        for (int c = 0; c < C; ++c) {
-            mn[c] = lo[c];
-            mx[c] = hi[c];
-        }
-        return;
-    }
-    for (int f = 0; f < n; ++f, p += ch * S::bytes)
-        for (int c = 0; c < ch; ++c) {
-            T v = R::read(p + c * S::bytes);
-            if (v < mn[c])
-                mn[c] = v;
-            if (v > mx[c])
-                mx[c] = v;
-        }
 }
 
 template <class S>
@@ -80,12 +74,7 @@ BOOL calcMinMax(signed char* out8, short* out16, int outIndex, int step, const v
         // Frames until the peak completes, at most the frames at hand.
         LONGLONG need = (step - ph + kStepUnit - 1) / kStepUnit;
         int n = need < left ? (int)need : left;
-        if (channels == 2)
-            scanFrames<S, 2>(p, n, 2, mn, mx);
-        else if (channels == 1)
-            scanFrames<S, 1>(p, n, 1, mn, mx);
-        else
-            scanFrames<S, 0>(p, n, channels, mn, mx);
+        scanAny<S>(p, n, channels, mn, mx);
         p += (size_t)n * frameBytes;
         left -= n;
         ph += (LONGLONG)n * kStepUnit;
@@ -135,6 +124,13 @@ void fold16(const uint8_t* p, int count, int channels, int* mn, int* mx)
 
 }  // namespace
 
+CalcFn calcFunction(int type)
+{
+    CalcFn fn = nullptr;
+    withPeakType(type, [&](auto s) { fn = &calcMinMax<decltype(s)>; });
+    return fn;
+}
+
 FoldFn foldFunction(int type)
 {
     FoldFn fn = nullptr;
@@ -167,10 +163,8 @@ YQEXPORT BOOL YQAPI YqAudioPeak_CalcMinMax(YQSAMPLETYPE type, signed char* out8,
 {
     if (!data || !frames || !phase || !minmax || (!out8 && !out16))
         return FALSE;
-    BOOL result = FALSE;
-    withPeakType(type, [&](auto s) {
-        result = calcMinMax<decltype(s)>(out8, out16, outIndex, step, data, frames, phase, channels, channel,
-                                         static_cast<uint8_t*>(minmax));
-    });
-    return result;
+    const CalcFn fn = calcFunction(type);
+    if (!fn)
+        return FALSE;
+    return fn(out8, out16, outIndex, step, data, frames, phase, channels, channel, static_cast<uint8_t*>(minmax));
 }

@@ -2,7 +2,7 @@
 // the frame's gain, which steps by a first and a second difference from
 // frame to frame.  The portable kernel of every pair, and SSE2 kernels for
 // two-channel float destinations from float and 16-bit sources that give
-// the same bits, two frames per step.
+// the same bits.
 #pragma once
 
 #include "mixsample.h"
@@ -89,75 +89,21 @@ inline __m128d loadPair(const uint8_t* s)
     }
 }
 
-// Two frames of a 16-bit or float source as doubles: left and right of
-// the first frame, then of the second.
-template <class S>
-inline void loadTwoFrames(const uint8_t* s, __m128d* f0, __m128d* f1)
-{
-    if constexpr (S::type == YQST_F32) {
-        const __m128 v = _mm_loadu_ps((const float*)s);
-        *f0 = _mm_cvtps_pd(v);
-        *f1 = _mm_cvtps_pd(_mm_movehl_ps(v, v));
-    } else {
-        static_assert(S::type == YQST_S16, "16-bit or float sources");
-        const __m128i w = _mm_loadl_epi64((const __m128i*)s);
-        const __m128i v = _mm_srai_epi32(_mm_unpacklo_epi16(w, w), 16);
-        *f0 = _mm_cvtepi32_pd(v);
-        *f1 = _mm_cvtepi32_pd(_mm_shuffle_epi32(v, 0xEE));
-    }
-}
-
-// The two-channel ramp into float: the gains of a run of frames stepped
-// ahead in double precision exactly as runRamp steps them, then two frames
-// per step, both samples of a frame in one register.
+// The two-channel ramp into float: both samples of a frame in one register,
+// the gain stepped in double precision exactly as in the portable kernel.
 template <class S>
 void YQAPI rampStereoF32Sse2(void* dst, const void* src, int frames, int, tYQASRCOOK* ramp)
 {
-    constexpr int kRun = 256;
-    float* d = (float*)dst;
+    uint8_t* d = (uint8_t*)dst;
     const uint8_t* s = (const uint8_t*)src;
-    double g = ramp->dGain, delta = ramp->dDelta;
-    const double delta2 = ramp->dDelta2;
-    double gains[kRun];
-    for (int f = 0; f < frames;) {
-        const int n = frames - f < kRun ? frames - f : kRun;
-        if (delta2 != 0) {
-            for (int k = 0; k < n; ++k) {
-                gains[k] = g;
-                g += delta;
-                delta += delta2;
-            }
-        } else if (delta != 0) {
-            for (int k = 0; k < n; ++k) {
-                gains[k] = g;
-                g += delta;
-            }
-        } else {
-            for (int k = 0; k < n; ++k)
-                gains[k] = g;
-        }
-        int k = 0;
-        for (; k + 2 <= n; k += 2, d += 4, s += 4 * S::bytes) {
-            __m128d s0, s1;
-            loadTwoFrames<S>(s, &s0, &s1);
-            const __m128 dv = _mm_loadu_ps(d);
-            const __m128d y0 = _mm_add_pd(_mm_cvtps_pd(dv), _mm_mul_pd(_mm_set1_pd(gains[k]), s0));
-            const __m128d y1 = _mm_add_pd(_mm_cvtps_pd(_mm_movehl_ps(dv, dv)), _mm_mul_pd(_mm_set1_pd(gains[k + 1]), s1));
-            _mm_storeu_ps(d, _mm_movelh_ps(_mm_cvtpd_ps(y0), _mm_cvtpd_ps(y1)));
-        }
-        if (k < n) {
-            const __m128d dv = _mm_cvtps_pd(_mm_castpd_ps(_mm_load_sd((const double*)d)));
-            const __m128d y = _mm_add_pd(dv, _mm_mul_pd(_mm_set1_pd(gains[k]), loadPair<S>(s)));
-            _mm_store_sd((double*)d, _mm_castps_pd(_mm_cvtpd_ps(y)));
-            d += 2;
-            s += 2 * S::bytes;
-        }
-        f += n;
-    }
-    if (frames > 0) {
-        ramp->dGain = g;
-        ramp->dDelta = delta;
-    }
+    auto mixFrame = [&](double gain) {
+        const __m128d dv = _mm_cvtps_pd(_mm_castpd_ps(_mm_load_sd((const double*)d)));
+        const __m128d y = _mm_add_pd(dv, _mm_mul_pd(_mm_set1_pd(gain), loadPair<S>(s)));
+        _mm_store_sd((double*)d, _mm_castps_pd(_mm_cvtpd_ps(y)));
+        d += 8;
+        s += 2 * S::bytes;
+    };
+    runRamp(frames, ramp, mixFrame);
 }
 
 #endif

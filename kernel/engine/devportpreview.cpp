@@ -323,11 +323,16 @@ HRESULT DevicePort::previewStop()
         regionCountdown_ = 0;
         pvRegionCountdown_ = 0;
     }
-    if (block_ && !offline_)
+    // The render thread comes to rest before the stop returns, so that a
+    // preroll right after finds it there and prefills the ring anew.
+    HRESULT rest = S_OK;
+    if (block_ && !offline_) {
         holdRender();
+        rest = waitReady();
+    }
     settleAfterStop(-1);
     pvMeter_.clearHeld();
-    return S_OK;
+    return rest;
 }
 
 HRESULT DevicePort::previewSeek(LONGLONG time, LONGLONG end, const tPLAYREGION* region)

@@ -58,11 +58,16 @@ void Mixer::detachPreview()
 {
     if (!previewPort_)
         return;
+    // A preview still in play ends with its channels' detach.
+    const bool playing = (state_ & YQMX_PREVIEWING) != 0;
     previewPort_->DetachSource(0);
     eachPreviewChannel(this, previewDevicePort(), YQNS_PVATTACHED, [](DevicePort* port) {
         port->previewDetach();
         return S_OK;
     });
+    InterlockedAnd(&state_, ~(LONG)(YQMX_PREVIEWPREP | YQMX_PREVIEWOPEN | YQMX_PREVIEWROLLED | YQMX_PREVIEWING));
+    if (playing)
+        notify(YQRC_PREVIEWSTOPPED, -1);
 }
 
 HRESULT Mixer::SetPreviewOutput(LONG devicePortId)

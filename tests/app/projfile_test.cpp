@@ -98,37 +98,6 @@ protected:
         removeTree(folder);
     }
 
-    // The project of the finished file: three tracks with takes, fades,
-    // envelopes and chains, a group, markers, commands, a summary and a cart.
-    void buildProject()
-    {
-        YQTRACK* voice = audioTrack("Voice");
-        videoTrack();
-        YQTRACK* midi = nullptr;
-        ASSERT_EQ(S_OK, Project_AddTrack(&midi, doc, YQMT_MIDI, -1, "Keys"));
-        HYQLIST members = nullptr;
-        YqList_CreateExZ(&members, sizeof(void*), 0, 4, 0, nullptr, nullptr, nullptr);
-        for (LONG i = 0; i < 2; ++i) {
-            void* p = eventOf(voice, i);
-            YqList_InsertList(members, -1, &p, 1);
-        }
-        YQEVENTGROUP* group = nullptr;
-        ASSERT_EQ(S_OK, Project_CreateGroup(&group, doc, members));
-        YqList_Destroy(members);
-        addMarker(doc->hMarkers, sec(1), 0, 0, "Start");
-        addMarker(doc->hMarkers, sec(2), sec(3), YQMARKER_REGION, "Verse");
-        addMarker(doc->hCommands, sec(4), 0, 0, "Cue");
-        YqSummary_SetItem(&doc->Summary, mmioFOURCC('I', 'N', 'A', 'M'), "Session");
-        doc->pCartInfo = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, YQCART_BYTES);
-        BYTE* cart = static_cast<BYTE*>(GlobalLock(doc->pCartInfo));
-        memcpy(cart, "V2.0CART", 8);
-        cart[423] = 0x5A;
-        GlobalUnlock(doc->pCartInfo);
-        doc->fCartInfo = 1;
-        doc->Time.dTempo = 96.0;
-        doc->Audio.cBuses = 4;
-        doc->Audio.nSampleRate = 48000;
-    }
     HRESULT saveAs(const std::string& path, YQPROJFILEJOB* job = nullptr) { return ProjFile_SaveAs(doc, path.c_str(), 0, job); }
     HRESULT open(const std::string& path, YQPROJECT** out, YQPROJFILEJOB* job)
     {
@@ -182,8 +151,8 @@ TEST_F(ProjFile, AnEmptyProjectHoldsItsSettingsAndMixerState)
     ASSERT_EQ(S_OK, saveAs(path));
     const std::vector<BYTE> bytes = fileBytes(path);
     const std::vector<size_t> chunks = chunkOffsets(bytes);
-    // The settings chunk, the mixer state list and its audio block.
-    ASSERT_EQ(3u, chunks.size());
+    // The settings chunk, the mixer state list, its audio block and bus table.
+    ASSERT_EQ(4u, chunks.size());
     EXPECT_EQ(0xB28F2D5Au, *reinterpret_cast<const DWORD*>(bytes.data() + chunks[0]));
     YQPROJECT* back = nullptr;
     YQPROJFILEJOB job{};

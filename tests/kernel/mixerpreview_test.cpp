@@ -392,6 +392,89 @@ TEST_F(MixerPreview, TimelineStopLeavesThePreviewRunning)
     EXPECT_EQ(S_OK, m->StopPlay());
 }
 
+TEST_F(MixerPreview, LoopRegionKeepsThePreviewInside)
+{
+    bindPreview();
+    // A quarter second from a quarter second, looped: the preview position
+    // wraps and stays inside once it reached the region.
+    tPLAYREGION loop = {};
+    loop.llStart = kSecond / 4;
+    loop.llLength = kSecond / 4;
+    loop.dwLoopLimit = (DWORD)-1;
+    loop.lLoop = 1;
+    EXPECT_EQ(S_FALSE, m->SetPreviewLoop(-1, &loop)) << "the preview port's answer";
+    tPLAYREGION back = {};
+    ASSERT_EQ(S_OK, m->GetPreviewLoop(&back));
+    EXPECT_EQ(kSecond / 4, back.llStart);
+    EXPECT_EQ((LONGLONG)kRate / 4, back.llLengthSamples);
+    startPreview(0);
+    LONGLONG previous = previewTime(), highest = previous;
+    bool wrapped = false, outside = false;
+    const bool done = waitUntil(
+        [&] {
+            const LONGLONG t = previewTime();
+            wrapped = wrapped || t < previous;
+            if (previous >= kSecond / 4 && (t < kSecond / 4 || t > kSecond / 2))
+                outside = true;
+            highest = t > highest ? t : highest;
+            previous = t;
+            return wrapped && program.previewBlocks > 20;
+        },
+        15000);
+    EXPECT_TRUE(done) << "the preview went round its loop";
+    EXPECT_FALSE(outside) << "once inside, the preview stays in its loop";
+    EXPECT_LE(highest, kSecond / 2);
+    EXPECT_EQ(S_OK, m->StopPreview());
+}
+
+
+TEST_F(MixerPreview, ClearingTheCallbackEndsARunningPreview)
+{
+    bindPreview();
+    startPreview(0);
+    ASSERT_TRUE(waitUntil([&] { return program.previewBlocks > 2; }, 10000));
+    const DWORD t0 = GetTickCount();
+    ASSERT_EQ(S_OK, m->ClearRenderCallback());
+    EXPECT_LT(GetTickCount() - t0, 5000u);
+    EXPECT_EQ(0u, status(m)) << "no preview stage is left behind";
+    const LONG blocks = program.previewBlocks;
+    Sleep(200);
+    EXPECT_EQ(blocks, program.previewBlocks);
+    const std::vector<DWORD> notices = program.noticesCopy();
+    EXPECT_EQ(YQRC_PREVIEWSTOPPED, notices.empty() ? 0u : notices.back());
+    // The preview plays again once the callback is back.
+    WAVEFORMATEX f = testWaveFormat(WAVE_FORMAT_PCM, 2, 16, kRate);
+    ASSERT_EQ(S_OK, m->SetRenderCallback(render, &f, reinterpret_cast<DWORD_PTR>(&program)));
+    startPreview(0);
+    ASSERT_TRUE(waitUntil([&] { return program.previewBlocks > blocks + 2; }, 10000));
+    EXPECT_EQ(S_OK, m->StopPreview());
+}
+
+TEST_F(MixerPreview, TimelineJoinsTheRunningPreviewFromItsStart)
+{
+    bindPreview();
+    startPreview(0);
+    ASSERT_TRUE(previewAdvances(kSecond / 4));
+    // The whole timeline run starts while the preview has the device: the
+    // timeline comes in from its own start, the preview plays on.
+    startTimeline();
+    LONGLONG first = -1;
+    ASSERT_EQ(S_OK, m->GetPosition(&first));
+    EXPECT_LT(first, kSecond / 2) << "the timeline starts from its start, not where the device is";
+    ASSERT_TRUE(waitUntil([&] { return program.timelineBlocks > 2; }, 10000));
+    LONGLONG later = -1;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            m->GetPosition(&later);
+            return later > first + kSecond / 4;
+        },
+        10000))
+        << "the timeline position runs";
+    ASSERT_TRUE(previewAdvances(kSecond / 4)) << "and so does the preview's";
+    EXPECT_EQ(S_OK, m->StopPlay());
+    EXPECT_EQ(S_OK, m->StopPreview());
+}
+
 namespace {
 
 // The transport's events with their statuses.
@@ -503,6 +586,30 @@ TEST_F(TransportPreview, FailingPreviewSourceEndsTheRunWithTheAbortStatus)
     EXPECT_EQ(YQ_E_MIXERABORT, events.statusOf(YQTE_PREVIEWSTOPPING));
     EXPECT_EQ(YQ_E_MIXERABORT, events.statusOf(YQTE_PREVIEWSTOPPED));
     EXPECT_EQ(0u, status(m) & YQMX_PREVIEWING);
+}
+
+TEST_F(TransportPreview, UpdateMovesTheRunningPreview)
+{
+    bindPreview();
+    ASSERT_EQ(S_OK, m->PreparePreviewPort(0));
+    ASSERT_EQ(S_OK, m->OpenPreview(0));
+    ASSERT_EQ(S_OK, t->SetPreviewEndPosition(600 * kSecond));
+    ASSERT_EQ(S_OK, t->StartPreview(YQRUN_MIXPLAY, 0));
+    ASSERT_TRUE(waitUntil([&] { return polledPreview() > kSecond / 10; }, 10000));
+    // Moved to 30 s while it plays: it plays on from there.
+    const DWORD t0 = GetTickCount();
+    ASSERT_EQ(S_OK, t->UpdatePreview(30 * kSecond, -1, nullptr));
+    EXPECT_LT(GetTickCount() - t0, 5000u) << "the move waits for nothing but the device";
+    EXPECT_GE(polledPreview(), 30 * kSecond);
+    ASSERT_TRUE(waitUntil([&] { return polledPreview() > 30 * kSecond + kSecond / 10; }, 10000));
+    EXPECT_LT(polledPreview(), 40 * kSecond);
+    EXPECT_EQ(YQMX_PREVIEWING, status(m) & YQMX_PREVIEWING);
+    EXPECT_EQ(S_OK, t->StopPreview(YQRUN_MIXPLAY));
+    // Stopped, the position stands where the preview was.
+    const LONGLONG at = polledPreview();
+    EXPECT_GE(at, 30 * kSecond);
+    Sleep(200);
+    EXPECT_EQ(at, polledPreview());
 }
 
 // ---- Windows half of the interop script ------------------------------------------------------

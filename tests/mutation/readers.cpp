@@ -20,6 +20,8 @@ extern const Adapter markerStreamAdapter;
 extern const Adapter wavAcmAdapter;
 extern const Adapter chainBlobAdapter;
 extern const Adapter midiBytesAdapter;
+extern const Adapter projFileAdapter;
+extern const Adapter projStreamAdapter;
 extern const Adapter prefsStoreAdapter;
 extern const Adapter keysStoreAdapter;
 extern const Adapter recentStoreAdapter;
@@ -45,6 +47,8 @@ const Reader kReaders[] = {
     {"wavacm", 600, &wavAcmAdapter},
     {"chainblob", 1000, &chainBlobAdapter},
     {"midibytes", 3000, &midiBytesAdapter},
+    {"projfile", 2000, &projFileAdapter},
+    {"projstream", 2000, &projStreamAdapter},
     {"prefsstore", 400, &prefsStoreAdapter},
     {"keysstore", 1000, &keysStoreAdapter},
     {"recentstore", 800, &recentStoreAdapter},

@@ -45,7 +45,8 @@ typedef struct YQPROJFILEJOB {
     BOOL          fDamaged;      /* the file ends inside a chunk or holds a damaged one */
     HGLOBAL       hBusTable;     /* the mixer state's bus table (movable memory; the job frees it) */
     DWORD         cbBusTable;
-    LONG          cChains;       /* packed assignable effect chains read, in chain order */
+    LONG          cChains;       /* packed assignable effect chains read, in chain order
+                                    (AssignableFx_UnpackRecord unpacks each) */
     HGLOBAL       ahChains[YQPROJ_MAX_CHAINS];
     DWORD         acbChains[YQPROJ_MAX_CHAINS];
     char          szDetails[2048]; /* the detail lines of the open, one a line */
