@@ -9,31 +9,14 @@
 #include "projectdump.h"
 #include "talun/projstream.h"
 #include "talun/undo.h"
+#include "undofiles.h"
 
 namespace {
 
 template <typename T> T* item(HYQLIST l, LONG i) { return reinterpret_cast<T**>(l->storage)[i]; }
 
-std::vector<BYTE> fileBytes(const char* path)
-{
-    std::vector<BYTE> out;
-    HANDLE h = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (h == INVALID_HANDLE_VALUE)
-        return out;
-    DWORD size = GetFileSize(h, nullptr), got = 0;
-    out.resize(size);
-    if (size)
-        ReadFile(h, out.data(), size, &got, nullptr);
-    CloseHandle(h);
-    out.resize(got);
-    return out;
-}
-
-DWORD u32(const std::vector<BYTE>& b, size_t at)
-{
-    return at + 4 <= b.size() ? (DWORD)b[at] | (DWORD)b[at + 1] << 8 | (DWORD)b[at + 2] << 16 | (DWORD)b[at + 3] << 24
-                              : 0xFFFFFFFFu;
-}
+using undofiles::fileBytes;
+using undofiles::u32;
 
 // Every track written deep through the project stream, then the text dump.
 std::string deepDump(YQPROJECT* doc)

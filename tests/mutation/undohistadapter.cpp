@@ -8,6 +8,7 @@
 #include "campaign.h"
 #include "talun/project.h"
 #include "talun/undo.h"
+#include "undofiles.h"
 
 namespace mutation {
 namespace {
@@ -48,27 +49,8 @@ YQPROJECT* recordedDocument()
     return doc;
 }
 
-std::vector<uint8_t> fileBytes(const char* path)
-{
-    std::vector<uint8_t> out;
-    HANDLE h = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (h == INVALID_HANDLE_VALUE)
-        return out;
-    DWORD size = GetFileSize(h, nullptr), got = 0;
-    out.resize(size);
-    if (size)
-        ReadFile(h, out.data(), size, &got, nullptr);
-    CloseHandle(h);
-    out.resize(got);
-    return out;
-}
-
-uint32_t u32(const std::vector<uint8_t>& b, size_t at)
-{
-    return at + 4 <= b.size() ? (uint32_t)b[at] | (uint32_t)b[at + 1] << 8 | (uint32_t)b[at + 2] << 16 |
-                                    (uint32_t)b[at + 3] << 24
-                              : 0;
-}
+using undofiles::fileBytes;
+using undofiles::u32;
 
 std::vector<Sample> samples()
 {
