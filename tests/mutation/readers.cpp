@@ -30,6 +30,7 @@ extern const Adapter commandLineAdapter;
 extern const Adapter responseFileAdapter;
 extern const Adapter mixerStateAdapter;
 extern const Adapter mixerNodeAdapter;
+extern const Adapter undoHistAdapter;
 extern const Adapter edlTextAdapter;
 
 const Reader kReaders[] = {
@@ -58,6 +59,7 @@ const Reader kReaders[] = {
     {"responsefile", 2000, &responseFileAdapter},
     {"mixerstate", 600, &mixerStateAdapter},
     {"mixernode", 1000, &mixerNodeAdapter},
+    {"undohist", 600, &undoHistAdapter},
     {"edltext", 2000, &edlTextAdapter},
 };
 
