@@ -31,6 +31,7 @@ extern const Adapter responseFileAdapter;
 extern const Adapter skinBmpAdapter;
 extern const Adapter mixerStateAdapter;
 extern const Adapter mixerNodeAdapter;
+extern const Adapter undoHistAdapter;
 extern const Adapter edlTextAdapter;
 
 const Reader kReaders[] = {
@@ -60,6 +61,7 @@ const Reader kReaders[] = {
     {"skinbmp", 1500, &skinBmpAdapter},
     {"mixerstate", 600, &mixerStateAdapter},
     {"mixernode", 1000, &mixerNodeAdapter},
+    {"undohist", 600, &undoHistAdapter},
     {"edltext", 2000, &edlTextAdapter},
 };
 
