@@ -556,6 +556,7 @@ HRESULT PeakObject::scanSource(HANDLE peakFile, IAudioPeakProgress* progress)
         return hr;
     BYTE minmax[kMaxChannels * 16];
     YqAudioPeak_InitMinMaxArray((YQSAMPLETYPE)type, ch, minmax);
+    const CalcFn calc = calcFunction(type);
     char name[MAX_PATH] = {};
     source_->GetName(name, MAX_PATH);
     if (progress && !progress->Begin(name, 10000, 0))
@@ -597,8 +598,7 @@ HRESULT PeakObject::scanSource(HANDLE peakFile, IAudioPeakProgress* progress)
                 written += inPass * bpb;
                 inPass = 0;
             }
-            if (!YqAudioPeak_CalcMinMax((YQSAMPLETYPE)type, out8, out16, (int)(inPass * ch), step, &p, &left,
-                                        &phase, ch, -1, minmax))
+            if (!calc(out8, out16, (int)(inPass * ch), step, &p, &left, &phase, ch, -1, minmax))
                 break;
             ++inPass;
             ++made;

@@ -124,6 +124,13 @@ void fold16(const uint8_t* p, int count, int channels, int* mn, int* mx)
 
 }  // namespace
 
+CalcFn calcFunction(int type)
+{
+    CalcFn fn = nullptr;
+    withPeakType(type, [&](auto s) { fn = &calcMinMax<decltype(s)>; });
+    return fn;
+}
+
 FoldFn foldFunction(int type)
 {
     FoldFn fn = nullptr;
@@ -156,10 +163,8 @@ YQEXPORT BOOL YQAPI YqAudioPeak_CalcMinMax(YQSAMPLETYPE type, signed char* out8,
 {
     if (!data || !frames || !phase || !minmax || (!out8 && !out16))
         return FALSE;
-    BOOL result = FALSE;
-    withPeakType(type, [&](auto s) {
-        result = calcMinMax<decltype(s)>(out8, out16, outIndex, step, data, frames, phase, channels, channel,
-                                         static_cast<uint8_t*>(minmax));
-    });
-    return result;
+    const CalcFn fn = calcFunction(type);
+    if (!fn)
+        return FALSE;
+    return fn(out8, out16, outIndex, step, data, frames, phase, channels, channel, static_cast<uint8_t*>(minmax));
 }

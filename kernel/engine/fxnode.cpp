@@ -185,9 +185,10 @@ HRESULT FxNode::SetMuteB(BOOL) { return E_NOTIMPL; }
 
 HRESULT FxNode::SetChannelLevelsB(const double* levels)
 {
-    HRESULT hr = NodeBase::SetChannelLevelsB(levels);
-    if (FAILED(hr))
-        return hr;
+    // The effect's input levels: applied to each block before the chain.
+    if (!levels)
+        return E_POINTER;
+    storeChannelLevelsB(levels);
     invalidateAfterChange();
     return firstAssigned() ? S_OK : S_FALSE;
 }

@@ -367,6 +367,8 @@ protected:
     REFIID interfaceId() const override;
     void finalRelease() override;
 
+    // Copies the second gain set, one per channel of the node format.
+    void storeChannelLevelsB(const double* levels);
     // Copies a format, refusing more channels than a node keeps gains for.
     static bool takeFormat(WAVEFORMATEX& to, const WAVEFORMATEX* from);
 

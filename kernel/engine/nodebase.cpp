@@ -219,6 +219,11 @@ HRESULT STDMETHODCALLTYPE NodeBase::GetChannelLevels(double* levels)
 
 HRESULT STDMETHODCALLTYPE NodeBase::SetChannelLevelsB(const double*) { return E_NOTIMPL; }
 
+void NodeBase::storeChannelLevelsB(const double* levels)
+{
+    std::memcpy(levelsB_, levels, sizeof(double) * levelCount(format_));
+}
+
 HRESULT STDMETHODCALLTYPE NodeBase::GetChannelLevelsB(double* levels)
 {
     if (!levels)

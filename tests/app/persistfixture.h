@@ -205,6 +205,44 @@ protected:
         }
     }
 
+    // The project of the finished file: three tracks with takes, fades,
+    // envelopes and chains, a group, markers, commands, a summary and a cart.
+    // A group of the track's first n events.
+    YQEVENTGROUP* groupFirstEvents(YQTRACK* t, LONG n)
+    {
+        HYQLIST members = nullptr;
+        YqList_CreateExZ(&members, sizeof(void*), 0, 4, 0, nullptr, nullptr, nullptr);
+        for (LONG i = 0; i < n; ++i) {
+            void* p = eventOf(t, i);
+            YqList_InsertList(members, -1, &p, 1);
+        }
+        YQEVENTGROUP* group = nullptr;
+        EXPECT_EQ(S_OK, Project_CreateGroup(&group, doc, members));
+        YqList_Destroy(members);
+        return group;
+    }
+
+    void buildProject()
+    {
+        YQTRACK* voice = audioTrack("Voice");
+        videoTrack();
+        YQTRACK* midi = nullptr;
+        ASSERT_EQ(S_OK, Project_AddTrack(&midi, doc, YQMT_MIDI, -1, "Keys"));
+        ASSERT_NE(nullptr, groupFirstEvents(voice, 2));
+        addMarker(doc->hMarkers, sec(1), 0, 0, "Start");
+        addMarker(doc->hMarkers, sec(2), sec(3), YQMARKER_REGION, "Verse");
+        addMarker(doc->hCommands, sec(4), 0, 0, "Cue");
+        YqSummary_SetItem(&doc->Summary, mmioFOURCC('I', 'N', 'A', 'M'), "Session");
+        doc->pCartInfo = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, YQCART_BYTES);
+        BYTE* cart = static_cast<BYTE*>(GlobalLock(doc->pCartInfo));
+        memcpy(cart, "V2.0CART", 8);
+        cart[423] = 0x5A;
+        GlobalUnlock(doc->pCartInfo);
+        doc->fCartInfo = 1;
+        doc->Time.dTempo = 96.0;
+        doc->Audio.cBuses = 4;
+        doc->Audio.nSampleRate = 48000;
+    }
     // A marker or region in a document's owned marker list.
     static void addMarker(HYQLIST list, NANOTIME position, NANOTIME length, DWORD flags, const char* name)
     {

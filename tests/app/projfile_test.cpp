@@ -98,37 +98,6 @@ protected:
         removeTree(folder);
     }
 
-    // The project of the finished file: three tracks with takes, fades,
-    // envelopes and chains, a group, markers, commands, a summary and a cart.
-    void buildProject()
-    {
-        YQTRACK* voice = audioTrack("Voice");
-        videoTrack();
-        YQTRACK* midi = nullptr;
-        ASSERT_EQ(S_OK, Project_AddTrack(&midi, doc, YQMT_MIDI, -1, "Keys"));
-        HYQLIST members = nullptr;
-        YqList_CreateExZ(&members, sizeof(void*), 0, 4, 0, nullptr, nullptr, nullptr);
-        for (LONG i = 0; i < 2; ++i) {
-            void* p = eventOf(voice, i);
-            YqList_InsertList(members, -1, &p, 1);
-        }
-        YQEVENTGROUP* group = nullptr;
-        ASSERT_EQ(S_OK, Project_CreateGroup(&group, doc, members));
-        YqList_Destroy(members);
-        addMarker(doc->hMarkers, sec(1), 0, 0, "Start");
-        addMarker(doc->hMarkers, sec(2), sec(3), YQMARKER_REGION, "Verse");
-        addMarker(doc->hCommands, sec(4), 0, 0, "Cue");
-        YqSummary_SetItem(&doc->Summary, mmioFOURCC('I', 'N', 'A', 'M'), "Session");
-        doc->pCartInfo = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, YQCART_BYTES);
-        BYTE* cart = static_cast<BYTE*>(GlobalLock(doc->pCartInfo));
-        memcpy(cart, "V2.0CART", 8);
-        cart[423] = 0x5A;
-        GlobalUnlock(doc->pCartInfo);
-        doc->fCartInfo = 1;
-        doc->Time.dTempo = 96.0;
-        doc->Audio.cBuses = 4;
-        doc->Audio.nSampleRate = 48000;
-    }
     HRESULT saveAs(const std::string& path, YQPROJFILEJOB* job = nullptr) { return ProjFile_SaveAs(doc, path.c_str(), 0, job); }
     HRESULT open(const std::string& path, YQPROJECT** out, YQPROJFILEJOB* job)
     {
@@ -182,8 +151,8 @@ TEST_F(ProjFile, AnEmptyProjectHoldsItsSettingsAndMixerState)
     ASSERT_EQ(S_OK, saveAs(path));
     const std::vector<BYTE> bytes = fileBytes(path);
     const std::vector<size_t> chunks = chunkOffsets(bytes);
-    // The settings chunk, the mixer state list and its audio block.
-    ASSERT_EQ(3u, chunks.size());
+    // The settings chunk, the mixer state list, its audio block and bus table.
+    ASSERT_EQ(4u, chunks.size());
     EXPECT_EQ(0xB28F2D5Au, *reinterpret_cast<const DWORD*>(bytes.data() + chunks[0]));
     YQPROJECT* back = nullptr;
     YQPROJFILEJOB job{};
@@ -450,3 +419,90 @@ TEST_F(ProjFile, TheAudioBlockIsHeldInRange)
 }
 
 }  // namespace
+
+namespace {
+
+const GUID kListGuid = YQRIFF64_GUID_LIST_INIT;
+
+std::vector<BYTE> chunkBytes(const GUID& id, const std::vector<BYTE>& data)
+{
+    std::vector<BYTE> c((const BYTE*)&id, (const BYTE*)&id + 16);
+    const ULONGLONG size = 24 + ((data.size() + 7) & ~(size_t)7);
+    c.insert(c.end(), (const BYTE*)&size, (const BYTE*)&size + 8);
+    c.insert(c.end(), data.begin(), data.end());
+    c.resize((size_t)size, 0);
+    return c;
+}
+
+std::vector<BYTE> packedChain(LONG bus, BYTE fill)
+{
+    tASSIGNABLEFXRECORD r{};
+    lstrcpyA(r.szGraphName, "FX");
+    r.nBus = bus;
+    r.hGraphImage = GlobalAlloc(GMEM_MOVEABLE, 12);
+    memset(GlobalLock(r.hGraphImage), fill, 12);
+    GlobalUnlock(r.hGraphImage);
+    r.cbGraphImage = 12;
+    HGLOBAL block = nullptr;
+    DWORD size = 0;
+    EXPECT_EQ(S_OK, AssignableFx_PackRecord(&r, &block, &size));
+    AssignableFx_FreeRecord(&r);
+    const BYTE* p = static_cast<const BYTE*>(GlobalLock(block));
+    std::vector<BYTE> bytes(p, p + size);
+    GlobalUnlock(block);
+    GlobalFree(block);
+    return bytes;
+}
+
+}  // namespace
+
+TEST_F(ProjFile, TheMixerStateListHandsTheBusTableAndTheChainsToTheOpenJob)
+{
+    const std::string path = folder + "mixer.prj";
+    ASSERT_EQ(S_OK, saveAs(path));
+    std::vector<BYTE> bytes = readAll(path);
+    const std::vector<size_t> chunks = chunkOffsets(bytes);
+    ASSERT_EQ(4u, chunks.size());  // settings, mixer list, audio block, bus table
+    const size_t list = chunks[1], tableAt = chunks[3];
+    ULONGLONG tableSize = 0;
+    memcpy(&tableSize, bytes.data() + tableAt + 16, 8);
+    const std::vector<BYTE> table(bytes.begin() + tableAt, bytes.begin() + tableAt + (size_t)tableSize);
+    // The list again: an audio block counting two chains, the bus table and
+    // three chain chunks, the third beyond the count.
+    YQAUDIOSETTINGS audio = doc->Audio;
+    audio.cFxChains = 2;
+    const GUID kAudio = {0x220D2BE2, 0x7FD3, 0x11D2, {0x87, 0x18, 0x00, 0xC0, 0x4F, 0x8E, 0xDB, 0x8A}};
+    const GUID kChain = {0x983C103C, 0x6D07, 0x11D2, {0x87, 0x03, 0x00, 0xC0, 0x4F, 0x8E, 0xDB, 0x8A}};
+    std::vector<BYTE> body(bytes.begin() + list + 24, bytes.begin() + list + 40);  // the list type
+    for (const auto& member : {chunkBytes(kAudio, std::vector<BYTE>((BYTE*)&audio, (BYTE*)&audio + 24)), table,
+                               chunkBytes(kChain, packedChain(3, 0xA1)), chunkBytes(kChain, packedChain(5, 0xB2)),
+                               chunkBytes(kChain, packedChain(7, 0xC3))})
+        body.insert(body.end(), member.begin(), member.end());
+    std::vector<BYTE> file(bytes.begin(), bytes.begin() + list);
+    const std::vector<BYTE> mixer = chunkBytes(kListGuid, body);
+    file.insert(file.end(), mixer.begin(), mixer.end());
+    const ULONGLONG total = file.size();
+    memcpy(file.data() + 16, &total, 8);
+    ASSERT_TRUE(writeBytes(path, file));
+
+    YQPROJFILEJOB job{};
+    lstrcpynA(job.szPath, path.c_str(), MAX_PATH);
+    YQPROJECT* back = nullptr;
+    ASSERT_EQ(S_OK, ProjFile_OpenPath(&job, &back));
+    others.push_back(back);
+    EXPECT_EQ(2u, back->Audio.cFxChains);
+    ASSERT_NE(nullptr, job.hBusTable);
+    EXPECT_EQ(tableSize - 24, job.cbBusTable);
+    ASSERT_EQ(2, job.cChains);
+    const tASSIGNABLEFXRECORD* chains = static_cast<const tASSIGNABLEFXRECORD*>(GlobalLock(job.hChains));
+    ASSERT_NE(nullptr, chains);
+    EXPECT_EQ(3, chains[0].nBus);
+    EXPECT_EQ(5, chains[1].nBus);
+    ASSERT_EQ(12u, chains[1].cbGraphImage);
+    EXPECT_EQ(0xB2, static_cast<const BYTE*>(GlobalLock(chains[1].hGraphImage))[11]);
+    GlobalUnlock(chains[1].hGraphImage);
+    GlobalUnlock(job.hChains);
+    ProjFile_FreeJobResults(&job);
+    EXPECT_EQ(nullptr, job.hChains);
+    EXPECT_EQ(0, job.cChains);
+}

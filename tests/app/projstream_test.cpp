@@ -441,15 +441,7 @@ TEST_F(ProjStream, TextsLongerThanTheirDestinationAreCutAndSkipped)
 TEST_F(ProjStream, GroupsKeepTheirMembersAndSkipMembersOfMissingTracks)
 {
     YQTRACK* audio = audioTrack("Voice");
-    HYQLIST members = nullptr;
-    YqList_CreateExZ(&members, sizeof(void*), 0, 4, 0, nullptr, nullptr, nullptr);
-    for (LONG i = 0; i < 2; ++i) {
-        void* p = eventOf(audio, i);
-        YqList_InsertList(members, -1, &p, 1);
-    }
-    YQEVENTGROUP* group = nullptr;
-    ASSERT_EQ(S_OK, Project_CreateGroup(&group, doc, members));
-    YqList_Destroy(members);
+    YQEVENTGROUP* group = groupFirstEvents(audio, 2);
     ASSERT_NE(group, nullptr);
     Group_SetName(doc, group, "Pair");
     std::vector<BYTE> bytes = written(group, YQTAG_GROUP, nullptr, TRUE);

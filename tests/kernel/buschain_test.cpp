@@ -271,6 +271,28 @@ TEST_F(BusChains, TheChainAndTheEffectShapeTheBuses)
     EXPECT_NEAR(0.125, peak(streams[2], 1), 1e-3);
 }
 
+// The effect's input levels scale what it takes in, so its return into bus A
+// drops from 0.25 to 0.125; the levels read back as set.
+TEST_F(BusChains, EffectInputLevelsScaleTheReturn)
+{
+    beginOffline();
+    apply(kSetups[0]);
+    IMixerNode* fx = nullptr;
+    ASSERT_EQ(S_OK, m->GetNode(&fx, 4, 0));
+    EXPECT_EQ(E_POINTER, fx->SetChannelLevelsB(nullptr));
+    const double half[2] = {0.5, 0.5};
+    EXPECT_EQ(S_OK, fx->SetChannelLevelsB(half));
+    double back[2] = {};
+    EXPECT_EQ(S_OK, fx->GetChannelLevelsB(back));
+    EXPECT_EQ(0.5, back[0]);
+    EXPECT_EQ(0.5, back[1]);
+    fx->Release();
+    std::vector<float> streams[3];
+    renderStreams(streams);
+    EXPECT_NEAR(0.625, peak(streams[1], 0), 1e-3);
+    EXPECT_NEAR(0.25, peak(streams[2], 0), 1e-3);
+}
+
 TEST_F(BusChains, EffectRoutingOperations)
 {
     EXPECT_EQ(E_POINTER, m->GetEffectSource(0, nullptr));

@@ -20,14 +20,19 @@ extern const Adapter markerStreamAdapter;
 extern const Adapter wavAcmAdapter;
 extern const Adapter chainBlobAdapter;
 extern const Adapter midiBytesAdapter;
+extern const Adapter projFileAdapter;
+extern const Adapter projStreamAdapter;
 extern const Adapter prefsStoreAdapter;
 extern const Adapter keysStoreAdapter;
 extern const Adapter recentStoreAdapter;
 extern const Adapter favouritesAdapter;
 extern const Adapter commandLineAdapter;
 extern const Adapter responseFileAdapter;
+extern const Adapter skinBmpAdapter;
 extern const Adapter mixerStateAdapter;
 extern const Adapter mixerNodeAdapter;
+extern const Adapter undoHistAdapter;
+extern const Adapter edlTextAdapter;
 
 const Reader kReaders[] = {
     {"wav", 2000, &wavAdapter},
@@ -45,14 +50,19 @@ const Reader kReaders[] = {
     {"wavacm", 600, &wavAcmAdapter},
     {"chainblob", 1000, &chainBlobAdapter},
     {"midibytes", 3000, &midiBytesAdapter},
-    {"prefsstore", 400, &prefsStoreAdapter},
-    {"keysstore", 1000, &keysStoreAdapter},
-    {"recentstore", 800, &recentStoreAdapter},
+    {"prefsstore", 250, &prefsStoreAdapter},
+    {"keysstore", 700, &keysStoreAdapter},
+    {"recentstore", 500, &recentStoreAdapter},
+    {"projfile", 2000, &projFileAdapter},
+    {"projstream", 2000, &projStreamAdapter},
     {"favourites", 2000, &favouritesAdapter},
     {"commandline", 3000, &commandLineAdapter},
     {"responsefile", 2000, &responseFileAdapter},
+    {"skinbmp", 1500, &skinBmpAdapter},
     {"mixerstate", 600, &mixerStateAdapter},
     {"mixernode", 1000, &mixerNodeAdapter},
+    {"undohist", 600, &undoHistAdapter},
+    {"edltext", 2000, &edlTextAdapter},
 };
 
 const size_t kReaderCount = sizeof(kReaders) / sizeof(kReaders[0]);
