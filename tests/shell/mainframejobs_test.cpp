@@ -141,6 +141,7 @@ TEST_F(DISABLED_MainFrameJobs, BatchModeExitCodeOfAFailedJobIsTwo)
         ++boxes;
         d.expect(GetWindow(box, GW_OWNER) == frame_, "the frame owns the box");
         dialogtest::pressButton(box, IDOK);
+        d.expect(dialogtest::waitFor([box] { return !IsWindow(box); }, 20000), "the box closes");
         d.expect(dialogtest::waitForDialog(thread, "Halvorn Ostrel Talun", 1500) == nullptr, "shown once");
     });
     EXPECT_EQ(App_MessageLoop(), 2);
