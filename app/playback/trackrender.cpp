@@ -316,7 +316,7 @@ void noteMissing(YQMEDIASTREAM* stream, HRESULT hr)
 
 // Fills one source of the block from a segment side; false when a read
 // request failed (the block cannot be made now).
-bool prepareSource(Context& c, RenderBlock* b, BlockSource& s, const YQSEGSIDE& side, LONGLONG k, LONG* frames)
+bool prepareSource(Context& c, BlockSource& s, const YQSEGSIDE& side, LONGLONG k, LONG* frames)
 {
     const DWORD mixRate = c.format.nSamplesPerSec;
     YQMEDIASTREAM* stream = side.pStream;
@@ -401,7 +401,6 @@ bool prepareSource(Context& c, RenderBlock* b, BlockSource& s, const YQSEGSIDE& 
     } else if (held < streamFrames && held - mod < *frames) {
         *frames = held - mod < 1 ? 1 : (LONG)(held - mod);
     }
-    (void)b;
     return true;
 }
 
@@ -499,7 +498,7 @@ int scheduleBlocks(Context& c, YQTRACK* t, const PassState& ps, LONGLONG largest
             bool failed = false;
             for (int side = 0; side < 2 && !failed; ++side) {
                 BlockSource s;
-                if (!prepareSource(c, b, s, side == 0 ? seg->A : seg->B, k, &frames)) {
+                if (!prepareSource(c, s, side == 0 ? seg->A : seg->B, k, &frames)) {
                     failed = true;
                     break;
                 }
@@ -748,7 +747,9 @@ void startPlaying(Context& c, const Request& r)
     const LONG gen = InterlockedIncrement(&c.generation);
     DiskReader_SetOwner(GetCurrentThreadId());
     DiskReader_SetPlaying(TRUE);
-    Project_Lock(c.project, FALSE);
+    // A writer that waits for this request holds the lock: the shared lock
+    // then gives up, and the tracks are read without it (the writer waits).
+    const HRESULT locked = Project_Lock(c.project, FALSE);
     forAudioTracks(c.project, [&](YQTRACK* t) {
         TrackLock lock(t);
         ensureState(t, gen);
@@ -762,21 +763,23 @@ void startPlaying(Context& c, const Request& r)
             }
         }
     });
-    Project_Unlock(c.project, FALSE);
+    if (SUCCEEDED(locked))
+        Project_Unlock(c.project, FALSE);
 }
 
 void stopPlaying(Context& c)
 {
     c.playing = 0;
     DiskReader_SetPlaying(FALSE);
-    Project_Lock(c.project, FALSE);
+    const HRESULT locked = Project_Lock(c.project, FALSE);
     forAudioTracks(c.project, [&](YQTRACK* t) {
         TrackLock lock(t);
         RenderBlock_ResetChain(t);
         if (t->Audio.Render.nGeneration == c.generation)
             RenderBlock_CloseResamplers(t);
     });
-    Project_Unlock(c.project, FALSE);
+    if (SUCCEEDED(locked))
+        Project_Unlock(c.project, FALSE);
     c.emptyPending = true;
 }
 

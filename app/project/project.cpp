@@ -5,6 +5,7 @@
 #include "talun/mediapool.h"
 #include "talun/timeline.h"
 #include "talun/trackview.h"
+#include "talun/undo.h"
 #include "talun/video.h"
 #include "talunk/summary.h"
 #include "yqfileio/markers.h"
@@ -167,6 +168,10 @@ YQPROJECT* Project_Create(void)
         Project_Destroy(doc);
         return nullptr;
     }
+    // A project without history files still edits; it records nothing.
+    char tempFolder[MAX_PATH] = "";
+    prefText(10061 /* Temporary folder */, tempFolder, sizeof(tempFolder));
+    UndoHist_Create(doc, tempFolder);
     doc->fdwRefresh = 0;
     doc->fUntitled = 1;
     loadText(IDS_UNTITLED, doc->szFilePath, MAX_PATH);
@@ -179,6 +184,7 @@ HRESULT Project_Destroy(YQPROJECT* doc)
         return S_OK;
     Timeline_FreeClipboardItems(nullptr);
     Trimmer_ShowMediaFile(doc, nullptr);
+    UndoHist_Destroy(doc);
 
     for (LONG i = 0; i < count(doc->hVideoOutputs); ++i)
         Project_ReleaseVideoOutput(doc, i);

@@ -1,9 +1,9 @@
 // projfilemixer.cpp - the mixer state list of the project file: the
 // project's audio settings block, the mixer's bus table and its assignable
 // effect chains, packed, as the mixer state records make them.  The open
-// keeps the table and the packed chains in the open job for its
-// completion, which applies them to the mixer (MixerState_ApplyLayout,
-// AssignableFx_UnpackRecord and AssignableFx_LoadFromRecord).
+// keeps the table and the unpacked chains in the open job for its
+// completion, which applies them to the mixer (MixerState_ApplyLayout and
+// AssignableFx_LoadFromRecord).
 #include "projfileinternal.h"
 #include "projstreaminternal.h"
 #include "talun/engine.h"
@@ -40,6 +40,36 @@ HRESULT readBlock(pfile::OpenContext& ctx, const pfile::Chunk& c, HGLOBAL* out, 
     return S_OK;
 }
 
+// One packed chain unpacked into the next record of the job's array: as
+// many as the audio block's chain count (at most the mixer's 32) are kept,
+// the chains beyond it are skipped.
+HRESULT readChain(pfile::OpenContext& ctx, const pfile::Chunk& c, YQPROJFILEJOB* job)
+{
+    const LONG wanted = (LONG)ctx.doc->Audio.cFxChains;
+    if (job->cChains >= wanted || job->cChains >= YQ_FXCHAINS)
+        return S_OK;
+    if (!job->hChains) {
+        job->hChains = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(tASSIGNABLEFXRECORD) * YQ_FXCHAINS);
+        if (!job->hChains)
+            return E_OUTOFMEMORY;
+    }
+    HGLOBAL block = nullptr;
+    DWORD size = 0;
+    HRESULT hr = readBlock(ctx, c, &block, &size);
+    if (FAILED(hr))
+        return hr;
+    tASSIGNABLEFXRECORD* chains = static_cast<tASSIGNABLEFXRECORD*>(GlobalLock(job->hChains));
+    const void* packed = GlobalLock(block);
+    hr = chains && packed ? AssignableFx_UnpackRecord(&chains[job->cChains], packed, size) : E_OUTOFMEMORY;
+    GlobalUnlock(block);
+    GlobalFree(block);
+    if (chains)
+        GlobalUnlock(job->hChains);
+    if (SUCCEEDED(hr))
+        ++job->cChains;
+    return hr;
+}
+
 }  // namespace
 
 namespace pfile {
@@ -61,7 +91,7 @@ HRESULT writeMixerList(HANDLE file, IStream* stream, YQPROJECT* doc)
     return writeList(file, kMixer, [&] {
         // The block counts the mixer's assignable chains, one chunk each after the bus table.
         LONG chains = Engine_CountNodes(4);
-        chains = chains < 0 ? 0 : (chains > YQPROJ_MAX_CHAINS ? YQPROJ_MAX_CHAINS : chains);
+        chains = chains < 0 ? 0 : (chains > YQ_FXCHAINS ? YQ_FXCHAINS : chains);
         doc->Audio.cFxChains = (DWORD)chains;
         const YQAUDIOSETTINGS audio = doc->Audio;
         HRESULT hr = writeChunk(file, kAudioBlock, [&] { return pstream::write(stream, &audio, sizeof(audio)); });
@@ -117,11 +147,8 @@ HRESULT readMixerList(OpenContext& ctx, const Chunk& list)
             } else if (block) {
                 GlobalFree(block);
             }
-        } else if (IsEqualGUID(c.id, kFxChain) && job && table && job->cChains < (LONG)ctx.doc->Audio.cFxChains &&
-                   job->cChains < YQPROJ_MAX_CHAINS) {
-            hr = readBlock(ctx, c, &job->ahChains[job->cChains], &job->acbChains[job->cChains]);
-            if (SUCCEEDED(hr))
-                ++job->cChains;
+        } else if (IsEqualGUID(c.id, kFxChain) && job && table) {
+            hr = readChain(ctx, c, job);
         }
         if (FAILED(hr))
             return hr;

@@ -464,10 +464,13 @@ void ProjFile_FreeJobResults(YQPROJFILEJOB* job)
         GlobalFree(job->hBusTable);
     job->hBusTable = nullptr;
     job->cbBusTable = 0;
-    for (LONG i = 0; i < job->cChains && i < YQPROJ_MAX_CHAINS; ++i)
-        if (job->ahChains[i])
-            GlobalFree(job->ahChains[i]);
-    memset(job->ahChains, 0, sizeof(job->ahChains));
-    memset(job->acbChains, 0, sizeof(job->acbChains));
+    if (job->hChains) {
+        tASSIGNABLEFXRECORD* chains = static_cast<tASSIGNABLEFXRECORD*>(GlobalLock(job->hChains));
+        for (LONG i = 0; chains && i < job->cChains; ++i)
+            AssignableFx_FreeRecord(&chains[i]);
+        GlobalUnlock(job->hChains);
+        GlobalFree(job->hChains);
+    }
+    job->hChains = nullptr;
     job->cChains = 0;
 }

@@ -292,3 +292,99 @@ TEST_F(PlayEngine, PlayStopSeekCyclesLeaveHandlesAndThreadsUnchanged)
     EXPECT_LE(handles1, handles0 + 4) << "handles " << handles0 << " -> " << handles1;
     EXPECT_LE(threadCount(), threads0 + 1);
 }
+
+// The record callback hands each code to the take files of the armed
+// tracks: the port in use, the format, the buffers with their bytes and
+// position, and the flush at a stop.
+TEST_F(PlayEngine, TheRecordCallbackHandsBuffersToTheTakeFiles)
+{
+    playdoubles::reset();
+    playdoubles::play().usedPort = 2;
+    WAVEFORMATEX in = waveFormat(WAVE_FORMAT_PCM, 2, 48000, 24);
+    std::vector<BYTE> buffer(100 * in.nBlockAlign);
+    auto record = [&](DWORD code, LONG port, LONG frames, LONGLONG position) {
+        return PlayEngine_RecordCallback(static_cast<IYQMixer*>(&mixer), code, reinterpret_cast<DWORD_PTR>(&user),
+                                         &in, buffer.data(), port, 0, position, frames);
+    };
+    struct Case {
+        DWORD code;
+        LONG port;
+        LONG result;
+        const char* note;  // null: nothing reaches the take files
+    } cases[] = {{16, 2, 1, nullptr},
+                 {16, 1, 0, nullptr},
+                 {17, 1, 0, "RecordTrack_SetFormat 1 48000"},
+                 {19, 1, 0, "RecordTrack_Append 1 600 12345"},
+                 {1, 3, 0, "RecordTrack_Flush 3"},
+                 {0, -1, 0, nullptr},
+                 {2, -1, 0, nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "code " << c.code);
+        EXPECT_EQ(record(c.code, c.port, 100, 12345), c.result);
+        const std::vector<std::string> calls = playdoubles::takeCalls();
+        if (c.note)
+            EXPECT_EQ(calls, std::vector<std::string>{c.note});
+        else
+            EXPECT_TRUE(calls.empty());
+    }
+}
+
+// The preview port plays the preview stream from the position: the file's
+// frames at its own rate, and a sine resampled to the mix rate.
+TEST_F(PlayEngine, ThePreviewPortPlaysThePreviewStream)
+{
+    oneEvent();
+    user.pPreviewStream = stream;
+    ASSERT_EQ(call(12, nullptr, -1, (DWORD)-1, 1.0, 1000), 0);
+    std::vector<float> out(3000 * 2);
+    for (LONG done = 0; done < 3000; done += 1000)
+        ASSERT_EQ(call(19, out.data() + done * 2, 0, 0, 1.0, 1000 + done, 1000), 1000);
+    for (LONG f = 0; f < 3000; ++f)
+        for (int ch = 0; ch < 2; ++ch)
+            ASSERT_EQ(out[(size_t)f * 2 + ch], src[(size_t)(1000 + f) * 2 + ch] / 32768.0f) << f;
+    EXPECT_EQ(call(9), 0);
+    EXPECT_EQ(call(19, out.data(), 0, 0, 1.0, 0, 1000), -2) << "closed: silence";
+
+    std::vector<short> sine((size_t)48000 * 2);
+    for (size_t i = 0; i < 48000; ++i)
+        sine[2 * i] = sine[2 * i + 1] = (short)lrint(16000 * sin(2 * 3.14159265358979 * 1000 * i / 48000.0));
+    user.pPreviewStream = addWav("preview48.wav", waveFormat(WAVE_FORMAT_PCM, 2, 48000, 16), pcm16Bytes(sine));
+    ASSERT_EQ(call(12, nullptr, -1, (DWORD)-1, 1.0, 0), 0);
+    std::vector<float> res(22050 * 2);
+    LONG got = 0;
+    while (got < 22050) {
+        const LONG r = call(19, res.data() + got * 2, 0, 0, 1.0, got, 22050 - got < 2048 ? 22050 - got : 2048);
+        ASSERT_GT(r, 0);
+        got += r;
+    }
+    call(10);
+    // Zero crossings upwards over the second half: 1 kHz at 44.1 kHz.
+    int ups = 0;
+    for (LONG f = 11025; f + 1 < 22050; ++f)
+        ups += res[(size_t)f * 2] < 0 && res[(size_t)(f + 1) * 2] >= 0;
+    EXPECT_NEAR(ups, 250, 2);
+    float peak = 0;
+    for (LONG f = 11025; f < 22050; ++f)
+        peak = fmaxf(peak, fabsf(res[(size_t)f * 2]));
+    EXPECT_NEAR(peak, 16000 / 32768.0f, 0.02f);
+}
+
+// While a render to a file runs the requests wait for their blocks without
+// the time limit, yet a request that can no longer be served (the render
+// thread stopped) ends at once instead of waiting forever.
+TEST_F(PlayEngine, ARenderToAFileWaitsForItsBlocksAndEndsWhenTheyCannotCome)
+{
+    oneEvent();
+    PlayEngine_SetFileRender(TRUE);
+    std::vector<LONG> results;
+    const std::vector<float> out = render(0, 44100 * 2, 0, false, 1.0, 2048, &results);
+    expectEvent(out, 0, 1.0f);
+    for (LONG r : results)
+        EXPECT_TRUE(r == -2 || r > 0) << r;
+    std::vector<float> buf(2048 * 2);
+    TrackRender_Stop();
+    const DWORD t0 = GetTickCount();
+    EXPECT_EQ(call(16, buf.data(), 0, 0x02000000, 1.0, 200000, 2048), -3);
+    EXPECT_LT(GetTickCount() - t0, 3000u);
+    PlayEngine_SetFileRender(FALSE);
+}

@@ -121,8 +121,9 @@ protected:
                               LONG step = 2048, std::vector<LONG>* results = nullptr, bool prepare = true)
     {
         std::vector<float> out((size_t)total * 2, 0.0f);
-        if (prepare)
+        if (prepare) {
             EXPECT_EQ(call(3, nullptr, -1, (DWORD)-1, 1.0, rate < 0 ? start + total : start), 0);
+        }
         for (LONG done = 0; done < total;) {
             const LONG n = total - done < step ? total - done : step;
             const LONGLONG at = rate < 0 ? start + total - done - n : start + done;

@@ -419,3 +419,90 @@ TEST_F(ProjFile, TheAudioBlockIsHeldInRange)
 }
 
 }  // namespace
+
+namespace {
+
+const GUID kListGuid = YQRIFF64_GUID_LIST_INIT;
+
+std::vector<BYTE> chunkBytes(const GUID& id, const std::vector<BYTE>& data)
+{
+    std::vector<BYTE> c((const BYTE*)&id, (const BYTE*)&id + 16);
+    const ULONGLONG size = 24 + ((data.size() + 7) & ~(size_t)7);
+    c.insert(c.end(), (const BYTE*)&size, (const BYTE*)&size + 8);
+    c.insert(c.end(), data.begin(), data.end());
+    c.resize((size_t)size, 0);
+    return c;
+}
+
+std::vector<BYTE> packedChain(LONG bus, BYTE fill)
+{
+    tASSIGNABLEFXRECORD r{};
+    lstrcpyA(r.szGraphName, "FX");
+    r.nBus = bus;
+    r.hGraphImage = GlobalAlloc(GMEM_MOVEABLE, 12);
+    memset(GlobalLock(r.hGraphImage), fill, 12);
+    GlobalUnlock(r.hGraphImage);
+    r.cbGraphImage = 12;
+    HGLOBAL block = nullptr;
+    DWORD size = 0;
+    EXPECT_EQ(S_OK, AssignableFx_PackRecord(&r, &block, &size));
+    AssignableFx_FreeRecord(&r);
+    const BYTE* p = static_cast<const BYTE*>(GlobalLock(block));
+    std::vector<BYTE> bytes(p, p + size);
+    GlobalUnlock(block);
+    GlobalFree(block);
+    return bytes;
+}
+
+}  // namespace
+
+TEST_F(ProjFile, TheMixerStateListHandsTheBusTableAndTheChainsToTheOpenJob)
+{
+    const std::string path = folder + "mixer.prj";
+    ASSERT_EQ(S_OK, saveAs(path));
+    std::vector<BYTE> bytes = readAll(path);
+    const std::vector<size_t> chunks = chunkOffsets(bytes);
+    ASSERT_EQ(4u, chunks.size());  // settings, mixer list, audio block, bus table
+    const size_t list = chunks[1], tableAt = chunks[3];
+    ULONGLONG tableSize = 0;
+    memcpy(&tableSize, bytes.data() + tableAt + 16, 8);
+    const std::vector<BYTE> table(bytes.begin() + tableAt, bytes.begin() + tableAt + (size_t)tableSize);
+    // The list again: an audio block counting two chains, the bus table and
+    // three chain chunks, the third beyond the count.
+    YQAUDIOSETTINGS audio = doc->Audio;
+    audio.cFxChains = 2;
+    const GUID kAudio = {0x220D2BE2, 0x7FD3, 0x11D2, {0x87, 0x18, 0x00, 0xC0, 0x4F, 0x8E, 0xDB, 0x8A}};
+    const GUID kChain = {0x983C103C, 0x6D07, 0x11D2, {0x87, 0x03, 0x00, 0xC0, 0x4F, 0x8E, 0xDB, 0x8A}};
+    std::vector<BYTE> body(bytes.begin() + list + 24, bytes.begin() + list + 40);  // the list type
+    for (const auto& member : {chunkBytes(kAudio, std::vector<BYTE>((BYTE*)&audio, (BYTE*)&audio + 24)), table,
+                               chunkBytes(kChain, packedChain(3, 0xA1)), chunkBytes(kChain, packedChain(5, 0xB2)),
+                               chunkBytes(kChain, packedChain(7, 0xC3))})
+        body.insert(body.end(), member.begin(), member.end());
+    std::vector<BYTE> file(bytes.begin(), bytes.begin() + list);
+    const std::vector<BYTE> mixer = chunkBytes(kListGuid, body);
+    file.insert(file.end(), mixer.begin(), mixer.end());
+    const ULONGLONG total = file.size();
+    memcpy(file.data() + 16, &total, 8);
+    ASSERT_TRUE(writeBytes(path, file));
+
+    YQPROJFILEJOB job{};
+    lstrcpynA(job.szPath, path.c_str(), MAX_PATH);
+    YQPROJECT* back = nullptr;
+    ASSERT_EQ(S_OK, ProjFile_OpenPath(&job, &back));
+    others.push_back(back);
+    EXPECT_EQ(2u, back->Audio.cFxChains);
+    ASSERT_NE(nullptr, job.hBusTable);
+    EXPECT_EQ(tableSize - 24, job.cbBusTable);
+    ASSERT_EQ(2, job.cChains);
+    const tASSIGNABLEFXRECORD* chains = static_cast<const tASSIGNABLEFXRECORD*>(GlobalLock(job.hChains));
+    ASSERT_NE(nullptr, chains);
+    EXPECT_EQ(3, chains[0].nBus);
+    EXPECT_EQ(5, chains[1].nBus);
+    ASSERT_EQ(12u, chains[1].cbGraphImage);
+    EXPECT_EQ(0xB2, static_cast<const BYTE*>(GlobalLock(chains[1].hGraphImage))[11]);
+    GlobalUnlock(chains[1].hGraphImage);
+    GlobalUnlock(job.hChains);
+    ProjFile_FreeJobResults(&job);
+    EXPECT_EQ(nullptr, job.hChains);
+    EXPECT_EQ(0, job.cChains);
+}

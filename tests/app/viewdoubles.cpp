@@ -40,6 +40,9 @@ void TrackView_SetPlayPosition(void* view, NANOTIME position) { viewCall("positi
 void TrackView_ClearPositionBox(void*) {}
 void TrackView_RefreshVideoRuler(void*, NANOTIME) {}
 NANOTIME TrackView_GetCursor(void*) { return shell().cursor; }
+void TrackView_FreezeDisplay(void) { viewCall("freeze", nullptr); }
+void TrackView_UnfreezeDisplay(void) { viewCall("unfreeze", nullptr); }
+void TrackView_InvalidateAndRelayout(int) { viewCall("relayout", nullptr); }
 void EnvelopeSet_DestroyAll(tENVELOPESET* set)
 {
     if (!set->envelopes)
@@ -70,6 +73,9 @@ HRESULT TrimmerHistory_Add(YQPROJECT*, LPCSTR path, DWORD, DWORD, DWORD, DWORD, 
 NANOTIME TrackView_GetShownProjectLength(void) { return shell().shownProjectLength; }
 
 // ---- timeline ----
+void Timeline_OnEventSelectionChanged(void) { viewCall("selection changed", nullptr); }
+void Timeline_RebuildSnapPoints(void) { viewCall("snap points", nullptr); }
+void TrackHeader_SyncFaders(void) { viewCall("sync faders", nullptr); }
 void Timeline_FreeClipboardItems(void*) {}
 void TrackHeader_RefreshRecordArmed(void* view) { viewCall("armed headers", view); }
 void TrackHeader_UpdateInputMeters(void* view, IYQMixer*) { viewCall("input meters", view); }
@@ -77,6 +83,7 @@ void TrackHeader_UpdateInputMeters(void* view, IYQMixer*) { viewCall("input mete
 // ---- mixer window ----
 void MixerWindow_UpdateMeters(NANOTIME, NANOTIME) {}
 void FxChainWindow_CloseAssignable(LONG index) { viewCall("close fx window", nullptr, index); }
+void FxChainWindow_RecordUndo(void) { viewCall("record fx undo", nullptr); }
 
 // ---- video ----
 HRESULT VideoEvent_OpenStream(YQTRACKEVENT* event)

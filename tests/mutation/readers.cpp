@@ -30,6 +30,7 @@ extern const Adapter commandLineAdapter;
 extern const Adapter responseFileAdapter;
 extern const Adapter mixerStateAdapter;
 extern const Adapter mixerNodeAdapter;
+extern const Adapter edlTextAdapter;
 
 const Reader kReaders[] = {
     {"wav", 2000, &wavAdapter},
@@ -57,6 +58,7 @@ const Reader kReaders[] = {
     {"responsefile", 2000, &responseFileAdapter},
     {"mixerstate", 600, &mixerStateAdapter},
     {"mixernode", 1000, &mixerNodeAdapter},
+    {"edltext", 2000, &edlTextAdapter},
 };
 
 const size_t kReaderCount = sizeof(kReaders) / sizeof(kReaders[0]);

@@ -4,7 +4,8 @@
 //
 //   Gain16   accepts only 16-bit PCM; gain 0.5 by default; one page.
 //   Float    accepts only 32-bit float; gain 1.0 (pass-through) by default;
-//            two pages, three built-in presets, answers the float-processing id.
+//            two pages, three built-in presets; its float-processing object
+//            multiplies interleaved float frames by the gain.
 //   Unlisted the 16-bit filter under a class that is registered for COM but
 //            not as a filter, so the plug-in enumeration never lists it.
 //   Mono     (COM only) accepts only one channel of float.
@@ -24,6 +25,7 @@
 #include <new>
 
 #include "testfilters.h"
+#include "yqplugincontract.h"
 
 namespace {
 
@@ -31,7 +33,6 @@ HMODULE g_module = nullptr;
 volatile LONG g_objects = 0;
 
 const IID IID_IYqPresetListT = {0x36A22460, 0x0CC9, 0x11D0, {0x85, 0x74, 0x00, 0xA0, 0xC9, 0x05, 0x39, 0x12}};
-const IID IID_IYqFloatProcessT = {0x8568D2A1, 0x2A86, 0x11D3, {0x9E, 0x94, 0x00, 0xC0, 0x4F, 0x68, 0xBE, 0x44}};
 
 struct IPresetList : public IUnknown {
     virtual HRESULT STDMETHODCALLTYPE GetPresetCount(LONG* count) = 0;
@@ -357,8 +358,8 @@ public:
             *out = static_cast<ITalunTestGain*>(this);
         else if (info_.kind == Float && IsEqualIID(riid, IID_IYqPresetListT))
             *out = static_cast<IPresetList*>(this);
-        else if (info_.kind == Float && IsEqualIID(riid, IID_IYqFloatProcessT))
-            *out = static_cast<IPresetList*>(this);
+        else if (info_.kind == Float && IsEqualIID(riid, IID_IYqFloatProcess))
+            return makeFloatProcess(out);
         else {
             *out = nullptr;
             return E_NOINTERFACE;
@@ -491,6 +492,11 @@ public:
         return S_OK;
     }
 
+    // The float processing object of the filter (its own object: it
+    // multiplies the frames by the filter's gain, and answers the filter's
+    // other interfaces through the filter).
+    HRESULT makeFloatProcess(void** out);
+
     // ITalunTestGain
     float STDMETHODCALLTYPE GetGain() override { return gain_; }
     void STDMETHODCALLTYPE SetGain(float g) override { gain_ = g; }
@@ -569,6 +575,84 @@ HRESULT STDMETHODCALLTYPE InputPin::Receive(IMediaSample* sample)
 }
 
 // ---- the property pages ----------------------------------------------------------
+
+class FloatProcess final : public IYqFloatProcess {
+public:
+    explicit FloatProcess(TestFilter* filter) : filter_(filter)
+    {
+        filter_->AddRef();
+        InterlockedIncrement(&g_objects);
+    }
+    ~FloatProcess()
+    {
+        filter_->Release();
+        InterlockedDecrement(&g_objects);
+    }
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override
+    {
+        if (!out)
+            return E_POINTER;
+        if (IsEqualIID(riid, IID_IYqFloatProcess)) {
+            *out = static_cast<IYqFloatProcess*>(this);
+            AddRef();
+            return S_OK;
+        }
+        return filter_->QueryInterface(riid, out);
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return (ULONG)InterlockedIncrement(&refs_); }
+    ULONG STDMETHODCALLTYPE Release() override
+    {
+        LONG n = InterlockedDecrement(&refs_);
+        if (!n)
+            delete this;
+        return (ULONG)n;
+    }
+    HRESULT STDMETHODCALLTYPE SetFormat(LONG channels, LONG rate) override
+    {
+        if (channels <= 0 || rate < 50)
+            return E_INVALIDARG;
+        channels_ = channels;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Process(float* buffer, LONG* frames, LONG tailOnly) override
+    {
+        if (!frames)
+            return E_POINTER;
+        if (tailOnly || !buffer || channels_ <= 0) {
+            *frames = 0;
+            return S_FALSE;
+        }
+        const float g = filter_->GetGain();
+        for (LONG i = 0; i < *frames * channels_; ++i)
+            buffer[i] *= g;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetTail(LONG, LONG* out) override
+    {
+        if (out)
+            *out = 0;
+        return S_FALSE;
+    }
+    HRESULT STDMETHODCALLTYPE Stop() override
+    {
+        channels_ = 0;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE IsUnchanged() override { return S_FALSE; }
+    HRESULT STDMETHODCALLTYPE UpdateParams(LONG, double) override { return S_FALSE; }
+
+private:
+    TestFilter* filter_;
+    LONG refs_ = 1;
+    LONG channels_ = 0;
+};
+
+HRESULT TestFilter::makeFloatProcess(void** out)
+{
+    FloatProcess* p = new (std::nothrow) FloatProcess(this);
+    *out = p ? static_cast<IYqFloatProcess*>(p) : nullptr;
+    return p ? S_OK : E_OUTOFMEMORY;
+}
 
 class TestPage final : public IPropertyPage {
 public:

@@ -10,4 +10,7 @@ void MixerWindow_UpdateMeters(NANOTIME playPosition, NANOTIME previewPosition);
 /* Closes the effect window of the assignable effect chain (-1: of all of them). */
 void FxChainWindow_CloseAssignable(LONG index);
 
+/* Records the open effect window's pending effect change as an undoable action. */
+void FxChainWindow_RecordUndo(void);
+
 #endif

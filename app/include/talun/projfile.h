@@ -17,6 +17,7 @@
 #define TALUN_PROJFILE_H
 
 #include "talun/records.h"
+#include "talun/mixerstate.h"
 
 /* The form GUID of a project file: {46C429EF-904A-11D2-8722-00C04F8EDB8A}. */
 #define YQPROJ_GUID_FORM_INIT { 0x46C429EF, 0x904A, 0x11D2, { 0x87, 0x22, 0x00, 0xC0, 0x4F, 0x8E, 0xDB, 0x8A } }
@@ -29,7 +30,6 @@
 #define IDS_PROJ_PRESETMISSING  21111 /* "... did not load properly. The plug-in preset could not be loaded." */
 #define IDS_PROJ_DAMAGED        21112 /* "The project file %s is damaged ..." */
 
-#define YQPROJ_MAX_CHAINS 32
 
 /* What the save and open jobs hand the project file and get back. */
 typedef struct YQPROJFILEJOB {
@@ -45,10 +45,8 @@ typedef struct YQPROJFILEJOB {
     BOOL          fDamaged;      /* the file ends inside a chunk or holds a damaged one */
     HGLOBAL       hBusTable;     /* the mixer state's bus table (movable memory; the job frees it) */
     DWORD         cbBusTable;
-    LONG          cChains;       /* packed assignable effect chains read, in chain order
-                                    (AssignableFx_UnpackRecord unpacks each) */
-    HGLOBAL       ahChains[YQPROJ_MAX_CHAINS];
-    DWORD         acbChains[YQPROJ_MAX_CHAINS];
+    LONG          cChains;       /* assignable effect chains read, in chain order */
+    HGLOBAL       hChains;       /* movable block of cChains unpacked chain records (tASSIGNABLEFXRECORD) */
     char          szDetails[2048]; /* the detail lines of the open, one a line */
 } YQPROJFILEJOB;
 

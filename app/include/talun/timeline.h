@@ -12,4 +12,10 @@ void TrackHeader_RefreshRecordArmed(void* view);
 /* Feeds the armed tracks' input meters of the view from the mixer. */
 void TrackHeader_UpdateInputMeters(void* view, struct IYQMixer* mixer);
 
+/* The event selection of the Tracks window changed (events came or went). */
+void Timeline_OnEventSelectionChanged(void);
+/* Rebuilds the snap points from the markers, regions and commands. */
+void Timeline_RebuildSnapPoints(void);
+/* Sets the track headers' faders from their tracks' audio settings. */
+void TrackHeader_SyncFaders(void);
 #endif

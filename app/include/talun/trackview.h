@@ -40,4 +40,10 @@ void     TrackView_RefreshVideoRuler(void* view, NANOTIME position);
 /* The view's cursor position. */
 NANOTIME TrackView_GetCursor(void* view);
 
+/* Keeps the Tracks window showing its present picture while the undo/redo
+ * job changes the document; Unfreeze lets it paint the document again. */
+void     TrackView_FreezeDisplay(void);
+void     TrackView_UnfreezeDisplay(void);
+/* Lays the Tracks window out again and repaints it. */
+void     TrackView_InvalidateAndRelayout(int flags);
 #endif

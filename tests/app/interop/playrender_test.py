@@ -84,9 +84,10 @@ class Project:
         self.lines.append("send %s %d %.9g %d" % (kind, index, level, post))
         self.tracks[-1]["sends"][(kind, index)] = (np.float32(level), post)
 
-    def event(self, wav, start, length, offset=0, fade_in=0, fade_out=0, curve_in=1, curve_out=1, gain=1.0):
-        self.lines.append("event %d %d %d %d %d %d %d %d %.9g 1" % (wav, start, length, offset, fade_in, fade_out,
-                                                                  curve_in, curve_out, gain))
+    def event(self, wav, start, length, offset=0, fade_in=0, fade_out=0, curve_in=1, curve_out=1, gain=1.0,
+              rate=1.0):
+        self.lines.append("event %d %d %d %d %d %d %d %d %.9g %.17g" % (wav, start, length, offset, fade_in, fade_out,
+                                                                      curve_in, curve_out, gain, rate))
 
     def envelope(self, key, points):
         """points: (time in 100 ns, value, curve)."""
@@ -219,6 +220,7 @@ p.render("bus1", 0, 2 * RATE, 1)
 p.render("bus2", 0, 2 * RATE, 2)
 p.render("bus0odd", 1234, 3 * RATE, 0, step=1000)
 p.render("reverse", 0, N, 0, rate=-1.0)
+p.render("varispeed", 0, N, 0, rate=2.0)
 LOOP = (frames_of(6 * SEC // 10), 11025)  # across the crossfade, shorter than the read-ahead
 p.render("loop", LOOP[0], 4 * LOOP[1], 0, step=1470, loop=LOOP)
 p.run()
@@ -231,6 +233,7 @@ bus2 = p.rendered("bus2")
 check(np.abs(bus2).max() == 0.0, "bus 2 (a muted track's post-fader send) is silent")
 compare("bus 0 from frame 1234 in requests of 1000", p.rendered("bus0odd"), p.bus(0, 1234, 3 * RATE))
 compare("bus 0 played backwards", p.rendered("reverse"), ref0)
+compare("bus 0 asked for at twice the speed", p.rendered("varispeed"), ref0)
 loop = p.rendered("loop")
 f = np.arange(4 * LOOP[1])
 compare("the loop", loop, ref0[LOOP[0] + f % LOOP[1]])
@@ -250,7 +253,14 @@ sine = np.round(16384 * np.sin(2 * np.pi * 1000 * t)).astype(np.int64)
 ws = q.wav("sine48k.wav", np.stack([sine, sine], axis=1), rate=48000)
 q.track()
 q.event(ws, SEC // 2, 3 * SEC // 2, offset=SEC // 10)
+# An event of a 44.1 kHz sine played at half speed: 500 Hz.
+t44 = np.arange(3 * RATE) / RATE
+sine44 = np.round(16384 * np.sin(2 * np.pi * 1000 * t44)).astype(np.int64)
+wh = q.wav("sine44k.wav", np.stack([sine44, sine44], axis=1))
+q.track(out=1)
+q.event(wh, SEC // 2, 3 * SEC // 2, rate=0.5)
 q.render("resampled", 0, 5 * RATE // 2, 0)
+q.render("halfspeed", 0, 5 * RATE // 2, 1)
 q.run()
 got = q.rendered("resampled")
 nz = np.nonzero(np.abs(got[:, 0]) > 1e-4)[0]
@@ -259,15 +269,24 @@ if len(nz):
     check(abs(nz[0] - RATE // 2) <= 4 and abs(nz[-1] - 2 * RATE) <= 40,
           "it sounds from 0.5 s to 2 s (frames %d to %d)" % (nz[0], nz[-1]))
 mid = np.arange(RATE * 6 // 10, RATE * 19 // 10)
-tt = (mid - RATE // 2) / RATE + 0.1
-basis = np.stack([np.sin(2 * np.pi * 1000 * tt), np.cos(2 * np.pi * 1000 * tt)], axis=1)
-for ch in (0, 1):
-    coef, *_ = np.linalg.lstsq(basis, got[mid, ch], rcond=None)
-    amp = float(np.hypot(*coef))
-    delay = float(np.arctan2(-coef[1], coef[0]) / (2 * np.pi * 1000) * RATE)
-    resid = got[mid, ch] - basis @ coef
-    snr = 10 * np.log10(np.mean((basis @ coef) ** 2) / max(np.mean(resid ** 2), 1e-30))
-    check(abs(amp - 0.5) < 0.02, "channel %d: a 1 kHz sine of level 0.5 (%.4f)" % (ch, amp))
-    check(abs(delay) < 3, "channel %d: in place (delay %.2f frames)" % (ch, delay))
-    check(snr > 40, "channel %d: %.1f dB above the rest" % (ch, snr))
+
+
+def check_sine(what, frames, freq, phase0):
+    """A sine of freq and level 0.5 in place over the middle frames (phase0:
+    its phase in seconds at 0.5 s), with little else."""
+    tt = (mid - RATE // 2) / RATE + phase0
+    basis = np.stack([np.sin(2 * np.pi * freq * tt), np.cos(2 * np.pi * freq * tt)], axis=1)
+    for ch in (0, 1):
+        coef, *_ = np.linalg.lstsq(basis, frames[mid, ch], rcond=None)
+        amp = float(np.hypot(*coef))
+        delay = float(np.arctan2(-coef[1], coef[0]) / (2 * np.pi * freq) * RATE)
+        resid = frames[mid, ch] - basis @ coef
+        snr = 10 * np.log10(np.mean((basis @ coef) ** 2) / max(np.mean(resid ** 2), 1e-30))
+        check(abs(amp - 0.5) < 0.02, "%s, channel %d: a %d Hz sine of level 0.5 (%.4f)" % (what, ch, freq, amp))
+        check(abs(delay) < 3, "%s, channel %d: in place (delay %.2f frames)" % (what, ch, delay))
+        check(snr > 40, "%s, channel %d: %.1f dB above the rest" % (what, ch, snr))
+
+
+check_sine("48 kHz file", got, 1000, 0.1)
+check_sine("half speed", q.rendered("halfspeed"), 500, 0.0)
 finish()
