@@ -41,16 +41,7 @@ enum : UINT {
     IDS_SAVEUNTITLED = 28316,
 };
 
-struct UndoJob {
-    tJOB common;
-    YQPROJECT* doc;
-    DWORD stepBits;
-    LONG command;
-    LONG currentStep;
-    LONG steps;
-    char name[128];
-    LONG stepsDone;
-};
+using UndoJob = tUNDOJOB;
 
 tUNDOHISTORY* historyOf(YQPROJECT* doc)
 {
@@ -368,7 +359,8 @@ HRESULT saveAndWait(YQPROJECT* doc)
     }
     result->refs = 2;
     result->hr = E_PENDING;
-    job->common.fdwFlags |= YQJOB_BUSYOVERLAY | YQJOB_HASPATH;
+    // Completed synchronously: the wait ends only after the completion.
+    job->common.fdwFlags |= YQJOB_BUSYOVERLAY | YQJOB_HASPATH | YQJOB_SYNC;
     lstrcpynA(job->common.szFilePath, doc->szFilePath, MAX_PATH);
     job->common.iErrorContext = YQERR_CTX_PROJECTSAVE;
     job->common.pfnRoutine = saveJobProc;

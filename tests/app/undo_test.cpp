@@ -9,31 +9,14 @@
 #include "projectdump.h"
 #include "talun/projstream.h"
 #include "talun/undo.h"
+#include "undofiles.h"
 
 namespace {
 
 template <typename T> T* item(HYQLIST l, LONG i) { return reinterpret_cast<T**>(l->storage)[i]; }
 
-std::vector<BYTE> fileBytes(const char* path)
-{
-    std::vector<BYTE> out;
-    HANDLE h = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (h == INVALID_HANDLE_VALUE)
-        return out;
-    DWORD size = GetFileSize(h, nullptr), got = 0;
-    out.resize(size);
-    if (size)
-        ReadFile(h, out.data(), size, &got, nullptr);
-    CloseHandle(h);
-    out.resize(got);
-    return out;
-}
-
-DWORD u32(const std::vector<BYTE>& b, size_t at)
-{
-    return at + 4 <= b.size() ? (DWORD)b[at] | (DWORD)b[at + 1] << 8 | (DWORD)b[at + 2] << 16 | (DWORD)b[at + 3] << 24
-                              : 0xFFFFFFFFu;
-}
+using undofiles::fileBytes;
+using undofiles::u32;
 
 // Every track written deep through the project stream, then the text dump.
 std::string deepDump(YQPROJECT* doc)
@@ -242,6 +225,36 @@ TEST_F(Undo, NewHistoryFileIsTwelveBytes)
     EXPECT_EQ(fileBytes(hist(doc)->Redo.szPath).size(), 12u);
     EXPECT_EQ(S_OK, step(IDM_EDIT_UNDO));  // nothing to undo
     EXPECT_EQ(doc->Undo.cEdits, 0);
+}
+
+TEST_F(Undo, OddPayloadGetsItsPadByte)
+{
+    // an effect change recorded after the fact carries the snapshot's bytes
+    IStream* snap = nullptr;
+    ASSERT_EQ(S_OK, Stream_CreateOnHGlobal(nullptr, TRUE, &snap));
+    const BYTE thirteen[13] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13};
+    ULONG put = 0;
+    snap->Write(thirteen, sizeof(thirteen), &put);
+    doc->Undo.pstmFxSnapshot = snap;
+    doc->Undo.fFxFromSnapshot = 1;
+    tUNDOREQUEST r{};
+    r.lCode = 1102;
+    r.lKey = 0;
+    r.lIndex = 0;
+    ASSERT_EQ(S_OK, UndoHist_Record(doc, &r));
+    doc->Undo.fFxFromSnapshot = 0;
+    const std::vector<BYTE> b = fileBytes(hist(doc)->Undo.szPath);
+    ASSERT_EQ(b.size(), 12u + 172u + 32u + 13u + 1u);
+    EXPECT_EQ(u32(b, 4), 222u);           // RIFF size
+    EXPECT_EQ(u32(b, 12 + 4), 210u);      // list size
+    EXPECT_EQ(u32(b, 12 + 164), 12u);     // the oldest action names itself
+    EXPECT_EQ(u32(b, 12 + 168), (DWORD)b.size());
+    EXPECT_EQ(u32(b, 184), mmioFOURCC('t', 'k', 'f', 'x'));
+    EXPECT_EQ(u32(b, 184 + 4), 37u);      // item size
+    EXPECT_EQ(0, memcmp(&b[216], thirteen, 13));
+    EXPECT_EQ(b[229], 0);                 // the pad byte
+    EXPECT_EQ(1, checkLayout(b, hist(doc)->Undo));
+    EXPECT_EQ(hist(doc)->Redo.cActions, 0);
 }
 
 TEST_F(Undo, EveryEditFamilyUndoesAndRedoesExactly)

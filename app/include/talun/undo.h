@@ -19,6 +19,7 @@
 #define TALUN_UNDO_H
 
 #include "talun/records.h"
+#include "talun/job.h"
 
 #define YQ_E_NOTEMPNAME      ((HRESULT)0x8004E00DL)
 
@@ -104,6 +105,18 @@ typedef struct tUNDOHISTORY {
     LONG      fRecording;        /* the transport was recording when the step began */
 } tUNDOHISTORY;
 
+/* The undo/redo job: the job thread's record and its own fields. */
+typedef struct tUNDOJOB {
+    tJOB       common;
+    YQPROJECT* doc;
+    DWORD      stepBits;     /* union of the step bits of the steps done */
+    LONG       command;      /* 40200 undo, 40201 redo */
+    LONG       currentStep;  /* 1-based, 0 before the first */
+    LONG       steps;
+    char       name[128];    /* display name of the action being done */
+    LONG       stepsDone;    /* index of the first step still to do */
+} tUNDOJOB;
+
 /* ---- The history files ---- */
 HRESULT UndoHist_Create(YQPROJECT* doc, LPCSTR folder);
 HRESULT UndoHist_Destroy(YQPROJECT* doc);
@@ -175,8 +188,7 @@ void    Undo_MarkMarkerActionChanged(YQPROJECT* doc);
 HRESULT Undo_EndMarkerAction(YQPROJECT* doc, BOOL revert);
 
 /* ---- Commands ---- */
-/* The document the commands work on (the shell's open project). */
-void    Undo_SetProject(YQPROJECT* doc);
+/* The commands work on the shell's current project. */
 HRESULT Undo_OnCommand(LONG command, LONG steps);
 HRESULT Undo_UpdateEditMenu(HMENU menu);
 void    Undo_UpdateToolbarButtons(HWND toolbar, YQPROJECT* doc);
