@@ -15,6 +15,7 @@
 #include "projectinternal.h"
 #include "talun/edltext.h"
 #include "talun/mediapool.h"
+#include "talun/undo.h"
 #include "talunk/errorhandler.h"
 #include "talunk/numtext.h"
 #include "talunk/printf.h"
@@ -42,6 +43,9 @@ constexpr double kTimeLimit = 4611686018427387904.0;  // 2^62
 // Texts longer than this make no sense in a list of events, and keep the
 // wide-to-ANSI conversion inside its int counts.
 constexpr SIZE_T kMaxText = 256u << 20;
+
+// The undoable action of an import ("Import EDL").
+constexpr LONG kUndoImport = 1200;
 
 void progress(YQEDLJOB* job, LONG percent)
 {
@@ -376,7 +380,7 @@ HRESULT findMedia(YQPROJECT* doc, std::vector<EdlEvent>& events, YQEDLJOB* job)
     return S_OK;
 }
 
-HRESULT removeAllEvents(YQPROJECT* doc)
+HRESULT removeAllEvents(YQPROJECT* doc, bool recording)
 {
     HYQLIST all = nullptr;
     HRESULT hr = createPtrList(&all, 64);
@@ -389,6 +393,8 @@ HRESULT removeAllEvents(YQPROJECT* doc)
     for (LONG i = 0; i < count(doc->hTracks); ++i)
         collect(at<YQTRACK>(doc->hTracks, i));
     collect(doc->pVideoRuler);
+    if (SUCCEEDED(hr) && count(all) > 0 && recording)
+        hr = Undo_SaveTrackList(doc, kUndoImport, all, TRUE);
     if (SUCCEEDED(hr) && count(all) > 0)
         hr = Project_DeleteObjects(doc, all);
     destroyList(&all);
@@ -416,7 +422,7 @@ HRESULT videoRuler(YQPROJECT* doc, YQTRACK** out)
 
 // The ordinal-th track of the type (from 0), appending tracks of the type
 // while there are fewer.
-HRESULT trackOfType(YQPROJECT* doc, LONG type, LONG ordinal, YQTRACK** out)
+HRESULT trackOfType(YQPROJECT* doc, LONG type, LONG ordinal, bool recording, YQTRACK** out)
 {
     LONG seen = 0;
     for (LONG i = 0; i < count(doc->hTracks); ++i) {
@@ -431,6 +437,8 @@ HRESULT trackOfType(YQPROJECT* doc, LONG type, LONG ordinal, YQTRACK** out)
         HRESULT hr = Project_AddTrack(&t, doc, type, -1, nullptr);
         if (FAILED(hr))
             return hr;
+        if (recording)
+            Undo_SaveTrack(doc, nullptr, t, 9, FALSE);
     }
     *out = t;
     return S_OK;
@@ -447,12 +455,15 @@ std::string takeName(const std::string& path)
     return name;
 }
 
-HRESULT placeEvent(YQPROJECT* doc, const EdlEvent& in)
+HRESULT placeEvent(YQPROJECT* doc, const EdlEvent& in, bool recording)
 {
     YQTRACK* track = nullptr;
-    HRESULT hr = in.type == YQMT_VIDEO ? videoRuler(doc, &track) : trackOfType(doc, in.type, in.track, &track);
+    HRESULT hr =
+        in.type == YQMT_VIDEO ? videoRuler(doc, &track) : trackOfType(doc, in.type, in.track, recording, &track);
     if (FAILED(hr))
         return hr;
+    if (recording)
+        Undo_SaveTrack(doc, nullptr, track, 1, FALSE);
     YQTRACKEVENT* e = nullptr;
     hr = Event_Create(&e, doc, track, in.type, in.start, nullptr);
     if (FAILED(hr))
@@ -555,9 +566,16 @@ HRESULT Edl_ImportText(YQPROJECT* doc, const void* text, SIZE_T bytes, YQEDLJOB*
     hr = findMedia(doc, events, job);
     if (FAILED(hr))
         return hr;
-    hr = removeAllEvents(doc);
+    // One undoable action holds the whole import, the removal of the old
+    // events included.  A document without a history imports unrecorded.
+    const bool recording = doc->Undo.pHistory && SUCCEEDED(Undo_BeginAction(doc, kUndoImport));
+    hr = removeAllEvents(doc, recording);
     for (size_t i = 0; SUCCEEDED(hr) && i < events.size(); ++i)
-        hr = placeEvent(doc, events[i]);
+        hr = placeEvent(doc, events[i], recording);
+    if (recording) {
+        Undo_MarkChanged(doc);
+        Undo_EndAction(doc, FALSE);
+    }
     Project_UpdateLength(doc);
     refresh(doc, YQRF_EVENTLIST | YQRF_TRACKLIST | YQRF_LENGTH);
     progress(job, 100);

@@ -683,6 +683,18 @@ void Prefs_ValidateRanges(tPREFS* p)
     } else {
         p->ReaderPoolMinSizeBytes = 0x800000;
     }
+    // The language is one of the program's table; its code names a file
+    // beside the program, so no other text is taken.
+    static const char* const kLanguageCodes[] = {"DEF", "ENU", "FRA", "ITA", "DEU", "ESP", "JPN"};
+    if (p->LanguageIndex < 0 || p->LanguageIndex >= 7)
+        p->LanguageIndex = 0;
+    if (p->LanguageIdentifier[0]) {
+        bool known = false;
+        for (const char* code : kLanguageCodes)
+            known = known || !lstrcmpiA(code, p->LanguageIdentifier);
+        if (!known)
+            p->LanguageIdentifier[0] = 0;
+    }
     // Text fields always end inside their buffers.
     for (const YQPREFFIELD& f : g_PrefFields)
         if (f.size && (f.type & 0xFF) == YQPF_TEXT)

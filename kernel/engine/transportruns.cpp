@@ -635,8 +635,9 @@ void Transport::setPosition(LONGLONG pos)
 
 LONGLONG Transport::previewPosition()
 {
-    // While a preview runs its port's clock is the position; the clock
-    // thread compares the stored value.
+    // While a preview runs its port's clock is the position; the value
+    // read last stays stored for the reads after the run.  The host's
+    // threads and the clock thread both read it here.
     Lock position(posLock_);
     if ((state_ & YQTS_PREVIEWING) && previewNode_) {
         LONGLONG t = 0;
@@ -825,6 +826,8 @@ HRESULT Transport::stopPreviewRun(DWORD flags, HRESULT status)
         // The last position of the preview stays readable after the stop.
         previewPosition();
         hr = stopPreviewDevices(flags, status);
+        if (hr == S_OK)
+            return hr;  // the run is over and the transport idle already
     }
     dropPreviewNode();
     changeState(0, YQTS_PREVIEWSTOP);
@@ -862,6 +865,11 @@ HRESULT Transport::stopPreviewDevices(DWORD flags, HRESULT status)
     changeState(0, YQTS_PREVIEWING);
     if (!running_)
         sleepUntilRun();
+    // The host hears of the end with the run over: a stop it asks for then
+    // has nothing to do, and a preview it starts from the notice keeps its
+    // node.
+    dropPreviewNode();
+    changeState(0, YQTS_PREVIEWSTOP);
     event(YQTE_PREVIEWSTOPPED, &flags, nullptr, status);
     return S_OK;
 }
@@ -1073,8 +1081,12 @@ void Transport::clockThread()
             }
         }
         if (state_ & YQTS_PREVIEWING) {
+            // The preview port's clock is read here, not only when the host
+            // asks for the position: a host that never polls still has its
+            // preview end at the end.
+            const LONGLONG pos = previewPosition();
             EnterCriticalSection(&posLock_);
-            LONGLONG pos = previewPosition_, end = previewEnd_;
+            const LONGLONG end = previewEnd_;
             LeaveCriticalSection(&posLock_);
             if (pos >= end) {
                 ResetEvent(wakeEvent);

@@ -9,6 +9,7 @@
 #include <vector>
 #include "mediafixture.h"
 #include "talun/edltext.h"
+#include "talun/undo.h"
 #include "test_paths.h"
 
 namespace {
@@ -318,6 +319,30 @@ TEST_F(EdlText, ImportReplacesTheProjectsEvents)
     EXPECT_EQ(0, doc->pVideoRuler->hEvents->count);
     EXPECT_EQ(1, Edl_ImportText(doc, "", 0, &job)) << "an empty file";
     EXPECT_EQ(1, a->hEvents->count);
+}
+
+TEST_F(EdlText, ImportUndoesInOneStep)
+{
+    ASSERT_NE(nullptr, doc->Undo.pHistory);
+    YQTRACK* a = addTrack(doc, YQMT_AUDIO, "Old");
+    addEvent(doc, a, {30000000, 10000000, 1.0, 0, 0, 0, 1.0f, 2, -2, 0, -1, "C:\\old.wav", 0, 0, 10000000});
+    UndoHist_Clear(doc);
+    YQEDLJOB job{};
+    ASSERT_EQ(S_OK, importText(doc, std::string(kHeader) + line("2", "500"), &job)) << job.szDetail;
+    ASSERT_EQ(3, doc->hTracks->count);
+    EXPECT_EQ(0, a->hEvents->count);
+    DWORD actions = 0;
+    UndoHist_GetActionInfo(doc, 0, 0, &actions);
+    EXPECT_EQ(1u, actions);
+    DWORD bits = 0;
+    ASSERT_EQ(S_OK, UndoHist_UndoRedoStep(doc, IDM_EDIT_UNDO, &bits));
+    // The old event is back and the appended tracks are gone.
+    ASSERT_EQ(1, doc->hTracks->count);
+    YQTRACK* back = track(doc, 0);
+    ASSERT_EQ(1, back->hEvents->count);
+    EXPECT_EQ(30000000, event(back, 0)->ntStart);
+    ASSERT_NE(nullptr, event(back, 0)->pActiveTake);
+    EXPECT_STREQ("C:\\old.wav", event(back, 0)->pActiveTake->pMedia->szFilePath);
 }
 
 struct BadLine {

@@ -432,3 +432,49 @@ TEST(Favourites, PairsRoundTripAndDamageLoadsWhatIsBeforeIt)
     EXPECT_EQ(out[n - 1], 0);
     YqList_Destroy(list);
 }
+
+namespace {
+
+std::vector<std::string>& registrationBoxes()
+{
+    static std::vector<std::string> texts;
+    return texts;
+}
+
+int CALLBACK answerRegistration(LPARAM answer, HWND, LPCSTR text, LPCSTR, UINT)
+{
+    registrationBoxes().push_back(text ? text : "");
+    return (int)answer;
+}
+
+}  // namespace
+
+TEST_F(FileOpen, PlugInLibraryRunsOnlyAfterTheUserConfirms)
+{
+    const std::string library = besideTests("openplugin.dll");
+    const std::string marker = library + ".ran";
+    DeleteFileA(marker.c_str());
+    YqMsgBoxSetAppData(GetModuleHandleA(nullptr), nullptr, "Talun");
+    registrationBoxes().clear();
+    YqMsgBoxSetHook(answerRegistration, IDCANCEL);
+    EXPECT_EQ(FileOpen_RegisterPlugIn(nullptr, library.c_str()), 0);
+    ASSERT_EQ(registrationBoxes().size(), 1u);
+    EXPECT_NE(registrationBoxes()[0].find("supports self registration"), std::string::npos) << registrationBoxes()[0];
+    EXPECT_NE(registrationBoxes()[0].find(library), std::string::npos);
+    EXPECT_EQ(GetFileAttributesA(marker.c_str()), INVALID_FILE_ATTRIBUTES) << "cancelled: nothing of it ran";
+
+    YqMsgBoxSetHook(answerRegistration, IDYES);
+    EXPECT_EQ(FileOpen_RegisterPlugIn(nullptr, library.c_str()), 0);
+    EXPECT_NE(GetFileAttributesA(marker.c_str()), INVALID_FILE_ATTRIBUTES) << "confirmed: it registered itself";
+    YqMsgBoxSetHook(nullptr, 0);
+    DeleteFileA(marker.c_str());
+
+    // A program file that says nothing about registering is left alone.
+    char self[MAX_PATH];
+    GetModuleFileNameA(nullptr, self, MAX_PATH);
+    registrationBoxes().clear();
+    YqMsgBoxSetHook(answerRegistration, IDYES);
+    EXPECT_EQ(FileOpen_RegisterPlugIn(nullptr, self), 1);
+    EXPECT_TRUE(registrationBoxes().empty());
+    YqMsgBoxSetHook(nullptr, 0);
+}

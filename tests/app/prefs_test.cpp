@@ -54,10 +54,11 @@ TEST_F(Prefs, TableHasEveryRowWithinTheRecord)
         if (f.label)
             ++labelled;
         const DWORD type = f.type & 0xFF;
-        if (type == YQPF_DOUBLE || type == YQPF_INT64)
+        if (type == YQPF_DOUBLE || type == YQPF_INT64) {
             EXPECT_EQ(f.size, 8u) << f.setting;
-        else if (type != YQPF_TEXT && f.setting != 10234)
+        } else if (type != YQPF_TEXT && f.setting != 10234) {
             EXPECT_EQ(f.size, 4u) << f.setting;
+        }
     }
     EXPECT_EQ(labelled, 126);
     EXPECT_EQ(separators, 15);

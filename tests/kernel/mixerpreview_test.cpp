@@ -546,15 +546,11 @@ TEST_F(TransportPreview, PreviewRunEndsAtItsEnd)
     const size_t before = events.copy().size();  // the transport's own open event
     ASSERT_EQ(S_OK, t->StartPreview(YQRUN_MIXPLAY, 0));
     EXPECT_EQ(S_OK, t->StartPreview(YQRUN_MIXPLAY, 0)) << "a preview runs already";
-    // The host polls the position; the clock thread ends the run at the end.
-    LONGLONG last = 0;
-    const bool ended = waitUntil(
-        [&] {
-            last = polledPreview();
-            return events.statusOf(YQTE_PREVIEWSTOPPED) != (HRESULT)0x7FFFFFFF;
-        },
-        15000);
+    // The clock thread reads the preview's clock and ends the run at the
+    // end: the host need not poll the position for that.
+    const bool ended = waitUntil([&] { return events.statusOf(YQTE_PREVIEWSTOPPED) != (HRESULT)0x7FFFFFFF; }, 15000);
     ASSERT_TRUE(ended) << "the preview ends at its end position";
+    const LONGLONG last = polledPreview();
     EXPECT_GE(last, kSecond);
     EXPECT_LT(last, 3 * kSecond);
     EXPECT_EQ(S_OK, events.statusOf(YQTE_PREVIEWSTOPPED));

@@ -28,6 +28,7 @@ extern const Adapter recentStoreAdapter;
 extern const Adapter favouritesAdapter;
 extern const Adapter commandLineAdapter;
 extern const Adapter responseFileAdapter;
+extern const Adapter skinBmpAdapter;
 extern const Adapter mixerStateAdapter;
 extern const Adapter mixerNodeAdapter;
 extern const Adapter undoHistAdapter;
@@ -49,14 +50,15 @@ const Reader kReaders[] = {
     {"wavacm", 600, &wavAcmAdapter},
     {"chainblob", 1000, &chainBlobAdapter},
     {"midibytes", 3000, &midiBytesAdapter},
+    {"prefsstore", 250, &prefsStoreAdapter},
+    {"keysstore", 700, &keysStoreAdapter},
+    {"recentstore", 500, &recentStoreAdapter},
     {"projfile", 2000, &projFileAdapter},
     {"projstream", 2000, &projStreamAdapter},
-    {"prefsstore", 400, &prefsStoreAdapter},
-    {"keysstore", 1000, &keysStoreAdapter},
-    {"recentstore", 800, &recentStoreAdapter},
     {"favourites", 2000, &favouritesAdapter},
     {"commandline", 3000, &commandLineAdapter},
     {"responsefile", 2000, &responseFileAdapter},
+    {"skinbmp", 1500, &skinBmpAdapter},
     {"mixerstate", 600, &mixerStateAdapter},
     {"mixernode", 1000, &mixerNodeAdapter},
     {"undohist", 600, &undoHistAdapter},

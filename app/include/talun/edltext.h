@@ -8,7 +8,8 @@
  * The import reads and checks the whole file and opens its media before it
  * changes anything: a file with a line that cannot be parsed gives the
  * parse result and leaves the project as it was.  Once the project's
- * events are replaced the import runs to its end.
+ * events are replaced the import runs to its end, recorded as one undoable
+ * action ("Import EDL") when the document has an undo history.
  *
  * Both run on the job thread: the export under the project's shared lock,
  * the import under its exclusive lock.

@@ -351,6 +351,9 @@ void    Prefs_Validate(tPREFS* prefs);
 /* Makes the running program follow the new record and copies it over the
  * live one; the result of the accelerator rebuild. */
 int     Prefs_ApplyChanges(tPREFS* newPrefs, tPREFS* live);
+/* What applying a new language calls when the user asks to restart now
+ * (start-up's restart request); without one the program is not closed. */
+void    Prefs_SetRestartRequest(void (*request)(void));
 /* The kind of the external sound editor (0 none, 1 full, 2 light edition),
  * filling the record's "Sound Editor" path when it is found. */
 int     SoundEditor_Find(tPREFS* prefs);
