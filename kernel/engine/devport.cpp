@@ -905,11 +905,18 @@ HRESULT DevicePort::DoSeek(LONGLONG time, LONGLONG end, const tPLAYREGION* regio
                 deviceBase_ = dev;
         }
         if (block_ && !offline_) {
-            // Rendered audio from before the seek is dropped at the next block.
-            Lock ring(ringLock_);
-            seekPos_ = s;
-            if (!started_)
+            if (started_) {
+                // The device plays on: rendered audio from before the seek
+                // is dropped at the next block.
+                Lock ring(ringLock_);
+                seekPos_ = s;
+            } else {
+                // A prepared port's ring is dropped now, so that a device
+                // cued or started next never takes audio from before the
+                // seek; the render thread fills it again.
+                dropRingForSeek(s);
                 InterlockedExchange(&prefilled_, 0);
+            }
         }
     }
     return S_FALSE;

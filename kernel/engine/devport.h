@@ -201,6 +201,7 @@ private:
     bool phaseRun();
     LONG renderOne();
     LONG renderOneLocked(bool* endReached);
+    void dropRingForSeek(LONGLONG sample);
     // Runs a pull that reaches the program's render callback.  In a render
     // pass the node lock is left meanwhile (the pass lock keeps the links
     // and buffers), so that the program's calls into the port never wait

@@ -468,25 +468,29 @@ LONG DevicePort::renderOne()
     return r;
 }
 
+// Drops the rendered audio of the ring and renders on from the sought
+// sample.  Called with the pass and node locks held.
+void DevicePort::dropRingForSeek(LONGLONG sample)
+{
+    Lock ring(ringLock_);
+    if (previewRenders())
+        pvRender_ = previewUnwind(pvRender_, buffered_);
+    buffered_ = 0;
+    writeIndex_ = readIndex_;
+    renderPos_ = sample;
+    seekPos_ = -1;
+    crossfadeCount_ = 0;
+    relocate_ = TRUE;
+    discontinuity_ = TRUE;
+}
+
 LONG DevicePort::renderOneLocked(bool* endReached)
 {
     if (!block_)
         return 0;
     const LONG ba = format_.nBlockAlign;
-    {
-        Lock ring(ringLock_);
-        if (seekPos_ >= 0) {
-            if (previewRenders())
-                pvRender_ = previewUnwind(pvRender_, buffered_);
-            buffered_ = 0;
-            writeIndex_ = readIndex_;
-            renderPos_ = seekPos_;
-            seekPos_ = -1;
-            crossfadeCount_ = 0;
-            relocate_ = TRUE;
-            discontinuity_ = TRUE;
-        }
-    }
+    if (seekPos_ >= 0)
+        dropRingForSeek(seekPos_);
     if (pendingInvalidations_)
         applyInvalidation();
     if (regionStaged_ && regionCountdown_ == 0) {

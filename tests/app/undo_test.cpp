@@ -514,3 +514,34 @@ TEST_F(Undo, DamagedHistoryFileGivesReadErrorAndNoCrash)
         EXPECT_EQ(before, deepDump(doc));
     }
 }
+
+TEST_F(Undo, NewestActionKeysServeMergingRepeatedChanges)
+{
+    Undo_BeginAction(doc, 310);
+    Undo_SaveTrack(doc, nullptr, track(1), 13, FALSE);
+    Undo_SaveTrack(doc, nullptr, track(3), 13, FALSE);
+    Undo_MarkChanged(doc);
+    ASSERT_EQ(S_OK, Undo_EndAction(doc, FALSE));
+
+    HGLOBAL block = nullptr;
+    EXPECT_EQ(0, UndoHist_ReadNewestActionItems(doc, 311, &block));  // another code
+    EXPECT_EQ(block, nullptr);
+    ASSERT_EQ(2, UndoHist_ReadNewestActionItems(doc, 310, &block));
+    ASSERT_NE(block, nullptr);
+    LONG* pairs = static_cast<LONG*>(GlobalLock(block));
+    EXPECT_EQ(pairs[0], 1);
+    EXPECT_EQ(pairs[2], 3);
+    EXPECT_TRUE(UndoHist_AnyIdUnseen(2, pairs));
+    EXPECT_TRUE(UndoHist_MarkIdSeen(2, pairs, 3));
+    EXPECT_FALSE(UndoHist_MarkIdSeen(2, pairs, 7));
+    EXPECT_TRUE(UndoHist_AnyIdUnseen(2, pairs));
+    EXPECT_TRUE(UndoHist_MarkIdSeen(2, pairs, 1));
+    EXPECT_FALSE(UndoHist_AnyIdUnseen(2, pairs));
+    GlobalUnlock(block);
+    GlobalFree(block);
+
+    // after a save the next change starts a new action
+    Project_AdjustEditCount(doc, 0);
+    EXPECT_EQ(0, UndoHist_ReadNewestActionItems(doc, 310, &block));
+    EXPECT_EQ(block, nullptr);
+}
