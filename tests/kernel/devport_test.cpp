@@ -1167,7 +1167,7 @@ TEST(DISABLED_DevicePortSink, PlaySineIntoTheFileSink)
 {
     std::string dir = interopOutDir();
     if (dir.empty())
-        GTEST_SKIP() << "run by the interop script";
+        GTEST_FAIL() << "only the interop script runs this half";
     ASSERT_GT(waveOutGetNumDevs(), 0u);
     PortFixture f(new TestDevice(createWaveOutput(0)));
     Program program;

@@ -613,7 +613,7 @@ TEST_F(TransportPreview, UpdateMovesTheRunningPreview)
 TEST_F(MixerPreview, DISABLED_PlaysBesideTheTimeline)
 {
     if (interopOutDir().empty())
-        GTEST_SKIP() << "run by the interop script";
+        GTEST_FAIL() << "only the interop script runs this half";
     bindPreview();
     // The preview plays alone, the timeline joins it, the timeline stops
     // and the preview plays on: 660 Hz, then 660 and 440 Hz, then 660 Hz.

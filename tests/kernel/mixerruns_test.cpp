@@ -389,7 +389,7 @@ TEST(DISABLED_MixerPlay, RendersTheSignal)
 {
     std::string dir = interopOutDir();
     if (dir.empty())
-        GTEST_SKIP() << "run by the interop script";
+        GTEST_FAIL() << "only the interop script runs this half";
     Program program;
     program.signal = chirp(6.0);
     // Silence after two seconds of signal: the sink shows where it ends.
@@ -408,7 +408,7 @@ TEST(DISABLED_MixerPlay, BusRendersTheSignal)
 {
     std::string dir = interopOutDir();
     if (dir.empty())
-        GTEST_SKIP() << "run by the interop script";
+        GTEST_FAIL() << "only the interop script runs this half";
     Program program;
     program.signal = chirp(6.0);
     program.signal.resize(2 * 2 * kRate, 0);
@@ -421,7 +421,7 @@ TEST(DISABLED_MixerPlay, LoopRegionRepeats)
 {
     std::string dir = interopOutDir();
     if (dir.empty())
-        GTEST_SKIP() << "run by the interop script";
+        GTEST_FAIL() << "only the interop script runs this half";
     Program program;
     program.signal = chirp(6.0);
     writeRaw(dir + "\\source.raw", std::vector<short>(program.signal.begin(), program.signal.begin() + 2 * kRate));

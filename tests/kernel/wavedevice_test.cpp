@@ -588,7 +588,7 @@ TEST(DISABLED_WaveOutSine, PlaySineThroughOutputZero)
 {
     std::string dir = interopOutDir();
     if (dir.empty())
-        GTEST_SKIP() << "run by the interop script";
+        GTEST_FAIL() << "only the interop script runs this half";
     Outputs out;
     ASSERT_FALSE(out.devices.empty());
     IAudioOutputDevice* dev = out.devices[0];
@@ -635,7 +635,7 @@ TEST(DISABLED_WaveNullOutputs, NullDevicesStandIn)
 {
     std::string dir = interopOutDir();
     if (dir.empty())
-        GTEST_SKIP() << "run by the interop script";
+        GTEST_FAIL() << "only the interop script runs this half";
     ASSERT_EQ(0u, waveOutGetNumDevs());
     Outputs out;
     ASSERT_EQ(2u, out.devices.size());
@@ -772,7 +772,7 @@ TEST(DISABLED_WaveInCapture, RecordsTheCaptureSource)
 {
     std::string dir = interopOutDir();
     if (dir.empty())
-        GTEST_SKIP() << "run by the interop script";
+        GTEST_FAIL() << "only the interop script runs this half";
     if (waveInGetNumDevs() == 0)
         GTEST_SKIP() << "no capture device: the script's ALSA capture source is missing";
     IAudioClasses* classes = nullptr;
