@@ -734,3 +734,81 @@ TEST_F(SpreadGrid, EditCapsFollowTheEditorAndTheOwner)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SpreadGrid, ClicksFollowTheSelectionStyles)
+{
+    Model m = sixRows();
+    // Row selection style: every current cell is a whole row.
+    {
+        Host h(0x0004 | 0x0020, &m);
+        const POINT p = spreadprobe::cellCentre(h.grid, 3, 1);
+        ASSERT_GT(p.y, 0);
+        h.mouse(WM_LBUTTONDOWN, MK_LBUTTON, p);
+        h.mouse(WM_LBUTTONUP, 0, p);
+        EXPECT_EQ(cellAt(3, 0xFFFF), h.current());
+        h.key(VK_DOWN);
+        EXPECT_EQ(cellAt(4, 0xFFFF), h.current());
+        EXPECT_EQ(MAKELONG(2, 0xFFFF), SendMessageA(h.grid, SPM_SETCURRENTCELL, 2, 1));
+        EXPECT_EQ(guitest::shoot(h.window, "spreadgrid_rows", {h.grid}), "");
+    }
+    Host h(0x0004, &m);
+    SendMessageA(h.grid, SPM_SETCURRENTCELL, 1, 1);
+    // A click below the extra row changes nothing.
+    const RECT last = spreadprobe::cellRect(h.grid, 5, 1);
+    ASSERT_GT(last.bottom, 0);
+    const int rowHeight = last.bottom - last.top;
+    const POINT below{(last.left + last.right) / 2, last.bottom + 2 * rowHeight + rowHeight / 2};
+    RECT client;
+    GetClientRect(h.grid, &client);
+    ASSERT_LT(below.y, client.bottom);
+    h.mouse(WM_LBUTTONDOWN, MK_LBUTTON, below);
+    h.mouse(WM_LBUTTONUP, 0, below);
+    EXPECT_EQ(cellAt(1, 1), h.current());
+    // Shift and a click without a selection style makes the clicked cell current.
+    const POINT p = spreadprobe::cellCentre(h.grid, 4, 2);
+    h.mouse(WM_LBUTTONDOWN, MK_LBUTTON | MK_SHIFT, p);
+    h.mouse(WM_LBUTTONUP, MK_SHIFT, p);
+    EXPECT_EQ(cellAt(4, 2), h.current());
+    EXPECT_EQ(MAKELONG(4, 2), SendMessageA(h.grid, SPM_GETEXTENT, 0, 0));
+}
+
+TEST_F(SpreadGrid, RowHeaderFollowsTheRowCountAndTitlesTakeLines)
+{
+    Model m = sixRows();
+    m.rows = 99;
+    m.cells.resize(100 * 4);
+    Host h(0x0004 | 0x1000 | 0x2000, &m);
+    // The digit count from the rows, multi-line titles, a sort arrow.
+    static const char titles[] = "Name\0Value\nin dB\0Kind\nof\nrow\0On\0";
+    h.columns[1].titleOffset = 5;
+    h.columns[2].titleOffset = 17;
+    h.columns[3].titleOffset = 29;
+    tSPREADCOLUMNSET set{4, 4, 0, h.columns, titles, 0};
+    SendMessageA(h.grid, SPM_SETCOLUMNS, 0, (LPARAM)&set);
+    tSPREADLAYOUT l{4, -1, -1, -1, -1, 0, 0};
+    SendMessageA(h.grid, SPM_SETLAYOUT, 0, (LPARAM)&l);
+    SendMessageA(h.grid, SPM_SETSORTCOLUMN, 0, 2);
+    pump();
+    tSPREADLAYOUT two{};
+    SendMessageA(h.grid, SPM_GETLAYOUT, 0, (LPARAM)&two);
+    EXPECT_EQ(guitest::shoot(h.window, "spreadgrid_titles", {h.grid}), "");
+    m.rows = 100;
+    SendMessageA(h.grid, SPM_ROWSCHANGED, 0, 0);
+    pump();
+    UpdateWindow(h.grid);
+    tSPREADLAYOUT three{};
+    SendMessageA(h.grid, SPM_GETLAYOUT, 0, (LPARAM)&three);
+    EXPECT_GT(three.rowHeaderWidth, two.rowHeaderWidth) << "a third digit widens the row numbers";
+    // Three title lines make the header three text lines high.
+    HDC dc = GetDC(h.grid);
+    HGDIOBJ old = SelectObject(dc, YqGetUIFont(100));
+    SIZE digit{};
+    GetTextExtentPoint32A(dc, "0", 1, &digit);
+    SelectObject(dc, old);
+    ReleaseDC(h.grid, dc);
+    EXPECT_EQ(3 * digit.cy + 4, three.columnHeaderHeight);
+}
+
+}  // namespace
