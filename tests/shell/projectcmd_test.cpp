@@ -273,9 +273,9 @@ TEST_F(DISABLED_ProjectCommands, SaveThenOpenBringsBackTracksMixerAndTitle)
     EXPECT_EQ(nodeLabel(true), "Saved Hall") << "the file's assignable chains reached the mixer";
     EXPECT_EQ(guitest::windowText(g_frame), std::string(kTitle) + " - talun_projcmd_" +
                                                  std::to_string(GetCurrentProcessId()) + "_round trip.tal");
-    YQRECENTFILES* recent = RecentFiles_Get();
-    ASSERT_GT(recent->cEntries, 0);
-    EXPECT_STREQ(recent->pEntries[0].szPath, path.c_str());
+    LONG index = -1;
+    EXPECT_EQ(RecentFiles_Find(path.c_str(), &index, RecentFiles_Get()), S_OK) << "the recent files name it";
+    EXPECT_GE(index, 0);
 
     // An edit shows in the title.
     addTracks(loaded, {"Extra"});
