@@ -220,6 +220,8 @@ HWND App_Init(HINSTANCE instance)
 
     g_app.fileTypes = SUCCEEDED(YqFindFileTypes(YQFT_STARTUP));
     Prefs_Load(&g_Prefs);
+    // A preference change that needs a new start asks for one at shut-down.
+    Prefs_SetRestartRequest(App_RequestRestart);
     App_InitDisplay(instance);
 
     Job_StartThread(0);
