@@ -152,3 +152,14 @@ void VideoFx_DestroyList(HYQLIST list)
 HRESULT VideoFx_Persist(void*, IStream*, BOOL) { return refuse(kIdsVideoEffects); }
 HRESULT VideoFx_Create(IStream*, BOOL, HYQLIST*) { return refuse(kIdsVideoEffects); }
 HRESULT VideoFx_RestoreKeyframeLane(tENVELOPESET*, void*, void*, int, NANOTIME) { return refuse(kIdsVideoEffects); }
+
+// No effect exists to hold keyframes: an effect-parameter envelope has no
+// keyframe to insert, delete or follow.
+LONG VideoFx_InsertKeyframe(NANOTIME, void*, tENVELOPESET*, BOOL, BOOL, BOOL, BOOL)
+{
+    return refuse(kIdsVideoEffects);
+}
+void VideoFx_DeleteKeyframe(NANOTIME, void*, tENVELOPESET*, BOOL, BOOL, BOOL) {}
+void VideoFx_KeyframeChanged(LONG, void*, tENVELOPESET*, BOOL, BOOL) {}
+LONG VideoFx_GetKeyframeCount(void*) { return 0; }
+void VideoFx_SetKeyframeTime(void*, LONG, NANOTIME) {}
