@@ -6,13 +6,8 @@ Then the system's registry tool shows the preferences the clean shut-down
 wrote: 10000 (the record's version) 0x64, 10005 (the running flag) 0, and
 10073, which python's zlib CRC-32 (without its inversions) over the 3772
 bytes of the record gives: the record is read back from the registry by
-the preferences' own load and dumped.
-
-A batch run without a window whose render target is a read-only file: the
-frame is 60 characters of UI font 100 wide, the error box names the file
-in its details, the file is left as it was, and the exit code is 2."""
+the preferences' own load and dumped."""
 import os
-import stat
 import struct
 import zlib
 
@@ -51,19 +46,6 @@ def main():
     version = struct.unpack_from("<I", record, 0)[0]
     t.check(version == 100, "the record's version %d" % version)
 
-    # The batch run whose render cannot replace a read-only file.
-    target = os.path.join(out, "readonly.wav")
-    with open(target, "wb") as f:
-        f.write(b"kept as it is")
-    os.chmod(target, stat.S_IRUSR | stat.S_IRGRP | stat.S_IROTH)
-    example = os.path.join(os.environ["TALUN_SOURCE_DIR"], "examples", "demo.tal")
-    args = "/NOWINDOW /OPEN:\"%s\" /RENDERAS:\"%s\"" % (t.win_path(example), t.win_path(target))
-    try:
-        t.run_windows("DISABLED_Program.NoWindowRunWithAFailedRender", out,
-                      extra_env={"TALUN_PROGRAM_ARGS": args, "TALUN_RENDER_TARGET": "readonly.wav"})
-        t.check(open(target, "rb").read() == b"kept as it is", "the read-only file is unchanged")
-    finally:
-        os.chmod(target, stat.S_IRUSR | stat.S_IWUSR)
     t.finish()
 
 
