@@ -6,6 +6,7 @@
 #include "talun/video.h"
 #include "talunk/printf.h"
 #include "talun/trackchain.h"
+#include "talun/recording.h"
 
 using namespace proj;
 
@@ -40,8 +41,7 @@ void freeMediaPart(YQTRACK* track)
         TrackChain_FreeChain(track);
         destroyRenderRequests(track->Audio);
         destroyList(&track->hSegments);
-        free(track->Audio.pRecordState);
-        track->Audio.pRecordState = nullptr;
+        RecordTrack_FreeState(track);
         break;
     case YQMT_VIDEO:
         destroyVideoFxList(&track->Video.hEffects[0]);

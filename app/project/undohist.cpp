@@ -384,10 +384,10 @@ HRESULT writePayload(YQPROJECT* doc, tUNDOITEM* item, IStream* s)
     if (tag == fcc("mxfc")) {
         if (item->lMode != 1)
             return S_OK;
-        const DWORD chain = (DWORD)item->lKey;
-        const LONG zero = 0;
-        return ProjStream_Write(const_cast<LONG*>(&zero), YQKIND_ASSIGNABLEFX, const_cast<DWORD*>(&chain), s,
-                                FALSE, nullptr);
+        // The record's object names the chain by its number.
+        LONG chain = item->lKey;
+        DWORD unused = 0;
+        return ProjStream_Write(&chain, YQKIND_ASSIGNABLEFX, &unused, s, FALSE, nullptr);
     }
     if (tag == fcc("mxrb") || tag == fcc("mxrg") || tag == fcc("mxrf")) {
         if (tag == fcc("mxrf") && doc->Undo.fFxFromSnapshot && doc->Undo.pstmFxSnapshot)

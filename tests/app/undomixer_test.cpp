@@ -172,6 +172,58 @@ TEST_F(UndoMixer, NodeSettingsAndGraphsComeBackExactly)
     }
 }
 
+TEST_F(UndoMixer, AssignableChainsAddedAndDeletedComeBackAtTheirNumbers)
+{
+    // a second chain, whose number is not the first one's
+    ASSERT_EQ(S_OK, Engine_CreateNode(nullptr, 2, 1));
+    IMixerNode* c1 = chain(1);
+    ASSERT_NE(c1, nullptr);
+    ASSERT_EQ(S_OK, mixernodes::addFloatPlugin(c1, 1.5f));
+    c1->SetLabel("Plate");
+    c1->Release();
+    UndoHist_Clear(doc);
+    struct Case {
+        const char* name;
+        LONG code, what, chain;
+        std::function<void()> change;
+    } cases[] = {
+        {"delete the second chain", 752, 26, 1,
+         [] { ASSERT_EQ(S_OK, Engine_DeleteAssignableFx(Engine_GetMixer(), 1, TRUE)); }},
+        {"add a third chain", 751, 25, 2,
+         [] {
+             ASSERT_EQ(S_OK, Engine_CreateNode(nullptr, 0, 2));
+             IMixerNode* added = mixernodes::chain(2);
+             ASSERT_NE(added, nullptr);
+             added->SetLabel("Added");
+             added->Release();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<BYTE> before = mixerDump();
+        const LONG chains = Engine_CountNodes(YQ_NODES_FX);
+        Undo_BeginEventAction(doc, c.code);
+        if (c.what == 26)
+            EXPECT_EQ(S_OK, Undo_SaveTrackPart(doc, nullptr, c.chain, c.what));
+        c.change();
+        if (c.what == 25)
+            EXPECT_EQ(S_OK, Undo_SaveTrackPart(doc, nullptr, c.chain, c.what));
+        Undo_MarkEventActionChanged(doc);
+        ASSERT_EQ(S_OK, Undo_EndEventAction(doc, FALSE, FALSE));
+        const std::vector<BYTE> after = mixerDump();
+        ASSERT_NE(before, after);
+        ASSERT_EQ(S_OK, step(IDM_EDIT_UNDO));
+        EXPECT_EQ(lastBits, 0x200u);
+        EXPECT_EQ(Engine_CountNodes(YQ_NODES_FX), chains);
+        EXPECT_EQ(before, mixerDump());
+        ASSERT_EQ(S_OK, step(IDM_EDIT_REDO));
+        EXPECT_EQ(after, mixerDump());
+        ASSERT_EQ(S_OK, step(IDM_EDIT_UNDO));
+        EXPECT_EQ(before, mixerDump());
+        UndoHist_Clear(doc);
+    }
+}
+
 TEST_F(UndoMixer, OnePluginOfANodeDeepAndShallow)
 {
     IMixerNode* b1 = bus(1);

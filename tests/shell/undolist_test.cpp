@@ -65,6 +65,34 @@ LPARAM itemPoint(HWND list, int i)
     return MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
 }
 
+// The history list of the thread once it shows, waiting up to timeoutMs
+// (other dialogs of the thread, such as a job's, are passed over).
+HWND waitForHistoryList(DWORD thread, int timeoutMs = 20000)
+{
+    struct Find {
+        HWND found = nullptr;
+    } find;
+    const bool shown = dialogtest::waitFor(
+        [&] {
+            find.found = nullptr;
+            EnumThreadWindows(
+                thread,
+                [](HWND w, LPARAM lp) {
+                    if (IsWindowVisible(w) && guitest::className(w) == "#32770" && GetDlgItem(w, 1077)) {
+                        reinterpret_cast<Find*>(lp)->found = w;
+                        return FALSE;
+                    }
+                    return TRUE;
+                },
+                (LPARAM)&find);
+            return find.found != nullptr;
+        },
+        timeoutMs);
+    if (shown)
+        Sleep(150);  // let it finish painting
+    return shown ? find.found : nullptr;
+}
+
 const char* const kNewestFirst[] = {"Add Track", "Track Color Change", "Track Volume Level Change",
                                     "Track Name Change"};
 
@@ -232,7 +260,7 @@ TEST_F(DISABLED_UndoInShell, HistoryListUndoesTheChosenNumberOfSteps)
 {
     recordFour();
     dialogtest::Driver driver([&](dialogtest::Driver& d, DWORD thread) {
-        HWND dlg = dialogtest::waitForDialog(thread, nullptr, 20000);
+        HWND dlg = waitForHistoryList(thread);
         if (!d.expect(dlg != nullptr, "the history list drops down"))
             return;
         HWND list = GetDlgItem(dlg, 1077);
@@ -279,7 +307,7 @@ TEST_F(DISABLED_UndoInShell, ArrowsMoveWithinTheListAndEnterRedoes)
     // Escape closes the list without a step
     {
         dialogtest::Driver driver([&](dialogtest::Driver& d, DWORD thread) {
-            HWND dlg = dialogtest::waitForDialog(thread, nullptr, 20000);
+            HWND dlg = waitForHistoryList(thread);
             if (!d.expect(dlg != nullptr, "the redo list drops down"))
                 return;
             HWND list = GetDlgItem(dlg, 1077);
@@ -301,7 +329,7 @@ TEST_F(DISABLED_UndoInShell, ArrowsMoveWithinTheListAndEnterRedoes)
     }
     // up and left go back; Enter takes the count shown
     dialogtest::Driver driver([&](dialogtest::Driver& d, DWORD thread) {
-        HWND dlg = dialogtest::waitForDialog(thread, nullptr, 20000);
+        HWND dlg = waitForHistoryList(thread);
         if (!d.expect(dlg != nullptr, "the redo list drops down again"))
             return;
         HWND list = GetDlgItem(dlg, 1077);
@@ -326,6 +354,72 @@ TEST_F(DISABLED_UndoInShell, ArrowsMoveWithinTheListAndEnterRedoes)
     pump();
     EXPECT_EQ(names(), "one,T1,T2") << "two steps redone";
     EXPECT_EQ(count(2), 2);
+}
+
+// The button pressed again while its list is open closes the list.
+int g_secondCall = 0;
+bool g_openAtSecondCall = false;
+
+void CALLBACK callAgain(HWND, UINT, UINT_PTR id, DWORD)
+{
+    KillTimer(nullptr, id);
+    HWND popup = ModalLoop_GetPopup();
+    g_openAtSecondCall = popup && IsWindowVisible(popup) && GetDlgItem(popup, 1077);
+    g_secondCall = Undo_ShowHistoryListDialog(IDM_EDIT_UNDO, nullptr);
+}
+
+TEST_F(DISABLED_UndoInShell, ASecondCallClosesTheOpenList)
+{
+    recordFour();
+    g_secondCall = 0;
+    g_openAtSecondCall = false;
+    ASSERT_NE(SetTimer(nullptr, 0, 300, callAgain), 0u);
+    // closes what a failure would leave open
+    dialogtest::Driver driver([](dialogtest::Driver&, DWORD) { Sleep(3000); });
+    const RECT at = anchor();
+    EXPECT_EQ(Undo_ShowHistoryListDialog(IDM_EDIT_UNDO, &at), 1) << "closed as cancelled";
+    EXPECT_TRUE(g_openAtSecondCall) << "the list was open when the button was pressed again";
+    EXPECT_EQ(g_secondCall, 1);
+    EXPECT_EQ(driver.failures(), "");
+    EXPECT_EQ(count(0), 4) << "nothing undone";
+}
+
+TEST_F(DISABLED_UndoInShell, RightClickOffersClearEditHistory)
+{
+    recordFour();
+    g_boxes.clear();
+    g_answer = IDYES;
+    dialogtest::Driver driver([&](dialogtest::Driver& d, DWORD thread) {
+        HWND dlg = waitForHistoryList(thread);
+        if (!d.expect(dlg != nullptr, "the history list drops down"))
+            return;
+        HWND list = GetDlgItem(dlg, 1077);
+        PostMessageA(list, WM_RBUTTONDOWN, MK_RBUTTON, itemPoint(list, 1));
+        PostMessageA(list, WM_RBUTTONUP, 0, itemPoint(list, 1));
+        HWND menu = nullptr;
+        d.expect(dialogtest::waitFor([&] {
+                     menu = FindWindowA("#32768", nullptr);
+                     return menu && IsWindowVisible(menu);
+                 }, 20000),
+                 "the context menu opens");
+        if (!menu)
+            return;
+        HMENU items = (HMENU)SendMessageA(menu, MN_GETHMENU, 0, 0);
+        d.expect(GetMenuItemCount(items) == 1, "one item");
+        d.expectEq(menuText(items, IDM_EDIT_CLEARHIST), "Clear Edit &History", "the main menu's text");
+        d.expect(!greyed(items, IDM_EDIT_CLEARHIST), "enabled while there is history");
+        PostMessageA(menu, WM_KEYDOWN, VK_DOWN, 0);
+        PostMessageA(menu, WM_KEYDOWN, VK_RETURN, 0);
+        d.expect(dialogtest::waitFor([dlg] { return !IsWindow(dlg) || !IsWindowVisible(dlg); }, 20000),
+                 "the choice closes the list");
+    });
+    const RECT at = anchor();
+    EXPECT_EQ(Undo_ShowHistoryListDialog(IDM_EDIT_UNDO, &at), IDM_EDIT_CLEARHIST);
+    EXPECT_EQ(driver.failures(), "");
+    ASSERT_EQ(g_boxes.size(), 1u) << "Clear Edit History asks";
+    EXPECT_NE(g_boxes[0].find("Are you sure you want to clear the edit history"), std::string::npos);
+    EXPECT_EQ(count(0), 0);
+    EXPECT_EQ(names(), "one,T1,three,four") << "the edits stay, only their history goes";
 }
 
 TEST_F(DISABLED_UndoInShell, ADamagedHistoryIsReportedAndCleared)
@@ -367,5 +461,5 @@ TEST(UndoRuns, HistoryListAndUndoCommandsInTheProgram)
 {
     int ran = 0;
     EXPECT_EQ(runShellChild("DISABLED_UndoInShell.*", "", &ran), 0u);
-    EXPECT_EQ(ran, 4);
+    EXPECT_EQ(ran, 6);
 }
