@@ -17,6 +17,7 @@
 #include "talun/shortcuts.h"
 #include "talun/playengine.h"
 #include "talun/skin.h"
+#include "talun/projectcmd.h"
 
 namespace {
 
@@ -157,9 +158,9 @@ void onAppActivated(tMAINFRAME* frame, WPARAM wParam)
         Engine_ReopenStreamsIfIdle();
 }
 
-// A save or render of the command line has no job of the program to run
-// it: each one fails as a job of its own, which names its file and makes a
-// batch run end with the code of a failure.
+// A render of the command line has no job of the program to run it: each
+// one fails as a job of its own, which names its file and makes a batch
+// run end with the code of a failure.
 HRESULT CALLBACK unsupportedBatchJob(tJOB* job, int mode)
 {
     return mode == 0 ? E_NOTIMPL : job->hrResult;
@@ -168,6 +169,12 @@ HRESULT CALLBACK unsupportedBatchJob(tJOB* job, int mode)
 void queueBatchJobs(const YQCMDLINE& state)
 {
     for (LONG i = 0; i < state.cJobs; ++i) {
+        // SAVEAS saves the project current when its job runs (the one the
+        // command line's OPEN loaded) under the given name.
+        if (state.pJobs[i].code == YQCMD_SAVEAS) {
+            ProjectCmd_QueueSave(nullptr, state.pJobs[i].szPath, YQSAVE_PROJECT);
+            continue;
+        }
         tJOB* job = Job_Alloc(sizeof(tJOB));
         if (!job)
             return;
@@ -356,6 +363,8 @@ HWND MainFrame_Create(HINSTANCE instance, const WINDOWPLACEMENT*)
         return nullptr;
     }
     g_frameWindow = window;
+    // Projects and edit lists that files open go to the project commands.
+    ProjectCmd_InstallOpenHandlers();
     if (!noWindow())
         RecentFiles_Load(window, RecentFiles_Get());
     YqMsgBoxSetAppData(instance, window, App_GetFullTitle());

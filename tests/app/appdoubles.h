@@ -40,6 +40,7 @@ struct KeyframeCall {
 
 struct Shell {
     HWND mainFrame = nullptr;
+    BOOL noWindow = FALSE;     // what App_IsNoWindow answers
     DWORD pendingRefresh = 0;
     int flushes = 0;
     int overlayShown = 0;      // ShowBusyOverlay calls

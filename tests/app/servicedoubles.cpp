@@ -84,6 +84,7 @@ const DWORD g_uiThread = GetCurrentThreadId();  // the test program's main threa
 }  // namespace
 
 DWORD App_GetUIThreadId(void) { return g_uiThread; }
+BOOL App_IsNoWindow(void) { return shell().noWindow; }
 void App_SetTimedIdleCallback(YQIDLEPROC callback, DWORD periodMs, void* argument)
 {
     shell().idle = callback;
