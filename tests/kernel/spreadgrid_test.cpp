@@ -221,6 +221,18 @@ private:
 
 std::pair<DWORD, DWORD> cellAt(DWORD row, DWORD column) { return {row, column}; }
 
+// The size of the digit "0" in the grid's font.
+SIZE digitOf(HWND grid)
+{
+    HDC dc = GetDC(grid);
+    HGDIOBJ old = SelectObject(dc, (HFONT)SendMessageA(grid, WM_GETFONT, 0, 0));
+    SIZE digit{};
+    GetTextExtentPoint32A(dc, "0", 1, &digit);
+    SelectObject(dc, old);
+    ReleaseDC(grid, dc);
+    return digit;
+}
+
 // Holds a modifier key down for this thread while it lives.
 class HeldKey {
 public:
@@ -388,13 +400,7 @@ TEST_F(SpreadGrid, ColumnWidthsAndMoves)
 {
     Model m = sixRows();
     Host h(0, &m);
-    // The digit width of the grid's font.
-    HDC dc = GetDC(h.grid);
-    HGDIOBJ old = SelectObject(dc, YqGetUIFont(100));
-    SIZE digit{};
-    GetTextExtentPoint32A(dc, "0", 1, &digit);
-    SelectObject(dc, old);
-    ReleaseDC(h.grid, dc);
+    const SIZE digit = digitOf(h.grid);
     RECT client;
     GetClientRect(h.grid, &client);
     const tSPREADLAYOUT l = [&] {
@@ -802,13 +808,75 @@ TEST_F(SpreadGrid, RowHeaderFollowsTheRowCountAndTitlesTakeLines)
     SendMessageA(h.grid, SPM_GETLAYOUT, 0, (LPARAM)&three);
     EXPECT_GT(three.rowHeaderWidth, two.rowHeaderWidth) << "a third digit widens the row numbers";
     // Three title lines make the header three text lines high.
-    HDC dc = GetDC(h.grid);
-    HGDIOBJ old = SelectObject(dc, YqGetUIFont(100));
-    SIZE digit{};
-    GetTextExtentPoint32A(dc, "0", 1, &digit);
-    SelectObject(dc, old);
-    ReleaseDC(h.grid, dc);
-    EXPECT_EQ(3 * digit.cy + 4, three.columnHeaderHeight);
+    EXPECT_EQ(3 * digitOf(h.grid).cy + 4, three.columnHeaderHeight);
+}
+
+}  // namespace
+
+namespace {
+
+struct FindTip {
+    HWND owner;
+    HWND found;
+};
+
+BOOL CALLBACK findTip(HWND w, LPARAM lp)
+{
+    auto* f = reinterpret_cast<FindTip*>(lp);
+    if (guitest::className(w) == "tooltips_class32" && IsWindowVisible(w) && GetWindow(w, GW_OWNER) == f->owner) {
+        f->found = w;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+HWND visibleTip(HWND grid)
+{
+    FindTip f{GetAncestor(grid, GA_ROOT), nullptr};  // a pop-up is owned by the top-level window
+    EnumThreadWindows(GetCurrentThreadId(), findTip, (LPARAM)&f);
+    return f.found;
+}
+
+// The pointer over a cell, as the grid sees it after a move.
+void pointAt(Host& h, DWORD row, DWORD column)
+{
+    POINT p = spreadprobe::cellCentre(h.grid, row, column);
+    POINT screen = p;
+    ClientToScreen(h.grid, &screen);
+    SetCursorPos(screen.x, screen.y);
+    h.mouse(WM_MOUSEMOVE, 0, p);
+}
+
+TEST_F(SpreadGrid, TipShowsTheTextOfANarrowCellOnly)
+{
+    Model m = sixRows();
+    m.at(1, 3) = "a check box with a long text";
+    Host h(0x0004 | 0x0080, &m);
+    SetForegroundWindow(h.window);
+    SetActiveWindow(h.window);
+    pump();
+    pointAt(h, 2, 0);  // "row 2" fits its column
+    EXPECT_FALSE(visibleTip(h.grid));
+    pointAt(h, 1, 3);
+    HWND tip = visibleTip(h.grid);
+    ASSERT_TRUE(tip) << "a tip for the narrow cell";
+    char text[128] = "";
+    TOOLINFOA ti{};
+    ti.cbSize = TTTOOLINFOA_V1_SIZE;
+    ti.hwnd = h.grid;
+    ti.uId = (UINT_PTR)h.grid;
+    ti.lpszText = text;
+    SendMessageA(tip, TTM_GETTEXTA, sizeof text, (LPARAM)&ti);
+    EXPECT_STREQ("a check box with a long text", text);
+    pointAt(h, 3, 0);
+    EXPECT_FALSE(visibleTip(h.grid)) << "gone over a cell that fits";
+    // None while the editor is open.
+    SendMessageA(h.grid, SPM_SETCURRENTCELL, 1, 1);
+    h.key(VK_F2);
+    ASSERT_TRUE(spreadprobe::editor(h.grid));
+    pointAt(h, 1, 3);
+    EXPECT_FALSE(visibleTip(h.grid));
+    SendMessageA(h.grid, SPM_ENDEDIT, 0, 0);
 }
 
 }  // namespace
