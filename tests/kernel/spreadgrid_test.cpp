@@ -880,3 +880,49 @@ TEST_F(SpreadGrid, TipShowsTheTextOfANarrowCellOnly)
 }
 
 }  // namespace
+
+namespace {
+
+// Handles messages for up to ms, or until done() holds.
+template <class Done> bool pumpUntil(Done done, int ms)
+{
+    const DWORD start = GetTickCount();
+    while (!done()) {
+        if ((int)(GetTickCount() - start) > ms)
+            return false;
+        pump();
+        Sleep(10);
+    }
+    return true;
+}
+
+TEST_F(SpreadGrid, DraggingBelowTheRowsScrollsUntilTheRelease)
+{
+    Model m = sixRows();
+    m.rows = 40;
+    m.cells.resize(40 * 4);
+    Host h(0x0004 | 0x0100, &m);
+    const POINT start = spreadprobe::cellCentre(h.grid, 1, 1);
+    ASSERT_GT(start.y, 0);
+    RECT client;
+    GetClientRect(h.grid, &client);
+    const POINT below{start.x, client.bottom + 30};
+    POINT screen = below;
+    ClientToScreen(h.grid, &screen);
+    h.mouse(WM_LBUTTONDOWN, MK_LBUTTON, start);
+    SetCursorPos(screen.x, screen.y);
+    h.mouse(WM_MOUSEMOVE, MK_LBUTTON, below);
+    const LRESULT top = SendMessageA(h.grid, SPM_GETTOPROW, 0, 0);
+    EXPECT_TRUE(pumpUntil([&] { return SendMessageA(h.grid, SPM_GETTOPROW, 0, 0) > top + 1; }, 10000))
+        << "the view scrolls while the button is held below the rows";
+    EXPECT_EQ(1u, spreadprobe::currentRow(h.grid)) << "the current cell stays where the press was";
+    EXPECT_GT(LOWORD(SendMessageA(h.grid, SPM_GETEXTENT, 0, 0)), 2) << "the selection follows";
+    h.mouse(WM_LBUTTONUP, 0, below);
+    const LRESULT extent = SendMessageA(h.grid, SPM_GETEXTENT, 0, 0);
+    const LRESULT stopped = SendMessageA(h.grid, SPM_GETTOPROW, 0, 0);
+    pumpUntil([] { return false; }, 400);
+    EXPECT_EQ(stopped, SendMessageA(h.grid, SPM_GETTOPROW, 0, 0)) << "scrolling ends with the release";
+    EXPECT_EQ(extent, SendMessageA(h.grid, SPM_GETEXTENT, 0, 0));
+}
+
+}  // namespace
