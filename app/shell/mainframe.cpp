@@ -423,6 +423,10 @@ void MainFrame_ApplyRefresh(tMAINFRAME* frame, DWORD bits, BOOL force)
     // Deleted tracks are freed once nothing plays from them.
     if ((bits & YQRF_DELETEDTRACK) && !TransportCtl_IsPlayingOrPreviewing())
         Project_PurgeDeletedTracks(project);
+    // A save, a new name or an edit that changes whether the project is
+    // modified shows in the caption.
+    if (bits & YQRF_TITLE)
+        Project_UpdateTitle(project);
 }
 
 // ---- The window procedure -----------------------------------------------------------
