@@ -16,6 +16,7 @@
 #include "talun/prefs.h"
 #include "talun/shortcuts.h"
 #include "talun/playengine.h"
+#include "talun/render.h"
 
 namespace {
 
@@ -156,9 +157,9 @@ void onAppActivated(tMAINFRAME* frame, WPARAM wParam)
         Engine_ReopenStreamsIfIdle();
 }
 
-// A save or render of the command line has no job of the program to run
-// it: each one fails as a job of its own, which names its file and makes a
-// batch run end with the code of a failure.
+// A save of the command line has no job of the program to run it: each
+// one fails as a job of its own, which names its file and makes a batch
+// run end with the code of a failure.  A render queues the render job.
 HRESULT CALLBACK unsupportedBatchJob(tJOB* job, int mode)
 {
     return mode == 0 ? E_NOTIMPL : job->hrResult;
@@ -167,6 +168,11 @@ HRESULT CALLBACK unsupportedBatchJob(tJOB* job, int mode)
 void queueBatchJobs(const YQCMDLINE& state)
 {
     for (LONG i = 0; i < state.cJobs; ++i) {
+        const YQCMDBATCHJOB& batch = state.pJobs[i];
+        if (batch.code == YQCMD_RENDERAS) {
+            Render_QueueCommandLineRender(batch.szPath, batch.fTemplate ? batch.szTemplate : nullptr, nullptr);
+            continue;
+        }
         tJOB* job = Job_Alloc(sizeof(tJOB));
         if (!job)
             return;
@@ -186,6 +192,7 @@ HRESULT runCommandLine()
     YQCMDLINE state;
     memset(&state, 0, sizeof(state));
     state.dwAppFlags = App_GetFlags();
+    Job_SetQuiet(noWindow());
     HRESULT hr = CommandLine_RunString(GetCommandLineA(), TRUE, &state);
     const DWORD switches = APPF_NOWINDOW | APPF_EXIT | APPF_SPLASH | APPF_LOGODECIDED;
     App_ChangeFlags(switches, state.dwAppFlags & switches);

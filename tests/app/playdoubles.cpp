@@ -24,6 +24,7 @@ void reset()
     p.openAllResult = S_OK;
     p.usedPort = -100;
     p.takesGrown = FALSE;
+    p.renderHook = nullptr;
 }
 
 void note(const std::string& call)

@@ -20,6 +20,8 @@ struct Play {
     HRESULT openAllResult = S_OK;       // what RecordTrack_OpenAll answers
     LONG usedPort = -100;               // the port RecordTrack_IsPortUsed answers TRUE for
     BOOL takesGrown = FALSE;
+    // Called on the mixer's worker after each render request is counted.
+    void (*renderHook)(LONGLONG framesRequested) = nullptr;
 };
 Play& play();
 void reset();
