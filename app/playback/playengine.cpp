@@ -10,6 +10,7 @@
 #include <vector>
 #include "trackrender.h"
 #include "playprefs.h"
+#include "common/faultguard.h"
 #include "common/lock.h"
 #include "talun/diskreader.h"
 #include "talun/engine.h"
@@ -17,6 +18,7 @@
 #include "talun/playengine.h"
 #include "talun/project.h"
 #include "talun/shell.h"
+#include "talunk/errorhandler.h"
 #include "talunk/guids.h"
 #include "talunk/list.h"
 #include "talunk/timer.h"
@@ -40,6 +42,9 @@ constexpr int kFxListBase = 26;
 MixContext* g_mix = nullptr;
 DiskReader* g_reader = nullptr;
 volatile LONG g_fileRender = 0;
+// Faults caught in the mixing routines, in all and since the last prepare.
+volatile LONG g_kernelFaults = 0;
+volatile LONG g_faultNoted = 0;
 
 
 void resetAll()
@@ -168,6 +173,45 @@ struct MixJob {
     YQPROJECT* project;
 };
 
+// One call of a per-block mixing routine, run under the fault guard.
+struct KernelCall {
+    MIXTRACKPROC kernel;
+    const MixJob& j;
+    LONG destFrame;
+    const MixTrackBlock* block;
+    LONGLONG position, offset;
+    float gain, pan;
+    const tENVELOPE *g1, *g2, *panEnvelope;
+    BOOL add;
+    LONG done;
+};
+
+void runKernel(void* context)
+{
+    KernelCall& c = *static_cast<KernelCall*>(context);
+    c.done = c.kernel(c.j.format, c.j.dest, c.destFrame, c.j.scratch, c.block, c.position, c.offset,
+                      c.j.count - c.destFrame, c.gain, c.pan, c.g1, c.g2, c.panEnvelope, c.add);
+}
+
+// A fault inside a mixing routine: the block counts as mixed (a stored
+// block is silence, an added one keeps what the buffer holds) and the render
+// goes on with the next block.  The first fault of a playback leaves an
+// error detail.
+LONG faultedBlock(const MixJob& j, YQTRACK* t, const MixTrackBlock& block, LONGLONG pos, LONG done, BOOL add,
+                  DWORD fault)
+{
+    const LONGLONG left = block.start + block.frames - pos;
+    const LONG n = left <= 0 ? 0 : left < j.count - done ? (LONG)left : j.count - done;
+    if (!add && n > 0)
+        memset(j.dest + (SIZE_T)done * 2, 0, (SIZE_T)n * 8);
+    if (InterlockedExchange(&g_faultNoted, 1) == 0)
+        YqErrorHandler_DetailsAddString(HRESULT_FROM_NT(fault),
+                                        "A fault stopped the mixing of track %s; the block plays as silence.",
+                                        t->pszName ? t->pszName : "");
+    InterlockedIncrement(&g_kernelFaults);
+    return n;
+}
+
 // Mixes one track into the buffer from successive blocks: false when a
 // block did not come in time.
 bool mixTrack(const MixJob& j, YQTRACK* t, MixTrackBlock block, float gain, Route route, BOOL add)
@@ -196,10 +240,11 @@ bool mixTrack(const MixJob& j, YQTRACK* t, MixTrackBlock block, float gain, Rout
             const float staticPan = route == kPre ? 0.0f : trackPan(t);
             const LONGLONG looped = TrackRender_LoopPosition(pos, j.offset);
             const LONGLONG offset = pos - looped;
-            MIXTRACKPROC kernel = chooseKernel(g1, g2, p, staticPan);
-            n = kernel(j.format, j.dest, done, j.scratch, &block, pos, offset, j.count - done, gain, staticPan, g1, g2,
-                       p, add);
+            KernelCall call = {chooseKernel(g1, g2, p, staticPan), j, done, &block, pos, offset, gain, staticPan,
+                               g1, g2, p, add, 0};
+            const DWORD fault = talun::callGuarded(runKernel, &call, talun::decideOnProgramFaults, nullptr);
             Project_Unlock(j.project, FALSE);
+            n = fault ? faultedBlock(j, t, block, pos, done, add, fault) : call.done;
         }
         if (n <= 0) {
             // The block cannot serve the position: the rest stays silent.
@@ -420,6 +465,7 @@ LONG CALLBACK PlayEngine_MixCallback(IUnknown* mixer, DWORD code, DWORD_PTR user
     case 3:
         readRegion(mixer);
         resetAll();
+        InterlockedExchange(&g_faultNoted, 0);
         if (record && format)
             TrackRender_Start(record->pProject, format, position);
         return 0;
@@ -480,6 +526,8 @@ LONG CALLBACK PlayEngine_RecordCallback(IUnknown*, DWORD code, DWORD_PTR user, c
 BOOL PlayEngine_IsRecordFailed(void) { return g_recordFailed != 0; }
 void PlayEngine_SetRecordFailed(void) { InterlockedExchange(&g_recordFailed, 1); }
 BOOL PlayEngine_IsRenderFailed(void) { return g_renderFailed != 0; }
+
+LONG PlayEngine_GetKernelFaults(void) { return g_kernelFaults; }
 void PlayEngine_SetFileRender(BOOL on) { InterlockedExchange(&g_fileRender, on ? 1 : 0); }
 
 HRESULT PlayEngine_StartThreads(void)

@@ -151,12 +151,7 @@ HRESULT complete(UndoJob* job)
     HRESULT hr = job->common.hrResult;
     tUNDOHISTORY* hist = historyOf(doc);
     if (FAILED(hr) && hr != YQ_E_CANCELLED && hist) {
-        char format[256];
-        loadText(IDS_UNDOBUFFER, format, sizeof(format));
-        YqErrorHandler_DetailsAddString(hr, format, hist->Undo.szPath);
-        loadText(IDS_REDOBUFFER, format, sizeof(format));
-        YqErrorHandler_DetailsAddString(hr, format, hist->Redo.szPath);
-        UndoHist_Clear(doc);
+        Undo_ClearAfterFailure(doc, hr);
         job->common.iErrorContext = YQERR_CTX_UNDO;
     }
     TrackView_UnfreezeDisplay();
@@ -214,6 +209,19 @@ void clearHistory(YQPROJECT* doc)
 }
 
 }  // namespace
+
+void Undo_ClearAfterFailure(YQPROJECT* doc, HRESULT hr)
+{
+    tUNDOHISTORY* hist = historyOf(doc);
+    if (!hist)
+        return;
+    char format[256];
+    loadText(IDS_UNDOBUFFER, format, sizeof(format));
+    YqErrorHandler_DetailsAddString(hr, format, hist->Undo.szPath);
+    loadText(IDS_REDOBUFFER, format, sizeof(format));
+    YqErrorHandler_DetailsAddString(hr, format, hist->Redo.szPath);
+    UndoHist_Clear(doc);
+}
 
 HRESULT Undo_OnCommand(LONG command, LONG steps)
 {

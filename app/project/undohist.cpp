@@ -212,6 +212,95 @@ HYQLIST markerListOf(YQPROJECT* doc, FOURCC tag)
     return doc->hKeyFrames;
 }
 
+// ---- mixer nodes ----
+// The node an item names (node kind 1 a bus, 4 an assignable effect chain;
+// the key is the node's index), with a reference.
+HRESULT itemNode(const tUNDOITEM& item, IMixerNode** out)
+{
+    *out = nullptr;
+    if (item.lNodeKind != YQ_NODES_BUS && item.lNodeKind != YQ_NODES_FX)
+        return E_UNEXPECTED;
+    HRESULT hr = Engine_GetNode(out, item.lNodeKind, item.lKey);
+    if (SUCCEEDED(hr) && *out)
+        return S_OK;
+    if (*out)
+        (*out)->Release();
+    *out = nullptr;
+    return YQ_E_NODENOTFOUND;
+}
+
+// The plug-in at that position of the node's effect graph, with a
+// reference; null when the graph has no plug-in there.
+IYQFilterWrapper* pluginAt(IMixerNode* node, LONG index)
+{
+    if (index < 0)
+        return nullptr;
+    IUnknown* unknown = nullptr;
+    IYQGraph* graph = nullptr;
+    if (FAILED(node->GetGraph(&unknown)) || !unknown)
+        return nullptr;
+    unknown->QueryInterface(IID_IYQGraph, reinterpret_cast<void**>(&graph));
+    unknown->Release();
+    if (!graph)
+        return nullptr;
+    IYQFilterWrapper* found = nullptr;
+    IEnumYQFilterWrapper* e = nullptr;
+    if (SUCCEEDED(graph->EnumFilters(&e)) && e) {
+        for (LONG i = 0; i <= index; ++i) {
+            IYQFilterWrapper* w = nullptr;
+            ULONG got = 0;
+            if (e->Next(1, &w, &got) != S_OK || !w)
+                break;
+            if (i == index)
+                found = w;
+            else
+                w->Release();
+        }
+        e->Release();
+    }
+    graph->Release();
+    return found;
+}
+
+// Writes (read null) or reads the record of a mixer item: the node's
+// settings ("mxrb"), its effect graph ("mxrg") or one plug-in's state
+// ("mxrf", deep unless the mode is 4).  A plug-in missing from the graph
+// writes nothing; an empty record reads nothing.
+HRESULT nodeRecord(const tUNDOITEM& item, IStream* s, YQPROJECT* read)
+{
+    IMixerNode* node = nullptr;
+    HRESULT hr = itemNode(item, &node);
+    if (FAILED(hr))
+        return hr;
+    LONG kind = YQKIND_NODE;
+    void* parent = node;
+    BOOL deep = FALSE;
+    IYQFilterWrapper* plugin = nullptr;
+    if (item.tag == fcc("mxrg")) {
+        kind = YQKIND_NODEGRAPH;
+    } else if (item.tag == fcc("mxrf")) {
+        kind = YQKIND_NODEPERSIST;
+        deep = item.lMode != 4;
+        plugin = pluginAt(node, item.lIndex);
+        parent = plugin;
+    }
+    if (read && kind == YQKIND_NODEPERSIST) {
+        STATSTG st{};
+        s->Stat(&st, STATFLAG_NONAME);
+        if (!st.cbSize.QuadPart)
+            parent = nullptr;  // nothing was saved: nothing to read
+        else if (!plugin)
+            hr = E_UNEXPECTED;
+    }
+    if (SUCCEEDED(hr) && parent)
+        hr = read ? ProjStream_Read(kind, read, parent, 0, s, deep, nullptr)
+                  : ProjStream_Write(parent, kind, parent, s, deep, nullptr);
+    if (plugin)
+        plugin->Release();
+    node->Release();
+    return hr;
+}
+
 HRESULT writeTrack(YQTRACK* track, IStream* s, BOOL deep)
 {
     return Track_Persist(track, s, deep, track->ixTrack == YQ_TRACK_RULER);
@@ -295,13 +384,17 @@ HRESULT writePayload(YQPROJECT* doc, tUNDOITEM* item, IStream* s)
     if (tag == fcc("mxfc")) {
         if (item->lMode != 1)
             return S_OK;
-        const DWORD chain = (DWORD)item->lKey;
-        const LONG zero = 0;
-        return ProjStream_Write(const_cast<LONG*>(&zero), YQKIND_ASSIGNABLEFX, const_cast<DWORD*>(&chain), s,
-                                FALSE, nullptr);
+        // The record's object names the chain by its number.
+        LONG chain = item->lKey;
+        DWORD unused = 0;
+        return ProjStream_Write(&chain, YQKIND_ASSIGNABLEFX, &unused, s, FALSE, nullptr);
     }
-    // The mixer node records of one bus: not kept by this history.
-    return E_NOTIMPL;
+    if (tag == fcc("mxrb") || tag == fcc("mxrg") || tag == fcc("mxrf")) {
+        if (tag == fcc("mxrf") && doc->Undo.fFxFromSnapshot && doc->Undo.pstmFxSnapshot)
+            return S_OK;  // copied from the snapshot by the caller
+        return nodeRecord(*item, s, nullptr);
+    }
+    return E_UNEXPECTED;
 }
 
 // The bytes of a memory stream.
@@ -608,6 +701,8 @@ HRESULT applyItem(YQPROJECT* doc, const tUNDOITEM& item, IStream* s, bool record
         IYQMixer* mixer = Engine_GetMixer();
         return mixer ? Engine_DeleteAssignableFx(mixer, item.lKey, TRUE) : E_UNEXPECTED;
     }
+    if (tag == fcc("mxrb") || tag == fcc("mxrg") || tag == fcc("mxrf"))
+        return nodeRecord(item, s, doc);
     return E_UNEXPECTED;
 }
 
@@ -1207,6 +1302,34 @@ namespace {
 
 DWORD trackBits(YQTRACK* t) { return ((t->fdwState & 0x2) ? 1u : 0u) | ((t->fdwState & 0x1) ? 2u : 0u); }
 
+// The mixer node kinds whose switches the clean state keeps, in its order.
+constexpr LONG kCleanNodeKinds[2] = {YQ_NODES_BUS, YQ_NODES_FX};
+
+LONG nodeCount(LONG kind)
+{
+    const LONG n = Engine_CountNodes(kind);
+    return n > 0 ? n : 0;
+}
+
+// The mute (bit 0) and solo (bit 1) switches of a mixer node: S_OK with
+// the bits, 1 when there is no such node, or the engine's error.
+HRESULT nodeBits(LONG kind, LONG index, DWORD* bits)
+{
+    IMixerNode* node = nullptr;
+    HRESULT hr = Engine_GetNode(&node, kind, index);
+    if (!node)
+        return FAILED(hr) && hr != E_NOINTERFACE ? hr : 1;
+    *bits = (node->IsMuted() == S_OK ? 1u : 0u) | (node->IsSoloed() == S_OK ? 2u : 0u);
+    node->Release();
+    return S_OK;
+}
+
+// One group of the clean state: the present bits of n elements.
+struct CleanGroup {
+    LONG* count;
+    DWORD** bits;
+};
+
 }  // namespace
 
 HRESULT Project_SaveCleanState(YQPROJECT* doc)
@@ -1214,6 +1337,7 @@ HRESULT Project_SaveCleanState(YQPROJECT* doc)
     if (!doc)
         return E_INVALIDARG;
     Project_FreeCleanState(doc);
+    tCLEANSTATE& c = doc->Undo.Clean;
     const LONG n = count(doc->hTracks);
     if (n > 0) {
         DWORD* bits = static_cast<DWORD*>(calloc((size_t)n, sizeof(DWORD)));
@@ -1221,8 +1345,28 @@ HRESULT Project_SaveCleanState(YQPROJECT* doc)
             return E_OUTOFMEMORY;
         for (LONG i = 0; i < n; ++i)
             bits[i] = trackBits(at<YQTRACK>(doc->hTracks, i));
-        doc->Undo.Clean.pTracks = bits;
-        doc->Undo.Clean.cTracks = n;
+        c.pTracks = bits;
+        c.cTracks = n;
+    }
+    // The buses, then the assignable effect chains: a group is kept only
+    // when every one of its nodes was read; a missing node or an error ends
+    // the save there.
+    const CleanGroup groups[2] = {{&c.cBuses, &c.pBuses}, {&c.cFx, &c.pFx}};
+    for (int g = 0; g < 2; ++g) {
+        const LONG kind = kCleanNodeKinds[g];
+        const LONG nodes = nodeCount(kind);
+        if (nodes == 0)
+            continue;
+        DWORD* bits = static_cast<DWORD*>(calloc((size_t)nodes, sizeof(DWORD)));
+        if (!bits)
+            return E_OUTOFMEMORY;
+        *groups[g].bits = bits;
+        for (LONG i = 0; i < nodes; ++i) {
+            HRESULT hr = nodeBits(kind, i, &bits[i]);
+            if (hr != S_OK)
+                return FAILED(hr) ? hr : S_OK;
+        }
+        *groups[g].count = nodes;
     }
     return S_OK;
 }
@@ -1232,12 +1376,161 @@ BOOL Project_IsCleanState(YQPROJECT* doc)
     if (!doc)
         return TRUE;
     const tCLEANSTATE& c = doc->Undo.Clean;
-    if (c.cTracks != count(doc->hTracks))
+    if (c.cTracks != count(doc->hTracks) || c.cBuses != nodeCount(YQ_NODES_BUS) || c.cFx != nodeCount(YQ_NODES_FX))
         return FALSE;
     for (LONG i = 0; i < c.cTracks; ++i)
         if (c.pTracks[i] != trackBits(at<YQTRACK>(doc->hTracks, i)))
             return FALSE;
+    const LONG counts[2] = {c.cBuses, c.cFx};
+    const DWORD* const saved[2] = {c.pBuses, c.pFx};
+    for (int g = 0; g < 2; ++g)
+        for (LONG i = 0; i < counts[g]; ++i) {
+            DWORD bits = 0;
+            // A node that cannot be had ends the comparison with what was found.
+            if (nodeBits(kCleanNodeKinds[g], i, &bits) != S_OK)
+                return TRUE;
+            if (bits != saved[g][i])
+                return FALSE;
+        }
     return TRUE;
+}
+
+// ---- effect edits ----
+namespace {
+
+// The item that names one effect: of a track's chain (node kind below 1),
+// of a bus (1) or of an assignable effect chain (4), with the code of its
+// change action.
+HRESULT effectItem(YQPROJECT* doc, LONG nodeKind, LONG nodeIndex, LONG fxIndex, YQTRACK* track, tUNDOITEM* item,
+                   LONG* code)
+{
+    *item = tUNDOITEM{};
+    item->cbSize = kItemBytes - 8;
+    item->lIndex = fxIndex;
+    if (fxIndex < 0)
+        return E_INVALIDARG;
+    if (nodeKind < 1) {
+        if (!track || track->dwTag != YQTAG_TRACK)
+            return E_INVALIDARG;
+        item->tag = fcc("tkfx");
+        item->lKey = track == doc->pVideoRuler ? YQ_TRACK_RULER : findPtr(doc->hTracks, track);
+        *code = 1102;
+        return item->lKey == -1 ? E_INVALIDARG : S_OK;
+    }
+    if ((nodeKind != YQ_NODES_BUS || nodeIndex < 0 || nodeIndex >= YQ_BUSES) &&
+        (nodeKind != YQ_NODES_FX || nodeIndex < 0 || nodeIndex >= YQ_FXCHAINS))
+        return E_INVALIDARG;
+    item->tag = fcc("mxrf");
+    item->lKey = nodeIndex;
+    item->lNodeKind = nodeKind;
+    *code = (nodeKind == YQ_NODES_BUS ? 651 : 1000) + nodeIndex;
+    return S_OK;
+}
+
+// The effect's present stored state in a new memory stream, with the item
+// that names it and its action code; an effect index below 0 is the
+// snapshot's.
+HRESULT effectState(YQPROJECT* doc, LONG nodeKind, LONG nodeIndex, LONG* fxIndex, YQTRACK* track, tUNDOITEM* item,
+                    LONG* code, IStream** out)
+{
+    *out = nullptr;
+    if (*fxIndex < 0)
+        *fxIndex = historyOf(doc)->ixFxSnapshot;
+    HRESULT hr = effectItem(doc, nodeKind, nodeIndex, *fxIndex, track, item, code);
+    if (FAILED(hr))
+        return hr;
+    IStream* s = nullptr;
+    hr = Stream_CreateOnHGlobal(nullptr, TRUE, &s);
+    if (FAILED(hr))
+        return hr;
+    tUNDOITEM written = *item;
+    const LONG fromSnapshot = doc->Undo.fFxFromSnapshot;
+    doc->Undo.fFxFromSnapshot = 0;
+    {
+        Shared lock(doc);
+        hr = writePayload(doc, &written, s);
+    }
+    doc->Undo.fFxFromSnapshot = fromSnapshot;
+    if (FAILED(hr)) {
+        s->Release();
+        return hr;
+    }
+    *out = s;
+    return S_OK;
+}
+
+void releaseSnapshot(YQPROJECT* doc)
+{
+    if (doc->Undo.pstmFxSnapshot)
+        doc->Undo.pstmFxSnapshot->Release();
+    doc->Undo.pstmFxSnapshot = nullptr;
+}
+
+}  // namespace
+
+HRESULT Undo_SnapshotPluginState(YQPROJECT* doc, LONG nodeKind, LONG nodeIndex, LONG fxIndex, YQTRACK* track)
+{
+    tUNDOHISTORY* hist = historyOf(doc);
+    if (!hist)
+        return E_INVALIDARG;
+    releaseSnapshot(doc);
+    tUNDOITEM item{};
+    LONG code = 0;
+    IStream* s = nullptr;
+    HRESULT hr = effectState(doc, nodeKind, nodeIndex, &fxIndex, track, &item, &code, &s);
+    if (FAILED(hr))
+        return hr;
+    doc->Undo.pstmFxSnapshot = s;
+    hist->ixFxSnapshot = fxIndex;
+    return S_OK;
+}
+
+HRESULT Undo_RecordPluginStateChange(YQPROJECT* doc, LONG nodeKind, LONG nodeIndex, LONG fxIndex, YQTRACK* track)
+{
+    tUNDOHISTORY* hist = historyOf(doc);
+    if (!hist)
+        return E_INVALIDARG;
+    if (!doc->Undo.pstmFxSnapshot)
+        return E_POINTER;
+    if (!prefLong(10289 /* record effect changes */, 1))
+        return 1;
+    tUNDOITEM item{};
+    LONG code = 0;
+    IStream* now = nullptr;
+    HRESULT hr = effectState(doc, nodeKind, nodeIndex, &fxIndex, track, &item, &code, &now);
+    if (FAILED(hr))
+        return hr;
+    std::vector<BYTE> before, after;
+    hr = streamBytes(doc->Undo.pstmFxSnapshot, &before);
+    if (SUCCEEDED(hr))
+        hr = streamBytes(now, &after);
+    if (SUCCEEDED(hr) && before == after) {
+        now->Release();
+        return 1;
+    }
+    if (SUCCEEDED(hr)) {
+        // The item carries the snapshot: the state before the edit.
+        tUNDOREQUEST r{};
+        r.lCode = code;
+        r.lKey = item.lKey;
+        r.cKeys = 1;
+        r.pKey = &r.lKey;
+        r.lNodeKind = item.lNodeKind;
+        r.lIndex = item.lIndex;
+        r.eType = YQUNDO_ONESHOT;
+        doc->Undo.fFxFromSnapshot = 1;
+        hr = UndoHist_Record(doc, &r);
+        doc->Undo.fFxFromSnapshot = 0;
+    }
+    if (FAILED(hr)) {
+        now->Release();
+        return hr;
+    }
+    Project_AdjustEditCount(doc, 1);
+    releaseSnapshot(doc);
+    doc->Undo.pstmFxSnapshot = now;
+    hist->ixFxSnapshot = fxIndex;
+    return S_OK;
 }
 
 BOOL Project_IsModified(YQPROJECT* doc)

@@ -9,6 +9,7 @@
 #include "talunk.h"
 #include "talun/dispatcher.h"
 #include "talun/engine.h"
+#include "talun/undo.h"
 #include "talun/job.h"
 #include "talun/project.h"
 #include "talun/fileopen.h"
@@ -148,6 +149,13 @@ HRESULT forceAllocationFailures(tMAINFRAME*, UINT, HWND, UINT)
     return kDone;
 }
 
+// Undo, Redo, Undo All and Clear Edit History; the high word of the
+// command's parameter (the history list's choice) is the number of steps.
+HRESULT undoCommand(tMAINFRAME*, UINT command, HWND, UINT code)
+{
+    return Undo_OnCommand((LONG)command, (LONG)code);
+}
+
 const CommandRow kCommands[] = {
     {TALUN_CMD_CANCEL, TALUN_CMD_CANCEL, YQERR_CTX_GENERAL, cancelJob},
     {TALUN_CMD_EXIT, TALUN_CMD_EXIT, YQERR_CTX_GENERAL, exitProgram},
@@ -168,6 +176,8 @@ const CommandRow kCommands[] = {
     {TALUN_CMD_WEBUPDATES, TALUN_CMD_WEBUPDATES, YQERR_CTX_GENERAL, webPage},
     {TALUN_CMD_FEEDBACK, TALUN_CMD_FEEDBACK, YQERR_CTX_GENERAL, sendFeedback},
     {TALUN_CMD_FAILALLOC, TALUN_CMD_FAILALLOC, YQERR_CTX_GENERAL, forceAllocationFailures},
+    {TALUN_CMD_UNDO, TALUN_CMD_REDO, YQERR_CTX_UNDO, undoCommand},
+    {TALUN_CMD_UNDOALL, TALUN_CMD_CLEARHISTORY, YQERR_CTX_UNDO, undoCommand},
 };
 
 const CommandRow* findCommand(UINT command)
@@ -247,6 +257,9 @@ void Menu_UpdatePopup(tMAINFRAME* frame, HMENU popup, UINT, BOOL systemMenu)
         return;
     greyUnavailable(popup);
     switch (Menu_IdentifyPopup(popup)) {
+    case TALUN_POPUP_EDIT:
+        Undo_UpdateEditMenu(popup);
+        break;
     case TALUN_POPUP_VIEW:
         checkItem(popup, 40425, frame && frame->cyStatusBar > 0);
         break;

@@ -152,10 +152,110 @@ typedef struct tSPREADNOTIFY {
 #define SPM_SETLAYOUT        0x437
 #define SPM_LOCKEDIT         0x438
 
+#define SPM_SETFLAG          0x405
+#define SPM_MOVECOLUMNS      0x407
+#define SPM_GETCOLUMNCOUNT   0x408
+#define SPM_GETCOLUMNS       0x40A
+#define SPM_GETSELECTION     0x40E
+#define SPM_GETCURRENTTEXT   0x410
+#define SPM_SETCURRENTTEXT   0x411
+#define SPM_GETROWINFO       0x412
+#define SPM_GETEDITCAPS      0x413
+#define SPM_GETLAYOUT        0x414
+#define SPM_GETOWNER         0x418
+#define SPM_GETTOPROW        0x41C
+#define SPM_SETTOPROW        0x41D
+#define SPM_CANUNDO          0x41E
+#define SPM_UNDO             0x41F
+#define SPM_GETFROZENCOLUMNS 0x420
+#define SPM_SETFROZENCOLUMNS 0x421
+#define SPM_REDRAWCELL       0x422
+#define SPM_GETEDITWINDOW    0x423
+#define SPM_GETNOTIFYWINDOW  0x424
+#define SPM_SETNOTIFYWINDOW  0x425
+#define SPM_SAVEVIEW         0x426
+#define SPM_RESTOREVIEW      0x427
+#define SPM_GETEXTENT        0x428
+#define SPM_SETEXTENT        0x429
+#define SPM_CALCWIDTHS       0x42C
+#define SPM_INVALIDATECELL   0x431
+#define SPM_HITTEST          0x433
+#define SPM_ROWCHANGED       0x434
+#define SPM_GETSTYLE         0x435
+#define SPM_SETSTYLE         0x436
+#define SPM_INVALIDATERANGE  0x439
+#define SPM_ENSUREVISIBLE    0x43A
+#define SPM_SETSORTCOLUMN    0x43B
+#define SPM_SETDRAGREMOVE    0x43C
+#define SPM_ENABLESCROLLBAR  0x7E8
+#define SPM_REDO             0x7E9
+
 #define SPN_CURRENTCHANGED   1
 #define SPN_DATACHANGED      2
+#define SPN_RCLICK           3
 #define SPN_DBLCLK           4
+#define SPN_SETFOCUS         5
+#define SPN_KILLFOCUS        6
 #define SPN_CELLEDITED       7
+#define SPN_CLIPBOARDDONE    8
+#define SPN_ROWHEADERDBLCLK  9
+#define SPN_COLUMNHEADERDBLCLK 10
+#define SPN_SELCHANGED       11
+#define SPN_ROWSDROPPED      13
+#define SPN_COLUMNSDROPPED   14
+#define SPN_CONTEXTMENU      15
+#define SPN_BEGINEDIT        16
+#define SPN_COLUMNCLICK      17
+#define SPN_BUTTONDOWN       18
+#define SPN_BUTTONLEAVE      19
 #define SPN_BUTTONCLICK      20
+#define SPN_BUTTONDRAGCLICK  21
+
+/* Redraw flags of pfnSetCell and pfnClipboardAction. */
+#define SPRF_CELL            0x01
+#define SPRF_ROW             0x02
+#define SPRF_COLUMN          0x04
+#define SPRF_ROWCOUNT        0x08
+#define SPRF_ROWHEADER       0x20
+#define SPRF_COLUMNHEADER    0x40
+#define SPRF_ASKSCOPE        0x80
+
+/* The column dropped in the header (SPN_COLUMNSDROPPED outside the column
+ * selection mode). */
+typedef struct tSPREADMOVENOTIFY {
+    NMHDR hdr;
+    DWORD row;          /* 0xFFFF */
+    DWORD target;       /* 0xFFFF outside the grid or over the row header */
+    LONG  x, y;
+    DWORD source;
+    DWORD one;          /* 1 */
+} tSPREADMOVENOTIFY;
+
+/* SPM_SAVEVIEW and SPM_RESTOREVIEW. */
+typedef struct tSPREADVIEWSTATE {
+    DWORD row, column;
+    DWORD extentRow, extentColumn;
+    DWORD topRow, firstColumn;
+} tSPREADVIEWSTATE;
+
+/* The data of a paste handed to pfnClipboardAction: the clipboard block as
+ * locked, and its size in bytes; the owner reads no byte beyond size. */
+typedef struct tSPREADCLIPDATA {
+    const BYTE* data;
+    SIZE_T      size;
+} tSPREADCLIPDATA;
+
+/* The clipboard operations of the owner record: pfnQueryClipboard fills
+ * up to capacity formats for WM_CUT, WM_COPY and WM_PASTE (answering their
+ * number) or answers whether WM_CLEAR or WM_UNDO can be done;
+ * pfnClipboardAction gives a global memory block in a format (WM_CUT,
+ * WM_COPY), takes a tSPREADCLIPDATA (WM_PASTE) or acts (WM_CLEAR, WM_UNDO,
+ * SPM_REDO, WM_DESTROYCLIPBOARD), answering redraw flags. */
+typedef LRESULT (YQAPI *SPREADQUERYCLIPPROC)(struct tSPREADOWNER* owner, const tSPREADSEL* selection,
+                                             UINT* formats, int capacity, UINT message);
+typedef LRESULT (YQAPI *SPREADCLIPACTIONPROC)(struct tSPREADOWNER* owner, const tSPREADSEL* selection,
+                                              const UINT* format, void* data, UINT message);
+typedef DWORD (YQAPI *SPREADREDRAWSCOPEPROC)(struct tSPREADOWNER* owner, DWORD changedColumn, DWORD otherColumn);
+typedef int (YQAPI *SPREADAUTOWIDTHPROC)(struct tSPREADOWNER* owner, DWORD column);
 
 #endif

@@ -8,6 +8,11 @@ namespace talunk::audio {
 // entry, a level beyond the table its last entry.
 int processorLevel();
 
+// Whether the 256-bit kernels may run: the processor level is the highest
+// (no setting asks for the portable kernels), the processor has AVX2 and
+// the system saves its registers.  Read once.
+bool avx2Usable();
+
 // Picks entry level of a table of n kernels, clamped to 0..n-1.
 template <class T, int N>
 inline T pickByLevel(const T (&table)[N], int level)

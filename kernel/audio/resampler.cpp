@@ -4,23 +4,54 @@
 // converter for float streams.  An instance carries everything a stream
 // needs to continue seamlessly with its next block.
 #include "talunk/resampler.h"
+#include "cpulevel.h"
 #include "dspsampleio.h"
+#include "sinckernels.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <new>
 
 using namespace talunk::audio;
+using namespace talunk::audio::sinc;
 
 namespace {
 
 constexpr int kRing = YQRESAMPLE_SINCTAPS;
 constexpr int kTable = 1000;
+// The tap weights are linear in the output position between thousandths of
+// a source frame (the table's steps are 13/1000 of a zero crossing apart).
+constexpr int kPhaseSteps = 1000;
 
-// The shared half of a Blackman-Harris windowed sinc over 13 zero crossings.
+// The shared half of a Blackman-Harris windowed sinc over 13 zero crossings,
+// and the converter's 25 weights at every thousandth of a frame
+// (kPhaseSteps + 1 rows of kSincRow doubles, oldest tap first).
 SRWLOCK g_tableLock = SRWLOCK_INIT;
 double* g_sincTable = nullptr;
+double* g_phaseRows = nullptr;
 int g_sincUsers = 0;
+
+// Weight of tap j (0 = the newest frame) when the output lies f source
+// frames past the newest frame minus 12: the table entry below
+// |12 - f - j| x density, interpolated towards the next one.
+double sincWeight(const double* table, double density, double f, int j)
+{
+    const double d = 12.0 - f;
+    const double u = std::fabs(d - j) * density;
+    const int e = u < (double)(kTable - 2) ? (int)u : kTable - 2;
+    return table[e] + (table[e + 1] - table[e]) * (u - e);
+}
+
+// One row of weights at fraction f, oldest tap first, zero-padded.
+template <typename T>
+void fillRow(T* row, const double* table, double density, double f)
+{
+    for (int i = 0; i < kRing; ++i)
+        row[i] = (T)sincWeight(table, density, f, kRing - 1 - i);
+    for (int i = kRing; i < kSincRow; ++i)
+        row[i] = 0;
+}
 
 bool acquireSincTable()
 {
@@ -28,7 +59,8 @@ bool acquireSincTable()
     bool ok = true;
     if (!g_sincTable) {
         g_sincTable = (double*)GlobalAlloc(GMEM_FIXED, kTable * sizeof(double));
-        if (g_sincTable) {
+        g_phaseRows = (double*)GlobalAlloc(GMEM_FIXED, (kPhaseSteps + 1) * kSincRow * sizeof(double));
+        if (g_sincTable && g_phaseRows) {
             const double pi = 3.141592653589793;
             g_sincTable[0] = 1.0;
             for (int k = 1; k < kTable; ++k) {
@@ -37,7 +69,12 @@ bool acquireSincTable()
                 double w = 0.35875 - 0.48829 * std::cos(a) + 0.14128 * std::cos(2 * a) - 0.01168 * std::cos(3 * a);
                 g_sincTable[k] = w * std::sin(x) / x;
             }
+            for (int m = 0; m <= kPhaseSteps; ++m)
+                fillRow(g_phaseRows + m * kSincRow, g_sincTable, 1000.0 / 13.0, (double)m / kPhaseSteps);
         } else {
+            GlobalFree(g_sincTable);
+            GlobalFree(g_phaseRows);
+            g_sincTable = g_phaseRows = nullptr;
             ok = false;
         }
     }
@@ -52,7 +89,8 @@ void releaseSincTable()
     AcquireSRWLockExclusive(&g_tableLock);
     if (g_sincUsers > 0 && --g_sincUsers == 0) {
         GlobalFree(g_sincTable);
-        g_sincTable = nullptr;
+        GlobalFree(g_phaseRows);
+        g_sincTable = g_phaseRows = nullptr;
     }
     ReleaseSRWLockExclusive(&g_tableLock);
 }
@@ -91,11 +129,66 @@ void designFilter(tYQIIR_COEFFS* rec, int quality, double ratio)
     YqMakeIIR(&r, rec);
 }
 
-// The sinc state of an instance: rings and wrap table.
-struct SincState {
-    double** rings = nullptr;
-    INT32* wrap = nullptr;
+// --- windowed-sinc state ------------------------------------------------------
+//
+// The converter keeps its position exactly: q / den source frames from the
+// newest ring frame minus 12 to the next output frame (so the sinc counter
+// is -q / den).  An output frame first takes source frames while q >= den
+// (each lowering q by den), then q grows by the step's numerator.  Steps are
+// fractions num / den: a call's own b / a, or the instance's step as the
+// fraction it stands for when that has a denominator up to 2^20, else in
+// units of 2^-40 frame.  A stream cut into any blocks meets the same
+// positions, and so the same weights, as in one call.
+
+constexpr int kChunk = 1024;               // source frames a line takes at a time
+constexpr int kLine = kRing + kChunk;       // history frames and a chunk
+constexpr int kGroup = 128;                // output frames scheduled at a time
+constexpr int64_t kMaxTableDen = 1024;     // phases precomputed per instance
+constexpr int64_t kMaxCommonDen = (int64_t)1 << 42;
+constexpr int64_t kFixedDen = (int64_t)1 << 40;
+
+struct Fraction {
+    int64_t num, den;
 };
+
+// A block of GlobalAlloc memory with a 32-byte aligned start.
+struct Aligned {
+    void* raw;
+    uint8_t* p;
+};
+
+bool allocAligned(Aligned& b, size_t bytes)
+{
+    b.raw = GlobalAlloc(GMEM_FIXED, bytes + 32);
+    b.p = b.raw ? (uint8_t*)(((uintptr_t)b.raw + 31) & ~(uintptr_t)31) : nullptr;
+    return b.raw != nullptr;
+}
+
+void freeAligned(Aligned& b)
+{
+    if (b.raw)
+        GlobalFree(b.raw);
+    b = Aligned{};
+}
+
+// The private part of a sinc instance.  The instance's wrap table is its
+// first member, so the instance's wrap-table pointer is also this record.
+struct SincWork {
+    INT32 wrap[kRing + 2];
+    int64_t q, den;                 // the exact position (den 0: not set)
+    double cachedStep;              // the instance step last turned into a fraction
+    Fraction cachedFraction;
+    Aligned rows;                   // rowsDen phase rows of the element type rowsSize
+    int64_t rowsDen, rowsCapacity;
+    int rowsSize;
+    uint8_t* lines;                 // channels lines of kLine elements (of either float type)
+    SincTap<double>* taps;          // kGroup scheduled output frames
+    Aligned scratch;                // kGroup rows of weights computed per frame
+};
+static_assert(offsetof(SincWork, wrap) == 0, "the wrap table opens the record");
+static_assert(sizeof(SincTap<float>) == sizeof(SincTap<double>), "one schedule serves both types");
+
+SincWork* workOf(const tYQRESAMPLEINSTANCE* in) { return (SincWork*)in->wrapTable; }
 
 void freeSinc(double** rings, INT32* wrap, int channels)
 {
@@ -105,18 +198,38 @@ void freeSinc(double** rings, INT32* wrap, int channels)
                 GlobalFree(rings[c]);
         GlobalFree(rings);
     }
-    if (wrap)
-        GlobalFree(wrap);
+    if (wrap) {
+        SincWork* w = (SincWork*)wrap;
+        freeAligned(w->rows);
+        freeAligned(w->scratch);
+        if (w->lines)
+            GlobalFree(w->lines);
+        if (w->taps)
+            GlobalFree(w->taps);
+        GlobalFree(w);
+    }
 }
+
+// The sinc state of an instance: rings and wrap table (with the work record).
+struct SincState {
+    double** rings = nullptr;
+    INT32* wrap = nullptr;
+};
 
 bool allocSinc(SincState& s, int channels)
 {
     s.rings = (double**)GlobalAlloc(GPTR, channels * sizeof(double*));
-    s.wrap = (INT32*)GlobalAlloc(GPTR, (kRing + 2) * sizeof(INT32));
-    bool ok = s.rings && s.wrap;
+    SincWork* w = (SincWork*)GlobalAlloc(GPTR, sizeof(SincWork));
+    s.wrap = w ? w->wrap : nullptr;
+    bool ok = s.rings && w;
     for (int c = 0; ok && c < channels; ++c) {
         s.rings[c] = (double*)GlobalAlloc(GPTR, kRing * sizeof(double));
         ok = s.rings[c] != nullptr;
+    }
+    if (ok) {
+        w->lines = (uint8_t*)GlobalAlloc(GMEM_FIXED, (size_t)channels * kLine * sizeof(double));
+        w->taps = (SincTap<double>*)GlobalAlloc(GMEM_FIXED, kGroup * sizeof(SincTap<double>));
+        ok = w->lines && w->taps && allocAligned(w->scratch, (size_t)kGroup * kSincRow * sizeof(double));
     }
     if (!ok) {
         freeSinc(s.rings, s.wrap, channels);
@@ -325,22 +438,184 @@ void linearConvert(tYQRESAMPLEINSTANCE* in, void* dst, const void* src, long a, 
 
 // --- windowed-sinc converter ------------------------------------------------
 
-template <typename T>
-long sincConvert(tYQRESAMPLEINSTANCE* in, int ch, T* dst, long a, T* src, long b, double r)
+int64_t gcd64(int64_t a, int64_t b)
 {
-    const double* table = g_sincTable;
-    double** rings = in->sincRings;
-    const INT32* wrap = in->wrapTable + 1;  // wrap[i] = i mod 25 for i = -1..25
-    long next = 0;  // next source frame to push
+    while (b) {
+        int64_t t = a % b;
+        a = b;
+        b = t;
+    }
+    return a;
+}
 
-    auto push = [&](bool zero) {
-        in->ringIndex = wrap[in->ringIndex - 1];
-        in->sincCounter += 1.0;
-        for (int c = 0; c < ch; ++c)
-            rings[c][in->ringIndex] = zero ? 0.0 : (double)src[(size_t)next * ch + c];
-        if (!zero)
-            ++next;
-    };
+// floor(a / d) for d > 0.
+__int128 floorDiv(__int128 a, int64_t d)
+{
+    __int128 r = a / d;
+    return (a % d != 0 && a < 0) ? r - 1 : r;
+}
+
+bool fitsPosition(__int128 v) { return v < ((__int128)1 << 62) && v > -((__int128)1 << 62); }
+
+// The fraction a double step stands for: the first continued-fraction
+// convergent within four units of its last place with a denominator up to
+// 2^20, else the step in units of 2^-40 (fewer for very large steps).
+Fraction fractionOf(double step)
+{
+    const double ulp = std::nextafter(step, INFINITY) - step;
+    int64_t h0 = 0, h1 = 1, k0 = 1, k1 = 0;
+    double x = step;
+    for (int i = 0; i < 64 && x < 1e15; ++i) {
+        const double a = std::floor(x);
+        const int64_t ai = (int64_t)a;
+        const __int128 h2 = (__int128)ai * h1 + h0, k2 = (__int128)ai * k1 + k0;
+        if (k2 > (1 << 20) || h2 > ((int64_t)1 << 50))
+            break;
+        h0 = h1;
+        h1 = (int64_t)h2;
+        k0 = k1;
+        k1 = (int64_t)k2;
+        if (std::fabs((double)h1 / (double)k1 - step) <= 4 * ulp)
+            return {h1, k1};
+        const double frac = x - a;
+        if (!(frac > 0.0))
+            break;
+        x = 1.0 / frac;
+    }
+    int64_t den = kFixedDen;
+    while (den > 1 && step * (double)den >= 0x1p52)
+        den >>= 1;
+    int64_t num = (int64_t)std::llround(step * (double)den);
+    return {num > 0 ? num : 1, den};
+}
+
+// The instance's own step as a fraction (kept for the step last asked).
+Fraction stepFraction(const tYQRESAMPLEINSTANCE* in)
+{
+    SincWork* w = workOf(in);
+    if (w->cachedFraction.den == 0 || w->cachedStep != in->step) {
+        w->cachedFraction = fractionOf(in->step);
+        w->cachedStep = in->step;
+    }
+    return w->cachedFraction;
+}
+
+// A position and a step over one denominator.
+struct StepPosition {
+    int64_t q, num, den;
+};
+
+// The position q / den in the step's terms: over the step's denominator when
+// the position has an exact form there, else over a common denominator
+// while one fits, else rounded to the step's denominator.
+StepPosition alignPosition(int64_t q, int64_t den, Fraction step)
+{
+    if (den == step.den || den == 0)
+        return {den == 0 ? 0 : q, step.num, step.den};
+    const __int128 x = (__int128)q * step.den;
+    if (x % den == 0)
+        return {(int64_t)(x / den), step.num, step.den};
+    const int64_t g = gcd64(den, step.den);
+    const __int128 common = (__int128)(den / g) * step.den;
+    if (common <= kMaxCommonDen) {
+        const __int128 cq = (__int128)q * (common / den), cn = (__int128)step.num * (common / step.den);
+        if (fitsPosition(cq) && fitsPosition(cn))
+            return {(int64_t)cq, (int64_t)cn, (int64_t)common};
+    }
+    const __int128 rounded = floorDiv(2 * x + den, 2 * den);
+    return {(int64_t)rounded, step.num, step.den};
+}
+
+// The position of the instance's stream for the step: at priming the first
+// output lies 13 frames past the silence before the stream.
+StepPosition streamPosition(const tYQRESAMPLEINSTANCE* in, Fraction step)
+{
+    if (in->sincPrimed)
+        return {13 * step.den, step.num, step.den};
+    const SincWork* w = workOf(in);
+    return alignPosition(w->q, w->den, step);
+}
+
+// Source frames an output frame k frames on from position q has taken.
+__int128 pushesBefore(const StepPosition& s, __int128 k)
+{
+    __int128 n = floorDiv(s.q + k * s.num, s.den);
+    return n > 0 ? n : 0;
+}
+
+// The instance's rows for den phases of the element type, or null when den
+// is not small or memory is short.
+template <typename T>
+const T* phaseRows(SincWork* w, int64_t den, double density)
+{
+    if (den > kMaxTableDen || den <= 0)
+        return nullptr;
+    if (w->rowsDen == den && w->rowsSize == (int)sizeof(T))
+        return (const T*)w->rows.p;
+    const int64_t need = den * kSincRow * (int64_t)sizeof(T);
+    if (need > w->rowsCapacity) {
+        freeAligned(w->rows);
+        w->rowsCapacity = 0;
+        w->rowsDen = 0;
+        if (!allocAligned(w->rows, (size_t)need))
+            return nullptr;
+        w->rowsCapacity = need;
+    }
+    T* rows = (T*)w->rows.p;
+    for (int64_t p = 0; p < den; ++p)
+        fillRow(rows + p * kSincRow, g_sincTable, density, (double)p / (double)den);
+    w->rowsDen = den;
+    w->rowsSize = (int)sizeof(T);
+    return rows;
+}
+
+// The weights at fraction f between the shared thousandth rows (the same
+// straight line the table gives there), or from the table directly outside
+// one frame.
+template <typename T>
+void interpolatedRow(T* row, double f, double density)
+{
+    if (!(f >= 0.0 && f < 1.0) || density != 1000.0 / 13.0) {
+        fillRow(row, g_sincTable, density, f);
+        return;
+    }
+    const double x = f * kPhaseSteps;
+    int m = (int)x;
+    if (m > kPhaseSteps - 1)
+        m = kPhaseSteps - 1;
+    const double g = x - m;
+    const double* a = g_phaseRows + m * kSincRow;
+    const double* b = a + kSincRow;
+    for (int i = 0; i < kSincRow; ++i)
+        row[i] = (T)(a[i] + (b[i] - a[i]) * g);
+}
+
+template <typename T>
+using SincRun = void (*)(const SincTap<T>*, int, const T*, T*, int);
+
+SincRun<float> sincRun(float*)
+{
+    static const SincRun<float> run = avx2Usable() ? runAvx2
+                                      : processorLevel() >= 2 ? runSse2<float>
+                                                              : runPlain<float>;
+    return run;
+}
+
+SincRun<double> sincRun(double*)
+{
+    static const SincRun<double> run = processorLevel() >= 2 ? runSse2<double> : runPlain<double>;
+    return run;
+}
+
+// Converts up to a frames from b source frames at the given step; returns
+// the frames produced.  A flushing call (given no source frames) takes
+// silence; a streaming block that needs no new source frame is no flush.
+template <typename T>
+long sincConvert(tYQRESAMPLEINSTANCE* in, int ch, T* dst, long a, T* src, long b, double r, Fraction step,
+                 bool mayFlush)
+{
+    SincWork* w = workOf(in);
+    double** rings = in->sincRings;
 
     // Downsampling filters the source in place, unless the caller gave it
     // as read-only (as the linear converter does).
@@ -348,126 +623,151 @@ long sincConvert(tYQRESAMPLEINSTANCE* in, int ch, T* dst, long a, T* src, long b
         YqIIR(src, src, (int)b, ch, in->filters);
 
     if (in->sincPrimed) {
-        // Frame k of the stream goes to slot 12 - k; slots of frames before
-        // the stream hold silence.  A first block shorter than 13 frames
-        // primes only what it has.
-        long primed = b < 13 ? b : 13;
-        for (int c = 0; c < ch; ++c)
+        // Silence before the stream; its first 13 frames are taken by the
+        // first output frame as any other source frames.
+        for (int c = 0; c < in->channels; ++c)
             memset(rings[c], 0, kRing * sizeof(double));
-        for (long k = 0; k < primed; ++k)
-            for (int c = 0; c < ch; ++c)
-                rings[c][12 - k] = (double)src[(size_t)k * ch + c];
-        next = primed;
-        in->ringIndex = (int)((13 - primed) % kRing);
-        in->sincCounter = (double)(primed - 13);
-        in->primeCount = (int)primed;
-        in->sincPrimed = 0;
+        in->ringIndex = 13;
+        in->primeCount = (int)(b < 13 ? b : 13);
+    }
+    StepPosition pos = streamPosition(in, step);
+    in->sincPrimed = 0;
+    const int64_t S = pos.num, D = pos.den;
+
+    // A flushing call takes silence for the frames the look-ahead held back
+    // at priming, and stops at the first frame beyond them.
+    const bool flushing = b == 0 && mayFlush;
+    long limit = a, total = b;
+    if (flushing) {
+        long allowed = in->primeCount > 0 ? in->primeCount : 0;
+        if (allowed > a)
+            allowed = a;
+        limit = allowed;
+        __int128 n = a > allowed ? pushesBefore(pos, allowed) : allowed > 0 ? pushesBefore(pos, allowed - 1) : 0;
+        total = n < (1 << 30) ? (long)n : 1 << 30;
     }
 
-    const bool flushing = b == 0;
-    const double density = in->tableDensity;
-    long p = 0;
-    for (; p < a; ++p) {
-        const double t = p * r;
-        bool stop = false;
-        while (t - in->sincCounter - 1.0 >= 0.0) {
-            if (next >= b && !flushing) {
-                stop = true;
+    const T* table = phaseRows<T>(w, D, in->tableDensity);
+    T* lines = (T*)w->lines;
+    SincTap<T>* taps = (SincTap<T>*)w->taps;
+    T* scratch = (T*)w->scratch.p;
+    const SincRun<T> run = sincRun((T*)nullptr);
+
+    // Each line starts with the ring's 25 frames, oldest first.
+    for (int c = 0; c < ch; ++c)
+        for (int i = 0; i < kRing; ++i)
+            lines[c * kLine + i] = (T)rings[c][(in->ringIndex + kRing - 1 - i) % kRing];
+
+    long p = 0;       // frames produced
+    long next = 0;    // source frames copied into the lines
+    long filled = 0;  // frames of the current chunk in the lines
+    long used = 0;    // of those, frames taken by output frames
+    int64_t q = pos.q;
+    while (p < limit) {
+        int g = 0;
+        bool starved = false;
+        while (g < kGroup && p + g < limit) {
+            const int64_t need = q >= D ? q / D : 0;
+            if (need > filled - used) {
+                starved = true;
                 break;
             }
-            push(next >= b);
+            used += (long)need;
+            q -= need * D;
+            const T* row;
+            if (table && q >= 0) {
+                row = table + q * kSincRow;
+            } else {
+                T* own = scratch + g * kSincRow;
+                interpolatedRow(own, (double)q / (double)D, in->tableDensity);
+                row = own;
+            }
+            taps[g].row = row;
+            taps[g].start = (int32_t)used;
+            q += S;
+            ++g;
         }
-        if (stop)
+        if (g) {
+            for (int c = 0; c < ch; ++c)
+                run(taps, g, lines + c * kLine, dst + (size_t)p * ch + c, ch);
+            p += g;
+        }
+        if (!starved)
+            continue;
+        if (next >= total)
             break;
-        if (flushing) {
-            if (in->primeCount <= 0)
-                break;
-            --in->primeCount;
-        }
-        // Weights of the 25 taps, newest frame first.
-        double w[kRing];
-        const double d = 12.0 - (t - in->sincCounter);
-        for (int j = 0; j < kRing; ++j) {
-            // Linear interpolation between the two table entries around u
-            // (continuous in the position).
-            double u = std::fabs(d - j) * density;
-            int e = (int)u;
-            if (e > kTable - 2)
-                e = kTable - 2;
-            w[j] = table[e] + (table[e + 1] - table[e]) * (u - e);
-        }
-        // Tap j reads slot (ringIndex + j) mod 25: two contiguous runs.
-        const int first = kRing - in->ringIndex;
-        double acc[YQRESAMPLE_MAXCHANNELS];
+        // The chunk is taken: its newest 25 frames become the history of the
+        // next one.
+        q -= (int64_t)(filled - used) * D;
+        const long n = total - next < kChunk ? total - next : kChunk;
         for (int c = 0; c < ch; ++c) {
-            const double* ring = rings[c];
-            const double* a0 = ring + in->ringIndex;
-            double sum = 0.0;
-            for (int j = 0; j < first; ++j)
-                sum += w[j] * a0[j];
-            for (int j = first; j < kRing; ++j)
-                sum += w[j] * ring[j - first];
-            acc[c] = sum;
+            T* line = lines + c * kLine;
+            memmove(line, line + filled, kRing * sizeof(T));
+            if (src) {
+                const T* s = src + (size_t)next * ch + c;
+                for (long i = 0; i < n; ++i)
+                    line[kRing + i] = s[(size_t)i * ch];
+            } else {
+                memset(line + kRing, 0, (size_t)n * sizeof(T));
+            }
         }
-        T* o = dst + (size_t)p * ch;
-        for (int c = 0; c < ch; ++c)
-            o[c] = (T)acc[c];
+        next += n;
+        filled = n;
+        used = 0;
     }
-    while (next < b)
-        push(false);
-    in->sincCounter -= p * r;
+
+    // Every source frame goes into the rings; only the newest 25 remain.
+    const long taken = next - (filled - used);
+    __int128 rest = (__int128)q - (__int128)(total - taken) * D;
+    const __int128 lowest = -((__int128)1 << 62);
+    q = (int64_t)(rest < lowest ? lowest : rest);
+    const long kept = total < kRing ? total : kRing;
+    in->ringIndex = (int)((in->ringIndex + kRing - (total - kept) % kRing) % kRing);
+    for (long i = total - kept; i < total; ++i) {
+        in->ringIndex = (in->ringIndex + kRing - 1) % kRing;
+        for (int c = 0; c < ch; ++c)
+            rings[c][in->ringIndex] = src ? (double)src[(size_t)i * ch + c] : 0.0;
+    }
+    if (flushing)
+        in->primeCount -= (int)p;
+    w->q = q;
+    w->den = D;
+    in->sincCounter = -(double)q / (double)D;
 
     if (p > 0 && r < 1.0 && filterOn(in))
         YqIIR(dst, dst, (int)p, ch, in->filters);
     return p;
 }
 
-long sincDispatch(tYQRESAMPLEINSTANCE* in, int ch, void* dst, long a, const void* src, long b, double r)
+long sincDispatch(tYQRESAMPLEINSTANCE* in, int ch, void* dst, long a, const void* src, long b, double r,
+                  Fraction step, bool mayFlush)
 {
     if (in->type == YQST_FLOAT32)
-        return sincConvert(in, ch, (float*)dst, a, (float*)const_cast<void*>(src), b, r);
-    return sincConvert(in, ch, (double*)dst, a, (double*)const_cast<void*>(src), b, r);
+        return sincConvert(in, ch, (float*)dst, a, (float*)const_cast<void*>(src), b, r, step, mayFlush);
+    return sincConvert(in, ch, (double*)dst, a, (double*)const_cast<void*>(src), b, r, step, mayFlush);
 }
 
-// The windowed-sinc converter looks 12 frames ahead of each output frame.
-// Its counts come from running its own push rule without the taps, so they
-// agree with the conversion to the last bit.  Source frames it takes for a
-// output frames at step r:
-long sincSourceCount(const tYQRESAMPLEINSTANCE* in, long a, double r)
+// The windowed-sinc converter looks 12 frames ahead of each output frame;
+// its counts follow its own rule on the exact position.  Source frames it
+// takes for a output frames at the instance's step:
+long sincSourceCount(const tYQRESAMPLEINSTANCE* in, long a)
 {
     if (a <= 0)
         return 0;
-    long b = in->sincPrimed ? 13 : 0;
-    double counter = in->sincPrimed ? 0.0 : in->sincCounter;
-    for (long k = 0; k < a; ++k) {
-        const double t = k * r;
-        while (t - counter - 1.0 >= 0.0) {
-            counter += 1.0;
-            ++b;
-        }
-    }
-    return b;
+    __int128 n = pushesBefore(streamPosition(in, stepFraction(in)), a - 1);
+    return n < 0x7FFFFFFF ? (long)n : 0x7FFFFFFF;
 }
 
-// Output frames it can make from b source frames at step r.
-long sincDestCount(const tYQRESAMPLEINSTANCE* in, long b, double r)
+// Output frames it can make from b source frames at the instance's step:
+// every frame k whose frames taken, floor((q + k num) / den), stay within b.
+long sincDestCount(const tYQRESAMPLEINSTANCE* in, long b)
 {
-    long avail = b;
-    double counter = in->sincCounter;
-    if (in->sincPrimed) {
-        long primed = b < 13 ? b : 13;
-        avail -= primed;
-        counter = (double)(primed - 13);
-    }
-    for (long k = 0;; ++k) {
-        const double t = k * r;
-        while (t - counter - 1.0 >= 0.0) {
-            if (avail == 0)
-                return k;
-            counter += 1.0;
-            --avail;
-        }
-    }
+    const StepPosition s = streamPosition(in, stepFraction(in));
+    const __int128 x = (__int128)(b + 1) * s.den - s.q;
+    if (x <= 0)
+        return 0;
+    const __int128 n = (x + s.num - 1) / s.num;
+    return n < 0x7FFFFFFF ? (long)n : 0x7FFFFFFF;
 }
 
 // Source frames read in fixed-output mode for a destination frames.
@@ -515,14 +815,16 @@ long resampleBlock(tYQRESAMPLEINSTANCE* in, void* dst, const void* src, long cou
             return 0;
         if (in->fixedOutput) {
             a = count;
-            b = sincSourceCount(in, a, in->step);
+            b = sincSourceCount(in, a);
         } else {
             b = count;
-            a = sincDestCount(in, b, in->step);
+            a = sincDestCount(in, b);
             if (maxOut >= 0 && a > maxOut)
                 a = maxOut;
         }
-        long produced = sincDispatch(in, in->channels, dst, a, src, b, in->step);
+        // Blocks of a stream never flush: a block that needs no new source
+        // frame makes its frames from the look-ahead alone.
+        long produced = sincDispatch(in, in->channels, dst, a, src, b, in->step, stepFraction(in), false);
         in->srcPos += b;
         in->dstPos += produced;
         return produced;
@@ -764,7 +1066,7 @@ YQEXPORT HRESULT YQAPI YqAudio_ResampleClose(HYQRESAMPLEINSTANCE h)
         freeSinc(h->sincRings, h->wrapTable, h->channels);
         releaseSincTable();
     } else if (h->wrapTable) {
-        GlobalFree(h->wrapTable);
+        freeSinc(nullptr, h->wrapTable, 0);
     }
     HGLOBAL mem = GlobalHandle(h);
     GlobalUnlock(mem);
@@ -786,9 +1088,13 @@ YQEXPORT long YQAPI YqAudio_Resample_Sinc(YQSAMPLETYPE type, int channels, void*
         return 0;
     if (channels < 1 || channels > in->channels || a < 0 || b < 0)
         return 0;
-    // A flushing call (no source frames) steps at the stream's own ratio.
-    double r = (a > 0 && b > 0) ? (double)b / (double)a : in->step;
-    return sincDispatch(in, channels, dst, a, src, b, r);
+    // The call's own step b / a; a flushing call (no source frames) steps at
+    // the stream's own ratio.
+    if (a > 0 && b > 0) {
+        const int64_t g = gcd64(b, a);
+        return sincDispatch(in, channels, dst, a, src, b, (double)b / (double)a, Fraction{b / g, a / g}, false);
+    }
+    return sincDispatch(in, channels, dst, a, src, b, in->step, stepFraction(in), true);
 }
 
 YQEXPORT INT64 YQAPI YqAudio_ResampleGetSrcFromDst(HYQRESAMPLEINSTANCE h, INT64 n)
@@ -796,7 +1102,7 @@ YQEXPORT INT64 YQAPI YqAudio_ResampleGetSrcFromDst(HYQRESAMPLEINSTANCE h, INT64 
     if (!h)
         return 0;
     if (wantsSinc(h) && h->sincRings && h->ratio != 1.0)
-        return sincSourceCount(h, (long)n, h->step);
+        return sincSourceCount(h, (long)n);
     return fixedSourceCount(h, (long)n);
 }
 

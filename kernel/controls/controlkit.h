@@ -260,6 +260,9 @@ bool registerSpinner(HINSTANCE instance);
 void unregisterSpinner(HINSTANCE instance);
 bool registerMeter(HINSTANCE instance, const char* className);
 void unregisterMeter(HINSTANCE instance, const char* className);
+// The spreadsheet grid and its in-place editor class.
+bool registerSpread(HINSTANCE instance);
+void unregisterSpread(HINSTANCE instance);
 // The spinner's shared arrow bitmap (null until registered).
 HBITMAP spinnerArrows();
 void reloadSpinnerArrows();

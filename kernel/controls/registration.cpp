@@ -49,11 +49,12 @@ const Family kRegistered[] = {
     {registerPan, unregisterPan},
     {registerSpinnerWithArrows, unregisterSpinnerWithArrows},
     {registerMeterClass, unregisterMeterClass},
+    {registerSpread, unregisterSpread},
 };
 // In the order of unregistration: trackbar, fader meter, fader, pan,
-// spinner, meter.
-const Family* const kUnregistered[] = {&kRegistered[0], &kRegistered[2], &kRegistered[1],
-                                       &kRegistered[3], &kRegistered[4], &kRegistered[5]};
+// spinner, meter, spreadsheet grid (its editor class stays registered).
+const Family* const kUnregistered[] = {&kRegistered[0], &kRegistered[2], &kRegistered[1], &kRegistered[3],
+                                       &kRegistered[4], &kRegistered[5], &kRegistered[6]};
 constexpr size_t kFamilies = sizeof(kRegistered) / sizeof(kRegistered[0]);
 
 // Which families this module registered.  The classes are global: a class

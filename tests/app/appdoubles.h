@@ -2,6 +2,7 @@
 // the job system call in the shell, the track view, the timeline and the
 // video subsystem, with the knobs the tests turn.
 #pragma once
+#include <map>
 #include <string>
 #include <vector>
 #include <windows.h>
@@ -27,6 +28,14 @@ struct KeyframeLane {
     ULONGLONG effect;
     int kind;
     NANOTIME length;
+};
+
+// One call the envelopes made into a video effect's keyframes.
+struct KeyframeCall {
+    std::string op;   // "insert", "delete" or "changed"
+    void* effect;
+    NANOTIME time;    // -1 for "changed"
+    LONG index;       // the keyframe's index, -1 when none was deleted
 };
 
 struct Shell {
@@ -55,6 +64,9 @@ struct Shell {
     struct YQPROJECT* currentProject = nullptr;
     std::vector<std::string> trimmerHistory; // paths given to TrimmerHistory_Add
     std::vector<KeyframeLane> keyframeLanes;  // VideoFx_RestoreKeyframeLane calls
+    // The keyframe times of each video effect, and the calls made into them.
+    std::map<void*, std::vector<NANOTIME>> keyframes;
+    std::vector<KeyframeCall> keyframeCalls;
 };
 Shell& shell();
 

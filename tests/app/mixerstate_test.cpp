@@ -202,28 +202,7 @@ protected:
         ASSERT_EQ(S_OK, mixernodes::addFloatPlugin(node, gain, bypassed));
     }
     // The node graph's plug-ins: gain, or -1 when bypassed.
-    static std::vector<float> plugins(IMixerNode* node)
-    {
-        std::vector<float> out;
-        IYQGraph* g = graphOf(node);
-        if (!g)
-            return out;
-        IEnumYQFilterWrapper* e = nullptr;
-        if (SUCCEEDED(g->EnumFilters(&e)) && e) {
-            IYQFilterWrapper* w = nullptr;
-            while (e->Next(1, &w, nullptr) == S_OK && w) {
-                ITalunTestGain* t = pluginhost::gainOf(w);
-                out.push_back(w->IsBypassed() == S_OK ? -1.0f : t ? t->GetGain() : -2.0f);
-                if (t)
-                    t->Release();
-                w->Release();
-                w = nullptr;
-            }
-            e->Release();
-        }
-        g->Release();
-        return out;
-    }
+    static std::vector<float> plugins(IMixerNode* node) { return mixernodes::gains(node); }
     static std::string label(IMixerNode* n)
     {
         char text[260] = "";

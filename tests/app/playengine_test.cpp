@@ -3,10 +3,30 @@
 // where they lie, sends of a muted track, reverse play, seeking, loops, a
 // failed take file, a file that went missing, stops while the render
 // thread is busy, and many play/stop/seek cycles without a leak.
+#include <functional>
 #include <random>
 #include "playrender.h"
 #include <tlhelp32.h>
 #include "talunk/errorhandler.h"
+#include "talun/mixkernels.h"
+
+// The plain gain routine faults (an access violation) once, on its first
+// call at or after the armed play position; the program links this in its
+// place (--wrap).
+static volatile LONGLONG g_faultFrom = -1;
+static volatile LONG g_faulted = 0;
+extern "C" LONG __real_MixTrack_Gain(MIXTRACK_ARGS);
+extern "C" LONG __wrap_MixTrack_Gain(MIXTRACK_ARGS)
+{
+    if (g_faultFrom >= 0 && position >= g_faultFrom && InterlockedExchange(&g_faulted, 1) == 0) {
+        // Half the frames stored, then a read through a bad pointer.
+        __real_MixTrack_Gain(format, dest, destFrame, scratch, block, position, offset, frames / 2, gain, pan,
+                             envelope1, envelope2, panEnvelope, add);
+        return *reinterpret_cast<volatile LONG*>(static_cast<ULONG_PTR>(0x10));
+    }
+    return __real_MixTrack_Gain(format, dest, destFrame, scratch, block, position, offset, frames, gain, pan,
+                                envelope1, envelope2, panEnvelope, add);
+}
 
 namespace {
 
@@ -262,6 +282,93 @@ TEST_F(PlayEngine, StopsReturnWithinTheBoundedWaitWhileTheRenderThreadIsBusy)
     const LONG r = call(16, buf.data(), 0, 0x02000000, 1.0, 100000, 2048);
     EXPECT_TRUE(r == -3 || r == 2048) << r;
     EXPECT_LT(GetTickCount() - t1, 15000u);
+}
+
+// A fault inside a mixing routine on the thread that renders: the thread
+// goes on, the project lock is free again, the faulted block plays as
+// silence, every other frame is the event's, one error detail tells of it,
+// and the next playback is whole.
+TEST_F(PlayEngine, AFaultInsideAMixingRoutineSilencesOneBlockAndTheRenderGoesOn)
+{
+    oneEvent();
+    YqErrorHandler_DetailsInit();
+    const LONG faults0 = PlayEngine_GetKernelFaults();
+    g_faulted = 0;
+    g_faultFrom = 40000;  // well inside the event, frames 22050 to 66150
+    struct Run {
+        std::vector<float> out;
+        std::vector<LONG> results;
+    } run;
+    std::function<void()> body = [&] { run.out = render(0, 44100 * 2, 0, false, 1.0, 2048, &run.results); };
+    HANDLE thread = CreateThread(
+        nullptr, 0,
+        [](void* p) -> DWORD {
+            (*static_cast<std::function<void()>*>(p))();
+            return 7;
+        },
+        &body, 0, nullptr);
+    ASSERT_NE(thread, nullptr);
+    ASSERT_EQ(WaitForSingleObject(thread, 60000), WAIT_OBJECT_0) << "the rendering thread did not come back";
+    DWORD exitCode = 0;
+    GetExitCodeThread(thread, &exitCode);
+    CloseHandle(thread);
+    g_faultFrom = -1;
+    stop();
+    EXPECT_EQ(exitCode, 7u) << "the rendering thread ran to its end";
+    EXPECT_EQ(PlayEngine_GetKernelFaults(), faults0 + 1);
+    EXPECT_EQ(g_faulted, 1);
+    for (LONG r : run.results)
+        EXPECT_TRUE(r == -2 || r > 0) << r;
+    EXPECT_EQ(YqErrorHandler_GetLastError(), HRESULT_FROM_NT(EXCEPTION_ACCESS_VIOLATION));
+
+    // The lock is free: an exclusive lock from another thread is granted.
+    HANDLE locker = CreateThread(
+        nullptr, 0,
+        [](void* d) -> DWORD {
+            YQPROJECT* project = static_cast<YQPROJECT*>(d);
+            if (FAILED(Project_Lock(project, TRUE)))
+                return 1;
+            Project_Unlock(project, TRUE);
+            return 0;
+        },
+        doc, 0, nullptr);
+    ASSERT_NE(locker, nullptr);
+    EXPECT_EQ(WaitForSingleObject(locker, 30000), WAIT_OBJECT_0) << "the project lock stayed taken";
+    CloseHandle(locker);
+
+    // Exactly one run of frames inside the event is silent, at most a block.
+    LONGLONG silentFrom = -1, silentTo = -1;
+    std::vector<float> expected(run.out.size(), 0.0f);
+    for (LONGLONG f = 0; f < 44100; ++f) {
+        const LONGLONG at = 22050 + f;
+        const float l = src[(size_t)f * 2] / 32768.0f, r = src[(size_t)f * 2 + 1] / 32768.0f;
+        const bool silent = run.out[(size_t)at * 2] == 0.0f && run.out[(size_t)at * 2 + 1] == 0.0f;
+        if (silent && (l != 0.0f || r != 0.0f)) {
+            if (silentFrom < 0)
+                silentFrom = at;
+            silentTo = at + 1;
+        }
+        expected[(size_t)at * 2] = l;
+        expected[(size_t)at * 2 + 1] = r;
+    }
+    ASSERT_GE(silentFrom, 22050) << "a block was left silent";
+    EXPECT_GT(silentTo - silentFrom, 0);
+    EXPECT_LE(silentTo - silentFrom, 2048);
+    for (LONGLONG at = silentFrom; at < silentTo; ++at) {
+        expected[(size_t)at * 2] = 0.0f;
+        expected[(size_t)at * 2 + 1] = 0.0f;
+    }
+    LONG bad = 0;
+    for (size_t i = 0; i < expected.size(); ++i)
+        if (fabsf(expected[i] - run.out[i]) > 1e-6f && bad++ < 5)
+            ADD_FAILURE() << "sample " << i << ": " << run.out[i] << " wanted " << expected[i];
+    EXPECT_EQ(bad, 0);
+
+    // The next playback plays the whole event.
+    const std::vector<float> again = render(0, 44100 * 2);
+    stop();
+    expectEvent(again, 0, 1.0f);
+    EXPECT_EQ(PlayEngine_GetKernelFaults(), faults0 + 1);
 }
 
 // Play, seek and stop a hundred times: the handles and threads of the

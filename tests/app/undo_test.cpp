@@ -202,6 +202,24 @@ void projectSettings(YQPROJECT* doc)
     ASSERT_EQ(S_OK, Undo_EndProjectAction(doc, FALSE));
 }
 
+// One action of one track effect item whose payload is the 13 bytes of the
+// effect snapshot it was recorded from.
+const BYTE kThirteen[13] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13};
+
+void recordThirteenBytes(YQPROJECT* doc)
+{
+    IStream* snap = nullptr;
+    ASSERT_EQ(S_OK, Stream_CreateOnHGlobal(nullptr, TRUE, &snap));
+    ULONG put = 0;
+    snap->Write(kThirteen, sizeof(kThirteen), &put);
+    doc->Undo.pstmFxSnapshot = snap;
+    doc->Undo.fFxFromSnapshot = 1;
+    tUNDOREQUEST r{};
+    r.lCode = 1102;
+    ASSERT_EQ(S_OK, UndoHist_Record(doc, &r));
+    doc->Undo.fFxFromSnapshot = 0;
+}
+
 const EditCase kEdits[] = {
     {"add two tracks at 3 and 4", addTwoTracks},
     {"delete a track", deleteTrack},
@@ -230,19 +248,7 @@ TEST_F(Undo, NewHistoryFileIsTwelveBytes)
 TEST_F(Undo, OddPayloadGetsItsPadByte)
 {
     // an effect change recorded after the fact carries the snapshot's bytes
-    IStream* snap = nullptr;
-    ASSERT_EQ(S_OK, Stream_CreateOnHGlobal(nullptr, TRUE, &snap));
-    const BYTE thirteen[13] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13};
-    ULONG put = 0;
-    snap->Write(thirteen, sizeof(thirteen), &put);
-    doc->Undo.pstmFxSnapshot = snap;
-    doc->Undo.fFxFromSnapshot = 1;
-    tUNDOREQUEST r{};
-    r.lCode = 1102;
-    r.lKey = 0;
-    r.lIndex = 0;
-    ASSERT_EQ(S_OK, UndoHist_Record(doc, &r));
-    doc->Undo.fFxFromSnapshot = 0;
+    recordThirteenBytes(doc);
     const std::vector<BYTE> b = fileBytes(hist(doc)->Undo.szPath);
     ASSERT_EQ(b.size(), 12u + 172u + 32u + 13u + 1u);
     EXPECT_EQ(u32(b, 4), 222u);           // RIFF size
@@ -251,7 +257,7 @@ TEST_F(Undo, OddPayloadGetsItsPadByte)
     EXPECT_EQ(u32(b, 12 + 168), (DWORD)b.size());
     EXPECT_EQ(u32(b, 184), mmioFOURCC('t', 'k', 'f', 'x'));
     EXPECT_EQ(u32(b, 184 + 4), 37u);      // item size
-    EXPECT_EQ(0, memcmp(&b[216], thirteen, 13));
+    EXPECT_EQ(0, memcmp(&b[216], kThirteen, 13));
     EXPECT_EQ(b[229], 0);                 // the pad byte
     EXPECT_EQ(1, checkLayout(b, hist(doc)->Undo));
     EXPECT_EQ(hist(doc)->Redo.cActions, 0);
@@ -339,6 +345,7 @@ TEST_F(Undo, MoveRedoItemExchangesItsPositions)
 
 TEST_F(Undo, UndoPastTheSavedPointCountsAsModified)
 {
+    const std::string unsaved = deepDump(doc);
     renameTrack(doc);
     Project_AdjustEditCount(doc, 0);  // saved here
     EXPECT_FALSE(Project_IsModified(doc));
@@ -349,6 +356,7 @@ TEST_F(Undo, UndoPastTheSavedPointCountsAsModified)
     ASSERT_EQ(S_OK, step(IDM_EDIT_UNDO));
     EXPECT_EQ(doc->Undo.cEdits, -1);
     EXPECT_TRUE(Project_IsModified(doc));
+    EXPECT_EQ(unsaved, deepDump(doc)) << "the state before the saved edit, exactly";
     ASSERT_EQ(S_OK, step(IDM_EDIT_REDO));
     EXPECT_EQ(doc->Undo.cEdits, 0);
     EXPECT_FALSE(Project_IsModified(doc));
@@ -544,4 +552,80 @@ TEST_F(Undo, NewestActionKeysServeMergingRepeatedChanges)
     Project_AdjustEditCount(doc, 0);
     EXPECT_EQ(0, UndoHist_ReadNewestActionItems(doc, 310, &block));
     EXPECT_EQ(block, nullptr);
+}
+
+TEST_F(Undo, HistoryFilesLiveInTheTemporaryFolderAndGoWithTheProject)
+{
+    char base[MAX_PATH];
+    ASSERT_NE(0u, GetTempPathA(sizeof(base), base));
+    const std::string folder = std::string(base) + "talun undo folder " + std::to_string(GetCurrentProcessId());
+    CreateDirectoryA(folder.c_str(), nullptr);
+    struct Case {
+        const char* name;
+        std::string setting;  // the "Temporary folder" preference
+        std::string expected; // the folder the files go to
+    } cases[] = {
+        {"the preference's folder", folder, folder + "\\"},
+        {"the system's temporary folder when it is empty", "", base},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        appdoubles::setPref(10061, c.setting.c_str(), (DWORD)c.setting.size() + 1);
+        YQPROJECT* other = Project_Create();
+        ASSERT_NE(other, nullptr);
+        ASSERT_NE(hist(other), nullptr);
+        std::string paths[2] = {hist(other)->Undo.szPath, hist(other)->Redo.szPath};
+        const char* prefixes[2] = {"UND", "RED"};
+        for (int i = 0; i < 2; ++i) {
+            char full[MAX_PATH];
+            ASSERT_NE(0u, GetFullPathNameA(paths[i].c_str(), sizeof(full), full, nullptr));
+            char expected[MAX_PATH];
+            ASSERT_NE(0u, GetFullPathNameA(c.expected.c_str(), sizeof(expected), expected, nullptr));
+            const std::string f = full, e = expected;
+            EXPECT_EQ(0, _stricmp(f.substr(0, f.find_last_of('\\') + 1).c_str(), e.c_str())) << f;
+            EXPECT_EQ(0, _strnicmp(f.substr(f.find_last_of('\\') + 1).c_str(), prefixes[i], 3)) << f;
+            EXPECT_EQ(fileBytes(paths[i].c_str()).size(), 12u);
+        }
+        // an action makes the undo file grow; closing the project removes both
+        Undo_BeginAction(other, 30);
+        YQTRACK* t = nullptr;
+        ASSERT_EQ(S_OK, Project_AddTrack(&t, other, YQMT_AUDIO, -1, "x"));
+        Undo_SaveTrack(other, nullptr, t, 9, FALSE);
+        Undo_MarkChanged(other);
+        ASSERT_EQ(S_OK, Undo_EndAction(other, FALSE));
+        EXPECT_GT(fileBytes(paths[0].c_str()).size(), 12u);
+        Project_Destroy(other);
+        for (const std::string& p : paths)
+            EXPECT_EQ(GetFileAttributesA(p.c_str()), INVALID_FILE_ATTRIBUTES) << p << " is left behind";
+    }
+    appdoubles::clearPrefs();
+    EXPECT_TRUE(RemoveDirectoryA(folder.c_str())) << "nothing else was left in the folder";
+}
+
+// The Windows half of interop/undohist_test.py: history files written for
+// the script's own reading: an empty file, one action of one odd-sized
+// item, three actions (a rename, two added tracks, a move), and both files
+// after two of them were undone.
+TEST_F(Undo, DISABLED_WritesTheHistoryFiles)
+{
+    const char* outDir = getenv("TALUN_OUT");
+    if (!outDir)
+        GTEST_FAIL() << "run from undohist_test.py";
+    auto keep = [&](const char* path, const char* name) {
+        ASSERT_TRUE(CopyFileA(path, (std::string(outDir) + "\\" + name).c_str(), FALSE)) << name;
+    };
+    keep(hist(doc)->Undo.szPath, "empty.uedl");
+
+    recordThirteenBytes(doc);
+    keep(hist(doc)->Undo.szPath, "onepad.uedl");
+    UndoHist_Clear(doc);
+
+    renameTrack(doc);
+    addTwoTracks(doc);
+    moveTrack(doc);
+    keep(hist(doc)->Undo.szPath, "three.uedl");
+    ASSERT_EQ(S_OK, step(IDM_EDIT_UNDO));
+    ASSERT_EQ(S_OK, step(IDM_EDIT_UNDO));
+    keep(hist(doc)->Undo.szPath, "undone_undo.uedl");
+    keep(hist(doc)->Redo.szPath, "undone_redo.uedl");
 }

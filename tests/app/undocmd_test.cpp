@@ -301,3 +301,39 @@ TEST_F(UndoCommands, SaveQuestionLetsEditsGoOnlyAfterARealSave)
     EXPECT_FALSE(Project_IsModified(doc));
     DeleteFileA(good.c_str());
 }
+
+TEST_F(UndoCommands, ToolbarButtonsFollowTheHistoryAndKeepTheirPressedBit)
+{
+    INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_BAR_CLASSES};
+    ASSERT_TRUE(InitCommonControlsEx(&icc));
+    HWND owner = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 200, 40, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(owner, nullptr);
+    HWND bar = CreateWindowExA(0, TOOLBARCLASSNAMEA, "", WS_CHILD | TBSTYLE_FLAT, 0, 0, 200, 30, owner, nullptr,
+                               nullptr, nullptr);
+    ASSERT_NE(bar, nullptr);
+    SendMessageA(bar, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
+    TBBUTTON buttons[2] = {};
+    buttons[0].idCommand = IDM_EDIT_UNDO;
+    buttons[0].fsState = TBSTATE_ENABLED | TBSTATE_PRESSED;
+    buttons[1].idCommand = IDM_EDIT_REDO;
+    buttons[1].fsState = TBSTATE_ENABLED;
+    buttons[0].iBitmap = buttons[1].iBitmap = I_IMAGENONE;
+    ASSERT_TRUE(SendMessageA(bar, TB_ADDBUTTONSA, 2, (LPARAM)buttons));
+    auto state = [&](UINT id) { return (UINT)SendMessageA(bar, TB_GETSTATE, id, 0); };
+
+    Undo_UpdateToolbarButtons(bar, doc);  // an empty history
+    EXPECT_EQ(state(IDM_EDIT_UNDO), (UINT)TBSTATE_PRESSED) << "greyed, the pressed bit kept";
+    EXPECT_EQ(state(IDM_EDIT_REDO), 0u);
+
+    rename(0, "first");
+    Undo_UpdateToolbarButtons(bar, doc);
+    EXPECT_EQ(state(IDM_EDIT_UNDO), (UINT)(TBSTATE_ENABLED | TBSTATE_PRESSED));
+    EXPECT_EQ(state(IDM_EDIT_REDO), 0u);
+
+    DWORD bits = 0;
+    ASSERT_EQ(S_OK, UndoHist_UndoRedoStep(doc, IDM_EDIT_UNDO, &bits));
+    Undo_UpdateToolbarButtons(bar, doc);
+    EXPECT_EQ(state(IDM_EDIT_UNDO), (UINT)TBSTATE_PRESSED);
+    EXPECT_EQ(state(IDM_EDIT_REDO), (UINT)TBSTATE_ENABLED);
+    DestroyWindow(owner);
+}

@@ -43,26 +43,6 @@ NANOTIME TrackView_GetCursor(void*) { return shell().cursor; }
 void TrackView_FreezeDisplay(void) { viewCall("freeze", nullptr); }
 void TrackView_UnfreezeDisplay(void) { viewCall("unfreeze", nullptr); }
 void TrackView_InvalidateAndRelayout(int) { viewCall("relayout", nullptr); }
-void EnvelopeSet_DestroyAll(tENVELOPESET* set)
-{
-    if (!set->envelopes)
-        return;
-    for (LONG i = 0; i < set->envelopes->count; ++i) {
-        tENVELOPE* e = reinterpret_cast<tENVELOPE**>(set->envelopes->storage)[i];
-        if (e->points)
-            YqList_Destroy(e->points);
-        free(e);
-    }
-    YqList_Destroy(set->envelopes);
-    set->envelopes = nullptr;
-}
-HRESULT EnvelopeSet_Copy(tENVELOPESET* dest, const tENVELOPESET* source, void*, NANOTIME, LONG)
-{
-    // The tests' documents hold no envelopes: there is nothing to copy.
-    return source->envelopes && source->envelopes->count ? E_NOTIMPL : (dest ? S_OK : E_POINTER);
-}
-HRESULT EnvelopeSet_TruncateAt(tENVELOPESET*, NANOTIME) { return S_OK; }
-HRESULT EnvelopeSet_ShiftPoints(tENVELOPESET*, NANOTIME, LONG) { return S_OK; }
 void Trimmer_ShowMediaFile(YQPROJECT*, void*) {}
 BOOL TrimmerHistory_IsEligible(YQMEDIA* media) { return media && media->hStreams && media->hStreams->count > 0; }
 HRESULT TrimmerHistory_Add(YQPROJECT*, LPCSTR path, DWORD, DWORD, DWORD, DWORD, DWORD)
@@ -104,48 +84,60 @@ void VideoDevices_Free(void) {}
 void VideoPreview_AttachProject(YQPROJECT*) {}
 void VideoPreview_Invalidate(int, DWORD) {}
 
-// ---- envelopes of the track view ----
-HRESULT Envelope_Create(tENVELOPE** out, DWORD word1, DWORD word2, DWORD word3, LONG key, LONG count,
-                        const tENVPOINT* points)
+// ---- video effect keyframes ----
+// An effect's keyframes are a sorted list of times beginning with one at 0;
+// every call is noted.
+namespace {
+std::vector<NANOTIME>& keyframesOf(void* effect)
 {
-    *out = nullptr;
-    tENVELOPE* e = static_cast<tENVELOPE*>(calloc(1, sizeof(tENVELOPE)));
-    if (!e)
-        return E_OUTOFMEMORY;
-    e->tag = YQTAG_ENVELOPE;
-    e->envType = 7;
-    e->key = key;
-    memcpy(&e->minValue, &word1, 4);
-    memcpy(&e->maxValue, &word2, 4);
-    memcpy(&e->defaultValue, &word3, 4);
-    if (FAILED(YqList_CreateExZ(&e->points, sizeof(tENVPOINT), 0, 16, 0, nullptr, nullptr, nullptr)) ||
-        (count > 0 && points && FAILED(YqList_InsertList(e->points, -1, points, count)))) {
-        Envelope_Free(e);
-        return E_OUTOFMEMORY;
-    }
-    *out = e;
-    return S_OK;
+    std::vector<NANOTIME>& k = shell().keyframes[effect];
+    if (k.empty())
+        k.push_back(0);
+    return k;
+}
+void keyframeCall(const char* op, void* effect, NANOTIME time, LONG index)
+{
+    shell().keyframeCalls.push_back({op, effect, time, index});
+}
+}  // namespace
+
+LONG VideoFx_InsertKeyframe(NANOTIME time, void* effect, tENVELOPESET*, BOOL, BOOL, BOOL, BOOL findOnly)
+{
+    std::vector<NANOTIME>& k = keyframesOf(effect);
+    size_t i = 0;
+    while (i < k.size() && k[i] < time)
+        ++i;
+    if (!findOnly && (i == k.size() || k[i] != time))
+        k.insert(k.begin() + (ptrdiff_t)i, time);
+    keyframeCall("insert", effect, time, (LONG)i);
+    return (LONG)i;
 }
 
-HRESULT Envelope_AddToSet(tENVELOPESET* set, tENVELOPE* envelope, LONG index)
+void VideoFx_DeleteKeyframe(NANOTIME time, void* effect, tENVELOPESET*, BOOL, BOOL, BOOL)
 {
-    if (!set->envelopes &&
-        FAILED(YqList_CreateExZ(&set->envelopes, sizeof(void*), 0, 8, 0, nullptr, nullptr, nullptr)))
-        return E_OUTOFMEMORY;
-    for (LONG i = 0; i < set->envelopes->count; ++i)
-        if (reinterpret_cast<tENVELOPE**>(set->envelopes->storage)[i]->key == envelope->key)
-            return 1;
-    envelope->set = set;
-    return YqList_InsertList(set->envelopes, index, &envelope, 1);
+    std::vector<NANOTIME>& k = keyframesOf(effect);
+    LONG index = -1;
+    for (size_t i = 1; i < k.size(); ++i)
+        if (k[i] == time) {
+            index = (LONG)i;
+            k.erase(k.begin() + (ptrdiff_t)i);
+            break;
+        }
+    keyframeCall("delete", effect, time, index);
 }
 
-void Envelope_Free(tENVELOPE* envelope)
+void VideoFx_KeyframeChanged(LONG index, void* effect, tENVELOPESET*, BOOL, BOOL)
 {
-    if (!envelope)
-        return;
-    if (envelope->points)
-        YqList_Destroy(envelope->points);
-    free(envelope);
+    keyframeCall("changed", effect, -1, index);
+}
+
+LONG VideoFx_GetKeyframeCount(void* effect) { return (LONG)keyframesOf(effect).size(); }
+
+void VideoFx_SetKeyframeTime(void* effect, LONG index, NANOTIME time)
+{
+    std::vector<NANOTIME>& k = keyframesOf(effect);
+    if (index >= 0 && (size_t)index < k.size())
+        k[(size_t)index] = time;
 }
 
 // ---- video effects and pan/crop records ----

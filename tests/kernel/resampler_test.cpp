@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 #include "talunk.h"
@@ -480,4 +482,194 @@ TEST(DISABLED_DspResamplerInterop, WriteSincKernel)
     for (long k = 0; k < got; ++k)
         fprintf(f, "%.17g %.17g\n", k / 8.0 - 20.0, out[k]);
     fclose(f);
+}
+
+namespace {
+
+// A source of noise and two tones, so that every tap weight shows.
+template <typename T>
+std::vector<T> mixedSource(long frames, int channels, unsigned seed)
+{
+    std::vector<T> v((size_t)frames * channels);
+    unsigned x = seed;
+    for (long i = 0; i < frames; ++i)
+        for (int c = 0; c < channels; ++c) {
+            x = x * 1664525u + 1013904223u;
+            double noise = ((x >> 8) / 16777216.0 - 0.5) * 0.4;
+            v[(size_t)i * channels + c] =
+                (T)(noise + 0.3 * std::sin(0.05 * i + c) + 0.2 * std::sin(0.71 * i + 2 * c));
+        }
+    return v;
+}
+
+template <typename T>
+void writeFile(const std::string& path, const std::vector<T>& v)
+{
+    FILE* f = fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr) << path;
+    fwrite(v.data(), sizeof(T), v.size(), f);
+    fclose(f);
+}
+
+// Converts a stream in blocks of the sizes given in turn: output frames in
+// fixed-output mode (each block reading from the source position), source
+// frames otherwise.
+template <typename T>
+std::vector<T> runStream(HYQRESAMPLEINSTANCE h, const std::vector<T>& src, int ch, bool fixed,
+                         std::initializer_list<long> sizes, long total)
+{
+    std::vector<T> out;
+    const long frames = (long)(src.size() / ch);
+    long done = 0, at = 0;
+    for (size_t k = 0; done < total; ++k) {
+        long n = sizes.begin()[k % sizes.size()];
+        if (n > total - done)
+            n = total - done;
+        if (fixed) {
+            long need = (long)YqAudio_ResampleGetSrcFromDst(h, n);
+            INT64 pos = YqAudio_ResampleGetSrcPos(h);
+            std::vector<T> in((size_t)(need + 32) * ch, (T)0);
+            for (long i = 0; i < need + 32 && pos + i < frames; ++i)
+                for (int c = 0; c < ch; ++c)
+                    in[(size_t)i * ch + c] = src[(size_t)(pos + i) * ch + c];
+            std::vector<T> o((size_t)n * ch);
+            EXPECT_EQ(YqAudio_ResampleEx(h, o.data(), in.data(), n), n);
+            out.insert(out.end(), o.begin(), o.end());
+            done += n;
+        } else {
+            if (at + n > frames)
+                break;
+            std::vector<T> in(src.begin() + (size_t)at * ch, src.begin() + (size_t)(at + n) * ch);
+            std::vector<T> o((size_t)(n * 4 + 64) * ch);
+            long got = YqAudio_ResampleEx(h, o.data(), in.data(), n);
+            out.insert(out.end(), o.begin(), o.begin() + (size_t)got * ch);
+            at += n;
+            done += n;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(KernelResampler, SincStreamsGiveTheSameBitsInAnySplit)
+{
+    // Exact positions: blocks of any size give the frames of one call, bit
+    // for bit, up and down, at a ratio of small terms and at one of none.
+    struct Case {
+        int srcRate, dstRate;
+        double ratio;  // > 0: opened by this ratio
+        int ch;
+    } cases[] = {
+        {44100, 48000, 0, 2}, {48000, 44100, 0, 1}, {22050, 48000, 0, 3}, {0, 0, 1.0001234567, 2}, {0, 0, 0.3141, 1},
+    };
+    for (const Case& c : cases) {
+        auto src = mixedSource<float>(12000, c.ch, 7);
+        for (unsigned mode : {0x1003u, 0x0003u}) {
+            const bool fixed = (mode & YQRESAMPLE_FIXEDOUTPUT) != 0;
+            Inst whole, split;
+            for (Inst* i : {&whole, &split}) {
+                if (c.ratio > 0)
+                    ASSERT_EQ(YqAudio_ResampleOpenEx(&i->h, YQST_FLOAT32, c.ch, c.ratio, mode), S_OK);
+                else
+                    ASSERT_EQ(YqAudio_ResampleOpen(&i->h, YQST_FLOAT32, c.srcRate, c.dstRate, c.ch, mode), S_OK);
+            }
+            const long total = fixed ? 9000 : 11000;
+            auto a = runStream(whole.h, src, c.ch, fixed, {total}, total);
+            auto b = runStream(split.h, src, c.ch, fixed, {1, 2, 479, 13, 1500, 7, 3000, 64}, total);
+            ASSERT_EQ(a.size(), b.size()) << c.srcRate << " " << c.ratio << " mode " << mode;
+            ASSERT_GT(a.size(), 0u);
+            EXPECT_EQ(memcmp(a.data(), b.data(), a.size() * sizeof(float)), 0)
+                << c.srcRate << " " << c.ratio << " mode " << mode;
+            EXPECT_EQ(YqAudio_ResampleGetSrcPos(whole.h), YqAudio_ResampleGetSrcPos(split.h));
+            EXPECT_EQ(YqAudio_ResampleGetDstPos(whole.h), YqAudio_ResampleGetDstPos(split.h));
+        }
+    }
+}
+
+TEST(KernelResampler, SincCountsAgreeWithTheConversion)
+{
+    // The source frames GetSrcFromDst reports for n output frames are the
+    // fewest from which source-count mode makes n frames, and those frames
+    // are the ones fixed-output mode makes.
+    for (double ratio : {48000.0 / 44100.0, 44100.0 / 48000.0, 1.0001234567, 0.125, 8.0}) {
+        auto src = mixedSource<float>(40000, 1, 3);
+        for (long n : {1L, 480L, 333L, 1000L}) {
+            Inst f, enough, fewer;
+            ASSERT_EQ(YqAudio_ResampleOpenEx(&f.h, YQST_FLOAT32, 1, ratio, 0x1003), S_OK);
+            ASSERT_EQ(YqAudio_ResampleOpenEx(&enough.h, YQST_FLOAT32, 1, ratio, 0x0003), S_OK);
+            ASSERT_EQ(YqAudio_ResampleOpenEx(&fewer.h, YQST_FLOAT32, 1, ratio, 0x0003), S_OK);
+            std::vector<float> o((size_t)n), p((size_t)n * 16 + 64), q((size_t)n * 16 + 64);
+            const long need = (long)YqAudio_ResampleGetSrcFromDst(f.h, n);
+            ASSERT_GT(need, 0);
+            ASSERT_EQ(YqAudio_ResampleEx(f.h, o.data(), src.data(), n), n);
+            long got = YqAudio_ResampleEx(enough.h, p.data(), src.data(), need);
+            EXPECT_GE(got, n) << ratio << " block " << n;
+            EXPECT_EQ(memcmp(o.data(), p.data(), n * sizeof(float)), 0) << ratio << " block " << n;
+            EXPECT_LT(YqAudio_ResampleEx(fewer.h, q.data(), src.data(), need - 1), n) << ratio << " block " << n;
+        }
+    }
+}
+
+// Windows half of sincprecision_test.py: streams through the sinc converter
+// at small-term ratios, at one without small terms, in double precision and
+// through direct calls of varying steps, with the source and each call's
+// counts, for a reference computed in extended precision.
+TEST(DISABLED_DspSincPrecision, WriteStreams)
+{
+    std::string dir = interopOutDir();
+    if (dir.empty())
+        GTEST_SKIP();
+    FILE* log = fopen((dir + "\\streams.txt").c_str(), "w");
+    ASSERT_NE(log, nullptr);
+    {
+        auto src = mixedSource<float>(30000, 2, 11);
+        writeFile(dir + "\\src2.f32", src);
+        struct { const char* name; int from, to; double ratio; unsigned mode; } runs[] = {
+            {"up", 44100, 48000, 0, 0x1003}, {"down", 48000, 44100, 0, 0x0003}, {"wide", 22050, 48000, 0, 0x1003},
+            {"odd", 0, 0, 1.0001234567, 0x1003},
+        };
+        for (auto& r : runs) {
+            Inst h;
+            if (r.ratio > 0)
+                ASSERT_EQ(YqAudio_ResampleOpenEx(&h.h, YQST_FLOAT32, 2, r.ratio, r.mode), S_OK);
+            else
+                ASSERT_EQ(YqAudio_ResampleOpen(&h.h, YQST_FLOAT32, r.from, r.to, 2, r.mode), S_OK);
+            const bool fixed = (r.mode & YQRESAMPLE_FIXEDOUTPUT) != 0;
+            auto out = runStream(h.h, src, 2, fixed, {480, 1, 1024, 77}, fixed ? 20000 : 29000);
+            writeFile(dir + "\\" + r.name + ".f32", out);
+            fprintf(log, "%s %.17g 2 f32\n", r.name, r.ratio > 0 ? 1.0 / r.ratio : (double)r.from / r.to);
+        }
+    }
+    {
+        auto src = mixedSource<double>(30000, 1, 5);
+        writeFile(dir + "\\src1.f64", src);
+        Inst h;
+        ASSERT_EQ(YqAudio_ResampleOpen(&h.h, YQST_FLOAT64, 44100, 48000, 1, 0x1003), S_OK);
+        auto out = runStream(h.h, src, 1, true, {480, 999}, 20000);
+        writeFile(dir + "\\double.f64", out);
+        fprintf(log, "double %.17g 1 f64\n", 44100.0 / 48000.0);
+    }
+    {
+        // Direct calls, each at its own step b / a.
+        auto src = mixedSource<float>(30000, 2, 11);
+        Inst h;
+        ASSERT_EQ(YqAudio_ResampleOpen(&h.h, YQST_FLOAT32, 44100, 48000, 2, 0x3), S_OK);
+        FILE* calls = fopen((dir + "\\direct.txt").c_str(), "w");
+        ASSERT_NE(calls, nullptr);
+        std::vector<float> out;
+        long at = 0;
+        const long steps[][2] = {{480, 441}, {480, 442}, {100, 92}, {1000, 919}, {512, 64}, {64, 512}};
+        for (int k = 0; k < 40; ++k) {
+            const long a = steps[k % 6][0], b = steps[k % 6][1];
+            std::vector<float> o((size_t)a * 2);
+            long got = YqAudio_Resample_Sinc(YQST_FLOAT32, 2, o.data(), a, src.data() + (size_t)at * 2, b, h.h);
+            fprintf(calls, "%ld %ld %ld\n", a, b, got);
+            out.insert(out.end(), o.begin(), o.begin() + (size_t)got * 2);
+            at += b;
+        }
+        fclose(calls);
+        writeFile(dir + "\\direct.f32", out);
+    }
+    fclose(log);
 }

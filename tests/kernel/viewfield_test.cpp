@@ -1,7 +1,7 @@
 // Tests of the kernel's field views: every field type turned into text and
 // back (with out-of-range and refused input), and the field grid, list view,
 // check list and field dialog as a user drives them, with mouse and keys,
-// in windows on the grid double of spreaddouble.h.
+// on the kernel's spreadsheet grid.
 #include <windows.h>
 #include <gtest/gtest.h>
 #include <stddef.h>
@@ -15,7 +15,7 @@
 #include "talunk.h"
 #include "dialogdriver.h"
 #include "display_check.h"
-#include "spreaddouble.h"
+#include "spreadprobe.h"
 #include "windowcapture.h"
 
 namespace {
@@ -291,8 +291,8 @@ void clickAt(HWND w, int x, int y, bool twice = false)
 
 void clickCell(HWND grid, DWORD row, DWORD column, bool twice = false)
 {
-    RECT r = spreaddouble::cellRect(spreaddouble::gridOf(grid), row, column);
-    clickAt(grid, (r.left + r.right) / 2, (r.top + r.bottom) / 2, twice);
+    const POINT c = spreadprobe::cellCentre(grid, row, column);
+    clickAt(grid, c.x, c.y, twice);
 }
 
 void key(HWND w, WPARAM vk)
@@ -315,27 +315,47 @@ bool editCell(HWND grid, DWORD row, DWORD column, const char* text, WPARAM opene
 {
     clickCell(grid, row, column);
     key(grid, opener);
-    spreaddouble::Grid* g = spreaddouble::gridOf(grid);
-    if (!g->editor)
+    HWND editor = spreadprobe::editor(grid);
+    if (!editor)
         return false;
-    SetWindowTextA(g->editor, "");
-    type(g->editor, text);
-    key(g->editor, VK_RETURN);
+    SetWindowTextA(editor, "");
+    type(editor, text);
+    key(editor, VK_RETURN);
     return true;
 }
 
 // What a cell shows, asked of the grid as a user would read it.
 std::string shown(HWND grid, DWORD row, DWORD column, WORD* flags = nullptr, COLORREF* colour = nullptr)
 {
-    spreaddouble::Grid* g = spreaddouble::gridOf(grid);
-    tSPREADCELL* c = spreaddouble::cellOf(g, row, column, 0);
-    if (!c)
+    const spreadprobe::Cell c = spreadprobe::cell(grid, row, column);
+    if (!c.answered)
         return "<none>";
     if (flags)
-        *flags = c->cellFlags;
+        *flags = c.flags;
     if (colour)
-        *colour = c->textColor;
-    return std::string(c->text, c->length);
+        *colour = c.colour;
+    return c.text;
+}
+
+// The dialog code the grid answers for a key in a dialog.
+LRESULT dialogCode(HWND grid, WPARAM vk)
+{
+    MSG m{grid, WM_KEYDOWN, vk, 1, 0, {0, 0}};
+    return SendMessageA(grid, WM_GETDLGCODE, vk, (LPARAM)&m);
+}
+
+tSPREADLAYOUT layoutOf(HWND grid)
+{
+    tSPREADLAYOUT l{};
+    SendMessageA(grid, SPM_GETLAYOUT, 0, (LPARAM)&l);
+    return l;
+}
+
+// The row height as a click finds it: the distance between rows 0 and 1.
+int rowHeight(HWND grid)
+{
+    const RECT a = spreadprobe::cellRect(grid, 0, 0), b = spreadprobe::cellRect(grid, 1, 0);
+    return b.top - a.top;
 }
 
 struct Settings {
@@ -359,7 +379,8 @@ protected:
     void SetUp() override
     {
         NEED_DISPLAY();
-        ASSERT_TRUE(spreaddouble::install()) << "the grid double serves";
+        WNDCLASSA grid{};
+        ASSERT_TRUE(GetClassInfoA(GetModuleHandleA(nullptr), YQKRN_SPREAD_CLASS, &grid)) << "the kernel registers its grid";
     }
 };
 
@@ -371,32 +392,37 @@ TEST_F(ViewGrids, FieldGridIsSetUpAndEditedInPlace)
     RECT r = p.area(8, 8, 430, 140);
     HWND grid = YqViewField_CreateSpread(p.window, &r, 300, &s, &defaults, kSettingsFields, 4);
     ASSERT_TRUE(grid);
-    spreaddouble::Grid* g = spreaddouble::gridOf(grid);
-    // The set-up, in its order, and what it installs.
-    EXPECT_EQ((std::vector<UINT>{SPM_LOCKEDIT, SPM_SETCOLUMNS, SPM_SETDLGCODE, SPM_SETLAYOUT, SPM_SETOWNER,
-                                 WM_SETFONT, SPM_LOCKEDIT}),
-              std::vector<UINT>(g->messages.begin(), g->messages.begin() + std::min<size_t>(7, g->messages.size())));
-    EXPECT_EQ((std::vector<WPARAM>{1, 0}), g->lockArgs);
-    ASSERT_EQ(3u, g->columns.size());
+    // What the set-up installed.
+    const tSPREADCOLUMNSET set = spreadprobe::columns(grid);
+    ASSERT_EQ(3u, set.count);
     const struct {
         SHORT size;
         WORD flags, title;
         DWORD value;
     } columns[] = {{240, 0x0001, 0, 0}, {-500, 0x4001, 11, 1}, {-500, 0x0001, 17, 2}};
     for (size_t i = 0; i < 3; ++i) {
-        EXPECT_EQ(columns[i].size, g->columns[i].sizeSpec) << i;
-        EXPECT_EQ(columns[i].flags, g->columns[i].flags) << i;
-        EXPECT_EQ(columns[i].value, g->columns[i].value) << i;
+        EXPECT_EQ(columns[i].size, set.columns[i].sizeSpec) << i;
+        EXPECT_EQ(columns[i].flags, set.columns[i].flags) << i;
+        EXPECT_EQ(columns[i].value, set.columns[i].value) << i;
     }
-    EXPECT_STREQ("Field Name", spreaddouble::title(g, 0));
-    EXPECT_STREQ("Value", spreaddouble::title(g, 1));
-    EXPECT_STREQ("Default", spreaddouble::title(g, 2));
-    EXPECT_EQ(0x10000004u, g->dialogCode);
-    EXPECT_EQ((UINT)SPM_SETLAYOUT, g->layoutMessage);
-    EXPECT_EQ(2u, g->layout.options);
-    EXPECT_EQ(0xFF00, g->layout.rowBound);
-    EXPECT_EQ(YqGetUIFont(100), g->font);
-    EXPECT_EQ(4u, g->rows);
+    EXPECT_EQ("Field Name", spreadprobe::title(grid, 0));
+    EXPECT_EQ("Value", spreadprobe::title(grid, 1));
+    EXPECT_EQ("Default", spreadprobe::title(grid, 2));
+    // Dialog code 4 (all keys), Escape and Enter left to the dialog.
+    EXPECT_EQ(DLGC_WANTALLKEYS, dialogCode(grid, VK_DOWN));
+    EXPECT_EQ(0, dialogCode(grid, VK_ESCAPE));
+    EXPECT_EQ(0, dialogCode(grid, VK_RETURN));
+    const tSPREADLAYOUT layout = layoutOf(grid);
+    EXPECT_EQ(0xFF00, layout.rowBound);
+    EXPECT_EQ(0, layout.rowHeaderWidth) << "no row header";
+    EXPECT_GT(layout.columnHeaderHeight, 0);
+    EXPECT_EQ((LRESULT)YqGetUIFont(100), SendMessageA(grid, WM_GETFONT, 0, 0));
+    EXPECT_EQ(4, SendMessageA(grid, SPM_GETROWCOUNT, 0, 0));
+    // The two proportional columns share what the names leave.
+    EXPECT_LE(std::abs(set.columns[1].width - set.columns[2].width), 1);
+    // The extra row below the fields can be current (layout option 2).
+    EXPECT_EQ(MAKELONG(4, 1), SendMessageA(grid, SPM_SETCURRENTCELL, 4, 1));
+    SendMessageA(grid, SPM_SETCURRENTCELL, 0, 0);
     EXPECT_NE(GetWindowLongA(grid, GWL_EXSTYLE) & WS_EX_CLIENTEDGE, 0);
     EXPECT_EQ(0xF014, GetWindowLongA(grid, GWL_STYLE) & 0xFFFF);
 
@@ -414,16 +440,19 @@ TEST_F(ViewGrids, FieldGridIsSetUpAndEditedInPlace)
 
     // The user edits the gain: click, F2, type, Enter.
     clickCell(grid, 0, 1);
+    EXPECT_EQ(0u, spreadprobe::currentRow(grid));
+    EXPECT_EQ(1u, spreadprobe::currentColumn(grid));
     key(grid, VK_F2);
-    ASSERT_TRUE(g->editor) << "an editable value opens the editor";
-    EXPECT_EQ("-6", guitest::windowText(g->editor));
-    key(g->editor, VK_END);
+    HWND editor = spreadprobe::editor(grid);
+    ASSERT_TRUE(editor) << "an editable value opens the editor";
+    EXPECT_EQ("-6", guitest::windowText(editor));
+    key(editor, VK_END);
     for (int i = 0; i < 4; ++i)
-        PostMessageA(g->editor, WM_CHAR, VK_BACK, 1);
-    type(g->editor, "12");
+        PostMessageA(editor, WM_CHAR, VK_BACK, 1);
+    type(editor, "12");
     EXPECT_EQ(guitest::shoot(p.window, "viewfield_grid_editing", {grid}), "");
-    key(g->editor, VK_RETURN);
-    EXPECT_FALSE(g->editor);
+    key(editor, VK_RETURN);
+    EXPECT_FALSE(spreadprobe::editor(grid));
     EXPECT_EQ(12, s.gain);
     EXPECT_EQ(SPN_CELLEDITED, p.notes.empty() ? 0u : p.notes.back()) << "the change is notified";
     // A name longer than its buffer keeps to it.
@@ -433,21 +462,30 @@ TEST_F(ViewGrids, FieldGridIsSetUpAndEditedInPlace)
     for (DWORD column : {0u, 2u}) {
         clickCell(grid, 0, column);
         key(grid, VK_F2);
-        EXPECT_FALSE(g->editor) << "column " << column;
+        EXPECT_FALSE(spreadprobe::editor(grid)) << "column " << column;
     }
     clickCell(grid, 3, 1);
     key(grid, VK_F2);
-    EXPECT_FALSE(g->editor) << "read-only";
+    EXPECT_FALSE(spreadprobe::editor(grid)) << "read-only";
+    // A typed digit opens the editor on the value and replaces it.
+    clickCell(grid, 0, 1);
+    key(grid, '7');  // its character follows as WM_CHAR
+    editor = spreadprobe::editor(grid);
+    ASSERT_TRUE(editor) << "a character key opens the editor";
+    EXPECT_EQ("7", guitest::windowText(editor));
+    key(editor, VK_ESCAPE);
+    EXPECT_FALSE(spreadprobe::editor(grid));
+    EXPECT_EQ(12, s.gain) << "Escape stores nothing";
     EXPECT_EQ(0x2Au, s.id);
     DestroyWindow(grid);
 
     // Without defaults: two columns.
     HWND two = YqViewField_CreateSpread(p.window, &r, 301, &s, nullptr, kSettingsFields, 4);
     ASSERT_TRUE(two);
-    spreaddouble::Grid* g2 = spreaddouble::gridOf(two);
-    ASSERT_EQ(2u, g2->columns.size());
-    EXPECT_EQ(96, g2->columns[1].sizeSpec);
-    EXPECT_EQ(0x4001, g2->columns[1].flags);
+    const tSPREADCOLUMNSET two2 = spreadprobe::columns(two);
+    ASSERT_EQ(2u, two2.count);
+    EXPECT_EQ(96, two2.columns[1].sizeSpec);
+    EXPECT_EQ(0x4001, two2.columns[1].flags);
     EXPECT_EQ("", shown(two, 0, 2));
     DestroyWindow(two);
 }
@@ -480,41 +518,63 @@ TEST_F(ViewGrids, ListViewShowsAndEditsTheFieldOfEachColumn)
     RECT r = p.area(8, 8, 390, 120);
     HWND grid = YqListView_Create(p.window, &r, 302, list, kTrackFields, columns, titles, 3);
     ASSERT_TRUE(grid);
-    spreaddouble::Grid* g = spreaddouble::gridOf(grid);
-    EXPECT_EQ((UINT)SPM_FITROWS, g->layoutMessage);
-    EXPECT_EQ(1u, g->layout.options);
     EXPECT_EQ(0x81A1, GetWindowLongA(grid, GWL_STYLE) & 0xFFFF);
-    ASSERT_EQ(3u, g->rows);
+    ASSERT_EQ(3, SendMessageA(grid, SPM_GETROWCOUNT, 0, 0));
+    // Fitted to whole rows below the header; no extra row (layout option 1).
+    RECT client;
+    GetClientRect(grid, &client);
+    const tSPREADLAYOUT layout = layoutOf(grid);
+    const int rh = rowHeight(grid);
+    ASSERT_GT(rh, 0);
+    EXPECT_EQ(0, (client.bottom - layout.columnHeaderHeight - 1) % rh);
+    EXPECT_EQ(0, layout.rowHeaderWidth) << "no row numbers";
+    EXPECT_EQ(MAKELONG(2, 0), SendMessageA(grid, SPM_SETCURRENTCELL, 2, 0));
     EXPECT_EQ("-3", shown(grid, 0, 0));
     EXPECT_EQ("TRUE", shown(grid, 1, 1));
     EXPECT_EQ("Voice", shown(grid, 2, 2));
     EXPECT_EQ("", shown(grid, 5, 0)) << "no row 5";
     EXPECT_EQ(guitest::shoot(p.window, "viewfield_listview", {grid}), "");
 
-    // Editing the first column changes the volume (the column's field), not the name.
-    ASSERT_TRUE(editCell(grid, 1, 0, "-9"));
+    // A list view has no in-place editor: F2 opens nothing, a click selects.
+    clickCell(grid, 1, 0);
+    EXPECT_EQ(1u, spreadprobe::currentRow(grid));
+    key(grid, VK_F2);
+    EXPECT_FALSE(spreadprobe::editor(grid));
+    // Its owner stores through the grid: the first column is the volume
+    // (the column's field), not the name; the read-only column refuses.
+    auto setCell = [&](DWORD row, DWORD column, const char* text) {
+        tSPREADCELLQUERY q{};
+        q.row = row;
+        q.column = column;
+        q.text = const_cast<LPSTR>(text);
+        SendMessageA(grid, SPM_SETCELL, 0, (LPARAM)&q);
+    };
+    setCell(1, 0, "-9");
     EXPECT_EQ(-9, tracks[1].volume);
     EXPECT_STREQ("Bass", tracks[1].name);
-    ASSERT_TRUE(editCell(grid, 2, 2, "Lead"));
+    setCell(2, 2, "Lead");
     EXPECT_STREQ("Lead", tracks[2].name);
     EXPECT_EQ(2, tracks[2].volume);
-    // The read-only column does not open.
-    clickCell(grid, 0, 1);
-    key(grid, VK_F2);
-    EXPECT_FALSE(g->editor);
+    tSPREADCELLQUERY armed{};
+    armed.row = 0;
+    armed.column = 1;
+    EXPECT_EQ(0, SendMessageA(grid, SPM_CANEDITCELL, 0, (LPARAM)&armed));
+    setCell(0, 1, "TRUE");
+    EXPECT_FALSE(tracks[0].armed);
+    EXPECT_EQ("Lead", shown(grid, 2, 2));
 
     // A fourth record and the rows follow the list.
     void* item = &tracks[3];
     ASSERT_EQ(S_OK, YqList_InsertList(list, 3, &item, 1));
     SendMessageA(grid, SPM_ROWSCHANGED, 0, 0);
-    EXPECT_EQ(4u, g->rows);
+    EXPECT_EQ(4, SendMessageA(grid, SPM_GETROWCOUNT, 0, 0));
     EXPECT_EQ("Keys", shown(grid, 3, 2));
     DestroyWindow(grid);
 
     // A null list gives an empty view.
     HWND empty = YqListView_Create(p.window, &r, 303, nullptr, kTrackFields, columns, titles, 3);
     ASSERT_TRUE(empty);
-    EXPECT_EQ(0u, spreaddouble::gridOf(empty)->rows);
+    EXPECT_EQ(0, SendMessageA(empty, SPM_GETROWCOUNT, 0, 0));
     DestroyWindow(empty);
     YqList_Destroy(list);
 }
@@ -531,7 +591,6 @@ TEST_F(ViewGrids, CheckListTogglesItsBoxesWithMouseAndKeys)
     RECT r = p.area(8, 8, 220, 90);
     HWND grid = YqCheckList_Create(p.window, &r, 304, &s, boxes, 3);
     ASSERT_TRUE(grid);
-    spreaddouble::Grid* g = spreaddouble::gridOf(grid);
     // The owner of a check list toggles the box it is told of.
     p.onNotify = [&](const tSPREADNOTIFY* n) -> LRESULT {
         if (n->hdr.code != SPN_BUTTONCLICK)
@@ -548,11 +607,11 @@ TEST_F(ViewGrids, CheckListTogglesItsBoxesWithMouseAndKeys)
         SendMessageA(grid, SPM_SETCELL, 0, (LPARAM)&q);
         return 1;
     };
-    ASSERT_EQ(1u, g->columns.size());
-    EXPECT_EQ(0x5001, g->columns[0].flags);
-    EXPECT_EQ(0x10000001u, g->dialogCode);
-    EXPECT_EQ((UINT)SPM_FITROWS, g->layoutMessage);
-    EXPECT_EQ(9u, g->layout.options);
+    const tSPREADCOLUMNSET set = spreadprobe::columns(grid);
+    ASSERT_EQ(1u, set.count);
+    EXPECT_EQ(0x5001, set.columns[0].flags);
+    EXPECT_EQ(DLGC_WANTARROWS, dialogCode(grid, VK_DOWN));
+    EXPECT_EQ(0, layoutOf(grid).columnHeaderHeight) << "no column header (layout option 8)";
     EXPECT_EQ(0x80A1, GetWindowLongA(grid, GWL_STYLE) & 0xFFFF);
     WORD flags = 0;
     EXPECT_EQ("Loop", shown(grid, 0, 0, &flags));
@@ -568,7 +627,7 @@ TEST_F(ViewGrids, CheckListTogglesItsBoxesWithMouseAndKeys)
     key(grid, VK_UP);
     key(grid, VK_RETURN);  // Enter on the first
     EXPECT_FALSE(s.loop);
-    EXPECT_FALSE(g->editor) << "Enter clicks the box, it opens no editor";
+    EXPECT_FALSE(spreadprobe::editor(grid)) << "Enter clicks the box, it opens no editor";
     clickCell(grid, 2, 0);  // the fixed box stays
     key(grid, VK_SPACE);
     EXPECT_TRUE(s.solo);
@@ -604,26 +663,28 @@ TEST_F(ViewGrids, FieldDialogEditsARecordAndClosesWithOkOrCancel)
         HWND grid = GetDlgItem(dlg, YQVF_ID_GRID);
         dr.expect(grid && guitest::className(grid) == YQKRN_SPREAD_CLASS, "the grid took the placeholder's place");
         dr.expectEq(dialogtest::itemText(dlg, YQVF_ID_TITLE), "Bus settings", "title");
-        spreaddouble::Grid* g = spreaddouble::gridOf(grid);
-        dr.expect(g && g->row == 0 && g->column == 1, "the first value is current");
+        dr.expect(spreadprobe::currentRow(grid) == 0 && spreadprobe::currentColumn(grid) == 1,
+                  "the first value is current");
         dr.expectEq(guitest::shoot(dlg, "viewfield_dialog", {YQVF_ID_TITLE, YQVF_ID_GRID, IDOK, IDCANCEL}), "",
                     "the field dialog");
         // A double click on the volume opens the editor; OK stores what is typed.
-        RECT c = spreaddouble::cellRect(g, 0, 1);
-        const int x = (c.left + c.right) / 2, y = (c.top + c.bottom) / 2;
+        const POINT c = spreadprobe::cellCentre(grid, 0, 1);
+        const int x = c.x, y = c.y;
         PostMessageA(grid, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
         PostMessageA(grid, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
         PostMessageA(grid, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(x, y));
         PostMessageA(grid, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
-        dr.expect(dialogtest::waitFor([&] { return g->editor != nullptr; }), "the double click opened the editor");
-        if (!g->editor)
+        dr.expect(dialogtest::waitFor([&] { return spreadprobe::editor(grid) != nullptr; }),
+                  "the double click opened the editor");
+        HWND editor = spreadprobe::editor(grid);
+        if (!editor)
             return;
-        PostMessageA(g->editor, WM_KEYDOWN, VK_END, 1);
+        PostMessageA(editor, WM_KEYDOWN, VK_END, 1);
         for (int i = 0; i < 4; ++i)
-            PostMessageA(g->editor, WM_CHAR, VK_BACK, 1);
+            PostMessageA(editor, WM_CHAR, VK_BACK, 1);
         for (const char* t = "25"; *t; ++t)
-            PostMessageA(g->editor, WM_CHAR, (WPARAM)*t, 1);
-        dialogtest::waitFor([&] { return guitest::windowText(g->editor) == "25"; });
+            PostMessageA(editor, WM_CHAR, (WPARAM)*t, 1);
+        dialogtest::waitFor([&] { return guitest::windowText(editor) == "25"; });
         dialogtest::pressButton(dlg, IDOK);
     });
     EXPECT_EQ(IDOK, YqViewField_DialogBoxEx(nullptr, kSettingsFields, 4, &s, nullptr, "Bus settings",
@@ -639,17 +700,17 @@ TEST_F(ViewGrids, FieldDialogEditsARecordAndClosesWithOkOrCancel)
         if (!dr.expect(dlg != nullptr, "dialog shown"))
             return;
         HWND grid = GetDlgItem(dlg, YQVF_ID_GRID);
-        spreaddouble::Grid* g = spreaddouble::gridOf(grid);
-        RECT c = spreaddouble::cellRect(g, 2, 1);
-        const int x = (c.left + c.right) / 2, y = (c.top + c.bottom) / 2;
-        PostMessageA(grid, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(x, y));
-        PostMessageA(grid, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+        const POINT c = spreadprobe::cellCentre(grid, 2, 1);
+        PostMessageA(grid, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(c.x, c.y));
+        PostMessageA(grid, WM_LBUTTONUP, 0, MAKELPARAM(c.x, c.y));
         // A click on the first name afterwards shows when the double click was handled.
-        RECT n = spreaddouble::cellRect(g, 1, 0);
-        PostMessageA(grid, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(n.left + 4, n.top + 4));
-        PostMessageA(grid, WM_LBUTTONUP, 0, MAKELPARAM(n.left + 4, n.top + 4));
-        dr.expect(dialogtest::waitFor([&] { return g->row == 1 && g->column == 0; }), "the clicks were handled");
-        dr.expect(g->editor == nullptr, "the owner's answer kept the editor closed");
+        const POINT n = spreadprobe::cellCentre(grid, 1, 0);
+        PostMessageA(grid, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(n.x, n.y));
+        PostMessageA(grid, WM_LBUTTONUP, 0, MAKELPARAM(n.x, n.y));
+        dr.expect(dialogtest::waitFor([&] {
+            return spreadprobe::currentRow(grid) == 1 && spreadprobe::currentColumn(grid) == 0;
+        }), "the clicks were handled");
+        dr.expect(spreadprobe::editor(grid) == nullptr, "the owner's answer kept the editor closed");
         PostMessageA(dlg, WM_CLOSE, 0, 0);  // closing acts as Cancel
     });
     EXPECT_EQ(IDCANCEL, YqViewField_DialogBoxEx(nullptr, kSettingsFields, 4, &s, nullptr, nullptr,
@@ -670,10 +731,10 @@ TEST_F(ViewGrids, ModelessFieldDialogKeepsNoPointerToTheTitle)
     HWND grid = GetDlgItem(dlg, YQVF_ID_GRID);
     ASSERT_TRUE(grid);
     clickCell(grid, 0, 1, true);
-    spreaddouble::Grid* g = spreaddouble::gridOf(grid);
-    ASSERT_TRUE(g->editor);
-    SetWindowTextA(g->editor, "");
-    type(g->editor, "7");
+    HWND editor = spreadprobe::editor(grid);
+    ASSERT_TRUE(editor);
+    SetWindowTextA(editor, "");
+    type(editor, "7");
     SendMessageA(dlg, WM_COMMAND, IDOK, 0);
     EXPECT_FALSE(IsWindow(dlg)) << "OK destroys a modeless dialog";
     EXPECT_EQ(7, s.gain);

@@ -31,6 +31,8 @@
 #define TALUN_CMD_RECENT10      40127
 #define TALUN_CMD_UNDO          40200
 #define TALUN_CMD_REDO          40201
+#define TALUN_CMD_UNDOALL       41403
+#define TALUN_CMD_CLEARHISTORY  41404
 #define TALUN_CMD_CUT           40203
 #define TALUN_CMD_COPY          40204
 #define TALUN_CMD_PASTE         40205

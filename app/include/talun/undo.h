@@ -103,6 +103,7 @@ typedef struct tUNDOHISTORY {
     LONG      cbPending;
     tUNDOFILE Redo;
     LONG      fRecording;        /* the transport was recording when the step began */
+    LONG      ixFxSnapshot;      /* the effect index of the effect snapshot */
 } tUNDOHISTORY;
 
 /* The undo/redo job: the job thread's record and its own fields. */
@@ -152,6 +153,17 @@ void    Project_FreeCleanState(YQPROJECT* doc);
 BOOL    Project_IsCleanState(YQPROJECT* doc);
 BOOL    Project_IsModified(YQPROJECT* doc);
 
+/* ---- Effect edits recorded after the fact ----
+ * The snapshot keeps one effect's stored state: node kind below 1 the
+ * track's own effect chain (the track must be one), 1 a bus and 4 an
+ * assignable effect chain (by node index); an effect index below 0 is the
+ * previous snapshot's.  Recording compares the effect's present state with
+ * the snapshot: 1 when it is byte for byte the same (or setting 10289 is
+ * off), else one action whose item carries the snapshot, the edit count
+ * raised and the present state the new snapshot; E_POINTER without one. */
+HRESULT Undo_SnapshotPluginState(YQPROJECT* doc, LONG nodeKind, LONG nodeIndex, LONG fxIndex, YQTRACK* track);
+HRESULT Undo_RecordPluginStateChange(YQPROJECT* doc, LONG nodeKind, LONG nodeIndex, LONG fxIndex, YQTRACK* track);
+
 /* ---- Recording: track-keyed family ---- */
 HRESULT Undo_BeginAction(YQPROJECT* doc, LONG code);
 HRESULT Undo_NoteTrack(YQPROJECT* doc, HYQLIST list, LONG key, BOOL force);
@@ -191,8 +203,16 @@ HRESULT Undo_EndMarkerAction(YQPROJECT* doc, BOOL revert);
 /* The commands work on the shell's current project. */
 HRESULT Undo_OnCommand(LONG command, LONG steps);
 HRESULT Undo_UpdateEditMenu(HMENU menu);
+/* The drop-down history list of 40200 or 40201 at the anchor (screen
+ * coordinates of the toolbar button): a call while it is open closes it.
+ * The choice, (steps << 16) | command, or 41404 from its context menu, is
+ * sent to the main frame as a command and returned; 1 when cancelled. */
+int     Undo_ShowHistoryListDialog(LONG command, const RECT* anchor);
 void    Undo_UpdateToolbarButtons(HWND toolbar, YQPROJECT* doc);
 int     Undo_JobStatusText(tJOB* job, LPSTR buffer, int size);
+/* After a failure of the history: the paths of both files go to the error
+ * details and the history is cleared (the present state counts as saved). */
+void    Undo_ClearAfterFailure(YQPROJECT* doc, HRESULT hr);
 /* 1 go on, 0 stop.  Answers 1 for a modified project only when it was saved. */
 int     Project_QuerySaveChanges(BOOL allowCancel);
 

@@ -45,4 +45,20 @@ HRESULT VideoFx_Create(IStream* stream, BOOL fDeep, HYQLIST* list);
 HRESULT VideoFx_RestoreKeyframeLane(tENVELOPESET* set, void* effect, void* owner, int laneKind,
                                     NANOTIME laneLength);
 
+/* The keyframes of a video effect, which its effect-parameter envelope
+ * mirrors point for point.  Insert (or with findOnly only find) the keyframe
+ * at a time: its index or a failure; addPoint also puts a point into the
+ * effect's envelope of the set.  Delete the keyframe at a time (never the
+ * first); removeLane removes the envelope when there is none.  Changed: one
+ * keyframe (index -1: all) copied into the envelope's points.  notify posts
+ * the effect window's keyframe notice; redraw repaints the lane. */
+LONG    VideoFx_InsertKeyframe(NANOTIME time, void* effect, tENVELOPESET* set, BOOL addPoint, BOOL notify,
+                               BOOL redraw, BOOL findOnly);
+void    VideoFx_DeleteKeyframe(NANOTIME time, void* effect, tENVELOPESET* set, BOOL removeLane, BOOL notify,
+                               BOOL redraw);
+void    VideoFx_KeyframeChanged(LONG index, void* effect, tENVELOPESET* set, BOOL notify, BOOL redraw);
+/* The number of an effect's keyframes, and the time of one of them. */
+LONG    VideoFx_GetKeyframeCount(void* effect);
+void    VideoFx_SetKeyframeTime(void* effect, LONG index, NANOTIME time);
+
 #endif

@@ -1,0 +1,604 @@
+// Tests of the kernel's spreadsheet grid as its owners and users drive it:
+// the default owner, keys moving the current cell and the selection, the
+// selection and view messages, column widths and moves, cell buttons, the
+// in-place editor, and the clipboard commands with the bounds a paste
+// hands the owner.
+#include <windows.h>
+#include <gtest/gtest.h>
+#include <stdio.h>
+#include <string.h>
+#include <algorithm>
+#include <string>
+#include <vector>
+#include "talunk.h"
+#include "display_check.h"
+#include "spreadprobe.h"
+#include "windowcapture.h"
+
+namespace {
+
+void pump()
+{
+    MSG m;
+    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&m);
+        DispatchMessageA(&m);
+    }
+}
+
+// The rows of a small table kept by the test: texts per cell, and what the
+// owner record was asked.
+struct Model {
+    DWORD rows = 6;
+    std::vector<std::string> cells;  // rows x 4
+    std::vector<UINT> notes;
+    LRESULT beginEditAnswer = 0;
+    UINT format = 0;                  // the clipboard format it offers and takes
+    std::vector<BYTE> pasted;         // what a paste handed it
+    SIZE_T pastedSize = 0;
+    std::vector<UINT> actions;
+    std::string& at(DWORD r, DWORD c) { return cells[r * 4 + c]; }
+};
+
+Model* modelOf(tSPREADOWNER* o) { return reinterpret_cast<Model*>(o->ownerData[0]); }
+
+DWORD YQAPI rowCount(tSPREADOWNER* o) { return modelOf(o)->rows; }
+
+tSPREADCELL* YQAPI getCell(tSPREADOWNER* o, DWORD row, DWORD column, DWORD)
+{
+    Model* m = modelOf(o);
+    tSPREADCELL* c = &o->cell;
+    c->cellFlags = 0;
+    c->length = 0;
+    c->text[0] = 0;
+    if (row < m->rows && column < 4) {
+        lstrcpynA(c->text, m->at(row, column).c_str(), (int)c->capacity);
+        c->length = (DWORD)strlen(c->text);
+        if (column == 3)
+            c->cellFlags = SPCELL_BUTTON | (m->at(row, column) == "on" ? SPCELL_CHECKED : 0);
+    }
+    return c;
+}
+
+int YQAPI canEdit(tSPREADOWNER*, DWORD row, DWORD column, DWORD) { return column == 1 && row != 2 ? 1 : 0; }
+
+DWORD YQAPI setCell(tSPREADOWNER* o, DWORD row, DWORD column, DWORD, LPCSTR text)
+{
+    Model* m = modelOf(o);
+    if (row >= m->rows || column >= 4 || m->at(row, column) == text)
+        return 0;
+    m->at(row, column) = text;
+    return 1;
+}
+
+LRESULT YQAPI queryClipboard(tSPREADOWNER* o, const tSPREADSEL*, UINT* formats, int capacity, UINT message)
+{
+    Model* m = modelOf(o);
+    if (message == WM_CLEAR || message == WM_UNDO)
+        return 1;
+    if (!m->format || capacity < 1)
+        return 0;
+    formats[0] = m->format;
+    return 1;
+}
+
+LRESULT YQAPI clipboardAction(tSPREADOWNER* o, const tSPREADSEL* sel, const UINT* format, void* data, UINT message)
+{
+    Model* m = modelOf(o);
+    m->actions.push_back(message);
+    if (message == WM_COPY || message == WM_CUT) {
+        const std::string& t = m->at(sel->row, sel->column);
+        HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, t.size());
+        if (!h)
+            return 0;
+        memcpy(GlobalLock(h), t.data(), t.size());
+        GlobalUnlock(h);
+        return (LRESULT)h;
+    }
+    if (message == WM_PASTE && format && *format == m->format && data) {
+        const auto* d = static_cast<const tSPREADCLIPDATA*>(data);
+        m->pastedSize = d->size;
+        m->pasted.assign(d->data, d->data + d->size);
+        m->at(sel->row, sel->column).assign(reinterpret_cast<const char*>(d->data), d->size);
+        return 1;
+    }
+    if (message == WM_CLEAR) {
+        m->at(sel->row, sel->column).clear();
+        return 1;
+    }
+    return 0;
+}
+
+// A top-level window that hosts one grid and logs its notifications.
+class Host {
+public:
+    explicit Host(DWORD style, Model* model = nullptr, bool owner = true)
+    {
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = proc;
+        wc.hInstance = GetModuleHandleA(nullptr);
+        wc.hbrBackground = (HBRUSH)(COLOR_BTNFACE + 1);
+        wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+        wc.lpszClassName = "TalunSpreadTestHost";
+        RegisterClassA(&wc);
+        window = CreateWindowExA(0, wc.lpszClassName, "Spread grid", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 30, 30,
+                                 460, 260, nullptr, nullptr, wc.hInstance, nullptr);
+        SetWindowLongPtrA(window, GWLP_USERDATA, (LONG_PTR)this);
+        grid = CreateWindowExA(WS_EX_CLIENTEDGE, YQKRN_SPREAD_CLASS, "", WS_CHILD | WS_VISIBLE | WS_BORDER |
+                               WS_VSCROLL | WS_HSCROLL | style, 8, 8, 430, 200, window, (HMENU)77,
+                               wc.hInstance, nullptr);
+        this->model = model;
+        if (grid && owner)
+            install(model);
+        ShowWindow(window, SW_SHOW);
+        SetForegroundWindow(window);
+        SetFocus(grid);
+        pump();
+    }
+    ~Host()
+    {
+        SetWindowLongPtrA(window, GWLP_USERDATA, 0);
+        DestroyWindow(window);
+        pump();
+    }
+    void install(Model* m)
+    {
+        static const char titles[] = "Name\0Value\0Kind\0On\0";
+        columns[0] = tSPREADCOLUMN{80, 0, 0x0001, 0, 0, 0};
+        columns[1] = tSPREADCOLUMN{-500, 0, 0x4001, 5, 1, 0};
+        columns[2] = tSPREADCOLUMN{-500, 0, 0x0001, 11, 2, 0};
+        columns[3] = tSPREADCOLUMN{40, 0, 0x1001, 16, 3, 0};
+        tSPREADCOLUMNSET set{4, 4, 0, columns, titles, 0};
+        SendMessageA(grid, SPM_LOCKEDIT, 1, 0);
+        SendMessageA(grid, SPM_SETCOLUMNS, 0, (LPARAM)&set);
+        SendMessageA(grid, SPM_SETDLGCODE, 0, 0x10000004);
+        tSPREADLAYOUT layout{1, 0xFF00, -1, -1, -1, 0, 0};
+        SendMessageA(grid, SPM_SETLAYOUT, 0, (LPARAM)&layout);
+        tSPREADOWNER o{};
+        o.ownerData[0] = (LONG_PTR)m;
+        o.pfnGetRowCount = rowCount;
+        o.pfnGetCell = getCell;
+        o.pfnCanEdit = canEdit;
+        o.pfnSetCell = setCell;
+        o.pfnQueryClipboard = (void*)queryClipboard;
+        o.pfnClipboardAction = (void*)clipboardAction;
+        SendMessageA(grid, SPM_SETOWNER, 0, (LPARAM)&o);
+        SendMessageA(grid, WM_SETFONT, (WPARAM)YqGetUIFont(100), TRUE);
+        SendMessageA(grid, SPM_LOCKEDIT, 0, 0);
+    }
+    void key(WPARAM vk, LPARAM lp = 1)
+    {
+        PostMessageA(grid, WM_KEYDOWN, vk, lp);
+        PostMessageA(grid, WM_KEYUP, vk, lp | 0xC0000000);
+        pump();
+    }
+    void mouse(UINT msg, WPARAM keys, POINT p)
+    {
+        PostMessageA(grid, msg, keys, MAKELPARAM(p.x, p.y));
+        pump();
+    }
+    std::pair<DWORD, DWORD> current() const
+    {
+        return {spreadprobe::currentRow(grid), spreadprobe::currentColumn(grid)};
+    }
+
+    HWND window = nullptr, grid = nullptr;
+    Model* model = nullptr;
+    tSPREADCOLUMN columns[4];
+
+private:
+    static LRESULT CALLBACK proc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
+    {
+        Host* h = (Host*)GetWindowLongPtrA(w, GWLP_USERDATA);
+        if (h && msg == WM_NOTIFY && h->model) {
+            const auto* n = reinterpret_cast<const tSPREADNOTIFY*>(lp);
+            h->model->notes.push_back(n->hdr.code);
+            if (n->hdr.code == SPN_BEGINEDIT)
+                return h->model->beginEditAnswer;
+        }
+        return DefWindowProcA(w, msg, wp, lp);
+    }
+};
+
+std::pair<DWORD, DWORD> cellAt(DWORD row, DWORD column) { return {row, column}; }
+
+// Holds a modifier key down for this thread while it lives.
+class HeldKey {
+public:
+    explicit HeldKey(int vk) : vk_(vk) { set(0x80); }
+    ~HeldKey() { set(0); }
+
+private:
+    void set(BYTE value)
+    {
+        BYTE keys[256];
+        GetKeyboardState(keys);
+        keys[vk_] = value;
+        SetKeyboardState(keys);
+    }
+    int vk_;
+};
+
+Model sixRows()
+{
+    Model m;
+    m.cells.resize(6 * 4);
+    for (DWORD r = 0; r < 6; ++r) {
+        char t[16];
+        snprintf(t, sizeof t, "row %u", (unsigned)r);
+        m.at(r, 0) = t;
+        m.at(r, 1) = std::to_string(r * 10);
+        m.at(r, 2) = r % 2 ? "odd" : "even";
+        m.at(r, 3) = r % 3 ? "off" : "on";
+    }
+    return m;
+}
+
+class SpreadGrid : public ::testing::Test {
+protected:
+    void SetUp() override { NEED_DISPLAY(); }
+};
+
+TEST_F(SpreadGrid, WithoutOwnerThenWithTheDefaultOwner)
+{
+    Host h(0x1000 | 0x2000, nullptr, false);
+    ASSERT_TRUE(h.grid);
+    EXPECT_EQ(0, SendMessageA(h.grid, SPM_GETROWCOUNT, 0, 0));
+    // A record of five rows and no operations: numbered rows, empty cells, nothing editable.
+    tSPREADOWNER o{};
+    o.rowCount = 5;
+    EXPECT_EQ((LRESULT)sizeof(tSPREADOWNER), SendMessageA(h.grid, SPM_SETOWNER, 0, (LPARAM)&o));
+    EXPECT_EQ(5, SendMessageA(h.grid, SPM_GETROWCOUNT, 0, 0));
+    tSPREADOWNER got{};
+    ASSERT_EQ((LRESULT)sizeof got, SendMessageA(h.grid, SPM_GETOWNER, 0, (LPARAM)&got));
+    EXPECT_EQ(h.grid, got.hwndSpread);
+    ASSERT_TRUE(got.pfnGetRowHeader && got.pfnGetCell && got.pfnCanEdit);
+    for (DWORD r = 0; r < 5; ++r) {
+        tSPREADCELL* c = got.pfnGetRowHeader(&got, r, 0xFFFF, 0);
+        EXPECT_EQ(std::to_string(r + 1), std::string(c->text, c->length));
+    }
+    tSPREADCELL* beyond = got.pfnGetRowHeader(&got, 5, 0xFFFF, 0);
+    EXPECT_EQ(0u, beyond->length);
+    tSPREADCELLQUERY q{};
+    q.row = 1;
+    EXPECT_EQ(0, SendMessageA(h.grid, SPM_CANEDITCELL, 0, (LPARAM)&q));
+    SendMessageA(h.grid, SPM_GETCELL, 0, (LPARAM)&q);
+    EXPECT_EQ(1, q.answered);
+    EXPECT_EQ(0u, q.length);
+    EXPECT_EQ(guitest::shoot(h.window, "spreadgrid_default_owner", {h.grid}), "");
+}
+
+TEST_F(SpreadGrid, KeysMoveTheCurrentCell)
+{
+    struct Case {
+        const char* what;
+        DWORD style;           // beside the editor
+        bool extraRow;         // layout option 2
+        DWORD row, column;
+        WPARAM key;
+        DWORD wantRow, wantColumn;
+    } cases[] = {
+        {"down", 0, false, 2, 1, VK_DOWN, 3, 1},
+        {"down on the last row stays", 0, false, 5, 1, VK_DOWN, 5, 1},
+        {"down onto the extra row", 0, true, 5, 1, VK_DOWN, 6, 1},
+        {"up from row 0 stays", 0, false, 0, 1, VK_UP, 0, 1},
+        {"up from row 0 into the header", 0x50, false, 0, 1, VK_UP, 0xFFFF, 1},
+        {"right on the last column stays", 0, false, 1, 3, VK_RIGHT, 1, 3},
+        {"left", 0, false, 1, 2, VK_LEFT, 1, 1},
+        {"tab", 0, false, 1, 1, VK_TAB, 1, 2},
+        {"tab on the last column wraps", 0, false, 1, 3, VK_TAB, 2, 0},
+        {"tab on the last row keeps it", 0, false, 5, 3, VK_TAB, 5, 0},
+        {"home", 0, false, 4, 2, VK_HOME, 0, 0},
+        {"end", 0, false, 1, 1, VK_END, 5, 3},
+        {"page down ends at the last row", 0, false, 0, 0, VK_NEXT, 5, 0},
+    };
+    Model m = sixRows();
+    Host h(0x0004, &m);
+    for (const Case& c : cases) {
+        SendMessageA(h.grid, SPM_SETSTYLE, 0x0004 | c.style, 0);
+        tSPREADLAYOUT l{c.extraRow ? 2u : 1u, -1, -1, -1, -1, 0, 0};
+        SendMessageA(h.grid, SPM_SETLAYOUT, 0, (LPARAM)&l);
+        SendMessageA(h.grid, SPM_SETCURRENTCELL, c.row, c.column);
+        ASSERT_EQ(cellAt(c.row, c.column), h.current()) << c.what;
+        m.notes.clear();
+        h.key(c.key);
+        EXPECT_EQ(cellAt(c.wantRow, c.wantColumn), h.current()) << c.what;
+        const bool moved = c.wantRow != c.row || c.wantColumn != c.column;
+        EXPECT_EQ(moved, std::count(m.notes.begin(), m.notes.end(), (UINT)SPN_CURRENTCHANGED) == 1) << c.what;
+    }
+}
+
+TEST_F(SpreadGrid, ShiftExtendsTheSelectionWithoutMovingTheCurrentCell)
+{
+    Model m = sixRows();
+    Host h(0x0004 | 0x0100, &m);
+    SendMessageA(h.grid, SPM_SETCURRENTCELL, 1, 1);
+    {
+        HeldKey shift(VK_SHIFT);
+        h.key(VK_DOWN);
+        h.key(VK_DOWN);
+        h.key(VK_RIGHT);  // no column selection: the extent keeps its column
+    }
+    EXPECT_EQ(cellAt(1u, 1u), h.current());
+    EXPECT_EQ(MAKELONG(3, 1), SendMessageA(h.grid, SPM_GETEXTENT, 0, 0));
+    EXPECT_EQ(2, std::count(m.notes.begin(), m.notes.end(), (UINT)SPN_SELCHANGED));
+    EXPECT_EQ(guitest::shoot(h.window, "spreadgrid_selection", {h.grid}), "");
+    // A plain key collapses the block at the new cell.
+    h.key(VK_DOWN);
+    EXPECT_EQ(cellAt(2u, 1u), h.current());
+    EXPECT_EQ(MAKELONG(2, 1), SendMessageA(h.grid, SPM_GETEXTENT, 0, 0));
+}
+
+TEST_F(SpreadGrid, SelectionAndViewMessages)
+{
+    Model m = sixRows();
+    Host h(0x0004 | 0x0300, &m);
+    SendMessageA(h.grid, SPM_SETCURRENTCELL, 2, 1);
+    SendMessageA(h.grid, SPM_SETEXTENT, 5, 3);
+    DWORD sel[6] = {};
+    EXPECT_EQ(1, SendMessageA(h.grid, SPM_GETSELECTION, 2, (LPARAM)sel));
+    EXPECT_EQ((std::vector<DWORD>{2, 1, 2, 1, 4, 3}), std::vector<DWORD>(sel, sel + 6));
+    tSPREADSEL q{};
+    EXPECT_EQ(1, SendMessageA(h.grid, SPM_GETSELECTION, 0, (LPARAM)&q));
+    EXPECT_EQ(5u, q.extentRow);
+    // A single cell.
+    SendMessageA(h.grid, SPM_SETCURRENTCELL, 4, 0);
+    EXPECT_EQ(0, SendMessageA(h.grid, SPM_GETSELECTION, 2, (LPARAM)sel));
+    EXPECT_EQ((std::vector<DWORD>{4, 0, 4, 0, 1, 1}), std::vector<DWORD>(sel, sel + 6));
+
+    // A view state of 8 bytes restores the current cell; the rest counts as 0
+    // and the caller's buffer is only read.
+    Host plain(0x0004, &m);
+    const DWORD partial[2] = {3, 2};
+    DWORD copy[2];
+    memcpy(copy, partial, sizeof copy);
+    EXPECT_EQ((LRESULT)sizeof(tSPREADVIEWSTATE), SendMessageA(plain.grid, SPM_RESTOREVIEW, 8, (LPARAM)copy));
+    EXPECT_EQ(0, memcmp(copy, partial, sizeof copy));
+    EXPECT_EQ(cellAt(3u, 2u), plain.current());
+    EXPECT_EQ(0, SendMessageA(plain.grid, SPM_GETTOPROW, 0, 0));
+    tSPREADVIEWSTATE saved{};
+    SendMessageA(plain.grid, SPM_SAVEVIEW, sizeof saved, (LPARAM)&saved);
+    EXPECT_EQ(3u, saved.row);
+    EXPECT_EQ(3u, saved.extentRow) << "without row selection the extent row is the current row";
+
+    // A row of 0xFFFF without style 0x0100 makes row 0 current.
+    EXPECT_EQ(MAKELONG(0, 1), SendMessageA(plain.grid, SPM_SETCURRENTCELL, 0xFFFF, 1));
+}
+
+TEST_F(SpreadGrid, ColumnWidthsAndMoves)
+{
+    Model m = sixRows();
+    Host h(0, &m);
+    // The digit width of the grid's font.
+    HDC dc = GetDC(h.grid);
+    HGDIOBJ old = SelectObject(dc, YqGetUIFont(100));
+    SIZE digit{};
+    GetTextExtentPoint32A(dc, "0", 1, &digit);
+    SelectObject(dc, old);
+    ReleaseDC(h.grid, dc);
+    RECT client;
+    GetClientRect(h.grid, &client);
+    const tSPREADLAYOUT l = [&] {
+        tSPREADLAYOUT x{};
+        SendMessageA(h.grid, SPM_GETLAYOUT, 0, (LPARAM)&x);
+        return x;
+    }();
+    tSPREADCOLUMN cols[3] = {{80, 0, 0, 0, 0, 0}, {-500, 0, 0, 0, 0, 0}, {-500, 0, 0x0004, 0, 0, 0}};
+    tSPREADCOLUMNSET set{3, 3, 0, cols, "", 0};
+    SendMessageA(h.grid, SPM_CALCWIDTHS, 0, (LPARAM)&set);
+    EXPECT_EQ(MulDiv(80, digit.cx, 8), cols[0].width);
+    const int spare = client.right - l.rowHeaderWidth - cols[0].width;
+    EXPECT_EQ(MulDiv(spare, 500, 1000), cols[1].width);
+    EXPECT_EQ(spare - cols[1].width, cols[2].width) << "the stretch column takes only what is left";
+
+    // Moving the block of columns 1 and 2 before column 5.
+    tSPREADCOLUMN seven[7];
+    for (DWORD i = 0; i < 7; ++i)
+        seven[i] = tSPREADCOLUMN{40, 0, 0, 0, i, 0};
+    tSPREADCOLUMNSET sevenSet{7, 7, 0, seven, "", 0};
+    SendMessageA(h.grid, SPM_SETCOLUMNS, 0, (LPARAM)&sevenSet);
+    auto order = [&] {
+        std::vector<DWORD> v;
+        for (const tSPREADCOLUMN& c : seven)
+            v.push_back(c.value);
+        return v;
+    };
+    tSPREADSEL block{0, 1, 0, 2};
+    for (WPARAM target : {1, 2, 3}) {
+        SendMessageA(h.grid, SPM_MOVECOLUMNS, target, (LPARAM)&block);
+        EXPECT_EQ((std::vector<DWORD>{0, 1, 2, 3, 4, 5, 6}), order()) << "target " << target;
+    }
+    SendMessageA(h.grid, SPM_MOVECOLUMNS, 5, (LPARAM)&block);
+    EXPECT_EQ((std::vector<DWORD>{0, 3, 4, 1, 2, 5, 6}), order());
+    SendMessageA(h.grid, SPM_MOVECOLUMNS, 0, (LPARAM)&block);  // 3 and 4 to the front
+    EXPECT_EQ((std::vector<DWORD>{3, 4, 0, 1, 2, 5, 6}), order());
+}
+
+TEST_F(SpreadGrid, CellButtonsNotifyPressMoveAndRelease)
+{
+    Model m = sixRows();
+    Host h(0x0004, &m);
+    const POINT on = spreadprobe::cellCentre(h.grid, 1, 3);
+    ASSERT_GT(on.x, 0);
+    const POINT off = spreadprobe::cellCentre(h.grid, 3, 0);
+    auto buttonNotes = [&] {
+        std::vector<UINT> v;
+        for (UINT n : m.notes)
+            if (n >= SPN_BUTTONDOWN && n <= SPN_BUTTONDRAGCLICK)
+                v.push_back(n);
+        return v;
+    };
+    m.notes.clear();
+    h.mouse(WM_LBUTTONDOWN, MK_LBUTTON, on);
+    h.mouse(WM_LBUTTONUP, 0, on);
+    EXPECT_EQ((std::vector<UINT>{SPN_BUTTONDOWN, SPN_BUTTONCLICK}), buttonNotes());
+    m.notes.clear();
+    h.mouse(WM_LBUTTONDOWN, MK_LBUTTON, on);
+    h.mouse(WM_MOUSEMOVE, MK_LBUTTON, off);
+    h.mouse(WM_MOUSEMOVE, MK_LBUTTON, on);
+    h.mouse(WM_LBUTTONUP, 0, on);
+    EXPECT_EQ((std::vector<UINT>{SPN_BUTTONDOWN, SPN_BUTTONLEAVE, SPN_BUTTONDOWN, SPN_BUTTONDRAGCLICK}),
+              buttonNotes());
+    // A press on a text column sends none; a double click sends 4.
+    m.notes.clear();
+    const POINT text = spreadprobe::cellCentre(h.grid, 2, 0);
+    h.mouse(WM_LBUTTONDOWN, MK_LBUTTON, text);
+    h.mouse(WM_LBUTTONUP, 0, text);
+    h.mouse(WM_LBUTTONDBLCLK, MK_LBUTTON, text);
+    h.mouse(WM_LBUTTONUP, 0, text);
+    EXPECT_TRUE(buttonNotes().empty());
+    EXPECT_EQ(1, std::count(m.notes.begin(), m.notes.end(), (UINT)SPN_DBLCLK));
+    EXPECT_EQ(cellAt(2u, 0u), h.current());
+}
+
+TEST_F(SpreadGrid, InPlaceEditorOpensCommitsAndCancels)
+{
+    Model m = sixRows();
+    Host h(0x0004, &m);
+    // Column 0 has neither edit flag: F2 does nothing.
+    SendMessageA(h.grid, SPM_SETCURRENTCELL, 1, 0);
+    h.key(VK_F2);
+    EXPECT_FALSE(spreadprobe::editor(h.grid));
+    // Column 1 asks the owner, which refuses row 2.
+    SendMessageA(h.grid, SPM_SETCURRENTCELL, 2, 1);
+    h.key(VK_F2);
+    EXPECT_FALSE(spreadprobe::editor(h.grid));
+    // An owner answering -1 to the begin-edit notification keeps it closed.
+    m.beginEditAnswer = -1;
+    SendMessageA(h.grid, SPM_SETCURRENTCELL, 1, 1);
+    h.key(VK_F2);
+    EXPECT_FALSE(spreadprobe::editor(h.grid));
+    m.beginEditAnswer = 0;
+    h.key(VK_F2);
+    HWND e = spreadprobe::editor(h.grid);
+    ASSERT_TRUE(e);
+    EXPECT_EQ("10", guitest::windowText(e));
+    EXPECT_EQ(guitest::shoot(h.window, "spreadgrid_editing", {h.grid}), "");
+    // Escape keeps the old text.
+    SetWindowTextA(e, "99");
+    PostMessageA(e, WM_KEYDOWN, VK_ESCAPE, 1);
+    pump();
+    EXPECT_FALSE(spreadprobe::editor(h.grid));
+    EXPECT_EQ("10", m.at(1, 1));
+    // Enter commits and notifies; the current cell stays.
+    h.key(VK_RETURN);
+    ASSERT_TRUE((e = spreadprobe::editor(h.grid)));
+    SetWindowTextA(e, "11");
+    m.notes.clear();
+    PostMessageA(e, WM_KEYDOWN, VK_RETURN, 1);
+    pump();
+    EXPECT_EQ("11", m.at(1, 1));
+    EXPECT_EQ(1, std::count(m.notes.begin(), m.notes.end(), (UINT)SPN_CELLEDITED));
+    EXPECT_EQ(cellAt(1u, 1u), h.current());
+    // The keypad Enter (extended key) commits and moves down one row.
+    h.key(VK_F2);
+    ASSERT_TRUE((e = spreadprobe::editor(h.grid)));
+    SetWindowTextA(e, "12");
+    PostMessageA(e, WM_KEYDOWN, VK_RETURN, 1 | (1 << 24));
+    pump();
+    EXPECT_EQ("12", m.at(1, 1));
+    EXPECT_EQ(cellAt(2u, 1u), h.current());
+    // Down in the editor commits and moves too.
+    SendMessageA(h.grid, SPM_SETCURRENTCELL, 3, 1);
+    h.key(VK_F2);
+    ASSERT_TRUE((e = spreadprobe::editor(h.grid)));
+    SetWindowTextA(e, "31");
+    PostMessageA(e, WM_KEYDOWN, VK_DOWN, 1);
+    pump();
+    EXPECT_EQ("31", m.at(3, 1));
+    EXPECT_EQ(cellAt(4u, 1u), h.current());
+    // A locked grid never opens it.
+    SendMessageA(h.grid, SPM_LOCKEDIT, 1, 0);
+    SendMessageA(h.grid, SPM_BEGINEDIT, 0, 0);
+    EXPECT_FALSE(spreadprobe::editor(h.grid));
+    SendMessageA(h.grid, SPM_LOCKEDIT, 0, 0);
+    SendMessageA(h.grid, SPM_BEGINEDIT, 0, 0);
+    EXPECT_TRUE(spreadprobe::editor(h.grid));
+    SendMessageA(h.grid, SPM_ENDEDIT, 0, 0);
+    EXPECT_FALSE(spreadprobe::editor(h.grid));
+}
+
+// The clipboard holds a block of the format, with these bytes.
+bool putOnClipboard(HWND owner, UINT format, const void* bytes, size_t n)
+{
+    if (!OpenClipboard(owner))
+        return false;
+    EmptyClipboard();
+    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, n);
+    if (h) {
+        memcpy(GlobalLock(h), bytes, n);
+        GlobalUnlock(h);
+        if (!SetClipboardData(format, h))
+            GlobalFree(h);
+    }
+    CloseClipboard();
+    return h != nullptr;
+}
+
+std::string clipboardText(HWND owner, UINT format)
+{
+    std::string s;
+    if (!OpenClipboard(owner))
+        return "<closed>";
+    if (HANDLE h = GetClipboardData(format)) {
+        const char* p = static_cast<const char*>(GlobalLock(h));
+        if (p)
+            s.assign(p, GlobalSize(h));
+        GlobalUnlock(h);
+    }
+    CloseClipboard();
+    return s;
+}
+
+TEST_F(SpreadGrid, ClipboardCommandsGoThroughTheOwner)
+{
+    Model m = sixRows();
+    Host h(0x0004, &m);
+    SendMessageA(h.grid, SPM_SETCURRENTCELL, 2, 0);
+    // Without a format the copy does nothing and answers 0.
+    ASSERT_TRUE(putOnClipboard(h.window, CF_TEXT, "keep", 5));
+    EXPECT_EQ(0, SendMessageA(h.grid, WM_COPY, 0, 0));
+    EXPECT_EQ(0u, clipboardText(h.window, CF_TEXT).find(std::string("keep\0", 5)));
+    EXPECT_TRUE(m.actions.empty());
+
+    m.format = RegisterClipboardFormatA("Talun Spread Test Cells");
+    ASSERT_NE(0u, m.format);
+    EXPECT_EQ(1, SendMessageA(h.grid, WM_COPY, 0, 0));
+    EXPECT_EQ(0u, clipboardText(h.window, m.format).find("row 2"));
+    // Ctrl+V pastes it into another cell; the owner gets the block with its size.
+    SendMessageA(h.grid, SPM_SETCURRENTCELL, 4, 2);
+    const char odd[] = {'a', 'b', 0, 'c'};  // no ending zero, a zero inside
+    ASSERT_TRUE(putOnClipboard(h.window, m.format, odd, sizeof odd));
+    m.notes.clear();
+    {
+        HeldKey ctrl(VK_CONTROL);
+        h.key('V');
+    }
+    EXPECT_EQ(0u, m.at(4, 2).find(std::string(odd, sizeof odd)));
+    HANDLE data = nullptr;
+    if (OpenClipboard(h.window)) {
+        data = GetClipboardData(m.format);
+        EXPECT_EQ(GlobalSize(data), m.pastedSize) << "the size of the block, not of a text in it";
+        CloseClipboard();
+    }
+    // The owner hears of the paste, then of the changed data.
+    std::vector<UINT> tail;
+    for (UINT n : m.notes)
+        if (n == SPN_CLIPBOARDDONE || n == SPN_DATACHANGED)
+            tail.push_back(n);
+    EXPECT_EQ((std::vector<UINT>{SPN_CLIPBOARDDONE, SPN_DATACHANGED}), tail);
+    // Shift+Delete cuts: copied, then cleared.
+    {
+        HeldKey shift(VK_SHIFT);
+        h.key(VK_DELETE);
+    }
+    EXPECT_EQ(0u, clipboardText(h.window, m.format).find(std::string(odd, sizeof odd)));
+    EXPECT_EQ("", m.at(4, 2));
+    EXPECT_EQ(WM_CLEAR, m.actions.back());
+    // A paste of a format the clipboard does not hold answers 0.
+    ASSERT_TRUE(putOnClipboard(h.window, CF_TEXT, "x", 2));
+    EXPECT_EQ(0, SendMessageA(h.grid, WM_PASTE, 0, 0));
+    EXPECT_EQ("", m.at(4, 2));
+}
+
+}  // namespace
