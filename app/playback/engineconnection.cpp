@@ -17,6 +17,7 @@
 #include "talun/engine.h"
 #include "talun/playengine.h"
 #include "talun/project.h"
+#include "talun/recording.h"
 #include "talun/shell.h"
 #include "talun/mixerwindow.h"
 #include "talunk/errorhandler.h"
@@ -901,7 +902,7 @@ HRESULT Engine_SetInputFormats(YQPROJECT* project, WAVEFORMATEX* format)
     HYQLIST tracks = Project_GetTrackList(project);
     for (LONG i = 0; tracks && i < tracks->count; ++i) {
         YQTRACK* t = reinterpret_cast<YQTRACK**>(tracks->storage)[i];
-        if (!t || t->eMediaType != YQMT_AUDIO || !t->Audio.pRecordState)
+        if (!t || t->eMediaType != YQMT_AUDIO || !RecordTrack_IsArmed(t))
             continue;
         IUnknown* port = nullptr;
         if (FAILED(m->GetInputPort(&port, YQ_NODES_INPUT, t->Audio.ixIn)) || !port)
@@ -926,7 +927,7 @@ HRESULT Project_SetTrackInputDevice(YQPROJECT* project, LONG input)
     HYQLIST tracks = Project_GetTrackList(project);
     for (LONG i = 0; tracks && i < tracks->count; ++i) {
         YQTRACK* t = reinterpret_cast<YQTRACK**>(tracks->storage)[i];
-        if (t && t->eMediaType == YQMT_AUDIO && !t->Audio.pRecordState)
+        if (t && t->eMediaType == YQMT_AUDIO && !RecordTrack_IsArmed(t))
             t->Audio.ixIn = input;
     }
     Project_Unlock(project, TRUE);

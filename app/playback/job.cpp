@@ -114,10 +114,35 @@ HRESULT completionResult(tJOB* job, bool callRoutine)
     return hr;
 }
 
+// Without a window no one is there to press OK: the failure becomes a line
+// of the error details (and of the standard error output, when the program
+// has one) instead of a box, and the run's exit code tells it.
+void noteErrorWithoutWindow(tJOB* job, HRESULT hr)
+{
+    if (hr == YQ_E_CANCELLED)
+        return;
+    char line[MAX_PATH + 64];
+    const char* file = (job->fdwFlags & YQJOB_HASPATH) ? job->szFilePath : "";
+    wsprintfA(line, "Error 0x%08lX (context %d)%s%s", (unsigned long)hr, job->iErrorContext, file[0] ? ": " : "",
+              file);
+    YqErrorHandler_DetailsInit();
+    YqErrorHandler_DetailsAddText(hr, line);
+    HANDLE out = GetStdHandle(STD_ERROR_HANDLE);
+    if (out && out != INVALID_HANDLE_VALUE) {
+        DWORD written = 0;
+        lstrcatA(line, "\r\n");
+        WriteFile(out, line, (DWORD)lstrlenA(line), &written, nullptr);
+    }
+}
+
 void showError(tJOB* job, HRESULT hr)
 {
     if (hr == S_OK || hr == 1 || g_quiet)
         return;
+    if (App_IsNoWindow()) {
+        noteErrorWithoutWindow(job, hr);
+        return;
+    }
     Splash_Close();
     const char* name = (job->fdwFlags & YQJOB_HASPATH) ? YqGetFileNamePtr(job->szFilePath) : nullptr;
     YqErrorHandler_MsgBox(MainFrame_GetWindow(), MB_ICONEXCLAMATION, job->iErrorContext, hr, name, FALSE);
@@ -546,6 +571,11 @@ BOOL Job_ConfirmCancelAtExit(void)
 void Job_OnJobDone(tJOB* job)
 {
     HRESULT hr = completionResult(job, true);
+    // A completion that fails after good work fails the run as well.
+    if (FAILED(hr) && SUCCEEDED(job->hrResult)) {
+        talun::Lock lock(jobLock());
+        g_jobs.hrLast = hr;
+    }
     if (job->fdwFlags & YQJOB_BUSYOVERLAY)
         lowerBusyOverlay();
     showError(job, hr);

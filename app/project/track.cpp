@@ -6,6 +6,7 @@
 #include "talun/video.h"
 #include "talunk/printf.h"
 #include "talun/trackchain.h"
+#include "talun/recording.h"
 
 using namespace proj;
 
@@ -18,6 +19,31 @@ void videoColorsFromDoc(YQPROJECT* doc, YQRGBAFLOAT colors[5])
 {
     for (int kind = 1; kind <= 5; ++kind)
         Project_GetVideoColor(doc, kind, &colors[kind - 1]);
+}
+
+// The class id an "Insert Effect" preference names: its text is a class id
+// in braces ("{xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx}"); the null id, an
+// empty text and a text of any other form name no plug-in.
+bool insertEffectClass(LONG setting, CLSID* clsid)
+{
+    char text[64] = "";
+    const DWORD n = Prefs_Read(setting, text, sizeof(text));
+    if (n == 0 || n > sizeof(text))
+        return false;
+    text[sizeof(text) - 1] = 0;
+    static const char kForm[] = "{xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx}";
+    if (strlen(text) != sizeof(kForm) - 1)
+        return false;
+    for (size_t i = 0; kForm[i]; ++i) {
+        const char c = text[i];
+        const bool hex = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+        if (kForm[i] == 'x' ? !hex : c != kForm[i])
+            return false;
+    }
+    WCHAR wide[64];
+    if (!MultiByteToWideChar(CP_ACP, 0, text, -1, wide, 64) || FAILED(CLSIDFromString(wide, clsid)))
+        return false;
+    return !IsEqualCLSID(*clsid, GUID_NULL);
 }
 
 void destroyRenderRequests(YQTRACKAUDIO& audio)
@@ -40,8 +66,7 @@ void freeMediaPart(YQTRACK* track)
         TrackChain_FreeChain(track);
         destroyRenderRequests(track->Audio);
         destroyList(&track->hSegments);
-        free(track->Audio.pRecordState);
-        track->Audio.pRecordState = nullptr;
+        RecordTrack_FreeState(track);
         break;
     case YQMT_VIDEO:
         destroyVideoFxList(&track->Video.hEffects[0]);
@@ -139,7 +164,7 @@ HRESULT Track_PrepareMediaPart(YQTRACK* track)
         // track starts with; one that cannot be made is left out.
         for (LONG setting = kFirstInsertEffect; setting < kFirstInsertEffect + 4; ++setting) {
             CLSID clsid;
-            if (Prefs_Read(setting, &clsid, sizeof(clsid)) == sizeof(clsid) && !IsEqualCLSID(clsid, GUID_NULL))
+            if (insertEffectClass(setting, &clsid))
                 TrackChain_InsertPlugin(doc, track, clsid);
         }
         return S_OK;

@@ -14,6 +14,8 @@
 #include "talun/project.h"
 #include "talun/fileopen.h"
 #include "talun/prefs.h"
+#include "talun/projectcmd.h"
+#include "talun/undo.h"
 
 namespace {
 
@@ -60,6 +62,30 @@ HRESULT clipboardToFocus(tMAINFRAME*, UINT command, HWND, UINT)
     if (HWND focus = GetFocus())
         SendMessageA(focus, message, 0, 0);
     return kDone;
+}
+
+// New and Close: a new project, once the question about the current one's
+// changes is answered; New with the properties a new project starts with.
+HRESULT newProject(tMAINFRAME*, UINT command, HWND, UINT)
+{
+    if (!Project_QuerySaveChanges(TRUE))
+        return kDone;
+    const HRESULT hr = ProjectCmd_New(command == TALUN_CMD_NEW);
+    MainFrame_AddRefresh(YQRF_TOOLBAR);
+    return hr;
+}
+
+HRESULT openProject(tMAINFRAME* frame, UINT, HWND, UINT) { return ProjectCmd_Open(frame->hwnd); }
+
+HRESULT saveProject(tMAINFRAME* frame, UINT command, HWND, UINT)
+{
+    return command == TALUN_CMD_SAVE ? ProjectCmd_Save(frame->hwnd) : ProjectCmd_SaveAs(frame->hwnd, TRUE);
+}
+
+HRESULT deleteSelectedTracks(tMAINFRAME*, UINT, HWND, UINT)
+{
+    YQPROJECT* project = App_GetCurrentProject();
+    return project ? TrackCmd_DeleteTracks(project, nullptr) : E_UNEXPECTED;
 }
 
 HRESULT openRecentFile(tMAINFRAME* frame, UINT command, HWND, UINT)
@@ -159,6 +185,12 @@ HRESULT undoCommand(tMAINFRAME*, UINT command, HWND, UINT code)
 const CommandRow kCommands[] = {
     {TALUN_CMD_CANCEL, TALUN_CMD_CANCEL, YQERR_CTX_GENERAL, cancelJob},
     {TALUN_CMD_EXIT, TALUN_CMD_EXIT, YQERR_CTX_GENERAL, exitProgram},
+    {TALUN_CMD_NEW, TALUN_CMD_NEW, YQERR_CTX_NEWPROJECT, newProject},
+    {TALUN_CMD_CLOSE, TALUN_CMD_CLOSE, YQERR_CTX_NEWPROJECT, newProject},
+    {TALUN_CMD_CLOSE2, TALUN_CMD_CLOSE2, YQERR_CTX_NEWPROJECT, newProject},
+    {TALUN_CMD_OPEN, TALUN_CMD_OPEN, YQERR_CTX_OPENFILES, openProject},
+    {TALUN_CMD_SAVE, TALUN_CMD_SAVEAS, YQERR_CTX_SAVEFILES, saveProject},
+    {TALUN_CMD_DELETETRACKS, TALUN_CMD_DELETETRACKS, YQERR_CTX_GENERAL, deleteSelectedTracks},
     {TALUN_CMD_CUT, TALUN_CMD_PASTE, YQERR_CTX_GENERAL, clipboardToFocus},
     {TALUN_CMD_DELETE, TALUN_CMD_DELETE, YQERR_CTX_GENERAL, clipboardToFocus},
     {TALUN_CMD_RECENT1, TALUN_CMD_RECENT10, YQERR_CTX_OPENFILES, openRecentFile},

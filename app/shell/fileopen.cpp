@@ -4,10 +4,9 @@
 #include <string.h>
 #include "talun/fileopen.h"
 #include "yqfileio.h"
+#include "talun/projfile.h"
 
 namespace {
-
-const DWORD kProjectForm = YQRIFF_FOURCC('Y', 'Q', 'X', 'X');
 
 bool readAt(HANDLE file, LONGLONG offset, void* buffer, DWORD size)
 {
@@ -24,11 +23,11 @@ void rewind(HANDLE file)
     SetFilePointerEx(file, zero, nullptr, FILE_BEGIN);
 }
 
+// A project file: the RIFF-64 header of the project form (the project
+// file's own test).
 bool isProjectFile(HANDLE file)
 {
-    DWORD size = 0;
-    FOURCC form = 0;
-    const bool project = riff_ReadFileID(file, &size, &form) == S_OK && form == kProjectForm;
+    const bool project = ProjFile_IsProjectFile(file, nullptr) != FALSE;
     rewind(file);
     return project;
 }

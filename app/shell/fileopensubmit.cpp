@@ -45,6 +45,12 @@ void text(UINT id, char* out, int size)
 
 }  // namespace
 
+void FileOpen_GetHandlers(YQOPENHANDLERS* handlers)
+{
+    if (handlers)
+        *handlers = g_handlers;
+}
+
 void FileOpen_SetHandlers(const YQOPENHANDLERS* handlers)
 {
     if (handlers)

@@ -16,6 +16,7 @@
 #include "talun/prefs.h"
 #include "talun/shortcuts.h"
 #include "talun/playengine.h"
+#include "talun/projectcmd.h"
 #include "talun/render.h"
 
 namespace {
@@ -157,9 +158,9 @@ void onAppActivated(tMAINFRAME* frame, WPARAM wParam)
         Engine_ReopenStreamsIfIdle();
 }
 
-// A save of the command line has no job of the program to run it: each
-// one fails as a job of its own, which names its file and makes a batch
-// run end with the code of a failure.  A render queues the render job.
+// A batch job of the command line that the program has no job for fails
+// as a job of its own, which names its file and makes a batch run end with
+// the code of a failure.
 HRESULT CALLBACK unsupportedBatchJob(tJOB* job, int mode)
 {
     return mode == 0 ? E_NOTIMPL : job->hrResult;
@@ -171,6 +172,12 @@ void queueBatchJobs(const YQCMDLINE& state)
         const YQCMDBATCHJOB& batch = state.pJobs[i];
         if (batch.code == YQCMD_RENDERAS) {
             Render_QueueCommandLineRender(batch.szPath, batch.fTemplate ? batch.szTemplate : nullptr, nullptr);
+            continue;
+        }
+        // SAVEAS saves the project current when its job runs (the one the
+        // command line's OPEN loaded) under the given name.
+        if (batch.code == YQCMD_SAVEAS) {
+            ProjectCmd_QueueSave(nullptr, batch.szPath, YQSAVE_PROJECT);
             continue;
         }
         tJOB* job = Job_Alloc(sizeof(tJOB));
@@ -359,6 +366,8 @@ HWND MainFrame_Create(HINSTANCE instance, const WINDOWPLACEMENT*)
         return nullptr;
     }
     g_frameWindow = window;
+    // Projects and edit lists that files open go to the project commands.
+    ProjectCmd_InstallOpenHandlers();
     if (!noWindow())
         RecentFiles_Load(window, RecentFiles_Get());
     YqMsgBoxSetAppData(instance, window, App_GetFullTitle());

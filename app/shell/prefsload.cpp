@@ -3,6 +3,7 @@
 // sound editor, the default record port and the ranges of the record.
 #include <string.h>
 #include "talun/prefs.h"
+#include "talun/projectcmd.h"
 #include "talun/engine.h"
 #include "talun/shell.h"
 
@@ -24,33 +25,7 @@ void programFolder(char* out, int size)
     YqAddSlashToPathName(out, size);
 }
 
-// A folder is usable when a file can be created in it and opened for
-// reading and writing.
-bool folderUsable(const char* folder)
-{
-    if (!folder[0])
-        return false;
-    char file[MAX_PATH];
-    if (!GetTempFileNameA(folder, "MOO", 0, file))
-        return false;
-    HANDLE h = CreateFileA(file, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    const bool ok = h != INVALID_HANDLE_VALUE;
-    if (ok)
-        CloseHandle(h);
-    DeleteFileA(file);
-    return ok;
-}
-
-void checkFolder(char* folder, int size)
-{
-    if (folderUsable(folder))
-        return;
-    programFolder(folder, size);
-    if (folderUsable(folder))
-        return;
-    folder[0] = 0;
-    GetTempPathA((DWORD)size, folder);
-}
+void checkFolder(char* folder, int size) { ProjectCmd_EnsureRecordFolder(folder, (DWORD)size); }
 
 int editorKindOfName(const char* path)
 {

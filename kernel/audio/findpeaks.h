@@ -15,6 +15,7 @@
 #include "talunk/audiopeaks.h"
 #ifdef __SSE2__
 #include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace talunk::audio {
@@ -193,26 +194,77 @@ inline T laneMax(const T* lanes, int count, int c)
     return m;
 }
 
-// One block of Frames frames of 16-bit samples (Frames x C a multiple of
-// 16) at frame k: its magnitudes (the saturating negation maps -32768 to
-// 32767) give every channel's largest value in one pass; where it reaches
-// the channel's peak so far, the block's last sample of that magnitude is
-// found backwards.  A block with a full-scale sample is left alone (false):
-// its runs need the plain scan.  Magnitudes never exceed 32767, so the
-// block holds a full-scale sample exactly where its largest is 32767.
+// The largest magnitude of each lane over Frames frames of 16-bit samples
+// (Frames x C a multiple of 16; lane l holds channel l mod C): the lanes'
+// maxima and the minima negated with saturation (which maps -32768 to
+// 32767), so the result is the largest of the samples' magnitudes.
 template <int C, int Frames>
-inline bool scanBlockS16(const int16_t* block, int k, ChannelScan<PeakS16>* st)
+inline __m128i largestS16Sse2(const int16_t* block)
 {
     static_assert((Frames * C) % 16 == 0, "whole pairs of registers");
-    const __m128i zero = _mm_setzero_si128();
-    __m128i largest = zero, more = zero;
+    __m128i hi0 = _mm_set1_epi16(-32768), hi1 = hi0, lo0 = _mm_set1_epi16(32767), lo1 = lo0;
     for (int i = 0; i < Frames * C; i += 16) {
         const __m128i x = _mm_loadu_si128((const __m128i*)(block + i));
         const __m128i y = _mm_loadu_si128((const __m128i*)(block + i + 8));
-        largest = _mm_max_epi16(largest, _mm_max_epi16(x, _mm_subs_epi16(zero, x)));
-        more = _mm_max_epi16(more, _mm_max_epi16(y, _mm_subs_epi16(zero, y)));
+        hi0 = _mm_max_epi16(hi0, x);
+        lo0 = _mm_min_epi16(lo0, x);
+        hi1 = _mm_max_epi16(hi1, y);
+        lo1 = _mm_min_epi16(lo1, y);
     }
-    largest = _mm_max_epi16(largest, more);
+    const __m128i hi = _mm_max_epi16(hi0, hi1), lo = _mm_min_epi16(lo0, lo1);
+    return _mm_max_epi16(hi, _mm_subs_epi16(_mm_setzero_si128(), lo));
+}
+
+// The same with 256-bit registers (Frames x C a multiple of 32): lanes l
+// and l + 8 of a register hold the same channel and fold into lane l.
+template <int C, int Frames>
+__attribute__((target("avx2"))) inline __m128i largestS16Avx2(const int16_t* block)
+{
+    static_assert((Frames * C) % 32 == 0, "whole pairs of registers");
+    __m256i hi0 = _mm256_set1_epi16(-32768), hi1 = hi0, lo0 = _mm256_set1_epi16(32767), lo1 = lo0;
+    for (int i = 0; i < Frames * C; i += 32) {
+        const __m256i x = _mm256_loadu_si256((const __m256i*)(block + i));
+        const __m256i y = _mm256_loadu_si256((const __m256i*)(block + i + 16));
+        hi0 = _mm256_max_epi16(hi0, x);
+        lo0 = _mm256_min_epi16(lo0, x);
+        hi1 = _mm256_max_epi16(hi1, y);
+        lo1 = _mm256_min_epi16(lo1, y);
+    }
+    const __m256i hi = _mm256_max_epi16(hi0, hi1), lo = _mm256_min_epi16(lo0, lo1);
+    const __m128i h = _mm_max_epi16(_mm256_castsi256_si128(hi), _mm256_extracti128_si256(hi, 1));
+    const __m128i l = _mm_min_epi16(_mm256_castsi256_si128(lo), _mm256_extracti128_si256(lo, 1));
+    return _mm_max_epi16(h, _mm_subs_epi16(_mm_setzero_si128(), l));
+}
+
+// The last frame of a block whose sample of channel c has magnitude m
+// (which the block holds), eight samples at a time from the end.
+template <int C, int Frames>
+inline int lastOfMagnitudeS16(const int16_t* block, int c, uint32_t m)
+{
+    // Bits of the lanes of channel c in a byte mask (two bits a lane).
+    int lanes = 0;
+    for (int l = c; l < 8; l += C)
+        lanes |= 3 << (2 * l);
+    const __m128i zero = _mm_setzero_si128(), want = _mm_set1_epi16((short)m);
+    for (int i = Frames * C - 8; i >= 0; i -= 8) {
+        const __m128i x = _mm_loadu_si128((const __m128i*)(block + i));
+        const __m128i mag = _mm_max_epi16(x, _mm_subs_epi16(zero, x));
+        const int hit = _mm_movemask_epi8(_mm_cmpeq_epi16(mag, want)) & lanes;
+        if (hit)
+            return (i + (31 - __builtin_clz((unsigned)hit)) / 2) / C;
+    }
+    return 0;
+}
+
+// One block of Frames frames of 16-bit samples at frame k, given its lanes'
+// largest magnitudes: where a channel's reaches its peak so far, the block's
+// last sample of that magnitude is found backwards.  A block with a
+// full-scale sample is left alone (false): its runs need the plain scan.
+// Magnitudes never exceed 32767, so the block holds a full-scale sample
+// exactly where its largest is 32767.
+template <int C, int Frames>
+inline bool scanBlockS16(const int16_t* block, __m128i largest, int k, ChannelScan<PeakS16>* st)
+{
     if (_mm_movemask_epi8(_mm_cmpeq_epi16(largest, _mm_set1_epi16(32767))))
         return false;
     int16_t lanes[8];
@@ -220,44 +272,64 @@ inline bool scanBlockS16(const int16_t* block, int k, ChannelScan<PeakS16>* st)
     for (int c = 0; c < C; ++c) {
         const uint32_t m = (uint32_t)laneMax<C>(lanes, 8, c);
         if (m >= st[c].largest) {
-            int i = Frames - 1;
-            while (PeakS16::mag((const uint8_t*)(block + (size_t)i * C + c)) != m)
-                --i;
             st[c].largest = m;
-            st[c].pos = k + i;
+            st[c].pos = k + lastOfMagnitudeS16<C, Frames>(block, c, m);
         }
         st[c].run = 0;
     }
     return true;
 }
 
-// 16-bit, 1, 2, 4 or 8 channels, in blocks of 1024 frames.  A block with a
-// full-scale sample goes again in pieces of 16 frames, and the pieces with
-// one are scanned the plain way, for their runs; so is the buffer from a
-// channel's clip on, and the frames after the last block.
-template <int C>
-void YQAPI findPeaksS16Sse2(int channels, int clipRun, const void* data, int frames, tYQPEAKINFO* peaks)
+// Frames frames of 16-bit samples from frame k, measured with 256-bit
+// registers when Wide: a span without a full-scale sample at once, else its
+// eighths in turn, down to pieces of 16 frames, which are scanned the plain
+// way for their runs.  False when a channel clipped, with *next the frame
+// after the piece where it did (every channel is scanned to there).
+template <int C, int Frames, bool Wide>
+inline bool scanSpanS16(const int16_t* d, int k, ChannelScan<PeakS16>* st, int clipRun, int* next)
 {
+    constexpr int kPiece = 16;
+    const int16_t* span = d + (size_t)k * C;
+    __m128i largest;
+    if constexpr (Wide && (Frames * C) % 32 == 0)
+        largest = largestS16Avx2<C, Frames>(span);
+    else
+        largest = largestS16Sse2<C, Frames>(span);
+    if (scanBlockS16<C, Frames>(span, largest, k, st))
+        return true;
+    if constexpr (Frames > kPiece) {
+        constexpr int part = Frames / 8;
+        for (int j = k; j < k + Frames; j += part)
+            if (!scanSpanS16<C, part, Wide>(d, j, st, clipRun, next))
+                return false;
+        return true;
+    } else {
+        bool stopped = false;
+        for (int c = 0; c < C; ++c) {
+            st[c].scan((const uint8_t*)(span + c), 2 * C, k, k + Frames, clipRun);
+            stopped = stopped || st[c].stopped;
+        }
+        *next = k + Frames;
+        return !stopped;
+    }
+}
+
+// 16-bit, 1, 2, 4 or 8 channels, in blocks of 1024 frames; the buffer from
+// a channel's clip on, and the frames after the last block, the plain way.
+template <int C, bool Wide>
+inline void findPeaksS16Blocks(int channels, int clipRun, const void* data, int frames, tYQPEAKINFO* peaks)
+{
+    static_assert(kBlockFrames == 1024, "blocks split in eighths down to 16 frames");
     if (channels != C)
         return findPeaks<PeakS16>(channels, clipRun, data, frames, peaks);
-    constexpr int kPiece = 16;
     const int16_t* d = (const int16_t*)data;
     ChannelScan<PeakS16> st[C];
-    bool stopped = false;
     int k = 0;
-    for (; k + kBlockFrames <= frames && !stopped; k += kBlockFrames) {
-        if (scanBlockS16<C, kBlockFrames>(d + (size_t)k * C, k, st))
-            continue;
-        for (int j = k; j < k + kBlockFrames && !stopped; j += kPiece) {
-            const int16_t* piece = d + (size_t)j * C;
-            if (scanBlockS16<C, kPiece>(piece, j, st))
-                continue;
-            for (int c = 0; c < C; ++c) {
-                st[c].scan((const uint8_t*)(piece + c), 2 * C, j, j + kPiece, clipRun);
-                stopped = stopped || st[c].stopped;
-            }
-            if (stopped)
-                k = j + kPiece - kBlockFrames;  // the rest from the next piece on
+    for (; k + kBlockFrames <= frames; k += kBlockFrames) {
+        int next = k;
+        if (!scanSpanS16<C, kBlockFrames, Wide>(d, k, st, clipRun, &next)) {
+            k = next;
+            break;
         }
     }
     for (int c = 0; c < C; ++c) {
@@ -265,6 +337,18 @@ void YQAPI findPeaksS16Sse2(int channels, int clipRun, const void* data, int fra
             st[c].scan((const uint8_t*)(d + (size_t)k * C + c), 2 * C, k, frames, clipRun);
         st[c].finish(&peaks[c]);
     }
+}
+
+template <int C>
+void YQAPI findPeaksS16Sse2(int channels, int clipRun, const void* data, int frames, tYQPEAKINFO* peaks)
+{
+    findPeaksS16Blocks<C, false>(channels, clipRun, data, frames, peaks);
+}
+
+template <int C>
+void YQAPI findPeaksS16Avx2(int channels, int clipRun, const void* data, int frames, tYQPEAKINFO* peaks)
+{
+    findPeaksS16Blocks<C, true>(channels, clipRun, data, frames, peaks);
 }
 
 // Single floats, 1, 2 or 4 channels: the blocks' largest magnitudes (a
@@ -321,6 +405,18 @@ inline YQPEAKFUNCTION sse2S16(int channels)
     case 2: return findPeaksS16Sse2<2>;
     case 4: return findPeaksS16Sse2<4>;
     case 8: return findPeaksS16Sse2<8>;
+    default: return nullptr;
+    }
+}
+
+// The same with 256-bit registers, for processors with AVX2.
+inline YQPEAKFUNCTION avx2S16(int channels)
+{
+    switch (channels) {
+    case 1: return findPeaksS16Avx2<1>;
+    case 2: return findPeaksS16Avx2<2>;
+    case 4: return findPeaksS16Avx2<4>;
+    case 8: return findPeaksS16Avx2<8>;
     default: return nullptr;
     }
 }

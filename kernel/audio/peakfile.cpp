@@ -566,7 +566,7 @@ HRESULT PeakObject::scanSource(HANDLE peakFile, IAudioPeakProgress* progress)
 
     signed char* out8 = header_.nBitsPerValue == 8 ? reinterpret_cast<signed char*>(scratch) : nullptr;
     short* out16 = out8 ? nullptr : reinterpret_cast<short*>(scratch);
-    LONGLONG done = 0, made = 0;
+    LONGLONG done = 0, made = 0, inPass = 0;
     ULONGLONG written = 0;
     int phase = 0;
     BYTE* buffer = static_cast<BYTE*>(readBuffer.p);
@@ -586,9 +586,12 @@ HRESULT PeakObject::scanSource(HANDLE peakFile, IAudioPeakProgress* progress)
         }
         if (got == 0)
             break;
+        // The buffer's peaks in one call while the output area has room;
+        // the area is written when full and at the end, so it holds peaks
+        // across the source's reads (which never use this thread's scratch
+        // buffer: the kernel's sources read straight into the read buffer).
         const void* p = buffer;
         int left = got;
-        LONGLONG inPass = 0;
         while (made < blocks) {
             if (inPass == capacity) {
                 if (!writeAt(peakFile, header_.cbHeader + written, scratch, (DWORD)(inPass * bpb))) {
@@ -598,22 +601,23 @@ HRESULT PeakObject::scanSource(HANDLE peakFile, IAudioPeakProgress* progress)
                 written += inPass * bpb;
                 inPass = 0;
             }
-            if (!calc(out8, out16, (int)(inPass * ch), step, &p, &left, &phase, ch, -1, minmax))
+            LONGLONG room = capacity - inPass;
+            if (room > blocks - made)
+                room = blocks - made;
+            const int n = calc(out8, out16, (int)(inPass * ch), step, &p, &left, &phase, ch, -1, minmax, (int)room);
+            inPass += n;
+            made += n;
+            if (n < room)
                 break;
-            ++inPass;
-            ++made;
         }
         if (hr != S_OK)
             break;
-        if (!writeAt(peakFile, header_.cbHeader + written, scratch, (DWORD)(inPass * bpb))) {
-            hr = YQ_E_WRITE;
-            break;
-        }
-        written += inPass * bpb;
         done += got;
         if (progress && !progress->Step((LONGLONG)(((double)done * 10000.0 + (double)(total / 2)) / (double)total)))
             hr = YQ_E_CANCELLED;
     }
+    if (hr == S_OK && inPass > 0 && !writeAt(peakFile, header_.cbHeader + written, scratch, (DWORD)(inPass * bpb)))
+        hr = YQ_E_WRITE;
     if (progress)
         progress->End(hr);
     source_->Close();

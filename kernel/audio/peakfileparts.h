@@ -57,10 +57,12 @@ CAudioPeakSource* newMemoryPeakSource(const WAVEFORMATEX* format, const void* sa
 using FoldFn = void (*)(const uint8_t* frames, int count, int channels, int* mn, int* mx);
 FoldFn foldFunction(int type);
 // The running minimum/maximum step of YqAudioPeak_CalcMinMax for a sample
-// type, resolved once by callers that complete many peaks of one buffer;
-// null for types without peaks.
-using CalcFn = BOOL (*)(signed char* out8, short* out16, int outIndex, int step, const void** data, int* frames,
-                        int* phase, int channels, int channel, uint8_t* minmax);
+// type, resolved once by callers that complete many peaks of one buffer:
+// it completes up to maxPeaks peaks in one call (the k-th at pair index
+// outIndex + k x channels) and returns how many; null for types without
+// peaks.
+using CalcFn = int (*)(signed char* out8, short* out16, int outIndex, int step, const void** data, int* frames,
+                       int* phase, int channels, int channel, uint8_t* minmax, int maxPeaks);
 CalcFn calcFunction(int type);
 // Bytes of the running array of one channel pair, 0 for types without peaks.
 int minMaxBytes(int type);

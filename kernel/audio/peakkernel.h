@@ -1,7 +1,7 @@
 // peakkernel.h - peak values of samples and the running minimum/maximum
 // scan shared by the peak objects and the exported scanning kernel
-// (internal), with an SSE2 form of the 16-bit scan that gives the same
-// extremes.
+// (internal), with SSE2 and AVX2 forms of the 16-bit scan that give the
+// same extremes.
 //
 // A peak value is a signed 8- or 16-bit integer:
 //   8-bit unsigned   (s - 128) x 256        / s - 128
@@ -16,6 +16,7 @@
 #include "sampleio.h"
 #ifdef __SSE2__
 #include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace talunk::audio {
@@ -128,6 +129,52 @@ inline void scanFramesS16Sse2(const uint8_t* p, int n, int32_t* mn, int32_t* mx)
         const int c = k % C;
         mn[c] = l[k] < mn[c] ? l[k] : mn[c];
         mx[c] = h[k] > mx[c] ? h[k] : mx[c];
+    }
+    scanFrames<SampleS16, C>(p + 2 * (size_t)whole, (samples - whole) / C, C, mn, mx);
+}
+
+// The same with 256-bit registers, two of each extreme in flight, the lanes
+// folded onto the channels by swapping halves (lane l holds channel l mod
+// C in every step).
+template <int C>
+__attribute__((target("avx2"))) inline void scanFramesS16Avx2(const uint8_t* p, int n, int32_t* mn, int32_t* mx)
+{
+    static_assert(C == 1 || C == 2 || C == 4, "lanes of one channel fold onto one lane");
+    const int samples = n * C, pairs = samples & ~31, whole = samples & ~15;
+    __m256i lo0 = _mm256_set1_epi16(32767), lo1 = lo0, hi0 = _mm256_set1_epi16(-32768), hi1 = hi0;
+    int i = 0;
+    for (; i < pairs; i += 32) {
+        const __m256i x = _mm256_loadu_si256((const __m256i*)(p + 2 * (size_t)i));
+        const __m256i y = _mm256_loadu_si256((const __m256i*)(p + 2 * (size_t)i + 32));
+        lo0 = _mm256_min_epi16(lo0, x);
+        hi0 = _mm256_max_epi16(hi0, x);
+        lo1 = _mm256_min_epi16(lo1, y);
+        hi1 = _mm256_max_epi16(hi1, y);
+    }
+    if (i < whole) {
+        const __m256i x = _mm256_loadu_si256((const __m256i*)(p + 2 * (size_t)i));
+        lo0 = _mm256_min_epi16(lo0, x);
+        hi0 = _mm256_max_epi16(hi0, x);
+    }
+    const __m256i lo = _mm256_min_epi16(lo0, lo1), hi = _mm256_max_epi16(hi0, hi1);
+    __m128i l = _mm_min_epi16(_mm256_castsi256_si128(lo), _mm256_extracti128_si256(lo, 1));
+    __m128i h = _mm_max_epi16(_mm256_castsi256_si128(hi), _mm256_extracti128_si256(hi, 1));
+    l = _mm_min_epi16(l, _mm_shuffle_epi32(l, 0x4E));
+    h = _mm_max_epi16(h, _mm_shuffle_epi32(h, 0x4E));
+    if (C <= 2) {
+        l = _mm_min_epi16(l, _mm_shuffle_epi32(l, 0xB1));
+        h = _mm_max_epi16(h, _mm_shuffle_epi32(h, 0xB1));
+    }
+    if (C == 1) {
+        l = _mm_min_epi16(l, _mm_shufflelo_epi16(l, 0xB1));
+        h = _mm_max_epi16(h, _mm_shufflelo_epi16(h, 0xB1));
+    }
+    int16_t a[8], b[8];
+    _mm_storeu_si128((__m128i*)a, l);
+    _mm_storeu_si128((__m128i*)b, h);
+    for (int c = 0; c < C; ++c) {
+        mn[c] = a[c] < mn[c] ? a[c] : mn[c];
+        mx[c] = b[c] > mx[c] ? b[c] : mx[c];
     }
     scanFrames<SampleS16, C>(p + 2 * (size_t)whole, (samples - whole) / C, C, mn, mx);
 }

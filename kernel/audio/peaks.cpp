@@ -1,6 +1,7 @@
 // peaks.cpp - the selector of the find-peaks kernels and the peak scan of
 // whole buffers.  From processor level 2 on, 16-bit and float buffers of 1,
-// 2, 4 or 8 (float: 1, 2 or 4) channels take the SSE2 kernels.
+// 2, 4 or 8 (float: 1, 2 or 4) channels take the SSE2 kernels, 16-bit ones
+// the AVX2 kernels where the processor has them.
 #include "cpulevel.h"
 #include "findpeaks.h"
 
@@ -14,7 +15,7 @@ YQPEAKFUNCTION fastKernel(int type, int channels)
 #ifdef __SSE2__
     if (processorLevel() >= 2) {
         if (type == YQST_S16)
-            return sse2S16(channels);
+            return avx2Usable() ? avx2S16(channels) : sse2S16(channels);
         if (type == YQST_F32)
             return sse2F32(channels);
     }

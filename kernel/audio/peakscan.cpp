@@ -11,21 +11,21 @@ namespace peaks {
 namespace {
 
 // The scan of n frames of any channel count: mono, stereo and four
-// channels of 16-bit samples with SSE2 from processor level 2 on, the
-// plain loops otherwise.
+// channels of 16-bit samples with SSE2 from processor level 2 on (AVX2
+// where the processor has it), the plain loops otherwise.
 template <class S, class T>
 inline void scanAny(const uint8_t* p, int n, int channels, T* mn, T* mx)
 {
 #ifdef __SSE2__
     if constexpr (S::type == YQST_S16) {
-        static const bool fast = processorLevel() >= 2;
-        if (fast && (channels == 1 || channels == 2 || channels == 4)) {
-            if (channels == 2)
-                scanFramesS16Sse2<2>(p, n, mn, mx);
-            else if (channels == 1)
-                scanFramesS16Sse2<1>(p, n, mn, mx);
-            else
-                scanFramesS16Sse2<4>(p, n, mn, mx);
+        using Scan = void (*)(const uint8_t*, int, int32_t*, int32_t*);
+        static const Scan* const kernels = [] {
+            static const Scan sse2[3] = {scanFramesS16Sse2<1>, scanFramesS16Sse2<2>, scanFramesS16Sse2<4>};
+            static const Scan avx2[3] = {scanFramesS16Avx2<1>, scanFramesS16Avx2<2>, scanFramesS16Avx2<4>};
+            return avx2Usable() ? avx2 : processorLevel() >= 2 ? sse2 : nullptr;
+        }();
+        if (kernels && (channels == 1 || channels == 2 || channels == 4)) {
+            kernels[channels == 4 ? 2 : channels - 1](p, n, mn, mx);
             return;
         }
     }
@@ -49,14 +49,18 @@ void initMinMax(int channels, uint8_t* mm)
     }
 }
 
+// Completes up to maxPeaks peaks from the frames at *data, the k-th one
+// written at pair index outIndex + k x channels (+ c); returns how many.
+// Where the frames run out first, the running values, data, frames and
+// phase keep everything the next call needs.
 template <class S>
-BOOL calcMinMax(signed char* out8, short* out16, int outIndex, int step, const void** data, int* frames,
-                int* phase, int channels, int channel, uint8_t* mm)
+int calcPeaks(signed char* out8, short* out16, int outIndex, int step, const void** data, int* frames,
+              int* phase, int channels, int channel, uint8_t* mm, int maxPeaks)
 {
     using R = Running<S>;
     using T = typename R::T;
     if (channels < 1 || channels > kMaxChannels || step < 1 || channel < -1 || channel >= channels)
-        return FALSE;
+        return 0;
     T mn[kMaxChannels], mx[kMaxChannels];
     for (int c = 0; c < channels; ++c) {
         mn[c] = R::load(mm + (2 * c) * S::bytes);
@@ -66,25 +70,28 @@ BOOL calcMinMax(signed char* out8, short* out16, int outIndex, int step, const v
     const uint8_t* p = static_cast<const uint8_t*>(*data);
     int left = *frames;
     LONGLONG ph = *phase;
-    bool consumed = false;
-    BOOL complete = FALSE;
-    while (ph < step) {
-        if (left < 1)
+    int done = 0;
+    const int first = channel < 0 ? 0 : channel, last = channel < 0 ? channels - 1 : channel;
+    while (done < maxPeaks) {
+        bool consumed = false;
+        while (ph < step) {
+            if (left < 1)
+                break;
+            // Frames until the peak completes, at most the frames at hand.
+            LONGLONG need = (step - ph + kStepUnit - 1) / kStepUnit;
+            int n = need < left ? (int)need : left;
+            scanAny<S>(p, n, channels, mn, mx);
+            p += (size_t)n * frameBytes;
+            left -= n;
+            ph += (LONGLONG)n * kStepUnit;
+            consumed = true;
+        }
+        if (ph < step)
             break;
-        // Frames until the peak completes, at most the frames at hand.
-        LONGLONG need = (step - ph + kStepUnit - 1) / kStepUnit;
-        int n = need < left ? (int)need : left;
-        scanAny<S>(p, n, channels, mn, mx);
-        p += (size_t)n * frameBytes;
-        left -= n;
-        ph += (LONGLONG)n * kStepUnit;
-        consumed = true;
-    }
-    if (ph >= step) {
         ph -= step;
-        const int first = channel < 0 ? 0 : channel, last = channel < 0 ? channels - 1 : channel;
+        const int at = outIndex + done * channels;
         for (int c = first; c <= last; ++c) {
-            int pair = 2 * (outIndex + c);
+            int pair = 2 * (at + c);
             if (out8) {
                 out8[pair] = R::to8(mn[c]);
                 out8[pair + 1] = R::to8(mx[c]);
@@ -97,7 +104,7 @@ BOOL calcMinMax(signed char* out8, short* out16, int outIndex, int step, const v
         if (consumed)
             for (int c = 0; c < channels; ++c)
                 mn[c] = mx[c] = R::read(p - frameBytes + c * S::bytes);
-        complete = TRUE;
+        ++done;
     }
     for (int c = 0; c < channels; ++c) {
         R::store(mm + (2 * c) * S::bytes, mn[c]);
@@ -106,7 +113,7 @@ BOOL calcMinMax(signed char* out8, short* out16, int outIndex, int step, const v
     *data = p;
     *frames = left;
     *phase = (int)ph;
-    return complete;
+    return done;
 }
 
 template <class S>
@@ -127,7 +134,7 @@ void fold16(const uint8_t* p, int count, int channels, int* mn, int* mx)
 CalcFn calcFunction(int type)
 {
     CalcFn fn = nullptr;
-    withPeakType(type, [&](auto s) { fn = &calcMinMax<decltype(s)>; });
+    withPeakType(type, [&](auto s) { fn = &calcPeaks<decltype(s)>; });
     return fn;
 }
 
@@ -166,5 +173,5 @@ YQEXPORT BOOL YQAPI YqAudioPeak_CalcMinMax(YQSAMPLETYPE type, signed char* out8,
     const CalcFn fn = calcFunction(type);
     if (!fn)
         return FALSE;
-    return fn(out8, out16, outIndex, step, data, frames, phase, channels, channel, static_cast<uint8_t*>(minmax));
+    return fn(out8, out16, outIndex, step, data, frames, phase, channels, channel, static_cast<uint8_t*>(minmax), 1) > 0;
 }

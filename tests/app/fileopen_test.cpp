@@ -61,6 +61,7 @@ TEST_F(FileOpen, ClassifiesByTheFilesBytes)
     const Case cases[] = {
         {"wav", shellfiles::wav(4000), YQOPEN_AUDIO, S_OK},
         {"project", shellfiles::projectHeader(), YQOPEN_PROJECT, S_OK},
+        {"RIFF form of another kind", shellfiles::otherRiffForm(), YQOPEN_UNKNOWN, E_FAIL},
         {"edit list", shellfiles::bytesOf(edl), YQOPEN_EDL, S_OK},
         {"wide edit list", wideEdl, YQOPEN_EDL, S_OK},
         {"ID without quotes", shellfiles::bytesOf("ID;Track;Start\r\n1;2;3\r\n"), YQOPEN_UNKNOWN, E_FAIL},

@@ -249,6 +249,39 @@ TEST_F(Jobs, FailureHoldsBackAndCancelsTheLaterJobs)
     EXPECT_FALSE(Job_IsBusy());
 }
 
+// Without a window no one would press OK: a failure shows no box, it is
+// the error details' line and the run's exit code says 2.
+TEST_F(Jobs, WithoutAWindowFailuresGoToTheDetailsNotToABox)
+{
+    appdoubles::shell().noWindow = TRUE;
+    struct Case {
+        HRESULT work;
+        HRESULT completion;  // S_FALSE: the job's result
+        int exitCode;
+        HRESULT detail;      // the error details' last code afterwards
+    } cases[] = {{YQ_E_CANTCREATE, S_FALSE, 2, YQ_E_CANTCREATE},
+                 {S_OK, E_OUTOFMEMORY, 2, E_OUTOFMEMORY},
+                 {YQ_E_CANCELLED, S_FALSE, 1, S_OK},
+                 {S_OK, S_FALSE, 0, S_OK}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << std::hex << c.work << " " << c.completion);
+        YqErrorHandler_DetailsInit();
+        TestJob* job = makeJob(1, c.work, YQJOB_HASPATH);
+        job->completion = c.completion;
+        strcpy(job->header.szFilePath, "C:\\out\\read only.wav");
+        Job_Submit(&job->header);
+        runToIdle();
+        EXPECT_EQ(Job_GetExitCode(), c.exitCode);
+        EXPECT_EQ(YqErrorHandler_GetLastError(), c.detail);
+    }
+    EXPECT_EQ(closer->boxes, 0) << "no box waits for an answer";
+    appdoubles::shell().noWindow = FALSE;
+    // With a window the same failure is a box again.
+    Job_Submit(&makeJob(2, YQ_E_CANTCREATE)->header);
+    runToIdle();
+    EXPECT_EQ(closer->boxes, 1);
+}
+
 TEST_F(Jobs, ErrorBoxNamesTheJobsFile)
 {
     TestJob* job = makeJob(1, YQ_E_CANTOPEN, YQJOB_HASPATH);

@@ -1,7 +1,7 @@
-// playdoubles.h - test doubles of recording's take files that the play
-// engine and the transport wrapper call, the notes of the track render's
-// stop requests and of the mixer's notices to the mix callback, and the one
-// log of calls the engine tests read in order.
+// playdoubles.h - the notes of the take files' calls from the play engine
+// and the transport wrapper, of the track render's stop requests and of the
+// mixer's notices to the mix callback, and the one log of calls the engine
+// tests read in order.
 #pragma once
 #include <mutex>
 #include <string>
@@ -17,9 +17,6 @@ struct Play {
     std::vector<DWORD> mixNotices;      // mix callback codes other than render requests
     volatile LONG renderRequests = 0;
     volatile LONGLONG framesRequested = 0;  // frames the render requests asked for
-    HRESULT openAllResult = S_OK;       // what RecordTrack_OpenAll answers
-    LONG usedPort = -100;               // the port RecordTrack_IsPortUsed answers TRUE for
-    BOOL takesGrown = FALSE;
     // Called on the mixer's worker after each render request is counted.
     void (*renderHook)(LONGLONG framesRequested) = nullptr;
 };

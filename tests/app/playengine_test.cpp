@@ -8,6 +8,8 @@
 #include "playrender.h"
 #include <tlhelp32.h>
 #include "talunk/errorhandler.h"
+#include "talun/project.h"
+#include "talun/recording.h"
 #include "talun/mixkernels.h"
 
 // The plain gain routine faults (an access violation) once, on its first
@@ -406,7 +408,11 @@ TEST_F(PlayEngine, PlayStopSeekCyclesLeaveHandlesAndThreadsUnchanged)
 TEST_F(PlayEngine, TheRecordCallbackHandsBuffersToTheTakeFiles)
 {
     playdoubles::reset();
-    playdoubles::play().usedPort = 2;
+    // An armed audio track takes its input from port 2.
+    YQTRACK* armed = nullptr;
+    ASSERT_EQ(S_OK, Project_AddTrack(&armed, doc, YQMT_AUDIO, -1, "Vox"));
+    armed->Audio.ixIn = 2;
+    ASSERT_EQ(S_OK, RecordTrack_Arm(armed, TRUE));
     WAVEFORMATEX in = waveFormat(WAVE_FORMAT_PCM, 2, 48000, 24);
     std::vector<BYTE> buffer(100 * in.nBlockAlign);
     auto record = [&](DWORD code, LONG port, LONG frames, LONGLONG position) {

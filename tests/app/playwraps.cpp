@@ -1,6 +1,8 @@
-// playwraps.cpp - the notes of the track render's stop requests and of the
-// mixer's notices to the mix callback (see playdoubles.h), in the test
-// programs that link with --wrap for both.
+// playwraps.cpp - the notes of the track render's stop requests, of the
+// mixer's notices to the mix callback and of the calls that reach the take
+// files (see playdoubles.h), in the test programs that link with --wrap for
+// them.
+#include <stdio.h>
 #include "playdoubles.h"
 #include "talun/playengine.h"
 
@@ -36,5 +38,45 @@ LONG CALLBACK __wrap_PlayEngine_MixCallback(IUnknown* mixer, DWORD code, DWORD_P
     }
     return __real_PlayEngine_MixCallback(mixer, code, user, format, buffer, index, flags, rate, position, frames,
                                          scratch, value);
+}
+
+// The take files' calls are noted, then reach the real take files.
+void __real_RecordTrack_Flush(LONG port);
+void __wrap_RecordTrack_Flush(LONG port)
+{
+    playdoubles::note("RecordTrack_Flush " + std::to_string(port));
+    __real_RecordTrack_Flush(port);
+}
+
+void __real_RecordTrack_SetFormat(LONG port, const WAVEFORMATEX* format);
+void __wrap_RecordTrack_SetFormat(LONG port, const WAVEFORMATEX* format)
+{
+    playdoubles::note("RecordTrack_SetFormat " + std::to_string(port) + " " +
+                      std::to_string(format ? format->nSamplesPerSec : 0));
+    __real_RecordTrack_SetFormat(port, format);
+}
+
+void __real_RecordTrack_Append(LONG port, const void* buffer, DWORD bytes, LONGLONG position);
+void __wrap_RecordTrack_Append(LONG port, const void* buffer, DWORD bytes, LONGLONG position)
+{
+    playdoubles::note("RecordTrack_Append " + std::to_string(port) + " " + std::to_string(bytes) + " " +
+                      std::to_string(position));
+    __real_RecordTrack_Append(port, buffer, bytes, position);
+}
+
+HRESULT __real_RecordTrack_OpenAll(YQPROJECT* project, NANOTIME start, NANOTIME end, DWORD value);
+HRESULT __wrap_RecordTrack_OpenAll(YQPROJECT* project, NANOTIME start, NANOTIME end, DWORD value)
+{
+    char text[80];
+    snprintf(text, sizeof(text), "RecordTrack_OpenAll %lld %lld", (long long)start, (long long)end);
+    playdoubles::note(text);
+    return __real_RecordTrack_OpenAll(project, start, end, value);
+}
+
+HRESULT __real_RecordTrack_CloseAll(YQPROJECT* project, BOOL fReopen, DWORD notice);
+HRESULT __wrap_RecordTrack_CloseAll(YQPROJECT* project, BOOL fReopen, DWORD notice)
+{
+    playdoubles::note("RecordTrack_CloseAll " + std::to_string(notice));
+    return __real_RecordTrack_CloseAll(project, fReopen, notice);
 }
 }

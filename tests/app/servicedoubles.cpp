@@ -84,6 +84,7 @@ const DWORD g_uiThread = GetCurrentThreadId();  // the test program's main threa
 }  // namespace
 
 DWORD App_GetUIThreadId(void) { return g_uiThread; }
+BOOL App_IsNoWindow(void) { return shell().noWindow; }
 void App_SetTimedIdleCallback(YQIDLEPROC callback, DWORD periodMs, void* argument)
 {
     shell().idle = callback;
@@ -99,4 +100,5 @@ int MainFrame_ErrorBox(UINT, int context, HRESULT hr, LPCSTR detail)
     return IDOK;
 }
 void* MainFrame_GetTracksView(void) { return shell().tracksView; }
-
+DWORD App_GetFlags(void) { return shell().appFlags; }
+void App_ChangeFlags(DWORD clear, DWORD set) { shell().appFlags = (shell().appFlags & ~clear) | set; }

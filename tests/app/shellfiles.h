@@ -7,6 +7,8 @@
 #include <vector>
 #include <windows.h>
 #include "talun/fileopen.h"
+#include "talun/projfile.h"
+#include "talunk/riff64.h"
 
 namespace shellfiles {
 
@@ -39,8 +41,30 @@ inline std::vector<unsigned char> wav(uint32_t frames)
     return b;
 }
 
-// The header of a project file: a RIFF form of the project's type.
+inline void putGuid(std::vector<unsigned char>& b, const GUID& g)
+{
+    putLe(b, g.Data1, 4);
+    putLe(b, g.Data2, 2);
+    putLe(b, g.Data3, 2);
+    b.insert(b.end(), g.Data4, g.Data4 + 8);
+}
+
+// The header of an empty project file: the RIFF-64 file header ("riff"
+// GUID, the 64-bit size of the whole file, the project's form GUID).
 inline std::vector<unsigned char> projectHeader()
+{
+    const GUID riff = YQRIFF64_GUID_RIFF_INIT;
+    const GUID form = YQPROJ_GUID_FORM_INIT;
+    std::vector<unsigned char> b;
+    putGuid(b, riff);
+    putLe(b, 40, 4);
+    putLe(b, 0, 4);
+    putGuid(b, form);
+    return b;
+}
+
+// A RIFF form that is not the project's: a four-character RIFF file.
+inline std::vector<unsigned char> otherRiffForm()
 {
     std::vector<unsigned char> b = {'R', 'I', 'F', 'F'};
     putLe(b, 12, 4);

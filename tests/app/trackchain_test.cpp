@@ -311,14 +311,36 @@ TEST_F(TrackChain, DamagedBlobsAreRefusedWithoutHarm)
     TrackChain_ClearEntry(&e);
 }
 
+// The "Insert Effect" preferences are texts of 40 characters holding a class
+// id in braces, as the settings store keeps them.
 TEST_F(TrackChain, NewAudioTracksTakeTheInsertEffectPreferences)
 {
-    appdoubles::setPref(10135, CLSID_TalunTestFloat);
-    appdoubles::setPref(10136, GUID_NULL);
-    appdoubles::setPref(10137, CLSID_TalunTestUnlisted);
-    appdoubles::setPref(10138, CLSID_TalunTestFloat);
+    auto text = [](LONG setting, const std::string& value) {
+        appdoubles::setPref(setting, value.c_str(), (DWORD)value.size() + 1);
+    };
+    const std::string testFloat = "{6B1E2F10-4C1D-4E8A-9A11-3D52701A1002}";
+    text(10135, testFloat);
+    text(10136, "{00000000-0000-0000-0000-000000000000}");
+    text(10137, "{6b1e2f10-4c1d-4e8a-9a11-3d52701a1003}");  // the unlisted test class
+    text(10138, "{6b1e2f10-4c1d-4e8a-9a11-3d52701a1002}");  // lower case names the same class
     YQTRACK* t = addTrack(YQMT_AUDIO);
     EXPECT_EQ(2, TrackChain_GetCount(t)) << "the null id and the unlisted class are left out";
+
+    // Texts that are no class id name no plug-in, and nothing else goes wrong.
+    const char* const refused[] = {"", "6B1E2F10-4C1D-4E8A-9A11-3D52701A1002", "{6B1E2F10-4C1D-4E8A-9A11-3D52701A100}",
+                                   "{6B1E2F10-4C1D-4E8A-9A11-3D52701A1002", "{6B1E2F10_4C1D-4E8A-9A11-3D52701A1002}",
+                                   "{6B1E2F10-4C1D-4E8A-9A11-3D52701A10G2}", "{6B1E2F10-4C1D-4E8A-9A11-3D52701A1002}x"};
+    for (const char* bad : refused) {
+        SCOPED_TRACE(bad);
+        appdoubles::clearPrefs();
+        text(10135, bad);
+        text(10136, testFloat);
+        EXPECT_EQ(1, TrackChain_GetCount(addTrack(YQMT_AUDIO))) << "only the well-formed setting";
+    }
+    // The sixteen bytes of a binary class id are no text of the setting.
+    appdoubles::clearPrefs();
+    appdoubles::setPref(10135, CLSID_TalunTestFloat);
+    EXPECT_EQ(0, TrackChain_GetCount(addTrack(YQMT_AUDIO)));
     appdoubles::clearPrefs();
     YQTRACK* plain = addTrack(YQMT_AUDIO);
     EXPECT_EQ(0, TrackChain_GetCount(plain));

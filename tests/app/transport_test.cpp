@@ -7,6 +7,9 @@
 
 #include "loggedfixture.h"
 #include "talun/engine.h"
+#include "talun/playengine.h"
+#include "talun/project.h"
+#include "talun/recording.h"
 #include "talun/shell.h"
 #include "talunk/errorhandler.h"
 
@@ -205,11 +208,16 @@ TEST_F(Transport, RecordingOpensPortsAndTakesAndFallsBackToRecordOnly)
     EXPECT_EQ("Unable to Open for Record and Playback. Will only record.", appdoubles::shell().errorBoxes[0].detail);
     TransportCtl_StopRecording(doc, FALSE, FALSE);
 
-    // No take files: the record ports close again.
+    // No take files (an armed track whose record folder is not there): the
+    // record ports close again.
     mixer.answers.clear();
-    playdoubles::play().openAllResult = E_ACCESSDENIED;
+    YQTRACK* armed = nullptr;
+    ASSERT_EQ(S_OK, Project_AddTrack(&armed, doc, YQMT_AUDIO, -1, "Vox"));
+    ASSERT_EQ(S_OK, RecordTrack_Arm(armed, TRUE));
+    lstrcpyA(doc->szRecordFolder, "Z:\\no such folder\\takes");
     takeCalls();
-    EXPECT_EQ(E_ACCESSDENIED, TransportCtl_StartRecording(doc, 0, -1, -1, -1, FALSE, 0));
+    EXPECT_EQ(YQ_E_TAKEOPEN, TransportCtl_StartRecording(doc, 0, -1, -1, -1, FALSE, 0));
+    EXPECT_TRUE(PlayEngine_IsRecordFailed());
     EXPECT_EQ((Calls{"m.OpenRecordPorts(0)", "RecordTrack_OpenAll 0 -1", "m.CloseRecordPorts()"}),
               from("m.OpenRecordPorts(0)", takeCalls()));
     EXPECT_EQ("Unable to Open Record Media.", appdoubles::shell().errorBoxes.back().detail);

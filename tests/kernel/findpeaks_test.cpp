@@ -114,6 +114,20 @@ TEST(FindPeaksSse2, SixteenBitMatchesThePlainScan)
     });
 }
 
+TEST(FindPeaksSse2, SixteenBitWideRegistersMatchThePlainScan)
+{
+    __builtin_cpu_init();
+    if (!__builtin_cpu_supports("avx2"))
+        GTEST_SKIP() << "no AVX2 on this processor";
+    EXPECT_EQ(avx2S16(3), nullptr);
+    overCases<int16_t>({1, 2, 4, 8}, sample16, [](const int16_t* data, int channels, int frames, const char* what) {
+        for (int clipRun : {-1, 0, 1, 3, 4}) {
+            SCOPED_TRACE(clipRun);
+            expectSame(findPeaks<PeakS16>, avx2S16(channels), channels, clipRun, data, frames, what);
+        }
+    });
+}
+
 TEST(FindPeaksSse2, FloatMatchesThePlainScan)
 {
     overCases<float>({1, 2, 4},

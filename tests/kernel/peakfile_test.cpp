@@ -316,6 +316,37 @@ TEST(PeakObject, BuildWritesTheHeaderAndBlocksByteForByte)
     }
 }
 
+TEST(PeakObject, BuildOfManyChannelsFillsItsOutputAreaMoreThanOnce)
+{
+    // 32 channels of 16-bit peaks take 128 bytes a block, so the 128 KB
+    // output area holds 1024 blocks: this build fills it, writes it, and
+    // goes on over many source reads.
+    TempDir dir;
+    const int channels = 32, frames = 256 * 1100 + 77;
+    std::vector<short> s((size_t)frames * channels);
+    unsigned x = 7;
+    for (size_t i = 0; i < s.size(); ++i) {
+        x = x * 1103515245u + 12345u;
+        const int c = (int)(i % channels);
+        s[i] = (short)(30000 * sin((double)(i / channels) * (0.001 + 0.0007 * c)) + (int)((x >> 16) % 500) - 250);
+    }
+    WAVEFORMATEX w = format(1, channels, 16);
+    std::string media = dir.file("wide.wav");
+    ASSERT_TRUE(writeWav(media, w, s.data(), frames));
+    Peak peak;
+    ASSERT_TRUE(SUCCEEDED(YqAudioPeak_CreateInstance(&peak.p, nullptr, media.c_str(), nullptr, 256, -1, 0)));
+    ASSERT_EQ(peak->Build(-1, nullptr), S_OK);
+    char name[MAX_PATH];
+    ASSERT_EQ(peak->GetFileName(name, MAX_PATH), S_OK);
+    ASSERT_EQ(peak->SetKeepOpen(FALSE), S_OK);
+    std::vector<BYTE> b = fileBytes(name);
+    std::vector<short> want = expectedBlocks(s, channels, frames, 256);
+    ASSERT_EQ(want.size(), (size_t)1101 * channels * 2);
+    ASSERT_EQ(b.size(), 64 + want.size() * 2);
+    for (size_t i = 0; i < want.size(); ++i)
+        ASSERT_EQ((short)(b[64 + 2 * i] | (b[65 + 2 * i] << 8)), want[i]) << "value " << i;
+}
+
 TEST(PeakObject, AiffSamplesAreReadBigEndian)
 {
     TempDir dir;

@@ -14,77 +14,10 @@
 #include "talunk/mixermanager.h"
 #include "talunk/transport.h"
 #include "testaudiodriver.h"
+#include "driverregistration.h"
 #include "test_paths.h"
 
 namespace {
-
-// The test class registered in the test prefix: its server, its
-// driver-class entry for this user (Type 1, audio) and the file it plays;
-// removed again afterwards.
-class DriverRegistration {
-public:
-    explicit DriverRegistration(const std::string& wav)
-    {
-        char exe[MAX_PATH];
-        GetModuleFileNameA(nullptr, exe, MAX_PATH);
-        std::string dll(exe);
-        dll.resize(dll.rfind('\\') + 1);
-        dll += "testaudiodriver.dll";
-        HKEY key = nullptr;
-        ok_ = RegCreateKeyExA(HKEY_CLASSES_ROOT, kServerKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr) ==
-              ERROR_SUCCESS;
-        if (ok_) {
-            RegSetValueExA(key, nullptr, 0, REG_SZ, (const BYTE*)dll.c_str(), (DWORD)dll.size() + 1);
-            RegSetValueExA(key, "ThreadingModel", 0, REG_SZ, (const BYTE*)"Both", 5);
-            RegCloseKey(key);
-        }
-        ok_ = ok_ && RegCreateKeyExA(HKEY_CURRENT_USER, TALUN_TESTAUDIODRIVER_KEY, 0, nullptr, 0, KEY_WRITE, nullptr,
-                                     &key, nullptr) == ERROR_SUCCESS;
-        if (ok_) {
-            DWORD type = 1;
-            RegSetValueExA(key, "Type", 0, REG_DWORD, (const BYTE*)&type, sizeof type);
-            RegSetValueExA(key, "Source", 0, REG_SZ, (const BYTE*)wav.c_str(), (DWORD)wav.size() + 1);
-            RegCloseKey(key);
-        }
-    }
-    ~DriverRegistration()
-    {
-        RegDeleteTreeA(HKEY_CURRENT_USER, TALUN_TESTAUDIODRIVER_KEY);
-        RegDeleteTreeA(HKEY_CLASSES_ROOT, kClassKey);
-    }
-    bool ok() const { return ok_; }
-
-private:
-    static constexpr const char* kClassKey = "CLSID\\{6B1E2F10-4C1D-4E8A-9A11-3D52701A2001}";
-    static constexpr const char* kServerKey = "CLSID\\{6B1E2F10-4C1D-4E8A-9A11-3D52701A2001}\\InprocServer32";
-    bool ok_ = false;
-};
-
-// A 16-bit stereo WAV of a ramp and a tone, written by the test itself when
-// the interop script gives none.
-std::string writeRampWav(const std::string& dir)
-{
-    const DWORD frames = 44100 * 3;
-    std::vector<short> data(frames * 2);
-    for (DWORD i = 0; i < frames; ++i) {
-        data[2 * i] = (short)((i * 7) % 60000 - 30000);
-        data[2 * i + 1] = (short)(-(short)((i * 3) % 50000) + 25000);
-    }
-    std::string path = dir + "\\recordsource.wav";
-    FILE* f = fopen(path.c_str(), "wb");
-    if (!f)
-        return std::string();
-    const DWORD bytes = frames * 4;
-    struct {
-        char riff[4]; DWORD size; char wave[4]; char fmt[4]; DWORD fmtSize;
-        WORD tag, channels; DWORD rate, avg; WORD align, bits; char dataTag[4]; DWORD dataSize;
-    } h = {{'R', 'I', 'F', 'F'}, 36 + bytes, {'W', 'A', 'V', 'E'}, {'f', 'm', 't', ' '}, 16, 1, 2, 44100, 176400, 4,
-           16, {'d', 'a', 't', 'a'}, bytes};
-    fwrite(&h, sizeof h, 1, f);
-    fwrite(data.data(), 2, data.size(), f);
-    fclose(f);
-    return path;
-}
 
 std::string scratchFolder()
 {
@@ -181,7 +114,7 @@ protected:
         const char* given = getenv("TALUN_RECORD_SOURCE");
         source = given ? std::string(given) : writeRampWav(folder);
         ASSERT_FALSE(source.empty());
-        registration = new DriverRegistration(source);
+        registration = new TestAudioDriverRegistration(source);
         ASSERT_TRUE(registration->ok());
         ASSERT_EQ(S_OK, YqAudio_CreateTransport(reinterpret_cast<void**>(&t)));
         DWORD period = 4;
@@ -190,28 +123,7 @@ protected:
         ASSERT_LE(0, manager->GetMixer(&m, 1, 2, 2));
         ASSERT_NE(nullptr, m);
         ASSERT_EQ(S_OK, t->SetMixer(m));
-        // The test class's input is the port named after it.
-        IEnumMixerInputs* inputs = nullptr;
-        ASSERT_EQ(S_OK, m->EnumInputPorts(&inputs));
-        IUnknown* unknown = nullptr;
-        while (inputs->Next(1, &unknown, nullptr) == S_OK && unknown) {
-            IHardwareMixer* candidate = nullptr;
-            if (SUCCEEDED(unknown->QueryInterface(IID_IHardwareMixer, (void**)&candidate))) {
-                char name[64] = {};
-                candidate->GetName(name, sizeof name);
-                if (!port && strcmp(name, "Test Input") == 0) {
-                    port = candidate;
-                } else {
-                    // The machine's own inputs stay out of the record path.
-                    DWORD kind = YQNK_INPUTBIT;
-                    candidate->SetProperty(YQNP_KIND, &kind);
-                    candidate->Release();
-                }
-            }
-            unknown->Release();
-            unknown = nullptr;
-        }
-        inputs->Release();
+        port = testInputPort(m);
         ASSERT_NE(nullptr, port) << "the test driver class's input has a record port";
         DWORD index = 0;
         port->SetProperty(YQNP_INDEX, &index);
@@ -256,7 +168,7 @@ protected:
     }
 
     std::string folder, source;
-    DriverRegistration* registration = nullptr;
+    TestAudioDriverRegistration* registration = nullptr;
     IYQTransport* t = nullptr;
     IYQMixerManager* manager = nullptr;
     IYQMixer* m = nullptr;

@@ -37,12 +37,28 @@ struct Model {
     std::vector<BYTE> pasted;         // what a paste handed it
     SIZE_T pastedSize = 0;
     std::vector<UINT> actions;
+    int rowCountCalls = 0;
+    DWORD setCellAnswer = 0;          // non-zero: what pfnSetCell answers for a change
+    std::vector<DWORD> scopeAsked;    // columns pfnRedrawScope was asked about
+    DWORD scopeAnswerAt = 0xFFFF;     // the column whose answer carries bit 2
+    tSPREADMOVENOTIFY move{};         // the last column move
     std::string& at(DWORD r, DWORD c) { return cells[r * 4 + c]; }
 };
 
 Model* modelOf(tSPREADOWNER* o) { return reinterpret_cast<Model*>(o->ownerData[0]); }
 
-DWORD YQAPI rowCount(tSPREADOWNER* o) { return modelOf(o)->rows; }
+DWORD YQAPI rowCount(tSPREADOWNER* o)
+{
+    ++modelOf(o)->rowCountCalls;
+    return modelOf(o)->rows;
+}
+
+DWORD YQAPI redrawScope(tSPREADOWNER* o, DWORD, DWORD other)
+{
+    Model* m = modelOf(o);
+    m->scopeAsked.push_back(other);
+    return other == m->scopeAnswerAt ? 2 : 0;
+}
 
 tSPREADCELL* YQAPI getCell(tSPREADOWNER* o, DWORD row, DWORD column, DWORD)
 {
@@ -68,7 +84,7 @@ DWORD YQAPI setCell(tSPREADOWNER* o, DWORD row, DWORD column, DWORD, LPCSTR text
     if (row >= m->rows || column >= 4 || m->at(row, column) == text)
         return 0;
     m->at(row, column) = text;
-    return 1;
+    return m->setCellAnswer ? m->setCellAnswer : 1;
 }
 
 LRESULT YQAPI queryClipboard(tSPREADOWNER* o, const tSPREADSEL*, UINT* formats, int capacity, UINT message)
@@ -162,6 +178,7 @@ public:
         o.pfnSetCell = setCell;
         o.pfnQueryClipboard = (void*)queryClipboard;
         o.pfnClipboardAction = (void*)clipboardAction;
+        o.pfnRedrawScope = (void*)redrawScope;
         SendMessageA(grid, SPM_SETOWNER, 0, (LPARAM)&o);
         SendMessageA(grid, WM_SETFONT, (WPARAM)YqGetUIFont(100), TRUE);
         SendMessageA(grid, SPM_LOCKEDIT, 0, 0);
@@ -193,6 +210,8 @@ private:
         if (h && msg == WM_NOTIFY && h->model) {
             const auto* n = reinterpret_cast<const tSPREADNOTIFY*>(lp);
             h->model->notes.push_back(n->hdr.code);
+            if (n->hdr.code == SPN_COLUMNSDROPPED && n->row == 0xFFFF)
+                h->model->move = *reinterpret_cast<const tSPREADMOVENOTIFY*>(lp);
             if (n->hdr.code == SPN_BEGINEDIT)
                 return h->model->beginEditAnswer;
         }
@@ -599,6 +618,197 @@ TEST_F(SpreadGrid, ClipboardCommandsGoThroughTheOwner)
     ASSERT_TRUE(putOnClipboard(h.window, CF_TEXT, "x", 2));
     EXPECT_EQ(0, SendMessageA(h.grid, WM_PASTE, 0, 0));
     EXPECT_EQ("", m.at(4, 2));
+}
+
+}  // namespace
+
+namespace {
+
+// The header's divider right of a column, in client coordinates.
+POINT dividerOf(HWND grid, DWORD column)
+{
+    const RECT r = spreadprobe::cellRect(grid, 0, column);
+    tSPREADLAYOUT l{};
+    SendMessageA(grid, SPM_GETLAYOUT, 0, (LPARAM)&l);
+    return POINT{r.right - 1, l.columnHeaderHeight / 2};
+}
+
+TEST_F(SpreadGrid, HeaderClicksResizesAndDrags)
+{
+    Model m = sixRows();
+    Host h(0x0004 | 0x0008 | 0x0800, &m);
+    const tSPREADCOLUMNSET set = spreadprobe::columns(h.grid);
+    ASSERT_EQ(4u, set.count);
+    tSPREADLAYOUT l{};
+    SendMessageA(h.grid, SPM_GETLAYOUT, 0, (LPARAM)&l);
+    // A press and release on one header without moving: notification 17 for that column.
+    const RECT kind = spreadprobe::cellRect(h.grid, 0, 2);
+    const POINT title{(kind.left + kind.right) / 2, l.columnHeaderHeight / 2};
+    m.notes.clear();
+    h.mouse(WM_LBUTTONDOWN, MK_LBUTTON, title);
+    h.mouse(WM_LBUTTONUP, 0, title);
+    EXPECT_EQ(1, std::count(m.notes.begin(), m.notes.end(), (UINT)SPN_COLUMNCLICK));
+    // Dragging the divider right of the first column widens it by the distance.
+    const int before = set.columns[0].width;
+    const POINT divider = dividerOf(h.grid, 0);
+    h.mouse(WM_LBUTTONDOWN, MK_LBUTTON, divider);
+    h.mouse(WM_MOUSEMOVE, MK_LBUTTON, POINT{divider.x + 10, divider.y});
+    h.mouse(WM_MOUSEMOVE, MK_LBUTTON, POINT{divider.x + 24, divider.y});
+    h.mouse(WM_LBUTTONUP, 0, POINT{divider.x + 24, divider.y});
+    EXPECT_LE(std::abs(h.columns[0].width - (before + 24)), 1) << "from " << before << " to " << h.columns[0].width;
+    EXPECT_GT(h.columns[0].sizeSpec, 80) << "the column keeps its new width as its size";
+    // A column dragged off the grid: notification 14 with the target 0xFFFF.
+    const RECT value = spreadprobe::cellRect(h.grid, 0, 1);
+    const POINT from{(value.left + value.right) / 2, l.columnHeaderHeight / 2};
+    RECT client;
+    GetClientRect(h.grid, &client);
+    m.move = tSPREADMOVENOTIFY{};
+    h.mouse(WM_LBUTTONDOWN, MK_LBUTTON, from);
+    h.mouse(WM_MOUSEMOVE, MK_LBUTTON, POINT{from.x + 30, from.y});
+    h.mouse(WM_MOUSEMOVE, MK_LBUTTON, POINT{from.x, client.bottom + 40});
+    h.mouse(WM_LBUTTONUP, 0, POINT{from.x, client.bottom + 40});
+    EXPECT_EQ((UINT)SPN_COLUMNSDROPPED, m.move.hdr.code);
+    EXPECT_EQ(1u, m.move.source);
+    EXPECT_EQ(0xFFFFu, m.move.target);
+    EXPECT_EQ(1u, m.move.one);
+    // Dropped on another column: that column is the target.
+    m.move = tSPREADMOVENOTIFY{};
+    const POINT onKind{(kind.left + kind.right) / 2, l.columnHeaderHeight / 2};
+    h.mouse(WM_LBUTTONDOWN, MK_LBUTTON, from);
+    h.mouse(WM_MOUSEMOVE, MK_LBUTTON, onKind);
+    h.mouse(WM_LBUTTONUP, 0, onKind);
+    EXPECT_EQ(1u, m.move.source);
+    EXPECT_EQ(2u, m.move.target);
+}
+
+TEST_F(SpreadGrid, RedrawFlagsAskTheScopeAndPostOneRowRefresh)
+{
+    Model m = sixRows();
+    Host h(0x0004, &m);
+    SendMessageA(h.grid, SPM_SETCURRENTCELL, 1, 1);
+    pump();
+    m.setCellAnswer = 0x88;
+    m.scopeAnswerAt = 2;
+    m.rowCountCalls = 0;
+    SendMessageA(h.grid, SPM_SETCURRENTTEXT, 0, (LPARAM)"first");
+    // The scope is asked column by column until an answer carries bit 2.
+    EXPECT_EQ((std::vector<DWORD>{0, 2}), m.scopeAsked);
+    SendMessageA(h.grid, SPM_SETCURRENTTEXT, 0, (LPARAM)"second");
+    EXPECT_EQ(0, m.rowCountCalls) << "the row refresh is posted, not sent";
+    pump();
+    EXPECT_EQ(1, m.rowCountCalls) << "one refresh for two changes before the queue was read";
+    EXPECT_EQ("second", m.at(1, 1));
+    // A change without flag 0x08 posts none.
+    m.setCellAnswer = 0x01;
+    m.rowCountCalls = 0;
+    SendMessageA(h.grid, SPM_SETCURRENTTEXT, 0, (LPARAM)"third");
+    pump();
+    EXPECT_EQ(0, m.rowCountCalls);
+}
+
+TEST_F(SpreadGrid, EditCapsFollowTheEditorAndTheOwner)
+{
+    Model m = sixRows();
+    Host h(0x0004, &m);
+    if (OpenClipboard(h.window)) {
+        EmptyClipboard();
+        CloseClipboard();
+    }
+    SendMessageA(h.grid, SPM_SETCURRENTCELL, 1, 1);
+    // The owner can clear and undo, offers no format: delete and undo.
+    EXPECT_EQ(0x18, SendMessageA(h.grid, SPM_GETEDITCAPS, 0, 0));
+    m.format = RegisterClipboardFormatA("Talun Spread Test Cells");
+    EXPECT_EQ(0x1B, SendMessageA(h.grid, SPM_GETEDITCAPS, 0, 0)) << "cut and copy with a format";
+    // The editor open with nothing selected, no text on the clipboard: no
+    // capability but the editor's own undo, and its text untouched.
+    h.key(VK_F2);
+    HWND e = spreadprobe::editor(h.grid);
+    ASSERT_TRUE(e);
+    SendMessageA(e, EM_SETSEL, 1, 1);
+    const LRESULT caps = SendMessageA(h.grid, SPM_GETEDITCAPS, 0, 0);
+    EXPECT_TRUE(caps == 0 || caps == 0x10) << caps;
+    EXPECT_EQ("10", guitest::windowText(e));
+    SendMessageA(e, EM_SETSEL, 0, -1);
+    EXPECT_EQ(0x0A, SendMessageA(h.grid, SPM_GETEDITCAPS, 0, 0) & 0x0A) << "a selection can be cut and copied";
+    SendMessageA(h.grid, SPM_ENDEDIT, 0, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SpreadGrid, ClicksFollowTheSelectionStyles)
+{
+    Model m = sixRows();
+    // Row selection style: every current cell is a whole row.
+    {
+        Host h(0x0004 | 0x0020, &m);
+        const POINT p = spreadprobe::cellCentre(h.grid, 3, 1);
+        ASSERT_GT(p.y, 0);
+        h.mouse(WM_LBUTTONDOWN, MK_LBUTTON, p);
+        h.mouse(WM_LBUTTONUP, 0, p);
+        EXPECT_EQ(cellAt(3, 0xFFFF), h.current());
+        h.key(VK_DOWN);
+        EXPECT_EQ(cellAt(4, 0xFFFF), h.current());
+        EXPECT_EQ(MAKELONG(2, 0xFFFF), SendMessageA(h.grid, SPM_SETCURRENTCELL, 2, 1));
+        EXPECT_EQ(guitest::shoot(h.window, "spreadgrid_rows", {h.grid}), "");
+    }
+    Host h(0x0004, &m);
+    SendMessageA(h.grid, SPM_SETCURRENTCELL, 1, 1);
+    // A click below the extra row changes nothing.
+    const RECT last = spreadprobe::cellRect(h.grid, 5, 1);
+    ASSERT_GT(last.bottom, 0);
+    const int rowHeight = last.bottom - last.top;
+    const POINT below{(last.left + last.right) / 2, last.bottom + 2 * rowHeight + rowHeight / 2};
+    RECT client;
+    GetClientRect(h.grid, &client);
+    ASSERT_LT(below.y, client.bottom);
+    h.mouse(WM_LBUTTONDOWN, MK_LBUTTON, below);
+    h.mouse(WM_LBUTTONUP, 0, below);
+    EXPECT_EQ(cellAt(1, 1), h.current());
+    // Shift and a click without a selection style makes the clicked cell current.
+    const POINT p = spreadprobe::cellCentre(h.grid, 4, 2);
+    h.mouse(WM_LBUTTONDOWN, MK_LBUTTON | MK_SHIFT, p);
+    h.mouse(WM_LBUTTONUP, MK_SHIFT, p);
+    EXPECT_EQ(cellAt(4, 2), h.current());
+    EXPECT_EQ(MAKELONG(4, 2), SendMessageA(h.grid, SPM_GETEXTENT, 0, 0));
+}
+
+TEST_F(SpreadGrid, RowHeaderFollowsTheRowCountAndTitlesTakeLines)
+{
+    Model m = sixRows();
+    m.rows = 99;
+    m.cells.resize(100 * 4);
+    Host h(0x0004 | 0x1000 | 0x2000, &m);
+    // The digit count from the rows, multi-line titles, a sort arrow.
+    static const char titles[] = "Name\0Value\nin dB\0Kind\nof\nrow\0On\0";
+    h.columns[1].titleOffset = 5;
+    h.columns[2].titleOffset = 17;
+    h.columns[3].titleOffset = 29;
+    tSPREADCOLUMNSET set{4, 4, 0, h.columns, titles, 0};
+    SendMessageA(h.grid, SPM_SETCOLUMNS, 0, (LPARAM)&set);
+    tSPREADLAYOUT l{4, -1, -1, -1, -1, 0, 0};
+    SendMessageA(h.grid, SPM_SETLAYOUT, 0, (LPARAM)&l);
+    SendMessageA(h.grid, SPM_SETSORTCOLUMN, 0, 2);
+    pump();
+    tSPREADLAYOUT two{};
+    SendMessageA(h.grid, SPM_GETLAYOUT, 0, (LPARAM)&two);
+    EXPECT_EQ(guitest::shoot(h.window, "spreadgrid_titles", {h.grid}), "");
+    m.rows = 100;
+    SendMessageA(h.grid, SPM_ROWSCHANGED, 0, 0);
+    pump();
+    UpdateWindow(h.grid);
+    tSPREADLAYOUT three{};
+    SendMessageA(h.grid, SPM_GETLAYOUT, 0, (LPARAM)&three);
+    EXPECT_GT(three.rowHeaderWidth, two.rowHeaderWidth) << "a third digit widens the row numbers";
+    // Three title lines make the header three text lines high.
+    HDC dc = GetDC(h.grid);
+    HGDIOBJ old = SelectObject(dc, YqGetUIFont(100));
+    SIZE digit{};
+    GetTextExtentPoint32A(dc, "0", 1, &digit);
+    SelectObject(dc, old);
+    ReleaseDC(h.grid, dc);
+    EXPECT_EQ(3 * digit.cy + 4, three.columnHeaderHeight);
 }
 
 }  // namespace

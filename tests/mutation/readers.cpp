@@ -33,6 +33,7 @@ extern const Adapter mixerStateAdapter;
 extern const Adapter mixerNodeAdapter;
 extern const Adapter undoHistAdapter;
 extern const Adapter edlTextAdapter;
+extern const Adapter spreadPasteAdapter;
 
 const Reader kReaders[] = {
     {"wav", 2000, &wavAdapter},
@@ -63,6 +64,7 @@ const Reader kReaders[] = {
     {"mixernode", 1000, &mixerNodeAdapter},
     {"undohist", 600, &undoHistAdapter},
     {"edltext", 2000, &edlTextAdapter},
+    {"spreadpaste", 400, &spreadPasteAdapter},
 };
 
 const size_t kReaderCount = sizeof(kReaders) / sizeof(kReaders[0]);

@@ -13,6 +13,7 @@
 #include "talun/job.h"
 #include "talun/project.h"
 #include "windowcapture.h"
+#include "programrun.h"
 
 namespace {
 
@@ -67,16 +68,7 @@ protected:
     static void SetUpTestSuite() { g_frame = App_Init(GetModuleHandleA(nullptr)); }
     // The last test shuts the program down itself; a run that stopped
     // before it does so here.
-    static void TearDownTestSuite()
-    {
-        if (!g_frame)
-            return;
-        if (MainFrame_GetWindow()) {
-            PostMessageA(MainFrame_GetWindow(), WM_CLOSE, 0, 0);
-            App_MessageLoop();
-        }
-        App_Shutdown(0);
-    }
+    static void TearDownTestSuite() { closeProgram(g_frame); }
     void SetUp() override
     {
         ASSERT_NE(g_frame, nullptr) << "start-up gave no frame";
@@ -183,7 +175,7 @@ TEST_F(DISABLED_MainFrame, ItemsWithoutAnActionAreGrey)
         UINT id;
         bool enabled;
     } rows[] = {
-        {0, TALUN_CMD_EXIT, true},       {0, TALUN_CMD_NEW, false},          {0, TALUN_CMD_PROPERTIES, false},
+        {0, TALUN_CMD_EXIT, true},       {0, TALUN_CMD_NEW, true},          {0, TALUN_CMD_PROPERTIES, false},
         {1, TALUN_CMD_COPY, true},       {1, TALUN_CMD_UNDO, false},         {3, TALUN_CMD_AUDIOTRACK, true},
         {3, TALUN_CMD_VIDEOTRACK, false}, {4, TALUN_CMD_MUTEAUDIO, true},    {4, 42900, false},
         {5, TALUN_CMD_SIMULPLAYREC, true}, {5, 40503, false},                {6, TALUN_CMD_HELPCONTENTS, true},

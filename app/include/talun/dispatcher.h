@@ -22,6 +22,7 @@
 #define TALUN_CMD_NEW           40100
 #define TALUN_CMD_OPEN          40101
 #define TALUN_CMD_CLOSE         40102
+#define TALUN_CMD_CLOSE2        40128
 #define TALUN_CMD_SAVE          40103
 #define TALUN_CMD_SAVEAS        40104
 #define TALUN_CMD_RENDERAS      40105
@@ -37,6 +38,7 @@
 #define TALUN_CMD_COPY          40204
 #define TALUN_CMD_PASTE         40205
 #define TALUN_CMD_DELETE        40207
+#define TALUN_CMD_DELETETRACKS  40231
 #define TALUN_CMD_AUDIOTRACK    40210
 #define TALUN_CMD_VIDEOTRACK    40211
 #define TALUN_CMD_AUTOCROSSFADE 40223

@@ -61,6 +61,7 @@ typedef struct YQOPENHANDLERS {
     void    (*rescanPlugIns)(void);
 } YQOPENHANDLERS;
 void    FileOpen_SetHandlers(const YQOPENHANDLERS* handlers);
+void    FileOpen_GetHandlers(YQOPENHANDLERS* handlers);
 
 HRESULT FileOpen_AddRequest(HYQLIST* list, LPCSTR path, DWORD region, DWORD startLow, LONG startHigh,
                             DWORD lengthLow, LONG lengthHigh, DWORD flags, LONG callerValue, LONG kind,

@@ -39,6 +39,10 @@ void    App_SetRecordPath(LPCSTR path);
 /* The path the program shows as the current project's (empty: untitled). */
 void    App_SetTitlePath(LPCSTR path);
 
+/* Whether the program runs without a window (/NOWINDOW): no one is there
+ * to answer a message box. */
+BOOL    App_IsNoWindow(void);
+
 /* The id of the UI thread, kept by start-up. */
 DWORD   App_GetUIThreadId(void);
 /* The one timed idle callback of the message loops: called with its

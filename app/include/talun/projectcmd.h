@@ -1,0 +1,115 @@
+/* talun/projectcmd.h - the commands on the project as a whole and on its
+ * tracks: making a project current, New and Close, loading a project in the
+ * background, Save and Save As, the edit-list export and import jobs, the
+ * record folder, and the track commands (mute, solo, move, duplicate,
+ * delete).
+ *
+ * Threads: everything runs on the UI thread except the jobs' work, which
+ * runs on the job thread under the busy overlay.  The project document,
+ * its lock, its undo history and its file format belong to the project
+ * subsystem; these commands only drive them.  A save leaves the project
+ * "saved" only when the file was really written: a failed or cancelled
+ * save keeps the previous file, the project's path and its modified state.
+ */
+#ifndef TALUN_PROJECTCMD_H
+#define TALUN_PROJECTCMD_H
+
+#include "talun/records.h"
+#include "talunk/summary.h"
+
+struct tOPENREQUEST;
+
+/* Texts of the project commands. */
+#define IDS_PROJ_LOADING      72    /* "Loading Project %s" */
+#define IDS_PROJ_IMPORTINGEDL 84    /* "Importing EDL File %s" */
+#define IDS_PROJ_EXPORTINGEDL 85    /* "Exporting EDL File %s" */
+#define IDS_PROJ_SAVING       86    /* "Saving Project %s" */
+#define IDS_PROJ_FILTER       15    /* "Talun Project File (*.tal)\t*.tal\t" */
+#define IDS_PROJ_EDLFILTER    17    /* "EDL Text File (*.txt)\t*.txt\t" */
+#define IDS_PROJ_UNTITLED     20730 /* "Untitled" */
+#define IDS_PROJ_RECORDMOVED  22001 /* "Previous record path %s not found.  New record path is %s" */
+
+/* The Save dialog's template among the language resources, and its check box. */
+#define IDD_PROJ_SAVETEMPLATE 820
+#define IDC_PROJ_COPYMEDIA    1138
+
+/* Save kinds of ProjectCmd_AskSaveFileName. */
+#define YQSAVE_PROJECT    0
+#define YQSAVE_COPYMEDIA  2
+#define YQSAVE_EDL        (-1)
+
+/* Track state bit of a selected track (the track headers' selection). */
+#define YQTS_SELECTED     0x00000010
+/* The mute-solo field of the track state word: 0 normal, 1 solo, 2 mute. */
+#define YQTS_MUTESOLO     0x00000003
+
+/* The settings a new project starts with (ProjectCmd_NewProjectDefaults). */
+typedef struct YQNEWPROJECT {
+    YQAUDIOSETTINGS Audio;
+    _summarylisttag Summary;
+    YQTIMESETTINGS  Time;
+    char            szRecordFolder[MAX_PATH];
+    double          dFrameRate;
+    BOOL            fCancelled;
+} YQNEWPROJECT;
+
+/* Makes the project current (null: none): the views, the transport, the
+ * mixer's bus count and the title follow it.  The previous current project,
+ * or null when it was this one. */
+YQPROJECT* Project_MakeCurrent(YQPROJECT* project);
+/* The frame's caption: "$(AppName.Full) - name" with " *" when modified. */
+void    Project_UpdateTitle(YQPROJECT* project);
+
+/* New (with the properties of the defaults) and Close: 0; 1 when the
+ * user cancelled; YQ_E_CANCELLED when a running job must not be
+ * cancelled; E_OUTOFMEMORY. */
+HRESULT ProjectCmd_New(BOOL showSheet);
+void    ProjectCmd_NewProjectDefaults(YQNEWPROJECT* settings);
+HRESULT ProjectCmd_NewProjectSettings(BOOL showSheet, YQNEWPROJECT* settings);
+
+/* Queues the load job for the request (or the path); YQ_E_CANCELLED when
+ * the user keeps the current project. */
+HRESULT ProjectCmd_OpenProject(const struct tOPENREQUEST* request, LPCSTR path, DWORD value);
+/* Makes the file-open path hand projects to ProjectCmd_OpenProject and edit
+ * lists to ProjectCmd_ImportEdl (the main frame does it when it is made). */
+void    ProjectCmd_InstallOpenHandlers(void);
+/* The File Open command: the open dialog, then the chosen files' requests. */
+HRESULT ProjectCmd_Open(HWND frame);
+
+/* Save (Save As for an untitled project) and Save As: the save job, waited
+ * for; its result. */
+HRESULT ProjectCmd_Save(HWND frame);
+HRESULT ProjectCmd_SaveAs(HWND frame, BOOL saveAs);
+/* Queues the save of the project (null: the project that is current when
+ * the job runs, as a save queued behind a load needs) to the path, with a
+ * save kind as below; a failure keeps the previous file.  The queuing
+ * result. */
+HRESULT ProjectCmd_QueueSave(YQPROJECT* project, LPCSTR path, LONG saveKind);
+/* The Save dialog: 0 with the path and save kind, YQ_E_CANCELLED. */
+HRESULT ProjectCmd_AskSaveFileName(HWND owner, LPSTR path, DWORD size, LONG* saveKind, BOOL offerEdl);
+
+/* The edit-list jobs: export of the project to the path, import of the file
+ * into the project; E_INVALIDARG without a path. */
+HRESULT ProjectCmd_QueueRenderToFile(YQPROJECT* project, LPCSTR path);
+HRESULT ProjectCmd_ImportEdl(const struct tOPENREQUEST* request, LPCSTR path, YQPROJECT* project);
+
+/* A folder is writable when a temporary file can be made and opened in it. */
+BOOL    ProjectCmd_CheckFolderWritable(LPCSTR folder);
+/* Keeps the folder when writable, else the program's folder, else the
+ * temporary folder; TRUE when the folder had to change. */
+BOOL    ProjectCmd_EnsureRecordFolder(LPSTR folder, DWORD size);
+
+/* Track commands: the track (or, when that track is selected, every
+ * selected track; with no track, every selected track).  The project's
+ * edit count, or a failure. */
+LONG    TrackCmd_SetMute(YQPROJECT* project, YQTRACK* track, BOOL on);
+LONG    TrackCmd_SetSolo(YQPROJECT* project, YQTRACK* track, BOOL on);
+LONG    TrackCmd_ToggleSolo(YQPROJECT* project, YQTRACK* track, BOOL exclusive);
+/* Moves count tracks from the first by distance places, kept inside the
+ * list; 1 when nothing moves. */
+HRESULT TrackCmd_MoveTracks(YQPROJECT* project, YQTRACK* first, LONG count, LONG distance);
+/* Duplicates (below each) and deletes the tracks as one undoable action. */
+HRESULT TrackCmd_DuplicateTracks(YQPROJECT* project, YQTRACK* track);
+HRESULT TrackCmd_DeleteTracks(YQPROJECT* project, YQTRACK* track);
+
+#endif

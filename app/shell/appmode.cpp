@@ -1,0 +1,5 @@
+// appmode.cpp - the program's mode as the project document and the job
+// system ask for it.
+#include "talun/mainframe.h"
+
+BOOL App_IsNoWindow(void) { return (App_GetFlags() & APPF_NOWINDOW) != 0; }

@@ -1,0 +1,173 @@
+// trackcmd.cpp - the commands on selected tracks: mute and solo, moving a
+// run of tracks, duplicating and deleting them as one undoable action.
+// A command given a track applies to it and, when that track is selected,
+// to every other selected track; given none, to every selected track.
+// UI thread.
+#include <windows.h>
+#include <vector>
+#include "talunk.h"
+#include "talun/projectcmd.h"
+#include "talun/mainframe.h"
+#include "talun/project.h"
+#include "talun/timeline.h"
+#include "talun/undo.h"
+
+namespace {
+
+// Undo action codes of the track commands.
+constexpr LONG kUndoDuplicateTracks = 32;
+constexpr LONG kUndoDeleteTracks = 33;
+// What Undo_SaveTrack keeps of a track: a new one, and one being deleted.
+constexpr LONG kUndoTrackAdded = 9;
+constexpr LONG kUndoTrackDeleted = 10;
+
+constexpr DWORD kSolo = 1;
+constexpr DWORD kMute = 2;
+
+LONG trackCount(YQPROJECT* project)
+{
+    HYQLIST list = Project_GetTrackList(project);
+    return list ? list->count : 0;
+}
+
+YQTRACK* trackAt(YQPROJECT* project, LONG index)
+{
+    HYQLIST list = Project_GetTrackList(project);
+    return list && index >= 0 && index < list->count ? reinterpret_cast<YQTRACK**>(list->storage)[index] : nullptr;
+}
+
+bool selected(const YQTRACK* track) { return (track->fdwState & YQTS_SELECTED) != 0; }
+
+// The tracks a command applies to, in list order.
+std::vector<YQTRACK*> targets(YQPROJECT* project, YQTRACK* track)
+{
+    std::vector<YQTRACK*> out;
+    if (track && !selected(track)) {
+        out.push_back(track);
+        return out;
+    }
+    for (LONG i = 0; i < trackCount(project); ++i)
+        if (YQTRACK* t = trackAt(project, i))
+            if (selected(t))
+                out.push_back(t);
+    return out;
+}
+
+LONG setMuteSolo(YQPROJECT* project, YQTRACK* track, DWORD value)
+{
+    if (!project)
+        return E_POINTER;
+    for (YQTRACK* t : targets(project, track)) {
+        const HRESULT hr = Track_SetStateBits(t, value, YQTS_MUTESOLO);
+        if (FAILED(hr))
+            return hr;
+    }
+    return Project_GetEditCount(project);
+}
+
+}  // namespace
+
+LONG TrackCmd_SetMute(YQPROJECT* project, YQTRACK* track, BOOL on) { return setMuteSolo(project, track, on ? kMute : 0); }
+
+LONG TrackCmd_SetSolo(YQPROJECT* project, YQTRACK* track, BOOL on) { return setMuteSolo(project, track, on ? kSolo : 0); }
+
+LONG TrackCmd_ToggleSolo(YQPROJECT* project, YQTRACK* track, BOOL exclusive)
+{
+    if (!project || !track)
+        return E_POINTER;
+    const bool soloed = (track->fdwState & YQTS_MUTESOLO) == kSolo;
+    if (!exclusive)
+        return TrackCmd_SetSolo(project, track, !soloed);
+    // Exclusive: every track plays normally, and the given one alone is
+    // soloed unless it was.
+    for (LONG i = 0; i < trackCount(project); ++i) {
+        YQTRACK* t = trackAt(project, i);
+        const HRESULT hr = Track_SetStateBits(t, t == track && !soloed ? kSolo : 0, YQTS_MUTESOLO);
+        if (FAILED(hr))
+            return hr;
+    }
+    return Project_GetEditCount(project);
+}
+
+HRESULT TrackCmd_MoveTracks(YQPROJECT* project, YQTRACK* first, LONG count, LONG distance)
+{
+    if (!project || !first)
+        return E_POINTER;
+    const LONG index = Project_GetTrackIndex(project, first);
+    const LONG total = trackCount(project);
+    if (index < 0 || count <= 0)
+        return 1;
+    if (count > total - index)
+        count = total - index;
+    // The run stays inside the list: not above the first place, not past the end.
+    LONGLONG to = (LONGLONG)index + distance;
+    if (to < 0)
+        to = 0;
+    if (to > total - count)
+        to = total - count;
+    if (to != index) {
+        HRESULT hr = Project_Lock(project, TRUE);
+        if (FAILED(hr))
+            return hr;
+        hr = YqList_MoveRange(Project_GetTrackList(project), index, (LONG)to, count);
+        Project_Unlock(project, TRUE);
+        if (FAILED(hr))
+            return hr;
+    }
+    Project_RenumberTracks(project);
+    MainFrame_AddRefresh(YQRF_TRACKLIST);
+    return S_OK;
+}
+
+HRESULT TrackCmd_DuplicateTracks(YQPROJECT* project, YQTRACK* track)
+{
+    if (!project)
+        return E_POINTER;
+    const std::vector<YQTRACK*> originals = targets(project, track);
+    HRESULT hr = Undo_BeginAction(project, kUndoDuplicateTracks);
+    if (FAILED(hr))
+        return hr;
+    // Each copy goes right below its original; the walk never meets a copy.
+    for (YQTRACK* original : originals) {
+        YQTRACK* copy = nullptr;
+        hr = Project_DuplicateTrack(project, original, &copy, Project_GetTrackIndex(project, original) + 1);
+        if (FAILED(hr))
+            break;
+        copy->fdwState &= ~YQTS_SELECTED;
+        hr = Undo_SaveTrack(project, nullptr, copy, kUndoTrackAdded, FALSE);
+        if (FAILED(hr))
+            break;
+    }
+    Timeline_OnEventSelectionChanged();
+    if (SUCCEEDED(hr))
+        Undo_MarkChanged(project);
+    const HRESULT ended = Undo_EndAction(project, FALSE);
+    return FAILED(hr) ? hr : ended;
+}
+
+HRESULT TrackCmd_DeleteTracks(YQPROJECT* project, YQTRACK* track)
+{
+    if (!project)
+        return E_POINTER;
+    const std::vector<YQTRACK*> doomed = targets(project, track);
+    if (doomed.empty())
+        return 1;
+    HRESULT hr = Undo_BeginAction(project, kUndoDeleteTracks);
+    if (FAILED(hr))
+        return hr;
+    // Undo puts the tracks back in the reverse order of their records, each
+    // at the place it had: the last track is recorded first, so that every
+    // track goes back in front of the ones that follow it.
+    for (auto it = doomed.rbegin(); it != doomed.rend(); ++it) {
+        hr = Undo_SaveTrack(project, nullptr, *it, kUndoTrackDeleted, FALSE);
+        if (FAILED(hr))
+            break;
+    }
+    for (size_t i = 0; SUCCEEDED(hr) && i < doomed.size(); ++i)
+        hr = Project_DeleteTrack(project, doomed[i], FALSE);
+    Timeline_OnEventSelectionChanged();
+    if (SUCCEEDED(hr))
+        Undo_MarkChanged(project);
+    const HRESULT ended = Undo_EndAction(project, FALSE);
+    return FAILED(hr) ? hr : ended;
+}

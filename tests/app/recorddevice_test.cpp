@@ -1,0 +1,199 @@
+// Recording from the test driver class's input through the kernel's
+// transport and mixer into take files: the mixer's record codes reach the
+// program's record callback, the take holds what the device delivered, and
+// a device that goes away mid-take ends it with what was captured in a
+// valid file.  tests/app/interop/recordtake_test.py reads the takes with
+// python's wave module, sox and numpy.
+#include <gtest/gtest.h>
+#include <stdio.h>
+#include "recordfixture.h"
+#include "driverregistration.h"
+#include "talunk.h"
+#include "talunk/mixermanager.h"
+#include "talunk/transport.h"
+#include "test_paths.h"
+
+namespace {
+
+const WAVEFORMATEX kStereo16 = waveFormat(WAVE_FORMAT_PCM, 2, 44100, 16);
+
+HRESULT CALLBACK noEvents(IYQTransport*, DWORD, DWORD*, DWORD_PTR, LONGLONG*, HRESULT) { return S_OK; }
+
+class RecordDevice : public RecordDocument {
+protected:
+    void SetUp() override
+    {
+        RecordDocument::SetUp();
+        appdoubles::setPref(YQPREF_POSTRECORDDIALOG, (LONG)0);
+        CoInitialize(nullptr);
+        out = interopOutDir();
+        if (!out.empty())
+            setFolder(out);
+        const char* given = getenv("TALUN_RECORD_SOURCE");
+        source = given ? std::string(given) : writeRampWav(folder);
+        ASSERT_FALSE(source.empty());
+        registration = new TestAudioDriverRegistration(source);
+        ASSERT_TRUE(registration->ok());
+        ASSERT_EQ(S_OK, YqAudio_CreateTransport(reinterpret_cast<void**>(&t)));
+        DWORD period = 4;
+        ASSERT_EQ(S_OK, t->Open(&period, 20, 0xFF000000, noEvents, 0));
+        ASSERT_EQ(S_OK, t->GetInterface(IID_IYQMixerManager, reinterpret_cast<void**>(&manager)));
+        ASSERT_LE(0, manager->GetMixer(&m, 1, 2, 2));
+        ASSERT_NE(nullptr, m);
+        ASSERT_EQ(S_OK, t->SetMixer(m));
+        port = testInputPort(m);
+        ASSERT_NE(nullptr, port) << "the test driver class's input has a record port";
+        DWORD index = 0;
+        port->SetProperty(YQNP_INDEX, &index);
+        ASSERT_EQ(S_OK, port->SetRecordFormat(&kStereo16));
+        ASSERT_EQ(S_OK, m->SetRecordCallback(PlayEngine_RecordCallback, &kStereo16, 0));
+        ASSERT_EQ(S_OK, m->SetUserValue(reinterpret_cast<DWORD_PTR>(&user)));
+    }
+    void TearDown() override
+    {
+        if (m) {
+            m->CloseRecordPorts();
+            m->ClearRecordCallback();
+        }
+        if (port)
+            port->Release();
+        if (m)
+            m->Release();
+        if (manager)
+            manager->Release();
+        if (t) {
+            t->Close();
+            t->Release();
+        }
+        delete registration;
+        disappear(FALSE);
+        if (!out.empty())
+            doc->szRecordFolder[0] = 0;  // the script reads the takes afterwards
+        RecordDocument::TearDown();
+    }
+    static void disappear(BOOL gone)
+    {
+        HMODULE dll = GetModuleHandleA("testaudiodriver.dll");
+        auto fn = dll ? reinterpret_cast<TalunTestAudioDriverDisappear>(
+                            GetProcAddress(dll, TALUN_TESTAUDIODRIVER_DISAPPEAR))
+                      : nullptr;
+        if (fn)
+            fn(gone);
+    }
+    // Opens the record ports and the take files, and starts the record run.
+    void start()
+    {
+        ASSERT_EQ(S_OK, m->OpenRecordPorts(FALSE));
+        ASSERT_EQ(S_OK, RecordTrack_OpenAll(doc, 0, -1, 0));
+        path = RecordTrack_GetFilePath(track);
+        ASSERT_EQ(S_OK, t->Play(YQRUN_MIXRECORD, 0));
+    }
+    // Polls the transport's position as a host does, until the time passed or the run ended.
+    void runFor(DWORD ms)
+    {
+        const DWORD t0 = GetTickCount();
+        while (GetTickCount() - t0 < ms) {
+            LONGLONG p = 0;
+            t->GetPosition(&p, YQTSRC_PLAY);
+            DWORD state = 0;
+            t->GetState(&state);
+            if (!(state & YQTS_RECORDING))
+                return;
+            Sleep(20);
+        }
+    }
+    // Stops the run and the ports, then closes the take files as the transport wrapper does.
+    void finish()
+    {
+        t->Stop(0);
+        m->CloseRecordPorts();
+        ASSERT_EQ(S_OK, RecordTrack_CloseAll(doc, FALSE, 0));
+    }
+    // The take's WAV header agrees with the file: its data size is the bytes behind it.
+    void expectValidTake(LONGLONG minFrames)
+    {
+        const std::vector<BYTE> file = readFile(path);
+        ASSERT_GT(file.size(), 512u);
+        DWORD riff = 0, data = 0;
+        memcpy(&riff, &file[4], 4);
+        memcpy(&data, &file[508], 4);
+        EXPECT_EQ(file.size() - 512, data);
+        EXPECT_EQ(data + 504, riff);
+        EXPECT_EQ(0u, data % 4);
+        EXPECT_GE((LONGLONG)data / 4, minFrames);
+        EXPECT_EQ(1, peaksValid(path));
+        if (!out.empty()) {
+            FILE* f = fopen((out + "\\takes.txt").c_str(), "a");
+            ASSERT_NE(nullptr, f);
+            fprintf(f, "%s\n", path.c_str());
+            fclose(f);
+        }
+    }
+
+    std::string out, source, path;
+    TestAudioDriverRegistration* registration = nullptr;
+    IYQTransport* t = nullptr;
+    IYQMixerManager* manager = nullptr;
+    IYQMixer* m = nullptr;
+    IHardwareMixer* port = nullptr;
+};
+
+}  // namespace
+
+// A record run of about a second: the take holds the device's frames from
+// the source's first one, and its event plays it from the run's start.
+TEST_F(RecordDevice, RecordsTheTestInput)
+{
+    start();
+    runFor(1200);
+    finish();
+    expectValidTake(44100 / 2);
+    const std::vector<BYTE> data = takeData(path);
+    const std::vector<BYTE> ramp = readFile(source);
+    ASSERT_GT(ramp.size(), 44u + data.size());
+    EXPECT_TRUE(std::equal(data.begin(), data.end(), ramp.begin() + 44)) << "the source's frames from its first";
+    ASSERT_EQ(1, track->hEvents->count);
+    YQTRACKEVENT* e = reinterpret_cast<YQTRACKEVENT**>(track->hEvents->storage)[0];
+    EXPECT_EQ(0, e->ntStart);
+    EXPECT_NEAR((double)data.size() / 4 / 44100 * 1e7, (double)e->ntLength, 1.0);
+}
+
+// The input goes away mid-take: the run ends and the take keeps the frames
+// that came before, in a valid file with its peaks.
+TEST_F(RecordDevice, AVanishedDeviceEndsTheTakeWithWhatWasCaptured)
+{
+    start();
+    runFor(700);
+    disappear(TRUE);
+    runFor(10000);
+    DWORD state = 0;
+    t->GetState(&state);
+    EXPECT_FALSE(state & YQTS_RECORDING) << "the run ended with the device";
+    finish();
+    expectValidTake(44100 / 4);
+    const std::vector<BYTE> data = takeData(path);
+    const std::vector<BYTE> ramp = readFile(source);
+    ASSERT_GT(ramp.size(), 44u + data.size());
+    EXPECT_TRUE(std::equal(data.begin(), data.end(), ramp.begin() + 44));
+}
+
+// The Windows half of recordtake_test.py: both recordings above into the
+// script's folder, from the script's source.
+TEST_F(RecordDevice, DISABLED_WritesTheTakes)
+{
+    if (out.empty())
+        GTEST_FAIL() << "run from recordtake_test.py";
+    start();
+    runFor(1500);
+    finish();
+    expectValidTake(44100);
+    RecordTrack_Arm(track, FALSE);
+    YQTRACK* second = addArmedTrack("Cut", 0);
+    track = second;
+    start();
+    runFor(700);
+    disappear(TRUE);
+    runFor(10000);
+    finish();
+    expectValidTake(44100 / 4);
+}

@@ -1,0 +1,308 @@
+// Recording into take files through the record callback: the 512-byte
+// header with its JUNK padding, the frames as they came (or one channel of
+// them), the peak file the kernel accepts, the take events on the timeline,
+// one take and one region per loop pass, and a recording that delivers
+// nothing leaving nothing behind.
+#include <gtest/gtest.h>
+#include <string.h>
+#include "recordfixture.h"
+#include "yqfileio/fileapi.h"
+#include "yqfileio/markers.h"
+
+namespace {
+
+const WAVEFORMATEX kStereo16 = waveFormat(WAVE_FORMAT_PCM, 2, 44100, 16);
+
+DWORD le32(const std::vector<BYTE>& b, size_t at)
+{
+    DWORD v = 0;
+    memcpy(&v, &b[at], 4);
+    return v;
+}
+
+std::string tag(const std::vector<BYTE>& b, size_t at) { return std::string((const char*)&b[at], 4); }
+
+class RecordTake : public RecordDocument {
+protected:
+    void SetUp() override
+    {
+        RecordDocument::SetUp();
+        appdoubles::setPref(YQPREF_POSTRECORDDIALOG, (LONG)0);
+    }
+    // Records the frames as one session from the range's start.
+    void record(const std::vector<BYTE>& frames, NANOTIME start, NANOTIME end, DWORD loop = 0,
+                const WAVEFORMATEX& f = kStereo16, LONG chunk = 441)
+    {
+        code(17, 0, &f);
+        ASSERT_EQ(S_OK, RecordTrack_OpenAll(doc, start, end, loop));
+        path = RecordTrack_GetFilePath(track);
+        const LONGLONG first = (LONGLONG)((double)start * 1e-7 * f.nSamplesPerSec + 0.5);
+        const LONGLONG last = end > 0 ? (LONGLONG)((double)end * 1e-7 * f.nSamplesPerSec + 0.5) : -1;
+        deliver(0, f, frames, chunk, first, loop ? first : -1, loop ? last : -1);
+        code(1, 0, &f);
+        ASSERT_EQ(S_OK, RecordTrack_CloseAll(doc, FALSE, 0));
+    }
+    std::string path;
+};
+
+}  // namespace
+
+// The take is the header of the Part's layout and the frames as they came;
+// its peak file matches it; the event at the record start plays the take.
+TEST_F(RecordTake, ATakeHoldsTheInputBehindA512ByteHeader)
+{
+    const std::vector<BYTE> frames = rampFrames(66150);
+    record(frames, sec(1), -1);
+    EXPECT_EQ(folder + "\\Vox Recording 1.wav", path);
+    const std::vector<BYTE> file = readFile(path);
+    ASSERT_EQ(512 + frames.size(), file.size());
+    EXPECT_EQ("RIFF", tag(file, 0));
+    EXPECT_EQ(frames.size() + 504, le32(file, 4));
+    EXPECT_EQ("WAVE", tag(file, 8));
+    EXPECT_EQ("fmt ", tag(file, 12));
+    EXPECT_EQ(18u, le32(file, 16));
+    WAVEFORMATEX stored{};
+    memcpy(&stored, &file[20], 18);
+    EXPECT_EQ(0, memcmp(&stored, &kStereo16, 16));
+    EXPECT_EQ("JUNK", tag(file, 38));
+    EXPECT_EQ(458u, le32(file, 42));
+    for (size_t i = 46; i < 504; ++i)
+        ASSERT_EQ(0, file[i]) << "padding byte " << i;
+    EXPECT_EQ("data", tag(file, 504));
+    EXPECT_EQ(frames.size(), le32(file, 508));
+    EXPECT_TRUE(std::vector<BYTE>(file.begin() + 512, file.end()) == frames) << "the frames as delivered";
+    EXPECT_EQ(1, peaksValid(path));
+
+    ASSERT_EQ(1, poolCount());
+    YQMEDIA* m = poolAt(0);
+    EXPECT_EQ(0u, m->fdwMedia & (YQMF_RECORDING));
+    YQMEDIASTREAM* s = Media_FindStream(m, YQMT_AUDIO);
+    ASSERT_NE(nullptr, s);
+    EXPECT_EQ(66150, s->Audio.ccLength);
+    EXPECT_EQ(15000000, s->ntLength);
+    ASSERT_EQ(1, track->hEvents->count);
+    YQTRACKEVENT* e = reinterpret_cast<YQTRACKEVENT**>(track->hEvents->storage)[0];
+    EXPECT_EQ(sec(1), e->ntStart);
+    EXPECT_EQ(15000000, e->ntLength);
+    EXPECT_EQ(YQES_RECORDED, e->fdwState & (YQES_RECORDED | YQES_RECORDING));
+    ASSERT_EQ(1, Event_GetTakeCount(e));
+    ASSERT_NE(nullptr, e->pActiveTake);
+    EXPECT_EQ(m, e->pActiveTake->pMedia);
+    EXPECT_EQ(0, e->pActiveTake->ntStrmStart);
+    EXPECT_STREQ("Vox Recording 1", e->pActiveTake->pszName);
+}
+
+// The channel modes write one channel of stereo input, or both mixed to one.
+TEST_F(RecordTake, TheChannelModesWriteMonoTakes)
+{
+    const std::vector<BYTE> frames = rampFrames(30000, 11);
+    for (LONG mode : {YQRCM_LEFT, YQRCM_RIGHT, YQRCM_MIX}) {
+        SCOPED_TRACE(mode);
+        ASSERT_EQ(S_OK, RecordTrack_SetChannelMode(track, mode));
+        record(frames, 0, -1);
+        const std::vector<BYTE> file = readFile(path);
+        ASSERT_EQ(512u + 30000 * 2, file.size());
+        WAVEFORMATEX stored{};
+        memcpy(&stored, &file[20], 18);
+        EXPECT_EQ(1, stored.nChannels);
+        EXPECT_EQ(2, stored.nBlockAlign);
+        EXPECT_EQ(88200u, stored.nAvgBytesPerSec);
+        EXPECT_EQ(60000u, le32(file, 508));
+        size_t wrong = 0;
+        for (size_t i = 0; i < 30000; ++i) {
+            short l, r, got;
+            memcpy(&l, &frames[i * 4], 2);
+            memcpy(&r, &frames[i * 4 + 2], 2);
+            memcpy(&got, &file[512 + i * 2], 2);
+            const short want = mode == YQRCM_LEFT ? l : mode == YQRCM_RIGHT ? r : (short)(((int)l + r) / 2);
+            wrong += got != want;
+        }
+        EXPECT_EQ(0u, wrong);
+        EXPECT_EQ(1, peaksValid(path));
+    }
+}
+
+// A recording that delivers nothing leaves no file, no media entry and no event.
+TEST_F(RecordTake, ARecordingWithoutFramesLeavesNothing)
+{
+    record({}, sec(2), -1);
+    EXPECT_FALSE(exists(path));
+    EXPECT_FALSE(exists(peakPath(path)));
+    EXPECT_EQ(0, poolCount());
+    EXPECT_EQ(0, track->hEvents->count);
+}
+
+// Three passes of a loop of one second give three takes of one event, each
+// a pass of the file, and three regions in the file's summary information.
+TEST_F(RecordTake, ALoopRecordingOfThreePassesGivesThreeTakesAndRegions)
+{
+    const std::vector<BYTE> frames = rampFrames(3 * 44100, 5);
+    record(frames, sec(1), sec(2), 1);
+    const std::vector<BYTE> file = readFile(path);
+    ASSERT_GE(file.size(), 512 + frames.size());
+    EXPECT_EQ(frames.size(), le32(file, 508));
+    EXPECT_TRUE(std::equal(frames.begin(), frames.end(), file.begin() + 512)) << "the passes one after the other";
+    ASSERT_EQ(1, track->hEvents->count);
+    YQTRACKEVENT* e = reinterpret_cast<YQTRACKEVENT**>(track->hEvents->storage)[0];
+    EXPECT_EQ(sec(1), e->ntStart);
+    EXPECT_EQ(sec(1), e->ntLength);
+    ASSERT_EQ(3, Event_GetTakeCount(e));
+    for (LONG j = 0; j < 3; ++j) {
+        YQREGION* t = Event_GetTake(e, j);
+        EXPECT_EQ(j * sec(1), t->ntStrmStart) << j;
+        EXPECT_EQ(sec(1), t->ntStrmLength) << j;
+        EXPECT_EQ("Vox Recording 1 Take " + std::to_string(j + 1), std::string(t->pszName));
+    }
+    HYQFILE summary = nullptr;
+    ASSERT_LE(0, YqOpenFile(&summary, path.c_str(), YQOPEN_INFO));
+    HYQLIST regions = nullptr;
+    ASSERT_EQ(S_OK, YqList_CreateExZ(&regions, sizeof(void*), 0, 8, YQLIST_OPT_OWNSITEMS, nullptr, nullptr, nullptr));
+    EXPECT_LE(0, YqGetSummaryInfo(summary, regions, YQSUMMARY_REGIONS));
+    YqCloseFile(summary);
+    ASSERT_EQ(3, regions->count);
+    for (LONG j = 0; j < 3; ++j) {
+        const _yqmarker* m = reinterpret_cast<_yqmarker**>(regions->storage)[j];
+        EXPECT_EQ(j * sec(1), m->position);
+        EXPECT_EQ(sec(1), m->length);
+        EXPECT_EQ("Record Take " + std::to_string(j + 1), std::string(m->name));
+    }
+    YqList_Destroy(regions);
+    EXPECT_EQ(1, peaksValid(path));
+}
+
+// Without a take per pass a bounded recording keeps the range's length.
+TEST_F(RecordTake, ABoundedRecordingKeepsTheRangesLength)
+{
+    ASSERT_EQ(S_OK, RecordTrack_SetTakePerPass(track, FALSE));
+    record(rampFrames(66150), 0, sec(1));
+    EXPECT_EQ(44100 * 4u, takeData(path).size());
+    EXPECT_EQ(1, peaksValid(path));
+}
+
+// Recording over an event splits it at the range: the middle part plays
+// the new take and keeps its earlier one.
+TEST_F(RecordTake, ARecordingOverAnEventSplitsItAtTheRange)
+{
+    TestMedia old(YQMT_AUDIO, sec(10));
+    YQTRACKEVENT* e = nullptr;
+    ASSERT_EQ(S_OK, Event_CreateWithLength(&e, doc, track, 0, sec(3)));
+    YQREGION templ{};
+    templ.ntStrmLength = sec(3);
+    ASSERT_EQ(S_OK, Event_CreateAndAddTake(doc, e, &old.media, &templ, 0, TRUE, TRUE));
+    record(rampFrames(44100), sec(1), sec(2));
+    ASSERT_EQ(3, track->hEvents->count);
+    YQTRACKEVENT* mid = reinterpret_cast<YQTRACKEVENT**>(track->hEvents->storage)[1];
+    EXPECT_EQ(sec(1), mid->ntStart);
+    EXPECT_EQ(sec(1), mid->ntLength);
+    ASSERT_EQ(2, Event_GetTakeCount(mid));
+    EXPECT_EQ(poolAt(0), mid->pActiveTake->pMedia);
+    EXPECT_EQ(0, mid->pActiveTake->ntStrmStart);
+    for (LONG i : {0, 2}) {
+        YQTRACKEVENT* side = reinterpret_cast<YQTRACKEVENT**>(track->hEvents->storage)[i];
+        EXPECT_EQ(&old.media, side->pActiveTake->pMedia) << i;
+        EXPECT_EQ(0u, side->fdwState & (YQES_RECORDING | YQES_RECORDED)) << i;
+    }
+}
+
+// While an open-ended take records its event grows ahead of the data, and
+// its stream draws from the live peaks; the next take goes into the file
+// opened when the last one closed.
+TEST_F(RecordTake, AnOpenEndedTakeGrowsAndTheNextFileIsReady)
+{
+    code(17, 0, &kStereo16);
+    ASSERT_EQ(S_OK, RecordTrack_OpenAll(doc, 0, -1, 0));
+    ASSERT_EQ(1, track->hEvents->count);
+    YQTRACKEVENT* e = reinterpret_cast<YQTRACKEVENT**>(track->hEvents->storage)[0];
+    EXPECT_EQ(1000000, e->ntLength);
+    RecordFile_TakeGrownFlag();
+    // A full square wave: peaks of -20000 and 20000 on both channels.
+    std::vector<BYTE> frames(5 * 44100 * 4);
+    for (size_t i = 0; i < frames.size() / 2; ++i) {
+        const short v = (i / 2) % 100 < 50 ? 20000 : -20000;
+        memcpy(&frames[i * 2], &v, 2);
+    }
+    deliver(0, kStereo16, frames, 4410, 0);
+    EXPECT_TRUE(RecordFile_TakeGrownFlag());
+    EXPECT_FALSE(RecordFile_TakeGrownFlag());
+    EXPECT_GT(e->ntLength, sec(2)) << "grown with the written buffers";
+    EXPECT_LT(e->ntLength, sec(6));
+    YQMEDIASTREAM* s = Media_FindStream(poolAt(0), YQMT_AUDIO);
+    ASSERT_NE(nullptr, s->Audio.pPeaks);
+    const IAudioPeak* live = s->Audio.pPeaks;
+    EXPECT_EQ(1, s->Audio.pPeaks->IsValid());
+    short out[4 * 4] = {};
+    int made = 0;
+    ASSERT_EQ(S_OK, s->Audio.pPeaks->GetPeaks16(0, 4 * 4096, out, 4, &made));
+    EXPECT_EQ(4, made);
+    for (int i = 0; i < 4 * 2; ++i) {
+        EXPECT_NEAR(-20000, out[2 * i], 256) << i;
+        EXPECT_NEAR(20000, out[2 * i + 1], 256) << i;
+    }
+    void* unknown = nullptr;
+    EXPECT_EQ(S_OK, s->Audio.pPeaks->QueryInterface(IID_IUnknown, &unknown));
+    static_cast<IUnknown*>(unknown)->Release();
+    code(1, 0, &kStereo16);
+    const std::string first = RecordTrack_GetFilePath(track);
+    ASSERT_EQ(S_OK, RecordTrack_CloseAll(doc, TRUE, 0));
+    EXPECT_NE(live, s->Audio.pPeaks) << "the stream lost the live peaks";
+    EXPECT_EQ(sec(5), e->ntLength);
+    const std::string next = RecordTrack_GetFilePath(track);
+    EXPECT_EQ(folder + "\\Vox Recording 2.wav", next);
+    EXPECT_TRUE(exists(next)) << "ready for the next recording";
+    EXPECT_EQ(5 * 44100 * 4u, takeData(first).size());
+    EXPECT_EQ(1, peaksValid(first));
+}
+
+// A take longer than the live peak ring gets no peak file; the take itself is whole.
+TEST_F(RecordTake, ATakeLongerThanThePeakRingGetsNoPeakFile)
+{
+    const WAVEFORMATEX f = waveFormat(WAVE_FORMAT_PCM, 2, 8000, 8);
+    std::vector<BYTE> frames((16384 * 512 + 1) * 2);
+    for (size_t i = 0; i < frames.size(); ++i)
+        frames[i] = (BYTE)(i * 13);
+    record(frames, 0, -1, 0, f, 65536);
+    EXPECT_EQ(frames.size(), takeData(path).size());
+    EXPECT_FALSE(exists(peakPath(path)));
+}
+
+// The track's display name cannot lead the take file out of the record folder.
+TEST_F(RecordTake, TheTrackNameStaysInsideTheRecordFolder)
+{
+    ASSERT_EQ(S_OK, Track_SetName(doc, track, "..\\..\\x:y"));
+    record(rampFrames(1000), 0, -1);
+    EXPECT_EQ(folder + "\\.._.._x_y Recording 1.wav", path);
+    EXPECT_TRUE(exists(path));
+}
+
+// The Windows half of recordfull_test.py: a take into a record folder on a
+// small volume that fills up.  The recording stops writing, the record
+// failure is raised, and the take keeps the frames that reached the disk in
+// a valid file (the script reads it with wave, sox and numpy).
+TEST_F(RecordTake, DISABLED_ADiskFullEndsTheTakeWithWhatWasCaptured)
+{
+    const char* volume = getenv("TALUN_RECORD_FOLDER");
+    if (!volume)
+        GTEST_FAIL() << "run from recordfull_test.py";
+    lstrcpynA(doc->szRecordFolder, volume, MAX_PATH);
+    const std::vector<BYTE> frames = rampFrames(44100 * 5);
+    code(17, 0, &kStereo16);
+    ASSERT_EQ(S_OK, RecordTrack_OpenAll(doc, 0, -1, 0));
+    path = RecordTrack_GetFilePath(track);
+    deliver(0, kStereo16, frames, 4410, 0);
+    EXPECT_TRUE(PlayEngine_IsRecordFailed()) << "the full volume is reported";
+    code(1, 0, &kStereo16);
+    RecordTrack_CloseAll(doc, FALSE, 0);
+    const std::vector<BYTE> file = readFile(path);
+    ASSERT_GT(file.size(), 512u) << "the captured frames are kept";
+    EXPECT_LT(file.size(), 512 + frames.size()) << "the volume was full before the end";
+    DWORD data = 0, riff = 0;
+    memcpy(&riff, &file[4], 4);
+    memcpy(&data, &file[508], 4);
+    EXPECT_EQ(file.size() - 512, data);
+    EXPECT_EQ(data + 504, riff);
+    EXPECT_TRUE(std::equal(file.begin() + 512, file.end(), frames.begin()));
+    ASSERT_EQ(1, track->hEvents->count);
+    YQTRACKEVENT* e = reinterpret_cast<YQTRACKEVENT**>(track->hEvents->storage)[0];
+    EXPECT_NEAR((double)data / 4 / 44100 * 1e7, (double)e->ntLength, 1.0) << "the event covers what was kept";
+    doc->szRecordFolder[0] = 0;
+}

@@ -1,0 +1,643 @@
+// The project and track commands in the running program: Save and Open
+// through the background jobs (the loaded file's mixer layout and effect
+// chains reach the mixer), a save that fails keeps the previous file and
+// the modified state, New and Close through the dispatcher with the
+// question about changes, the Save dialog's save kinds, the track commands
+// with their undo, and the command line's SAVEAS in a batch without a
+// window.  The program runs in children of this test program, as the
+// other shell suites do.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <commdlg.h>
+#include <dlgs.h>
+#include <stdlib.h>
+#include <string>
+#include <vector>
+#include "talunk.h"
+#include "talun/mainframe.h"
+#include "talun/dispatcher.h"
+#include "talun/engine.h"
+#include "talun/fileopen.h"
+#include "talun/job.h"
+#include "talun/project.h"
+#include "talun/projectcmd.h"
+#include "talun/projfile.h"
+#include "talun/undo.h"
+#include "windowcapture.h"
+#include "dialogdriver.h"
+#include "childrun.h"
+#include "programrun.h"
+#include "shellfiles.h"
+
+namespace {
+
+const char kTitle[] = "Halvorn Ostrel Talun";
+
+std::string tempPath(const std::string& name)
+{
+    char dir[MAX_PATH];
+    GetTempPathA(sizeof(dir), dir);
+    return std::string(dir) + "talun_projcmd_" + std::to_string(GetCurrentProcessId()) + "_" + name;
+}
+
+std::string env(const char* name)
+{
+    char value[1024] = "";
+    GetEnvironmentVariableA(name, value, sizeof(value));
+    return value;
+}
+
+std::string readAll(const std::string& path)
+{
+    std::string bytes;
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return "<missing>";
+    char buffer[4096];
+    DWORD got = 0;
+    while (ReadFile(h, buffer, sizeof(buffer), &got, nullptr) && got)
+        bytes.append(buffer, got);
+    CloseHandle(h);
+    return bytes;
+}
+
+void writeAll(const std::string& path, const std::string& bytes)
+{
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD put = 0;
+    WriteFile(h, bytes.data(), (DWORD)bytes.size(), &put, nullptr);
+    CloseHandle(h);
+}
+
+void removeFile(const std::string& path)
+{
+    SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    DeleteFileA(path.c_str());
+}
+
+YQTRACK* trackAt(YQPROJECT* project, LONG i)
+{
+    HYQLIST list = Project_GetTrackList(project);
+    return list && i < list->count ? reinterpret_cast<YQTRACK**>(list->storage)[i] : nullptr;
+}
+
+// The track names of the project, in order, joined by blanks.
+std::string trackNames(YQPROJECT* project)
+{
+    std::string names;
+    for (LONG i = 0; YQTRACK* t = trackAt(project, i); ++i)
+        names += (names.empty() ? "" : " ") + std::string(t->pszName ? t->pszName : "?");
+    return names;
+}
+
+void addTracks(YQPROJECT* project, const std::vector<const char*>& names)
+{
+    for (const char* name : names) {
+        YQTRACK* t = nullptr;
+        ASSERT_EQ(Project_AddTrack(&t, project, 2, -1, name), S_OK);
+    }
+}
+
+void clearTracks(YQPROJECT* project)
+{
+    while (YQTRACK* t = trackAt(project, 0))
+        Project_DeleteTrack(project, t, TRUE);
+}
+
+// The label of bus or assignable chain 0 of the program's mixer.
+std::string nodeLabel(bool chain)
+{
+    IMixerNode* node = nullptr;
+    if (chain)
+        Engine_GetNode(&node, YQ_NODES_FX, 0);
+    else
+        Engine_FindBus(&node, 0, nullptr);
+    if (!node)
+        return "<no node>";
+    char text[128] = "";
+    node->GetLabel(text, sizeof(text));
+    node->Release();
+    return text;
+}
+
+void setNodeLabel(bool chain, const char* label)
+{
+    IMixerNode* node = nullptr;
+    if (chain)
+        Engine_GetNode(&node, YQ_NODES_FX, 0);
+    else
+        Engine_FindBus(&node, 0, nullptr);
+    ASSERT_NE(node, nullptr);
+    node->SetLabel(label);
+    node->Release();
+}
+
+// Answers the program's questions (YqMsgBox) and counts them.
+int g_answer = IDNO;
+int g_questions = 0;
+std::string g_question;
+int CALLBACK answerQuestion(LPARAM, HWND, LPCSTR text, LPCSTR, UINT)
+{
+    ++g_questions;
+    g_question = text ? text : "";
+    return g_answer;
+}
+
+void command(UINT id) { SendMessageA(MainFrame_GetWindow(), WM_COMMAND, MAKEWPARAM(id, 0), 0); }
+
+// Presses OK in every error box the thread shows while the driver runs;
+// each box is checked as the user sees it.
+struct BoxWatch {
+    int boxes = 0;
+    std::string texts;
+    std::string problems;
+};
+
+class DISABLED_ProjectCommands : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { g_frame = App_Init(GetModuleHandleA(nullptr)); }
+    static void TearDownTestSuite()
+    {
+        g_answer = IDNO;  // the changes of the last test are not kept
+        closeProgram(g_frame);
+    }
+    void SetUp() override
+    {
+        ASSERT_NE(g_frame, nullptr);
+        ASSERT_TRUE(YqMsgBoxSetHook(answerQuestion, 0));
+        g_answer = IDNO;
+        g_questions = 0;
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageA(&msg);
+    }
+    // Runs the queued jobs to their end while the watcher presses OK in the
+    // error boxes they show.
+    static BoxWatch runJobs(int expectedBoxes)
+    {
+        BoxWatch watch;
+        dialogtest::Driver driver([&](dialogtest::Driver& d, DWORD thread) {
+            for (int i = 0; i < expectedBoxes; ++i) {
+                HWND box = dialogtest::waitForDialog(thread, kTitle, 30000);
+                if (!d.expect(box != nullptr, "an error box appears"))
+                    return;
+                ++watch.boxes;
+                watch.problems += guitest::shoot(box, "talun_projcmd_error_" + std::to_string(watch.boxes),
+                                                 guitest::visibleControls(box));
+                watch.texts += dialogtest::windowText(box) + "|";
+                EnumChildWindows(
+                    box,
+                    [](HWND w, LPARAM lp) -> BOOL {
+                        *reinterpret_cast<std::string*>(lp) += dialogtest::windowText(w) + "|";
+                        return TRUE;
+                    },
+                    (LPARAM)&watch.texts);
+                dialogtest::pressButton(box, IDOK);
+                d.expect(dialogtest::waitFor([box] { return !IsWindow(box) || !IsWindowVisible(box); }, 20000),
+                         "the box closes");
+            }
+            if (dialogtest::waitForDialog(thread, kTitle, 1000))
+                d.fail("more error boxes than expected");
+        });
+        Job_RunModalLoop();
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageA(&msg);
+        EXPECT_EQ(driver.failures(), "");
+        return watch;
+    }
+    static HWND g_frame;
+};
+HWND DISABLED_ProjectCommands::g_frame = nullptr;
+
+}  // namespace
+
+// The file menu's project commands have their actions.
+TEST_F(DISABLED_ProjectCommands, FileMenuOffersTheProjectCommands)
+{
+    HMENU file = GetSubMenu(GetMenu(g_frame), 0);
+    SendMessageA(g_frame, WM_INITMENUPOPUP, (WPARAM)file, MAKELPARAM(0, FALSE));
+    for (UINT id : {TALUN_CMD_NEW, TALUN_CMD_OPEN, TALUN_CMD_CLOSE, TALUN_CMD_SAVE, TALUN_CMD_SAVEAS}) {
+        const UINT state = GetMenuState(file, id, MF_BYCOMMAND);
+        ASSERT_NE(state, (UINT)-1) << id;
+        EXPECT_EQ(state & MF_GRAYED, 0u) << id;
+    }
+    EXPECT_TRUE(Command_HasAction(TALUN_CMD_DELETETRACKS));
+}
+
+// Save writes the project through the save job; Open loads it through the
+// load job, which makes it current with the mixer layout and the chains
+// its file holds, names it in the title and the recent files and takes it
+// as saved.
+TEST_F(DISABLED_ProjectCommands, SaveThenOpenBringsBackTracksMixerAndTitle)
+{
+    // New makes its project current with the mixer of its bus layout.
+    command(TALUN_CMD_NEW);
+    YQPROJECT* project = App_GetCurrentProject();
+    ASSERT_NE(project, nullptr);
+    addTracks(project, {"Lead", "Bass"});
+    ASSERT_EQ(Engine_CreateNode(nullptr, 1, 0), S_OK);
+    setNodeLabel(false, "Saved Mains");
+    setNodeLabel(true, "Saved Hall");
+    const std::string path = tempPath("round trip.tal");
+    removeFile(path);
+
+    ASSERT_EQ(ProjectCmd_QueueSave(project, path.c_str(), YQSAVE_PROJECT), S_OK);
+    BoxWatch none = runJobs(0);
+    EXPECT_EQ(none.boxes, 0);
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE) << "the save wrote the file";
+    EXPECT_TRUE(ProjFile_IsProjectFile(h, nullptr));
+    CloseHandle(h);
+    EXPECT_FALSE(Project_IsModified(project)) << "a save that wrote the file leaves the project saved";
+    EXPECT_EQ(guitest::windowText(g_frame), std::string(kTitle) + " - talun_projcmd_" +
+                                                 std::to_string(GetCurrentProcessId()) + "_round trip.tal");
+
+    // The mixer changes after the save; the open brings the saved state back.
+    setNodeLabel(false, "Changed Mains");
+    setNodeLabel(true, "Changed Hall");
+    clearTracks(project);
+    g_answer = IDNO;  // keep nothing of the changes
+    ASSERT_EQ(ProjectCmd_OpenProject(nullptr, path.c_str(), 0), S_OK);
+    BoxWatch open = runJobs(0);
+    EXPECT_EQ(open.boxes, 0) << open.texts;
+    YQPROJECT* loaded = App_GetCurrentProject();
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_NE(loaded, project) << "the loaded document is a new one";
+    EXPECT_EQ(trackNames(loaded), "Lead Bass");
+    EXPECT_STREQ(loaded->szFilePath, path.c_str());
+    EXPECT_FALSE(loaded->fUntitled);
+    EXPECT_FALSE(Project_IsModified(loaded));
+    EXPECT_EQ(loaded->pfdwRefresh, MainFrame_GetPendingRefreshWord()) << "its refresh goes to the frame";
+    EXPECT_EQ(nodeLabel(false), "Saved Mains") << "the file's bus table reached the mixer";
+    EXPECT_EQ(nodeLabel(true), "Saved Hall") << "the file's assignable chains reached the mixer";
+    EXPECT_EQ(guitest::windowText(g_frame), std::string(kTitle) + " - talun_projcmd_" +
+                                                 std::to_string(GetCurrentProcessId()) + "_round trip.tal");
+    LONG index = -1;
+    EXPECT_EQ(RecentFiles_Find(path.c_str(), &index, RecentFiles_Get()), S_OK) << "the recent files name it";
+    EXPECT_GE(index, 0);
+
+    // An edit shows in the title.
+    addTracks(loaded, {"Extra"});
+    Project_UpdateTitle(loaded);
+    EXPECT_EQ(guitest::windowText(g_frame).substr(guitest::windowText(g_frame).size() - 2), " *");
+    removeFile(path);
+}
+
+// Files opened by the shell go by their bytes: a project file (whatever
+// its name) loads as the current project, an edit list is imported into
+// the current project as one more job.
+TEST_F(DISABLED_ProjectCommands, OpenedFilesGoToTheLoadAndTheImport)
+{
+    YQPROJECT* project = App_GetCurrentProject();
+    clearTracks(project);
+    addTracks(project, {"Kept"});
+    const std::string projectFile = tempPath("saved project.dat");
+    ASSERT_EQ(ProjFile_SaveAs(project, projectFile.c_str(), 0, nullptr), S_OK);
+    g_answer = IDNO;
+    EXPECT_EQ(FileOpen_OpenFile(projectFile.c_str(), 0, -1), S_OK);
+    runJobs(0);
+    YQPROJECT* loaded = App_GetCurrentProject();
+    ASSERT_NE(loaded, project);
+    EXPECT_EQ(trackNames(loaded), "Kept");
+
+    const std::string media = tempPath("tone.wav");
+    const std::vector<unsigned char> wave = shellfiles::wav(8000);
+    writeAll(media, std::string(wave.begin(), wave.end()));
+    const std::string edl =
+        "\"ID\";\"Track\";\"StartTime\";\"Length\";\"PlayRate\";\"Locked\";\"Normalized\";\"Stretched\";"
+        "\"Looped\";\"OnRuler\";\"MediaType\";\"FileName\";\"Stream\";\"StreamStart\";\"StreamLength\";"
+        "\"FadeTimeIn\";\"FadeTimeOut\";\"SustainGain\";\"CurveIn\";\"GainIn\";\"CurveOut\";\"GainOut\";"
+        "\"Layer\";\"Color\"\r\n"
+        "1; 0; 250; 500; 1; FALSE; FALSE; FALSE; FALSE; FALSE; AUDIO; \"" + media +
+        "\"; 0; 0; 500; 0; 0; 1; 2; 0; -2; 0; 0; -1\r\n";
+    const std::string edlFile = tempPath("list.txt");
+    writeAll(edlFile, edl);
+    EXPECT_EQ(FileOpen_OpenFile(edlFile.c_str(), 0, -1), S_OK);
+    BoxWatch watch = runJobs(0);
+    EXPECT_EQ(watch.boxes, 0);
+    EXPECT_EQ(App_GetCurrentProject(), loaded) << "an edit list goes into the current project";
+    YQTRACK* first = trackAt(loaded, 0);
+    ASSERT_NE(first, nullptr);
+    ASSERT_EQ(first->hEvents->count, 1);
+    const YQTRACKEVENT* event = reinterpret_cast<YQTRACKEVENT**>(first->hEvents->storage)[0];
+    EXPECT_EQ(event->ntStart, 2500000);
+    EXPECT_EQ(event->ntLength, 5000000);
+    removeFile(projectFile);
+    removeFile(edlFile);
+    removeFile(media);
+}
+
+// A save whose place is taken by a folder, or whose folder does not exist,
+// leaves what was there and the project modified under its old name;
+// the failure shows once, in the error box that names the file.  A file
+// that is no project does not open and the current project stays.
+TEST_F(DISABLED_ProjectCommands, FailedSaveOrOpenKeepsWhatWasThere)
+{
+    YQPROJECT* project = App_GetCurrentProject();
+    ASSERT_NE(project, nullptr);
+    addTracks(project, {"Unsaved"});
+    ASSERT_TRUE(Project_IsModified(project));
+    const std::string oldPath = project->szFilePath;
+    const std::string names = trackNames(project);
+    // A folder where the file should go cannot be replaced by the file.
+    const std::string folder = tempPath("folder.tal");
+    CreateDirectoryA(folder.c_str(), nullptr);
+    writeAll(folder + "\\inside.txt", "the previous content");
+    const std::string noFolder = tempPath("no such folder\\song.tal");
+    const std::string cases[] = {folder, noFolder};
+    for (const std::string& target : cases) {
+        SCOPED_TRACE(target);
+        ASSERT_EQ(ProjectCmd_QueueSave(project, target.c_str(), YQSAVE_PROJECT), S_OK);
+        BoxWatch watch = runJobs(1);
+        EXPECT_EQ(watch.boxes, 1);
+        EXPECT_EQ(watch.problems, "");
+        EXPECT_NE(watch.texts.find("An error occurred while saving the project file"), std::string::npos)
+            << watch.texts;
+        EXPECT_NE(watch.texts.find(YqGetFileNamePtr(target.c_str())), std::string::npos) << watch.texts;
+        EXPECT_TRUE(Project_IsModified(project)) << "the failed save did not take the project as saved";
+        EXPECT_EQ(std::string(project->szFilePath), oldPath);
+        EXPECT_EQ(App_GetCurrentProject(), project);
+    }
+    EXPECT_EQ(readAll(folder + "\\inside.txt"), "the previous content");
+    EXPECT_EQ(GetFileAttributesA(noFolder.c_str()), INVALID_FILE_ATTRIBUTES);
+
+    const std::string text = tempPath("not a project.tal");
+    writeAll(text, "just words");
+    g_answer = IDNO;
+    ASSERT_EQ(ProjectCmd_OpenProject(nullptr, text.c_str(), 0), S_OK);
+    BoxWatch open = runJobs(1);
+    EXPECT_EQ(open.boxes, 1);
+    EXPECT_NE(open.texts.find("An error occurred while loading the project file"), std::string::npos) << open.texts;
+    EXPECT_EQ(App_GetCurrentProject(), project) << "the current project stays";
+    EXPECT_EQ(trackNames(project), names);
+    removeFile(folder + "\\inside.txt");
+    RemoveDirectoryA(folder.c_str());
+    removeFile(text);
+}
+
+// New and Close ask about the changes first: Cancel keeps the project and
+// reports nothing, No replaces it with an empty, saved, untitled one.
+TEST_F(DISABLED_ProjectCommands, NewAndCloseAskAboutChangesFirst)
+{
+    YQPROJECT* project = App_GetCurrentProject();
+    addTracks(project, {"Edited"});
+    ASSERT_TRUE(Project_IsModified(project));
+    const struct {
+        UINT command;
+        int answer;
+        bool replaced;
+    } rows[] = {{TALUN_CMD_NEW, IDCANCEL, false}, {TALUN_CMD_CLOSE, IDCANCEL, false},
+                {TALUN_CMD_CLOSE, IDNO, true}, {TALUN_CMD_NEW, IDNO, true}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(::testing::Message() << r.command << " answered " << r.answer);
+        YQPROJECT* before = App_GetCurrentProject();
+        if (!Project_IsModified(before))
+            addTracks(before, {"Edited again"});
+        g_answer = r.answer;
+        g_questions = 0;
+        BoxWatch watch;
+        {
+            dialogtest::Driver driver([&](dialogtest::Driver& d, DWORD thread) {
+                d.expect(dialogtest::waitForDialog(thread, kTitle, 1000) == nullptr, "no error box");
+            });
+            command(r.command);
+            EXPECT_EQ(driver.failures(), "");
+        }
+        EXPECT_EQ(g_questions, 1) << "the question about the changes";
+        EXPECT_NE(g_question.find("save changes"), std::string::npos) << g_question;
+        YQPROJECT* after = App_GetCurrentProject();
+        ASSERT_NE(after, nullptr);
+        EXPECT_EQ(after != before, r.replaced);
+        if (r.replaced) {
+            EXPECT_EQ(Project_GetTrackList(after)->count, 0);
+            EXPECT_FALSE(Project_IsModified(after));
+            EXPECT_EQ(guitest::windowText(g_frame), std::string(kTitle) + " - Untitled");
+        }
+    }
+    // An unmodified project is replaced without a question.
+    YQPROJECT* clean = App_GetCurrentProject();
+    g_questions = 0;
+    command(TALUN_CMD_NEW);
+    EXPECT_EQ(g_questions, 0);
+    EXPECT_NE(App_GetCurrentProject(), clean);
+}
+
+// The Save dialog as the user sees it: the name of the project with the
+// project extension, the "Copy all media" check box giving save kind 2,
+// the edit-list file type giving -1; Cancel gives the cancelled code.
+TEST_F(DISABLED_ProjectCommands, SaveDialogReportsTheSaveKind)
+{
+    struct Row {
+        const char* name;
+        bool copyMedia;
+        int type;  // filter index to choose, 0 to keep
+        HRESULT result;
+        LONG kind;
+    } rows[] = {{"plain", false, 0, S_OK, YQSAVE_PROJECT},
+                {"with media", true, 0, S_OK, YQSAVE_COPYMEDIA},
+                {"edit list", false, 2, S_OK, YQSAVE_EDL},
+                {"cancelled", false, 0, YQ_E_CANCELLED, 0}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const std::string target = tempPath(std::string(r.name) + (r.type == 2 ? ".txt" : ".tal"));
+        std::string seenName, problems;
+        bool checkBoxSeen = false;
+        dialogtest::Driver driver([&](dialogtest::Driver& d, DWORD thread) {
+            HWND dlg = dialogtest::waitForDialog(thread, nullptr, 30000);
+            if (!d.expect(dlg != nullptr, "the Save dialog appears"))
+                return;
+            HWND name = GetDlgItem(dlg, cmb13) ? GetDlgItem(dlg, cmb13) : GetDlgItem(dlg, edt1);
+            if (!d.expect(name != nullptr, "the file name field"))
+                return;
+            seenName = dialogtest::windowText(name);
+            HWND box = nullptr;
+            EnumChildWindows(
+                dlg,
+                [](HWND w, LPARAM lp) -> BOOL {
+                    if (GetDlgCtrlID(w) == IDC_PROJ_COPYMEDIA && dialogtest::className(w) == "Button") {
+                        *reinterpret_cast<HWND*>(lp) = w;
+                        return FALSE;
+                    }
+                    return TRUE;
+                },
+                (LPARAM)&box);
+            checkBoxSeen = box && IsWindowVisible(box) && dialogtest::windowText(box) == "Copy all &media with project";
+            problems = guitest::shoot(dlg, std::string("talun_projcmd_save_") + r.name, {});
+            if (r.result == YQ_E_CANCELLED) {
+                dialogtest::pressButton(dlg, IDCANCEL);
+                return;
+            }
+            if (r.copyMedia && box)
+                SendMessageA(box, BM_SETCHECK, BST_CHECKED, 0);
+            if (r.type) {
+                HWND types = GetDlgItem(dlg, cmb1);
+                SendMessageA(types, CB_SETCURSEL, r.type - 1, 0);
+                SendMessageA(dlg, WM_COMMAND, MAKEWPARAM(cmb1, CBN_SELCHANGE), (LPARAM)types);
+                SendMessageA(dlg, WM_COMMAND, MAKEWPARAM(cmb1, CBN_SELENDOK), (LPARAM)types);
+            }
+            SetWindowTextA(name, target.c_str());
+            dialogtest::pressButton(dlg, IDOK);
+        });
+        char path[MAX_PATH] = "";
+        LONG kind = 99;
+        const HRESULT hr = ProjectCmd_AskSaveFileName(g_frame, path, sizeof(path), &kind, TRUE);
+        EXPECT_EQ(driver.failures(), "");
+        EXPECT_EQ(hr, r.result);
+        EXPECT_EQ(seenName, "Untitled.tal") << "an untitled project is offered as Untitled.tal";
+        EXPECT_TRUE(checkBoxSeen) << "the check box of the template shows";
+        EXPECT_EQ(problems, "");
+        if (r.result == S_OK) {
+            EXPECT_EQ(kind, r.kind);
+            EXPECT_EQ(lstrcmpiA(path, target.c_str()), 0) << path;
+        }
+    }
+}
+
+// The track commands: mute and solo on the track or on every selected
+// track, exclusive solo, moves kept inside the list, and duplicate and
+// delete as undoable actions.
+TEST_F(DISABLED_ProjectCommands, TrackCommandsOnSelectedTracks)
+{
+    g_answer = IDNO;
+    command(TALUN_CMD_NEW);
+    YQPROJECT* p = App_GetCurrentProject();
+    addTracks(p, {"A", "B", "C", "D", "E"});
+    auto t = [p](LONG i) { return trackAt(p, i); };
+    auto field = [](YQTRACK* track) { return track->fdwState & YQTS_MUTESOLO; };
+    auto select = [&](std::vector<LONG> which) {
+        for (LONG i = 0; t(i); ++i)
+            t(i)->fdwState &= ~YQTS_SELECTED;
+        for (LONG i : which)
+            t(i)->fdwState |= YQTS_SELECTED;
+    };
+
+    select({1, 3});
+    EXPECT_GE(TrackCmd_SetMute(p, t(1), TRUE), 0);
+    EXPECT_EQ(field(t(1)), 2u);
+    EXPECT_EQ(field(t(3)), 2u) << "the other selected track";
+    EXPECT_EQ(field(t(0)), 0u);
+    EXPECT_GE(TrackCmd_SetMute(p, t(0), TRUE), 0);
+    EXPECT_EQ(field(t(0)), 2u) << "an unselected track alone";
+    EXPECT_GE(TrackCmd_SetSolo(p, nullptr, TRUE), 0);
+    EXPECT_EQ(field(t(1)), 1u);
+    EXPECT_EQ(field(t(3)), 1u);
+    EXPECT_EQ(field(t(0)), 2u);
+    EXPECT_GE(TrackCmd_ToggleSolo(p, t(2), TRUE), 0);
+    for (LONG i = 0; i < 5; ++i)
+        EXPECT_EQ(field(t(i)), i == 2 ? 1u : 0u) << "exclusive solo of C, track " << i;
+    EXPECT_GE(TrackCmd_ToggleSolo(p, t(2), TRUE), 0);
+    EXPECT_EQ(field(t(2)), 0u) << "a soloed track toggles off";
+    EXPECT_GE(TrackCmd_ToggleSolo(p, t(4), FALSE), 0);
+    EXPECT_EQ(field(t(4)), 1u);
+
+    const struct {
+        LONG first, count, distance;
+        const char* order;
+        HRESULT hr;
+    } moves[] = {{1, 2, -5, "B C A D E", S_OK}, {0, 2, 10, "A D E B C", S_OK}, {1, 1, 2, "A E B D C", S_OK},
+                 {0, 0, 1, "A E B D C", 1},     {4, 3, -1, "A E B C D", S_OK}};
+    for (const auto& m : moves) {
+        SCOPED_TRACE(::testing::Message() << m.first << " " << m.count << " " << m.distance);
+        EXPECT_EQ(TrackCmd_MoveTracks(p, t(m.first), m.count, m.distance), m.hr);
+        EXPECT_EQ(trackNames(p), m.order);
+        for (LONG i = 0; t(i); ++i)
+            EXPECT_EQ(Project_GetTrackIndex(p, t(i)), i);
+    }
+
+    // Delete the selected tracks (command 40231), then undo brings them back.
+    select({1, 3});
+    const LONG edits = Project_GetEditCount(p);
+    command(TALUN_CMD_DELETETRACKS);
+    EXPECT_EQ(trackNames(p), "A B D");
+    EXPECT_EQ(Project_GetEditCount(p), edits + 1);
+    ASSERT_EQ(Undo_OnCommand(IDM_EDIT_UNDO, 1), S_OK);
+    runJobs(0);
+    EXPECT_EQ(trackNames(p), "A E B C D");
+
+    select({0, 2});
+    ASSERT_EQ(TrackCmd_DuplicateTracks(p, nullptr), S_OK);
+    EXPECT_EQ(trackNames(p), "A Copy of A E B Copy of B C D") << "each copy right below its track";
+    ASSERT_EQ(Undo_OnCommand(IDM_EDIT_UNDO, 1), S_OK);
+    runJobs(0);
+    EXPECT_EQ(trackNames(p), "A E B C D");
+}
+
+// Batch runs without a window: the command line's OPEN loads the project
+// and its SAVEAS writes it under the new name; a SAVEAS that cannot write
+// shows no box, leaves the previous file and ends the run with code 2.
+TEST(DISABLED_ProjectBatch, SaveAsWritesTheOpenedProject)
+{
+    HWND frame = App_Init(GetModuleHandleA(nullptr));
+    ASSERT_NE(frame, nullptr);
+    ASSERT_NE(App_GetFlags() & APPF_NOWINDOW, 0u);
+    int boxes = 0;
+    dialogtest::Driver driver([&](dialogtest::Driver&, DWORD thread) {
+        // Any box would stop an unattended run: it is counted and closed.
+        const DWORD until = GetTickCount() + 8000;
+        while ((LONG)(until - GetTickCount()) > 0 && MainFrame_GetWindow()) {
+            if (HWND box = dialogtest::waitForDialog(thread, nullptr, 200)) {
+                ++boxes;
+                dialogtest::pressButton(box, IDOK);
+                Sleep(500);
+            }
+        }
+    });
+    const int code = App_MessageLoop();
+    App_Shutdown(code);
+    driver.join();
+    EXPECT_EQ(boxes, 0) << "no box waits for an answer";
+    EXPECT_EQ(code, atoi(env("TALUN_PROJCMD_EXPECT").c_str()));
+}
+
+TEST(ProjectBatchRun, SaveAsOfTheCommandLine)
+{
+    // The project the runs open, made by the project file's own writer.
+    const std::string in = tempPath("batch in.tal");
+    YQPROJECT* project = Project_Create();
+    ASSERT_NE(project, nullptr);
+    addTracks(project, {"Verse", "Chorus"});
+    ASSERT_EQ(ProjFile_SaveAs(project, in.c_str(), 0, nullptr), S_OK);
+    Project_Destroy(project);
+
+    const std::string out = tempPath("batch out.tal");
+    // A folder in the place of the file: the save cannot replace it.
+    const std::string taken = tempPath("batch taken.tal");
+    removeFile(out);
+    CreateDirectoryA(taken.c_str(), nullptr);
+    writeAll(taken + "\\keep.txt", "keep me");
+    const struct {
+        std::string target;
+        int code;
+    } runs[] = {{out, 0}, {taken, 2}, {tempPath("missing folder\\x.tal"), 2}};
+    for (const auto& r : runs) {
+        SCOPED_TRACE(r.target);
+        SetEnvironmentVariableA("TALUN_PROJCMD_EXPECT", std::to_string(r.code).c_str());
+        const std::string switches = " /NOWINDOW /OPEN:\"" + in + "\" /SAVEAS:\"" + r.target + "\"";
+        int ran = 0;
+        EXPECT_EQ(runShellChild("DISABLED_ProjectBatch.*", switches.c_str(), &ran), 0u);
+        EXPECT_EQ(ran, 1);
+    }
+    SetEnvironmentVariableA("TALUN_PROJCMD_EXPECT", nullptr);
+    EXPECT_EQ(readAll(taken + "\\keep.txt"), "keep me") << "a failed save keeps what was there";
+
+    // What the batch wrote is the opened project.
+    YQPROJFILEJOB job{};
+    lstrcpynA(job.szPath, out.c_str(), MAX_PATH);
+    YQPROJECT* back = nullptr;
+    ASSERT_EQ(ProjFile_OpenPath(&job, &back), S_OK);
+    ProjFile_FreeJobResults(&job);
+    EXPECT_EQ(trackNames(back), "Verse Chorus");
+    Project_Destroy(back);
+    removeFile(in);
+    removeFile(out);
+    removeFile(taken + "\\keep.txt");
+    RemoveDirectoryA(taken.c_str());
+}
+
+TEST(ProjectCommandsRun, InTheRunningProgram)
+{
+    int ran = 0;
+    EXPECT_EQ(runShellChild("DISABLED_ProjectCommands.*", "", &ran), 0u);
+    EXPECT_EQ(ran, 7);
+}
