@@ -8,9 +8,6 @@
 #include <stdio.h>
 #include "recordfixture.h"
 #include "driverregistration.h"
-#include "talunk.h"
-#include "talunk/mixermanager.h"
-#include "talunk/transport.h"
 #include "test_paths.h"
 
 namespace {
@@ -34,37 +31,13 @@ protected:
         ASSERT_FALSE(source.empty());
         registration = new TestAudioDriverRegistration(source);
         ASSERT_TRUE(registration->ok());
-        ASSERT_EQ(S_OK, YqAudio_CreateTransport(reinterpret_cast<void**>(&t)));
-        DWORD period = 4;
-        ASSERT_EQ(S_OK, t->Open(&period, 20, 0xFF000000, noEvents, 0));
-        ASSERT_EQ(S_OK, t->GetInterface(IID_IYQMixerManager, reinterpret_cast<void**>(&manager)));
-        ASSERT_LE(0, manager->GetMixer(&m, 1, 2, 2));
-        ASSERT_NE(nullptr, m);
-        ASSERT_EQ(S_OK, t->SetMixer(m));
-        port = testInputPort(m);
-        ASSERT_NE(nullptr, port) << "the test driver class's input has a record port";
-        DWORD index = 0;
-        port->SetProperty(YQNP_INDEX, &index);
-        ASSERT_EQ(S_OK, port->SetRecordFormat(&kStereo16));
-        ASSERT_EQ(S_OK, m->SetRecordCallback(PlayEngine_RecordCallback, &kStereo16, 0));
-        ASSERT_EQ(S_OK, m->SetUserValue(reinterpret_cast<DWORD_PTR>(&user)));
+        // The program's record callback gets the mixer's record codes.
+        ASSERT_EQ(S_OK, openTestInputRig(noEvents, 0, kStereo16, PlayEngine_RecordCallback,
+                                         reinterpret_cast<DWORD_PTR>(&user), &t, &manager, &m, &port));
     }
     void TearDown() override
     {
-        if (m) {
-            m->CloseRecordPorts();
-            m->ClearRecordCallback();
-        }
-        if (port)
-            port->Release();
-        if (m)
-            m->Release();
-        if (manager)
-            manager->Release();
-        if (t) {
-            t->Close();
-            t->Release();
-        }
+        closeTestInputRig(t, manager, m, port);
         delete registration;
         disappear(FALSE);
         if (!out.empty())
