@@ -16,6 +16,7 @@
 #include "talun/prefs.h"
 #include "talun/shortcuts.h"
 #include "talun/playengine.h"
+#include "talun/skin.h"
 #include "talun/projectcmd.h"
 #include "talun/render.h"
 
@@ -323,6 +324,9 @@ SIZE MainFrame_NoWindowSize(void)
 
 HWND MainFrame_Create(HINSTANCE instance, const WINDOWPLACEMENT*)
 {
+    // The skin's fonts and images, which every window of the frame draws with.
+    Fonts_Install();
+    Skin_Load(&g_Skin, g_Prefs.SkinID0To9);
     if (!g_classRegistered) {
         WNDCLASSA wc;
         memset(&wc, 0, sizeof(wc));
@@ -392,6 +396,8 @@ BOOL MainFrame_Destroy(HINSTANCE instance)
         YqList_Destroy(frame->hDockedPanes);
         free(frame);
     }
+    Skin_Free(&g_Skin);
+    Fonts_Remove();
     if (g_classRegistered)
         UnregisterClassA(TALUN_FRAME_CLASS, instance);
     g_classRegistered = false;
@@ -424,6 +430,10 @@ void MainFrame_ApplyRefresh(tMAINFRAME* frame, DWORD bits, BOOL force)
     // Deleted tracks are freed once nothing plays from them.
     if ((bits & YQRF_DELETEDTRACK) && !TransportCtl_IsPlayingOrPreviewing())
         Project_PurgeDeletedTracks(project);
+    // A save, a new name or an edit that changes whether the project is
+    // modified shows in the caption.
+    if (bits & YQRF_TITLE)
+        Project_UpdateTitle(project);
 }
 
 // ---- The window procedure -----------------------------------------------------------
