@@ -16,6 +16,7 @@
 #include "talun/prefs.h"
 #include "talun/shortcuts.h"
 #include "talun/playengine.h"
+#include "talun/skin.h"
 #include "talun/projectcmd.h"
 
 namespace {
@@ -316,6 +317,9 @@ SIZE MainFrame_NoWindowSize(void)
 
 HWND MainFrame_Create(HINSTANCE instance, const WINDOWPLACEMENT*)
 {
+    // The skin's fonts and images, which every window of the frame draws with.
+    Fonts_Install();
+    Skin_Load(&g_Skin, g_Prefs.SkinID0To9);
     if (!g_classRegistered) {
         WNDCLASSA wc;
         memset(&wc, 0, sizeof(wc));
@@ -385,6 +389,8 @@ BOOL MainFrame_Destroy(HINSTANCE instance)
         YqList_Destroy(frame->hDockedPanes);
         free(frame);
     }
+    Skin_Free(&g_Skin);
+    Fonts_Remove();
     if (g_classRegistered)
         UnregisterClassA(TALUN_FRAME_CLASS, instance);
     g_classRegistered = false;
