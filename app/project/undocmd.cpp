@@ -12,6 +12,7 @@
 #include <initializer_list>
 #include "talun/engine.h"
 #include "talun/job.h"
+#include "talun/mainframe.h"
 #include "talun/mixerwindow.h"
 #include "talun/projfile.h"
 #include "talun/timeline.h"
@@ -71,8 +72,15 @@ HRESULT startJob(YQPROJECT* doc, LONG command, LONG steps)
     job->steps = steps;
     job->currentStep = 0;
     job->stepsDone = 0;
+    // The frame keeps the media readers while the job restores events.
+    App_ChangeFlags(0, APPF_UNDOJOB);
     TrackView_FreezeDisplay();
-    return Job_Submit(&job->common);
+    HRESULT hr = Job_Submit(&job->common);
+    if (FAILED(hr)) {
+        TrackView_UnfreezeDisplay();
+        App_ChangeFlags(APPF_UNDOJOB, 0);
+    }
+    return hr;
 }
 
 HRESULT work(UndoJob* job)
@@ -155,6 +163,7 @@ HRESULT complete(UndoJob* job)
         job->common.iErrorContext = YQERR_CTX_UNDO;
     }
     TrackView_UnfreezeDisplay();
+    App_ChangeFlags(APPF_UNDOJOB, 0);
     const DWORD bits = job->stepBits;
     DWORD refreshBits = 0;
     if (bits & 0x4) {

@@ -68,6 +68,7 @@ struct Shell {
     // The keyframe times of each video effect, and the calls made into them.
     std::map<void*, std::vector<NANOTIME>> keyframes;
     std::vector<KeyframeCall> keyframeCalls;
+    DWORD appFlags = 0;  // the program's state flags (App_GetFlags)
 };
 Shell& shell();
 

@@ -100,4 +100,5 @@ int MainFrame_ErrorBox(UINT, int context, HRESULT hr, LPCSTR detail)
     return IDOK;
 }
 void* MainFrame_GetTracksView(void) { return shell().tracksView; }
-
+DWORD App_GetFlags(void) { return shell().appFlags; }
+void App_ChangeFlags(DWORD clear, DWORD set) { shell().appFlags = (shell().appFlags & ~clear) | set; }

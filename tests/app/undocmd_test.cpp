@@ -10,6 +10,7 @@
 #include "jobframe.h"
 #include "projectdump.h"
 #include "talun/job.h"
+#include "talun/mainframe.h"
 #include "talun/undo.h"
 #include "talunk/msgbox.h"
 #include "talunk/printf.h"
@@ -116,7 +117,9 @@ TEST_F(UndoCommands, UndoAllRunsEveryStepAsOneJob)
     const std::string last = dump::project(doc);
     ASSERT_EQ(count(0), 5);
     ASSERT_EQ(S_OK, Undo_OnCommand(IDM_EDIT_UNDOALL, 0));
+    EXPECT_NE(0u, App_GetFlags() & APPF_UNDOJOB) << "the frame knows an undo job runs";
     runToIdle();
+    EXPECT_EQ(0u, App_GetFlags() & APPF_UNDOJOB) << "until it is complete";
     EXPECT_EQ(first, dump::project(doc));
     EXPECT_EQ(count(0), 0);
     EXPECT_EQ(count(2), 5);

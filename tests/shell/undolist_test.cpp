@@ -7,6 +7,7 @@
 // program (see childrun.h), one program per test.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <stdio.h>
 #include <string>
 #include <vector>
 #include "talunk.h"
@@ -384,6 +385,54 @@ TEST_F(DISABLED_UndoInShell, ASecondCallClosesTheOpenList)
     EXPECT_EQ(count(0), 4) << "nothing undone";
 }
 
+TEST_F(DISABLED_UndoInShell, HoldingTheButtonBelowTheListScrollsIt)
+{
+    for (int i = 0; i < 30; ++i) {
+        Undo_BeginAction(doc, 20);
+        Undo_SaveTrack(doc, nullptr, track(i % 3), 12, FALSE);
+        Track_SetName(doc, track(i % 3), ("name " + std::to_string(i)).c_str());
+        Undo_MarkChanged(doc);
+        ASSERT_EQ(S_OK, Undo_EndAction(doc, FALSE));
+    }
+    int steps = 0;
+    LRESULT scrolledTo = 0;
+    dialogtest::Driver driver([&](dialogtest::Driver& d, DWORD thread) {
+        HWND dlg = waitForHistoryList(thread);
+        if (!d.expect(dlg != nullptr, "the history list drops down"))
+            return;
+        HWND list = GetDlgItem(dlg, 1077);
+        RECT lr;
+        GetWindowRect(list, &lr);
+        PostMessageA(list, WM_LBUTTONDOWN, MK_LBUTTON, itemPoint(list, 0));
+        SetCursorPos(lr.left + 10, lr.bottom + 40);
+        d.expect(dialogtest::waitFor([&] { return SendMessageA(list, LB_GETTOPINDEX, 0, 0) >= 3; }, 20000),
+                 "the list scrolls one line a tick while the pointer is below it");
+        scrolledTo = SendMessageA(list, LB_GETTOPINDEX, 0, 0);
+        // back over the list: the scrolling stops, the caret follows the pointer
+        SetCursorPos((lr.left + lr.right) / 2, (lr.top + lr.bottom) / 2);
+        std::string shown;
+        d.expect(dialogtest::waitFor(
+                     [&] {
+                         const std::string before = dialogtest::itemText(dlg, 1141);
+                         Sleep(500);
+                         shown = dialogtest::itemText(dlg, 1141);
+                         return shown == before;
+                     },
+                     20000),
+                 "the count settles");
+        d.expect(sscanf(shown.c_str(), "Undo %d Actions", &steps) == 1, "a count of steps: " + shown);
+        PostMessageA(list, WM_LBUTTONUP, 0, 0);
+    });
+    const RECT at = anchor();
+    const int chosen = Undo_ShowHistoryListDialog(IDM_EDIT_UNDO, &at);
+    EXPECT_EQ(driver.failures(), "");
+    EXPECT_GT(steps, (int)scrolledTo) << "names past the first page were chosen";
+    EXPECT_EQ(chosen, (steps << 16) | IDM_EDIT_UNDO);
+    Job_RunModalLoop();
+    pump();
+    EXPECT_EQ(count(0), 30 - steps);
+}
+
 TEST_F(DISABLED_UndoInShell, RightClickOffersClearEditHistory)
 {
     recordFour();
@@ -461,5 +510,5 @@ TEST(UndoRuns, HistoryListAndUndoCommandsInTheProgram)
 {
     int ran = 0;
     EXPECT_EQ(runShellChild("DISABLED_UndoInShell.*", "", &ran), 0u);
-    EXPECT_EQ(ran, 6);
+    EXPECT_EQ(ran, 7);
 }
