@@ -33,26 +33,10 @@ cleanup() {
 }
 trap cleanup EXIT
 
-if [ -z "${DISPLAY:-}" ]; then
-  for n in $(seq 90 140); do
-    if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then
-      Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-      XVFB_PID=$!
-      export DISPLAY=":$n"
-      break
-    fi
-  done
-fi
-# The GUI tests need a display that answers: wait for it, and fail when
-# there is none rather than letting them skip.
-for _ in $(seq 1 50); do
-  xdpyinfo >/dev/null 2>&1 && break
-  sleep 0.2
-done
-if ! xdpyinfo >/dev/null 2>&1; then
-  echo "test.sh: the X display ${DISPLAY:-(none)} does not answer; Xvfb is needed for the GUI tests" >&2
-  exit 1
-fi
+# The GUI tests need a display that answers: fail when there is none
+# rather than letting them skip.
+. "$ROOT/scripts/display.sh"
+talun_display test.sh 90 140 || exit 1
 
 # Wine's background services, which prepare-env.sh starts, keep the display
 # they start with: the display comes first.

@@ -203,18 +203,20 @@ HRESULT allocBuffers(RecordFile& rf)
     return S_OK;
 }
 
-void freeBuffers(RecordFile& rf)
+HRESULT freeBuffers(RecordFile& rf)
 {
+    bool ok = true;
     for (BYTE*& b : rf.buffers) {
-        if (b)
-            VirtualFree(b, 0, MEM_RELEASE);
+        if (b && !VirtualFree(b, 0, MEM_RELEASE))
+            ok = false;
         b = nullptr;
     }
-    if (rf.ring)
-        VirtualFree(rf.ring, 0, MEM_RELEASE);
+    if (rf.ring && !VirtualFree(rf.ring, 0, MEM_RELEASE))
+        ok = false;
     rf.ring = nullptr;
     rf.bufferSize = 0;
     rf.fill = 0;
+    return ok ? S_OK : YQ_E_FREEBUFFERS;
 }
 
 HRESULT makeTakeName(LPCSTR folder, LPCSTR trackName, LPSTR out, int size)

@@ -50,6 +50,7 @@ struct RecordFile {
     NANOTIME rangeStart = 0, rangeLength = -1;
     DWORD rangeValue = 0;
     bool open = false;
+    bool closing = false;                    // the UI thread finishes the file: no other thread touches it
     bool failed = false;                     // a write failed: the take keeps what was written
     // Live peaks of the written data: the ring, the running scan, the peaks made.
     BYTE* ring = nullptr;
@@ -77,7 +78,8 @@ bool portFormat(LONG port, WAVEFORMATEX* out);
 // ---- take files (recordfile.cpp) ----
 // The buffers and the ring for the state's input format (under the lock).
 HRESULT allocBuffers(RecordFile& rf);
-void freeBuffers(RecordFile& rf);
+// 0x8004E018 when the page allocator failed to free one.
+HRESULT freeBuffers(RecordFile& rf);
 // Makes the take file name in the folder: "<folder>\<track> Recording <n>.wav", the first that does not exist.
 HRESULT makeTakeName(LPCSTR folder, LPCSTR trackName, LPSTR out, int size);
 // The 512-byte header of a take with that format and data size.

@@ -16,6 +16,7 @@ namespace {
 constexpr int kStepUnit = 16384;  // the kernel's peak steps are in 1/16384 frame
 constexpr int kPeakStep = (int)kPeakFrames * kStepUnit;
 constexpr DWORD kRingEntries = kRingBytes / 2;
+constexpr DWORD kClearedAhead = 48;  // ring entries cleared just ahead of the newest peak
 
 void storePeak(RecordFile& rf, LONGLONG peak, const signed char* pairs, int channels)
 {
@@ -53,7 +54,7 @@ void scanPeaks(RecordFile& rf, const BYTE* data, DWORD bytes, bool commit, bool 
     }
     // The entries just ahead of the data are cleared, so that a wrapped ring
     // never shows old peaks right behind the newest.
-    for (DWORD i = 0; i < 48; ++i) {
+    for (DWORD i = 0; i < kClearedAhead; ++i) {
         const DWORD at = (DWORD)(((ULONGLONG)peaks * channels + i) % kRingEntries) * 2;
         rf.ring[at] = rf.ring[at + 1] = 0;
     }
@@ -146,7 +147,9 @@ HRESULT LivePeaks::read(LONGLONG start, LONGLONG length, int channel, short* out
     const int first = channel < 0 ? 0 : channel, last = channel < 0 ? channels - 1 : channel;
     const int per = last - first + 1;
     const LONGLONG newest = rf.peaks;
-    const LONGLONG ringPeaks = kRingEntries / channels;
+    // The peaks the ring still holds: one ring behind the newest, less the
+    // entries cleared ahead of it.
+    const LONGLONG ringPeaks = (kRingEntries - kClearedAhead) / channels;
     // In a loop recording the entries are taken within the current pass.
     LONGLONG passFirst = 0, passPeaks = -1;
     if (rf.rangeValue && rf.rangeLength > 0 && rf.input.nSamplesPerSec) {
@@ -154,7 +157,8 @@ HRESULT LivePeaks::read(LONGLONG start, LONGLONG length, int channel, short* out
         if (passFrames > 0) {
             const LONGLONG frames = takeFrames(rf);
             const LONGLONG pass = frames / passFrames;
-            passFirst = pass * passFrames / kPeakFrames;
+            // The pass's first peak: the first that begins inside the pass.
+            passFirst = (pass * passFrames + kPeakFrames - 1) / kPeakFrames;
             passPeaks = newest - passFirst;
         }
     }

@@ -15,6 +15,7 @@
 #include "talun/playengine.h"
 #include "talun/project.h"
 #include "talun/shell.h"
+#include "talun/timeline.h"
 #include "talun/trackview.h"
 #include "talunk/audioformat.h"
 #include "transportinternal.h"
@@ -136,6 +137,26 @@ void renameTake(RecordFile& rf)
         Media_SetPath(rf.media, to);
 }
 
+// The input format without extra bytes: an extensible format becomes its
+// sub-format's tag (a take header cannot carry the tag 0xFFFE without its
+// extension), and the mixer's own PCM tag 0xFE00 plain PCM.
+WAVEFORMATEX plainFormat(const WAVEFORMATEX* format)
+{
+    WAVEFORMATEX f = *format;
+    if (f.wFormatTag == WAVE_FORMAT_EXTENSIBLE) {
+        WORD tag = WAVE_FORMAT_PCM;
+        if (format->cbSize >= 22) {
+            const WAVEFORMATEXTENSIBLE* x = reinterpret_cast<const WAVEFORMATEXTENSIBLE*>(format);
+            tag = (WORD)x->SubFormat.Data1;
+        }
+        f.wFormatTag = tag;
+    } else if (f.wFormatTag == 0xFE00) {
+        f.wFormatTag = WAVE_FORMAT_PCM;
+    }
+    f.cbSize = 0;
+    return f;
+}
+
 // Stereo PCM at the project's rate and bits.
 WAVEFORMATEX projectFormat(YQPROJECT* project)
 {
@@ -252,6 +273,25 @@ HRESULT RecordTrack_SetTakePerPass(YQTRACK* track, BOOL fOn)
     return S_OK;
 }
 
+NANOTIME RecordTrack_AdoptRecordingEvent(YQTRACK* track, YQTRACKEVENT* event)
+{
+    RecordFile* rf = stateOf(track);
+    if (!rf || !event)
+        return -1;
+    talun::Lock l(lock());
+    if (!rf->open)
+        return -1;
+    const WAVEFORMATEX take = takeFormat(*rf);
+    const LONGLONG frames = takeFrames(*rf);
+    const NANOTIME length =
+        take.nSamplesPerSec ? (NANOTIME)((double)frames * YQ_NT_SECOND / take.nSamplesPerSec + 0.5) : 0;
+    if (rf->growing || rf->rangeLength < 0)
+        rf->growing = event;
+    rf->created = event;
+    event->ntLength = length > 0 ? length : event->ntLength;
+    return length;
+}
+
 LPCSTR RecordTrack_GetFilePath(YQTRACK* track)
 {
     RecordFile* rf = stateOf(track);
@@ -264,10 +304,9 @@ HRESULT RecordFile_FreeBuffers(YQTRACK* track)
     if (!rf)
         return S_FALSE;
     talun::Lock l(lock());
-    if (rf->open)
+    if (rf->open || rf->closing)
         return YQ_E_REFUSED;
-    freeBuffers(*rf);
-    return S_OK;
+    return freeBuffers(*rf);
 }
 
 void RecordTrack_FreeState(YQTRACK* track)
@@ -363,9 +402,14 @@ static HRESULT closeFile(YQPROJECT* project, RecordFile& rf)
         if (!rf.open)
             return S_FALSE;
         rf.open = false;
+        rf.closing = true;
         rf.growing = nullptr;
     }
     HRESULT hr = closeTakeFile(rf);
+    {
+        talun::Lock l(lock());
+        rf.closing = false;
+    }
     if (hr == S_FALSE) {
         dropTakeFile(project, rf);
         rf.path[0] = 0;
@@ -405,12 +449,11 @@ void RecordTrack_SetFormat(LONG port, const WAVEFORMATEX* format)
 {
     if (!format || !format->nBlockAlign || !format->nSamplesPerSec)
         return;
-    WAVEFORMATEX f = *format;
-    f.cbSize = 0;
+    WAVEFORMATEX f = plainFormat(format);
     talun::Lock l(lock());
     formats()[port] = f;
     for (RecordFile* rf : states()) {
-        if (!rf->track || rf->track->Audio.ixIn != port)
+        if (!rf->track || rf->track->Audio.ixIn != port || rf->closing)
             continue;
         const bool same = rf->hasFormat && memcmp(&rf->input, &f, sizeof(f)) == 0;
         if (same && rf->buffers[0])
@@ -438,7 +481,7 @@ void RecordTrack_Append(LONG port, const void* buffer, DWORD bytes, LONGLONG pos
         return;
     talun::Lock l(lock());
     for (RecordFile* rf : states()) {
-        if (!rf->armed || !rf->track || rf->track->Audio.ixIn != port)
+        if (!rf->armed || !rf->track || rf->track->Audio.ixIn != port || (rf->track->fdwState & YQTS_DELETED))
             continue;
         if (rf->firstPosition < 0)
             rf->firstPosition = position;
@@ -575,7 +618,12 @@ HRESULT RecordTrack_CloseAll(YQPROJECT* project, BOOL fReopen, DWORD notice)
                 PlayEngine_SetRecordFailed();
         }
     }
+    if (project->pfdwRefresh)
+        InterlockedAnd(reinterpret_cast<volatile LONG*>(project->pfdwRefresh), ~(LONG)YQRF_TAKESGROWN);
     Project_Unlock(project, TRUE);
+    if (!recorded.empty())
+        Timeline_OnEventSelectionChanged();
+    // The folder's windows (the program's explorer among them) show the new files.
     if (kept)
         SHChangeNotify(SHCNE_UPDATEDIR, SHCNF_PATHA, project->szRecordFolder, nullptr);
     return result;

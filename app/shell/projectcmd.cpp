@@ -8,6 +8,7 @@
 #include "talun/mainframe.h"
 #include "talun/engine.h"
 #include "talun/job.h"
+#include "talun/mediapool.h"
 #include "talun/project.h"
 #include "talun/prefs.h"
 #include "talun/undo.h"
@@ -136,4 +137,14 @@ HRESULT ProjectCmd_New(BOOL showSheet)
     Project_SaveCleanState(project);
     Project_UpdateTitle(project);
     return S_OK;
+}
+
+HRESULT ProjectCmd_RefreshChangedMedia(YQPROJECT* project)
+{
+    if (!project)
+        return E_POINTER;
+    // Media that no event uses leave the pool, unless something plays.
+    if (TransportCtl_IsPlayingOrPreviewing())
+        return 1;
+    return MediaPool_PurgeUnused(project, nullptr, nullptr);
 }

@@ -19,6 +19,7 @@
 #include "talun/commandline.h"
 #include "talun/prefs.h"
 #include "talun/shortcuts.h"
+#include "talun/undo.h"
 
 namespace {
 
@@ -220,6 +221,8 @@ HWND App_Init(HINSTANCE instance)
 
     g_app.fileTypes = SUCCEEDED(YqFindFileTypes(YQFT_STARTUP));
     Prefs_Load(&g_Prefs);
+    // A preference change that needs a new start asks for one at shut-down.
+    Prefs_SetRestartRequest(App_RequestRestart);
     App_InitDisplay(instance);
 
     Job_StartThread(0);
@@ -253,6 +256,8 @@ HWND App_Init(HINSTANCE instance)
         showFrame(frame, &placement);
     }
     PostMessageA(frame, UM_POSTSTART, 0, 0);
+    // The empty project as it starts is its saved state: it asks for no save.
+    Project_SaveCleanState(App_GetCurrentProject());
     goto done;
 
 failed:

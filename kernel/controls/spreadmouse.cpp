@@ -55,6 +55,16 @@ void setAutoRect(Spread* s, POINT p)
     s->autoRect = r;
 }
 
+// The auto-scroll of a press ends with the press.
+void stopAutoScroll(Spread* s)
+{
+    if (s->autoScroll) {
+        KillTimer(s->window, kScrollTimer);
+        KillTimer(s->window, kExtendTimer);
+    }
+    s->autoScroll = false;
+}
+
 bool outsideAuto(const Spread* s, POINT p) { return !IsRectEmpty(&s->autoRect) && !PtInRect(&s->autoRect, p); }
 
 void repaintCell(Spread* s, DWORD row, DWORD column)
@@ -125,6 +135,7 @@ void cellZone(Spread* s, UINT msg, WPARAM wp, POINT p)
         if (!s->mouseDown)
             return;
         release(s);
+        stopAutoScroll(s);
         if ((s->style & kStyleSelect) && (s->mouse & kMouseMoved) && (row == kHeader || row <= s->rowCount))
             extendSelection(s, row, column);
         const DWORD m = s->mouse;
@@ -251,11 +262,7 @@ void dividerZone(Spread* s, UINT msg, WPARAM wp, POINT p)
 void endDrag(Spread* s)
 {
     s->mouse = 0;
-    if (s->autoScroll) {
-        KillTimer(s->window, kScrollTimer);
-        KillTimer(s->window, kExtendTimer);
-    }
-    s->autoScroll = false;
+    stopAutoScroll(s);
     SetRectEmpty(&s->dragStart);
 }
 
@@ -857,9 +864,8 @@ void cancelMouse(Spread* s)
     }
     if (s->mouse & kMouseButton)
         repaintCell(s, s->downRow, s->downColumn);
-    s->mouse = 0;
     gRowDragArmed = false;
-    SetRectEmpty(&s->dragStart);
+    endDrag(s);
     release(s);
 }
 

@@ -8,9 +8,6 @@
 #include <stdio.h>
 #include "recordfixture.h"
 #include "driverregistration.h"
-#include "talunk.h"
-#include "talunk/mixermanager.h"
-#include "talunk/transport.h"
 #include "test_paths.h"
 
 namespace {
@@ -34,37 +31,13 @@ protected:
         ASSERT_FALSE(source.empty());
         registration = new TestAudioDriverRegistration(source);
         ASSERT_TRUE(registration->ok());
-        ASSERT_EQ(S_OK, YqAudio_CreateTransport(reinterpret_cast<void**>(&t)));
-        DWORD period = 4;
-        ASSERT_EQ(S_OK, t->Open(&period, 20, 0xFF000000, noEvents, 0));
-        ASSERT_EQ(S_OK, t->GetInterface(IID_IYQMixerManager, reinterpret_cast<void**>(&manager)));
-        ASSERT_LE(0, manager->GetMixer(&m, 1, 2, 2));
-        ASSERT_NE(nullptr, m);
-        ASSERT_EQ(S_OK, t->SetMixer(m));
-        port = testInputPort(m);
-        ASSERT_NE(nullptr, port) << "the test driver class's input has a record port";
-        DWORD index = 0;
-        port->SetProperty(YQNP_INDEX, &index);
-        ASSERT_EQ(S_OK, port->SetRecordFormat(&kStereo16));
-        ASSERT_EQ(S_OK, m->SetRecordCallback(PlayEngine_RecordCallback, &kStereo16, 0));
-        ASSERT_EQ(S_OK, m->SetUserValue(reinterpret_cast<DWORD_PTR>(&user)));
+        // The program's record callback gets the mixer's record codes.
+        ASSERT_EQ(S_OK, openTestInputRig(noEvents, 0, kStereo16, PlayEngine_RecordCallback,
+                                         reinterpret_cast<DWORD_PTR>(&user), &t, &manager, &m, &port));
     }
     void TearDown() override
     {
-        if (m) {
-            m->CloseRecordPorts();
-            m->ClearRecordCallback();
-        }
-        if (port)
-            port->Release();
-        if (m)
-            m->Release();
-        if (manager)
-            manager->Release();
-        if (t) {
-            t->Close();
-            t->Release();
-        }
+        closeTestInputRig(t, manager, m, port);
         delete registration;
         disappear(FALSE);
         if (!out.empty())
@@ -101,6 +74,23 @@ protected:
                 return;
             Sleep(20);
         }
+    }
+    // Polls the transport until the take's event shows that the seconds of
+    // frames reached the file (it runs a little ahead of the data), up to a
+    // generous limit for a loaded machine.
+    bool runUntilWritten(double seconds)
+    {
+        const NANOTIME want = (NANOTIME)((seconds + 0.25) * YQ_NT_SECOND);
+        const DWORD t0 = GetTickCount();
+        while (GetTickCount() - t0 < 20000) {
+            LONGLONG p = 0;
+            t->GetPosition(&p, YQTSRC_PLAY);
+            if (track->hEvents->count > 0 &&
+                reinterpret_cast<YQTRACKEVENT**>(track->hEvents->storage)[0]->ntLength >= want)
+                return true;
+            Sleep(20);
+        }
+        return false;
     }
     // Stops the run and the ports, then closes the take files as the transport wrapper does.
     void finish()
@@ -145,9 +135,9 @@ protected:
 TEST_F(RecordDevice, RecordsTheTestInput)
 {
     start();
-    runFor(1200);
+    EXPECT_TRUE(runUntilWritten(1.0));
     finish();
-    expectValidTake(44100 / 2);
+    expectValidTake(44100);
     const std::vector<BYTE> data = takeData(path);
     const std::vector<BYTE> ramp = readFile(source);
     ASSERT_GT(ramp.size(), 44u + data.size());
@@ -163,14 +153,14 @@ TEST_F(RecordDevice, RecordsTheTestInput)
 TEST_F(RecordDevice, AVanishedDeviceEndsTheTakeWithWhatWasCaptured)
 {
     start();
-    runFor(700);
+    EXPECT_TRUE(runUntilWritten(0.5));
     disappear(TRUE);
     runFor(10000);
     DWORD state = 0;
     t->GetState(&state);
     EXPECT_FALSE(state & YQTS_RECORDING) << "the run ended with the device";
     finish();
-    expectValidTake(44100 / 4);
+    expectValidTake(44100 / 2);
     const std::vector<BYTE> data = takeData(path);
     const std::vector<BYTE> ramp = readFile(source);
     ASSERT_GT(ramp.size(), 44u + data.size());
@@ -184,16 +174,16 @@ TEST_F(RecordDevice, DISABLED_WritesTheTakes)
     if (out.empty())
         GTEST_FAIL() << "run from recordtake_test.py";
     start();
-    runFor(1500);
+    EXPECT_TRUE(runUntilWritten(1.25));
     finish();
     expectValidTake(44100);
     RecordTrack_Arm(track, FALSE);
     YQTRACK* second = addArmedTrack("Cut", 0);
     track = second;
     start();
-    runFor(700);
+    EXPECT_TRUE(runUntilWritten(0.5));
     disappear(TRUE);
     runFor(10000);
     finish();
-    expectValidTake(44100 / 4);
+    expectValidTake(44100 / 2);
 }

@@ -176,3 +176,16 @@ TEST_F(RecordedFiles, ATakenNameIsRefused)
     EXPECT_EQ(std::string("not a take"), std::string(kept.begin(), kept.end()));
     EXPECT_FALSE(g_Prefs.ShowPostRecordDialog) << "the check box was cleared";
 }
+
+// A stop that the transport announced with its notice flag (a chase or an
+// external stop) closes the takes without asking: no dialog, both kept.
+TEST_F(RecordedFiles, NoDialogWithTheNoticeFlag)
+{
+    dialogtest::Driver driver([&](dialogtest::Driver& d, DWORD thread) {
+        d.expect(dialogtest::waitForDialog(thread, "Recorded Files", 1500) == nullptr, "no dialog opens");
+    });
+    ASSERT_EQ(S_OK, RecordTrack_CloseAll(doc, FALSE, 1));
+    EXPECT_EQ("", driver.failures());
+    EXPECT_TRUE(exists(voxPath));
+    EXPECT_TRUE(exists(gtrPath));
+}

@@ -8,6 +8,7 @@
 #include "recordfixture.h"
 #include "yqfileio/fileapi.h"
 #include "yqfileio/markers.h"
+#include "talun/undo.h"
 
 namespace {
 
@@ -29,18 +30,34 @@ protected:
         RecordDocument::SetUp();
         appdoubles::setPref(YQPREF_POSTRECORDDIALOG, (LONG)0);
     }
-    // Records the frames as one session from the range's start.
-    void record(const std::vector<BYTE>& frames, NANOTIME start, NANOTIME end, DWORD loop = 0,
-                const WAVEFORMATEX& f = kStereo16, LONG chunk = 441)
+    // The port's format, then the take files for the range.
+    void begin(NANOTIME start, NANOTIME end, DWORD loop = 0, const WAVEFORMATEX& f = kStereo16)
     {
         code(17, 0, &f);
         ASSERT_EQ(S_OK, RecordTrack_OpenAll(doc, start, end, loop));
         path = RecordTrack_GetFilePath(track);
+    }
+    // The flush at the stop, then the close of the take files.
+    void end(const WAVEFORMATEX& f = kStereo16)
+    {
+        code(1, 0, &f);
+        ASSERT_EQ(S_OK, RecordTrack_CloseAll(doc, FALSE, 0));
+    }
+    // The peak object of the take's audio stream.
+    IAudioPeak* livePeaks()
+    {
+        YQMEDIASTREAM* s = poolCount() ? Media_FindStream(poolAt(0), YQMT_AUDIO) : nullptr;
+        return s ? s->Audio.pPeaks : nullptr;
+    }
+    // Records the frames as one session from the range's start.
+    void record(const std::vector<BYTE>& frames, NANOTIME start, NANOTIME end, DWORD loop = 0,
+                const WAVEFORMATEX& f = kStereo16, LONG chunk = 441)
+    {
+        begin(start, end, loop, f);
         const LONGLONG first = (LONGLONG)((double)start * 1e-7 * f.nSamplesPerSec + 0.5);
         const LONGLONG last = end > 0 ? (LONGLONG)((double)end * 1e-7 * f.nSamplesPerSec + 0.5) : -1;
         deliver(0, f, frames, chunk, first, loop ? first : -1, loop ? last : -1);
-        code(1, 0, &f);
-        ASSERT_EQ(S_OK, RecordTrack_CloseAll(doc, FALSE, 0));
+        this->end(f);
     }
     std::string path;
 };
@@ -209,8 +226,7 @@ TEST_F(RecordTake, ARecordingOverAnEventSplitsItAtTheRange)
 // opened when the last one closed.
 TEST_F(RecordTake, AnOpenEndedTakeGrowsAndTheNextFileIsReady)
 {
-    code(17, 0, &kStereo16);
-    ASSERT_EQ(S_OK, RecordTrack_OpenAll(doc, 0, -1, 0));
+    begin(0, -1);
     ASSERT_EQ(1, track->hEvents->count);
     YQTRACKEVENT* e = reinterpret_cast<YQTRACKEVENT**>(track->hEvents->storage)[0];
     EXPECT_EQ(1000000, e->ntLength);
@@ -260,7 +276,27 @@ TEST_F(RecordTake, ATakeLongerThanThePeakRingGetsNoPeakFile)
     std::vector<BYTE> frames((16384 * 512 + 1) * 2);
     for (size_t i = 0; i < frames.size(); ++i)
         frames[i] = (BYTE)(i * 13);
-    record(frames, 0, -1, 0, f, 65536);
+    begin(0, -1, 0, f);
+    deliver(0, f, frames, 65536, 0);
+    // The live peaks of the take's start were overwritten by the ring: they
+    // read as a hatch; the newest read as the data.
+    IAudioPeak* live = livePeaks();
+    ASSERT_NE(nullptr, live);
+    short out[4 * 4] = {};
+    int made = 0;
+    ASSERT_EQ(S_OK, live->GetPeaks16(0, 4 * 512, out, 4, &made));
+    ASSERT_EQ(4, made);
+    for (int i = 0; i < 4; ++i)
+        for (int c = 0; c < 2; ++c) {
+            EXPECT_EQ((i & 1) ? -32760 : 0, out[(i * 2 + c) * 2]) << i;
+            EXPECT_EQ((i & 1) ? 32760 : 0, out[(i * 2 + c) * 2 + 1]) << i;
+        }
+    const LONGLONG last = (LONGLONG)(frames.size() / 2) - 2 * 12288;
+    ASSERT_EQ(S_OK, live->GetPeaks16(last, 512, out, 1, &made));
+    EXPECT_EQ(1, made);
+    EXPECT_LT(out[0], 0) << "the bytes of the newest peaks span the 8-bit range";
+    EXPECT_GT(out[1], 0);
+    end(f);
     EXPECT_EQ(frames.size(), takeData(path).size());
     EXPECT_FALSE(exists(peakPath(path)));
 }
@@ -285,9 +321,7 @@ TEST_F(RecordTake, DISABLED_ADiskFullEndsTheTakeWithWhatWasCaptured)
         GTEST_FAIL() << "run from recordfull_test.py";
     lstrcpynA(doc->szRecordFolder, volume, MAX_PATH);
     const std::vector<BYTE> frames = rampFrames(44100 * 5);
-    code(17, 0, &kStereo16);
-    ASSERT_EQ(S_OK, RecordTrack_OpenAll(doc, 0, -1, 0));
-    path = RecordTrack_GetFilePath(track);
+    begin(0, -1);
     deliver(0, kStereo16, frames, 4410, 0);
     EXPECT_TRUE(PlayEngine_IsRecordFailed()) << "the full volume is reported";
     code(1, 0, &kStereo16);
@@ -305,4 +339,102 @@ TEST_F(RecordTake, DISABLED_ADiskFullEndsTheTakeWithWhatWasCaptured)
     YQTRACKEVENT* e = reinterpret_cast<YQTRACKEVENT**>(track->hEvents->storage)[0];
     EXPECT_NEAR((double)data / 4 / 44100 * 1e7, (double)e->ntLength, 1.0) << "the event covers what was kept";
     doc->szRecordFolder[0] = 0;
+}
+
+// The take events are one undo action: undoing it gives the track back as
+// it was before the recording started.
+TEST_F(RecordTake, UndoTakesTheTakeEventsBack)
+{
+    char temp[MAX_PATH];
+    GetTempPathA(MAX_PATH, temp);
+    UndoHist_Destroy(doc);
+    ASSERT_EQ(S_OK, UndoHist_Create(doc, temp));
+    YQTRACKEVENT* e = nullptr;
+    ASSERT_EQ(S_OK, Event_CreateWithLength(&e, doc, track, sec(4), sec(1)));
+    record(rampFrames(44100), sec(1), sec(2));
+    ASSERT_EQ(2, track->hEvents->count);
+    LONG code = 0;
+    ASSERT_EQ(S_OK, UndoHist_GetNewestActionCode(doc, &code));
+    EXPECT_EQ(31, code);
+    DWORD bits = 0;
+    ASSERT_EQ(S_OK, UndoHist_UndoRedoStep(doc, IDM_EDIT_UNDO, &bits));
+    ASSERT_EQ(1, track->hEvents->count);
+    const YQTRACKEVENT* kept = reinterpret_cast<YQTRACKEVENT**>(track->hEvents->storage)[0];
+    EXPECT_EQ(sec(4), kept->ntStart);
+    EXPECT_EQ(sec(1), kept->ntLength);
+    EXPECT_TRUE(exists(path)) << "the take file stays for redo";
+}
+
+// A port whose format changes while a take holds frames ends the take with
+// what it holds; an input of the extensible layout is recorded under its
+// sub-format's tag.
+TEST_F(RecordTake, AFormatChangeEndsTheTakeAndExtensibleInputGetsItsTag)
+{
+    const std::vector<BYTE> frames = rampFrames(30000);
+    begin(0, -1);
+    deliver(0, kStereo16, frames, 441, 0);
+    const WAVEFORMATEX other = waveFormat(WAVE_FORMAT_PCM, 2, 48000, 16);
+    code(17, 0, &other);
+    EXPECT_TRUE(PlayEngine_IsRecordFailed());
+    deliver(0, other, rampFrames(10000, 3), 480, 30000);
+    ASSERT_EQ(S_OK, RecordTrack_CloseAll(doc, FALSE, 0));
+    std::vector<BYTE> file = readFile(path);
+    ASSERT_EQ(512 + frames.size(), file.size());
+    EXPECT_TRUE(std::equal(frames.begin(), frames.end(), file.begin() + 512));
+    WAVEFORMATEX stored{};
+    memcpy(&stored, &file[20], 18);
+    EXPECT_EQ(44100u, stored.nSamplesPerSec);
+    EXPECT_EQ(1, peaksValid(path));
+
+    WAVEFORMATEXTENSIBLE x{};
+    x.Format = waveFormat(WAVE_FORMAT_EXTENSIBLE, 2, 44100, 32);
+    x.Format.cbSize = 22;
+    x.Samples.wValidBitsPerSample = 32;
+    x.dwChannelMask = 3;
+    x.SubFormat = {WAVE_FORMAT_IEEE_FLOAT, 0x0000, 0x0010, {0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}};
+    std::vector<BYTE> floats(4000 * 8);
+    for (size_t i = 0; i < floats.size() / 4; ++i) {
+        const float v = (float)((int)(i % 200) - 100) / 128.0f;
+        memcpy(&floats[i * 4], &v, 4);
+    }
+    begin(0, -1, 0, x.Format);
+    deliver(0, x.Format, floats, 400, 0);
+    end(x.Format);
+    file = readFile(path);
+    ASSERT_EQ(512 + floats.size(), file.size());
+    memcpy(&stored, &file[20], 18);
+    EXPECT_EQ(WAVE_FORMAT_IEEE_FLOAT, stored.wFormatTag);
+    EXPECT_EQ(0, stored.cbSize);
+    EXPECT_EQ(8, stored.nBlockAlign);
+    EXPECT_TRUE(std::equal(floats.begin(), floats.end(), file.begin() + 512));
+    EXPECT_EQ(1, peaksValid(path));
+}
+
+// While a loop records, the live peaks show the current pass: the second
+// pass's quieter frames from the loop's start, nothing yet beyond them.
+TEST_F(RecordTake, TheLivePeaksOfALoopShowTheCurrentPass)
+{
+    std::vector<BYTE> frames((44100 + 22050) * 4);
+    for (size_t i = 0; i < frames.size() / 2; ++i) {
+        const short level = i / 2 < 44100 ? 20000 : 2000;
+        const short v = (i / 2) % 64 < 32 ? level : (short)-level;
+        memcpy(&frames[i * 2], &v, 2);
+    }
+    begin(sec(1), sec(2), 1);
+    deliver(0, kStereo16, frames, 441, 44100, 44100, 88200);
+    IAudioPeak* live = livePeaks();
+    ASSERT_NE(nullptr, live);
+    short out[2 * 4] = {};
+    int made = 0;
+    ASSERT_EQ(S_OK, live->GetPeaks16(0, 2 * 4096, out, 2, &made));
+    ASSERT_EQ(2, made);
+    for (int c = 0; c < 2; ++c) {
+        EXPECT_NEAR(-2000, out[c * 2], 256) << c;
+        EXPECT_NEAR(2000, out[c * 2 + 1], 256) << c;
+    }
+    ASSERT_EQ(S_OK, live->GetPeaks16(33075, 512, out, 1, &made));
+    EXPECT_EQ(1, made);
+    EXPECT_EQ(0, out[0]) << "beyond the pass's recorded part";
+    EXPECT_EQ(0, out[1]);
+    end();
 }

@@ -23,9 +23,11 @@
 //     a named toolbar has a button without a picture.
 // Controls are named by id (the first visible descendant of the window
 // with that id, so the controls of a property sheet's page are found from
-// the sheet) or by handle; visibleControls() names them all.  capture(), savePng() and check() are the steps
-// one by one.  Custom-drawn windows take part by painting into the DC of
-// WM_PRINTCLIENT as they do in WM_PAINT.
+// the sheet) or by handle; visibleControls() names them all.  capture(),
+// savePng() and check() are the steps one by one.  Custom-drawn windows
+// take part by painting into the DC of WM_PRINTCLIENT as they do in
+// WM_PAINT.  A window of another process is copied from the screen as it
+// shows there.
 //
 // Every source file that includes this header, or that shows windows behind
 // NEED_DISPLAY() of display_check.h, gets its suites a CTest lock on the
@@ -842,7 +844,18 @@ inline Shot capture(HWND w)
     shot.origin = POINT{frame.left, frame.top};
     shot.width = image.width();
     shot.height = image.height();
-    detail::drawTree(image, w, shot.origin, nullptr);
+    DWORD process = 0;
+    GetWindowThreadProcessId(w, &process);
+    if (process == GetCurrentProcessId()) {
+        detail::drawTree(image, w, shot.origin, nullptr);
+    } else {
+        // A window of another program cannot draw into this one's device
+        // contexts: it is copied from the screen, where settle() has made
+        // it the foreground window.
+        HDC screen = GetDC(nullptr);
+        BitBlt(image.dc(), 0, 0, shot.width, shot.height, screen, frame.left, frame.top, SRCCOPY);
+        ReleaseDC(nullptr, screen);
+    }
     GdiFlush();
     shot.pixels.resize((size_t)shot.width * shot.height);
     for (size_t i = 0; i < shot.pixels.size(); ++i)

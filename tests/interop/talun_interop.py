@@ -9,6 +9,7 @@ CTest gives the environment: TALUN_TEST_EXE (the test program), TALUN_WINE,
 TALUN_BUILD_DIR, WINEPREFIX, HOME.
 """
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -73,6 +74,19 @@ def tool(*args, check=True):
         fail("%s failed (%d): %s" % (args[0], proc.returncode,
                                      proc.stderr.decode("utf-8", "replace")))
     return proc.stdout.decode("utf-8", "replace"), proc.stderr.decode("utf-8", "replace")
+
+
+def reg_values(key):
+    """The values of a registry key as the system's registry tool lists
+    them: {name: (kind, data text)}; empty when the key is missing."""
+    wine = os.environ.get("TALUN_WINE", "wine")
+    text, _ = tool(wine, "reg", "query", key, check=False)
+    values = {}
+    for line in text.splitlines():
+        m = re.match(r"\s+(\S+)\s+(REG_\w+)\s*(.*)$", line)
+        if m:
+            values[m.group(1)] = (m.group(2), m.group(3).strip())
+    return values
 
 
 _failures = []

@@ -116,17 +116,6 @@ protected:
         ASSERT_FALSE(source.empty());
         registration = new TestAudioDriverRegistration(source);
         ASSERT_TRUE(registration->ok());
-        ASSERT_EQ(S_OK, YqAudio_CreateTransport(reinterpret_cast<void**>(&t)));
-        DWORD period = 4;
-        ASSERT_EQ(S_OK, t->Open(&period, 20, 0xFF000000, Events::callback, reinterpret_cast<DWORD_PTR>(&events)));
-        ASSERT_EQ(S_OK, t->GetInterface(IID_IYQMixerManager, reinterpret_cast<void**>(&manager)));
-        ASSERT_LE(0, manager->GetMixer(&m, 1, 2, 2));
-        ASSERT_NE(nullptr, m);
-        ASSERT_EQ(S_OK, t->SetMixer(m));
-        port = testInputPort(m);
-        ASSERT_NE(nullptr, port) << "the test driver class's input has a record port";
-        DWORD index = 0;
-        port->SetProperty(YQNP_INDEX, &index);
         WAVEFORMATEX f{};
         f.wFormatTag = WAVE_FORMAT_PCM;
         f.nChannels = 2;
@@ -134,26 +123,13 @@ protected:
         f.wBitsPerSample = 16;
         f.nBlockAlign = 4;
         f.nAvgBytesPerSec = 176400;
-        ASSERT_EQ(S_OK, port->SetRecordFormat(&f));
-        ASSERT_EQ(S_OK, m->SetRecordCallback(Recording::callback, &f, 0));
-        ASSERT_EQ(S_OK, m->SetUserValue(reinterpret_cast<DWORD_PTR>(&rec)));
+        ASSERT_EQ(S_OK, openTestInputRig(Events::callback, reinterpret_cast<DWORD_PTR>(&events), f, Recording::callback,
+                                         reinterpret_cast<DWORD_PTR>(&rec), &t, &manager, &m, &port))
+            << "the test driver class's input records through the mixer";
     }
     void TearDown() override
     {
-        if (m) {
-            m->CloseRecordPorts();
-            m->ClearRecordCallback();
-        }
-        if (port)
-            port->Release();
-        if (m)
-            m->Release();
-        if (manager)
-            manager->Release();
-        if (t) {
-            t->Close();
-            EXPECT_EQ(0u, t->Release());
-        }
+        EXPECT_EQ(0u, closeTestInputRig(t, manager, m, port));
         delete registration;
     }
     // Runs the transport for the time, polling its position as a host does.

@@ -221,6 +221,18 @@ private:
 
 std::pair<DWORD, DWORD> cellAt(DWORD row, DWORD column) { return {row, column}; }
 
+// The size of the digit "0" in the grid's font.
+SIZE digitOf(HWND grid)
+{
+    HDC dc = GetDC(grid);
+    HGDIOBJ old = SelectObject(dc, (HFONT)SendMessageA(grid, WM_GETFONT, 0, 0));
+    SIZE digit{};
+    GetTextExtentPoint32A(dc, "0", 1, &digit);
+    SelectObject(dc, old);
+    ReleaseDC(grid, dc);
+    return digit;
+}
+
 // Holds a modifier key down for this thread while it lives.
 class HeldKey {
 public:
@@ -388,13 +400,7 @@ TEST_F(SpreadGrid, ColumnWidthsAndMoves)
 {
     Model m = sixRows();
     Host h(0, &m);
-    // The digit width of the grid's font.
-    HDC dc = GetDC(h.grid);
-    HGDIOBJ old = SelectObject(dc, YqGetUIFont(100));
-    SIZE digit{};
-    GetTextExtentPoint32A(dc, "0", 1, &digit);
-    SelectObject(dc, old);
-    ReleaseDC(h.grid, dc);
+    const SIZE digit = digitOf(h.grid);
     RECT client;
     GetClientRect(h.grid, &client);
     const tSPREADLAYOUT l = [&] {
@@ -802,13 +808,121 @@ TEST_F(SpreadGrid, RowHeaderFollowsTheRowCountAndTitlesTakeLines)
     SendMessageA(h.grid, SPM_GETLAYOUT, 0, (LPARAM)&three);
     EXPECT_GT(three.rowHeaderWidth, two.rowHeaderWidth) << "a third digit widens the row numbers";
     // Three title lines make the header three text lines high.
-    HDC dc = GetDC(h.grid);
-    HGDIOBJ old = SelectObject(dc, YqGetUIFont(100));
-    SIZE digit{};
-    GetTextExtentPoint32A(dc, "0", 1, &digit);
-    SelectObject(dc, old);
-    ReleaseDC(h.grid, dc);
-    EXPECT_EQ(3 * digit.cy + 4, three.columnHeaderHeight);
+    EXPECT_EQ(3 * digitOf(h.grid).cy + 4, three.columnHeaderHeight);
+}
+
+}  // namespace
+
+namespace {
+
+struct FindTip {
+    HWND owner;
+    HWND found;
+};
+
+BOOL CALLBACK findTip(HWND w, LPARAM lp)
+{
+    auto* f = reinterpret_cast<FindTip*>(lp);
+    if (guitest::className(w) == "tooltips_class32" && IsWindowVisible(w) && GetWindow(w, GW_OWNER) == f->owner) {
+        f->found = w;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+HWND visibleTip(HWND grid)
+{
+    FindTip f{GetAncestor(grid, GA_ROOT), nullptr};  // a pop-up is owned by the top-level window
+    EnumThreadWindows(GetCurrentThreadId(), findTip, (LPARAM)&f);
+    return f.found;
+}
+
+// The pointer over a cell, as the grid sees it after a move.
+void pointAt(Host& h, DWORD row, DWORD column)
+{
+    POINT p = spreadprobe::cellCentre(h.grid, row, column);
+    POINT screen = p;
+    ClientToScreen(h.grid, &screen);
+    SetCursorPos(screen.x, screen.y);
+    h.mouse(WM_MOUSEMOVE, 0, p);
+}
+
+TEST_F(SpreadGrid, TipShowsTheTextOfANarrowCellOnly)
+{
+    Model m = sixRows();
+    m.at(1, 3) = "a check box with a long text";
+    Host h(0x0004 | 0x0080, &m);
+    SetForegroundWindow(h.window);
+    SetActiveWindow(h.window);
+    pump();
+    pointAt(h, 2, 0);  // "row 2" fits its column
+    EXPECT_FALSE(visibleTip(h.grid));
+    pointAt(h, 1, 3);
+    HWND tip = visibleTip(h.grid);
+    ASSERT_TRUE(tip) << "a tip for the narrow cell";
+    char text[128] = "";
+    TOOLINFOA ti{};
+    ti.cbSize = TTTOOLINFOA_V1_SIZE;
+    ti.hwnd = h.grid;
+    ti.uId = (UINT_PTR)h.grid;
+    ti.lpszText = text;
+    SendMessageA(tip, TTM_GETTEXTA, sizeof text, (LPARAM)&ti);
+    EXPECT_STREQ("a check box with a long text", text);
+    pointAt(h, 3, 0);
+    EXPECT_FALSE(visibleTip(h.grid)) << "gone over a cell that fits";
+    // None while the editor is open.
+    SendMessageA(h.grid, SPM_SETCURRENTCELL, 1, 1);
+    h.key(VK_F2);
+    ASSERT_TRUE(spreadprobe::editor(h.grid));
+    pointAt(h, 1, 3);
+    EXPECT_FALSE(visibleTip(h.grid));
+    SendMessageA(h.grid, SPM_ENDEDIT, 0, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Handles messages for up to ms, or until done() holds.
+template <class Done> bool pumpUntil(Done done, int ms)
+{
+    const DWORD start = GetTickCount();
+    while (!done()) {
+        if ((int)(GetTickCount() - start) > ms)
+            return false;
+        pump();
+        Sleep(10);
+    }
+    return true;
+}
+
+TEST_F(SpreadGrid, DraggingBelowTheRowsScrollsUntilTheRelease)
+{
+    Model m = sixRows();
+    m.rows = 40;
+    m.cells.resize(40 * 4);
+    Host h(0x0004 | 0x0100, &m);
+    const POINT start = spreadprobe::cellCentre(h.grid, 1, 1);
+    ASSERT_GT(start.y, 0);
+    RECT client;
+    GetClientRect(h.grid, &client);
+    const POINT below{start.x, client.bottom + 30};
+    POINT screen = below;
+    ClientToScreen(h.grid, &screen);
+    h.mouse(WM_LBUTTONDOWN, MK_LBUTTON, start);
+    SetCursorPos(screen.x, screen.y);
+    h.mouse(WM_MOUSEMOVE, MK_LBUTTON, below);
+    const LRESULT top = SendMessageA(h.grid, SPM_GETTOPROW, 0, 0);
+    EXPECT_TRUE(pumpUntil([&] { return SendMessageA(h.grid, SPM_GETTOPROW, 0, 0) > top + 1; }, 10000))
+        << "the view scrolls while the button is held below the rows";
+    EXPECT_EQ(1u, spreadprobe::currentRow(h.grid)) << "the current cell stays where the press was";
+    EXPECT_GT(LOWORD(SendMessageA(h.grid, SPM_GETEXTENT, 0, 0)), 2) << "the selection follows";
+    h.mouse(WM_LBUTTONUP, 0, below);
+    const LRESULT extent = SendMessageA(h.grid, SPM_GETEXTENT, 0, 0);
+    const LRESULT stopped = SendMessageA(h.grid, SPM_GETTOPROW, 0, 0);
+    pumpUntil([] { return false; }, 400);
+    EXPECT_EQ(stopped, SendMessageA(h.grid, SPM_GETTOPROW, 0, 0)) << "scrolling ends with the release";
+    EXPECT_EQ(extent, SendMessageA(h.grid, SPM_GETEXTENT, 0, 0));
 }
 
 }  // namespace

@@ -1,8 +1,7 @@
 // framedoubles.cpp - the shell test program's doubles of the frame's parts
 // that the project and job system call and that the frame under test does
-// not hold: busy overlay, splash, status bar, time display and the title
-// and record paths.  They note what they
-// were told in framedoubles::log().
+// not hold: busy overlay, splash, status bar and time display.  They note
+// what they were told in framedoubles::log().
 #include <string>
 #include <vector>
 #include <windows.h>
@@ -27,7 +26,5 @@ void Splash_Close(void) {}
 void StatusBar_ShowProgress(BOOL on, LPCSTR text) { log().progress.push_back(on ? (text ? text : "") : "<off>"); }
 void StatusBar_SetProgress(int, int, int) {}
 BOOL StatusBar_IsProgressShown(void) { return FALSE; }
-void App_SetRecordPath(LPCSTR) {}
-void App_SetTitlePath(LPCSTR path) { log().titlePath = path ? path : ""; }
 void TimeDisplay_Update(void) {}
 void StatusBar_UpdateResourceInfo(void) {}

@@ -10,7 +10,6 @@ struct Log {
     int overlayShown = 0;
     int overlayHidden = 0;
     std::vector<std::string> progress;  // texts of StatusBar_ShowProgress, "<off>" when hidden
-    std::string titlePath;
 };
 Log& log();
 

@@ -12,6 +12,9 @@
 #include "talun/engine.h"
 #include "talun/job.h"
 #include "talun/project.h"
+#include "talun/prefs.h"
+#include "talun/skin.h"
+#include "talun/undo.h"
 #include "windowcapture.h"
 #include "programrun.h"
 
@@ -113,7 +116,19 @@ TEST_F(DISABLED_MainFrame, StartUpShowsTheEmptyFrameWithMenu100)
     ASSERT_NE(project, nullptr);
     EXPECT_EQ(project->pfdwRefresh, MainFrame_GetPendingRefreshWord());
     EXPECT_EQ(Project_GetTrackList(project)->count, 0);
+    EXPECT_FALSE(Project_IsModified(project)) << "the empty project starts saved";
     EXPECT_EQ(App_GetUIThreadId(), GetCurrentThreadId());
+    EXPECT_NE(g_Skin.imgBackground.dib, nullptr) << "the skin is loaded with the frame";
+    EXPECT_STREQ(App_GetRecordPath(), project->szRecordFolder);
+
+    // A titled document that goes away publishes its path as the project
+    // the next start reopens.
+    YQPROJECT* other = Project_Create();
+    ASSERT_NE(other, nullptr);
+    lstrcpyA(other->szFilePath, "C:\\songs\\other.tal");
+    other->fUntitled = FALSE;
+    Project_Destroy(other);
+    EXPECT_STREQ(g_Prefs.LastOpenProject, "C:\\songs\\other.tal");
 }
 
 // Each row: the command, the popup it sits in and what the menu shows
@@ -279,6 +294,11 @@ TEST_F(DISABLED_MainFrame, ZClosesCleanlyWithExitCodeZero)
     EXPECT_EQ(YqGetMetric(metrics, 10000), 0x64u);
     EXPECT_EQ(YqDoesMetricExist(metrics, 10005, REG_DWORD), S_OK);
     EXPECT_EQ(YqGetMetric(metrics, 10005), 0u);
+    // The untitled project of the run went last: nothing to reopen.
+    char last[MAX_PATH] = "?";
+    YqGetMetricStringEx(metrics, 10006, last, sizeof(last), "", TRUE);
+    EXPECT_STREQ(last, "");
     YqMetric_Close(metrics);
+    EXPECT_EQ(g_Skin.imgBackground.dib, nullptr) << "the skin went with the frame";
     g_frame = nullptr;
 }

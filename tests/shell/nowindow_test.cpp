@@ -11,6 +11,7 @@
 #include "talun/mainframe.h"
 #include "windowcapture.h"
 #include "childrun.h"
+#include "nowindowframe.h"
 
 TEST(NoWindowRun, FrameIsACaptionSixtyCharactersWide)
 {
@@ -24,14 +25,7 @@ TEST(DISABLED_NoWindowChild, MinimalFrameAndBatchRun)
     HWND frame = App_Init(GetModuleHandleA(nullptr));
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(App_GetFlags() & (APPF_NOWINDOW | APPF_EXIT), (DWORD)(APPF_NOWINDOW | APPF_EXIT));
-    RECT r;
-    GetWindowRect(frame, &r);
-    const SIZE* font = YqGetUIFontSize(100);
-    ASSERT_NE(font, nullptr);
-    EXPECT_EQ(r.right - r.left, 60 * font->cx);
-    EXPECT_EQ(r.bottom - r.top, GetSystemMetrics(SM_CYCAPTION) + 2 * GetSystemMetrics(SM_CYFRAME));
-    EXPECT_EQ(GetMenu(frame), nullptr);
-    EXPECT_TRUE(IsWindowVisible(frame));
+    EXPECT_EQ(noWindowFrameProblems(frame), "");
     // The picture is taken before the post-start message runs the batch.
     MSG postStart;
     ASSERT_TRUE(PeekMessageA(&postStart, frame, UM_POSTSTART, UM_POSTSTART, PM_REMOVE));

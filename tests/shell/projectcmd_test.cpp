@@ -19,6 +19,7 @@
 #include "talun/engine.h"
 #include "talun/fileopen.h"
 #include "talun/job.h"
+#include "talun/mediapool.h"
 #include "talun/project.h"
 #include "talun/projectcmd.h"
 #include "talun/projfile.h"
@@ -277,10 +278,12 @@ TEST_F(DISABLED_ProjectCommands, SaveThenOpenBringsBackTracksMixerAndTitle)
     EXPECT_EQ(RecentFiles_Find(path.c_str(), &index, RecentFiles_Get()), S_OK) << "the recent files name it";
     EXPECT_GE(index, 0);
 
-    // An edit shows in the title.
+    // An edit shows in the title once the title's refresh bit is applied.
     addTracks(loaded, {"Extra"});
-    Project_UpdateTitle(loaded);
-    EXPECT_EQ(guitest::windowText(g_frame).substr(guitest::windowText(g_frame).size() - 2), " *");
+    MainFrame_AddRefresh(YQRF_TITLE);
+    MainFrame_FlushPendingRefreshNow();
+    EXPECT_EQ(guitest::windowText(g_frame), std::string(kTitle) + " - talun_projcmd_" +
+                                                 std::to_string(GetCurrentProcessId()) + "_round trip.tal *");
     removeFile(path);
 }
 
@@ -323,6 +326,22 @@ TEST_F(DISABLED_ProjectCommands, OpenedFilesGoToTheLoadAndTheImport)
     const YQTRACKEVENT* event = reinterpret_cast<YQTRACKEVENT**>(first->hEvents->storage)[0];
     EXPECT_EQ(event->ntStart, 2500000);
     EXPECT_EQ(event->ntLength, 5000000);
+
+    // Media that no event uses leave the pool; the imported event's stays.
+    const std::string spare = tempPath("spare.wav");
+    writeAll(spare, std::string(wave.begin(), wave.end()));
+    YQMEDIA* added = nullptr;
+    ASSERT_EQ(MediaPool_AddFile(loaded, spare.c_str(), nullptr, &added), S_OK);
+    const LONG pooled = Project_GetMediaPool(loaded)->count;
+    EXPECT_EQ(ProjectCmd_RefreshChangedMedia(loaded), S_OK);
+    EXPECT_EQ(Project_GetMediaPool(loaded)->count, pooled - 1);
+    YQMEDIA* found = nullptr;
+    MediaPool_FindByPath(loaded, media.c_str(), &found);
+    EXPECT_NE(found, nullptr) << "the event's media stays";
+    found = nullptr;
+    MediaPool_FindByPath(loaded, spare.c_str(), &found);
+    EXPECT_EQ(found, nullptr) << "the unused media left";
+    removeFile(spare);
     removeFile(projectFile);
     removeFile(edlFile);
     removeFile(media);

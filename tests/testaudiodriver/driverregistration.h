@@ -8,7 +8,10 @@
 #include <string>
 #include <vector>
 #include "testaudiodriver.h"
+#include "talunk.h"
 #include "talunk/mixer.h"
+#include "talunk/mixermanager.h"
+#include "talunk/transport.h"
 
 // The test class registered in the test prefix: its server, its
 // driver-class entry for this user (Type 1, audio) and the file it plays;
@@ -106,4 +109,53 @@ inline IHardwareMixer* testInputPort(IYQMixer* m)
     }
     inputs->Release();
     return port;
+}
+
+// A kernel transport with its mixer whose record path is the test class's
+// input as port 0 in the format, its record codes going to the callback
+// with the user value: S_OK with every out set, or the first failure (what
+// was made is in the outs for closeTestInputRig).
+inline HRESULT openTestInputRig(YQTRANSPORTCALLBACK events, DWORD_PTR eventsUser, const WAVEFORMATEX& format,
+                                YQMIXERRECORDCALLBACK record, DWORD_PTR recordUser, IYQTransport** t,
+                                IYQMixerManager** manager, IYQMixer** m, IHardwareMixer** port)
+{
+    HRESULT hr = YqAudio_CreateTransport(reinterpret_cast<void**>(t));
+    if (FAILED(hr))
+        return hr;
+    DWORD period = 4;
+    if (FAILED(hr = (*t)->Open(&period, 20, 0xFF000000, events, eventsUser)) ||
+        FAILED(hr = (*t)->GetInterface(IID_IYQMixerManager, reinterpret_cast<void**>(manager))))
+        return hr;
+    if (FAILED(hr = (*manager)->GetMixer(m, 1, 2, 2)) || !*m)
+        return FAILED(hr) ? hr : E_FAIL;
+    if (FAILED(hr = (*t)->SetMixer(*m)))
+        return hr;
+    *port = testInputPort(*m);
+    if (!*port)
+        return E_FAIL;
+    DWORD index = 0;
+    (*port)->SetProperty(YQNP_INDEX, &index);
+    if (FAILED(hr = (*port)->SetRecordFormat(&format)) ||
+        FAILED(hr = (*m)->SetRecordCallback(record, &format, 0)))
+        return hr;
+    return (*m)->SetUserValue(recordUser);
+}
+
+// Closes what openTestInputRig made; the transport's last reference count.
+inline ULONG closeTestInputRig(IYQTransport* t, IYQMixerManager* manager, IYQMixer* m, IHardwareMixer* port)
+{
+    if (m) {
+        m->CloseRecordPorts();
+        m->ClearRecordCallback();
+    }
+    if (port)
+        port->Release();
+    if (m)
+        m->Release();
+    if (manager)
+        manager->Release();
+    if (!t)
+        return 0;
+    t->Close();
+    return t->Release();
 }

@@ -62,6 +62,9 @@ struct IYqFileFilterManager* App_GetFileIOManager(void);
 void       App_SetCurrentProject(struct YQPROJECT* project);
 /* Asks for a restart of the program at the end of shut-down. */
 void       App_RequestRestart(void);
+/* The program's current record path (the current document's record
+ * folder, App_SetRecordPath), "" before any document. */
+LPCSTR     App_GetRecordPath(void);
 
 /* Start-up (returns the frame window, or null when start-up failed) and
  * shut-down (returns the exit code unchanged). */

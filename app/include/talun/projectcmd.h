@@ -60,6 +60,10 @@ YQPROJECT* Project_MakeCurrent(YQPROJECT* project);
 /* The frame's caption: "$(AppName.Full) - name" with " *" when modified. */
 void    Project_UpdateTitle(YQPROJECT* project);
 
+/* Removes the media that no event uses from the pool unless the transport
+ * plays or previews (1 then). */
+HRESULT ProjectCmd_RefreshChangedMedia(YQPROJECT* project);
+
 /* New (with the properties of the defaults) and Close: 0; 1 when the
  * user cancelled; YQ_E_CANCELLED when a running job must not be
  * cancelled; E_OUTOFMEMORY. */

@@ -59,6 +59,10 @@ HRESULT RecordTrack_SetTakePerPass(YQTRACK* track, BOOL fOn);
 /* Opens a new take file for the track; closes the track's take file. */
 HRESULT RecordTrack_OpenFile(YQTRACK* track);
 HRESULT RecordTrack_CloseFile(YQTRACK* track);
+/* Undo during a recording restored the event that receives the track's
+ * take: it becomes the take's event again and takes the length recorded so
+ * far, which is returned (-1 when the track records nothing). */
+NANOTIME RecordTrack_AdoptRecordingEvent(YQTRACK* track, YQTRACKEVENT* event);
 /* The path of the track's take file ("" without one). */
 LPCSTR  RecordTrack_GetFilePath(YQTRACK* track);
 /* Frees the track's recording state: its take file is closed, its buffers freed. */

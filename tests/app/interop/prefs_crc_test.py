@@ -3,7 +3,6 @@ registry tool shows them: setting 10073 is the CRC-32 (zlib's, without its
 inversions) of the 3772 bytes after the version and the reset flag, and the
 changed values and the kept ones are stored while defaults are not."""
 import os
-import re
 import struct
 import zlib
 
@@ -26,12 +25,7 @@ def main():
             "checksum field 0x%08X, python 0x%08X" % (stored_in_record, expected))
 
     wine = os.environ.get("TALUN_WINE", "wine")
-    text, _ = t.tool(wine, "reg", "query", KEY)
-    values = {}
-    for line in text.splitlines():
-        m = re.match(r"\s+(\S+)\s+(REG_\w+)\s*(.*)$", line)
-        if m:
-            values[m.group(1)] = (m.group(2), m.group(3).strip())
+    values = t.reg_values(KEY)
     t.check("10073" in values, "no checksum value: %s" % sorted(values))
     if "10073" in values:
         kind, data = values["10073"]

@@ -1,0 +1,125 @@
+// The example project of the repository (examples/demo.tal and its media),
+// written by the project's own code, and its render through the play
+// engine.  Both are the Windows halves of scripts: examples/make-example.sh
+// writes the example with the first, tests/exe/interop/render_test.py
+// compares the program's batch render of it with the second.
+//
+// The example: "demo-tone.wav", 1.5 s of 16-bit stereo at 44.1 kHz (a
+// 440 Hz sine left, 660 Hz right, each at 0.4), on two audio tracks: "Tone"
+// plays it from 0 with a 0.2 s fade in and a 0.5 s fade out; "Echo" plays
+// 1 s of it from 0.25 s into the file, at 0.75 s on the timeline, at half
+// gain.  The project is 1.75 s long.
+#include <math.h>
+#include <stdlib.h>
+#include <string>
+#include <vector>
+#include "playrender.h"
+#include "talun/projfile.h"
+
+namespace {
+
+constexpr NANOTIME kSecond = 10000000;
+constexpr DWORD kRate = 44100;
+
+std::string outFolder()
+{
+    const char* out = getenv("TALUN_OUT");
+    std::string folder = out ? out : "";
+    if (!folder.empty() && folder.back() != '\\')
+        folder += '\\';
+    return folder;
+}
+
+std::vector<unsigned char> toneData()
+{
+    const size_t frames = kRate * 3 / 2;
+    std::vector<short> samples(frames * 2);
+    const double pi = 3.14159265358979323846;
+    for (size_t i = 0; i < frames; ++i) {
+        samples[2 * i] = (short)lrint(0.4 * 32767.0 * sin(2 * pi * 440.0 * (double)i / kRate));
+        samples[2 * i + 1] = (short)lrint(0.4 * 32767.0 * sin(2 * pi * 660.0 * (double)i / kRate));
+    }
+    return pcm16Bytes(samples);
+}
+
+// Float stereo frames as a WAV file (format 3, 32-bit).
+void writeFloatWav(const std::string& path, const std::vector<float>& frames)
+{
+    WavBuilder b;
+    const WAVEFORMATEX f = floatStereo(kRate);
+    std::vector<unsigned char> data(frames.size() * sizeof(float));
+    memcpy(data.data(), frames.data(), data.size());
+    b.fmt(f, 18).chunk("data", data);
+    const std::vector<unsigned char> bytes = b.bytes();
+    ASSERT_TRUE(writeWholeFile(path, bytes.data(), bytes.size())) << path;
+}
+
+}  // namespace
+
+class DISABLED_ExampleProject : public PlayRenderDocument {};
+
+TEST_F(DISABLED_ExampleProject, WritesTheDemo)
+{
+    const std::string folder = outFolder();
+    ASSERT_FALSE(folder.empty()) << "TALUN_OUT names the folder of the example";
+    const std::string wav = folder + "demo-tone.wav";
+    {
+        WavBuilder b;
+        b.fmt(waveFormat(WAVE_FORMAT_PCM, 2, kRate, 16)).chunk("data", toneData());
+        const std::vector<unsigned char> bytes = b.bytes();
+        ASSERT_TRUE(writeWholeFile(wav, bytes.data(), bytes.size()));
+    }
+    YQMEDIA* m = nullptr;
+    ASSERT_EQ(MediaPool_AddFile(doc, wav.c_str(), nullptr, &m), S_OK);
+
+    YQTRACK* tone = addTrack();
+    YQTRACK* echo = addTrack();
+    ASSERT_EQ(Track_SetName(doc, tone, "Tone"), S_OK);
+    ASSERT_EQ(Track_SetName(doc, echo, "Echo"), S_OK);
+    YQTRACKEVENT* first = addEvent(tone, m, 0, kSecond * 3 / 2);
+    YQTRACKEVENT* second = addEvent(echo, m, kSecond * 3 / 4, kSecond, kSecond / 4);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    YQFADE fade = first->Fade;
+    fade.ntIn = kSecond / 5;
+    fade.ntOut = kSecond / 2;
+    ASSERT_EQ(Event_SetFades(first, &fade), S_OK);
+    fade = second->Fade;
+    fade.dGain = 0.5f;
+    ASSERT_EQ(Event_SetFades(second, &fade), S_OK);
+    ASSERT_EQ(Project_UpdateLength(doc), S_OK);
+    EXPECT_EQ(Project_GetLength(doc), kSecond * 7 / 4);
+
+    ASSERT_EQ(ProjFile_SaveAs(doc, (folder + "demo.tal").c_str(), 0, nullptr), S_OK);
+}
+
+// The frames the play engine mixes on bus 0 for the whole project, written
+// as float stereo to TALUN_OUT\reference.wav.
+TEST_F(DISABLED_ExampleProject, RendersThroughThePlayEngine)
+{
+    const char* example = getenv("TALUN_EXAMPLE");
+    ASSERT_NE(example, nullptr) << "TALUN_EXAMPLE names the project";
+    YQPROJFILEJOB job{};
+    lstrcpynA(job.szPath, example, MAX_PATH);
+    YQPROJECT* loaded = nullptr;
+    ASSERT_EQ(ProjFile_OpenPath(&job, &loaded), S_OK) << job.szDetails;
+    ProjFile_FreeJobResults(&job);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_FALSE(job.fMediaMissing) << "the example's media sit beside it";
+
+    // The program's defaults: quick fades at the edges of events.
+    appdoubles::setPref<LONG>(YQPREF_QUICKFADES, 1);
+    // The loaded document takes the place of the fixture's.
+    appdoubles::shell().currentProject = loaded;
+    user.pProject = loaded;
+    for (LONG i = 0; i < loaded->hTracks->count; ++i)
+        Track_RebuildSegments(reinterpret_cast<YQTRACK**>(loaded->hTracks->storage)[i]);
+    const LONG frames = (LONG)(Project_GetLength(loaded) * kRate / kSecond);
+    EXPECT_EQ(frames, (LONG)(kRate * 7 / 4));
+    const std::vector<float> mixed = render(0, frames);
+    stop();
+    writeFloatWav(outFolder() + "reference.wav", mixed);
+
+    appdoubles::shell().currentProject = doc;
+    Project_Destroy(loaded);
+}

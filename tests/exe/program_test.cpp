@@ -1,0 +1,266 @@
+// The program talun.exe as a user starts it: a process of its own, whose
+// windows this test program finds, pictures (from the screen) and closes.
+// The suites are the Windows halves of interop/program_test.py, which
+// checks what the runs leave in the registry.
+//
+// TALUN_PROGRAM_ARGS holds the arguments of the NOWINDOW run.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string>
+#include <vector>
+#include "talunk.h"
+#include "windowcapture.h"
+#include "dialogdriver.h"
+#include "nowindowframe.h"
+
+namespace {
+
+constexpr int kStartMs = 60000;  // a start under Wine on a loaded machine
+
+std::string besideThisProgram(const char* name)
+{
+    char path[MAX_PATH];
+    GetModuleFileNameA(nullptr, path, sizeof(path));
+    std::string s(path);
+    return s.substr(0, s.find_last_of('\\') + 1) + name;
+}
+
+// talun.exe started with a command line; ended if it outlives the test.
+class Program {
+public:
+    explicit Program(const std::string& args)
+    {
+        const std::string exe = besideThisProgram("talun.exe");
+        std::string line = "\"" + exe + "\"" + (args.empty() ? "" : " " + args);
+        std::vector<char> text(line.begin(), line.end());
+        text.push_back(0);
+        STARTUPINFOA si{};
+        si.cb = sizeof(si);
+        started_ = CreateProcessA(exe.c_str(), text.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi_);
+    }
+    ~Program()
+    {
+        if (!started_)
+            return;
+        if (WaitForSingleObject(pi_.hProcess, 0) == WAIT_TIMEOUT) {
+            TerminateProcess(pi_.hProcess, 99);
+            WaitForSingleObject(pi_.hProcess, 20000);
+        }
+        CloseHandle(pi_.hThread);
+        CloseHandle(pi_.hProcess);
+    }
+    bool started() const { return started_ != FALSE; }
+    DWORD uiThread() const { return pi_.dwThreadId; }
+
+    // The program's main frame once it is shown, or null.
+    HWND waitForFrame(int timeoutMs) const
+    {
+        HWND found = nullptr;
+        dialogtest::waitFor(
+            [&] {
+                found = nullptr;
+                EnumThreadWindows(pi_.dwThreadId, findFrame, reinterpret_cast<LPARAM>(&found));
+                return found != nullptr || WaitForSingleObject(pi_.hProcess, 0) == WAIT_OBJECT_0;
+            },
+            timeoutMs);
+        return found;
+    }
+    // The exit code, or STILL_ACTIVE when the program did not end in time.
+    DWORD waitForExit(int timeoutMs) const
+    {
+        DWORD code = STILL_ACTIVE;
+        if (WaitForSingleObject(pi_.hProcess, (DWORD)timeoutMs) == WAIT_OBJECT_0)
+            GetExitCodeProcess(pi_.hProcess, &code);
+        return code;
+    }
+    HANDLE process() const { return pi_.hProcess; }
+
+private:
+    static BOOL CALLBACK findFrame(HWND w, LPARAM data)
+    {
+        if (IsWindowVisible(w) && guitest::className(w) == "Talun.Class.Frame") {
+            *reinterpret_cast<HWND*>(data) = w;
+            return FALSE;
+        }
+        return TRUE;
+    }
+    PROCESS_INFORMATION pi_{};
+    BOOL started_ = FALSE;
+};
+
+// The titles of the menu bar of menu 100 in the program's resources.
+std::vector<std::string> menu100Titles()
+{
+    std::vector<std::string> titles;
+    HMODULE program = LoadLibraryExA(besideThisProgram("talun.exe").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    if (!program)
+        return titles;
+    if (HMENU menu = LoadMenuA(program, MAKEINTRESOURCEA(100))) {
+        for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+            char text[64] = "";
+            GetMenuStringA(menu, (UINT)i, text, sizeof(text), MF_BYPOSITION);
+            titles.push_back(text);
+        }
+        DestroyMenu(menu);
+    }
+    FreeLibrary(program);
+    return titles;
+}
+
+// The menu bar strip of a top-level window, in screen coordinates: from
+// the bottom of its caption to the top of its client area.
+RECT menuStrip(HWND w)
+{
+    RECT client;
+    GetClientRect(w, &client);
+    MapWindowPoints(w, nullptr, reinterpret_cast<POINT*>(&client), 2);
+    RECT r{client.left, client.top - GetSystemMetrics(SM_CYMENU), client.right, client.top};
+    return r;
+}
+
+std::vector<uint32_t> pixelsOf(const guitest::Shot& shot, const RECT& screen)
+{
+    const RECT r = shot.fromScreen(screen);
+    std::vector<uint32_t> out;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x)
+            out.push_back(shot.at(x, y));
+    return out;
+}
+
+// The strip of menu 100 as the system draws it: a window of this program
+// of the same size, holding the menu loaded from talun.exe, shown on top.
+std::vector<uint32_t> menu100Strip(const RECT& rect)
+{
+    std::vector<uint32_t> pixels;
+    HMODULE program = LoadLibraryExA(besideThisProgram("talun.exe").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    HMENU menu = program ? LoadMenuA(program, MAKEINTRESOURCEA(100)) : nullptr;
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.hbrBackground = (HBRUSH)(COLOR_BTNFACE + 1);
+    wc.lpszClassName = "TalunMenuReference";
+    RegisterClassA(&wc);
+    HWND w = menu ? CreateWindowExA(WS_EX_TOPMOST, wc.lpszClassName, "Halvorn Ostrel Talun",
+                                    WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, rect.left, rect.top,
+                                    rect.right - rect.left, rect.bottom - rect.top, nullptr, menu,
+                                    wc.hInstance, nullptr)
+                  : nullptr;
+    if (w) {
+        ShowWindow(w, SW_SHOWNORMAL);
+        guitest::Shot shot;
+        // From the screen, as the program's frame was taken.
+        SetForegroundWindow(w);
+        for (int round = 0; round < 3; ++round) {
+            MSG msg;
+            while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+                DispatchMessageA(&msg);
+            RedrawWindow(w, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+            Sleep(30);
+        }
+        const RECT strip = menuStrip(w);
+        shot.origin = POINT{strip.left, strip.top};
+        shot.width = strip.right - strip.left;
+        shot.height = strip.bottom - strip.top;
+        guitest::detail::Canvas image(shot.width, shot.height);
+        if (image.ok()) {
+            HDC screen = GetDC(nullptr);
+            BitBlt(image.dc(), 0, 0, shot.width, shot.height, screen, strip.left, strip.top, SRCCOPY);
+            ReleaseDC(nullptr, screen);
+            GdiFlush();
+            for (int i = 0; i < shot.width * shot.height; ++i)
+                pixels.push_back(image.bits()[i] & 0xFFFFFF);
+        }
+        DestroyWindow(w);  // destroys the menu too
+    } else if (menu) {
+        DestroyMenu(menu);
+    }
+    UnregisterClassA(wc.lpszClassName, wc.hInstance);
+    if (program)
+        FreeLibrary(program);
+    return pixels;
+}
+
+}  // namespace
+
+TEST(DISABLED_Program, StartsWithTheEmptyFrameAndMenu100AndClosesCleanly)
+{
+    Program program("");
+    ASSERT_TRUE(program.started()) << GetLastError();
+    HWND frame = program.waitForFrame(kStartMs);
+    ASSERT_NE(frame, nullptr) << "the main frame shows (the program's exit code: " << program.waitForExit(0) << ")";
+    EXPECT_EQ(WaitForInputIdle(program.process(), kStartMs), 0u);
+    EXPECT_EQ(guitest::windowText(frame).rfind("Halvorn Ostrel Talun", 0), 0u) << guitest::windowText(frame);
+
+    // The menu bar is menu 100 of the program's resources: its strip shows
+    // what the system draws for that menu in a window of the same size.
+    // (Wine answers no menu queries about another process's windows, so the
+    // pictures are compared.)
+    ASSERT_EQ(menu100Titles().size(), 7u) << "menu 100 of talun.exe";
+    ASSERT_NE(GetMenu(frame), nullptr) << "the frame has a menu";
+    guitest::Shot shot = guitest::capture(frame);
+    ASSERT_FALSE(shot.empty());
+    EXPECT_TRUE(guitest::savePng(shot, "talun_exe_frame"));
+    EXPECT_EQ(guitest::check(shot), "");
+    RECT frameRect;
+    GetWindowRect(frame, &frameRect);
+    const RECT strip = menuStrip(frame);
+    ASSERT_FALSE(IsRectEmpty(&strip));
+    const std::vector<uint32_t> shown = pixelsOf(shot, strip);
+    EXPECT_GE(shot.colours(shot.fromScreen(strip)), 2) << "the menu titles are drawn";
+    const std::vector<uint32_t> expected = menu100Strip(frameRect);
+    ASSERT_EQ(expected.size(), shown.size());
+    size_t differing = 0;
+    for (size_t i = 0; i < shown.size(); ++i)
+        differing += shown[i] != expected[i];
+    EXPECT_EQ(differing, 0u) << "pixels of the menu bar that differ from menu 100's";
+
+    // The frame of an empty project shows nothing but its background.
+    RECT client;
+    GetClientRect(frame, &client);
+    MapWindowPoints(frame, nullptr, reinterpret_cast<POINT*>(&client), 2);
+    InflateRect(&client, -2, -2);
+    const RECT inside = shot.fromScreen(client);
+    ASSERT_FALSE(IsRectEmpty(&inside));
+    EXPECT_EQ(shot.colours(inside), 1) << "the client area is empty";
+    const COLORREF face = GetSysColor(COLOR_BTNFACE);
+    EXPECT_EQ(shot.at(inside.left + 1, inside.top + 1),
+              (uint32_t)(GetRValue(face) << 16 | GetGValue(face) << 8 | GetBValue(face)))
+        << "the frame's background is the button face";
+
+    // Closing the frame ends the program cleanly.
+    PostMessageA(frame, WM_CLOSE, 0, 0);
+    EXPECT_EQ(program.waitForExit(kStartMs), 0u);
+}
+
+// A batch run without a window whose render cannot write its file: the
+// frame is a caption 60 characters of UI font 100 wide, the failure shows
+// once with its details, and the program ends with exit code 2.
+TEST(DISABLED_Program, NoWindowRunWithAFailedRender)
+{
+    const char* args = getenv("TALUN_PROGRAM_ARGS");
+    ASSERT_NE(args, nullptr);
+    const char* target = getenv("TALUN_RENDER_TARGET");
+    ASSERT_NE(target, nullptr) << "the file name the details name";
+    Program program(args);
+    ASSERT_TRUE(program.started()) << GetLastError();
+    HWND frame = program.waitForFrame(kStartMs);
+    ASSERT_NE(frame, nullptr) << "the minimal frame shows";
+
+    HWND box = dialogtest::waitForDialog(program.uiThread(), "Halvorn Ostrel Talun", kStartMs);
+    ASSERT_NE(box, nullptr) << "the error box appears";
+    // The frame as the batch run shows it, measured while the box holds it.
+    EXPECT_EQ(noWindowFrameProblems(frame), "");
+    EXPECT_EQ(GetWindow(box, GW_OWNER), frame) << "the frame owns the box";
+
+    const std::string text = dialogtest::itemText(box, YQMB_ID_TEXT);
+    HWND detailsEdit = GetDlgItem(box, YQMB_ID_DETAILSEDIT);
+    ASSERT_NE(detailsEdit, nullptr) << "the box has details: " << text;
+    const std::string details = guitest::windowText(detailsEdit);
+    printf("BOX-TEXT: %s\nBOX-DETAILS: %s\n", text.c_str(), details.c_str());
+    EXPECT_NE(details.find(target), std::string::npos) << "the details name the file: " << details;
+    dialogtest::pressButton(box, IDOK);
+    EXPECT_EQ(program.waitForExit(kStartMs), 2u);
+}
