@@ -7,7 +7,8 @@
 // are issued by the requesting thread and completed by polling.  The worker
 // thread serves only the reads handed to it (reads through a reader in the
 // playing modes, and every raw read with synchronous reads set or once the
-// system was seen finishing overlapped reads inside ReadFile).
+// system was seen finishing overlapped reads inside ReadFile, in a render
+// to a file).
 //
 // Locks, in their one order (after the document lock and the media pool's
 // reader lock, which requests take to get a stream's reader):
@@ -184,6 +185,7 @@ typedef BOOL(WINAPI* CancelIoExProc)(HANDLE, LPOVERLAPPED);
 typedef BOOL(WINAPI* CancelIoProc)(HANDLE);
 
 volatile LONG g_playing = 0;
+volatile LONG g_bulk = 0;  // a render to a file reads as fast as it can
 
 }  // namespace
 
@@ -587,7 +589,7 @@ HRESULT startRaw(DiskReader* r, DiskRequest* q, LONGLONG frame)
     q->Overlapped.OffsetHigh = (DWORD)(off >> 32);
     q->Overlapped.hEvent = slot->event;
     InterlockedExchangePointer(&q->pSlot, slot);
-    if (r->synchronous || r->inCallReads || YqIsWin95()) {
+    if (r->synchronous || (r->inCallReads && g_bulk) || YqIsWin95()) {
         slot->worker = true;
         YqQueueInsert(&r->work, &slot->Links);
         return 1;
@@ -597,8 +599,10 @@ HRESULT startRaw(DiskReader* r, DiskRequest* q, LONGLONG frame)
     const DWORD bytes = (q->cbRead + kSector - 1) / kSector * kSector;
     if (ReadFile(q->hFile, q->pBuffer, bytes, &got, &q->Overlapped) || GetLastError() == ERROR_IO_PENDING) {
         // A system that finishes the "overlapped" reads inside the call makes
-        // the requesting thread wait for each of them: the worker then reads
-        // in its place, and the requester goes on meanwhile.
+        // the requesting thread wait for each of them: in a render to a file
+        // the worker then reads in its place, and the requester goes on
+        // meanwhile (playback keeps its reads on the one thread, which a
+        // loaded machine schedules more surely than two).
         if (HasOverlappedIoCompleted(&q->Overlapped)) {
             if (InterlockedIncrement(&r->readsDoneInCall) >= kInCallReads && r->worker)
                 InterlockedExchange(&r->inCallReads, 1);
@@ -996,3 +1000,5 @@ void DiskReader_SetPlaying(BOOL playing)
         closeWorkerFiles(g_reader);
 }
 BOOL DiskReader_IsPlaying(void) { return g_playing != 0; }
+
+void DiskReader_SetBulk(BOOL bulk) { InterlockedExchange(&g_bulk, bulk ? 1 : 0); }

@@ -528,7 +528,11 @@ void PlayEngine_SetRecordFailed(void) { InterlockedExchange(&g_recordFailed, 1);
 BOOL PlayEngine_IsRenderFailed(void) { return g_renderFailed != 0; }
 
 LONG PlayEngine_GetKernelFaults(void) { return g_kernelFaults; }
-void PlayEngine_SetFileRender(BOOL on) { InterlockedExchange(&g_fileRender, on ? 1 : 0); }
+void PlayEngine_SetFileRender(BOOL on)
+{
+    InterlockedExchange(&g_fileRender, on ? 1 : 0);
+    DiskReader_SetBulk(on);
+}
 
 HRESULT PlayEngine_StartThreads(void)
 {

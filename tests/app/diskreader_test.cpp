@@ -214,10 +214,11 @@ TEST_F(DiskReadAhead, SynchronousReadsGoThroughTheWorker)
     }
 }
 
-// Raw reads in the render thread's mode give the file's bytes block after
-// block, also once the reads have moved to the worker (where the system
-// finishes overlapped reads inside the call); when the stream's readers are
-// let go, no handle of the reader's own keeps the file open.
+// Raw reads in the render thread's mode of a render to a file give the
+// file's bytes block after block, also once the reads have moved to the
+// worker (where the system finishes overlapped reads inside the call); when
+// the stream's readers are let go, no handle of the reader's own keeps the
+// file open.
 TEST_F(DiskReadAhead, RawReadsKeepTheirBytesAndLeaveTheFileFreeWithTheirStream)
 {
     const std::vector<unsigned char> data = rampBytes(4 * 700000, 3);
@@ -227,6 +228,7 @@ TEST_F(DiskReadAhead, RawReadsKeepTheirBytesAndLeaveTheFileFreeWithTheirStream)
     YQMEDIASTREAM* s = Media_FindStream(m, YQMT_AUDIO);
     ASSERT_NE(s, nullptr);
     DiskReader_SetPlaying(TRUE);
+    DiskReader_SetBulk(TRUE);
     for (int round = 0; round < 2; ++round) {
         for (LONGLONG f = 0; f < 700000;) {
             HRESULT error = S_OK;
@@ -255,5 +257,6 @@ TEST_F(DiskReadAhead, RawReadsKeepTheirBytesAndLeaveTheFileFreeWithTheirStream)
             Sleep(20);
     }
     EXPECT_TRUE(alone) << "a handle kept the file open after its stream let it go";
+    DiskReader_SetBulk(FALSE);
     DiskReader_SetPlaying(FALSE);
 }

@@ -285,6 +285,9 @@ TEST_F(EngineSoundCard, AssignableEffectChainsStayDenseAndMoveToTheMixerOfAnothe
     EXPECT_TRUE(Engine_AreStreamsOpen());
 }
 
+// The runs that the sound-sink scripts check: 2 s and a tenth.
+const NANOTIME kSinkRun = 2 * YQ_NT_SECOND + YQ_NT_SECOND / 10;
+
 // The Windows half of interop/transport_sink_test.py.
 using DISABLED_TransportSink = EngineSoundCard;
 
@@ -296,7 +299,10 @@ TEST_F(DISABLED_TransportSink, PlaysTwoSecondsOfSilence)
     ASSERT_EQ(S_OK, applyLayout(1));
     const size_t eventsBefore = observed->events().size();
 
-    ASSERT_EQ(S_OK, TransportCtl_StartPlayback(doc, 0, 2 * YQ_NT_SECOND, -1, -1, FALSE, 1.0));
+    // The run ends when the device's clock reaches its end, while the last
+    // frames may still be on their way to the sink: it plays a tenth of a
+    // second beyond the 2 s that the script checks.
+    ASSERT_EQ(S_OK, TransportCtl_StartPlayback(doc, 0, kSinkRun, -1, -1, FALSE, 1.0));
     EXPECT_TRUE(TransportCtl_IsPlaying());
     // The clock thread ends the run at 2 s; its stop reaches the UI thread as
     // a message.  Meanwhile the loop runs its timed idle callback, as the
@@ -369,7 +375,9 @@ TEST_F(DISABLED_PlaySink, PlaysAndRendersTheSameProject)
     appdoubles::shell().mainFrame = frame;
     ASSERT_EQ(S_OK, applyLayout(1));
     Engine_SetCallbackProject(doc);
-    ASSERT_EQ(S_OK, TransportCtl_StartPlayback(doc, 0, 2 * YQ_NT_SECOND, -1, -1, FALSE, 1.0));
+    // Played a tenth of a second beyond the rendered 2 s (silence after the
+    // event), so that the sink holds the 2 s whole when the run ends.
+    ASSERT_EQ(S_OK, TransportCtl_StartPlayback(doc, 0, kSinkRun, -1, -1, FALSE, 1.0));
     EXPECT_TRUE(runUntilStopped(frame));
     EXPECT_FALSE(PlayEngine_IsRenderFailed());
 

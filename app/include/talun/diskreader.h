@@ -84,6 +84,9 @@ LONG    DiskReader_GetMemoryMB(void);
  * playing mode then); set by the track render thread. */
 void    DiskReader_SetPlaying(BOOL playing);
 BOOL    DiskReader_IsPlaying(void);
+/* While on (a render to a file), raw reads that the system would finish
+ * inside the requesting call are done by the worker thread instead. */
+void    DiskReader_SetBulk(BOOL bulk);
 
 #ifdef __cplusplus
 #include "talunk/peakfile.h"

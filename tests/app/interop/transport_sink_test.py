@@ -1,4 +1,4 @@
-"""The transport wrapper plays 2 s of silence through the kernel's own
+"""The transport wrapper plays 2.1 s of silence through the kernel's own
 transport and mixer into the ALSA file sink of a private home: the sink
 holds at least 2 s of 16-bit stereo at 44.1 kHz, all of it silent; the
 transport's events arrive in the order prepare, started (on the UI thread),
