@@ -26,6 +26,7 @@ namespace {
 
 tJOBSYSTEM g_jobs;
 bool g_started = false;
+volatile LONG g_quiet = 0;  // no error boxes: a batch run without a window
 
 CRITICAL_SECTION& jobLock() { return g_jobs.Work.cs; }
 
@@ -136,7 +137,7 @@ void noteErrorWithoutWindow(tJOB* job, HRESULT hr)
 
 void showError(tJOB* job, HRESULT hr)
 {
-    if (hr == S_OK || hr == 1)
+    if (hr == S_OK || hr == 1 || g_quiet)
         return;
     if (App_IsNoWindow()) {
         noteErrorWithoutWindow(job, hr);
@@ -277,6 +278,8 @@ DWORD WINAPI jobThread(LPVOID)
 }  // namespace
 
 tJOBSYSTEM* Job_GetSystem(void) { return &g_jobs; }
+
+void Job_SetQuiet(BOOL on) { InterlockedExchange(&g_quiet, on ? 1 : 0); }
 
 BOOL Job_StartThread(DWORD_PTR)
 {

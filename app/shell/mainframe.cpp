@@ -18,6 +18,7 @@
 #include "talun/playengine.h"
 #include "talun/skin.h"
 #include "talun/projectcmd.h"
+#include "talun/render.h"
 
 namespace {
 
@@ -158,9 +159,9 @@ void onAppActivated(tMAINFRAME* frame, WPARAM wParam)
         Engine_ReopenStreamsIfIdle();
 }
 
-// A render of the command line has no job of the program to run it: each
-// one fails as a job of its own, which names its file and makes a batch
-// run end with the code of a failure.
+// A batch job of the command line that the program has no job for fails
+// as a job of its own, which names its file and makes a batch run end with
+// the code of a failure.
 HRESULT CALLBACK unsupportedBatchJob(tJOB* job, int mode)
 {
     return mode == 0 ? E_NOTIMPL : job->hrResult;
@@ -169,10 +170,15 @@ HRESULT CALLBACK unsupportedBatchJob(tJOB* job, int mode)
 void queueBatchJobs(const YQCMDLINE& state)
 {
     for (LONG i = 0; i < state.cJobs; ++i) {
+        const YQCMDBATCHJOB& batch = state.pJobs[i];
+        if (batch.code == YQCMD_RENDERAS) {
+            Render_QueueCommandLineRender(batch.szPath, batch.fTemplate ? batch.szTemplate : nullptr, nullptr);
+            continue;
+        }
         // SAVEAS saves the project current when its job runs (the one the
         // command line's OPEN loaded) under the given name.
-        if (state.pJobs[i].code == YQCMD_SAVEAS) {
-            ProjectCmd_QueueSave(nullptr, state.pJobs[i].szPath, YQSAVE_PROJECT);
+        if (batch.code == YQCMD_SAVEAS) {
+            ProjectCmd_QueueSave(nullptr, batch.szPath, YQSAVE_PROJECT);
             continue;
         }
         tJOB* job = Job_Alloc(sizeof(tJOB));
@@ -194,6 +200,7 @@ HRESULT runCommandLine()
     YQCMDLINE state;
     memset(&state, 0, sizeof(state));
     state.dwAppFlags = App_GetFlags();
+    Job_SetQuiet(noWindow());
     HRESULT hr = CommandLine_RunString(GetCommandLineA(), TRUE, &state);
     const DWORD switches = APPF_NOWINDOW | APPF_EXIT | APPF_SPLASH | APPF_LOGODECIDED;
     App_ChangeFlags(switches, state.dwAppFlags & switches);

@@ -17,6 +17,7 @@ void reset()
     p.mixNotices.clear();
     p.renderRequests = 0;
     p.framesRequested = 0;
+    p.renderHook = nullptr;
 }
 
 void note(const std::string& call)

@@ -17,6 +17,8 @@ struct Play {
     std::vector<DWORD> mixNotices;      // mix callback codes other than render requests
     volatile LONG renderRequests = 0;
     volatile LONGLONG framesRequested = 0;  // frames the render requests asked for
+    // Called on the mixer's worker after each render request is counted.
+    void (*renderHook)(LONGLONG framesRequested) = nullptr;
 };
 Play& play();
 void reset();

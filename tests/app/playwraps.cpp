@@ -27,8 +27,11 @@ LONG CALLBACK __wrap_PlayEngine_MixCallback(IUnknown* mixer, DWORD code, DWORD_P
 {
     if (code >= 16 && code <= 19) {
         InterlockedIncrement(&play().renderRequests);
+        LONGLONG total = play().framesRequested;
         if (frames > 0)
-            InterlockedExchangeAdd64(&play().framesRequested, frames);
+            total = InterlockedExchangeAdd64(&play().framesRequested, frames) + frames;
+        if (play().renderHook)
+            play().renderHook(total);
     } else {
         std::lock_guard<std::mutex> l(play().lock);
         play().mixNotices.push_back(code);

@@ -75,6 +75,23 @@ protected:
             Sleep(20);
         }
     }
+    // Polls the transport until the take's event shows that the seconds of
+    // frames reached the file (it runs a little ahead of the data), up to a
+    // generous limit for a loaded machine.
+    bool runUntilWritten(double seconds)
+    {
+        const NANOTIME want = (NANOTIME)((seconds + 0.25) * YQ_NT_SECOND);
+        const DWORD t0 = GetTickCount();
+        while (GetTickCount() - t0 < 20000) {
+            LONGLONG p = 0;
+            t->GetPosition(&p, YQTSRC_PLAY);
+            if (track->hEvents->count > 0 &&
+                reinterpret_cast<YQTRACKEVENT**>(track->hEvents->storage)[0]->ntLength >= want)
+                return true;
+            Sleep(20);
+        }
+        return false;
+    }
     // Stops the run and the ports, then closes the take files as the transport wrapper does.
     void finish()
     {
@@ -118,9 +135,9 @@ protected:
 TEST_F(RecordDevice, RecordsTheTestInput)
 {
     start();
-    runFor(1200);
+    EXPECT_TRUE(runUntilWritten(1.0));
     finish();
-    expectValidTake(44100 / 2);
+    expectValidTake(44100);
     const std::vector<BYTE> data = takeData(path);
     const std::vector<BYTE> ramp = readFile(source);
     ASSERT_GT(ramp.size(), 44u + data.size());
@@ -136,14 +153,14 @@ TEST_F(RecordDevice, RecordsTheTestInput)
 TEST_F(RecordDevice, AVanishedDeviceEndsTheTakeWithWhatWasCaptured)
 {
     start();
-    runFor(700);
+    EXPECT_TRUE(runUntilWritten(0.5));
     disappear(TRUE);
     runFor(10000);
     DWORD state = 0;
     t->GetState(&state);
     EXPECT_FALSE(state & YQTS_RECORDING) << "the run ended with the device";
     finish();
-    expectValidTake(44100 / 4);
+    expectValidTake(44100 / 2);
     const std::vector<BYTE> data = takeData(path);
     const std::vector<BYTE> ramp = readFile(source);
     ASSERT_GT(ramp.size(), 44u + data.size());
@@ -157,16 +174,16 @@ TEST_F(RecordDevice, DISABLED_WritesTheTakes)
     if (out.empty())
         GTEST_FAIL() << "run from recordtake_test.py";
     start();
-    runFor(1500);
+    EXPECT_TRUE(runUntilWritten(1.25));
     finish();
     expectValidTake(44100);
     RecordTrack_Arm(track, FALSE);
     YQTRACK* second = addArmedTrack("Cut", 0);
     track = second;
     start();
-    runFor(700);
+    EXPECT_TRUE(runUntilWritten(0.5));
     disappear(TRUE);
     runFor(10000);
     finish();
-    expectValidTake(44100 / 4);
+    expectValidTake(44100 / 2);
 }

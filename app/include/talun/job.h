@@ -45,6 +45,10 @@ LRESULT Job_OnJobContinue(tJOB* job);
 LRESULT Job_OnJobFinishSync(tJOB* job);
 void    Job_OnQueueEmpty(void);
 
+/* While on, failed jobs show no error box (a batch run without a window);
+ * their result still decides the batch's exit code. */
+void    Job_SetQuiet(BOOL on);
+
 /* The one job system (read under its lock, the work queue's critical section). */
 tJOBSYSTEM* Job_GetSystem(void);
 

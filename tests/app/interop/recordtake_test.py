@@ -1,11 +1,11 @@
 """Takes recorded from the test driver class's input: the device delivers a
 WAV file written here (seeded noise) through the kernel's transport and
 mixer to the program's record callback, which writes the take files.  One
-take runs 1.5 s; for the second the device goes away after 0.7 s.  Each
-take must read with python's wave module and sox, carry the 512-byte header
-with its JUNK padding, equal the source sample for sample after alignment
-(numpy), and have a peak file of the take's frames whose peaks numpy
-computes again from the take."""
+take runs until 1.25 s of it reached the file; for the second the device
+goes away once 0.5 s did.  Each take must read with python's wave module
+and sox, carry the 512-byte header with its JUNK padding, equal the source
+sample for sample after alignment (numpy), and have a peak file of the
+take's frames whose peaks numpy computes again from the take."""
 import os
 import struct
 import sys
@@ -42,7 +42,7 @@ with open(os.path.join(out, "takes.txt")) as f:
     takes = [unix_path(line.strip()) for line in f if line.strip()]
 check(len(takes) == 2, "two takes were written (%d)" % len(takes))
 
-for take, least in zip(takes, (RATE, RATE // 4)):
+for take, least in zip(takes, (RATE, RATE // 2)):
     name = os.path.basename(take)
     raw = open(take, "rb").read()
     check(raw[38:42] == b"JUNK" and raw[504:508] == b"data", name + ": the 512-byte header with JUNK")

@@ -1,0 +1,170 @@
+/* talun/render.h - rendering the project into media files: the request the
+ * Render As and Mix dialogs edit, the settings and outputs of a render, and
+ * the render job on the background job thread.
+ *
+ * Threads: the commands, the dialogs, the preparation of the settings and
+ * every completion run on the UI thread; Render_RunOutput runs on the job
+ * thread while the mixer's worker calls the play engine's mix callback for
+ * the audio streams.  The transport is stopped before a render and stays
+ * stopped; the render callbacks read the project under its shared lock.
+ *
+ * Results: 0 success, 1 cancelled by the user (the commands), a negative
+ * HRESULT on failure; 0x0004E001 from Render_FillRequest when there is
+ * nothing to render. */
+#ifndef TALUN_RENDER_H
+#define TALUN_RENDER_H
+
+#include "talun/engine.h"
+#include "talun/records.h"
+#include "yqfileio/templates.h"
+
+/* Content flags of a request and of the settings. */
+#define YQRENDER_AUDIO        0x01
+#define YQRENDER_VIDEO        0x02
+#define YQRENDER_OFFERPROJECT 0x10
+#define YQRENDER_OFFEREDL     0x20
+
+/* Kinds of the chosen file type. */
+#define YQRENDER_KIND_PROJECT 16
+#define YQRENDER_KIND_EDL     32
+
+/* Kinds of an output file. */
+#define YQROUT_LEFT     1  /* the left channel of a bus as a mono file */
+#define YQROUT_RIGHT    2  /* the right channel of a bus as a mono file */
+#define YQROUT_STEREO   3  /* one bus or the stereo mix */
+#define YQROUT_ALLBUSES 4  /* every bus in one multichannel file */
+#define YQROUT_MONOMIX  16 /* the mix folded to mono */
+
+/* Results and the error box context of rendering. */
+#define YQ_S_NOTHINGTORENDER  ((HRESULT)0x0004E001L)
+#define YQ_E_RENDERREFUSED    ((HRESULT)0x8004E001L) /* beyond 96,000 Hz or 24 bits */
+#define YQ_E_CANNOTCREATE     ((HRESULT)0x8004E006L)
+#define YQ_E_FILEINUSE        ((HRESULT)0x8004E051L)
+#define YQ_E_NOPLAYER         ((HRESULT)0x8004E0A6L)
+#define YQ_ERRCTX_RENDER      7
+#define YQ_ERRCTX_SAVE        6
+
+/* Texts of rendering. */
+#define IDS_RENDER_STATUS     195   /* "Rendering %s" */
+#define IDS_RENDER_SAVESTATUS 73    /* "Writing Project %s" */
+#define IDS_RENDER_SAVEAS     20381
+#define IDS_RENDER_LEFT       20719
+#define IDS_RENDER_RIGHT      20718
+#define IDS_RENDER_NEWTRACK   22002 /* "New Track %d.wav" */
+#define IDS_RENDER_MIXTITLE   50368
+#define IDS_RENDER_NOPLAYER   50373
+#define IDS_RENDER_EXISTS     20720 /* the question before files are replaced */
+
+/* The highest rate and sample size a render writes. */
+#define YQRENDER_MAXRATE      96000
+#define YQRENDER_MAXBITS      24
+/* Audio streams of one output at most (a mono stream per bus channel). */
+#define YQRENDER_MAXSTREAMS   64
+
+/* The request the Render As and Mix dialogs edit (copied as a whole). */
+typedef struct tRENDERREQUEST {
+    char               szPath[MAX_PATH];
+    DWORD              fdwContent;     /* YQRENDER_ flags; 0x30 at the start */
+    LONG               eTypeKind;      /* YQRENDER_KIND_PROJECT, _EDL, or a media type */
+    IYqFileTypeObject* pType;          /* the chosen type (a reference), or null */
+    LONG               ixTemplate;     /* 1 at the start */
+    BOOL               fSelectionOnly;
+    BOOL               fAddToProject;
+    BOOL               fPlayAfter;
+    DWORD              dwConfigKey;    /* the mixer's configuration key */
+    WAVEFORMATEX       wfxBus;         /* PCM, the mixer's rate and bits, 2 channels per bus */
+    LONG               cBuses;
+    WAVEFORMATEX       wfxFile;        /* 2 channels in configuration 1, else 2 per bus */
+    void*              apFrames[2];    /* packed bitmaps of the video frame size, or null */
+    BOOL               fCopyMedia;     /* "Copy all media with project" */
+    BOOL               fSaveMarkers;   /* "Save project markers in media file"; 1 at the start */
+    BOOL               fHideCopyMedia; /* a Mix command uses the dialog */
+    NANOTIME           ntSelStart;     /* the play view's selection (length 0: none) */
+    NANOTIME           ntSelLength;
+} tRENDERREQUEST;
+
+/* One output file of a render. */
+typedef struct tRENDEROUTPUT {
+    LONG     nOutput;
+    char     szPath[MAX_PATH];         /* the file the user sees */
+    char     szWorkPath[MAX_PATH];     /* the file written, renamed to szPath when complete */
+    LONG     cAudio;
+    IStream* apAudio[YQRENDER_MAXSTREAMS];
+    char     aszAudioNames[YQRENDER_MAXSTREAMS][80];
+    DWORD    dwChannels;               /* the channel selection word of a one-stream output */
+    DWORD    dwBusMask;
+    LONG     ixBus;
+    BOOL     fSkip;
+    BOOL     fDone;                    /* written and renamed into place */
+    LONG     eKind;                    /* YQROUT_ */
+    struct tRENDEROUTPUT* pNext;
+} tRENDEROUTPUT;
+
+typedef struct tRENDERSETTINGS {
+    DWORD              fdwContent;
+    IYqFileTypeObject* pType;           /* a reference */
+    char               szPath[MAX_PATH];
+    char               szFolder[MAX_PATH]; /* with its backslash */
+    char               szBase[MAX_PATH];
+    char               szExt[MAX_PATH];    /* with its dot, or empty */
+    LONG               cOutputs;
+    LONG               cStreamsPerFile;
+    WAVEFORMATEX       wfxFile;         /* the format of one output */
+    LONG               cBuses;
+    NANOTIME           ntStart, ntLength, ntEnd;
+    LONGLONG           cSamples;
+    tMIXUSERVALUE      User;
+    DWORD              dwStreamCounter;
+    BOOL               fSelectionOnly, fSaveMarkers, fAddToProject, fPlayAfter;
+    BOOL               fReplaceAsked;   /* the user agreed to replace existing files */
+    BOOL               fShowInTrimmer;  /* show the file in the Trimmer again afterwards */
+    tRENDEROUTPUT*     pOutputs;
+} tRENDERSETTINGS;
+
+/* The render job: a job record followed by the render's own data. */
+typedef struct tRENDERJOB {
+    tJOB             Job;
+    YQPROJECT*       pProject;         /* null until a command-line job is prepared */
+    LONG             cDone;            /* outputs written */
+    LONG             nProgressBase;
+    LONG             eStage;           /* internal */
+    BOOL             fCommandLine;
+    char             szTypeText[64];
+    char             szTemplate[48];
+    BOOL             fTemplate;
+    tRENDERSETTINGS  Settings;
+} tRENDERJOB;
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+HRESULT Render_FillRequest(YQPROJECT* project, tRENDERREQUEST* request);
+HRESULT Render_FillAudioDefaults(YQPROJECT* project, tRENDERREQUEST* request);
+HRESULT Render_FillVideoDefaults(YQPROJECT* project, tRENDERREQUEST* request);
+void    Render_FreeRequest(tRENDERREQUEST* request);
+HRESULT Render_PrepareSettings(tRENDERREQUEST* request, tRENDERSETTINGS* settings);
+void    Render_FreeSettings(tRENDERSETTINGS* settings);
+/* Makes the render job of the settings (taken over, also on failure) and submits it. */
+HRESULT Render_QueueJob(YQPROJECT* project, tRENDERSETTINGS* settings);
+HRESULT Render_StartJob(YQPROJECT* project, tRENDERREQUEST* request);
+HRESULT Render_CreateAudioStreams(YQPROJECT* project, tRENDERSETTINGS* settings, tRENDEROUTPUT* output);
+HRESULT Render_CreateVideoStreams(YQPROJECT* project, tRENDERSETTINGS* settings, tRENDEROUTPUT* output);
+/* Appends to list copies of the project list's markers of the range, moved
+ * so that start becomes 0 (regions only when wholly inside). */
+HRESULT Render_CollectMarkers(HYQLIST list, HYQLIST projectList, NANOTIME start, NANOTIME length);
+typedef int (CALLBACK* YQRENDERPROGRESS)(WRITE_STATUS* status, LONGLONG position);
+HRESULT Render_RunOutput(YQPROJECT* project, tRENDERSETTINGS* settings, tRENDEROUTPUT* output,
+                         YQRENDERPROGRESS progress, WRITE_STATUS* status);
+/* The writable type whose extension is the type text, its template of the
+ * name (null: the type's own first template) selected; E_FAIL when none. */
+HRESULT Render_SettingsFromText(YQPROJECT* project, LPCSTR typeText, LPCSTR templateName, tRENDERSETTINGS* settings);
+HRESULT Render_QueueCommandLineRender(LPCSTR path, LPCSTR typeText, LPCSTR templateName);
+/* TRUE from Render_QueueJob until the job completes. */
+BOOL    Render_IsRunning(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

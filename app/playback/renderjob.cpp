@@ -1,0 +1,969 @@
+// renderjob.cpp - the render job: the request's defaults, the settings and
+// outputs of a render, the streams over the mixer, the job routine on the
+// background job thread and the command line's render.
+//
+// Threads: the request, the settings, the outputs' names and streams and
+// every completion belong to the UI thread; the job thread runs
+// Render_RunOutput for one output after the other, while the mixer's worker
+// calls the play engine's mix callback for the streams.  The running flag is
+// the only state shared between them (interlocked).
+//
+// Files: every output is written under a work name beside it and renamed
+// into place only when it is complete, so that a cancelled or failed render
+// leaves neither a half file under the output's name nor a damaged earlier
+// file; an existing file is replaced only when the user chose its name or
+// agreed to replace it.
+#include <windows.h>
+#include <shellapi.h>
+#include <shlobj.h>
+#include <string.h>
+#include <new>
+#include <string>
+#include <vector>
+#include "talun/job.h"
+#include "talun/playengine.h"
+#include "talun/project.h"
+#include "talun/render.h"
+#include "talun/shell.h"
+#include "talunk/errorhandler.h"
+#include "talunk/list.h"
+#include "talunk/paths.h"
+#include "talunk/printf.h"
+#include "yqfileio/fileapi.h"
+#include "yqfileio/markers.h"
+#include "common/comobject.h"
+
+namespace {
+
+volatile LONG g_running = 0;
+
+// Stages of a render job.
+enum Stage : LONG {
+    kPrepare = 0,  // a command-line job: the settings are made on the UI thread first
+    kRender = 1,   // outputs are written
+};
+
+constexpr HRESULT kStreamEnd = (HRESULT)0x800A0026L;  // the mixer's render stream at its end
+
+void loadText(UINT id, LPSTR buffer, int size)
+{
+    buffer[0] = 0;
+    if (YqLoadString(App_GetLanguage(), id, buffer, size) <= 0)
+        buffer[0] = 0;
+}
+
+// A name from the project (a bus label) made fit to be part of a file name:
+// no path separators, reserved or control characters, no leading dots.
+std::string fileNamePart(const char* text)
+{
+    std::string out;
+    for (const char* c = text; *c && out.size() < 64; ++c) {
+        const unsigned char u = (unsigned char)*c;
+        if (u < 32 || strchr("\\/:*?\"<>|", *c))
+            continue;
+        if (out.empty() && (*c == '.' || *c == ' '))
+            continue;
+        out += *c;
+    }
+    while (!out.empty() && (out.back() == '.' || out.back() == ' '))
+        out.pop_back();
+    return out;
+}
+
+// Splits path into its folder (with the backslash), base name and extension (with the dot).
+void splitPath(const char* path, tRENDERSETTINGS* s)
+{
+    const char* name = YqGetFileNamePtr(path);
+    const size_t folder = (size_t)(name - path);
+    lstrcpynA(s->szFolder, path, (int)(folder + 1 < MAX_PATH ? folder + 1 : MAX_PATH));
+    const char* dot = strrchr(name, '.');
+    const size_t base = dot ? (size_t)(dot - name) : strlen(name);
+    lstrcpynA(s->szBase, name, (int)(base + 1 < MAX_PATH ? base + 1 : MAX_PATH));
+    lstrcpynA(s->szExt, dot ? dot : "", MAX_PATH);
+}
+
+// The bus's label, or its name when it has no label.
+std::string busDisplayName(LONG bus)
+{
+    char name[128] = "";
+    Engine_GetNodeDisplayName(name, sizeof(name), YQ_NODES_BUS, bus, TRUE);
+    if (!name[0])
+        Engine_GetNodeNameByIndex(name, sizeof(name), YQ_NODES_BUS, bus);
+    return name;
+}
+
+// The work file of an output: beside it, so that the rename stays on its volume.
+void workPathOf(const char* path, char* out)
+{
+    char text[MAX_PATH + 32];
+    YqPrintF(text, "%s.%u.rendering", path, (unsigned)GetCurrentProcessId());
+    lstrcpynA(out, text, MAX_PATH);
+}
+
+void freeOutput(tRENDEROUTPUT* o)
+{
+    for (LONG i = 0; i < o->cAudio; ++i)
+        if (o->apAudio[i])
+            o->apAudio[i]->Release();
+    if (o->szWorkPath[0] && !o->fDone)
+        DeleteFileA(o->szWorkPath);
+    delete o;
+}
+
+void freeOutputs(tRENDERSETTINGS* s)
+{
+    for (tRENDEROUTPUT* o = s->pOutputs; o;) {
+        tRENDEROUTPUT* next = o->pNext;
+        freeOutput(o);
+        o = next;
+    }
+    s->pOutputs = nullptr;
+    s->cOutputs = 0;
+}
+
+tRENDEROUTPUT* outputAt(tRENDERSETTINGS* s, LONG index)
+{
+    tRENDEROUTPUT* o = s->pOutputs;
+    for (LONG i = 0; o && i < index; ++i)
+        o = o->pNext;
+    return o;
+}
+
+bool anyAudibleTrack(YQPROJECT* project)
+{
+    HYQLIST tracks = project ? project->hTracks : nullptr;
+    for (LONG i = 0; tracks && i < tracks->count; ++i) {
+        const YQTRACK* t = reinterpret_cast<YQTRACK**>(tracks->storage)[i];
+        if (t && t->eMediaType == YQMT_AUDIO && !(t->fdwState & YQTS_SILENCED))
+            return true;
+    }
+    return false;
+}
+
+WAVEFORMATEX pcmFormat(WORD channels, DWORD rate, WORD bits)
+{
+    WAVEFORMATEX f{};
+    f.wFormatTag = WAVE_FORMAT_PCM;
+    f.nChannels = channels;
+    f.nSamplesPerSec = rate;
+    f.wBitsPerSample = bits;
+    f.nBlockAlign = (WORD)(channels * (bits / 8));
+    f.nAvgBytesPerSec = rate * f.nBlockAlign;
+    return f;
+}
+
+// Gives the type the project's format: a stereo bus format and the bus count.
+void giveProjectFormat(IYqFileTypeObject* type, const tRENDERREQUEST& r)
+{
+    BYTE header[20] = {};
+    const WAVEFORMATEX bus = pcmFormat(2, r.wfxBus.nSamplesPerSec, r.wfxBus.wBitsPerSample);
+    memcpy(header, &bus, 18);
+    type->SetProjectFormat(reinterpret_cast<const WAVEFORMATEX*>(header), (DWORD)(r.cBuses > 0 ? r.cBuses : 1),
+                           nullptr, nullptr, 0, nullptr, FALSE);
+}
+
+// ---- outputs and streams ----
+
+// The name part of a bus in output file names: its label, or its name when
+// it has no label or when another bus has the same label (two outputs
+// must never share a file).
+std::string busFilePart(LONG bus, LONG buses)
+{
+    const std::string label = fileNamePart(busDisplayName(bus).c_str());
+    bool shared = label.empty();
+    for (LONG other = 0; other < buses && !shared; ++other)
+        shared = other != bus && !lstrcmpiA(fileNamePart(busDisplayName(other).c_str()).c_str(), label.c_str());
+    if (!shared)
+        return label;
+    char name[128] = "";
+    Engine_GetNodeNameByIndex(name, sizeof(name), YQ_NODES_BUS, bus);
+    const std::string part = fileNamePart(name);
+    return part.empty() ? std::to_string(bus + 1) : part;
+}
+
+// The file path of an output: with several outputs its bus's name, and
+// " Left" or " Right" for the channels of a split bus.
+void nameOutput(tRENDERSETTINGS* s, tRENDEROUTPUT* o)
+{
+    if (s->cOutputs <= 1) {
+        lstrcpynA(o->szPath, s->szPath, MAX_PATH);
+        return;
+    }
+    const std::string bus = busFilePart(o->ixBus, s->cBuses);
+    char side[64] = "";
+    if (o->eKind == YQROUT_LEFT || o->eKind == YQROUT_RIGHT)
+        loadText(o->eKind == YQROUT_LEFT ? IDS_RENDER_LEFT : IDS_RENDER_RIGHT, side, sizeof(side));
+    char text[MAX_PATH * 2];
+    YqPrintF(text, "%s%s %s%s%s", s->szFolder, s->szBase, bus.c_str(), side, s->szExt);
+    lstrcpynA(o->szPath, text, MAX_PATH);
+}
+
+LONG busOfOutput(const tRENDERSETTINGS* s, const tRENDEROUTPUT* o)
+{
+    if (o->eKind == YQROUT_LEFT || o->eKind == YQROUT_RIGHT)
+        return o->nOutput / 2;
+    if (s->cOutputs == s->cBuses)
+        return o->nOutput;
+    return 0;
+}
+
+HRESULT addStream(YQPROJECT*, tRENDERSETTINGS* s, tRENDEROUTPUT* o, LONG bus, DWORD channels, const char* name)
+{
+    if (o->cAudio >= YQRENDER_MAXSTREAMS)
+        return E_OUTOFMEMORY;
+    IYQMixer* m = Engine_GetMixer();
+    if (!m)
+        return E_UNEXPECTED;
+    IStream* stream = nullptr;
+    WAVEFORMATEX format = s->wfxFile;
+    if (s->cStreamsPerFile > 1) {
+        // A stream of a multichannel file carries one bus (or one of its channels).
+        format = pcmFormat((channels & 3) ? 1 : 2, s->wfxFile.nSamplesPerSec, s->wfxFile.wBitsPerSample);
+    }
+    HRESULT hr = m->CreateRenderStream(&stream, bus, channels, s->ntStart, s->ntLength, PlayEngine_MixCallback,
+                                       &format, reinterpret_cast<DWORD_PTR>(&s->User));
+    if (FAILED(hr))
+        return hr;
+    o->apAudio[o->cAudio] = stream;
+    char text[160];
+    YqPrintF(text, "Audio Stream:%s", name);
+    lstrcpynA(o->aszAudioNames[o->cAudio], text, sizeof(o->aszAudioNames[0]));
+    ++o->cAudio;
+    return S_OK;
+}
+
+}  // namespace
+
+// ---- the request ----
+
+HRESULT Render_FillAudioDefaults(YQPROJECT* project, tRENDERREQUEST* r)
+{
+    if (!project || !r)
+        return E_INVALIDARG;
+    const LONG buses = Engine_GetBusCount(nullptr);
+    LONG audible = 0;
+    for (LONG b = 0; b < buses; ++b)
+        audible += Engine_IsBusSilenced(b) ? 0 : 1;
+    YQAUDIOSETTINGS audio{};
+    Project_GetAudioSettings(project, &audio);
+    const DWORD rate = audio.nSampleRate ? audio.nSampleRate : 44100;
+    const WORD bits = (WORD)(audio.nBitsPerSample ? audio.nBitsPerSample : 16);
+    r->dwConfigKey = (DWORD)Engine_GetMixerConfigKey(nullptr);
+    r->cBuses = buses > 0 ? buses : 1;
+    if (audible > 0 && anyAudibleTrack(project))
+        r->fdwContent |= YQRENDER_AUDIO;
+    r->wfxBus = pcmFormat((WORD)(2 * r->cBuses), rate, bits);
+    r->wfxFile = pcmFormat((WORD)(r->dwConfigKey == 1 ? 2 : 2 * r->cBuses), rate, bits);
+    return (r->fdwContent & YQRENDER_AUDIO) ? S_OK : YQ_S_NOTHINGTORENDER;
+}
+
+HRESULT Render_FillVideoDefaults(YQPROJECT* project, tRENDERREQUEST* r)
+{
+    if (!project || !r)
+        return E_INVALIDARG;
+    // The program renders no video frames: a video track never adds video content.
+    r->apFrames[0] = r->apFrames[1] = nullptr;
+    return YQ_S_NOTHINGTORENDER;
+}
+
+HRESULT Render_FillRequest(YQPROJECT* project, tRENDERREQUEST* r)
+{
+    if (!project || !r)
+        return E_INVALIDARG;
+    r->fdwContent = YQRENDER_OFFERPROJECT | YQRENDER_OFFEREDL;
+    r->pType = nullptr;
+    r->ixTemplate = 1;
+    r->fSaveMarkers = TRUE;
+    const HRESULT audio = Render_FillAudioDefaults(project, r);
+    if (FAILED(audio))
+        return audio;
+    r->fSelectionOnly = r->ntSelLength > 0;
+    const HRESULT video = Render_FillVideoDefaults(project, r);
+    if (FAILED(video))
+        return video;
+    return (audio == YQ_S_NOTHINGTORENDER && video == YQ_S_NOTHINGTORENDER) ? YQ_S_NOTHINGTORENDER : S_OK;
+}
+
+void Render_FreeRequest(tRENDERREQUEST* r)
+{
+    if (!r)
+        return;
+    if (r->pType) {
+        r->pType->Release();
+        r->pType = nullptr;
+    }
+}
+
+// ---- the settings ----
+
+HRESULT Render_PrepareSettings(tRENDERREQUEST* r, tRENDERSETTINGS* s)
+{
+    if (!r || !s)
+        return E_INVALIDARG;
+    memset(s, 0, sizeof(*s));
+    lstrcpynA(s->szPath, r->szPath, MAX_PATH);
+    splitPath(s->szPath, s);
+    s->pType = r->pType;
+    r->pType = nullptr;
+    if (!s->pType)
+        return E_UNEXPECTED;
+    s->fdwContent = r->fdwContent & (YQRENDER_AUDIO | YQRENDER_VIDEO);
+    s->cBuses = r->cBuses > 0 ? r->cBuses : 1;
+    LONG files = 0, streams = 0;
+    BYTE header[20] = {};
+    HRESULT hr = s->pType->GetRenderParams(&files, nullptr, nullptr, nullptr, reinterpret_cast<WAVEFORMATEX*>(header),
+                                           &streams, nullptr);
+    if (FAILED(hr))
+        return hr;
+    memcpy(&s->wfxFile, header, 16);
+    s->wfxFile.cbSize = 0;
+    const WAVEFORMATEX& f = s->wfxFile;
+    if (f.nChannels == 0 || f.nSamplesPerSec == 0 || f.wBitsPerSample == 0)
+        return E_UNEXPECTED;
+    if (f.nSamplesPerSec > YQRENDER_MAXRATE || f.wBitsPerSample > YQRENDER_MAXBITS)
+        return YQ_E_RENDERREFUSED;
+    if (files < 1 || files > YQRENDER_MAXSTREAMS)
+        return E_UNEXPECTED;
+    s->cOutputs = files;
+    s->cStreamsPerFile = streams;
+    s->fSelectionOnly = r->fSelectionOnly;
+    s->fSaveMarkers = r->fSaveMarkers;
+    s->fAddToProject = r->fAddToProject;
+    s->fPlayAfter = r->fPlayAfter;
+    s->ntStart = r->ntSelStart;
+    s->ntLength = r->ntSelLength;
+    tRENDEROUTPUT** tail = &s->pOutputs;
+    for (LONG i = 0; i < files; ++i) {
+        tRENDEROUTPUT* o = new (std::nothrow) tRENDEROUTPUT();
+        if (!o) {
+            freeOutputs(s);
+            return E_OUTOFMEMORY;
+        }
+        o->nOutput = i;
+        if (f.nChannels == 1 && files == 1)
+            o->eKind = YQROUT_MONOMIX;
+        else if (f.nChannels > 2 && files == 1)
+            o->eKind = YQROUT_ALLBUSES;
+        else if (f.nChannels == 1 && s->cBuses < files)
+            o->eKind = (i % 2) ? YQROUT_RIGHT : YQROUT_LEFT;
+        else
+            o->eKind = YQROUT_STEREO;
+        *tail = o;
+        tail = &o->pNext;
+    }
+    return S_OK;
+}
+
+void Render_FreeSettings(tRENDERSETTINGS* s)
+{
+    if (!s)
+        return;
+    freeOutputs(s);
+    if (s->pType) {
+        s->pType->Release();
+        s->pType = nullptr;
+    }
+}
+
+HRESULT Render_CreateAudioStreams(YQPROJECT* project, tRENDERSETTINGS* s, tRENDEROUTPUT* o)
+{
+    if (!s || !o)
+        return E_INVALIDARG;
+    const LONG perFile = s->cStreamsPerFile;
+    if (perFile < 1)
+        return YQ_S_NOTHINGTORENDER;
+    const LONG buses = s->cBuses;
+    HRESULT hr = S_OK;
+    if (s->cOutputs == 1 && perFile == 1) {
+        hr = addStream(project, s, o, -1, (DWORD)o->eKind, "");
+        o->dwBusMask = 0xFFFFFFFF;
+    } else if (s->cOutputs > 1 && perFile == 1) {
+        o->ixBus = busOfOutput(s, o);
+        o->dwBusMask = o->ixBus < 32 ? 1u << o->ixBus : 0;
+        if (Engine_IsBusSilenced(o->ixBus))
+            o->fSkip = TRUE;
+        else
+            hr = addStream(project, s, o, o->ixBus, (DWORD)o->eKind, busDisplayName(o->ixBus).c_str());
+    } else {
+        // Several streams in one file: the buses in turn, the silenced ones left out.
+        const bool split = s->wfxFile.nChannels == 1 && buses < perFile;
+        LONG bus = 0;
+        for (LONG j = 0; SUCCEEDED(hr) && j < perFile; ++j) {
+            LONG b;
+            DWORD word = s->cOutputs == 1 ? 0x10000000u : (DWORD)o->eKind;
+            std::string name;
+            if (split) {
+                b = j / 2;
+                if (s->cOutputs == 1)
+                    word = (j % 2) ? 0x10000002u : 0x10000001u;
+                char side[64] = "";
+                loadText((j % 2) ? IDS_RENDER_RIGHT : IDS_RENDER_LEFT, side, sizeof(side));
+                name = busDisplayName(b) + side;
+                if (Engine_IsBusSilenced(b))
+                    continue;
+            } else {
+                LONG tries = 0;
+                while (tries < buses && Engine_IsBusSilenced(bus % buses)) {
+                    ++bus;
+                    ++tries;
+                }
+                if (tries >= buses)
+                    break;
+                b = bus % buses;
+                ++bus;
+                name = busDisplayName(b);
+            }
+            hr = addStream(project, s, o, b, word, name.c_str());
+            if (b < 32)
+                o->dwBusMask |= 1u << b;
+        }
+    }
+    if (SUCCEEDED(hr) && o->cAudio == 0)
+        o->fSkip = TRUE;
+    return hr;
+}
+
+HRESULT Render_CreateVideoStreams(YQPROJECT*, tRENDERSETTINGS* s, tRENDEROUTPUT*)
+{
+    // Video content is never set (see Render_FillVideoDefaults).
+    return (s && (s->fdwContent & YQRENDER_VIDEO)) ? E_NOTIMPL : S_OK;
+}
+
+HRESULT Render_CollectMarkers(HYQLIST list, HYQLIST projectList, NANOTIME start, NANOTIME length)
+{
+    if (!list)
+        return E_INVALIDARG;
+    const NANOTIME end = start + length;
+    for (LONG i = 0; projectList && i < projectList->count; ++i) {
+        const _yqmarker* m = reinterpret_cast<_yqmarker**>(projectList->storage)[i];
+        if (!m)
+            continue;
+        const bool region = (m->flags & YQMARKER_REGION) != 0;
+        const bool inside = region ? (m->position >= start && m->position + m->length <= end)
+                                   : (m->position >= start && m->position <= end);
+        if (!inside)
+            continue;
+        const SIZE_T size = YqList_AllocSize(projectList, i);
+        const LONG bytes = (LONG)(size > YQMARKER_HEADER ? size : YQMARKER_HEADER + strlen(m->name) + 1);
+        LONG at = -1;
+        HRESULT hr = YqList_AllocAndInsertItem(list, m, bytes, list->count, &at);
+        if (FAILED(hr))
+            return hr;
+        _yqmarker* copy = reinterpret_cast<_yqmarker**>(list->storage)[at];
+        copy->position = m->position - start;
+    }
+    return S_OK;
+}
+
+namespace {
+
+HRESULT createOwnedList(HYQLIST* out)
+{
+    return YqList_CreateExZ(out, (LONG)sizeof(void*), 0, 16, YQLIST_OPT_OWNSITEMS, nullptr, nullptr, nullptr);
+}
+
+// Hands the project's summary, markers, commands and cart record to the created file.
+HRESULT writeProjectInfo(YQPROJECT* project, tRENDERSETTINGS* s, HYQFILE file)
+{
+    IYqFileTypeObject* type = s->pType;
+    HYQLIST list = nullptr;
+    HRESULT hr = createOwnedList(&list);
+    if (FAILED(hr))
+        return hr;
+    for (DWORD i = 0; SUCCEEDED(hr) && i < project->Summary.count; ++i)
+        hr = YqList_AllocAndInsertItem(list, &project->Summary.items[i], sizeof(_summaryitemtag), list->count,
+                                       nullptr);
+    if (SUCCEEDED(hr) && list->count)
+        hr = type->SetTemplateFileSummary(file, list, YQSUMMARY_TEXTS);
+    YqList_Destroy(list);
+    list = nullptr;
+    if (SUCCEEDED(hr) && s->fSaveMarkers && SUCCEEDED(hr = createOwnedList(&list))) {
+        hr = Render_CollectMarkers(list, project->hMarkers, s->ntStart, s->ntLength);
+        if (SUCCEEDED(hr) && list->count)
+            hr = type->SetTemplateFileSummary(file, list, YQSUMMARY_MARKERS | YQSUMMARY_REGIONS);
+        YqList_Destroy(list);
+        list = nullptr;
+    }
+    if (SUCCEEDED(hr) && SUCCEEDED(hr = createOwnedList(&list))) {
+        hr = Render_CollectMarkers(list, project->hCommands, s->ntStart, s->ntLength);
+        if (SUCCEEDED(hr) && list->count)
+            hr = type->SetTemplateFileSummary(file, list, YQSUMMARY_COMMANDS);
+        YqList_Destroy(list);
+        list = nullptr;
+    }
+    if (SUCCEEDED(hr) && project->fCartInfo && project->pCartInfo && SUCCEEDED(hr = createOwnedList(&list))) {
+        if (const void* cart = GlobalLock(project->pCartInfo)) {
+            if (GlobalSize(project->pCartInfo) >= YQCART_BYTES)
+                hr = YqList_AllocAndInsertItem(list, cart, YQCART_BYTES, 0, nullptr);
+            GlobalUnlock(project->pCartInfo);
+        }
+        if (SUCCEEDED(hr) && list->count)
+            hr = type->SetTemplateFileSummary(file, list, YQSUMMARY_CART);
+        YqList_Destroy(list);
+    }
+    // A type that keeps no such information is no reason to fail the render.
+    return hr == E_NOTIMPL ? S_OK : hr;
+}
+
+// The mixer's render stream as the file library reads it: its end is the
+// end of the data, not a failure.
+class RenderSource final : public talun::ComObject<IStream> {
+public:
+    explicit RenderSource(IStream* inner) : talun::ComObject<IStream>(1), inner_(inner) { inner_->AddRef(); }
+    HRESULT STDMETHODCALLTYPE Read(void* buffer, ULONG bytes, ULONG* read) override
+    {
+        ULONG got = 0;
+        HRESULT hr = inner_->Read(buffer, bytes, &got);
+        if (read)
+            *read = got;
+        if (hr == kStreamEnd) {
+            if (read)
+                *read = 0;
+            return S_FALSE;
+        }
+        return hr;
+    }
+    HRESULT STDMETHODCALLTYPE Write(const void*, ULONG, ULONG*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Seek(LARGE_INTEGER offset, DWORD origin, ULARGE_INTEGER* position) override
+    {
+        return inner_->Seek(offset, origin, position);
+    }
+    HRESULT STDMETHODCALLTYPE SetSize(ULARGE_INTEGER) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE CopyTo(IStream*, ULARGE_INTEGER, ULARGE_INTEGER*, ULARGE_INTEGER*) override
+    {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE Commit(DWORD) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Revert() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE LockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE UnlockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Stat(STATSTG*, DWORD) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Clone(IStream**) override { return E_NOTIMPL; }
+
+protected:
+    REFIID interfaceId() const override { return IID_IStream; }
+
+private:
+    ~RenderSource() override { inner_->Release(); }
+    IStream* inner_;
+};
+
+}  // namespace
+
+HRESULT Render_RunOutput(YQPROJECT* project, tRENDERSETTINGS* s, tRENDEROUTPUT* o, YQRENDERPROGRESS progress,
+                         WRITE_STATUS* status)
+{
+    if (!project || !s || !o || !s->pType)
+        return E_INVALIDARG;
+    if (o->fSkip)
+        return S_OK;
+    workPathOf(o->szPath, o->szWorkPath);
+    DeleteFileA(o->szWorkPath);
+    WAVEFORMATEX format = s->wfxFile;
+    HRESULT hr = Engine_StartRenderToFile(project, &format, s->ntStart, s->ntLength, o->dwBusMask);
+    if (FAILED(hr))
+        return hr;
+    PlayEngine_SetFileRender(TRUE);
+    std::vector<IStream*> sources;
+    std::vector<LPCSTR> names;
+    for (LONG i = 0; i < o->cAudio && SUCCEEDED(hr); ++i) {
+        RenderSource* source = new (std::nothrow) RenderSource(o->apAudio[i]);
+        if (!source) {
+            hr = E_OUTOFMEMORY;
+            break;
+        }
+        sources.push_back(source);
+        names.push_back(o->aszAudioNames[i]);
+    }
+    HYQFILE file = nullptr;
+    if (SUCCEEDED(hr))
+        hr = s->pType->CreateFromTemplate(&file, o->szWorkPath, s->ntStart, s->ntLength, nullptr, nullptr, 0,
+                                          sources.data(), names.data(), (LONG)sources.size());
+    if (SUCCEEDED(hr) && file) {
+        hr = writeProjectInfo(project, s, file);
+        if (SUCCEEDED(hr))
+            hr = s->pType->SaveTemplateFile(file, status, progress);
+        const HRESULT closed = s->pType->CloseTemplateFile(file);
+        if (SUCCEEDED(hr) && FAILED(closed))
+            hr = closed;
+    } else if (SUCCEEDED(hr)) {
+        hr = E_UNEXPECTED;
+    }
+    for (IStream* source : sources)
+        source->Release();
+    for (LONG i = 0; i < o->cAudio; ++i) {
+        o->apAudio[i]->Release();
+        o->apAudio[i] = nullptr;
+    }
+    o->cAudio = 0;
+    PlayEngine_SetFileRender(FALSE);
+    const HRESULT stopped = Engine_StopRenderToFile(0);
+    if (SUCCEEDED(hr) && FAILED(stopped))
+        hr = stopped;
+    if (SUCCEEDED(hr) && PlayEngine_IsRenderFailed())
+        hr = E_FAIL;
+    if (SUCCEEDED(hr)) {
+        if (!MoveFileExA(o->szWorkPath, o->szPath, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+            hr = HRESULT_FROM_WIN32(GetLastError());
+            YqErrorHandler_DetailsAddText(hr, o->szPath);
+        } else {
+            o->fDone = TRUE;
+        }
+    }
+    if (!o->fDone)
+        DeleteFileA(o->szWorkPath);
+    return hr;
+}
+
+// ---- the job ----
+namespace {
+
+tRENDERJOB* renderJobOf(tJOB* job) { return reinterpret_cast<tRENDERJOB*>(job); }
+
+int CALLBACK onProgress(WRITE_STATUS* status, LONGLONG position)
+{
+    tRENDERJOB* job = reinterpret_cast<tRENDERJOB*>((INT_PTR)status->value);
+    const LONGLONG total = status->total > 0 ? status->total : 100;
+    const LONG percent = (LONG)(position * 100 / total);
+    const LONG outputs = job->Settings.cOutputs > 0 ? job->Settings.cOutputs : 1;
+    Job_SetProgress(0, percent / outputs + 100 * job->cDone / outputs);
+    tJOBSYSTEM* jobs = Job_GetSystem();
+    const bool cancel = (job->Job.fdwFlags & YQJOB_CANCEL) || (jobs && jobs->fCancel);
+    return cancel ? 0 : 1;
+}
+
+// The render range: the selection or the whole project, whole samples long.
+void fixRange(YQPROJECT* project, tRENDERSETTINGS* s)
+{
+    const NANOTIME projectLength = Project_GetLength(project);
+    if (!(s->fSelectionOnly && s->ntLength > 0)) {
+        s->ntStart = 0;
+        s->ntLength = projectLength;
+    }
+    if (s->fdwContent & YQRENDER_AUDIO) {
+        const double rate = s->wfxFile.nSamplesPerSec;
+        LONGLONG samples = (LONGLONG)((double)s->ntLength * rate / 1e7 + 0.5);
+        const LONGLONG most = (LONGLONG)((double)projectLength * rate / 1e7 + 0.5);
+        if (samples > most)
+            samples = most;
+        if (samples < 1)
+            samples = 1;
+        s->cSamples = samples;
+        s->ntLength = (NANOTIME)((double)samples / rate * 1e7 + 0.5);
+    }
+    s->ntEnd = s->ntStart + s->ntLength;
+}
+
+// Names the outputs, refuses what may not be written and makes their streams.
+HRESULT buildOutputs(YQPROJECT* project, tRENDERSETTINGS* s, bool askedForMain)
+{
+    s->User.pProject = project;
+    s->User.pPreviewStream = nullptr;
+    for (tRENDEROUTPUT* o = s->pOutputs; o; o = o->pNext) {
+        o->ixBus = busOfOutput(s, o);
+        nameOutput(s, o);
+    }
+    // Every file name is checked before anything is written: a read-only
+    // file is refused, an existing one is replaced only when its name was
+    // the one the user gave (or the user agreed).
+    HRESULT hr = S_OK;
+    for (tRENDEROUTPUT* o = s->pOutputs; o && SUCCEEDED(hr); o = o->pNext) {
+        const DWORD a = GetFileAttributesA(o->szPath);
+        if (a == INVALID_FILE_ATTRIBUTES)
+            continue;
+        if (a & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) {
+            hr = HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED);
+            YqErrorHandler_DetailsAddText(hr, o->szPath);
+        } else if (!s->fReplaceAsked && !(askedForMain && !lstrcmpiA(o->szPath, s->szPath))) {
+            hr = HRESULT_FROM_WIN32(ERROR_FILE_EXISTS);
+            YqErrorHandler_DetailsAddText(hr, o->szPath);
+        }
+    }
+    if (FAILED(hr))
+        return hr;
+    for (tRENDEROUTPUT* o = s->pOutputs; o && SUCCEEDED(hr); o = o->pNext) {
+        if (s->fdwContent & YQRENDER_AUDIO)
+            hr = Render_CreateAudioStreams(project, s, o);
+        if (SUCCEEDED(hr))
+            hr = Render_CreateVideoStreams(project, s, o);
+        if (hr == YQ_S_NOTHINGTORENDER)
+            hr = S_OK;
+    }
+    if (FAILED(hr))
+        return hr;
+    // Outputs with nothing to write are left out.
+    LONG kept = 0;
+    for (tRENDEROUTPUT** link = &s->pOutputs; *link;) {
+        tRENDEROUTPUT* o = *link;
+        if (o->fSkip) {
+            *link = o->pNext;
+            freeOutput(o);
+        } else {
+            ++kept;
+            link = &o->pNext;
+        }
+    }
+    s->cOutputs = kept;
+    return kept > 0 ? S_OK : E_UNEXPECTED;
+}
+
+// The command line's render, prepared on the UI thread: the current
+// project, the type named by the type text (the output's extension when
+// none was given) and the template.
+HRESULT prepareCommandLine(tRENDERJOB* job)
+{
+    YQPROJECT* project = App_GetCurrentProject();
+    if (!project)
+        return E_UNEXPECTED;
+    HRESULT hr = TransportCtl_StopAll(TRUE);
+    if (FAILED(hr))
+        return hr;
+    job->pProject = project;
+    const char* name = YqGetFileNamePtr(job->Job.szFilePath);
+    const char* dot = strrchr(name, '.');
+    const char* extension = dot ? dot + 1 : "";
+    const char* type = job->szTypeText[0] ? job->szTypeText : extension;
+    hr = Render_SettingsFromText(project, type, job->fTemplate ? job->szTemplate : nullptr, &job->Settings);
+    if (hr == E_FAIL && job->szTypeText[0] && !job->fTemplate) {
+        // A text without a semicolon that names no type is the name of a
+        // template of the output's own type.
+        Render_FreeSettings(&job->Settings);
+        lstrcpynA(job->Settings.szPath, job->Job.szFilePath, MAX_PATH);
+        hr = Render_SettingsFromText(project, extension, job->szTypeText, &job->Settings);
+    }
+    if (FAILED(hr))
+        return hr;
+    fixRange(project, &job->Settings);
+    hr = buildOutputs(project, &job->Settings, true);
+    if (FAILED(hr))
+        return hr;
+    InterlockedExchange(&g_running, 1);
+    return S_OK;
+}
+
+// What follows a written output on the UI thread.
+void completeOutput(tRENDERJOB* job, tRENDEROUTPUT* o)
+{
+    if (!job->Settings.fPlayAfter || job->Settings.fAddToProject || !o->fDone)
+        return;
+    // Only the chosen media type's own files are handed to their player.
+    const char* ext = strrchr(YqGetFileNamePtr(o->szPath), '.');
+    char typeExt[16] = "";
+    job->Settings.pType->GetDefaultExtension(typeExt, sizeof(typeExt));
+    HINSTANCE done = (HINSTANCE)0;
+    if (ext && typeExt[0] && !lstrcmpiA(ext + 1, typeExt))
+        done = ShellExecuteA(MainFrame_GetWindow(), "play", o->szPath, nullptr, nullptr, SW_SHOWNORMAL);
+    if ((INT_PTR)done <= 32) {
+        char text[512];
+        loadText(IDS_RENDER_NOPLAYER, text, sizeof(text));
+        YqErrorHandler_DetailsAddText(YQ_E_NOPLAYER, text);
+    }
+}
+
+void finishRender(tRENDERJOB* job)
+{
+    for (tRENDEROUTPUT* o = job->Settings.pOutputs; o; o = o->pNext)
+        if (o->fDone)
+            SHChangeNotify(SHCNE_CREATE, SHCNF_PATHA, o->szPath, nullptr);
+    Render_FreeSettings(&job->Settings);
+    InterlockedExchange(&g_running, 0);
+}
+
+HRESULT CALLBACK renderRoutine(tJOB* base, int mode)
+{
+    tRENDERJOB* job = renderJobOf(base);
+    const bool cancelled = (base->fdwFlags & YQJOB_CANCEL) != 0;
+    if (mode == 0) {
+        if (cancelled)
+            return YQ_E_CANCELLED;
+        if (job->eStage == kPrepare)
+            return YQ_S_CONTINUEONUI;
+        tRENDEROUTPUT* o = outputAt(&job->Settings, job->cDone);
+        if (!o)
+            return S_OK;
+        job->nProgressBase = 100 / (job->Settings.cOutputs > 0 ? job->Settings.cOutputs : 1);
+        WRITE_STATUS status{};
+        status.value = (LONGLONG)(INT_PTR)job;
+        status.total = 100;
+        HRESULT hr = Render_RunOutput(job->pProject, &job->Settings, o, onProgress, &status);
+        tJOBSYSTEM* jobs = Job_GetSystem();
+        if (FAILED(hr) && ((base->fdwFlags & YQJOB_CANCEL) || (jobs && jobs->fCancel)))
+            return YQ_E_CANCELLED;  // the mixer gave up because of the cancel
+        if (FAILED(hr))
+            return hr;
+        ++job->cDone;
+        return job->cDone < job->Settings.cOutputs ? YQ_S_CONTINUEONUI : hr;
+    }
+    // The UI thread: the command line's preparation, the completion of an
+    // output, or the end of the job.
+    if (base->hrResult == YQ_S_CONTINUEONUI) {
+        if (job->eStage == kPrepare) {
+            HRESULT hr = prepareCommandLine(job);
+            if (FAILED(hr)) {
+                finishRender(job);
+                return hr;
+            }
+            job->eStage = kRender;
+            return S_OK;
+        }
+        completeOutput(job, outputAt(&job->Settings, job->cDone - 1));
+        return S_OK;
+    }
+    if (SUCCEEDED(base->hrResult) && job->cDone > 0)
+        completeOutput(job, outputAt(&job->Settings, job->cDone - 1));
+    const HRESULT hr = base->hrResult;
+    finishRender(job);
+    return hr;
+}
+
+tRENDERJOB* allocJob()
+{
+    tRENDERJOB* job = reinterpret_cast<tRENDERJOB*>(Job_Alloc(sizeof(tRENDERJOB)));
+    if (!job)
+        return nullptr;
+    job->Job.idsStatus = IDS_RENDER_STATUS;
+    job->Job.fdwFlags |= YQJOB_BUSYOVERLAY | YQJOB_SYNC | YQJOB_HASPATH;
+    job->Job.iErrorContext = YQ_ERRCTX_RENDER;
+    job->Job.pfnRoutine = renderRoutine;
+    return job;
+}
+
+}  // namespace
+
+HRESULT Render_SettingsFromText(YQPROJECT* project, LPCSTR typeText, LPCSTR templateName, tRENDERSETTINGS* s)
+{
+    if (!project || !typeText || !s)
+        return E_INVALIDARG;
+    char path[MAX_PATH];
+    lstrcpynA(path, s->szPath, MAX_PATH);
+    tRENDERREQUEST request{};
+    lstrcpynA(request.szPath, path, MAX_PATH);
+    HRESULT hr = Render_FillRequest(project, &request);
+    if (FAILED(hr))
+        return hr;
+    if (hr == YQ_S_NOTHINGTORENDER)
+        return hr;
+    IYqFileFilterManager* manager = nullptr;
+    hr = YqGetFileIOManager(&manager, YQFILETYPES_PROJECT | YQFILETYPES_NODSCACHE);
+    if (FAILED(hr) || !manager)
+        return FAILED(hr) ? hr : E_FAIL;
+    IYqEnumFileTypeFilters* types = nullptr;
+    hr = manager->GetFilterEnum(&types, YQFILECAPS_WRITE, YQRENDER_AUDIO, FALSE);
+    manager->Release();
+    if (FAILED(hr) || !types)
+        return FAILED(hr) ? hr : E_FAIL;
+    IYqFileTypeObject* chosen = nullptr;
+    IYqFileTypeObject* t = nullptr;
+    while (!chosen && types->Next(1, &t, nullptr) == S_OK) {
+        char ext[16] = "";
+        if (t->GetDefaultExtension(ext, sizeof(ext)) == S_OK && !lstrcmpiA(ext, typeText))
+            chosen = t;
+        else
+            t->Release();
+    }
+    types->Release();
+    if (!chosen)
+        return E_FAIL;
+    giveProjectFormat(chosen, request);
+    LONG position = 0;
+    if (templateName && *templateName) {
+        LONG count = 0;
+        chosen->GetTemplateCount(&count);
+        position = -1;
+        for (LONG i = 0; i < count && position < 0; ++i) {
+            char name[260] = "";
+            if (chosen->GetTemplateName(i, name, sizeof(name)) == S_OK && !lstrcmpiA(name, templateName))
+                position = i;
+        }
+    }
+    if (position < 0 || chosen->SelectTemplate(position) != S_OK) {
+        chosen->Release();
+        return E_FAIL;
+    }
+    request.pType = chosen;
+    hr = Render_PrepareSettings(&request, s);
+    Render_FreeRequest(&request);
+    return hr;
+}
+
+HRESULT Render_QueueJob(YQPROJECT* project, tRENDERSETTINGS* settings)
+{
+    if (!project || !settings)
+        return E_INVALIDARG;
+    tRENDERJOB* job = allocJob();
+    if (!job) {
+        Render_FreeSettings(settings);
+        return E_OUTOFMEMORY;
+    }
+    job->Settings = *settings;
+    memset(settings, 0, sizeof(*settings));
+    job->pProject = project;
+    job->eStage = kRender;
+    lstrcpynA(job->Job.szFilePath, job->Settings.szPath, MAX_PATH);
+    fixRange(project, &job->Settings);
+    HRESULT hr = buildOutputs(project, &job->Settings, true);
+    if (FAILED(hr)) {
+        Render_FreeSettings(&job->Settings);
+        Job_Free(&job->Job);
+        return hr;
+    }
+    InterlockedExchange(&g_running, 1);
+    hr = Job_Submit(&job->Job);
+    if (FAILED(hr)) {
+        finishRender(job);
+        Job_Free(&job->Job);
+    }
+    return hr;
+}
+
+HRESULT Render_StartJob(YQPROJECT* project, tRENDERREQUEST* request)
+{
+    HRESULT hr = TransportCtl_StopAll(TRUE);
+    if (FAILED(hr))
+        return hr;
+    tRENDERSETTINGS settings{};
+    hr = Render_PrepareSettings(request, &settings);
+    if (FAILED(hr)) {
+        Render_FreeSettings(&settings);
+        return hr;
+    }
+    return Render_QueueJob(project, &settings);
+}
+
+HRESULT Render_QueueCommandLineRender(LPCSTR path, LPCSTR typeText, LPCSTR templateName)
+{
+    if (!path || !*path)
+        return E_INVALIDARG;
+    tRENDERJOB* job = allocJob();
+    if (!job)
+        return E_OUTOFMEMORY;
+    lstrcpynA(job->Job.szFilePath, path, MAX_PATH);
+    lstrcpynA(job->Settings.szPath, path, MAX_PATH);
+    job->fCommandLine = TRUE;
+    job->eStage = kPrepare;
+    if (typeText) {
+        // "[.]type[;template]": blanks and one dot before the type, the template after the semicolon.
+        const char* t = typeText;
+        while (*t == ' ' || *t == '\t')
+            ++t;
+        if (*t == '.')
+            ++t;
+        const char* semi = strchr(t, ';');
+        const size_t n = semi ? (size_t)(semi - t) : strlen(t);
+        lstrcpynA(job->szTypeText, t, (int)(n + 1 < sizeof(job->szTypeText) ? n + 1 : sizeof(job->szTypeText)));
+        if (semi) {
+            lstrcpynA(job->szTemplate, semi + 1, sizeof(job->szTemplate));
+            job->fTemplate = TRUE;
+        }
+    }
+    if (templateName) {
+        lstrcpynA(job->szTemplate, templateName, sizeof(job->szTemplate));
+        job->fTemplate = TRUE;
+    }
+    HRESULT hr = Job_Submit(&job->Job);
+    if (FAILED(hr))
+        Job_Free(&job->Job);
+    return hr;
+}
+
+BOOL Render_IsRunning(void) { return g_running != 0; }
