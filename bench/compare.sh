@@ -5,12 +5,18 @@
 # medians and their ratios.  Run by hand after a build:
 #
 #   bench/compare.sh [rounds]        (default 5; build folder: $BUILD or build)
+#   bench/compare.sh --table LOG     the table of figures kept earlier
 #
+# With COMPARE_LOG set, the run's raw figures are also appended to that
+# file, so that runs of two builds taken in turns can be tabled apart.
 # Ratios above 1 mean the project is faster than the peer.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/.." && pwd)
 build=${BUILD:-$root/build}
+if [ "${1:-}" = "--table" ]; then
+    log=$2
+else
 rounds=${1:-5}
 bin=$build/bin
 peers=$build/bench-peers
@@ -47,6 +53,10 @@ for ((r = 1; r <= rounds; ++r)); do
     runwin wavread >>"$log"
     runwin trackmix >>"$log"
 done
+if [ -n "${COMPARE_LOG:-}" ]; then
+    cat "$log" >>"$COMPARE_LOG"
+fi
+fi
 
 python3 - "$log" <<'PY'
 import statistics, sys

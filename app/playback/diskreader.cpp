@@ -6,7 +6,8 @@
 // Threads: any thread requests, tests and releases blocks; overlapped reads
 // are issued by the requesting thread and completed by polling.  The worker
 // thread serves only the reads handed to it (reads through a reader in the
-// playing modes, and every raw read with synchronous reads set).
+// playing modes, and every raw read with synchronous reads set or once the
+// system was seen finishing overlapped reads inside ReadFile).
 //
 // Locks, in their one order (after the document lock and the media pool's
 // reader lock, which requests take to get a stream's reader):
@@ -33,6 +34,9 @@
 namespace {
 
 const DWORD kSector = 2048;
+// Overlapped reads finished inside ReadFile, one after another, that show
+// the system gives those reads no overlap with the caller.
+const LONG kInCallReads = 16;
 const DWORD kSlotWaitMs = 10000;
 const DWORD kReadWaitMs = 120000;
 const int kReadWaits = 60;
@@ -90,6 +94,7 @@ struct IoSlot {
     DiskRequest* request;
     IUnknown* reader;           // the stream's reader, given back when the slot is released
     volatile LONG done;         // the worker finished the read
+    volatile LONG signalled;    // the worker set the event (a thread waited)
     bool worker;                // handed to the worker
     int index;
 };
@@ -97,6 +102,83 @@ struct IoSlot {
 // Markers in the worker's queue.
 tYQQELM g_cancelMarker;
 tYQQELM g_endMarker;
+tYQQELM g_closeMarker;  // the worker closes its own file handles
+
+// The worker reads raw data through handles of its own, opened for plain
+// synchronous reads of the same file: a read at a file position then needs
+// nothing of the overlapped machinery.  A handle serves the stream and the
+// stream handle it was opened from while that file keeps its size and write
+// time; all are closed when playback stops and when a stream's reads are
+// cancelled (the media pool cancels them before it closes a stream's reader).
+struct WorkerFile {
+    HANDLE from = nullptr;  // the stream's overlapped handle
+    HANDLE own = nullptr;
+    const YQMEDIASTREAM* stream = nullptr;
+    DWORD identity = 0;
+    LONGLONG size = 0;
+    FILETIME written{};
+};
+const int kWorkerFiles = 64;
+
+// The size and write time that tell a file's contents apart.
+bool fileStamp(HANDLE h, LONGLONG* size, FILETIME* written)
+{
+    LARGE_INTEGER s;
+    if (!GetFileSizeEx(h, &s) || !GetFileTime(h, nullptr, nullptr, written))
+        return false;
+    *size = s.QuadPart;
+    return true;
+}
+
+struct WorkerFiles {
+    WorkerFile files[kWorkerFiles];
+    int next = 0;  // the entry replaced when all are taken
+    ~WorkerFiles() { closeAll(); }
+    void closeAll()
+    {
+        for (WorkerFile& f : files) {
+            if (f.own)
+                CloseHandle(f.own);
+            f = WorkerFile();
+        }
+    }
+    // The worker's handle for the request's file, or null.
+    HANDLE handleFor(const DiskRequest* q)
+    {
+        LONGLONG size = 0;
+        FILETIME written{};
+        if (!fileStamp(q->hFile, &size, &written))
+            return nullptr;
+        WorkerFile* slot = nullptr;
+        for (WorkerFile& f : files) {
+            if (f.own && f.from == q->hFile && f.stream == q->pStream && f.identity == q->nIdentity) {
+                if (f.size == size && CompareFileTime(&f.written, &written) == 0)
+                    return f.own;
+                slot = &f;  // the file changed: open it anew
+                break;
+            }
+        }
+        HANDLE own = ReOpenFile(q->hFile, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0);
+        if (own == INVALID_HANDLE_VALUE || !own)
+            return nullptr;
+        for (WorkerFile& f : files)
+            if (!slot && !f.own)
+                slot = &f;
+        if (!slot) {
+            slot = &files[next];
+            next = (next + 1) % kWorkerFiles;
+        }
+        if (slot->own)
+            CloseHandle(slot->own);
+        slot->from = q->hFile;
+        slot->own = own;
+        slot->stream = q->pStream;
+        slot->identity = q->nIdentity;
+        slot->size = size;
+        slot->written = written;
+        return own;
+    }
+};
 
 typedef BOOL(WINAPI* CancelIoExProc)(HANDLE, LPOVERLAPPED);
 typedef BOOL(WINAPI* CancelIoProc)(HANDLE);
@@ -117,12 +199,21 @@ struct DiskReader {
     LONG slotCount = 0;
     std::vector<IoSlot*> freeSlots;
     volatile LONG inFlight = 0;
+    // Threads waiting on slot events: the worker sets a slot's event only
+    // while one waits, and each waiter looks at the done flags after it
+    // counted itself, so no completion is missed.
+    volatile LONG slotWaiters = 0;
+    volatile LONG closeQueued = 0;     // the worker's close marker is queued
     HANDLE slotEvents[YQDISK_MAXSLOTS];
     tYQQHEAD work;                     // the worker's queue
     HANDLE worker = nullptr;
     HANDLE cancelDone = nullptr;       // manual reset: the worker drained its queue
     volatile LONG cancelFlag = 0;
     bool synchronous = false;          // every raw read through the worker
+    // Overlapped reads that the system finished inside ReadFile, in a row;
+    // after kInCallReads of them the reads go to the worker (inCallReads).
+    volatile LONG readsDoneInCall = 0;
+    volatile LONG inCallReads = 0;
     CancelIoExProc cancelIoEx = nullptr;
     CancelIoProc cancelIo = nullptr;
     DWORD owner = 0;
@@ -215,8 +306,10 @@ void releaseSlot(DiskReader* r, IoSlot* slot)
     slot->reader = nullptr;
     slot->request = nullptr;
     slot->done = 0;
+    // The system sets an overlapped read's event; the worker only when asked.
+    if (InterlockedExchange(&slot->signalled, 0) || !slot->worker)
+        ResetEvent(slot->event);
     slot->worker = false;
-    ResetEvent(slot->event);
     if (reader && q && q->pStream)
         MediaStream_ReleaseAudioReader(q->pStream, reader);
     talun::Lock lock(r->cs);
@@ -239,6 +332,29 @@ void finishRaw(DiskRequest* q, BOOL ok, DWORD got)
 
 bool completeSlot(DiskReader* r, DiskRequest* q, bool wait);
 
+// Marks the worker's read of the slot done, setting its event when a thread waits.
+void markDone(DiskReader* r, IoSlot* slot)
+{
+    InterlockedExchange(&slot->done, 1);
+    if (r->slotWaiters > 0) {
+        InterlockedExchange(&slot->signalled, 1);
+        SetEvent(slot->event);
+    }
+}
+
+// Completes the worker reads that are done; true when there was one.
+bool completeDoneWorkerReads(DiskReader* r)
+{
+    bool any = false;
+    for (LONG i = 0; i < r->slotCount; ++i) {
+        IoSlot* s = &r->slots[i];
+        DiskRequest* q = s->request;
+        if (s->worker && s->done && q && DiskReader_IsComplete(q))
+            any = true;
+    }
+    return any;
+}
+
 // Takes a free slot, completing reads in flight while none is free.
 IoSlot* takeSlot(DiskReader* r, HRESULT* error)
 {
@@ -252,7 +368,13 @@ IoSlot* takeSlot(DiskReader* r, HRESULT* error)
                 return s;
             }
         }
-        DWORD w = WaitForMultipleObjects((DWORD)r->slotCount, r->slotEvents, FALSE, kSlotWaitMs);
+        InterlockedIncrement(&r->slotWaiters);
+        DWORD w = completeDoneWorkerReads(r)
+                      ? WAIT_OBJECT_0 + (DWORD)r->slotCount
+                      : WaitForMultipleObjects((DWORD)r->slotCount, r->slotEvents, FALSE, kSlotWaitMs);
+        InterlockedDecrement(&r->slotWaiters);
+        if (w == WAIT_OBJECT_0 + (DWORD)r->slotCount)
+            continue;  // a slot came free
         if (w == WAIT_TIMEOUT || w == WAIT_FAILED) {
             *error = YQ_E_NOSLOT;
             return nullptr;
@@ -292,19 +414,30 @@ void readThroughReader(DiskRequest* q, IUnknown* reader)
     }
 }
 
-// Reads raw bytes synchronously (the worker, or a handle without overlapped reads).
-void readRawNow(DiskRequest* q)
+// Reads raw bytes synchronously on the worker: through its own handle at the
+// file position, else on the stream's handle with the worker's own event.
+void readRawNow(DiskRequest* q, HANDLE event, WorkerFiles& files)
 {
+    const DWORD size = (q->cbRead + kSector - 1) / kSector * kSector;
+    if (HANDLE own = files.handleFor(q)) {
+        LARGE_INTEGER at;
+        at.LowPart = q->Overlapped.Offset;
+        at.HighPart = (LONG)q->Overlapped.OffsetHigh;
+        DWORD got = 0;
+        const BOOL ok = SetFilePointerEx(own, at, nullptr, FILE_BEGIN) && ReadFile(own, q->pBuffer, size, &got, nullptr);
+        finishRaw(q, ok, ok ? got : 0);
+        return;
+    }
     OVERLAPPED ov{};
     ov.Offset = q->Overlapped.Offset;
     ov.OffsetHigh = q->Overlapped.OffsetHigh;
-    ov.hEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    ov.hEvent = event;
+    if (event)
+        ResetEvent(event);
     DWORD got = 0;
-    BOOL ok = ReadFile(q->hFile, q->pBuffer, (q->cbRead + kSector - 1) / kSector * kSector, &got, &ov);
-    if (!ok && GetLastError() == ERROR_IO_PENDING)
+    BOOL ok = event ? ReadFile(q->hFile, q->pBuffer, size, &got, &ov) : FALSE;
+    if (!ok && event && GetLastError() == ERROR_IO_PENDING)
         ok = GetOverlappedResult(q->hFile, &ov, &got, TRUE);
-    if (ov.hEvent)
-        CloseHandle(ov.hEvent);
     finishRaw(q, ok, ok ? got : 0);
 }
 
@@ -312,18 +445,27 @@ DWORD WINAPI workerThread(LPVOID arg)
 {
     DiskReader* r = static_cast<DiskReader*>(arg);
     CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    HANDLE readEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    WorkerFiles files;
     bool end = false;
     while (!end) {
         tYQQELM* e = YqQueueRemove(&r->work, INFINITE);
         if (!e)
             continue;
         if (e == &g_endMarker) {
+            files.closeAll();
             end = true;
             SetEvent(r->cancelDone);
             continue;
         }
         if (e == &g_cancelMarker) {
+            files.closeAll();
             SetEvent(r->cancelDone);
+            continue;
+        }
+        if (e == &g_closeMarker) {
+            InterlockedExchange(&r->closeQueued, 0);
+            files.closeAll();
             continue;
         }
         IoSlot* slot = reinterpret_cast<IoSlot*>(e);
@@ -332,13 +474,14 @@ DWORD WINAPI workerThread(LPVOID arg)
             if (q)
                 orphan(q, YQ_E_CANCELLED);
         } else if (q->hFile) {
-            readRawNow(q);
+            readRawNow(q, readEvent, files);
         } else {
             readThroughReader(q, slot->reader);
         }
-        InterlockedExchange(&slot->done, 1);
-        SetEvent(slot->event);
+        markDone(r, slot);
     }
+    if (readEvent)
+        CloseHandle(readEvent);
     CoUninitialize();
     return 0;
 }
@@ -354,7 +497,10 @@ bool completeSlot(DiskReader* r, DiskRequest* q, bool wait)
         if (!slot->done) {
             if (!wait)
                 return false;
-            WaitForSingleObject(slot->event, INFINITE);
+            InterlockedIncrement(&r->slotWaiters);
+            while (!slot->done)
+                WaitForSingleObject(slot->event, 50);
+            InterlockedDecrement(&r->slotWaiters);
         }
     } else {
         DWORD got = 0;
@@ -381,10 +527,8 @@ void cancelRead(DiskReader* r, DiskRequest* q)
         struct Match {
             static BOOL YQAPI is(tYQQELM* e, LONG_PTR user) { return e == reinterpret_cast<tYQQELM*>(user); }
         };
-        if (YqQueueFindAndRemove(&r->work, Match::is, (LONG_PTR)&slot->Links)) {
-            InterlockedExchange(&slot->done, 1);
-            SetEvent(slot->event);
-        }
+        if (YqQueueFindAndRemove(&r->work, Match::is, (LONG_PTR)&slot->Links))
+            markDone(r, slot);
     } else if (r->cancelIoEx) {
         r->cancelIoEx(q->hFile, &q->Overlapped);
     } else {
@@ -437,14 +581,13 @@ HRESULT startRaw(DiskReader* r, DiskRequest* q, LONGLONG frame)
         return error;
     slot->request = q;
     slot->reader = nullptr;
-    slot->done = 0;
-    ResetEvent(slot->event);
+    slot->done = 0;  // the event was reset when the slot was last released
     memset(&q->Overlapped, 0, sizeof(q->Overlapped));
     q->Overlapped.Offset = (DWORD)off;
     q->Overlapped.OffsetHigh = (DWORD)(off >> 32);
     q->Overlapped.hEvent = slot->event;
     InterlockedExchangePointer(&q->pSlot, slot);
-    if (r->synchronous || YqIsWin95()) {
+    if (r->synchronous || r->inCallReads || YqIsWin95()) {
         slot->worker = true;
         YqQueueInsert(&r->work, &slot->Links);
         return 1;
@@ -452,8 +595,18 @@ HRESULT startRaw(DiskReader* r, DiskRequest* q, LONGLONG frame)
     slot->worker = false;
     DWORD got = 0;
     const DWORD bytes = (q->cbRead + kSector - 1) / kSector * kSector;
-    if (ReadFile(q->hFile, q->pBuffer, bytes, &got, &q->Overlapped) || GetLastError() == ERROR_IO_PENDING)
+    if (ReadFile(q->hFile, q->pBuffer, bytes, &got, &q->Overlapped) || GetLastError() == ERROR_IO_PENDING) {
+        // A system that finishes the "overlapped" reads inside the call makes
+        // the requesting thread wait for each of them: the worker then reads
+        // in its place, and the requester goes on meanwhile.
+        if (HasOverlappedIoCompleted(&q->Overlapped)) {
+            if (InterlockedIncrement(&r->readsDoneInCall) >= kInCallReads && r->worker)
+                InterlockedExchange(&r->inCallReads, 1);
+        } else {
+            InterlockedExchange(&r->readsDoneInCall, 0);
+        }
         return 1;  // completes (or completed) through the overlapped result
+    }
     // The read could not start (past the end of a file cut short): silence.
     slot = static_cast<IoSlot*>(InterlockedExchangePointer(&q->pSlot, nullptr));
     if (slot)
@@ -519,6 +672,13 @@ void dropCached(DiskReader* r, YQMEDIASTREAM* stream)
         else
             q->pStream = nullptr;
     }
+}
+
+// Has the worker close its own file handles after the reads queued before.
+void closeWorkerFiles(DiskReader* r)
+{
+    if (r->worker && InterlockedExchange(&r->closeQueued, 1) == 0)
+        YqQueueInsert(&r->work, &g_closeMarker);
 }
 
 // Stops or drains the worker (algorithm of the worker's cancellation).
@@ -711,7 +871,6 @@ DiskRequest* DiskReader_Request(DiskReader* r, YQMEDIASTREAM* stream, int mode, 
             slot->reader = reader;
             slot->worker = true;
             slot->done = 0;
-            ResetEvent(slot->event);
             InterlockedExchangePointer(&q->pSlot, slot);
             readerKept = true;
             pending = true;
@@ -747,15 +906,19 @@ BOOL DiskReader_IsComplete(DiskRequest* q)
 BOOL DiskReader_Wait(DiskRequest* q, DWORD ms)
 {
     const DWORD start = GetTickCount();
-    while (!DiskReader_IsComplete(q)) {
+    DiskReader* r = q->pReader;
+    InterlockedIncrement(&r->slotWaiters);
+    BOOL complete = FALSE;
+    while (!(complete = DiskReader_IsComplete(q))) {
         IoSlot* slot = static_cast<IoSlot*>(q->pSlot);
         const DWORD spent = GetTickCount() - start;
         if (spent >= ms)
-            return FALSE;
+            break;
         if (slot)
             WaitForSingleObject(slot->event, ms - spent < 50 ? ms - spent : 50);
     }
-    return TRUE;
+    InterlockedDecrement(&r->slotWaiters);
+    return complete;
 }
 
 void DiskReader_Release(DiskRequest* q)
@@ -810,8 +973,10 @@ void DiskReader_CancelAll(void)
 void DiskReader_CancelFor(YQMEDIASTREAM* stream)
 {
     DiskReader* r = g_reader;
-    if (r && stream)
+    if (r && stream) {
         dropCached(r, stream);
+        closeWorkerFiles(r);
+    }
 }
 
 LONG DiskReader_GetQueuedCount(void) { return g_reader ? g_reader->inFlight : 0; }
@@ -824,5 +989,10 @@ void DiskReader_SetOwner(DWORD idThread)
 
 LONG DiskReader_GetMemoryMB(void) { return g_reader ? g_reader->memoryMB : 0; }
 
-void DiskReader_SetPlaying(BOOL playing) { InterlockedExchange(&g_playing, playing ? 1 : 0); }
+void DiskReader_SetPlaying(BOOL playing)
+{
+    InterlockedExchange(&g_playing, playing ? 1 : 0);
+    if (!playing && g_reader)
+        closeWorkerFiles(g_reader);
+}
 BOOL DiskReader_IsPlaying(void) { return g_playing != 0; }

@@ -319,7 +319,12 @@ HRESULT Job_StopThread(DWORD_PTR)
     }
     // The end job goes first: the running job finishes, the queued ones never start.
     YqQueueInsertHead(&g_jobs.Work, &endJob.Links);
-    WaitForSingleObject(g_jobs.hThread, INFINITE);
+    // The running job may be sending its completion to the main frame on
+    // this thread: the messages sent to this thread are taken while waiting.
+    while (MsgWaitForMultipleObjects(1, &g_jobs.hThread, FALSE, INFINITE, QS_SENDMESSAGE) == WAIT_OBJECT_0 + 1) {
+        MSG msg;
+        PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+    }
     CloseHandle(g_jobs.hThread);
     g_jobs.hThread = nullptr;
     // Jobs left behind are freed without their completion.

@@ -65,6 +65,7 @@ struct Context {
     WAVEFORMATEX format{};
     LONGLONG startPosition = 0;
     HANDLE event = nullptr;
+    HANDLE wake = nullptr;    // auto-reset: a consumer moved while the thread waited
     RenderBlock* spare = nullptr;
     BYTE* conversion = nullptr;
     CRITICAL_SECTION regionCs;
@@ -847,7 +848,15 @@ DWORD WINAPI threadMain(void* arg)
     scratch.conversionBytes = kConversionBytes;
     bool quit = false, worked = false;
     while (!quit) {
-        tYQQELM* e = YqQueueRemove(&c.requests, (c.playing && worked) ? 0 : (c.playing ? 5 : 50));
+        // The wait for a request also ends when a consumer moves: the
+        // next pass then starts at once rather than after the time-out.
+        const DWORD timeout = (c.playing && worked) ? 0 : (c.playing ? 5 : 50);
+        tYQQELM* e = YqQueueRemove(&c.requests, 0);
+        if (!e && timeout) {
+            HANDLE waits[2] = {c.requests.event, c.wake};
+            WaitForMultipleObjects(2, waits, FALSE, timeout);
+            e = YqQueueRemove(&c.requests, 0);
+        }
         Request* r = e ? CONTAINING_RECORD(e, Request, links) : nullptr;
         if (r) {
             switch (r->command) {
@@ -938,12 +947,13 @@ HRESULT TrackRender_Create(void)
     c->event = CreateEventA(nullptr, FALSE, FALSE, "TrackRender did something");
     if (!c->event)
         c->event = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    c->wake = CreateEventA(nullptr, FALSE, FALSE, nullptr);
     c->conversion = static_cast<BYTE*>(VirtualAlloc(nullptr, kConversionBytes, MEM_COMMIT | MEM_RESERVE,
                                                     PAGE_READWRITE));
     HRESULT hr = S_OK;
     if (!ok)
         hr = kNoQueue;
-    else if (!c->event || !c->conversion)
+    else if (!c->event || !c->wake || !c->conversion)
         hr = E_OUTOFMEMORY;
     if (SUCCEEDED(hr)) {
         g_ctx = c;
@@ -960,6 +970,8 @@ HRESULT TrackRender_Create(void)
             YqQueueDelete(&p.free);
         if (c->event)
             CloseHandle(c->event);
+        if (c->wake)
+            CloseHandle(c->wake);
         if (c->conversion)
             VirtualFree(c->conversion, 0, MEM_RELEASE);
         DeleteCriticalSection(&c->regionCs);
@@ -983,6 +995,7 @@ void TrackRender_Destroy(void)
     YqQueueDelete(&c->requests);
     YqQueueDelete(&c->replies);
     CloseHandle(c->event);
+    CloseHandle(c->wake);
     if (c->spare) {
         releaseRequests(c->spare);
         c->spare = nullptr;
@@ -1042,7 +1055,8 @@ void TrackRender_SetConsumer(YQTRACK* t, LONGLONG position, int list)
         ensureState(t, g_ctx->generation);
     }
     r.allConsumer[list] = position;
-    InterlockedExchange(&g_consumerMoved, 1);
+    if (InterlockedExchange(&g_consumerMoved, 1) == 0)
+        SetEvent(g_ctx->wake);
 }
 
 int TrackRender_CheckRange(YQTRACK* t, LONGLONG position, LONG frames)

@@ -8,8 +8,9 @@
 //                        disk reader for their data and renders the blocks
 //                        whose reads completed.  It never waits for the
 //                        mixer's threads or the UI thread; its only waits
-//                        are on its request queue and the project lock in
-//                        shared mode.
+//                        are on its request queue (which a moved consumer
+//                        also ends, through the context's wake event) and
+//                        the project lock in shared mode.
 //   mixer render threads PlayEngine_MixCallback: one per device port, or the
 //                        thread that reads an offline render stream.  They
 //                        store consumer positions, copy rendered blocks into

@@ -41,6 +41,11 @@ YQPROJECT* Project_MakeCurrent(YQPROJECT* project)
         }
         Project_UpdateTitle(project);
         MainFrame_AddRefresh(YQRF_AUDIBILITY | YQRF_TRACKLIST);
+        // The video ruler's render segments are built again for the new current project.
+        if (YQTRACK* ruler = Project_GetVideoRulerTrack(project)) {
+            ruler->fdwState |= YQTS_REBUILD;
+            MainFrame_AddRefresh(YQRF_REBUILD);
+        }
         if (previous && previous != project)
             StatusBar_UpdateResourceInfo();
     }

@@ -27,6 +27,10 @@ struct MixTable {
             fn[f64][f64] = mixF64fromF64Sse2;
             fn[f32][s16] = mixF32fromS16Sse2;
             fn[s16][s16] = mixS16fromS16Sse2;
+            if (avx2Usable()) {
+                fn[f32][f32] = mixF32fromF32Avx2;
+                fn[f32][s16] = mixF32fromS16Avx2;
+            }
         }
 #endif
     }

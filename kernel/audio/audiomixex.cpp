@@ -41,6 +41,10 @@ struct RampTable {
         if (processorLevel() >= 2) {
             fn[0][mixTypeIndex(YQST_F32)][1] = &rampStereoF32Sse2<SampleF32>;
             fn[0][mixTypeIndex(YQST_S16)][1] = &rampStereoF32Sse2<SampleS16>;
+            if (avx2Usable()) {
+                fn[0][mixTypeIndex(YQST_F32)][1] = &rampStereoF32Avx2<SampleF32>;
+                fn[0][mixTypeIndex(YQST_S16)][1] = &rampStereoF32Avx2<SampleS16>;
+            }
         }
 #endif
     }

@@ -1,13 +1,15 @@
 // mixkernels.h - the interleaved mix kernels: the portable kernel of every
 // pair, and SSE2 kernels for the hot pairs (float into float, double into
-// double, 16-bit into float, 16-bit into 16-bit at unity gain) that give
-// the same bits as the portable ones.
+// double, 16-bit into float, 16-bit into 16-bit at unity gain), with AVX2
+// forms of the two float destinations, that give the same bits as the
+// portable ones.
 #pragma once
 
 #include "mixsample.h"
 #include "talunk/audiomix.h"
 #ifdef __SSE2__
 #include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace talunk::audio {
@@ -133,6 +135,59 @@ inline void YQAPI mixF32fromS16Sse2(void* dst, const void* src, int samples, int
         _mm_storeu_ps(d + i, _mm_movelh_ps(_mm_cvtpd_ps(lo), _mm_cvtpd_ps(hi)));
     }
     mixKernel<SampleF32, SampleS16>(d + i, s + i, samples - i, channels, gains);
+}
+
+// The same pairs with 256-bit registers, eight samples per step in four
+// double lanes at a time: each sample's arithmetic is the portable
+// kernel's, so are the bits.  The rest goes to the SSE2 kernel at channel
+// phase 0.
+__attribute__((target("avx2"))) inline __m256d gainQuad(int channels, const double* gains)
+{
+    return channels == 1 ? _mm256_set1_pd(gains[0]) : _mm256_set_pd(gains[1], gains[0], gains[1], gains[0]);
+}
+
+__attribute__((target("avx2"))) inline __m256 mulAddF32Avx2(__m256 d, __m256d s0, __m256d s1, __m256d g)
+{
+    const __m256d lo = _mm256_add_pd(_mm256_cvtps_pd(_mm256_castps256_ps128(d)), _mm256_mul_pd(g, s0));
+    const __m256d hi = _mm256_add_pd(_mm256_cvtps_pd(_mm256_extractf128_ps(d, 1)), _mm256_mul_pd(g, s1));
+    return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm256_cvtpd_ps(lo)), _mm256_cvtpd_ps(hi), 1);
+}
+
+__attribute__((target("avx2"))) inline void YQAPI mixF32fromF32Avx2(void* dst, const void* src, int samples,
+                                                                   int channels, const double* gains)
+{
+    if (channels != 1 && channels != 2)
+        return mixKernel<SampleF32, SampleF32>(dst, src, samples, channels, gains);
+    float* d = (float*)dst;
+    const float* s = (const float*)src;
+    const __m256d g = gainQuad(channels, gains);
+    int i = 0;
+    for (; i + 8 <= samples; i += 8) {
+        const __m256 sv = _mm256_loadu_ps(s + i);
+        const __m256d s0 = _mm256_cvtps_pd(_mm256_castps256_ps128(sv));
+        const __m256d s1 = _mm256_cvtps_pd(_mm256_extractf128_ps(sv, 1));
+        _mm256_storeu_ps(d + i, mulAddF32Avx2(_mm256_loadu_ps(d + i), s0, s1, g));
+    }
+    mixF32fromF32Sse2(d + i, s + i, samples - i, channels, gains);
+}
+
+__attribute__((target("avx2"))) inline void YQAPI mixF32fromS16Avx2(void* dst, const void* src, int samples,
+                                                                   int channels, const double* gains)
+{
+    if (channels != 1 && channels != 2)
+        return mixKernel<SampleF32, SampleS16>(dst, src, samples, channels, gains);
+    float* d = (float*)dst;
+    const int16_t* s = (const int16_t*)src;
+    const __m256d g = gainQuad(channels, gains);
+    const __m256d k = _mm256_set1_pd(1.0 / 32768.0);
+    int i = 0;
+    for (; i + 8 <= samples; i += 8) {
+        const __m256i v = _mm256_cvtepi16_epi32(_mm_loadu_si128((const __m128i*)(s + i)));
+        const __m256d s0 = _mm256_mul_pd(_mm256_cvtepi32_pd(_mm256_castsi256_si128(v)), k);
+        const __m256d s1 = _mm256_mul_pd(_mm256_cvtepi32_pd(_mm256_extracti128_si256(v, 1)), k);
+        _mm256_storeu_ps(d + i, mulAddF32Avx2(_mm256_loadu_ps(d + i), s0, s1, g));
+    }
+    mixF32fromS16Sse2(d + i, s + i, samples - i, channels, gains);
 }
 
 // 16-bit into 16-bit: when every channel's gain is exactly 1.0 the mix is a

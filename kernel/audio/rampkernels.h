@@ -1,14 +1,15 @@
 // rampkernels.h - the ramped mix kernels: every channel of a frame takes
 // the frame's gain, which steps by a first and a second difference from
-// frame to frame.  The portable kernel of every pair, and SSE2 kernels for
-// two-channel float destinations from float and 16-bit sources that give
-// the same bits.
+// frame to frame.  The portable kernel of every pair, and SSE2 and AVX2
+// kernels for two-channel float destinations from float and 16-bit sources
+// that give the same bits.
 #pragma once
 
 #include "mixsample.h"
 #include "talunk/audiomixex.h"
 #ifdef __SSE2__
 #include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace talunk::audio {
@@ -104,6 +105,83 @@ void YQAPI rampStereoF32Sse2(void* dst, const void* src, int frames, int, tYQASR
         s += 2 * S::bytes;
     };
     runRamp(frames, ramp, mixFrame);
+}
+
+// Four two-channel frames into float with 256-bit registers: frame j of d
+// and s takes gain gj.
+template <class S>
+__attribute__((target("avx2"))) inline void mixFourFramesAvx2(float* d, const uint8_t* s, double g0, double g1,
+                                                              double g2, double g3)
+{
+    __m256d s0, s1;
+    if constexpr (S::type == YQST_F32) {
+        const __m256 sv = _mm256_loadu_ps((const float*)s);
+        s0 = _mm256_cvtps_pd(_mm256_castps256_ps128(sv));
+        s1 = _mm256_cvtps_pd(_mm256_extractf128_ps(sv, 1));
+    } else {
+        static_assert(S::type == YQST_S16, "16-bit or float sources");
+        const __m256i v = _mm256_cvtepi16_epi32(_mm_loadu_si128((const __m128i*)s));
+        s0 = _mm256_cvtepi32_pd(_mm256_castsi256_si128(v));
+        s1 = _mm256_cvtepi32_pd(_mm256_extracti128_si256(v, 1));
+    }
+    const __m256 dv = _mm256_loadu_ps(d);
+    const __m256d lo = _mm256_add_pd(_mm256_cvtps_pd(_mm256_castps256_ps128(dv)),
+                                     _mm256_mul_pd(_mm256_set_pd(g1, g1, g0, g0), s0));
+    const __m256d hi = _mm256_add_pd(_mm256_cvtps_pd(_mm256_extractf128_ps(dv, 1)),
+                                     _mm256_mul_pd(_mm256_set_pd(g3, g3, g2, g2), s1));
+    _mm256_storeu_ps(d, _mm256_insertf128_ps(_mm256_castps128_ps256(_mm256_cvtpd_ps(lo)), _mm256_cvtpd_ps(hi), 1));
+}
+
+// The gains of four frames stepped one after another (Mode 2: parabola, 1:
+// line, 0: constant), then the four frames in registers; the last 0-3
+// frames one at a time.  The same gains and sums as the portable kernel.
+template <class S, int Mode>
+__attribute__((target("avx2"))) inline void rampStereoRunAvx2(float* d, const uint8_t* s, int frames, double& g,
+                                                              double& delta, double delta2)
+{
+    auto step = [&] {
+        if (Mode >= 1)
+            g += delta;
+        if (Mode == 2)
+            delta += delta2;
+    };
+    int f = 0;
+    for (; f + 4 <= frames; f += 4, d += 8, s += 8 * S::bytes) {
+        const double g0 = g;
+        step();
+        const double g1 = g;
+        step();
+        const double g2 = g;
+        step();
+        const double g3 = g;
+        step();
+        mixFourFramesAvx2<S>(d, s, g0, g1, g2, g3);
+    }
+    for (; f < frames; ++f, d += 2, s += 2 * S::bytes) {
+        d[0] = (float)((double)d[0] + g * rawValue<S>(s));
+        d[1] = (float)((double)d[1] + g * rawValue<S>(s + S::bytes));
+        step();
+    }
+}
+
+template <class S>
+__attribute__((target("avx2"))) void YQAPI rampStereoF32Avx2(void* dst, const void* src, int frames, int,
+                                                             tYQASRCOOK* ramp)
+{
+    float* d = (float*)dst;
+    const uint8_t* s = (const uint8_t*)src;
+    double g = ramp->dGain, delta = ramp->dDelta;
+    const double delta2 = ramp->dDelta2;
+    if (delta2 != 0)
+        rampStereoRunAvx2<S, 2>(d, s, frames, g, delta, delta2);
+    else if (delta != 0)
+        rampStereoRunAvx2<S, 1>(d, s, frames, g, delta, delta2);
+    else
+        rampStereoRunAvx2<S, 0>(d, s, frames, g, delta, delta2);
+    if (frames > 0) {
+        ramp->dGain = g;
+        ramp->dDelta = delta;
+    }
 }
 
 #endif

@@ -1060,8 +1060,16 @@ void Transport::clockThread()
         }
         DWORD state = state_;
         if ((state & (YQTS_PLAYING | YQTS_RECORDING)) && !(state & (YQTS_FREERUN | YQTS_CHASERUN))) {
+            // The run's clock is read here, not only when the host asks for
+            // the position: a host that never polls still has its run end
+            // at the end.  Reverse play without a mixer has no end at 0 (the
+            // position jumps to the end position there): its stored position
+            // is compared as it stands.
+            const bool ownClock = !(reverse_ && !mixer_);
+            const LONGLONG read = ownClock ? playPosition() : 0;
             EnterCriticalSection(&posLock_);
-            LONGLONG pos = position_, end = endPosition_;
+            const LONGLONG pos = ownClock ? read : position_;
+            const LONGLONG end = endPosition_;
             bool looping = loop_.lLoop != 0;
             LeaveCriticalSection(&posLock_);
             bool stop = false;

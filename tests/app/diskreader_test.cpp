@@ -213,3 +213,47 @@ TEST_F(DiskReadAhead, SynchronousReadsGoThroughTheWorker)
         DiskReader_Release(q);
     }
 }
+
+// Raw reads in the render thread's mode give the file's bytes block after
+// block, also once the reads have moved to the worker (where the system
+// finishes overlapped reads inside the call); when the stream's readers are
+// let go, no handle of the reader's own keeps the file open.
+TEST_F(DiskReadAhead, RawReadsKeepTheirBytesAndLeaveTheFileFreeWithTheirStream)
+{
+    const std::vector<unsigned char> data = rampBytes(4 * 700000, 3);
+    WavFile wav(scratchPath("worker.wav"), waveFormat(1, 2, 44100, 16), data);
+    YQMEDIA* m = nullptr;
+    ASSERT_EQ(MediaPool_AddFile(doc, wav.path().c_str(), nullptr, &m), S_OK);
+    YQMEDIASTREAM* s = Media_FindStream(m, YQMT_AUDIO);
+    ASSERT_NE(s, nullptr);
+    DiskReader_SetPlaying(TRUE);
+    for (int round = 0; round < 2; ++round) {
+        for (LONGLONG f = 0; f < 700000;) {
+            HRESULT error = S_OK;
+            DiskRequest* q = DiskReader_Request(reader, s, YQDISK_RENDER, f, &error);
+            ASSERT_NE(q, nullptr) << f;
+            ASSERT_TRUE(DiskReader_Wait(q, 20000)) << f;
+            const BYTE* p = nullptr;
+            const LONG n = DiskRequest_GetFrames(q, f, &p);
+            ASSERT_GT(n, 0) << f;
+            ASSERT_EQ(memcmp(p, data.data() + f * 4, (size_t)n * 4), 0) << "round " << round << " frame " << f;
+            DiskReader_Release(q);
+            f += n;
+        }
+        if (round == 0)
+            DiskReader_CancelAll();  // the second round reads the file anew
+    }
+    // Still playing: only the stream's cancelled reads close the file.
+    ASSERT_EQ(Media_ReleaseReaders(m), S_OK);
+    bool alone = false;
+    for (int i = 0; i < 500 && !alone; ++i) {
+        HANDLE h = CreateFileA(wav.path().c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        alone = h != INVALID_HANDLE_VALUE;
+        if (alone)
+            CloseHandle(h);
+        else
+            Sleep(20);
+    }
+    EXPECT_TRUE(alone) << "a handle kept the file open after its stream let it go";
+    DiskReader_SetPlaying(FALSE);
+}

@@ -417,4 +417,40 @@ TEST_F(Jobs, StopThreadFreesQueuedJobsWithoutCompletion)
         free(reinterpret_cast<void*>(msg.lParam));
 }
 
+// A sync job finishing while the thread that owns the main frame stops the
+// job thread: its completion, sent to the frame, is taken during the stop's
+// wait instead of the two threads waiting for each other.  The frame's
+// thread is a helper here, so that a stop that never returns fails the test.
+TEST_F(Jobs, StopThreadTakesTheCompletionASyncJobSendsMeanwhile)
+{
+    Job_StopThread(0);  // started again below by the frame's own thread
+    static std::atomic<bool> stopped;
+    stopped = false;
+    std::thread ui([] {
+        HWND own = CreateWindowExA(0, "TalunJobTestFrame", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                   GetModuleHandleA(nullptr), nullptr);
+        appdoubles::shell().mainFrame = own;
+        g_uiThread = GetCurrentThreadId();
+        if (own && Job_StartThread(0)) {
+            TestJob* sync = makeJob(1, S_OK, YQJOB_SYNC);
+            sync->waitForCancelMs = 20000;  // works until the stop cancels it
+            Job_Submit(&sync->header);
+            dialogtest::waitFor([] { return Job_GetSystem()->pRunning != nullptr; });
+            Job_StopThread(0);
+        }
+        stopped = true;
+        if (own)
+            DestroyWindow(own);
+    });
+    const bool done = dialogtest::waitFor([] { return stopped.load(); }, 60000);
+    EXPECT_TRUE(done) << "the stop waited for a job that waited for the stopping thread";
+    if (done)
+        ui.join();
+    else
+        ui.detach();
+    appdoubles::shell().mainFrame = frame;
+    g_uiThread = GetCurrentThreadId();
+    EXPECT_EQ(takeLog(), (std::vector<std::string>{"w1", "c1:8004E00C"}));
+}
+
 }  // namespace

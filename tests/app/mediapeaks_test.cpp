@@ -48,10 +48,11 @@ protected:
         DestroyWindow(frame);
         MediaDocument::TearDown();
     }
-    // Runs the frame's messages until the condition holds (at most 30 s).
+    // Runs the frame's messages until the condition holds (at most 90 s: a
+    // loaded machine builds peaks slowly).
     bool pump(const std::function<bool()>& done)
     {
-        const DWORD until = GetTickCount() + 30000;
+        const DWORD until = GetTickCount() + 90000;
         MSG msg;
         while ((LONG)(until - GetTickCount()) > 0) {
             while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))

@@ -10,6 +10,7 @@
 #include "yqfileio/fileapi.h"
 #include "yqfileio/markers.h"
 #include "talun/undo.h"
+#include "test_paths.h"
 
 namespace {
 
@@ -476,4 +477,19 @@ TEST_F(RecordTake, TheLivePeaksOfALoopShowTheCurrentPass)
     EXPECT_EQ(0, out[0]) << "beyond the pass's recorded part";
     EXPECT_EQ(0, out[1]);
     end();
+}
+
+// The Windows half of recordloop_test.py: a loop recording of three passes
+// into the script's folder, whose regions the script reads from the file.
+TEST_F(RecordTake, DISABLED_WritesALoopTake)
+{
+    const std::string out = interopOutDir();
+    if (out.empty())
+        GTEST_FAIL() << "run from recordloop_test.py";
+    lstrcpynA(doc->szRecordFolder, out.c_str(), MAX_PATH);
+    record(rampFrames(3 * 44100, 5), sec(1), sec(2), 1);
+    EXPECT_EQ(out + "\\Vox Recording 1.wav", path);
+    ASSERT_EQ(1, track->hEvents->count);
+    EXPECT_EQ(3, Event_GetTakeCount(reinterpret_cast<YQTRACKEVENT**>(track->hEvents->storage)[0]));
+    doc->szRecordFolder[0] = 0;
 }

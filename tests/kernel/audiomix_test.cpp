@@ -214,6 +214,16 @@ TEST(KernelAudioMix, Sse2KernelsMatchPortable)
     expectSse2MatchesPortable<SampleF32, SampleS16>(mixF32fromS16Sse2);
     expectSse2MatchesPortable<SampleS16, SampleS16>(mixS16fromS16Sse2);
 }
+
+TEST(KernelAudioMix, Avx2KernelsMatchPortable)
+{
+    using namespace talunk::audio;
+    __builtin_cpu_init();
+    if (!__builtin_cpu_supports("avx2"))
+        GTEST_SKIP() << "no AVX2 on this processor";
+    expectSse2MatchesPortable<SampleF32, SampleF32>(mixF32fromF32Avx2);
+    expectSse2MatchesPortable<SampleF32, SampleS16>(mixF32fromS16Avx2);
+}
 #endif
 
 } // namespace

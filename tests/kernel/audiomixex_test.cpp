@@ -289,7 +289,7 @@ void expectRampSse2MatchesPortable(YQMIXEXFUNCTION sse2)
     const double steps[][3] = { { 0.3, 1e-3, -2e-6 }, { 0.0, 1.0 / 4096, 0.0 }, { 0.7, 0.0, 0.0 },
                                 { 1e-5, -3e-7, 1e-9 }, { 1e300, 1e300, 1e300 }, { NAN, 0.0, 0.0 } };
     for (const auto& st : steps)
-        for (int frames : { 0, 1, 2, 3, 7, 16, 255, 256, 257, 513, 1000 }) {
+        for (int frames : { 0, 1, 2, 3, 4, 5, 7, 8, 16, 255, 256, 257, 513, 1000 }) {
             std::vector<uint8_t> src(frames * 2 * S::bytes);
             for (auto& x : src)
                 x = (uint8_t)rng();
@@ -316,6 +316,15 @@ TEST(KernelAudioMixEx, Sse2RampsMatchPortable)
 {
     expectRampSse2MatchesPortable<talunk::audio::SampleF32>(talunk::audio::rampStereoF32Sse2<talunk::audio::SampleF32>);
     expectRampSse2MatchesPortable<talunk::audio::SampleS16>(talunk::audio::rampStereoF32Sse2<talunk::audio::SampleS16>);
+}
+
+TEST(KernelAudioMixEx, Avx2RampsMatchPortable)
+{
+    __builtin_cpu_init();
+    if (!__builtin_cpu_supports("avx2"))
+        GTEST_SKIP() << "no AVX2 on this processor";
+    expectRampSse2MatchesPortable<talunk::audio::SampleF32>(talunk::audio::rampStereoF32Avx2<talunk::audio::SampleF32>);
+    expectRampSse2MatchesPortable<talunk::audio::SampleS16>(talunk::audio::rampStereoF32Avx2<talunk::audio::SampleS16>);
 }
 #endif
 

@@ -82,8 +82,12 @@ void moveTo(int x, int y)
     Sleep(50);
 }
 
-void key(WORD vk)
+// A key for the picker: sent once the picker has the keyboard (waiting,
+// bounded), since a key that comes before the picker is active goes elsewhere.
+void key(HWND picker, WORD vk)
 {
+    for (int waited = 0; waited < 10000 && GetForegroundWindow() != picker; waited += 20)
+        Sleep(20);
     INPUT in[2] = {};
     in[0].type = in[1].type = INPUT_KEYBOARD;
     in[0].ki.wVk = in[1].ki.wVk = vk;
@@ -96,9 +100,14 @@ std::string shotProblems;
 
 int pick(BYTE colour[3], HWND owner, void (*act)(HWND), const char* shot, bool& sawPicker, bool& forced)
 {
-    std::atomic<bool> seen(false), gaveUp(false);
+    std::atomic<bool> seen(false), gaveUp(false), picked(false);
     std::thread driver([&] {
-        HWND w = waitForPicker(10000);
+        // A loaded machine shows the picker late: the driver looks for it
+        // until the pick has ended, so that a late picker is still served.
+        HWND w = nullptr;
+        const DWORD start = GetTickCount();
+        while (!w && !picked && GetTickCount() - start < 60000)
+            w = waitForPicker(200);
         if (!w)
             return;
         seen = true;
@@ -107,7 +116,7 @@ int pick(BYTE colour[3], HWND owner, void (*act)(HWND), const char* shot, bool& 
             shotProblems = guitest::shoot(w, shot);
         act(w);
         // The pick ends with the input; if it did not arrive, end it by hand.
-        for (int waited = 0; waited < 5000 && IsWindow(w); waited += 20)
+        for (int waited = 0; waited < 30000 && IsWindow(w); waited += 20)
             Sleep(20);
         if (IsWindow(w)) {
             gaveUp = true;
@@ -115,6 +124,7 @@ int pick(BYTE colour[3], HWND owner, void (*act)(HWND), const char* shot, bool& 
         }
     });
     const int r = YqGetColorFromScreen(colour, owner, nullptr);
+    picked = true;
     driver.join();
     sawPicker = seen;
     forced = gaveUp;
@@ -126,7 +136,7 @@ int pick(BYTE colour[3], HWND owner, void (*act)(HWND), const char* shot, bool& 
 // snapshots the screen the moment it starts.
 bool screenShows(HWND target, int x, int y, COLORREF expected)
 {
-    for (int waited = 0; waited < 5000; waited += 100) {
+    for (int waited = 0; waited < 20000; waited += 100) {
         RedrawWindow(target, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
         pump(100);
         HDC screen = GetDC(nullptr);
@@ -198,7 +208,7 @@ TEST(ColorPicker, ClickDragAndKeyAsAUserPicks)
     screen = GetDC(nullptr);
     const COLORREF corner = GetPixel(screen, 0, 0);
     ReleaseDC(nullptr, screen);
-    ASSERT_EQ(pick(c, target, [](HWND) { key(VK_SPACE); }, nullptr, picker, forced), 1);
+    ASSERT_EQ(pick(c, target, [](HWND w) { key(w, VK_SPACE); }, nullptr, picker, forced), 1);
     EXPECT_FALSE(forced);
     EXPECT_EQ(c[0], GetBValue(corner));
     EXPECT_EQ(c[1], GetGValue(corner));

@@ -88,6 +88,33 @@ public:
         } while (ms && (int)(end - GetTickCount()) > 0);
     }
 
+    // Puts the pointer at a screen point and takes the system's own move
+    // message for it before going on (waiting for it, bounded): on a loaded
+    // machine it comes late, and arriving after the posted input it would
+    // move what the input drags back to the pointer.
+    static void pointerAt(POINT s)
+    {
+        POINT now{};
+        if (GetCursorPos(&now) && now.x == s.x && now.y == s.y) {
+            pump();
+            return;
+        }
+        SetCursorPos(s.x, s.y);
+        const DWORD start = GetTickCount();
+        bool seen = false;
+        MSG m;
+        while (!seen && GetTickCount() - start < 5000) {
+            while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+                seen = seen || (m.message == WM_MOUSEMOVE && m.pt.x == s.x && m.pt.y == s.y);
+                TranslateMessage(&m);
+                DispatchMessageA(&m);
+            }
+            if (!seen)
+                Sleep(5);
+        }
+        pump(30);
+    }
+
     // Posted mouse input at a client point of the control.
     static void mouse(HWND control, UINT message, int x, int y, WPARAM keys = 0)
     {
@@ -96,8 +123,7 @@ public:
         if (message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK) {
             POINT s{x, y};
             ClientToScreen(control, &s);
-            SetCursorPos(s.x, s.y);
-            pump(30);
+            pointerAt(s);
         }
         if (message != WM_LBUTTONUP)
             keys |= MK_LBUTTON;

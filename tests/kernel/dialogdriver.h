@@ -42,8 +42,9 @@ inline BOOL CALLBACK findDialogProc(HWND w, LPARAM lp)
     return TRUE;
 }
 
-// A visible dialog of the thread (with that caption when given), waiting up to timeoutMs.
-inline HWND waitForDialog(DWORD threadId, const char* caption = nullptr, int timeoutMs = 10000)
+// A visible dialog of the thread (with that caption when given), waiting up to
+// timeoutMs: generous, for a loaded machine shows a dialog late.
+inline HWND waitForDialog(DWORD threadId, const char* caption = nullptr, int timeoutMs = 30000)
 {
     for (int waited = 0; waited <= timeoutMs; waited += 20) {
         FindData d{caption, nullptr};

@@ -6,6 +6,7 @@
 #include <commctrl.h>
 #include <string>
 #include "talunk.h"
+#include "display_check.h"
 
 namespace {
 
@@ -149,8 +150,12 @@ TEST(HelpCalls, HtmlHelpComesFromTheSystemFolder)
     EXPECT_EQ(_strnicmp(loaded, system, strlen(system)), 0) << loaded;
 }
 
+// The toolbar is a visible window on the shared display: the suite holds
+// the display with the other suites that show windows, so that its window
+// lies under nobody else's pointer or screenshots.
 TEST(HelpToolbar, HitTestFindsTheButton)
 {
+    NEED_DISPLAY();
     // The test program does not link the common controls: bind them by name.
     typedef BOOL(WINAPI * InitFn)(const INITCOMMONCONTROLSEX*);
     InitFn init = (InitFn)(void*)GetProcAddress(LoadLibraryA("comctl32.dll"), "InitCommonControlsEx");

@@ -225,9 +225,19 @@ TEST_F(MsgBoxTest, CustomBoxClosingRules)
             HWND dlg = waitForDialog(thread, kTitle);
             if (!d.expect(dlg != nullptr, "box shown"))
                 return;
-            PostMessageA(dlg, WM_COMMAND, IDCANCEL, 0);
-            PostMessageA(dlg, WM_SYSCOMMAND, SC_CLOSE, 0);
-            Sleep(400);
+            // Esc and the close box, each handled by the box before the
+            // call returns; a box that takes them goes away soon after.
+            DWORD_PTR result = 0;
+            SendMessageTimeoutA(dlg, WM_COMMAND, IDCANCEL, 0, SMTO_NORMAL, 30000, &result);
+            if (IsWindow(dlg))
+                SendMessageTimeoutA(dlg, WM_SYSCOMMAND, SC_CLOSE, 0, SMTO_NORMAL, 30000, &result);
+            // The close box's way may post the command once more: a box that
+            // refuses has a moment for it, one that takes it all the time
+            // it needs to go.
+            if (c.closes)
+                waitFor([&] { return !IsWindow(dlg) || !IsWindowVisible(dlg); }, 30000);
+            else
+                Sleep(400);
             stillOpen = IsWindow(dlg) && IsWindowVisible(dlg);
             if (stillOpen) {
                 UINT state = GetMenuState(GetSystemMenu(dlg, FALSE), SC_CLOSE, MF_BYCOMMAND);

@@ -21,14 +21,24 @@ std::string str(const _smpteval& v)
 
 // Drop-frame label of a real frame count, computed the textbook way
 // (ten-minute blocks of 17982 frames, 1798 in each minute after the first).
-std::string dropFrameLabel(unsigned frame)
+_smpteval dropFrameFields(unsigned frame)
 {
     unsigned d = frame / 17982, m = frame % 17982;
     unsigned nominal = frame + 18 * d + (m < 2 ? 0 : 2 * ((m - 2) / 1798));
-    char b[32];
-    snprintf(b, sizeof b, "%02u:%02u:%02u:%02u", nominal / 108000, nominal / 1800 % 60,
-             nominal / 30 % 60, nominal % 30);
-    return b;
+    return tc(YQSMPTE_30DROP, nominal / 108000, nominal / 1800 % 60, nominal / 30 % 60, nominal % 30);
+}
+std::string dropFrameLabel(unsigned frame) { return str(dropFrameFields(frame)); }
+
+// The label "hh:mm:ss:ff" written into text without the formatting
+// functions: the whole-day walk writes millions of them.
+void writeLabel(const _smpteval& v, char text[12])
+{
+    const DWORD parts[4] = {v.hours, v.minutes, v.seconds, v.frames};
+    for (int i = 0; i < 4; ++i) {
+        text[i * 3] = (char)('0' + parts[i] / 10 % 10);
+        text[i * 3 + 1] = (char)('0' + parts[i] % 10);
+        text[i * 3 + 2] = i < 3 ? ':' : '\0';
+    }
 }
 
 }  // namespace
@@ -39,11 +49,15 @@ TEST(SmpteDropFrame, EveryFrameOfTheDayMatchesTheStandardLabelAndRoundTrips)
     for (unsigned n = 0; n < 2589408; ++n) {
         _smpteval v = tc(YQSMPTE_30DROP, 0, 0, 0, 0);
         YQSMPTE_FrameCountToSMPTE(&v, n);
+        const _smpteval want = dropFrameFields(n);
+        const bool labelOk = v.hours == want.hours && v.minutes == want.minutes && v.seconds == want.seconds &&
+                             v.frames == want.frames && v.hours < 100;
         // The label typed back as text reads as the same frame.
+        char text[12];
+        writeLabel(v, text);
         _smpteval back = {YQSMPTE_30DROP, 0, 0, 0, 0, 0};
-        bool textOk = YQSMPTE_TextToSMPTE(str(v).c_str(), &back) == 0 &&
-                      YQSMPTE_SMPTEToFrameCount(&back) == n;
-        if (str(v) != dropFrameLabel(n) || YQSMPTE_SMPTEToFrameCount(&v) != n || !textOk) {
+        bool textOk = YQSMPTE_TextToSMPTE(text, &back) == 0 && YQSMPTE_SMPTEToFrameCount(&back) == n;
+        if (!labelOk || YQSMPTE_SMPTEToFrameCount(&v) != n || !textOk) {
             if (++mismatches < 5)
                 ADD_FAILURE() << "frame " << n << " gave " << str(v) << " expected " << dropFrameLabel(n);
         }

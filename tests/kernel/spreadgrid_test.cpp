@@ -42,6 +42,7 @@ struct Model {
     std::vector<DWORD> scopeAsked;    // columns pfnRedrawScope was asked about
     DWORD scopeAnswerAt = 0xFFFF;     // the column whose answer carries bit 2
     tSPREADMOVENOTIFY move{};         // the last column move
+    tSPREADNOTIFY last{};             // the last notification
     std::string& at(DWORD r, DWORD c) { return cells[r * 4 + c]; }
 };
 
@@ -210,6 +211,7 @@ private:
         if (h && msg == WM_NOTIFY && h->model) {
             const auto* n = reinterpret_cast<const tSPREADNOTIFY*>(lp);
             h->model->notes.push_back(n->hdr.code);
+            h->model->last = *n;
             if (n->hdr.code == SPN_COLUMNSDROPPED && n->row == 0xFFFF)
                 h->model->move = *reinterpret_cast<const tSPREADMOVENOTIFY*>(lp);
             if (n->hdr.code == SPN_BEGINEDIT)
@@ -923,6 +925,43 @@ TEST_F(SpreadGrid, DraggingBelowTheRowsScrollsUntilTheRelease)
     pumpUntil([] { return false; }, 400);
     EXPECT_EQ(stopped, SendMessageA(h.grid, SPM_GETTOPROW, 0, 0)) << "scrolling ends with the release";
     EXPECT_EQ(extent, SendMessageA(h.grid, SPM_GETEXTENT, 0, 0));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SpreadGrid, ContextMenuAndActivation)
+{
+    Model m = sixRows();
+    Host h(0x0004, &m);
+    SendMessageA(h.grid, SPM_SETCURRENTCELL, 2, 1);
+    // Shift+F10 asks for the context menu at the current cell's corner.
+    {
+        HeldKey shift(VK_SHIFT);
+        h.key(VK_F10);
+    }
+    const RECT cell = spreadprobe::cellRect(h.grid, 2, 1);
+    EXPECT_EQ((UINT)SPN_CONTEXTMENU, m.last.hdr.code);
+    EXPECT_EQ(2u, m.last.row);
+    EXPECT_EQ(1u, m.last.column);
+    EXPECT_LE(std::abs(m.last.x - (cell.left + 3)), 1);
+    EXPECT_LE(std::abs(m.last.y - (cell.top + 3)), 1);
+    // A click into the grid of an inactive window activates it and is not passed on.
+    HWND other = CreateWindowExA(0, "STATIC", "other", WS_POPUP | WS_VISIBLE, 600, 400, 80, 40, nullptr, nullptr,
+                                 GetModuleHandleA(nullptr), nullptr);
+    ASSERT_TRUE(other);
+    SetActiveWindow(other);
+    pump();
+    ASSERT_NE(h.window, GetActiveWindow());
+    EXPECT_EQ(MA_ACTIVATEANDEAT,
+              SendMessageA(h.grid, WM_MOUSEACTIVATE, (WPARAM)h.window, MAKELPARAM(HTCLIENT, WM_LBUTTONDOWN)));
+    DestroyWindow(other);
+    SetActiveWindow(h.window);
+    pump();
+    ASSERT_EQ(h.window, GetActiveWindow());
+    EXPECT_NE(MA_ACTIVATEANDEAT,
+              SendMessageA(h.grid, WM_MOUSEACTIVATE, (WPARAM)h.window, MAKELPARAM(HTCLIENT, WM_LBUTTONDOWN)));
 }
 
 }  // namespace

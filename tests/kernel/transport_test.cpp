@@ -120,6 +120,33 @@ TEST_F(TransportRuns, PlayStopsAtTheEndPositionWithTheEventSequence)
     EXPECT_TRUE(log.take().empty());
 }
 
+// Waits for the stopped event without asking for the position, as a host
+// that never polls does.
+bool waitForStopWithoutPolling(EventLog& log, DWORD limitMs)
+{
+    const DWORD start = GetTickCount();
+    while (GetTickCount() - start < limitMs) {
+        if (log.has(YQTE_STOPPED))
+            return true;
+        Sleep(20);
+    }
+    return log.has(YQTE_STOPPED);
+}
+
+// The clock thread reads the run's clock itself: a run ends at its end
+// position though the host never asks where it is, and not before.
+TEST_F(TransportRuns, PlayEndsAtTheEndThoughTheHostNeverAsksForThePosition)
+{
+    log.take();
+    ASSERT_EQ(S_OK, t->SetEndPosition(10000000));  // 1 s
+    const DWORD started = GetTickCount();
+    ASSERT_EQ(S_OK, t->Play(0xA0000000, 0));
+    ASSERT_TRUE(waitForStopWithoutPolling(log, 20000)) << "the run went past its end";
+    EXPECT_GE(log.stoppedAt - started, 980u);  // the tick counts' granularity
+    EXPECT_EQ(Codes({YQTE_PREPARE, YQTE_STARTED, YQTE_STOPPING, YQTE_STOPPED}), log.take());
+    EXPECT_EQ(0u, state() & (YQTS_PLAYING | YQTS_STOPPING));
+}
+
 TEST_F(TransportRuns, OperationsOutsideRuns)
 {
     log.take();
@@ -648,6 +675,36 @@ TEST_F(TransportMixer, PositionLoopRateAndEndGoThroughTheMixer)
     EXPECT_EQ(E_FAIL, t->UpdatePlay(0, 30000000, -1, nullptr));
     EXPECT_TRUE(mixer.log().empty());
     t->Stop(0);
+}
+
+// Through a mixer the clock thread asks the mixer for the position: a run
+// ends once the mixer's clock reaches the end (forwards) or 0 (backwards),
+// with no host poll, and not before.
+TEST_F(TransportMixer, PlayThroughTheMixerEndsWithoutAHostPoll)
+{
+    const struct {
+        DWORD flags;
+        LONGLONG start, running, ended;
+    } cases[] = {
+        {YQRUN_MIXPLAY, 0, 30000000, 50000001},
+        {YQRUN_MIXPLAY | 0x00200000, 40000000, 20000000, 0},  // backwards
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "flags " << std::hex << c.flags);
+        mixer.position = c.start;
+        ASSERT_EQ(S_OK, t->SetEndPosition(50000000));
+        ASSERT_EQ(S_OK, t->Play(c.flags, c.start));
+        log.take();
+        mixer.position = c.running;
+        Sleep(300);
+        EXPECT_FALSE(log.has(YQTE_STOPPED)) << "stopped before the mixer's clock reached the end";
+        EXPECT_TRUE(state() & YQTS_PLAYING);
+        mixer.position = c.ended;
+        ASSERT_TRUE(waitForStopWithoutPolling(log, 20000)) << "the run went past its end";
+        EXPECT_EQ(0u, state() & (YQTS_PLAYING | YQTS_STOPPING));
+        log.take();
+        mixer.log();
+    }
 }
 
 TEST_F(TransportMixer, AMixerAbortStopsThePlayRun)

@@ -440,6 +440,20 @@ TEST_F(DISABLED_ProjectCommands, NewAndCloseAskAboutChangesFirst)
     command(TALUN_CMD_NEW);
     EXPECT_EQ(g_questions, 0);
     EXPECT_NE(App_GetCurrentProject(), clean);
+
+    // A project made current gives back the previous one (none when it is
+    // the same) and has its video ruler's segments built again.
+    YQPROJECT* fresh = Project_Create();
+    ASSERT_NE(fresh, nullptr);
+    YQTRACK* ruler = Project_GetVideoRulerTrack(fresh);
+    ASSERT_NE(ruler, nullptr);
+    ruler->fdwState &= ~YQTS_REBUILD;
+    YQPROJECT* current = App_GetCurrentProject();
+    EXPECT_EQ(Project_MakeCurrent(fresh), current);
+    EXPECT_NE(ruler->fdwState & YQTS_REBUILD, 0u) << "the video ruler is built again";
+    EXPECT_EQ(App_GetCurrentProject(), fresh);
+    EXPECT_EQ(Project_MakeCurrent(fresh), nullptr);
+    Project_Destroy(current);
 }
 
 // The Save dialog as the user sees it: the name of the project with the
