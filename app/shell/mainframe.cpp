@@ -159,37 +159,40 @@ void onAppActivated(tMAINFRAME* frame, WPARAM wParam)
         Engine_ReopenStreamsIfIdle();
 }
 
-// A batch job of the command line that the program has no job for fails
-// as a job of its own, which names its file and makes a batch run end with
-// the code of a failure.
-HRESULT CALLBACK unsupportedBatchJob(tJOB* job, int mode)
+// A batch job of the command line that could not be queued fails as a job
+// of its own: it names its file, and the batch run ends with the code of a
+// failure instead of passing over it.
+struct UnqueuedJob {
+    tJOB job;
+    HRESULT hrQueue;
+};
+
+HRESULT CALLBACK unqueuedBatchJob(tJOB* job, int mode)
 {
-    return mode == 0 ? E_NOTIMPL : job->hrResult;
+    return mode == 0 ? reinterpret_cast<UnqueuedJob*>(job)->hrQueue : job->hrResult;
 }
 
 void queueBatchJobs(const YQCMDLINE& state)
 {
     for (LONG i = 0; i < state.cJobs; ++i) {
         const YQCMDBATCHJOB& batch = state.pJobs[i];
-        if (batch.code == YQCMD_RENDERAS) {
-            Render_QueueCommandLineRender(batch.szPath, batch.fTemplate ? batch.szTemplate : nullptr, nullptr);
+        HRESULT hr;
+        if (batch.code == YQCMD_RENDERAS)
+            hr = Render_QueueCommandLineRender(batch.szPath, batch.fTemplate ? batch.szTemplate : nullptr, nullptr);
+        else  // SAVEAS saves the project current when its job runs (the one the command line's OPEN loaded).
+            hr = ProjectCmd_QueueSave(nullptr, batch.szPath, YQSAVE_PROJECT);
+        if (SUCCEEDED(hr))
             continue;
-        }
-        // SAVEAS saves the project current when its job runs (the one the
-        // command line's OPEN loaded) under the given name.
-        if (batch.code == YQCMD_SAVEAS) {
-            ProjectCmd_QueueSave(nullptr, batch.szPath, YQSAVE_PROJECT);
-            continue;
-        }
-        tJOB* job = Job_Alloc(sizeof(tJOB));
-        if (!job)
+        UnqueuedJob* failed = reinterpret_cast<UnqueuedJob*>(Job_Alloc(sizeof(UnqueuedJob)));
+        if (!failed)
             return;
-        job->pfnRoutine = unsupportedBatchJob;
-        job->iErrorContext = state.pJobs[i].code == YQCMD_SAVEAS ? YQERR_CTX_PROJECTSAVE : YQERR_CTX_MEDIACREATE;
-        job->fdwFlags |= YQJOB_HASPATH;
-        lstrcpynA(job->szFilePath, state.pJobs[i].szPath, MAX_PATH);
-        if (FAILED(Job_Submit(job)))
-            Job_Free(job);
+        failed->hrQueue = hr;
+        failed->job.pfnRoutine = unqueuedBatchJob;
+        failed->job.iErrorContext = batch.code == YQCMD_SAVEAS ? YQERR_CTX_PROJECTSAVE : YQERR_CTX_MEDIACREATE;
+        failed->job.fdwFlags |= YQJOB_HASPATH;
+        lstrcpynA(failed->job.szFilePath, batch.szPath, MAX_PATH);
+        if (FAILED(Job_Submit(&failed->job)))
+            Job_Free(&failed->job);
     }
 }
 

@@ -146,6 +146,9 @@ HRESULT loadComplete(LoadJob* job)
             YqErrorHandler_DetailsAddString(E_UNEXPECTED, format, old, project->szRecordFolder);
     }
     YQPROJECT* previous = Project_MakeCurrent(project);
+    // The file holds no length: the loaded project's end is computed now,
+    // before any job (a batch render) or the transport asks for it.
+    Project_UpdateLength(project);
     Project_RefreshVideoOutput(project);
     const HRESULT mixer = applyMixerResults(&job->file);
     if (FAILED(mixer))

@@ -8,7 +8,7 @@
 // 440 Hz sine left, 660 Hz right, each at 0.4), on two audio tracks: "Tone"
 // plays it from 0 with a 0.2 s fade in and a 0.5 s fade out; "Echo" plays
 // 1 s of it from 0.25 s into the file, at 0.75 s on the timeline, at half
-// gain.  The project is 1.75 s long.
+// gain.  The project is 1.75 s long and records into C:\.
 #include <math.h>
 #include <stdlib.h>
 #include <string>
@@ -90,6 +90,9 @@ TEST_F(DISABLED_ExampleProject, WritesTheDemo)
     ASSERT_EQ(Project_UpdateLength(doc), S_OK);
     EXPECT_EQ(Project_GetLength(doc), kSecond * 7 / 4);
 
+    // It records into a folder every system has, so that opening it moves
+    // no record folder.
+    lstrcpyA(doc->szRecordFolder, "C:\\");
     ASSERT_EQ(ProjFile_SaveAs(doc, (folder + "demo.tal").c_str(), 0, nullptr), S_OK);
 }
 
@@ -114,6 +117,8 @@ TEST_F(DISABLED_ExampleProject, RendersThroughThePlayEngine)
     user.pProject = loaded;
     for (LONG i = 0; i < loaded->hTracks->count; ++i)
         Track_RebuildSegments(reinterpret_cast<YQTRACK**>(loaded->hTracks->storage)[i]);
+    // The length the UI loop computes before it paints.
+    ASSERT_EQ(Project_UpdateLength(loaded), S_OK);
     const LONG frames = (LONG)(Project_GetLength(loaded) * kRate / kSecond);
     EXPECT_EQ(frames, (LONG)(kRate * 7 / 4));
     const std::vector<float> mixed = render(0, frames);

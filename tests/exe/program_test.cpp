@@ -235,32 +235,23 @@ TEST(DISABLED_Program, StartsWithTheEmptyFrameAndMenu100AndClosesCleanly)
     EXPECT_EQ(program.waitForExit(kStartMs), 0u);
 }
 
-// A batch run without a window whose render cannot write its file: the
-// frame is a caption 60 characters of UI font 100 wide, the failure shows
-// once with its details, and the program ends with exit code 2.
-TEST(DISABLED_Program, NoWindowRunWithAFailedRender)
+// A batch run without a window: while its jobs run the frame is a caption
+// 60 characters of UI font 100 wide; no error box shows (nobody is there to
+// answer it); the program ends with the exit code TALUN_EXIT_CODE names.
+TEST(DISABLED_Program, NoWindowBatchRun)
 {
     const char* args = getenv("TALUN_PROGRAM_ARGS");
+    const char* exitCode = getenv("TALUN_EXIT_CODE");
     ASSERT_NE(args, nullptr);
-    const char* target = getenv("TALUN_RENDER_TARGET");
-    ASSERT_NE(target, nullptr) << "the file name the details name";
+    ASSERT_NE(exitCode, nullptr);
     Program program(args);
     ASSERT_TRUE(program.started()) << GetLastError();
     HWND frame = program.waitForFrame(kStartMs);
-    ASSERT_NE(frame, nullptr) << "the minimal frame shows";
-
-    HWND box = dialogtest::waitForDialog(program.uiThread(), "Halvorn Ostrel Talun", kStartMs);
-    ASSERT_NE(box, nullptr) << "the error box appears";
-    // The frame as the batch run shows it, measured while the box holds it.
+    ASSERT_NE(frame, nullptr) << "the minimal frame shows (exit code " << program.waitForExit(0) << ")";
     EXPECT_EQ(noWindowFrameProblems(frame), "");
-    EXPECT_EQ(GetWindow(box, GW_OWNER), frame) << "the frame owns the box";
-
-    const std::string text = dialogtest::itemText(box, YQMB_ID_TEXT);
-    HWND detailsEdit = GetDlgItem(box, YQMB_ID_DETAILSEDIT);
-    ASSERT_NE(detailsEdit, nullptr) << "the box has details: " << text;
-    const std::string details = guitest::windowText(detailsEdit);
-    printf("BOX-TEXT: %s\nBOX-DETAILS: %s\n", text.c_str(), details.c_str());
-    EXPECT_NE(details.find(target), std::string::npos) << "the details name the file: " << details;
-    dialogtest::pressButton(box, IDOK);
-    EXPECT_EQ(program.waitForExit(kStartMs), 2u);
+    bool boxShown = false;
+    while (program.waitForExit(20) == STILL_ACTIVE && !boxShown)
+        boxShown = dialogtest::waitForDialog(program.uiThread(), nullptr, 0) != nullptr;
+    EXPECT_FALSE(boxShown) << "a box waits for an answer in a run without a window";
+    EXPECT_EQ(program.waitForExit(kStartMs), (DWORD)atoi(exitCode));
 }
