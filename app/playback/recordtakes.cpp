@@ -71,16 +71,6 @@ NANOTIME framesToTime(LONGLONG frames, DWORD rate)
     return rate ? (NANOTIME)((double)frames * YQ_NT_SECOND / rate + 0.5) : 0;
 }
 
-// The base name of a path: without its folder and extension.
-void baseName(LPCSTR path, LPSTR out, int size)
-{
-    const char* slash = strrchr(path, '\\');
-    lstrcpynA(out, slash ? slash + 1 : path, size);
-    char* dot = strrchr(out, '.');
-    if (dot)
-        *dot = 0;
-}
-
 // Writes the regions into the take file's summary information.
 HRESULT writeRegions(LPCSTR path, const std::vector<_yqmarker*>& regions)
 {
@@ -152,7 +142,7 @@ HRESULT createTakeEvents(YQPROJECT* project)
                     SUCCEEDED(Event_Split(project, inside, end, 0, FALSE, &right)) && right)
                     Event_SetStateBits(right, 0, YQES_RECORDING);
                 Event_SetStateBits(inside, YQES_RECORDING, YQES_RECORDING);
-                addTake(project, inside, rf.media, inside->ntStart - start, inside->ntLength, "Recording Event");
+                addTake(project, inside, rf.media, inside->ntStart - start, inside->ntLength, YQ_RECORDING_TAKE_NAME);
                 took = true;
             }
         }
@@ -162,7 +152,7 @@ HRESULT createTakeEvents(YQPROJECT* project)
             if (SUCCEEDED(Event_CreateWithLength(&e, project, t, start, length)) && e) {
                 Event_SetStateBits(e, YQES_RECORDING, YQES_RECORDING);
                 Event_SetPlayRate(e, 1.0);
-                addTake(project, e, rf.media, 0, length, "Recording Event");
+                addTake(project, e, rf.media, 0, length, YQ_RECORDING_TAKE_NAME);
                 talun::Lock l(lock());
                 rf.created = e;
                 rf.growing = bounded ? nullptr : e;
@@ -185,7 +175,7 @@ HRESULT makeTakes(YQPROJECT* project, RecordFile& rf, BOOL notice)
     const NANOTIME dataStart =
         rf.firstPosition >= 0 ? framesToTime(rf.firstPosition, rf.input.nSamplesPerSec) : rf.rangeStart;
     char base[MAX_PATH];
-    baseName(rf.path, base, MAX_PATH);
+    Media_GetTitle(rf.path, base, MAX_PATH);
     const bool perPass = rf.takePerPass && rf.rangeValue && rf.rangeLength > 0;
     const LONGLONG passes = perPass ? (duration + rf.rangeLength - 1) / rf.rangeLength : 0;
     // A region of each pass in the take file.

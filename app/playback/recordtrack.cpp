@@ -273,6 +273,16 @@ HRESULT RecordTrack_SetTakePerPass(YQTRACK* track, BOOL fOn)
     return S_OK;
 }
 
+void RecordTrack_ReleaseEvents(YQTRACK* track)
+{
+    RecordFile* rf = stateOf(track);
+    if (!rf)
+        return;
+    talun::Lock l(lock());
+    rf->growing = nullptr;
+    rf->created = nullptr;
+}
+
 NANOTIME RecordTrack_AdoptRecordingEvent(YQTRACK* track, YQTRACKEVENT* event)
 {
     RecordFile* rf = stateOf(track);
@@ -281,6 +291,12 @@ NANOTIME RecordTrack_AdoptRecordingEvent(YQTRACK* track, YQTRACKEVENT* event)
     talun::Lock l(lock());
     if (!rf->open)
         return -1;
+    // The stored event keeps only the low half of its state: the take it
+    // plays tells the event being recorded as well.
+    const bool playsTake = event->pActiveTake && rf->media && event->pActiveTake->pMedia == rf->media;
+    if (!(event->fdwState & YQES_RECORDING) && !playsTake)
+        return -1;
+    event->fdwState |= YQES_RECORDING;
     const WAVEFORMATEX take = takeFormat(*rf);
     const LONGLONG frames = takeFrames(*rf);
     const NANOTIME length =

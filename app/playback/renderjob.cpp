@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 #include "talun/job.h"
+#include "talun/mediapool.h"
+#include "talun/segments.h"
 #include "talun/playengine.h"
 #include "talun/project.h"
 #include "talun/render.h"
@@ -152,15 +154,6 @@ WAVEFORMATEX pcmFormat(WORD channels, DWORD rate, WORD bits)
     return f;
 }
 
-// Gives the type the project's format: a stereo bus format and the bus count.
-void giveProjectFormat(IYqFileTypeObject* type, const tRENDERREQUEST& r)
-{
-    BYTE header[20] = {};
-    const WAVEFORMATEX bus = pcmFormat(2, r.wfxBus.nSamplesPerSec, r.wfxBus.wBitsPerSample);
-    memcpy(header, &bus, 18);
-    type->SetProjectFormat(reinterpret_cast<const WAVEFORMATEX*>(header), (DWORD)(r.cBuses > 0 ? r.cBuses : 1),
-                           nullptr, nullptr, 0, nullptr, FALSE);
-}
 
 // ---- outputs and streams ----
 
@@ -233,6 +226,23 @@ HRESULT addStream(YQPROJECT*, tRENDERSETTINGS* s, tRENDEROUTPUT* o, LONG bus, DW
 }
 
 }  // namespace
+
+void Render_GiveProjectFormat(IYqFileTypeObject* type, const tRENDERREQUEST* r)
+{
+    if (!type || !r)
+        return;
+    BYTE header[20] = {};
+    const WAVEFORMATEX bus = pcmFormat(2, r->wfxBus.nSamplesPerSec, r->wfxBus.wBitsPerSample);
+    memcpy(header, &bus, 18);
+    type->SetProjectFormat(reinterpret_cast<const WAVEFORMATEX*>(header), (DWORD)(r->cBuses > 0 ? r->cBuses : 1),
+                           nullptr, nullptr, 0, nullptr, FALSE);
+}
+
+void Render_SplitPath(tRENDERSETTINGS* s)
+{
+    if (s)
+        splitPath(s->szPath, s);
+}
 
 // ---- the request ----
 
@@ -363,6 +373,19 @@ void Render_FreeSettings(tRENDERSETTINGS* s)
         s->pType->Release();
         s->pType = nullptr;
     }
+}
+
+HRESULT Render_NameOutputs(YQPROJECT* project, tRENDERSETTINGS* s)
+{
+    if (!s)
+        return E_INVALIDARG;
+    s->User.pProject = project;
+    s->User.pPreviewStream = nullptr;
+    for (tRENDEROUTPUT* o = s->pOutputs; o; o = o->pNext) {
+        o->ixBus = busOfOutput(s, o);
+        nameOutput(s, o);
+    }
+    return S_OK;
 }
 
 HRESULT Render_CreateAudioStreams(YQPROJECT* project, tRENDERSETTINGS* s, tRENDEROUTPUT* o)
@@ -657,12 +680,7 @@ void fixRange(YQPROJECT* project, tRENDERSETTINGS* s)
 // Names the outputs, refuses what may not be written and makes their streams.
 HRESULT buildOutputs(YQPROJECT* project, tRENDERSETTINGS* s, bool askedForMain)
 {
-    s->User.pProject = project;
-    s->User.pPreviewStream = nullptr;
-    for (tRENDEROUTPUT* o = s->pOutputs; o; o = o->pNext) {
-        o->ixBus = busOfOutput(s, o);
-        nameOutput(s, o);
-    }
+    Render_NameOutputs(project, s);
     // Every file name is checked before anything is written: a read-only
     // file is refused, an existing one is replaced only when its name was
     // the one the user gave (or the user agreed).
@@ -760,6 +778,40 @@ void completeOutput(tRENDERJOB* job, tRENDEROUTPUT* o)
     }
 }
 
+// A written output joins the project as a new audio track named after its
+// file, its event at the render's start.
+void addAsTrack(YQPROJECT* project, const tRENDERSETTINGS& s, const tRENDEROUTPUT* o)
+{
+    YQMEDIA* media = nullptr;
+    HRESULT hr = MediaPool_AddFile(project, o->szPath, nullptr, &media);
+    YQMEDIASTREAM* stream = SUCCEEDED(hr) && media ? Media_FindStream(media, YQMT_AUDIO) : nullptr;
+    if (!stream) {
+        YqErrorHandler_DetailsAddText(FAILED(hr) ? hr : YQ_E_CANNOTCREATE, o->szPath);
+        return;
+    }
+    char base[MAX_PATH];
+    lstrcpynA(base, YqGetFileNamePtr(o->szPath), MAX_PATH);
+    if (char* dot = strrchr(base, '.'))
+        *dot = 0;
+    base[YQ_TRACK_NAME_MAX] = 0;
+    YQTRACK* track = nullptr;
+    YQTRACKEVENT* event = nullptr;
+    hr = Project_AddTrack(&track, project, YQMT_AUDIO, -1, base);
+    if (SUCCEEDED(hr))
+        hr = Event_CreateWithLength(&event, project, track, s.ntStart, stream->ntLength);
+    if (SUCCEEDED(hr)) {
+        YQREGION take{};
+        take.ntStrmLength = stream->ntLength;
+        hr = Event_CreateAndAddTake(project, event, media, &take, 0, TRUE, TRUE);
+    }
+    if (SUCCEEDED(hr)) {
+        Track_RebuildSegments(track);
+        Project_UpdateLength(project);
+    }
+    if (FAILED(hr))
+        YqErrorHandler_DetailsAddText(hr, o->szPath);
+}
+
 void finishRender(tRENDERJOB* job)
 {
     for (tRENDEROUTPUT* o = job->Settings.pOutputs; o; o = o->pNext)
@@ -811,6 +863,10 @@ HRESULT CALLBACK renderRoutine(tJOB* base, int mode)
     }
     if (SUCCEEDED(base->hrResult) && job->cDone > 0)
         completeOutput(job, outputAt(&job->Settings, job->cDone - 1));
+    if (SUCCEEDED(base->hrResult) && job->Settings.fAddToProject)
+        for (tRENDEROUTPUT* o = job->Settings.pOutputs; o; o = o->pNext)
+            if (o->fDone)
+                addAsTrack(job->pProject, job->Settings, o);
     const HRESULT hr = base->hrResult;
     finishRender(job);
     return hr;
@@ -864,7 +920,7 @@ HRESULT Render_SettingsFromText(YQPROJECT* project, LPCSTR typeText, LPCSTR temp
     types->Release();
     if (!chosen)
         return E_FAIL;
-    giveProjectFormat(chosen, request);
+    Render_GiveProjectFormat(chosen, &request);
     LONG position = 0;
     if (templateName && *templateName) {
         LONG count = 0;
@@ -923,7 +979,12 @@ HRESULT Render_StartJob(YQPROJECT* project, tRENDERREQUEST* request)
         return hr;
     tRENDERSETTINGS settings{};
     hr = Render_PrepareSettings(request, &settings);
-    if (FAILED(hr)) {
+    if (SUCCEEDED(hr))
+        hr = Render_NameOutputs(project, &settings);
+    // One question for every existing file the outputs would replace.
+    if (SUCCEEDED(hr))
+        hr = Render_ConfirmReplace(MainFrame_GetWindow(), &settings);
+    if (hr != S_OK) {
         Render_FreeSettings(&settings);
         return hr;
     }

@@ -444,17 +444,6 @@ HRESULT trackOfType(YQPROJECT* doc, LONG type, LONG ordinal, bool recording, YQT
     return S_OK;
 }
 
-// The media file's name without folder and extension.
-std::string takeName(const std::string& path)
-{
-    size_t slash = path.find_last_of("\\/:");
-    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    size_t dot = name.find_last_of('.');
-    if (dot != std::string::npos && dot > 0)
-        name.resize(dot);
-    return name;
-}
-
 HRESULT placeEvent(YQPROJECT* doc, const EdlEvent& in, bool recording)
 {
     YQTRACK* track = nullptr;
@@ -486,11 +475,12 @@ HRESULT placeEvent(YQPROJECT* doc, const EdlEvent& in, bool recording)
     Event_SetFades(e, &fade);
     flagTrack(track);
 
-    const std::string name = takeName(in.file);
+    char name[MAX_PATH];
+    Media_GetTitle(in.file.c_str(), name, MAX_PATH);
     YQREGION templ{};
     templ.ntStrmStart = in.streamStart;
     templ.ntStrmLength = in.streamLength;
-    templ.pszName = const_cast<LPSTR>(name.c_str());
+    templ.pszName = name;
     return Event_CreateAndAddTake(doc, e, in.media, &templ, in.stream, TRUE, TRUE);
 }
 

@@ -266,6 +266,22 @@ void Media_Free(YQMEDIA* media)
     free(media);
 }
 
+void Media_GetTitle(LPCSTR path, LPSTR out, int size)
+{
+    if (!out || size <= 0)
+        return;
+    *out = 0;
+    if (!path)
+        return;
+    LPCSTR name = path;
+    for (LPCSTR p = path; *p; ++p)
+        if (*p == '\\' || *p == '/' || *p == ':')
+            name = p + 1;
+    LPCSTR dot = strrchr(name, '.');
+    const int length = dot && dot > name ? (int)(dot - name) : lstrlenA(name);
+    lstrcpynA(out, name, length + 1 < size ? length + 1 : size);
+}
+
 HRESULT Media_SetPath(YQMEDIA* media, LPCSTR path)
 {
     if (!media || !path)

@@ -13,6 +13,8 @@
 #include <vector>
 #include "projectinternal.h"
 #include "talun/engine.h"
+#include "talun/mediapool.h"
+#include "talun/recording.h"
 #include "talun/mixerstate.h"
 #include "talun/projstream.h"
 #include "talun/timeline.h"
@@ -28,8 +30,8 @@ namespace {
 constexpr DWORD kHeaderBytes = sizeof(tUNDOACTIONHEADER);
 constexpr DWORD kItemBytes = sizeof(tUNDOITEM);
 constexpr DWORD kEmptyBytes = 12;
-constexpr DWORD kEventRecording = 0x200000;
-constexpr DWORD kEventRecordingDone = 0x100000;
+constexpr DWORD kEventRecording = YQES_RECORDING;
+constexpr DWORD kEventRecordingDone = YQES_RECORDED;
 
 tUNDOHISTORY* historyOf(YQPROJECT* doc)
 {
@@ -552,12 +554,28 @@ HRESULT payloadStream(tUNDOFILE* file, const ItemAt& item, IStream** out)
     return S_OK;
 }
 
+// An event read back while the transport records: the event being recorded
+// goes on as the track's recording event, with the length recorded so far.
+// Otherwise a take still named after the recording gets its file's name, and
+// an event left marked as recording gets the length of what was recorded.
 void fixUpEvent(YQTRACKEVENT* e, bool recording)
 {
     if (!e)
         return;
-    if (recording)
+    if (recording) {
+        if (e->pTrack)
+            RecordTrack_AdoptRecordingEvent(e->pTrack, e);
         return;
+    }
+    YQREGION* take = e->pActiveTake;
+    if (take && take->pszName && lstrcmpA(take->pszName, YQ_RECORDING_TAKE_NAME) == 0 && take->pMedia) {
+        YQMEDIASTREAM* stream = Media_FindStream(take->pMedia, e->eMediaType);
+        if ((e->fdwState & kEventRecording) && stream && e->dRate > 0)
+            e->ntLength = (NANOTIME)((double)stream->ntLength / e->dRate + 0.5);
+        char name[MAX_PATH];
+        Media_GetTitle(take->pMedia->szFilePath, name, MAX_PATH);
+        Take_SetName(take, name);
+    }
     e->fdwState &= ~(kEventRecording | kEventRecordingDone);
 }
 
@@ -611,6 +629,7 @@ HRESULT applyItem(YQPROJECT* doc, const tUNDOITEM& item, IStream* s, bool record
     if (tag == fcc("tkls")) {
         if (!track)
             return E_UNEXPECTED;
+        RecordTrack_ReleaseEvents(track);
         hr = Track_DeleteAllEvents(doc, track);
         for (LONG i = 0; SUCCEEDED(hr) && i < item.lCount; ++i) {
             YQTRACKEVENT* e = nullptr;

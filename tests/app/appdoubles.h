@@ -59,6 +59,7 @@ struct Shell {
     std::vector<ErrorBox> errorBoxes;
     void* tracksView = nullptr;
     NANOTIME cursor = 0;
+    NANOTIME selectionStart = 0, selectionLength = 0;  // the tracks view's time selection
     // What the track views, headers and mixer window were told, in order.
     std::vector<std::string> viewCalls;
     int timeDisplayUpdates = 0;

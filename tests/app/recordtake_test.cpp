@@ -5,6 +5,7 @@
 // nothing leaving nothing behind.
 #include <gtest/gtest.h>
 #include <string.h>
+#include <algorithm>
 #include "recordfixture.h"
 #include "yqfileio/fileapi.h"
 #include "yqfileio/markers.h"
@@ -364,6 +365,44 @@ TEST_F(RecordTake, UndoTakesTheTakeEventsBack)
     EXPECT_EQ(sec(4), kept->ntStart);
     EXPECT_EQ(sec(1), kept->ntLength);
     EXPECT_TRUE(exists(path)) << "the take file stays for redo";
+}
+
+// An undo while the transport records reads the recording track's events
+// back: the event that receives the take goes on growing and gets the take
+// when the recording ends, though the stored event lost its recording mark.
+TEST_F(RecordTake, UndoDuringTheRecordingKeepsTheTakesEvent)
+{
+    char temp[MAX_PATH];
+    GetTempPathA(MAX_PATH, temp);
+    UndoHist_Destroy(doc);
+    ASSERT_EQ(S_OK, UndoHist_Create(doc, temp));
+    const std::vector<BYTE> frames = rampFrames(44100);
+    const size_t half = frames.size() / 2;
+    begin(0, -1);
+    deliver(0, kStereo16, std::vector<BYTE>(frames.begin(), frames.begin() + half), 441, 0);
+    ASSERT_EQ(1, track->hEvents->count);
+    // An edit of the track while it records, then its undo.
+    ASSERT_EQ(S_OK, Undo_BeginAction(doc, 56));
+    ASSERT_EQ(S_OK, Undo_SaveTrack(doc, nullptr, track, 1, FALSE));
+    YQTRACKEVENT* other = nullptr;
+    ASSERT_EQ(S_OK, Event_CreateWithLength(&other, doc, track, sec(5), sec(1)));
+    Undo_MarkChanged(doc);
+    ASSERT_EQ(S_OK, Undo_EndAction(doc, FALSE));
+    static_cast<tUNDOHISTORY*>(doc->Undo.pHistory)->fRecording = 1;
+    DWORD bits = 0;
+    ASSERT_EQ(S_OK, UndoHist_UndoRedoStep(doc, IDM_EDIT_UNDO, &bits));
+    static_cast<tUNDOHISTORY*>(doc->Undo.pHistory)->fRecording = 0;
+    ASSERT_EQ(1, track->hEvents->count);
+    deliver(0, kStereo16, std::vector<BYTE>(frames.begin() + half, frames.end()), 441, (LONGLONG)(half / 4));
+    this->end();
+    ASSERT_EQ(1, track->hEvents->count);
+    const YQTRACKEVENT* e = reinterpret_cast<YQTRACKEVENT**>(track->hEvents->storage)[0];
+    ASSERT_NE(e->pActiveTake, nullptr);
+    EXPECT_STREQ("Vox Recording 1", e->pActiveTake->pszName) << "the recording's take, not its placeholder";
+    EXPECT_NEAR(1e7, (double)e->ntLength, 1.0) << "the event covers the whole recording";
+    const std::vector<BYTE> file = readFile(path);
+    ASSERT_EQ(512 + frames.size(), file.size());
+    EXPECT_TRUE(std::equal(frames.begin(), frames.end(), file.begin() + 512)) << "every frame in the take";
 }
 
 // A port whose format changes while a take holds frames ends the take with

@@ -40,6 +40,12 @@ void TrackView_SetPlayPosition(void* view, NANOTIME position) { viewCall("positi
 void TrackView_ClearPositionBox(void*) {}
 void TrackView_RefreshVideoRuler(void*, NANOTIME) {}
 NANOTIME TrackView_GetCursor(void*) { return shell().cursor; }
+BOOL TrackView_GetSelection(void*, NANOTIME* start, NANOTIME* length)
+{
+    *start = shell().selectionLength > 0 ? shell().selectionStart : 0;
+    *length = shell().selectionLength > 0 ? shell().selectionLength : 0;
+    return shell().selectionLength > 0;
+}
 void TrackView_FreezeDisplay(void) { viewCall("freeze", nullptr); }
 void TrackView_UnfreezeDisplay(void) { viewCall("unfreeze", nullptr); }
 void TrackView_InvalidateAndRelayout(int) { viewCall("relayout", nullptr); }

@@ -12,6 +12,11 @@ void TrackView_RefreshVideoRuler(void*, NANOTIME) {}
 
 // No view, no cursor: positions default to the start of the project.
 NANOTIME TrackView_GetCursor(void*) { return 0; }
+BOOL TrackView_GetSelection(void*, NANOTIME* start, NANOTIME* length)
+{
+    *start = *length = 0;
+    return FALSE;
+}
 
 // No view has been given a length, so none lengthens the project's end.
 NANOTIME TrackView_GetShownProjectLength(void) { return 0; }

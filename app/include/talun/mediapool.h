@@ -59,6 +59,8 @@ BOOL    MediaPool_IsBusy(void);
 /* ---- Media ---- */
 HRESULT Media_Open(YQPROJECT* doc, LPCSTR path, LPCSTR altText, YQMEDIA* media);
 HRESULT Media_SetPath(YQMEDIA* media, LPCSTR path);
+/* The file's name without its folder and extension: the name a take of it gets. */
+void    Media_GetTitle(LPCSTR path, LPSTR out, int size);
 YQMEDIASTREAM* Media_FindStream(YQMEDIA* media, LONG eType);
 HRESULT Media_SetAudioFormat(YQMEDIA* media, const WAVEFORMATEX* format);
 HRESULT Media_GetSummaryText(YQMEDIA* media, NANOTIME start, NANOTIME length, LPSTR buffer, int size);

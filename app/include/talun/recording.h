@@ -25,6 +25,9 @@ extern "C" {
 #define YQES_RECORDED       0x00100000 /* its take was recorded */
 #define YQES_RECORDING      0x00200000 /* it receives the take being recorded */
 
+/* The name of a take while its file is being recorded. */
+#define YQ_RECORDING_TAKE_NAME "Recording Event"
+
 /* Media marks of recording (YQMEDIA.fdwMedia). */
 #define YQMF_RECORDING      0x00000100 /* the take file is being recorded */
 #define YQMF_RECORDED       0x00000200 /* recorded in the last recording session */
@@ -59,9 +62,13 @@ HRESULT RecordTrack_SetTakePerPass(YQTRACK* track, BOOL fOn);
 /* Opens a new take file for the track; closes the track's take file. */
 HRESULT RecordTrack_OpenFile(YQTRACK* track);
 HRESULT RecordTrack_CloseFile(YQTRACK* track);
+/* The track's events are about to be deleted and read back (undo): the
+ * take lets go of the events it grows and created. */
+void    RecordTrack_ReleaseEvents(YQTRACK* track);
 /* Undo during a recording restored the event that receives the track's
- * take: it becomes the take's event again and takes the length recorded so
- * far, which is returned (-1 when the track records nothing). */
+ * take (marked as recording, or playing a take of the take file): it
+ * becomes the take's event again, marked as recording, and takes the length
+ * recorded so far, which is returned (-1 when the event is not the take's). */
 NANOTIME RecordTrack_AdoptRecordingEvent(YQTRACK* track, YQTRACKEVENT* event);
 /* The path of the track's take file ("" without one). */
 LPCSTR  RecordTrack_GetFilePath(YQTRACK* track);

@@ -55,6 +55,20 @@
 #define IDS_RENDER_NOPLAYER   50373
 #define IDS_RENDER_EXISTS     20720 /* the question before files are replaced */
 
+/* The template child of the Render As dialog, the Mix to Preview dialog and their controls. */
+#define IDD_RENDER_TEMPLATE    804
+#define IDD_RENDER_PREVIEW     811
+#define IDC_RENDER_TEMPLATE    1003
+#define IDC_PREVIEW_TYPE       1004
+#define IDC_RENDER_CUSTOM      9
+#define IDC_RENDER_DESCRIPTION 1080
+#define IDC_RENDER_COPYMEDIA   1138
+#define IDC_RENDER_ENTIRE      1137
+#define IDC_RENDER_MARKERS     1147
+
+/* The program's setting of the temporary folder. */
+#define YQPREF_TEMPFOLDERSETTING 10061
+
 /* The highest rate and sample size a render writes. */
 #define YQRENDER_MAXRATE      96000
 #define YQRENDER_MAXBITS      24
@@ -160,6 +174,39 @@ HRESULT Render_RunOutput(YQPROJECT* project, tRENDERSETTINGS* settings, tRENDERO
  * name (null: the type's own first template) selected; E_FAIL when none. */
 HRESULT Render_SettingsFromText(YQPROJECT* project, LPCSTR typeText, LPCSTR templateName, tRENDERSETTINGS* settings);
 HRESULT Render_QueueCommandLineRender(LPCSTR path, LPCSTR typeText, LPCSTR templateName);
+/* The Render As command (1 when cancelled) and its dialogs: 0 when
+ * confirmed, 1 when cancelled; the request gets the chosen path, type and
+ * options. */
+HRESULT Render_RenderAs(YQPROJECT* project, LPCSTR path, BOOL useProjectType, BOOL closeAfter);
+HRESULT Render_ShowSaveDialog(HWND owner, tRENDERREQUEST* request, BOOL useProjectType);
+HRESULT Render_ShowMixDialog(YQPROJECT* project, HWND owner, tRENDERREQUEST* request, LPCSTR extension);
+HRESULT Render_ShowPreviewDialog(HWND owner, tRENDERREQUEST* request);
+/* What the commands share: the transport stopped, the tracks view's
+ * selection taken and the request's defaults filled (Render_FillRequest's
+ * result); the template list of a dialog filled from a type (the template
+ * of the name, else the index, selected; the selection's index), its
+ * description shown; the pop-up help of a dialog's control. */
+HRESULT Render_BeginCommand(YQPROJECT* project, tRENDERREQUEST* request);
+LONG    Render_FillTemplateList(HWND dlg, IYqFileTypeObject* type, const tRENDERREQUEST* request, LPCSTR name,
+                                LONG index);
+void    Render_ShowTemplateDescription(HWND dlg, IYqFileTypeObject* type, LONG position);
+void    Render_ShowControlHelp(const HELPINFO* info);
+/* Mix to New Track and Mix to Preview (1 when cancelled); the deletion of
+ * the preview files this run made. */
+HRESULT Render_MixToNewTrack(YQPROJECT* project, LONG passedOn, LONG typeIndex);
+HRESULT Render_MixToPreview(YQPROJECT* project);
+HRESULT Render_DeletePreviewFiles(void);
+/* Gives the type the request's format: a stereo bus at the project's rate
+ * and bits, and the bus count. */
+void    Render_GiveProjectFormat(IYqFileTypeObject* type, const tRENDERREQUEST* request);
+/* Splits the settings' path into folder, base name and extension. */
+void    Render_SplitPath(tRENDERSETTINGS* settings);
+/* Names the outputs of the settings (their buses' names with several). */
+HRESULT Render_NameOutputs(YQPROJECT* project, tRENDERSETTINGS* settings);
+/* Asks once whether existing files of the outputs other than the chosen
+ * name may be replaced: 0 (none exist, or yes; the settings remember it), 1 no. */
+HRESULT Render_ConfirmReplace(HWND owner, tRENDERSETTINGS* settings);
+
 /* TRUE from Render_QueueJob until the job completes. */
 BOOL    Render_IsRunning(void);
 

@@ -71,6 +71,9 @@ void     TrackView_ClearPositionBox(void* view);
 void     TrackView_RefreshVideoRuler(void* view, NANOTIME position);
 /* The view's cursor position. */
 NANOTIME TrackView_GetCursor(void* view);
+/* The view's time selection: TRUE with its start and length, FALSE (both
+ * 0) when it has none. */
+BOOL     TrackView_GetSelection(void* view, NANOTIME* start, NANOTIME* length);
 
 /* Keeps the Tracks window showing its present picture while the undo/redo
  * job changes the document; Unfreeze lets it paint the document again. */
