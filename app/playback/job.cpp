@@ -121,25 +121,25 @@ void noteErrorWithoutWindow(tJOB* job, HRESULT hr)
 {
     if (hr == YQ_E_CANCELLED)
         return;
-    char line[MAX_PATH + 64];
-    const char* file = (job->fdwFlags & YQJOB_HASPATH) ? job->szFilePath : "";
-    wsprintfA(line, "Error 0x%08lX (context %d)%s%s", (unsigned long)hr, job->iErrorContext, file[0] ? ": " : "",
-              file);
-    YqErrorHandler_DetailsInit();
-    YqErrorHandler_DetailsAddText(hr, line);
+    // The text the box would show, with its detail lines, goes to the
+    // standard error stream and stays behind as the error details.
+    const char* name = (job->fdwFlags & YQJOB_HASPATH) ? YqGetFileNamePtr(job->szFilePath) : nullptr;
+    char text[4096];
+    YqErrorHandler_GetText(job->iErrorContext, hr, name, FALSE, text, (int)sizeof(text) - 2);
+    YqErrorHandler_DetailsAddText(hr, text);
     HANDLE out = GetStdHandle(STD_ERROR_HANDLE);
     if (out && out != INVALID_HANDLE_VALUE) {
         DWORD written = 0;
-        lstrcatA(line, "\r\n");
-        WriteFile(out, line, (DWORD)lstrlenA(line), &written, nullptr);
+        lstrcatA(text, "\r\n");
+        WriteFile(out, text, (DWORD)lstrlenA(text), &written, nullptr);
     }
 }
 
 void showError(tJOB* job, HRESULT hr)
 {
-    if (hr == S_OK || hr == 1 || g_quiet)
+    if (hr == S_OK || hr == 1)
         return;
-    if (App_IsNoWindow()) {
+    if (g_quiet || App_IsNoWindow()) {
         noteErrorWithoutWindow(job, hr);
         return;
     }

@@ -320,7 +320,10 @@ int App_Shutdown(int exitCode)
 
 int App_Run(HINSTANCE instance)
 {
-    int code = 0;
+    // A start-up that ended without a window has reported why; its exit
+    // code says it failed, so that a batch run's caller does not take it for
+    // work done.
+    int code = 2;
     if (App_Init(instance))
         code = App_MessageLoop();
     return App_Shutdown(code);

@@ -44,6 +44,12 @@
 /* Shows the error box; the id of the button pressed, 1 without a box for YQ_E_CANCELLED. */
 YQEXPORT int YQAPI YqErrorHandler_MsgBox(HWND owner, UINT flags, int context, HRESULT hr, LPCSTR argument,
                                          BOOL warning);
+/* The text the error box would show, then a blank line and the detail
+ * lines when there are any, cut to the buffer; clears the details like the
+ * box.  S_OK, 2 when the text was cut, 1 (empty text) for YQ_E_CANCELLED,
+ * E_POINTER without a buffer.  For callers that have no window to show. */
+YQEXPORT HRESULT YQAPI YqErrorHandler_GetText(int context, HRESULT hr, LPCSTR argument, BOOL warning,
+                                              LPSTR buffer, int size);
 /* Adds one formatted detail line; 0, E_POINTER (null format), E_FAIL (another
  * thread than the details thread, or the line does not fit). */
 YQEXPORT HRESULT __cdecl YqErrorHandler_DetailsAddString(HRESULT hr, LPCSTR format, ...);

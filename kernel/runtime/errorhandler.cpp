@@ -253,12 +253,17 @@ YQEXPORT HRESULT YQAPI YqErrorHandler_TranslateCommDlgError(DWORD code)
     }
 }
 
-YQEXPORT int YQAPI YqErrorHandler_MsgBox(HWND owner, UINT flags, int context, HRESULT hr, LPCSTR argument,
-                                         BOOL warning)
+namespace talunk {
+namespace {
+
+// The text of the error box and a copy of the details; the details are
+// cleared, as the box clears them.  False for a cancel, which has no text.
+bool composeErrorText(int context, HRESULT hr, LPCSTR argument, BOOL warning, std::string* text,
+                      std::string* detailsCopy)
 {
-    std::string warningText = kernelString(20006).substr(0, 49);
     if (hr == YQ_E_CANCELLED)
-        return 1;
+        return false;
+    std::string warningText = kernelString(20006).substr(0, 49);
 
     // Context text: contexts outside the table show the general text;
     // context 21 shows the argument itself, or the sample-rate text.
@@ -279,17 +284,29 @@ YQEXPORT int YQAPI YqErrorHandler_MsgBox(HWND owner, UINT flags, int context, HR
     if (!composeGuarded(message, contextText.c_str(), ctx.argument, argument, reasonText.c_str(), hr))
         composeGuarded(message, kernelString(300).c_str(), false, nullptr, reasonText.c_str(), hr);
 
-    flags &= ~(UINT)YQMB_DETAILS;
-    std::string detailsCopy;
+    detailsCopy->clear();
     ErrorDetails& d = details();
-    if (d.lineCount > 0 && d.text[0]) {
-        detailsCopy.assign(d.text, d.length);
-        flags |= YQMB_DETAILS;
-    }
-    std::string text = warning ? warningText + message : std::string(message);
-    if (text.size() >= kMessageSize)
-        text.resize(kMessageSize - 1);
+    if (d.lineCount > 0 && d.text[0])
+        detailsCopy->assign(d.text, d.length);
+    *text = warning ? warningText + message : std::string(message);
+    if (text->size() >= kMessageSize)
+        text->resize(kMessageSize - 1);
     clearDetails();
+    return true;
+}
+
+}  // namespace
+}  // namespace talunk
+
+YQEXPORT int YQAPI YqErrorHandler_MsgBox(HWND owner, UINT flags, int context, HRESULT hr, LPCSTR argument,
+                                         BOOL warning)
+{
+    std::string text, detailsCopy;
+    if (!talunk::composeErrorText(context, hr, argument, warning, &text, &detailsCopy))
+        return 1;
+    flags &= ~(UINT)YQMB_DETAILS;
+    if (!detailsCopy.empty())
+        flags |= YQMB_DETAILS;
 
     int answer = showCustomBox(owner, flags, (flags & YQMB_DETAILS) ? detailsCopy.c_str() : nullptr, text.c_str());
     if (answer == 0) {
@@ -301,4 +318,21 @@ YQEXPORT int YQAPI YqErrorHandler_MsgBox(HWND owner, UINT flags, int context, HR
         answer = MessageBoxA(messageBoxOwner(owner), text.c_str(), nullptr, flags & 0x3FFF);
     }
     return answer;
+}
+
+YQEXPORT HRESULT YQAPI YqErrorHandler_GetText(int context, HRESULT hr, LPCSTR argument, BOOL warning, LPSTR buffer,
+                                              int size)
+{
+    if (!buffer || size <= 0)
+        return E_POINTER;
+    buffer[0] = 0;
+    std::string text, detailsCopy;
+    if (!talunk::composeErrorText(context, hr, argument, warning, &text, &detailsCopy))
+        return 1;
+    if (!detailsCopy.empty()) {
+        text += "\r\n\r\n";
+        text += detailsCopy;
+    }
+    lstrcpynA(buffer, text.c_str(), size);
+    return (int)text.size() < size ? S_OK : 2;
 }

@@ -165,7 +165,38 @@ TEST_F(ErrorBoxTest, ComposedTexts)
         EXPECT_EQ(failures, "") << c.context;
         EXPECT_EQ(text, c.expected) << "context " << c.context;
         EXPECT_EQ(answer, IDOK);
+        // Without a window the same text is given to the caller.
+        char given[2048];
+        EXPECT_EQ(YqErrorHandler_GetText(c.context, c.hr, c.argument, c.warning, given, sizeof(given)), S_OK);
+        EXPECT_EQ(std::string(given), c.expected) << "context " << c.context;
     }
+}
+
+// The text for a caller without a window carries the detail lines after a
+// blank line and clears them like the box; a cancel has no text and keeps
+// them; a short buffer gets the start of the text, terminated.
+TEST(ErrorText, CarriesTheDetailsAndClearsThem)
+{
+    ASSERT_EQ(YqErrorHandler_DetailsInit(), S_OK);
+    ASSERT_EQ(YqErrorHandler_DetailsAddString(YQ_E_CANTCREATE, "The folder C:\\out is read-only."), S_OK);
+    char text[2048];
+    EXPECT_EQ(YqErrorHandler_GetText(YQERR_CTX_MEDIACREATE, YQ_E_CANCELLED, "out.wav", FALSE, text, sizeof(text)),
+              1);
+    EXPECT_STREQ(text, "");
+    EXPECT_EQ(YqErrorHandler_GetLastError(), YQ_E_CANTCREATE) << "a cancel keeps the details";
+
+    EXPECT_EQ(YqErrorHandler_GetText(YQERR_CTX_MEDIACREATE, YQ_E_CANTCREATE, "out.wav", FALSE, text, sizeof(text)),
+              S_OK);
+    const std::string given(text);
+    EXPECT_EQ(given.rfind("An error occurred while creating the media file out.wav.", 0), 0u) << given;
+    EXPECT_NE(given.find("\r\n\r\nThe folder C:\\out is read-only."), std::string::npos) << given;
+    EXPECT_EQ(YqErrorHandler_GetLastError(), S_OK) << "the details are cleared";
+
+    char small[8];
+    EXPECT_EQ(YqErrorHandler_GetText(YQERR_CTX_MEDIACREATE, YQ_E_CANTCREATE, "out.wav", FALSE, small, sizeof(small)),
+              2);
+    EXPECT_STREQ(small, "An erro");
+    EXPECT_EQ(YqErrorHandler_GetText(YQERR_CTX_GENERAL, E_FAIL, nullptr, FALSE, nullptr, 10), E_POINTER);
 }
 
 TEST_F(ErrorBoxTest, AnUnreadableArgumentStillShowsTheBox)
