@@ -30,8 +30,7 @@ std::string besideThisProgram(const char* name)
 // talun.exe started with a command line; ended if it outlives the test.
 class Program {
 public:
-    // With an inheritable handle the program's standard error goes there.
-    explicit Program(const std::string& args, HANDLE errorOut = nullptr)
+    explicit Program(const std::string& args)
     {
         const std::string exe = besideThisProgram("talun.exe");
         std::string line = "\"" + exe + "\"" + (args.empty() ? "" : " " + args);
@@ -39,12 +38,7 @@ public:
         text.push_back(0);
         STARTUPINFOA si{};
         si.cb = sizeof(si);
-        if (errorOut) {
-            si.dwFlags = STARTF_USESTDHANDLES;
-            si.hStdError = errorOut;
-        }
-        started_ = CreateProcessA(exe.c_str(), text.data(), nullptr, nullptr, errorOut ? TRUE : FALSE, 0, nullptr,
-                                  nullptr, &si, &pi_);
+        started_ = CreateProcessA(exe.c_str(), text.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi_);
     }
     ~Program()
     {
@@ -244,23 +238,13 @@ TEST(DISABLED_Program, StartsWithTheEmptyFrameAndMenu100AndClosesCleanly)
 // A batch run without a window: while its jobs run the frame is a caption
 // 60 characters of UI font 100 wide; no error box shows (nobody is there to
 // answer it); the program ends with the exit code TALUN_EXIT_CODE names.
-// Its standard error goes to the file TALUN_STDERR_FILE names.
 TEST(DISABLED_Program, NoWindowBatchRun)
 {
     const char* args = getenv("TALUN_PROGRAM_ARGS");
     const char* exitCode = getenv("TALUN_EXIT_CODE");
-    const char* errorFile = getenv("TALUN_STDERR_FILE");
     ASSERT_NE(args, nullptr);
     ASSERT_NE(exitCode, nullptr);
-    ASSERT_NE(errorFile, nullptr);
-    SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
-    HANDLE errorOut = CreateFileA(errorFile, GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
-    ASSERT_NE(errorOut, INVALID_HANDLE_VALUE) << errorFile;
-    struct CloseAfter {
-        HANDLE h;
-        ~CloseAfter() { CloseHandle(h); }
-    } closeAfter{errorOut};
-    Program program(args, errorOut);
+    Program program(args);
     ASSERT_TRUE(program.started()) << GetLastError();
     HWND frame = program.waitForFrame(kStartMs);
     ASSERT_NE(frame, nullptr) << "the minimal frame shows (exit code " << program.waitForExit(0) << ")";
