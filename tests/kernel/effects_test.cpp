@@ -256,7 +256,7 @@ TEST(DISABLED_DspEqualizerInterop, WriteImpulseResponses)
 {
     std::string dir = interopOutDir();
     if (dir.empty())
-        GTEST_SKIP();
+        GTEST_FAIL() << "only the interop script runs this half";
     FILE* out = fopen((dir + "\\eq.txt").c_str(), "w");
     ASSERT_NE(out, nullptr);
     struct { int type; double freq, gain, width; } bands[] = {

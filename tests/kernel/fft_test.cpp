@@ -149,7 +149,7 @@ TEST(DISABLED_DspFFTInterop, WriteSpectra)
 {
     std::string dir = interopOutDir();
     if (dir.empty())
-        GTEST_SKIP();
+        GTEST_FAIL() << "only the interop script runs this half";
     Fft f;
     FILE* out = fopen((dir + "\\fft.bin").c_str(), "wb");
     ASSERT_NE(out, nullptr);

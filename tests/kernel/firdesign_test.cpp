@@ -152,7 +152,7 @@ TEST(DISABLED_DspFirInterop, WriteRemezDesigns)
 {
     std::string dir = interopOutDir();
     if (dir.empty())
-        GTEST_SKIP();
+        GTEST_FAIL() << "only the interop script runs this half";
     FILE* f = fopen((dir + "\\remez.txt").c_str(), "w");
     ASSERT_NE(f, nullptr);
     struct { int n; int bands; double e[6], d[3], w[3]; } cases[] = {

@@ -185,7 +185,7 @@ TEST(DISABLED_DspIIRInterop, WriteDesigns)
 {
     std::string dir = interopOutDir();
     if (dir.empty())
-        GTEST_SKIP();
+        GTEST_FAIL() << "only the interop script runs this half";
     FILE* f = fopen((dir + "\\iir.txt").c_str(), "w");
     ASSERT_NE(f, nullptr);
     struct { int kind, response, order; double freq, bw; } cases[] = {

@@ -357,7 +357,7 @@ TEST(DISABLED_DspResamplerInterop, WriteSines)
 {
     std::string dir = interopOutDir();
     if (dir.empty())
-        GTEST_SKIP();
+        GTEST_FAIL() << "only the interop script runs this half";
     auto src = sine(44100 * 2, 2, 1000, 44100, 0.5);
     FILE* in = fopen((dir + "\\source.f32").c_str(), "wb");
     ASSERT_NE(in, nullptr);
@@ -470,7 +470,7 @@ TEST(DISABLED_DspResamplerInterop, WriteSincKernel)
 {
     std::string dir = interopOutDir();
     if (dir.empty())
-        GTEST_SKIP();
+        GTEST_FAIL() << "only the interop script runs this half";
     Inst r;
     ASSERT_EQ(YqAudio_ResampleOpen(&r.h, YQST_FLOAT64, 1, 8, 1, 0x3), S_OK);
     std::vector<double> src(64, 0.0), out(512, 0.0);
@@ -619,7 +619,7 @@ TEST(DISABLED_DspSincPrecision, WriteStreams)
 {
     std::string dir = interopOutDir();
     if (dir.empty())
-        GTEST_SKIP();
+        GTEST_FAIL() << "only the interop script runs this half";
     FILE* log = fopen((dir + "\\streams.txt").c_str(), "w");
     ASSERT_NE(log, nullptr);
     {
