@@ -27,6 +27,14 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   fi
   "$WINESERVER" -w
 fi
+# The symbol font the frames draw their caption buttons and scroll arrows
+# with: Wine looks for it among the prefix's fonts, where the package's copy
+# is not put by itself.
+MARLETT=/usr/share/wine/fonts/marlett.ttf
+if [ -f "$MARLETT" ] && ! cmp -s "$MARLETT" "$WINEPREFIX/drive_c/windows/Fonts/marlett.ttf"; then
+  mkdir -p "$WINEPREFIX/drive_c/windows/Fonts"
+  cp "$MARLETT" "$WINEPREFIX/drive_c/windows/Fonts/marlett.ttf"
+fi
 # Windows are not handed to a window manager (the display has none): a
 # managed window that hides or closes waits for the manager's answer, two
 # seconds each time, which GUI tests would pay for every dialog.

@@ -32,19 +32,39 @@ fi
 
 XVFB_PID=""
 cleanup() {
-  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" >/dev/null 2>&1 || true
+  if [ -n "$XVFB_PID" ]; then
+    # Wine's services started on the private display end with it.
+    WINEPREFIX="$BUILD/wineprefix" "$(command -v wineserver || echo /usr/lib/wine/wineserver)" -k >/dev/null 2>&1 || true
+    kill "$XVFB_PID" >/dev/null 2>&1 || true
+  fi
 }
 trap cleanup EXIT
 
 # The display of the session, or a private one.
 . "$ROOT/scripts/display.sh"
 talun_display run.sh 150 199 || exit 1
+if [ -n "$XVFB_PID" ]; then
+  echo "run.sh: no display was set: the program runs on a private Xvfb display $DISPLAY that nobody sees." >&2
+  echo "run.sh: look at it with 'DISPLAY=$DISPLAY import -window root shot.png' (or x11vnc -display $DISPLAY);" >&2
+  echo "run.sh: it closes when the program ends (or: kill $XVFB_PID)." >&2
+fi
 
 # The Wine prefix of the build folder; the program plays through the sound
-# devices of the session (HOME is the caller's).
+# devices of the session (HOME is the caller's).  A machine without a sound
+# card plays into the file sink the tests use instead, and says so once.
 ( "$ROOT/scripts/prepare-env.sh" "$BUILD" ) >&2
 export WINEPREFIX="$BUILD/wineprefix" WINEDEBUG="${WINEDEBUG:--all}" WINEPATH="$BUILD/bin"
+if [ ! -d /dev/snd ] || ! grep -q '[0-9] \[' /proc/asound/cards 2>/dev/null; then
+  export HOME="$BUILD/home"
+  TALUN_NO_CARD=1
+  echo "run.sh: this machine has no sound card: what the program plays goes to $BUILD/sound/out.raw (raw samples)." >&2
+fi
 
 status=0
-wine "$EXE" "$@" || status=$?
+if [ "${TALUN_NO_CARD:-0}" = 1 ]; then
+  # What ALSA says of the card that is not there was said once above.
+  wine "$EXE" "$@" 2> >(grep -v '^ALSA lib .*\(No such file or directory\|cannot find card\)' >&2) || status=$?
+else
+  wine "$EXE" "$@" || status=$?
+fi
 exit "$status"

@@ -9,6 +9,7 @@ PACKAGES=(
   wine wine64 googletest xvfb xauth x11-utils
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
   sox libsox-fmt-all ffmpeg python3 python3-numpy python3-scipy python3-mido imagemagick
+  fonts-wine
 )
 
 missing=()

@@ -46,7 +46,10 @@ talun_display test.sh 90 140 || exit 1
 rm -rf "$BUILD/screenshots"
 status=0
 ctest --test-dir "$BUILD" --output-on-failure -j "$(nproc)" ${SUITE:+-R "$SUITE"} || status=$?
-"$ROOT/scripts/contact-sheet.sh" "$BUILD" || true
+if ! "$ROOT/scripts/contact-sheet.sh" "$BUILD"; then
+  echo "test.sh: the contact sheet of the screenshots could not be made" >&2
+  [ "$status" = 0 ] && status=1
+fi
 
 # A skipped test passes only for a limit of the machine listed beside the
 # tests; any other skip fails the run.

@@ -94,7 +94,7 @@ void openDrawDib()
     }
 }
 
-// Step 18: the frame takes its place.  Without a window it is a caption and
+// The frame takes its place.  Without a window it is a caption and
 // a status bar 60 character widths of UI font 100 wide, kept on the desktop.
 void showFrame(HWND frame, WINDOWPLACEMENT* placement)
 {

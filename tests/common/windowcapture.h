@@ -19,6 +19,8 @@
 //   - the text of a named static, edit or button does not fit the control
 //     in the control's font (Fit::width lets a scrolling edit run down,
 //     Fit::none skips the text);
+//   - a close box or scroll arrow of a frame shows a letter instead of its
+//     symbol (the system's symbol font is missing);
 //   - a named icon or bitmap control has no picture, or a one-colour one;
 //     a named toolbar has a button without a picture.
 // Controls are named by id (the first visible descendant of the window
@@ -35,6 +37,7 @@
 #pragma once
 #include <windows.h>
 #include <commctrl.h>
+#include <algorithm>
 #include <stdint.h>
 #include <stdio.h>
 #include <string.h>
@@ -59,6 +62,15 @@ struct Control {
     Fit fit = Fit::whole;
 };
 
+// A symbol of a window's frame as the system draws it: the close box of a
+// caption ('x') or a scroll arrow pointing up, down, left or right ('u',
+// 'd', 'l', 'r'), at `box` in image coordinates.
+struct Glyph {
+    HWND window = nullptr;
+    char kind = 0;
+    RECT box{0, 0, 0, 0};
+};
+
 // The picture of one window: image (0, 0) is the top-left corner of the
 // window's frame, at `origin` on the screen.
 struct Shot {
@@ -67,6 +79,7 @@ struct Shot {
     int width = 0;
     int height = 0;
     std::vector<uint32_t> pixels;  // 0x00RRGGBB, top row first
+    std::vector<Glyph> glyphs;     // the frame symbols that show whole
 
     bool empty() const { return pixels.empty(); }
     uint32_t at(int x, int y) const { return pixels[(size_t)y * width + x]; }
@@ -236,9 +249,18 @@ inline RECT offsetRect(RECT r, POINT by)
     return r;
 }
 
-// The frame, caption and scroll bars, drawn as the system draws them.
-inline void drawNonClient(HDC dc, HWND w, POINT origin)
+// The frame, caption and scroll bars, drawn as the system draws them.  The
+// symbols drawn (close box, scroll arrows) are added to `glyphs` when they
+// lie whole inside `visible`.
+inline void drawNonClient(HDC dc, HWND w, POINT origin, std::vector<Glyph>* glyphs = nullptr,
+                          HRGN visible = nullptr)
 {
+    auto drawn = [&](char kind, const RECT& box) {
+        if (!glyphs || (visible && !(PtInRegion(visible, box.left, box.top) &&
+                                     PtInRegion(visible, box.right - 1, box.bottom - 1))))
+            return;
+        glyphs->push_back(Glyph{w, kind, box});
+    };
     const DWORD style = (DWORD)GetWindowLongPtrA(w, GWL_STYLE);
     const DWORD exStyle = (DWORD)GetWindowLongPtrA(w, GWL_EXSTYLE);
     RECT r = offsetRect(screenRect(w), origin);
@@ -268,17 +290,9 @@ inline void drawNonClient(HDC dc, HWND w, POINT origin)
         if (style & WS_SYSMENU) {
             const int b = caption.bottom - caption.top - 4;
             RECT close{caption.right - b - 2, caption.top + 2, caption.right - 2, caption.bottom - 2};
-            DrawFrameControl(dc, &close, DFC_BUTTON, DFCS_BUTTONPUSH);
-            // The cross, drawn with lines: it needs no symbol font.
-            HPEN pen = CreatePen(PS_SOLID, 2, GetSysColor(COLOR_BTNTEXT));
-            HGDIOBJ oldPen = SelectObject(dc, pen);
-            const int m = (b + 3) / 4;
-            MoveToEx(dc, close.left + m, close.top + m, nullptr);
-            LineTo(dc, close.right - m - 1, close.bottom - m - 1);
-            MoveToEx(dc, close.right - m - 1, close.top + m, nullptr);
-            LineTo(dc, close.left + m, close.bottom - m - 1);
-            SelectObject(dc, oldPen);
-            DeleteObject(pen);
+            // The cross is the system's symbol font's, as the window shows it.
+            DrawFrameControl(dc, &close, DFC_CAPTION, DFCS_CAPTIONCLOSE);
+            drawn('x', close);
         }
     }
     // The menu bar of a top-level window: its strip and each item's text
@@ -335,6 +349,11 @@ inline void drawNonClient(HDC dc, HWND w, POINT origin)
         const UINT state = inactive ? DFCS_INACTIVE : 0;
         DrawFrameControl(dc, &first, DFC_SCROLL, (vertical ? DFCS_SCROLLUP : DFCS_SCROLLLEFT) | state);
         DrawFrameControl(dc, &last, DFC_SCROLL, (vertical ? DFCS_SCROLLDOWN : DFCS_SCROLLRIGHT) | state);
+        // Greyed arrows are embossed, not drawn in the button text colour.
+        if (!inactive) {
+            drawn(vertical ? 'u' : 'l', first);
+            drawn(vertical ? 'd' : 'r', last);
+        }
         if (!inactive && sb.xyThumbBottom > sb.xyThumbTop) {
             RECT thumb = bar;
             if (vertical) {
@@ -366,7 +385,7 @@ inline void drawNonClient(HDC dc, HWND w, POINT origin)
 // starts as the picture of what lies below, for controls that draw only
 // part of their area.  `clip` is the part of the image the window may
 // cover (its parents' client areas).
-inline void drawTree(Canvas& image, HWND w, POINT origin, HRGN clip)
+inline void drawTree(Canvas& image, HWND w, POINT origin, HRGN clip, std::vector<Glyph>* glyphs = nullptr)
 {
     const RECT frame = offsetRect(screenRect(w), origin);
     const RECT client = offsetRect(clientScreenRect(w), origin);
@@ -379,7 +398,7 @@ inline void drawTree(Canvas& image, HWND w, POINT origin, HRGN clip)
 
     int saved = SaveDC(image.dc());
     SelectClipRgn(image.dc(), area.h);
-    drawNonClient(image.dc(), w, origin);
+    drawNonClient(image.dc(), w, origin, glyphs, area.h);
     RestoreDC(image.dc(), saved);
 
     Region inside(CreateRectRgnIndirect(&client));
@@ -407,7 +426,7 @@ inline void drawTree(Canvas& image, HWND w, POINT origin, HRGN clip)
     HWND child = GetWindow(w, GW_CHILD);
     for (HWND c = child ? GetWindow(child, GW_HWNDLAST) : nullptr; c; c = GetWindow(c, GW_HWNDPREV)) {
         if (IsWindowVisible(c))
-            drawTree(image, c, origin, inside.h);
+            drawTree(image, c, origin, inside.h, glyphs);
     }
 }
 
@@ -847,7 +866,7 @@ inline Shot capture(HWND w)
     DWORD process = 0;
     GetWindowThreadProcessId(w, &process);
     if (process == GetCurrentProcessId()) {
-        detail::drawTree(image, w, shot.origin, nullptr);
+        detail::drawTree(image, w, shot.origin, nullptr, &shot.glyphs);
     } else {
         // A window of another program cannot draw into this one's device
         // contexts: it is copied from the screen, where settle() has made
@@ -896,6 +915,80 @@ inline bool savePng(const Shot& shot, const std::string& name)
     return savePngFile(shot, screenshotDir() + "\\" + name + ".png");
 }
 
+namespace detail {
+
+// What is wrong with the picture of a frame symbol, "" when it shows as
+// the symbol: the cross of a close box is symmetric across and down, an
+// arrow is a filled triangle (one run of ink a row, widening towards its
+// base).  A symbol drawn as a letter ("r" for the cross, "^" or "<" for an
+// arrow) fails: the frame's symbol font is missing.
+inline std::string glyphProblem(const Shot& shot, const Glyph& g)
+{
+    const uint32_t ink = (uint32_t)GetSysColor(COLOR_BTNTEXT);
+    const uint32_t inkRgb = ((ink & 0xFF) << 16) | (ink & 0xFF00) | ((ink >> 16) & 0xFF);
+    RECT r = g.box;
+    InflateRect(&r, -2, -2);  // the button's edges
+    RECT all{0, 0, shot.width, shot.height};
+    IntersectRect(&r, &r, &all);
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    if (w < 4 || h < 4)
+        return "";
+    std::vector<char> on((size_t)w * h);
+    int n = 0, x0 = w, x1 = -1, y0 = h, y1 = -1;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (shot.at(r.left + x, r.top + y) == inkRgb) {
+                on[(size_t)y * w + x] = 1;
+                ++n;
+                x0 = x < x0 ? x : x0, x1 = x > x1 ? x : x1;
+                y0 = y < y0 ? y : y0, y1 = y > y1 ? y : y1;
+            }
+    const char* what = g.kind == 'x' ? "close box" : "scroll arrow";
+    if (n < 3)
+        return std::string("its ") + what + " shows no symbol";
+    auto at = [&](int x, int y) { return on[(size_t)y * w + x] != 0; };
+    if (g.kind == 'x') {
+        int across = 0, down = 0;
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x)
+                if (at(x, y)) {
+                    across += at(x0 + x1 - x, y);
+                    down += at(x, y0 + y1 - y);
+                }
+        if (across * 10 < n * 8 || down * 10 < n * 8)
+            return "its close box shows a letter, not the cross of the frame's symbol font";
+        return "";
+    }
+    // Runs of ink along the lines that cross the arrow's axis.
+    const bool rows = g.kind == 'u' || g.kind == 'd';
+    const int lo = rows ? y0 : x0, hi = rows ? y1 : x1;
+    std::vector<int> widths;
+    for (int i = lo; i <= hi; ++i) {
+        int runs = 0, count = 0;
+        bool prev = false;
+        const int len = rows ? w : h;
+        for (int j = 0; j < len; ++j) {
+            const bool cur = rows ? at(j, i) : at(i, j);
+            runs += cur && !prev;
+            count += cur;
+            prev = cur;
+        }
+        if (runs != 1)
+            return "its scroll arrow shows a letter, not the triangle of the frame's symbol font";
+        widths.push_back(count);
+    }
+    if (g.kind == 'd' || g.kind == 'r')
+        std::reverse(widths.begin(), widths.end());
+    for (size_t i = 1; i < widths.size(); ++i)
+        if (widths[i] < widths[i - 1])
+            return "its scroll arrow shows a letter, not the triangle of the frame's symbol font";
+    if (widths.size() < 2 || widths.back() <= widths.front())
+        return "its scroll arrow shows a letter, not the triangle of the frame's symbol font";
+    return "";
+}
+
+}  // namespace detail
+
 // The problems the picture shows, one a line; "" when there are none.
 inline std::string check(const Shot& shot, const std::vector<Control>& controls = {})
 {
@@ -905,6 +998,11 @@ inline std::string check(const Shot& shot, const std::vector<Control>& controls 
     const RECT all{0, 0, shot.width, shot.height};
     if (shot.colours(all) < 2)
         problems += "the window is a single colour\n";
+    for (const Glyph& g : shot.glyphs) {
+        const std::string glyph = detail::glyphProblem(shot, g);
+        if (!glyph.empty())
+            problems += detail::describe(g.window) + ": " + glyph + "\n";
+    }
     for (const Control& c : controls) {
         HWND w = detail::findControl(shot.window, c);
         if (!w || !IsWindow(w)) {

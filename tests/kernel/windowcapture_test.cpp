@@ -323,3 +323,68 @@ TEST(DISABLED_WindowCaptureFiles, WritesAKnownPicture)
     ASSERT_NE(out, nullptr);
     ASSERT_TRUE(guitest::savePngFile(shot, std::string(out) + "\\capture_known_pixels.png"));
 }
+
+// The close box and the scroll arrows show the symbols of the system's
+// symbol font; drawn as letters (the font missing) they fail the check.
+TEST_F(WindowCapture, FrameSymbolsShowAsGlyphsNotLetters)
+{
+    HWND frame = CreateWindowExA(0, "TalunCaptureTestBlank", "Frame symbols",
+                                 WS_OVERLAPPEDWINDOW | WS_VSCROLL | WS_HSCROLL, 120, 120, 320, 220, nullptr, nullptr,
+                                 nullptr, nullptr);
+    ASSERT_NE(frame, nullptr);
+    for (int bar : {SB_VERT, SB_HORZ}) {
+        SCROLLINFO si{sizeof(si), SIF_RANGE | SIF_PAGE | SIF_POS, 0, 100, 20, 30, 0};
+        SetScrollInfo(frame, bar, &si, TRUE);
+    }
+    ShowWindow(frame, SW_SHOWNOACTIVATE);
+    UpdateWindow(frame);
+    const guitest::Shot shot = guitest::capture(frame);
+    ASSERT_FALSE(shot.empty());
+    EXPECT_TRUE(guitest::savePng(shot, "framesymbols"));
+    std::string kinds;
+    for (const guitest::Glyph& g : shot.glyphs)
+        kinds += g.kind;
+    for (char k : std::string("xudlr"))
+        EXPECT_NE(kinds.find(k), std::string::npos) << "symbol " << k << " not pictured (" << kinds << ")";
+    // The window paints no client area; only the frame's symbols are judged.
+    std::string problems = guitest::check(shot);
+    const std::string blank = "the window is a single colour\n";
+    if (problems.find(blank) != std::string::npos)
+        problems.erase(problems.find(blank), blank.size());
+    EXPECT_EQ(problems, "");
+    DestroyWindow(frame);
+
+    // The same boxes holding letters, as the frame shows them without the font.
+    const int size = 18;
+    guitest::detail::Canvas letters(size * 5, size);
+    ASSERT_TRUE(letters.ok());
+    RECT all{0, 0, size * 5, size};
+    FillRect(letters.dc(), &all, GetSysColorBrush(COLOR_BTNFACE));
+    HFONT font = CreateFontA(-14, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, NONANTIALIASED_QUALITY, 0, "Arial");
+    HGDIOBJ old = SelectObject(letters.dc(), font);
+    SetBkMode(letters.dc(), TRANSPARENT);
+    SetTextColor(letters.dc(), GetSysColor(COLOR_BTNTEXT));
+    guitest::Shot fake;
+    fake.window = dlg_;
+    const char* text[] = {"r", "^", "v", "<", ">"};
+    const char kind[] = {'x', 'u', 'd', 'l', 'r'};
+    for (int i = 0; i < 5; ++i) {
+        RECT box{i * size, 0, (i + 1) * size, size};
+        DrawTextA(letters.dc(), text[i], 1, &box, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+        fake.glyphs.push_back(guitest::Glyph{dlg_, kind[i], box});
+    }
+    GdiFlush();
+    SelectObject(letters.dc(), old);
+    DeleteObject(font);
+    fake.width = size * 5;
+    fake.height = size;
+    fake.pixels.resize((size_t)fake.width * fake.height);
+    for (size_t i = 0; i < fake.pixels.size(); ++i)
+        fake.pixels[i] = letters.bits()[i] & 0xFFFFFF;
+    const std::string lettered = guitest::check(fake);
+    EXPECT_NE(lettered.find("close box shows a letter"), std::string::npos) << lettered;
+    size_t arrows = 0;
+    for (size_t at = lettered.find("scroll arrow"); at != std::string::npos; at = lettered.find("scroll arrow", at + 1))
+        ++arrows;
+    EXPECT_EQ(arrows, 4u) << lettered;
+}

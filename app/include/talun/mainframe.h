@@ -73,7 +73,7 @@ int        App_Shutdown(int exitCode);
 /* The whole run of the program, as WinMain runs it: App_Init, the message
  * loop, App_Shutdown; the exit code. */
 int        App_Run(HINSTANCE instance);
-/* Step 11 of start-up: splash decision, the monitor call, the file I/O
+/* The display half of start-up: splash decision, the monitor call, the file I/O
  * manager, the placement, DrawDib and its palette, the common controls. */
 void       App_InitDisplay(HINSTANCE instance);
 

@@ -3,7 +3,7 @@
  * sets, the background job, and the bits and codes they carry.
  *
  * Every record that crosses the program's subsystems is laid out here once,
- * field by field in the documented order.  Pointers and handles are natural
+ * field by field in the order its stored and shared layouts give.  Pointers and handles are natural
  * size; the blocks that are copied or compared as they stand (the time and
  * audio settings, the fade block, the video extension) keep their byte
  * layouts and are checked below.
