@@ -71,9 +71,9 @@ class Prefix:
             return None
         values = {}
         for line in out.splitlines():
-            m = re.match(r"\s+(\(Default\)|\S+)\s+(REG_\w+)\s*(.*)$", line)
+            m = re.match(r"^ {4}(.+?) {4}(REG_\w+)(?: {4}(.*))?$", line)
             if m:
-                values[m.group(1)] = (m.group(2), m.group(3).strip())
+                values[m.group(1)] = (m.group(2), (m.group(3) or "").strip())
         return values
 
     def exists(self, key):
