@@ -64,6 +64,8 @@ def check_run(p):
         ("cmd /c exit 0", 0, None),
         ("cmd /c exit 3010", 3010, None),
         ("cmd /c exit 5", 5, "access denied"),
+        # The code of a process still running: the wait ends all the same.
+        ("cmd /c exit 259", 259, None),
         ('"%s" exit 7' % real, 7, None),
         ("%s exit 7" % real, 7, None),
         ("%s exit 0" % w(p.path("a.exe")), 99, None),
@@ -161,9 +163,14 @@ def check_class_paths(p):
     server = p.path("server.dll")
     with open(server, "wb") as f:
         f.write(b"MZ")
+    # A library whose code marks every load that runs it, in the system
+    # folder of this prefix.
+    system = os.path.join(p.env["WINEPREFIX"], "drive_c", "windows", "system32")
+    shutil.copy(os.path.join(ts.BIN, "openplugin.dll"), os.path.join(system, "talunprobe.dll"))
     classes = {"{7A1E0001-0000-4000-8000-000000000001}": w(server),
                "{7A1E0001-0000-4000-8000-000000000002}": "ole32.dll",
-               "{7A1E0001-0000-4000-8000-000000000003}": "nosuchlibrary.dll"}
+               "{7A1E0001-0000-4000-8000-000000000003}": "nosuchlibrary.dll",
+               "{7A1E0001-0000-4000-8000-000000000004}": "talunprobe.dll"}
     p.load("".join('[HKEY_CLASSES_ROOT\\CLSID\\%s\\InprocServer32]\n@="%s"\n' % (c, v.replace("\\", "\\\\"))
                    for c, v in classes.items()))
     ids = list(classes)
@@ -171,7 +178,8 @@ def check_class_paths(p):
                ["YQSetup_GetDLLPathFromCLSID", "s:" + ids[1], "b:260", "i:260"],
                ["YQSetup_GetDLLPathFromCLSID", "s:" + ids[2], "b:260:old", "i:260"],
                ["YQSetup_GetDLLPathFromCLSID", "s:{7A1E0001-0000-4000-8000-0000000000FF}", "b:260:old", "i:260"],
-               ["YQSetup_GetDLLPathFromCLSID", "s:" + ids[0], "b:8", "i:8"])
+               ["YQSetup_GetDLLPathFromCLSID", "s:" + ids[0], "b:8", "i:8"],
+               ["YQSetup_GetDLLPathFromCLSID", "s:" + ids[3], "b:260", "i:260"])
     ti.check(a[0]["result"] == len(w(server)) and a[0].get("buf1") == w(server),
              "a full path comes back as registered: %r" % a[0].get("buf1"))
     ti.check(a[1].get("buf1", "").lower() == "c:\\windows\\system32\\ole32.dll" and a[1]["result"] == len(a[1]["buf1"]),
@@ -179,6 +187,9 @@ def check_class_paths(p):
     ti.check(a[2]["result"] == 0 and a[2].get("buf1") == "", "a library that is nowhere: %r" % a[2].get("buf1"))
     ti.check(a[3]["result"] == 0 and a[3].get("buf1") == "", "an unregistered class: %r" % a[3].get("buf1"))
     ti.check(a[4]["result"] == 7 and a[4].get("buf1") == w(server)[:7], "cut to the buffer: %r" % a[4].get("buf1"))
+    ti.check(a[5].get("buf1", "").lower() == "c:\\windows\\system32\\talunprobe.dll",
+             "a bare name in the system folder: %r" % a[5].get("buf1"))
+    ti.check(not os.path.exists(os.path.join(system, "talunprobe.dll.ran")), "finding a library runs none of its code")
 
 
 def check_key_trees(p):
