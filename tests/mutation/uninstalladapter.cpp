@@ -81,27 +81,46 @@ std::vector<Sample> listSamples()
     };
 }
 
-// The list's text without its terminators at the end.
-std::string content(const std::string& list)
+// The list's text without its terminators at the end, and how many there
+// were.
+std::string content(const std::string& list, size_t* trailing = nullptr)
 {
     size_t end = list.find_last_not_of('\0');
-    return end == std::string::npos ? std::string() : list.substr(0, end + 1);
+    std::string text = end == std::string::npos ? std::string() : list.substr(0, end + 1);
+    if (trailing)
+        *trailing = list.size() - text.size();
+    return text;
+}
+
+bool onlyTerminators(const std::string& text, size_t from, size_t to)
+{
+    for (size_t i = from; i < to && i < text.size(); ++i)
+        if (text[i] != '\0')
+            return false;
+    return true;
 }
 
 void checkJoin(Mutant& m, const std::string& first, const std::string& second, const char* order)
 {
     const std::string joined = yqsetup::JoinRenameLists(first, second);
-    const std::string a = content(first), b = content(second);
-    if (joined.empty() || joined.back() != '\0')
-        m.fail("%s: the joined list is not terminated", order);
+    size_t trailing = 0;
+    const std::string a = content(first, &trailing), b = content(second);
+    if (joined.empty() || joined.back() != '\0' || ((!a.empty() || !b.empty()) && joined.size() < 2) ||
+        ((!a.empty() || !b.empty()) && joined[joined.size() - 2] != '\0'))
+        m.fail("%s: the joined list does not end with its terminators", order);
     if (joined.size() > first.size() + second.size() + 3)
         m.fail("%s: %zu bytes joined from %zu and %zu", order, joined.size(), first.size(), second.size());
-    // Each list's entries come whole, in order, each ended before the next.
+    // The first list's entries come whole, ended, before the second's; the
+    // first list's empty strings before its terminator stay with it.
     if (joined.compare(0, a.size(), a) != 0 || (!a.empty() && joined[a.size()] != '\0'))
         m.fail("%s: the first list's entries are not kept", order);
-    size_t at = a.empty() ? 0 : a.size() + 1;
-    if (joined.compare(at, b.size(), b) != 0)
+    const size_t from = a.empty() ? 0 : a.size() + 1;
+    const size_t at = b.empty() ? joined.size() - 1 : joined.find(b, from);
+    if (at == std::string::npos || !onlyTerminators(joined, from, at) ||
+        (!a.empty() && at - a.size() > (trailing > 1 ? trailing - 1 : 1)))
         m.fail("%s: the second list's entries do not follow the first's", order);
+    else if (!onlyTerminators(joined, at + b.size(), joined.size()))
+        m.fail("%s: bytes after the second list's entries", order);
 }
 
 void readList(Mutant& m)
