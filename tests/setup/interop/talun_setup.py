@@ -34,12 +34,19 @@ class Prefix:
         self.env = dict(os.environ)
         self.env["WINEPREFIX"] = os.path.join(self.dir, "prefix")
         self.env["TALUN_OUT"] = ti.win_path(self.dir)
-        # Wine's background services start here, detached from the pipes of
-        # the commands that follow.
-        proc = subprocess.run([WINE, "wineboot", "-i"], env=self.env, stdin=subprocess.DEVNULL,
+        # The prefix is made without the display, so that no window of its
+        # making shows among the windows other tests look at; its services
+        # then start again with the display (the driver makes a window),
+        # detached from the pipes of the commands that follow.
+        quiet = dict(self.env)
+        quiet.pop("DISPLAY", None)
+        proc = subprocess.run([WINE, "wineboot", "-i"], env=quiet, stdin=subprocess.DEVNULL,
                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=180)
         if proc.returncode != 0:
             ti.fail("wineboot failed in " + self.env["WINEPREFIX"])
+        self.close()
+        subprocess.run([WINE, "cmd", "/c", "exit"], env=self.env, stdin=subprocess.DEVNULL,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120)
 
     def close(self):
         subprocess.run([WINESERVER, "-k"], env=self.env, stdin=subprocess.DEVNULL,
