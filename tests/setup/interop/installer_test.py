@@ -280,5 +280,5 @@ try:
     check_save(prefix)
     check_pending(prefix)
 finally:
-    prefix.close()
+    prefix.remove()
 ti.finish()

@@ -175,5 +175,5 @@ try:
     check_maker_keys(prefix)
     check_key_clean(prefix)
 finally:
-    prefix.close()
+    prefix.remove()
 ti.finish()

@@ -37,5 +37,5 @@ try:
     else:
         ti.check(restored == saved, "the key holds the saved values again:\n%s" % restored)
 finally:
-    prefix.close()
+    prefix.remove()
 ti.finish()

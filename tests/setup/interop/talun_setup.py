@@ -52,6 +52,13 @@ class Prefix:
         subprocess.run([WINESERVER, "-k"], env=self.env, stdin=subprocess.DEVNULL,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60)
 
+    def remove(self):
+        """Ends the prefix's Wine and deletes it (some 700 MB), unless a
+        check failed: then it stays for a look."""
+        self.close()
+        if not ti._failures:
+            shutil.rmtree(self.env["WINEPREFIX"], ignore_errors=True)
+
     def path(self, *parts):
         return os.path.join(self.dir, *parts)
 

@@ -141,5 +141,5 @@ try:
     check_uninstall(prefix)
     check_hostile(prefix)
 finally:
-    prefix.close()
+    prefix.remove()
 ti.finish()
