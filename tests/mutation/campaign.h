@@ -142,6 +142,10 @@ struct RiffBuilder {
     std::vector<uint8_t> file(const char* form) const;
 };
 
+// A sample of text (or of any bytes) whose boundaries are the places of
+// every character of cuts.
+Sample textSample(const char* name, const std::string& bytes, const std::string& cuts);
+
 // Test bytes that count up, so that a misplaced frame shows.
 std::vector<uint8_t> rampBytes(size_t n, unsigned seed = 7);
 

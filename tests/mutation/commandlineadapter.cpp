@@ -10,11 +10,7 @@ namespace {
 
 Sample textSample(const char* name, const char* text)
 {
-    Sample s{name, std::vector<uint8_t>(text, text + strlen(text)), {}, {}};
-    for (size_t i = 0; text[i]; ++i)
-        if (text[i] == ' ' || text[i] == '"' || text[i] == ':' || text[i] == '\n')
-            s.boundaries.push_back(i);
-    return s;
+    return mutation::textSample(name, text, " \":\n");
 }
 
 std::vector<Sample> samples()
