@@ -25,7 +25,7 @@
 #include <objbase.h>
 #include "talun/diskreader.h"
 #include "talun/mediapool.h"
-#include "talun/shell.h"
+#include "talun/viewservices.h"
 #include "talunk/errorhandler.h"
 #include "talunk/module.h"
 #include "talunk/queue.h"

@@ -14,7 +14,7 @@
 #include <vector>
 #include <objbase.h>
 #include "talun/job.h"
-#include "talun/shell.h"
+#include "talun/viewservices.h"
 #include "talunk/errorhandler.h"
 #include "talunk/language.h"
 #include "talunk/msgbox.h"

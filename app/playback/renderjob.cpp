@@ -26,7 +26,7 @@
 #include "talun/playengine.h"
 #include "talun/project.h"
 #include "talun/render.h"
-#include "talun/shell.h"
+#include "talun/viewservices.h"
 #include "talunk/errorhandler.h"
 #include "talunk/list.h"
 #include "talunk/paths.h"

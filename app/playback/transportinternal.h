@@ -9,6 +9,7 @@
 // touches windows off the UI thread (it posts to the main frame).
 #pragma once
 #include "talun/engine.h"
+#include "talun/project.h"
 
 namespace transport {
 

@@ -20,17 +20,13 @@
 #include <stdlib.h>
 #include <string.h>
 #include "talun/project.h"
-#include "talun/shell.h"
+#include "talun/viewservices.h"
 #include "talunk/list.h"
 
 namespace proj {
 
 // ---- refresh bits and track flags ----
-inline void refresh(YQPROJECT* doc, DWORD bits)
-{
-    if (doc && doc->pfdwRefresh)
-        *doc->pfdwRefresh |= bits;
-}
+inline void refresh(YQPROJECT* doc, DWORD bits) { Project_AddRefresh(doc, bits); }
 
 inline YQPROJECT* docOf(YQTRACK* track) { return track ? track->pProject : nullptr; }
 inline YQPROJECT* docOf(YQTRACKEVENT* event) { return event ? docOf(event->pTrack) : nullptr; }
