@@ -4,7 +4,7 @@
  * Threads: everything here runs on the UI thread, except the pending
  * refresh word, which any thread ORs bits into (InterlockedOr) and only the
  * UI loops take (InterlockedExchange with 0).  No lock is held by this
- * code while it calls out.
+ * code while it calls out.  The program's thread map is app/threads.md.
  */
 #ifndef TALUN_MAINFRAME_H
 #define TALUN_MAINFRAME_H
