@@ -3,7 +3,7 @@
 // file where the stream's reader names its raw data, else through the
 // reader on the worker thread or on the caller's thread.
 //
-// Threads: any thread requests, tests and releases blocks; overlapped reads
+// Threads (the program's thread map is app/threads.md): any thread requests, tests and releases blocks; overlapped reads
 // are issued by the requesting thread and completed by polling.  The worker
 // thread serves only the reads handed to it (reads through a reader in the
 // playing modes, and every raw read with synchronous reads set or once the
@@ -25,7 +25,7 @@
 #include <objbase.h>
 #include "talun/diskreader.h"
 #include "talun/mediapool.h"
-#include "talun/shell.h"
+#include "talun/viewservices.h"
 #include "talunk/errorhandler.h"
 #include "talunk/module.h"
 #include "talunk/queue.h"

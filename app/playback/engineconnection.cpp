@@ -18,8 +18,7 @@
 #include "talun/playengine.h"
 #include "talun/project.h"
 #include "talun/recording.h"
-#include "talun/shell.h"
-#include "talun/mixerwindow.h"
+#include "talun/viewservices.h"
 #include "talunk/errorhandler.h"
 #include "talunk/language.h"
 
@@ -704,8 +703,7 @@ HRESULT Engine_StopRenderToFile(DWORD)
 HRESULT Engine_RefreshMix(void)
 {
     if (YQPROJECT* p = currentProject())
-        if (p->pfdwRefresh)
-            *p->pfdwRefresh |= YQRF_AUDIOSETTINGS;
+        Project_AddRefresh(p, YQRF_AUDIOSETTINGS);
     tMIXUSERVALUE* record = Engine_GetUserValue();
     IYQMixer* m = Engine_GetMixer();
     PlayEngine_MixCallback(m, 256, reinterpret_cast<DWORD_PTR>(record), nullptr, nullptr, -1, (DWORD)-1, 0.0, 0, 0,

@@ -5,7 +5,8 @@
 // UM_JOBQUEUEEMPTY call the Job_On... functions) and shows their progress;
 // the job thread runs their work one after the other.
 //
-// Lock: the work queue's critical section is the job lock; it guards every
+// Lock (its place in the program's lock order: app/threads.md): the work
+// queue's critical section is the job lock; it guards every
 // counter, flag and the running job pointer of the job system and both
 // queues.  It is never held while a message is sent to the UI thread or
 // while a job's routine runs.
@@ -14,7 +15,7 @@
 #include <vector>
 #include <objbase.h>
 #include "talun/job.h"
-#include "talun/shell.h"
+#include "talun/viewservices.h"
 #include "talunk/errorhandler.h"
 #include "talunk/language.h"
 #include "talunk/msgbox.h"

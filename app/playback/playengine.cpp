@@ -17,7 +17,7 @@
 #include "talun/job.h"
 #include "talun/playengine.h"
 #include "talun/project.h"
-#include "talun/shell.h"
+#include "talun/viewservices.h"
 #include "talunk/errorhandler.h"
 #include "talunk/guids.h"
 #include "talunk/list.h"

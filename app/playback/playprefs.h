@@ -3,7 +3,7 @@
 // no preference of that number.
 #pragma once
 #include <windows.h>
-#include "talun/shell.h"
+#include "talun/viewservices.h"
 
 namespace playprefs {
 

@@ -12,10 +12,9 @@
 #include "playprefs.h"
 #include "talun/mediapool.h"
 #include "talun/project.h"
-#include "talun/shell.h"
+#include "talun/viewservices.h"
 #include "talunk/help.h"
 #include "talunk/language.h"
-#include "talun/prefs.h"
 #include "talunk/metrics.h"
 
 namespace {
@@ -201,9 +200,7 @@ INT_PTR CALLBACK dialogProc(HWND dlg, UINT message, WPARAM wParam, LPARAM lParam
             return TRUE;
         case IDC_RECFILES_SHOWAFTER: {
             LONG on = IsDlgButtonChecked(dlg, IDC_RECFILES_SHOWAFTER) == BST_CHECKED;
-            g_Prefs.ShowPostRecordDialog = on;
-            if (Settings_GetStore())
-                YqSetMetric(Settings_GetStore(), YQPREF_POSTRECORDDIALOG, (DWORD)on);
+            Prefs_WriteLong(YQPREF_POSTRECORDDIALOG, on);
             return TRUE;
         }
         case IDOK:

@@ -8,6 +8,7 @@
 #include "recordinternal.h"
 #include "playprefs.h"
 #include "talun/engine.h"
+#include "talun/project.h"
 #include "talun/playengine.h"
 #include "talunk/audioformat.h"
 #include "talunk/paths.h"
@@ -124,8 +125,8 @@ HRESULT writeBuffer(RecordFile& rf, bool complete, bool last = false)
         const LONGLONG frames = (rf.written + realTake + 16384) / (take.nBlockAlign ? take.nBlockAlign : 1);
         const NANOTIME length = (NANOTIME)((double)frames * YQ_NT_SECOND / take.nSamplesPerSec) + 1250000;
         InterlockedExchange64(&rf.growing->ntLength, length);
-        if (rf.track && rf.track->pProject && rf.track->pProject->pfdwRefresh)
-            InterlockedOr(reinterpret_cast<volatile LONG*>(rf.track->pProject->pfdwRefresh), (LONG)YQRF_TAKESGROWN);
+        if (rf.track)
+            Project_AddRefresh(rf.track->pProject, YQRF_TAKESGROWN);
     }
     scanPeaks(rf, data, realTake, complete || last, last);
     if (complete) {

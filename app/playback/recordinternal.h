@@ -2,7 +2,8 @@
 // audio track (its take file, buffers and live peaks), the live peak object,
 // and the take events.
 //
-// Threads: the mixer's worker thread appends and flushes (the record
+// Threads (the program's thread map is app/threads.md): the engine's
+// device thread of the input appends and flushes (the record
 // callback); the UI thread opens and closes take files under the exclusive
 // project lock.  One lock, record::lock(), guards the list of record states
 // and every state's port, format, buffers and file handle; the worker holds

@@ -243,8 +243,7 @@ HRESULT makeTakes(YQPROJECT* project, RecordFile& rf, BOOL notice)
             free(m);
     }
     Track_SetStateBits(track, YQTS_REBUILD, YQTS_REBUILD);
-    if (project->pfdwRefresh)
-        *project->pfdwRefresh |= YQRF_EVENTBODY | YQRF_EVENTLIST | YQRF_MEDIAPOOL;
+    Project_AddRefresh(project, YQRF_EVENTBODY | YQRF_EVENTLIST | YQRF_MEDIAPOOL);
     rf.created = nullptr;
     return hr;
 }

@@ -14,9 +14,8 @@
 #include "talun/mediapool.h"
 #include "talun/playengine.h"
 #include "talun/project.h"
-#include "talun/shell.h"
-#include "talun/timeline.h"
-#include "talun/trackview.h"
+#include "talun/viewservices.h"
+#include "talun/envelope.h"
 #include "talunk/audioformat.h"
 #include "transportinternal.h"
 

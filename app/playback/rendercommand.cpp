@@ -5,9 +5,8 @@
 // Threads: the UI thread.
 #include <windows.h>
 #include "talun/project.h"
-#include "talun/projectcmd.h"
 #include "talun/render.h"
-#include "talun/shell.h"
+#include "talun/viewservices.h"
 
 HRESULT Render_RenderAs(YQPROJECT* project, LPCSTR path, BOOL useProjectType, BOOL closeAfter)
 {

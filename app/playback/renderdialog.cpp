@@ -14,8 +14,8 @@
 #include <vector>
 #include "talun/project.h"
 #include "talun/render.h"
-#include "talun/shell.h"
-#include "talun/trackview.h"
+#include "talun/viewservices.h"
+#include "talun/envelope.h"
 #include "talunk/errorhandler.h"
 #include "talunk/filedialogs.h"
 #include "talunk/help.h"

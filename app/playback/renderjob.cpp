@@ -4,7 +4,7 @@
 //
 // Threads: the request, the settings, the outputs' names and streams and
 // every completion belong to the UI thread; the job thread runs
-// Render_RunOutput for one output after the other, while the mixer's worker
+// Render_RunOutput for one output after the other, while the engine's offline render
 // calls the play engine's mix callback for the streams.  The running flag is
 // the only state shared between them (interlocked).
 //
@@ -26,7 +26,7 @@
 #include "talun/playengine.h"
 #include "talun/project.h"
 #include "talun/render.h"
-#include "talun/shell.h"
+#include "talun/viewservices.h"
 #include "talunk/errorhandler.h"
 #include "talunk/list.h"
 #include "talunk/paths.h"

@@ -14,7 +14,7 @@
 #include "talun/playengine.h"
 #include "talun/project.h"
 #include "talun/segments.h"
-#include "talun/shell.h"
+#include "talun/viewservices.h"
 #include "talun/trackchain.h"
 #include "talunk/errorhandler.h"
 #include "talunk/list.h"

@@ -20,7 +20,8 @@
 //   any thread           TrackRender_Request (start, stop, quit) waits for
 //                        the thread's reply.
 //
-// LOCKS, AND WHAT EACH GUARDS (in their one order)
+// LOCKS, AND WHAT EACH GUARDS (in their one order; the program's thread map,
+// app/threads.md, places them among the other subsystems' locks)
 //   1. the project lock, shared mode: taken by the render thread around each
 //      scheduling and rendering pass, by the mix callback around the mix of
 //      one block.  Never held while waiting for another thread.

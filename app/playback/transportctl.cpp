@@ -12,10 +12,8 @@
 #include "transportinternal.h"
 #include "talun/playengine.h"
 #include "talun/project.h"
-#include "talun/shell.h"
-#include "talun/timeline.h"
-#include "talun/trackview.h"
-#include "talun/video.h"
+#include "talun/viewservices.h"
+#include "talun/envelope.h"
 #include "talunk/errorhandler.h"
 #include "talunk/kernelobject.h"
 #include "talunk/language.h"
@@ -50,9 +48,7 @@ bool onUiThread() { return GetCurrentThreadId() == App_GetUIThreadId(); }
 
 void refreshProject(DWORD bits)
 {
-    if (YQPROJECT* p = g_context.pProject)
-        if (p->pfdwRefresh)
-            *p->pfdwRefresh |= bits;
+    Project_AddRefresh(g_context.pProject, bits);
 }
 
 void errorBox(int context, HRESULT hr, UINT detailText)
@@ -455,7 +451,7 @@ HRESULT TransportCtl_OnTrackArmChanged(DWORD)
 }
 
 // ---- preview ----
-HRESULT TransportCtl_StartPreview(const YQREGION* take, void* view, NANOTIME loopStart, NANOTIME loopLength,
+HRESULT TransportCtl_StartPreview(const YQREGION* take, HTRACKVIEW view, NANOTIME loopStart, NANOTIME loopLength,
                                   BOOL fLoop, double rate)
 {
     if (take && take != &g_resume.Preview.Take)
@@ -541,7 +537,7 @@ HRESULT TransportCtl_StopPreview(BOOL fRestartMonitor)
     return hr;
 }
 
-HRESULT TransportCtl_StopPreviewOf(void* view)
+HRESULT TransportCtl_StopPreviewOf(HTRACKVIEW view)
 {
     if (view && view == g_context.pPreviewView && TransportCtl_IsPreviewing())
         return TransportCtl_StopPreview(TRUE);
@@ -716,7 +712,7 @@ HRESULT toggleSyncOutput(DWORD kind, DWORD mask)
         noteSyncNotConfigured();
         hr = 1;
     }
-    void* view = MainFrame_GetTracksView();
+    HTRACKVIEW view = MainFrame_GetTracksView();
     TransportCtl_Locate(view ? TrackView_GetCursor(view) : 0);
     return hr;
 }

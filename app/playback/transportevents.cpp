@@ -9,12 +9,9 @@
 // the transport state again before they act.  The poll runs on the UI
 // thread from the message loop's idle step.
 #include "transportinternal.h"
-#include "talun/mixerwindow.h"
+#include "talun/viewservices.h"
 #include "talun/playengine.h"
-#include "talun/shell.h"
-#include "talun/timeline.h"
-#include "talun/trackview.h"
-#include "talun/video.h"
+#include "talun/envelope.h"
 
 using namespace transport;
 
@@ -28,7 +25,7 @@ void post(UINT message, WPARAM wParam, LPARAM lParam)
 
 // A started notice: on the UI thread the view enters playback mode and the
 // poll follows it; elsewhere the UI thread is told by the message.
-void started(void* view, UINT message, DWORD flags, NANOTIME pos)
+void started(HTRACKVIEW view, UINT message, DWORD flags, NANOTIME pos)
 {
     if (!onUiThread()) {
         post(message, flags, 0);
@@ -317,7 +314,6 @@ BOOL CALLBACK TransportCtl_PositionPoll(void* context)
     if ((s & 0x30) && ctx->pPlayView && ctx->pProject)
         TrackHeader_UpdateInputMeters(ctx->pPlayView, Engine_GetMixer());
     if (ctx->pProject && RecordFile_TakeGrownFlag())
-        if (ctx->pProject->pfdwRefresh)
-            *ctx->pProject->pfdwRefresh |= YQRF_EVENTBODY | YQRF_TAKESGROWN | YQRF_REBUILD;
+        Project_AddRefresh(ctx->pProject, YQRF_EVENTBODY | YQRF_TAKESGROWN | YQRF_REBUILD);
     return TRUE;
 }

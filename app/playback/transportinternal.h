@@ -1,7 +1,7 @@
 // transportinternal.h - what the transport wrapper's two units share: its
 // process-wide state and the small helpers over the transport.
 //
-// Threads: the context, the resume record, the chase flag and the
+// Threads (the program's thread map is app/threads.md): the context, the resume record, the chase flag and the
 // simultaneous play and record switch are plain variables written on the UI
 // thread; the event callback reads them on the engine's threads, and only
 // the preview-stopping event clears the preview stream there.  No lock is
@@ -9,6 +9,7 @@
 // touches windows off the UI thread (it posts to the main frame).
 #pragma once
 #include "talun/engine.h"
+#include "talun/project.h"
 
 namespace transport {
 

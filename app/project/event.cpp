@@ -2,8 +2,8 @@
 // tracks, start, play rate, gain and fades, state bits, names and the video
 // fields.
 #include "projectinternal.h"
-#include "talun/trackview.h"
-#include "talun/video.h"
+#include "talun/envelope.h"
+#include "talun/viewservices.h"
 
 using namespace proj;
 

@@ -2,7 +2,8 @@
 // splitting it, keeping its order, fades, take offsets and envelopes
 // consistent.
 #include "projectinternal.h"
-#include "talun/trackview.h"
+#include "talun/envelope.h"
+#include "talun/viewservices.h"
 
 using namespace proj;
 

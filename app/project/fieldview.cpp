@@ -16,7 +16,7 @@
 #include "projectinternal.h"
 #include "talun/fieldview.h"
 #include "talun/project.h"
-#include "talun/shell.h"
+#include "talun/viewservices.h"
 #include "talunk/msgbox.h"
 
 namespace {

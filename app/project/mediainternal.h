@@ -6,7 +6,8 @@
 // the document's shared lock, so several of them may change the same
 // counts at once.
 //
-// Locks, in their one order after the document lock (projectinternal.h):
+// Locks, in their one order after the document lock (projectinternal.h;
+// the program's thread map is app/threads.md):
 //   3. the reader lock (readerLock()): guards hFile and cFileUsers of every
 //      media record, pStream, cStreamUsers, pReader and cReaderUsers of
 //      every stream record, and the program-wide busy count.  The file

@@ -4,7 +4,8 @@
 #include "mediainternal.h"
 #include "talun/diskreader.h"
 #include "talun/engine.h"
-#include "talun/trackview.h"
+#include "talun/envelope.h"
+#include "talun/viewservices.h"
 
 using namespace proj;
 using namespace media;

@@ -3,10 +3,9 @@
 #include "projectinternal.h"
 #include "talun/engine.h"
 #include "talun/mediapool.h"
-#include "talun/timeline.h"
-#include "talun/trackview.h"
+#include "talun/viewservices.h"
+#include "talun/envelope.h"
 #include "talun/undo.h"
-#include "talun/video.h"
 #include "talunk/summary.h"
 #include "yqfileio/markers.h"
 
@@ -322,6 +321,12 @@ void Project_SetAudioSettings(YQPROJECT* doc, const YQAUDIOSETTINGS* in)
 }
 void Project_SetRulerFrameRate(YQPROJECT* doc, double rate) { doc->Time.dFrameRate = rate; }
 double Project_GetTempo(YQPROJECT* doc) { return doc->Time.dTempo; }
+
+void Project_AddRefresh(YQPROJECT* doc, DWORD bits)
+{
+    if (doc && doc->pfdwRefresh && bits)
+        InterlockedOr(reinterpret_cast<volatile LONG*>(doc->pfdwRefresh), (LONG)bits);
+}
 
 double Project_GetFrameRate(YQPROJECT* doc)
 {

@@ -6,7 +6,8 @@
 // (track render, disk read-ahead, recording, frame cache, peak building)
 // only read, under the shared lock.
 //
-// Locks and what they guard, in their one order:
+// Locks and what they guard, in their one order (the program's thread map,
+// app/threads.md, places them among the other subsystems' locks):
 //   1. the document lock (Project_Lock): exclusive mode guards every field,
 //      list and record of the document and is held by one thread at a time
 //      (nested acquisitions count); shared mode lets readers in while no
@@ -20,17 +21,13 @@
 #include <stdlib.h>
 #include <string.h>
 #include "talun/project.h"
-#include "talun/shell.h"
+#include "talun/viewservices.h"
 #include "talunk/list.h"
 
 namespace proj {
 
 // ---- refresh bits and track flags ----
-inline void refresh(YQPROJECT* doc, DWORD bits)
-{
-    if (doc && doc->pfdwRefresh)
-        *doc->pfdwRefresh |= bits;
-}
+inline void refresh(YQPROJECT* doc, DWORD bits) { Project_AddRefresh(doc, bits); }
 
 inline YQPROJECT* docOf(YQTRACK* track) { return track ? track->pProject : nullptr; }
 inline YQPROJECT* docOf(YQTRACKEVENT* event) { return event ? docOf(event->pTrack) : nullptr; }

@@ -3,7 +3,8 @@
 #include "projectinternal.h"
 #include "talun/segments.h"
 #include "talun/engine.h"
-#include "talun/trackview.h"
+#include "talun/envelope.h"
+#include "talun/viewservices.h"
 
 using namespace proj;
 

@@ -8,7 +8,7 @@
 #include "projfileinternal.h"
 #include "projstreaminternal.h"
 #include "talun/mediapool.h"
-#include "talun/video.h"
+#include "talun/viewservices.h"
 #include "talunk/printf.h"
 #include "talunk/errorhandler.h"
 #include "talunk/summary.h"

@@ -5,7 +5,7 @@
 #include <vector>
 #include "projfileinternal.h"
 #include "talun/mediapool.h"
-#include "talun/video.h"
+#include "talun/viewservices.h"
 #include "talunk/summary.h"
 #include "yqfileio/markers.h"
 

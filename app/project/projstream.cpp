@@ -4,7 +4,7 @@
 #include <math.h>
 #include <vector>
 #include "projstreaminternal.h"
-#include "talun/video.h"
+#include "talun/viewservices.h"
 #include "talunk/summary.h"
 #include "yqfileio/markers.h"
 

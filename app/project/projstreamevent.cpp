@@ -4,8 +4,8 @@
 #include <vector>
 #include "projstreaminternal.h"
 #include "talun/mediapool.h"
-#include "talun/trackview.h"
-#include "talun/video.h"
+#include "talun/envelope.h"
+#include "talun/viewservices.h"
 
 using namespace proj;
 using namespace pstream;

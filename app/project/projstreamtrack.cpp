@@ -3,7 +3,7 @@
 // video effect lists and the pan/crop record.
 #include <vector>
 #include "projstreaminternal.h"
-#include "talun/video.h"
+#include "talun/viewservices.h"
 
 using namespace proj;
 using namespace pstream;

@@ -11,7 +11,7 @@
 #include <vector>
 #include "projectinternal.h"
 #include "talun/segments.h"
-#include "talun/video.h"
+#include "talun/viewservices.h"
 
 using namespace proj;
 

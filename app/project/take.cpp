@@ -4,7 +4,7 @@
 #include <math.h>
 #include <algorithm>
 #include "projectinternal.h"
-#include "talun/video.h"
+#include "talun/viewservices.h"
 
 using namespace proj;
 

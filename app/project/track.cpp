@@ -2,8 +2,8 @@
 // and state, media type and the media-specific parts.
 #include <stdio.h>
 #include "projectinternal.h"
-#include "talun/trackview.h"
-#include "talun/video.h"
+#include "talun/envelope.h"
+#include "talun/viewservices.h"
 #include "talunk/printf.h"
 #include "talun/trackchain.h"
 #include "talun/recording.h"

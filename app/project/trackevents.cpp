@@ -1,7 +1,8 @@
 // trackevents.cpp - the events of a track: their order, searches, shifts,
 // and the deep copy that duplicates tracks and events.
 #include "projectinternal.h"
-#include "talun/trackview.h"
+#include "talun/envelope.h"
+#include "talun/viewservices.h"
 
 using namespace proj;
 

@@ -12,11 +12,9 @@
 #include <initializer_list>
 #include "talun/engine.h"
 #include "talun/job.h"
-#include "talun/mainframe.h"
-#include "talun/mixerwindow.h"
+#include "talun/viewservices.h"
 #include "talun/projfile.h"
-#include "talun/timeline.h"
-#include "talun/trackview.h"
+#include "talun/envelope.h"
 #include "talun/undo.h"
 #include "talunk/base.h"
 #include "talunk/errorhandler.h"

@@ -17,7 +17,7 @@
 #include "talun/recording.h"
 #include "talun/mixerstate.h"
 #include "talun/projstream.h"
-#include "talun/timeline.h"
+#include "talun/viewservices.h"
 #include "talun/trackchain.h"
 #include "talunk/base.h"
 #include "talunk/printf.h"

@@ -10,7 +10,7 @@
 #include <windowsx.h>
 #include <algorithm>
 #include <initializer_list>
-#include "talun/mainframe.h"
+#include "talun/viewservices.h"
 #include "talun/undo.h"
 #include "talunk/errorhandler.h"
 #include "talunk/help.h"

@@ -1,7 +1,7 @@
 // videooutput.cpp - the document's video output slots: one per video output
 // device, opened with an output format and an overlay bitmap for text.
 #include "projectinternal.h"
-#include "talun/video.h"
+#include "talun/viewservices.h"
 #include "talunk/pixeltypes.h"
 #include "talunk/uiresources.h"
 
@@ -13,6 +13,20 @@ const LONG kQualityPrefs[5] = {10142, 10143, 10144, 10145, 10180};
 const LONG kColorPrefs[6] = {10163, 10115, 10159, 10119, 10123, 10127};
 const float kColorDefaults[6][4] = {{0, 0, 0, 1}, {0, 0, 0, 1}, {0, 0, 0, 1}, {1, 1, 1, 1}, {0, 0, 0, 1}, {0, 0, 0, 1}};
 
+// Without a preview window the preview is the project's own video format:
+// the frame size over the preview factors, at least 4 pixels each way.
+double ownPreviewFormat(YQPROJECT* doc, YQVIDEOEXTENSION* vex, SIZE* size)
+{
+    SIZE frame{};
+    LONG ept = 0;
+    Project_GetVideoFormat(doc, &ept, vex, &frame);
+    const LONG fx = doc && doc->Video.cxPreviewFactor > 0 ? doc->Video.cxPreviewFactor : 1;
+    const LONG fy = doc && doc->Video.cyPreviewFactor > 0 ? doc->Video.cyPreviewFactor : 1;
+    size->cx = frame.cx / fx > 4 ? frame.cx / fx : 4;
+    size->cy = frame.cy / fy > 4 ? frame.cy / fy : 4;
+    return Project_GetFrameRate(doc);
+}
+
 void buildFormat(YQPROJECT* doc, LONG index, YQVIDEOOUTFORMAT* f)
 {
     memset(f, 0, sizeof(*f));
@@ -23,6 +37,8 @@ void buildFormat(YQPROJECT* doc, LONG index, YQVIDEOOUTFORMAT* f)
     SIZE preview{};
     LONG previewType = 0;
     f->dFrameRate = VideoPreview_GetFrameFormat(doc, index, &previewType, &f->vex, &preview, 0);
+    if (f->dFrameRate <= 0)
+        f->dFrameRate = ownPreviewFormat(doc, &f->vex, &preview);
     f->cxPreview = preview.cx;
     f->cyPreview = preview.cy;
     f->lTwo = 2;

@@ -1,5 +1,6 @@
 // appmode.cpp - the program's mode as the project document and the job
 // system ask for it.
 #include "talun/mainframe.h"
+#include "frameimpl.h"
 
-BOOL App_IsNoWindow(void) { return (App_GetFlags() & APPF_NOWINDOW) != 0; }
+BOOL shellframe::App_IsNoWindow(void) { return (App_GetFlags() & APPF_NOWINDOW) != 0; }

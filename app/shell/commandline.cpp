@@ -5,7 +5,7 @@
 #include <string.h>
 #include "talun/commandline.h"
 #include "talun/fileopen.h"
-#include "talun/shell.h"
+#include "talun/viewservices.h"
 
 namespace {
 

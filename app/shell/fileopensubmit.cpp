@@ -6,7 +6,7 @@
 #include "talun/fileopen.h"
 #include "talun/engine.h"
 #include "talun/job.h"
-#include "talun/shell.h"
+#include "talun/viewservices.h"
 
 namespace {
 

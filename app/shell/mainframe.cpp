@@ -19,6 +19,7 @@
 #include "talun/skin.h"
 #include "talun/projectcmd.h"
 #include "talun/render.h"
+#include "frameimpl.h"
 
 namespace {
 
@@ -300,15 +301,15 @@ void eraseBackground(tMAINFRAME* frame, HDC dc)
 
 // ---- Access ---------------------------------------------------------------------
 
-HWND MainFrame_GetWindow(void) { return g_frameWindow; }
+HWND shellframe::MainFrame_GetWindow(void) { return g_frameWindow; }
 tMAINFRAME* MainFrame_GetRecord(void) { return g_frame; }
 
-int MainFrame_ErrorBox(UINT flags, int context, HRESULT hr, LPCSTR detail)
+int shellframe::MainFrame_ErrorBox(UINT flags, int context, HRESULT hr, LPCSTR detail)
 {
     return YqErrorHandler_MsgBox(MainFrame_GetWindow(), flags, context, hr, detail, FALSE);
 }
 
-void* MainFrame_GetTracksView(void)
+HTRACKVIEW shellframe::MainFrame_GetTracksView(void)
 {
     // The frame holds no Tracks window: there is no track view to name.
     return nullptr;

@@ -13,6 +13,7 @@
 #include <string>
 #include "talunk.h"
 #include "talun/mainframe.h"
+#include "frameimpl.h"
 
 namespace {
 
@@ -197,17 +198,17 @@ BOOL App_InstallTimedIdleCallback(YQIDLEPROC callback, DWORD periodMs, void* arg
     return TRUE;
 }
 
-void App_SetTimedIdleCallback(YQIDLEPROC callback, DWORD periodMs, void* argument)
+void shellframe::App_SetTimedIdleCallback(YQIDLEPROC callback, DWORD periodMs, void* argument)
 {
     App_InstallTimedIdleCallback(callback, periodMs, argument);
 }
 
-YQIDLEPROC App_GetTimedIdleCallback(void) { return g_loop.idle; }
+YQIDLEPROC shellframe::App_GetTimedIdleCallback(void) { return g_loop.idle; }
 void App_SetHoverWindow(HWND window) { g_loop.hover = window; }
 HWND App_GetHoverWindow(void) { return g_loop.hover; }
 void App_SetAccelerators(HACCEL table) { g_loop.accelerators = table; }
 
-BOOL ModalLoop_SetModelessDialog(HWND dialog)
+BOOL shellframe::ModalLoop_SetModelessDialog(HWND dialog)
 {
     g_loop.modeless = dialog;
     if (!dialog)
@@ -221,9 +222,9 @@ BOOL ModalLoop_SetDialogExemptWindow(HWND window)
     return TRUE;
 }
 
-DWORD* MainFrame_GetPendingRefreshWord(void) { return reinterpret_cast<DWORD*>(const_cast<LONG*>(&g_pendingRefresh)); }
+DWORD* shellframe::MainFrame_GetPendingRefreshWord(void) { return reinterpret_cast<DWORD*>(const_cast<LONG*>(&g_pendingRefresh)); }
 
-void MainFrame_FlushPendingRefresh(void)
+void shellframe::MainFrame_FlushPendingRefresh(void)
 {
     if (g_pendingRefresh)
         if (DWORD bits = (DWORD)InterlockedExchange(&g_pendingRefresh, 0))
@@ -381,7 +382,7 @@ int ModalLoop_RunPopup(HWND popup, BOOL closeOnOutside, BOOL privateProtocol, co
     return result;
 }
 
-int ModalLoop_RunDialog(UINT dialogId, DLGPROC proc, LPARAM init, BOOL closeOnOutside, const RECT* anchor,
+int shellframe::ModalLoop_RunDialog(UINT dialogId, DLGPROC proc, LPARAM init, BOOL closeOnOutside, const RECT* anchor,
                         BOOL* clickedInSafeRect)
 {
     if (g_loop.popup)
@@ -406,7 +407,7 @@ BOOL ModalLoop_IsDialogClass(HWND window)
     return _stricmp(cls, "#32770") == 0;
 }
 
-void ModalLoop_EndDialog(HWND window, int result)
+void shellframe::ModalLoop_EndDialog(HWND window, int result)
 {
     g_loop.popupResult = result;
     if (ModalLoop_IsDialogClass(window)) {
@@ -532,7 +533,7 @@ HMENU Menu_FindItem(HMENU menu, UINT commandId, int* position)
     return findItem(menu, commandId, position, -1);
 }
 
-UINT Menu_TrackPopupAndDestroy(HWND owner, HMENU menu, const POINT* point, UINT flags)
+UINT shellframe::Menu_TrackPopupAndDestroy(HWND owner, HMENU menu, const POINT* point, UINT flags)
 {
     if (!menu)
         return 0;

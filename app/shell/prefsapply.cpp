@@ -4,7 +4,7 @@
 #include <string.h>
 #include "talun/engine.h"
 #include "talun/prefs.h"
-#include "talun/shell.h"
+#include "talun/viewservices.h"
 #include "talun/shortcuts.h"
 #include "talun/skin.h"
 

@@ -5,7 +5,7 @@
 #include "talun/prefs.h"
 #include "talun/projectcmd.h"
 #include "talun/engine.h"
-#include "talun/shell.h"
+#include "talun/viewservices.h"
 
 namespace {
 

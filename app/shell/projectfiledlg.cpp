@@ -11,6 +11,7 @@
 #include "talun/projectcmd.h"
 #include "talun/fileopen.h"
 #include "talun/mainframe.h"
+#include "frameimpl.h"
 
 namespace {
 
@@ -137,7 +138,7 @@ HRESULT ProjectCmd_AskSaveFileName(HWND owner, LPSTR path, DWORD size, LONG* sav
     return S_OK;
 }
 
-HRESULT ProjectCmd_SaveAs(HWND frame, BOOL saveAs)
+HRESULT shellframe::ProjectCmd_SaveAs(HWND frame, BOOL saveAs)
 {
     YQPROJECT* project = App_GetCurrentProject();
     if (!project)
@@ -150,7 +151,7 @@ HRESULT ProjectCmd_SaveAs(HWND frame, BOOL saveAs)
     const HRESULT hr = ProjectCmd_AskSaveFileName(frame, path, sizeof(path), &kind, TRUE);
     if (hr != S_OK)
         return hr;
-    return ProjectCmd_QueueSave(project, path, kind);
+    return shellframe::ProjectCmd_QueueSave(project, path, kind);
 }
 
 HRESULT ProjectCmd_Save(HWND frame)

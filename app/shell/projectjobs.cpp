@@ -19,8 +19,10 @@
 #include "talun/mixerstate.h"
 #include "talun/project.h"
 #include "talun/projfile.h"
-#include "talun/trackview.h"
+#include "talun/envelope.h"
+#include "talun/viewservices.h"
 #include "talun/undo.h"
+#include "frameimpl.h"
 
 namespace {
 
@@ -334,7 +336,7 @@ HRESULT ProjectCmd_OpenProject(const tOPENREQUEST* request, LPCSTR path, DWORD v
     return hr;
 }
 
-HRESULT ProjectCmd_QueueSave(YQPROJECT* project, LPCSTR path, LONG saveKind)
+HRESULT shellframe::ProjectCmd_QueueSave(YQPROJECT* project, LPCSTR path, LONG saveKind)
 {
     if (!path || !*path)
         return E_INVALIDARG;

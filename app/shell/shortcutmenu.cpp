@@ -2,7 +2,7 @@
 // the rebuild of the program's key tables.  UI thread only.
 #include <stdio.h>
 #include <string.h>
-#include "talun/shell.h"
+#include "talun/viewservices.h"
 #include "talun/prefs.h"
 #include "talun/shortcuts.h"
 

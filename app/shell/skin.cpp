@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 #include "talun/prefs.h"
-#include "talun/shell.h"
+#include "talun/viewservices.h"
 #include "talun/skin.h"
 
 tSKIN g_Skin = {};

@@ -2,7 +2,7 @@
 // resources beside it and registered for its own use while the main frame
 // lives, and the writing of a resource to a file.
 #include <string>
-#include "talun/shell.h"
+#include "talun/viewservices.h"
 #include "talun/skin.h"
 
 namespace {

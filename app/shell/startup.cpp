@@ -20,6 +20,7 @@
 #include "talun/prefs.h"
 #include "talun/shortcuts.h"
 #include "talun/undo.h"
+#include "frameimpl.h"
 
 namespace {
 
@@ -121,9 +122,9 @@ void showFrame(HWND frame, WINDOWPLACEMENT* placement)
 
 // ---- The application state ---------------------------------------------------
 
-DWORD App_GetFlags(void) { return (DWORD)g_app.flags; }
+DWORD shellframe::App_GetFlags(void) { return (DWORD)g_app.flags; }
 
-void App_ChangeFlags(DWORD clear, DWORD set)
+void shellframe::App_ChangeFlags(DWORD clear, DWORD set)
 {
     LONG old, now;
     do {
@@ -134,11 +135,11 @@ void App_ChangeFlags(DWORD clear, DWORD set)
 
 HINSTANCE App_GetInstance(void) { return g_app.instance; }
 HYQMETRIC App_GetMetrics(void) { return g_app.metrics; }
-HYQLANG App_GetLanguage(void) { return g_app.language; }
+HYQLANG shellframe::App_GetLanguage(void) { return g_app.language; }
 LPCSTR App_GetFullTitle(void) { return g_app.fullTitle; }
-DWORD App_GetUIThreadId(void) { return g_app.uiThread; }
+DWORD shellframe::App_GetUIThreadId(void) { return g_app.uiThread; }
 IYqFileFilterManager* App_GetFileIOManager(void) { return g_app.fileIO; }
-YQPROJECT* App_GetCurrentProject(void) { return g_app.currentProject; }
+YQPROJECT* shellframe::App_GetCurrentProject(void) { return g_app.currentProject; }
 HANDLE App_GetDrawDib(void) { return g_app.drawDib; }
 HPALETTE App_GetHalftonePalette(void) { return g_app.halftone; }
 void App_RequestRestart(void) { g_app.restart = TRUE; }
@@ -156,9 +157,10 @@ void App_SetCurrentProject(YQPROJECT* project)
     g_app.currentProject = project;
     if (project) {
         // Bits the document gathered while it was not current come along.
-        DWORD gathered = project->fdwRefresh;
-        project->fdwRefresh = 0;
+        // The pointer moves first, so that a bit another thread ORs meanwhile
+        // lands in one of the two words and is taken.
         project->pfdwRefresh = MainFrame_GetPendingRefreshWord();
+        const DWORD gathered = (DWORD)InterlockedExchange(reinterpret_cast<volatile LONG*>(&project->fdwRefresh), 0);
         InterlockedOr(reinterpret_cast<volatile LONG*>(project->pfdwRefresh), (LONG)(gathered | YQRF_TITLE));
     }
     if (Engine_GetTransport())
@@ -193,6 +195,7 @@ HWND App_Init(HINSTANCE instance)
     g_app.uiThread = GetCurrentThreadId();
     g_app.highColor = YqIsHighColor();
     GetSystemInfo(&g_app.systemInfo);
+    Shell_RegisterFrameServices();
 
     HWND frame = nullptr;
     HRESULT hr = S_OK;

@@ -9,7 +9,7 @@
 #include "talun/projectcmd.h"
 #include "talun/mainframe.h"
 #include "talun/project.h"
-#include "talun/timeline.h"
+#include "talun/viewservices.h"
 #include "talun/undo.h"
 
 namespace {

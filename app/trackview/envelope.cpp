@@ -3,8 +3,8 @@
 // its video effect.
 #include <stdlib.h>
 #include <string.h>
-#include "talun/trackview.h"
-#include "talun/video.h"
+#include "talun/envelope.h"
+#include "talun/viewservices.h"
 #include "envelopeinternal.h"
 
 using namespace envelope;

@@ -1,7 +1,8 @@
 // envelopeinternal.h - what the envelope operations share: typed views of an
 // envelope's points and of a set's envelopes, and the segment shapes.
 //
-// Threads and locks: none of their own.  Envelopes belong to a track or an
+// Threads and locks (the program's thread map is app/threads.md): none of
+// their own.  Envelopes belong to a track or an
 // event of a project document; whoever changes them holds that document's
 // lock, and the render threads read them under it.
 #pragma once

@@ -2,7 +2,8 @@
 // finding and removing its envelopes by kind, copying them to another owner,
 // and cutting and shifting their points when the owner is trimmed or split.
 #include <string.h>
-#include "talun/trackview.h"
+#include "talun/envelope.h"
+#include "talun/viewservices.h"
 #include "envelopeinternal.h"
 
 using namespace envelope;

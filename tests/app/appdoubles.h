@@ -1,6 +1,6 @@
-// appdoubles.h - test doubles of the services that the project document and
-// the job system call in the shell, the track view, the timeline and the
-// video subsystem, with the knobs the tests turn.
+// appdoubles.h - the knobs and notes of the app test program's recording
+// tables of the frame's and the views' services (recordingservices.cpp),
+// which it registers through the program's own mechanism.
 #pragma once
 #include <map>
 #include <string>
@@ -72,5 +72,9 @@ struct Shell {
     DWORD appFlags = 0;  // the program's state flags (App_GetFlags)
 };
 Shell& shell();
+
+// Makes the view the Tracks window's track view (null: none) with the
+// recording table of a track view registered under its handle.
+void setTracksView(void* view);
 
 }  // namespace appdoubles

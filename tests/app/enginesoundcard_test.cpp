@@ -17,7 +17,7 @@
 #include "talun/engine.h"
 #include "talun/playengine.h"
 #include "talun/segments.h"
-#include "talun/shell.h"
+#include "talun/viewservices.h"
 #include "talunk.h"
 
 namespace {
@@ -143,7 +143,7 @@ protected:
         CoInitialize(nullptr);
         playdoubles::reset();
         appdoubles::shell() = appdoubles::Shell();
-        appdoubles::shell().tracksView = &view;
+        appdoubles::setTracksView(&view);
         ASSERT_EQ(S_OK, YqAudio_CreateTransport(reinterpret_cast<void**>(&kernel)));
         observed = new ObservedTransport(kernel);
         ASSERT_EQ(S_OK, TransportCtl_Attach(observed));

@@ -8,7 +8,8 @@
 #include <string.h>
 #include <vector>
 #include "appdoubles.h"
-#include "talun/trackview.h"
+#include "talun/envelope.h"
+#include "talun/viewservices.h"
 #include "talunk/list.h"
 
 namespace {

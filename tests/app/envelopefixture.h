@@ -3,7 +3,8 @@
 // without points (the caller appends them all), freed with the track's set.
 #pragma once
 #include "talun/records.h"
-#include "talun/trackview.h"
+#include "talun/envelope.h"
+#include "talun/viewservices.h"
 #include "talunk/list.h"
 
 inline tENVELOPE* addTrackEnvelope(YQTRACK* t, LONG key)

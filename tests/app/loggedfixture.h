@@ -18,7 +18,7 @@ protected:
         AppDocument::SetUp();
         playdoubles::reset();
         appdoubles::shell() = appdoubles::Shell();
-        appdoubles::shell().tracksView = &view;
+        appdoubles::setTracksView(&view);
         transport.mixer = &mixer;
         transport.manager = &manager;
         ASSERT_EQ(S_OK, TransportCtl_Attach(&transport));

@@ -1,7 +1,7 @@
 // persistfixture.h - a document worth saving for the tests of the project
 // stream and the project file: WAV media made here, an audio track with
 // takes, fades, envelopes and an effect chain of the test plug-ins, a video
-// track with effects and a pan/crop record, a MIDI track, a group, markers,
+// track with its video fields, a MIDI track, a group, markers,
 // a summary and a cart record; and memory streams to write them into.
 #pragma once
 #include <gtest/gtest.h>
@@ -12,7 +12,8 @@
 #include "mediafixture.h"
 #include "projectdump.h"
 #include "talun/projstream.h"
-#include "talun/trackview.h"
+#include "talun/envelope.h"
+#include "talun/viewservices.h"
 
 // A memory stream and its bytes.
 struct MemStream {
@@ -170,8 +171,9 @@ protected:
         return t;
     }
 
-    // The video track: one event on media b with its video fields, effects
-    // on the event and in both track lists, pan/crop records with keyframes.
+    // The video track: one event on media b with its video fields.  Without
+    // its video subsystem the program keeps no video effects and only empty
+    // pan/crop records (their stored bytes are the program's own).
     YQTRACK* videoTrack()
     {
         YQTRACK* t = nullptr;
@@ -183,26 +185,10 @@ protected:
         e->Video.dZoomX = 1.25;
         e->Video.dZoomY = 0.75;
         e->Video.aColors[2].r = 0.5f;
-        addEffects(&e->Video.hEffects, {101, 102});
-        e->Video.PanCrop.abData[0] = 1;
-        e->Video.PanCrop.abData[100] = 0x42;
         t->Video.fdwVideo = 0x12;
         t->Video.ixOut = 1;
         t->Video.aColors[4].g = 0.25f;
-        addEffects(&t->Video.hEffects[0], {201});
-        addEffects(&t->Video.hEffects[1], {301, 302, 303});
-        t->Video.PanCrop.abData[0] = 1;
-        t->Video.PanCrop.abData[7] = 9;
         return t;
-    }
-    static void addEffects(HYQLIST* list, std::vector<ULONG_PTR> ids)
-    {
-        if (!*list)
-            YqList_CreateExZ(list, sizeof(void*), 0, 4, 0, nullptr, nullptr, nullptr);
-        for (ULONG_PTR id : ids) {
-            void* p = (void*)id;
-            YqList_InsertList(*list, -1, &p, 1);
-        }
     }
 
     // The project of the finished file: three tracks with takes, fades,

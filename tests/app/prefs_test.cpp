@@ -10,7 +10,7 @@
 #include "temp_file.h"
 #include "test_paths.h"
 #include "talun/prefs.h"
-#include "talun/shell.h"
+#include "talun/viewservices.h"
 
 namespace {
 

@@ -7,7 +7,8 @@
 #include <string.h>
 #include "persistfixture.h"
 #include "talun/mediapool.h"
-#include "talun/video.h"
+#include "yqfileio.h"
+#include "talun/viewservices.h"
 
 namespace {
 
@@ -87,18 +88,9 @@ TEST_F(ProjStream, TracksWrittenDeepReadBackEqualIntoAnotherProject)
     EXPECT_EQ(2, dump::count(eventOf(trackOf(other, 0), 0)->Envelopes.envelopes));
     EXPECT_TRUE(trackOf(other, 0)->fdwState & YQTS_REBUILD);
     EXPECT_FALSE(trackOf(other, 0)->fdwState & 0x80);
-    // The takes found their media through their paths, and the video effects their lanes.
+    // The takes found their media through their paths.
     EXPECT_EQ(2, dump::count(other->hMediaPool));
-    int eventLanes = 0, firstLanes = 0, secondLanes = 0;
-    for (const auto& lane : appdoubles::shell().keyframeLanes) {
-        if (lane.kind == 1 && lane.length == sec(4))
-            ++eventLanes;
-        firstLanes += lane.kind == 2 && lane.length == 0x7FFFFFFFFFFFFFFFLL;
-        secondLanes += lane.kind == 3 && lane.length == 0x7FFFFFFFFFFFFFFFLL;
-    }
-    EXPECT_EQ(2, eventLanes);
-    EXPECT_EQ(1, firstLanes);
-    EXPECT_EQ(3, secondLanes);
+    EXPECT_TRUE(appdoubles::shell().keyframeLanes.empty()) << "no video effect was stored";
 }
 
 TEST_F(ProjStream, ShallowRecordsHoldTheFixedRecordAndTextsOnly)
@@ -201,16 +193,17 @@ TEST_F(ProjStream, EveryKindRoundTripsThroughTheEntryPoints)
                              TRUE));
     ASSERT_EQ(S_OK, readBack(written(&ve->Video.PanCrop, YQTAG_PANCROP, nullptr, FALSE), YQTAG_PANCROP, other, ove,
                              0, FALSE));
-    ASSERT_EQ(S_OK, readBack(written(dump::item<void>(video->Video.hEffects[1], 2), YQKIND_VIDEOFX2, nullptr, TRUE),
-                             YQKIND_VIDEOFX2, other, ov, -1, TRUE));
-    video->Video.hEffects[1]->count--;  // the extra copy is compared away below
-    std::string want = dump::track(doc, video), got = dump::track(other, ov);
-    video->Video.hEffects[1]->count++;
-    EXPECT_NE(want, got) << "the second list got a fourth effect";
-    ov->Video.hEffects[1]->count--;
     EXPECT_EQ(dump::track(doc, video).substr(dump::track(doc, video).find(" video in=")),
               dump::track(other, ov).substr(dump::track(other, ov).find(" video in=")));
-    ov->Video.hEffects[1]->count++;
+    // A video effect or pan/crop keyframes, which the program cannot keep
+    // without its video subsystem, are refused rather than written empty.
+    ve->Video.PanCrop.abData[5] = 1;
+    {
+        MemStream m;
+        ULONG n = 0;
+        EXPECT_EQ(YQ_E_UNSUPPORTED, ProjStream_Write(&ve->Video.PanCrop, YQTAG_PANCROP, nullptr, m.s, FALSE, &n));
+    }
+    ve->Video.PanCrop.abData[5] = 0;
     // Markers and the summary go through their owners' readers.
     addMarker(doc->hMarkers, sec(3), sec(1), YQMARKER_REGION, "Chorus");
     ASSERT_EQ(S_OK, readBack(written(dump::item<_yqmarker>(doc->hMarkers, 0), YQKIND_MARKER, nullptr, FALSE),

@@ -265,12 +265,15 @@ TEST_F(Tracks, PlayLimitGoesToTheTransport)
     Project_UpdateLength(doc);
     EXPECT_EQ(transport.endCalls, calls);
     // A longer track view wins.
+    int tracksView = 0;
+    appdoubles::setTracksView(&tracksView);
     appdoubles::shell().shownProjectLength = sec(500);
     length = sec(300);
     Event_SetPositionAndLength(e, nullptr, &length, 0, nullptr);
     Project_UpdateLength(doc);
     EXPECT_EQ(transport.end, sec(500));
     appdoubles::shell().shownProjectLength = 0;
+    appdoubles::setTracksView(nullptr);
 
     // While recording only the length is kept.
     transport.state = 0x21;

@@ -12,7 +12,7 @@
 
 #include "appfixture.h"
 #include "talun/trackchain.h"
-#include "talun/shell.h"
+#include "talun/viewservices.h"
 #include "talunk.h"
 #include "testplugins.h"
 

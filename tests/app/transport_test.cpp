@@ -10,7 +10,7 @@
 #include "talun/playengine.h"
 #include "talun/project.h"
 #include "talun/recording.h"
-#include "talun/shell.h"
+#include "talun/viewservices.h"
 #include "talunk/errorhandler.h"
 
 using playdoubles::takeCalls;
@@ -234,24 +234,25 @@ TEST_F(Transport, APreviewPlaysTheTakesStreamFromItsStart)
     take.pMedia = &media.media;
     take.ntStrmStart = -kSecond;  // before the stream: starts at 0
     take.ntStrmLength = -1;       // to the end of the stream
-    int previewView = 0;
-    ASSERT_EQ(S_OK, TransportCtl_StartPreview(&take, &previewView, -1, -1, FALSE, 1.0));
+    int previewTag = 0;
+    HTRACKVIEW previewView = reinterpret_cast<HTRACKVIEW>(&previewTag);
+    ASSERT_EQ(S_OK, TransportCtl_StartPreview(&take, previewView, -1, -1, FALSE, 1.0));
     const Calls start = {"t.SetPreviewLoop()", "t.SetPlayRate(1,0)", "t.SetPreviewEndPosition(70000000)",
                          "m.PreparePreviewPort(0)", "m.OpenPreview(0)", "t.StartPreview(0x20000000,0)", "event 32768",
                          "event 32769"};
     EXPECT_EQ(start, takeCalls());
     EXPECT_EQ(&media.stream, Engine_GetUserValue()->pPreviewStream) << "the mix callbacks see the preview's stream";
-    EXPECT_EQ(1, TransportCtl_StartPreview(&take, &previewView, -1, -1, FALSE, 1.0)) << "one preview at a time";
+    EXPECT_EQ(1, TransportCtl_StartPreview(&take, previewView, -1, -1, FALSE, 1.0)) << "one preview at a time";
 
-    EXPECT_EQ(1, TransportCtl_StopPreviewOf(&view)) << "another view's preview";
-    ASSERT_EQ(S_OK, TransportCtl_StopPreviewOf(&previewView));
+    EXPECT_EQ(1, TransportCtl_StopPreviewOf(reinterpret_cast<HTRACKVIEW>(&view))) << "another view's preview";
+    ASSERT_EQ(S_OK, TransportCtl_StopPreviewOf(previewView));
     EXPECT_EQ((Calls{"t.StopPreview(0x20000000)", "event 32774", "event 32775", "m.ClosePreview()",
                      "m.UnpreparePreviewPort()"}),
               takeCalls());
 
     media.stream.pReader = nullptr;
-    EXPECT_EQ(1, TransportCtl_StartPreview(&take, &previewView, -1, -1, FALSE, 1.0)) << "no reader";
-    EXPECT_EQ(E_FAIL, TransportCtl_StartPreview(nullptr, &previewView, -1, -1, FALSE, 1.0));
+    EXPECT_EQ(1, TransportCtl_StartPreview(&take, previewView, -1, -1, FALSE, 1.0)) << "no reader";
+    EXPECT_EQ(E_FAIL, TransportCtl_StartPreview(nullptr, previewView, -1, -1, FALSE, 1.0));
 }
 
 TEST_F(Transport, AStopOffTheUiThreadDoesMixerWorkThereAndPostsTheRest)

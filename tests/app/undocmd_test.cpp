@@ -51,6 +51,8 @@ protected:
         appdoubles::shell().mainFrame = frame;
         appdoubles::shell().currentProject = doc;
         appdoubles::shell().viewCalls.clear();
+        // The Tracks window's view, whose picture the undo job freezes.
+        appdoubles::setTracksView(&tracksView);
         ASSERT_TRUE(Job_StartThread(0));
         YqPrintF_AddToken("AppName", "Talun");
         YqMsgBoxSetAppData(GetModuleHandleA(nullptr), nullptr, "Talun");
@@ -66,6 +68,7 @@ protected:
         YqMsgBoxSetAppData(GetModuleHandleA(nullptr), nullptr, "Talun");  // clears the answering callback
         appdoubles::shell().mainFrame = nullptr;
         appdoubles::shell().currentProject = nullptr;
+        appdoubles::setTracksView(nullptr);
         DestroyWindow(frame);
         AppDocument::TearDown();
     }
@@ -102,6 +105,7 @@ protected:
         return false;
     }
     HWND frame = nullptr;
+    int tracksView = 0;
 };
 
 }  // namespace

@@ -4,7 +4,8 @@
 #include "projectsample.h"
 #include "talun/mediapool.h"
 #include "talun/trackchain.h"
-#include "talun/trackview.h"
+#include "talun/envelope.h"
+#include "talun/viewservices.h"
 #include "talunk/riff64.h"
 #include "talunk/summary.h"
 #include "yqfileio/markers.h"
@@ -35,16 +36,6 @@ void marker(HYQLIST list, LONGLONG position, DWORD flags, const char* name)
     memcpy(item.data() + YQMARKER_HEADER, name, strlen(name) + 1);
     LONG at = -1;
     YqList_AllocAndInsertItem(list, item.data(), (LONG)item.size(), -1, &at);
-}
-
-void effects(HYQLIST* list, int n)
-{
-    if (!*list)
-        YqList_CreateExZ(list, sizeof(void*), 0, 4, 0, nullptr, nullptr, nullptr);
-    for (int i = 0; i < n; ++i) {
-        void* id = (void*)(ULONG_PTR)(100 + i);
-        YqList_InsertList(*list, -1, &id, 1);
-    }
 }
 
 }  // namespace
@@ -82,11 +73,6 @@ YQPROJECT* buildSampleProject()
     YQTRACKEVENT* v = nullptr;
     Event_CreateWithLength(&v, doc, video, 0, 2 * kSecond);
     Event_CreateAndAddTake(doc, v, b, &t, 0, TRUE, TRUE);
-    effects(&v->Video.hEffects, 2);
-    v->Video.PanCrop.abData[0] = 1;
-    effects(&video->Video.hEffects[0], 1);
-    effects(&video->Video.hEffects[1], 2);
-    video->Video.PanCrop.abData[0] = 1;
     HYQLIST members = nullptr;
     YqList_CreateExZ(&members, sizeof(void*), 0, 4, 0, nullptr, nullptr, nullptr);
     YqList_InsertList(members, -1, &e, 1);

@@ -1,8 +1,8 @@
 // projectsample.h - the project that the project file's and the project
 // stream's adapters damage: an audio track with takes, fades, envelopes and
 // two effect chain entries of the test float filter, a video track with
-// video effects and pan/crop records, a group, markers, a summary and a
-// cart record.  The media are files that do not exist (they open offline).
+// the empty pan/crop records the program stores without its video
+// subsystem, a group, markers, a summary and a cart record.  The media are files that do not exist (they open offline).
 #pragma once
 #include "campaign.h"
 #include "talun/project.h"

@@ -157,8 +157,8 @@ HRESULT Engine_ResetBuses(IYQMixer* mixer);
 /* The context handed to the transport as the callback's user value. */
 typedef struct tTRANSPORTCONTEXT {
     YQPROJECT* pProject;       /* the project that plays or records */
-    void*      pPlayView;      /* the track view that shows playback */
-    void*      pPreviewView;   /* the track view that shows the running preview */
+    struct tTRACKVIEW* pPlayView;    /* the track view that shows playback */
+    struct tTRACKVIEW* pPreviewView; /* the track view that shows the running preview */
     DWORD      dwIgnored;
     NANOTIME   ntLoopLength;
     NANOTIME   ntLoopStart;
@@ -185,7 +185,7 @@ typedef struct tTRANSPORTRESUME {
     } Play;
     struct {
         YQREGION   Take;            /* a copy of the take the preview plays */
-        void*      pView;
+        struct tTRACKVIEW* pView;
         NANOTIME   ntLoopStart, ntLoopLength;
         BOOL       fLoop;
         double     dRate;
@@ -221,10 +221,10 @@ HRESULT TransportCtl_StartInputMonitor(LONG count);
 HRESULT TransportCtl_StopInputMonitor(LONG count);
 HRESULT TransportCtl_OnTrackArmed(DWORD unused);
 HRESULT TransportCtl_OnTrackArmChanged(DWORD unused);
-HRESULT TransportCtl_StartPreview(const YQREGION* take, void* view, NANOTIME loopStart, NANOTIME loopLength,
+HRESULT TransportCtl_StartPreview(const YQREGION* take, struct tTRACKVIEW* view, NANOTIME loopStart, NANOTIME loopLength,
                                   BOOL fLoop, double rate);
 HRESULT TransportCtl_StopPreview(BOOL fRestartMonitor);
-HRESULT TransportCtl_StopPreviewOf(void* view);
+HRESULT TransportCtl_StopPreviewOf(struct tTRACKVIEW* view);
 HRESULT TransportCtl_UpdatePreview(NANOTIME position, NANOTIME end, NANOTIME loopStart, NANOTIME loopLength,
                                    BOOL fLoop);
 HRESULT TransportCtl_StopAll(BOOL fRefreshArmed);

@@ -4,13 +4,13 @@
  * Threads: everything here runs on the UI thread, except the pending
  * refresh word, which any thread ORs bits into (InterlockedOr) and only the
  * UI loops take (InterlockedExchange with 0).  No lock is held by this
- * code while it calls out.
+ * code while it calls out.  The program's thread map is app/threads.md.
  */
 #ifndef TALUN_MAINFRAME_H
 #define TALUN_MAINFRAME_H
 
 #include <windows.h>
-#include "talun/shell.h"
+#include "talun/viewservices.h"
 #include "talunk/metrics.h"
 #include "talunk/list.h"
 #include "talun/records.h"
@@ -25,21 +25,7 @@ struct IYqFileFilterManager;
 #define TALUN_PRODUCT_TITLE  "Halvorn Ostrel Talun"
 #define TALUN_VERSION        0x010000D0UL /* 1.0, build 208 */
 
-/* AppFlags bits. */
-#define APPF_STARTED      0x0001 /* start-up has finished (post-start message) */
-#define APPF_FRAMEACTIVE  0x0002 /* the main frame is the active window */
-#define APPF_APPACTIVE    0x0004 /* the application is the active one */
-#define APPF_POPUP        0x0008 /* a popup that closes on outside clicks runs */
-#define APPF_NOWINDOW     0x0010 /* no-window mode */
-#define APPF_EXIT         0x0020 /* close when the command line has run */
-#define APPF_BATCH        0x0030 /* either of the two */
-#define APPF_SPLASH       0x0040 /* show the splash window */
-#define APPF_LOGODECIDED  0x0080 /* the command line decided APPF_SPLASH */
-#define APPF_FRAMEDISABLED 0x0100 /* the frame is disabled while a popup runs */
-#define APPF_UNDOJOB      0x0200 /* an undo or redo job is queued or running */
-#define APPF_PLAYBACK     0x0400 /* owned by the playback side */
-#define APPF_MEDIAOPEN    0x0800 /* a media file is being opened */
-#define APPF_FAILALLOC    0x1000 /* debug: force allocation failures */
+/* AppFlags bits: talun/viewservices.h. */
 
 /* Preferences that start-up and the plug-in guard read. */
 #define YQPREF_MULTIMONITOR   10054 /* "Use Multi Monitor API's" */

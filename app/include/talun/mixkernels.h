@@ -4,7 +4,7 @@
  *
  * Every buffer is interleaved 32-bit float stereo.  Ramps are evaluated
  * incrementally per frame in double precision.  Nothing here allocates or
- * locks: the routines run on the mixer's worker thread for every buffer and
+ * locks: the routines run on the engine's render threads (app/threads.md) for every buffer and
  * every track, and read the envelopes they are given without a lock (the
  * caller holds the project lock in shared mode around the mix).
  */

@@ -16,6 +16,10 @@ YQPROJECT* Project_Create(void);
 HRESULT    Project_Destroy(YQPROJECT* doc);
 void       Project_PublishFilePath(YQPROJECT* doc);
 DWORD      Project_SetLockFreeThread(YQPROJECT* doc, DWORD idThread);
+/* ORs refresh bits into the word the document designates (the frame's
+ * pending word for the current document), with InterlockedOr: any thread
+ * may call it while the UI loop exchanges the word with 0. */
+void       Project_AddRefresh(YQPROJECT* doc, DWORD bits);
 
 /* ---- Locking ----
  * Exclusive mode is for the editing thread; shared mode for the engine's

@@ -15,6 +15,7 @@
 #define TALUN_PROJECTCMD_H
 
 #include "talun/records.h"
+#include "talun/viewservices.h"
 #include "talunk/summary.h"
 
 struct tOPENREQUEST;
@@ -33,10 +34,7 @@ struct tOPENREQUEST;
 #define IDD_PROJ_SAVETEMPLATE 820
 #define IDC_PROJ_COPYMEDIA    1138
 
-/* Save kinds of ProjectCmd_AskSaveFileName. */
-#define YQSAVE_PROJECT    0
-#define YQSAVE_COPYMEDIA  2
-#define YQSAVE_EDL        (-1)
+/* Save kinds of ProjectCmd_AskSaveFileName (YQSAVE_*): talun/viewservices.h. */
 
 /* Track state bit of a selected track (the track headers' selection). */
 #define YQTS_SELECTED     0x00000010

@@ -4,8 +4,9 @@
  *
  * Threads: the commands, the dialogs, the preparation of the settings and
  * every completion run on the UI thread; Render_RunOutput runs on the job
- * thread while the mixer's worker calls the play engine's mix callback for
- * the audio streams.  The transport is stopped before a render and stays
+ * thread, reading the render stream, on which the engine's offline render
+ * calls the play engine's mix callback for the audio streams (the
+ * program's thread map is app/threads.md).  The transport is stopped before a render and stays
  * stopped; the render callbacks read the project under its shared lock.
  *
  * Results: 0 success, 1 cancelled by the user (the commands), a negative

@@ -1,7 +1,10 @@
-/* talun/trackview.h - what the project document uses of the track view:
- * the envelope set operations and the Trimmer's hold on a document. */
-#ifndef TALUN_TRACKVIEW_H
-#define TALUN_TRACKVIEW_H
+/* talun/envelope.h - the envelope sets of tracks and events: their
+ * envelopes, points and values along time, copied, cut and shifted with
+ * their owners.  They are document data (the project library stores them);
+ * the track view draws and edits them.  Built from app/trackview/envelope*.cpp
+ * as the library talun_envelope, beneath the project library. */
+#ifndef TALUN_ENVELOPE_H
+#define TALUN_ENVELOPE_H
 
 #include "talun/records.h"
 
@@ -54,31 +57,5 @@ LONG    Envelope_InsertEffectKeyframe(tENVELOPE* envelope, tENVPOINT* point);
 void    Envelope_DeleteEffectKeyframes(tENVELOPE* envelope, LONG first, LONG count);
 void    Envelope_EffectKeyframeChanged(tENVELOPE* envelope, LONG index);
 void    Envelope_SyncEffectKeyframes(tENVELOPE* envelope);
-/* With no media, detaches the Trimmer from the document's media. */
-void    Trimmer_ShowMediaFile(struct YQPROJECT* doc, void* media);
-/* Whether a media file may enter the Trimmer's history list. */
-BOOL    TrimmerHistory_IsEligible(YQMEDIA* media);
-/* Adds a media path to the Trimmer's history list (the five words are 0). */
-HRESULT TrimmerHistory_Add(struct YQPROJECT* doc, LPCSTR path, DWORD a, DWORD b, DWORD c, DWORD d, DWORD e);
-/* The project length that the Tracks window's track view was last given. */
-NANOTIME TrackView_GetShownProjectLength(void);
 
-/* The play cursor of a track view. */
-void     TrackView_OnPlayStarted(void* view, NANOTIME position);
-void     TrackView_OnPlayStopped(void* view);
-void     TrackView_SetPlayPosition(void* view, NANOTIME position);
-void     TrackView_ClearPositionBox(void* view);
-void     TrackView_RefreshVideoRuler(void* view, NANOTIME position);
-/* The view's cursor position. */
-NANOTIME TrackView_GetCursor(void* view);
-/* The view's time selection: TRUE with its start and length, FALSE (both
- * 0) when it has none. */
-BOOL     TrackView_GetSelection(void* view, NANOTIME* start, NANOTIME* length);
-
-/* Keeps the Tracks window showing its present picture while the undo/redo
- * job changes the document; Unfreeze lets it paint the document again. */
-void     TrackView_FreezeDisplay(void);
-void     TrackView_UnfreezeDisplay(void);
-/* Lays the Tracks window out again and repaints it. */
-void     TrackView_InvalidateAndRelayout(int flags);
 #endif

@@ -1,0 +1,404 @@
+/* talun/viewservices.h - how the program's subsystems reach its windows.
+ *
+ * The libraries are layered: viewservices <- envelopes <- project <-
+ * playback <- views (trackview, timeline, mixer, video) <- shell <-
+ * talun.exe.  A library never calls up into a library above it by name.
+ * Everything a lower library asks of a window (the main frame and its
+ * panes, a track view, the Trimmer, the Tracks window, the mixer and effect
+ * chain windows, video preview and motion editing) goes through the entry
+ * points declared here, which dispatch through a typed table of that
+ * window's services:
+ *
+ *   - The owner of a window registers its table when it creates the window
+ *     and registers null when the window goes (the registration functions
+ *     are in the owner's library: a lower library cannot install one).
+ *   - Until a table is registered, after it is withdrawn, and for every
+ *     member a table leaves null, the entry point answers as no such window
+ *     would: notices go nowhere, queries answer "none", and stored data
+ *     that needs the window is refused with a detail line.  A view that does
+ *     not exist yet and a view whose window is closed answer the same way.
+ *   - Track views are handles: each registers its own table under its
+ *     handle; a handle with no table (never made, or destroyed) answers as
+ *     no window.
+ *
+ * A view author (say, the Tracks window) writes its services as functions
+ * of its own library, fills a table and registers it:
+ *
+ *     static const TIMELINESERVICES kTimeline = {
+ *         tracksFreeClipboard, tracksRefreshArmed, tracksInputMeters,
+ *         tracksSelectionChanged, tracksRebuildSnaps, tracksSyncFaders,
+ *     };
+ *     ... WM_CREATE:  Timeline_RegisterServices(&kTimeline);
+ *     ... WM_DESTROY: Timeline_RegisterServices(nullptr);
+ *
+ * and the lower libraries keep calling Timeline_RebuildSnapPoints() and its
+ * kin.  A table is constant data that outlives the window (a static): the
+ * entry points read the registered pointer without a lock, so a call that
+ * raced the window's destruction lands in the view's own code, which must
+ * then answer as a closed window does.
+ *
+ * A test author installs a recording table the same way, keeping the one
+ * it replaces, and fills only the members it records: the others answer as
+ * no window would.
+ *
+ *     static void noteSnap(void) { ++snaps; }
+ *     TIMELINESERVICES t = {};
+ *     t.RebuildSnapPoints = noteSnap;
+ *     const TIMELINESERVICES* old = Timeline_RegisterServices(&t);
+ *     ...
+ *     Timeline_RegisterServices(old);
+ *
+ * Threads: registration runs on the UI thread (or a test's main thread).
+ * The entry points run on the threads of their callers (the UI thread,
+ * the job thread for the document's stream and undo, the transport
+ * wrapper's handlers); the per-handle track-view list is guarded by one
+ * lock that is a leaf: nothing is called while it is held.
+ */
+#ifndef TALUN_VIEWSERVICES_H
+#define TALUN_VIEWSERVICES_H
+
+#include <windows.h>
+#include "talunk/language.h"
+#include "talun/records.h"
+
+struct YQPROJECT;
+struct IYQMixer;
+struct IStream;
+
+/* Typed handles of the views. */
+typedef struct tTRACKVIEW* HTRACKVIEW;       /* one track-view control */
+typedef struct tTRACKSWINDOW* HTRACKSWINDOW; /* the Tracks window */
+
+/* The one timed idle callback of the message loops: called with its
+ * argument at most once per period; answering FALSE it may remove itself. */
+typedef BOOL (CALLBACK* YQIDLEPROC)(void* argument);
+
+/* ===================================================================
+ * The main frame and the application state (the shell).
+ * =================================================================== */
+/* AppFlags bits. */
+#define APPF_STARTED      0x0001 /* start-up has finished (post-start message) */
+#define APPF_FRAMEACTIVE  0x0002 /* the main frame is the active window */
+#define APPF_APPACTIVE    0x0004 /* the application is the active one */
+#define APPF_POPUP        0x0008 /* a popup that closes on outside clicks runs */
+#define APPF_NOWINDOW     0x0010 /* no-window mode */
+#define APPF_EXIT         0x0020 /* close when the command line has run */
+#define APPF_BATCH        0x0030 /* either of the two */
+#define APPF_SPLASH       0x0040 /* show the splash window */
+#define APPF_LOGODECIDED  0x0080 /* the command line decided APPF_SPLASH */
+#define APPF_FRAMEDISABLED 0x0100 /* the frame is disabled while a popup runs */
+#define APPF_UNDOJOB      0x0200 /* an undo or redo job is queued or running */
+#define APPF_PLAYBACK     0x0400 /* owned by the playback side */
+#define APPF_MEDIAOPEN    0x0800 /* a media file is being opened */
+#define APPF_FAILALLOC    0x1000 /* debug: force allocation failures */
+
+typedef struct FRAMESERVICES {
+    struct YQPROJECT* (*GetCurrentProject)(void);
+    HWND (*GetWindow)(void);
+    void (*FlushPendingRefresh)(void);
+    DWORD* (*GetPendingRefreshWord)(void);
+    HYQLANG (*GetLanguage)(void);
+    DWORD (*PrefsRead)(LONG setting, void* out, DWORD size);
+    BOOL (*PrefsWriteLong)(LONG setting, LONG value);
+    void (*SetRecordPath)(LPCSTR path);
+    void (*SetTitlePath)(LPCSTR path);
+    BOOL (*IsNoWindow)(void);
+    DWORD (*GetUIThreadId)(void);
+    void (*SetTimedIdleCallback)(YQIDLEPROC callback, DWORD periodMs, void* argument);
+    YQIDLEPROC (*GetTimedIdleCallback)(void);
+    int (*ErrorBox)(UINT flags, int context, HRESULT hr, LPCSTR detail);
+    HTRACKVIEW (*GetTracksView)(void);
+    DWORD (*GetFlags)(void);
+    void (*ChangeFlags)(DWORD clear, DWORD set);
+    int (*RunDialog)(UINT dialogId, DLGPROC proc, LPARAM init, BOOL closeOnOutside, const RECT* anchor,
+                     BOOL* clickedInSafeRect);
+    void (*EndDialog)(HWND window, int result);
+    BOOL (*SetModelessDialog)(HWND dialog);
+    UINT (*TrackPopupAndDestroy)(HWND owner, HMENU menu, const POINT* point, UINT flags);
+    HRESULT (*SaveProjectAs)(HWND frame, BOOL saveAs);
+    HRESULT (*QueueProjectSave)(struct YQPROJECT* project, LPCSTR path, LONG saveKind);
+} FRAMESERVICES;
+
+/* Registers the frame's table (null: no frame); returns the one it replaces. */
+const FRAMESERVICES* Frame_RegisterServices(const FRAMESERVICES* table);
+
+/* The current document (the one the main frame shows), or null. */
+struct YQPROJECT* App_GetCurrentProject(void);
+/* The main frame window, or null while there is none. */
+HWND    MainFrame_GetWindow(void);
+/* Takes the pending refresh bits (exchanged with 0) and applies them to
+ * every view.  Without a frame the bits of the frame's word are dropped. */
+void    MainFrame_FlushPendingRefresh(void);
+/* The main frame's pending-refresh word, which the current document
+ * designates; any thread ORs bits into it with InterlockedOr (never |=),
+ * only the UI loops take it (InterlockedExchange with 0).  Without a frame,
+ * a word of its own that nobody shows. */
+DWORD*  MainFrame_GetPendingRefreshWord(void);
+/* The program's language resources: its texts are loaded from them by
+ * number.  Without a frame, the program module's own resources. */
+HYQLANG App_GetLanguage(void);
+/* Copies the value of the preference with that setting number (its field of
+ * the preferences record, size bytes at most); the bytes copied, 0 when the
+ * program has no preference of that number (and without a frame). */
+DWORD   Prefs_Read(LONG setting, void* out, DWORD size);
+/* Sets a number preference in the live record and the settings store;
+ * FALSE when there is no such preference or no frame. */
+BOOL    Prefs_WriteLong(LONG setting, LONG value);
+/* The program's record path, and the path it shows as the current
+ * project's (empty: untitled). */
+void    App_SetRecordPath(LPCSTR path);
+void    App_SetTitlePath(LPCSTR path);
+/* Whether the program runs without a window (/NOWINDOW): no one is there
+ * to answer a message box.  TRUE without a frame. */
+BOOL    App_IsNoWindow(void);
+/* The id of the UI thread, kept by start-up; 0 without a frame. */
+DWORD   App_GetUIThreadId(void);
+void    App_SetTimedIdleCallback(YQIDLEPROC callback, DWORD periodMs, void* argument);
+/* The installed timed idle callback, or null. */
+YQIDLEPROC App_GetTimedIdleCallback(void);
+/* The kernel's error box (YqErrorHandler_MsgBox) owned by the main frame;
+ * without a frame the text goes to the debug output and IDOK is answered. */
+int     MainFrame_ErrorBox(UINT flags, int context, HRESULT hr, LPCSTR detail);
+/* The Tracks window's track view, or null while there is none. */
+HTRACKVIEW MainFrame_GetTracksView(void);
+/* The program's state flags. */
+DWORD   App_GetFlags(void);
+void    App_ChangeFlags(DWORD clear, DWORD set);
+/* The frame's popup loop running a dialog of the language resources;
+ * -1 when it cannot run (another popup runs, or there is no frame). */
+int     ModalLoop_RunDialog(UINT dialogId, DLGPROC proc, LPARAM init, BOOL closeOnOutside, const RECT* anchor,
+                            BOOL* clickedInSafeRect);
+void    ModalLoop_EndDialog(HWND window, int result);
+/* Makes the dialog the one whose messages the loop passes through
+ * IsDialogMessage (null: none). */
+BOOL    ModalLoop_SetModelessDialog(HWND dialog);
+/* Tracks a popup menu and destroys it: the command chosen, 0 for none. */
+UINT    Menu_TrackPopupAndDestroy(HWND owner, HMENU menu, const POINT* point, UINT flags);
+/* The project commands that rendering calls (talun/projectcmd.h); the
+ * save kinds of ProjectCmd_QueueSave: */
+#define YQSAVE_PROJECT    0
+#define YQSAVE_COPYMEDIA  2
+#define YQSAVE_EDL        (-1)
+HRESULT ProjectCmd_SaveAs(HWND frame, BOOL saveAs);
+HRESULT ProjectCmd_QueueSave(struct YQPROJECT* project, LPCSTR path, LONG saveKind);
+
+/* ===================================================================
+ * The frame's panes: status bar, time display, splash, busy overlay.
+ * =================================================================== */
+typedef struct STATUSBARSERVICES {
+    void (*ShowProgress)(BOOL on, LPCSTR text);
+    void (*SetProgress)(int percent, int done, int total);
+    BOOL (*IsProgressShown)(void);
+    void (*UpdateResourceInfo)(void);
+} STATUSBARSERVICES;
+typedef struct TIMEDISPLAYSERVICES {
+    void (*Update)(void);
+} TIMEDISPLAYSERVICES;
+typedef struct SPLASHSERVICES {
+    void (*Close)(void);
+} SPLASHSERVICES;
+typedef struct BUSYOVERLAYSERVICES {
+    void (*Show)(void);
+    void (*Hide)(void);
+} BUSYOVERLAYSERVICES;
+
+const STATUSBARSERVICES*   StatusBar_RegisterServices(const STATUSBARSERVICES* table);
+const TIMEDISPLAYSERVICES* TimeDisplay_RegisterServices(const TIMEDISPLAYSERVICES* table);
+const SPLASHSERVICES*      Splash_RegisterServices(const SPLASHSERVICES* table);
+const BUSYOVERLAYSERVICES* BusyOverlay_RegisterServices(const BUSYOVERLAYSERVICES* table);
+
+void    StatusBar_ShowProgress(BOOL on, LPCSTR text);
+void    StatusBar_SetProgress(int percent, int done, int total);
+/* FALSE without a status bar. */
+BOOL    StatusBar_IsProgressShown(void);
+/* Recomputes the status bar's record-time read-out and shows it. */
+void    StatusBar_UpdateResourceInfo(void);
+void    TimeDisplay_Update(void);
+void    Splash_Close(void);
+/* Without an overlay the frame stays as it is while jobs run. */
+void    MainFrame_ShowBusyOverlay(void);
+void    MainFrame_HideBusyOverlay(void);
+
+/* ===================================================================
+ * Track views (each control by its handle) and the Trimmer.
+ * =================================================================== */
+typedef struct TRACKVIEWSERVICES {
+    /* The play cursor. */
+    void (*OnPlayStarted)(HTRACKVIEW view, NANOTIME position);
+    void (*OnPlayStopped)(HTRACKVIEW view);
+    void (*SetPlayPosition)(HTRACKVIEW view, NANOTIME position);
+    void (*ClearPositionBox)(HTRACKVIEW view);
+    void (*RefreshVideoRuler)(HTRACKVIEW view, NANOTIME position);
+    /* The cursor, and the time selection (TRUE with its start and length). */
+    NANOTIME (*GetCursor)(HTRACKVIEW view);
+    BOOL (*GetSelection)(HTRACKVIEW view, NANOTIME* start, NANOTIME* length);
+    /* Holds the present picture while the document changes; lets it paint again. */
+    void (*FreezeDisplay)(HTRACKVIEW view);
+    void (*UnfreezeDisplay)(HTRACKVIEW view);
+    void (*InvalidateAndRelayout)(HTRACKVIEW view, int flags);
+    /* The project length the view was last given. */
+    NANOTIME (*GetShownProjectLength)(HTRACKVIEW view);
+} TRACKVIEWSERVICES;
+
+/* Registers the table of one track-view control (null: the control is
+ * gone); returns the one it replaces.  E_OUTOFMEMORY when every one of the
+ * slots is taken (a handful of controls exist at once). */
+HRESULT TrackView_RegisterServices(HTRACKVIEW view, const TRACKVIEWSERVICES* table,
+                                   const TRACKVIEWSERVICES** previous);
+
+void     TrackView_OnPlayStarted(HTRACKVIEW view, NANOTIME position);
+void     TrackView_OnPlayStopped(HTRACKVIEW view);
+void     TrackView_SetPlayPosition(HTRACKVIEW view, NANOTIME position);
+void     TrackView_ClearPositionBox(HTRACKVIEW view);
+void     TrackView_RefreshVideoRuler(HTRACKVIEW view, NANOTIME position);
+/* No view, no cursor: 0, the start of the project. */
+NANOTIME TrackView_GetCursor(HTRACKVIEW view);
+/* FALSE with both 0 when the view has no selection (or there is no view). */
+BOOL     TrackView_GetSelection(HTRACKVIEW view, NANOTIME* start, NANOTIME* length);
+/* The Tracks window's view (MainFrame_GetTracksView): freeze, unfreeze,
+ * relayout, and the project length it was last given (0 without one). */
+void     TrackView_FreezeDisplay(void);
+void     TrackView_UnfreezeDisplay(void);
+void     TrackView_InvalidateAndRelayout(int flags);
+NANOTIME TrackView_GetShownProjectLength(void);
+
+typedef struct TRIMMERSERVICES {
+    void (*ShowMediaFile)(struct YQPROJECT* doc, void* media);
+    BOOL (*HistoryIsEligible)(YQMEDIA* media);
+    HRESULT (*HistoryAdd)(struct YQPROJECT* doc, LPCSTR path, DWORD a, DWORD b, DWORD c, DWORD d, DWORD e);
+} TRIMMERSERVICES;
+const TRIMMERSERVICES* Trimmer_RegisterServices(const TRIMMERSERVICES* table);
+
+/* With no media, detaches the Trimmer from the document's media. */
+void    Trimmer_ShowMediaFile(struct YQPROJECT* doc, void* media);
+/* Whether a media file may enter the Trimmer's history list (FALSE: no Trimmer). */
+BOOL    TrimmerHistory_IsEligible(YQMEDIA* media);
+/* Adds a media path to the history list (the five words are 0); S_FALSE
+ * when there is no list for it to join. */
+HRESULT TrimmerHistory_Add(struct YQPROJECT* doc, LPCSTR path, DWORD a, DWORD b, DWORD c, DWORD d, DWORD e);
+
+/* ===================================================================
+ * The Tracks window (timeline editing).
+ * =================================================================== */
+typedef struct TIMELINESERVICES {
+    void (*FreeClipboardItems)(HTRACKSWINDOW tracksWindow);
+    void (*RefreshRecordArmed)(HTRACKVIEW view);
+    void (*UpdateInputMeters)(HTRACKVIEW view, struct IYQMixer* mixer);
+    void (*OnEventSelectionChanged)(void);
+    void (*RebuildSnapPoints)(void);
+    void (*SyncFaders)(void);
+} TIMELINESERVICES;
+const TIMELINESERVICES* Timeline_RegisterServices(const TIMELINESERVICES* table);
+
+/* Frees the program's own clipboard items (they may point into a document). */
+void Timeline_FreeClipboardItems(HTRACKSWINDOW tracksWindow);
+/* Refreshes the headers of the record-armed tracks of the view. */
+void TrackHeader_RefreshRecordArmed(HTRACKVIEW view);
+/* Feeds the armed tracks' input meters of the view from the mixer. */
+void TrackHeader_UpdateInputMeters(HTRACKVIEW view, struct IYQMixer* mixer);
+/* The event selection of the Tracks window changed (events came or went). */
+void Timeline_OnEventSelectionChanged(void);
+/* Rebuilds the snap points from the markers, regions and commands. */
+void Timeline_RebuildSnapPoints(void);
+/* Sets the track headers' faders from their tracks' audio settings. */
+void TrackHeader_SyncFaders(void);
+
+/* ===================================================================
+ * The mixer window and the effect chain windows.
+ * =================================================================== */
+typedef struct MIXERWINDOWSERVICES {
+    void (*UpdateMeters)(NANOTIME playPosition, NANOTIME previewPosition);
+    void (*CloseAssignable)(LONG index);
+    void (*RecordUndo)(void);
+} MIXERWINDOWSERVICES;
+const MIXERWINDOWSERVICES* MixerWindow_RegisterServices(const MIXERWINDOWSERVICES* table);
+
+/* Feeds the strips' meters while the mixer window is shown. */
+void MixerWindow_UpdateMeters(NANOTIME playPosition, NANOTIME previewPosition);
+/* Closes the effect window of the assignable effect chain (-1: of all of them). */
+void FxChainWindow_CloseAssignable(LONG index);
+/* Records the open effect window's pending effect change as an undoable
+ * action; with no effect window open, applies the pending refreshes. */
+void FxChainWindow_RecordUndo(void);
+
+/* ===================================================================
+ * Video preview and motion editing.
+ * =================================================================== */
+typedef struct VIDEOSERVICES {
+    HRESULT (*EventOpenStream)(YQTRACKEVENT* event);
+    void (*EventCloseStream)(YQTRACKEVENT* event);
+    HRESULT (*DevicesEnumerate)(void);
+    void (*DevicesFree)(void);
+    LONG (*DevicesGetCount)(int kind);
+    void (*PreviewAttachProject)(struct YQPROJECT* project);
+    void (*PreviewInvalidate)(int area, DWORD flags);
+    double (*PreviewGetFrameFormat)(struct YQPROJECT* doc, LONG index, LONG* ept, YQVIDEOEXTENSION* vex,
+                                    SIZE* size, DWORD flags);
+    HRESULT (*MotionWrite)(YQPANCROP* block, struct IStream* stream, BOOL fDeep);
+    HRESULT (*MotionRead)(struct IStream* stream, BOOL fDeep, YQPANCROP* block, void* owner);
+    BOOL (*MotionHasKeyframes)(const YQPANCROP* block);
+    void (*MotionFreeData)(YQPANCROP* block, DWORD flags);
+    void (*FxDestroyList)(HYQLIST list);
+    HRESULT (*FxPersist)(void* effect, struct IStream* stream, BOOL fDeep);
+    HRESULT (*FxCreate)(struct IStream* stream, BOOL fDeep, HYQLIST* list);
+    HRESULT (*FxRestoreKeyframeLane)(tENVELOPESET* set, void* effect, void* owner, int laneKind,
+                                     NANOTIME laneLength);
+    LONG (*FxInsertKeyframe)(NANOTIME time, void* effect, tENVELOPESET* set, BOOL addPoint, BOOL notify,
+                             BOOL redraw, BOOL findOnly);
+    void (*FxDeleteKeyframe)(NANOTIME time, void* effect, tENVELOPESET* set, BOOL removeLane, BOOL notify,
+                             BOOL redraw);
+    void (*FxKeyframeChanged)(LONG index, void* effect, tENVELOPESET* set, BOOL notify, BOOL redraw);
+    LONG (*FxGetKeyframeCount)(void* effect);
+    void (*FxSetKeyframeTime)(void* effect, LONG index, NANOTIME time);
+} VIDEOSERVICES;
+const VIDEOSERVICES* Video_RegisterServices(const VIDEOSERVICES* table);
+
+/* Opens the video stream of a video event's media; negative on failure
+ * (refused with a detail line while there is no video subsystem). */
+HRESULT VideoEvent_OpenStream(YQTRACKEVENT* event);
+/* Closes a video event's open video stream and clears the handle. */
+void    VideoEvent_CloseStream(YQTRACKEVENT* event);
+/* Lists the engine's video output and input devices; frees the lists. */
+HRESULT VideoDevices_Enumerate(void);
+void    VideoDevices_Free(void);
+/* The number of video output (0) or input (1) devices. */
+LONG    VideoDevices_GetCount(int kind);
+/* Attaches the video preview window to the project; redraws an area of it. */
+void    VideoPreview_AttachProject(struct YQPROJECT* project);
+void    VideoPreview_Invalidate(int area, DWORD flags);
+/* The preview's frame rate (returned), pixel type, extension and preview
+ * size; 0 with nothing set when there is no preview. */
+double  VideoPreview_GetFrameFormat(struct YQPROJECT* doc, LONG index, LONG* ept, YQVIDEOEXTENSION* vex,
+                                    SIZE* size, DWORD flags);
+/* A track's or event's pan/crop block (tag 66) with its keyframes, written
+ * to and read from a stream; YQ_E_READ (0x8004E008) on a short read.
+ * Without the video subsystem an empty block is written and read back as
+ * one, and a block with keyframes is refused, never dropped. */
+HRESULT VideoMotion_Write(YQPANCROP* block, struct IStream* stream, BOOL fDeep);
+HRESULT VideoMotion_Read(struct IStream* stream, BOOL fDeep, YQPANCROP* block, void* owner);
+BOOL    VideoMotion_HasKeyframes(const YQPANCROP* block);
+/* Frees an event's or a track's pan/crop record and its keyframe lists. */
+void    VideoMotion_FreeData(YQPANCROP* block, DWORD flags);
+/* Destroys a list of video effect records. */
+void    VideoFx_DestroyList(HYQLIST list);
+/* One video effect record of a list written to a stream, and one read from
+ * a stream and appended to the list (created when null); refused without
+ * the video subsystem. */
+HRESULT VideoFx_Persist(void* effect, struct IStream* stream, BOOL fDeep);
+HRESULT VideoFx_Create(struct IStream* stream, BOOL fDeep, HYQLIST* list);
+/* Rebuilds the keyframe lane of a loaded video effect in the owner's
+ * envelope set: lane kind 1 an event's effect, 2 a track's first list, 3 its
+ * second list. */
+HRESULT VideoFx_RestoreKeyframeLane(tENVELOPESET* set, void* effect, void* owner, int laneKind,
+                                    NANOTIME laneLength);
+/* The keyframes of a video effect, which its effect-parameter envelope
+ * mirrors point for point (talun/envelope.h tells the arguments). */
+LONG    VideoFx_InsertKeyframe(NANOTIME time, void* effect, tENVELOPESET* set, BOOL addPoint, BOOL notify,
+                               BOOL redraw, BOOL findOnly);
+void    VideoFx_DeleteKeyframe(NANOTIME time, void* effect, tENVELOPESET* set, BOOL removeLane, BOOL notify,
+                               BOOL redraw);
+void    VideoFx_KeyframeChanged(LONG index, void* effect, tENVELOPESET* set, BOOL notify, BOOL redraw);
+LONG    VideoFx_GetKeyframeCount(void* effect);
+void    VideoFx_SetKeyframeTime(void* effect, LONG index, NANOTIME time);
+
+#endif

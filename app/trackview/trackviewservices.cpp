@@ -1,0 +1,14 @@
+// trackviewservices.cpp - a track-view control and the Trimmer register the
+// tables of their services here when their windows are made, and withdraw
+// them when the windows go (talun/viewservices.h).
+#include "viewslots.h"
+
+HRESULT TrackView_RegisterServices(HTRACKVIEW view, const TRACKVIEWSERVICES* table, const TRACKVIEWSERVICES** previous)
+{
+    return talun::views::setTrackViewTable(view, table, previous);
+}
+
+const TRIMMERSERVICES* Trimmer_RegisterServices(const TRIMMERSERVICES* table)
+{
+    return talun::views::exchange(talun::views::trimmer, table);
+}

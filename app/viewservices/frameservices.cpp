@@ -1,0 +1,112 @@
+// frameservices.cpp - the entry points of the main frame and the
+// application state, and what they answer while there is no frame (a
+// program or test that has not registered the shell's table).
+#include <stdio.h>
+#include "talunk.h"
+#include "viewslots.h"
+
+namespace talun::views {
+std::atomic<const FRAMESERVICES*> frame{nullptr};
+}  // namespace talun::views
+
+using talun::views::pick;
+
+namespace {
+
+// The word that the current document's changes go to while no frame shows
+// them; flushing drops its bits.
+LONG g_noFrameRefresh = 0;
+
+HYQLANG moduleLanguage()
+{
+    static HYQLANG language = [] {
+        HYQLANG l = nullptr;
+        if (FAILED(YqLang_Open(&l, GetModuleHandleA(nullptr), 0, 8192)))
+            l = nullptr;
+        return l;
+    }();
+    return language;
+}
+
+int noFrameErrorBox(UINT, int context, HRESULT hr, LPCSTR detail)
+{
+    char text[400];
+    snprintf(text, sizeof(text), "error box without a frame: context %d, 0x%08lX %s\n", context, (unsigned long)hr,
+             detail ? detail : "");
+    OutputDebugStringA(text);
+    return IDOK;
+}
+
+const FRAMESERVICES kNoFrame = {
+    []() -> YQPROJECT* { return nullptr; },
+    []() -> HWND { return nullptr; },
+    [] { InterlockedExchange(&g_noFrameRefresh, 0); },
+    []() -> DWORD* { return reinterpret_cast<DWORD*>(&g_noFrameRefresh); },
+    moduleLanguage,
+    [](LONG, void*, DWORD) -> DWORD { return 0; },
+    [](LONG, LONG) -> BOOL { return FALSE; },
+    [](LPCSTR) {},
+    [](LPCSTR) {},
+    []() -> BOOL { return TRUE; },
+    []() -> DWORD { return 0; },
+    [](YQIDLEPROC, DWORD, void*) {},
+    []() -> YQIDLEPROC { return nullptr; },
+    noFrameErrorBox,
+    []() -> HTRACKVIEW { return nullptr; },
+    []() -> DWORD { return 0; },
+    [](DWORD, DWORD) {},
+    [](UINT, DLGPROC, LPARAM, BOOL, const RECT*, BOOL*) -> int { return -1; },
+    [](HWND, int) {},
+    [](HWND) -> BOOL { return FALSE; },
+    [](HWND, HMENU menu, const POINT*, UINT) -> UINT {
+        if (menu)
+            DestroyMenu(menu);
+        return 0;
+    },
+    [](HWND, BOOL) -> HRESULT { return E_UNEXPECTED; },
+    [](YQPROJECT*, LPCSTR, LONG) -> HRESULT { return E_UNEXPECTED; },
+};
+
+template <class Fn> Fn frameFn(Fn FRAMESERVICES::*member) { return pick(talun::views::frame, kNoFrame, member); }
+
+}  // namespace
+
+YQPROJECT* App_GetCurrentProject(void) { return frameFn(&FRAMESERVICES::GetCurrentProject)(); }
+HWND MainFrame_GetWindow(void) { return frameFn(&FRAMESERVICES::GetWindow)(); }
+void MainFrame_FlushPendingRefresh(void) { frameFn(&FRAMESERVICES::FlushPendingRefresh)(); }
+DWORD* MainFrame_GetPendingRefreshWord(void) { return frameFn(&FRAMESERVICES::GetPendingRefreshWord)(); }
+HYQLANG App_GetLanguage(void) { return frameFn(&FRAMESERVICES::GetLanguage)(); }
+DWORD Prefs_Read(LONG setting, void* out, DWORD size) { return frameFn(&FRAMESERVICES::PrefsRead)(setting, out, size); }
+BOOL Prefs_WriteLong(LONG setting, LONG value) { return frameFn(&FRAMESERVICES::PrefsWriteLong)(setting, value); }
+void App_SetRecordPath(LPCSTR path) { frameFn(&FRAMESERVICES::SetRecordPath)(path); }
+void App_SetTitlePath(LPCSTR path) { frameFn(&FRAMESERVICES::SetTitlePath)(path); }
+BOOL App_IsNoWindow(void) { return frameFn(&FRAMESERVICES::IsNoWindow)(); }
+DWORD App_GetUIThreadId(void) { return frameFn(&FRAMESERVICES::GetUIThreadId)(); }
+void App_SetTimedIdleCallback(YQIDLEPROC callback, DWORD periodMs, void* argument)
+{
+    frameFn(&FRAMESERVICES::SetTimedIdleCallback)(callback, periodMs, argument);
+}
+YQIDLEPROC App_GetTimedIdleCallback(void) { return frameFn(&FRAMESERVICES::GetTimedIdleCallback)(); }
+int MainFrame_ErrorBox(UINT flags, int context, HRESULT hr, LPCSTR detail)
+{
+    return frameFn(&FRAMESERVICES::ErrorBox)(flags, context, hr, detail);
+}
+HTRACKVIEW MainFrame_GetTracksView(void) { return frameFn(&FRAMESERVICES::GetTracksView)(); }
+DWORD App_GetFlags(void) { return frameFn(&FRAMESERVICES::GetFlags)(); }
+void App_ChangeFlags(DWORD clear, DWORD set) { frameFn(&FRAMESERVICES::ChangeFlags)(clear, set); }
+int ModalLoop_RunDialog(UINT dialogId, DLGPROC proc, LPARAM init, BOOL closeOnOutside, const RECT* anchor,
+                        BOOL* clickedInSafeRect)
+{
+    return frameFn(&FRAMESERVICES::RunDialog)(dialogId, proc, init, closeOnOutside, anchor, clickedInSafeRect);
+}
+void ModalLoop_EndDialog(HWND window, int result) { frameFn(&FRAMESERVICES::EndDialog)(window, result); }
+BOOL ModalLoop_SetModelessDialog(HWND dialog) { return frameFn(&FRAMESERVICES::SetModelessDialog)(dialog); }
+UINT Menu_TrackPopupAndDestroy(HWND owner, HMENU menu, const POINT* point, UINT flags)
+{
+    return frameFn(&FRAMESERVICES::TrackPopupAndDestroy)(owner, menu, point, flags);
+}
+HRESULT ProjectCmd_SaveAs(HWND frame, BOOL saveAs) { return frameFn(&FRAMESERVICES::SaveProjectAs)(frame, saveAs); }
+HRESULT ProjectCmd_QueueSave(YQPROJECT* project, LPCSTR path, LONG saveKind)
+{
+    return frameFn(&FRAMESERVICES::QueueProjectSave)(project, path, saveKind);
+}

@@ -1,0 +1,235 @@
+// viewservices.cpp - the entry points of the track views, the Trimmer, the
+// Tracks window, the mixer window and the frame's panes, and what each
+// answers while its window does not exist (talun/viewservices.h).
+#include "viewslots.h"
+
+namespace talun::views {
+
+std::atomic<const STATUSBARSERVICES*> statusBar{nullptr};
+std::atomic<const TIMEDISPLAYSERVICES*> timeDisplay{nullptr};
+std::atomic<const SPLASHSERVICES*> splash{nullptr};
+std::atomic<const BUSYOVERLAYSERVICES*> busyOverlay{nullptr};
+std::atomic<const TRIMMERSERVICES*> trimmer{nullptr};
+std::atomic<const TIMELINESERVICES*> timeline{nullptr};
+std::atomic<const MIXERWINDOWSERVICES*> mixerWindow{nullptr};
+
+namespace {
+
+// ---- the track views' handles ----
+constexpr int kTrackViewSlots = 8;
+struct TrackViewSlot {
+    HTRACKVIEW view;
+    const TRACKVIEWSERVICES* table;
+};
+SRWLOCK g_trackViewLock = SRWLOCK_INIT;
+TrackViewSlot g_trackViews[kTrackViewSlots] = {};
+
+}  // namespace
+
+const TRACKVIEWSERVICES* trackViewTable(HTRACKVIEW view)
+{
+    if (!view)
+        return nullptr;
+    const TRACKVIEWSERVICES* table = nullptr;
+    AcquireSRWLockShared(&g_trackViewLock);
+    for (const TrackViewSlot& s : g_trackViews)
+        if (s.view == view) {
+            table = s.table;
+            break;
+        }
+    ReleaseSRWLockShared(&g_trackViewLock);
+    return table;
+}
+
+HRESULT setTrackViewTable(HTRACKVIEW view, const TRACKVIEWSERVICES* table, const TRACKVIEWSERVICES** previous)
+{
+    if (previous)
+        *previous = nullptr;
+    if (!view)
+        return E_INVALIDARG;
+    HRESULT hr = S_OK;
+    AcquireSRWLockExclusive(&g_trackViewLock);
+    TrackViewSlot* mine = nullptr;
+    TrackViewSlot* free = nullptr;
+    for (TrackViewSlot& s : g_trackViews) {
+        if (s.view == view)
+            mine = &s;
+        else if (!s.view && !free)
+            free = &s;
+    }
+    if (mine) {
+        if (previous)
+            *previous = mine->table;
+        if (table)
+            mine->table = table;
+        else
+            *mine = {};
+    } else if (table) {
+        if (free)
+            *free = {view, table};
+        else
+            hr = E_OUTOFMEMORY;
+    }
+    ReleaseSRWLockExclusive(&g_trackViewLock);
+    return hr;
+}
+
+}  // namespace talun::views
+
+using talun::views::pick;
+
+namespace {
+
+// ---- what no window answers ----
+void noView(HTRACKVIEW) {}
+void noViewAt(HTRACKVIEW, NANOTIME) {}
+void noViewFlags(HTRACKVIEW, int) {}
+NANOTIME noViewTime(HTRACKVIEW) { return 0; }
+BOOL noSelection(HTRACKVIEW, NANOTIME* start, NANOTIME* length)
+{
+    if (start)
+        *start = 0;
+    if (length)
+        *length = 0;
+    return FALSE;
+}
+const TRACKVIEWSERVICES kNoTrackView = {
+    noViewAt, noView, noViewAt, noView, noViewAt, noViewTime, noSelection, noView, noView, noViewFlags, noViewTime,
+};
+
+const TRIMMERSERVICES kNoTrimmer = {
+    [](YQPROJECT*, void*) {},
+    [](YQMEDIA*) -> BOOL { return FALSE; },
+    // S_FALSE: there is no history list for the path to join.
+    [](YQPROJECT*, LPCSTR, DWORD, DWORD, DWORD, DWORD, DWORD) -> HRESULT { return S_FALSE; },
+};
+
+const TIMELINESERVICES kNoTimeline = {
+    [](HTRACKSWINDOW) {}, [](HTRACKVIEW) {}, [](HTRACKVIEW, IYQMixer*) {}, [] {}, [] {}, [] {},
+};
+
+const MIXERWINDOWSERVICES kNoMixerWindow = {
+    [](NANOTIME, NANOTIME) {},
+    [](LONG) {},
+    // With no effect window open there is no pending effect change to
+    // record: the refreshes waiting for it are applied now.
+    [] { MainFrame_FlushPendingRefresh(); },
+};
+
+const STATUSBARSERVICES kNoStatusBar = {
+    [](BOOL, LPCSTR) {}, [](int, int, int) {}, []() -> BOOL { return FALSE; }, [] {},
+};
+const TIMEDISPLAYSERVICES kNoTimeDisplay = {[] {}};
+const SPLASHSERVICES kNoSplash = {[] {}};
+const BUSYOVERLAYSERVICES kNoBusyOverlay = {[] {}, [] {}};
+
+// The member of a track view's table, or what no view answers.
+template <class Fn> Fn viewFn(HTRACKVIEW view, Fn TRACKVIEWSERVICES::*member)
+{
+    const TRACKVIEWSERVICES* table = talun::views::trackViewTable(view);
+    return table && table->*member ? table->*member : kNoTrackView.*member;
+}
+
+}  // namespace
+
+// ---- track views ----
+void TrackView_OnPlayStarted(HTRACKVIEW view, NANOTIME position)
+{
+    viewFn(view, &TRACKVIEWSERVICES::OnPlayStarted)(view, position);
+}
+void TrackView_OnPlayStopped(HTRACKVIEW view) { viewFn(view, &TRACKVIEWSERVICES::OnPlayStopped)(view); }
+void TrackView_SetPlayPosition(HTRACKVIEW view, NANOTIME position)
+{
+    viewFn(view, &TRACKVIEWSERVICES::SetPlayPosition)(view, position);
+}
+void TrackView_ClearPositionBox(HTRACKVIEW view) { viewFn(view, &TRACKVIEWSERVICES::ClearPositionBox)(view); }
+void TrackView_RefreshVideoRuler(HTRACKVIEW view, NANOTIME position)
+{
+    viewFn(view, &TRACKVIEWSERVICES::RefreshVideoRuler)(view, position);
+}
+NANOTIME TrackView_GetCursor(HTRACKVIEW view) { return viewFn(view, &TRACKVIEWSERVICES::GetCursor)(view); }
+BOOL TrackView_GetSelection(HTRACKVIEW view, NANOTIME* start, NANOTIME* length)
+{
+    return viewFn(view, &TRACKVIEWSERVICES::GetSelection)(view, start, length);
+}
+void TrackView_FreezeDisplay(void)
+{
+    HTRACKVIEW view = MainFrame_GetTracksView();
+    viewFn(view, &TRACKVIEWSERVICES::FreezeDisplay)(view);
+}
+void TrackView_UnfreezeDisplay(void)
+{
+    HTRACKVIEW view = MainFrame_GetTracksView();
+    viewFn(view, &TRACKVIEWSERVICES::UnfreezeDisplay)(view);
+}
+void TrackView_InvalidateAndRelayout(int flags)
+{
+    HTRACKVIEW view = MainFrame_GetTracksView();
+    viewFn(view, &TRACKVIEWSERVICES::InvalidateAndRelayout)(view, flags);
+}
+NANOTIME TrackView_GetShownProjectLength(void)
+{
+    HTRACKVIEW view = MainFrame_GetTracksView();
+    return viewFn(view, &TRACKVIEWSERVICES::GetShownProjectLength)(view);
+}
+
+// ---- the Trimmer ----
+void Trimmer_ShowMediaFile(YQPROJECT* doc, void* media)
+{
+    pick(talun::views::trimmer, kNoTrimmer, &TRIMMERSERVICES::ShowMediaFile)(doc, media);
+}
+BOOL TrimmerHistory_IsEligible(YQMEDIA* media)
+{
+    return pick(talun::views::trimmer, kNoTrimmer, &TRIMMERSERVICES::HistoryIsEligible)(media);
+}
+HRESULT TrimmerHistory_Add(YQPROJECT* doc, LPCSTR path, DWORD a, DWORD b, DWORD c, DWORD d, DWORD e)
+{
+    return pick(talun::views::trimmer, kNoTrimmer, &TRIMMERSERVICES::HistoryAdd)(doc, path, a, b, c, d, e);
+}
+
+// ---- the Tracks window ----
+void Timeline_FreeClipboardItems(HTRACKSWINDOW tracksWindow)
+{
+    pick(talun::views::timeline, kNoTimeline, &TIMELINESERVICES::FreeClipboardItems)(tracksWindow);
+}
+void TrackHeader_RefreshRecordArmed(HTRACKVIEW view)
+{
+    pick(talun::views::timeline, kNoTimeline, &TIMELINESERVICES::RefreshRecordArmed)(view);
+}
+void TrackHeader_UpdateInputMeters(HTRACKVIEW view, IYQMixer* mixer)
+{
+    pick(talun::views::timeline, kNoTimeline, &TIMELINESERVICES::UpdateInputMeters)(view, mixer);
+}
+void Timeline_OnEventSelectionChanged(void)
+{
+    pick(talun::views::timeline, kNoTimeline, &TIMELINESERVICES::OnEventSelectionChanged)();
+}
+void Timeline_RebuildSnapPoints(void) { pick(talun::views::timeline, kNoTimeline, &TIMELINESERVICES::RebuildSnapPoints)(); }
+void TrackHeader_SyncFaders(void) { pick(talun::views::timeline, kNoTimeline, &TIMELINESERVICES::SyncFaders)(); }
+
+// ---- the mixer window and the effect chain windows ----
+void MixerWindow_UpdateMeters(NANOTIME playPosition, NANOTIME previewPosition)
+{
+    pick(talun::views::mixerWindow, kNoMixerWindow, &MIXERWINDOWSERVICES::UpdateMeters)(playPosition, previewPosition);
+}
+void FxChainWindow_CloseAssignable(LONG index)
+{
+    pick(talun::views::mixerWindow, kNoMixerWindow, &MIXERWINDOWSERVICES::CloseAssignable)(index);
+}
+void FxChainWindow_RecordUndo(void) { pick(talun::views::mixerWindow, kNoMixerWindow, &MIXERWINDOWSERVICES::RecordUndo)(); }
+
+// ---- the frame's panes ----
+void StatusBar_ShowProgress(BOOL on, LPCSTR text)
+{
+    pick(talun::views::statusBar, kNoStatusBar, &STATUSBARSERVICES::ShowProgress)(on, text);
+}
+void StatusBar_SetProgress(int percent, int done, int total)
+{
+    pick(talun::views::statusBar, kNoStatusBar, &STATUSBARSERVICES::SetProgress)(percent, done, total);
+}
+BOOL StatusBar_IsProgressShown(void) { return pick(talun::views::statusBar, kNoStatusBar, &STATUSBARSERVICES::IsProgressShown)(); }
+void StatusBar_UpdateResourceInfo(void) { pick(talun::views::statusBar, kNoStatusBar, &STATUSBARSERVICES::UpdateResourceInfo)(); }
+void TimeDisplay_Update(void) { pick(talun::views::timeDisplay, kNoTimeDisplay, &TIMEDISPLAYSERVICES::Update)(); }
+void Splash_Close(void) { pick(talun::views::splash, kNoSplash, &SPLASHSERVICES::Close)(); }
+void MainFrame_ShowBusyOverlay(void) { pick(talun::views::busyOverlay, kNoBusyOverlay, &BUSYOVERLAYSERVICES::Show)(); }
+void MainFrame_HideBusyOverlay(void) { pick(talun::views::busyOverlay, kNoBusyOverlay, &BUSYOVERLAYSERVICES::Hide)(); }

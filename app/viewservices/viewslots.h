@@ -1,0 +1,44 @@
+// viewslots.h - the registered tables of the windows' services (see
+// talun/viewservices.h) and the helper every entry point dispatches with.
+//
+// Threads and locks: a slot is one atomic pointer, written by its window's
+// owner on the UI thread and read by any thread without a lock.  The track
+// views' handle list has one lock (trackViewLock), a leaf: nothing is
+// called while it is held.  The program's thread map is app/threads.md.
+#pragma once
+#include <atomic>
+#include "talun/viewservices.h"
+
+namespace talun::views {
+
+extern std::atomic<const FRAMESERVICES*> frame;
+extern std::atomic<const STATUSBARSERVICES*> statusBar;
+extern std::atomic<const TIMEDISPLAYSERVICES*> timeDisplay;
+extern std::atomic<const SPLASHSERVICES*> splash;
+extern std::atomic<const BUSYOVERLAYSERVICES*> busyOverlay;
+extern std::atomic<const TRIMMERSERVICES*> trimmer;
+extern std::atomic<const TIMELINESERVICES*> timeline;
+extern std::atomic<const MIXERWINDOWSERVICES*> mixerWindow;
+extern std::atomic<const VIDEOSERVICES*> video;
+
+// The member of the registered table, or of the null table when no table is
+// registered or the registered one leaves that member null.
+template <class Table, class Fn>
+Fn pick(const std::atomic<const Table*>& slot, const Table& none, Fn Table::*member)
+{
+    const Table* table = slot.load(std::memory_order_acquire);
+    return table && table->*member ? table->*member : none.*member;
+}
+
+// Puts a table in a slot; returns the one it replaces.
+template <class Table> const Table* exchange(std::atomic<const Table*>& slot, const Table* table)
+{
+    return slot.exchange(table, std::memory_order_acq_rel);
+}
+
+// The table registered for a track view, or null.
+const TRACKVIEWSERVICES* trackViewTable(HTRACKVIEW view);
+// Sets (null: removes) a track view's table.
+HRESULT setTrackViewTable(HTRACKVIEW view, const TRACKVIEWSERVICES* table, const TRACKVIEWSERVICES** previous);
+
+}  // namespace talun::views
