@@ -54,7 +54,7 @@ fi
 # A skipped test passes only for a limit of the machine listed beside the
 # tests; any other skip fails the run.
 LIMITS="$ROOT/tests/platform-limits.txt"
-unlisted=$(grep -h '^TALUN-SKIP: ' "$BUILD/Testing/Temporary/LastTest.log" 2>/dev/null | sort -u |
+unlisted=$( { grep -h '^TALUN-SKIP: ' "$BUILD/Testing/Temporary/LastTest.log" 2>/dev/null || true; } | sort -u |
   while IFS= read -r line; do
     reason=${line#TALUN-SKIP: *: }
     listed=0
