@@ -86,6 +86,20 @@ TEST_F(NoiseGate, HoldsThenReleasesLinearlyAndCloses)
     EXPECT_LT(mid, 0.8);
 }
 
+TEST_F(NoiseGate, TailRequestReportsNoFramesAndLeavesTheBuffer)
+{
+    ASSERT_EQ(S_OK, process->SetFormat(1, 44100));
+    float buf[16];
+    for (int i = 0; i < 16; ++i)
+        buf[i] = 0.25f * float(i + 1);
+    float copy[16];
+    memcpy(copy, buf, sizeof buf);
+    LONG frames = 16;
+    EXPECT_EQ(S_FALSE, process->Process(buf, &frames, 1));
+    EXPECT_EQ(0, frames);
+    EXPECT_EQ(0, memcmp(copy, buf, sizeof buf));
+}
+
 TEST_F(NoiseGate, ParametersAreClamped)
 {
     NoiseGateParams p = {-5, 0, 100};
