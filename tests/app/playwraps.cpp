@@ -1,12 +1,10 @@
 // playwraps.cpp - the notes of the track render's stop requests, of the
 // mixer's notices to the mix callback and of the calls that reach the take
 // files (see playdoubles.h), in the test programs that link with --wrap for
-// them, and the pop-up help that the program asks the kernel for.
+// them.
 #include <stdio.h>
 #include "playdoubles.h"
 #include "talun/playengine.h"
-#include "talun/shell.h"
-#include "talunk/help.h"
 
 using playdoubles::play;
 
@@ -80,27 +78,5 @@ HRESULT __wrap_RecordTrack_CloseAll(YQPROJECT* project, BOOL fReopen, DWORD noti
 {
     playdoubles::note("RecordTrack_CloseAll " + std::to_string(notice));
     return __real_RecordTrack_CloseAll(project, fReopen, notice);
-}
-
-// A pop-up help request is noted with its window (the main frame or
-// another), context id, control id and the help id its table gives the
-// control, then reaches the kernel.
-LONG_PTR WINAPI __real_YqHelp_ContextPopupHelp(int kind, HWND window, DWORD contextId, int controlId,
-                                               const YQHELPMAP* map, LPCSTR path);
-LONG_PTR WINAPI __wrap_YqHelp_ContextPopupHelp(int kind, HWND window, DWORD contextId, int controlId,
-                                               const YQHELPMAP* map, LPCSTR path)
-{
-    DWORD helpId = 0;
-    for (const YQHELPMAP* m = map; m && m->controlId; ++m)
-        if (m->controlId == (DWORD)controlId) {
-            helpId = m->helpId;
-            break;
-        }
-    char text[120];
-    snprintf(text, sizeof(text), "YqHelp_ContextPopupHelp %d %s %lu %d %lu", kind,
-             window && window == MainFrame_GetWindow() ? "frame" : "other", (unsigned long)contextId, controlId,
-             (unsigned long)helpId);
-    playdoubles::note(text);
-    return __real_YqHelp_ContextPopupHelp(kind, window, contextId, controlId, map, path);
 }
 }

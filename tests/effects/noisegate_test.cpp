@@ -56,8 +56,9 @@ TEST_F(NoiseGate, OpensAfterTheAttackRamp)
         EXPECT_GE(opened, attack) << attackMs;
         EXPECT_LE(opened, attack + 400) << attackMs;
         // Half way through the ramp the gain is about a half.
-        if (attack > 400)
+        if (attack > 400) {
             EXPECT_NEAR(std::fabs(out[attack / 2]) / 0.5, 0.5, 0.1) << attackMs;
+        }
         process->Stop();
     }
 }
