@@ -149,10 +149,9 @@ protected:
             restart();
         else if (was || !params_.designed)
             prepare(keepGain == 0);
-        if (fromProcess && tailOnly) {
-            frames = 0;
+        // A tail-only call checks the parameters and leaves the buffer and its count alone.
+        if (fromProcess && tailOnly)
             return S_FALSE;
-        }
         restartPending_ = true;
         if (!rng_)
             return S_OK;

@@ -16,11 +16,6 @@ namespace {
 // Source bytes of one conversion buffer.
 const DWORD kSourceBytes = 32768;
 
-DWORD formatBytes(const WAVEFORMATEX* wfx)
-{
-    return wfx->wFormatTag == WAVE_FORMAT_PCM ? 16 : 18u + wfx->cbSize;
-}
-
 }  // namespace
 
 HRESULT checkCodecFormat(const WAVEFORMATEX* wfx)

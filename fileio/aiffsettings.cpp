@@ -79,7 +79,7 @@ INT_PTR CALLBACK choiceProc(HWND w, UINT message, WPARAM wp, LPARAM lp)
 
 // The embedded page: a plain table over the filter, without a count of
 // its own.
-class AiffSettings::Page : public IYqFileSettingsPage {
+class AiffSettings::Page final : public IYqFileSettingsPage {
 public:
     explicit Page(IYqFileFilter* filter) : filter_(filter) {}
     ~Page()

@@ -47,7 +47,7 @@ WAVEFORMATEX headerOf(const YQRENDERTEMPLATE* t)
 
 class TemplatePage {
 public:
-    TemplatePage(IYqTemplateFilter* filter, LONG position) : filter_(filter), initial_(position), position_(position)
+    TemplatePage(IYqTemplateFilter* filter, LONG position) : initial_(position), position_(position), filter_(filter)
     {
         filter_->AddRef();
     }

@@ -49,11 +49,6 @@ bool isPlain(const WAVEFORMATEX* wfx)
     return wfx->wFormatTag == WAVE_FORMAT_PCM || wfx->wFormatTag == WAVE_FORMAT_IEEE_FLOAT;
 }
 
-WAVEFORMATEX* copyFormat(const WAVEFORMATEX* wfx)
-{
-    return (WAVEFORMATEX*)copyBlock(wfx, waveFormatSize(wfx));
-}
-
 HRESULT growScratch(WaveStream* s, SIZE_T bytes)
 {
     if (s->scratchSize >= bytes)

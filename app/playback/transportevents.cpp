@@ -8,7 +8,10 @@
 // messages 0x614 to 0x619 to the main frame; the UI thread's handlers read
 // the transport state again before they act.  The poll runs on the UI
 // thread from the message loop's idle step.
+#include <cstring>
+
 #include "transportinternal.h"
+#include "talunk/help.h"
 #include "talun/viewservices.h"
 #include "talun/playengine.h"
 #include "talun/envelope.h"
@@ -21,6 +24,22 @@ void post(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (HWND frame = MainFrame_GetWindow())
         PostMessageA(frame, message, wParam, lParam);
+}
+
+// An engine page's help request: the position argument points to two
+// pointers, the page's HELPINFO and its table of {control id, help id}
+// pairs; the control's pop-up help shows over the main frame.
+void showPageHelp(const LONGLONG* request)
+{
+    if (!request)
+        return;
+    void* pair[2];
+    memcpy(pair, request, sizeof pair);
+    const HELPINFO* info = static_cast<const HELPINFO*>(pair[0]);
+    if (!info)
+        return;
+    YqHelp_ContextPopupHelp(YQHELP_WINHELP, MainFrame_GetWindow(), 0, info->iCtrlId,
+                            static_cast<const YQHELPMAP*>(pair[1]), nullptr);
 }
 
 // A started notice: on the UI thread the view enters playback mode and the
@@ -171,8 +190,7 @@ HRESULT CALLBACK TransportCtl_EventCallback(IYQTransport*, DWORD event, DWORD* r
         }
         return S_OK;
     case YQTE_HELP:
-        // The pair of 32-bit values that comes with a page's help request
-        // cannot carry its record's address on this platform: no help.
+        showPageHelp(position);
         return E_NOTIMPL;
     case YQTE_CHASEREQUEST:
         return chaseStart(runFlags, pos);

@@ -19,7 +19,7 @@ using namespace media;
 
 namespace {
 
-class PeakSource : public CAudioPeakSource {
+class PeakSource final : public CAudioPeakSource {
 public:
     explicit PeakSource(YQMEDIASTREAM* stream) : stream_(stream)
     {

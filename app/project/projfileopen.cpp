@@ -232,7 +232,7 @@ public:
         YQMEDIA* same = nullptr;
         if (MediaPool_FindByPath(doc_, path, &same) == S_OK) {
             char suffix[32];
-            snprintf(suffix, sizeof(suffix), "* [%0.8lx]", (unsigned long)nextDuplicateNumber());
+            snprintf(suffix, sizeof(suffix), "* [%.8lx]", (unsigned long)nextDuplicateNumber());
             const size_t room = MAX_PATH - 1 - strlen(suffix);
             if (strlen(path) > room)
                 path[room] = 0;

@@ -243,8 +243,6 @@ int lengthOf(const FaderMeter* f, LONG level)
     return n < 2 ? 2 : n;
 }
 
-int rowOfLength(const FaderMeter* f, int n) { return f->meter.bottom - n; }
-
 bool buildBitmap(FaderMeter* f, HDC like)
 {
     const int w = f->meter.right - f->meter.left, h = f->meter.bottom - f->meter.top;

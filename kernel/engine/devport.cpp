@@ -446,6 +446,10 @@ HRESULT DevicePort::DisconnectInput(MixerNode* upstream, DWORD value)
 HRESULT DevicePort::DoAttach(BOOL, BOOL offline)
 {
     if (attachCount_ > 0) {
+        // A port renders either live or offline: an attachment of the other
+        // kind would write through buffers of the other format.
+        if ((offline ? TRUE : FALSE) != offline_)
+            return E_UNEXPECTED;
         // Later attachments share the ring: they must bring its format.
         if (format_.nBlockAlign != ringFormat_.nBlockAlign || format_.nSamplesPerSec != ringFormat_.nSamplesPerSec ||
             format_.nChannels != ringFormat_.nChannels || format_.wFormatTag != ringFormat_.wFormatTag) {

@@ -77,6 +77,24 @@
 //                           host may wait in a notice for a thread that reads
 //                           the transport, sets its loop or parameters, or
 //                           calls the mixer.
+//   Mixer::stageGate_       a mutex that serialises the mixer's stage
+//                           operations (the play, preview, record and monitor
+//                           stages, UpdatePlay and UpdatePreview with a new
+//                           position, offline render set-up and end), the
+//                           changes of its node list and routes (CreateBus,
+//                           CreateAuxSend, CreateEffect, SetEffectSource,
+//                           RerouteNode, SetBusOutputs, DeleteNode,
+//                           SetPreviewOutput) and the render and record
+//                           callbacks' registration, so that two API threads
+//                           never interleave the nodes' stage counts and the
+//                           events a stage waits for.  Held across the
+//                           nodes' stages, the waits for their render
+//                           threads and devices and the notices to the
+//                           program; recursive, so a notice may call the
+//                           next stage on its own thread; another thread
+//                           waits for it at most kStageWaitMs (E_UNEXPECTED).
+//                           Never taken by a call the render callback or a
+//                           device thread may make.
 //   Transport::stateLock_   the run state words of the transport (state_,
 //                           running_, run flags, the monitor count).  Held
 //                           only while they change or are copied: never
@@ -138,11 +156,12 @@
 //   preview player from that thread.
 //
 // THE ONE LOCK ORDER (take only in this order; release in any order)
-//   Transport::runGate_ > Transport::stateLock_ > Transport::posLock_ >
-//   DevicePort::passLock_ > DevicePort::transportLock_ > BusNode::passLock_ >
-//   FxNode::passLock_ > the plug-in graph's lock > NodeBase::nodeLock_ (port,
-//   then the bus it pulls) > DevicePort::ringLock_ > NodeMeter::lock_ >
-//   Mixer::mixerLock_ > Mixer::callbackLock_ > the wave device's locks.
+//   Transport::runGate_ > Mixer::stageGate_ > Transport::stateLock_ >
+//   Transport::posLock_ > DevicePort::passLock_ > DevicePort::transportLock_ >
+//   BusNode::passLock_ > FxNode::passLock_ > the plug-in graph's lock >
+//   NodeBase::nodeLock_ (port, then the bus it pulls) > DevicePort::ringLock_ >
+//   NodeMeter::lock_ > Mixer::mixerLock_ > Mixer::callbackLock_ > the wave
+//   device's locks.
 //   NodeChain::queueLock_ is a leaf (nothing is taken or called under it).
 //   The mixer's two locks are leaves: nothing is called while they are held,
 //   so a node may take them under its own locks (a state change records

@@ -195,6 +195,7 @@ Mixer::Mixer(IAudioClasses* classes, YQOBJECTRELEASED released) : released_(rele
     // The locks live as long as the mixer, whether a layout is built or not.
     InitializeCriticalSection(&callbackLock_);
     InitializeCriticalSection(&mixerLock_);
+    stageGate_ = CreateMutexA(nullptr, FALSE, nullptr);
 }
 
 Mixer::~Mixer()
@@ -224,6 +225,8 @@ Mixer::~Mixer()
         clock_->Release();
     DeleteCriticalSection(&mixerLock_);
     DeleteCriticalSection(&callbackLock_);
+    if (stageGate_)
+        CloseHandle(stageGate_);
 }
 
 void Mixer::destroy()
@@ -1250,6 +1253,9 @@ HRESULT Mixer::GetEffectSource(LONG effect, LONG* bus)
 
 HRESULT Mixer::SetEffectSource(LONG effect, LONG bus)
 {
+    StageTurn turn(this);
+    if (!turn.held())
+        return E_UNEXPECTED;
     FxNode* fx = findEffect(effect);
     if (!fx)
         return S_FALSE;

@@ -7,6 +7,7 @@
 #include "mixernode.h"
 #include "mixersetup.h"
 #include "wavedevice.h"
+#include "gateturn.h"
 
 namespace talunk::engine {
 
@@ -257,6 +258,13 @@ private:
         const Mixer* outerMixer_;
         LONG outerDepth_;
     };
+    // The stage gate for one stage operation or change of the node list
+    // (engine.h): recursive for the thread that holds it, waited for at most
+    // kStageWaitMs by the others.  A null mixer takes no turn.
+    class StageTurn : public GateTurn {
+    public:
+        explicit StageTurn(const Mixer* mixer) : GateTurn(mixer ? mixer->stageGate_ : nullptr, kStageWaitMs) {}
+    };
     // Waits (at most kStageWaitMs) until no thread but the caller is inside
     // the render callback; E_UNEXPECTED when one stays inside.
     HRESULT waitCallbackCalls();
@@ -334,6 +342,7 @@ private:
     DWORD tuning_ = 0;
     CRITICAL_SECTION callbackLock_;
     CRITICAL_SECTION mixerLock_;
+    HANDLE stageGate_ = nullptr;  // a mutex: the stage gate
     // The stage events and the ports' wake events.
     HANDLE waits_[kMaxStageWaits] = {};
     volatile LONG waitCount_ = 0;

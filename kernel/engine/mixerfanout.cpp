@@ -79,6 +79,9 @@ HRESULT Mixer::attachBuses()
 
 HRESULT Mixer::SetRenderCallback(YQMIXERRENDERCALLBACK callback, WAVEFORMATEX* format, DWORD_PTR user)
 {
+    StageTurn turn(this);
+    if (!turn.held())
+        return E_UNEXPECTED;
     if (!format)
         return E_POINTER;
     if (format->nChannels == 0 || format->nChannels > kMaxNodeChannels || format->nSamplesPerSec == 0)
@@ -125,6 +128,9 @@ HRESULT Mixer::SetRenderCallback(YQMIXERRENDERCALLBACK callback, WAVEFORMATEX* f
 
 HRESULT Mixer::ClearRenderCallback()
 {
+    StageTurn turn(this);
+    if (!turn.held())
+        return E_UNEXPECTED;
     detachPreview();
     InterlockedAnd(&state_, ~(LONG)YQMX_ATTACHED);
     for (MixerEntry* e : NodeWalk(this))
@@ -149,6 +155,9 @@ void Mixer::unprepareNodes()
 
 HRESULT Mixer::PrepareStreams(LONGLONG time)
 {
+    StageTurn turn(this);
+    if (!turn.held())
+        return E_UNEXPECTED;
     if (state_ & YQMX_PREPARED)
         return S_OK;
     InterlockedAnd(&state_, ~(LONG)YQMX_ABORT);
@@ -187,6 +196,9 @@ HRESULT Mixer::PrepareStreams(LONGLONG time)
 
 HRESULT Mixer::UnprepareStreams()
 {
+    StageTurn turn(this);
+    if (!turn.held())
+        return E_UNEXPECTED;
     if (state_ & YQMX_PREPARED)
         unprepareNodes();
     InterlockedAnd(&state_, ~(LONG)(YQMX_PREPARED | YQMX_ABORT));
@@ -204,6 +216,9 @@ void Mixer::closeNodes(DWORD required)
 
 HRESULT Mixer::OpenStreams(LONGLONG value)
 {
+    StageTurn turn(this);
+    if (!turn.held())
+        return E_UNEXPECTED;
     if (!(state_ & YQMX_OPEN)) {
         for (MixerEntry* e : NodeWalk(this)) {
             if (e->listKind == kEntryPreview || !(e->state & YQNS_ATTACHED))
@@ -228,6 +243,9 @@ HRESULT Mixer::OpenStreams(LONGLONG value)
 
 HRESULT Mixer::CloseStreams()
 {
+    StageTurn turn(this);
+    if (!turn.held())
+        return E_UNEXPECTED;
     if (state_ & YQMX_OPEN)
         closeNodes(YQNS_ATTACHED | YQNS_OPEN);
     InterlockedAnd(&state_, ~(LONG)YQMX_OPEN);
@@ -248,6 +266,9 @@ void Mixer::stopNodes(DWORD anyOf)
 
 HRESULT Mixer::PreparePlay(LONGLONG time)
 {
+    StageTurn turn(this);
+    if (!turn.held())
+        return E_UNEXPECTED;
     for (MixerEntry* e : NodeWalk(this)) {
         if (e->listKind == kEntryPreview || (e->state & (YQNS_ATTACHED | YQNS_OPEN)) != (YQNS_ATTACHED | YQNS_OPEN))
             continue;
@@ -265,6 +286,9 @@ HRESULT Mixer::PreparePlay(LONGLONG time)
 
 HRESULT Mixer::StartPlay(LONGLONG time)
 {
+    StageTurn turn(this);
+    if (!turn.held())
+        return E_UNEXPECTED;
     const DWORD need = YQNS_ATTACHED | YQNS_OPEN | YQNS_PREROLLED;
     for (MixerEntry* e : NodeWalk(this)) {
         if (e->listKind == kEntryPreview || (e->state & need) != need)
@@ -281,6 +305,9 @@ HRESULT Mixer::StartPlay(LONGLONG time)
 
 HRESULT Mixer::StopPlay()
 {
+    StageTurn turn(this);
+    if (!turn.held())
+        return E_UNEXPECTED;
     for (MixerEntry* e : NodeWalk(this))
         if (e->listKind != kEntryPreview && (e->state & YQNS_ATTACHED) &&
             (e->state & (YQNS_PREROLLED | YQNS_RUNNING)))
@@ -302,6 +329,11 @@ HRESULT Mixer::StopPlay()
 HRESULT Mixer::UpdatePlay(LONGLONG time, LONGLONG end, tPLAYREGION* region)
 {
     const bool moving = time != -1;
+    // A move is a stage operation; a change of the end or the region alone
+    // is not (the render callback may make it).
+    StageTurn turn(moving ? this : nullptr);
+    if (moving && !turn.held())
+        return E_UNEXPECTED;
     const bool monitoring = (state_ & YQMX_MONITORING) != 0;
     if (moving) {
         StopPlay();
@@ -447,6 +479,9 @@ LONG CALLBACK Mixer::recordTrampoline(IHardwareMixer* port, DWORD code, void* co
 
 HRESULT Mixer::SetRecordCallback(YQMIXERRECORDCALLBACK callback, const WAVEFORMATEX* format, DWORD_PTR)
 {
+    StageTurn turn(this);
+    if (!turn.held())
+        return E_UNEXPECTED;
     if (!format)
         return E_POINTER;
     recordCallback_ = callback;
@@ -469,6 +504,9 @@ HRESULT Mixer::SetRecordCallback(YQMIXERRECORDCALLBACK callback, const WAVEFORMA
 
 HRESULT Mixer::ClearRecordCallback()
 {
+    StageTurn turn(this);
+    if (!turn.held())
+        return E_UNEXPECTED;
     for (DWORD i = 0; i < inputPortCount_; ++i)
         if (inputPorts_[i]->portState() & YQRPS_ATTACHED)
             inputPorts_[i]->DetachRecord();
@@ -479,6 +517,9 @@ HRESULT Mixer::ClearRecordCallback()
 
 HRESULT Mixer::OpenRecordPorts(BOOL monitor)
 {
+    StageTurn turn(this);
+    if (!turn.held())
+        return E_UNEXPECTED;
     // An input that went away aborted the last run; a new open starts
     // afresh unless the play side is under way.
     if (!(state_ & (YQMX_PREPARED | YQMX_OPEN)))
@@ -507,6 +548,9 @@ HRESULT Mixer::OpenRecordPorts(BOOL monitor)
 
 HRESULT Mixer::CloseRecordPorts()
 {
+    StageTurn turn(this);
+    if (!turn.held())
+        return E_UNEXPECTED;
     HRESULT result = S_OK;
     for (DWORD i = 0; i < inputPortCount_; ++i) {
         RecordPort* p = inputPorts_[i];
@@ -526,6 +570,9 @@ HRESULT Mixer::CloseRecordPorts()
 
 HRESULT Mixer::StartRecord(LONGLONG time)
 {
+    StageTurn turn(this);
+    if (!turn.held())
+        return E_UNEXPECTED;
     bool any = false;
     for (DWORD i = 0; i < inputPortCount_; ++i) {
         RecordPort* p = inputPorts_[i];
@@ -544,6 +591,9 @@ HRESULT Mixer::StartRecord(LONGLONG time)
 
 HRESULT Mixer::StopRecord()
 {
+    StageTurn turn(this);
+    if (!turn.held())
+        return E_UNEXPECTED;
     for (DWORD i = 0; i < inputPortCount_; ++i) {
         RecordPort* p = inputPorts_[i];
         if (!(p->portState() & YQRPS_OPEN))
@@ -559,6 +609,9 @@ HRESULT Mixer::StopRecord()
 
 HRESULT Mixer::PrepareRecord(LONGLONG time)
 {
+    StageTurn turn(this);
+    if (!turn.held())
+        return E_UNEXPECTED;
     HRESULT last = S_FALSE;
     for (DWORD i = 0; i < inputPortCount_; ++i)
         if (inputPorts_[i]->portState() & YQRPS_OPEN)
@@ -568,6 +621,9 @@ HRESULT Mixer::PrepareRecord(LONGLONG time)
 
 HRESULT Mixer::StartMonitor(DWORD* count)
 {
+    StageTurn turn(this);
+    if (!turn.held())
+        return E_UNEXPECTED;
     DWORD n = 0;
     HRESULT last = S_FALSE;
     for (DWORD i = 0; i < inputPortCount_; ++i) {
@@ -587,6 +643,9 @@ HRESULT Mixer::StartMonitor(DWORD* count)
 
 HRESULT Mixer::StopMonitor(DWORD* count)
 {
+    StageTurn turn(this);
+    if (!turn.held())
+        return E_UNEXPECTED;
     DWORD n = 0;
     for (DWORD i = 0; i < inputPortCount_; ++i) {
         RecordPort* p = inputPorts_[i];
@@ -609,6 +668,9 @@ HRESULT Mixer::StopMonitor(DWORD* count)
 
 HRESULT Mixer::PrepareMonitor()
 {
+    StageTurn turn(this);
+    if (!turn.held())
+        return E_UNEXPECTED;
     bool answered = false;
     for (DWORD i = 0; i < inputPortCount_; ++i) {
         RecordPort* p = inputPorts_[i];
@@ -627,6 +689,9 @@ HRESULT Mixer::PrepareMonitor()
 
 HRESULT Mixer::StartPlayRecord(LONGLONG time)
 {
+    StageTurn turn(this);
+    if (!turn.held())
+        return E_UNEXPECTED;
     HRESULT hr = StartPlay(time);
     if (FAILED(hr))
         return hr;
@@ -635,12 +700,18 @@ HRESULT Mixer::StartPlayRecord(LONGLONG time)
 
 HRESULT Mixer::StopPlayRecord()
 {
+    StageTurn turn(this);
+    if (!turn.held())
+        return E_UNEXPECTED;
     StopPlay();
     return StopRecord();
 }
 
 HRESULT Mixer::PreparePlayRecord(LONGLONG time)
 {
+    StageTurn turn(this);
+    if (!turn.held())
+        return E_UNEXPECTED;
     HRESULT hr = PreparePlay(time);
     if (FAILED(hr))
         return hr;
@@ -654,6 +725,9 @@ HRESULT Mixer::PreparePlayRecord(LONGLONG time)
 
 HRESULT Mixer::StartPlayMonitor(LONGLONG time, DWORD* count)
 {
+    StageTurn turn(this);
+    if (!turn.held())
+        return E_UNEXPECTED;
     HRESULT hr = StartPlay(time);
     if (FAILED(hr))
         return hr;
@@ -662,12 +736,18 @@ HRESULT Mixer::StartPlayMonitor(LONGLONG time, DWORD* count)
 
 HRESULT Mixer::StopPlayMonitor(DWORD* count)
 {
+    StageTurn turn(this);
+    if (!turn.held())
+        return E_UNEXPECTED;
     StopPlay();
     return StopMonitor(count);
 }
 
 HRESULT Mixer::PreparePlayMonitor(LONGLONG time)
 {
+    StageTurn turn(this);
+    if (!turn.held())
+        return E_UNEXPECTED;
     HRESULT hr = PreparePlay(time);
     if (FAILED(hr))
         return hr;

@@ -278,6 +278,9 @@ LONG Mixer::busCountBefore() const
 
 HRESULT Mixer::CreateBus(LONG index, LONG devicePortId)
 {
+    StageTurn turn(this);
+    if (!turn.held())
+        return E_UNEXPECTED;
     if (state_ & YQMX_BUSY)
         return S_FALSE;
     MixerEntry* target = nodes_ ? findById(devicePortId) : nullptr;
@@ -320,6 +323,9 @@ HRESULT Mixer::CreateBus(LONG index, LONG devicePortId)
 
 HRESULT Mixer::CreateAuxSend(DWORD channels, LONG devicePortId, LONG index)
 {
+    StageTurn turn(this);
+    if (!turn.held())
+        return E_UNEXPECTED;
     if (state_ & YQMX_BUSY)
         return S_FALSE;
     MixerEntry* target = nodes_ ? findById(devicePortId) : nullptr;
@@ -339,6 +345,9 @@ HRESULT Mixer::CreateAuxSend(DWORD channels, LONG devicePortId, LONG index)
 
 HRESULT Mixer::RerouteNode(LONG id, DWORD, DWORD count, DWORD, DWORD, const LONG* ids)
 {
+    StageTurn turn(this);
+    if (!turn.held())
+        return E_UNEXPECTED;
     if (count && !ids)
         return E_POINTER;
     MixerEntry* e = nodes_ ? findById(id) : nullptr;
@@ -375,6 +384,9 @@ HRESULT Mixer::RerouteNode(LONG id, DWORD, DWORD count, DWORD, DWORD, const LONG
 
 HRESULT Mixer::DeleteNode(LONG id)
 {
+    StageTurn turn(this);
+    if (!turn.held())
+        return E_UNEXPECTED;
     if (state_ & YQMX_BUSY)
         return S_FALSE;
     NodeWalk walk(this);  // the entry stays while this call uses it
@@ -502,6 +514,9 @@ FxNode* Mixer::findEffect(LONG index)
 
 HRESULT Mixer::CreateEffect(LONG index, LONG sourceBus)
 {
+    StageTurn turn(this);
+    if (!turn.held())
+        return E_UNEXPECTED;
     if (state_ & YQMX_BUSY)
         return S_FALSE;
     DWORD effects = 0;

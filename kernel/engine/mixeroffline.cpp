@@ -209,6 +209,9 @@ void Mixer::detachAll(DWORD value)
 
 HRESULT Mixer::BeginOfflineRender(YQMIXERRENDERCALLBACK callback, WAVEFORMATEX* format, DWORD_PTR user, DWORD mask)
 {
+    StageTurn turn(this);
+    if (!turn.held())
+        return E_UNEXPECTED;
     if (!format)
         return E_POINTER;
     if (layout_ > 6)
@@ -217,8 +220,11 @@ HRESULT Mixer::BeginOfflineRender(YQMIXERRENDERCALLBACK callback, WAVEFORMATEX* 
         return E_UNEXPECTED;
     if (format->nChannels == 0 || format->nSamplesPerSec == 0 || format->wBitsPerSample == 0)
         return E_INVALIDARG;
-    // The live attachment steps aside for the offline one.
+    // The live attachment steps aside for the offline one, the preview
+    // port's and the device ports' preview channels with it: a port still
+    // attached live would keep its live format and render thread.
     if (state_ & (YQMX_RENDER | YQMX_ATTACHED)) {
+        detachPreview();
         detachAll(0);
         InterlockedAnd(&state_, ~(LONG)(YQMX_RENDER | YQMX_ATTACHED));
     }
@@ -256,6 +262,9 @@ HRESULT Mixer::BeginOfflineRender(YQMIXERRENDERCALLBACK callback, WAVEFORMATEX* 
 
 HRESULT Mixer::EndOfflineRender()
 {
+    StageTurn turn(this);
+    if (!turn.held())
+        return E_UNEXPECTED;
     if (!(state_ & YQMX_OFFLINE))
         return S_OK;
     detachAll(1);

@@ -72,6 +72,9 @@ void Mixer::detachPreview()
 
 HRESULT Mixer::SetPreviewOutput(LONG devicePortId)
 {
+    StageTurn turn(this);
+    if (!turn.held())
+        return E_UNEXPECTED;
     if (state_ & YQMX_BUSY)
         return S_FALSE;
     MixerEntry* target = nodes_ ? findById(devicePortId) : nullptr;
@@ -116,6 +119,9 @@ HRESULT Mixer::SetPreviewOutput(LONG devicePortId)
 
 HRESULT Mixer::PreparePreviewPort(LONGLONG time)
 {
+    StageTurn turn(this);
+    if (!turn.held())
+        return E_UNEXPECTED;
     if (!previewPort_)
         return S_OK;
     // An abort that ended the last preview is over.
@@ -142,6 +148,9 @@ HRESULT Mixer::PreparePreviewPort(LONGLONG time)
 
 HRESULT Mixer::UnpreparePreviewPort()
 {
+    StageTurn turn(this);
+    if (!turn.held())
+        return E_UNEXPECTED;
     if (!(state_ & YQMX_PREVIEWPREP) || !previewPort_)
         return S_OK;
     previewPort_->Unprepare();
@@ -155,6 +164,9 @@ HRESULT Mixer::UnpreparePreviewPort()
 
 HRESULT Mixer::OpenPreview(LONGLONG value)
 {
+    StageTurn turn(this);
+    if (!turn.held())
+        return E_UNEXPECTED;
     if (!(state_ & YQMX_PREVIEWPREP) || !previewPort_)
         return S_OK;
     HRESULT hr = previewPort_->Open(value);
@@ -172,6 +184,9 @@ HRESULT Mixer::OpenPreview(LONGLONG value)
 
 HRESULT Mixer::ClosePreview()
 {
+    StageTurn turn(this);
+    if (!turn.held())
+        return E_UNEXPECTED;
     if (!previewPort_)
         return S_OK;
     previewPort_->Close();
@@ -186,6 +201,9 @@ HRESULT Mixer::ClosePreview()
 
 HRESULT Mixer::PreparePreview(LONGLONG)
 {
+    StageTurn turn(this);
+    if (!turn.held())
+        return E_UNEXPECTED;
     if (!(state_ & YQMX_PREVIEWOPEN) || !previewPort_)
         return E_FAIL;
     HRESULT hr = previewPort_->Preroll(-1);
@@ -200,6 +218,9 @@ HRESULT Mixer::PreparePreview(LONGLONG)
 
 HRESULT Mixer::StartPreview(LONGLONG time)
 {
+    StageTurn turn(this);
+    if (!turn.held())
+        return E_UNEXPECTED;
     if (!(state_ & YQMX_PREVIEWOPEN) || !previewPort_)
         return E_FAIL;
     HRESULT hr = previewPort_->Start(time);
@@ -214,6 +235,9 @@ HRESULT Mixer::StartPreview(LONGLONG time)
 
 HRESULT Mixer::StopPreview()
 {
+    StageTurn turn(this);
+    if (!turn.held())
+        return E_UNEXPECTED;
     if (!(state_ & YQMX_PREVIEWING) || !previewPort_)
         return E_FAIL;
     // Each channel's stop ends only once its device has stopped (bounded),
@@ -239,6 +263,10 @@ HRESULT Mixer::UpdatePreview(LONGLONG time, LONGLONG end, tPLAYREGION* region)
             previewPort_->Seek(-1, end, region);
         return S_OK;
     }
+    // A move is a stage operation.
+    StageTurn turn(this);
+    if (!turn.held())
+        return E_UNEXPECTED;
     const bool wasPlaying = (state_ & YQMX_PREVIEWING) != 0;
     if (wasPlaying)
         StopPreview();

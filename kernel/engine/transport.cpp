@@ -79,18 +79,6 @@ void Transport::changeState(DWORD set, DWORD clear)
     state_ = (state_ & ~clear) | set;
 }
 
-Transport::RunTurn::RunTurn(HANDLE gate) : gate_(gate)
-{
-    DWORD w = gate ? WaitForSingleObject(gate, kRunGateWaitMs) : WAIT_FAILED;
-    held_ = w == WAIT_OBJECT_0 || w == WAIT_ABANDONED;
-}
-
-Transport::RunTurn::~RunTurn()
-{
-    if (held_)
-        ReleaseMutex(gate_);
-}
-
 DWORD Transport::masterMs()
 {
     DWORD ms = 0;
@@ -487,9 +475,11 @@ HRESULT Transport::GetPosition(LONGLONG* position, DWORD source)
             break;
         return clockOut_->getTime(position);
     default:
-        *position = 0;
-        return S_FALSE;
+        break;
     }
+    // An unknown source, or a source whose device is not there.
+    *position = 0;
+    return S_FALSE;
 }
 
 HRESULT Transport::GetState(DWORD* state)

@@ -8,6 +8,7 @@
 #include <functional>
 #include "wavedevice.h"
 #include "syncsettings.h"
+#include "gateturn.h"
 
 namespace talunk::engine {
 
@@ -136,18 +137,11 @@ private:
     void changeState(DWORD set, DWORD clear);
     // The run gate for one run operation: recursive for the thread that
     // holds it, waited for at most kRunGateWaitMs by the others.
-    class RunTurn {
-    public:
-        explicit RunTurn(HANDLE gate);
-        ~RunTurn();
-        RunTurn(const RunTurn&) = delete;
-        RunTurn& operator=(const RunTurn&) = delete;
-        bool held() const { return held_; }
-    private:
-        HANDLE gate_;
-        bool held_;
-    };
     static constexpr DWORD kRunGateWaitMs = 20000;
+    class RunTurn : public GateTurn {
+    public:
+        explicit RunTurn(HANDLE gate) : GateTurn(gate, kRunGateWaitMs) {}
+    };
     DWORD masterMs();
     void setPosition(LONGLONG pos);
     void copyLoop(tPLAYREGION& into, const tPLAYREGION* from, bool keepSwitchOnMinus1);

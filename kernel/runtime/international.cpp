@@ -35,9 +35,12 @@ void defineLabel(const char* token, UINT stringId, const char* a, const char* b,
     YqPrintF_AddToken(token, text);
 }
 
-int copyText(const char* field, LPSTR out)
+// Reads no further than the field's own size, whether it ends in a zero or
+// not.
+template <size_t N>
+int copyText(const char (&field)[N], LPSTR out)
 {
-    const int n = (int)strnlen(field, YQINAT_TEXTSIZE - 1);
+    const int n = (int)strnlen(field, N < YQINAT_TEXTSIZE - 1 ? N : YQINAT_TEXTSIZE - 1);
     if (out) {
         memcpy(out, field, (size_t)n);
         out[n] = '\0';

@@ -20,8 +20,9 @@ std::vector<std::string> tokensOf(const char* text)
     std::vector<std::string> out;
     for (LONG i = 0; tokens && i < count; ++i)
         out.push_back(tokens[i]);
-    if (tokens)
+    if (tokens) {
         EXPECT_EQ(tokens[count], nullptr) << "the pointer array ends with a null pointer";
+    }
     CommandLine_FreeTokens(tokens);
     return out;
 }

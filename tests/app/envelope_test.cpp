@@ -438,8 +438,9 @@ TEST(EnvelopeSets, CutsAndShiftsKeepValuesAndInvariants)
                     << "round " << round << " cut " << cut << " at " << x;
             }
         }
-        if (op == 1 && n >= 1 && cut < t)
+        if (op == 1 && n >= 1 && cut < t) {
             EXPECT_EQ(cut, pointsOf(e).back().time);
+        }
         Envelope_Free(before);
     }
 }

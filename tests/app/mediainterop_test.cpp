@@ -115,8 +115,9 @@ TEST_F(DISABLED_MediaInterop, FileCutShortWhileOpen)
         EXPECT_EQ(got.size(), 10 * align) << mode;
         EXPECT_TRUE(std::all_of(got.begin(), got.end(), [](unsigned char b) { return b == 0; })) << mode;
         // The worker's thread keeps no details of the caller's; the others add one.
-        if (mode != YQDISK_PLAYING)
+        if (mode != YQDISK_PLAYING) {
             EXPECT_EQ(YqErrorHandler_GetLastError(), YQ_E_READ) << mode;
+        }
         DiskReader_CancelAll();
     }
     // The disk audio source: the failure and a silent buffer, never a hang.

@@ -1257,8 +1257,9 @@ TEST_F(MixerState, AWriteFailureIsTheSavesFailure)
         ASSERT_NE(nullptr, stream);
         stream->AddRef();
         EXPECT_GT(0, MixerState_SaveNodeGraph(stream, 0, b1));
-        if (budget < 32)
+        if (budget < 32) {
             EXPECT_GT(0, MixerState_SaveNode(stream, 0, b1));
+        }
         EXPECT_GT(0, AssignableFx_Save(stream, 0, 0));
         stream->Release();
     }

@@ -17,6 +17,8 @@
 // place (--wrap).
 static volatile LONGLONG g_faultFrom = -1;
 static volatile LONG g_faulted = 0;
+// The bad pointer, read from memory so that the compiler cannot see it.
+static volatile ULONG_PTR g_badAddress = 0x10;
 extern "C" LONG __real_MixTrack_Gain(MIXTRACK_ARGS);
 extern "C" LONG __wrap_MixTrack_Gain(MIXTRACK_ARGS)
 {
@@ -24,7 +26,7 @@ extern "C" LONG __wrap_MixTrack_Gain(MIXTRACK_ARGS)
         // Half the frames stored, then a read through a bad pointer.
         __real_MixTrack_Gain(format, dest, destFrame, scratch, block, position, offset, frames / 2, gain, pan,
                              envelope1, envelope2, panEnvelope, add);
-        return *reinterpret_cast<volatile LONG*>(static_cast<ULONG_PTR>(0x10));
+        return *reinterpret_cast<volatile LONG*>(g_badAddress);
     }
     return __real_MixTrack_Gain(format, dest, destFrame, scratch, block, position, offset, frames, gain, pan,
                                 envelope1, envelope2, panEnvelope, add);

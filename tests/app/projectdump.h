@@ -141,7 +141,7 @@ inline std::string project(YQPROJECT* doc, bool withPath = true)
     markers(o, "marker", doc->hMarkers);
     markers(o, "command", doc->hCommands);
     markers(o, "keyframe", doc->hKeyFrames);
-    for (LONG i = 0; i < doc->Summary.count; ++i)
+    for (DWORD i = 0; i < doc->Summary.count; ++i)
         o << "summary " << hexOf(&doc->Summary.items[i].id, 4) << " " << text(doc->Summary.items[i].text) << "\n";
     o << "cart " << doc->fCartInfo;
     if (doc->pCartInfo) {

@@ -366,8 +366,9 @@ TEST_F(ProjFile, DamagedFilesOpenWithAnErrorOrAWarning)
         for (size_t cut : {c, c + 12}) {
             std::vector<BYTE> part(good.begin(), good.begin() + cut);
             const HRESULT hr = tryOpen(part, "cut at " + std::to_string(cut));
-            if (cut > chunks[1])
+            if (cut > chunks[1]) {
                 EXPECT_EQ(YQ_S_PROJECTDAMAGED, hr) << "the settings were read: " << cut;
+            }
         }
     }
     // Sizes 0, 23, huge and one beyond the container in every header.

@@ -57,8 +57,9 @@ protected:
             const YQRENDERSEGMENT* s = Track_GetSegment(track, i);
             EXPECT_EQ(s->ntStart, at) << "segment " << i;
             EXPECT_GE(s->ntLength, 0);
-            if (s->B.pEvent)
+            if (s->B.pEvent) {
                 EXPECT_NE(s->A.pEvent, nullptr) << "B only fades out under A";
+            }
             at = s->ntStart + s->ntLength;
         }
         const YQRENDERSEGMENT* last = Track_GetSegment(track, n - 1);

@@ -293,3 +293,31 @@ TEST_F(Transport, AStopOffTheUiThreadDoesMixerWorkThereAndPostsTheRest)
     appdoubles::shell().mainFrame = nullptr;
     DestroyWindow(frame);
 }
+
+// An engine page's help request (event 64) carries a pointer to two full
+// pointers, the page's HELPINFO and its help table: the control's pop-up
+// help shows over the main frame.
+TEST_F(Transport, AnEnginePagesHelpRequestShowsTheControlsPopupHelpOverTheFrame)
+{
+    HWND frame = CreateWindowExA(0, "STATIC", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    ASSERT_NE(frame, nullptr);
+    appdoubles::shell().mainFrame = frame;
+    takeCalls();
+
+    const DWORD table[] = {1134, 100, 1099, 101, 1163, 104, 0, 0};
+    HELPINFO info{};
+    info.cbSize = sizeof info;
+    info.iContextType = HELPINFO_WINDOW;
+    info.iCtrlId = 1099;
+    info.dwContextId = 77;
+    void* request[2] = {&info, const_cast<DWORD*>(table)};
+    EXPECT_EQ(E_NOTIMPL, TransportCtl_EventCallback(nullptr, YQTE_HELP, nullptr, 0,
+                                                    reinterpret_cast<LONGLONG*>(request), S_OK));
+    EXPECT_EQ((Calls{"YqHelp_ContextPopupHelp 0 frame 0 1099 101"}), takeCalls());
+
+    // Without the request nothing is shown.
+    EXPECT_EQ(E_NOTIMPL, TransportCtl_EventCallback(nullptr, YQTE_HELP, nullptr, 0, nullptr, S_OK));
+    EXPECT_TRUE(takeCalls().empty());
+    appdoubles::shell().mainFrame = nullptr;
+    DestroyWindow(frame);
+}

@@ -203,11 +203,13 @@ TEST_F(UndoMixer, AssignableChainsAddedAndDeletedComeBackAtTheirNumbers)
         const std::vector<BYTE> before = mixerDump();
         const LONG chains = Engine_CountNodes(YQ_NODES_FX);
         Undo_BeginEventAction(doc, c.code);
-        if (c.what == 26)
+        if (c.what == 26) {
             EXPECT_EQ(S_OK, Undo_SaveTrackPart(doc, nullptr, c.chain, c.what));
+        }
         c.change();
-        if (c.what == 25)
+        if (c.what == 25) {
             EXPECT_EQ(S_OK, Undo_SaveTrackPart(doc, nullptr, c.chain, c.what));
+        }
         Undo_MarkEventActionChanged(doc);
         ASSERT_EQ(S_OK, Undo_EndEventAction(doc, FALSE, FALSE));
         const std::vector<BYTE> after = mixerDump();

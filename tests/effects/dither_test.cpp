@@ -121,7 +121,7 @@ TEST_F(Dither, StopNotifiesAndTailLeavesTheBuffer)
     LONG frames = 4;
     EXPECT_EQ(S_FALSE, process->Process(buf, &frames, 1));
     EXPECT_EQ(0, memcmp(copy, buf, sizeof buf));
-    EXPECT_EQ(0, frames);
+    EXPECT_EQ(4, frames) << "the dither has no tail to report, so the count stays as given";
     sink.drain();
     ASSERT_EQ(S_OK, process->Stop());
     auto msgs = sink.drain();

@@ -56,8 +56,9 @@ TEST_F(NoiseGate, OpensAfterTheAttackRamp)
         EXPECT_GE(opened, attack) << attackMs;
         EXPECT_LE(opened, attack + 400) << attackMs;
         // Half way through the ramp the gain is about a half.
-        if (attack > 400)
+        if (attack > 400) {
             EXPECT_NEAR(std::fabs(out[attack / 2]) / 0.5, 0.5, 0.1) << attackMs;
+        }
         process->Stop();
     }
 }
@@ -84,6 +85,20 @@ TEST_F(NoiseGate, HoldsThenReleasesLinearlyAndCloses)
     double mid = gainAt(silent + 882 + 176 + 2205);
     EXPECT_GT(mid, 0.2);
     EXPECT_LT(mid, 0.8);
+}
+
+TEST_F(NoiseGate, TailRequestReportsNoFramesAndLeavesTheBuffer)
+{
+    ASSERT_EQ(S_OK, process->SetFormat(1, 44100));
+    float buf[16];
+    for (int i = 0; i < 16; ++i)
+        buf[i] = 0.25f * float(i + 1);
+    float copy[16];
+    memcpy(copy, buf, sizeof buf);
+    LONG frames = 16;
+    EXPECT_EQ(S_FALSE, process->Process(buf, &frames, 1));
+    EXPECT_EQ(0, frames);
+    EXPECT_EQ(0, memcmp(copy, buf, sizeof buf));
 }
 
 TEST_F(NoiseGate, ParametersAreClamped)

@@ -233,9 +233,10 @@ TEST(WavCodecs, FormatListEndsWithPcm)
         ACMFORMATTAGDETAILSA d = {};
         d.cbStruct = sizeof(d);
         d.dwFormatTag = tag;
-        if (acmFormatTagDetailsA(nullptr, &d, ACM_FORMATTAGDETAILSF_FORMATTAG) == MMSYSERR_NOERROR)
+        if (acmFormatTagDetailsA(nullptr, &d, ACM_FORMATTAGDETAILSF_FORMATTAG) == MMSYSERR_NOERROR) {
             EXPECT_NE(std::find(names.begin(), names.end() - 1, std::string(d.szFormatTag)), names.end() - 1)
                 << d.szFormatTag;
+        }
     }
 }
 

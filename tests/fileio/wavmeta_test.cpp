@@ -155,7 +155,8 @@ TEST(WavMetadata, CreatedFileCarriesMarkersTextsAndCart)
     EXPECT_EQ(YqGetSummaryInfo(file, cartBack.list, YQSUMMARY_TEXTS), E_NOTIMPL);
     YqCloseFile(file);
     ASSERT_EQ(cartBack.list->count, 1);
-    EXPECT_EQ(memcmp(cartBack.list->storage ? *(BYTE**)cartBack.list->storage : nullptr, &b[cartAt], 424), 0);
+    ASSERT_NE(cartBack.list->storage, nullptr);
+    EXPECT_EQ(memcmp(*(BYTE**)cartBack.list->storage, &b[cartAt], 424), 0);
 }
 
 // The end of message keeps 32 bits; a long file sets the length flag and

@@ -118,8 +118,9 @@ protected:
             o->Release();
         for (auto* i : inputs)
             i->Release();
-        if (classes)
+        if (classes) {
             EXPECT_EQ(0u, classes->Release());
+        }
     }
     LONG bias(IAudioOutputDevice* d)
     {

@@ -215,8 +215,9 @@ TEST(AudioFormatText, TagNamesAndDescriptions)
     YqPrintF(probe, "$d$, ", 1000);
     WAVEFORMATEX w = {1, 2, 44100, 176400, 4, 16, 0};
     EXPECT_EQ(YqAudio_GetAttribsText(&w, buf, sizeof buf), S_OK);
-    if (std::string(probe) == "1,000, ")
+    if (std::string(probe) == "1,000, ") {
         EXPECT_STREQ(buf, "44,100 Hz, 16-bit, Stereo");
+    }
     w.nChannels = 1;
     w.nBlockAlign = 2;
     YqAudio_GetAttribsText(&w, buf, sizeof buf);

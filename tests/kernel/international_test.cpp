@@ -232,8 +232,9 @@ TEST(IntlDialogs, DialogAndEditFonts)
     EXPECT_EQ((HFONT)SendMessageA(b.wnd, WM_GETFONT, 0, 0), font);
     EXPECT_TRUE(YqSetDlgFont(dlg.wnd, nullptr));
     HFONT system = (HFONT)SendMessageA(b.wnd, WM_GETFONT, 0, 0);
-    if (!GetSystemMetrics(SM_DBCSENABLED))
+    if (!GetSystemMetrics(SM_DBCSENABLED)) {
         EXPECT_EQ(system, (HFONT)GetStockObject(ANSI_VAR_FONT));
+    }
     EXPECT_EQ((HFONT)SendMessageA(a.wnd, WM_GETFONT, 0, 0), system);
 
     const bool japanese = GetSystemDefaultLangID() == 1041;

@@ -154,6 +154,7 @@ TEST(MeshWarp, RectanglesAndSizes)
     EXPECT_EQ(memcmp(dAt(5, 17), sAt(1, 6), 4), 0);  // the first memory row and column: exact
     for (LONG y = 0; y < 20; ++y)
         for (LONG x = 0; x < 30; ++x)
-            if (x < 5 || x >= 25 || y < 2 || y >= 18)
+            if (x < 5 || x >= 25 || y < 2 || y >= 18) {
                 ASSERT_EQ(dAt(x, y)[0], 0x33) << x << "," << y;
+            }
 }

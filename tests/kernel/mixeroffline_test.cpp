@@ -56,6 +56,15 @@ WAVEFORMATEX pcm16(WORD channels)
     return f;
 }
 
+// The four stages that start the offline render at the project's start.
+void startAtZero(IYQMixer* m)
+{
+    ASSERT_EQ(S_OK, m->PrepareStreams(0));
+    ASSERT_EQ(S_OK, m->OpenStreams(0));
+    ASSERT_EQ(S_OK, m->PreparePlay(0));
+    ASSERT_EQ(S_OK, m->StartPlay(0));
+}
+
 class MixerOffline : public ::testing::Test {
 protected:
     void SetUp() override
@@ -86,10 +95,7 @@ protected:
         DWORD status = 0;
         m->GetStatus(&status);
         EXPECT_TRUE(status & YQMX_OFFLINE);
-        ASSERT_EQ(S_OK, m->PrepareStreams(0));
-        ASSERT_EQ(S_OK, m->OpenStreams(0));
-        ASSERT_EQ(S_OK, m->PreparePlay(0));
-        ASSERT_EQ(S_OK, m->StartPlay(0));
+        ASSERT_NO_FATAL_FAILURE(startAtZero(m));
     }
     void TearDown() override
     {
@@ -263,3 +269,120 @@ TEST_F(MixerOfflineBusLevel, DISABLED_WritesTheMixAndTheRender)
         fclose(f);
     }
 }
+
+namespace {
+
+// Three buses of a multi-stereo mixer, told apart by their bus numbers:
+// bus 0 renders a steady 1000, bus 1 a steady 2000, bus 2 silence.
+LONG busNumberOf(IUnknown* node)
+{
+    DWORD n = (DWORD)-1;
+    if (node)
+        static_cast<IMixerNode*>(node)->GetProperty(YQNP_BUSNUMBER, &n);
+    return (LONG)n;
+}
+
+LONG CALLBACK renderByBus(IUnknown* caller, DWORD code, DWORD_PTR user, const WAVEFORMATEX* format, void* buffer,
+                          LONG, DWORD, double, LONGLONG, LONG frames, void*, LONG)
+{
+    if (code != YQRC_RENDERBUS)
+        return 0;
+    InterlockedIncrement(&reinterpret_cast<Program*>(user)->blocks);
+    const LONG bus = busNumberOf(caller);
+    if (!buffer || !format || format->wBitsPerSample != 16 || frames <= 0 || bus < 0 || bus > 1)
+        return YQRENDER_SILENCE;
+    const short v = bus == 0 ? 1000 : 2000;
+    short* out = static_cast<short*>(buffer);
+    for (LONG i = 0; i < frames * format->nChannels; i++)
+        out[i] = v;
+    return frames;
+}
+
+struct LiveCase {
+    const char* name;
+    bool liveFirst;  // the program's live set-up is attached before the offline render
+};
+
+class MixerOfflineAfterLive : public ::testing::TestWithParam<LiveCase> {};
+
+}  // namespace
+
+// The program attaches its live render callback (in its 32-bit float
+// format, with the preview output the mixer manager gives every mixer) at
+// start-up and renders offline later with the same callback: the mix of the
+// offline render is bus 0 plus bus 1 at the half level set on it, whether or
+// not the live set-up came first.
+TEST_P(MixerOfflineAfterLive, TheMixIsTheBusesAtTheirLevels)
+{
+    IYQMixer* m = nullptr;
+    ASSERT_EQ(S_OK, Mixer_CreateInstance(nullptr, IID_IYQMixer, reinterpret_cast<void**>(&m)));
+    ASSERT_LE(0, initMixerLayout(m, 1, 2, 3));
+    DWORD buses = 0;
+    m->CountBuses(&buses);
+    ASSERT_GE(buses, 2u) << "the layout's buses on the test machine's output device";
+    // Every bus to the first device port (id 0), whatever devices there are.
+    const LONG firstPort[3] = {0, 0, 0};
+    ASSERT_EQ(S_OK, m->SetBusOutputs(firstPort, 3));
+    // The mixer manager gives every mixer its preview output.
+    ASSERT_LE(0, m->SetPreviewOutput(0));
+    Program program;
+    // The program's live format: 32-bit float.
+    WAVEFORMATEX f = pcm16(2);
+    f.wFormatTag = WAVE_FORMAT_IEEE_FLOAT;
+    f.wBitsPerSample = 32;
+    f.nBlockAlign = 8;
+    f.nAvgBytesPerSec = kRate * 8;
+    if (GetParam().liveFirst) {
+        ASSERT_LE(0, m->SetRenderCallback(renderByBus, &f, reinterpret_cast<DWORD_PTR>(&program)));
+    }
+    IEnumMixerNodes* nodes = nullptr;
+    ASSERT_EQ(S_OK, m->EnumNodes(&nodes));
+    IMixerNode* node = nullptr;
+    ULONG got = 0;
+    int levelled = 0;
+    const double half[2] = {0.5, 0.5};
+    while (nodes->Next(1, &node, &got) == S_OK && got == 1) {
+        DWORD kind = 0;
+        node->GetProperty(YQNP_KIND, &kind);
+        if (kind == YQNK_BUS && busNumberOf(node) == 1) {
+            EXPECT_EQ(S_OK, node->SetChannelLevels(half));
+            ++levelled;
+        }
+        node->Release();
+    }
+    nodes->Release();
+    ASSERT_EQ(1, levelled) << "bus B";
+
+    f = pcm16(2);
+    ASSERT_EQ(S_OK, m->BeginOfflineRender(renderByBus, &f, reinterpret_cast<DWORD_PTR>(&program), 0xFFFFFFFF));
+    ASSERT_NO_FATAL_FAILURE(startAtZero(m));
+    IStream* s = nullptr;
+    WAVEFORMATEX sf = pcm16(2);
+    ASSERT_EQ(S_OK, m->CreateRenderStream(&s, -1, 0, 0, 20000000, renderByBus, &sf, 0));
+    std::vector<short> mix(2 * 2 * kRate);
+    ULONG total = 0;
+    while (total < mix.size() * 2 &&
+           s->Read(reinterpret_cast<BYTE*>(mix.data()) + total, 8192, &got) == S_OK && got > 0)
+        total += got;
+    s->Release();
+    EXPECT_EQ(mix.size() * 2, total);
+    LONG wrong = 0;
+    for (size_t i = 0; i < total / 2; i++)
+        if (std::abs(mix[i] - 2000) > 1)
+            wrong++;
+    EXPECT_EQ(0, wrong) << "first sample " << mix[0] << ", bus 0 + half of bus 1 is 2000";
+    EXPECT_GT(program.blocks, 0);
+
+    m->StopPlay();
+    m->CloseStreams();
+    m->UnprepareStreams();
+    EXPECT_EQ(S_OK, m->EndOfflineRender());
+    if (GetParam().liveFirst) {
+        EXPECT_EQ(S_OK, m->ClearRenderCallback());
+    }
+    EXPECT_EQ(0u, m->Release());
+}
+
+INSTANTIATE_TEST_SUITE_P(LiveSetUp, MixerOfflineAfterLive,
+                         ::testing::Values(LiveCase{"OfflineOnly", false}, LiveCase{"LiveFirst", true}),
+                         [](const ::testing::TestParamInfo<LiveCase>& info) { return info.param.name; });

@@ -91,6 +91,7 @@ TEST(MixerNodeBase, NamesAreCutAndAlwaysTerminated)
 {
     TestHost host;
     auto* node = new (std::nothrow) CountingNode(&host);
+    ASSERT_NE(node, nullptr);
     node->AddRef();
     std::string longName(300, 'x');
     EXPECT_EQ(node->SetName(longName.c_str()), S_OK);
@@ -126,6 +127,7 @@ TEST(MixerNodeBase, PropertyTable)
 {
     TestHost host;
     auto* node = new (std::nothrow) CountingNode(&host);
+    ASSERT_NE(node, nullptr);
     node->AddRef();
     struct Case {
         DWORD id;
@@ -164,6 +166,7 @@ TEST(MixerNodeBase, SoloTellsTheMixerOnlyOnChange)
 {
     TestHost host;
     auto* node = new (std::nothrow) CountingNode(&host);
+    ASSERT_NE(node, nullptr);
     node->AddRef();
     DWORD kind = 0x81;
     node->SetProperty(15, &kind);
@@ -198,6 +201,7 @@ TEST(MixerNodeBase, SilencedBBySoloOfGroupA)
 {
     TestHost host;
     auto* node = new (std::nothrow) CountingNode(&host);
+    ASSERT_NE(node, nullptr);
     node->AddRef();
     EXPECT_EQ(node->IsSilencedB(), S_FALSE);
     node->AddImplicitMute(TRUE); // another node of the kind is soloed in group A
@@ -217,6 +221,7 @@ TEST(MixerNodeBase, ChangesOfAnAttachedNodeReRender)
         TestHost host;
         host.key = key;
         auto* node = new (std::nothrow) CountingNode(&host);
+        ASSERT_NE(node, nullptr);
         node->AddRef();
         node->SetMute(TRUE); // not attached: nothing re-renders
         EXPECT_EQ(node->invalidations + host.mixInvalidations, 0);
@@ -245,6 +250,7 @@ TEST(MixerNodeBase, FormatsBeyondSixteenChannelsAreRefused)
 {
     TestHost host;
     auto* node = new (std::nothrow) CountingNode(&host);
+    ASSERT_NE(node, nullptr);
     node->AddRef();
     WAVEFORMATEX f = wfxOfType(YQST_S16, 18, 48000);
     EXPECT_EQ(node->AttachSource(&f, nullptr, nullptr, FALSE), E_INVALIDARG);
@@ -258,6 +264,7 @@ TEST(MixerNodeBase, PublicStagesCheckTheState)
 {
     TestHost host;
     auto* node = new (std::nothrow) CountingNode(&host);
+    ASSERT_NE(node, nullptr);
     node->AddRef();
     WAVEFORMATEX f = wfxOfType(YQST_S16, 2, 44100);
     node->AttachSource(&f, nullptr, nullptr, FALSE);
@@ -287,6 +294,7 @@ TEST(MixerNodeBase, EndTimeBecomesASamplePosition)
 {
     TestHost host;
     auto* node = new (std::nothrow) CountingNode(&host);
+    ASSERT_NE(node, nullptr);
     node->AddRef();
     WAVEFORMATEX f = wfxOfType(YQST_S16, 2, 48000);
     node->AttachSource(&f, nullptr, nullptr, FALSE);

@@ -67,8 +67,9 @@ TEST(KernelPaths, FileNameAndExtensionPointers)
         EXPECT_STREQ(YqGetFileNamePtr(c.path), c.name) << c.path;
         const char* ext = YqGetFileNameExtensionPtr(c.path);
         EXPECT_STREQ(ext, c.ext) << c.path;
-        if (!*c.ext)
+        if (!*c.ext) {
             EXPECT_EQ(ext, c.path + strlen(c.path)) << "end of " << c.path;
+        }
     }
 }
 
@@ -117,8 +118,9 @@ TEST(KernelPaths, AddExtensionReplacesUnlessEqual)
         strcpy(buf, c.path);
         EXPECT_EQ(YqAddExtensionToPathName(buf, c.size, c.ext), (int)strlen(c.result)) << c.path;
         EXPECT_STREQ(buf, c.result) << c.path;
-        if (c.size < 64)
+        if (c.size < 64) {
             EXPECT_EQ(buf[c.size], 'x') << "no write past the buffer size";
+        }
     }
 }
 
@@ -250,8 +252,9 @@ TEST_F(KernelPathsFiles, DiskFreeSpaceDividesAndCaps)
     unsigned long long expect = avail.QuadPart >> 20;
     EXPECT_NEAR((double)mb, (double)(expect > 0xFFFFFFFFull ? 0xFFFFFFFFull : expect), 64.0);
     DWORD bytes = YqGetDiskFreeSpace(f.c_str(), 0);
-    if (avail.QuadPart > 0xFFFFFFFFull)
+    if (avail.QuadPart > 0xFFFFFFFFull) {
         EXPECT_EQ(bytes, 0xFFFFFFFFu);
+    }
     EXPECT_EQ(YqGetDiskFreeSpace("file.wav", 1), 0u);
     EXPECT_EQ(YqGetDiskFreeSpace("Q:\\nowhere\\x.wav", 1), 0u);
 }

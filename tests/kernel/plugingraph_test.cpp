@@ -614,8 +614,9 @@ TEST(PluginGraphFormats, MonoAndHalfRatePluginsGetConvertedBuffersAndGiveTheChai
         bool alike = true;
         for (size_t i = 0; i < result.size(); i += 2)
             alike = alike && result[i] == result[i + 1];
-        if (kind == &CLSID_TalunTestMono)
+        if (kind == &CLSID_TalunTestMono) {
             EXPECT_TRUE(alike) << "one channel spread back to both";
+        }
         const double ratio = rms(result) / rms(in);
         EXPECT_GT(ratio, 0.3);
         EXPECT_LT(ratio, 1.1);

@@ -60,8 +60,9 @@ TEST(PluginList, TheChildRebuildsAMissingCache)
     int n = 0;
     for (tPLUGINNODE* p = list.head; p; p = p->next) {
         EXPECT_EQ(0u, p->flags & YQPLUGIN_IGNORED);
-        if (p->next)
+        if (p->next) {
             EXPECT_LE(lstrcmpiA(p->name, p->next->name), 0) << "sorted by name";
+        }
         ++n;
     }
     EXPECT_EQ(list.count, n);

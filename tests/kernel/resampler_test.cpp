@@ -69,8 +69,9 @@ TEST(KernelResampler, OpenRefusesWhatTheInstanceCannotHold)
     for (auto& k : cases) {
         HYQRESAMPLEINSTANCE h = (HYQRESAMPLEINSTANCE)1;
         EXPECT_EQ(YqAudio_ResampleOpen(&h, k.type, k.src, k.dst, k.ch, k.flags), k.hr) << k.type << " " << k.ch;
-        if (k.hr != S_OK)
+        if (k.hr != S_OK) {
             EXPECT_EQ(h, nullptr);
+        }
         YqAudio_ResampleClose(h);
     }
     HYQRESAMPLEINSTANCE h = (HYQRESAMPLEINSTANCE)1;

@@ -47,8 +47,9 @@ TEST(RiffWriter, ChunkIsPaddedToEvenAndReportsItsFullSize)
         ASSERT_EQ(got.size(), c.fileBytes) << "size " << c.size;
         EXPECT_EQ(memcmp(got.data(), "data", 4), 0);
         EXPECT_EQ(got[4], c.size);
-        if (c.size & 1)
+        if (c.size & 1) {
             EXPECT_EQ(got.back(), 0);
+        }
     }
 }
 

@@ -90,8 +90,9 @@ TEST(UiColors, DeepenedSystemColourTurnsMidGreyBlue)
     // A colour that is not grey stays as it is.
     ASSERT_TRUE(YqSetUIColor(152, YQUICOLOR_DEEPENED | COLOR_HIGHLIGHT));
     DWORD hl = YqRGBtoHSL(GetSysColor(COLOR_HIGHLIGHT));
-    if (((hl >> 8) & 0xFF) >= 20)
+    if (((hl >> 8) & 0xFF) >= 20) {
         EXPECT_EQ(YqGetUIColorAbsolute(152), GetSysColor(COLOR_HIGHLIGHT));
+    }
     ASSERT_TRUE(YqSetUIColor(152, before));
     YqDeleteMetric(YQ_KERNEL_METRICS, 552, YQMETRIC_DWORD);
 }

@@ -94,8 +94,9 @@ protected:
                 o->Close();
             release(o);
         }
-        if (classes)
+        if (classes) {
             EXPECT_EQ(0u, classes->Release());
+        }
         CoUninitialize();
     }
     HRESULT created = E_FAIL;
