@@ -313,27 +313,19 @@ private:
     double position_ = 0;
 };
 
-// The invert's page: a label and the amount as text.
-class InvertPage final : public IPropertyPage {
+// IUnknown of an object with one interface besides it.
+template <class Iface>
+class Unknown : public Iface {
 public:
-    InvertPage() { InterlockedIncrement(&g_objects); }
-    ~InvertPage()
-    {
-        Deactivate();
-        SetObjects(0, nullptr);
-        if (site_)
-            site_->Release();
-        InterlockedDecrement(&g_objects);
-    }
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override
     {
         if (!out)
             return E_POINTER;
         *out = nullptr;
-        if (!IsEqualIID(riid, IID_IUnknown) && !IsEqualIID(riid, IID_IPropertyPage))
+        if (!IsEqualIID(riid, IID_IUnknown) && !IsEqualIID(riid, interfaceId()))
             return E_NOINTERFACE;
-        *out = static_cast<IPropertyPage*>(this);
-        AddRef();
+        *out = static_cast<Iface*>(this);
+        this->AddRef();
         return S_OK;
     }
     ULONG STDMETHODCALLTYPE AddRef() override { return (ULONG)InterlockedIncrement(&refs_); }
@@ -343,6 +335,27 @@ public:
         if (n == 0)
             delete this;
         return (ULONG)n;
+    }
+    virtual ~Unknown() = default;
+
+protected:
+    virtual REFIID interfaceId() const = 0;
+
+private:
+    LONG refs_ = 1;
+};
+
+// The invert's page: a label and the amount as text.
+class InvertPage final : public Unknown<IPropertyPage> {
+public:
+    InvertPage() { InterlockedIncrement(&g_objects); }
+    ~InvertPage() override
+    {
+        Deactivate();
+        SetObjects(0, nullptr);
+        if (site_)
+            site_->Release();
+        InterlockedDecrement(&g_objects);
     }
     HRESULT STDMETHODCALLTYPE SetPageSite(IPropertyPageSite* site) override
     {
@@ -425,35 +438,18 @@ public:
     HRESULT STDMETHODCALLTYPE Help(LPCOLESTR) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE TranslateAccelerator(MSG*) override { return S_FALSE; }
 
+protected:
+    REFIID interfaceId() const override { return IID_IPropertyPage; }
+
 private:
-    LONG refs_ = 1;
     IPropertyPageSite* site_ = nullptr;
     Invert* object_ = nullptr;
     HWND window_ = nullptr;
 };
 
 template <class T>
-class Factory final : public IClassFactory {
+class Factory final : public Unknown<IClassFactory> {
 public:
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override
-    {
-        if (!out)
-            return E_POINTER;
-        *out = nullptr;
-        if (!IsEqualIID(riid, IID_IUnknown) && !IsEqualIID(riid, IID_IClassFactory))
-            return E_NOINTERFACE;
-        *out = this;
-        AddRef();
-        return S_OK;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return (ULONG)InterlockedIncrement(&refs_); }
-    ULONG STDMETHODCALLTYPE Release() override
-    {
-        LONG n = InterlockedDecrement(&refs_);
-        if (n == 0)
-            delete this;
-        return (ULONG)n;
-    }
     HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID riid, void** out) override
     {
         if (!out)
@@ -470,8 +466,8 @@ public:
     }
     HRESULT STDMETHODCALLTYPE LockServer(BOOL) override { return S_OK; }
 
-private:
-    LONG refs_ = 1;
+protected:
+    REFIID interfaceId() const override { return IID_IClassFactory; }
 };
 
 struct ClassInfo {
