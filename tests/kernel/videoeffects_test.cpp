@@ -360,6 +360,28 @@ TEST(VideoApply, InvertOn24And32BitDibs)
               REGDB_E_CLASSNOTREG);
 }
 
+TEST(VideoApply, ASourceRectangleIsTheInputPicture)
+{
+    NEED_VIDEO_PLUGINS();
+    // 10..110 by 20..70 of a 200 by 100 picture: addressed in place for
+    // 32 bits, copied for 24; either way the input is that part.
+    for (int type : {YQPIXEL_RGB32, YQPIXEL_RGB24}) {
+        TestDib src(type, 200, 100), dst(type, 100, 50);
+        fillPattern(src, 4);
+        RECT part = {10, 20, 110, 70};
+        ASSERT_EQ(YqVideoPlugin_ApplyFilter(dst.h, dst.bits(), nullptr, nullptr, 0, 0, src.h, src.bits(), &part,
+                                            nullptr, 0, 0, nullptr, nullptr, 0.0, &CLSID_TalunTestInvert, FALSE, 0),
+                  S_OK);
+        const LONG bpp = src.h->biBitCount / 8;
+        int bad = 0;
+        for (LONG y = 0; y < 50; ++y)
+            for (LONG x = 0; x < 100; ++x)
+                for (LONG c = 0; c < 3; ++c)
+                    bad += dst.row(y)[x * bpp + c] != 255 - src.row(y + 20)[(x + 10) * bpp + c];
+        EXPECT_EQ(bad, 0) << type;
+    }
+}
+
 TEST(VideoApply, CrossFadeAtAQuarter)
 {
     NEED_VIDEO_PLUGINS();
