@@ -78,6 +78,7 @@ void buildList(DWORD flags)
     g.filters.reserve(10);
     addFilter(createWaveFilter(), kWave);
     addFilter(createAiffFilter(), kAiff);
+    addFilter(createDibFilter(), kDib);
     if (flags & YQFILETYPES_PROJECT) {
         addFilter(createProjectFilter(), -1);
         addFilter(createEdlFilter(), -1);

@@ -170,7 +170,7 @@ HRESULT STDMETHODCALLTYPE CFileTypeObject::GetDefaultExtension(LPSTR buffer, int
         return S_FALSE;
     ++dot;
     int n = 0;
-    while (dot[n] && dot[n] != ')' && dot[n] != ';')
+    while (dot[n] && dot[n] != ')' && dot[n] != ';' && dot[n] != ',')
         ++n;
     lstrcpynA(buffer, dot, n + 1 < size ? n + 1 : size);
     return S_OK;

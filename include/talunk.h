@@ -81,6 +81,7 @@
 #include "talunk/spreadgrid.h"
 #include "talunk/viewfield.h"
 #include "talunk/video.h"
+#include "talunk/videoplugin.h"
 #include "talunk/controls.h"
 #include "talunk/trackbar.h"
 #include "talunk/fader.h"

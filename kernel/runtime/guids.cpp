@@ -3,3 +3,5 @@
 #include <initguid.h>
 #include "talunk/guids.h"
 #include <strmif.h>  // IID_IReferenceClock, used by the transport's clocks
+#include "talunk/dxtransform.h"  // the image transform ids of the video plug-in host
+#include "talunk/videoplugin.h"

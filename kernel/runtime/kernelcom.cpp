@@ -11,6 +11,7 @@
 #include "common/comobject.h"
 #include "../engine/mixer.h"
 #include "../plugins/pluginhost.h"
+#include "../plugins/videohost.h"
 
 
 namespace talunk {
@@ -252,8 +253,8 @@ HRESULT createKernelClassObject(IUnknown* outer, REFIID riid, void** out, YQOBJE
         return engine::createMixer(riid, out, released);
     if (IsEqualIID(riid, IID_IYQGraph))
         return plugins::createGraph(riid, out, released);
-    // The video plug-in host is not part of this kernel build: the class has
-    // no object for its id.
+    if (IsEqualIID(riid, IID_IYqVideoPluginHost))
+        return plugins::createVideoPluginHost(riid, out, released);
     return E_NOINTERFACE;
 }
 

@@ -87,6 +87,7 @@ std::vector<std::string> listFilterStrings()
 }
 
 const std::vector<std::string> kBuiltIns = {"Wave (Microsoft) (*.wav)|*.wav|", "AIFF (*.aif)|*.aif|",
+                                            "DIB Format (*.bmp,*.dib)|*.bmp;*.dib|",
                                             "Talun Project (*.tal)|*.tal|", "Talun EDL (*.txt)|*.txt|"};
 
 }  // namespace

@@ -129,11 +129,12 @@ TEST(TemplateManager, SnapshotEnumeratorOutlivesTheManager)
         o->GetDefaultExtension(ext, sizeof(ext));
         exts.push_back(ext);
         LONG n = 0;
-        EXPECT_EQ(o->GetTemplateCount(&n), S_OK);
+        // Bitmaps have no render templates.
+        EXPECT_EQ(o->GetTemplateCount(&n), exts.back() == "bmp" ? E_NOINTERFACE : S_OK) << ext;
         o->Release();
     }
     e->Release();
-    EXPECT_EQ(exts, (std::vector<std::string>{"aif", "wav"}));
+    EXPECT_EQ(exts, (std::vector<std::string>{"aif", "bmp", "wav"}));
 }
 
 // Every built-in template: its name, and what it gives the renderer.

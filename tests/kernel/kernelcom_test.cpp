@@ -123,8 +123,16 @@ TEST(KernelComServer, TransportThroughFactoryIsCountedUntilReleased)
     EXPECT_EQ(0u, graph->Release());
     EXPECT_EQ(S_OK, kernelCanUnloadNow());
 
+    // The video plug-in host counts the same way.
+    IUnknown* host = nullptr;
+    ASSERT_EQ(S_OK, factory->CreateInstance(nullptr, IID_IYqVideoPluginHost, reinterpret_cast<void**>(&host)));
+    ASSERT_NE(nullptr, host);
+    EXPECT_EQ(S_FALSE, kernelCanUnloadNow());
+    EXPECT_EQ(0u, host->Release());
+    EXPECT_EQ(S_OK, kernelCanUnloadNow());
+
     // Ids the class has no object for.
-    const GUID* absent[] = {&IID_IYqVideoPluginHost, &IID_IClassFactory};
+    const GUID* absent[] = {&IID_IClassFactory};
     for (const GUID* id : absent) {
         void* out = reinterpret_cast<void*>(1);
         EXPECT_EQ(E_NOINTERFACE, factory->CreateInstance(nullptr, *id, &out));

@@ -36,6 +36,8 @@ extern const Adapter edlTextAdapter;
 extern const Adapter spreadPasteAdapter;
 extern const Adapter uninstCommandAdapter;
 extern const Adapter renameListAdapter;
+extern const Adapter bmpAdapter;
+extern const Adapter vfxRecordAdapter;
 
 const Reader kReaders[] = {
     {"wav", 2000, &wavAdapter},
@@ -58,6 +60,8 @@ const Reader kReaders[] = {
     {"recentstore", 500, &recentStoreAdapter},
     {"projfile", 2000, &projFileAdapter},
     {"projstream", 2000, &projStreamAdapter},
+    {"bmp", 2000, &bmpAdapter},
+    {"vfxrecord", 1500, &vfxRecordAdapter},
     {"favourites", 2000, &favouritesAdapter},
     {"commandline", 3000, &commandLineAdapter},
     {"responsefile", 2000, &responseFileAdapter},

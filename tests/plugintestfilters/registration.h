@@ -1,10 +1,11 @@
-// registration.h - registers testfilters.dll, from the folder of the running
-// program, with the system folder's regsvr32 (bounded wait).
+// registration.h - registers a test DLL (testfilters.dll, videotestfx.dll),
+// from the folder of the running program, with the system folder's
+// regsvr32 (bounded wait).
 #pragma once
 #include <windows.h>
 #include <string>
 
-inline bool registerTestFilters()
+inline bool registerTestDll(const char* name)
 {
     char exe[MAX_PATH], system[MAX_PATH];
     GetModuleFileNameA(nullptr, exe, MAX_PATH);
@@ -12,7 +13,7 @@ inline bool registerTestFilters()
     dir.resize(dir.rfind('\\') + 1);
     GetSystemDirectoryA(system, MAX_PATH);
     std::string app = std::string(system) + "\\regsvr32.exe";
-    std::string cmd = "\"" + app + "\" /s \"" + dir + "testfilters.dll\"";
+    std::string cmd = "\"" + app + "\" /s \"" + dir + name + "\"";
     STARTUPINFOA si{};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi{};
@@ -24,4 +25,9 @@ inline bool registerTestFilters()
     CloseHandle(pi.hProcess);
     CloseHandle(pi.hThread);
     return code == 0;
+}
+
+inline bool registerTestFilters()
+{
+    return registerTestDll("testfilters.dll");
 }
