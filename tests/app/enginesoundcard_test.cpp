@@ -7,6 +7,7 @@
 // through the sink and rendered offline by the same mixer.
 #include <gtest/gtest.h>
 #include <stdio.h>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -16,6 +17,8 @@
 #include "playdoubles.h"
 #include "talun/engine.h"
 #include "talun/playengine.h"
+#include "talun/projfile.h"
+#include "talun/project.h"
 #include "talun/segments.h"
 #include "talun/viewservices.h"
 #include "talunk.h"
@@ -167,7 +170,7 @@ protected:
     // The main frame's messages and the timed idle callback, as the
     // program's message loop runs them, until the transport's stop arrives
     // (30 s at most): whether it did, and the rounds run.
-    bool runUntilStopped(HWND frame, int* polls = nullptr)
+    bool runUntilStopped(HWND frame, int* polls = nullptr, const std::function<void()>& eachRound = nullptr)
     {
         bool stopped = false;
         for (DWORD t0 = GetTickCount(); !stopped && GetTickCount() - t0 < 30000;) {
@@ -182,6 +185,8 @@ protected:
                 sh.idle = nullptr;
             if (polls)
                 ++*polls;
+            if (eachRound)
+                eachRound();
             Sleep(sh.idlePeriod ? sh.idlePeriod : 10);
         }
         return stopped;
@@ -401,4 +406,94 @@ TEST_F(DISABLED_PlaySink, PlaysAndRendersTheSameProject)
     DestroyWindow(frame);
     PlayEngine_StopThreads();
     // The file types stay loaded: the document's media close with it.
+}
+
+// The Windows half of interop/editplay_test.py: the example project
+// (TALUN_EXAMPLE) played for 10 s into the sound card while this thread,
+// the document's editing thread, makes 200 edits through the project
+// library, one every 50 ms of the run in turn: the "Echo" event moved to just ahead of
+// the play position, the "Tone" event's gain changed, the "Echo" track
+// muted or unmuted.  It writes what the script judges to "editplay.txt":
+// the run's frames, the frames the mix callback was asked for, the edits
+// made, and the longest waits of the mix callback (for the document lock,
+// and the whole render request) in microseconds.
+using DISABLED_EditWhilePlaying = EngineSoundCard;
+
+TEST_F(DISABLED_EditWhilePlaying, TheExamplePlaysWholeWhileItIsEdited)
+{
+    const char* outDir = getenv("TALUN_OUT");
+    const char* example = getenv("TALUN_EXAMPLE");
+    ASSERT_NE(nullptr, outDir);
+    ASSERT_NE(nullptr, example);
+    YqFindFileTypes(0x101);
+    YQPROJFILEJOB job{};
+    lstrcpynA(job.szPath, example, MAX_PATH);
+    YQPROJECT* loaded = nullptr;
+    ASSERT_EQ(S_OK, ProjFile_OpenPath(&job, &loaded)) << job.szDetails;
+    ProjFile_FreeJobResults(&job);
+    ASSERT_FALSE(job.fMediaMissing);
+    ASSERT_EQ(2, loaded->hTracks->count);
+    YQTRACK* tone = reinterpret_cast<YQTRACK**>(loaded->hTracks->storage)[0];
+    YQTRACK* echo = reinterpret_cast<YQTRACK**>(loaded->hTracks->storage)[1];
+    ASSERT_EQ(1, echo->hEvents->count);
+    YQTRACKEVENT* toneEvent = reinterpret_cast<YQTRACKEVENT**>(tone->hEvents->storage)[0];
+    YQTRACKEVENT* echoEvent = reinterpret_cast<YQTRACKEVENT**>(echo->hEvents->storage)[0];
+    for (YQTRACK* t : {tone, echo})
+        Track_RebuildSegments(t);
+    ASSERT_EQ(S_OK, Project_UpdateLength(loaded));
+    appdoubles::shell().currentProject = loaded;
+    TransportCtl_SetProject(loaded);
+    ASSERT_EQ(S_OK, PlayEngine_StartThreads());
+
+    HWND frame = CreateWindowExA(0, "STATIC", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    ASSERT_NE(frame, nullptr);
+    appdoubles::shell().mainFrame = frame;
+    ASSERT_EQ(S_OK, applyLayout(1));
+    Engine_SetCallbackProject(loaded);
+    playdoubles::reset();
+    const NANOTIME run = 10 * YQ_NT_SECOND + YQ_NT_SECOND / 10;
+    ASSERT_EQ(S_OK, TransportCtl_StartPlayback(loaded, 0, run, -1, -1, FALSE, 1.0));
+    int edits = 0;
+    // The run's own clock: the frames the mix callback was asked for (the
+    // test's sound sink need not keep the wall clock's pace).  Each round of
+    // the loop makes the edits that are due.
+    auto edit = [&] {
+        for (LONGLONG mixed = playdoubles::play().framesRequested;
+             edits < 200 && mixed >= (LONGLONG)(edits + 1) * 44100 / 20; ++edits) {
+            switch (edits % 3) {
+            case 0: {
+                NANOTIME start = (NANOTIME)(mixed * YQ_NT_SECOND / 44100) + 3 * YQ_NT_SECOND / 10;
+                EXPECT_LE(0, Event_SetPositionAndLength(echoEvent, &start, nullptr, 0, nullptr));
+                break;
+            }
+            case 1:
+                EXPECT_LE(0, Event_SetGain(toneEvent, TRUE, edits % 2 ? 0.5 : 1.0));
+                break;
+            default:
+                EXPECT_LE(0, Track_SetStateBits(echo, (edits / 3) % 2 ? YQTS_MUTE : 0, YQTS_MUTE));
+                break;
+            }
+        }
+    };
+    // The run's end stays where it was set: the length the UI loop would
+    // recompute moves it to the end of the shown project.
+    const bool stopped = runUntilStopped(frame, nullptr, edit);
+    EXPECT_TRUE(stopped) << "the run ended";
+    EXPECT_EQ(200, edits) << "every edit was made while it played";
+    EXPECT_FALSE(PlayEngine_IsRenderFailed());
+
+    const std::string base = std::string(outDir) + "\\";
+    FILE* f = fopen((base + "editplay.txt").c_str(), "w");
+    ASSERT_NE(nullptr, f);
+    fprintf(f, "run %lld\nrequested %lld\nedits %d\nlockwait %lld\ncallback %lld\n",
+            (long long)(run * 44100 / YQ_NT_SECOND), (long long)playdoubles::play().framesRequested, edits,
+            (long long)playdoubles::play().maxMixLockWaitUs, (long long)playdoubles::play().maxMixCallUs);
+    fclose(f);
+    appdoubles::shell().mainFrame = nullptr;
+    DestroyWindow(frame);
+    PlayEngine_StopThreads();
+    TransportCtl_SetProject(doc);
+    Engine_SetCallbackProject(doc);
+    appdoubles::shell().currentProject = nullptr;
+    Project_Destroy(loaded);
 }

@@ -18,6 +18,8 @@ void reset()
     p.renderRequests = 0;
     p.framesRequested = 0;
     p.renderHook = nullptr;
+    p.maxMixLockWaitUs = 0;
+    p.maxMixCallUs = 0;
 }
 
 void note(const std::string& call)

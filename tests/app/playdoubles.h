@@ -17,8 +17,12 @@ struct Play {
     std::vector<DWORD> mixNotices;      // mix callback codes other than render requests
     volatile LONG renderRequests = 0;
     volatile LONGLONG framesRequested = 0;  // frames the render requests asked for
-    // Called on the mixer's worker after each render request is counted.
+    // Called on the engine's render thread after each render request is counted.
     void (*renderHook)(LONGLONG framesRequested) = nullptr;
+    // The longest wait of a render request for the document lock, and the
+    // longest render request, in microseconds.
+    volatile LONGLONG maxMixLockWaitUs = 0;
+    volatile LONGLONG maxMixCallUs = 0;
 };
 Play& play();
 void reset();

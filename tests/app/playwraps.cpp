@@ -8,6 +8,36 @@
 
 using playdoubles::play;
 
+namespace {
+
+// Whether this thread is inside a render request of the mix callback.
+thread_local bool t_inMix = false;
+
+LONGLONG nowUs()
+{
+    static const LONGLONG perSecond = [] {
+        LARGE_INTEGER f;
+        QueryPerformanceFrequency(&f);
+        return f.QuadPart;
+    }();
+    LARGE_INTEGER c;
+    QueryPerformanceCounter(&c);
+    return c.QuadPart * 1000000 / perSecond;
+}
+
+void raiseTo(volatile LONGLONG* most, LONGLONG value)
+{
+    LONGLONG seen = *most;
+    while (value > seen) {
+        const LONGLONG was = InterlockedCompareExchange64(most, value, seen);
+        if (was == seen)
+            break;
+        seen = was;
+    }
+}
+
+}  // namespace
+
 // The transport wrapper's stop requests and the mixer's
 // notices are noted in the call log, then reach the real play engine.
 extern "C" {
@@ -32,12 +62,32 @@ LONG CALLBACK __wrap_PlayEngine_MixCallback(IUnknown* mixer, DWORD code, DWORD_P
             total = InterlockedExchangeAdd64(&play().framesRequested, frames) + frames;
         if (play().renderHook)
             play().renderHook(total);
+        t_inMix = true;
+        const LONGLONG start = nowUs();
+        const LONG result = __real_PlayEngine_MixCallback(mixer, code, user, format, buffer, index, flags, rate,
+                                                          position, frames, scratch, value);
+        raiseTo(&play().maxMixCallUs, nowUs() - start);
+        t_inMix = false;
+        return result;
     } else {
         std::lock_guard<std::mutex> l(play().lock);
         play().mixNotices.push_back(code);
     }
     return __real_PlayEngine_MixCallback(mixer, code, user, format, buffer, index, flags, rate, position, frames,
                                          scratch, value);
+}
+
+// The document lock: the shared acquisitions of the mix callback's render
+// requests are timed.
+HRESULT __real__Z12Project_LockP9YQPROJECTi(YQPROJECT* doc, BOOL exclusive);
+HRESULT __wrap__Z12Project_LockP9YQPROJECTi(YQPROJECT* doc, BOOL exclusive)
+{
+    if (exclusive || !t_inMix)
+        return __real__Z12Project_LockP9YQPROJECTi(doc, exclusive);
+    const LONGLONG start = nowUs();
+    const HRESULT hr = __real__Z12Project_LockP9YQPROJECTi(doc, exclusive);
+    raiseTo(&play().maxMixLockWaitUs, nowUs() - start);
+    return hr;
 }
 
 // The take files' calls are noted, then reach the real take files.

@@ -392,7 +392,14 @@ HRESULT VideoFx_Create(struct IStream* stream, BOOL fDeep, HYQLIST* list);
 HRESULT VideoFx_RestoreKeyframeLane(tENVELOPESET* set, void* effect, void* owner, int laneKind,
                                     NANOTIME laneLength);
 /* The keyframes of a video effect, which its effect-parameter envelope
- * mirrors point for point (talun/envelope.h tells the arguments). */
+ * mirrors point for point.  Insert (or with findOnly only find) the keyframe
+ * at a time: its index or a failure; addPoint also puts a point into the
+ * effect's envelope of the set.  Delete the keyframe at a time (never the
+ * first); removeLane removes the envelope when there is none.  Changed: one
+ * keyframe (index -1: all) copied into the envelope's points.  notify posts
+ * the effect window's keyframe notice; redraw repaints the lane.  Without
+ * the video subsystem no effect exists: inserting is refused, the others do
+ * nothing and the count is 0. */
 LONG    VideoFx_InsertKeyframe(NANOTIME time, void* effect, tENVELOPESET* set, BOOL addPoint, BOOL notify,
                                BOOL redraw, BOOL findOnly);
 void    VideoFx_DeleteKeyframe(NANOTIME time, void* effect, tENVELOPESET* set, BOOL removeLane, BOOL notify,
