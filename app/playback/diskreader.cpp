@@ -18,8 +18,8 @@
 //      the free slot list, the lists of allocated areas and the counters.
 //      No read is waited for while it is held.
 //   2. the worker queue's own lock (a kernel queue).
-//   3. the notify lock: the event set after each worker read (nothing is
-//      taken and nothing is waited for under it).
+//   3. the notify lock (a slim lock): the event set after each worker
+//      read (nothing is taken and nothing is waited for under it).
 // A request's reference count and slot pointer change only with
 // interlocked operations, so completion, cancellation and release may race
 // without a slot being released twice.
@@ -191,15 +191,18 @@ typedef BOOL(WINAPI* CancelIoProc)(HANDLE);
 volatile LONG g_playing = 0;
 volatile LONG g_bulk = 0;  // a render to a file reads as fast as it can
 
-talun::CriticalSection g_notifyLock;
+// A slim lock, statically made and never torn down: it stays usable
+// however late a thread ends.
+SRWLOCK g_notifyLock = SRWLOCK_INIT;
 HANDLE g_notify = nullptr;
 
 // Wakes the thread that waits for reads (the track render thread).
 void notifyDone()
 {
-    talun::Lock lock(g_notifyLock);
+    AcquireSRWLockShared(&g_notifyLock);
     if (g_notify)
         SetEvent(g_notify);
+    ReleaseSRWLockShared(&g_notifyLock);
 }
 
 }  // namespace
@@ -1021,6 +1024,7 @@ void DiskReader_SetBulk(BOOL bulk) { InterlockedExchange(&g_bulk, bulk ? 1 : 0);
 
 void DiskReader_SetNotify(HANDLE event)
 {
-    talun::Lock lock(g_notifyLock);
+    AcquireSRWLockExclusive(&g_notifyLock);
     g_notify = event;
+    ReleaseSRWLockExclusive(&g_notifyLock);
 }
