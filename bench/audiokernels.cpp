@@ -52,10 +52,10 @@ WAVEFORMATEX wfxOf(WORD tag, WORD bits, WORD channels)
 }
 
 struct Buffers {
-    std::vector<uint8_t> src, dst;
+    BenchVector<uint8_t> src, dst;
 };
 
-void fillSource(std::vector<uint8_t>& src, int type)
+void fillSource(BenchVector<uint8_t>& src, int type)
 {
     uint32_t x = 12345;
     if (type == YQST_F32) {
@@ -84,7 +84,7 @@ void report(const char* name, size_t bytes, double mbs, double memcpyMbs)
 void benchCopy(const char* name, YQCOPYFUNCTION fn, int stype, int sbytes, int dbytes, size_t sourceBytes, float gain)
 {
     const int samples = (int)(sourceBytes / sbytes);
-    std::vector<uint8_t> src((size_t)samples * sbytes), dst((size_t)samples * dbytes), copy(src.size());
+    BenchVector<uint8_t> src((size_t)samples * sbytes), dst((size_t)samples * dbytes), copy(src.size());
     fillSource(src, stype);
     const double k = rate(src.size(), [&] { fn(dst.data(), src.data(), samples, gain); });
     const double m = rate(src.size(), [&] { memcpy(copy.data(), src.data(), src.size()); });
@@ -94,7 +94,7 @@ void benchCopy(const char* name, YQCOPYFUNCTION fn, int stype, int sbytes, int d
 void benchPeaks(const char* name, const WAVEFORMATEX& w, int stype, size_t sourceBytes)
 {
     const DWORD frames = (DWORD)(sourceBytes / w.nBlockAlign);
-    std::vector<uint8_t> src((size_t)frames * w.nBlockAlign), copy(src.size());
+    BenchVector<uint8_t> src((size_t)frames * w.nBlockAlign), copy(src.size());
     fillSource(src, stype);
     std::vector<tYQPEAKINFO> peaks(w.nChannels);
     const double k = rate(src.size(), [&] { YqAudio_FindPeaks(&w, 3, src.data(), frames, peaks.data()); });

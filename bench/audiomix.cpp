@@ -32,9 +32,9 @@ int main()
     const Size sizes[] = { { "in cache", 4096 }, { "no cache", 8 * 1024 * 1024 } };
     for (const Size& sz : sizes) {
         const DWORD frames = sz.frames;
-        std::vector<float> fd(frames * 2, 0.1f), fs(frames * 2, 0.25f);
-        std::vector<int16_t> id(frames * 2, 100), is(frames * 2, 1000);
-        std::vector<uint8_t> copyDst(frames * 2 * sizeof(float));
+        BenchVector<float> fd(frames * 2, 0.1f), fs(frames * 2, 0.25f);
+        BenchVector<int16_t> id(frames * 2, 100), is(frames * 2, 1000);
+        BenchVector<uint8_t> copyDst(frames * 2 * sizeof(float));
         const size_t fBytes = fs.size() * sizeof(float), iBytes = is.size() * sizeof(int16_t);
 
         const double memF = benchRate(fBytes, [&] { memcpy(copyDst.data(), fs.data(), fBytes); });

@@ -5,6 +5,37 @@
 #include <stddef.h>
 #include <stdio.h>
 #include <initializer_list>
+#include <new>
+#include <vector>
+
+// Blocks that start on a page boundary.  Two blocks of the heap lie a few
+// bytes more than a multiple of 4096 apart, and a copy or conversion from
+// one into the other then stalls on loads that seem to hit its own stores
+// still in flight: its figure would tell of the placement, not the code.
+// The benchmarks keep their sources, targets and the peers' copies in
+// these (BenchVector).
+template <class T>
+struct PageAllocator {
+    using value_type = T;
+    PageAllocator() = default;
+    template <class U>
+    PageAllocator(const PageAllocator<U>&) {}
+    T* allocate(size_t n)
+    {
+        const size_t bytes = n * sizeof(T);
+        void* p = VirtualAlloc(nullptr, bytes > 0 ? bytes : 1, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+        if (!p)
+            throw std::bad_alloc();
+        return static_cast<T*>(p);
+    }
+    void deallocate(T* p, size_t) { VirtualFree(p, 0, MEM_RELEASE); }
+    template <class U>
+    bool operator==(const PageAllocator<U>&) const { return true; }
+    template <class U>
+    bool operator!=(const PageAllocator<U>&) const { return false; }
+};
+template <class T>
+using BenchVector = std::vector<T, PageAllocator<T>>;
 
 // Seconds from the performance counter.
 inline double benchSeconds()

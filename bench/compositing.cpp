@@ -41,7 +41,7 @@ int main()
     const size_t bytes = (size_t)kW * kH * 4;
     BYTE* d = (BYTE*)(dst + 1);
     const BYTE* s = (const BYTE*)(src + 1);
-    std::vector<BYTE> copy(bytes);
+    BenchVector<BYTE> copy(bytes);
     const double mc = benchRate(bytes, [&] {
         memcpy(copy.data(), s, bytes);
         copy[bytes / 2] ^= 1;

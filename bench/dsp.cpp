@@ -39,7 +39,7 @@ double timeIt(F&& body)
 
 void report(const char* name, double audioSeconds, double secs, size_t bytes)
 {
-    std::vector<char> a(bytes), b(bytes);
+    BenchVector<char> a(bytes), b(bytes);
     memset(a.data(), 1, bytes);
     double copy = timeIt([&] { memcpy(b.data(), a.data(), bytes); g_sink = b[bytes / 2]; });
     printf("%-34s %10.1f x real time   (memcpy of the same %zu bytes: %10.1f x)\n", name, audioSeconds / secs,

@@ -25,7 +25,7 @@ void line(const char* what, double plain, double sse2, double exported, double c
 int main()
 {
     const size_t bytes = (size_t)W * H * 4;
-    std::vector<BYTE> a(bytes), b(bytes), c(bytes);
+    BenchVector<BYTE> a(bytes), b(bytes), c(bytes);
     for (size_t i = 0; i < bytes; ++i) {
         a[i] = (BYTE)(i * 31 + (i >> 9));
         b[i] = (BYTE)(i * 17 + (i >> 7));
@@ -90,17 +90,17 @@ int main()
 
     // Float pixels: four times the bytes.
     const size_t fbytes = bytes * 4;
-    std::vector<float> f(bytes), g(bytes);
+    BenchVector<float> f(bytes), g(bytes);
     for (size_t i = 0; i < bytes; ++i)
         f[i] = a[i] / 255.0f;
-    std::vector<BYTE> fc(fbytes);
+    BenchVector<BYTE> fc(fbytes);
     const double fcopy = benchRate(fbytes, [&] {
         memcpy(fc.data(), f.data(), fbytes);
         fc[fbytes / 3] ^= 1;
     });
     {
         const float colour[4] = {0.1f, 0.2f, 0.3f, 0.4f};
-        std::vector<float> fb(bytes);
+        BenchVector<float> fb(bytes);
         for (size_t i = 0; i < bytes; ++i)
             fb[i] = b[i] / 255.0f;
         const double p = benchRate(fbytes, [&] { mixRowFloatPlain(g.data(), f.data(), W * H, kMixOver, 0, colour); });

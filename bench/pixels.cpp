@@ -7,6 +7,7 @@
 #include <windows.h>
 #include <memory>
 #include <vector>
+#include "benchsupport.h"
 #include "talunk.h"
 
 namespace {
@@ -47,7 +48,7 @@ void report(const char* what, double t, size_t bytes, double tMemcpy)
 
 double memcpyTime(size_t bytes, int reps)
 {
-    std::vector<BYTE> a(bytes, 1), b(bytes);
+    BenchVector<BYTE> a(bytes, 1), b(bytes);
     return timeIt(reps, [&] {
         memcpy(b.data(), a.data(), bytes);
         a[bytes / 2] ^= b[bytes / 3];

@@ -5,6 +5,10 @@
 # after a build:
 #
 #   bench/playrender.sh [rounds]     (default 3; build folder: $BUILD or build)
+#
+# The engine is timed inside its process with its files open and nothing
+# written; bench/batchrender.sh times the whole program's batch render to a
+# file beside sox doing the same.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/.." && pwd)

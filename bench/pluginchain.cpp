@@ -41,7 +41,7 @@ int main()
     printf("%8s %8s %14s %14s %12s\n", "plug-ins", "frames", "host us/plug", "copy us/block", "host/copy");
     for (LONG frames : {256L, 1024L}) {
         const size_t bytes = (size_t)frames * f.nBlockAlign;
-        std::vector<BYTE> source(bytes, 1), target(bytes);
+        BenchVector<BYTE> source(bytes, 1), target(bytes);
         const double copyRate = benchRate(bytes, [&] { memcpy(target.data(), source.data(), bytes); });
         const double copyUs = bytes / copyRate;  // MB/s -> microseconds per block
         for (int plugins : {1, 4, 8}) {

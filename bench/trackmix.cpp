@@ -38,8 +38,8 @@ int main()
 {
     const WAVEFORMATEX wf = benchFormat(WAVE_FORMAT_IEEE_FLOAT, 32, 2);
     const LONG frames = 4096;
-    std::vector<float> src(frames * 2, 0.25f), dst(frames * 2, 0.1f), scratch(frames * 2);
-    std::vector<unsigned char> copyDst(frames * 2 * sizeof(float));
+    BenchVector<float> src(frames * 2, 0.25f), dst(frames * 2, 0.1f), scratch(frames * 2);
+    BenchVector<unsigned char> copyDst(frames * 2 * sizeof(float));
     const size_t bytes = src.size() * sizeof(float);
     const MixTrackBlock block = {src.data(), 0, frames};
     BenchEnvelope gainEnv(1.0f, 0.2f, 2, wf.nSamplesPerSec, frames);

@@ -3,9 +3,12 @@
 // file where the stream's reader names its raw data, else through the
 // reader on the worker thread or on the caller's thread.
 //
-// Threads (the program's thread map is app/threads.md): any thread requests, tests and releases blocks; overlapped reads
-// are issued by the requesting thread and completed by polling.  The worker
-// thread serves only the reads handed to it (reads through a reader in the
+// Threads (the program's thread map is app/threads.md): any thread requests,
+// tests and releases blocks; overlapped reads are issued by the requesting
+// thread and completed by polling; after each read of its own the worker
+// sets the notify event (the track render thread's wake event), so that the
+// render thread need not poll for those.
+// The worker thread serves only the reads handed to it (reads through a reader in the
 // playing modes, and every raw read with synchronous reads set or once the
 // system was seen finishing overlapped reads inside ReadFile, in a render
 // to a file).
@@ -16,6 +19,8 @@
 //      the free slot list, the lists of allocated areas and the counters.
 //      No read is waited for while it is held.
 //   2. the worker queue's own lock (a kernel queue).
+//   3. the notify lock (a slim lock): the event set after each worker
+//      read (nothing is taken and nothing is waited for under it).
 // A request's reference count and slot pointer change only with
 // interlocked operations, so completion, cancellation and release may race
 // without a slot being released twice.
@@ -186,6 +191,20 @@ typedef BOOL(WINAPI* CancelIoProc)(HANDLE);
 
 volatile LONG g_playing = 0;
 volatile LONG g_bulk = 0;  // a render to a file reads as fast as it can
+
+// A slim lock, statically made and never torn down: it stays usable
+// however late a thread ends.
+SRWLOCK g_notifyLock = SRWLOCK_INIT;
+HANDLE g_notify = nullptr;
+
+// Wakes the thread that waits for reads (the track render thread).
+void notifyDone()
+{
+    AcquireSRWLockShared(&g_notifyLock);
+    if (g_notify)
+        SetEvent(g_notify);
+    ReleaseSRWLockShared(&g_notifyLock);
+}
 
 }  // namespace
 
@@ -481,6 +500,7 @@ DWORD WINAPI workerThread(LPVOID arg)
             readThroughReader(q, slot->reader);
         }
         markDone(r, slot);
+        notifyDone();
     }
     if (readEvent)
         CloseHandle(readEvent);
@@ -1002,3 +1022,10 @@ void DiskReader_SetPlaying(BOOL playing)
 BOOL DiskReader_IsPlaying(void) { return g_playing != 0; }
 
 void DiskReader_SetBulk(BOOL bulk) { InterlockedExchange(&g_bulk, bulk ? 1 : 0); }
+
+void DiskReader_SetNotify(HANDLE event)
+{
+    AcquireSRWLockExclusive(&g_notifyLock);
+    g_notify = event;
+    ReleaseSRWLockExclusive(&g_notifyLock);
+}

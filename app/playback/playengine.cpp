@@ -257,13 +257,11 @@ bool mixTrack(const MixJob& j, YQTRACK* t, MixTrackBlock block, float gain, Rout
     return true;
 }
 
-void waitForRender(LONG* waits)
+// Waits (at most 20 ms) for a pass of the render thread that ends after
+// the one counted as seen, when the blocks looked at were taken.
+void waitForRender(LONG seen, LONG* waits)
 {
-    HANDLE e = TrackRender_GetEvent();
-    if (e)
-        WaitForSingleObject(e, 20);
-    else
-        Sleep(20);
+    TrackRender_WaitForPass(seen, 20);
     ++*waits;
 }
 
@@ -349,8 +347,9 @@ LONG renderList(IUnknown* caller, DWORD code, tMIXUSERVALUE* user, const WAVEFOR
     }
     const bool offline = isOffline(caller);
     LONG mixed = 0, waits = 0;
-    // The render thread pulses its event after each pass: the waits are
-    // counted, and the limit holds for at least their nominal time.
+    // The render thread counts its passes and pulses its event after each
+    // one that a mix callback waits for: the waits are counted, and the
+    // limit holds for at least their nominal time.
     const DWORD began = YqGetMillisec();
     // A first request also waits for the start look-ahead beyond its frames
     // (below them when playing backwards).
@@ -359,6 +358,7 @@ LONG renderList(IUnknown* caller, DWORD code, tMIXUSERVALUE* user, const WAVEFOR
     const LONGLONG from = backwards ? play - ahead : play;
     while (list->count > 0) {
         bool removed = false;
+        const LONG seen = TrackRender_GetPassCount();
         for (LONG i = 0; i < list->count;) {
             YQTRACK* t = reinterpret_cast<YQTRACK**>(list->storage)[i];
             TrackRender_SetConsumer(t, play + span, li);
@@ -380,7 +380,7 @@ LONG renderList(IUnknown* caller, DWORD code, tMIXUSERVALUE* user, const WAVEFOR
                         ++mixed;
                     }
                 } else if (hr != (HRESULT)0x0004E001L) {
-                    waitForRender(&waits);
+                    waitForRender(seen, &waits);
                     take = false;
                 }
             }
@@ -394,7 +394,7 @@ LONG renderList(IUnknown* caller, DWORD code, tMIXUSERVALUE* user, const WAVEFOR
         if (list->count == 0)
             break;
         if (!removed)
-            waitForRender(&waits);
+            waitForRender(seen, &waits);
         if (offline) {
             if (g_renderFailed || cancelRequested() || !TrackRender_IsActive())
                 return -3;
@@ -532,6 +532,7 @@ void PlayEngine_SetFileRender(BOOL on)
 {
     InterlockedExchange(&g_fileRender, on ? 1 : 0);
     DiskReader_SetBulk(on);
+    TrackRender_SetBulk(on);
 }
 
 HRESULT PlayEngine_StartThreads(void)

@@ -35,6 +35,9 @@ constexpr HRESULT kWaitFailed = (HRESULT)0x8004E02CL;
 constexpr HRESULT kNoQueue = (HRESULT)0x8004E003L;
 constexpr LONGLONG kOpenStart = 0x1FFFFFFFFFFFFFFFLL;
 constexpr DWORD kConversionBytes = 0x60000;
+constexpr LONGLONG kBulkAheadTime = 20000000;  // 100 ns: the read-ahead of a render to a file
+constexpr DWORD kTrackSpinCount = 4000;
+constexpr LONGLONG kAnyMove = (LONGLONG)0x8000000000000000ULL;  // every consumer move wakes the thread
 
 enum Command { kStart = 1, kStop = 2, kQuit = 3 };
 
@@ -64,8 +67,13 @@ struct Context {
     YQPROJECT* project = nullptr;
     WAVEFORMATEX format{};
     LONGLONG startPosition = 0;
-    HANDLE event = nullptr;
-    HANDLE wake = nullptr;    // auto-reset: a consumer moved while the thread waited
+    HANDLE event = nullptr;    // auto-reset: a pass ended while a mix callback waited
+    volatile LONG passes = 0;  // passes ended
+    volatile LONG passWaiters = 0;
+    volatile LONG sleeping = 0; // the thread waits (or is about to) for a request or its wake event
+    volatile LONG posted = 0;   // a consumer moved since the last pass began
+    volatile LONGLONG wakeFrom = kAnyMove;  // the consumer position that wakes the sleeping thread
+    HANDLE wake = nullptr;    // auto-reset: a consumer moved, or the disk reader's worker finished a read
     RenderBlock* spare = nullptr;
     BYTE* conversion = nullptr;
     CRITICAL_SECTION regionCs;
@@ -76,7 +84,9 @@ struct Context {
     volatile LONG generation = 1;
     bool emptyPending = false;
     bool pendingReads = false;
-    LONGLONG readAhead = 0;
+    LONGLONG readAhead = 0;   // of this pass: playAhead, or more in a render to a file
+    LONGLONG playAhead = 0;   // the settings' read-ahead
+    volatile LONG bulk = 0;   // a render to a file: its consumer runs as fast as the blocks come
     LONGLONG keepBehind = 0;
     DWORD filterBelow = 30000;
     volatile LONG memoryMB = 0;
@@ -609,6 +619,10 @@ bool schedulePass(Context& c, const PassState& ps)
                 RenderBlock* last = blockAt(t, count - 1);
                 candidate = last->start + (last->bytesRendered ? last->rendered : last->wanted);
                 LONGLONG need = c.readAhead + consumer - candidate;
+                // A render to a file makes its blocks in batches of a
+                // quarter of its read-ahead: fewer, longer passes.
+                if (c.bulk && need < c.readAhead / 4)
+                    return;
                 const LONGLONG tl = loopPosition(ps.region, candidate, ps.offset);
                 if (ps.region.loop && tl >= ps.region.start && tl < ps.region.start + ps.region.length &&
                     ps.region.start + ps.region.length - tl < need)
@@ -742,7 +756,9 @@ void startPlaying(Context& c, const Request& r)
     if (!c.spare)
         c.spare = takeBlock(c, 2);
     const DWORD rate = c.format.nSamplesPerSec ? c.format.nSamplesPerSec : 44100;
-    c.readAhead = timeToFrames(prefTime(kPrefReadAhead, 6000000) + prefTime(kPrefPlayBuffer, 2500000), rate);
+    InterlockedExchange64(&c.wakeFrom, kAnyMove);
+    c.playAhead = timeToFrames(prefTime(kPrefReadAhead, 6000000) + prefTime(kPrefPlayBuffer, 2500000), rate);
+    c.readAhead = c.playAhead;
     c.keepBehind = timeToFrames(prefTime(kPrefPlayBuffer, 2500000) * 3 / 2, rate);
     c.filterBelow = prefDword(kPrefFilterBelow, 30000);
     const LONG gen = InterlockedIncrement(&c.generation);
@@ -753,6 +769,10 @@ void startPlaying(Context& c, const Request& r)
     const HRESULT locked = Project_Lock(c.project, FALSE);
     forAudioTracks(c.project, [&](YQTRACK* t) {
         TrackLock lock(t);
+        // Its holders keep the section for microseconds: a thread that
+        // finds it taken spins a little before it sleeps, which costs the
+        // system far less than a sleep and a wake.
+        SetCriticalSectionSpinCount(&t->Audio.csRenderRequests, kTrackSpinCount);
         ensureState(t, gen);
         dropAll(t);
         const LONG entries = TrackChain_GetCount(t);
@@ -771,6 +791,7 @@ void startPlaying(Context& c, const Request& r)
 void stopPlaying(Context& c)
 {
     c.playing = 0;
+    InterlockedExchange64(&c.wakeFrom, kAnyMove);
     DiskReader_SetPlaying(FALSE);
     const HRESULT locked = Project_Lock(c.project, FALSE);
     forAudioTracks(c.project, [&](YQTRACK* t) {
@@ -791,6 +812,13 @@ void playingPass(Context& c, RenderScratch& scratch, bool* didWork)
     bool any = false;
     MixContext_Positions(&smallest, &largest, &offset, &any);
     *didWork = false;
+    // A render to a file consumes far faster than real time: the blocks
+    // are made further ahead, so that the consumer finds them made while
+    // the disk reader's worker reads on (a bounded stretch: memory stays
+    // flat).
+    const LONGLONG bulkAhead = timeToFrames(kBulkAheadTime, c.format.nSamplesPerSec);
+    c.readAhead = c.bulk && bulkAhead > c.playAhead ? bulkAhead : c.playAhead;
+    InterlockedExchange(&c.posted, 0);
     if (any && InterlockedExchange(&g_consumerMoved, 0)) {
         if (SUCCEEDED(Project_Lock(c.project, FALSE))) {
             PassState ps;
@@ -819,7 +847,13 @@ void playingPass(Context& c, RenderScratch& scratch, bool* didWork)
                 InterlockedExchange(&g_consumerMoved, 1);
         }
     }
-    SetEvent(c.event);
+    // With every block made and no read in flight, a render to a file
+    // sleeps until its consumer has taken a batch's worth.
+    const bool batch = c.bulk && !c.reverse && any && !*didWork && !c.pendingReads;
+    InterlockedExchange64(&c.wakeFrom, batch ? smallest + c.readAhead / 4 : kAnyMove);
+    InterlockedIncrement(&c.passes);
+    if (c.passWaiters > 0)
+        SetEvent(c.event);
 }
 
 void emptyPass(Context& c)
@@ -848,13 +882,20 @@ DWORD WINAPI threadMain(void* arg)
     scratch.conversionBytes = kConversionBytes;
     bool quit = false, worked = false;
     while (!quit) {
-        // The wait for a request also ends when a consumer moves: the
-        // next pass then starts at once rather than after the time-out.
+        // The wait for a request also ends when a consumer moves or the
+        // disk reader's worker finished a read: the next pass then starts
+        // at once rather than after the time-out (which remains for the
+        // reads the system completes).
         const DWORD timeout = (c.playing && worked) ? 0 : (c.playing ? 5 : 50);
         tYQQELM* e = YqQueueRemove(&c.requests, 0);
         if (!e && timeout) {
+            // A consumer that moves after this sees the flag and sets the
+            // wake event; one that moved before left posted set.
+            InterlockedExchange(&c.sleeping, 1);
             HANDLE waits[2] = {c.requests.event, c.wake};
-            WaitForMultipleObjects(2, waits, FALSE, timeout);
+            if (!c.playing || !c.posted)
+                WaitForMultipleObjects(2, waits, FALSE, timeout);
+            InterlockedExchange(&c.sleeping, 0);
             e = YqQueueRemove(&c.requests, 0);
         }
         Request* r = e ? CONTAINING_RECORD(e, Request, links) : nullptr;
@@ -961,6 +1002,8 @@ HRESULT TrackRender_Create(void)
         if (!c->thread) {
             g_ctx = nullptr;
             hr = HRESULT_FROM_WIN32(GetLastError());
+        } else {
+            DiskReader_SetNotify(c->wake);
         }
     }
     if (FAILED(hr)) {
@@ -992,6 +1035,7 @@ void TrackRender_Destroy(void)
     }
     CloseHandle(c->thread);
     g_ctx = nullptr;
+    DiskReader_SetNotify(nullptr);
     YqQueueDelete(&c->requests);
     YqQueueDelete(&c->replies);
     CloseHandle(c->event);
@@ -1029,13 +1073,34 @@ void TrackRender_SetRegion(const tPLAYREGION* r)
     g_ctx->loopLength = r->llLengthSamples;
 }
 
+void TrackRender_SetBulk(BOOL bulk)
+{
+    if (g_ctx)
+        InterlockedExchange(&g_ctx->bulk, bulk ? 1 : 0);
+}
+
 void TrackRender_SetReverse(BOOL reverse)
 {
     if (g_ctx)
         InterlockedExchange(&g_ctx->reverse, reverse ? 1 : 0);
 }
 BOOL TrackRender_IsReverse(void) { return g_ctx && g_ctx->reverse; }
-HANDLE TrackRender_GetEvent(void) { return g_ctx ? g_ctx->event : nullptr; }
+LONG TrackRender_GetPassCount(void) { return g_ctx ? g_ctx->passes : 0; }
+
+void TrackRender_WaitForPass(LONG seen, DWORD ms)
+{
+    Context* c = g_ctx;
+    if (!c) {
+        Sleep(ms);
+        return;
+    }
+    // Counted first: a pass that ends after this sees the waiter and sets
+    // the event; one that ended before changed the count.
+    InterlockedIncrement(&c->passWaiters);
+    if (c->passes == seen)
+        WaitForSingleObject(c->event, ms);
+    InterlockedDecrement(&c->passWaiters);
+}
 LONG TrackRender_GetGeneration(void) { return g_ctx ? g_ctx->generation : 0; }
 
 LONGLONG TrackRender_LoopPosition(LONGLONG p, LONGLONG o)
@@ -1055,7 +1120,11 @@ void TrackRender_SetConsumer(YQTRACK* t, LONGLONG position, int list)
         ensureState(t, g_ctx->generation);
     }
     r.allConsumer[list] = position;
-    if (InterlockedExchange(&g_consumerMoved, 1) == 0)
+    InterlockedExchange(&g_consumerMoved, 1);
+    // The render thread is woken only when it waits, and in a render to a
+    // file only once the consumer took a batch: the flag and the posted
+    // word are each written before the other is read.
+    if (position >= g_ctx->wakeFrom && InterlockedExchange(&g_ctx->posted, 1) == 0 && g_ctx->sleeping)
         SetEvent(g_ctx->wake);
 }
 
@@ -1098,6 +1167,7 @@ HRESULT TrackRender_GetBlock(YQTRACK* t, LONGLONG position, MixTrackBlock* out, 
         return E_POINTER;
     const DWORD began = YqGetMillisec();
     for (;;) {
+        const LONG seen = TrackRender_GetPassCount();
         {
             TrackLock lock(t);
             const LONG n = blockCount(t);
@@ -1117,11 +1187,7 @@ HRESULT TrackRender_GetBlock(YQTRACK* t, LONGLONG position, MixTrackBlock* out, 
             return E_FAIL;
         if (YqGetMillisec() - began >= waitMs)
             return kWaitFailed;
-        HANDLE e = TrackRender_GetEvent();
-        if (e)
-            WaitForSingleObject(e, 20);
-        else
-            Sleep(20);
+        TrackRender_WaitForPass(seen, 20);
     }
 }
 

@@ -9,14 +9,17 @@
 //                        whose reads completed.  It never waits for the
 //                        mixer's threads or the UI thread; its only waits
 //                        are on its request queue (which a moved consumer
-//                        also ends, through the context's wake event) and
+//                        and a read that the disk reader's worker finished
+//                        also end, through the context's wake event) and
 //                        the project lock in shared mode.
 //   mixer render threads PlayEngine_MixCallback: one per device port, or the
 //                        thread that reads an offline render stream.  They
 //                        store consumer positions, copy rendered blocks into
-//                        the buffers and wait on the "did something" event in
-//                        20 ms steps.  A change of play direction drops the
-//                        tracks' blocks from there.
+//                        the buffers and wait for the render thread's next
+//                        pass (its "did something" event, set after a pass
+//                        while a callback waits) in 20 ms steps.  A change
+//                        of play direction drops the tracks' blocks from
+//                        there.
 //   any thread           TrackRender_Request (start, stop, quit) waits for
 //                        the thread's reply.
 //
@@ -31,7 +34,9 @@
 //   3. the pools' free queues (the kernel queue's own critical section).
 //   Consumer positions (YQTRACKRENDER.allConsumer) are written by the mix
 //   callback without a lock and read by the render thread; the flags of the
-//   context are plain volatile words.
+//   context are plain volatile words (the wake and pass handshakes use
+//   interlocked exchanges, so that no wake is lost between a flag and its
+//   event).
 #pragma once
 #include <windows.h>
 #include "talun/diskreader.h"
@@ -117,8 +122,15 @@ void    TrackRender_SendStop(void);
 // Copies the mixer's play region (loop flag, start and length in frames).
 void    TrackRender_SetRegion(const tPLAYREGION* region);
 void    TrackRender_SetReverse(BOOL reverse);
+// On while a render to a file runs: the blocks are made further ahead.
+void    TrackRender_SetBulk(BOOL bulk);
 BOOL    TrackRender_IsReverse(void);
-HANDLE  TrackRender_GetEvent(void);
+// The render thread's passes: a count that grows after each pass, and the
+// wait (at most ms) for a pass that ends after the one counted as seen.
+// The count is taken before the blocks are looked at, so that a pass that
+// ends in between ends the wait at once.
+LONG    TrackRender_GetPassCount(void);
+void    TrackRender_WaitForPass(LONG seen, DWORD ms);
 LONG    TrackRender_GetGeneration(void);
 
 // What the mix callback uses of a track's block list.

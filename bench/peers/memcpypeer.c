@@ -1,6 +1,11 @@
 /* memcpypeer.c - the native memcpy of the conversion and mix benchmarks:
  * 64 KB and 256 KB buffers (in cache) and a 64 MB one (beyond it).
- * Prints megabytes per second as "@peer.memcpy.<size> <MB/s>". */
+ * Prints megabytes per second as "@peer.memcpy.<size> <MB/s>".
+ *
+ * Both blocks start on a page boundary: two blocks of the heap lie a few
+ * bytes more than a multiple of 4096 apart, and a copy at that distance
+ * stalls on every load that seems to hit a store still in flight (about a
+ * fifteenth of the speed of aligned blocks in cache). */
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -14,6 +19,7 @@ static double now(void)
 }
 
 static volatile unsigned char sink;
+enum { kPage = 4096 };
 
 int main(void)
 {
@@ -22,8 +28,12 @@ int main(void)
     };
     for (size_t k = 0; k < sizeof(sizes) / sizeof(sizes[0]); ++k) {
         const size_t n = sizes[k].bytes;
-        unsigned char* a = malloc(n);
-        unsigned char* b = malloc(n);
+        unsigned char* a = aligned_alloc(kPage, n);
+        unsigned char* b = aligned_alloc(kPage, n);
+        if (!a || !b) {
+            fprintf(stderr, "memcpypeer: no memory for %s\n", sizes[k].name);
+            return 1;
+        }
         memset(a, 1, n);
         memset(b, 2, n);
         memcpy(b, a, n);

@@ -14,6 +14,7 @@
 #include "talunk/audiochannels.h"
 #include "talunk/audiocopy.h"
 #include "talunk/audioformat.h"
+#include "talunk/audiomix.h"
 #include "talunk/audiomixex.h"
 #include "talunk/debug.h"
 #include "talunk/simpleresample.h"
@@ -706,6 +707,12 @@ LONG DevicePort::pullLinks(BYTE* destination, LONGLONG position, LONG frames, DW
         }
         const int srcCh = l->format.nChannels, dstCh = format_.nChannels;
         const YQMIXCHANNELSFUNCTION mix = YqAudio_GetMixChannelsFunction(&format_, &l->format);
+        // Every channel into its own: the frames are mixed whole by the
+        // interleaved kernel, which gives the same samples as the mix of
+        // one channel after the other.
+        bool whole = mix && !l->mono && srcCh == dstCh && srcCh <= kMaxNodeChannels;
+        for (int c = 0; whole && l->hasMap && c < srcCh; ++c)
+            whole = l->channelMap[c] == c;
         BOOL first = TRUE;
         l->silent = TRUE;
         for (LONG off = 0; off < frames;) {
@@ -729,7 +736,9 @@ LONG DevicePort::pullLinks(BYTE* destination, LONGLONG position, LONG frames, DW
                 // A block that carries its source's levels is mixed at unity.
                 static const double kUnity[kMaxNodeChannels] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
                 const double* gains = l->source && l->source->gainsInBlock() ? kUnity : l->levels;
-                if (mix) {
+                const bool mixed = whole && SUCCEEDED(YqAudio_Mix(&format_, destination + (SIZE_T)off * ba,
+                                                                  &l->format, l->buffer, (DWORD)count, gains));
+                if (!mixed && mix) {
                     const double fold = l->mono && srcCh > 1 ? 1.0 / srcCh : 1.0;
                     for (int c = 0; c < srcCh && c < kMaxNodeChannels; ++c) {
                         const int d = l->hasMap ? l->channelMap[c] : c;
@@ -741,7 +750,7 @@ LONG DevicePort::pullLinks(BYTE* destination, LONGLONG position, LONG frames, DW
                             mix(destination + (SIZE_T)off * ba, dstCh, d, l->buffer, srcCh, c, count, gains[c]);
                         }
                     }
-                } else {
+                } else if (!mixed) {
                     YqAudio_MixChannels(&format_, destination + (SIZE_T)off * ba, &l->format, l->buffer,
                                         (DWORD)count, l->hasMap ? l->channelMap : nullptr, gains);
                 }

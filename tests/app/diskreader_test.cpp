@@ -190,7 +190,8 @@ TEST_F(DiskReadAhead, AudioSourceReadsTheWholeStream)
 }
 
 // With overlapped reads switched off, the pool opens files for sequential
-// reads and every raw read goes through the worker.
+// reads and every raw read goes through the worker, which sets the notify
+// event after each (and no more once it was taken back).
 TEST_F(DiskReadAhead, SynchronousReadsGoThroughTheWorker)
 {
     DiskReader_Destroy(reader);
@@ -200,18 +201,27 @@ TEST_F(DiskReadAhead, SynchronousReadsGoThroughTheWorker)
     WavFile wav(scratchPath("sync.wav"), waveFormat(1, 2, 44100, 24), data);
     YQMEDIASTREAM* s = add(wav);
     ASSERT_NE(s, nullptr);
-    for (LONGLONG f : {0LL, 77777LL, 149999LL}) {
+    HANDLE done = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    ASSERT_NE(done, nullptr);
+    DiskReader_SetNotify(done);
+    for (LONGLONG f : {0LL, 77777LL, 149999LL, 40000LL}) {
+        const bool notified = f != 40000;
+        if (!notified)
+            DiskReader_SetNotify(nullptr);
         HRESULT error = S_OK;
         DiskRequest* q = DiskReader_Request(reader, s, YQDISK_RENDER, f, &error);
         ASSERT_NE(q, nullptr);
         EXPECT_NE(q->hFile, nullptr) << "raw reads still name the file";
         ASSERT_TRUE(DiskReader_Wait(q, 20000));
+        EXPECT_EQ(WaitForSingleObject(done, notified ? 5000 : 200), notified ? WAIT_OBJECT_0 : WAIT_TIMEOUT) << f;
         const BYTE* p = nullptr;
         const LONG n = DiskRequest_GetFrames(q, f, &p);
         ASSERT_GT(n, 0);
         EXPECT_EQ(memcmp(p, data.data() + f * 6, (size_t)n * 6), 0) << f;
         DiskReader_Release(q);
     }
+    DiskReader_SetNotify(nullptr);
+    CloseHandle(done);
 }
 
 // Raw reads in the render thread's mode of a render to a file give the

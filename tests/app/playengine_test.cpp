@@ -503,3 +503,58 @@ TEST_F(PlayEngine, ARenderToAFileWaitsForItsBlocksAndEndsWhenTheyCannotCome)
     EXPECT_LT(GetTickCount() - t0, 3000u);
     PlayEngine_SetFileRender(FALSE);
 }
+
+// A render to a file makes its blocks further ahead and in batches, with
+// the disk reader's worker reading meanwhile: it gives the samples of a
+// render at play speed exactly, over many disk blocks of two 24-bit
+// tracks with fades, a pan and a gain, in the offline stream's requests.
+TEST_F(PlayEngine, ARenderToAFileGivesThePlayRendersSamples)
+{
+    const LONG seconds = 12;
+    for (int i = 0; i < 2; ++i) {
+        const std::vector<short> samples = noise((size_t)44100 * seconds * 3, 21 + i);
+        std::vector<unsigned char> bytes;
+        bytes.reserve(samples.size() * 2);
+        for (size_t k = 0; k + 1 < samples.size(); k += 2) {
+            // Two noise words make the three bytes of one 24-bit sample.
+            bytes.push_back((unsigned char)samples[k]);
+            bytes.push_back((unsigned char)(samples[k] >> 8));
+            bytes.push_back((unsigned char)samples[k + 1]);
+        }
+        ASSERT_NE(addWav("long" + std::to_string(i) + ".wav", waveFormat(WAVE_FORMAT_PCM, 2, 44100, 24), bytes),
+                  nullptr);
+        YQTRACK* t = addTrack();
+        YQTRACKEVENT* e = addEvent(t, media.back(), i * YQ_NT_SECOND / 3, (seconds - 1) * YQ_NT_SECOND);
+        ASSERT_NE(e, nullptr);
+        YQFADE fade = e->Fade;
+        fade.ntIn = YQ_NT_SECOND;
+        fade.ntOut = 2 * YQ_NT_SECOND;
+        ASSERT_EQ(Event_SetFades(e, &fade), S_OK);
+        const float pan = i ? -0.25f : 0.0f;
+        memcpy(&t->Audio.adwMix[0], &pan, sizeof(pan));
+        t->Audio.flLevel = i ? 0.7f : 1.0f;
+    }
+    rebuild();
+    const LONG total = 44100 * seconds;
+    const std::vector<float> played = render(0, total, 0, false, 1.0, 8192);
+    stop();
+    EXPECT_FALSE(PlayEngine_IsRenderFailed());
+    PlayEngine_SetFileRender(TRUE);
+    std::vector<LONG> results;
+    const std::vector<float> rendered = render(0, total, 0, false, 1.0, 8192, &results);
+    stop();
+    PlayEngine_SetFileRender(FALSE);
+    EXPECT_FALSE(PlayEngine_IsRenderFailed());
+    for (LONG r : results)
+        ASSERT_GT(r, 0);
+    ASSERT_EQ(played.size(), rendered.size());
+    size_t first = played.size();
+    for (size_t k = 0; k < played.size() && first == played.size(); ++k)
+        if (memcmp(&played[k], &rendered[k], sizeof(float)) != 0)
+            first = k;
+    EXPECT_EQ(first, played.size()) << "first different sample at frame " << first / 2;
+    float loudest = 0.0f;
+    for (float v : rendered)
+        loudest = fmaxf(loudest, fabsf(v));
+    EXPECT_GT(loudest, 0.5f) << "the render holds the tracks' noise";
+}

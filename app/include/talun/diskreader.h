@@ -87,6 +87,11 @@ BOOL    DiskReader_IsPlaying(void);
 /* While on (a render to a file), raw reads that the system would finish
  * inside the requesting call are done by the worker thread instead. */
 void    DiskReader_SetBulk(BOOL bulk);
+/* The event that the worker thread sets after each read it completes, so
+ * that a thread waiting for reads wakes when one is done (null: none).  It
+ * outlives the reader's restarts; its owner sets null before it closes it
+ * (after that call no thread sets it any more). */
+void    DiskReader_SetNotify(HANDLE event);
 
 #ifdef __cplusplus
 #include "talunk/peakfile.h"
