@@ -159,7 +159,7 @@ std::vector<DsFilterRecord> readCache(HKEY cache)
 
 // The role of a filter (1 source, 2 sink, 3 neither) from its cache key,
 // or from the reader's description, which is then cached.
-DWORD classify(REFCLSID id, bool rewrite)
+DWORD classify(REFCLSID id, const WCHAR* registeredName, bool rewrite)
 {
     DsCacheEntry e;
     if (rewrite || !readCacheEntry(id, &e)) {
@@ -169,6 +169,10 @@ DWORD classify(REFCLSID id, bool rewrite)
         info->clsid = id;
         DWORD kinds = 0;
         const HRESULT hr = DarvixGetFormatInfo(info, &kinds);
+        // A filter outside a graph reports no name: the cache keeps the
+        // registered one, which later runs show.
+        if (!info->filterName[0] && registeredName)
+            lstrcpynW(info->filterName, registeredName, 128);
         if (SUCCEEDED(hr))
             writeCacheEntry(id, *info);
         e.outPins = (DWORD)info->outputPinCount;
@@ -209,7 +213,7 @@ void scanPass(void* context)
         ULONG n = 0;
         while (filters->Next(1, &f, &n) == S_OK && n == 1 && f) {
             if (!excluded(f->Clsid)) {
-                const DWORD role = classify(f->Clsid, pass->rewrite);
+                const DWORD role = classify(f->Clsid, f->Name, pass->rewrite);
                 if (role == (pass->sinks ? 2u : 1u)) {
                     DsFilterRecord r = {};
                     r.classId = f->Clsid;

@@ -74,3 +74,24 @@ inline void shareGraph(DARVIX_INFO* to, const DARVIX_INFO& from)
             src->AddRef();
     }
 }
+
+// A file of given bytes in the temporary folder, deleted with its scope.
+class TempFileBytes {
+public:
+    explicit TempFileBytes(const std::vector<unsigned char>& bytes)
+    {
+        char dir[MAX_PATH], name[MAX_PATH];
+        GetTempPathA(MAX_PATH, dir);
+        GetTempFileNameA(dir, "dvx", 0, name);
+        path_ = name;
+        HANDLE h = CreateFileA(name, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        DWORD put = 0;
+        WriteFile(h, bytes.data(), (DWORD)bytes.size(), &put, nullptr);
+        CloseHandle(h);
+    }
+    ~TempFileBytes() { DeleteFileA(path_.c_str()); }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};

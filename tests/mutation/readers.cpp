@@ -34,6 +34,8 @@ extern const Adapter mixerNodeAdapter;
 extern const Adapter undoHistAdapter;
 extern const Adapter edlTextAdapter;
 extern const Adapter spreadPasteAdapter;
+extern const Adapter dsAviAdapter;
+extern const Adapter dsCacheAdapter;
 
 const Reader kReaders[] = {
     {"wav", 2000, &wavAdapter},
@@ -65,6 +67,8 @@ const Reader kReaders[] = {
     {"undohist", 600, &undoHistAdapter},
     {"edltext", 2000, &edlTextAdapter},
     {"spreadpaste", 400, &spreadPasteAdapter},
+    {"dsavi", 60, &dsAviAdapter},
+    {"dscache", 150, &dsCacheAdapter},
 };
 
 const size_t kReaderCount = sizeof(kReaders) / sizeof(kReaders[0]);
