@@ -12,6 +12,7 @@
 #include <uuids.h>
 
 #include "talunk/list.h"
+#include "process_counts.h"
 #include "test_paths.h"
 
 namespace {
@@ -190,6 +191,70 @@ TEST(DISABLED_ReaderInterop, ReadsTheAvi)
           << n.QuadPart << " " << r.info.position << "\n";
         writeFile(outPath("video.raw"), all.data(), all.size());
     }
+}
+
+// An MPEG-1 file, which this system's DirectShow does not parse: every
+// way in fails with an error within the reader's time-outs.
+TEST(DISABLED_ReaderInterop, AFileDirectShowCannotParseFailsInTime)
+{
+    ASSERT_FALSE(interopOutDir().empty());
+    ComScope com;
+    const std::wstring in = widen(outPath("in.mpg"));
+    const CLSID mpeg1Splitter = {0x336475D0, 0x942A, 0x11CE, {0xA8, 0x70, 0x00, 0xAA, 0x00, 0x2F, 0xEA, 0xB5}};
+    const DWORD start = GetTickCount();
+    {
+        Record r;
+        ASSERT_EQ(DarvixOpenRaw(in.c_str(), &r.info, DARVIX_OPEN_READ), S_OK);
+        r.opened = true;
+        HRESULT hr = DarvixAddFilter(&r.info, mpeg1Splitter, 0);
+        if (SUCCEEDED(hr)) {
+            r.info.streamKind = DARVIX_KIND_AUDIO;
+            hr = DarvixStartRaw(&r.info);
+        }
+        EXPECT_TRUE(FAILED(hr)) << std::hex << hr;
+        std::ofstream(outPath("mpeg1.txt")) << std::hex << (unsigned long)hr << "\n";
+    }
+    ASSERT_EQ(DarvixInitFastGraph(), S_OK);
+    YQFASTFILE_INFO fast = {};
+    EXPECT_TRUE(FAILED(DarvixGetFastInfo(in.c_str(), &fast)));
+    EXPECT_EQ(DarvixFreeFastGraph(), S_OK);
+    EXPECT_LT(GetTickCount() - start, 15000u);
+}
+
+TEST(DISABLED_ReaderInterop, KeepsNoHandlesOfItsOwn)
+{
+    ASSERT_FALSE(interopOutDir().empty());
+    ComScope com;
+    const std::wstring in = widen(outPath("in.avi"));
+    auto readSome = [&](DWORD kind) {
+        Record r;
+        ASSERT_EQ(openAviStream(r, in, kind), S_OK);
+        BYTE buffer[4096];
+        DWORD got = 0;
+        const void* bits = nullptr;
+        if (kind == DARVIX_KIND_AUDIO)
+            EXPECT_EQ(DarvixReadAudioSamples(&r.info, buffer, 512, &got), S_OK);
+        else
+            EXPECT_EQ(DarvixGetFrameBits(&r.info, &bits, nullptr), S_OK);
+    };
+    readSome(DARVIX_KIND_AUDIO);
+    // The system's graph keeps handles of its own after its release: as
+    // many as the reader's runs make graphs are allowed.
+    const int graphs = 10;
+    int before = openHandleCount();
+    for (int i = 0; i < graphs; ++i) {
+        IGraphBuilder* g = nullptr;
+        ASSERT_EQ(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder, (void**)&g),
+                  S_OK);
+        g->Release();
+    }
+    const int graphHandles = openHandleCount() - before;
+    before = openHandleCount();
+    for (int i = 0; i < graphs / 2; ++i) {
+        readSome(DARVIX_KIND_AUDIO);
+        readSome(DARVIX_KIND_VIDEO);
+    }
+    EXPECT_LE(openHandleCount() - before, graphHandles + 4);
 }
 
 // True when the file writer's input hands out the stream interface that

@@ -4,6 +4,9 @@
 // Every answer must come within the reader's time-outs.
 #include "campaign.h"
 #include "darvix.h"
+#include "process_counts.h"
+
+#include <dshow.h>
 
 #include <objbase.h>
 #include <algorithm>
@@ -147,11 +150,29 @@ void read(Mutant& m)
     readKind(m, DARVIX_KIND_VIDEO);
 }
 
-void setUp() { CoInitialize(nullptr); }
+// Handles the system's filter graph keeps after it is released (one per
+// graph under Wine), times the two graphs a file is read through.
+unsigned g_graphHandlesPerFile = 0;
+
+void setUp()
+{
+    CoInitialize(nullptr);
+    const int graphs = 8;
+    const int before = openHandleCount();
+    for (int i = 0; i < graphs; ++i) {
+        IGraphBuilder* g = nullptr;
+        if (SUCCEEDED(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
+                                       (void**)&g)))
+            g->Release();
+    }
+    const int kept = openHandleCount() - before;
+    g_graphHandlesPerFile = kept > 0 ? 2 * (unsigned)((kept + graphs - 1) / graphs) : 0;
+}
+
 void tearDown() { CoUninitialize(); }
 
 }  // namespace
 
-extern const Adapter dsAviAdapter = {".avi", samples, read, setUp, tearDown};
+extern const Adapter dsAviAdapter = {".avi", samples, read, setUp, tearDown, &g_graphHandlesPerFile};
 
 }  // namespace mutation

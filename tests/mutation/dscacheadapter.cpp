@@ -14,6 +14,9 @@ namespace {
 const char kCache[] = "Software\\Halvorn Ostrel\\DXFilterCacheIO";
 const char kKey[] = "Software\\Halvorn Ostrel\\DXFilterCacheIO\\{5A1E0060-0131-4C0D-9D4A-7A1E00000060}";
 
+// The number of types the library has without the cache's filters.
+LONG g_builtInTypes = 0;
+
 std::vector<Sample> samples()
 {
     std::vector<Sample> all;
@@ -74,12 +77,14 @@ void read(Mutant& m)
         found = found || !strcmp(name, "Mutated Media Filter");
         LONG count = 0;
         f->BuildFormatList(&count);
-        if (count < 0 || count > 5)
+        // The cache's filters follow the built-in types; a cached filter
+        // has at most five formats.
+        if (c >= g_builtInTypes && (count < 0 || count > 5))
             m.fail("type %ld lists %ld formats", (long)c, (long)count);
         for (LONG i = 0; i <= count; ++i) {
             YQFILEFORMATINFO* format = (YQFILEFORMATINFO*)m.buffer(sizeof(YQFILEFORMATINFO));
             const HRESULT hr = f->GetFormatInfo(i, format);
-            if (i == count && hr != E_INVALIDARG && strcmp(name, "Mutated Media Filter") == 0)
+            if (i == count && hr != E_INVALIDARG && c >= g_builtInTypes)
                 m.fail("format %ld past the count of %ld is answered", (long)i, (long)count);
         }
         DWORD kinds = 0, caps = 0;
@@ -90,13 +95,19 @@ void read(Mutant& m)
         if (!memchr(filterString, 0, 64))
             m.fail("the filter string of type %ld is not terminated", (long)c);
     }
-    m.require(found, "the cached filter is not among the file types");
+    if (m.pristine())
+        m.require(found, "the cached filter is not among the file types");
     YqReleaseFileTypes();
 }
 
 void setUp()
 {
     CoInitialize(nullptr);
+    YqFindFileTypes(0x101);
+    IYqFileFilter* f = nullptr;
+    while (SUCCEEDED(YqFileIO_GetFilter(&f, g_builtInTypes)) && f)
+        ++g_builtInTypes;
+    YqReleaseFileTypes();
     // A cache that is valid for this system, so that it is read back.
     YqFindFileTypes(0x100);
     YqReleaseFileTypes();

@@ -43,8 +43,13 @@ ref_video = np.fromfile(P("ref.bgr"), dtype=np.uint8).reshape(-1, H, W, 3)
 ref_audio = np.fromfile(P("ref.s16"), dtype=np.int16).reshape(-1, CH)
 check(ref_video.shape[0] == FRAMES and np.array_equal(ref_video, frames), "ffmpeg decodes the frames it was given")
 
+tool("ffmpeg", "-loglevel", "error", "-y", "-f", "lavfi", "-i", "testsrc=s=64x48:r=25:d=1", "-f", "lavfi", "-i",
+     "sine=frequency=440:sample_rate=44100:duration=1", "-c:v", "mpeg1video", "-c:a", "mp2", "-f", "mpeg",
+     P("in.mpg"))
+
 run_windows("DISABLED_ReaderInterop.*", out)
 
+print("MPEG-1 through the splitter: 0x%s" % open(P("mpeg1.txt")).read().strip())
 kinds = [int(x) for x in open(P("kinds.txt")).read().split()]
 check(kinds == [2, 1], "the splitter's outputs are video then audio: %s" % kinds)
 
