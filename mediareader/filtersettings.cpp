@@ -278,6 +278,8 @@ void showCurrentPage(HWND dialog)
     MapWindowPoints(nullptr, dialog, (POINT*)&area, 2);
     InflateRect(&area, -2, -2);
     site->activate(dialog, area);
+    // The page's window shows above the tab control.
+    SetWindowPos(tabs, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 void hideCurrentPage(HWND dialog)
