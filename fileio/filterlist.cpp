@@ -2,6 +2,7 @@
 // file filter per format, built by the first YqFindFileTypes and released
 // by the last YqReleaseFileTypes.  A filter's position is its cookie.
 #include "basefilter.h"
+#include "dscache.h"
 #include "plugindiscovery.h"
 #include <vector>
 
@@ -92,6 +93,10 @@ void buildList(DWORD flags)
                                        IID_IYqFileFilter, (void**)&f)) && f)
             g.filters.push_back(f);
     }
+    // Then one filter per DirectShow source and file writer of the cache.
+    if (!(flags & YQFILETYPES_NODSCACHE))
+        for (const DsFilterRecord& r : loadDirectShowFilters())
+            addFilter(createDirectShowFilter(r), -1);
 }
 
 void releaseList()

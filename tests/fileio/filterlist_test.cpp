@@ -51,7 +51,8 @@ TEST(FileTypeList, ProjectFlagAddsPlaceholderAndEdl)
         EXPECT_EQ(names[4], "Talun EDL");
     }
     {
-        FileTypes list(0);
+        // Without the DirectShow cache's filters, which follow the built-in types.
+        FileTypes list(0x001);
         std::vector<std::string> names = typeNames();
         ASSERT_EQ(names.size(), 3u);
         EXPECT_EQ(names[0], "Microsoft Wave (WAV)");

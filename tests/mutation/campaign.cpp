@@ -305,7 +305,9 @@ int runReader(const Reader& r, const Options& o)
     if (a.tearDown)
         a.tearDown();
     const LONG handlesAfter = openHandleCount();
-    if (handlesBefore >= 0 && handlesAfter > handlesBefore + kHandleSlack) {
+    const LONG platformHandles =
+        a.platformHandlesPerFile ? (LONG)(*a.platformHandlesPerFile * (unsigned long long)t.mutants) : 0;
+    if (handlesBefore >= 0 && handlesAfter > handlesBefore + kHandleSlack + platformHandles) {
         fprintf(stderr, "FAULT: %s: the handle count grew from %ld to %ld over the mutants\n", r.name,
                 handlesBefore, handlesAfter);
         ++t.faults;

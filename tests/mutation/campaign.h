@@ -99,6 +99,9 @@ struct Adapter {
     void (*read)(Mutant& mutant);
     void (*setUp)();        // once before the first file (optional)
     void (*tearDown)();     // once after the last (optional)
+    // Handles the platform itself keeps for every file read, as the
+    // adapter measured them in setUp (optional): they are not the reader's.
+    const unsigned* platformHandlesPerFile;
 };
 
 // A line of the campaign's table (readers.cpp).

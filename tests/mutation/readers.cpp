@@ -38,6 +38,8 @@ extern const Adapter uninstCommandAdapter;
 extern const Adapter renameListAdapter;
 extern const Adapter bmpAdapter;
 extern const Adapter vfxRecordAdapter;
+extern const Adapter dsAviAdapter;
+extern const Adapter dsCacheAdapter;
 
 const Reader kReaders[] = {
     {"wav", 2000, &wavAdapter},
@@ -73,6 +75,8 @@ const Reader kReaders[] = {
     {"spreadpaste", 400, &spreadPasteAdapter},
     {"uninstcommand", 3000, &uninstCommandAdapter},
     {"renamelist", 3000, &renameListAdapter},
+    {"dsavi", 60, &dsAviAdapter},
+    {"dscache", 150, &dsCacheAdapter},
 };
 
 const size_t kReaderCount = sizeof(kReaders) / sizeof(kReaders[0]);

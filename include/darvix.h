@@ -1,0 +1,129 @@
+/*
+ * darvix.h - public interface of the DirectShow media reader (darvix.dll).
+ *
+ * Reads media files that DirectShow understands and writes files through
+ * DirectShow writers behind flat stdcall functions.  Every call works on one
+ * DARVIX_INFO record that the caller zero-fills and owns; the library fills
+ * it with the filter graph of one file and the state of one stream.  COM
+ * must be initialised on the calling thread; the library never does it.
+ *
+ * Format blocks (pWaveFormat, pVideoHeader, pCallerBlock) are zero-filled
+ * movable global memory, locked once, freed by unlocking and freeing the
+ * handle of the pointer: the library, the file library and their callers may
+ * free each other's blocks.
+ */
+#ifndef DARVIX_H
+#define DARVIX_H
+
+#include "talunk/base.h"
+#include "talunk/list.h"
+#include <mmreg.h>
+#include <strmif.h>
+#include <control.h>
+
+#ifdef __cplusplus
+struct YQFILEINFO;
+#else
+typedef struct YQFILEINFO YQFILEINFO;
+#endif
+
+/* Stream kinds of the reader (streamKind, formatKinds, kind lists). */
+#define DARVIX_KIND_AUDIO 1
+#define DARVIX_KIND_VIDEO 2
+#define DARVIX_KIND_MIDI  4
+#define DARVIX_KIND_TEXT  8
+#define DARVIX_KIND_DV    128
+
+/* DarvixOpen flags. */
+#define DARVIX_OPEN_READ  0x80000000u /* load the file through the filter's file-source interface */
+#define DARVIX_OPEN_WRITE 0x40000000u /* name the file through the filter's file-sink interface */
+
+/* One file's graph and one stream's state. */
+typedef struct DARVIX_INFO {
+    GUID              clsid;            /* the filter that reads or writes the file; set by the caller */
+    IBaseFilter*      pFilter;
+    IGraphBuilder*    pGraph;
+    IMediaControl*    pMediaControl;
+    IMediaPosition*   pMediaPosition;
+    IMediaSeeking*    pMediaSeeking;
+    IPin*             pStreamPin;       /* the open stream's pin on the file's side */
+    IBaseFilter*      pEndFilter;       /* the reader's renderer or push source of the open stream */
+    void*             pSource;          /* the push source object, taken from pEndFilter */
+    void*             pRenderer;        /* the renderer object, taken from pEndFilter */
+    DWORD             streamCount;
+    LONG              inputPinCount;
+    LONG              outputPinCount;
+    DWORD             isReader;
+    DWORD             isRaw;            /* a graph built step by step */
+    IBaseFilter*      pLastFilter;      /* end of a step-by-step chain */
+    GUID              timeFormat;       /* time format in force for the stream; zero when none */
+    DWORD             streamKind;       /* DARVIX_KIND_* */
+    WAVEFORMATEX*     pWaveFormat;      /* audio format (global block); may be preset */
+    BITMAPINFOHEADER* pVideoHeader;     /* video header with colours or masks (global block); may be preset */
+    double            framesPerSecond;
+    LONGLONG          position;         /* sample frames or frames */
+    DWORD             callerWord1;
+    DWORD             callerWord2;
+    void*             pCallerBlock;     /* a global block of the caller's, freed by DarvixFreeStruct */
+    DWORD             formatKinds[5];
+    DWORD             formatKindCount;  /* also marks that DarvixGetFormatInfo ran */
+    WCHAR             filterName[128];
+} DARVIX_INFO;
+
+/* What DarvixGetFastInfo tells. */
+typedef struct YQFASTFILE_INFO {
+    GUID     fileType;                  /* DARVIX_FILETYPE_MPEG or DARVIX_FILETYPE_QUICKTIME */
+    LONGLONG duration;                  /* 100 ns */
+    HYQLIST  streamKinds;               /* set by the caller or null: 32-bit kinds of the splitter's outputs */
+} YQFASTFILE_INFO;
+
+/* {E2E04712-3885-11D3-8A37-00C04F8EF356} */
+YQ_EXTERN_C const GUID DARVIX_FILETYPE_MPEG;
+/* {E2E04713-3885-11D3-8A37-00C04F8EF356} */
+YQ_EXTERN_C const GUID DARVIX_FILETYPE_QUICKTIME;
+
+/* Reading and the record. */
+YQEXPORT HRESULT YQAPI DarvixOpen(LPCWSTR path, DARVIX_INFO* info, DWORD flags);
+YQEXPORT HRESULT YQAPI DarvixClose(DARVIX_INFO* info);
+YQEXPORT HRESULT YQAPI DarvixGetFormatInfo(DARVIX_INFO* info, DWORD* kindCount);
+YQEXPORT HRESULT YQAPI DarvixGetNumSamples(DARVIX_INFO* info, LARGE_INTEGER* count);
+YQEXPORT HRESULT YQAPI DarvixGetStreamLength(DARVIX_INFO* info, double* seconds);
+YQEXPORT HRESULT YQAPI DarvixOpenStream(DARVIX_INFO* info, DWORD n);
+YQEXPORT HRESULT YQAPI DarvixCloseStream(DARVIX_INFO* info);
+YQEXPORT HRESULT YQAPI DarvixSeekStream(DARVIX_INFO* info, LARGE_INTEGER position);
+YQEXPORT HRESULT YQAPI DarvixReadAudioSamples(DARVIX_INFO* info, void* buffer, DWORD frames, DWORD* framesRead);
+/* The next video frame; size (may be null) receives its byte count.  The
+ * bits stay valid until the next call on the record or until the stream
+ * stops. */
+YQEXPORT HRESULT YQAPI DarvixGetFrameBits(DARVIX_INFO* info, const void** bits, LONG* size);
+YQEXPORT void YQAPI DarvixFreeStruct(DARVIX_INFO* info);
+YQEXPORT BOOL YQAPI DarvixIsType(LPCWSTR path, GUID type);
+
+/* Graphs built step by step, and writing. */
+YQEXPORT HRESULT YQAPI DarvixOpenRaw(LPCWSTR path, DARVIX_INFO* info, DWORD flags);
+YQEXPORT HRESULT YQAPI DarvixCreateRaw(LPCWSTR path, DARVIX_INFO* info, DWORD flags);
+YQEXPORT HRESULT YQAPI DarvixAddFilter(DARVIX_INFO* info, GUID clsid, DWORD reserved);
+YQEXPORT HRESULT YQAPI DarvixLastFilterOutputs(DARVIX_INFO* info, HYQLIST kinds);
+YQEXPORT HRESULT YQAPI DarvixDelLastFilter(DARVIX_INFO* info);
+YQEXPORT HRESULT YQAPI DarvixCreateStream(DARVIX_INFO* info, LPCWSTR compressor, LONG typeIndex);
+YQEXPORT HRESULT YQAPI DarvixStartRaw(DARVIX_INFO* info);
+YQEXPORT HRESULT YQAPI DarvixStopRaw(DARVIX_INFO* info);
+YQEXPORT HRESULT YQAPI DarvixWriteData(DARVIX_INFO* info, BYTE* buffer, DWORD bytes);
+/* The compressor's output formats for an input format: copies of the
+ * format blocks, zero-filled blocks of the process heap appended to a
+ * pointer list; the list's owner frees them with HeapFree on that heap.
+ * The compressor is an "@device:" name of the audio or video compressor
+ * category. */
+YQEXPORT HRESULT YQAPI DarvixGetMediaFormat(LPCWSTR compressor, DWORD kind, void* inputFormat, HYQLIST formats);
+
+/* Quick file information (MPEG and QuickTime files). */
+YQEXPORT HRESULT YQAPI DarvixInitFastGraph(void);
+YQEXPORT HRESULT YQAPI DarvixFreeFastGraph(void);
+YQEXPORT HRESULT YQAPI DarvixGetFastInfo(LPCWSTR path, YQFASTFILE_INFO* info);
+
+/* Filter settings and their property pages. */
+YQEXPORT BOOL YQAPI DarvixIsMoreFileInfo(GUID clsid);
+YQEXPORT HRESULT YQAPI DarvixGetMoreFileInfo(HWND parent, GUID clsid, YQFILEINFO* info, DWORD flags);
+YQEXPORT HRESULT YQAPI DarvixSetFileInfo(DARVIX_INFO* info, void* data, DWORD size);
+
+#endif
