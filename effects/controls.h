@@ -384,4 +384,32 @@ int MultiSel_Count(const char* result, char* folder, size_t size);
 bool MultiSel_Path(const char* result, int n, char* out, size_t size);
 int SpaceSel_Path(const char* result, int n, char* out, size_t size);
 
+// ---- Hover picture --------------------------------------------------------------
+
+// A picture a dialog shows in place of a placeholder control: in the shades
+// of the 3-D colours, swapped for its hover picture while the pointer is
+// over it, sunken while pressed, calling back when clicked.
+struct HoverPicture {
+    HWND dialog;
+    HWND placeholder;
+    RECT place;             // in the dialog's client coordinates
+    HGLOBAL normal, hover;  // packed DIBs, recoloured
+    UINT_PTR timer;
+    bool over;
+    bool pressed;
+    void (*clicked)(HWND dialog);
+};
+// E_NOTIMPL on a screen of 7 bits per pixel or fewer; E_FAIL without the
+// placeholder or a picture of a 40-byte header.
+HRESULT HoverPicture_Init(HoverPicture* h, HWND dialog, int placeholderId, HINSTANCE module, const char* normal,
+                          const char* hover, UINT_PTR timerId, void (*clicked)(HWND dialog));
+void HoverPicture_Release(HoverPicture* h);
+// Draws the current picture at its place in a DC of the dialog's client area.
+void HoverPicture_Paint(HoverPicture* h, HDC dc);
+// The dialog's messages for the picture (its timer, the cursor, presses):
+// TRUE when the message was the picture's.
+BOOL HoverPicture_Message(HoverPicture* h, UINT message, WPARAM wParam, LPARAM lParam);
+// The grey ramp of the pictures: entry i for grey level i.
+void HoverPicture_Ramp(COLORREF shadow, COLORREF face, BYTE ramp[3][256]);
+
 }  // namespace corv

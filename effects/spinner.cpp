@@ -262,7 +262,7 @@ void paintButtons(SpinnerState* s, HDC dc)
         first = RECT{0, 0, s->thumb.left + 1, c.bottom};
         second = RECT{s->thumb.right - 1, 0, c.right, c.bottom};
     }
-    // Part 0 is the top (vertical) or left button; the arrows point out.
+    // Button 0 is the top (vertical) or left one; the arrows point out.
     drawButton(s, dc, first, s->pressedLooks[0], s->vertical ? 0 : 2);
     drawButton(s, dc, second, s->pressedLooks[1], s->vertical ? 1 : 3);
     if (!s->noThumb)

@@ -169,3 +169,65 @@ TEST(CorvLogo, ClickPostsToTheParent)
     EXPECT_EQ(1u, h.only(LOGO_CLICKED).size());
     EXPECT_EQ("", guitest::shoot(h.window, "corv_logo"));
 }
+
+namespace {
+
+int g_clicks = 0;
+void countClick(HWND) { ++g_clicks; }
+
+// The colour a hover picture shows at its middle, painted into memory.
+COLORREF shownColour(corv::HoverPicture& hp, HWND dialog)
+{
+    HDC screen = GetDC(dialog);
+    HDC mem = CreateCompatibleDC(screen);
+    RECT c;
+    GetClientRect(dialog, &c);
+    HBITMAP bmp = CreateCompatibleBitmap(screen, c.right, c.bottom);
+    HGDIOBJ old = SelectObject(mem, bmp);
+    HoverPicture_Paint(&hp, mem);
+    COLORREF at = GetPixel(mem, (hp.place.left + hp.place.right) / 2, (hp.place.top + hp.place.bottom) / 2);
+    SelectObject(mem, old);
+    DeleteObject(bmp);
+    DeleteDC(mem);
+    ReleaseDC(dialog, screen);
+    return at;
+}
+
+}  // namespace
+
+// The hover picture stands in for its placeholder in the 3-D colours, lights
+// up while the pointer is over it and calls back when clicked.
+TEST(CorvHoverPicture, LightsUpAndCallsBack)
+{
+    NEED_DISPLAY();
+    Host h(300, 200, "Hover picture");
+    HWND placeholder = CreateWindowExA(0, "STATIC", "", WS_CHILD | WS_VISIBLE, 40, 40, 32, 32, h.window,
+                                       reinterpret_cast<HMENU>(950), nullptr, nullptr);
+    HoverPicture hp;
+    HMODULE self = GetModuleHandleA(nullptr);
+    EXPECT_EQ(E_FAIL, HoverPicture_Init(&hp, h.window, 951, self, "HOVERNORMAL", "HOVERLIT", 77, countClick));
+    EXPECT_EQ(E_FAIL, HoverPicture_Init(&hp, h.window, 950, self, "HOVERNORMAL", "NOSUCH", 77, countClick));
+    ASSERT_EQ(S_OK, HoverPicture_Init(&hp, h.window, 950, self, "HOVERNORMAL", "HOVERLIT", 77, countClick));
+    EXPECT_FALSE(IsWindowVisible(placeholder));
+    BYTE ramp[3][256];
+    HoverPicture_Ramp(GetSysColor(COLOR_BTNSHADOW), GetSysColor(COLOR_BTNFACE), ramp);
+    EXPECT_EQ(RGB(ramp[0][100], ramp[1][100], ramp[2][100]), shownColour(hp, h.window));
+    EXPECT_EQ(0, ramp[0][0]);
+    EXPECT_EQ(GetRValue(GetSysColor(COLOR_BTNFACE)), ramp[0][192]);
+    EXPECT_EQ(255, ramp[2][255]);
+    // The pointer over it: the next tick shows the hover picture.
+    Host::moveTo(h.window, POINT{56, 56});
+    EXPECT_TRUE(HoverPicture_Message(&hp, WM_TIMER, 77, 0));
+    EXPECT_FALSE(HoverPicture_Message(&hp, WM_TIMER, 78, 0)) << "another timer is not the picture's";
+    EXPECT_EQ(RGB(ramp[0][220], ramp[1][220], ramp[2][220]), shownColour(hp, h.window));
+    EXPECT_TRUE(HoverPicture_Message(&hp, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(56, 56)));
+    EXPECT_TRUE(HoverPicture_Message(&hp, WM_LBUTTONUP, 0, MAKELPARAM(56, 56)));
+    EXPECT_EQ(1, g_clicks);
+    EXPECT_FALSE(HoverPicture_Message(&hp, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(150, 150))) << "off the picture";
+    // The pointer away: back to the normal picture.
+    Host::moveTo(h.window, POINT{200, 150});
+    HoverPicture_Message(&hp, WM_TIMER, 77, 0);
+    EXPECT_EQ(RGB(ramp[0][100], ramp[1][100], ramp[2][100]), shownColour(hp, h.window));
+    HoverPicture_Release(&hp);
+    DestroyWindow(placeholder);
+}
