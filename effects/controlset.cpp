@@ -487,6 +487,16 @@ BOOL Controls_RegisterClass(HINSTANCE module, const char* name, WNDPROC proc, in
     return RegisterClassA(&wc) != 0;
 }
 
+void Controls_RecolourByGrey(RGBQUAD* table, int entries, const BYTE ramp[3][256])
+{
+    for (int i = 0; i < entries; ++i) {
+        int grey = (table[i].rgbRed + table[i].rgbGreen + table[i].rgbBlue) / 3;
+        table[i].rgbRed = ramp[0][grey];
+        table[i].rgbGreen = ramp[1][grey];
+        table[i].rgbBlue = ramp[2][grey];
+    }
+}
+
 bool Controls_PutPointer(HWND window, POINT client)
 {
     POINT to = client, now{};

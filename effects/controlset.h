@@ -61,6 +61,9 @@ char Controls_Separator(int which);
 // slots.
 BOOL Controls_RegisterClass(HINSTANCE module, const char* name, WNDPROC proc, int slots, int brushColour,
                             UINT extraStyle = 0);
+// Replaces each colour-table entry, channel by channel, by a ramp's entry at
+// the entry's grey level (red + green + blue) / 3.
+void Controls_RecolourByGrey(RGBQUAD* table, int entries, const BYTE ramp[3][256]);
 // Puts the pointer at a client point of a window unless it stands there;
 // true when it moved it (the move message that follows is the control's own).
 bool Controls_PutPointer(HWND window, POINT client);

@@ -35,13 +35,7 @@ HGLOBAL loadPicture(HINSTANCE module, const char* name)
     memcpy(h, src, size);
     BYTE ramp[3][256];
     HoverPicture_Ramp(GetSysColor(COLOR_BTNSHADOW), GetSysColor(COLOR_BTNFACE), ramp);
-    auto* q = reinterpret_cast<RGBQUAD*>(h + 1);
-    for (int i = 0; i < tableEntries(h); ++i) {
-        int grey = (q[i].rgbRed + q[i].rgbGreen + q[i].rgbBlue) / 3;
-        q[i].rgbRed = ramp[0][grey];
-        q[i].rgbGreen = ramp[1][grey];
-        q[i].rgbBlue = ramp[2][grey];
-    }
+    Controls_RecolourByGrey(reinterpret_cast<RGBQUAD*>(h + 1), tableEntries(h), ramp);
     GlobalUnlock(copy);
     return copy;
 }

@@ -65,15 +65,8 @@ HGLOBAL loadImage(int id)
     BYTE ramp[3][256];
     Logo_Ramp(GetSysColor(COLOR_BTNSHADOW), GetSysColor(COLOR_BTNFACE), ramp);
     int n = tableEntries(h);
-    if (sizeof(BITMAPINFOHEADER) + n * sizeof(RGBQUAD) <= size) {
-        auto* q = reinterpret_cast<RGBQUAD*>(h + 1);
-        for (int i = 0; i < n; ++i) {
-            int grey = (q[i].rgbRed + q[i].rgbGreen + q[i].rgbBlue) / 3;
-            q[i].rgbRed = ramp[0][grey];
-            q[i].rgbGreen = ramp[1][grey];
-            q[i].rgbBlue = ramp[2][grey];
-        }
-    }
+    if (sizeof(BITMAPINFOHEADER) + n * sizeof(RGBQUAD) <= size)
+        Controls_RecolourByGrey(reinterpret_cast<RGBQUAD*>(h + 1), n, ramp);
     GlobalUnlock(copy);
     return copy;
 }
