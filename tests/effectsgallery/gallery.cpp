@@ -15,21 +15,29 @@ HMODULE Library::module()
     return m;
 }
 
-IUnknown* Library::createFilter()
+IClassFactory* Library::factory(REFCLSID clsid)
 {
     using GetClassObject = HRESULT(STDAPICALLTYPE*)(REFCLSID, REFIID, void**);
     HMODULE m = module();
     auto get = m ? reinterpret_cast<GetClassObject>(GetProcAddress(m, "DllGetClassObject")) : nullptr;
-    if (!get)
-        return nullptr;
     IClassFactory* factory = nullptr;
-    if (FAILED(get(CLSID_CorvCompressor, IID_IClassFactory, reinterpret_cast<void**>(&factory))))
+    if (!get || FAILED(get(clsid, IID_IClassFactory, reinterpret_cast<void**>(&factory))))
+        return nullptr;
+    return factory;
+}
+
+IUnknown* Library::createFilter(REFCLSID clsid)
+{
+    IClassFactory* f = factory(clsid);
+    if (!f)
         return nullptr;
     IUnknown* filter = nullptr;
-    factory->CreateInstance(nullptr, IID_IUnknown, reinterpret_cast<void**>(&filter));
-    factory->Release();
+    f->CreateInstance(nullptr, IID_IUnknown, reinterpret_cast<void**>(&filter));
+    f->Release();
     return filter;
 }
+
+IUnknown* Library::createFilter() { return createFilter(CLSID_CorvCompressor); }
 
 Library::Library() : filter_(createFilter()) { EXPECT_NE(nullptr, filter_) << "a filter of yqcorv1.dll"; }
 

@@ -26,8 +26,11 @@ public:
     Library();
     ~Library();
     static HMODULE module();
-    // A filter object of the library (the compressor), or null.
+    // A filter object of the library (the compressor unless named), or null.
     static IUnknown* createFilter();
+    static IUnknown* createFilter(REFCLSID clsid);
+    // The library's class factory of a class, or null.
+    static IClassFactory* factory(REFCLSID clsid);
     static std::string className(const char* kind);  // "Trackbar" -> "YqCorv1_Trackbar_Class"
     static bool registered(const char* kind);
 
