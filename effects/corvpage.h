@@ -43,4 +43,51 @@ private:
     bool connected_ = false;
 };
 
+// A page of one parameter interface (with SetNotify): its connection.
+template <class Params>
+class ParamsPage : public CorvPage {
+public:
+    ParamsPage(IUnknown* outer, REFIID iid, int dialogId, int titleId, const int* helpTable, const char* filterName)
+        : CorvPage(outer, dialogId, titleId, helpTable, filterName), iid_(iid)
+    {
+    }
+    ~ParamsPage() override
+    {
+        // Disconnected here, while the page's own parts still exist.
+        if (connected())
+            OnDisconnect();
+    }
+
+protected:
+    HRESULT takeParams(IUnknown* object) override
+    {
+        return object->QueryInterface(iid_, reinterpret_cast<void**>(&params_));
+    }
+    void dropParams() override
+    {
+        if (params_)
+            params_->Release();
+        params_ = nullptr;
+    }
+    void setNotify(HWND window, UINT command) override
+    {
+        if (params_)
+            params_->SetNotify(window, command);
+    }
+    HWND item(int id) const { return GetDlgItem(window(), id); }
+    void setRange(int id, int minimum, int maximum) const;
+
+    Params* params_ = nullptr;
+
+private:
+    IID iid_;
+};
+
+template <class Params>
+void ParamsPage<Params>::setRange(int id, int minimum, int maximum) const
+{
+    SendMessageA(item(id), 0x604, 0, minimum);  // the trackbar's and the fader's minimum
+    SendMessageA(item(id), 0x605, 0, maximum);  // and maximum
+}
+
 }  // namespace corv

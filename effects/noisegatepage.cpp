@@ -9,6 +9,7 @@
 #include "controls.h"
 #include "corvpage.h"
 #include "filters.h"
+#include "pageframe.h"
 
 namespace corv {
 
@@ -27,51 +28,26 @@ enum : int {
 
 const int kHelp[] = {7008, 60, 7005, 60, 7011, 60, 7002, 61, 7010, 61, 7012, 61, 7003, 62, 7009, 62, 7013, 62, 0};
 
-class NoiseGatePage : public CorvPage {
+class NoiseGatePage : public ParamsPage<IYqNoiseGateParams> {
 public:
     explicit NoiseGatePage(IUnknown* outer)
-        : CorvPage(outer, kDialog, kTitle, kHelp, "Halvorn Ostrel Track Noise Gate")
+        : ParamsPage(outer, IID_IYqNoiseGateParams, kDialog, kTitle, kHelp, "Halvorn Ostrel Track Noise Gate")
     {
-    }
-    ~NoiseGatePage() override
-    {
-        if (connected())
-            OnDisconnect();
     }
 
 private:
-    HRESULT takeParams(IUnknown* object) override
-    {
-        return object->QueryInterface(IID_IYqNoiseGateParams, reinterpret_cast<void**>(&params_));
-    }
-    void dropParams() override
-    {
-        if (params_)
-            params_->Release();
-        params_ = nullptr;
-    }
-    void setNotify(HWND window, UINT command) override
-    {
-        if (params_)
-            params_->SetNotify(window, command);
-    }
-    HWND item(int id) const { return GetDlgItem(window(), id); }
-
     void InitControls() override
     {
-        SendMessageA(item(kThreshold), TRK_SETMIN, 0, -800);
-        SendMessageA(item(kThreshold), TRK_SETMAX, 0, 0);
-        SendMessageA(item(kAttack), TRK_SETMIN, 0, 0);
-        SendMessageA(item(kAttack), TRK_SETMAX, 0, 500);
-        SendMessageA(item(kRelease), TRK_SETMIN, 0, 1);
-        SendMessageA(item(kRelease), TRK_SETMAX, 0, 5000);
+        setRange(kThreshold, -800, 0);
+        setRange(kAttack, 0, 500);
+        setRange(kRelease, 1, 5000);
     }
 
     void UpdateControls(int id) override
     {
         if (!params_ || !window())
             return;
-        if (id == int(kPageNotifyCommandId))
+        if (id == int(kPageNotifyCommand))
             id = 0;
         char text[40];
         if (id == 0 || id == kThreshold) {
@@ -156,8 +132,6 @@ private:
         return FALSE;
     }
 
-    static constexpr UINT kPageNotifyCommandId = 32700;
-    IYqNoiseGateParams* params_ = nullptr;
 };
 
 }  // namespace

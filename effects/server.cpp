@@ -31,7 +31,7 @@ const dshow::FilterSetup kEqSetup = {&CLSID_CorvEq, L"Halvorn Ostrel Track EQ", 
 const dshow::FilterSetup kDitherSetup = {&CLSID_CorvDither, L"Halvorn Ostrel Dither", kMerit, 2, kPins};
 const dshow::FilterSetup kGateSetup = {&CLSID_CorvNoiseGate, L"Halvorn Ostrel Track Noise Gate", kMerit, 2, kPins};
 
-// The pages of the compressor, the EQ and the dither are registered with
+// The pages of the compressor and the EQ are registered with
 // their filters and have no dialog in this library: creating one reports
 // E_NOTIMPL.
 dshow::INonDelegatingUnknown* createPage(IUnknown*, HRESULT* hr)
@@ -46,7 +46,7 @@ const dshow::FactoryTemplate kTemplates[] = {
     {L"Halvorn Ostrel Corvane EQ", &CLSID_CorvEq, createEq, nullptr, &kEqSetup},
     {L"YqTEQ Property Page", &CLSID_CorvEqPage, createPage, nullptr, nullptr},
     {L"Halvorn Ostrel Dither", &CLSID_CorvDither, createDither, nullptr, &kDitherSetup},
-    {L"YqDither Property Page", &CLSID_CorvDitherPage, createPage, nullptr, nullptr},
+    {L"YqDither Property Page", &CLSID_CorvDitherPage, createDitherPage, nullptr, nullptr},
     {L"Halvorn Ostrel Corvane Noise Gate", &CLSID_CorvNoiseGate, createNoiseGate, nullptr, &kGateSetup},
     {L"YqTNoisg Property Page", &CLSID_CorvNoiseGatePage, createNoiseGatePage, nullptr, nullptr},
 };

@@ -5,6 +5,8 @@
 #include <initguid.h>
 #include <yqcorv1.h>
 
+#include <olectl.h>
+
 #include <cstdio>
 
 namespace gallery {
@@ -319,6 +321,85 @@ HeldKey::~HeldKey()
     GetKeyboardState(state);
     state[vk_] &= ~0x80;
     SetKeyboardState(state);
+}
+
+namespace {
+
+struct FrameRun {
+    int controlId = 0;
+    const std::function<void(HWND, HWND)>* drive = nullptr;
+    bool shown = false;
+};
+FrameRun g_run;
+
+HWND pageOf(HWND frame, int controlId)
+{
+    struct Find {
+        int id;
+        HWND found;
+    } find{controlId, nullptr};
+    EnumChildWindows(
+        frame,
+        [](HWND w, LPARAM lp) -> BOOL {
+            auto* f = reinterpret_cast<Find*>(lp);
+            if (GetDlgCtrlID(w) != f->id)
+                return TRUE;
+            f->found = w;
+            return FALSE;
+        },
+        LPARAM(&find));
+    return find.found ? GetParent(find.found) : nullptr;
+}
+
+void CALLBACK driveFrame(HWND, UINT, UINT_PTR timer, DWORD)
+{
+    for (HWND w = GetTopWindow(nullptr); w; w = GetWindow(w, GW_HWNDNEXT)) {
+        HWND page = IsWindowVisible(w) ? pageOf(w, g_run.controlId) : nullptr;
+        if (!page)
+            continue;
+        KillTimer(nullptr, timer);
+        g_run.shown = true;
+        (*g_run.drive)(w, page);
+        PostMessageA(w, WM_COMMAND, IDOK, 0);
+        return;
+    }
+}
+
+}  // namespace
+
+HRESULT runPropertyFrame(HWND owner, IUnknown* object, REFCLSID page, int pageControlId,
+                         const std::function<void(HWND frame, HWND page)>& drive, bool* shown)
+{
+    IClassFactory* pages = Library::factory(page);
+    DWORD cookie = 0;
+    if (!pages || FAILED(CoRegisterClassObject(page, pages, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie))) {
+        if (pages)
+            pages->Release();
+        return E_FAIL;
+    }
+    g_run = FrameRun{pageControlId, &drive, false};
+    UINT_PTR timer = SetTimer(nullptr, 0, 100, driveFrame);
+    CLSID id = page;
+    HRESULT hr = OleCreatePropertyFrame(owner, 20, 20, L"Page", 1, &object, 1, &id, 0, 0, nullptr);
+    KillTimer(nullptr, timer);
+    CoRevokeClassObject(cookie);
+    pages->Release();
+    if (shown)
+        *shown = g_run.shown;
+    return hr;
+}
+
+std::string text(HWND dialog, int id)
+{
+    char t[64] = {};
+    GetDlgItemTextA(dialog, id, t, sizeof t);
+    return t;
+}
+
+void typeInto(HWND page, int id, const char* value)
+{
+    SetDlgItemTextA(page, id, value);
+    SendMessageA(page, WM_COMMAND, MAKEWPARAM(id, EN_KILLFOCUS), LPARAM(GetDlgItem(page, id)));
 }
 
 std::string codeList(const std::vector<int>& codes)

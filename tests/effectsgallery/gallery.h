@@ -92,6 +92,19 @@ private:
 };
 
 std::string codeList(const std::vector<int>& codes);
+
+// A dialog item's text, and a value typed into an edit field of a page
+// (its text set, then the field losing the focus).
+std::string text(HWND dialog, int id);
+void typeInto(HWND page, int id, const char* value);
+
+// Shows a property frame of one page for an object, as a host does, with
+// the page's class served from the library for this process; `drive` runs
+// once the page shows (the frame, the page's dialog), and the frame is then
+// closed with OK.  The page is found by one of its controls.  Returns the
+// frame's result; `shown` tells whether drive ran.
+HRESULT runPropertyFrame(HWND owner, IUnknown* object, REFCLSID page, int pageControlId,
+                         const std::function<void(HWND frame, HWND page)>& drive, bool* shown);
 // The codes of a drag of a thumb, cap or strip: 9 at the press, 5 with each
 // new value, 4 with the last at the release, then 8.
 void expectTrackedDrag(const std::vector<int>& codes);
