@@ -177,8 +177,9 @@ HFONT createFont(int id)
 
 }  // namespace
 
-ControlClassEntry::ControlClassEntry(ControlClass i, BOOL (*reg)(const char*, HINSTANCE))
-    : index(i), registerClass(reg), next(g_entries)
+ControlClassEntry::ControlClassEntry(ControlClass i, BOOL (*reg)(HINSTANCE, const char*),
+                                     void (*unreg)(HINSTANCE, const char*))
+    : index(i), registerClass(reg), unregisterClass(unreg), next(g_entries)
 {
     g_entries = this;
 }
@@ -196,7 +197,7 @@ int Controls_Init(const char* prefix)
     for (int i = 0; i < kControlClassCount; ++i)
         for (ControlClassEntry* e = g_entries; e; e = e->next)
             if (e->index == i)
-                e->registerClass(s.classNames[i], instance());
+                e->registerClass(instance(), s.classNames[i]);
     for (int i = 0; i < kSchemeCount; ++i) {
         int v = Controls_GetMetricEx(1000 + kSchemeFirst + i, -1, 2147483647, -1);
         s.scheme[i] = v == -1 ? kDefaultScheme[i] : COLORREF(v);
@@ -213,9 +214,18 @@ int Controls_Term()
         return 1;
     if (--s.startCount > 0)
         return 1;
-    for (int i = 0; i < kControlClassCount; ++i)
-        if (s.classNames[i][0])
+    for (int i = 0; i < kControlClassCount; ++i) {
+        if (!s.classNames[i][0])
+            continue;
+        bool done = false;
+        for (ControlClassEntry* e = g_entries; e; e = e->next)
+            if (e->index == i && e->unregisterClass) {
+                e->unregisterClass(instance(), s.classNames[i]);
+                done = true;
+            }
+        if (!done)
             UnregisterClassA(s.classNames[i], instance());
+    }
     deleteAll(s.systemBrushes);
     deleteAll(s.schemeBrushes);
     deleteAll(s.patternBrushes);
@@ -461,6 +471,41 @@ void Controls_FillRect(HDC dc, int left, int top, int width, int height)
 {
     RECT rc = {left, top, left + width, top + height};
     ExtTextOutA(dc, 0, 0, ETO_OPAQUE, &rc, nullptr, 0, nullptr);
+}
+
+BOOL Controls_RegisterClass(HINSTANCE module, const char* name, WNDPROC proc, int slots, int brushColour,
+                            UINT extraStyle)
+{
+    WNDCLASSA wc{};
+    wc.style = CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW | extraStyle;
+    wc.lpfnWndProc = proc;
+    wc.cbWndExtra = slots * int(sizeof(LONG_PTR));
+    wc.hInstance = module;
+    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+    wc.hbrBackground = brushColour >= 0 ? reinterpret_cast<HBRUSH>(INT_PTR(brushColour + 1)) : nullptr;
+    wc.lpszClassName = name;
+    return RegisterClassA(&wc) != 0;
+}
+
+void Controls_RecolourByGrey(RGBQUAD* table, int entries, const BYTE ramp[3][256])
+{
+    for (int i = 0; i < entries; ++i) {
+        int grey = (table[i].rgbRed + table[i].rgbGreen + table[i].rgbBlue) / 3;
+        table[i].rgbRed = ramp[0][grey];
+        table[i].rgbGreen = ramp[1][grey];
+        table[i].rgbBlue = ramp[2][grey];
+    }
+}
+
+bool Controls_PutPointer(HWND window, POINT client)
+{
+    POINT to = client, now{};
+    ClientToScreen(window, &to);
+    GetCursorPos(&now);
+    if (to.x == now.x && to.y == now.y)
+        return false;
+    SetCursorPos(to.x, to.y);
+    return true;
 }
 
 char Controls_Separator(int which)

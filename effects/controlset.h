@@ -20,12 +20,16 @@ enum ControlClass {
 };
 
 // A control of the set: its class index and how it registers its window
-// class under a name (nonzero on success).  Controls add themselves with a
-// ControlClassEntry at namespace scope; the set registers every entry.
+// class under a name (nonzero on success), and, when it keeps resources of
+// its class, how it unregisters it (else the set unregisters the name).
+// Controls add themselves with a ControlClassEntry at namespace scope; the
+// set registers every entry.
 struct ControlClassEntry {
-    ControlClassEntry(ControlClass index, BOOL (*registerClass)(const char* name, HINSTANCE instance));
+    ControlClassEntry(ControlClass index, BOOL (*registerClass)(HINSTANCE instance, const char* name),
+                      void (*unregisterClass)(HINSTANCE instance, const char* name) = nullptr);
     ControlClass index;
-    BOOL (*registerClass)(const char* name, HINSTANCE instance);
+    BOOL (*registerClass)(HINSTANCE instance, const char* name);
+    void (*unregisterClass)(HINSTANCE instance, const char* name);
     ControlClassEntry* next;
 };
 
@@ -51,6 +55,34 @@ HBITMAP Controls_LoadBitmapRemapped(HINSTANCE module, const char* name, const CO
 void Controls_FillRect(HDC dc, int left, int top, int width, int height);
 // The intl separators read at the first start: 0 decimal, 1 thousands, 2 list.
 char Controls_Separator(int which);
+
+// Registers a control class with double clicks, the arrow cursor, a class
+// brush of a system colour (-1 none) and a number of pointer-sized window
+// slots.
+BOOL Controls_RegisterClass(HINSTANCE module, const char* name, WNDPROC proc, int slots, int brushColour,
+                            UINT extraStyle = 0);
+// Replaces each colour-table entry, channel by channel, by a ramp's entry at
+// the entry's grey level (red + green + blue) / 3.
+void Controls_RecolourByGrey(RGBQUAD* table, int entries, const BYTE ramp[3][256]);
+// Puts the pointer at a client point of a window unless it stands there;
+// true when it moved it (the move message that follows is the control's own).
+bool Controls_PutPointer(HWND window, POINT client);
+
+// WM_PAINT and WM_PRINTCLIENT through one paint of a device context, so
+// that a control prints itself as it shows.
+template <class Paint>
+LRESULT Controls_PaintMessage(HWND w, UINT msg, WPARAM wp, Paint paint)
+{
+    if (msg == WM_PRINTCLIENT) {
+        paint(reinterpret_cast<HDC>(wp), true);
+        return 0;
+    }
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(w, &ps);
+    paint(dc, ps.fErase != FALSE);
+    EndPaint(w, &ps);
+    return 0;
+}
 
 // Hue, saturation and lightness on the 0..240 scale: (L << 16) | (S << 8) | H.
 DWORD RgbToHsl(COLORREF color);

@@ -31,8 +31,9 @@ const dshow::FilterSetup kEqSetup = {&CLSID_CorvEq, L"Halvorn Ostrel Track EQ", 
 const dshow::FilterSetup kDitherSetup = {&CLSID_CorvDither, L"Halvorn Ostrel Dither", kMerit, 2, kPins};
 const dshow::FilterSetup kGateSetup = {&CLSID_CorvNoiseGate, L"Halvorn Ostrel Track Noise Gate", kMerit, 2, kPins};
 
-// The property pages are registered with their filters; their dialogs are
-// not part of this library, so creating one reports E_NOTIMPL.
+// The pages of the compressor and the EQ are registered with
+// their filters and have no dialog in this library: creating one reports
+// E_NOTIMPL.
 dshow::INonDelegatingUnknown* createPage(IUnknown*, HRESULT* hr)
 {
     *hr = E_NOTIMPL;
@@ -45,9 +46,9 @@ const dshow::FactoryTemplate kTemplates[] = {
     {L"Halvorn Ostrel Corvane EQ", &CLSID_CorvEq, createEq, nullptr, &kEqSetup},
     {L"YqTEQ Property Page", &CLSID_CorvEqPage, createPage, nullptr, nullptr},
     {L"Halvorn Ostrel Dither", &CLSID_CorvDither, createDither, nullptr, &kDitherSetup},
-    {L"YqDither Property Page", &CLSID_CorvDitherPage, createPage, nullptr, nullptr},
+    {L"YqDither Property Page", &CLSID_CorvDitherPage, createDitherPage, nullptr, nullptr},
     {L"Halvorn Ostrel Corvane Noise Gate", &CLSID_CorvNoiseGate, createNoiseGate, nullptr, &kGateSetup},
-    {L"YqTNoisg Property Page", &CLSID_CorvNoiseGatePage, createPage, nullptr, nullptr},
+    {L"YqTNoisg Property Page", &CLSID_CorvNoiseGatePage, createNoiseGatePage, nullptr, nullptr},
 };
 constexpr int kTemplateCount = sizeof kTemplates / sizeof kTemplates[0];
 

@@ -318,10 +318,17 @@ TEST(EffectsServer, FactoryServesEightClassesAndUnloadsWhenIdle)
         Ref<IUnknown> agg;
         IUnknown* fakeOuter = reinterpret_cast<IUnknown*>(f.get());
         EXPECT_EQ(CLASS_E_NOAGGREGATION, f->CreateInstance(fakeOuter, IID_IBaseFilter, agg.outVoid()));
-        // The pages are registered with the filters; their dialogs are not in this library.
+        // The pages are registered with the filters; the noise gate's and
+        // the dither's are made, the others have no dialog in this library.
         Ref<IClassFactory> pf;
         ASSERT_EQ(S_OK, get(c.page, IID_IClassFactory, pf.outVoid()));
-        EXPECT_EQ(E_NOTIMPL, pf->CreateInstance(nullptr, IID_IUnknown, agg.outVoid()));
+        if (IsEqualCLSID(c.page, CLSID_CorvNoiseGatePage) || IsEqualCLSID(c.page, CLSID_CorvDitherPage)) {
+            Ref<IPropertyPage> page;
+            EXPECT_EQ(S_OK, pf->CreateInstance(nullptr, IID_IPropertyPage, page.outVoid()));
+            EXPECT_EQ(S_FALSE, canUnload()) << "a live page holds the library";
+        } else {
+            EXPECT_EQ(E_NOTIMPL, pf->CreateInstance(nullptr, IID_IUnknown, agg.outVoid()));
+        }
     }
     Ref<IClassFactory> none;
     EXPECT_EQ(CLASS_E_CLASSNOTAVAILABLE, get(IID_IDispatch, IID_IClassFactory, none.outVoid()));
