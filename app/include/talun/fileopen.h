@@ -71,6 +71,10 @@ HRESULT FileOpen_AddFile(HYQLIST* list, LPCSTR path, DWORD flags, LONG callerVal
 HRESULT FileOpen_Classify(LPCSTR path, LONG* kind, tOPENREQUEST* request);
 HRESULT FileOpen_ClassifyList(HYQLIST list, BOOL projectFirst, DWORD* kindSet);
 HRESULT FileOpen_SubmitList(HYQLIST list, BOOL projectFirst);
+/* The line "File %s could not be opened." of the last file a submitted
+ * list could not open, "" when every file could be opened since the last
+ * call; the line is forgotten once read. */
+void    FileOpen_TakeRefusal(LPSTR line, int size);
 HRESULT FileOpen_Dispatch(tOPENREQUEST* request, BOOL afterProject);
 HRESULT FileOpen_QueueMediaJob(const tOPENREQUEST* request);
 void    FileOpen_FreeList(HYQLIST list);

@@ -38,6 +38,10 @@ DWORD   Prefs_Read(LONG setting, void* out, DWORD size);
 void    App_SetRecordPath(LPCSTR path);
 /* The path the program shows as the current project's (empty: untitled). */
 void    App_SetTitlePath(LPCSTR path);
+/* The whole path of a file named on the command line or in a dialog: a
+ * relative path from the current folder, a path of the host system on the
+ * drive that shows it; FALSE (out empty) when it does not fit. */
+BOOL    App_MakeWholePath(LPCSTR path, LPSTR out, int size);
 
 /* Whether the program runs without a window (/NOWINDOW): no one is there
  * to answer a message box. */
