@@ -210,31 +210,19 @@ HWND buttonWithText(HWND dlg, const char* text)
     return nullptr;
 }
 
-// A key typed as the user types it.
-void typeKey(WORD key)
+// Keys typed as the user types them: pressed in order (a modifier first),
+// released in the reverse order.
+void typeKeys(std::vector<WORD> keys)
 {
-    INPUT in[2] = {};
-    for (INPUT& i : in)
-        i.type = INPUT_KEYBOARD;
-    in[0].ki.wVk = key;
-    in[1].ki.wVk = key;
-    in[1].ki.dwFlags = KEYEVENTF_KEYUP;
-    SendInput(2, in, sizeof(INPUT));
-}
-
-// A key chord typed as the user types it: the modifier held, the key pressed.
-void typeChord(WORD modifier, WORD key)
-{
-    INPUT in[4] = {};
-    for (INPUT& i : in)
-        i.type = INPUT_KEYBOARD;
-    in[0].ki.wVk = modifier;
-    in[1].ki.wVk = key;
-    in[2].ki.wVk = key;
-    in[2].ki.dwFlags = KEYEVENTF_KEYUP;
-    in[3].ki.wVk = modifier;
-    in[3].ki.dwFlags = KEYEVENTF_KEYUP;
-    SendInput(4, in, sizeof(INPUT));
+    std::vector<INPUT> in(keys.size() * 2);
+    for (size_t k = 0; k < keys.size(); ++k) {
+        INPUT& down = in[k];
+        INPUT& up = in[in.size() - 1 - k];
+        down.type = up.type = INPUT_KEYBOARD;
+        down.ki.wVk = up.ki.wVk = keys[k];
+        up.ki.dwFlags = KEYEVENTF_KEYUP;
+    }
+    SendInput((UINT)in.size(), in.data(), sizeof(INPUT));
 }
 
 }  // namespace
@@ -324,9 +312,9 @@ TEST(DISABLED_Program, ClosingAModifiedProjectAsksToSave)
         SetForegroundWindow(frame);
         Sleep(300);
         // Alt+I opens the Insert menu, A chooses its Audio Track.
-        typeChord(VK_MENU, 'I');
+        typeKeys({VK_MENU, 'I'});
         Sleep(500);
-        typeKey('A');
+        typeKeys({'A'});
         modified = dialogtest::waitFor(
             [&] {
                 const std::string caption = guitest::windowText(frame);
