@@ -28,6 +28,20 @@ namespace {
 tJOBSYSTEM g_jobs;
 bool g_started = false;
 volatile LONG g_quiet = 0;  // no error boxes: a batch run without a window
+// The worst a completion of the current batch reported: 0 nothing, 2 a
+// failure or a notice.  The exit code is never better.
+volatile LONG g_worstReport = 0;
+
+void noteReport(LONG level)
+{
+    LONG seen = g_worstReport;
+    while (level > seen) {
+        const LONG was = InterlockedCompareExchange(&g_worstReport, level, seen);
+        if (was == seen)
+            break;
+        seen = was;
+    }
+}
 
 CRITICAL_SECTION& jobLock() { return g_jobs.Work.cs; }
 
@@ -101,15 +115,17 @@ LRESULT send(UINT message, tJOB* job)
 }
 
 // The completion's result: a success gives way to an error the kernel's
-// error details recorded on the way.
+// error details recorded on the way, during this completion; what an
+// earlier job or another part left there is not this job's failure.
 HRESULT completionResult(tJOB* job, bool callRoutine)
 {
+    const HRESULT before = YqErrorHandler_GetLastError();
     HRESULT hr = job->hrResult;
     if (callRoutine)
         hr = job->pfnRoutine ? job->pfnRoutine(job, 1) : job->hrResult;
     if (SUCCEEDED(hr)) {
         HRESULT recorded = YqErrorHandler_GetLastError();
-        if (FAILED(recorded))
+        if (FAILED(recorded) && recorded != before)
             hr = recorded;
     }
     return hr;
@@ -140,6 +156,15 @@ void showError(tJOB* job, HRESULT hr)
 {
     if (hr == S_OK || hr == 1)
         return;
+    // A failure or a notice of this batch marks the run; a cancel (also a
+    // superseded job's) leaves the exit code to the last result.
+    bool thisBatch;
+    {
+        talun::Lock lock(jobLock());
+        thisBatch = job->nBatch == g_jobs.nBatchCounter;
+    }
+    if (hr != YQ_E_CANCELLED && thisBatch)
+        noteReport(2);
     if (g_quiet || App_IsNoWindow()) {
         noteErrorWithoutWindow(job, hr);
         return;
@@ -287,6 +312,7 @@ BOOL Job_StartThread(DWORD_PTR)
     if (g_started)
         return TRUE;
     memset(&g_jobs, 0, sizeof(g_jobs));
+    InterlockedExchange(&g_worstReport, 0);
     if (!YqQueueInitialize(&g_jobs.Work))
         return FALSE;
     if (!YqQueueInitialize(&g_jobs.Deferred)) {
@@ -380,6 +406,8 @@ HRESULT Job_Submit(tJOB* job)
         if ((job->fdwFlags & YQJOB_BUSYOVERLAY) && g_jobs.cBusyOverlay++ == 0)
             showOverlay = true;
         if (job->fdwFlags & YQJOB_NEWBATCH) {
+            // A new batch reports afresh.
+            InterlockedExchange(&g_worstReport, 0);
             ++g_jobs.nBatchCounter;
             if (g_jobs.fFailed)
                 Job_ReleaseDeferred(FALSE);
@@ -516,9 +544,10 @@ int Job_GetExitCode(void)
         talun::Lock lock(jobLock());
         last = g_jobs.hrLast;
     }
-    if (SUCCEEDED(last))
-        return 0;
-    return last == YQ_E_CANCELLED ? 1 : 2;
+    const int code = SUCCEEDED(last) ? 0 : last == YQ_E_CANCELLED ? 1 : 2;
+    // A run that reported a failure, or a notice such as a damaged project
+    // or missing media, does not end as a clean one.
+    return code > (int)g_worstReport ? code : (int)g_worstReport;
 }
 
 void Job_RequestCancel(void)

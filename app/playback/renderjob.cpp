@@ -54,6 +54,16 @@ void loadText(UINT id, LPSTR buffer, int size)
         buffer[0] = 0;
 }
 
+// A detail line of the error box that names what the command line asked
+// for (the names are outside text: "%s" takes them as they stand).
+void addNamedDetail(UINT id, HRESULT hr, LPCSTR first, LPCSTR second)
+{
+    char format[256];
+    loadText(id, format, sizeof(format));
+    if (format[0])
+        YqErrorHandler_DetailsAddString(hr, format, first ? first : "", second ? second : "");
+}
+
 // A name from the project (a bus label) made fit to be part of a file name:
 // no path separators, reserved or control characters, no leading dots.
 std::string fileNamePart(const char* text)
@@ -725,6 +735,21 @@ HRESULT buildOutputs(YQPROJECT* project, tRENDERSETTINGS* s, bool askedForMain)
     return kept > 0 ? S_OK : E_UNEXPECTED;
 }
 
+// The range of the project's region of the name: FALSE when it has none.
+bool findRegion(YQPROJECT* project, LPCSTR name, NANOTIME* start, NANOTIME* length)
+{
+    HYQLIST list = project->hMarkers;
+    for (LONG i = 0; list && i < list->count; ++i) {
+        const _yqmarker* m = reinterpret_cast<_yqmarker**>(list->storage)[i];
+        if (m && (m->flags & YQMARKER_REGION) && m->length > 0 && !lstrcmpiA(m->name, name)) {
+            *start = m->position;
+            *length = m->length;
+            return true;
+        }
+    }
+    return false;
+}
+
 // The command line's render, prepared on the UI thread: the current
 // project, the type named by the type text (the output's extension when
 // none was given) and the template.
@@ -742,15 +767,26 @@ HRESULT prepareCommandLine(tRENDERJOB* job)
     const char* extension = dot ? dot + 1 : "";
     const char* type = job->szTypeText[0] ? job->szTypeText : extension;
     hr = Render_SettingsFromText(project, type, job->fTemplate ? job->szTemplate : nullptr, &job->Settings);
-    if (hr == E_FAIL && job->szTypeText[0] && !job->fTemplate) {
+    if (hr == YQ_E_BADFILEKIND && job->szTypeText[0] && !job->fTemplate) {
         // A text without a semicolon that names no type is the name of a
         // template of the output's own type.
         Render_FreeSettings(&job->Settings);
         lstrcpynA(job->Settings.szPath, job->Job.szFilePath, MAX_PATH);
         hr = Render_SettingsFromText(project, extension, job->szTypeText, &job->Settings);
+        // The first reading's complaint does not stand once the second found both.
+        if (SUCCEEDED(hr))
+            YqErrorHandler_DetailsInit();
     }
     if (FAILED(hr))
         return hr;
+    if (job->szRegion[0]) {
+        // Only the region is rendered; a name no region has is an error.
+        if (!findRegion(project, job->szRegion, &job->Settings.ntStart, &job->Settings.ntLength)) {
+            addNamedDetail(IDS_RENDER_NOREGION, YQ_E_NOTFOUND, job->szRegion, nullptr);
+            return YQ_E_NOTFOUND;
+        }
+        job->Settings.fSelectionOnly = TRUE;
+    }
     fixRange(project, &job->Settings);
     hr = buildOutputs(project, &job->Settings, true);
     if (FAILED(hr))
@@ -918,8 +954,10 @@ HRESULT Render_SettingsFromText(YQPROJECT* project, LPCSTR typeText, LPCSTR temp
             t->Release();
     }
     types->Release();
-    if (!chosen)
-        return E_FAIL;
+    if (!chosen) {
+        addNamedDetail(IDS_RENDER_NOTYPE, YQ_E_BADFILEKIND, typeText, nullptr);
+        return YQ_E_BADFILEKIND;
+    }
     Render_GiveProjectFormat(chosen, &request);
     LONG position = 0;
     if (templateName && *templateName) {
@@ -934,7 +972,10 @@ HRESULT Render_SettingsFromText(YQPROJECT* project, LPCSTR typeText, LPCSTR temp
     }
     if (position < 0 || chosen->SelectTemplate(position) != S_OK) {
         chosen->Release();
-        return E_FAIL;
+        if (position >= 0)
+            return E_FAIL;
+        addNamedDetail(IDS_RENDER_NOTEMPLATE, YQ_E_NOTFOUND, typeText, templateName);
+        return YQ_E_NOTFOUND;
     }
     request.pType = chosen;
     hr = Render_PrepareSettings(&request, s);
@@ -993,6 +1034,11 @@ HRESULT Render_StartJob(YQPROJECT* project, tRENDERREQUEST* request)
 
 HRESULT Render_QueueCommandLineRender(LPCSTR path, LPCSTR typeText, LPCSTR templateName)
 {
+    return Render_QueueCommandLineRegion(path, typeText, templateName, nullptr);
+}
+
+HRESULT Render_QueueCommandLineRegion(LPCSTR path, LPCSTR typeText, LPCSTR templateName, LPCSTR region)
+{
     if (!path || !*path)
         return E_INVALIDARG;
     tRENDERJOB* job = allocJob();
@@ -1021,6 +1067,8 @@ HRESULT Render_QueueCommandLineRender(LPCSTR path, LPCSTR typeText, LPCSTR templ
         lstrcpynA(job->szTemplate, templateName, sizeof(job->szTemplate));
         job->fTemplate = TRUE;
     }
+    if (region)
+        lstrcpynA(job->szRegion, region, sizeof(job->szRegion));
     HRESULT hr = Job_Submit(&job->Job);
     if (FAILED(hr))
         Job_Free(&job->Job);

@@ -221,6 +221,23 @@ HRESULT TransportCtl_SetTempo(YQPROJECT* project)
     return hr;
 }
 
+HRESULT TransportCtl_SetBeatParams(YQPROJECT* project)
+{
+    IYQTransport* t = Engine_GetTransport();
+    if (!t || !project)
+        return E_UNEXPECTED;
+    const double bpm = Project_GetTempo(project);
+    // The note that gets one beat: 4 a quarter note, 8 an eighth; a value
+    // that is no note (a damaged project) counts as a quarter note.
+    DWORD note = LOWORD(project->Time.dwTimeSignature);
+    if (note == 0 || note > 64 || (note & (note - 1)) != 0)
+        note = 4;
+    if (!(bpm > 0.0))
+        return E_INVALIDARG;
+    const DWORD quarter = (DWORD)(60000000.0 / bpm * (double)note / 4.0);
+    return t->SetParam(YQTP_TEMPO, &quarter);
+}
+
 HRESULT TransportCtl_SetTimeOffset(YQPROJECT* project)
 {
     IYQTransport* t = Engine_GetTransport();

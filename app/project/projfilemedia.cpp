@@ -32,12 +32,22 @@ bool canOpen(const std::string& path)
     return true;
 }
 
+// A file found is named by its whole path, so that the pool, the caption
+// and the next save do not depend on the current folder.
 bool found(const std::string& candidate, LPSTR path)
 {
     if (candidate.size() > kPathMax || !canOpen(candidate))
         return false;
-    lstrcpynA(path, candidate.c_str(), MAX_PATH);
+    char whole[MAX_PATH];
+    const DWORD n = GetFullPathNameA(candidate.c_str(), sizeof(whole), whole, nullptr);
+    lstrcpynA(path, n > 0 && n < sizeof(whole) ? whole : candidate.c_str(), MAX_PATH);
     return true;
+}
+
+// "C:\x", "\\server\x" or "\x": a path that does not depend on the current folder.
+bool isRooted(const std::string& p)
+{
+    return (p.size() >= 2 && p[1] == ':') || (!p.empty() && (p[0] == '\\' || p[0] == '/'));
 }
 
 std::vector<std::string> components(const std::string& folder)
@@ -245,10 +255,13 @@ HRESULT ProjFile_LocateMediaFile(LPCSTR projectPath, LPSTR path, LPCSTR oldBase,
     if (!path || !*path)
         return YQ_S_MEDIAOFFLINE;
     const std::string stored = path;
-    if (canOpen(stored))
-        return S_OK;
     const std::string name = nameOf(stored);
     const std::string here = pfile::folderOf(projectPath);
+    // A relative stored path counts from the project's folder first.
+    if (!isRooted(stored) && !here.empty() && found(here + stored, path))
+        return S_OK;
+    if (found(stored, path))
+        return S_OK;
     if (!here.empty() && found(here + name, path))
         return S_OK;
     if (oldBase && newBase && *oldBase && stored.size() >= strlen(oldBase) &&

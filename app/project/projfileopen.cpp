@@ -37,32 +37,46 @@ bool Walker::next(Chunk* out)
     if (!SetFilePointerEx(ctx_.file, at, nullptr, FILE_BEGIN) ||
         !ReadFile(ctx_.file, &h, sizeof(h), &got, nullptr) || got != sizeof(h))
         return damaged();
-    // A size below the header's own, or beyond the container, is damage.
-    if (h.size < kHeader || h.size > end_ - pos_)
-        return damaged();
+    // A size below the header's own is damage.  One beyond the container
+    // (a file cut short) is damage too; a list cut so still gives what it
+    // holds whole, while a cut record chunk is not read.
     static const GUID kList = YQRIFF64_GUID_LIST_INIT;
+    const bool list = IsEqualGUID(h.id, kList) != FALSE;
+    if (h.size < kHeader)
+        return damaged();
+    ULONGLONG size = h.size;
+    if (size > end_ - pos_) {
+        if (!list)
+            return damaged();
+        ctx_.damaged = true;
+        size = end_ - pos_;
+    }
     Chunk c{};
     c.id = h.id;
-    c.list = IsEqualGUID(h.id, kList) != FALSE;
+    c.list = list;
     c.data = pos_ + kHeader;
-    c.dataEnd = pos_ + h.size;
+    c.dataEnd = pos_ + size;
     if (c.list) {
-        if (h.size < kHeader + sizeof(GUID) || !ReadFile(ctx_.file, &c.type, sizeof(GUID), &got, nullptr) ||
+        if (size < kHeader + sizeof(GUID) || !ReadFile(ctx_.file, &c.type, sizeof(GUID), &got, nullptr) ||
             got != sizeof(GUID))
             return damaged();
         c.data += sizeof(GUID);
     }
-    const ULONGLONG padded = (h.size + 7) & ~7ull;
+    const ULONGLONG padded = (size + 7) & ~7ull;
     pos_ += padded < end_ - pos_ ? padded : end_ - pos_;
     *out = c;
     return true;
 }
 
+// A line of what the open met: into the open job's details, which its
+// completion on the user interface thread shows (the error details belong
+// to one thread), or straight into the error details without a job.
 void addDetail(YQPROJFILEJOB* job, HRESULT hr, LPCSTR line)
 {
-    YqErrorHandler_DetailsAddText(hr, line);
-    if (!job)
+    if (!job) {
+        YqErrorHandler_DetailsAddText(hr, line);
         return;
+    }
     const size_t used = strlen(job->szDetails);
     if (used + strlen(line) + 3 < sizeof(job->szDetails)) {
         strcat(job->szDetails, line);

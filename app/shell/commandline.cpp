@@ -6,6 +6,7 @@
 #include "talun/commandline.h"
 #include "talun/fileopen.h"
 #include "talun/viewservices.h"
+#include "talunk/printf.h"
 
 namespace {
 
@@ -14,14 +15,10 @@ const UINT kProblemTexts[] = {0, 21901, 21902, 21903, 21904, 21905, 21906, 21907
 
 void reportProblem(const YQCMDPROBLEM& problem)
 {
-    if (problem.kind <= YQCMDERR_NONE || problem.kind > YQCMDERR_TOOLARGE)
-        return;
-    char format[160] = "";
-    YqLoadString(App_GetLanguage(), kProblemTexts[problem.kind], format, sizeof(format));
-    if (format[0])
-        YqErrorHandler_DetailsAddString(E_INVALIDARG, format, problem.token);
-    else
-        YqErrorHandler_DetailsAddText(E_INVALIDARG, problem.token);
+    char line[MAX_PATH + 256];
+    CommandLine_ProblemText(&problem, line, sizeof(line));
+    if (line[0])
+        YqErrorHandler_DetailsAddText(E_INVALIDARG, line);
 }
 
 HRESULT addJob(YQCMDLINE* state, const YQCMDBATCHJOB& job)
@@ -38,6 +35,23 @@ HRESULT addJob(YQCMDLINE* state, const YQCMDBATCHJOB& job)
 YQCMDITEM* itemAt(HYQLIST items, LONG i) { return reinterpret_cast<YQCMDITEM*>(items->storage) + i; }
 
 }  // namespace
+
+void CommandLine_ProblemText(const YQCMDPROBLEM* problem, LPSTR text, int size)
+{
+    if (!text || size <= 0)
+        return;
+    text[0] = 0;
+    if (!problem || problem->kind <= YQCMDERR_NONE || problem->kind > YQCMDERR_TOOLARGE)
+        return;
+    char format[160] = "";
+    YqLoadString(App_GetLanguage(), kProblemTexts[problem->kind], format, sizeof(format));
+    char line[2048];  // the size the token printf writes into
+    if (format[0])
+        YqPrintF(line, format, problem->token);
+    else
+        lstrcpynA(line, problem->token, sizeof(line));
+    lstrcpynA(text, line, size);
+}
 
 HRESULT CommandLine_Execute(LPSTR* tokens, LONG first, LONG count, YQCMDLINE* state)
 {

@@ -28,6 +28,17 @@ void problemAt(YQCMDPROBLEM* problem, int kind, const char* token)
 
 bool isSwitchToken(const char* t) { return t[0] == '-' || t[0] == '/'; }
 
+// "/folder/file": a slash in what would be the switch's name (before any
+// ":"), or an existing file of that name.
+bool hostPath(const char* t)
+{
+    if (t[0] != '/' || !t[1])
+        return false;
+    const char* colon = strchr(t + 2, ':');
+    const char* slash = strchr(t + 1, '/');
+    return (slash && (!colon || slash < colon)) || GetFileAttributesA(t) != INVALID_FILE_ATTRIBUTES;
+}
+
 // A value that names a file to write: a usable path of the system.
 bool usablePath(const char* value)
 {
@@ -178,15 +189,24 @@ HRESULT CommandLine_ParseEx(HYQLIST* items, LPSTR* tokens, LONG first, LONG coun
             char* colon = strchr(name + 1, ':');
             const size_t nameLength = colon ? (size_t)(colon - name) : strlen(name);
             lstrcpynA(shortName, name, (int)(nameLength < 63 ? nameLength : 63) + 1);
-            if (!CommandLine_FindSwitch(g_CommandLineSwitches, shortName, &item))
-                return refuse(YQCMDERR_UNKNOWN, token);
-            if (!item.takesValue) {
+            if (!CommandLine_FindSwitch(g_CommandLineSwitches, shortName, &item)) {
+                // An absolute path of the host system ("/home/me/x.tal") is
+                // a file to open, not a switch: no switch name holds a "/".
+                if (!hostPath(token))
+                    return refuse(YQCMDERR_UNKNOWN, token);
+                item.code = YQCMD_OPEN;
+                item.takesValue = TRUE;
+                item.value = token;
+                if (strlen(token) >= MAX_PATH)
+                    return refuse(YQCMDERR_BADPATH, token);
+            } else if (!item.takesValue) {
                 if (colon)
                     return refuse(YQCMDERR_UNEXPECTED, token);
             } else {
                 if (colon && colon[1])
                     item.value = colon + 1;
-                else if (!colon && i + 1 < count && tokens[i + 1] && !isSwitchToken(tokens[i + 1]))
+                else if (!colon && i + 1 < count && tokens[i + 1] &&
+                         (!isSwitchToken(tokens[i + 1]) || hostPath(tokens[i + 1])))
                     item.value = tokens[++i];
                 else
                     return refuse(YQCMDERR_NOVALUE, token);
@@ -289,6 +309,15 @@ DWORD CommandLine_PreScan(LPCSTR commandLine, DWORD appFlags)
         for (LONG i = 0; i < items->count; ++i)
             appFlags = CommandLine_ApplyFlag((reinterpret_cast<YQCMDITEM*>(items->storage) + i)->code, appFlags);
         YqList_Destroy(items);
+    } else if (count > 1) {
+        // A command line that will be refused still asks for no window: the
+        // refusal is then written out instead of waiting in a box.
+        for (LONG i = 1; i < count && tokens[i]; ++i) {
+            YQCMDITEM item{0, FALSE, nullptr};
+            if (isSwitchToken(tokens[i]) && CommandLine_FindSwitch(g_CommandLineSwitches, tokens[i] + 1, &item) &&
+                (item.code == YQCMD_NOWINDOW || item.code == YQCMD_EXIT))
+                appFlags = CommandLine_ApplyFlag(item.code, appFlags);
+        }
     }
     CommandLine_FreeTokens(tokens);
     return appFlags;

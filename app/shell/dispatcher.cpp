@@ -27,6 +27,9 @@ constexpr HRESULT kNotConfigured = (HRESULT)0x0004E005L;
 constexpr LONG kSoloAudio = 3;
 constexpr LONG kSoloVideo = 2;
 constexpr LONG kAudioTrack = 2;
+// The undo action of a track added, and what its undo record saves of it.
+constexpr LONG kUndoAddTrack = 30;
+constexpr LONG kUndoWhatNewTrack = 9;
 
 typedef HRESULT (*CommandAction)(tMAINFRAME* frame, UINT command, HWND control, UINT code);
 
@@ -109,7 +112,21 @@ HRESULT addAudioTrack(tMAINFRAME*, UINT, HWND, UINT)
         return E_UNEXPECTED;
     YQTRACK* track = nullptr;
     HRESULT hr = Project_AddTrack(&track, project, kAudioTrack, -1, nullptr);
-    return FAILED(hr) ? hr : kDone;
+    if (FAILED(hr) || !track)
+        return FAILED(hr) ? hr : E_UNEXPECTED;
+    // One undo step removes the track again; the project is modified.
+    Undo_BeginAction(project, kUndoAddTrack);
+    Undo_SaveTrack(project, nullptr, track, kUndoWhatNewTrack, FALSE);
+    Undo_MarkChanged(project);
+    Undo_EndAction(project, FALSE);
+    // The new track is the only one selected.
+    for (LONG i = 0; project->hTracks && i < project->hTracks->count; ++i) {
+        YQTRACK* t = reinterpret_cast<YQTRACK**>(project->hTracks->storage)[i];
+        if (t)
+            t->fdwState = t == track ? t->fdwState | YQTS_SELECTED : t->fdwState & ~(DWORD)YQTS_SELECTED;
+    }
+    MainFrame_AddRefresh(YQRF_TRACKSTATE | YQRF_TITLE);
+    return kDone;
 }
 
 HRESULT soloMediaType(tMAINFRAME*, UINT command, HWND, UINT)

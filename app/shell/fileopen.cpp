@@ -3,6 +3,7 @@
 // never loaded to find out what it is), and the request lists.
 #include <string.h>
 #include "talun/fileopen.h"
+#include "talun/viewservices.h"
 #include "yqfileio.h"
 #include "talun/projfile.h"
 
@@ -142,7 +143,12 @@ HRESULT FileOpen_AddRequest(HYQLIST* list, LPCSTR path, DWORD region, DWORD star
         return E_POINTER;
     tOPENREQUEST request;
     memset(&request, 0, sizeof(request));
-    lstrcpynA(request.szPath, path, sizeof(request.szPath));
+    // The file is named by its whole path from here on: the project's
+    // caption, its media search and its later saves do not depend on the
+    // folder the program was started in.
+    if (!App_MakeWholePath(path, request.szPath, sizeof(request.szPath)))
+        lstrcpynA(request.szPath, path, sizeof(request.szPath));
+    path = request.szPath;
     request.lCallerValue = callerValue;
     request.fdwFlags = flags & 0xFFFF0000u;
     request.llLength = -1;

@@ -7,6 +7,7 @@
 #include "talun/engine.h"
 #include "talun/job.h"
 #include "talun/viewservices.h"
+#include "talunk/printf.h"
 
 namespace {
 
@@ -37,6 +38,9 @@ private:
     HCURSOR old_;
 };
 
+// The line of the last file a list could not open (UI thread).
+char g_refusal[MAX_PATH + 128];
+
 void text(UINT id, char* out, int size)
 {
     out[0] = 0;
@@ -44,6 +48,13 @@ void text(UINT id, char* out, int size)
 }
 
 }  // namespace
+
+void FileOpen_TakeRefusal(LPSTR line, int size)
+{
+    if (line && size > 0)
+        lstrcpynA(line, g_refusal, size);
+    g_refusal[0] = 0;
+}
 
 void FileOpen_GetHandlers(YQOPENHANDLERS* handlers)
 {
@@ -109,6 +120,9 @@ HRESULT FileOpen_SubmitList(HYQLIST list, BOOL projectFirst)
             char format[128];
             text(22000, format, sizeof(format));
             YqErrorHandler_DetailsAddString(r->hrClassify, format, r->szPath);
+            char line[2048];  // the size the token printf writes into
+            YqPrintF(line, format, r->szPath);
+            lstrcpynA(g_refusal, line, sizeof(g_refusal));
         }
     }
     FileOpen_ClassifyList(list, projectFirst, nullptr);

@@ -20,12 +20,14 @@
 #include "talun/projectcmd.h"
 #include "talun/render.h"
 #include "frameimpl.h"
+#include "talun/undo.h"
 
 namespace {
 
 tMAINFRAME* g_frame = nullptr;  // the record, from MainFrame_Create to MainFrame_Destroy
 HWND g_frameWindow = nullptr;   // the window, from WM_CREATE to WM_DESTROY
 bool g_classRegistered = false;
+BOOL g_highColor = FALSE;       // the colour depth class the skin was loaded for
 
 // Settings of the frame's layout.
 constexpr LONG kSetLeftWidth = 10084;
@@ -45,10 +47,7 @@ LONG prefLong(LONG setting, LONG fallback)
     return Prefs_Read(setting, &value, sizeof(value)) == sizeof(value) ? value : fallback;
 }
 
-void reportCreateFailure(HRESULT hr)
-{
-    YqErrorHandler_MsgBox(nullptr, MB_ICONEXCLAMATION, YQERR_CTX_STARTUP, hr, nullptr, FALSE);
-}
+void reportCreateFailure(HRESULT hr) { App_ReportStartupFailure(hr); }
 
 // WM_CREATE: the menu, the tooltip window.
 BOOL onCreate(tMAINFRAME* frame)
@@ -84,24 +83,34 @@ void onDestroy(tMAINFRAME* frame)
     PostQuitMessage(Job_GetExitCode());
 }
 
-// WM_CLOSE: a running job may be cancelled, the transport stops; then the
+// A batch run closes by itself once its jobs are done: nobody is there to
+// answer a question, and what it was to write is written.
+bool askBeforeClosing() { return !(App_GetFlags() & APPF_BATCH); }
+
+// WM_CLOSE: a running job may be cancelled, the transport stops, the
+// changes of the project may be saved (or the close cancelled); then the
 // frame closes.
 void onClose(tMAINFRAME* frame)
 {
     if (!Job_ConfirmCancelAtExit())
         return;
     TransportCtl_StopAll(TRUE);
+    if (askBeforeClosing() && !Project_QuerySaveChanges(TRUE))
+        return;
     MainFrame_Close(frame);
 }
 
 // WM_QUERYENDSESSION: a busy job is cancelled, and waited for, only when
-// the user agrees; else the session may not end.
+// the user agrees; then the changes of the project may be saved.  Else the
+// session may not end.
 LRESULT onQueryEndSession()
 {
     if (Job_IsBusy() && !Job_ConfirmCancelAtExit())
         return 0;
     Job_RunModalLoop();
-    return 1;
+    const LRESULT agreed = !askBeforeClosing() || Project_QuerySaveChanges(FALSE) ? 1 : 0;
+    Job_RunModalLoop();
+    return agreed;
 }
 
 void onEndSession(BOOL ending)
@@ -166,40 +175,62 @@ void onAppActivated(tMAINFRAME* frame, WPARAM wParam)
 struct UnqueuedJob {
     tJOB job;
     HRESULT hrQueue;
+    char detail[MAX_PATH + 128];  // a line for the error details, or ""
 };
 
 HRESULT CALLBACK unqueuedBatchJob(tJOB* job, int mode)
 {
-    return mode == 0 ? reinterpret_cast<UnqueuedJob*>(job)->hrQueue : job->hrResult;
+    UnqueuedJob* failed = reinterpret_cast<UnqueuedJob*>(job);
+    if (mode == 0)
+        return failed->hrQueue;
+    // The completion's box (or standard error) shows the line with the reason.
+    if (failed->detail[0])
+        YqErrorHandler_DetailsAddText(failed->hrQueue, failed->detail);
+    return job->hrResult;
+}
+
+// Fails the batch run as a job: its text (with the error details) is shown,
+// or written to the standard error without a window, and the run ends with
+// the exit code of a failure.
+void queueFailure(HRESULT hr, int context, LPCSTR path, LPCSTR detail = nullptr)
+{
+    UnqueuedJob* failed = reinterpret_cast<UnqueuedJob*>(Job_Alloc(sizeof(UnqueuedJob)));
+    if (!failed)
+        return;
+    failed->hrQueue = hr;
+    lstrcpynA(failed->detail, detail ? detail : "", sizeof(failed->detail));
+    failed->job.pfnRoutine = unqueuedBatchJob;
+    failed->job.iErrorContext = context;
+    if (path) {
+        failed->job.fdwFlags |= YQJOB_HASPATH;
+        lstrcpynA(failed->job.szFilePath, path, MAX_PATH);
+    }
+    if (FAILED(Job_Submit(&failed->job)))
+        Job_Free(&failed->job);
 }
 
 void queueBatchJobs(const YQCMDLINE& state)
 {
     for (LONG i = 0; i < state.cJobs; ++i) {
         const YQCMDBATCHJOB& batch = state.pJobs[i];
+        char path[MAX_PATH];
+        if (!App_MakeWholePath(batch.szPath, path, sizeof(path)))
+            lstrcpynA(path, batch.szPath, sizeof(path));
         HRESULT hr;
         if (batch.code == YQCMD_RENDERAS)
-            hr = Render_QueueCommandLineRender(batch.szPath, batch.fTemplate ? batch.szTemplate : nullptr, nullptr);
+            hr = Render_QueueCommandLineRegion(path, nullptr, batch.fTemplate ? batch.szTemplate : nullptr,
+                                               batch.fRegion ? batch.szRegion : nullptr);
         else  // SAVEAS saves the project current when its job runs (the one the command line's OPEN loaded).
-            hr = ProjectCmd_QueueSave(nullptr, batch.szPath, YQSAVE_PROJECT);
-        if (SUCCEEDED(hr))
-            continue;
-        UnqueuedJob* failed = reinterpret_cast<UnqueuedJob*>(Job_Alloc(sizeof(UnqueuedJob)));
-        if (!failed)
-            return;
-        failed->hrQueue = hr;
-        failed->job.pfnRoutine = unqueuedBatchJob;
-        failed->job.iErrorContext = batch.code == YQCMD_SAVEAS ? YQERR_CTX_PROJECTSAVE : YQERR_CTX_MEDIACREATE;
-        failed->job.fdwFlags |= YQJOB_HASPATH;
-        lstrcpynA(failed->job.szFilePath, batch.szPath, MAX_PATH);
-        if (FAILED(Job_Submit(&failed->job)))
-            Job_Free(&failed->job);
+            hr = ProjectCmd_QueueSave(nullptr, path, YQSAVE_PROJECT);
+        if (FAILED(hr))
+            queueFailure(hr, batch.code == YQCMD_SAVEAS ? YQERR_CTX_PROJECTSAVE : YQERR_CTX_MEDIACREATE, path);
     }
 }
 
 // The process command line without the program name: files opened,
-// switches applied, batch work queued.  1 when it did nothing.
-HRESULT runCommandLine()
+// switches applied, batch work queued.  1 when it did nothing; a refusal's
+// line goes to problem when given.
+HRESULT runCommandLine(LPSTR problem = nullptr, int problemSize = 0)
 {
     YQCMDLINE state;
     memset(&state, 0, sizeof(state));
@@ -208,8 +239,19 @@ HRESULT runCommandLine()
     HRESULT hr = CommandLine_RunString(GetCommandLineA(), TRUE, &state);
     const DWORD switches = APPF_NOWINDOW | APPF_EXIT | APPF_SPLASH | APPF_LOGODECIDED;
     App_ChangeFlags(switches, state.dwAppFlags & switches);
-    if (SUCCEEDED(hr))
-        queueBatchJobs(state);
+    if (SUCCEEDED(hr)) {
+        // A file of the command line that could not be opened (its line is
+        // in the error details) leaves nothing for the saves and renders.
+        const HRESULT opened = YqErrorHandler_GetLastError();
+        char refusal[MAX_PATH + 128];
+        FileOpen_TakeRefusal(refusal, sizeof(refusal));
+        if ((App_GetFlags() & APPF_BATCH) && FAILED(opened) && state.cJobs > 0)
+            queueFailure(opened, YQERR_CTX_OPENFILES, nullptr, refusal);
+        else
+            queueBatchJobs(state);
+    }
+    if (FAILED(hr) && problem)
+        CommandLine_ProblemText(&state.problem, problem, problemSize);
     CommandLine_FreeResult(&state);
     return hr;
 }
@@ -250,9 +292,13 @@ void onPostStart(tMAINFRAME* frame)
     App_ChangeFlags(0, APPF_STARTED);
     if (App_GetFlags() & APPF_BATCH) {
         UpdateWindow(frame->hwnd);
-        const HRESULT hr = runCommandLine();
+        // What the error details hold comes from this run's command line.
+        YqErrorHandler_DetailsInit();
+        char problem[MAX_PATH + 256] = "";
+        const HRESULT hr = runCommandLine(problem, sizeof(problem));
+        // A command line that cannot run fails the batch run with its reason.
         if (FAILED(hr))
-            showStartupError(frame, hr, nullptr);
+            queueFailure(hr, YQERR_CTX_GENERAL, nullptr, problem);
         Job_RunModalLoop();
         if (g_frame && g_frame->hwnd)
             PostMessageA(frame->hwnd, WM_CLOSE, 0, 0);
@@ -265,6 +311,24 @@ void onPostStart(tMAINFRAME* frame)
     MainFrame_AddRefresh(YQRF_TOOLBAR);
     if (frame->hwndTooltip)
         SendMessageA(frame->hwndTooltip, TTM_ACTIVATE, TRUE, 0);
+}
+
+// WM_SYSCOLORCHANGE and WM_WININICHANGE: the kernel takes the new system
+// settings; the skin follows the new colours, and is loaded again when the
+// colour depth changed class.
+LRESULT onUserPrefChange(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const LRESULT result = YqKernel_UserPrefChanges(window, message, wParam, lParam);
+    const BOOL highColor = YqIsHighColor();
+    if (highColor == g_highColor) {
+        Skin_Recolor(&g_Skin);
+    } else {
+        g_highColor = highColor;
+        Skin_Load(&g_Skin, g_Prefs.SkinID0To9);
+        MainFrame_OnColorChange(0);
+    }
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+    return result;
 }
 
 // WM_HELP for a menu command: the topic of its range, or popup help.
@@ -330,6 +394,7 @@ HWND MainFrame_Create(HINSTANCE instance, const WINDOWPLACEMENT*)
 {
     // The skin's fonts and images, which every window of the frame draws with.
     Fonts_Install();
+    g_highColor = YqIsHighColor();
     Skin_Load(&g_Skin, g_Prefs.SkinID0To9);
     if (!g_classRegistered) {
         WNDCLASSA wc;
@@ -414,6 +479,18 @@ void MainFrame_Close(tMAINFRAME* frame)
     DestroyWindow(frame->hwnd);
 }
 
+// ---- Colours ----------------------------------------------------------------------
+
+void MainFrame_OnColorChange(LPARAM)
+{
+    // The frame's child windows draw with the skin and the system colours.
+    if (HWND frame = MainFrame_GetWindow()) {
+        for (HWND child = GetWindow(frame, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+            SendMessageA(child, WM_SYSCOLORCHANGE, 0, 0);
+        RedrawWindow(frame, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+    }
+}
+
 // ---- View refresh ------------------------------------------------------------------
 
 void MainFrame_ApplyRefresh(tMAINFRAME* frame, DWORD bits, BOOL force)
@@ -429,8 +506,13 @@ void MainFrame_ApplyRefresh(tMAINFRAME* frame, DWORD bits, BOOL force)
     YQPROJECT* project = App_GetCurrentProject();
     if (!project)
         return;
-    if (bits & YQRF_TIMESETTINGS)
+    // Media that no event uses any more leave the pool.
+    if (bits & YQRF_MEDIAPOOL)
+        ProjectCmd_RefreshChangedMedia(project);
+    if (bits & YQRF_TIMESETTINGS) {
         TransportCtl_SetTempo(project);
+        TransportCtl_SetBeatParams(project);
+    }
     // Deleted tracks are freed once nothing plays from them.
     if ((bits & YQRF_DELETEDTRACK) && !TransportCtl_IsPlayingOrPreviewing())
         Project_PurgeDeletedTracks(project);
@@ -499,7 +581,7 @@ LRESULT CALLBACK MainFrame_WndProc(HWND window, UINT message, WPARAM wParam, LPA
         return 1;
     case WM_SYSCOLORCHANGE:
     case WM_WININICHANGE:
-        return YqKernel_UserPrefChanges(window, message, wParam, lParam);
+        return onUserPrefChange(window, message, wParam, lParam);
     case WM_ACTIVATEAPP:
         onActivateApp(frame, (BOOL)wParam);
         return 0;

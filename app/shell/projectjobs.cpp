@@ -16,6 +16,7 @@
 #include "talun/fileopen.h"
 #include "talun/job.h"
 #include "talun/mainframe.h"
+#include "talun/mediapool.h"
 #include "talun/mixerstate.h"
 #include "talun/project.h"
 #include "talun/projfile.h"
@@ -127,6 +128,23 @@ HRESULT applyMixerResults(YQPROJFILEJOB* file)
     return hr;
 }
 
+HRESULT reportMissingMedia(YQPROJECT* project)
+{
+    char format[256] = "";
+    YqLoadString(App_GetLanguage(), IDS_PROJ_MEDIAMISSING, format, sizeof(format));
+    HRESULT hr = S_OK;
+    HYQLIST pool = project->hMediaPool;
+    for (LONG i = 0; pool && i < pool->count; ++i) {
+        const YQMEDIA* m = reinterpret_cast<YQMEDIA**>(pool->storage)[i];
+        if (!m || !(m->fdwMedia & YQMF_REPORTED))
+            continue;
+        if (format[0])
+            YqErrorHandler_DetailsAddString(YQ_S_MEDIAOFFLINE, format, m->szFilePath);
+        hr = YQ_S_MEDIAOFFLINE;
+    }
+    return hr;
+}
+
 HRESULT loadComplete(LoadJob* job)
 {
     YQPROJECT* project = job->project;
@@ -141,11 +159,31 @@ HRESULT loadComplete(LoadJob* job)
     }
     char old[MAX_PATH];
     lstrcpynA(old, project->szRecordFolder, MAX_PATH);
-    if (ProjectCmd_EnsureRecordFolder(project->szRecordFolder, sizeof(project->szRecordFolder))) {
+    // A project that names no record folder takes the default one silently.
+    if (ProjectCmd_EnsureRecordFolder(project->szRecordFolder, sizeof(project->szRecordFolder)) && old[0]) {
         char format[256] = "";
         YqLoadString(App_GetLanguage(), IDS_PROJ_RECORDMOVED, format, sizeof(format));
         if (format[0])
             YqErrorHandler_DetailsAddString(E_UNEXPECTED, format, old, project->szRecordFolder);
+    }
+    // What the reader met on the job thread joins the error details here.
+    for (char* line = job->file.szDetails; *line;) {
+        char* end = strstr(line, "\r\n");
+        if (end)
+            *end = 0;
+        if (*line)
+            YqErrorHandler_DetailsAddText(hr == S_OK ? S_FALSE : hr, line);
+        if (!end)
+            break;
+        line = end + 2;
+    }
+    job->file.szDetails[0] = 0;
+    // Media files that could not be found anywhere are named, one line each;
+    // the project opens without them.
+    if (job->file.fMediaMissing) {
+        const HRESULT missing = reportMissingMedia(project);
+        if (hr == S_OK)
+            hr = missing;
     }
     YQPROJECT* previous = Project_MakeCurrent(project);
     // The file holds no length: the loaded project's end is computed now,

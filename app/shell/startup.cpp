@@ -60,11 +60,7 @@ BOOL WINAPI enumOneMonitor(HDC dc, LPCRECT clip, MONITORENUMPROC callback, LPARA
 }
 
 // The failure of a start-up step, shown once: context 26 and the code.
-void reportStartupFailure(HRESULT hr)
-{
-    if (FAILED(hr))
-        YqErrorHandler_MsgBox(nullptr, MB_ICONEXCLAMATION, YQERR_CTX_STARTUP, hr, nullptr, FALSE);
-}
+void reportStartupFailure(HRESULT hr) { App_ReportStartupFailure(hr); }
 
 bool prefOn(LONG setting)
 {
@@ -185,6 +181,25 @@ void App_InitDisplay(HINSTANCE)
     openDrawDib();
     INITCOMMONCONTROLSEX icc = {sizeof(icc), ICC_WIN95_CLASSES | ICC_PAGESCROLLER_CLASS | ICC_USEREX_CLASSES};
     InitCommonControlsEx(&icc);
+}
+
+void App_ReportStartupFailure(HRESULT hr)
+{
+    if (!FAILED(hr))
+        return;
+    // A run without a window shows no box; a box that cannot be shown (no
+    // display) leaves its text on the standard error stream instead.
+    if (!(App_GetFlags() & APPF_NOWINDOW) &&
+        YqErrorHandler_MsgBox(nullptr, MB_ICONEXCLAMATION, YQERR_CTX_STARTUP, hr, nullptr, FALSE) > 0)
+        return;
+    char text[4096];
+    YqErrorHandler_GetText(YQERR_CTX_STARTUP, hr, nullptr, FALSE, text, (int)sizeof(text) - 2);
+    HANDLE out = GetStdHandle(STD_ERROR_HANDLE);
+    if (out && out != INVALID_HANDLE_VALUE) {
+        DWORD written = 0;
+        lstrcatA(text, "\r\n");
+        WriteFile(out, text, (DWORD)lstrlenA(text), &written, nullptr);
+    }
 }
 
 HWND App_Init(HINSTANCE instance)

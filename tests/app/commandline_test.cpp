@@ -157,6 +157,11 @@ TEST(CommandLineParse, ItemsAndRefusals)
         {"/SAVEAS \"a<b.tal\"", E_INVALIDARG, {}, YQCMDERR_BADPATH},
         {"/RENDERAS \"\"", E_INVALIDARG, {}, YQCMDERR_BADPATH},
         {"a.wav /FOO b.wav", E_INVALIDARG, {}, YQCMDERR_UNKNOWN},
+        // Absolute paths of the host system (a shell's completion) are files.
+        {"/home/me/demo.tal /RENDERAS:o.wav", S_OK,
+         {{YQCMD_OPEN, "/home/me/demo.tal"}, {YQCMD_RENDERAS, "o.wav"}}, 0},
+        {"/OPEN /home/me/a b.tal", S_OK, {{YQCMD_OPEN, "/home/me/a"}, {YQCMD_OPEN, "b.tal"}}, 0},
+        {"/REGIONX:a/b", E_INVALIDARG, {}, YQCMDERR_UNKNOWN},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -372,8 +377,13 @@ TEST(CommandLinePreScan, OnlyTheStartUpFlags)
         {"talun.exe /NOWINDOW", 0, YQAPP_NOWINDOW | YQAPP_EXIT},
         {"talun.exe /NOLOGO /EXIT", YQAPP_SHOWLOGO, YQAPP_LOGOSET | YQAPP_EXIT},
         {"\"C:\\Program Files\\talun.exe\" /LOGO a.wav /RENDERAS:o.wav", 0, YQAPP_LOGOSET | YQAPP_SHOWLOGO},
-        {"talun.exe /BAD /NOWINDOW", 0, 0},
-        {"talun.exe /NOWINDOW /EXIT:now", 0, 0},
+        // A command line that will be refused still runs without a window
+        // when it asks for none: the refusal is written out, no box waits.
+        {"talun.exe /BAD /NOWINDOW", 0, YQAPP_NOWINDOW | YQAPP_EXIT},
+        {"talun.exe /NOWINDOW /EXIT:now", 0, YQAPP_NOWINDOW | YQAPP_EXIT},
+        {"talun.exe /EXIT:now", 0, 0},
+        // An absolute path of the host system is a file, not a switch.
+        {"talun.exe /NOWINDOW /home/me/demo.tal /RENDERAS:o.wav", 0, YQAPP_NOWINDOW | YQAPP_EXIT},
         {"talun.exe @C:\\no\\such\\response.txt", 0, 0},
         {"/NOWINDOW", 0, 0},
         {"talun.exe", 0x1000, 0x1000},

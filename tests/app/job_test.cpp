@@ -222,7 +222,10 @@ TEST_F(Jobs, ExitCodesForDoneCancelledAndFailed)
         HRESULT work;
         int exitCode;
         int boxes;
-    } cases[] = {{S_OK, 0, 0}, {YQ_E_CANCELLED, 1, 0}, {E_FAIL, 2, 1}, {1, 0, 0}};
+    };
+    // In order, in one run: a run that reported a failure ends with 2
+    // whatever succeeds after it.
+    const Case cases[] = {{S_OK, 0, 0}, {YQ_E_CANCELLED, 1, 0}, {E_FAIL, 2, 1}, {1, 2, 0}, {S_OK, 2, 0}};
     for (const Case& c : cases) {
         const int before = closer->boxes;
         Job_Submit(&makeJob(1, c.work)->header);
@@ -266,7 +269,8 @@ TEST_F(Jobs, WithoutAWindowFailuresGoToTheDetailsNotToABox)
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << std::hex << c.work << " " << c.completion);
         YqErrorHandler_DetailsInit();
-        TestJob* job = makeJob(1, c.work, YQJOB_HASPATH);
+        // Each case is a batch of its own: its exit code is its own.
+        TestJob* job = makeJob(1, c.work, YQJOB_HASPATH | YQJOB_NEWBATCH);
         job->completion = c.completion;
         strcpy(job->header.szFilePath, "C:\\out\\read only.wav");
         Job_Submit(&job->header);

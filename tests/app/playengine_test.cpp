@@ -6,7 +6,7 @@
 #include <functional>
 #include <random>
 #include "playrender.h"
-#include <tlhelp32.h>
+#include "process_counts.h"
 #include "talunk/errorhandler.h"
 #include "talun/project.h"
 #include "talun/recording.h"
@@ -42,22 +42,6 @@ std::vector<short> noise(size_t samples, unsigned seed)
     for (short& v : s)
         v = (short)d(rng);
     return s;
-}
-
-LONG threadCount()
-{
-    HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-    if (snap == INVALID_HANDLE_VALUE)
-        return -1;
-    THREADENTRY32 te{};
-    te.dwSize = sizeof(te);
-    LONG n = 0;
-    const DWORD me = GetCurrentProcessId();
-    for (BOOL ok = Thread32First(snap, &te); ok; ok = Thread32Next(snap, &te))
-        if (te.th32OwnerProcessID == me)
-            ++n;
-    CloseHandle(snap);
-    return n;
 }
 
 }  // namespace
@@ -376,32 +360,43 @@ TEST_F(PlayEngine, AFaultInsideAMixingRoutineSilencesOneBlockAndTheRenderGoesOn)
 }
 
 // Play, seek and stop a hundred times: the handles and threads of the
-// process stay as they were.
+// process stay as they were.  The same cycles with one event handle left
+// open in each show that the count sees such a leak.
 TEST_F(PlayEngine, PlayStopSeekCyclesLeaveHandlesAndThreadsUnchanged)
 {
     oneEvent();
     std::vector<float> buf(2048 * 2);
-    auto cycle = [&](int i) {
+    std::vector<HANDLE> planted;
+    auto cycle = [&](int i, bool plantLeak) {
         const LONGLONG at = (i * 7919) % 40000;
         ASSERT_EQ(call(3, nullptr, -1, (DWORD)-1, 1.0, at), 0);
         ASSERT_GT(call(16, buf.data(), 0, 0x02000000, 1.0, at, 2048), 0);
         ASSERT_EQ(call(5, nullptr, -1, (DWORD)-1, 1.0, at + 5000), 0);
         ASSERT_GT(call(16, buf.data(), 0, 0x02000000, 1.0, at + 5000, 2048), 0);
         ASSERT_EQ(call(0), 0);
+        if (plantLeak)
+            planted.push_back(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+    };
+    // The growth of the open handles over a hundred cycles.
+    auto growth = [&](bool plantLeak) {
+        const int before = openHandleCount();
+        for (int i = 0; i < 100 && !HasFatalFailure(); ++i)
+            cycle(i, plantLeak);
+        Sleep(200);
+        return openHandleCount() - before;
     };
     for (int i = 0; i < 5; ++i)
-        cycle(i);
+        cycle(i, false);
     Sleep(200);
-    DWORD handles0 = 0;
-    GetProcessHandleCount(GetCurrentProcess(), &handles0);
-    const LONG threads0 = threadCount();
-    for (int i = 0; i < 100; ++i)
-        cycle(i);
-    Sleep(200);
-    DWORD handles1 = 0;
-    GetProcessHandleCount(GetCurrentProcess(), &handles1);
-    EXPECT_LE(handles1, handles0 + 4) << "handles " << handles0 << " -> " << handles1;
+    ASSERT_GT(openHandleCount(), 0) << "the process has handles of its own";
+    const int threads0 = threadCount();
+    const int grown = growth(false);
+    EXPECT_LE(grown, 4) << "handles left open by 100 cycles";
     EXPECT_LE(threadCount(), threads0 + 1);
+    const int grownWithLeak = growth(true);
+    for (HANDLE h : planted)
+        CloseHandle(h);
+    EXPECT_GE(grownWithLeak, 100) << "the count sees one planted handle per cycle";
 }
 
 // The record callback hands each code to the take files of the armed

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 #include "persistfixture.h"
+#include "process_counts.h"
+#include "appdoubles.h"
 #include "talun/mediapool.h"
 #include "talun/projfile.h"
 #include "talunk/riff64.h"
@@ -392,6 +394,116 @@ TEST_F(ProjFile, DamagedFilesOpenWithAnErrorOrAWarning)
     EXPECT_EQ(2, dump::count(back->hMediaPool));
 }
 
+// A file cut inside its tracks list keeps every track whose list lies
+// before the cut, and at most the one the cut runs through (its record read
+// whole) besides: a cut list still gives the members it holds whole.
+TEST_F(ProjFile, AFileCutInItsTracksKeepsTheTracksBeforeTheCut)
+{
+    buildProject();
+    const std::string path = folder + "tracks.prj";
+    ASSERT_EQ(S_OK, saveAs(path));
+    const std::vector<BYTE> good = fileBytes(path);
+    // The track lists: lists whose type is the track list's GUID, whose
+    // first member, the track record, has no ruler flag (the video ruler
+    // track is not one of the project's tracks).
+    static const GUID kList = YQRIFF64_GUID_LIST_INIT;
+    const DWORD kTrackListType = 0x4D6C0748, kTrackRecord = 0x4D6C0749;
+    const size_t kRulerFlag = 24 + 24;  // the record chunk's header, the flag's offset in its data
+    const std::vector<size_t> all = chunkOffsets(good);
+    std::vector<std::pair<size_t, size_t>> tracks;  // start and end of each track list
+    for (size_t c : all) {
+        DWORD type = 0;
+        memcpy(&type, good.data() + c + 24, 4);
+        if (memcmp(good.data() + c, &kList, 16) != 0 || type != kTrackListType)
+            continue;
+        ULONGLONG size = 0;
+        memcpy(&size, good.data() + c + 16, 8);
+        DWORD ruler = 1;
+        for (size_t m : all) {
+            DWORD id = 0;
+            memcpy(&id, good.data() + m, 4);
+            if (m > c && m < c + size && id == kTrackRecord) {
+                memcpy(&ruler, good.data() + m + kRulerFlag, 4);
+                break;
+            }
+        }
+        if (!ruler)
+            tracks.push_back({c, c + (size_t)size});
+    }
+    ASSERT_EQ(3u, tracks.size()) << "the project's three tracks";
+    const std::string bad = folder + "cut.prj";
+    for (size_t cut = tracks.front().first; cut < good.size(); cut += 8) {
+        ASSERT_TRUE(writeBytes(bad, std::vector<BYTE>(good.begin(), good.begin() + cut)));
+        YQPROJECT* back = nullptr;
+        YQPROJFILEJOB job{};
+        ASSERT_EQ(YQ_S_PROJECTDAMAGED, open(bad, &back, &job)) << "cut at " << cut;
+        LONG whole = 0;
+        for (const auto& t : tracks)
+            whole += t.second <= cut;
+        const LONG opened = back->hTracks ? back->hTracks->count : 0;
+        EXPECT_GE(opened, whole) << "cut at " << cut << " of " << good.size();
+        EXPECT_LE(opened, whole + 1) << "cut at " << cut;
+    }
+}
+
+// Opening damaged files again and again leaves nothing behind: after two
+// rounds over files cut at many places (caches and first-time allocations
+// are made), more rounds of opening, saving what opened and opening that
+// again keep the heap's bytes in use where they were.  The project has a
+// take on a media file that is missing.
+TEST_F(ProjFile, OpeningDamagedFilesLeavesNoMemoryBehind)
+{
+    buildProject();
+    YQTRACK* voice = trackOf(doc, 0);
+    YQMEDIA* missing = media("Z:\\talun-missing\\voice.wav");
+    YQTRACKEVENT* e = nullptr;
+    ASSERT_EQ(S_OK, Event_CreateWithLength(&e, doc, voice, sec(8), sec(1)));
+    take(e, missing, 0, sec(1), "Missing", true);
+    const std::string path = folder + "leak.prj";
+    ASSERT_EQ(S_OK, saveAs(path));
+    const std::vector<BYTE> good = fileBytes(path);
+    std::vector<std::string> files;
+    for (size_t cut = 64; cut < good.size(); cut += 64) {
+        files.push_back(folder + "leak" + std::to_string(cut) + ".prj");
+        ASSERT_TRUE(writeBytes(files.back(), std::vector<BYTE>(good.begin(), good.begin() + cut)));
+    }
+    const std::string again = folder + "again.prj";
+    auto openOnce = [&](const std::string& f, bool saveAgain) {
+        YQPROJFILEJOB* job = new YQPROJFILEJOB{};
+        lstrcpynA(job->szPath, f.c_str(), MAX_PATH);
+        YQPROJECT* back = nullptr;
+        const bool opened = SUCCEEDED(ProjFile_OpenPath(job, &back));
+        ProjFile_FreeJobResults(job);
+        delete job;
+        if (!opened)
+            return false;
+        const bool saved = saveAgain && SUCCEEDED(ProjFile_SaveAs(back, again.c_str(), 0, nullptr));
+        Project_Destroy(back);
+        // The doubles of the views log the keyframe lanes the video effects
+        // are given: the test program's memory, not the reader's.
+        std::vector<appdoubles::KeyframeLane>().swap(appdoubles::shell().keyframeLanes);
+        std::vector<std::string>().swap(appdoubles::shell().viewCalls);
+        return saved;
+    };
+    auto round = [&] {
+        for (const std::string& f : files)
+            if (openOnce(f, true))
+                openOnce(again, false);
+    };
+    round();
+    round();
+    const long long before = heapBytesInUse();
+    ASSERT_GT(before, 0);
+    const int rounds = 3;
+    for (int i = 0; i < rounds; ++i)
+        round();
+    const long long grown = heapBytesInUse() - before;
+    const long long opens = (long long)(rounds * files.size());
+    EXPECT_LT(grown, opens * 8) << grown << " bytes over " << opens << " opens of damaged files";
+    for (const std::string& f : files)
+        DeleteFileA(f.c_str());
+}
+
 TEST_F(ProjFile, TheAudioBlockIsHeldInRange)
 {
     const std::string path = folder + "audio.prj";
@@ -507,3 +619,4 @@ TEST_F(ProjFile, TheMixerStateListHandsTheBusTableAndTheChainsToTheOpenJob)
     EXPECT_EQ(nullptr, job.hChains);
     EXPECT_EQ(0, job.cChains);
 }
+

@@ -35,3 +35,25 @@ inline int threadCount()
     CloseHandle(snap);
     return n;
 }
+
+// The bytes of the blocks in use on every heap of the process (the C
+// library keeps a heap of its own beside the process heap); -1 when the
+// heaps cannot be listed.
+inline long long heapBytesInUse()
+{
+    HANDLE heaps[64];
+    const DWORD n = GetProcessHeaps(64, heaps);
+    if (n == 0 || n > 64)
+        return -1;
+    long long used = 0;
+    for (DWORD i = 0; i < n; ++i) {
+        if (!HeapLock(heaps[i]))
+            continue;
+        PROCESS_HEAP_ENTRY e{};
+        while (HeapWalk(heaps[i], &e))
+            if (e.wFlags & PROCESS_HEAP_ENTRY_BUSY)
+                used += (long long)e.cbData;
+        HeapUnlock(heaps[i]);
+    }
+    return used;
+}

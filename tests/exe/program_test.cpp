@@ -183,15 +183,55 @@ std::vector<uint32_t> menu100Strip(const RECT& rect)
     return pixels;
 }
 
+// The program's main frame once the program has started and is idle.
+void waitForStartedFrame(const Program& program, HWND* frame)
+{
+    ASSERT_TRUE(program.started()) << GetLastError();
+    *frame = program.waitForFrame(kStartMs);
+    ASSERT_NE(*frame, nullptr) << "the main frame shows (the program's exit code: " << program.waitForExit(0) << ")";
+    EXPECT_EQ(WaitForInputIdle(program.process(), kStartMs), 0u);
+}
+
+// The texts of a window's children, one a line.
+std::string childTexts(HWND w)
+{
+    std::string all;
+    for (HWND c = GetWindow(w, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+        all += guitest::windowText(c) + "\n";
+    return all;
+}
+
+// The child button of a dialog with the text, or null.
+HWND buttonWithText(HWND dlg, const char* text)
+{
+    for (HWND c = GetWindow(dlg, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+        if (guitest::className(c) == "Button" && guitest::windowText(c) == text)
+            return c;
+    return nullptr;
+}
+
+// Keys typed as the user types them: pressed in order (a modifier first),
+// released in the reverse order.
+void typeKeys(std::vector<WORD> keys)
+{
+    std::vector<INPUT> in(keys.size() * 2);
+    for (size_t k = 0; k < keys.size(); ++k) {
+        INPUT& down = in[k];
+        INPUT& up = in[in.size() - 1 - k];
+        down.type = up.type = INPUT_KEYBOARD;
+        down.ki.wVk = up.ki.wVk = keys[k];
+        up.ki.dwFlags = KEYEVENTF_KEYUP;
+    }
+    SendInput((UINT)in.size(), in.data(), sizeof(INPUT));
+}
+
 }  // namespace
 
 TEST(DISABLED_Program, StartsWithTheEmptyFrameAndMenu100AndClosesCleanly)
 {
     Program program("");
-    ASSERT_TRUE(program.started()) << GetLastError();
-    HWND frame = program.waitForFrame(kStartMs);
-    ASSERT_NE(frame, nullptr) << "the main frame shows (the program's exit code: " << program.waitForExit(0) << ")";
-    EXPECT_EQ(WaitForInputIdle(program.process(), kStartMs), 0u);
+    HWND frame = nullptr;
+    ASSERT_NO_FATAL_FAILURE(waitForStartedFrame(program, &frame));
     EXPECT_EQ(guitest::windowText(frame).rfind("Halvorn Ostrel Talun", 0), 0u) << guitest::windowText(frame);
 
     // The menu bar is menu 100 of the program's resources: its strip shows
@@ -254,4 +294,46 @@ TEST(DISABLED_Program, NoWindowBatchRun)
         boxShown = dialogtest::waitForDialog(program.uiThread(), nullptr, 0) != nullptr;
     EXPECT_FALSE(boxShown) << "a box waits for an answer in a run without a window";
     EXPECT_EQ(program.waitForExit(kStartMs), (DWORD)atoi(exitCode));
+}
+
+// A project changed by the user (Insert > Audio Track from the keyboard: the caption
+// gets its modified mark) is not lost when the frame closes: the close box
+// asks whether to save it, the program runs on while the question waits,
+// and No ends it with code 0.
+TEST(DISABLED_Program, ClosingAModifiedProjectAsksToSave)
+{
+    Program program("");
+    HWND frame = nullptr;
+    ASSERT_NO_FATAL_FAILURE(waitForStartedFrame(program, &frame));
+    const std::string before = guitest::windowText(frame);
+    EXPECT_EQ(before.find(" *"), std::string::npos) << before;
+    bool modified = false;
+    for (int attempt = 0; attempt < 3 && !modified; ++attempt) {
+        SetForegroundWindow(frame);
+        Sleep(300);
+        // Alt+I opens the Insert menu, A chooses its Audio Track.
+        typeKeys({VK_MENU, 'I'});
+        Sleep(500);
+        typeKeys({'A'});
+        modified = dialogtest::waitFor(
+            [&] {
+                const std::string caption = guitest::windowText(frame);
+                return caption.size() > 2 && caption.compare(caption.size() - 2, 2, " *") == 0;
+            },
+            5000);
+    }
+    ASSERT_TRUE(modified) << "Insert > Audio Track adds a track and marks the caption: " << guitest::windowText(frame);
+
+    PostMessageA(frame, WM_CLOSE, 0, 0);
+    HWND box = dialogtest::waitForDialog(program.uiThread(), nullptr, kStartMs);
+    ASSERT_NE(box, nullptr) << "the close asks about the changes (exit code " << program.waitForExit(0) << ")";
+    EXPECT_NE(childTexts(box).find("Do you want to save changes"), std::string::npos) << childTexts(box);
+    EXPECT_EQ(program.waitForExit(0), (DWORD)STILL_ACTIVE) << "the program waits for the answer";
+    EXPECT_TRUE(IsWindow(frame));
+    guitest::Shot shot = guitest::capture(box);
+    EXPECT_TRUE(guitest::savePng(shot, "talun_exe_save_question"));
+    HWND no = buttonWithText(box, "&No");
+    ASSERT_NE(no, nullptr) << childTexts(box);
+    dialogtest::pressButton(box, GetDlgCtrlID(no));
+    EXPECT_EQ(program.waitForExit(kStartMs), 0u) << "No closes the program without saving";
 }

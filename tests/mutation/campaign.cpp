@@ -264,6 +264,7 @@ int runReader(const Reader& r, const Options& o)
         }
         handlesBefore = openHandleCount();
     }
+    const long long heapBefore = heapBytesInUse();
 
     // The first mutants cut every sample at each of its boundaries in turn;
     // the rest are damaged at random.
@@ -305,6 +306,7 @@ int runReader(const Reader& r, const Options& o)
     if (a.tearDown)
         a.tearDown();
     const LONG handlesAfter = openHandleCount();
+    const long long heapAfter = heapBytesInUse();
     const LONG platformHandles =
         a.platformHandlesPerFile ? (LONG)(*a.platformHandlesPerFile * (unsigned long long)t.mutants) : 0;
     if (handlesBefore >= 0 && handlesAfter > handlesBefore + kHandleSlack + platformHandles) {
@@ -317,6 +319,7 @@ int runReader(const Reader& r, const Options& o)
     printf("%s: %lld mutants from seed %llu in %.1f s: %lld faults (%lld guard overwrites), handles %ld -> %ld\n",
            r.name, t.mutants, (unsigned long long)o.seed, (GetTickCount() - started) / 1000.0, t.faults,
            t.guardHits, handlesBefore, handlesAfter);
+    printf("%s: heap bytes in use %lld -> %lld\n", r.name, heapBefore, heapAfter);
     printf("%s: the slowest file took %lu ms: %s\n", r.name, (unsigned long)t.slowestMs, t.slowest.c_str());
     fflush(stdout);
     return t.faults ? 1 : 0;

@@ -6,6 +6,7 @@
 #include "campaign.h"
 #include "projectsample.h"
 #include "talun/projfile.h"
+#include "appdoubles.h"
 
 namespace mutation {
 
@@ -98,6 +99,11 @@ void read(Mutant& m)
         DeleteFileA(again.c_str());
     }
     delete job;
+    // The doubles of the views keep a log of every call (the keyframe lanes
+    // the video effects are given): it is the test program's, not the
+    // reader's, and is emptied after every file.
+    std::vector<appdoubles::KeyframeLane>().swap(appdoubles::shell().keyframeLanes);
+    std::vector<std::string>().swap(appdoubles::shell().viewCalls);
 }
 
 }  // namespace

@@ -185,6 +185,8 @@ TEST_F(DISABLED_MainFrame, CommandsChangeWhatTheMenusShow)
 // Items whose command has no action are grey; the others stay enabled.
 TEST_F(DISABLED_MainFrame, ItemsWithoutAnActionAreGrey)
 {
+    // Nothing to undo: the earlier tests' edits are not in the history.
+    UndoHist_Clear(App_GetCurrentProject());
     const struct {
         int popup;
         UINT id;
@@ -271,6 +273,8 @@ TEST_F(DISABLED_MainFrame, PluginGuardAsksAndContinues)
 // shut-down takes down every part start-up made.
 TEST_F(DISABLED_MainFrame, ZClosesCleanlyWithExitCodeZero)
 {
+    // The earlier tests' edits count as saved: the close asks nothing.
+    Project_SaveCleanState(App_GetCurrentProject());
     PostMessageA(g_frame, WM_COMMAND, MAKEWPARAM(TALUN_CMD_EXIT, 0), 0);
     const int code = App_MessageLoop();
     EXPECT_EQ(code, 0);

@@ -6,11 +6,15 @@
 // it.  Every test starts and shuts down the program of its own.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <string.h>
 #include <string>
+#include <vector>
 #include "talunk.h"
 #include "talun/mainframe.h"
 #include "talun/job.h"
 #include "talun/project.h"
+#include "talun/mediapool.h"
+#include "talun/skin.h"
 #include "windowcapture.h"
 #include "dialogdriver.h"
 
@@ -176,4 +180,78 @@ TEST_F(DISABLED_MainFrameJobs, RefreshUnderTheBusyOverlayWaitsAndAppliesOnce)
     EXPECT_EQ(Project_GetDeletedTrackList(project)->count, 0) << "the deleted track is freed";
     frame->hwndBusyOverlay = nullptr;
     DestroyWindow(overlay);
+}
+
+namespace {
+
+// A short 16-bit mono WAV file of a tone.
+bool writeToneFile(const std::string& path)
+{
+    const DWORD frames = 4410, data = frames * 2;
+    std::string bytes("RIFF", 4);
+    auto word = [&](DWORD v, int n) { bytes.append(reinterpret_cast<const char*>(&v), (size_t)n); };
+    word(36 + data, 4);
+    bytes += "WAVEfmt ";
+    word(16, 4), word(1, 2), word(1, 2), word(44100, 4), word(88200, 4), word(2, 2), word(16, 2);
+    bytes += "data";
+    word(data, 4);
+    for (DWORD i = 0; i < frames; ++i)
+        word((DWORD)(WORD)(short)((i % 100) * 300 - 15000), 2);
+    HANDLE f = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD put = 0;
+    const bool ok = f != INVALID_HANDLE_VALUE && WriteFile(f, bytes.data(), (DWORD)bytes.size(), &put, nullptr) &&
+                    put == bytes.size();
+    if (f != INVALID_HANDLE_VALUE)
+        CloseHandle(f);
+    return ok;
+}
+
+// A recoloured image of the skin: one of the frame's images that follows
+// the system colours and has a colour table.
+tSKINIMAGE* recolouredImage()
+{
+    for (tSKINIMAGE* i : {&g_Skin.imgBackground, &g_Skin.imgTrackHeader, &g_Skin.imgScribblePad,
+                          &g_Skin.imgHorzFaderSilk, &g_Skin.imgVertFaderSilk, &g_Skin.imgVertStereoFaderSilk,
+                          &g_Skin.imgHorzAssignSilk, &g_Skin.imgHorzScrubSilk, &g_Skin.imgHorzFaderThumb,
+                          &g_Skin.imgVertFaderThumb, &g_Skin.imgVertStereoFaderThumb, &g_Skin.imgHorzAssignThumb,
+                          &g_Skin.imgScrubThumb, &g_Skin.imgScrubSetThumb})
+        if (i->dib && (i->flags & SKINIMG_COLORIZE) && i->dib->biBitCount <= 8)
+            return i;
+    return nullptr;
+}
+
+}  // namespace
+
+// The frame's refresh handles the media pool's bit (media that no event
+// uses leave the pool) and the time settings' bit; a change of the system
+// colours recolours the skin.
+TEST_F(DISABLED_MainFrameJobs, RefreshBitsAndSystemColoursReachTheirConsumers)
+{
+    YQPROJECT* project = App_GetCurrentProject();
+    ASSERT_NE(project, nullptr);
+    char temp[MAX_PATH];
+    GetTempPathA(sizeof(temp), temp);
+    const std::string tone = std::string(temp) + "talun_unused_tone.wav";
+    ASSERT_TRUE(writeToneFile(tone));
+    YQMEDIA* media = nullptr;
+    ASSERT_TRUE(SUCCEEDED(MediaPool_AddFile(project, tone.c_str(), nullptr, &media)));
+    ASSERT_EQ(project->hMediaPool->count, 1);
+    tMAINFRAME* frame = MainFrame_GetRecord();
+    MainFrame_ApplyRefresh(frame, YQRF_TIMESETTINGS, TRUE);
+    EXPECT_EQ(project->hMediaPool->count, 1) << "only the media pool's bit purges";
+    MainFrame_ApplyRefresh(frame, YQRF_MEDIAPOOL, TRUE);
+    EXPECT_EQ(project->hMediaPool->count, 0) << "the media no event uses left the pool";
+    DeleteFileA(tone.c_str());
+
+    tSKINIMAGE* image = recolouredImage();
+    ASSERT_NE(image, nullptr) << "the skin has a recoloured image";
+    RGBQUAD* table = reinterpret_cast<RGBQUAD*>(reinterpret_cast<BYTE*>(image->dib) + image->dib->biSize);
+    const int entries = image->dib->biClrUsed ? (int)image->dib->biClrUsed : 1 << image->dib->biBitCount;
+    const std::vector<RGBQUAD> coloured(table, table + entries);
+    // Colours of another system setting, as they stood before a change.
+    for (int i = 0; i < entries; ++i)
+        table[i] = RGBQUAD{1, 2, 3, 0};
+    SendMessageA(frame_, WM_SYSCOLORCHANGE, 0, 0);
+    EXPECT_EQ(memcmp(coloured.data(), table, entries * sizeof(RGBQUAD)), 0)
+        << "the skin follows the system colours again";
 }

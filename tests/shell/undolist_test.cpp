@@ -15,6 +15,7 @@
 #include "talun/job.h"
 #include "talun/mainframe.h"
 #include "talun/project.h"
+#include "talun/projectcmd.h"
 #include "talun/undo.h"
 #include "windowcapture.h"
 #include "dialogdriver.h"
@@ -506,9 +507,34 @@ TEST_F(DISABLED_UndoInShell, ADamagedHistoryIsReportedAndCleared)
     EXPECT_FALSE(Project_IsModified(doc)) << "the present state counts as saved";
 }
 
+// Insert > Audio Track adds a track as one undo step, selects only it and
+// marks the project modified in the caption; Undo takes it away again.
+TEST_F(DISABLED_UndoInShell, InsertAudioTrackIsOneUndoStepAndSelectsTheTrack)
+{
+    track(0)->fdwState |= YQTS_SELECTED;
+    Project_SaveCleanState(doc);
+    Project_UpdateTitle(doc);
+    pump();
+    const std::string clean = guitest::windowText(frame_);
+    ASSERT_EQ(clean.find(" *"), std::string::npos) << clean;
+    command(TALUN_CMD_AUDIOTRACK);
+    ASSERT_EQ(doc->hTracks->count, 4);
+    EXPECT_EQ(count(0), 1) << "one undo step";
+    EXPECT_EQ(menuText(openEditMenu(), TALUN_CMD_UNDO), "&Undo Add Track\bCtrl+Z");
+    for (LONG i = 0; i < 4; ++i)
+        EXPECT_EQ((track(i)->fdwState & YQTS_SELECTED) != 0, i == 3) << "only the new track is selected: " << i;
+    EXPECT_TRUE(Project_IsModified(doc));
+    MainFrame_FlushPendingRefresh();  // as the main loop does after each message
+    const std::string caption = guitest::windowText(frame_);
+    EXPECT_EQ(caption, clean + " *") << "the caption shows the change";
+    command(TALUN_CMD_UNDO);
+    EXPECT_EQ(names(), "T0,T1,T2");
+    EXPECT_FALSE(Project_IsModified(doc));
+}
+
 TEST(UndoRuns, HistoryListAndUndoCommandsInTheProgram)
 {
     int ran = 0;
     EXPECT_EQ(runShellChild("DISABLED_UndoInShell.*", "", &ran), 0u);
-    EXPECT_EQ(ran, 7);
+    EXPECT_EQ(ran, 8);
 }

@@ -104,6 +104,8 @@ HRESULT CommandLine_RunString(LPCSTR text, BOOL skipFirst, YQCMDLINE* state);
  * (commandLine null: the process's); nothing else runs. */
 DWORD   CommandLine_PreScan(LPCSTR commandLine, DWORD appFlags);
 void    CommandLine_FreeResult(YQCMDLINE* state);
+/* The detail line that names a refusal ("" for none). */
+void    CommandLine_ProblemText(const YQCMDPROBLEM* problem, LPSTR text, int size);
 /* The program's flags after a NOWINDOW, NOLOGO, LOGO or EXIT item (others
  * leave them). */
 DWORD   CommandLine_ApplyFlag(LONG code, DWORD flags);

@@ -205,6 +205,9 @@ double  TransportCtl_GetPlayRate(void);
 HRESULT TransportCtl_SetPlayRate(double rate, DWORD flag);
 HRESULT TransportCtl_Locate(NANOTIME position);
 HRESULT TransportCtl_SetTempo(YQPROJECT* project);
+/* The project's beat goes to the transport's MIDI clock: its tempo counted
+ * in quarter notes, by the note value that gets one beat. */
+HRESULT TransportCtl_SetBeatParams(YQPROJECT* project);
 HRESULT TransportCtl_SetTimeOffset(YQPROJECT* project);
 /* The "Simultaneous Play & Record" switch (on at start). */
 BOOL    TransportCtl_GetSimultaneousPlayRecord(void);

@@ -71,6 +71,10 @@ HRESULT FileOpen_AddFile(HYQLIST* list, LPCSTR path, DWORD flags, LONG callerVal
 HRESULT FileOpen_Classify(LPCSTR path, LONG* kind, tOPENREQUEST* request);
 HRESULT FileOpen_ClassifyList(HYQLIST list, BOOL projectFirst, DWORD* kindSet);
 HRESULT FileOpen_SubmitList(HYQLIST list, BOOL projectFirst);
+/* The line "File %s could not be opened." of the last file a submitted
+ * list could not open, "" when every file could be opened since the last
+ * call; the line is forgotten once read. */
+void    FileOpen_TakeRefusal(LPSTR line, int size);
 HRESULT FileOpen_Dispatch(tOPENREQUEST* request, BOOL afterProject);
 HRESULT FileOpen_QueueMediaJob(const tOPENREQUEST* request);
 void    FileOpen_FreeList(HYQLIST list);
@@ -135,5 +139,10 @@ HRESULT ExplorerWnd_SaveFavorites(HYQLIST list);
 /* The same for given bytes and a given store. */
 HRESULT Favorites_Parse(HYQLIST list, const void* data, DWORD size);
 DWORD   Favorites_Serialize(HYQLIST list, BYTE* out, DWORD capacity);
+
+/* The whole path of a file named on the command line or in a dialog: a
+ * relative path from the current folder, a path of the host system on the
+ * drive that shows it; FALSE (out empty) when it does not fit. */
+BOOL    App_MakeWholePath(LPCSTR path, LPSTR out, int size);
 
 #endif

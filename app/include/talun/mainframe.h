@@ -182,6 +182,9 @@ void       MainFrame_ApplyRefresh(tMAINFRAME* frame, DWORD bits, BOOL force);
 void       MainFrame_FlushPendingRefreshNow(void);
 /* ORs bits into the current project's refresh word (the frame's pending word). */
 void       MainFrame_AddRefresh(DWORD bits);
+/* Passes a change of the system colours or of the skin on to the frame's
+ * windows. */
+void       MainFrame_OnColorChange(LPARAM skinColour);
 void       MainFrame_OnMenuSelect(tMAINFRAME* frame, HMENU menu, UINT id, UINT flags);
 /* The frame's handling of WM_CLOSE after the questions: placement table,
  * closing flag, DestroyWindow. */
@@ -189,5 +192,8 @@ void       MainFrame_Close(tMAINFRAME* frame);
 /* The frame's width and height in no-window mode: 60 widths of UI font 100,
  * and caption, sizing frame and status bar tall. */
 SIZE       MainFrame_NoWindowSize(void);
+/* Reports a failure of start-up (context 26 and the code): in a box, or,
+ * without a window or a display, on the standard error stream. */
+void       App_ReportStartupFailure(HRESULT hr);
 
 #endif

@@ -28,6 +28,7 @@ struct tOPENREQUEST;
 #define IDS_PROJ_FILTER       15    /* "Talun Project File (*.tal)\t*.tal\t" */
 #define IDS_PROJ_EDLFILTER    17    /* "EDL Text File (*.txt)\t*.txt\t" */
 #define IDS_PROJ_UNTITLED     20730 /* "Untitled" */
+#define IDS_PROJ_MEDIAMISSING 21936 /* "Media file %s could not be located." */
 #define IDS_PROJ_RECORDMOVED  22001 /* "Previous record path %s not found.  New record path is %s" */
 
 /* The Save dialog's template among the language resources, and its check box. */

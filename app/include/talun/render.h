@@ -55,6 +55,9 @@
 #define IDS_RENDER_MIXTITLE   50368
 #define IDS_RENDER_NOPLAYER   50373
 #define IDS_RENDER_EXISTS     20720 /* the question before files are replaced */
+#define IDS_RENDER_NOTYPE     21920 /* no writable type has the extension */
+#define IDS_RENDER_NOTEMPLATE 21921 /* the type has no template of the name */
+#define IDS_RENDER_NOREGION   21922 /* the project has no region of the name */
 
 /* The template child of the Render As dialog, the Mix to Preview dialog and their controls. */
 #define IDD_RENDER_TEMPLATE    804
@@ -147,6 +150,7 @@ typedef struct tRENDERJOB {
     char             szTypeText[64];
     char             szTemplate[48];
     BOOL             fTemplate;
+    char             szRegion[MAX_PATH]; /* the command line's region, "" for the whole project */
     tRENDERSETTINGS  Settings;
 } tRENDERJOB;
 
@@ -172,9 +176,14 @@ typedef int (CALLBACK* YQRENDERPROGRESS)(WRITE_STATUS* status, LONGLONG position
 HRESULT Render_RunOutput(YQPROJECT* project, tRENDERSETTINGS* settings, tRENDEROUTPUT* output,
                          YQRENDERPROGRESS progress, WRITE_STATUS* status);
 /* The writable type whose extension is the type text, its template of the
- * name (null: the type's own first template) selected; E_FAIL when none. */
+ * name (null: the type's own first template) selected; YQ_E_BADFILEKIND
+ * when no type has the extension, YQ_E_NOTFOUND when the type has no
+ * template of the name (each with a detail line that names it). */
 HRESULT Render_SettingsFromText(YQPROJECT* project, LPCSTR typeText, LPCSTR templateName, tRENDERSETTINGS* settings);
 HRESULT Render_QueueCommandLineRender(LPCSTR path, LPCSTR typeText, LPCSTR templateName);
+/* The same, rendering only the project's region of the name (none: the
+ * whole project); a name no region has fails the job. */
+HRESULT Render_QueueCommandLineRegion(LPCSTR path, LPCSTR typeText, LPCSTR templateName, LPCSTR region);
 /* The Render As command (1 when cancelled) and its dialogs: 0 when
  * confirmed, 1 when cancelled; the request gets the chosen path, type and
  * options. */
