@@ -15,8 +15,22 @@ out_dir = scratch_dir("printf_locale")
 base = os.environ["WINEPREFIX"]
 prefix = os.path.join(out_dir, "prefix")
 # The prefix's files are shared by hard links; the registry, which this
-# test changes, is copied.
-subprocess.run(["cp", "-al", base, prefix], check=True)
+# test changes, is copied.  Other tests make and remove temporary files in
+# the shared prefix meanwhile: a file that goes while it is linked is not
+# needed here.
+def link(src, dst):
+    try:
+        os.link(src, dst)
+    except FileNotFoundError:
+        pass
+
+
+try:
+    shutil.copytree(base, prefix, symlinks=True, copy_function=link, dirs_exist_ok=True)
+except shutil.Error as e:
+    real = [err for err in e.args[0] if "No such file or directory" not in str(err[-1])]
+    if real:
+        raise
 for hive in ("system.reg", "user.reg", "userdef.reg"):
     src = os.path.join(base, hive)
     if os.path.exists(src):
