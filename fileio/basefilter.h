@@ -228,6 +228,7 @@ private:
 // The built-in filters (one file each).
 CYqFileFilter* createWaveFilter();
 CYqFileFilter* createAiffFilter();
+CYqFileFilter* createAviFilter();
 CYqFileFilter* createProjectFilter();
 CYqFileFilter* createEdlFilter();
 

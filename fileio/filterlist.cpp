@@ -77,6 +77,7 @@ void buildList(DWORD flags)
     g.filters.clear();
     g.filters.reserve(10);
     addFilter(createWaveFilter(), kWave);
+    addFilter(createAviFilter(), kAviVfw);
     addFilter(createAiffFilter(), kAiff);
     if (flags & YQFILETYPES_PROJECT) {
         addFilter(createProjectFilter(), -1);
