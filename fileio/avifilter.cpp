@@ -634,6 +634,8 @@ HRESULT STDMETHODCALLTYPE CAviFileFilter::Close(YQFILTERFILE file)
     AviFile* f = asFile(file);
     if (!f)
         return E_INVALIDARG;
+    // The streams' rate counts the markers written after they are closed.
+    const DWORD rate = f->created ? aviMarkerRate(f) : 0;
     for (std::vector<AviStream*>* list : {&f->video, &f->audio, &f->text, &f->midi})
         while (!list->empty())
             CloseStream((YQFILTERSTREAM)list->back());
@@ -641,7 +643,7 @@ HRESULT STDMETHODCALLTYPE CAviFileFilter::Close(YQFILTERFILE file)
         AVIFileRelease(f->file);
     f->file = nullptr;
     if (f->created)
-        writeMarkersAtClose(f);
+        writeMarkersAtClose(f, rate);
     delete f;
     AVIFileExit();
     return S_OK;

@@ -90,8 +90,11 @@ HRESULT aviSaveData(AviFile* f, WRITE_STATUS* status, YQWRITEPROGRESS progress);
 // of the file and of its side marker file (the path with ".YQL").
 HRESULT getAviMarkers(AviFile* f, HYQLIST list, DWORD kinds);
 HRESULT setAviMarkers(AviFile* f, HYQLIST list, DWORD kinds);
+// The rate markers are counted in: the first audio stream's (its header's
+// when reading, its target format's when writing), else 44,100.
+DWORD aviMarkerRate(AviFile* f);
 // Writes the kept markers of a created file and deletes its side file.
-void writeMarkersAtClose(AviFile* f);
+void writeMarkersAtClose(AviFile* f, DWORD rate);
 
 // Stream sources over the program's data sources, for AVISaveV
 // (avistreamsource.cpp).  Null when the source can't be made.

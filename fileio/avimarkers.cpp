@@ -5,6 +5,7 @@
 // markers are written into the file; it is never written.
 #include "avifilter.h"
 #include "summaryitem.h"
+#include "talunk/riff.h"
 
 namespace yqfileio {
 namespace {
@@ -21,9 +22,9 @@ std::string sidePath(LPCSTR path)
     return p + ".YQL";
 }
 
-// The rate of the first audio stream: its header's (opened files) or its
-// target format's (created files).
-DWORD markerRate(AviFile* f)
+}  // namespace
+
+DWORD aviMarkerRate(AviFile* f)
 {
     if (f->created) {
         for (AviStream* s : f->audio)
@@ -44,6 +45,8 @@ DWORD markerRate(AviFile* f)
     return kDefaultRate;
 }
 
+namespace {
+
 HRESULT readMarkersOf(LPCSTR path, DWORD rate, HYQLIST list)
 {
     HANDLE h = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
@@ -54,12 +57,66 @@ HRESULT readMarkersOf(LPCSTR path, DWORD rate, HYQLIST list)
     return hr;
 }
 
+// The markers go after the RIFF form's last chunk.  Zero bytes after the
+// form (the system's writer pads its files) are cut off first; a file with
+// anything else after its form (a further RIFF form of a large file) is
+// left as it is.
+HRESULT cutPadding(HANDLE h)
+{
+    DWORD riffSize = 0, got = 0;
+    if (FAILED(readAt(h, 4, &riffSize, 4, &got)) || got != 4)
+        return YQ_E_READ;
+    LARGE_INTEGER length{};
+    if (!GetFileSizeEx(h, &length))
+        return YQ_E_READ;
+    const LONGLONG end = 8 + (LONGLONG)riffSize;
+    if (length.QuadPart <= end)
+        return S_OK;
+    BYTE tail[4096];
+    for (LONGLONG at = end; at < length.QuadPart; at += sizeof(tail)) {
+        const DWORD want = (DWORD)(length.QuadPart - at < (LONGLONG)sizeof(tail) ? length.QuadPart - at : sizeof(tail));
+        if (FAILED(readAt(h, at, tail, want, &got)) || got != want)
+            return YQ_E_READ;
+        for (DWORD i = 0; i < want; ++i)
+            if (tail[i])
+                return YQ_E_WRITE;
+    }
+    LARGE_INTEGER to;
+    to.QuadPart = end;
+    if (!SetFilePointerEx(h, to, nullptr, FILE_BEGIN) || !SetEndOfFile(h))
+        return YQ_E_WRITE;
+    return S_OK;
+}
+
 HRESULT writeMarkers(LPCSTR path, DWORD rate, const std::vector<WaveMarker>& markers, DWORD share)
 {
     HANDLE h = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, share, nullptr, OPEN_EXISTING, 0, nullptr);
     if (h == INVALID_HANDLE_VALUE)
         return YQ_E_CANTOPEN;
-    HRESULT hr = updateWaveMarkers(h, rate, markers);
+    HRESULT hr = cutPadding(h);
+    // The chunks of an earlier write go first.
+    DWORD removed = 0;
+    if (SUCCEEDED(hr)) {
+        hr = riff_DeleteChunk(h, YQRIFF_FOURCC('c', 'u', 'e', ' '), &removed, FALSE);
+        if (hr == YQ_E_NOTFOUND)
+            hr = S_OK;
+    }
+    if (SUCCEEDED(hr)) {
+        hr = riff_DeleteChunk(h, YQRIFF_FOURCC('a', 'd', 't', 'l'), &removed, TRUE);
+        if (hr == YQ_E_NOTFOUND)
+            hr = S_OK;
+    }
+    DWORD added = 0;
+    if (SUCCEEDED(hr))
+        hr = writeWaveTrailers(h, rate, markers, std::vector<WaveText>(), &added);
+    LARGE_INTEGER length{};
+    if (SUCCEEDED(hr) && added) {
+        // The RIFF size covers the chunks appended.
+        if (!GetFileSizeEx(h, &length) || length.QuadPart < 8 || length.QuadPart - 8 > 0xFFFFFFFFll)
+            hr = YQ_E_WRITE;
+        else
+            hr = riff_SetRIFFSize(h, (DWORD)(length.QuadPart - 8));
+    }
     CloseHandle(h);
     return hr;
 }
@@ -72,7 +129,7 @@ HRESULT getAviMarkers(AviFile* f, HYQLIST list, DWORD kinds)
         return E_INVALIDARG;
     if (!(kinds & (YQSUMMARY_MARKERS | YQSUMMARY_REGIONS)))
         return E_NOTIMPL;
-    const DWORD rate = markerRate(f);
+    const DWORD rate = aviMarkerRate(f);
     HRESULT hr = readMarkersOf(f->path, rate, list);
     if (FAILED(hr))
         return hr;
@@ -92,7 +149,7 @@ HRESULT setAviMarkers(AviFile* f, HYQLIST list, DWORD kinds)
         HRESULT hr = copyMarkers(list, &markers);
         if (FAILED(hr))
             return hr;
-        const DWORD rate = markerRate(f);
+        const DWORD rate = aviMarkerRate(f);
         hr = writeMarkers(f->path, rate, markers, FILE_SHARE_READ | FILE_SHARE_WRITE);
         if (hr != YQ_E_CANTOPEN)
             DeleteFileA(sidePath(f->path).c_str());
@@ -118,10 +175,10 @@ HRESULT setAviMarkers(AviFile* f, HYQLIST list, DWORD kinds)
     return S_OK;
 }
 
-void writeMarkersAtClose(AviFile* f)
+void writeMarkersAtClose(AviFile* f, DWORD rate)
 {
     if (!f->markers.empty())
-        writeMarkers(f->path, markerRate(f), f->markers, 0);
+        writeMarkers(f->path, rate, f->markers, 0);
     DeleteFileA(sidePath(f->path).c_str());
 }
 
