@@ -181,6 +181,8 @@ public:
         info->dwLength = (DWORD)length_;
         info->dwSampleSize = align_;
         info->dwQuality = (DWORD)-1;
+        // The system's converter sizes its buffers by this: a second.
+        info->dwSuggestedBufferSize = rate_ * align_;
         fillName(info);
         return S_OK;
     }
@@ -228,7 +230,8 @@ public:
             return AVIERR_BUFFERTOOSMALL;
         if (start >= length_)
             return S_OK;
-        LONG n = samples;
+        // A count of AVISTREAMREAD_CONVENIENT (-1) asks for what fits.
+        LONG n = samples < 0 ? bufferSize / (LONG)align_ : samples;
         if (n > bufferSize / (LONG)align_)
             n = bufferSize / (LONG)align_;
         if ((LONGLONG)n > length_ - start)

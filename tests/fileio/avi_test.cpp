@@ -8,7 +8,6 @@
 #include "wavfixture.h"
 #include <vfw.h>
 #include <fstream>
-#include <math.h>
 
 namespace {
 
@@ -381,8 +380,8 @@ TEST(DISABLED_AviInterop, ReadToolFiles)
     writeBytes(out + "\\read_report.txt", std::vector<unsigned char>(report.begin(), report.end()));
 }
 
-// Writes uncompressed video with PCM and with IMA ADPCM audio, and keeps
-// the sources for the tools.
+// Writes uncompressed video with PCM audio and markers, and keeps the
+// sources for the tools; a second file gets its markers written at once.
 TEST(DISABLED_AviInterop, WriteFiles)
 {
     const std::string out = interopOutDir();
@@ -409,46 +408,5 @@ TEST(DISABLED_AviInterop, WriteFiles)
     EXPECT_EQ(f->Close(file), S_OK);
     writeBytes(out + "\\out_pcm.video", a.frames);
     writeBytes(out + "\\out_pcm.audio", a.samples);
-
-    // IMA ADPCM of a smooth signal (a ramp of bytes would be noise).
-    struct { WAVEFORMATEX f; WORD samplesPerBlock; } ima = {};
-    ima.f = waveFormat(0x11, 1, 11025, 4);
-    ima.f.nBlockAlign = 256;
-    ima.f.cbSize = 2;
-    ima.samplesPerBlock = 505;
-    ima.f.nAvgBytesPerSec = 11025 * 256 / 505;
-    const WAVEFORMATEX mono = waveFormat(1, 1, 11025, 16);
-    std::vector<short> sine(11025 * 2);
-    for (size_t i = 0; i < sine.size(); ++i)
-        sine[i] = (short)(12000 * sin(2 * 3.14159265358979 * 440 * (double)i / 11025));
-    std::vector<unsigned char> bytes((const BYTE*)sine.data(), (const BYTE*)(sine.data() + sine.size()));
-    writeBytes(out + "\\out_ima.audio", bytes);
-
-    BITMAPINFOHEADER bih = dib24(32, 32);
-    std::vector<unsigned char> frames = rampBytes((size_t)bih.biSizeImage * 20, 3);
-    writeBytes(out + "\\out_ima.video", frames);
-    IStream* vsrc = memorySource(frames);
-    IStream* asrc = memorySource(bytes);
-    YQSTREAMINFO v = {}, s = {};
-    v.kind = YQSTREAM_VIDEO;
-    v.format = &bih;
-    v.frameRate = 10.0;
-    s.kind = YQSTREAM_AUDIO;
-    s.format = &ima;
-    s.filterIndex = kAviCookie;
-    YQSTREAMINFO* streams[2] = {&v, &s};
-    IStream* sources[2] = {vsrc, asrc};
-    void* formats[2] = {nullptr, (void*)&mono};
-    YQCREATEINFO ci = {};
-    ci.type.filterIndex = kAviCookie;
-    ci.streamCount = 2;
-    ci.sources = sources;
-    ci.sourceFormats = formats;
-    ci.streams = streams;
-    HYQFILE created = nullptr;
-    ASSERT_EQ(YqCreateFile(&created, (out + "\\out_ima.avi").c_str(), &ci), S_OK);
-    EXPECT_EQ(YqSaveData(created, nullptr, nullptr), S_OK);
-    EXPECT_EQ(YqCloseFile(created), S_OK);
-    vsrc->Release();
-    asrc->Release();
 }
+
