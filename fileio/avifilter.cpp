@@ -434,7 +434,7 @@ public:
 
     int STDMETHODCALLTYPE GetStreamCountFromPath(LPCSTR path) override
     {
-        if (!path)
+        if (!path || FAILED(checkAviShape(path)))
             return 0;
         AVIFileInit();
         IAVIFile* f = nullptr;
@@ -588,9 +588,12 @@ HRESULT STDMETHODCALLTYPE CAviFileFilter::Open(LPCSTR path, DWORD mode, YQFILTER
     if (!path || !out)
         return E_INVALIDARG;
     *out = 0;
+    HRESULT hr = checkAviShape(path);
+    if (FAILED(hr))
+        return hr;
     AVIFileInit();
     IAVIFile* avi = nullptr;
-    HRESULT hr = AVIFileOpenA(&avi, path, OF_READ | OF_SHARE_DENY_NONE, nullptr);
+    hr = AVIFileOpenA(&avi, path, OF_READ | OF_SHARE_DENY_NONE, nullptr);
     if (hr != 0 || !avi) {
         AVIFileExit();
         return hr != 0 ? hr : kReadError;

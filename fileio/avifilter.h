@@ -72,6 +72,11 @@ struct AviFile {
     }
 };
 
+// S_OK when the file has the shape the AVIFile library reads safely,
+// 0x8004E008 when it is cut short or its chunks or index are damaged,
+// 0x8004E007 when it can't be opened (avicheck.cpp).
+HRESULT checkAviShape(LPCSTR path);
+
 // The library code of a Video for Windows result.
 HRESULT mapAviError(HRESULT hr);
 // The stream kind of an AVI stream type, and back.

@@ -157,6 +157,7 @@ public:
             length_ = bytes >= 0 ? bytes / align_ : 2;
         }
     }
+    ~AudioSource() override { freeBlock(coded_); }
     HRESULT STDMETHODCALLTYPE Create(LPARAM format, LPARAM) override
     {
         const WAVEFORMATEX* wfx = (const WAVEFORMATEX*)format;
@@ -166,6 +167,15 @@ public:
         channels_ = wfx->nChannels;
         align_ = wfx->nBlockAlign;
         rate_ = wfx->nSamplesPerSec;
+        bytesPerSecond_ = align_ * rate_;
+        // Data already in a codec's format is handed out in it, a block
+        // per sample.
+        freeBlock(coded_);
+        coded_ = nullptr;
+        if (wfx->wFormatTag != WAVE_FORMAT_PCM) {
+            coded_ = (WAVEFORMATEX*)copyBlock(wfx, waveFormatSize(wfx));
+            bytesPerSecond_ = wfx->nAvgBytesPerSec;
+        }
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE Info(AVISTREAMINFOW* info, LONG size) override
@@ -177,12 +187,12 @@ public:
         info->wPriority = priority_;
         info->wLanguage = language_;
         info->dwScale = align_;
-        info->dwRate = rate_ * align_;
+        info->dwRate = bytesPerSecond_;
         info->dwLength = (DWORD)length_;
         info->dwSampleSize = align_;
         info->dwQuality = (DWORD)-1;
         // The system's converter sizes its buffers by this: a second.
-        info->dwSuggestedBufferSize = rate_ * align_;
+        info->dwSuggestedBufferSize = bytesPerSecond_;
         fillName(info);
         return S_OK;
     }
@@ -190,7 +200,7 @@ public:
     // system's converter reads no byte past it.
     HRESULT STDMETHODCALLTYPE ReadFormat(LONG, LPVOID buffer, LONG* size) override
     {
-        const LONG bytes = (LONG)sizeof(WAVEFORMATEX);
+        const LONG bytes = coded_ ? (LONG)waveFormatSize(coded_) : (LONG)sizeof(WAVEFORMATEX);
         if (!size)
             return AVIERR_BADPARAM;
         if (!buffer || *size == 0) {
@@ -206,7 +216,7 @@ public:
         pcm.nAvgBytesPerSec = align_ * rate_;
         pcm.nBlockAlign = (WORD)align_;
         pcm.wBitsPerSample = bits_;
-        memcpy(buffer, &pcm, bytes);
+        memcpy(buffer, coded_ ? (const void*)coded_ : (const void*)&pcm, bytes);
         *size = bytes;
         return S_OK;
     }
@@ -256,6 +266,8 @@ private:
     WORD channels_ = 2;
     DWORD align_ = 0;
     DWORD rate_ = 0;
+    DWORD bytesPerSecond_ = 0;
+    WAVEFORMATEX* coded_ = nullptr;
     LONGLONG length_ = 0;
 };
 

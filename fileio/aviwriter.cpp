@@ -2,6 +2,7 @@
 // collects one stream source per added stream, and the save is one
 // AVISaveV call that pulls, compresses, interleaves and writes them.
 #include "avifilter.h"
+#include "acmconvert.h"
 #include <new>
 
 namespace yqfileio {
@@ -20,6 +21,8 @@ BOOL WINAPI saveProgress(int percent)
 }
 
 AVICOMPRESSOPTIONS* newOptions() { return (AVICOMPRESSOPTIONS*)allocBlock(sizeof(AVICOMPRESSOPTIONS)); }
+
+bool samePcm(const WAVEFORMATEX* target, const WAVEFORMATEX* data);
 
 // The options a stream is saved with; null for audio without a target.
 AVICOMPRESSOPTIONS* saveOptionsFor(const AviStream* s)
@@ -49,9 +52,7 @@ AVICOMPRESSOPTIONS* saveOptionsFor(const AviStream* s)
     // A target that is the data's own PCM needs no conversion: the stream
     // is written as it comes.
     const WAVEFORMATEX* data = s->sourceFormat;
-    if (o && data && s->target->wFormatTag == WAVE_FORMAT_PCM && data->wFormatTag == WAVE_FORMAT_PCM &&
-        s->target->nChannels == data->nChannels && s->target->nSamplesPerSec == data->nSamplesPerSec &&
-        s->target->wBitsPerSample == data->wBitsPerSample) {
+    if (o && data && (samePcm(s->target, data) || s->target->wFormatTag != WAVE_FORMAT_PCM)) {
         o->fccType = streamtypeAUDIO;
         return o;
     }
@@ -144,6 +145,76 @@ void fixAudioLengths(LPCSTR path)
     CloseHandle(file);
 }
 
+// Encodes the whole PCM data source into the target codec's format: a
+// memory stream of the encoded blocks.  The system's save converts block
+// codecs wrongly (it hands the codec fewer samples than a block holds), so
+// the data is encoded here and saved as it is.
+HRESULT encodeAll(IStream* data, const WAVEFORMATEX* pcm, const WAVEFORMATEX* target, IStream** out)
+{
+    *out = nullptr;
+    AcmConversion c;
+    HRESULT hr = c.open(pcm, target);
+    if (FAILED(hr))
+        return hr;
+    IStream* mem = nullptr;
+    if (FAILED(CreateStreamOnHGlobal(nullptr, TRUE, &mem)) || !mem)
+        return E_OUTOFMEMORY;
+    LARGE_INTEGER zero{};
+    data->Seek(zero, STREAM_SEEK_SET, nullptr);
+    const DWORD unit = c.sourceUnit() ? c.sourceUnit() : c.inAlign();
+    DWORD held = 0;
+    bool end = false;
+    while (SUCCEEDED(hr)) {
+        while (!end && held < c.sourceSize()) {
+            ULONG got = 0;
+            if (FAILED(data->Read(c.source() + held, c.sourceSize() - held, &got)) || got == 0)
+                end = true;
+            held += got;
+        }
+        if (held == 0)
+            break;
+        if (end && unit && held % unit) {
+            // The last block is filled up with silence.
+            const DWORD pad = unit - held % unit;
+            if (held + pad <= c.sourceSize()) {
+                memset(c.source() + held, pcm->wBitsPerSample == 8 ? 0x80 : 0, pad);
+                held += pad;
+            }
+        }
+        DWORD used = 0, made = 0;
+        hr = c.convert(held, ACM_STREAMCONVERTF_BLOCKALIGN, &used, &made);
+        if (SUCCEEDED(hr) && made) {
+            ULONG put = 0;
+            hr = mem->Write(c.destination(), made, &put);
+            if (SUCCEEDED(hr) && put != made)
+                hr = YQ_E_WRITE;
+        }
+        if (FAILED(hr))
+            break;
+        if (used == 0 || used > held)
+            break;  // nothing more the codec takes
+        memmove(c.source(), c.source() + used, held - used);
+        held -= used;
+        if (end && held < unit)
+            break;
+    }
+    if (FAILED(hr)) {
+        mem->Release();
+        return hr;
+    }
+    mem->Seek(zero, STREAM_SEEK_SET, nullptr);
+    *out = mem;
+    return S_OK;
+}
+
+// True when the target is the data's own PCM layout.
+bool samePcm(const WAVEFORMATEX* target, const WAVEFORMATEX* data)
+{
+    return target->wFormatTag == WAVE_FORMAT_PCM && data->wFormatTag == WAVE_FORMAT_PCM &&
+           target->nChannels == data->nChannels && target->nSamplesPerSec == data->nSamplesPerSec &&
+           target->wBitsPerSample == data->wBitsPerSample;
+}
+
 }  // namespace
 
 HRESULT aviCreate(LPCSTR path, YQFILTERFILE* out)
@@ -189,6 +260,9 @@ HRESULT aviAddStream(AviFile* f, IStream* source, const void* format, YQSTREAMIN
     s->kind = info->kind;
     s->fps = info->frameRate;
     s->header.fccType = aviTypeOfKind(info->kind);
+    s->header.wLanguage = language;
+    s->header.wPriority = priority;
+    copyText(s->header.szName, sizeof(s->header.szName), info->name);
     s->header.dwScale = 66667;
     s->header.dwRate = (DWORD)(info->frameRate * 66667);
     if (info->kind == YQSTREAM_AUDIO && info->format) {
@@ -224,6 +298,23 @@ HRESULT aviSaveData(AviFile* f, WRITE_STATUS* status, YQWRITEPROGRESS progress)
         return E_INVALIDARG;
     std::vector<IAVIStream*> streams;
     std::vector<AVICOMPRESSOPTIONS*> options;
+    // Audio for a codec is encoded first; its stream source then hands out
+    // the encoded blocks.
+    for (AviStream* s : f->audio) {
+        if (!s->target || !s->sourceFormat || !s->source || s->target->wFormatTag == WAVE_FORMAT_PCM)
+            continue;
+        IStream* coded = nullptr;
+        HRESULT hr = encodeAll(s->source, s->sourceFormat, s->target, &coded);
+        if (FAILED(hr))
+            return hr;
+        IAVIStream* avi = makeAudioSource(s->target, coded, 0, s->header.szName, s->header.wLanguage,
+                                          s->header.wPriority);
+        coded->Release();
+        if (!avi)
+            return E_OUTOFMEMORY;
+        s->avi->Release();
+        s->avi = avi;
+    }
     bool complete = true;
     for (std::vector<AviStream*>* list : {&f->video, &f->audio})
         for (AviStream* s : *list) {

@@ -8,6 +8,7 @@
 #include "wavfixture.h"
 #include <vfw.h>
 #include <fstream>
+#include <math.h>
 
 namespace {
 
@@ -329,6 +330,20 @@ TEST(AviFilter, DamagedFilesFail)
     YQFILTERFILE file = 0;
     EXPECT_NE(f->Open("Z:\\no\\such\\folder\\x.avi", 0, &file), S_OK);
     EXPECT_EQ(file, 0u);
+    // A file cut short anywhere is refused before the system reads it.
+    TempPath cut(".avi");
+    WrittenAvi w(cut.str(), 8, 6, 4, 10.0, waveFormat(1, 1, 8000, 16), 800);
+    ASSERT_EQ(w.saved, S_OK);
+    std::vector<unsigned char> whole;
+    {
+        std::ifstream in(cut.str(), std::ios::binary);
+        whole.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    for (size_t at : {(size_t)12, (size_t)100, (size_t)320, whole.size() / 2, whole.size() - 30}) {
+        ASSERT_TRUE(writeWholeFile(cut.str(), whole.data(), at));
+        EXPECT_EQ(f->Open(cut.c_str(), 0, &file), YQ_E_READ) << "cut at " << at;
+        EXPECT_EQ(f->GetStreamCountFromPath(cut.c_str()), 0);
+    }
     TempPath path(".avi");
     Bytes b;
     b.fourcc("RIFF").u32(100).fourcc("AVI ").fourcc("LIST").u32(0xFFFFFF00).fourcc("hdrl");
@@ -380,8 +395,9 @@ TEST(DISABLED_AviInterop, ReadToolFiles)
     writeBytes(out + "\\read_report.txt", std::vector<unsigned char>(report.begin(), report.end()));
 }
 
-// Writes uncompressed video with PCM audio and markers, and keeps the
-// sources for the tools; a second file gets its markers written at once.
+// Writes uncompressed video with PCM audio and markers and with IMA ADPCM
+// audio, and keeps the sources for the tools; a further file gets its
+// markers written at once.
 TEST(DISABLED_AviInterop, WriteFiles)
 {
     const std::string out = interopOutDir();
@@ -408,5 +424,46 @@ TEST(DISABLED_AviInterop, WriteFiles)
     EXPECT_EQ(f->Close(file), S_OK);
     writeBytes(out + "\\out_pcm.video", a.frames);
     writeBytes(out + "\\out_pcm.audio", a.samples);
-}
 
+    // IMA ADPCM of a smooth signal (a ramp of bytes would be noise).
+    struct { WAVEFORMATEX f; WORD samplesPerBlock; } ima = {};
+    ima.f = waveFormat(0x11, 1, 11025, 4);
+    ima.f.nBlockAlign = 256;
+    ima.f.cbSize = 2;
+    ima.samplesPerBlock = 505;
+    ima.f.nAvgBytesPerSec = 11025 * 256 / 505;
+    const WAVEFORMATEX mono = waveFormat(1, 1, 11025, 16);
+    std::vector<short> sine(11025 * 2);
+    for (size_t i = 0; i < sine.size(); ++i)
+        sine[i] = (short)(12000 * sin(2 * 3.14159265358979 * 440 * (double)i / 11025));
+    std::vector<unsigned char> bytes((const BYTE*)sine.data(), (const BYTE*)(sine.data() + sine.size()));
+    writeBytes(out + "\\out_ima.audio", bytes);
+
+    BITMAPINFOHEADER bih = dib24(32, 32);
+    std::vector<unsigned char> frames = rampBytes((size_t)bih.biSizeImage * 20, 3);
+    writeBytes(out + "\\out_ima.video", frames);
+    IStream* vsrc = memorySource(frames);
+    IStream* asrc = memorySource(bytes);
+    YQSTREAMINFO v = {}, s = {};
+    v.kind = YQSTREAM_VIDEO;
+    v.format = &bih;
+    v.frameRate = 10.0;
+    s.kind = YQSTREAM_AUDIO;
+    s.format = &ima;
+    s.filterIndex = kAviCookie;
+    YQSTREAMINFO* streams[2] = {&v, &s};
+    IStream* sources[2] = {vsrc, asrc};
+    void* formats[2] = {nullptr, (void*)&mono};
+    YQCREATEINFO ci = {};
+    ci.type.filterIndex = kAviCookie;
+    ci.streamCount = 2;
+    ci.sources = sources;
+    ci.sourceFormats = formats;
+    ci.streams = streams;
+    HYQFILE created = nullptr;
+    ASSERT_EQ(YqCreateFile(&created, (out + "\\out_ima.avi").c_str(), &ci), S_OK);
+    EXPECT_EQ(YqSaveData(created, nullptr, nullptr), S_OK);
+    EXPECT_EQ(YqCloseFile(created), S_OK);
+    vsrc->Release();
+    asrc->Release();
+}

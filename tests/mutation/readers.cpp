@@ -7,7 +7,6 @@ namespace mutation {
 
 extern const Adapter wavAdapter;
 extern const Adapter aiffAdapter;
-extern const Adapter aviAdapter;
 extern const Adapter riffAdapter;
 extern const Adapter riff64Adapter;
 extern const Adapter audioFormatAdapter;
@@ -41,7 +40,6 @@ extern const Adapter renameListAdapter;
 const Reader kReaders[] = {
     {"wav", 2000, &wavAdapter},
     {"aiff", 2000, &aiffAdapter},
-    {"avi", 600, &aviAdapter},
     {"riff", 1200, &riffAdapter},
     {"riff64", 1200, &riff64Adapter},
     {"audioformat", 1200, &audioFormatAdapter},

@@ -5,9 +5,9 @@ adpcm_ima_wav) and an 8-bit RLE AVI made here (ffmpeg has no RLE encoder,
 it is the judge of its decode) must give frames and PCM equal to ffmpeg's
 decode; an AVI whose video codec is not installed opens with 0x0004E006
 and its audio still reads.
-Writes: uncompressed video with PCM audio; ffprobe must find the streams,
-frame rate, frame count and sample count, and ffmpeg's decode must equal
-the sources.  Markers written at close and written at once (twice) must
+Writes: uncompressed video with PCM and with IMA ADPCM audio; ffprobe
+must find the streams, frame rate, frame count and sample count, and
+ffmpeg's decode must equal the sources (IMA within the codec's error).  Markers written at close and written at once (twice) must
 parse as one "cue " chunk and one "adtl" list with the right samples.
 """
 import os
@@ -191,7 +191,8 @@ def rate(text):
     return float(a) / float(b)
 
 
-for name, w, h, fps, nframes, codec, ch, sr in (("out_pcm.avi", 48, 32, 12.5, 25, "pcm_s16le", 2, 22050),):
+for name, w, h, fps, nframes, codec, ch, sr in (("out_pcm.avi", 48, 32, 12.5, 25, "pcm_s16le", 2, 22050),
+                                                 ("out_ima.avi", 32, 32, 10.0, 20, "adpcm_ima_wav", 1, 11025)):
     s = probe(P(name))
     v = [x for x in s if x.get("codec_type") == "video"]
     a = [x for x in s if x.get("codec_type") == "audio"]
