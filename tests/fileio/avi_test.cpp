@@ -43,11 +43,11 @@ struct WrittenAvi {
 
     WrittenAvi(const std::string& path, LONG w, LONG h, int frameCount, double fps, const WAVEFORMATEX& audio,
                size_t sampleFrames, const WAVEFORMATEX* target = nullptr, YQWRITEPROGRESS progress = nullptr,
-               HYQLIST markers = nullptr)
+               HYQLIST markers = nullptr, const std::vector<unsigned char>* sound = nullptr)
         : bih(dib24(w, h)), pcm(audio)
     {
         frames = rampBytes((size_t)bih.biSizeImage * frameCount, 5);
-        samples = rampBytes(sampleFrames * audio.nBlockAlign, 9);
+        samples = sound ? *sound : rampBytes(sampleFrames * audio.nBlockAlign, 9);
         IStream* vsrc = memorySource(frames);
         IStream* asrc = memorySource(samples);
         YQSTREAMINFO v = {}, a = {};
@@ -439,31 +439,7 @@ TEST(DISABLED_AviInterop, WriteFiles)
     std::vector<unsigned char> bytes((const BYTE*)sine.data(), (const BYTE*)(sine.data() + sine.size()));
     writeBytes(out + "\\out_ima.audio", bytes);
 
-    BITMAPINFOHEADER bih = dib24(32, 32);
-    std::vector<unsigned char> frames = rampBytes((size_t)bih.biSizeImage * 20, 3);
-    writeBytes(out + "\\out_ima.video", frames);
-    IStream* vsrc = memorySource(frames);
-    IStream* asrc = memorySource(bytes);
-    YQSTREAMINFO v = {}, s = {};
-    v.kind = YQSTREAM_VIDEO;
-    v.format = &bih;
-    v.frameRate = 10.0;
-    s.kind = YQSTREAM_AUDIO;
-    s.format = &ima;
-    s.filterIndex = kAviCookie;
-    YQSTREAMINFO* streams[2] = {&v, &s};
-    IStream* sources[2] = {vsrc, asrc};
-    void* formats[2] = {nullptr, (void*)&mono};
-    YQCREATEINFO ci = {};
-    ci.type.filterIndex = kAviCookie;
-    ci.streamCount = 2;
-    ci.sources = sources;
-    ci.sourceFormats = formats;
-    ci.streams = streams;
-    HYQFILE created = nullptr;
-    ASSERT_EQ(YqCreateFile(&created, (out + "\\out_ima.avi").c_str(), &ci), S_OK);
-    EXPECT_EQ(YqSaveData(created, nullptr, nullptr), S_OK);
-    EXPECT_EQ(YqCloseFile(created), S_OK);
-    vsrc->Release();
-    asrc->Release();
+    WrittenAvi coded(out + "\\out_ima.avi", 32, 32, 20, 10.0, mono, 0, &ima.f, nullptr, nullptr, &bytes);
+    EXPECT_EQ(coded.saved, S_OK);
+    writeBytes(out + "\\out_ima.video", coded.frames);
 }
