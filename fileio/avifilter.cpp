@@ -427,7 +427,9 @@ public:
         loadText(21, text, size);
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE GetCaps(DWORD* caps) override { *caps = 3; return S_OK; }
+    // Files are written through the file library's create calls; the type
+    // is offered for opening only, since renders go through templates.
+    HRESULT STDMETHODCALLTYPE GetCaps(DWORD* caps) override { *caps = YQFILECAPS_OPEN; return S_OK; }
     HRESULT STDMETHODCALLTYPE GetStreamKinds(DWORD* kinds) override { *kinds = 3; return S_OK; }
     BOOL STDMETHODCALLTYPE IsMoreFileInfo() override { return FALSE; }
     BOOL STDMETHODCALLTYPE IsMoreStreamInfo(YQSTREAMINFO*) override { return TRUE; }

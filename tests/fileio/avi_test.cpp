@@ -187,7 +187,7 @@ TEST(AviFilter, TypeAnswers)
     DWORD caps = 0, kinds = 0;
     f->GetCaps(&caps);
     f->GetStreamKinds(&kinds);
-    EXPECT_EQ(caps, 3u);
+    EXPECT_EQ(caps, (DWORD)YQFILECAPS_OPEN) << "no render templates: not offered for writing";
     EXPECT_EQ(kinds, 3u);
     EXPECT_EQ(f->Close(0), E_INVALIDARG);
 

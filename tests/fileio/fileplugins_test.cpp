@@ -86,8 +86,9 @@ std::vector<std::string> listFilterStrings()
     return v;
 }
 
-const std::vector<std::string> kBuiltIns = {"Wave (Microsoft) (*.wav)|*.wav|", "AIFF (*.aif)|*.aif|",
-                                            "Talun Project (*.tal)|*.tal|", "Talun EDL (*.txt)|*.txt|"};
+const std::vector<std::string> kBuiltIns = {"Wave (Microsoft) (*.wav)|*.wav|", "Video for Windows (*.avi)|*.avi|",
+                                            "AIFF (*.aif)|*.aif|", "Talun Project (*.tal)|*.tal|",
+                                            "Talun EDL (*.txt)|*.txt|"};
 
 }  // namespace
 

@@ -43,18 +43,20 @@ TEST(FileTypeList, ProjectFlagAddsPlaceholderAndEdl)
     {
         FileTypes list(0x101);
         std::vector<std::string> names = typeNames();
-        ASSERT_EQ(names.size(), 4u);
+        ASSERT_EQ(names.size(), 5u);
         EXPECT_EQ(names[0], "Microsoft Wave (WAV)");
-        EXPECT_EQ(names[1], "Audio Interchange File Format (AIFF)");
-        EXPECT_EQ(names[2], "Talun Project");
-        EXPECT_EQ(names[3], "Talun EDL");
+        EXPECT_EQ(names[1], "Video for Windows (AVI)");
+        EXPECT_EQ(names[2], "Audio Interchange File Format (AIFF)");
+        EXPECT_EQ(names[3], "Talun Project");
+        EXPECT_EQ(names[4], "Talun EDL");
     }
     {
         FileTypes list(0);
         std::vector<std::string> names = typeNames();
-        ASSERT_EQ(names.size(), 2u);
+        ASSERT_EQ(names.size(), 3u);
         EXPECT_EQ(names[0], "Microsoft Wave (WAV)");
-        EXPECT_EQ(names[1], "Audio Interchange File Format (AIFF)");
+        EXPECT_EQ(names[1], "Video for Windows (AVI)");
+        EXPECT_EQ(names[2], "Audio Interchange File Format (AIFF)");
     }
 }
 
@@ -63,17 +65,18 @@ TEST(FileTypeList, TypeRecordsCarryCapsAndKinds)
     FileTypes list;
     IYqFileTypeEnum* e = nullptr;
     ASSERT_EQ(YqGetFileTypeEnum(&e), S_OK);
-    struct Want { const char* filter; DWORD kinds; } want[] = {
+    struct Want { const char* filter; DWORD kinds; DWORD caps = 3; } want[] = {
         {"Wave (Microsoft) (*.wav)|*.wav|", 1},
+        {"Video for Windows (*.avi)|*.avi|", 3, 1},
         {"AIFF (*.aif)|*.aif|", 1},
         {"Talun Project (*.tal)|*.tal|", 16},
         {"Talun EDL (*.txt)|*.txt|", 32},
     };
     YQFILETYPEINFO t;
-    for (LONG i = 0; i < 4; ++i) {
+    for (LONG i = 0; i < 5; ++i) {
         ASSERT_EQ(e->Next(&t), S_OK);
         EXPECT_EQ(t.filterIndex, i);
-        EXPECT_EQ(t.caps, 3u);
+        EXPECT_EQ(t.caps, want[i].caps);
         EXPECT_EQ(t.streamKinds, want[i].kinds);
         EXPECT_STREQ(t.filterString, want[i].filter);
     }
