@@ -229,6 +229,7 @@ private:
 CYqFileFilter* createWaveFilter();
 CYqFileFilter* createAiffFilter();
 CYqFileFilter* createDibFilter();
+CYqFileFilter* createAviFilter();
 CYqFileFilter* createProjectFilter();
 CYqFileFilter* createEdlFilter();
 

@@ -78,6 +78,7 @@ void buildList(DWORD flags)
     g.filters.clear();
     g.filters.reserve(10);
     addFilter(createWaveFilter(), kWave);
+    addFilter(createAviFilter(), kAviVfw);
     addFilter(createAiffFilter(), kAiff);
     addFilter(createDibFilter(), kDib);
     if (flags & YQFILETYPES_PROJECT) {

@@ -539,30 +539,6 @@ HRESULT STDMETHODCALLTYPE CWaveFileFilter::GetSummaryInfo(YQFILTERFILE file, HYQ
     return E_NOTIMPL;
 }
 
-// Copies the markers and regions of a caller's list.
-HRESULT copyMarkers(HYQLIST list, std::vector<WaveMarker>* out)
-{
-    HRESULT hr = S_OK;
-    for (LONG i = 0; list && i < list->count; ++i) {
-        SummaryItem item = summaryItemAt(list, i);
-        if (!item.p || (item.size != (SIZE_T)-1 && item.size < YQMARKER_HEADER))
-            continue;
-        const _yqmarker* m = (const _yqmarker*)item.p;
-        try {
-            WaveMarker copy;
-            copy.position = m->position;
-            copy.length = m->length;
-            copy.flags = m->flags;
-            copy.name = summaryItemText(item, YQMARKER_HEADER);
-            out->push_back(copy);
-        } catch (const std::bad_alloc&) {
-            hr = E_OUTOFMEMORY;
-            break;
-        }
-    }
-    return hr;
-}
-
 HRESULT CWaveFileFilter::setCart(WaveFile* f, HYQLIST list)
 {
     for (LONG i = 0; i < list->count; ++i) {

@@ -413,6 +413,29 @@ HRESULT updateWaveMarkers(HANDLE file, DWORD rate, const std::vector<WaveMarker>
     return riff_SetRIFFSize(file, (DWORD)(length - 8));
 }
 
+HRESULT copyMarkers(HYQLIST list, std::vector<WaveMarker>* out)
+{
+    HRESULT hr = S_OK;
+    for (LONG i = 0; list && i < list->count; ++i) {
+        SummaryItem item = summaryItemAt(list, i);
+        if (!item.p || (item.size != (SIZE_T)-1 && item.size < YQMARKER_HEADER))
+            continue;
+        const _yqmarker* m = (const _yqmarker*)item.p;
+        try {
+            WaveMarker copy;
+            copy.position = m->position;
+            copy.length = m->length;
+            copy.flags = m->flags;
+            copy.name = summaryItemText(item, YQMARKER_HEADER);
+            out->push_back(copy);
+        } catch (const std::bad_alloc&) {
+            hr = E_OUTOFMEMORY;
+            break;
+        }
+    }
+    return hr;
+}
+
 void scanCommandMarkers(HYQLIST list, WaveMetadata* meta)
 {
     if (!list)

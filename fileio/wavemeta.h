@@ -59,6 +59,10 @@ HRESULT writeWaveTrailers(HANDLE file, DWORD rate, const std::vector<WaveMarker>
 // "JUNK" chunks of the same size.
 HRESULT updateWaveMarkers(HANDLE file, DWORD rate, const std::vector<WaveMarker>& markers);
 
+// Appends copies of the markers and regions of a caller's list to out;
+// E_OUTOFMEMORY stops the copy.
+HRESULT copyMarkers(HYQLIST list, std::vector<WaveMarker>* out);
+
 // Reads the command markers of list into the end-of-message and cue-in
 // values of meta.
 void scanCommandMarkers(HYQLIST list, WaveMetadata* meta);

@@ -129,7 +129,7 @@ TEST_F(DISABLED_RenderJobFiles, WritesTheProject)
     ASSERT_NE(nullptr, outDir);
     const std::string base = std::string(outDir) + "\\";
     storeStereo24(0, "Stereo 24");
-    storeStereo24(1, "Stereo 24");
+    storeStereo24(2, "Stereo 24");
     ManagerTypes types;
     std::string aiff;
     for (IYqFileTypeObject* o : types.types) {

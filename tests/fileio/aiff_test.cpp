@@ -6,7 +6,7 @@
 
 namespace {
 
-const LONG kAiffCookie = 1;
+const LONG kAiffCookie = 2;
 
 struct ReadResult {
     HRESULT open = E_FAIL;

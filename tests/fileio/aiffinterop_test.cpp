@@ -6,7 +6,7 @@
 
 namespace {
 
-const LONG kAiffCookie = 1;
+const LONG kAiffCookie = 2;
 
 }  // namespace
 

@@ -10,7 +10,7 @@ using namespace dialogtest;
 
 namespace {
 
-const LONG kAiffCookie = 1;
+const LONG kAiffCookie = 2;
 const int kFormat = 1005, kSizes = 1006;
 
 std::vector<std::string> items(HWND combo)

@@ -86,8 +86,8 @@ std::vector<std::string> listFilterStrings()
     return v;
 }
 
-const std::vector<std::string> kBuiltIns = {"Wave (Microsoft) (*.wav)|*.wav|", "AIFF (*.aif)|*.aif|",
-                                            "DIB Format (*.bmp,*.dib)|*.bmp;*.dib|",
+const std::vector<std::string> kBuiltIns = {"Wave (Microsoft) (*.wav)|*.wav|", "Video for Windows (*.avi)|*.avi|",
+                                            "AIFF (*.aif)|*.aif|", "DIB Format (*.bmp,*.dib)|*.bmp;*.dib|",
                                             "Talun Project (*.tal)|*.tal|", "Talun EDL (*.txt)|*.txt|"};
 
 }  // namespace

@@ -43,21 +43,23 @@ TEST(FileTypeList, ProjectFlagAddsPlaceholderAndEdl)
     {
         FileTypes list(0x101);
         std::vector<std::string> names = typeNames();
-        ASSERT_EQ(names.size(), 5u);
+        ASSERT_EQ(names.size(), 6u);
         EXPECT_EQ(names[0], "Microsoft Wave (WAV)");
-        EXPECT_EQ(names[1], "Audio Interchange File Format (AIFF)");
-        EXPECT_EQ(names[2], "Device Independent Bitmap (DIB)");
-        EXPECT_EQ(names[3], "Talun Project");
-        EXPECT_EQ(names[4], "Talun EDL");
+        EXPECT_EQ(names[1], "Video for Windows (AVI)");
+        EXPECT_EQ(names[2], "Audio Interchange File Format (AIFF)");
+        EXPECT_EQ(names[3], "Device Independent Bitmap (DIB)");
+        EXPECT_EQ(names[4], "Talun Project");
+        EXPECT_EQ(names[5], "Talun EDL");
     }
     {
         // Without the DirectShow cache's filters, which follow the built-in types.
         FileTypes list(0x001);
         std::vector<std::string> names = typeNames();
-        ASSERT_EQ(names.size(), 3u);
+        ASSERT_EQ(names.size(), 4u);
         EXPECT_EQ(names[0], "Microsoft Wave (WAV)");
-        EXPECT_EQ(names[1], "Audio Interchange File Format (AIFF)");
-        EXPECT_EQ(names[2], "Device Independent Bitmap (DIB)");
+        EXPECT_EQ(names[1], "Video for Windows (AVI)");
+        EXPECT_EQ(names[2], "Audio Interchange File Format (AIFF)");
+        EXPECT_EQ(names[3], "Device Independent Bitmap (DIB)");
     }
 }
 
@@ -66,8 +68,9 @@ TEST(FileTypeList, TypeRecordsCarryCapsAndKinds)
     FileTypes list;
     IYqFileTypeEnum* e = nullptr;
     ASSERT_EQ(YqGetFileTypeEnum(&e), S_OK);
-    struct Want { const char* filter; DWORD kinds; } want[] = {
+    struct Want { const char* filter; DWORD kinds; DWORD caps = 3; } want[] = {
         {"Wave (Microsoft) (*.wav)|*.wav|", 1},
+        {"Video for Windows (*.avi)|*.avi|", 3, 1},
         {"AIFF (*.aif)|*.aif|", 1},
         {"DIB Format (*.bmp,*.dib)|*.bmp;*.dib|", 2},
         {"Talun Project (*.tal)|*.tal|", 16},
@@ -77,7 +80,7 @@ TEST(FileTypeList, TypeRecordsCarryCapsAndKinds)
     for (LONG i = 0; i < 5; ++i) {
         ASSERT_EQ(e->Next(&t), S_OK);
         EXPECT_EQ(t.filterIndex, i);
-        EXPECT_EQ(t.caps, 3u);
+        EXPECT_EQ(t.caps, want[i].caps);
         EXPECT_EQ(t.streamKinds, want[i].kinds);
         EXPECT_STREQ(t.filterString, want[i].filter);
     }

@@ -10,18 +10,18 @@ TEST(PlaceholderTypes, ProjectFilesReachTheirFilterOnlyByCookie)
     b.fourcc("RIFF").u32(16).fourcc("YQXX").fourcc("abcd").u32(0);
     TempFile project(b.v);
     IYqFileFilter* f = nullptr;
-    ASSERT_EQ(YqFileIO_GetFilter(&f, 3), S_OK);
+    ASSERT_EQ(YqFileIO_GetFilter(&f, 4), S_OK);
     HANDLE h = openForReading(project.path());
     EXPECT_TRUE(f->Sniff(h, project.path().c_str()));
     CloseHandle(h);
     EXPECT_FALSE(f->Sniff(INVALID_HANDLE_VALUE, project.path().c_str()));
 
     HYQFILE file = nullptr;
-    EXPECT_EQ(YqOpenFileWithCookie(&file, project.path().c_str(), 0, 3), E_NOTIMPL);
+    EXPECT_EQ(YqOpenFileWithCookie(&file, project.path().c_str(), 0, 4), E_NOTIMPL);
     EXPECT_EQ(file, nullptr);
-    EXPECT_EQ(YqOpenFileWithCookie(&file, project.path().c_str(), 0, 5), E_INVALIDARG);
+    EXPECT_EQ(YqOpenFileWithCookie(&file, project.path().c_str(), 0, 6), E_INVALIDARG);
     YQFILEINFO info;
-    EXPECT_EQ(YqGetFileInfoWithCookie(3, project.path().c_str(), &info, 0), E_NOTIMPL);
+    EXPECT_EQ(YqGetFileInfoWithCookie(4, project.path().c_str(), &info, 0), E_NOTIMPL);
     EXPECT_STREQ(info.type.name, "Talun Project");
     EXPECT_STREQ(info.type.description, "Talun Project Place Holder");
     EXPECT_EQ(info.type.streamKinds, 16u);
@@ -47,7 +47,7 @@ TEST(PlaceholderTypes, EdlTypeNamesButNeverClaims)
 {
     FileTypes list(0x101);
     IYqFileFilter* f = nullptr;
-    ASSERT_EQ(YqFileIO_GetFilter(&f, 4), S_OK);
+    ASSERT_EQ(YqFileIO_GetFilter(&f, 5), S_OK);
     TempFile text(std::vector<unsigned char>{'1', ' ', '2', '\n'});
     HANDLE h = openForReading(text.path());
     EXPECT_FALSE(f->Sniff(h, text.path().c_str()));
@@ -56,7 +56,7 @@ TEST(PlaceholderTypes, EdlTypeNamesButNeverClaims)
     EXPECT_EQ(f->GetName(name, sizeof(name)), S_OK);
     EXPECT_STREQ(name, "Talun") << "cut to the buffer and terminated";
     HYQFILE file = nullptr;
-    EXPECT_EQ(YqOpenFileWithCookie(&file, text.path().c_str(), 0, 4), E_NOTIMPL);
+    EXPECT_EQ(YqOpenFileWithCookie(&file, text.path().c_str(), 0, 5), E_NOTIMPL);
     YQFILEINFO info;
     EXPECT_EQ(f->GetFileInfo(0, &info, 0), E_INVALIDARG);
     EXPECT_EQ(f->GetFileInfo(1, &info, YQFILEINFO_NOTEXTS), S_OK);
@@ -137,7 +137,7 @@ TEST(PlaceholderTypes, ProjectSettingsPage)
 {
     FileTypes list(0x101);
     IYqFileFilter* f = nullptr;
-    ASSERT_EQ(YqFileIO_GetFilter(&f, 3), S_OK);
+    ASSERT_EQ(YqFileIO_GetFilter(&f, 4), S_OK);
     IYqFileFormatPage* page = nullptr;
     ASSERT_EQ(f->QueryInterface(IID_IYqFileFormatPage, (void**)&page), S_OK);
     ASSERT_NE(page, nullptr);

@@ -298,7 +298,7 @@ TEST(Templates, BuiltInCountLeavesOutHiddenBuiltIns)
             EXPECT_NE(strstr(name, "44,100 Hz, 16 bit PCM"), nullptr) << name;
         }
     }
-    IYqTemplateFilter* aiff = listTemplates(1);
+    IYqTemplateFilter* aiff = listTemplates(2);
     ASSERT_TRUE(aiff);
     LONG n = 0;
     aiff->SetProjectFormat(&f, 1, nullptr, nullptr, 0, nullptr, TRUE);
@@ -398,7 +398,7 @@ TEST(Templates, LongTextsAreCutToTheirFields)
 {
     TemplateStoreScope store;
     FileTypes list;
-    IYqTemplateFilter* t = listTemplates(1);
+    IYqTemplateFilter* t = listTemplates(2);
     ASSERT_TRUE(t);
     YQRENDERTEMPLATE* r = nullptr;
     ASSERT_EQ(t->NewTemplate(&r), S_OK);
