@@ -77,7 +77,7 @@ TEST(FileTypeList, TypeRecordsCarryCapsAndKinds)
         {"Talun EDL (*.txt)|*.txt|", 32},
     };
     YQFILETYPEINFO t;
-    for (LONG i = 0; i < 5; ++i) {
+    for (LONG i = 0; i < (LONG)(sizeof(want) / sizeof(want[0])); ++i) {
         ASSERT_EQ(e->Next(&t), S_OK);
         EXPECT_EQ(t.filterIndex, i);
         EXPECT_EQ(t.caps, want[i].caps);

@@ -60,19 +60,19 @@ TEST(PlaceholderTypes, EdlTypeNamesButNeverClaims)
     YQFILEINFO info;
     EXPECT_EQ(f->GetFileInfo(0, &info, 0), E_INVALIDARG);
     EXPECT_EQ(f->GetFileInfo(1, &info, YQFILEINFO_NOTEXTS), S_OK);
-    EXPECT_EQ(info.type.filterIndex, 4);
+    EXPECT_EQ(info.type.filterIndex, 5);
     EXPECT_STREQ(info.type.name, "");
     EXPECT_EQ(info.type.streamKinds, 32u);
 
     YQFILETYPEINFO type;
-    ASSERT_EQ(YqFileIO_FillFileTypeInfo(4, &type), S_OK);
+    ASSERT_EQ(YqFileIO_FillFileTypeInfo(5, &type), S_OK);
     IYqFileFormatEnum* e = nullptr;
     ASSERT_EQ(YqGetFileFormatEnum(&e, &type), S_OK);
     YQFILEFORMATINFO fmt;
     ASSERT_EQ(e->Next(&fmt), S_OK);
     EXPECT_STREQ(fmt.name, "Text Stream");
     EXPECT_EQ(fmt.streamKind, 32u);
-    EXPECT_EQ(fmt.type.filterIndex, 4);
+    EXPECT_EQ(fmt.type.filterIndex, 5);
     EXPECT_EQ(e->Next(&fmt), S_FALSE);
     e->Release();
 }
