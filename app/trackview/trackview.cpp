@@ -117,6 +117,7 @@ void onDestroy(tTRACKVIEW* v, HWND hwnd)
     if (v->dataPane.paneClass && v->dataPane.paneClass->Create)
         v->dataPane.paneClass->Create(v, &v->dataPane, 1);
     TrackView_Unfreeze(v);
+    TrackView_FreeTempBuffer(v);
 }
 
 LRESULT toPane(tTRACKVIEW* v, DWORD hit, UINT message, WPARAM wParam, LPARAM lParam)
@@ -246,6 +247,7 @@ void TrackView_Layout(tTRACKVIEW* view, int width, int height)
     layoutPane(view, &view->dataPane, &dataRemaining);
     dataRemaining = remaining;
     layoutPane(view, &view->dataPane, &dataRemaining);
+    TrackView_FreeTempBuffer(view);
     view->dataRect = remaining;
     view->dataPane.paneRect = remaining;
     view->dataPane.paneWidth = remaining.right - remaining.left;

@@ -143,26 +143,51 @@ void TrackView_Paint(tTRACKVIEW* view, HDC dc, const RECT* clipRect, BOOL useTem
         return;
     }
     if (useTempBuffer) {
-        const LONG x0 = clip.left & ~7, y0 = clip.top & ~7;
-        const LONG w = clip.right - x0, h = clip.bottom - y0;
-        HDC mem = CreateCompatibleDC(dc);
-        HBITMAP bitmap = mem ? CreateCompatibleBitmap(dc, w, h) : nullptr;
-        if (bitmap) {
-            HGDIOBJ old = SelectObject(mem, bitmap);
-            SetWindowOrgEx(mem, x0, y0, nullptr);
+        // The buffer covers the client area at the same coordinates (so
+        // patterns line up with the screen) and lives until the size
+        // changes; each pass paints its clip rectangle into it.
+        const LONG needWidth = view->clientWidth > clip.right ? view->clientWidth : clip.right;
+        const LONG needHeight = view->clientHeight > clip.bottom ? view->clientHeight : clip.bottom;
+        if (view->tempDC && (view->tempWidth < needWidth || view->tempHeight < needHeight))
+            TrackView_FreeTempBuffer(view);
+        if (!view->tempDC) {
+            view->tempDC = CreateCompatibleDC(dc);
+            view->tempBitmap = view->tempDC ? CreateCompatibleBitmap(dc, needWidth, needHeight) : nullptr;
+            if (view->tempBitmap) {
+                view->tempOldBitmap = (HBITMAP)SelectObject(view->tempDC, view->tempBitmap);
+                view->tempWidth = needWidth;
+                view->tempHeight = needHeight;
+            } else {
+                TrackView_FreeTempBuffer(view);
+            }
+        }
+        if (view->tempDC) {
+            HDC mem = view->tempDC;
+            SetWindowOrgEx(mem, 0, 0, nullptr);
+            const int saved = SaveDC(mem);
             IntersectClipRect(mem, clip.left, clip.top, clip.right, clip.bottom);
             paintAll(view, mem);
+            RestoreDC(mem, saved);
             BitBlt(dc, clip.left, clip.top, clip.right - clip.left, clip.bottom - clip.top, mem, clip.left, clip.top,
                    SRCCOPY);
-            SelectObject(mem, old);
-            DeleteObject(bitmap);
-            DeleteDC(mem);
             return;
         }
-        if (mem)
-            DeleteDC(mem);
     }
     paintAll(view, dc);
+}
+
+void TrackView_FreeTempBuffer(tTRACKVIEW* view)
+{
+    if (view->tempDC) {
+        if (view->tempOldBitmap)
+            SelectObject(view->tempDC, view->tempOldBitmap);
+        DeleteDC(view->tempDC);
+    }
+    if (view->tempBitmap)
+        DeleteObject(view->tempBitmap);
+    view->tempDC = nullptr;
+    view->tempBitmap = view->tempOldBitmap = nullptr;
+    view->tempWidth = view->tempHeight = 0;
 }
 
 void TrackView_Freeze(tTRACKVIEW* view)

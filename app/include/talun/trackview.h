@@ -229,6 +229,9 @@ struct tTRACKVIEW {
     struct YQPROJECT* project;
     tTVSELHISTORY selHistory;
     LONG historyPending;
+    HDC tempDC;                 /* the paint pass's buffer, kept until the size changes */
+    HBITMAP tempBitmap, tempOldBitmap;
+    LONG tempWidth, tempHeight;
     HDC backBuffer;
     HBITMAP backBufferBitmap, backBufferOldBitmap;
     LONG backBufferWidth, backBufferHeight, backBufferMode;
@@ -292,6 +295,7 @@ void     TrackView_SetProjectLength(tTRACKVIEW* view, NANOTIME length);
 BOOL     TrackView_Invalidate(tTRACKVIEW* view, DWORD flags);
 void     TrackView_InvalidateRelayout(tTRACKVIEW* view, BOOL now);
 void     TrackView_Paint(tTRACKVIEW* view, HDC dc, const RECT* clip, BOOL useTempBuffer);
+void     TrackView_FreeTempBuffer(tTRACKVIEW* view);
 void     TrackView_ComputeSelectionPixels(tTRACKVIEW* view);
 void     TrackView_Freeze(tTRACKVIEW* view);
 void     TrackView_Unfreeze(tTRACKVIEW* view);
