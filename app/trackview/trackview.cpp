@@ -305,6 +305,23 @@ void TrackView_UpdateHitTest(tTRACKVIEW* view, int x, int y)
 
 void TrackView_InvalidateHitTest(tTRACKVIEW* view) { view->flags |= TVF_HITSTALE; }
 
+void TrackView_SetTimer(tTRACKVIEW* view, void (*routine)(tTRACKVIEW* view))
+{
+    if (view->timerCallback || !view->hwnd)
+        return;
+    view->timerId = SetTimer(view->hwnd, 2, 75, nullptr);
+    TrackView_Invalidate(view, TVI_ALL);
+    view->timerCallback = routine;
+}
+
+void TrackView_KillTimer(tTRACKVIEW* view)
+{
+    if (view->hwnd && view->timerCallback)
+        KillTimer(view->hwnd, 2);
+    view->timerCallback = nullptr;
+    view->timerId = 0;
+}
+
 LRESULT TrackView_HandleMessage(tTRACKVIEW* view, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     const tTVOWNEROPS* ops = view->ownerOps;
@@ -361,6 +378,30 @@ LRESULT TrackView_HandleMessage(tTRACKVIEW* view, HWND hwnd, UINT message, WPARA
     case WM_KEYDOWN:
     case WM_KEYUP:
         return TrackView_OnKey(view, message, wParam, lParam);
+    case WM_SYSKEYDOWN:
+        if (wParam == VK_MENU) {
+            // Alt during a drag goes to the dragging pane, once, and never
+            // to the menu bar.
+            const bool first = !(lParam & 0x40000000);
+            view->flags |= TVF_ALTDOWN;
+            if (view->dragMode != 0) {
+                view->flags |= TVF_ALTINDRAG;
+                if (first)
+                    toPane(view, view->hitCode, message, wParam, lParam);
+                return 0;
+            }
+        }
+        return DefWindowProcA(hwnd, message, wParam, lParam);
+    case WM_SYSKEYUP:
+        if (wParam == VK_MENU) {
+            view->flags &= ~TVF_ALTDOWN;
+            if (view->flags & TVF_ALTINDRAG) {
+                toPane(view, view->hitCode, message, wParam, lParam);
+                view->flags &= ~TVF_ALTINDRAG;
+                return 0;
+            }
+        }
+        return DefWindowProcA(hwnd, message, wParam, lParam);
     case WM_SYSCHAR:
         if (wParam == VK_BACK) {
             SendMessageA(hwnd, WM_UNDO, 0, 0);

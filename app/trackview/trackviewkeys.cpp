@@ -275,3 +275,23 @@ void TrackView_SetFocusPane(tTRACKVIEW* view, LONG index)
     if (view->hwnd)
         SetFocus(view->hwnd);
 }
+
+LONG TrackView_GetFocusPane(tTRACKVIEW* view) { return view->focusPane; }
+
+void TrackView_SetEditTool(tTRACKVIEW* view, LONG tool)
+{
+    if (tool >= 0 && tool <= 3 && view->toolClasses[tool] && tool != view->editTool) {
+        const tTVPANECLASS* old = view->dataPane.paneClass;
+        if (old && old->ToolActivate)
+            old->ToolActivate(view, &view->dataPane, 1, tool);
+        view->editTool = tool;
+        view->dataPane.paneClass = view->toolClasses[tool];
+        if (view->dataPane.paneClass->ToolActivate)
+            view->dataPane.paneClass->ToolActivate(view, &view->dataPane, 2, tool);
+        if (!view->hwnd || GetCapture() != view->hwnd)
+            TrackView_InvalidateHitTest(view);
+    }
+    view->toolBeforeZoom = -1;
+}
+
+LONG TrackView_GetEditTool(tTRACKVIEW* view) { return view->editTool; }

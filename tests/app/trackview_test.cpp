@@ -556,4 +556,47 @@ TEST_F(TrackViewTest, LayoutKeepsTheDataAreaAtLeastOnePixel)
     EXPECT_NEAR(owner.view.timePerPixel, perPixel, perPixel * 0.01);
 }
 
+// A data pane class of an edit tool that logs its activation and the
+// Alt key messages it gets while it drags.
+LRESULT toolMessage(tTRACKVIEW* v, tTVPANE*, UINT m, WPARAM w, LPARAM l)
+{
+    if (m == WM_SYSKEYDOWN || m == WM_SYSKEYUP)
+        note(v, m == WM_SYSKEYDOWN ? "AltDown" : "AltUp");
+    return DefWindowProcA(v->hwnd, m, w, l);
+}
+void toolActivate(tTRACKVIEW* v, tTVPANE*, int phase, int tool)
+{
+    note(v, "Tool(" + std::to_string(phase) + "," + std::to_string(tool) + ")");
+}
+const tTVPANECLASS kToolPane = {
+    nullptr, nullptr, nullptr, toolMessage, nullptr, nullptr, toolActivate, nullptr, nullptr,
+};
+
+TEST_F(TrackViewTest, EditToolsAndAltDuringADrag)
+{
+    NEED_DISPLAY();
+    setUpOwner(owner, 100 * kSecond);
+    owner.view.toolClasses[0] = &kToolPane;
+    owner.view.toolClasses[2] = &kToolPane;
+    owner.view.dataPane.paneClass = &kToolPane;
+    ASSERT_TRUE(createView(owner, 400, 200));
+    TrackView_SetEditTool(&owner.view, 1);  // not offered
+    TrackView_SetEditTool(&owner.view, 7);
+    EXPECT_EQ(TrackView_GetEditTool(&owner.view), 0);
+    TrackView_SetEditTool(&owner.view, 2);
+    EXPECT_EQ(TrackView_GetEditTool(&owner.view), 2);
+    EXPECT_EQ(owner.view.toolBeforeZoom, -1);
+    EXPECT_EQ(owner.calls, (std::vector<std::string>{"Tool(1,2)", "Tool(2,2)"}));
+    // Alt pressed (with auto-repeat) and released while the data pane drags.
+    owner.calls.clear();
+    owner.view.hitCode = 0;
+    owner.view.dragMode = 17;
+    EXPECT_EQ(SendMessageA(owner.window, WM_SYSKEYDOWN, VK_MENU, 0x20000001), 0);
+    SendMessageA(owner.window, WM_SYSKEYDOWN, VK_MENU, 0x60000001);
+    owner.view.dragMode = 0;
+    EXPECT_EQ(SendMessageA(owner.window, WM_SYSKEYUP, VK_MENU, (LPARAM)0xC0000001), 0);
+    EXPECT_EQ(owner.calls, (std::vector<std::string>{"AltDown", "AltUp"}));
+    EXPECT_EQ(owner.view.flags & (TVF_ALTDOWN | TVF_ALTINDRAG), 0u);
+}
+
 }  // namespace

@@ -250,6 +250,8 @@ void     TrackView_Relayout(tTRACKVIEW* view);
 DWORD    TrackView_HitTestPoint(tTRACKVIEW* view, int x, int y);
 void     TrackView_UpdateHitTest(tTRACKVIEW* view, int x, int y);
 void     TrackView_InvalidateHitTest(tTRACKVIEW* view);
+void     TrackView_SetTimer(tTRACKVIEW* view, void (*routine)(tTRACKVIEW* view));
+void     TrackView_KillTimer(tTRACKVIEW* view);
 extern const tTVPANECLASS TrackView_EmptyPaneClass;
 extern const tTVPANECLASS TimeRuler_PaneClass;
 extern const tTVPANECLASS HScrollBar_PaneClass;
@@ -320,6 +322,10 @@ void     TrackView_CreateCaret(tTRACKVIEW* view);
 void     TrackView_UpdateCaret(tTRACKVIEW* view);
 void     TrackView_EnableCaret(tTRACKVIEW* view);
 void     TrackView_SetFocusPane(tTRACKVIEW* view, LONG index);
+LONG     TrackView_GetFocusPane(tTRACKVIEW* view);
+/* Edit tools: 0 Normal, 1 Envelope, 2 Selection, 3 Zoom. */
+void     TrackView_SetEditTool(tTRACKVIEW* view, LONG tool);
+LONG     TrackView_GetEditTool(tTRACKVIEW* view);
 
 
 
