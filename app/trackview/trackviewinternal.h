@@ -1,0 +1,50 @@
+// trackviewinternal.h - what the track view's files share.
+//
+// Threads and locks: every routine here runs on the UI thread that owns the
+// view's window and takes no lock.  The services the window registers
+// (talun/viewservices.h) reach the view through its handle; the handle list
+// is a leaf lock of app/viewservices, never held while the view runs
+// (app/threads.md).
+#pragma once
+#include "talun/trackview.h"
+
+namespace talun::trackview {
+
+// Program settings the view reads (their numbers in the settings store).
+enum : LONG {
+    kSetGrid = 10063,
+    kSetSnapCursor = 10064,
+    kSetDefaultZoom = 10065,
+    kSetScrollWindowEx = 10078,
+    kSetSnapWidth = 10148,
+    kSetLoopFollows = 10158,
+    kSetDragScrollRate = 10205,
+};
+
+// A number preference, or its default when the program has none.
+LONG prefLong(LONG setting, LONG fallback);
+
+// The pane of a slot, and the pane a hit code names.
+inline tTVPANE* pane(tTRACKVIEW* v, int index) { return v->panes[index & 0xF]; }
+inline tTVPANE* hitPane(tTRACKVIEW* v, DWORD hit) { return v->panes[(hit >> 16) & 0xF]; }
+
+inline bool inPlayFollow(const tTRACKVIEW* v)
+{
+    return (v->flags & TVF_PLAYMODE) && !(v->flags & TVF_EDITCURSOR);
+}
+// The time scrolling and zoom keep in view: the play position while
+// following playback, else the edit cursor.
+NANOTIME referenceTime(tTRACKVIEW* v);
+
+inline NANOTIME clampTime(const tTRACKVIEW* v, NANOTIME t)
+{
+    return t < 0 ? 0 : (t > v->projectLength ? v->projectLength : t);
+}
+
+// Marks the current document's toolbar and time display for refresh.
+void addPendingRefresh(DWORD bits);
+
+// The services table every view window registers under its handle.
+extern const TRACKVIEWSERVICES kServices;
+
+}  // namespace talun::trackview
