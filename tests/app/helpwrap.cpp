@@ -3,7 +3,7 @@
 // for it.
 #include <stdio.h>
 #include "playdoubles.h"
-#include "talun/shell.h"
+#include "talun/viewservices.h"
 #include "talunk/help.h"
 
 extern "C" {
