@@ -15,6 +15,7 @@
 #include "talun/fileopen.h"
 #include "talun/prefs.h"
 #include "talun/projectcmd.h"
+#include "talun/render.h"
 #include "talun/undo.h"
 
 namespace {
@@ -83,6 +84,18 @@ HRESULT openProject(tMAINFRAME* frame, UINT, HWND, UINT) { return ProjectCmd_Ope
 HRESULT saveProject(tMAINFRAME* frame, UINT command, HWND, UINT)
 {
     return command == TALUN_CMD_SAVE ? ProjectCmd_Save(frame->hwnd) : ProjectCmd_SaveAs(frame->hwnd, TRUE);
+}
+
+// Render As: the project's sound and picture written to a media file.
+HRESULT renderAs(tMAINFRAME* frame, UINT, HWND, UINT) { return ProjectCmd_SaveAs(frame->hwnd, FALSE); }
+
+// Mix to New Track and Mix to Preview.
+HRESULT mixDown(tMAINFRAME*, UINT command, HWND, UINT)
+{
+    YQPROJECT* project = App_GetCurrentProject();
+    if (!project)
+        return E_UNEXPECTED;
+    return command == TALUN_CMD_MIXTONEWTRACK ? Render_MixToNewTrack(project, 1, 1) : Render_MixToPreview(project);
 }
 
 HRESULT deleteSelectedTracks(tMAINFRAME*, UINT, HWND, UINT)
@@ -207,6 +220,8 @@ const CommandRow kCommands[] = {
     {TALUN_CMD_CLOSE2, TALUN_CMD_CLOSE2, YQERR_CTX_NEWPROJECT, newProject},
     {TALUN_CMD_OPEN, TALUN_CMD_OPEN, YQERR_CTX_OPENFILES, openProject},
     {TALUN_CMD_SAVE, TALUN_CMD_SAVEAS, YQERR_CTX_SAVEFILES, saveProject},
+    {TALUN_CMD_RENDERAS, TALUN_CMD_RENDERAS, YQERR_CTX_MEDIACREATE, renderAs},
+    {TALUN_CMD_MIXTONEWTRACK, TALUN_CMD_MIXTOPREVIEW, YQERR_CTX_GENERAL, mixDown},
     {TALUN_CMD_DELETETRACKS, TALUN_CMD_DELETETRACKS, YQERR_CTX_GENERAL, deleteSelectedTracks},
     {TALUN_CMD_CUT, TALUN_CMD_PASTE, YQERR_CTX_GENERAL, clipboardToFocus},
     {TALUN_CMD_DELETE, TALUN_CMD_DELETE, YQERR_CTX_GENERAL, clipboardToFocus},

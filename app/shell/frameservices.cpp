@@ -2,6 +2,7 @@
 // registration of the frame's and its panes' tables (talun/viewservices.h).
 #include "viewslots.h"
 #include "frameimpl.h"
+#include "talun/mainframe.h"
 
 namespace {
 
@@ -34,7 +35,11 @@ const FRAMESERVICES kShellFrame = {
 }  // namespace
 
 const FRAMESERVICES* Shell_GetFrameServices(void) { return &kShellFrame; }
-void Shell_RegisterFrameServices(void) { Frame_RegisterServices(&kShellFrame); }
+void Shell_RegisterFrameServices(void)
+{
+    Frame_RegisterServices(&kShellFrame);
+    MainFrame_RegisterBusyOverlay();
+}
 
 const FRAMESERVICES* Frame_RegisterServices(const FRAMESERVICES* table)
 {

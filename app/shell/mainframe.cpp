@@ -568,6 +568,9 @@ LRESULT CALLBACK MainFrame_WndProc(HWND window, UINT message, WPARAM wParam, LPA
         EndPaint(window, &ps);
         return 0;
     }
+    case WM_SIZE:
+        MainFrame_ResizeBusyOverlay(frame);
+        break;
     case WM_CLOSE:
         onClose(frame);
         return 0;

@@ -9,6 +9,7 @@
 #include <string>
 #include "talunk.h"
 #include "talun/projectcmd.h"
+#include "talun/render.h"
 #include "talun/fileopen.h"
 #include "talun/mainframe.h"
 #include "frameimpl.h"
@@ -143,8 +144,9 @@ HRESULT shellframe::ProjectCmd_SaveAs(HWND frame, BOOL saveAs)
     YQPROJECT* project = App_GetCurrentProject();
     if (!project)
         return E_UNEXPECTED;
+    // Without Save As the command is Render As.
     if (!saveAs)
-        return E_NOTIMPL;
+        return Render_RenderAs(project, nullptr, FALSE, FALSE);
     char path[MAX_PATH];
     lstrcpynA(path, project->szFilePath, sizeof(path));
     LONG kind = YQSAVE_PROJECT;

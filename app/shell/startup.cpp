@@ -19,6 +19,7 @@
 #include "talun/commandline.h"
 #include "talun/prefs.h"
 #include "talun/shortcuts.h"
+#include "talun/tabcontrol.h"
 #include "talun/undo.h"
 #include "frameimpl.h"
 
@@ -211,6 +212,7 @@ HWND App_Init(HINSTANCE instance)
     g_app.highColor = YqIsHighColor();
     GetSystemInfo(&g_app.systemInfo);
     Shell_RegisterFrameServices();
+    TabControl_Register(instance);
 
     HWND frame = nullptr;
     HRESULT hr = S_OK;
@@ -306,6 +308,7 @@ int App_Shutdown(int exitCode)
     DestroyDummyPluginMeter();
     if (MainFrame_GetRecord())
         MainFrame_Destroy(g_app.instance);
+    TabControl_Unregister(g_app.instance);
     PlayEngine_StopThreads();
     if (YQPROJECT* project = g_app.currentProject) {
         App_SetCurrentProject(nullptr);

@@ -21,6 +21,40 @@
 #define YQKRN_SPINNER_CLASS    "YqKrn_Spinner_Class"
 #define YQKRN_METER_CLASS      "YqKrn_Meter_Class"
 #define YQCTLLIB_METER_CLASS   "YqCtlLib_Meter_Class"
+#define YQKRN_BUTTON_CLASS     "YqKrn_Button_Class"
+#define YQKRN_STATIC_CLASS     "YqKrn_Static_Class"
+#define YQKRN_CDCONTROL_CLASS  "YqKrn_CDControl_Class"
+#define YQKRN_PLEXIGLAS_CLASS  "YqKrn_Plexiglas_Class"
+#define YQKRN_DONEBAR_CLASS    "YqKrn_DoneBar_Class"
+
+/* The self-drawn button (window text "#name", "&c#name", "@Ptext#name" with
+ * P one of L R T B, or a plain text; style bits 0x0100-0x8000 read from the
+ * creation style).  A click posts WM_COMMAND (id, BN_CLICKED) to the parent. */
+#define YQBTN_LOADBITMAP 0x600 /* wParam: module (0 the button's), lParam: name; 1 when loaded */
+#define YQBTN_SETBITMAP  0x601 /* wParam nonzero: repaint; lParam: bitmap; the kept previous one (0x0400) */
+
+/* The self-drawn static. */
+#define YQST_SETOWNERBK  0x601 /* lParam: owner-painted background flag; wParam nonzero: repaint */
+#define YQST_GETOWNERBK  0x602
+#define YQST_LOADBITMAP  0x60A /* wParam: module (0 the control's), lParam: name; 1 when loaded */
+#define YQST_SETBITMAP   0x60B /* lParam: bitmap (the control owns it); 1 when one is set */
+#define YQSTN_CLICK      (-105) /* WM_NOTIFY of a link static clicked */
+
+/* The CD position control: positions are CD frames 0..351000. */
+#define YQCD_LASTFRAME   351000
+#define YQCD_SETPOS      0x60A /* wParam nonzero: repaint; lParam: position, limited; returns it */
+#define YQCD_GETPOS      0x60B
+#define YQCD_RESET       0x610 /* the empty disc, highlight track colour, position 0 */
+#define YQCD_SETCOLOR    0x611 /* lParam: track COLORREF; returns the previous one */
+#define YQCD_GETCOLOR    0x612
+#define YQCD_DRAWTO      0x613 /* wParam: end; the track from the position to it */
+#define YQCD_DRAWRANGE   0x614 /* wParam: end, lParam: start */
+
+/* The progress bar. */
+#define YQDB_GETDONE     0x60A
+#define YQDB_GETTOTAL    0x60B
+#define YQDB_SETDONE     0x60C /* wParam nonzero: repaint; lParam: done (at least 0) */
+#define YQDB_SETTOTAL    0x60D /* wParam nonzero: repaint; lParam: total (at least 1) */
 
 /* Scroll codes: 0-8 as the Windows scroll bar, 9 a press began. */
 #define YQSB_LINEUP        0

@@ -263,6 +263,35 @@ void unregisterMeter(HINSTANCE instance, const char* className);
 // The spreadsheet grid and its in-place editor class.
 bool registerSpread(HINSTANCE instance);
 void unregisterSpread(HINSTANCE instance);
+// The self-drawn button and static, the CD position control, the busy
+// overlay and the progress bar.
+bool registerBitmapButton(HINSTANCE instance);
+void unregisterBitmapButton(HINSTANCE instance);
+bool registerStaticText(HINSTANCE instance);
+void unregisterStaticText(HINSTANCE instance);
+bool registerCdControl(HINSTANCE instance);
+void unregisterCdControl(HINSTANCE instance);
+bool registerOverlay(HINSTANCE instance);
+void unregisterOverlay(HINSTANCE instance);
+bool registerDoneBar(HINSTANCE instance);
+void unregisterDoneBar(HINSTANCE instance);
+
+// Registers a class of its own style, extra bytes, background colour index
+// (or brush, when hollow) and cursor (null: the arrow).
+bool registerClassOf(HINSTANCE instance, const char* name, WNDPROC proc, UINT style, int extraBytes,
+                     HBRUSH background, LPCSTR cursor = nullptr);
+// An 8 by 8 one-bit checkerboard brush (rows 0x55 and 0xAA), shared by
+// the classes that draw disabled bitmaps: made by the first registration,
+// deleted by the last unregistration.
+void holdChecker(bool on);
+// Draws srcWidth columns of a bitmap from srcX into dest: copied when
+// enabled, else combined with the checkerboard so that every other pixel of
+// the destination shows through.  With background, the colour of the
+// bitmap's top-left pixel is first turned into that colour (on a copy).
+void drawBitmapLook(HDC dc, const RECT& dest, HBITMAP bitmap, int srcX, int srcWidth, bool enabled,
+                    const COLORREF* background = nullptr);
+// Grey text (GrayString with a black brush).
+void drawGrayText(HDC dc, int x, int y, const char* text, int length);
 // The spinner's shared arrow bitmap (null until registered).
 HBITMAP spinnerArrows();
 void reloadSpinnerArrows();

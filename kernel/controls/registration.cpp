@@ -50,11 +50,18 @@ const Family kRegistered[] = {
     {registerSpinnerWithArrows, unregisterSpinnerWithArrows},
     {registerMeterClass, unregisterMeterClass},
     {registerSpread, unregisterSpread},
+    {registerBitmapButton, unregisterBitmapButton},
+    {registerStaticText, unregisterStaticText},
+    {registerCdControl, unregisterCdControl},
+    {registerOverlay, unregisterOverlay},
+    {registerDoneBar, unregisterDoneBar},
 };
 // In the order of unregistration: trackbar, fader meter, fader, pan,
-// spinner, meter, spreadsheet grid (its editor class stays registered).
-const Family* const kUnregistered[] = {&kRegistered[0], &kRegistered[2], &kRegistered[1], &kRegistered[3],
-                                       &kRegistered[4], &kRegistered[5], &kRegistered[6]};
+// spinner, meter, spreadsheet grid (its editor class stays registered),
+// button, static, CD control, overlay, progress bar.
+const Family* const kUnregistered[] = {&kRegistered[0], &kRegistered[2], &kRegistered[1],  &kRegistered[3],
+                                       &kRegistered[4], &kRegistered[5], &kRegistered[6],  &kRegistered[7],
+                                       &kRegistered[8], &kRegistered[9], &kRegistered[10], &kRegistered[11]};
 constexpr size_t kFamilies = sizeof(kRegistered) / sizeof(kRegistered[0]);
 
 // Which families this module registered.  The classes are global: a class

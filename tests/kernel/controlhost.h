@@ -7,6 +7,7 @@
 #include <windows.h>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 #include "display_check.h"
 #include "talunk.h"
@@ -130,6 +131,17 @@ public:
         PostMessageA(control, message, keys, MAKELPARAM(x, y));
         pump();
     }
+    // A real left press and release (SendInput) at a screen point.
+    static void realClick(POINT screen)
+    {
+        pointerAt(screen);
+        INPUT in[2] = {};
+        in[0].type = in[1].type = INPUT_MOUSE;
+        in[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+        in[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+        SendInput(2, in, sizeof(INPUT));
+        pump(300);
+    }
     static void click(HWND control, int x, int y)
     {
         mouse(control, WM_LBUTTONDOWN, x, y);
@@ -166,6 +178,8 @@ public:
 
     HWND window = nullptr;
     std::vector<Note> log;
+    // WM_COMMAND messages received: wParam and lParam.
+    std::vector<std::pair<WPARAM, LPARAM>> commands;
     // Called for each scroll message from a control (the owner's answer).
     std::function<void(UINT message, WPARAM wp, HWND control)> onScroll;
     HBRUSH background = nullptr;
@@ -206,6 +220,7 @@ private:
                 h->log.push_back(n);
                 return 0;
             }
+            case WM_COMMAND: h->commands.push_back({wp, lp}); return 0;
             case WM_CTLCOLORDLG:
                 if (h->background)
                     return (LRESULT)h->background;
@@ -290,6 +305,20 @@ private:
     HGDIOBJ old_;
     DWORD* bits_ = nullptr;
 };
+
+// What a window paints into its client area (WM_PRINTCLIENT).
+inline void printClient(HWND w, Picture& pic) { SendMessageA(w, WM_PRINTCLIENT, (WPARAM)pic.dc(), PRF_CLIENT); }
+
+inline bool samePictures(const Picture& a, const Picture& b)
+{
+    if (a.width() != b.width() || a.height() != b.height())
+        return false;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.at(x, y) != b.at(x, y))
+                return false;
+    return true;
+}
 
 // A bitmap of one colour.
 inline HBITMAP solidBitmap(int w, int h, COLORREF c)

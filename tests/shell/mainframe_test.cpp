@@ -194,7 +194,8 @@ TEST_F(DISABLED_MainFrame, ItemsWithoutAnActionAreGrey)
     } rows[] = {
         {0, TALUN_CMD_EXIT, true},       {0, TALUN_CMD_NEW, true},          {0, TALUN_CMD_PROPERTIES, false},
         {1, TALUN_CMD_COPY, true},       {1, TALUN_CMD_UNDO, false},         {3, TALUN_CMD_AUDIOTRACK, true},
-        {3, TALUN_CMD_VIDEOTRACK, false}, {4, TALUN_CMD_MUTEAUDIO, true},    {4, 42900, false},
+        {3, TALUN_CMD_VIDEOTRACK, false}, {4, TALUN_CMD_MUTEAUDIO, true},    {4, TALUN_CMD_MIXTONEWTRACK, true},
+        {4, TALUN_CMD_MIXTOPREVIEW, true}, {4, 42872, false},
         {5, TALUN_CMD_SIMULPLAYREC, true}, {5, 40503, false},                {6, TALUN_CMD_HELPCONTENTS, true},
         {6, 40909, false},
     };
@@ -204,6 +205,8 @@ TEST_F(DISABLED_MainFrame, ItemsWithoutAnActionAreGrey)
         ASSERT_NE(state, (UINT)-1) << r.id << " is in popup " << r.popup;
         EXPECT_EQ((state & MF_GRAYED) == 0, r.enabled) << r.id;
     }
+    // Render As sits on the toolbar only.
+    EXPECT_TRUE(Command_HasAction(TALUN_CMD_RENDERAS));
 }
 
 // Cut, Copy and Paste go to the window with the focus.

@@ -52,9 +52,10 @@ HRESULT CALLBACK waitRoutine(tJOB* job, int mode)
     return w->result;
 }
 
-WaitJob* submit(HRESULT result, DWORD waitMs)
+WaitJob* submit(HRESULT result, DWORD waitMs, DWORD flags = 0)
 {
     WaitJob* job = reinterpret_cast<WaitJob*>(Job_Alloc(sizeof(WaitJob)));
+    job->header.fdwFlags |= flags;
     job->header.pfnRoutine = waitRoutine;
     job->header.iErrorContext = YQERR_CTX_GENERAL;
     job->result = result;
@@ -152,6 +153,60 @@ TEST_F(DISABLED_MainFrameJobs, BatchModeExitCodeOfAFailedJobIsTwo)
     EXPECT_EQ(driver.failures(), "");
     EXPECT_EQ(boxes, 1);
     EXPECT_EQ(MainFrame_GetWindow(), nullptr);
+}
+
+// A job with the overlay flag covers the frame with the busy overlay from
+// its submission to its end: the mouse reaches the overlay, not the frame,
+// it holds the focus, and it goes when the job is done.
+TEST_F(DISABLED_MainFrameJobs, BusyOverlayCoversTheFrameDuringALongJob)
+{
+    tMAINFRAME* frame = MainFrame_GetRecord();
+    ASSERT_EQ(frame->hwndBusyOverlay, nullptr);
+    WaitJob* job = submit(S_OK, 1500, YQJOB_BUSYOVERLAY);
+    ASSERT_NE(job, nullptr);
+    HWND overlay = frame->hwndBusyOverlay;
+    ASSERT_NE(overlay, nullptr);
+    char cls[64] = "";
+    GetClassNameA(overlay, cls, sizeof cls);
+    EXPECT_STREQ(cls, YQKRN_PLEXIGLAS_CLASS);
+    EXPECT_EQ(GetParent(overlay), frame_);
+    EXPECT_NE(GetWindowLongA(overlay, GWL_EXSTYLE) & WS_EX_TRANSPARENT, 0);
+    RECT client, covered;
+    GetClientRect(frame_, &client);
+    GetWindowRect(overlay, &covered);
+    MapWindowPoints(nullptr, frame_, (POINT*)&covered, 2);
+    EXPECT_EQ(covered.left, 0);
+    EXPECT_EQ(covered.top, 0);
+    EXPECT_EQ(covered.right, client.right);
+    EXPECT_EQ(covered.bottom, client.bottom);
+    EXPECT_EQ(GetFocus(), overlay);
+    POINT middle{client.right / 2, client.bottom / 2};
+    ClientToScreen(frame_, &middle);
+    EXPECT_EQ(WindowFromPoint(middle), overlay);
+    EXPECT_EQ(guitest::shoot(frame_, "frame_busyoverlay"), "");
+    // The frame grows: the overlay follows.
+    RECT outer;
+    GetWindowRect(frame_, &outer);
+    SetWindowPos(frame_, nullptr, 0, 0, outer.right - outer.left + 40, outer.bottom - outer.top + 30,
+                 SWP_NOMOVE | SWP_NOZORDER);
+    GetClientRect(frame_, &client);
+    GetWindowRect(overlay, &covered);
+    MapWindowPoints(nullptr, frame_, (POINT*)&covered, 2);
+    EXPECT_EQ(covered.right, client.right);
+    EXPECT_EQ(covered.bottom, client.bottom);
+    // The job ends: the overlay goes.
+    const DWORD start = GetTickCount();
+    MSG m;
+    while (frame->hwndBusyOverlay && GetTickCount() - start < 20000) {
+        while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&m);
+            DispatchMessageA(&m);
+        }
+        Sleep(5);
+    }
+    EXPECT_EQ(frame->hwndBusyOverlay, nullptr);
+    EXPECT_FALSE(IsWindow(overlay));
+    EXPECT_FALSE(Job_IsBusy());
 }
 
 // Refresh bits wait while the busy overlay is up and are applied once,

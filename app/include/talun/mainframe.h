@@ -186,6 +186,10 @@ void       MainFrame_AddRefresh(DWORD bits);
  * windows. */
 void       MainFrame_OnColorChange(LPARAM skinColour);
 void       MainFrame_OnMenuSelect(tMAINFRAME* frame, HMENU menu, UINT id, UINT flags);
+/* The frame's busy overlay: its services table registered with the
+ * frame's, and its size kept to the client area above the status bar. */
+void       MainFrame_RegisterBusyOverlay(void);
+void       MainFrame_ResizeBusyOverlay(tMAINFRAME* frame);
 /* The frame's handling of WM_CLOSE after the questions: placement table,
  * closing flag, DestroyWindow. */
 void       MainFrame_Close(tMAINFRAME* frame);

@@ -1,0 +1,65 @@
+// busyoverlay.cpp - the frame's busy overlay: while jobs that block the
+// user run, a transparent window over the frame's client area above the
+// status bar takes the mouse and the keyboard (Esc sends the frame a
+// cancel command) and shows the busy cursor.
+#include <windows.h>
+#include "talunk.h"
+#include "talun/mainframe.h"
+#include "talun/viewservices.h"
+
+namespace {
+
+// The top of the status bar, or the client's bottom without one.
+LONG statusBarTop(const tMAINFRAME* frame, const RECT& client)
+{
+    if (frame->hwndStatusBar && IsWindowVisible(frame->hwndStatusBar) && frame->yStatusBar > 0)
+        return frame->yStatusBar;
+    return client.bottom;
+}
+
+void showOverlay(void)
+{
+    tMAINFRAME* frame = MainFrame_GetRecord();
+    if (!frame || !frame->hwnd || frame->hwndBusyOverlay)
+        return;
+    UpdateWindow(frame->hwnd);
+    SendMessageA(frame->hwnd, WM_SETREDRAW, FALSE, 0);
+    RECT client;
+    GetClientRect(frame->hwnd, &client);
+    frame->hwndBusyOverlay =
+        CreateWindowExA(WS_EX_TRANSPARENT, YQKRN_PLEXIGLAS_CLASS, "", WS_CHILD | WS_VISIBLE, 0, 0, client.right,
+                        statusBarTop(frame, client), frame->hwnd, nullptr, App_GetInstance(), nullptr);
+    if (frame->hwndBusyOverlay) {
+        SetWindowPos(frame->hwndBusyOverlay, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+        SetFocus(frame->hwndBusyOverlay);
+    }
+    SendMessageA(frame->hwnd, WM_SETREDRAW, TRUE, 0);
+}
+
+void hideOverlay(void)
+{
+    tMAINFRAME* frame = MainFrame_GetRecord();
+    if (!frame || !frame->hwndBusyOverlay)
+        return;
+    HWND overlay = frame->hwndBusyOverlay;
+    frame->hwndBusyOverlay = nullptr;
+    DestroyWindow(overlay);
+    Splash_Close();
+    if (App_GetFlags() & APPF_FRAMEACTIVE)
+        SetFocus(frame->hwnd);
+}
+
+const BUSYOVERLAYSERVICES kBusyOverlay = {showOverlay, hideOverlay};
+
+}  // namespace
+
+void MainFrame_RegisterBusyOverlay(void) { BusyOverlay_RegisterServices(&kBusyOverlay); }
+
+void MainFrame_ResizeBusyOverlay(tMAINFRAME* frame)
+{
+    if (!frame || !frame->hwndBusyOverlay)
+        return;
+    RECT client;
+    GetClientRect(frame->hwnd, &client);
+    SetWindowPos(frame->hwndBusyOverlay, HWND_TOP, 0, 0, client.right, statusBarTop(frame, client), SWP_SHOWWINDOW);
+}
