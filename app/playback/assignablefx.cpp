@@ -65,7 +65,7 @@ HRESULT applyNodeBlock(IMixerNode* node, const ByteView& b)
         l = &kFixedTextNode;
     NodeTexts texts;
     if (!b.has(0, l->fixedEnd))
-        return YQ_E_STREAMDATA;
+        return YQ_E_READ;
     if (l->fixedTexts) {
         b.fixedText(l->name, kFixedTextUnits, texts.name, sizeof(texts.name));
         b.fixedText(l->label, kFixedTextUnits, texts.label, sizeof(texts.label));
@@ -73,7 +73,7 @@ HRESULT applyNodeBlock(IMixerNode* node, const ByteView& b)
         size_t nameBytes = 0, labelBytes = 0;
         if (!b.wideText(l->name, texts.name, sizeof(texts.name), &nameBytes) ||
             !b.wideText(l->name + nameBytes, texts.label, sizeof(texts.label), &labelBytes))
-            return YQ_E_STREAMDATA;
+            return YQ_E_READ;
     }
     RouteValues route;
     memcpy(route.v, b.at(l->route), 16);
@@ -198,7 +198,7 @@ HRESULT AssignableFx_UnpackRecord(tASSIGNABLEFXRECORD* record, const void* block
     DWORD bus = 0, g = 0, a = 0, i = 0;
     if (!b.dword(0, &bus) || !b.dword(4, &g) || !b.has(8, g) || !b.dword(8 + (size_t)g, &a) ||
         !b.dword(12 + (size_t)g, &i) || !b.has(16 + (size_t)g, i))
-        return YQ_E_STREAMDATA;
+        return YQ_E_READ;
     record->nBus = (LONG)bus;
     HRESULT hr = S_OK;
     if (g) {

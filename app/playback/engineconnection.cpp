@@ -703,12 +703,12 @@ HRESULT Engine_StopRenderToFile(DWORD)
 HRESULT Engine_RefreshMix(void)
 {
     if (YQPROJECT* p = currentProject())
-        Project_AddRefresh(p, YQRF_AUDIOSETTINGS);
+        Project_AddRefresh(p, YQPR_AUDIOSETTINGS);
     tMIXUSERVALUE* record = Engine_GetUserValue();
     IYQMixer* m = Engine_GetMixer();
-    PlayEngine_MixCallback(m, 256, reinterpret_cast<DWORD_PTR>(record), nullptr, nullptr, -1, (DWORD)-1, 0.0, 0, 0,
-                           nullptr, -1);
-    PlayEngine_RecordCallback(m, 256, reinterpret_cast<DWORD_PTR>(record), nullptr, nullptr, -1, (DWORD)-1, 0, 0);
+    const DWORD_PTR user = reinterpret_cast<DWORD_PTR>(record);
+    PlayEngine_MixCallback(m, YQPE_MIXRENAMED, user, nullptr, nullptr, -1, (DWORD)-1, 0.0, 0, 0, nullptr, -1);
+    PlayEngine_RecordCallback(m, YQPE_MIXRENAMED, user, nullptr, nullptr, -1, (DWORD)-1, 0, 0);
     Engine_NameNodes();
     return S_OK;
 }

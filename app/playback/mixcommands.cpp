@@ -223,7 +223,7 @@ HRESULT Render_MixToPreview(YQPROJECT* project)
         return E_INVALIDARG;
     tRENDERREQUEST request{};
     HRESULT hr = Render_BeginCommand(project, &request);
-    if (FAILED(hr) || hr == YQ_S_NOTHINGTORENDER)
+    if (FAILED(hr) || hr == YQ_S_NOTHINGDONE)
         return hr;
     request.fdwContent &= ~(DWORD)(YQRENDER_OFFERPROJECT | YQRENDER_OFFEREDL);
     hr = Render_ShowPreviewDialog(MainFrame_GetWindow(), &request);
@@ -273,7 +273,7 @@ HRESULT Render_MixToNewTrack(YQPROJECT* project, LONG passedOn, LONG typeIndex)
     YqPrintF(name, format[0] ? format : "New Track %d.wav", (int)(tracks + 1));
     lstrcpynA(request.szPath, name, MAX_PATH);
     HRESULT hr = Render_BeginCommand(project, &request);
-    if (FAILED(hr) || hr == YQ_S_NOTHINGTORENDER)
+    if (FAILED(hr) || hr == YQ_S_NOTHINGDONE)
         return hr;
     hr = Render_ShowMixDialog(project, MainFrame_GetWindow(), &request,
                               g_newTrackExtension.empty() ? nullptr : g_newTrackExtension.c_str());

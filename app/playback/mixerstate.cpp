@@ -225,7 +225,7 @@ HRESULT MixerState_ApplyLayout(const void* table, DWORD available, DWORD_PTR)
         offset = kHeaderBytes;
     }
     if (!t.dword(offset - 4, &count))
-        result = YQ_E_STREAMDATA;
+        result = YQ_E_READ;
     // Entries apply by position; their images wait under their stored
     // index until every entry is in.
     const BYTE* images[YQ_BUSES] = {};
@@ -234,7 +234,7 @@ HRESULT MixerState_ApplyLayout(const void* table, DWORD available, DWORD_PTR)
         BusEntry e;
         size_t next = 0;
         if (!parseEntry(t, offset, v, &e, &next)) {
-            result = YQ_E_STREAMDATA;
+            result = YQ_E_READ;
             break;
         }
         offset = next;

@@ -27,12 +27,12 @@ constexpr DWORD kFixedTextBytes = kFixedTextUnits * 2;
 // A node keeps at most this many channel values; the records store two.
 constexpr int kNodeChannels = 16;
 
-// Reads exactly `bytes`; a short or failed read is YQ_E_STREAMDATA.
+// Reads exactly `bytes`; a short or failed read is YQ_E_READ.
 inline HRESULT readExact(IStream* s, void* to, ULONG bytes)
 {
     ULONG got = 0;
     HRESULT hr = bytes ? s->Read(to, bytes, &got) : S_OK;
-    return SUCCEEDED(hr) && got == bytes ? S_OK : YQ_E_STREAMDATA;
+    return SUCCEEDED(hr) && got == bytes ? S_OK : YQ_E_READ;
 }
 
 inline HRESULT readDword(IStream* s, DWORD* v) { return readExact(s, v, 4); }

@@ -100,7 +100,7 @@ void releaseAll(std::vector<IYQFilterWrapper*>& all)
 HRESULT readClassId(IStream* s, CLSID* id)
 {
     HRESULT hr = ReadClassStm(s, id);
-    return FAILED(hr) ? YQ_E_STREAMDATA : hr;
+    return FAILED(hr) ? YQ_E_READ : hr;
 }
 
 // An object's class id, then its persistent data (saved clearing its dirty state).
@@ -119,7 +119,7 @@ template <typename Persist> HRESULT loadWithClassId(IStream* s, Persist* object)
     CLSID stored{}, own{};
     HRESULT hr = readClassId(s, &stored);
     if (SUCCEEDED(hr) && (FAILED(object->GetClassID(&own)) || !IsEqualCLSID(stored, own)))
-        hr = YQ_E_STREAMDATA;
+        hr = YQ_E_READ;
     return SUCCEEDED(hr) ? object->Load(s) : hr;
 }
 
@@ -260,7 +260,7 @@ HRESULT MixerState_LoadNodeGraph(IStream* stream, DWORD_PTR, IMixerNode* node)
         LONG count = 0;
         HRESULT hr = readExact(stream, &count, 4);
         if (SUCCEEDED(hr) && count < 0)
-            hr = YQ_E_STREAMDATA;
+            hr = YQ_E_READ;
         if (FAILED(hr) || count == 0)
             return hr;
         hr = loadWithClassId(stream, graph);

@@ -29,11 +29,6 @@ namespace {
 
 using namespace playprefs;
 
-constexpr DWORD kIndexValid = 0x02000000;
-constexpr DWORD kNoMainOutputs = 0x04000000;
-constexpr DWORD kNoTracks = 0x08000000;
-constexpr DWORD kRebase = 0x10000000;
-constexpr DWORD kJumped = 0x20000000;
 constexpr DWORD kAnyVolume = 0x0000003F;
 constexpr LONG kMaxWaits = 400;
 constexpr DWORD kNextBlockWaitMs = 2500;
@@ -129,7 +124,7 @@ float trackGain(YQTRACK* t, bool effect, int number, DWORD flags, Route* route)
     const YQSEND& s = a.aBusSends[number];
     if (number == a.ixOut) {
         *route = kMain;
-        if (muted || (flags & kNoMainOutputs))
+        if (muted || (flags & YQRF_MUTEDB))
             return 0.0f;
         // A send to the track's own bus adds to its main output.
         return s.flLevel == 0.0f ? volume : volume * (1.0f + s.flLevel);
@@ -269,17 +264,17 @@ LONG renderList(IUnknown* caller, DWORD code, tMIXUSERVALUE* user, const WAVEFOR
                 LONG index, DWORD flags, double rate, LONGLONG position, LONG count, void* scratch)
 {
     if (!g_mix || !format || !buffer || count <= 0 || !user)
-        return -2;
+        return YQRENDER_SILENCE;
     const DWORD mixRate = format->nSamplesPerSec;
     const LONGLONG startAhead = timeToFrames(prefTime(kPrefStartAhead, 3000000), mixRate);
     const LONGLONG span = (rate > 1.0 || rate < 0.0) ? llround((double)count * rate) : count;
-    const bool effect = code == 18;
-    int number = (flags & kIndexValid) ? index : 0;
+    const bool effect = code == YQRC_RENDEREFFECT;
+    int number = (flags & YQRF_INDEXED) ? index : 0;
     if (number < 0 || number >= (effect ? 32 : 26))
-        return -2;
+        return YQRENDER_SILENCE;
     const int li = effect ? number + kFxListBase : number;
     if (g_renderFailed || g_recordFailed)
-        return -3;
+        return YQRENDER_ABORT;
     ListState& L = g_mix->state[li];
     bool first = false;
     if (L.lastMixer == kUnset) {
@@ -287,9 +282,9 @@ LONG renderList(IUnknown* caller, DWORD code, tMIXUSERVALUE* user, const WAVEFOR
         L.offset = -position;
         L.playSet = 1;
         first = true;
-    } else if (flags & kRebase) {
+    } else if (flags & YQRF_DISCONTINUITY) {
         L.offset = L.play - position;
-    } else if (flags & kJumped) {
+    } else if (flags & YQRF_RELOCATE) {
         L.play += position - L.lastMixer;
         L.offset = L.play - position;
     }
@@ -317,7 +312,7 @@ LONG renderList(IUnknown* caller, DWORD code, tMIXUSERVALUE* user, const WAVEFOR
     HYQLIST list = g_mix->lists[li];
     YqList_DeleteList(list, 0, -1, FALSE);
     const LONGLONG play = L.play;
-    if (!(flags & kNoTracks) && project && SUCCEEDED(Project_Lock(project, FALSE))) {
+    if (!(flags & YQRF_MUTED) && project && SUCCEEDED(Project_Lock(project, FALSE))) {
         for (LONG i = 0; project->hTracks && i < project->hTracks->count; ++i) {
             YQTRACK* t = reinterpret_cast<YQTRACK**>(project->hTracks->storage)[i];
             if (!t || t->eMediaType != YQMT_AUDIO || !t->Audio.fRenderCsInit)
@@ -340,7 +335,7 @@ LONG renderList(IUnknown* caller, DWORD code, tMIXUSERVALUE* user, const WAVEFOR
             try {
                 own.resize((size_t)count * 2);
             } catch (...) {
-                return -2;
+                return YQRENDER_SILENCE;
             }
         }
         job.scratch = own.data();
@@ -376,10 +371,10 @@ LONG renderList(IUnknown* caller, DWORD code, tMIXUSERVALUE* user, const WAVEFOR
                     const float g = trackGain(t, effect, number, flags, &route);
                     if (g > 0.0f) {
                         if (!mixTrack(job, t, block, g, route, mixed > 0))
-                            return -3;
+                            return YQRENDER_ABORT;
                         ++mixed;
                     }
-                } else if (hr != (HRESULT)0x0004E001L) {
+                } else if (hr != YQ_S_NOTHINGDONE) {
                     waitForRender(seen, &waits);
                     take = false;
                 }
@@ -397,9 +392,9 @@ LONG renderList(IUnknown* caller, DWORD code, tMIXUSERVALUE* user, const WAVEFOR
             waitForRender(seen, &waits);
         if (offline) {
             if (g_renderFailed || cancelRequested() || !TrackRender_IsActive())
-                return -3;
+                return YQRENDER_ABORT;
         } else if (waits > kMaxWaits && YqGetMillisec() - began >= (DWORD)kMaxWaits * 20) {
-            return -3;
+            return YQRENDER_ABORT;
         }
     }
     if (backwards) {
@@ -409,7 +404,7 @@ LONG renderList(IUnknown* caller, DWORD code, tMIXUSERVALUE* user, const WAVEFOR
         L.play = play + count;
         L.lastMixer = position + count;
     }
-    return mixed > 0 ? count : -2;
+    return mixed > 0 ? count : YQRENDER_SILENCE;
 }
 
 }  // namespace
@@ -458,41 +453,41 @@ LONG CALLBACK PlayEngine_MixCallback(IUnknown* mixer, DWORD code, DWORD_PTR user
 {
     tMIXUSERVALUE* record = reinterpret_cast<tMIXUSERVALUE*>(user);
     switch (code) {
-    case 0:
-    case 1:
+    case YQRC_CLOSED:
+    case YQRC_STOPPED:
         TrackRender_SendStop();
         return 0;
-    case 3:
+    case YQRC_PREPARING:
         readRegion(mixer);
         resetAll();
         InterlockedExchange(&g_faultNoted, 0);
         if (record && format)
             TrackRender_Start(record->pProject, format, position);
         return 0;
-    case 5:
+    case YQRC_MOVED:
         TrackRender_SendStop();
         resetAll();
         readRegion(mixer);
         if (record && format)
             TrackRender_Start(record->pProject, format, position);
         return 0;
-    case 6:
+    case YQRC_LOOP:
         readRegion(mixer);
         return 0;
-    case 9:
-    case 10:
+    case YQRC_PREVIEWCLOSED:
+    case YQRC_PREVIEWSTOPPED:
         PlayPreview_Close();
         return 0;
-    case 12:
-    case 14:
+    case YQRC_PREVIEWPREPARING:
+    case YQRC_PREVIEWMOVED:
         PlayPreview_Open(record ? record->pPreviewStream : nullptr, format, position);
         return 0;
-    case 16:
-    case 18:
+    case YQRC_RENDERBUS:
+    case YQRC_RENDEREFFECT:
         return renderList(mixer, code, record, format, buffer, index, flags, rate, position, frames, scratch);
-    case 17:
-        return -2;
-    case 19:
+    case YQRC_RENDERAUX:
+        return YQRENDER_SILENCE;
+    case YQRC_RENDERPREVIEW:
         return PlayPreview_Render(format, buffer, flags, rate, position, frames);
     default:
         return 0;
@@ -505,16 +500,16 @@ LONG CALLBACK PlayEngine_RecordCallback(IUnknown*, DWORD code, DWORD_PTR user, c
     tMIXUSERVALUE* record = reinterpret_cast<tMIXUSERVALUE*>(user);
     YQPROJECT* project = record ? record->pProject : nullptr;
     switch (code) {
-    case 1:
+    case YQRPC_STOPPED:
         RecordTrack_Flush(port);
         return 0;
-    case 16:
+    case YQRPC_WANTED:
         return RecordTrack_IsPortUsed(project, port) ? 1 : 0;
-    case 17:
+    case YQRPC_LATENCY:
         if (format)
             RecordTrack_SetFormat(port, format);
         return 0;
-    case 19:
+    case YQRPC_RECORD:
         if (format && buffer && frames > 0)
             RecordTrack_Append(port, buffer, (DWORD)frames * format->nBlockAlign, position);
         return 0;

@@ -9,6 +9,7 @@
 #include <string.h>
 #include "trackrender.h"
 #include "common/lock.h"
+#include "talunk/mixer.h"
 #include "talunk/resampler.h"
 
 namespace trackrender {
@@ -151,7 +152,7 @@ LONG PlayPreview_Render(const WAVEFORMATEX* format, void* buffer, DWORD flags, d
         }
         return frames;
     }
-    if ((flags & 0x10000000) || rate != 1.0)
+    if ((flags & YQRF_DISCONTINUITY) || rate != 1.0)
         placeResampler(p, position);
     LONG done = 0;
     while (done < frames) {

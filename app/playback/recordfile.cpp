@@ -126,7 +126,7 @@ HRESULT writeBuffer(RecordFile& rf, bool complete, bool last = false)
         const NANOTIME length = (NANOTIME)((double)frames * YQ_NT_SECOND / take.nSamplesPerSec) + 1250000;
         InterlockedExchange64(&rf.growing->ntLength, length);
         if (rf.track)
-            Project_AddRefresh(rf.track->pProject, YQRF_TAKESGROWN);
+            Project_AddRefresh(rf.track->pProject, YQPR_TAKESGROWN);
     }
     scanPeaks(rf, data, realTake, complete || last, last);
     if (complete) {

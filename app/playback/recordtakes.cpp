@@ -243,7 +243,7 @@ HRESULT makeTakes(YQPROJECT* project, RecordFile& rf, BOOL notice)
             free(m);
     }
     Track_SetStateBits(track, YQTS_REBUILD, YQTS_REBUILD);
-    Project_AddRefresh(project, YQRF_EVENTBODY | YQRF_EVENTLIST | YQRF_MEDIAPOOL);
+    Project_AddRefresh(project, YQPR_EVENTBODY | YQPR_EVENTLIST | YQPR_MEDIAPOOL);
     rf.created = nullptr;
     return hr;
 }

@@ -634,7 +634,7 @@ HRESULT RecordTrack_CloseAll(YQPROJECT* project, BOOL fReopen, DWORD notice)
         }
     }
     if (project->pfdwRefresh)
-        InterlockedAnd(reinterpret_cast<volatile LONG*>(project->pfdwRefresh), ~(LONG)YQRF_TAKESGROWN);
+        InterlockedAnd(reinterpret_cast<volatile LONG*>(project->pfdwRefresh), ~(LONG)YQPR_TAKESGROWN);
     Project_Unlock(project, TRUE);
     if (!recorded.empty())
         Timeline_OnEventSelectionChanged();

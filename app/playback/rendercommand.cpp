@@ -18,7 +18,7 @@ HRESULT Render_RenderAs(YQPROJECT* project, LPCSTR path, BOOL useProjectType, BO
     HRESULT hr = Render_BeginCommand(project, &request);
     if (FAILED(hr))
         return hr;
-    if (hr == YQ_S_NOTHINGTORENDER) {
+    if (hr == YQ_S_NOTHINGDONE) {
         // Nothing audible and no video: the command saves the project itself.
         Render_FreeRequest(&request);
         return ProjectCmd_SaveAs(MainFrame_GetWindow(), TRUE);

@@ -274,7 +274,7 @@ HRESULT Render_FillAudioDefaults(YQPROJECT* project, tRENDERREQUEST* r)
         r->fdwContent |= YQRENDER_AUDIO;
     r->wfxBus = pcmFormat((WORD)(2 * r->cBuses), rate, bits);
     r->wfxFile = pcmFormat((WORD)(r->dwConfigKey == 1 ? 2 : 2 * r->cBuses), rate, bits);
-    return (r->fdwContent & YQRENDER_AUDIO) ? S_OK : YQ_S_NOTHINGTORENDER;
+    return (r->fdwContent & YQRENDER_AUDIO) ? S_OK : YQ_S_NOTHINGDONE;
 }
 
 HRESULT Render_FillVideoDefaults(YQPROJECT* project, tRENDERREQUEST* r)
@@ -283,7 +283,7 @@ HRESULT Render_FillVideoDefaults(YQPROJECT* project, tRENDERREQUEST* r)
         return E_INVALIDARG;
     // The program renders no video frames: a video track never adds video content.
     r->apFrames[0] = r->apFrames[1] = nullptr;
-    return YQ_S_NOTHINGTORENDER;
+    return YQ_S_NOTHINGDONE;
 }
 
 HRESULT Render_FillRequest(YQPROJECT* project, tRENDERREQUEST* r)
@@ -301,7 +301,7 @@ HRESULT Render_FillRequest(YQPROJECT* project, tRENDERREQUEST* r)
     const HRESULT video = Render_FillVideoDefaults(project, r);
     if (FAILED(video))
         return video;
-    return (audio == YQ_S_NOTHINGTORENDER && video == YQ_S_NOTHINGTORENDER) ? YQ_S_NOTHINGTORENDER : S_OK;
+    return (audio == YQ_S_NOTHINGDONE && video == YQ_S_NOTHINGDONE) ? YQ_S_NOTHINGDONE : S_OK;
 }
 
 void Render_FreeRequest(tRENDERREQUEST* r)
@@ -404,7 +404,7 @@ HRESULT Render_CreateAudioStreams(YQPROJECT* project, tRENDERSETTINGS* s, tRENDE
         return E_INVALIDARG;
     const LONG perFile = s->cStreamsPerFile;
     if (perFile < 1)
-        return YQ_S_NOTHINGTORENDER;
+        return YQ_S_NOTHINGDONE;
     const LONG buses = s->cBuses;
     HRESULT hr = S_OK;
     if (s->cOutputs == 1 && perFile == 1) {
@@ -714,7 +714,7 @@ HRESULT buildOutputs(YQPROJECT* project, tRENDERSETTINGS* s, bool askedForMain)
             hr = Render_CreateAudioStreams(project, s, o);
         if (SUCCEEDED(hr))
             hr = Render_CreateVideoStreams(project, s, o);
-        if (hr == YQ_S_NOTHINGTORENDER)
+        if (hr == YQ_S_NOTHINGDONE)
             hr = S_OK;
     }
     if (FAILED(hr))
@@ -822,7 +822,7 @@ void addAsTrack(YQPROJECT* project, const tRENDERSETTINGS& s, const tRENDEROUTPU
     HRESULT hr = MediaPool_AddFile(project, o->szPath, nullptr, &media);
     YQMEDIASTREAM* stream = SUCCEEDED(hr) && media ? Media_FindStream(media, YQMT_AUDIO) : nullptr;
     if (!stream) {
-        YqErrorHandler_DetailsAddText(FAILED(hr) ? hr : YQ_E_CANNOTCREATE, o->szPath);
+        YqErrorHandler_DetailsAddText(FAILED(hr) ? hr : YQ_E_CANTCREATE, o->szPath);
         return;
     }
     char base[MAX_PATH];
@@ -933,7 +933,7 @@ HRESULT Render_SettingsFromText(YQPROJECT* project, LPCSTR typeText, LPCSTR temp
     HRESULT hr = Render_FillRequest(project, &request);
     if (FAILED(hr))
         return hr;
-    if (hr == YQ_S_NOTHINGTORENDER)
+    if (hr == YQ_S_NOTHINGDONE)
         return hr;
     IYqFileFilterManager* manager = nullptr;
     hr = YqGetFileIOManager(&manager, YQFILETYPES_PROJECT | YQFILETYPES_NODSCACHE);

@@ -30,9 +30,7 @@ namespace {
 
 using namespace playprefs;
 
-constexpr HRESULT kNoData = (HRESULT)0x0004E001L;
 constexpr HRESULT kWaitFailed = (HRESULT)0x8004E02CL;
-constexpr HRESULT kNoQueue = (HRESULT)0x8004E003L;
 constexpr LONGLONG kOpenStart = 0x1FFFFFFFFFFFFFFFLL;
 constexpr DWORD kConversionBytes = 0x60000;
 constexpr LONGLONG kBulkAheadTime = 20000000;  // 100 ns: the read-ahead of a render to a file
@@ -993,7 +991,7 @@ HRESULT TrackRender_Create(void)
                                                     PAGE_READWRITE));
     HRESULT hr = S_OK;
     if (!ok)
-        hr = kNoQueue;
+        hr = YQ_E_NOQUEUE;
     else if (!c->event || !c->wake || !c->conversion)
         hr = E_OUTOFMEMORY;
     if (SUCCEEDED(hr)) {
@@ -1172,7 +1170,7 @@ HRESULT TrackRender_GetBlock(YQTRACK* t, LONGLONG position, MixTrackBlock* out, 
             TrackLock lock(t);
             const LONG n = blockCount(t);
             if (n == 0 && Track_GetSegmentCount(t) == 0)
-                return kNoData;
+                return YQ_S_NOTHINGDONE;
             for (LONG i = 0; i < n; ++i) {
                 RenderBlock* b = blockAt(t, i);
                 if (b->bytesRendered && position >= b->start && position < b->start + b->rendered) {

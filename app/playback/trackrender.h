@@ -138,7 +138,7 @@ void    TrackRender_SetConsumer(YQTRACK* track, LONGLONG position, int list);
 // 1 ready, 0 not ready, 2 exhausted.
 int     TrackRender_CheckRange(YQTRACK* track, LONGLONG position, LONG frames);
 // Copies what the mixing routines need of the rendered block that covers the
-// position: S_OK, E_FAIL none (after the wait), 0x0004E001 a track without
+// position: S_OK, E_FAIL none (after the wait), YQ_S_NOTHINGDONE a track without
 // blocks or play list, 0x8004E02C the wait ran out.
 HRESULT TrackRender_GetBlock(YQTRACK* track, LONGLONG position, MixTrackBlock* out, DWORD waitMs);
 void    TrackRender_DropBlocks(YQTRACK* track);

@@ -65,7 +65,7 @@ void playStoppedOnUi(NANOTIME pos)
         TrackView_OnPlayStopped(g_context.pPlayView);
     MixerWindow_UpdateMeters(pos, 0);
     StatusBar_UpdateResourceInfo();
-    refreshProject(YQRF_TOOLBAR);
+    refreshProject(YQPR_TOOLBAR);
 }
 
 // The play-stopped notice (events 7 and 0x4007): the mixer at once, the views later.
@@ -216,7 +216,7 @@ HRESULT TransportCtl_OnPlayPosition(DWORD runFlags)
     if (!TransportCtl_IsPlaying())
         return 1;
     playStarted(runFlags, position(0));
-    refreshProject(YQRF_TOOLBAR);
+    refreshProject(YQPR_TOOLBAR);
     return S_OK;
 }
 
@@ -230,7 +230,7 @@ HRESULT TransportCtl_OnPlaybackStopped(DWORD runFlags, HRESULT stopResult)
             else
                 errorBox(YQ_ERRCTX_PLAYBACK, stopResult);
         }
-        refreshProject(YQRF_TOOLBAR);
+        refreshProject(YQPR_TOOLBAR);
     }
     if (g_context.pProject && (runFlags & YQRUN_MIXRECORD) && !(runFlags & YQRUN_MONITOR))
         RecordTrack_CloseAll(g_context.pProject, TRUE, (runFlags >> 15) & 1);
@@ -264,7 +264,7 @@ HRESULT TransportCtl_OpenRecordFiles(DWORD)
     HRESULT hr = RecordTrack_OpenAll(g_context.pProject, g_context.ntRecordStart, -1, 0);
     if (IYQTransport* t = Engine_GetTransport())
         t->SetEndPosition(YQ_NT_NOEND);
-    refreshProject(YQRF_TOOLBAR);
+    refreshProject(YQPR_TOOLBAR);
     return hr;
 }
 
@@ -303,13 +303,14 @@ BOOL CALLBACK TransportCtl_PositionPoll(void* context)
 {
     tTRANSPORTCONTEXT* ctx = context ? static_cast<tTRANSPORTCONTEXT*>(context) : &g_context;
     IYQTransport* t = Engine_GetTransport();
+    constexpr DWORD kPolled = YQTS_PLAYING | YQTS_MONITORING | YQTS_RECORDING | YQTS_PREVIEWING | YQTS_CHASEBITS;
     DWORD s = 0;
-    if (!t || FAILED(t->GetState(&s)) || !(s & 0x70432)) {
+    if (!t || FAILED(t->GetState(&s)) || !(s & kPolled)) {
         App_SetTimedIdleCallback(nullptr, 0, nullptr);
         return FALSE;
     }
     NANOTIME play = 0, preview = 0;
-    if ((s & 0x22) && ctx->pPlayView && ctx->pProject) {
+    if ((s & (YQTS_PLAYING | YQTS_RECORDING)) && ctx->pPlayView && ctx->pProject) {
         play = position(0);
         TrackView_SetPlayPosition(ctx->pPlayView, play);
         TrackView_ClearPositionBox(ctx->pPlayView);
@@ -327,11 +328,11 @@ BOOL CALLBACK TransportCtl_PositionPoll(void* context)
             TrackView_ClearPositionBox(ctx->pPreviewView);
         }
     }
-    if (s & 0x402)
+    if (s & (YQTS_PLAYING | YQTS_PREVIEWING))
         MixerWindow_UpdateMeters((s & YQTS_PLAYING) ? position(0) : 0, (s & YQTS_PREVIEWING) ? preview : 0);
-    if ((s & 0x30) && ctx->pPlayView && ctx->pProject)
+    if ((s & (YQTS_MONITORING | YQTS_RECORDING)) && ctx->pPlayView && ctx->pProject)
         TrackHeader_UpdateInputMeters(ctx->pPlayView, Engine_GetMixer());
     if (ctx->pProject && RecordFile_TakeGrownFlag())
-        Project_AddRefresh(ctx->pProject, YQRF_EVENTBODY | YQRF_TAKESGROWN | YQRF_REBUILD);
+        Project_AddRefresh(ctx->pProject, YQPR_EVENTBODY | YQPR_TAKESGROWN | YQPR_REBUILD);
     return TRUE;
 }

@@ -18,6 +18,7 @@
 #include <vector>
 #include <strmif.h>
 #include "talun/trackchain.h"
+#include "talunk/plugingraph.h"
 #include "talunk/pluginlist.h"
 #include "common/lock.h"
 
@@ -107,18 +108,18 @@ HRESULT parseBlob(const BYTE* blob, DWORD cbBlob, ParsedBlob* out, LPSTR name, D
     if (name && cbName)
         name[0] = 0;
     if (!blob || cbBlob < 4)
-        return YQ_E_STREAMDATA;
+        return YQ_E_READ;
     const DWORD first = readDword(blob);
     if (first == 0) {
         if (cbBlob < 8)
-            return YQ_E_STREAMDATA;
+            return YQ_E_READ;
         const DWORD follow = readDword(blob + 4);
         if (follow > cbBlob - 8 || follow + 8 < kCurrentHeader + 2 + 4)
-            return YQ_E_STREAMDATA;
+            return YQ_E_READ;
         const DWORD total = follow + 8;
         const DWORD n = readDword(blob + 28);
         if (n > (total - kCurrentHeader - 2 - 4) / 2)
-            return YQ_E_STREAMDATA;
+            return YQ_E_READ;
         out->current = true;
         out->flags = readDword(blob + 8);
         memcpy(&out->clsid, blob + 12, sizeof(CLSID));
@@ -138,7 +139,7 @@ HRESULT parseBlob(const BYTE* blob, DWORD cbBlob, ParsedBlob* out, LPSTR name, D
     }
     // The older format: the first dword counts the bytes that follow it.
     if (first > cbBlob - 4 || first + 4 < kOlderFixed)
-        return YQ_E_STREAMDATA;
+        return YQ_E_READ;
     out->flags = readDword(blob + 4);
     memcpy(&out->clsid, blob + 8, sizeof(CLSID));
     if (name && cbName) {
@@ -291,7 +292,7 @@ HRESULT TrackChain_LoadEntry(YQCHAINENTRY* entry, const void* blob, DWORD cbBlob
     // of the class the blob names.
     const bool reuse = fReuse && parsed.current && entry->pProcess;
     if (reuse && !IsEqualCLSID(parsed.clsid, entry->clsid))
-        return YQ_E_STREAMDATA;
+        return YQ_E_READ;
     IPersistStream* persist = nullptr;
     if (reuse) {
         IUnknown* filter = nullptr;
@@ -319,7 +320,7 @@ HRESULT TrackChain_LoadEntry(YQCHAINENTRY* entry, const void* blob, DWORD cbBlob
     IStream* data = nullptr;
     hr = streamOfBytes(parsed.data, parsed.dataBytes, &data);
     if (SUCCEEDED(hr)) {
-        hr = FAILED(persist->Load(data)) ? YQ_S_STATEREFUSED : S_OK;
+        hr = FAILED(persist->Load(data)) ? YQ_S_PLUGINNOSTATE : S_OK;
         data->Release();
     }
     persist->Release();

@@ -33,8 +33,8 @@ const char* const kColumns[kFields] = {
 };
 
 // The event state bits of the five switch columns, in column order.
-const DWORD kSwitchBits[5] = {YQES_KEPT, YQES_NORMALIZE, YQES_NOFRAMEWRAP, YQES_LOOP, YQES_VIDEORULER};
-constexpr DWORD kSwitchMask = YQES_KEPT | YQES_NORMALIZE | YQES_NOFRAMEWRAP | YQES_LOOP | YQES_VIDEORULER;
+const DWORD kSwitchBits[5] = {YQES_LOCKED, YQES_NORMALIZE, YQES_NOFRAMEWRAP, YQES_LOOP, YQES_VIDEORULER};
+constexpr DWORD kSwitchMask = YQES_LOCKED | YQES_NORMALIZE | YQES_NOFRAMEWRAP | YQES_LOOP | YQES_VIDEORULER;
 
 // Times read beyond this (in 100 ns) are refused; the lengths read are then
 // limited to an endless event's length.
@@ -567,7 +567,7 @@ HRESULT Edl_ImportText(YQPROJECT* doc, const void* text, SIZE_T bytes, YQEDLJOB*
         Undo_EndAction(doc, FALSE);
     }
     Project_UpdateLength(doc);
-    refresh(doc, YQRF_EVENTLIST | YQRF_TRACKLIST | YQRF_LENGTH);
+    refresh(doc, YQPR_EVENTLIST | YQPR_TRACKLIST | YQPR_LENGTH);
     progress(job, 100);
     return FAILED(hr) ? hr : S_OK;
 }

@@ -123,7 +123,7 @@ HRESULT Event_Create(YQTRACKEVENT** out, YQPROJECT* doc, YQTRACK* track, LONG eM
         return E_OUTOFMEMORY;
     }
     initEvent(event, doc, track, eMediaType, start, name, index);
-    refresh(doc, YQRF_EVENTLIST | rulerBit(event));
+    refresh(doc, YQPR_EVENTLIST | rulerBit(event));
     if (out)
         *out = event;
     return S_OK;
@@ -143,7 +143,7 @@ HRESULT Event_CreateWithLength(YQTRACKEVENT** out, YQPROJECT* doc, YQTRACK* trac
     event->Envelopes.length = event->ntLength;
     resort(track, event);
     flagTrack(track);
-    refresh(doc, YQRF_EVENTBODY);
+    refresh(doc, YQPR_EVENTBODY);
     return S_OK;
 }
 
@@ -192,7 +192,7 @@ HRESULT takeOut(YQPROJECT* doc, YQTRACK* track, LONG index, bool freeIt)
         freeEventRecord(event);
     else
         event->pTrack = nullptr;
-    refresh(doc, YQRF_EVENTLIST);
+    refresh(doc, YQPR_EVENTLIST);
     return S_OK;
 }
 
@@ -264,7 +264,7 @@ HRESULT Event_MoveToTrack(YQPROJECT* doc, YQTRACK* track, YQTRACKEVENT* event, N
         return E_OUTOFMEMORY;
     }
     flagTrack(track);
-    refresh(doc, YQRF_EVENTORDER | YQRF_EVENTPOS | rulerBit(event));
+    refresh(doc, YQPR_EVENTORDER | YQPR_EVENTPOS | rulerBit(event));
     return S_OK;
 }
 
@@ -283,7 +283,7 @@ HRESULT Event_Duplicate(YQTRACKEVENT* event, YQTRACKEVENT** out, YQTRACK* track,
         return E_OUTOFMEMORY;
     }
     flagTrack(track);
-    refresh(doc, YQRF_EVENTLIST | rulerBit(copy));
+    refresh(doc, YQPR_EVENTLIST | rulerBit(copy));
     Event_SetStart(doc, copy, start, nullptr);
     *out = copy;
     return S_OK;
@@ -307,7 +307,7 @@ HRESULT Event_SetStart(YQPROJECT* doc, YQTRACKEVENT* event, NANOTIME start, LONG
     }
     if (outIndex)
         *outIndex = index;
-    refresh(doc, YQRF_EVENTPOS | rulerBit(event));
+    refresh(doc, YQPR_EVENTPOS | rulerBit(event));
     return S_OK;
 }
 
@@ -344,7 +344,7 @@ HRESULT Event_SetFades(YQTRACKEVENT* event, const YQFADE* fade)
     event->Fade = block;
     event->Fade.fdwState &= ~(YQFS_AUTOXFADE | YQFS_SAVEDIN);
     flagTrack(event->pTrack);
-    refresh(doc, YQRF_EVENTBODY);
+    refresh(doc, YQPR_EVENTBODY);
     return S_OK;
 }
 
@@ -361,7 +361,7 @@ HRESULT Event_SetFadeCurves(YQTRACKEVENT* event, const YQFADE* fade)
     f.iCurveCrossIn = fade->iCurveCrossIn;
     f.iCurveCrossOut = fade->iCurveCrossOut;
     flagTrack(event->pTrack);
-    refresh(doc, YQRF_EVENTBODY);
+    refresh(doc, YQPR_EVENTBODY);
     return S_OK;
 }
 
@@ -376,7 +376,7 @@ HRESULT Event_SetGain(YQTRACKEVENT* event, BOOL on, double gain)
     event->Fade.flNormalizeGain = g;
     event->fdwState = (event->fdwState & ~YQES_NORMALIZE) | bit;
     flagTrack(event->pTrack);
-    refresh(doc, YQRF_EVENTSTATE | YQRF_EVENTBODY);
+    refresh(doc, YQPR_EVENTSTATE | YQPR_EVENTBODY);
     return S_OK;
 }
 
@@ -390,7 +390,7 @@ HRESULT Event_SetStateBits(YQTRACKEVENT* event, DWORD value, DWORD mask)
     Exclusive lock(doc);
     const DWORD changed = next ^ event->fdwState;
     event->fdwState = next;
-    refresh(doc, YQRF_EVENTSTATE);
+    refresh(doc, YQPR_EVENTSTATE);
     if ((changed & YQES_LOOP) && (next & YQES_LOOP)) {
         const LONG takes = Event_GetTakeCount(event);
         for (LONG i = 0; i < takes; ++i) {
@@ -411,7 +411,7 @@ HRESULT Event_SetName(YQPROJECT* doc, YQTRACK* track, YQTRACKEVENT* event, LPCST
     HRESULT hr = replaceName(&event->pszName, name, YQ_EVENT_NAME_MAX);
     if (hr != S_OK)
         return FAILED(hr) ? hr : S_OK;
-    refresh(doc, YQRF_EVENTBODY | rulerBit(event));
+    refresh(doc, YQPR_EVENTBODY | rulerBit(event));
     return S_OK;
 }
 

@@ -78,7 +78,7 @@ HRESULT Event_SetPositionAndLength(YQTRACKEVENT* event, NANOTIME* start, NANOTIM
         }
     }
     if (changed)
-        finishEdit(doc, event, YQRF_EVENTPOS);
+        finishEdit(doc, event, YQPR_EVENTPOS);
     return result;
 }
 
@@ -112,7 +112,7 @@ HRESULT Event_TrimStart(YQPROJECT* doc, YQTRACKEVENT* event, NANOTIME time)
     Event_UpdateEdgeFades(event, YQ_EDGE_START);
     if (event->pTrack)
         resort(event->pTrack, event);
-    finishEdit(doc, event, YQRF_EVENTBODY | YQRF_EVENTPOS);
+    finishEdit(doc, event, YQPR_EVENTBODY | YQPR_EVENTPOS);
     return S_OK;
 }
 
@@ -132,7 +132,7 @@ HRESULT Event_TrimEnd(YQPROJECT* doc, YQTRACKEVENT* event, NANOTIME time)
     Event_UpdateEdgeFades(event, YQ_EDGE_END);
     if (event->pTrack)
         resort(event->pTrack, event);
-    finishEdit(doc, event, YQRF_EVENTBODY | YQRF_EVENTPOS);
+    finishEdit(doc, event, YQPR_EVENTBODY | YQPR_EVENTPOS);
     return S_OK;
 }
 
@@ -223,6 +223,6 @@ HRESULT Event_Split(YQPROJECT* doc, YQTRACKEVENT* event, NANOTIME time, NANOTIME
         Track_ShiftEvents(doc, track, index, shift);
     }
     flagTrack(track);
-    refresh(doc, YQRF_EVENTBODY | YQRF_EVENTSTATE | YQRF_EVENTLIST | rulerBit(event));
+    refresh(doc, YQPR_EVENTBODY | YQPR_EVENTSTATE | YQPR_EVENTLIST | rulerBit(event));
     return hr;
 }

@@ -373,7 +373,7 @@ INT_PTR FieldView_EditProject(HWND parent, YQPROJECT* doc)
     if (!doc)
         return -1;
     Inspection in{doc, tableOf(kProject), projectBeginEdit};
-    const INT_PTR r = inspect(parent, doc, sizeof *doc, "YQPROJECT", in.table, doc, YQRF_SETTINGS, &in);
+    const INT_PTR r = inspect(parent, doc, sizeof *doc, "YQPROJECT", in.table, doc, YQPR_SETTINGS, &in);
     if (r == IDOK)
         Project_RefreshVideoOutput(doc);
     return r;
@@ -384,7 +384,7 @@ INT_PTR FieldView_EditTrack(HWND parent, YQTRACK* track)
     if (!track)
         return -1;
     return inspect(parent, track, sizeof *track, "YQTRACK", trackTable(track->eMediaType),
-                   currentOr(track->pProject), YQRF_SETTINGS);
+                   currentOr(track->pProject), YQPR_SETTINGS);
 }
 
 INT_PTR FieldView_EditEvent(HWND parent, YQTRACKEVENT* event)
@@ -392,7 +392,7 @@ INT_PTR FieldView_EditEvent(HWND parent, YQTRACKEVENT* event)
     if (!event)
         return -1;
     return inspect(parent, event, sizeof *event, "YQTRACKEVENT", eventTable(event->eMediaType),
-                   currentOr(proj::docOf(event)), YQRF_EVENTPOS | YQRF_EVENTBODY);
+                   currentOr(proj::docOf(event)), YQPR_EVENTPOS | YQPR_EVENTBODY);
 }
 
 INT_PTR FieldView_EditTake(HWND parent, YQREGION* take)
@@ -400,14 +400,14 @@ INT_PTR FieldView_EditTake(HWND parent, YQREGION* take)
     if (!take)
         return -1;
     return inspect(parent, take, sizeof *take, "YQREGION", tableOf(kTake), currentOr(proj::docOf(take->pEvent)),
-                   YQRF_RECORDS);
+                   YQPR_RECORDS);
 }
 
 INT_PTR FieldView_EditMedia(HWND parent, YQMEDIA* media)
 {
     if (!media)
         return -1;
-    return inspect(parent, media, sizeof *media, "YQMEDIA", tableOf(kMedia), currentOr(nullptr), YQRF_RECORDS);
+    return inspect(parent, media, sizeof *media, "YQMEDIA", tableOf(kMedia), currentOr(nullptr), YQPR_RECORDS);
 }
 
 INT_PTR FieldView_EditMediaStream(HWND parent, YQMEDIASTREAM* stream)
@@ -421,7 +421,7 @@ INT_PTR FieldView_EditMediaStream(HWND parent, YQMEDIASTREAM* stream)
                              : stream->eType == YQMT_VIDEO ? videoStreamBeginEdit
                                                            : nullptr};
     return inspect(parent, stream, sizeof *stream, "YQMEDIASTREAM", t, currentOr(nullptr),
-                   stream->eType == YQMT_AUDIO ? YQRF_RECORDS : YQRF_SETTINGS, &in);
+                   stream->eType == YQMT_AUDIO ? YQPR_RECORDS : YQPR_SETTINGS, &in);
 }
 
 INT_PTR FieldView_EditWaveFormat(HWND parent, WAVEFORMATEX* format)
@@ -445,7 +445,7 @@ INT_PTR FieldView_EditAudioExtension(HWND parent, YQAUDIOEXTENSION* extension)
     if (!extension)
         return -1;
     return inspect(parent, extension, sizeof *extension, "YQAUDIOEXTENSION", tableOf(kAudioExtension),
-                   currentOr(nullptr), YQRF_SETTINGS);
+                   currentOr(nullptr), YQPR_SETTINGS);
 }
 
 INT_PTR FieldView_EditVideoExtension(HWND parent, YQVIDEOEXTENSION* extension)
@@ -453,7 +453,7 @@ INT_PTR FieldView_EditVideoExtension(HWND parent, YQVIDEOEXTENSION* extension)
     if (!extension)
         return -1;
     return inspect(parent, extension, sizeof *extension, "YQVIDEOEXTENSION", tableOf(kVideoExtension),
-                   currentOr(nullptr), YQRF_SETTINGS);
+                   currentOr(nullptr), YQPR_SETTINGS);
 }
 
 INT_PTR FieldView_NoOp(HWND, void*) { return -1; }

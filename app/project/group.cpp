@@ -44,7 +44,7 @@ HRESULT Group_Create(YQEVENTGROUP** out, YQPROJECT* doc, HYQLIST list, LONG inde
         freeGroup(group);
         return hr;
     }
-    refresh(doc, YQRF_GROUPS);
+    refresh(doc, YQPR_GROUPS);
     *out = group;
     return S_OK;
 }
@@ -55,7 +55,7 @@ HRESULT Group_SetName(YQPROJECT* doc, YQEVENTGROUP* group, LPCSTR name)
     HRESULT hr = replaceName(&group->pszName, name, YQ_TRACK_NAME_MAX);
     if (FAILED(hr))
         return hr;
-    refresh(doc, YQRF_GROUPS);
+    refresh(doc, YQPR_GROUPS);
     return S_OK;
 }
 
@@ -73,7 +73,7 @@ HRESULT Group_AddEvent(YQPROJECT* doc, YQEVENTGROUP* group, YQTRACKEVENT* event)
     if (FAILED(hr))
         return hr;
     event->pGroup = group;
-    refresh(doc, YQRF_GROUPS);
+    refresh(doc, YQPR_GROUPS);
     return S_OK;
 }
 
@@ -91,7 +91,7 @@ HRESULT Group_RemoveEvent(YQPROJECT* doc, YQTRACKEVENT* event, BOOL fFree, BOOL 
     event->pGroup = nullptr;
     if (fPrune && count(group->hMembers) <= 1)
         Project_DeleteGroupByPtr(doc, group, TRUE);
-    refresh(doc, YQRF_GROUPS);
+    refresh(doc, YQPR_GROUPS);
     return S_OK;
 }
 
@@ -110,7 +110,7 @@ HRESULT Project_CreateGroup(YQEVENTGROUP** out, YQPROJECT* doc, HYQLIST objects)
     }
     const bool kept = count(group->hMembers) > 1;
     Project_RemoveSmallGroups(doc);
-    refresh(doc, YQRF_GROUPS);
+    refresh(doc, YQPR_GROUPS);
     if (FAILED(hr))
         return hr;
     *out = kept ? group : nullptr;
@@ -134,7 +134,7 @@ HRESULT Project_DeleteGroup(YQPROJECT* doc, LONG index, BOOL fFree)
         return E_FAIL;
     deleteAt(doc->hGroups, index);
     freeGroup(group);
-    refresh(doc, YQRF_GROUPS);
+    refresh(doc, YQPR_GROUPS);
     return S_OK;
 }
 

@@ -200,7 +200,7 @@ HRESULT CALLBACK peakRoutine(tJOB* job, int mode)
     p->peaks = nullptr;
     p->source = nullptr;
     if (DWORD* word = MainFrame_GetPendingRefreshWord())
-        *word |= YQRF_PEAKS;
+        *word |= YQPR_PEAKS;
     // A cut-off build was the pool's own decision: no error to show.
     return s ? hr : S_OK;
 }

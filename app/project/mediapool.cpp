@@ -109,7 +109,7 @@ HRESULT MediaPool_AddFile(YQPROJECT* doc, LPCSTR path, LPCSTR altText, YQMEDIA**
             lstrcpynA(media->szFilePath, path, MAX_PATH);
             hr = YQ_S_MEDIAOFFLINE;
         }
-        refresh(doc, YQRF_MEDIAPOOL);
+        refresh(doc, YQPR_MEDIAPOOL);
     }
     if (doc == App_GetCurrentProject() && TrimmerHistory_IsEligible(media))
         TrimmerHistory_Add(doc, media->szFilePath, 0, 0, 0, 0, 0);
@@ -136,7 +136,7 @@ HRESULT MediaPool_RemoveAll(YQPROJECT* doc)
     for (LONG i = count(doc->hMediaPool) - 1; i >= 0; --i)
         removeAt(doc, i, TRUE);
     DiskReader_CancelAll();
-    refresh(doc, YQRF_MEDIAPOOL);
+    refresh(doc, YQPR_MEDIAPOOL);
     return S_OK;
 }
 
@@ -188,7 +188,7 @@ HRESULT MediaPool_PurgeUnused(YQPROJECT* doc, YQMEDIA* keep1, YQMEDIA* keep2)
         }
     }
     if (removed)
-        refresh(doc, YQRF_MEDIAPOOL);
+        refresh(doc, YQPR_MEDIAPOOL);
     return S_OK;
 }
 
@@ -206,7 +206,7 @@ HRESULT MediaPool_RemoveFile(YQPROJECT* doc, LPCSTR path)
         if (m && lstrcmpiA(m->szFilePath, path) == 0)
             removeAt(doc, i, TRUE);
     }
-    refresh(doc, YQRF_MEDIAPOOL);
+    refresh(doc, YQPR_MEDIAPOOL);
     return S_OK;
 }
 
@@ -229,7 +229,7 @@ HRESULT MediaPool_ResetPeaks(YQPROJECT* doc, YQMEDIA* media, BOOL fDiscard)
             st->Audio.fNoPeaks = 0;
         }
     }
-    refresh(doc, YQRF_PEAKS);
+    refresh(doc, YQPR_PEAKS);
     return S_OK;
 }
 
@@ -271,7 +271,7 @@ HRESULT MediaPool_CheckChangedFiles(YQPROJECT* doc)
                 Media_DiscardPeaks(m, FALSE);
                 Media_CloseAudio(m);
                 m->ftLastWrite = now;
-                refresh(doc, YQRF_PEAKS | YQRF_MEDIAPOOL);
+                refresh(doc, YQPR_PEAKS | YQPR_MEDIAPOOL);
             }
             hr = reopen(m);
             if (FAILED(hr))

@@ -307,7 +307,7 @@ LONG Project_SetVideoOption(YQPROJECT* doc, LONG value)
     LONG previous = doc->fVideoOption;
     if (previous != value) {
         doc->fVideoOption = value;
-        refresh(doc, YQRF_SETTINGS);
+        refresh(doc, YQPR_SETTINGS);
     }
     return previous;
 }
@@ -317,7 +317,7 @@ void Project_GetAudioSettings(YQPROJECT* doc, YQAUDIOSETTINGS* out) { *out = doc
 void Project_SetAudioSettings(YQPROJECT* doc, const YQAUDIOSETTINGS* in)
 {
     doc->Audio = *in;
-    refresh(doc, YQRF_AUDIOSETTINGS);
+    refresh(doc, YQPR_AUDIOSETTINGS);
 }
 void Project_SetRulerFrameRate(YQPROJECT* doc, double rate) { doc->Time.dFrameRate = rate; }
 double Project_GetTempo(YQPROJECT* doc) { return doc->Time.dTempo; }
@@ -374,7 +374,7 @@ HRESULT Project_SetVideoFormat(YQPROJECT* doc, LONG ept, const YQVIDEOEXTENSION*
         doc->Video.vex = *vex;
     if (frameRate > 0)
         doc->Video.vex.dFPS = frameRate;
-    refresh(doc, YQRF_SETTINGS);
+    refresh(doc, YQPR_SETTINGS);
     return S_OK;
 }
 

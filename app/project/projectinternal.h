@@ -38,7 +38,7 @@ inline void flagTrack(YQTRACK* track)
     if (!track)
         return;
     track->fdwState |= YQTS_REBUILD;
-    refresh(track->pProject, YQRF_REBUILD);
+    refresh(track->pProject, YQPR_REBUILD);
 }
 
 // The video ruler bit for a change of the event: it lies on the ruler track,
@@ -48,9 +48,9 @@ inline DWORD rulerBit(YQTRACKEVENT* event)
     if (!event)
         return 0;
     if (event->fdwState & YQES_VIDEORULER)
-        return YQRF_VIDEORULER;
+        return YQPR_VIDEORULER;
     if (event->pTrack && (event->pTrack->fdwState & YQTS_VIDEORULERREF))
-        return YQRF_VIDEORULER;
+        return YQPR_VIDEORULER;
     return 0;
 }
 

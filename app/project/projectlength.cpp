@@ -52,7 +52,7 @@ HRESULT Project_UpdateLength(YQPROJECT* doc)
     if (TransportCtl_IsRecording()) {
         if (length != doc->ntLength) {
             doc->ntLength = length;
-            refresh(doc, YQRF_LENGTH);
+            refresh(doc, YQPR_LENGTH);
         }
         return S_OK;
     }
@@ -73,7 +73,7 @@ HRESULT Project_UpdateLength(YQPROJECT* doc)
     if (IYQTransport* transport = Engine_GetTransport())
         transport->SetEndPosition(limit);
     doc->ntLength = length;
-    refresh(doc, YQRF_LENGTH);
+    refresh(doc, YQPR_LENGTH);
     return S_OK;
 }
 
@@ -139,7 +139,7 @@ HRESULT Project_SetSoloMediaType(YQPROJECT* doc, LONG eMediaType)
         return S_OK;
     Exclusive lock(doc);
     g_soloMediaType = type;
-    refresh(doc, YQRF_AUDIBILITY);
+    refresh(doc, YQPR_AUDIBILITY);
     return S_OK;
 }
 

@@ -163,7 +163,7 @@ public:
     {
         char name[MAX_PATH] = "";
         HRESULT hr = ProjStream_ReadChainEntry(track, -1, s_, name, sizeof(name));
-        if (hr != YQ_E_PLUGINNOTCREATED && hr != YQ_S_STATEREFUSED)
+        if (hr != YQ_E_PLUGINNOTCREATED && hr != YQ_S_PLUGINNOSTATE)
             return hr;
         // A plug-in that does not load is left out of the chain; one that
         // did not take its preset stays.  Both are reported by name and

@@ -372,7 +372,7 @@ HRESULT ProjFile_SaveAs(YQPROJECT* doc, LPCSTR path, LONG mode, YQPROJFILEJOB* j
         return hr;
     }
     doc->fUntitled = 0;
-    refresh(doc, YQRF_TITLE);
+    refresh(doc, YQPR_TITLE);
     Project_PublishFilePath(doc);
     return hr;
 }

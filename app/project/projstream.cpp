@@ -350,7 +350,7 @@ HRESULT ProjSettings_Read(YQPROJECT* doc, IStream* stream)
         doc->fOverrideFrameRate = v.fOverrideFrameRate ? 1 : 0;
         doc->dOverrideFrameRate = clampFrameRate(v.dOverrideFrameRate, doc->dOverrideFrameRate);
     }
-    refresh(doc, YQRF_SETTINGS | YQRF_TIMESETTINGS);
+    refresh(doc, YQPR_SETTINGS | YQPR_TIMESETTINGS);
     return S_OK;
 }
 

@@ -156,7 +156,7 @@ HRESULT ProjStream_ReadEvent(YQPROJECT* doc, YQTRACK* track, LONG index, IStream
     event->Envelopes.length = event->ntLength;
     resort(track, event);
     flagTrack(track);
-    refresh(doc, YQRF_EVENTLIST | YQRF_EVENTBODY);
+    refresh(doc, YQPR_EVENTLIST | YQPR_EVENTBODY);
     // A group number that addresses no group leaves the event ungrouped.
     if (r.nGroup && r.nGroup <= (DWORD)count(doc->hGroups))
         Group_AddEvent(doc, at<YQEVENTGROUP>(doc->hGroups, (LONG)r.nGroup - 1), event);
@@ -211,7 +211,7 @@ HRESULT ProjStream_ReadEventVideo(YQTRACKEVENT* event, IStream* stream, BOOL fDe
     event->Video.dZoomX = r.dZoomX;
     event->Video.dZoomY = r.dZoomY;
     memcpy(event->Video.aColors, r.aColors, sizeof(r.aColors));
-    refresh(docOf(event), YQRF_EVENTBODY);
+    refresh(docOf(event), YQPR_EVENTBODY);
     if (!fDeep)
         return S_OK;
     destroyVideoFxList(&event->Video.hEffects);

@@ -134,7 +134,7 @@ HRESULT ProjStream_ReadTrack(YQPROJECT* doc, BOOL fInPlace, LONG index, IStream*
         Project_RenumberTracks(doc);
     }
     track->ixColor = r.ixColor;
-    refresh(doc, YQRF_TRACKLIST | YQRF_TRACKSTATE | YQRF_TRACKNAME);
+    refresh(doc, YQPR_TRACKLIST | YQPR_TRACKSTATE | YQPR_TRACKNAME);
     if (out)
         *out = track;
     if (!fDeep)
@@ -321,7 +321,7 @@ HRESULT ProjStream_ReadTrackVideo(YQTRACK* track, IStream* stream, BOOL fDeep)
         v.ixOut = r.ixOut;
         v.fdwVideo = r.fdwVideo;
         memcpy(v.aColors, r.aColors, sizeof(v.aColors));
-        refresh(track->pProject, YQRF_TRACKSTATE);
+        refresh(track->pProject, YQPR_TRACKSTATE);
     }
     if (!fDeep)
         return S_OK;

@@ -152,7 +152,7 @@ HRESULT Take_SetName(YQREGION* take, LPCSTR name)
         free(take->pszName);
     take->pszName = prepared;
     if (take->pEvent && take->pEvent->pTrack)
-        refresh(take->pEvent->pTrack->pProject, YQRF_EVENTBODY);
+        refresh(take->pEvent->pTrack->pProject, YQPR_EVENTBODY);
     return S_OK;
 }
 
@@ -193,7 +193,7 @@ HRESULT Event_AddTake(YQPROJECT* doc, YQTRACKEVENT* event, YQREGION* take, BOOL 
         if (fActivate)
             Event_SelectTake(doc, event, findPtr(event->hTakes, take));
     }
-    refresh(doc, YQRF_EVENTBODY | rulerBit(event));
+    refresh(doc, YQPR_EVENTBODY | rulerBit(event));
     return S_OK;
 }
 
@@ -209,7 +209,7 @@ HRESULT Event_CreateAndAddTake(YQPROJECT* doc, YQTRACKEVENT* event, YQMEDIA* med
         Take_Free(take);
         return hr;
     }
-    refresh(doc ? doc : docOf(event), YQRF_EVENTBODY | rulerBit(event));
+    refresh(doc ? doc : docOf(event), YQPR_EVENTBODY | rulerBit(event));
     return S_OK;
 }
 
@@ -243,7 +243,7 @@ HRESULT Event_SelectTake(YQPROJECT* doc, YQTRACKEVENT* event, LONG index)
     if (take)
         takeLengthForEmptyEvent(event, take);
     compact(event);
-    refresh(doc, YQRF_EVENTBODY | rulerBit(event));
+    refresh(doc, YQPR_EVENTBODY | rulerBit(event));
     return S_OK;
 }
 
@@ -266,7 +266,7 @@ HRESULT Event_DeleteTake(YQPROJECT* doc, YQTRACKEVENT* event, YQREGION* take)
         deleteAt(event->hTakes, index);
     Take_Free(take);
     compact(event);
-    refresh(doc, YQRF_EVENTBODY | rulerBit(event));
+    refresh(doc, YQPR_EVENTBODY | rulerBit(event));
     return S_OK;
 }
 
@@ -336,7 +336,7 @@ HRESULT Event_SetTakeOffset(YQTRACKEVENT* event, NANOTIME* start, NANOTIME* leng
     if (sides) {
         Event_UpdateEdgeFades(event, sides);
         flagTrack(event->pTrack);
-        refresh(doc, YQRF_EVENTBODY | rulerBit(event));
+        refresh(doc, YQPR_EVENTBODY | rulerBit(event));
     }
     return S_OK;
 }

@@ -124,7 +124,7 @@ HRESULT Track_Create(YQTRACK** out, YQPROJECT* doc, LONG eMediaType, HYQLIST lis
     }
     Track_SetName(doc, track, name);
     Project_RenumberTracks(doc);
-    refresh(doc, YQRF_TRACKLIST | YQRF_AUDIBILITY);
+    refresh(doc, YQPR_TRACKLIST | YQPR_AUDIBILITY);
     flagTrack(track);
     if (out)
         *out = track;
@@ -221,7 +221,7 @@ HRESULT Project_DeleteTrack(YQPROJECT* doc, YQTRACK* track, BOOL fFree)
     deleteAt(doc->hTracks, index);
     HRESULT hr = Project_AddDeletedTrack(doc, track);
     Project_RenumberTracks(doc);
-    refresh(doc, YQRF_TRACKLIST);
+    refresh(doc, YQPR_TRACKLIST);
     return hr;
 }
 
@@ -232,7 +232,7 @@ HRESULT Project_AddDeletedTrack(YQPROJECT* doc, YQTRACK* track)
     if (FAILED(hr))
         return hr;
     track->fdwState |= YQTS_DELETED;
-    refresh(doc, YQRF_DELETEDTRACK);
+    refresh(doc, YQPR_DELETEDTRACK);
     return S_OK;
 }
 
@@ -297,7 +297,7 @@ HRESULT Track_SetName(YQPROJECT* doc, YQTRACK* track, LPCSTR name)
     HRESULT hr = replaceName(&track->pszName, name, YQ_TRACK_NAME_MAX);
     if (hr != S_OK)
         return FAILED(hr) ? hr : S_OK;
-    refresh(doc, YQRF_TRACKNAME);
+    refresh(doc, YQPR_TRACKNAME);
     return S_OK;
 }
 
@@ -339,12 +339,12 @@ HRESULT Track_SetStateBits(YQTRACK* track, DWORD value, DWORD mask)
     const DWORD old = track->fdwState;
     track->fdwState = (value & mask) | (old & ~mask);
     const DWORD changed = old ^ track->fdwState;
-    refresh(doc, YQRF_TRACKSTATE);
+    refresh(doc, YQPR_TRACKSTATE);
     if (changed & (YQTS_SOLO | YQTS_MUTE))
-        refresh(doc, YQRF_AUDIBILITY);
+        refresh(doc, YQPR_AUDIBILITY);
     if (changed & YQTS_NOTNUMBERED) {
         Project_RenumberTracks(doc);
-        refresh(doc, YQRF_TRACKLIST);
+        refresh(doc, YQPR_TRACKLIST);
     }
     return S_OK;
 }
@@ -359,7 +359,7 @@ HRESULT Track_SetVideoSwitch(YQPROJECT* doc, YQTRACK* track, int kind, BOOL on)
     Exclusive lock(doc);
     HRESULT hr = setSwitch(&track->Video.fdwVideo, 1u << kBits[kind], on);
     if (hr == S_OK)
-        refresh(doc, YQRF_TRACKSTATE);
+        refresh(doc, YQPR_TRACKSTATE);
     return hr;
 }
 
@@ -422,7 +422,7 @@ HRESULT Project_DeleteObjects(YQPROJECT* doc, HYQLIST list)
                 hr = Project_DeleteTrack(doc, track, FALSE);
         } else if (*object == YQTAG_EVENT) {
             YQTRACKEVENT* event = reinterpret_cast<YQTRACKEVENT*>(object);
-            if (!(event->fdwState & (YQES_KEPT | YQES_KEPT2)))
+            if (!(event->fdwState & (YQES_LOCKED | YQES_KEPT2)))
                 hr = Event_Delete(doc, event, TRUE);
         }
         if (FAILED(hr))

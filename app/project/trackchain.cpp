@@ -44,7 +44,7 @@ HRESULT placeEntry(YQPROJECT* doc, YQTRACK* track, IYqFloatProcess* process, REF
         hr = YqList_InsertList(track->Audio.hChain, index, &entry, 1);
         if (SUCCEEDED(hr)) {
             flagTrack(track);
-            refresh(doc, YQRF_TRACKSTATE);
+            refresh(doc, YQPR_TRACKSTATE);
             return S_OK;
         }
     }
@@ -129,7 +129,7 @@ HRESULT TrackChain_RemoveEntry(YQPROJECT* doc, YQTRACK* track, LONG index)
         entry->pProcess = nullptr;
         YqList_DeleteList(chain, index, 1, FALSE);
         flagTrack(track);
-        refresh(track->pProject, YQRF_TRACKSTATE);
+        refresh(track->pProject, YQPR_TRACKSTATE);
     }
     process->Release();
     return S_OK;
@@ -217,7 +217,7 @@ HRESULT TrackChain_MoveEntry(YQTRACK* track, LONG index, BOOL up)
     *a = *b;
     *b = t;
     flagTrack(track);
-    refresh(track->pProject, YQRF_TRACKSTATE);
+    refresh(track->pProject, YQPR_TRACKSTATE);
     return S_OK;
 }
 
@@ -231,7 +231,7 @@ HRESULT TrackChain_MoveRange(YQTRACK* track, LONG from, LONG to)
     HRESULT hr = YqList_MoveRange(chain, from, to, 1);
     if (SUCCEEDED(hr)) {
         flagTrack(track);
-        refresh(track->pProject, YQRF_TRACKSTATE);
+        refresh(track->pProject, YQPR_TRACKSTATE);
     }
     return hr;
 }

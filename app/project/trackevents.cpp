@@ -50,7 +50,7 @@ LONG resort(YQTRACK* track, YQTRACKEVENT* event)
     deleteAt(track->hEvents, from);
     LONG to = insertSorted(track, event);
     if (to != from)
-        refresh(track->pProject, YQRF_EVENTORDER);
+        refresh(track->pProject, YQPR_EVENTORDER);
     return to;
 }
 
@@ -58,7 +58,7 @@ LONG resort(YQTRACK* track, YQTRACKEVENT* event)
 
 HRESULT Track_SortEvents(YQTRACK* track)
 {
-    refresh(track->pProject, YQRF_EVENTORDER);
+    refresh(track->pProject, YQPR_EVENTORDER);
     return YqList_Sort(track->hEvents, 0, sortProc);
 }
 
@@ -79,7 +79,7 @@ HRESULT Track_ShiftEvents(YQPROJECT* doc, YQTRACK* track, LONG index, NANOTIME d
     bool moved = false, skipped = false;
     for (LONG i = index < 0 ? 0 : index; i < count(track->hEvents); ++i) {
         YQTRACKEVENT* event = at<YQTRACKEVENT>(track->hEvents, i);
-        if (event->fdwState & YQES_KEPT) {
+        if (event->fdwState & YQES_LOCKED) {
             skipped = true;
             continue;
         }
@@ -92,7 +92,7 @@ HRESULT Track_ShiftEvents(YQPROJECT* doc, YQTRACK* track, LONG index, NANOTIME d
         event->Envelopes.startTime = start;
         moved = true;
         flagTrack(track);
-        refresh(doc, YQRF_EVENTPOS | rulerBit(event));
+        refresh(doc, YQPR_EVENTPOS | rulerBit(event));
     }
     if (skipped || (delta < 0 && moved))
         Track_SortEvents(track);
@@ -240,7 +240,7 @@ HRESULT copyTrackContents(YQTRACK* dest, YQTRACK* source)
         }
     }
     Project_RenumberTracks(doc);
-    refresh(doc, YQRF_TRACKLIST | YQRF_EVENTLIST);
+    refresh(doc, YQPR_TRACKLIST | YQPR_EVENTLIST);
     flagTrack(dest);
     return hr;
 }

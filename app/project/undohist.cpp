@@ -621,7 +621,7 @@ HRESULT applyItem(YQPROJECT* doc, const tUNDOITEM& item, IStream* s, bool record
             Exclusive lock(doc);
             hr = YqList_MoveRange(doc->hTracks, item.lIndex, item.lKey, 1);
             Project_RenumberTracks(doc);
-            refresh(doc, YQRF_TRACKLIST);
+            refresh(doc, YQPR_TRACKLIST);
             return hr;
         }
         return E_UNEXPECTED;
@@ -672,7 +672,7 @@ HRESULT applyItem(YQPROJECT* doc, const tUNDOITEM& item, IStream* s, bool record
             Project_DeleteGroup(doc, i, TRUE);
         for (LONG i = 0; SUCCEEDED(hr) && i < item.lCount; ++i)
             hr = ProjStream_ReadGroup(doc, i, s, TRUE, nullptr);
-        refresh(doc, YQRF_GROUPS);
+        refresh(doc, YQPR_GROUPS);
         return hr;
     }
     if (tag == fcc("mark") || tag == fcc("cmrk") || tag == fcc("kmrk")) {
@@ -684,7 +684,7 @@ HRESULT applyItem(YQPROJECT* doc, const tUNDOITEM& item, IStream* s, bool record
         LONG index = item.lIndex;
         Exclusive lock(doc);
         hr = _yqmarker::Create(s, TRUE, list, &index);
-        refresh(doc, YQRF_MARKERS);
+        refresh(doc, YQPR_MARKERS);
         return hr;
     }
     if (tag == fcc("mkls") || tag == fcc("cmls") || tag == fcc("kmls")) {
@@ -698,7 +698,7 @@ HRESULT applyItem(YQPROJECT* doc, const tUNDOITEM& item, IStream* s, bool record
             LONG index = -1;
             hr = _yqmarker::Create(s, TRUE, list, &index);
         }
-        refresh(doc, YQRF_MARKERS);
+        refresh(doc, YQPR_MARKERS);
         return hr;
     }
     if (tag == fcc("prja"))
@@ -1293,7 +1293,7 @@ HRESULT Project_AdjustEditCount(YQPROJECT* doc, LONG delta)
     } else {
         return S_OK;
     }
-    refresh(doc, YQRF_TITLE | YQRF_TOOLBAR);
+    refresh(doc, YQPR_TITLE | YQPR_TOOLBAR);
     return S_OK;
 }
 
@@ -1302,7 +1302,7 @@ LONG Project_GetEditCount(YQPROJECT* doc)
     if (!doc)
         return 0;
     if (doc->Undo.cEdits == 0)
-        refresh(doc, YQRF_TITLE | YQRF_TOOLBAR);
+        refresh(doc, YQPR_TITLE | YQPR_TOOLBAR);
     return doc->Undo.cEdits;
 }
 

@@ -22,7 +22,6 @@ namespace {
 
 // Result of a command that did its work without a result of its own.
 constexpr HRESULT kDone = 1;
-constexpr HRESULT kNotConfigured = (HRESULT)0x0004E005L;
 
 // Project media types of the solo switch.
 constexpr LONG kSoloAudio = 3;
@@ -75,7 +74,7 @@ HRESULT newProject(tMAINFRAME*, UINT command, HWND, UINT)
     if (!Project_QuerySaveChanges(TRUE))
         return kDone;
     const HRESULT hr = ProjectCmd_New(command == TALUN_CMD_NEW);
-    MainFrame_AddRefresh(YQRF_TOOLBAR);
+    MainFrame_AddRefresh(YQPR_TOOLBAR);
     return hr;
 }
 
@@ -114,7 +113,7 @@ HRESULT editSwitch(tMAINFRAME*, UINT command, HWND, UINT)
 {
     LONG& value = command == TALUN_CMD_RIPPLE ? g_Prefs.v10024 : g_Prefs.v10025;
     value = value ? 0 : 1;
-    MainFrame_AddRefresh(YQRF_TOOLBAR);
+    MainFrame_AddRefresh(YQPR_TOOLBAR);
     return kDone;
 }
 
@@ -138,7 +137,7 @@ HRESULT addAudioTrack(tMAINFRAME*, UINT, HWND, UINT)
         if (t)
             t->fdwState = t == track ? t->fdwState | YQTS_SELECTED : t->fdwState & ~(DWORD)YQTS_SELECTED;
     }
-    MainFrame_AddRefresh(YQRF_TRACKSTATE | YQRF_TITLE);
+    MainFrame_AddRefresh(YQPR_TRACKSTATE | YQPR_TITLE);
     return kDone;
 }
 
@@ -148,7 +147,7 @@ HRESULT soloMediaType(tMAINFRAME*, UINT command, HWND, UINT)
     if (!project)
         return E_UNEXPECTED;
     HRESULT hr = Project_SetSoloMediaType(project, command == TALUN_CMD_MUTEAUDIO ? kSoloAudio : kSoloVideo);
-    MainFrame_AddRefresh(YQRF_TOOLBAR);
+    MainFrame_AddRefresh(YQPR_TOOLBAR);
     return hr;
 }
 
@@ -157,14 +156,14 @@ HRESULT syncSwitch(tMAINFRAME*, UINT command, HWND, UINT)
     HRESULT hr = command == TALUN_CMD_CHASE    ? TransportCtl_SetChase(FALSE)
                  : command == TALUN_CMD_MTCOUT ? TransportCtl_ToggleMtcOutput()
                                                : TransportCtl_ToggleMidiClockOutput();
-    MainFrame_AddRefresh(YQRF_TOOLBAR);
+    MainFrame_AddRefresh(YQPR_TOOLBAR);
     return hr;
 }
 
 HRESULT simultaneousPlayRecord(tMAINFRAME*, UINT, HWND, UINT)
 {
     TransportCtl_SetSimultaneousPlayRecord(!TransportCtl_GetSimultaneousPlayRecord());
-    MainFrame_AddRefresh(YQRF_TOOLBAR);
+    MainFrame_AddRefresh(YQPR_TOOLBAR);
     return kDone;
 }
 
@@ -296,7 +295,7 @@ void Command_Dispatch(tMAINFRAME* frame, UINT command, HWND control, UINT code)
         hr = YqErrorHandler_GetLastError();
         detail = TRUE;
     }
-    if (hr < 0 || hr == kNotConfigured)
+    if (hr < 0 || hr == YQ_S_NOTCONFIGURED)
         YqErrorHandler_MsgBox(nullptr, MB_ICONEXCLAMATION, context, hr, nullptr, detail);
 }
 

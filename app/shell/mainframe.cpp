@@ -306,9 +306,9 @@ void onPostStart(tMAINFRAME* frame)
             PostQuitMessage(Job_GetExitCode());
         return;
     }
-    MainFrame_AddRefresh(YQRF_TOOLBAR);
+    MainFrame_AddRefresh(YQPR_TOOLBAR);
     runStartupCommands(frame);
-    MainFrame_AddRefresh(YQRF_TOOLBAR);
+    MainFrame_AddRefresh(YQPR_TOOLBAR);
     if (frame->hwndTooltip)
         SendMessageA(frame->hwndTooltip, TTM_ACTIVATE, TRUE, 0);
 }
@@ -435,7 +435,7 @@ HWND MainFrame_Create(HINSTANCE instance, const WINDOWPLACEMENT*)
                                   CW_USEDEFAULT, nullptr, nullptr, instance, frame);
     if (!window) {
         MainFrame_Destroy(instance);
-        reportCreateFailure(YQ_E_DIALOG);
+        reportCreateFailure(YQ_E_NODIALOG);
         return nullptr;
     }
     g_frameWindow = window;
@@ -507,18 +507,18 @@ void MainFrame_ApplyRefresh(tMAINFRAME* frame, DWORD bits, BOOL force)
     if (!project)
         return;
     // Media that no event uses any more leave the pool.
-    if (bits & YQRF_MEDIAPOOL)
+    if (bits & YQPR_MEDIAPOOL)
         ProjectCmd_RefreshChangedMedia(project);
-    if (bits & YQRF_TIMESETTINGS) {
+    if (bits & YQPR_TIMESETTINGS) {
         TransportCtl_SetTempo(project);
         TransportCtl_SetBeatParams(project);
     }
     // Deleted tracks are freed once nothing plays from them.
-    if ((bits & YQRF_DELETEDTRACK) && !TransportCtl_IsPlayingOrPreviewing())
+    if ((bits & YQPR_DELETEDTRACK) && !TransportCtl_IsPlayingOrPreviewing())
         Project_PurgeDeletedTracks(project);
     // A save, a new name or an edit that changes whether the project is
     // modified shows in the caption.
-    if (bits & YQRF_TITLE)
+    if (bits & YQPR_TITLE)
         Project_UpdateTitle(project);
 }
 

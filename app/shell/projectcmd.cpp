@@ -40,11 +40,11 @@ YQPROJECT* Project_MakeCurrent(YQPROJECT* project)
             Engine_ApplyBusCount(&layout, TRUE, TRUE);
         }
         Project_UpdateTitle(project);
-        MainFrame_AddRefresh(YQRF_AUDIBILITY | YQRF_TRACKLIST);
+        MainFrame_AddRefresh(YQPR_AUDIBILITY | YQPR_TRACKLIST);
         // The video ruler's render segments are built again for the new current project.
         if (YQTRACK* ruler = Project_GetVideoRulerTrack(project)) {
             ruler->fdwState |= YQTS_REBUILD;
-            MainFrame_AddRefresh(YQRF_REBUILD);
+            MainFrame_AddRefresh(YQPR_REBUILD);
         }
         if (previous && previous != project)
             StatusBar_UpdateResourceInfo();

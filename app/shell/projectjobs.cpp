@@ -198,7 +198,7 @@ HRESULT loadComplete(LoadJob* job)
     if (!project->fUntitled && !(App_GetFlags() & APPF_NOWINDOW))
         RecentFiles_Add(MainFrame_GetWindow(), project->szFilePath, RecentFiles_Get());
     takeAsSaved(project);
-    MainFrame_AddRefresh(YQRF_TOOLBAR);
+    MainFrame_AddRefresh(YQPR_TOOLBAR);
     return hr;
 }
 

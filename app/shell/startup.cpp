@@ -158,7 +158,7 @@ void App_SetCurrentProject(YQPROJECT* project)
         // lands in one of the two words and is taken.
         project->pfdwRefresh = MainFrame_GetPendingRefreshWord();
         const DWORD gathered = (DWORD)InterlockedExchange(reinterpret_cast<volatile LONG*>(&project->fdwRefresh), 0);
-        InterlockedOr(reinterpret_cast<volatile LONG*>(project->pfdwRefresh), (LONG)(gathered | YQRF_TITLE));
+        InterlockedOr(reinterpret_cast<volatile LONG*>(project->pfdwRefresh), (LONG)(gathered | YQPR_TITLE));
     }
     if (Engine_GetTransport())
         TransportCtl_SetProject(project);

@@ -115,7 +115,7 @@ HRESULT TrackCmd_MoveTracks(YQPROJECT* project, YQTRACK* first, LONG count, LONG
             return hr;
     }
     Project_RenumberTracks(project);
-    MainFrame_AddRefresh(YQRF_TRACKLIST);
+    MainFrame_AddRefresh(YQPR_TRACKLIST);
     return S_OK;
 }
 

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr DWORD kSwitches = YQES_KEPT | YQES_NORMALIZE | YQES_NOFRAMEWRAP | YQES_LOOP | YQES_VIDEORULER;
+constexpr DWORD kSwitches = YQES_LOCKED | YQES_NORMALIZE | YQES_NOFRAMEWRAP | YQES_LOOP | YQES_VIDEORULER;
 
 struct EventSpec {
     NANOTIME start, length;
@@ -119,7 +119,7 @@ protected:
         addEvent(d, d->pVideoRuler, {0, 20000000, 1.0, YQES_VIDEORULER, 0, 0, 1.0f, 2, -2, 0, -1,
                                      "C:\\media\\title card.avi", 0, 0, 20000000});
         YQTRACK* a = addTrack(d, YQMT_AUDIO, "Voice");
-        addEvent(d, a, {15000000, 30000000, 1.0, YQES_KEPT | YQES_LOOP, 1000000, 2000000, 0.5f, 1, 4, 0, 12,
+        addEvent(d, a, {15000000, 30000000, 1.0, YQES_LOCKED | YQES_LOOP, 1000000, 2000000, 0.5f, 1, 4, 0, 12,
                         "C:\\media\\voice;take \"1\".wav", 0, 2500000, 30000000});
         addEvent(d, a, {60000000, 10000000, 1.0, 0, 0, 0, 1.0f, 2, -2, 0, -1, nullptr, 0, 0, 0});
         addEvent(d, a, {80000000, 5000000, 2.0, YQES_NORMALIZE, 0, 1250000, 0.25f, -4, 2, 3, 7,
@@ -279,7 +279,7 @@ TEST_F(EdlText, HandWrittenLinesReadAsWritten)
     YQTRACKEVENT* e = event(track(doc, 3), 0);
     EXPECT_EQ(2505000, e->ntStart);
     EXPECT_EQ(10000000, e->ntLength);
-    EXPECT_EQ((DWORD)(YQES_KEPT | YQES_NOFRAMEWRAP | YQES_LOOP), e->fdwState & kSwitches);
+    EXPECT_EQ((DWORD)(YQES_LOCKED | YQES_NOFRAMEWRAP | YQES_LOOP), e->fdwState & kSwitches);
     EXPECT_EQ(YQMT_AUDIO, e->eMediaType);
     EXPECT_STREQ("C:\\my media\\a;b \"c\".wav", e->pActiveTake->pMedia->szFilePath);
     EXPECT_STREQ("a;b \"c\"", e->pActiveTake->pszName);

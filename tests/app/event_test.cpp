@@ -58,8 +58,8 @@ TEST_F(Events, FadesOnAFourSecondEvent)
     EXPECT_EQ(e->Fade.ntOut, sec(1));
     EXPECT_EQ(e->Fade.fdwState & (YQFS_AUTOXFADE | YQFS_SAVEDIN), 0u);
     EXPECT_TRUE(t->fdwState & YQTS_REBUILD);
-    EXPECT_TRUE(doc->fdwRefresh & YQRF_EVENTBODY);
-    EXPECT_TRUE(doc->fdwRefresh & YQRF_REBUILD);
+    EXPECT_TRUE(doc->fdwRefresh & YQPR_EVENTBODY);
+    EXPECT_TRUE(doc->fdwRefresh & YQPR_REBUILD);
     YQFADE same = e->Fade;
     EXPECT_EQ(Event_SetFades(e, &same), 1);
     same.iCurveIn = 0;

@@ -242,7 +242,7 @@ TEST_F(Inspectors, ProjectEditsVideoSettingsAndRefusesTheLength)
     EXPECT_STREQ("C:\\Music\\take2.yqp", doc->szFilePath);
     EXPECT_EQ(sec(12), doc->ntLength);
     EXPECT_EQ(77.0, doc->Time.dTempo) << "a field outside the table is not copied back";
-    EXPECT_TRUE(doc->fdwRefresh & YQRF_SETTINGS);
+    EXPECT_TRUE(doc->fdwRefresh & YQPR_SETTINGS);
     ASSERT_EQ(1u, boxes.texts.size());
     EXPECT_EQ("YO!!!", boxes.texts[0]);
 }
@@ -282,7 +282,7 @@ TEST_F(Inspectors, TrackAndEventCopyBackOnOkOnly)
     EXPECT_EQ("", ok.failures());
     EXPECT_EQ(150, track->cvSize);
     EXPECT_STREQ("Drums", track->pszName);
-    EXPECT_TRUE(doc->fdwRefresh & YQRF_SETTINGS);
+    EXPECT_TRUE(doc->fdwRefresh & YQPR_SETTINGS);
 
     doc->fdwRefresh = 0;
     Driver ev([&](Driver& dr, DWORD thread) {
@@ -296,7 +296,7 @@ TEST_F(Inspectors, TrackAndEventCopyBackOnOkOnly)
     EXPECT_EQ("", ev.failures());
     EXPECT_FLOAT_EQ(0.5f, event->Fade.dGain);
     EXPECT_EQ(track, event->pTrack);
-    EXPECT_EQ((DWORD)(YQRF_EVENTPOS | YQRF_EVENTBODY), doc->fdwRefresh & (YQRF_EVENTPOS | YQRF_EVENTBODY));
+    EXPECT_EQ((DWORD)(YQPR_EVENTPOS | YQPR_EVENTBODY), doc->fdwRefresh & (YQPR_EVENTPOS | YQPR_EVENTBODY));
 }
 
 TEST_F(Inspectors, WaveFormatWithAZeroFieldIsRefused)

@@ -45,7 +45,7 @@ TEST_F(Groups, OneEventFormsNoGroupThreeFormOne)
     ASSERT_EQ(g->hMembers->count, 3);
     for (YQTRACKEVENT* e : {a, b, c})
         EXPECT_EQ(e->pGroup, g);
-    EXPECT_TRUE(doc->fdwRefresh & YQRF_GROUPS);
+    EXPECT_TRUE(doc->fdwRefresh & YQPR_GROUPS);
     EXPECT_EQ(Project_FindGroup(doc, g), 0);
     EXPECT_EQ(Group_AddEvent(doc, g, a), 1) << "already a member";
 }
@@ -117,7 +117,7 @@ TEST_F(Groups, NamesAndDeletionClearMembers)
     doc->fdwRefresh = 0;
     EXPECT_EQ(Group_SetName(doc, g, nullptr), S_OK);
     EXPECT_EQ(g->pszName, nullptr);
-    EXPECT_TRUE(doc->fdwRefresh & YQRF_GROUPS);
+    EXPECT_TRUE(doc->fdwRefresh & YQPR_GROUPS);
     EXPECT_EQ(Group_DeleteIfSmall(doc, g), 1);
     EXPECT_EQ(Project_DeleteGroupByPtr(doc, g, TRUE), S_OK);
     EXPECT_EQ(a->pGroup, nullptr);

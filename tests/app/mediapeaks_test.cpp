@@ -87,7 +87,7 @@ TEST_F(MediaPeaks, JobBuildsThePeakFileAtTheSetResolution)
         EXPECT_EQ(MediaStream_CreatePeaks(s), S_OK) << "a running job is not started twice";
         ASSERT_TRUE(pump([&] { return s->Audio.pPeakJob == nullptr; })) << "the peak job did not complete";
         ASSERT_NE(s->Audio.pPeaks, nullptr);
-        EXPECT_NE(appdoubles::shell().pendingRefresh & YQRF_PEAKS, 0u);
+        EXPECT_NE(appdoubles::shell().pendingRefresh & YQPR_PEAKS, 0u);
         EXPECT_EQ(s->Audio.pPeaks->IsValid(), 1);
         char name[MAX_PATH] = {};
         EXPECT_EQ(Media_GetPeakFileName(m, name, sizeof(name)), S_OK);

@@ -46,7 +46,7 @@ TEST_F(MediaPool, SamePathInOtherCaseGivesTheFirstRecord)
     EXPECT_EQ(found, nullptr);
     // The current document's files enter the Trimmer's history once.
     EXPECT_EQ(appdoubles::shell().trimmerHistory.size(), 1u);
-    EXPECT_NE(doc->fdwRefresh & YQRF_MEDIAPOOL, 0u);
+    EXPECT_NE(doc->fdwRefresh & YQPR_MEDIAPOOL, 0u);
 }
 
 TEST_F(MediaPool, SecondTextIsKept)

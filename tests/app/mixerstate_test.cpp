@@ -651,7 +651,7 @@ TEST_F(MixerState, ATruncatedRecordIsShortData)
         SCOPED_TRACE(cut);
         ASSERT_EQ(S_OK, useLayout(3, TRUE));
         std::vector<BYTE> part(whole.begin(), whole.begin() + (ptrdiff_t)cut);
-        EXPECT_EQ(YQ_E_STREAMDATA, load(part, TRUE));
+        EXPECT_EQ(YQ_E_READ, load(part, TRUE));
         EXPECT_EQ(3, Engine_GetBusCount(nullptr));
     }
 }
@@ -685,10 +685,10 @@ TEST_F(MixerState, HostileBusTablesApplyNothingWrongly)
         {"fewer bytes than the size word", nullptr, 100, 1, "old", false},
         {"wrong table id", [](std::vector<BYTE>& t) { t[5] ^= 0xFF; }, 0, S_OK, "old", true},
         {"count 0", [](std::vector<BYTE>& t) { memset(t.data() + 36, 0, 4); }, 0, S_OK, "old", true},
-        {"count huge", [](std::vector<BYTE>& t) { memset(t.data() + 36, 0xFF, 4); }, 0, YQ_E_STREAMDATA, "Drums", true},
-        {"graph size huge", [](std::vector<BYTE>& t) { memset(t.data() + 96, 0xFF, 4); }, 0, YQ_E_STREAMDATA, "old", true},
-        {"name without its end", [](std::vector<BYTE>& t) { t.resize(40 + 28 + 6); finishTable(t); }, 0, YQ_E_STREAMDATA, "old", true},
-        {"header cut short", [](std::vector<BYTE>& t) { t.resize(30); finishTable(t); }, 0, YQ_E_STREAMDATA, "old", true},
+        {"count huge", [](std::vector<BYTE>& t) { memset(t.data() + 36, 0xFF, 4); }, 0, YQ_E_READ, "Drums", true},
+        {"graph size huge", [](std::vector<BYTE>& t) { memset(t.data() + 96, 0xFF, 4); }, 0, YQ_E_READ, "old", true},
+        {"name without its end", [](std::vector<BYTE>& t) { t.resize(40 + 28 + 6); finishTable(t); }, 0, YQ_E_READ, "old", true},
+        {"header cut short", [](std::vector<BYTE>& t) { t.resize(30); finishTable(t); }, 0, YQ_E_READ, "old", true},
     };
     ASSERT_EQ(96u, tail0 + 4) << "the first entry's graph size";
     for (const Case& c : cases) {
@@ -702,7 +702,7 @@ TEST_F(MixerState, HostileBusTablesApplyNothingWrongly)
         *doc->pfdwRefresh = 0;
         EXPECT_EQ(c.result, MixerState_ApplyLayout(t.data(), c.available ? c.available : (DWORD)t.size(), 0));
         EXPECT_EQ(c.label0, label(b0));
-        EXPECT_EQ(c.refreshed, (*doc->pfdwRefresh & YQRF_AUDIOSETTINGS) != 0);
+        EXPECT_EQ(c.refreshed, (*doc->pfdwRefresh & YQPR_AUDIOSETTINGS) != 0);
         b0->Release();
     }
 }
@@ -786,13 +786,13 @@ TEST_F(MixerState, ChainBlocksAreBoundedAndTheirRouteValuesLimited)
         std::vector<BYTE> b = good;
         memset(b.data() + field, 0xFF, 4);
         tASSIGNABLEFXRECORD bad{};
-        EXPECT_EQ(YQ_E_STREAMDATA, AssignableFx_UnpackRecord(&bad, b.data(), (DWORD)b.size()));
+        EXPECT_EQ(YQ_E_READ, AssignableFx_UnpackRecord(&bad, b.data(), (DWORD)b.size()));
         EXPECT_EQ(nullptr, bad.hGraphImage);
     }
     const DWORD cuts[] = {0, 7, 8 + g, 15 + g};
     for (DWORD cut : cuts) {
         tASSIGNABLEFXRECORD bad{};
-        EXPECT_EQ(YQ_E_STREAMDATA, AssignableFx_UnpackRecord(&bad, good.data(), cut)) << cut;
+        EXPECT_EQ(YQ_E_READ, AssignableFx_UnpackRecord(&bad, good.data(), cut)) << cut;
     }
 
     // Route values out of range or not numbers.
@@ -854,7 +854,7 @@ TEST_F(MixerState, ChainBlocksAreBoundedAndTheirRouteValuesLimited)
     putDword(huge, 0xFFFFFFF0u);
     putBytes(huge, good.data(), good.size());
     s = streamOf(huge);
-    EXPECT_EQ(YQ_E_STREAMDATA, AssignableFx_Load(s, 0, 0));
+    EXPECT_EQ(YQ_E_READ, AssignableFx_Load(s, 0, 0));
     s->Release();
     EXPECT_EQ(0, Engine_CountNodes(YQ_NODES_FX));
 }
@@ -927,13 +927,13 @@ TEST_F(MixerState, NodeSettingsRecordsRoundTripWithoutLimits)
     // Cut anywhere: short data.
     for (size_t cut : {(size_t)0, (size_t)31, (size_t)33, bytes.size() - 1}) {
         s = streamOf(std::vector<BYTE>(bytes.begin(), bytes.begin() + (ptrdiff_t)cut));
-        EXPECT_EQ(YQ_E_STREAMDATA, MixerState_LoadNode(s, 0, b1)) << cut;
+        EXPECT_EQ(YQ_E_READ, MixerState_LoadNode(s, 0, b1)) << cut;
         s->Release();
     }
     // A huge text size on a short stream is short data, not a huge read.
     memset(bytes.data() + 20, 0xFF, 4);
     s = streamOf(bytes);
-    EXPECT_EQ(YQ_E_STREAMDATA, MixerState_LoadNode(s, 0, b1));
+    EXPECT_EQ(YQ_E_READ, MixerState_LoadNode(s, 0, b1));
     s->Release();
     b1->Release();
 
@@ -1018,7 +1018,7 @@ TEST_F(MixerState, NodeGraphRecordsKeepThePluginsAndTheirSwitches)
     std::vector<BYTE> other = bytes;
     other[4] ^= 0x55;
     s = streamOf(other);
-    EXPECT_EQ(YQ_E_STREAMDATA, MixerState_LoadNodeGraph(s, 0, b2));
+    EXPECT_EQ(YQ_E_READ, MixerState_LoadNodeGraph(s, 0, b2));
     s->Release();
     // More switches than plug-ins.
     std::vector<BYTE> more = bytes;
@@ -1037,7 +1037,7 @@ TEST_F(MixerState, NodeGraphRecordsKeepThePluginsAndTheirSwitches)
     std::vector<BYTE> negative = bytes;
     memset(negative.data(), 0xFF, 4);
     s = streamOf(negative);
-    EXPECT_EQ(YQ_E_STREAMDATA, MixerState_LoadNodeGraph(s, 0, b2));
+    EXPECT_EQ(YQ_E_READ, MixerState_LoadNodeGraph(s, 0, b2));
     s->Release();
     // An empty graph: the count alone.
     IYQGraph* g2 = graphOf(b2);
@@ -1107,12 +1107,12 @@ TEST_F(MixerState, PluginRecordsKeepTheSwitchAndWithFullTheState)
     other[8] ^= 0x11;
     gain->SetGain(4.0f);
     s = streamOf(other);
-    EXPECT_EQ(YQ_E_STREAMDATA, MixerState_LoadNodePersist(s, TRUE, w));
+    EXPECT_EQ(YQ_E_READ, MixerState_LoadNodePersist(s, TRUE, w));
     s->Release();
     EXPECT_EQ(4.0f, gain->GetGain()) << "another plug-in's data is not loaded";
     for (size_t cut : {(size_t)0, (size_t)7, (size_t)12}) {
         s = streamOf(std::vector<BYTE>(full.begin(), full.begin() + (ptrdiff_t)cut));
-        EXPECT_EQ(YQ_E_STREAMDATA, MixerState_LoadNodePersist(s, TRUE, w)) << cut;
+        EXPECT_EQ(YQ_E_READ, MixerState_LoadNodePersist(s, TRUE, w)) << cut;
         s->Release();
     }
     gain->Release();
@@ -1133,7 +1133,7 @@ TEST_F(MixerState, WithoutAnEngineTheRecordIsReadOver)
     Project_GetAudioSettings(doc, &a);
     EXPECT_EQ(2u, a.cFxChains);
     bytes.resize(bytes.size() - 3);
-    EXPECT_EQ(YQ_E_STREAMDATA, load(bytes, TRUE));
+    EXPECT_EQ(YQ_E_READ, load(bytes, TRUE));
     ASSERT_EQ(S_OK, TransportCtl_Create()) << "for the fixture's tear-down";
 }
 

@@ -60,11 +60,11 @@ TEST_F(ProjectDocument, SettingsReportTheirRefreshBits)
     Project_GetAudioSettings(doc, &audio);
     audio.cBuses = 4;
     Project_SetAudioSettings(doc, &audio);
-    EXPECT_EQ(doc->fdwRefresh, (DWORD)YQRF_AUDIOSETTINGS);
+    EXPECT_EQ(doc->fdwRefresh, (DWORD)YQPR_AUDIOSETTINGS);
     doc->fdwRefresh = 0;
     SIZE size{640, 480};
     EXPECT_EQ(Project_SetVideoFormat(doc, 0, nullptr, &size, 0), S_OK);
-    EXPECT_EQ(doc->fdwRefresh, (DWORD)YQRF_SETTINGS);
+    EXPECT_EQ(doc->fdwRefresh, (DWORD)YQPR_SETTINGS);
     EXPECT_EQ(doc->Video.cxRender, 640);
     EXPECT_DOUBLE_EQ(doc->Video.vex.dFPS, 15.0) << "a frame rate of 0 is not taken";
 
@@ -86,7 +86,7 @@ TEST_F(Tracks, NamesAreCutTrimmedAndShownByPosition)
     doc->fdwRefresh = 0;
     EXPECT_EQ(Track_SetName(doc, b, longName.c_str()), S_OK);
     EXPECT_EQ(strlen(b->pszName), 127u);
-    EXPECT_TRUE(doc->fdwRefresh & YQRF_TRACKNAME);
+    EXPECT_TRUE(doc->fdwRefresh & YQPR_TRACKNAME);
     EXPECT_EQ(Track_SetName(doc, c, "   \t  "), S_OK);
     EXPECT_EQ(c->pszName, nullptr);
     EXPECT_STREQ(Track_GetDisplayName(c), "Track 3");
@@ -104,7 +104,7 @@ TEST_F(Tracks, HiddenNumberingAndColourIndex)
     EXPECT_EQ(a->nNumber, 1);
     EXPECT_EQ(b->nNumber, -2);
     EXPECT_EQ(c->nNumber, 2);
-    EXPECT_TRUE(doc->fdwRefresh & YQRF_TRACKLIST);
+    EXPECT_TRUE(doc->fdwRefresh & YQPR_TRACKLIST);
     EXPECT_EQ(Track_SetStateBits(b, YQTS_NOTNUMBERED, YQTS_NOTNUMBERED), 1) << "an unchanged state answers 1";
     EXPECT_EQ(Track_SetStateBits(b, 0, YQTS_NOTNUMBERED), S_OK);
     EXPECT_EQ(c->nNumber, 3);
@@ -232,7 +232,7 @@ TEST_F(Tracks, SoloMediaTypeTogglesAndIgnoresOtherTypes)
     doc->fdwRefresh = 0;
     EXPECT_EQ(Project_SetSoloMediaType(doc, YQMT_VIDEO), S_OK);
     EXPECT_EQ(Project_GetSoloMediaType(), YQMT_VIDEO);
-    EXPECT_TRUE(doc->fdwRefresh & YQRF_AUDIBILITY);
+    EXPECT_TRUE(doc->fdwRefresh & YQPR_AUDIBILITY);
     Project_SetSoloMediaType(doc, YQMT_VIDEO);
     EXPECT_EQ(Project_GetSoloMediaType(), 0) << "a second request for the same type clears it";
     Project_SetSoloMediaType(doc, YQMT_AUDIO);
@@ -254,7 +254,7 @@ TEST_F(Tracks, PlayLimitGoesToTheTransport)
     ASSERT_EQ(Project_UpdateLength(doc), S_OK);
     EXPECT_EQ(doc->ntLength, sec(10));
     EXPECT_EQ(transport.end, sec(120)) << "the minimum display length wins over 10 s + 2 s";
-    EXPECT_TRUE(doc->fdwRefresh & YQRF_LENGTH);
+    EXPECT_TRUE(doc->fdwRefresh & YQPR_LENGTH);
 
     NANOTIME length = sec(200);
     Event_SetPositionAndLength(e, nullptr, &length, 0, nullptr);
@@ -307,7 +307,7 @@ TEST_F(Tracks, EventOrderShiftAndSearch)
     EXPECT_EQ(Track_FindEventInRange(doc, t, 0, sec(8), -1, nullptr), 1);
 
     // Shifting by -10 s clamps starts at 0 and keeps the order.
-    shortOne->fdwState |= YQES_KEPT;
+    shortOne->fdwState |= YQES_LOCKED;
     EXPECT_EQ(Track_ShiftEvents(doc, t, 0, sec(-10)), S_OK);
     EXPECT_EQ(early->ntStart, 0);
     EXPECT_EQ(longOne->ntStart, 0);
@@ -329,7 +329,7 @@ TEST_F(Tracks, DeletedTracksWaitForThePurge)
     EXPECT_EQ(doc->hDeletedTracks->count, 1);
     EXPECT_TRUE(b->fdwState & YQTS_DELETED);
     EXPECT_EQ(eventCount(b), 1) << "a deleted track keeps its events for undo";
-    EXPECT_TRUE(doc->fdwRefresh & YQRF_DELETEDTRACK);
+    EXPECT_TRUE(doc->fdwRefresh & YQPR_DELETEDTRACK);
     EXPECT_EQ(Project_DeleteTrack(doc, b, FALSE), E_UNEXPECTED);
     EXPECT_EQ(a->nNumber, 1);
     Project_PurgeDeletedTracks(doc);

@@ -151,7 +151,7 @@ TEST_F(TrackChain, ReuseGivesTheStateToTheEntrysOwnPlugin)
     // A blob of another class is not loaded into the entry's plug-in.
     std::vector<BYTE> other = half;
     other[12] ^= 0xFF;
-    EXPECT_EQ(YQ_E_STREAMDATA, TrackChain_LoadEntry(entry(0), other.data(), (DWORD)other.size(), name, sizeof(name),
+    EXPECT_EQ(YQ_E_READ, TrackChain_LoadEntry(entry(0), other.data(), (DWORD)other.size(), name, sizeof(name),
                                                     TRUE));
     EXPECT_EQ(before, entry(0)->pProcess);
 }
@@ -290,7 +290,7 @@ TEST_F(TrackChain, DamagedBlobsAreRefusedWithoutHarm)
         SCOPED_TRACE(c.what);
         YQCHAINENTRY e{};
         char name[32] = "unchanged";
-        EXPECT_EQ(YQ_E_STREAMDATA, TrackChain_LoadEntry(&e, c.blob.data(), (DWORD)c.blob.size(), name, sizeof(name),
+        EXPECT_EQ(YQ_E_READ, TrackChain_LoadEntry(&e, c.blob.data(), (DWORD)c.blob.size(), name, sizeof(name),
                                                         FALSE));
         EXPECT_EQ(nullptr, e.pProcess);
         EXPECT_EQ(0, memchr(name, 0, sizeof(name)) == nullptr);
@@ -301,13 +301,13 @@ TEST_F(TrackChain, DamagedBlobsAreRefusedWithoutHarm)
     const float tooLoud = 100.0f;
     memcpy(refused.data() + refused.size() - 4, &tooLoud, 4);
     YQCHAINENTRY e{};
-    EXPECT_EQ(YQ_S_STATEREFUSED, TrackChain_LoadEntry(&e, refused.data(), (DWORD)refused.size(), nullptr, 0, FALSE));
+    EXPECT_EQ(YQ_S_PLUGINNOSTATE, TrackChain_LoadEntry(&e, refused.data(), (DWORD)refused.size(), nullptr, 0, FALSE));
     EXPECT_NE(nullptr, e.pProcess);
     EXPECT_FLOAT_EQ(1.0f, gainValue(&e)) << "the plug-in's own default";
     TrackChain_ClearEntry(&e);
     // No data at all is refused by the plug-in the same way.
     std::vector<BYTE> noData = with(cut(good, good.size() - 4), 4, (DWORD)(good.size() - 12));
-    EXPECT_EQ(YQ_S_STATEREFUSED, TrackChain_LoadEntry(&e, noData.data(), (DWORD)noData.size(), nullptr, 0, FALSE));
+    EXPECT_EQ(YQ_S_PLUGINNOSTATE, TrackChain_LoadEntry(&e, noData.data(), (DWORD)noData.size(), nullptr, 0, FALSE));
     TrackChain_ClearEntry(&e);
 }
 

@@ -156,7 +156,7 @@ TEST_F(DISABLED_MainFrame, CommandsChangeWhatTheMenusShow)
         *MainFrame_GetPendingRefreshWord() = 0;
         command(g_frame, s.id);
         EXPECT_EQ(Project_GetSoloMediaType(), s.solo);
-        EXPECT_NE(*MainFrame_GetPendingRefreshWord() & YQRF_TOOLBAR, 0u) << "the command asks for a refresh";
+        EXPECT_NE(*MainFrame_GetPendingRefreshWord() & YQPR_TOOLBAR, 0u) << "the command asks for a refresh";
         HMENU tools = openPopup(g_frame, 4);
         EXPECT_EQ((itemState(tools, TALUN_CMD_MUTEAUDIO) & MF_CHECKED) != 0, s.solo == 3);
         EXPECT_EQ((itemState(tools, TALUN_CMD_MUTEVIDEO) & MF_CHECKED) != 0, s.solo == 2);

@@ -223,10 +223,10 @@ TEST_F(DISABLED_MainFrameJobs, RefreshUnderTheBusyOverlayWaitsAndAppliesOnce)
     tMAINFRAME* frame = MainFrame_GetRecord();
     HWND overlay = CreateWindowExA(0, "STATIC", "", WS_CHILD, 0, 0, 1, 1, frame_, nullptr, nullptr, nullptr);
     frame->hwndBusyOverlay = overlay;
-    MainFrame_AddRefresh(YQRF_DELETEDTRACK);
+    MainFrame_AddRefresh(YQPR_DELETEDTRACK);
     MainFrame_FlushPendingRefresh();
     EXPECT_EQ(*MainFrame_GetPendingRefreshWord(), 0u) << "taken from the word";
-    EXPECT_NE(frame->dwDeferredRefresh & YQRF_DELETEDTRACK, 0u) << "held in the frame";
+    EXPECT_NE(frame->dwDeferredRefresh & YQPR_DELETEDTRACK, 0u) << "held in the frame";
     EXPECT_EQ(Project_GetDeletedTrackList(project)->count, 1) << "nothing applied under the overlay";
 
     MainFrame_FlushPendingRefreshNow();  // nothing pending: the held bits stay
@@ -292,9 +292,9 @@ TEST_F(DISABLED_MainFrameJobs, RefreshBitsAndSystemColoursReachTheirConsumers)
     ASSERT_TRUE(SUCCEEDED(MediaPool_AddFile(project, tone.c_str(), nullptr, &media)));
     ASSERT_EQ(project->hMediaPool->count, 1);
     tMAINFRAME* frame = MainFrame_GetRecord();
-    MainFrame_ApplyRefresh(frame, YQRF_TIMESETTINGS, TRUE);
+    MainFrame_ApplyRefresh(frame, YQPR_TIMESETTINGS, TRUE);
     EXPECT_EQ(project->hMediaPool->count, 1) << "only the media pool's bit purges";
-    MainFrame_ApplyRefresh(frame, YQRF_MEDIAPOOL, TRUE);
+    MainFrame_ApplyRefresh(frame, YQPR_MEDIAPOOL, TRUE);
     EXPECT_EQ(project->hMediaPool->count, 0) << "the media no event uses left the pool";
     DeleteFileA(tone.c_str());
 

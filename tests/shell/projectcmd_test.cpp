@@ -280,7 +280,7 @@ TEST_F(DISABLED_ProjectCommands, SaveThenOpenBringsBackTracksMixerAndTitle)
 
     // An edit shows in the title once the title's refresh bit is applied.
     addTracks(loaded, {"Extra"});
-    MainFrame_AddRefresh(YQRF_TITLE);
+    MainFrame_AddRefresh(YQPR_TITLE);
     MainFrame_FlushPendingRefreshNow();
     EXPECT_EQ(guitest::windowText(g_frame), std::string(kTitle) + " - talun_projcmd_" +
                                                  std::to_string(GetCurrentProcessId()) + "_round trip.tal *");

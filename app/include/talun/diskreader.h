@@ -12,11 +12,7 @@
 #define TALUN_DISKREADER_H
 
 #include "talun/records.h"
-
-/* Result codes of the disk reader. */
-#define YQ_E_NOQUEUE     ((HRESULT)0x8004E003L) /* a queue cannot be initialised */
-#define YQ_E_NOSLOT      ((HRESULT)0x8004E02CL) /* no free I/O slot within 10 seconds */
-#define YQ_E_NOREADER    ((HRESULT)0x8004E0A3L) /* the stream's reader cannot be obtained */
+#include "talun/results.h"
 
 /* Settings read when the reader is created. */
 #define YQPREF_READERBLOCK     10259 /* "Reader buffer size (bytes)" */

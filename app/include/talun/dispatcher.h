@@ -11,11 +11,10 @@
 
 #include <windows.h>
 #include "talun/mainframe.h"
+#include "talun/results.h"
 
 /* The main menu among the language resources. */
 #define TALUN_MAINMENU 100
-
-#define YQ_E_DIALOG ((HRESULT)0x8004E00FL) /* a dialog or window cannot be created */
 
 /* Commands of the main menu. */
 #define TALUN_CMD_CANCEL        2

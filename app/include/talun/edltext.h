@@ -18,10 +18,7 @@
 #define TALUN_EDLTEXT_H
 
 #include "talun/records.h"
-
-/* Results of the list beside the kernel's. */
-#define YQ_S_EDLPARSE     ((HRESULT)0x0004E000L) /* a line could not be parsed (the detail names it) */
-#define YQ_E_EDLLINE      ((HRESULT)0x8004E00BL) /* the code of the parse error's detail line */
+#include "talun/results.h"
 
 /* Limits of the import: Track fields beyond it and times beyond the
  * project's time range are parse errors. */

@@ -15,6 +15,7 @@
 #include "talunk/mixer.h"
 #include "talunk/mixermanager.h"
 #include "talun/records.h"
+#include "talun/results.h"
 
 /* The program's transport (no reference added); null while there is none. */
 IYQTransport* Engine_GetTransport(void);
@@ -60,9 +61,6 @@ typedef YQAUDIOSETTINGS YQMIXLAYOUT;
 /* Error box contexts of playback and recording. */
 #define YQ_ERRCTX_PLAYBACK  11
 #define YQ_ERRCTX_RECORD    12
-
-#define YQ_E_NODENOTFOUND   ((HRESULT)0x8004E00AL)
-#define YQ_E_TAKEWRITE      ((HRESULT)0x8004E009L)
 
 HRESULT Engine_BindMixerManager(void);
 HRESULT Engine_ReleaseMixer(void);

@@ -10,6 +10,7 @@
 #define TALUN_MEDIAPOOL_H
 
 #include "talun/records.h"
+#include "talun/results.h"
 
 /* fdwMedia bits of YQMEDIA. */
 #define YQMF_HELD           0x1 /* counted as used, never tested for changes */
@@ -23,12 +24,6 @@ typedef struct YQEVENTEXTHEAD {
     DWORD           fdwFlags;
 } YQEVENTEXTHEAD;
 #define YQ_EVENTEXT_MEDIACHANGED 0x1 /* the media of the event changed on disk */
-
-/* Results of the pool. */
-#define YQ_S_MEDIAOFFLINE   ((HRESULT)0x0004E003L) /* added, but the file cannot be opened */
-#define YQ_S_NOVIDEO        ((HRESULT)0x0004E006L) /* opened, but its video cannot be decoded */
-#define YQ_E_WRONGSTREAM    ((HRESULT)0x8004E000L) /* a reader asked of a stream of another type */
-#define YQ_E_VIDEOBLACK     ((HRESULT)0x8004E01FL) /* the detail line of a video shown as black frames */
 
 /* Settings the pool reads. */
 #define YQPREF_NOOVERLAPPEDIO   10262 /* "Reader Disable OverlappedIO" */

@@ -13,7 +13,7 @@
  * 0; wide texts are UTF-16 with a terminating zero unit, ANSI texts are in
  * the system code page with a terminating zero byte; byte counts include
  * the terminator.  Short reads and class-id mismatches give
- * YQ_E_STREAMDATA; a failure leaves what was already applied in place.
+ * YQ_E_READ; a failure leaves what was already applied in place.
  */
 #ifndef TALUN_MIXERSTATE_H
 #define TALUN_MIXERSTATE_H
@@ -22,8 +22,7 @@
 #include "talunk/mixer.h"
 #include "talunk/plugingraph.h"
 #include "talun/records.h"
-
-#define YQ_E_STREAMDATA ((HRESULT)0x8004E008L) /* stream data short or of the wrong kind */
+#include "talun/results.h"
 
 /* An assignable effect chain between the mixer and its stored block: the
  * graph's name (not stored in the block; only its length sets the block's

@@ -18,18 +18,15 @@
 
 #include "talun/records.h"
 #include "talun/mixerstate.h"
+#include "talun/results.h"
 
 /* The form GUID of a project file: {46C429EF-904A-11D2-8722-00C04F8EDB8A}. */
 #define YQPROJ_GUID_FORM_INIT { 0x46C429EF, 0x904A, 0x11D2, { 0x87, 0x22, 0x00, 0xC0, 0x4F, 0x8E, 0xDB, 0x8A } }
-
-/* Results of the project file beside the kernel's. */
-#define YQ_S_PROJECTDAMAGED  ((HRESULT)0x0004E010L) /* opened, but the file is damaged or ends early */
 
 /* Texts of the project file. */
 #define IDS_PROJ_PLUGINMISSING  21110 /* "The audio plug-in "%s" on track #$d was not found or did not load properly." */
 #define IDS_PROJ_PRESETMISSING  21111 /* "... did not load properly. The plug-in preset could not be loaded." */
 #define IDS_PROJ_DAMAGED        21112 /* "The project file %s is damaged ..." */
-
 
 /* What the save and open jobs hand the project file and get back. */
 typedef struct YQPROJFILEJOB {

@@ -14,13 +14,13 @@
 #define TALUN_RECORDING_H
 
 #include "talun/records.h"
+#include "talun/results.h"
 
 #ifdef __cplusplus
 extern "C" {
 #endif
 
 /* Event state bits of recording. */
-#define YQES_LOCKED         0x00000008 /* left alone by recording */
 #define YQES_SELECTED       0x00000010
 #define YQES_RECORDED       0x00100000 /* its take was recorded */
 #define YQES_RECORDING      0x00200000 /* it receives the take being recorded */
@@ -42,11 +42,6 @@ extern "C" {
 #define YQPREF_RECORDBUFFERTIME 10186 /* 100 ns units, default 2 s */
 #define YQPREF_RECORDSIZELIMIT  10188 /* bytes of data the header records, default 2,000,000,000 */
 #define YQPREF_POSTRECORDDIALOG 10282 /* "Show Post Record Dialog" */
-
-/* Results of recording. */
-#define YQ_E_TAKEOPEN       ((HRESULT)0x8004E007L) /* a take or peak file cannot be created */
-#define YQ_E_FREEBUFFERS    ((HRESULT)0x8004E018L)
-#define YQ_E_NAMEEXISTS     ((HRESULT)0x8004E032L)
 
 /* The size of a take file's header. */
 #define YQ_TAKE_HEADER      512

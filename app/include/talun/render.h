@@ -10,7 +10,7 @@
  * stopped; the render callbacks read the project under its shared lock.
  *
  * Results: 0 success, 1 cancelled by the user (the commands), a negative
- * HRESULT on failure; 0x0004E001 from Render_FillRequest when there is
+ * HRESULT on failure; YQ_S_NOTHINGDONE from Render_FillRequest when there is
  * nothing to render. */
 #ifndef TALUN_RENDER_H
 #define TALUN_RENDER_H
@@ -18,6 +18,7 @@
 #include "talun/engine.h"
 #include "talun/records.h"
 #include "yqfileio/templates.h"
+#include "talun/results.h"
 
 /* Content flags of a request and of the settings. */
 #define YQRENDER_AUDIO        0x01
@@ -36,12 +37,7 @@
 #define YQROUT_ALLBUSES 4  /* every bus in one multichannel file */
 #define YQROUT_MONOMIX  16 /* the mix folded to mono */
 
-/* Results and the error box context of rendering. */
-#define YQ_S_NOTHINGTORENDER  ((HRESULT)0x0004E001L)
-#define YQ_E_RENDERREFUSED    ((HRESULT)0x8004E001L) /* beyond 96,000 Hz or 24 bits */
-#define YQ_E_CANNOTCREATE     ((HRESULT)0x8004E006L)
-#define YQ_E_FILEINUSE        ((HRESULT)0x8004E051L)
-#define YQ_E_NOPLAYER         ((HRESULT)0x8004E0A6L)
+/* The error box contexts of rendering. */
 #define YQ_ERRCTX_RENDER      7
 #define YQ_ERRCTX_SAVE        6
 

@@ -12,11 +12,9 @@
 
 #include "talun/records.h"
 #include "yqplugincontract.h"
+#include "talun/results.h"
 
 #define YQ_CHAIN_MAX          32
-#define YQ_E_CHAINFULL        ((HRESULT)0x8004E02EL) /* the track can take no more plug-ins */
-#define YQ_S_STATEREFUSED     ((HRESULT)0x0004E007L) /* the plug-in did not take its stored state */
-#define YQ_E_STREAMDATA       ((HRESULT)0x8004E008L) /* stream data short or of the wrong kind */
 #define IDS_CHAIN_FULL        20705                  /* "Plug-in: '%s' failed to load because ..." */
 
 /* Entry flags. */
@@ -61,7 +59,7 @@ HRESULT TrackChain_SaveEntry(const YQCHAINENTRY* entry, HGLOBAL* out, DWORD* siz
  * the blob stores goes into the buffer (ANSI, terminated within its size).
  * With fReuse the entry's own plug-in takes the stored state, else one is
  * created by the blob's class id (an entry's earlier plug-in is released).
- * YQ_S_STATEREFUSED when the plug-in refused the state (it stays). */
+ * YQ_S_PLUGINNOSTATE when the plug-in refused the state (it stays). */
 HRESULT TrackChain_LoadEntry(YQCHAINENTRY* entry, const void* blob, DWORD cbBlob, LPSTR name, DWORD cbName,
                              BOOL fReuse);
 /* Releases the entry's plug-in and clears the entry. */

@@ -20,8 +20,7 @@
 
 #include "talun/records.h"
 #include "talun/job.h"
-
-#define YQ_E_NOTEMPNAME      ((HRESULT)0x8004E00DL)
+#include "talun/results.h"
 
 #define IDM_EDIT_UNDO        40200
 #define IDM_EDIT_REDO        40201

@@ -10,10 +10,16 @@ file that sox and python's wave module read as 1.75 s of 16-bit stereo at
   rounding to 16 bits;
 - against numpy's mix of the media file where no fade applies: 0.3 s to
   0.7 s holds the tone alone, 0.8 s to 0.95 s the tone plus the echo (the
-  file 0.5 s earlier, at half gain)."""
+  file 0.5 s earlier, at half gain).
+Before the run, the example's mixer list is read by the project file's
+layout: its bus table holds as many buses as its audio block counts (the
+program's own save writes the engine's buses), each entry walked to the
+table's end."""
 import os
 import signal
+import struct
 import subprocess
+import uuid
 import wave
 
 import numpy as np
@@ -44,8 +50,74 @@ def read_float(path):
     t.fail("no data chunk in %s" % path)
 
 
+def guid(text):
+    return uuid.UUID(text).bytes_le
+
+
+LIST = guid("7473696C-912F-11CF-A5D6-28DB04C10000")
+MIXER = guid("220D2BE4-7FD3-11D2-8718-00C04F8EDB8A")
+AUDIO_BLOCK = guid("220D2BE2-7FD3-11D2-8718-00C04F8EDB8A")
+BUS_TABLE = guid("FF4AAA40-61F9-11D2-86F5-00C04F8EDB8A")
+
+
+def members(b, start, end):
+    """(GUID, list type or None, data start, end) of the chunks between start and end: a 16-byte GUID, a
+    64-bit size that counts the 24-byte header, the data, padded to 8 bytes."""
+    pos = start
+    while pos + 24 <= end:
+        gid, size = b[pos:pos + 16], struct.unpack_from("<Q", b, pos + 16)[0]
+        if not t.check(24 <= size <= end - pos, "chunk at %d: size %d within its parent" % (pos, size)):
+            return
+        if gid == LIST:
+            yield gid, b[pos + 24:pos + 40], pos + 40, pos + size
+        else:
+            yield gid, None, pos + 24, pos + size
+        pos += size
+
+
+def wide_text_end(b, at, end):
+    """The offset after a zero-terminated UTF-16 text at `at`."""
+    while at + 2 <= end:
+        if b[at:at + 2] == b"\0\0":
+            return at + 2
+        at += 2
+    t.fail("a bus name runs past the bus table")
+
+
+def check_bus_table(path):
+    b = open(path, "rb").read()
+    audio = table = None
+    for gid, kind, start, end in members(b, 40, len(b)):
+        if kind == MIXER:
+            for cid, _, cstart, cend in members(b, start, end):
+                if cid == AUDIO_BLOCK:
+                    audio = b[cstart:cend]
+                elif cid == BUS_TABLE:
+                    table = b[cstart:cend]
+    if not t.check(audio is not None and len(audio) >= 24, "demo.tal has the mixer list's audio block"):
+        return
+    if not t.check(table is not None and len(table) >= 40, "demo.tal has the mixer list's bus table"):
+        return
+    buses = struct.unpack_from("<I", audio, 4)[0]
+    size, count = struct.unpack_from("<I", table, 0)[0], struct.unpack_from("<I", table, 36)[0]
+    t.check(buses >= 1, "the audio block counts %d buses" % buses)
+    t.check(count == buses, "the bus table holds %d entries, the audio block counts %d buses" % (count, buses))
+    t.check(40 <= size <= len(table) and not any(table[size:]), "the table's size %d fits its chunk" % size)
+    # An entry: levels and three switches (28 bytes), its name and label, its number, its graph image.
+    at = 40
+    for i in range(count):
+        at = wide_text_end(table, wide_text_end(table, at + 28, size), size)
+        if at + 8 > size:
+            t.fail("bus entry %d runs past the bus table" % i)
+        number, image = struct.unpack_from("<II", table, at)
+        t.check(number == i, "bus entry %d carries number %d" % (i, number))
+        at += 8 + image
+    t.check(at == size, "the %d entries end at the table's end (%d of %d bytes)" % (count, at, size))
+
+
 def main():
     source = os.environ["TALUN_SOURCE_DIR"]
+    check_bus_table(os.path.join(source, "examples", "demo.tal"))
     build = os.environ["TALUN_BUILD_DIR"]
     out = t.scratch_dir("readme_render")
     os.symlink(os.path.join(source, "examples"), os.path.join(out, "examples"))
