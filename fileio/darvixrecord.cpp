@@ -117,6 +117,23 @@ HRESULT describeStream(YQSTREAMINFO* info, LONG filterIndex, DWORD kind, LONG in
     return S_OK;
 }
 
+HRESULT streamInfoFromPath(IYqFileFilter* filter, LPCSTR path, DWORD mode, LONG index, YQSTREAMINFO* info,
+                           DWORD flags, LONG (*streamCount)(YQFILTERFILE))
+{
+    YQFILTERFILE f = 0;
+    HRESULT hr = filter->Open(path, mode, &f);
+    if (FAILED(hr))
+        return hr;
+    YQFILTERSTREAM s = 0;
+    hr = index < 0 || index >= streamCount(f) ? E_INVALIDARG : filter->OpenStream(f, index, mode, nullptr, &s);
+    if (SUCCEEDED(hr)) {
+        hr = filter->GetStreamInfo(s, info, flags);
+        filter->CloseStream(s);
+    }
+    filter->Close(f);
+    return hr;
+}
+
 void freeStreamFormat(YQSTREAMINFO* info)
 {
     if (info && (info->kind == YQSTREAM_AUDIO || info->kind == YQSTREAM_VIDEO)) {

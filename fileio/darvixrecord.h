@@ -23,6 +23,10 @@ HRESULT seekTarget(LONGLONG position, LONGLONG count, LONGLONG offset, DWORD ori
 // format is described as the uncompressed RGB of its depth.
 HRESULT describeStream(YQSTREAMINFO* info, LONG filterIndex, DWORD kind, LONG index, const DARVIX_INFO& r,
                        LONGLONG count, bool uncompressed);
+// A stream's information from a file opened for it alone with the mode;
+// E_INVALIDARG when the index is not below the file's stream count.
+HRESULT streamInfoFromPath(IYqFileFilter* filter, LPCSTR path, DWORD mode, LONG index, YQSTREAMINFO* info,
+                           DWORD flags, LONG (*streamCount)(YQFILTERFILE));
 // Frees the format block of an audio or video stream's information.
 void freeStreamFormat(YQSTREAMINFO* info);
 

@@ -461,22 +461,8 @@ public:
     HRESULT STDMETHODCALLTYPE GetStreamInfo(YQFILTERSTREAM stream, YQSTREAMINFO* info, DWORD flags) override;
     HRESULT STDMETHODCALLTYPE GetStreamInfoFromPath(LPCSTR path, LONG index, YQSTREAMINFO* info, DWORD flags) override
     {
-        YQFILTERFILE f = 0;
-        HRESULT hr = Open(path, YQOPEN_INFO, &f);
-        if (FAILED(hr))
-            return hr;
-        if (index < 0 || index >= listCount(asFile(f)->kinds)) {
-            Close(f);
-            return E_INVALIDARG;
-        }
-        YQFILTERSTREAM s = 0;
-        hr = OpenStream(f, index, YQOPEN_INFO, nullptr, &s);
-        if (SUCCEEDED(hr)) {
-            hr = GetStreamInfo(s, info, flags);
-            CloseStream(s);
-        }
-        Close(f);
-        return hr;
+        return streamInfoFromPath(this, path, YQOPEN_INFO, index, info, flags,
+                                  [](YQFILTERFILE f) { return listCount(asFile(f)->kinds); });
     }
     HRESULT STDMETHODCALLTYPE FreeStreamInfo(YQSTREAMINFO* info) override
     {

@@ -182,22 +182,8 @@ public:
     HRESULT STDMETHODCALLTYPE GetStreamInfo(YQFILTERSTREAM stream, YQSTREAMINFO* info, DWORD flags) override;
     HRESULT STDMETHODCALLTYPE GetStreamInfoFromPath(LPCSTR path, LONG index, YQSTREAMINFO* info, DWORD flags) override
     {
-        YQFILTERFILE f = 0;
-        HRESULT hr = Open(path, DARVIX_OPEN_READ, &f);
-        if (FAILED(hr))
-            return hr;
-        if (index < 0 || (DWORD)index >= asFile(f)->reader.streamCount) {
-            Close(f);
-            return E_INVALIDARG;
-        }
-        YQFILTERSTREAM s = 0;
-        hr = OpenStream(f, index, DARVIX_OPEN_READ, nullptr, &s);
-        if (SUCCEEDED(hr)) {
-            hr = GetStreamInfo(s, info, flags);
-            CloseStream(s);
-        }
-        Close(f);
-        return hr;
+        return streamInfoFromPath(this, path, DARVIX_OPEN_READ, index, info, flags,
+                                  [](YQFILTERFILE f) { return (LONG)asFile(f)->reader.streamCount; });
     }
     HRESULT STDMETHODCALLTYPE FreeStreamInfo(YQSTREAMINFO* info) override
     {

@@ -43,21 +43,23 @@ TEST(FileTypeList, ProjectFlagAddsPlaceholderAndEdl)
     {
         FileTypes list(0x101);
         std::vector<std::string> names = typeNames();
-        ASSERT_EQ(names.size(), 5u);
+        ASSERT_EQ(names.size(), 6u);
         EXPECT_EQ(names[0], "Microsoft Wave (WAV)");
         EXPECT_EQ(names[1], "Audio Interchange File Format (AIFF)");
         EXPECT_EQ(names[2], "Device Independent Bitmap (DIB)");
-        EXPECT_EQ(names[3], "Talun Project");
-        EXPECT_EQ(names[4], "Talun EDL");
+        EXPECT_EQ(names[3], "Video for Windows (AVI)");
+        EXPECT_EQ(names[4], "Talun Project");
+        EXPECT_EQ(names[5], "Talun EDL");
     }
     {
         // Without the DirectShow cache's filters, which follow the built-in types.
         FileTypes list(0x001);
         std::vector<std::string> names = typeNames();
-        ASSERT_EQ(names.size(), 3u);
+        ASSERT_EQ(names.size(), 4u);
         EXPECT_EQ(names[0], "Microsoft Wave (WAV)");
         EXPECT_EQ(names[1], "Audio Interchange File Format (AIFF)");
         EXPECT_EQ(names[2], "Device Independent Bitmap (DIB)");
+        EXPECT_EQ(names[3], "Video for Windows (AVI)");
     }
 }
 
@@ -70,11 +72,12 @@ TEST(FileTypeList, TypeRecordsCarryCapsAndKinds)
         {"Wave (Microsoft) (*.wav)|*.wav|", 1},
         {"AIFF (*.aif)|*.aif|", 1},
         {"DIB Format (*.bmp,*.dib)|*.bmp;*.dib|", 2},
+        {"DX Video for Windows (*.avi)|*.avi|", 3},
         {"Talun Project (*.tal)|*.tal|", 16},
         {"Talun EDL (*.txt)|*.txt|", 32},
     };
     YQFILETYPEINFO t;
-    for (LONG i = 0; i < 5; ++i) {
+    for (LONG i = 0; i < 6; ++i) {
         ASSERT_EQ(e->Next(&t), S_OK);
         EXPECT_EQ(t.filterIndex, i);
         EXPECT_EQ(t.caps, 3u);

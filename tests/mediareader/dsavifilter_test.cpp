@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "display_check.h"
+#include "filterbystring.h"
 #include "test_paths.h"
 #include "windowcapture.h"
 
@@ -31,18 +32,7 @@ struct AviFilter {
     AviFilter()
     {
         YqFindFileTypes(0x101);
-        for (LONG i = 0;; ++i) {
-            IYqFileFilter* f = nullptr;
-            if (FAILED(YqFileIO_GetFilter(&f, i)) || !f)
-                break;
-            char text[300] = {};
-            f->GetFilterString(text, sizeof text);
-            if (!strcmp(text, kFilterString)) {
-                filter = f;
-                cookie = i;
-                break;
-            }
-        }
+        filter = filterByString(kFilterString, &cookie);
     }
     ~AviFilter() { YqReleaseFileTypes(); }
 };

@@ -4,6 +4,7 @@
 // to its end and every video frame handed out, each frame checked against
 // the size its stream information gives.
 #include "campaign.h"
+#include "filterbystring.h"
 #include "yqfileio.h"
 #include "process_counts.h"
 
@@ -90,15 +91,7 @@ void setUp()
     // the video's decoder with one more.
     g_graphHandlesPerFile = *dsAviAdapter.platformHandlesPerFile * 3;
     YqFindFileTypes(0x101);
-    for (LONG i = 0;; ++i) {
-        IYqFileFilter* f = nullptr;
-        if (FAILED(YqFileIO_GetFilter(&f, i)) || !f)
-            break;
-        char text[300] = {};
-        f->GetFilterString(text, sizeof text);
-        if (!strcmp(text, kFilterString))
-            g_filter = f;
-    }
+    g_filter = filterByString(kFilterString);
 }
 
 void tearDown()
