@@ -7,6 +7,7 @@
 // format blocks, so closing a stream never releases what the file's record
 // holds.
 #include "basefilter.h"
+#include "darvixrecord.h"
 #include "dscache.h"
 
 namespace yqfileio {
@@ -28,61 +29,6 @@ struct DsFile {
     DWORD userValue = 0;
     HYQLIST streams = nullptr;  // DsStream pointers
 };
-
-template <class T> void addRefField(T* p)
-{
-    if (p)
-        p->AddRef();
-}
-
-// A copy of a reader record with references of its own and its own format
-// blocks; false when a block cannot be copied (the copy then holds nothing).
-bool copyRecord(DARVIX_INFO* to, const DARVIX_INFO& from)
-{
-    *to = from;
-    to->pCallerBlock = nullptr;
-    to->pWaveFormat = nullptr;
-    to->pVideoHeader = nullptr;
-    to->pRenderer = nullptr;
-    to->pSource = nullptr;
-    to->pEndFilter = nullptr;
-    to->pStreamPin = nullptr;
-    addRefField(to->pFilter);
-    addRefField(to->pGraph);
-    addRefField(to->pMediaControl);
-    addRefField(to->pMediaPosition);
-    addRefField(to->pMediaSeeking);
-    addRefField(to->pLastFilter);
-    bool ok = true;
-    if (from.pWaveFormat) {
-        to->pWaveFormat = (WAVEFORMATEX*)copyBlock(from.pWaveFormat, waveFormatSize(from.pWaveFormat));
-        ok = to->pWaveFormat != nullptr;
-    }
-    if (ok && from.pVideoHeader) {
-        to->pVideoHeader = (BITMAPINFOHEADER*)copyBlock(from.pVideoHeader, bitmapFormatSize(from.pVideoHeader));
-        ok = to->pVideoHeader != nullptr;
-    }
-    if (!ok)
-        DarvixFreeStruct(to);
-    return ok;
-}
-
-// Releases what a copy holds, its last filter included.
-void freeRecord(DARVIX_INFO* r)
-{
-    if (r->pLastFilter) {
-        r->pLastFilter->Release();
-        r->pLastFilter = nullptr;
-    }
-    DarvixFreeStruct(r);
-}
-
-void toWide(LPCSTR path, WCHAR* wide)
-{
-    wide[0] = 0;
-    if (path && !MultiByteToWideChar(CP_ACP, 0, path, -1, wide, MAX_PATH))
-        wide[MAX_PATH - 1] = 0;
-}
 
 DsFile* asFile(YQFILTERFILE f) { return (DsFile*)f; }
 DsStream* asStream(YQFILTERSTREAM s) { return (DsStream*)s; }
@@ -236,29 +182,12 @@ public:
     HRESULT STDMETHODCALLTYPE GetStreamInfo(YQFILTERSTREAM stream, YQSTREAMINFO* info, DWORD flags) override;
     HRESULT STDMETHODCALLTYPE GetStreamInfoFromPath(LPCSTR path, LONG index, YQSTREAMINFO* info, DWORD flags) override
     {
-        YQFILTERFILE f = 0;
-        HRESULT hr = Open(path, DARVIX_OPEN_READ, &f);
-        if (FAILED(hr))
-            return hr;
-        if (index < 0 || (DWORD)index >= asFile(f)->reader.streamCount) {
-            Close(f);
-            return E_INVALIDARG;
-        }
-        YQFILTERSTREAM s = 0;
-        hr = OpenStream(f, index, DARVIX_OPEN_READ, nullptr, &s);
-        if (SUCCEEDED(hr)) {
-            hr = GetStreamInfo(s, info, flags);
-            CloseStream(s);
-        }
-        Close(f);
-        return hr;
+        return streamInfoFromPath(this, path, DARVIX_OPEN_READ, index, info, flags,
+                                  [](YQFILTERFILE f) { return (LONG)asFile(f)->reader.streamCount; });
     }
     HRESULT STDMETHODCALLTYPE FreeStreamInfo(YQSTREAMINFO* info) override
     {
-        if (info && (info->kind == YQSTREAM_AUDIO || info->kind == YQSTREAM_VIDEO)) {
-            freeBlock(info->format);
-            info->format = nullptr;
-        }
+        freeStreamFormat(info);
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE AddStream(YQFILTERFILE file, DWORD, IStream* source, const void*,
@@ -471,19 +400,9 @@ HRESULT DsMediaFilter::Seek(YQFILTERSTREAM stream, LONGLONG offset, DWORD origin
     DsStream* s = asStream(stream);
     if (!s)
         return E_INVALIDARG;
-    LONGLONG target;
-    switch (origin) {
-    case YQSEEK_SET: target = offset; break;
-    case YQSEEK_CUR: target = s->position + offset; break;
-    case YQSEEK_END:
-        if (!s->sampleCount)
-            return E_INVALIDARG;
-        target = s->sampleCount - offset;
-        break;
-    default: return E_INVALIDARG;
-    }
-    if (target < 0)
-        target = 0;
+    LONGLONG target = 0;
+    if (FAILED(seekTarget(s->position, s->sampleCount, offset, origin, &target)))
+        return E_INVALIDARG;
     HRESULT hr = S_OK;
     if (target != s->position) {
         s->position = target;
@@ -501,29 +420,7 @@ HRESULT DsMediaFilter::GetStreamInfo(YQFILTERSTREAM stream, YQSTREAMINFO* info, 
     DsStream* s = asStream(stream);
     if (!s || !info)
         return E_INVALIDARG;
-    memset(info, 0, sizeof *info);
-    info->filterIndex = index_;
-    info->kind = s->reader.streamKind;
-    info->streamNumber = (DWORD)s->index;
-    char pattern[64];
-    loadText(17, pattern, sizeof pattern);
-    wsprintfA(info->name, pattern, (int)s->index);
-    if (info->kind == YQSTREAM_VIDEO && s->reader.pVideoHeader) {
-        info->format = copyBlock(s->reader.pVideoHeader, bitmapFormatSize(s->reader.pVideoHeader));
-        if (!info->format)
-            return E_OUTOFMEMORY;
-        info->frameRate = s->reader.framesPerSecond;
-        info->frameCount = s->sampleCount;
-        info->length = info->frameRate > 0 ? (LONGLONG)((double)info->frameCount / info->frameRate * 1e7 + 0.5) : 0;
-    } else if (info->kind == YQSTREAM_AUDIO && s->reader.pWaveFormat) {
-        const WAVEFORMATEX* wfx = s->reader.pWaveFormat;
-        info->format = copyBlock(wfx, waveFormatSize(wfx));
-        if (!info->format)
-            return E_OUTOFMEMORY;
-        info->sampleCount = s->sampleCount;
-        info->length = wfx->nSamplesPerSec ? (LONGLONG)((double)info->sampleCount / wfx->nSamplesPerSec * 1e7 + 0.5) : 0;
-    }
-    return S_OK;
+    return describeStream(info, index_, s->reader.streamKind, s->index, s->reader, s->sampleCount, false);
 }
 
 HRESULT DsMediaFilter::AddStream(YQFILTERFILE file, DWORD, IStream* source, const void*, YQSTREAMINFO* info)

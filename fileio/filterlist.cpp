@@ -3,6 +3,7 @@
 // by the last YqReleaseFileTypes.  A filter's position is its cookie.
 #include "basefilter.h"
 #include "dscache.h"
+#include "dsavifilter.h"
 #include "plugindiscovery.h"
 #include <vector>
 
@@ -81,6 +82,7 @@ void buildList(DWORD flags)
     addFilter(createAviFilter(), kAviVfw);
     addFilter(createAiffFilter(), kAiff);
     addFilter(createDibFilter(), kDib);
+    addFilter(createDsAviFilter(), kAviDs);
     if (flags & YQFILETYPES_PROJECT) {
         addFilter(createProjectFilter(), -1);
         addFilter(createEdlFilter(), -1);

@@ -88,6 +88,7 @@ std::vector<std::string> listFilterStrings()
 
 const std::vector<std::string> kBuiltIns = {"Wave (Microsoft) (*.wav)|*.wav|", "Video for Windows (*.avi)|*.avi|",
                                             "AIFF (*.aif)|*.aif|", "DIB Format (*.bmp,*.dib)|*.bmp;*.dib|",
+                                            "DX Video for Windows (*.avi)|*.avi|",
                                             "Talun Project (*.tal)|*.tal|", "Talun EDL (*.txt)|*.txt|"};
 
 }  // namespace

@@ -43,23 +43,25 @@ TEST(FileTypeList, ProjectFlagAddsPlaceholderAndEdl)
     {
         FileTypes list(0x101);
         std::vector<std::string> names = typeNames();
-        ASSERT_EQ(names.size(), 6u);
+        ASSERT_EQ(names.size(), 7u);
         EXPECT_EQ(names[0], "Microsoft Wave (WAV)");
         EXPECT_EQ(names[1], "Video for Windows (AVI)");
         EXPECT_EQ(names[2], "Audio Interchange File Format (AIFF)");
         EXPECT_EQ(names[3], "Device Independent Bitmap (DIB)");
-        EXPECT_EQ(names[4], "Talun Project");
-        EXPECT_EQ(names[5], "Talun EDL");
+        EXPECT_EQ(names[4], "Video for Windows (AVI)");
+        EXPECT_EQ(names[5], "Talun Project");
+        EXPECT_EQ(names[6], "Talun EDL");
     }
     {
         // Without the DirectShow cache's filters, which follow the built-in types.
         FileTypes list(0x001);
         std::vector<std::string> names = typeNames();
-        ASSERT_EQ(names.size(), 4u);
+        ASSERT_EQ(names.size(), 5u);
         EXPECT_EQ(names[0], "Microsoft Wave (WAV)");
         EXPECT_EQ(names[1], "Video for Windows (AVI)");
         EXPECT_EQ(names[2], "Audio Interchange File Format (AIFF)");
         EXPECT_EQ(names[3], "Device Independent Bitmap (DIB)");
+        EXPECT_EQ(names[4], "Video for Windows (AVI)");
     }
 }
 
@@ -73,6 +75,7 @@ TEST(FileTypeList, TypeRecordsCarryCapsAndKinds)
         {"Video for Windows (*.avi)|*.avi|", 3, 1},
         {"AIFF (*.aif)|*.aif|", 1},
         {"DIB Format (*.bmp,*.dib)|*.bmp;*.dib|", 2},
+        {"DX Video for Windows (*.avi)|*.avi|", 3},
         {"Talun Project (*.tal)|*.tal|", 16},
         {"Talun EDL (*.txt)|*.txt|", 32},
     };

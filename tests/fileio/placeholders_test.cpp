@@ -3,6 +3,25 @@
 #include <gtest/gtest.h>
 #include "wavfixture.h"
 
+namespace {
+
+// The cookie of the type with that name; the placeholders follow the
+// built-in file types.
+LONG cookieNamed(const char* name)
+{
+    for (LONG i = 0;; ++i) {
+        IYqFileFilter* f = nullptr;
+        if (FAILED(YqFileIO_GetFilter(&f, i)) || !f)
+            return -1;
+        char text[128] = {};
+        f->GetName(text, sizeof text);
+        if (!strcmp(text, name))
+            return i;
+    }
+}
+
+}  // namespace
+
 TEST(PlaceholderTypes, ProjectFilesReachTheirFilterOnlyByCookie)
 {
     FileTypes list(0x101);
@@ -10,18 +29,20 @@ TEST(PlaceholderTypes, ProjectFilesReachTheirFilterOnlyByCookie)
     b.fourcc("RIFF").u32(16).fourcc("YQXX").fourcc("abcd").u32(0);
     TempFile project(b.v);
     IYqFileFilter* f = nullptr;
-    ASSERT_EQ(YqFileIO_GetFilter(&f, 4), S_OK);
+    const LONG cookie = cookieNamed("Talun Project");
+    ASSERT_EQ(YqFileIO_GetFilter(&f, cookie), S_OK);
     HANDLE h = openForReading(project.path());
     EXPECT_TRUE(f->Sniff(h, project.path().c_str()));
     CloseHandle(h);
     EXPECT_FALSE(f->Sniff(INVALID_HANDLE_VALUE, project.path().c_str()));
 
     HYQFILE file = nullptr;
-    EXPECT_EQ(YqOpenFileWithCookie(&file, project.path().c_str(), 0, 4), E_NOTIMPL);
+    EXPECT_EQ(YqOpenFileWithCookie(&file, project.path().c_str(), 0, cookie), E_NOTIMPL);
     EXPECT_EQ(file, nullptr);
-    EXPECT_EQ(YqOpenFileWithCookie(&file, project.path().c_str(), 0, 6), E_INVALIDARG);
+    // The edit decision list type is the last one.
+    EXPECT_EQ(YqOpenFileWithCookie(&file, project.path().c_str(), 0, cookie + 2), E_INVALIDARG);
     YQFILEINFO info;
-    EXPECT_EQ(YqGetFileInfoWithCookie(4, project.path().c_str(), &info, 0), E_NOTIMPL);
+    EXPECT_EQ(YqGetFileInfoWithCookie(cookie, project.path().c_str(), &info, 0), E_NOTIMPL);
     EXPECT_STREQ(info.type.name, "Talun Project");
     EXPECT_STREQ(info.type.description, "Talun Project Place Holder");
     EXPECT_EQ(info.type.streamKinds, 16u);
@@ -47,7 +68,7 @@ TEST(PlaceholderTypes, EdlTypeNamesButNeverClaims)
 {
     FileTypes list(0x101);
     IYqFileFilter* f = nullptr;
-    ASSERT_EQ(YqFileIO_GetFilter(&f, 5), S_OK);
+    ASSERT_EQ(YqFileIO_GetFilter(&f, cookieNamed("Talun EDL")), S_OK);
     TempFile text(std::vector<unsigned char>{'1', ' ', '2', '\n'});
     HANDLE h = openForReading(text.path());
     EXPECT_FALSE(f->Sniff(h, text.path().c_str()));
@@ -56,23 +77,23 @@ TEST(PlaceholderTypes, EdlTypeNamesButNeverClaims)
     EXPECT_EQ(f->GetName(name, sizeof(name)), S_OK);
     EXPECT_STREQ(name, "Talun") << "cut to the buffer and terminated";
     HYQFILE file = nullptr;
-    EXPECT_EQ(YqOpenFileWithCookie(&file, text.path().c_str(), 0, 5), E_NOTIMPL);
+    EXPECT_EQ(YqOpenFileWithCookie(&file, text.path().c_str(), 0, cookieNamed("Talun EDL")), E_NOTIMPL);
     YQFILEINFO info;
     EXPECT_EQ(f->GetFileInfo(0, &info, 0), E_INVALIDARG);
     EXPECT_EQ(f->GetFileInfo(1, &info, YQFILEINFO_NOTEXTS), S_OK);
-    EXPECT_EQ(info.type.filterIndex, 5);
+    EXPECT_EQ(info.type.filterIndex, cookieNamed("Talun EDL"));
     EXPECT_STREQ(info.type.name, "");
     EXPECT_EQ(info.type.streamKinds, 32u);
 
     YQFILETYPEINFO type;
-    ASSERT_EQ(YqFileIO_FillFileTypeInfo(5, &type), S_OK);
+    ASSERT_EQ(YqFileIO_FillFileTypeInfo(cookieNamed("Talun EDL"), &type), S_OK);
     IYqFileFormatEnum* e = nullptr;
     ASSERT_EQ(YqGetFileFormatEnum(&e, &type), S_OK);
     YQFILEFORMATINFO fmt;
     ASSERT_EQ(e->Next(&fmt), S_OK);
     EXPECT_STREQ(fmt.name, "Text Stream");
     EXPECT_EQ(fmt.streamKind, 32u);
-    EXPECT_EQ(fmt.type.filterIndex, 5);
+    EXPECT_EQ(fmt.type.filterIndex, cookieNamed("Talun EDL"));
     EXPECT_EQ(e->Next(&fmt), S_FALSE);
     e->Release();
 }
@@ -137,7 +158,7 @@ TEST(PlaceholderTypes, ProjectSettingsPage)
 {
     FileTypes list(0x101);
     IYqFileFilter* f = nullptr;
-    ASSERT_EQ(YqFileIO_GetFilter(&f, 4), S_OK);
+    ASSERT_EQ(YqFileIO_GetFilter(&f, cookieNamed("Talun Project")), S_OK);
     IYqFileFormatPage* page = nullptr;
     ASSERT_EQ(f->QueryInterface(IID_IYqFileFormatPage, (void**)&page), S_OK);
     ASSERT_NE(page, nullptr);

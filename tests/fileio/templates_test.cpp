@@ -129,12 +129,12 @@ TEST(TemplateManager, SnapshotEnumeratorOutlivesTheManager)
         o->GetDefaultExtension(ext, sizeof(ext));
         exts.push_back(ext);
         LONG n = 0;
-        // Bitmaps have no render templates.
-        EXPECT_EQ(o->GetTemplateCount(&n), exts.back() == "bmp" ? E_NOINTERFACE : S_OK) << ext;
+        // Bitmaps and the DirectShow AVI writer have no render templates.
+        EXPECT_EQ(o->GetTemplateCount(&n), exts.back() == "bmp" || exts.back() == "avi" ? E_NOINTERFACE : S_OK) << ext;
         o->Release();
     }
     e->Release();
-    EXPECT_EQ(exts, (std::vector<std::string>{"aif", "bmp", "wav"}));
+    EXPECT_EQ(exts, (std::vector<std::string>{"aif", "bmp", "avi", "wav"}));
 }
 
 // Every built-in template: its name, and what it gives the renderer.

@@ -40,6 +40,7 @@ extern const Adapter bmpAdapter;
 extern const Adapter vfxRecordAdapter;
 extern const Adapter dsAviAdapter;
 extern const Adapter dsCacheAdapter;
+extern const Adapter dsAviFilterAdapter;
 
 const Reader kReaders[] = {
     {"wav", 2000, &wavAdapter},
@@ -77,6 +78,7 @@ const Reader kReaders[] = {
     {"renamelist", 3000, &renameListAdapter},
     {"dsavi", 60, &dsAviAdapter},
     {"dscache", 150, &dsCacheAdapter},
+    {"dsavifilter", 40, &dsAviFilterAdapter},
 };
 
 const size_t kReaderCount = sizeof(kReaders) / sizeof(kReaders[0]);
