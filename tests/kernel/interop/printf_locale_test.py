@@ -7,35 +7,15 @@ import os
 import shutil
 import subprocess
 from talun_interop import run_windows, scratch_dir, tool, check, fail, finish
+import private_prefix
 
 WINE = os.environ.get("TALUN_WINE", "wine")
 WINESERVER = shutil.which("wineserver") or "/usr/lib/wine/wineserver"
 
 out_dir = scratch_dir("printf_locale")
-base = os.environ["WINEPREFIX"]
-prefix = os.path.join(out_dir, "prefix")
 # The prefix's files are shared by hard links; the registry, which this
-# test changes, is copied.  Other tests make and remove temporary files in
-# the shared prefix meanwhile: a file that goes while it is linked is not
-# needed here.
-def link(src, dst):
-    try:
-        os.link(src, dst)
-    except FileNotFoundError:
-        pass
-
-
-try:
-    shutil.copytree(base, prefix, symlinks=True, copy_function=link, dirs_exist_ok=True)
-except shutil.Error as e:
-    real = [err for err in e.args[0] if "No such file or directory" not in str(err[-1])]
-    if real:
-        raise
-for hive in ("system.reg", "user.reg", "userdef.reg"):
-    src = os.path.join(base, hive)
-    if os.path.exists(src):
-        os.remove(os.path.join(prefix, hive))
-        shutil.copy2(src, os.path.join(prefix, hive))
+# test changes, is copied.
+prefix = private_prefix.make(out_dir)
 
 reg_file = os.path.join(out_dir, "german.reg")
 with open(reg_file, "w", encoding="utf-8") as f:

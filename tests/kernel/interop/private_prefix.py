@@ -13,10 +13,24 @@ WINE = os.environ.get("TALUN_WINE", "wine")
 WINESERVER = shutil.which("wineserver") or "/usr/lib/wine/wineserver"
 
 
+def _link(src, dst):
+    # Other tests make and remove temporary files in the shared prefix while
+    # it is linked: a file that goes meanwhile is not needed here.
+    try:
+        os.link(src, dst)
+    except FileNotFoundError:
+        pass
+
+
 def make(out_dir):
     base = os.environ["WINEPREFIX"]
     prefix = os.path.join(out_dir, "prefix")
-    subprocess.run(["cp", "-al", base, prefix], check=True)
+    try:
+        shutil.copytree(base, prefix, symlinks=True, copy_function=_link, dirs_exist_ok=True)
+    except shutil.Error as e:
+        real = [err for err in e.args[0] if "No such file or directory" not in str(err[-1])]
+        if real:
+            raise
     for hive in ("system.reg", "user.reg", "userdef.reg"):
         src = os.path.join(base, hive)
         if os.path.exists(src):
