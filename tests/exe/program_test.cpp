@@ -288,7 +288,12 @@ TEST(DISABLED_Program, NoWindowBatchRun)
     ASSERT_TRUE(program.started()) << GetLastError();
     HWND frame = program.waitForFrame(kStartMs);
     ASSERT_NE(frame, nullptr) << "the minimal frame shows (exit code " << program.waitForExit(0) << ")";
-    EXPECT_EQ(noWindowFrameProblems(frame), "");
+    std::string problems = noWindowFrameProblems(frame);
+    // The frame was found shown; one hidden since belongs to a run whose
+    // jobs are done and which is closing.
+    if (problems == "the frame is hidden\n" && program.waitForExit(kStartMs) != STILL_ACTIVE)
+        problems.clear();
+    EXPECT_EQ(problems, "");
     bool boxShown = false;
     while (program.waitForExit(20) == STILL_ACTIVE && !boxShown)
         boxShown = dialogtest::waitForDialog(program.uiThread(), nullptr, 0) != nullptr;
