@@ -243,9 +243,9 @@ HRESULT CYqDibSurface::SetDescription(const void* source, DWORD bytes)
 
 void CYqDibSurface::describeFrame(const tYQDIBINFOEXT* ext, LONGLONG time)
 {
-    // The caller value of an info extension is 32 bits wide and names no
-    // video extension in this build: the fields taken from one keep their
-    // reset values.
+    // The caller value of an info extension is 32 bits wide: on a 64-bit
+    // system it cannot point to a video extension, so the fields taken from
+    // one keep their reset values.
     resetDescription(&desc_);
     if (ext)
         desc_.extReserved = (LONG)ext->dwReserved;
