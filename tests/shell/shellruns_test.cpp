@@ -17,5 +17,5 @@ TEST(ShellRuns, FrameWithBackgroundJobs)
 {
     int ran = 0;
     EXPECT_EQ(runShellChild("DISABLED_MainFrameJobs.*", "", &ran), 0u);
-    EXPECT_EQ(ran, 5);
+    EXPECT_EQ(ran, 6);
 }
