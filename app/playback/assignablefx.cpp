@@ -109,18 +109,6 @@ struct Locked {
 
 }  // namespace
 
-void AssignableFx_FreeRecord(tASSIGNABLEFXRECORD* record)
-{
-    if (!record)
-        return;
-    if (record->hGraphImage)
-        GlobalFree(record->hGraphImage);
-    if (record->hNodeBlock)
-        GlobalFree(record->hNodeBlock);
-    record->hGraphImage = record->hNodeBlock = nullptr;
-    record->cbGraphImage = record->cbNodeBlock = 0;
-}
-
 HRESULT AssignableFx_SaveToRecord(tASSIGNABLEFXRECORD* record, LONG index)
 {
     if (!record)

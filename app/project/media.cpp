@@ -156,7 +156,7 @@ void freeStreamRecord(YQMEDIASTREAM* stream)
     if (stream->eType == YQMT_AUDIO) {
         cancelPeakJob(stream);
         MediaStream_CloseAudioReader(stream);
-        DiskReader_CancelFor(stream);
+        Playback_DiskReaderCancelFor(stream);
     }
     {
         talun::Lock lock(readerLock());
@@ -368,7 +368,7 @@ HRESULT Media_ReleaseReaders(YQMEDIA* media)
 {
     if (!media)
         return E_INVALIDARG;
-    const tMIXUSERVALUE* user = Engine_GetUserValue();
+    const tMIXUSERVALUE* user = Playback_EngineGetUserValue();
     YQMEDIASTREAM* preview = user ? user->pPreviewStream : nullptr;
     forAudio(media, [&](YQMEDIASTREAM* s) {
         // The preview's stream keeps playing.
@@ -379,7 +379,7 @@ HRESULT Media_ReleaseReaders(YQMEDIA* media)
             if (SUCCEEDED(s->Audio.pPeaks->GetSource(&source)) && source)
                 detachPeakSource(source);
         }
-        DiskReader_CancelFor(s);
+        Playback_DiskReaderCancelFor(s);
         MediaStream_CloseAudioReader(s);
     });
     return S_OK;
@@ -390,7 +390,7 @@ HRESULT Media_CloseAudio(YQMEDIA* media)
     if (!media)
         return E_INVALIDARG;
     forAudio(media, [](YQMEDIASTREAM* s) {
-        DiskReader_CancelFor(s);
+        Playback_DiskReaderCancelFor(s);
         MediaStream_CloseAudioReader(s);
     });
     return S_OK;
@@ -431,7 +431,7 @@ HRESULT media::reopen(YQMEDIA* media)
             // the old one is found again; a format that does not fit the
             // record's format area takes the media offline instead.
             const DWORD bytes = stored ? waveFormatBytes(stored) : 0;
-            DiskReader_CancelFor(s);
+            Playback_DiskReaderCancelFor(s);
             if (stored && bytes <= formatCapacity(s)) {
                 memcpy(s->Audio.Format.pwfx, stored, bytes);
                 if (bytes == 16)

@@ -135,7 +135,7 @@ HRESULT MediaPool_RemoveAll(YQPROJECT* doc)
     Exclusive lock(doc);
     for (LONG i = count(doc->hMediaPool) - 1; i >= 0; --i)
         removeAt(doc, i, TRUE);
-    DiskReader_CancelAll();
+    Playback_DiskReaderCancelAll();
     refresh(doc, YQPR_MEDIAPOOL);
     return S_OK;
 }
@@ -163,7 +163,7 @@ HRESULT MediaPool_CountUses(YQPROJECT* doc)
     for (LONG t = 0; t < count(doc->hDeletedTracks); ++t)
         countTrack(at<YQTRACK>(doc->hDeletedTracks, t));
     // The media the preview plays.
-    const tMIXUSERVALUE* user = Engine_GetUserValue();
+    const tMIXUSERVALUE* user = Playback_EngineGetUserValue();
     if (user && user->pPreviewStream && user->pPreviewStream->pMedia &&
         findPtr(doc->hMediaPool, user->pPreviewStream->pMedia) >= 0)
         ++user->pPreviewStream->pMedia->cUses;
@@ -243,7 +243,7 @@ HRESULT MediaPool_ReleaseAllReaders(YQPROJECT* doc)
         for (LONG i = 0; i < count(doc->hMediaPool); ++i)
             Media_ReleaseReaders(mediaAt(doc, i));
     }
-    DiskReader_CancelAll();
+    Playback_DiskReaderCancelAll();
     return S_OK;
 }
 

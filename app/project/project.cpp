@@ -361,7 +361,7 @@ double Project_GetVideoFormat(YQPROJECT* doc, LONG* ept, YQVIDEOEXTENSION* vex, 
 HRESULT Project_SetVideoFormat(YQPROJECT* doc, LONG ept, const YQVIDEOEXTENSION* vex, const SIZE* size,
                                double frameRate)
 {
-    if (TransportCtl_IsPlaying())
+    if (Playback_TransportCtlIsPlaying())
         return E_FAIL;
     Exclusive lock(doc);
     if (ept)

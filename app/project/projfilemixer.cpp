@@ -60,7 +60,7 @@ HRESULT readChain(pfile::OpenContext& ctx, const pfile::Chunk& c, YQPROJFILEJOB*
         return hr;
     tASSIGNABLEFXRECORD* chains = static_cast<tASSIGNABLEFXRECORD*>(GlobalLock(job->hChains));
     const void* packed = GlobalLock(block);
-    hr = chains && packed ? AssignableFx_UnpackRecord(&chains[job->cChains], packed, size) : E_OUTOFMEMORY;
+    hr = chains && packed ? Playback_AssignableFxUnpackRecord(&chains[job->cChains], packed, size) : E_OUTOFMEMORY;
     GlobalUnlock(block);
     GlobalFree(block);
     if (chains)
@@ -90,7 +90,7 @@ HRESULT writeMixerList(HANDLE file, IStream* stream, YQPROJECT* doc)
 {
     return writeList(file, kMixer, [&] {
         // The block counts the mixer's assignable chains, one chunk each after the bus table.
-        LONG chains = Engine_CountNodes(4);
+        LONG chains = Playback_EngineCountNodes(4);
         chains = chains < 0 ? 0 : (chains > YQ_FXCHAINS ? YQ_FXCHAINS : chains);
         doc->Audio.cFxChains = (DWORD)chains;
         const YQAUDIOSETTINGS audio = doc->Audio;
@@ -98,16 +98,16 @@ HRESULT writeMixerList(HANDLE file, IStream* stream, YQPROJECT* doc)
         HGLOBAL table = nullptr;
         DWORD size = 0;
         if (SUCCEEDED(hr))
-            hr = MixerState_CollectBuses(&table, &size);
+            hr = Playback_MixerStateCollectBuses(&table, &size);
         if (SUCCEEDED(hr))
             hr = writeBlock(file, stream, kBusTable, table, size);
         for (LONG i = 0; SUCCEEDED(hr) && i < chains; ++i) {
             tASSIGNABLEFXRECORD record{};
             HGLOBAL block = nullptr;
             DWORD bytes = 0;
-            hr = AssignableFx_SaveToRecord(&record, i);
+            hr = Playback_AssignableFxSaveToRecord(&record, i);
             if (SUCCEEDED(hr))
-                hr = AssignableFx_PackRecord(&record, &block, &bytes);
+                hr = Playback_AssignableFxPackRecord(&record, &block, &bytes);
             AssignableFx_FreeRecord(&record);
             if (SUCCEEDED(hr))
                 hr = writeBlock(file, stream, kFxChain, block, bytes);

@@ -66,7 +66,7 @@ void freeMediaPart(YQTRACK* track)
         TrackChain_FreeChain(track);
         destroyRenderRequests(track->Audio);
         destroyList(&track->hSegments);
-        RecordTrack_FreeState(track);
+        Playback_RecordTrackFreeState(track);
         break;
     case YQMT_VIDEO:
         destroyVideoFxList(&track->Video.hEffects[0]);

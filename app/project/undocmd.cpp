@@ -59,7 +59,7 @@ void CALLBACK undoJobStatus(tJOB* job, LPSTR buffer, int size) { Undo_JobStatusT
 
 HRESULT startJob(YQPROJECT* doc, LONG command, LONG steps)
 {
-    UndoJob* job = reinterpret_cast<UndoJob*>(Job_Alloc(sizeof(UndoJob)));
+    UndoJob* job = reinterpret_cast<UndoJob*>(Playback_JobAlloc(sizeof(UndoJob)));
     if (!job)
         return E_OUTOFMEMORY;
     job->common.fdwFlags = (job->common.fdwFlags | YQJOB_BUSYOVERLAY | YQJOB_SYNC) & ~YQJOB_HASPATH;
@@ -73,7 +73,7 @@ HRESULT startJob(YQPROJECT* doc, LONG command, LONG steps)
     // The frame keeps the media readers while the job restores events.
     App_ChangeFlags(0, APPF_UNDOJOB);
     TrackView_FreezeDisplay();
-    HRESULT hr = Job_Submit(&job->common);
+    HRESULT hr = Playback_JobSubmit(&job->common);
     if (FAILED(hr)) {
         TrackView_UnfreezeDisplay();
         App_ChangeFlags(APPF_UNDOJOB, 0);
@@ -97,8 +97,8 @@ HRESULT work(UndoJob* job)
             hist->Redo.fdwFlags |= YQUNDOF_HELDOPEN;
     }
     if (SUCCEEDED(hr)) {
-        hist->fRecording = TransportCtl_IsRecording() ? 1 : 0;
-        Job_SetProgress(0, 0);
+        hist->fRecording = Playback_TransportCtlIsRecording() ? 1 : 0;
+        Playback_JobSetProgress(0, 0);
         for (LONG k = job->stepsDone; k < job->steps; ++k) {
             job->currentStep = k + 1;
             lstrcpynA(job->name, source->Newest.szName, sizeof(job->name));
@@ -112,7 +112,7 @@ HRESULT work(UndoJob* job)
             job->stepBits |= bits;
             if (FAILED(hr))
                 break;
-            Job_SetProgress(0, job->currentStep * 100 / job->steps);
+            Playback_JobSetProgress(0, job->currentStep * 100 / job->steps);
             if (job->common.fdwFlags & YQJOB_CANCEL) {
                 hr = YQ_E_CANCELLED;
                 break;
@@ -139,14 +139,14 @@ bool serveContinuation(UndoJob* job, HRESULT* result)
     *result = S_OK;
     if (source->fdwFlags & YQUNDOF_RECORDING) {
         source->fdwFlags &= ~YQUNDOF_RECORDING;
-        TransportCtl_StopAll(TRUE);
+        Playback_TransportCtlStopAll(TRUE);
     } else if (source->fdwFlags & YQUNDOF_RESUME) {
         source->fdwFlags &= ~YQUNDOF_RESUME;
-        TransportCtl_ResumeAll(FALSE);
+        Playback_TransportCtlResumeAll(FALSE);
         if (job->stepsDone >= job->steps)
             job->stepsDone = job->steps;
     } else if (source->fdwFlags & YQUNDOF_BUSY) {
-        TransportCtl_SuspendAll();
+        Playback_TransportCtlSuspendAll();
     }
     return true;
 }
@@ -367,7 +367,7 @@ HRESULT saveAndWait(YQPROJECT* doc)
     SaveResult* result = static_cast<SaveResult*>(calloc(1, sizeof(SaveResult)));
     if (!result)
         return E_OUTOFMEMORY;
-    SaveJob* job = reinterpret_cast<SaveJob*>(Job_Alloc(sizeof(SaveJob)));
+    SaveJob* job = reinterpret_cast<SaveJob*>(Playback_JobAlloc(sizeof(SaveJob)));
     if (!job) {
         free(result);
         return E_OUTOFMEMORY;
@@ -381,12 +381,12 @@ HRESULT saveAndWait(YQPROJECT* doc)
     job->common.pfnRoutine = saveJobProc;
     job->doc = doc;
     job->result = result;
-    HRESULT hr = Job_Submit(&job->common);
+    HRESULT hr = Playback_JobSubmit(&job->common);
     if (FAILED(hr)) {
         free(result);
         return hr;
     }
-    Job_RunModalLoop();
+    Playback_JobRunModalLoop();
     hr = result->done ? result->hr : E_PENDING;
     releaseResult(result);
     return hr;

@@ -222,7 +222,7 @@ HRESULT itemNode(const tUNDOITEM& item, IMixerNode** out)
     *out = nullptr;
     if (item.lNodeKind != YQ_NODES_BUS && item.lNodeKind != YQ_NODES_FX)
         return E_UNEXPECTED;
-    HRESULT hr = Engine_GetNode(out, item.lNodeKind, item.lKey);
+    HRESULT hr = Playback_EngineGetNode(out, item.lNodeKind, item.lKey);
     if (SUCCEEDED(hr) && *out)
         return S_OK;
     if (*out)
@@ -382,7 +382,7 @@ HRESULT writePayload(YQPROJECT* doc, tUNDOITEM* item, IStream* s)
     if (tag == fcc("prjs"))
         return doc->Summary.Persist(s, TRUE);
     if (tag == fcc("prjm"))
-        return MixerState_Save(&doc->Audio, s, item->lMode != 4);
+        return Playback_MixerStateSave(&doc->Audio, s, item->lMode != 4);
     if (tag == fcc("mxfc")) {
         if (item->lMode != 1)
             return S_OK;
@@ -564,7 +564,7 @@ void fixUpEvent(YQTRACKEVENT* e, bool recording)
         return;
     if (recording) {
         if (e->pTrack)
-            RecordTrack_AdoptRecordingEvent(e->pTrack, e);
+            Playback_RecordTrackAdoptRecordingEvent(e->pTrack, e);
         return;
     }
     YQREGION* take = e->pActiveTake;
@@ -629,7 +629,7 @@ HRESULT applyItem(YQPROJECT* doc, const tUNDOITEM& item, IStream* s, bool record
     if (tag == fcc("tkls")) {
         if (!track)
             return E_UNEXPECTED;
-        RecordTrack_ReleaseEvents(track);
+        Playback_RecordTrackReleaseEvents(track);
         hr = Track_DeleteAllEvents(doc, track);
         for (LONG i = 0; SUCCEEDED(hr) && i < item.lCount; ++i) {
             YQTRACKEVENT* e = nullptr;
@@ -708,7 +708,7 @@ HRESULT applyItem(YQPROJECT* doc, const tUNDOITEM& item, IStream* s, bool record
         return ProjStream_Read(YQKIND_SUMMARY, doc, nullptr, 0, s, TRUE, nullptr);
     }
     if (tag == fcc("prjm"))
-        return MixerState_Load(s, item.lMode != 4, doc);
+        return Playback_MixerStateLoad(s, item.lMode != 4, doc);
     if (tag == fcc("mxfc")) {
         if (item.lMode == 1) {
             const DWORD chain = (DWORD)item.lKey;
@@ -717,8 +717,8 @@ HRESULT applyItem(YQPROJECT* doc, const tUNDOITEM& item, IStream* s, bool record
         }
         if (item.lMode != 2)
             return E_UNEXPECTED;
-        IYQMixer* mixer = Engine_GetMixer();
-        return mixer ? Engine_DeleteAssignableFx(mixer, item.lKey, TRUE) : E_UNEXPECTED;
+        IYQMixer* mixer = Playback_EngineGetMixer();
+        return mixer ? Playback_EngineDeleteAssignableFx(mixer, item.lKey, TRUE) : E_UNEXPECTED;
     }
     if (tag == fcc("mxrb") || tag == fcc("mxrg") || tag == fcc("mxrf"))
         return nodeRecord(item, s, doc);
@@ -1212,7 +1212,7 @@ HRESULT UndoHist_UndoRedoStep(YQPROJECT* doc, LONG command, DWORD* stepBits)
     if (stepBits)
         *stepBits = bits;
     const bool needsStop = (bits & 0x10) || (bits & 0x700);
-    if (needsStop && !(source->fdwFlags & YQUNDOF_BUSY) && TransportCtl_IsBusy()) {
+    if (needsStop && !(source->fdwFlags & YQUNDOF_BUSY) && Playback_TransportCtlIsBusy()) {
         source->fdwFlags |= YQUNDOF_BUSY;
         return YQ_S_CONTINUEONUI;
     }
@@ -1326,7 +1326,7 @@ constexpr LONG kCleanNodeKinds[2] = {YQ_NODES_BUS, YQ_NODES_FX};
 
 LONG nodeCount(LONG kind)
 {
-    const LONG n = Engine_CountNodes(kind);
+    const LONG n = Playback_EngineCountNodes(kind);
     return n > 0 ? n : 0;
 }
 
@@ -1335,7 +1335,7 @@ LONG nodeCount(LONG kind)
 HRESULT nodeBits(LONG kind, LONG index, DWORD* bits)
 {
     IMixerNode* node = nullptr;
-    HRESULT hr = Engine_GetNode(&node, kind, index);
+    HRESULT hr = Playback_EngineGetNode(&node, kind, index);
     if (!node)
         return FAILED(hr) && hr != E_NOINTERFACE ? hr : 1;
     *bits = (node->IsMuted() == S_OK ? 1u : 0u) | (node->IsSoloed() == S_OK ? 2u : 0u);

@@ -212,6 +212,7 @@ HWND App_Init(HINSTANCE instance)
     g_app.highColor = YqIsHighColor();
     GetSystemInfo(&g_app.systemInfo);
     Shell_RegisterFrameServices();
+    Playback_RegisterOwnServices();
     TabControl_Register(instance);
 
     HWND frame = nullptr;

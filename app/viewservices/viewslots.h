@@ -20,6 +20,7 @@ extern std::atomic<const TRIMMERSERVICES*> trimmer;
 extern std::atomic<const TIMELINESERVICES*> timeline;
 extern std::atomic<const MIXERWINDOWSERVICES*> mixerWindow;
 extern std::atomic<const VIDEOSERVICES*> video;
+extern std::atomic<const PLAYBACKSERVICES*> playback;
 
 // The member of the registered table, or of the null table when no table is
 // registered or the registered one leaves that member null.

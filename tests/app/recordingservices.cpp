@@ -235,6 +235,8 @@ bool registerAll()
     Timeline_RegisterServices(&kTimeline);
     MixerWindow_RegisterServices(&kMixerWindow);
     Video_RegisterServices(&kVideo);
+    // The document reaches playback through its table, as in the program.
+    Playback_RegisterOwnServices();
     return true;
 }
 const bool g_registered = registerAll();

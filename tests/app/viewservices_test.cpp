@@ -2,7 +2,8 @@
 // that defines one service leaves every other answering as no window, a
 // withdrawn table and an unknown handle answer as none was ever made, and
 // the stored video records the program writes without its video subsystem
-// come from the program's own code.
+// come from the program's own code; the document's playback calls answer
+// cleanly while playback's table is withdrawn.
 #include <gtest/gtest.h>
 #include <string.h>
 #include <vector>
@@ -165,4 +166,37 @@ TEST(ViewServices, StoredVideoRecordsComeFromTheProgram)
     // A short stream is a read error, not an empty block.
     MemStream u(std::vector<BYTE>{0x90, 0, 0, 0});
     EXPECT_EQ(YQ_E_READ, VideoMotion_Read(u.s, TRUE, &back, nullptr));
+}
+
+// The document reaches playback only through playback's table: withdrawn,
+// the document's calls fail cleanly (no job system, no mixer, stored mixer
+// state refused with its outputs cleared); registered, they are playback's
+// own functions.
+TEST(ViewServices, WithoutPlaybackTheDocumentsCallsFailCleanly)
+{
+    const PLAYBACKSERVICES* own = Playback_RegisterServices(nullptr);
+    ASSERT_NE(nullptr, own) << "the test program registers playback's table at its start";
+    EXPECT_EQ(nullptr, Playback_JobAlloc(64));
+    EXPECT_EQ(E_UNEXPECTED, Playback_JobSubmit(nullptr));
+    EXPECT_EQ(nullptr, Playback_JobGetSystem());
+    EXPECT_FALSE(Playback_TransportCtlIsBusy());
+    EXPECT_EQ(S_FALSE, Playback_TransportCtlStopAll(TRUE));
+    EXPECT_EQ(nullptr, Playback_EngineGetMixer());
+    EXPECT_EQ(0, Playback_EngineCountNodes(4));
+    DWORD size = 5;
+    HGLOBAL block = reinterpret_cast<HGLOBAL>(&size);
+    EXPECT_EQ(E_UNEXPECTED, Playback_MixerStateCollectBuses(&block, &size));
+    EXPECT_EQ(nullptr, block);
+    EXPECT_EQ(0u, size);
+    IMixerNode* node = reinterpret_cast<IMixerNode*>(&size);
+    EXPECT_EQ(E_UNEXPECTED, Playback_EngineGetNode(&node, 4, 0));
+    EXPECT_EQ(nullptr, node);
+    EXPECT_EQ(-1, Playback_RecordTrackAdoptRecordingEvent(nullptr, nullptr));
+
+    EXPECT_EQ(nullptr, Playback_RegisterServices(own));
+    EXPECT_EQ(Job_GetSystem(), Playback_JobGetSystem());
+    tJOB* job = Playback_JobAlloc(sizeof(tJOB));
+    ASSERT_NE(nullptr, job);
+    EXPECT_EQ(sizeof(tJOB), job->cbSize);
+    Playback_JobFree(job);
 }

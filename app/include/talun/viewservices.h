@@ -21,6 +21,12 @@
  *     handle; a handle with no table (never made, or destroyed) answers as
  *     no window.
  *
+ * The same mechanism carries the one call that would otherwise run
+ * upward: the services of the playback library that the document calls
+ * (the job system, the transport, the disk reader, the mixer and its
+ * stored state, recording) go through the playback table at the end of
+ * this header, which the playback library registers when a program starts.
+ *
  * A view author (say, the Tracks window) writes its services as functions
  * of its own library, fills a table and registers it:
  *
@@ -60,6 +66,11 @@
 #include <windows.h>
 #include "talunk/language.h"
 #include "talun/records.h"
+#include "talun/job.h"
+#include "talun/engine.h"
+#include "talun/diskreader.h"
+#include "talun/mixerstate.h"
+#include "talun/recording.h"
 
 struct YQPROJECT;
 struct IYQMixer;
@@ -407,5 +418,106 @@ void    VideoFx_DeleteKeyframe(NANOTIME time, void* effect, tENVELOPESET* set, B
 void    VideoFx_KeyframeChanged(LONG index, void* effect, tENVELOPESET* set, BOOL notify, BOOL redraw);
 LONG    VideoFx_GetKeyframeCount(void* effect);
 void    VideoFx_SetKeyframeTime(void* effect, LONG index, NANOTIME time);
+
+/* ===================================================================
+ * Playback: the job system, the transport, the disk reader, the engine's
+ * mixer and its stored state, recording.  The document calls these; the
+ * playback library registers its table when the program (or a test
+ * program) starts (Playback_RegisterOwnServices) and its
+ * own code calls its functions by their names.  Without the table
+ * there is no playback: no job system (allocating a job answers null,
+ * submitting one fails), nothing plays or records, no disk reader runs,
+ * there is no mixer (no nodes, no transport), and the mixer's stored state
+ * cannot be written or read (refused with E_UNEXPECTED, never written as
+ * if empty).
+ * =================================================================== */
+typedef struct PLAYBACKSERVICES {
+    tJOB* (*JobAlloc)(DWORD cbSize);
+    void (*JobFree)(tJOB* job);
+    HRESULT (*JobSubmit)(tJOB* job);
+    void (*JobSetProgress)(DWORD_PTR unused, LONG percent);
+    void (*JobRunModalLoop)(void);
+    tJOBSYSTEM* (*JobGetSystem)(void);
+    BOOL (*TransportIsPlaying)(void);
+    BOOL (*TransportIsRecording)(void);
+    BOOL (*TransportIsBusy)(void);
+    HRESULT (*TransportStopAll)(BOOL fRefreshArmed);
+    HRESULT (*TransportSuspendAll)(void);
+    HRESULT (*TransportResumeAll)(BOOL fAbandon);
+    void (*DiskReaderCancelAll)(void);
+    void (*DiskReaderCancelFor)(YQMEDIASTREAM* stream);
+    IYQTransport* (*EngineGetTransport)(void);
+    IYQMixer* (*EngineGetMixer)(void);
+    tMIXUSERVALUE* (*EngineGetUserValue)(void);
+    LONG (*EngineCountNodes)(LONG kind);
+    HRESULT (*EngineGetNode)(IMixerNode** out, LONG kind, LONG index);
+    HRESULT (*EngineDeleteAssignableFx)(IYQMixer* mixer, LONG index, BOOL fCloseWindow);
+    HRESULT (*MixerStateSave)(YQAUDIOSETTINGS* block, IStream* stream, BOOL fFull);
+    HRESULT (*MixerStateLoad)(IStream* stream, BOOL fFull, struct YQPROJECT* project);
+    HRESULT (*MixerStateSaveNode)(IStream* stream, DWORD_PTR unused, IMixerNode* node);
+    HRESULT (*MixerStateLoadNode)(IStream* stream, DWORD_PTR unused, IMixerNode* node);
+    HRESULT (*MixerStateSaveNodeGraph)(IStream* stream, DWORD_PTR unused, IMixerNode* node);
+    HRESULT (*MixerStateLoadNodeGraph)(IStream* stream, DWORD_PTR unused, IMixerNode* node);
+    HRESULT (*MixerStateSaveNodePersist)(IStream* stream, BOOL fFull, IYQFilterWrapper* plugin);
+    HRESULT (*MixerStateLoadNodePersist)(IStream* stream, BOOL fFull, IYQFilterWrapper* plugin);
+    HRESULT (*MixerStateCollectBuses)(HGLOBAL* table, DWORD* size);
+    HRESULT (*AssignableFxSave)(IStream* stream, DWORD_PTR unused, LONG index);
+    HRESULT (*AssignableFxLoad)(IStream* stream, DWORD_PTR unused, LONG index);
+    HRESULT (*AssignableFxSaveToRecord)(tASSIGNABLEFXRECORD* record, LONG index);
+    HRESULT (*AssignableFxPackRecord)(const tASSIGNABLEFXRECORD* record, HGLOBAL* block, DWORD* size);
+    HRESULT (*AssignableFxUnpackRecord)(tASSIGNABLEFXRECORD* record, const void* block, DWORD size);
+    void (*RecordTrackReleaseEvents)(YQTRACK* track);
+    NANOTIME (*RecordTrackAdoptRecordingEvent)(YQTRACK* track, YQTRACKEVENT* event);
+    void (*RecordTrackFreeState)(YQTRACK* track);
+} PLAYBACKSERVICES;
+/* Both in the playback library: registers a table (null: no playback) and
+ * returns the one it replaces; registers playback's own table. */
+const PLAYBACKSERVICES* Playback_RegisterServices(const PLAYBACKSERVICES* table);
+void    Playback_RegisterOwnServices(void);
+
+/* The entry points the document calls: each is the playback function of
+ * the name after "Playback_" (Playback_JobSubmit is Job_Submit, and so on;
+ * talun/job.h, talun/engine.h, talun/diskreader.h, talun/mixerstate.h and
+ * talun/recording.h say what they do).  Without playback: */
+tJOB*   Playback_JobAlloc(DWORD cbSize);                     /* null */
+void    Playback_JobFree(tJOB* job);                         /* frees nothing */
+HRESULT Playback_JobSubmit(tJOB* job);                       /* E_UNEXPECTED */
+void    Playback_JobSetProgress(DWORD_PTR unused, LONG percent);
+void    Playback_JobRunModalLoop(void);                      /* returns at once */
+tJOBSYSTEM* Playback_JobGetSystem(void);                     /* null */
+BOOL    Playback_TransportCtlIsPlaying(void);                /* FALSE */
+BOOL    Playback_TransportCtlIsRecording(void);              /* FALSE */
+BOOL    Playback_TransportCtlIsBusy(void);                   /* FALSE */
+HRESULT Playback_TransportCtlStopAll(BOOL fRefreshArmed);    /* S_FALSE: nothing ran */
+HRESULT Playback_TransportCtlSuspendAll(void);               /* S_FALSE */
+HRESULT Playback_TransportCtlResumeAll(BOOL fAbandon);       /* S_FALSE */
+void    Playback_DiskReaderCancelAll(void);
+void    Playback_DiskReaderCancelFor(YQMEDIASTREAM* stream);
+IYQTransport* Playback_EngineGetTransport(void);             /* null */
+IYQMixer* Playback_EngineGetMixer(void);                     /* null */
+tMIXUSERVALUE* Playback_EngineGetUserValue(void);            /* null */
+LONG    Playback_EngineCountNodes(LONG kind);                /* 0 */
+HRESULT Playback_EngineGetNode(IMixerNode** out, LONG kind, LONG index); /* null node, E_UNEXPECTED */
+HRESULT Playback_EngineDeleteAssignableFx(IYQMixer* mixer, LONG index, BOOL fCloseWindow);
+/* The mixer's stored state: E_UNEXPECTED, with the outputs cleared. */
+HRESULT Playback_MixerStateSave(YQAUDIOSETTINGS* block, IStream* stream, BOOL fFull);
+HRESULT Playback_MixerStateLoad(IStream* stream, BOOL fFull, struct YQPROJECT* project);
+HRESULT Playback_MixerStateSaveNode(IStream* stream, DWORD_PTR unused, IMixerNode* node);
+HRESULT Playback_MixerStateLoadNode(IStream* stream, DWORD_PTR unused, IMixerNode* node);
+HRESULT Playback_MixerStateSaveNodeGraph(IStream* stream, DWORD_PTR unused, IMixerNode* node);
+HRESULT Playback_MixerStateLoadNodeGraph(IStream* stream, DWORD_PTR unused, IMixerNode* node);
+HRESULT Playback_MixerStateSaveNodePersist(IStream* stream, BOOL fFull, IYQFilterWrapper* plugin);
+HRESULT Playback_MixerStateLoadNodePersist(IStream* stream, BOOL fFull, IYQFilterWrapper* plugin);
+HRESULT Playback_MixerStateCollectBuses(HGLOBAL* table, DWORD* size);
+HRESULT Playback_AssignableFxSave(IStream* stream, DWORD_PTR unused, LONG index);
+HRESULT Playback_AssignableFxLoad(IStream* stream, DWORD_PTR unused, LONG index);
+HRESULT Playback_AssignableFxSaveToRecord(tASSIGNABLEFXRECORD* record, LONG index);
+HRESULT Playback_AssignableFxPackRecord(const tASSIGNABLEFXRECORD* record, HGLOBAL* block, DWORD* size);
+HRESULT Playback_AssignableFxUnpackRecord(tASSIGNABLEFXRECORD* record, const void* block, DWORD size);
+/* Recording: nothing records, so there is no take to release, adopt (-1)
+ * or free. */
+void    Playback_RecordTrackReleaseEvents(YQTRACK* track);
+NANOTIME Playback_RecordTrackAdoptRecordingEvent(YQTRACK* track, YQTRACKEVENT* event);
+void    Playback_RecordTrackFreeState(YQTRACK* track);
 
 #endif
