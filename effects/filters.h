@@ -10,6 +10,7 @@ dshow::INonDelegatingUnknown* createEq(IUnknown* outer, HRESULT* hr);
 dshow::INonDelegatingUnknown* createDither(IUnknown* outer, HRESULT* hr);
 dshow::INonDelegatingUnknown* createNoiseGate(IUnknown* outer, HRESULT* hr);
 dshow::INonDelegatingUnknown* createNoiseGatePage(IUnknown* outer, HRESULT* hr);
+dshow::INonDelegatingUnknown* createCompressorPage(IUnknown* outer, HRESULT* hr);
 dshow::INonDelegatingUnknown* createDitherPage(IUnknown* outer, HRESULT* hr);
 
 // The registration setup data of a filter class, or null.

@@ -31,9 +31,8 @@ const dshow::FilterSetup kEqSetup = {&CLSID_CorvEq, L"Halvorn Ostrel Track EQ", 
 const dshow::FilterSetup kDitherSetup = {&CLSID_CorvDither, L"Halvorn Ostrel Dither", kMerit, 2, kPins};
 const dshow::FilterSetup kGateSetup = {&CLSID_CorvNoiseGate, L"Halvorn Ostrel Track Noise Gate", kMerit, 2, kPins};
 
-// The pages of the compressor and the EQ are registered with
-// their filters and have no dialog in this library: creating one reports
-// E_NOTIMPL.
+// The EQ's page is registered with its filter and has no dialog in this
+// library: creating one reports E_NOTIMPL.
 dshow::INonDelegatingUnknown* createPage(IUnknown*, HRESULT* hr)
 {
     *hr = E_NOTIMPL;
@@ -42,7 +41,7 @@ dshow::INonDelegatingUnknown* createPage(IUnknown*, HRESULT* hr)
 
 const dshow::FactoryTemplate kTemplates[] = {
     {L"Halvorn Ostrel Corvane Compressor", &CLSID_CorvCompressor, createCompressor, nullptr, &kCompressorSetup},
-    {L"YqTComp Property Page", &CLSID_CorvCompressorPage, createPage, nullptr, nullptr},
+    {L"YqTComp Property Page", &CLSID_CorvCompressorPage, createCompressorPage, nullptr, nullptr},
     {L"Halvorn Ostrel Corvane EQ", &CLSID_CorvEq, createEq, nullptr, &kEqSetup},
     {L"YqTEQ Property Page", &CLSID_CorvEqPage, createPage, nullptr, nullptr},
     {L"Halvorn Ostrel Dither", &CLSID_CorvDither, createDither, nullptr, &kDitherSetup},

@@ -318,11 +318,11 @@ TEST(EffectsServer, FactoryServesEightClassesAndUnloadsWhenIdle)
         Ref<IUnknown> agg;
         IUnknown* fakeOuter = reinterpret_cast<IUnknown*>(f.get());
         EXPECT_EQ(CLASS_E_NOAGGREGATION, f->CreateInstance(fakeOuter, IID_IBaseFilter, agg.outVoid()));
-        // The pages are registered with the filters; the noise gate's and
-        // the dither's are made, the others have no dialog in this library.
+        // The pages are registered with the filters; the EQ's has no dialog
+        // in this library, the others are made.
         Ref<IClassFactory> pf;
         ASSERT_EQ(S_OK, get(c.page, IID_IClassFactory, pf.outVoid()));
-        if (IsEqualCLSID(c.page, CLSID_CorvNoiseGatePage) || IsEqualCLSID(c.page, CLSID_CorvDitherPage)) {
+        if (!IsEqualCLSID(c.page, CLSID_CorvEqPage)) {
             Ref<IPropertyPage> page;
             EXPECT_EQ(S_OK, pf->CreateInstance(nullptr, IID_IPropertyPage, page.outVoid()));
             EXPECT_EQ(S_FALSE, canUnload()) << "a live page holds the library";

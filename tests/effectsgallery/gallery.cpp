@@ -9,6 +9,8 @@
 
 #include <cstdio>
 
+#include "slider.h"
+
 namespace gallery {
 
 HMODULE Library::module()
@@ -387,6 +389,12 @@ HRESULT runPropertyFrame(HWND owner, IUnknown* object, REFCLSID page, int pageCo
     if (shown)
         *shown = g_run.shown;
     return hr;
+}
+
+POINT thumbOf(HWND slider)
+{
+    const auto* state = reinterpret_cast<const corv::SliderState*>(GetWindowLongPtrA(slider, 0));
+    return POINT{(state->thumb.left + state->thumb.right) / 2, (state->thumb.top + state->thumb.bottom) / 2};
 }
 
 std::string text(HWND dialog, int id)

@@ -93,6 +93,9 @@ private:
 
 std::string codeList(const std::vector<int>& codes);
 
+// The middle of a trackbar's or fader's thumb, in its client area.
+POINT thumbOf(HWND slider);
+
 // A dialog item's text, and a value typed into an edit field of a page
 // (its text set, then the field losing the focus).
 std::string text(HWND dialog, int id);

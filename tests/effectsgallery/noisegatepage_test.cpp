@@ -8,23 +8,13 @@
 
 #include <string>
 
-#include "slider.h"
 #include "windowcapture.h"
 
 using gallery::Host;
 using gallery::Library;
 using gallery::text;
+using gallery::thumbOf;
 using gallery::typeInto;
-
-namespace {
-
-POINT thumbOf(HWND trackbar)
-{
-    const auto* state = reinterpret_cast<const corv::SliderState*>(GetWindowLongPtrA(trackbar, 0));
-    return POINT{(state->thumb.left + state->thumb.right) / 2, (state->thumb.top + state->thumb.bottom) / 2};
-}
-
-}  // namespace
 
 TEST(CorvNoiseGatePage, WritesAndReadsBackEveryParameter)
 {
