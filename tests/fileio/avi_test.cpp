@@ -7,6 +7,7 @@
 #include "summarylist.h"
 #include "wavfixture.h"
 #include <vfw.h>
+#include <algorithm>
 #include <fstream>
 #include <math.h>
 
@@ -344,6 +345,27 @@ TEST(AviFilter, DamagedFilesFail)
         EXPECT_EQ(f->Open(cut.c_str(), 0, &file), YQ_E_READ) << "cut at " << at;
         EXPECT_EQ(f->GetStreamCountFromPath(cut.c_str()), 0);
     }
+    // A chunk of the "movi" list or an index entry naming the stream one
+    // past the last (the system's library would take it as a stream).
+    for (const char* where : {"movi", "idx1"}) {
+        std::vector<unsigned char> bad = whole;
+        const auto at = std::search(bad.begin(), bad.end(), where, where + 4);
+        ASSERT_NE(at, bad.end()) << where;
+        const size_t id = (size_t)(at - bad.begin()) + (where[0] == 'm' ? 4 : 8);
+        bad[id] = '0';
+        bad[id + 1] = '2';
+        ASSERT_TRUE(writeWholeFile(cut.str(), bad.data(), bad.size()));
+        EXPECT_EQ(f->Open(cut.c_str(), 0, &file), YQ_E_READ) << where;
+        EXPECT_EQ(f->GetStreamCountFromPath(cut.c_str()), 0) << where;
+    }
+    // The main header declares an index the file does not have.
+    std::vector<unsigned char> noIndex = whole;
+    const char* idx1 = "idx1";
+    const auto index = std::search(noIndex.begin(), noIndex.end(), idx1, idx1 + 4);
+    ASSERT_NE(index, noIndex.end());
+    *index = 'k';
+    ASSERT_TRUE(writeWholeFile(cut.str(), noIndex.data(), noIndex.size()));
+    EXPECT_EQ(f->Open(cut.c_str(), 0, &file), YQ_E_READ);
     TempPath path(".avi");
     Bytes b;
     b.fourcc("RIFF").u32(100).fourcc("AVI ").fourcc("LIST").u32(0xFFFFFF00).fourcc("hdrl");

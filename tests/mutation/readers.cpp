@@ -41,6 +41,7 @@ extern const Adapter vfxRecordAdapter;
 extern const Adapter dsAviAdapter;
 extern const Adapter dsCacheAdapter;
 extern const Adapter dsAviFilterAdapter;
+extern const Adapter aviAdapter;
 
 const Reader kReaders[] = {
     {"wav", 2000, &wavAdapter},
@@ -79,6 +80,7 @@ const Reader kReaders[] = {
     {"dsavi", 60, &dsAviAdapter},
     {"dscache", 150, &dsCacheAdapter},
     {"dsavifilter", 40, &dsAviFilterAdapter},
+    {"avi", 600, &aviAdapter},
 };
 
 const size_t kReaderCount = sizeof(kReaders) / sizeof(kReaders[0]);
