@@ -4,7 +4,8 @@
 namespace yqfileio {
 namespace {
 
-// Classes that are never taken for file-format plug-ins.
+// Classes that are never taken for file-format plug-ins or DirectShow file
+// filters.
 const GUID kExcluded[] = {
     {0x4A2286E0, 0x7BEF, 0x11CE, {0x9B, 0xD9, 0x00, 0x00, 0xE2, 0x02, 0x59, 0x9C}},
     {0x38BE3000, 0xDBF4, 0x11D0, {0x86, 0x0E, 0x00, 0xA0, 0x24, 0xCF, 0xEF, 0x6D}},
@@ -34,13 +35,6 @@ const GUID kExcluded[] = {
     {0x63F8AA94, 0xE2B9, 0x11D0, {0xAD, 0xF6, 0x00, 0xC0, 0x4F, 0xB6, 0x6D, 0xAD}},
 };
 
-bool excluded(REFCLSID id)
-{
-    for (const GUID& g : kExcluded)
-        if (IsEqualGUID(g, id))
-            return true;
-    return false;
-}
 
 bool readDword(HKEY key, const char* name, DWORD* out)
 {
@@ -50,6 +44,14 @@ bool readDword(HKEY key, const char* name, DWORD* out)
 }
 
 }  // namespace
+
+bool isExcludedClass(REFCLSID id)
+{
+    for (const GUID& g : kExcluded)
+        if (IsEqualGUID(g, id))
+            return true;
+    return false;
+}
 
 std::vector<PluginRecord> discoverPlugins()
 {
@@ -77,7 +79,7 @@ std::vector<PluginRecord> discoverPlugins()
             continue;
         WCHAR wide[40];
         MultiByteToWideChar(CP_ACP, 0, sub, -1, wide, 40);
-        if (FAILED(CLSIDFromString(wide, &r.classId)) || excluded(r.classId))
+        if (FAILED(CLSIDFromString(wide, &r.classId)) || isExcludedClass(r.classId))
             continue;
         HKEY cls = nullptr;
         if (RegOpenKeyExA(classes, sub, 0, KEY_READ, &cls) != ERROR_SUCCESS)

@@ -20,4 +20,8 @@ struct PluginRecord {
 // values; the library's own and other known classes are left out.
 std::vector<PluginRecord> discoverPlugins();
 
+// Whether the class is one of the system's and the library's own that are
+// never taken for a file-format plug-in or a DirectShow file filter.
+bool isExcludedClass(REFCLSID id);
+
 }  // namespace yqfileio
