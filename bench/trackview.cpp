@@ -1,5 +1,6 @@
 // trackview.cpp - repaint, scroll and zoom times of a 1920 x 1080 track view
-// with its ruler, a selection and the play cursor, beside their budgets.
+// with its ruler, the time-field bar, a selection and the play cursor,
+// beside their budgets.
 // Run by hand under a display: wine bin/trackview.exe
 #include <algorithm>
 #include <vector>
@@ -94,6 +95,7 @@ int main()
     HWND frame = nullptr;
     TrackView_Init(&view, &frame);
     view.dataPane.paneClass = &kData;
+    view.panes[TVPANE_TIMEBAR]->paneClass = &TimeBar_PaneClass;
     view.projectLength = 3600 * kSecond;
     TrackView_RegisterClass(GetModuleHandleA(nullptr));
     HWND w = CreateWindowExA(0, TRACKVIEW_CLASSNAME, "", WS_POPUP | WS_VISIBLE, 0, 0, 1920, 1080, nullptr, nullptr,
@@ -127,7 +129,7 @@ int main()
         TrackView_ZoomStep(&view, in ? -1 : 1, 0);
         in = !in;
     }, &zoomShare);
-    printf("track view 1920 x 1080, ruler, selection, play cursor (median of 60)\n");
+    printf("track view 1920 x 1080, ruler, time-field bar, selection, play cursor (median of 60)\n");
     printf("  full repaint        %7.3f ms   budget  4 ms  %s\n", full, full <= 4 ? "ok" : "OVER");
     printf("  scroll by one page  %7.3f ms   budget 16 ms  %s  (%.0f%% of the view repainted)\n", page,
            page <= 16 ? "ok" : "OVER", pageShare * 100);

@@ -12,6 +12,7 @@ dshow::INonDelegatingUnknown* createNoiseGate(IUnknown* outer, HRESULT* hr);
 dshow::INonDelegatingUnknown* createNoiseGatePage(IUnknown* outer, HRESULT* hr);
 dshow::INonDelegatingUnknown* createCompressorPage(IUnknown* outer, HRESULT* hr);
 dshow::INonDelegatingUnknown* createDitherPage(IUnknown* outer, HRESULT* hr);
+dshow::INonDelegatingUnknown* createEqPage(IUnknown* outer, HRESULT* hr);
 
 // The registration setup data of a filter class, or null.
 const dshow::FilterSetup* filterSetup(REFCLSID clsid);

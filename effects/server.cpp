@@ -31,19 +31,11 @@ const dshow::FilterSetup kEqSetup = {&CLSID_CorvEq, L"Halvorn Ostrel Track EQ", 
 const dshow::FilterSetup kDitherSetup = {&CLSID_CorvDither, L"Halvorn Ostrel Dither", kMerit, 2, kPins};
 const dshow::FilterSetup kGateSetup = {&CLSID_CorvNoiseGate, L"Halvorn Ostrel Track Noise Gate", kMerit, 2, kPins};
 
-// The EQ's page is registered with its filter and has no dialog in this
-// library: creating one reports E_NOTIMPL.
-dshow::INonDelegatingUnknown* createPage(IUnknown*, HRESULT* hr)
-{
-    *hr = E_NOTIMPL;
-    return nullptr;
-}
-
 const dshow::FactoryTemplate kTemplates[] = {
     {L"Halvorn Ostrel Corvane Compressor", &CLSID_CorvCompressor, createCompressor, nullptr, &kCompressorSetup},
     {L"YqTComp Property Page", &CLSID_CorvCompressorPage, createCompressorPage, nullptr, nullptr},
     {L"Halvorn Ostrel Corvane EQ", &CLSID_CorvEq, createEq, nullptr, &kEqSetup},
-    {L"YqTEQ Property Page", &CLSID_CorvEqPage, createPage, nullptr, nullptr},
+    {L"YqTEQ Property Page", &CLSID_CorvEqPage, createEqPage, nullptr, nullptr},
     {L"Halvorn Ostrel Dither", &CLSID_CorvDither, createDither, nullptr, &kDitherSetup},
     {L"YqDither Property Page", &CLSID_CorvDitherPage, createDitherPage, nullptr, nullptr},
     {L"Halvorn Ostrel Corvane Noise Gate", &CLSID_CorvNoiseGate, createNoiseGate, nullptr, &kGateSetup},

@@ -52,24 +52,23 @@ bool hiddenBy(const YQTEMPLATEAUDIO* a, DWORD projectOutputs, bool singleFile)
 
 }  // namespace
 
-CYqAudioTemplateFilter::CYqAudioTemplateFilter(bool mapDiskFull, const AudioTemplateKind& kind)
-    : CYqAudioFileFilter(mapDiskFull), kind_(kind), store_(*kind.classId)
+template <class Base>
+void TemplateFilter<Base>::releaseRecords()
 {
-}
-
-CYqAudioTemplateFilter::~CYqAudioTemplateFilter()
-{
-    freeTemplateRecord(current_);
-    freeTemplateRecord(pending_);
+    freeRecord(current_);
+    freeRecord(pending_);
+    current_ = pending_ = nullptr;
     freeBuiltIns();
 }
 
-void* CYqAudioTemplateFilter::queryOther(REFIID iid)
+template <class Base>
+void* TemplateFilter<Base>::queryOther(REFIID iid)
 {
     return IsEqualIID(iid, IID_IYqTemplateFilter) ? static_cast<IYqTemplateFilter*>(this) : nullptr;
 }
 
-YQTEMPLATEFORMATENTRY* CYqAudioTemplateFilter::formatEntry(LONG index)
+template <class Base>
+YQTEMPLATEFORMATENTRY* TemplateFilter<Base>::formatEntry(LONG index)
 {
     if (index != 0)
         return nullptr;
@@ -80,15 +79,17 @@ YQTEMPLATEFORMATENTRY* CYqAudioTemplateFilter::formatEntry(LONG index)
     return &pcmEntry_;
 }
 
-void CYqAudioTemplateFilter::freeBuiltIns()
+template <class Base>
+void TemplateFilter<Base>::freeBuiltIns()
 {
     for (YQRENDERTEMPLATE*& r : builtIns_) {
-        freeTemplateRecord(r);
+        freeRecord(r);
         r = nullptr;
     }
 }
 
-HRESULT STDMETHODCALLTYPE CYqAudioTemplateFilter::GetClassID(CLSID* id)
+template <class Base>
+HRESULT STDMETHODCALLTYPE TemplateFilter<Base>::GetClassID(CLSID* id)
 {
     if (!id)
         return E_POINTER;
@@ -96,34 +97,37 @@ HRESULT STDMETHODCALLTYPE CYqAudioTemplateFilter::GetClassID(CLSID* id)
     return S_OK;
 }
 
-HRESULT STDMETHODCALLTYPE CYqAudioTemplateFilter::Load(IStream* stream)
+template <class Base>
+HRESULT STDMETHODCALLTYPE TemplateFilter<Base>::Load(IStream* stream)
 {
     if (!stream)
         return E_POINTER;
-    YQRENDERTEMPLATE* r = newTemplateRecord();
+    YQRENDERTEMPLATE* r = newRecord();
     if (!r)
         return E_OUTOFMEMORY;
-    HRESULT hr = readTemplateStream(stream, r);
+    HRESULT hr = readRecord(stream, r);
     if (FAILED(hr)) {
-        freeTemplateRecord(r);
+        freeRecord(r);
         return hr;  // the previous template stays current
     }
-    freeTemplateRecord(current_);
+    freeRecord(current_);
     current_ = r;
     return S_OK;
 }
 
-HRESULT STDMETHODCALLTYPE CYqAudioTemplateFilter::Save(IStream* stream, BOOL)
+template <class Base>
+HRESULT STDMETHODCALLTYPE TemplateFilter<Base>::Save(IStream* stream, BOOL)
 {
     if (!current_)
         return STG_E_CANTSAVE;
     if (!stream)
         return E_POINTER;
-    HRESULT hr = writeTemplateStream(stream, current_);
+    HRESULT hr = writeRecord(stream, current_);
     return FAILED(hr) ? hr : S_FALSE;
 }
 
-HRESULT STDMETHODCALLTYPE CYqAudioTemplateFilter::GetFormatEntry(LONG index, YQTEMPLATEFORMATENTRY** entry)
+template <class Base>
+HRESULT STDMETHODCALLTYPE TemplateFilter<Base>::GetFormatEntry(LONG index, YQTEMPLATEFORMATENTRY** entry)
 {
     if (!entry)
         return E_POINTER;
@@ -131,7 +135,8 @@ HRESULT STDMETHODCALLTYPE CYqAudioTemplateFilter::GetFormatEntry(LONG index, YQT
     return *entry ? S_OK : E_INVALIDARG;
 }
 
-HRESULT STDMETHODCALLTYPE CYqAudioTemplateFilter::SetPersistSite(IUnknown* site)
+template <class Base>
+HRESULT STDMETHODCALLTYPE TemplateFilter<Base>::SetPersistSite(IUnknown* site)
 {
     site_ = site;
     persist_ = nullptr;
@@ -146,18 +151,19 @@ HRESULT STDMETHODCALLTYPE CYqAudioTemplateFilter::SetPersistSite(IUnknown* site)
     return hr;
 }
 
-HRESULT STDMETHODCALLTYPE CYqAudioTemplateFilter::PrepareTemplates()
+template <class Base>
+HRESULT STDMETHODCALLTYPE TemplateFilter<Base>::PrepareTemplates()
 {
     singleFile_ = false;
     freeBuiltIns();
     for (LONG i = 0; i < kind_.builtInCount; ++i) {
         const AudioTemplateKind::BuiltIn& b = kind_.builtIns[i];
-        YQRENDERTEMPLATE* r = newTemplateRecord();
+        YQRENDERTEMPLATE* r = newRecord();
         const WAVEFORMATEX header = pcmHeader(b.channels, b.rate);
         if (r)
             r->audio->format = copyTemplateFormat(&header);
         if (!r || !r->audio->format) {
-            freeTemplateRecord(r);
+            freeRecord(r);
             freeBuiltIns();
             return E_OUTOFMEMORY;
         }
@@ -172,13 +178,31 @@ HRESULT STDMETHODCALLTYPE CYqAudioTemplateFilter::PrepareTemplates()
         memset(&r->audio->params, 0, sizeof(r->audio->params));
         const float tempo = 120.0f;
         memcpy((BYTE*)&r->audio->params + sizeof(r->audio->params) - 4, &tempo, 4);
+        if (kind_.extraBytes) {
+            // The codec parameters: the bit rate, two constant words and
+            // the mono flag.
+            r->audio->extra = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, kind_.extraBytes);
+            if (!r->audio->extra) {
+                freeRecord(r);
+                freeBuiltIns();
+                return E_OUTOFMEMORY;
+            }
+            r->audio->extraSize = kind_.extraBytes;
+            DWORD* words = (DWORD*)GlobalLock(r->audio->extra);
+            words[0] = b.bitRate;
+            words[1] = 5;
+            words[11] = 1;
+            words[16] = b.mono ? 1 : 0;
+            GlobalUnlock(r->audio->extra);
+        }
         builtIns_[i] = r;
     }
     recount();
     return S_OK;
 }
 
-HRESULT STDMETHODCALLTYPE CYqAudioTemplateFilter::SetProjectFormat(const WAVEFORMATEX* header, DWORD outputs,
+template <class Base>
+HRESULT STDMETHODCALLTYPE TemplateFilter<Base>::SetProjectFormat(const WAVEFORMATEX* header, DWORD outputs,
                                                                    const YQAUDIOEXTENSION* params, const void*,
                                                                    DWORD, const YQVIDEOEXTENSION*, BOOL singleFile)
 {
@@ -194,7 +218,8 @@ HRESULT STDMETHODCALLTYPE CYqAudioTemplateFilter::SetProjectFormat(const WAVEFOR
     return S_OK;
 }
 
-LONG CYqAudioTemplateFilter::recount()
+template <class Base>
+LONG TemplateFilter<Base>::recount()
 {
     LONG stored = 0;
     store_.count(&stored);
@@ -207,7 +232,8 @@ LONG CYqAudioTemplateFilter::recount()
     return visibleCount_;
 }
 
-bool CYqAudioTemplateFilter::isHidden(LONG listPosition)
+template <class Base>
+bool TemplateFilter<Base>::isHidden(LONG listPosition)
 {
     if (!hidesEntries() || listPosition <= 0)
         return false;
@@ -219,11 +245,12 @@ bool CYqAudioTemplateFilter::isHidden(LONG listPosition)
     if (FAILED(buildEntry(listPosition, &r)))
         return false;
     const bool hidden = hiddenBy(r->audio, projectOutputs_, singleFile_);
-    freeTemplateRecord(r);
+    freeRecord(r);
     return hidden;
 }
 
-LONG CYqAudioTemplateFilter::visibleToList(LONG v)
+template <class Base>
+LONG TemplateFilter<Base>::visibleToList(LONG v)
 {
     if (!hidesEntries())
         return v;
@@ -233,7 +260,8 @@ LONG CYqAudioTemplateFilter::visibleToList(LONG v)
     return v;
 }
 
-LONG CYqAudioTemplateFilter::listToVisible(LONG listPosition)
+template <class Base>
+LONG TemplateFilter<Base>::listToVisible(LONG listPosition)
 {
     LONG v = listPosition;
     if (hidesEntries())
@@ -242,12 +270,11 @@ LONG CYqAudioTemplateFilter::listToVisible(LONG listPosition)
     return v;
 }
 
-HRESULT CYqAudioTemplateFilter::buildProjectDefault(YQRENDERTEMPLATE* r)
+template <class Base>
+void TemplateFilter<Base>::describeProjectDefault(LPSTR text)
 {
-    r->index = 0;
-    loadText(kind_.projectDefaultName, r->name, sizeof(r->name));
     const WAVEFORMATEX& p = projectFormat_;
-    char pattern[260], word[64], text[2048];
+    char pattern[260], word[64];
     if (p.nChannels < 3) {
         loadText(kind_.single, pattern, sizeof(pattern));
         loadText(p.nChannels == 1 ? kind_.mono : kind_.stereo, word, sizeof(word));
@@ -259,6 +286,16 @@ HRESULT CYqAudioTemplateFilter::buildProjectDefault(YQRENDERTEMPLATE* r)
         loadText(kind_.multiple, pattern, sizeof(pattern));
         YqPrintF(text, pattern, (int)(p.nChannels / 2), (unsigned)p.nSamplesPerSec, (int)p.wBitsPerSample);
     }
+}
+
+template <class Base>
+HRESULT TemplateFilter<Base>::buildProjectDefault(YQRENDERTEMPLATE* r)
+{
+    r->index = 0;
+    loadText(kind_.projectDefaultName, r->name, sizeof(r->name));
+    const WAVEFORMATEX& p = projectFormat_;
+    char text[2048];
+    describeProjectDefault(text);
     copyText(r->description, sizeof(r->description), text);
     YQTEMPLATEAUDIO* a = r->audio;
     clearTemplateAudio(a);
@@ -269,12 +306,13 @@ HRESULT CYqAudioTemplateFilter::buildProjectDefault(YQRENDERTEMPLATE* r)
     return a->format ? S_OK : E_OUTOFMEMORY;
 }
 
-HRESULT CYqAudioTemplateFilter::buildEntry(LONG listPosition, YQRENDERTEMPLATE** out)
+template <class Base>
+HRESULT TemplateFilter<Base>::buildEntry(LONG listPosition, YQRENDERTEMPLATE** out)
 {
     *out = nullptr;
     if (listPosition < 0 || listPosition >= listLength_)
         return S_FALSE;
-    YQRENDERTEMPLATE* r = newTemplateRecord();
+    YQRENDERTEMPLATE* r = newRecord();
     if (!r)
         return E_OUTOFMEMORY;
     HRESULT hr = S_OK;
@@ -282,7 +320,7 @@ HRESULT CYqAudioTemplateFilter::buildEntry(LONG listPosition, YQRENDERTEMPLATE**
     if (listPosition == 0) {
         hr = buildProjectDefault(r);
     } else if (listPosition <= kind_.builtInCount) {
-        hr = builtIns_[listPosition - 1] ? copyTemplateRecord(r, builtIns_[listPosition - 1]) : E_UNEXPECTED;
+        hr = builtIns_[listPosition - 1] ? copyRecord(r, builtIns_[listPosition - 1]) : E_UNEXPECTED;
         r->index = listPosition;
     } else {
         char name[260];
@@ -291,24 +329,25 @@ HRESULT CYqAudioTemplateFilter::buildEntry(LONG listPosition, YQRENDERTEMPLATE**
             IStream* s = nullptr;
             hr = store_.open(name, &s);
             if (SUCCEEDED(hr)) {
-                hr = readTemplateStream(s, r);
+                hr = readRecord(s, r);
                 s->Release();
             }
             r->index = 0;
         } else if (pending_) {
-            hr = copyTemplateRecord(r, pending_);
+            hr = copyRecord(r, pending_);
             r->index = listPosition;
         }
     }
     if (FAILED(hr)) {
-        freeTemplateRecord(r);
+        freeRecord(r);
         return hr;
     }
     *out = r;
     return S_OK;
 }
 
-HRESULT STDMETHODCALLTYPE CYqAudioTemplateFilter::GetTemplateCount(LONG* count)
+template <class Base>
+HRESULT STDMETHODCALLTYPE TemplateFilter<Base>::GetTemplateCount(LONG* count)
 {
     if (!count)
         return E_POINTER;
@@ -316,7 +355,8 @@ HRESULT STDMETHODCALLTYPE CYqAudioTemplateFilter::GetTemplateCount(LONG* count)
     return S_OK;
 }
 
-HRESULT STDMETHODCALLTYPE CYqAudioTemplateFilter::GetBuiltInCount(LONG* count)
+template <class Base>
+HRESULT STDMETHODCALLTYPE TemplateFilter<Base>::GetBuiltInCount(LONG* count)
 {
     if (!count)
         return E_POINTER;
@@ -327,7 +367,8 @@ HRESULT STDMETHODCALLTYPE CYqAudioTemplateFilter::GetBuiltInCount(LONG* count)
     return S_OK;
 }
 
-HRESULT STDMETHODCALLTYPE CYqAudioTemplateFilter::SelectTemplate(LONG position)
+template <class Base>
+HRESULT STDMETHODCALLTYPE TemplateFilter<Base>::SelectTemplate(LONG position)
 {
     recount();
     if (position < 0 || position >= visibleCount_)
@@ -337,21 +378,23 @@ HRESULT STDMETHODCALLTYPE CYqAudioTemplateFilter::SelectTemplate(LONG position)
     HRESULT hr = buildEntry(listPosition, &r);
     if (hr != S_OK)
         return FAILED(hr) ? hr : S_FALSE;
-    freeTemplateRecord(current_);
+    freeRecord(current_);
     current_ = r;
     currentPosition_ = listPosition;
     return S_OK;
 }
 
-HRESULT STDMETHODCALLTYPE CYqAudioTemplateFilter::NewTemplate(YQRENDERTEMPLATE** record)
+template <class Base>
+HRESULT STDMETHODCALLTYPE TemplateFilter<Base>::NewTemplate(YQRENDERTEMPLATE** record)
 {
     if (!record)
         return E_POINTER;
-    *record = newTemplateRecord();
+    *record = newRecord();
     return *record ? S_OK : E_OUTOFMEMORY;
 }
 
-HRESULT STDMETHODCALLTYPE CYqAudioTemplateFilter::FreeTemplate(YQRENDERTEMPLATE** record)
+template <class Base>
+HRESULT STDMETHODCALLTYPE TemplateFilter<Base>::FreeTemplate(YQRENDERTEMPLATE** record)
 {
     if (!record)
         return E_POINTER;
@@ -360,37 +403,41 @@ HRESULT STDMETHODCALLTYPE CYqAudioTemplateFilter::FreeTemplate(YQRENDERTEMPLATE*
         current_ = nullptr;
     if (*record == pending_)
         pending_ = nullptr;
-    freeTemplateRecord(*record);
+    freeRecord(*record);
     *record = nullptr;
     return S_OK;
 }
 
-HRESULT STDMETHODCALLTYPE CYqAudioTemplateFilter::CopyTemplate(YQRENDERTEMPLATE* destination,
+template <class Base>
+HRESULT STDMETHODCALLTYPE TemplateFilter<Base>::CopyTemplate(YQRENDERTEMPLATE* destination,
                                                                const YQRENDERTEMPLATE* source)
 {
-    return copyTemplateRecord(destination, source);
+    return copyRecord(destination, source);
 }
 
-HRESULT STDMETHODCALLTYPE CYqAudioTemplateFilter::DiscardPendingTemplate()
+template <class Base>
+HRESULT STDMETHODCALLTYPE TemplateFilter<Base>::DiscardPendingTemplate()
 {
     if (!pending_)
         return S_FALSE;
-    freeTemplateRecord(pending_);
+    freeRecord(pending_);
     pending_ = nullptr;
     return S_OK;
 }
 
-HRESULT STDMETHODCALLTYPE CYqAudioTemplateFilter::NewPendingTemplate(YQRENDERTEMPLATE** record)
+template <class Base>
+HRESULT STDMETHODCALLTYPE TemplateFilter<Base>::NewPendingTemplate(YQRENDERTEMPLATE** record)
 {
     if (!record)
         return E_POINTER;
-    freeTemplateRecord(pending_);
-    pending_ = newTemplateRecord();
+    freeRecord(pending_);
+    pending_ = newRecord();
     *record = pending_;
     return pending_ ? S_OK : E_OUTOFMEMORY;
 }
 
-HRESULT STDMETHODCALLTYPE CYqAudioTemplateFilter::SaveCurrentTemplate()
+template <class Base>
+HRESULT STDMETHODCALLTYPE TemplateFilter<Base>::SaveCurrentTemplate()
 {
     if (!current_)
         return E_UNEXPECTED;
@@ -406,12 +453,14 @@ HRESULT STDMETHODCALLTYPE CYqAudioTemplateFilter::SaveCurrentTemplate()
     return hr;
 }
 
-HRESULT STDMETHODCALLTYPE CYqAudioTemplateFilter::DeleteTemplate(LPCSTR name)
+template <class Base>
+HRESULT STDMETHODCALLTYPE TemplateFilter<Base>::DeleteTemplate(LPCSTR name)
 {
     return store_.remove(name);
 }
 
-HRESULT STDMETHODCALLTYPE CYqAudioTemplateFilter::GetCurrentTemplate(YQRENDERTEMPLATE** record)
+template <class Base>
+HRESULT STDMETHODCALLTYPE TemplateFilter<Base>::GetCurrentTemplate(YQRENDERTEMPLATE** record)
 {
     if (!record)
         return E_POINTER;
@@ -419,7 +468,8 @@ HRESULT STDMETHODCALLTYPE CYqAudioTemplateFilter::GetCurrentTemplate(YQRENDERTEM
     return S_OK;
 }
 
-HRESULT STDMETHODCALLTYPE CYqAudioTemplateFilter::GetCurrentIndex(LONG* position)
+template <class Base>
+HRESULT STDMETHODCALLTYPE TemplateFilter<Base>::GetCurrentIndex(LONG* position)
 {
     if (!position)
         return E_POINTER;
@@ -427,7 +477,8 @@ HRESULT STDMETHODCALLTYPE CYqAudioTemplateFilter::GetCurrentIndex(LONG* position
     return S_OK;
 }
 
-HRESULT STDMETHODCALLTYPE CYqAudioTemplateFilter::GetTemplateName(LONG position, LPSTR buffer, int size)
+template <class Base>
+HRESULT STDMETHODCALLTYPE TemplateFilter<Base>::GetTemplateName(LONG position, LPSTR buffer, int size)
 {
     recount();
     if (position < 0 || position >= visibleCount_ || !buffer || size <= 0)
@@ -447,7 +498,8 @@ HRESULT STDMETHODCALLTYPE CYqAudioTemplateFilter::GetTemplateName(LONG position,
     return S_OK;
 }
 
-HRESULT STDMETHODCALLTYPE CYqAudioTemplateFilter::GetTemplateDescription(LONG position, LPSTR buffer, int size)
+template <class Base>
+HRESULT STDMETHODCALLTYPE TemplateFilter<Base>::GetTemplateDescription(LONG position, LPSTR buffer, int size)
 {
     recount();
     if (position < 0 || position >= visibleCount_ || !buffer || size <= 0)
@@ -462,7 +514,8 @@ HRESULT STDMETHODCALLTYPE CYqAudioTemplateFilter::GetTemplateDescription(LONG po
     return S_OK;
 }
 
-HRESULT STDMETHODCALLTYPE CYqAudioTemplateFilter::EditTemplates(HWND parent, LONG* position, DWORD, const DWORD*,
+template <class Base>
+HRESULT STDMETHODCALLTYPE TemplateFilter<Base>::EditTemplates(HWND parent, LONG* position, DWORD, const DWORD*,
                                                                 DWORD highestRate, DWORD highestBits)
 {
     if (!position)
@@ -471,7 +524,19 @@ HRESULT STDMETHODCALLTYPE CYqAudioTemplateFilter::EditTemplates(HWND parent, LON
                                  singleFile_, projectOutputs_, highestRate, highestBits);
 }
 
-HRESULT STDMETHODCALLTYPE CYqAudioTemplateFilter::GetRenderParams(LONG* fileCount, void** videoFormat,
+template <class Base>
+LONG TemplateFilter<Base>::renderFileCount(const YQTEMPLATEAUDIO* a)
+{
+    const LONG b = (LONG)a->outputs, p = (LONG)projectOutputs_;
+    if (headerChannels(a) == 1)
+        return b == 1 ? b : (LONG)projectFormat_.nChannels * p;
+    if (b < 2 || p < 2)
+        return b < p ? b : p;
+    return b > p ? b : p;
+}
+
+template <class Base>
+HRESULT STDMETHODCALLTYPE TemplateFilter<Base>::GetRenderParams(LONG* fileCount, void** videoFormat,
                                                                   DWORD* videoValue, YQVIDEOEXTENSION* videoParams,
                                                                   WAVEFORMATEX* header, LONG* audioStreamsPerFile,
                                                                   YQAUDIOEXTENSION* params)
@@ -479,16 +544,8 @@ HRESULT STDMETHODCALLTYPE CYqAudioTemplateFilter::GetRenderParams(LONG* fileCoun
     if (!current_ || !current_->audio)
         return E_UNEXPECTED;
     const YQTEMPLATEAUDIO* a = current_->audio;
-    const LONG b = (LONG)a->outputs, p = (LONG)projectOutputs_;
-    LONG files;
-    if (headerChannels(a) == 1)
-        files = b == 1 ? b : (LONG)projectFormat_.nChannels * p;
-    else if (b < 2 || p < 2)
-        files = b < p ? b : p;
-    else
-        files = b > p ? b : p;
     if (fileCount)
-        *fileCount = files;
+        *fileCount = renderFileCount(a);
     if (videoFormat)
         *videoFormat = nullptr;
     if (videoValue)
@@ -504,7 +561,8 @@ HRESULT STDMETHODCALLTYPE CYqAudioTemplateFilter::GetRenderParams(LONG* fileCoun
     return S_OK;
 }
 
-HRESULT STDMETHODCALLTYPE CYqAudioTemplateFilter::CreateFromTemplate(HYQFILE* file, LPCSTR path, LONGLONG,
+template <class Base>
+HRESULT STDMETHODCALLTYPE TemplateFilter<Base>::CreateFromTemplate(HYQFILE* file, LPCSTR path, LONGLONG,
                                                                      LONGLONG, IStream**, LPCSTR*, LONG,
                                                                      IStream** audioSources, LPCSTR* audioNames,
                                                                      LONG audioCount)
@@ -531,7 +589,7 @@ HRESULT STDMETHODCALLTYPE CYqAudioTemplateFilter::CreateFromTemplate(HYQFILE* fi
     for (LONG i = 0; SUCCEEDED(hr) && i < n; ++i) {
         YQSTREAMINFO& si = records[i];
         si.kind = YQSTREAM_AUDIO;
-        si.filterIndex = index_;
+        si.filterIndex = this->index_;
         if (audioNames && audioNames[i])
             copyText(si.name, sizeof(si.name), audioNames[i]);
         if (kind_.streamFormat && !(si.format = copyBlock(a->format, waveFormatSize(a->format))))
@@ -541,14 +599,22 @@ HRESULT STDMETHODCALLTYPE CYqAudioTemplateFilter::CreateFromTemplate(HYQFILE* fi
     }
     if (SUCCEEDED(hr)) {
         YQCREATEINFO ci = {};
-        ci.type.filterIndex = index_;
+        ci.type.filterIndex = this->index_;
         ci.streamCount = n;
         ci.sources = audioSources;
         ci.sourceFormats = formats;
         ci.streams = streams;
         ci.templateData = a->format;
         ci.templateSize = waveFormatSize(a->format);
-        hr = createFileWithFilter(this, index_, file, path, &ci);
+        // A format with codec parameters hands its filter those instead.
+        void* extra = kind_.extraBytes && a->extra ? GlobalLock(a->extra) : nullptr;
+        if (extra) {
+            ci.templateData = extra;
+            ci.templateSize = a->extraSize;
+        }
+        hr = createFileWithFilter(this, this->index_, file, path, &ci);
+        if (extra)
+            GlobalUnlock(a->extra);
     }
     for (LONG i = 0; records && i < n; ++i)
         freeBlock(records[i].format);
@@ -558,20 +624,26 @@ HRESULT STDMETHODCALLTYPE CYqAudioTemplateFilter::CreateFromTemplate(HYQFILE* fi
     return hr;
 }
 
-HRESULT STDMETHODCALLTYPE CYqAudioTemplateFilter::CloseTemplateFile(HYQFILE file)
+template <class Base>
+HRESULT STDMETHODCALLTYPE TemplateFilter<Base>::CloseTemplateFile(HYQFILE file)
 {
     return file ? YqCloseFile(file) : E_INVALIDARG;
 }
 
-HRESULT STDMETHODCALLTYPE CYqAudioTemplateFilter::SaveTemplateFile(HYQFILE file, WRITE_STATUS* status,
+template <class Base>
+HRESULT STDMETHODCALLTYPE TemplateFilter<Base>::SaveTemplateFile(HYQFILE file, WRITE_STATUS* status,
                                                                    YQWRITEPROGRESS progress)
 {
     return file ? YqSaveData(file, status, progress) : E_INVALIDARG;
 }
 
-HRESULT STDMETHODCALLTYPE CYqAudioTemplateFilter::SetTemplateFileSummary(HYQFILE file, HYQLIST list, DWORD kinds)
+template <class Base>
+HRESULT STDMETHODCALLTYPE TemplateFilter<Base>::SetTemplateFileSummary(HYQFILE file, HYQLIST list, DWORD kinds)
 {
     return file ? YqSetSummaryInfo(file, list, kinds) : E_INVALIDARG;
 }
+
+template class TemplateFilter<CYqAudioFileFilter>;
+template class TemplateFilter<CYqFileFilter>;
 
 }  // namespace yqfileio

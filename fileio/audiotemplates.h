@@ -1,6 +1,7 @@
-// audiotemplates.h - render templates of the audio-only filters (WAV and
-// AIFF): one implementation of the template interface whose constants
-// differ by format (internal).
+// audiotemplates.h - render templates: one implementation of the template
+// interface whose constants differ by format, over the filter base of the
+// format (the audio-only filters WAV and AIFF, and the AVI filter, whose
+// records add a video part through the record hooks) (internal).
 //
 // Threads: the template operations run on the calling dialog's thread; the
 // template state is not locked (the file operations of the filter keep to
@@ -20,18 +21,24 @@ struct AudioTemplateKind {
         WORD channels;
         DWORD rate;
         DWORD outputs;
-    } builtIns[4];
+        DWORD bitRate;                   // formats with a codec parameter block
+        BOOL mono;
+    } builtIns[9];
     UINT projectDefaultName;             // "Project Default"
     UINT sheetCaption, pageTitle;        // "Custom Settings", "Audio"
     UINT single, mono, stereo;           // "Single %s..." with "Mono" or "Stereo"
     UINT interleaved, multiple;          // "$d Channel Interleaved...", "Multiple ($d) Stereo..."
     bool streamFormat;                   // the stream records of new files carry the format
+    DWORD extraBytes;                    // the codec parameter block of the extra block, 0 for none
+    bool neverHides;                     // every entry is listed whatever the project renders
 };
 
 extern const AudioTemplateKind kWaveTemplateKind;
 extern const AudioTemplateKind kAiffTemplateKind;
+extern const AudioTemplateKind kAviTemplateKind;
 
-class CYqAudioTemplateFilter : public CYqAudioFileFilter {
+template <class Base>
+class TemplateFilter : public Base {
 public:
     HRESULT STDMETHODCALLTYPE GetClassID(CLSID* id) override;
     HRESULT STDMETHODCALLTYPE IsDirty() override { return S_FALSE; }
@@ -75,40 +82,80 @@ public:
     HRESULT STDMETHODCALLTYPE SetTemplateFileSummary(HYQFILE file, HYQLIST list, DWORD kinds) override;
 
 protected:
-    CYqAudioTemplateFilter(bool mapDiskFull, const AudioTemplateKind& kind);
-    ~CYqAudioTemplateFilter() override;
+    template <class... BaseArgs>
+    explicit TemplateFilter(const AudioTemplateKind& kind, BaseArgs... baseArgs)
+        : Base(baseArgs...), kind_(kind), store_(*kind.classId)
+    {
+    }
+    ~TemplateFilter() override { releaseRecords(); }
     void* queryOther(REFIID iid) override;
     // Entry i of the formats the audio page offers; null past the end.
     virtual YQTEMPLATEFORMATENTRY* formatEntry(LONG index);
+    // The records of the format: made, freed, copied and streamed.  A
+    // format whose records carry more than audio overrides all five and
+    // calls releaseRecords() from its own destructor.
+    virtual YQRENDERTEMPLATE* newRecord() { return newTemplateRecord(); }
+    virtual void freeRecord(YQRENDERTEMPLATE* record) { freeTemplateRecord(record); }
+    virtual HRESULT copyRecord(YQRENDERTEMPLATE* destination, const YQRENDERTEMPLATE* source)
+    {
+        return copyTemplateRecord(destination, source);
+    }
+    virtual HRESULT readRecord(IStream* stream, YQRENDERTEMPLATE* record) { return readTemplateStream(stream, record); }
+    virtual HRESULT writeRecord(IStream* stream, const YQRENDERTEMPLATE* record)
+    {
+        return writeTemplateStream(stream, record);
+    }
+    // "Project Default" from the project's format, and its description
+    // (2048 bytes).
+    virtual HRESULT buildProjectDefault(YQRENDERTEMPLATE* record);
+    virtual void describeProjectDefault(LPSTR text);
+    // Frees the current, pending and built-in records (once).
+    void releaseRecords();
+    // The built-in record at a list position (1 ... count), or null.
+    const YQRENDERTEMPLATE* builtIn(LONG listPosition) const
+    {
+        return listPosition >= 1 && listPosition <= kind_.builtInCount ? builtIns_[listPosition - 1] : nullptr;
+    }
+    // The number of files a render of the current template makes.
+    virtual LONG renderFileCount(const YQTEMPLATEAUDIO* audio);
+
+    const AudioTemplateKind& kind_;
+    YQRENDERTEMPLATE* current_ = nullptr;
+    WAVEFORMATEX projectFormat_ = {};     // the project's header, extra size 0
+    DWORD projectOutputs_ = 0;
+    YQAUDIOEXTENSION projectParams_ = {};
+    bool singleFile_ = false;
 
 private:
     // The list: 0 "Project Default", the built-ins, the stored templates,
     // the pending template.
     LONG recount();
-    bool hidesEntries() const { return projectOutputs_ == 1 || singleFile_; }
+    bool hidesEntries() const { return !kind_.neverHides && (projectOutputs_ == 1 || singleFile_); }
     bool isHidden(LONG listPosition);
     LONG visibleToList(LONG visible);
     LONG listToVisible(LONG listPosition);
     // A new record holding the entry at a list position.
     HRESULT buildEntry(LONG listPosition, YQRENDERTEMPLATE** out);
-    HRESULT buildProjectDefault(YQRENDERTEMPLATE* record);
     void freeBuiltIns();
 
-    const AudioTemplateKind& kind_;
     TemplateStore store_;
     IUnknown* site_ = nullptr;            // not counted
     IPersistStream* persist_ = nullptr;   // the site's persistence, not counted
-    YQRENDERTEMPLATE* current_ = nullptr;
     LONG currentPosition_ = 0;            // list position
     YQRENDERTEMPLATE* pending_ = nullptr;
-    YQRENDERTEMPLATE* builtIns_[4] = {};
+    YQRENDERTEMPLATE* builtIns_[9] = {};
     LONG listLength_ = 0;
     LONG visibleCount_ = 0;
-    WAVEFORMATEX projectFormat_ = {};     // the project's header, extra size 0
-    DWORD projectOutputs_ = 0;
-    YQAUDIOEXTENSION projectParams_ = {};
-    bool singleFile_ = false;
     YQTEMPLATEFORMATENTRY pcmEntry_ = {};
+};
+
+// The templates of the audio-only filters.
+class CYqAudioTemplateFilter : public TemplateFilter<CYqAudioFileFilter> {
+protected:
+    CYqAudioTemplateFilter(bool mapDiskFull, const AudioTemplateKind& kind)
+        : TemplateFilter<CYqAudioFileFilter>(kind, mapDiskFull)
+    {
+    }
 };
 
 // The one-page sheet of the audio-only filters (templatepage.cpp): runs the

@@ -3,6 +3,7 @@
 // decoder (the installed video codecs), compressed audio converted to PCM
 // by the compression manager.  Writing is in aviwriter.cpp.
 #include "avifilter.h"
+#include "avitemplates.h"
 #include "codeclist.h"
 #include "talunk/audioformat.h"
 #include "talunk/riff.h"
@@ -110,20 +111,40 @@ namespace {
 AviFile* asFile(YQFILTERFILE h) { return (AviFile*)h; }
 AviStream* asStream(YQFILTERSTREAM h) { return (AviStream*)h; }
 
-bool isBitfieldsFrame(PGETFRAME decoder, LONG at)
+// The decoded frame at a position; null when the decoder fails or the
+// coded frames up to it are damaged (the decoder is not given those).
+const BITMAPINFOHEADER* decodedFrame(AviStream* s, PGETFRAME decoder, LONG at)
 {
-    const BITMAPINFOHEADER* f = (const BITMAPINFOHEADER*)AVIStreamGetFrame(decoder, at);
+    if (!rleFramesIntact(s, at))
+        return nullptr;
+    // The system's frame reader gives a wrong picture for the first frame
+    // after a jump; the frame before is asked for first, so that the one
+    // wanted follows in order.
+    if (decoder == s->decoder && at != s->lastDecoded + 1 && at > s->start) {
+        AVIStreamGetFrame(decoder, at - 1);
+    } else if (decoder == s->decoder && at != s->lastDecoded + 1) {
+        AVIStreamGetFrame(decoder, at);
+    }
+    const BITMAPINFOHEADER* frame = (const BITMAPINFOHEADER*)AVIStreamGetFrame(decoder, at);
+    if (decoder == s->decoder)
+        s->lastDecoded = frame ? at : -2;
+    return frame;
+}
+
+bool isBitfieldsFrame(AviStream* s, PGETFRAME decoder, LONG at)
+{
+    const BITMAPINFOHEADER* f = decodedFrame(s, decoder, at);
     return f && f->biCompression == BI_BITFIELDS;
 }
 
 // A decoder for the request, accepted unless it yields bit-field frames.
 // 0: refused; 1: accepted; 2: yields bit fields (closed).
-int tryDecoder(IAVIStream* avi, LONG start, LPBITMAPINFOHEADER wanted, PGETFRAME* out)
+int tryDecoder(AviStream* s, LONG start, LPBITMAPINFOHEADER wanted, PGETFRAME* out)
 {
-    PGETFRAME d = AVIStreamGetFrameOpen(avi, wanted);
+    PGETFRAME d = AVIStreamGetFrameOpen(s->avi, wanted);
     if (!d)
         return 0;
-    if (isBitfieldsFrame(d, start)) {
+    if (isBitfieldsFrame(s, d, start)) {
         AVIStreamGetFrameClose(d);
         return 2;
     }
@@ -156,7 +177,7 @@ PGETFRAME fallbackDecoder(AviStream* s, const BITMAPINFOHEADER* wanted)
         int got = 0;
         switch (r) {
         case kEightBit:
-            got = tryDecoder(s->avi, start, &eight.h, &d);
+            got = tryDecoder(s, start, &eight.h, &d);
             if (got == 0) {
                 eightRefused = true;
                 r = kBestDisplay;
@@ -167,13 +188,13 @@ PGETFRAME fallbackDecoder(AviStream* s, const BITMAPINFOHEADER* wanted)
             }
             break;
         case kBestDisplay:
-            got = tryDecoder(s->avi, start, (LPBITMAPINFOHEADER)AVIGETFRAMEF_BESTDISPLAYFMT, &d);
+            got = tryDecoder(s, start, (LPBITMAPINFOHEADER)AVIGETFRAMEF_BESTDISPLAYFMT, &d);
             if (got == 1)
                 return d;
             r = kDefault;
             break;
         case kDefault:
-            got = tryDecoder(s->avi, start, nullptr, &d);
+            got = tryDecoder(s, start, nullptr, &d);
             if (got == 1)
                 return d;
             r = (got == 0 || eightRefused) ? kStop : kEightBit;
@@ -371,9 +392,21 @@ void decoderSeek(AviStream* s, LONGLONG target)
     s->position = target;
 }
 
-class CAviFileFilter : public CYqFileFilter {
+class CAviFileFilter : public CAviTemplateFilter {
 public:
     ~CAviFileFilter() override = default;
+
+    // The template pages offer the same formats as the filter's list: PCM
+    // first, then every codec format tag of the compression manager.
+    YQTEMPLATEFORMATENTRY* formatEntry(LONG index) override
+    {
+        static_assert(sizeof(YQTEMPLATEFORMATENTRY) == sizeof(CodecEntry) &&
+                          offsetof(YQTEMPLATEFORMATENTRY, driver) == offsetof(CodecEntry, driver),
+                      "a format list entry is a template format entry");
+        BuildFormatList(nullptr);
+        return index >= 0 && index < formatCount_ ? reinterpret_cast<YQTEMPLATEFORMATENTRY*>(&formats_[index])
+                                                  : nullptr;
+    }
 
     BOOL STDMETHODCALLTYPE Sniff(HANDLE file, LPCSTR) override
     {
@@ -418,18 +451,17 @@ public:
     }
     HRESULT STDMETHODCALLTYPE GetAttribCount(YQFILEFORMATINFO*, YQSTREAMINFO*, LONG* count) override
     {
-        if (count)
-            *count = 1;
-        return S_OK;
+        return oneAttribCount(count);
     }
     HRESULT STDMETHODCALLTYPE GetAttribName(YQFILEFORMATINFO*, YQSTREAMINFO*, LONG, LPSTR text, int size) override
     {
-        loadText(21, text, size);
+        return oneAttribName(text, size);
+    }
+    HRESULT STDMETHODCALLTYPE GetCaps(DWORD* caps) override
+    {
+        *caps = YQFILECAPS_OPEN | YQFILECAPS_WRITE;
         return S_OK;
     }
-    // Files are written through the file library's create calls; the type
-    // is offered for opening only, since renders go through templates.
-    HRESULT STDMETHODCALLTYPE GetCaps(DWORD* caps) override { *caps = YQFILECAPS_OPEN; return S_OK; }
     HRESULT STDMETHODCALLTYPE GetStreamKinds(DWORD* kinds) override { *kinds = 3; return S_OK; }
     BOOL STDMETHODCALLTYPE IsMoreFileInfo() override { return FALSE; }
     BOOL STDMETHODCALLTYPE IsMoreStreamInfo(YQSTREAMINFO*) override { return TRUE; }
@@ -450,9 +482,10 @@ public:
         AVIFileExit();
         return n;
     }
+    // The file list's handle: its filter file is the AVI file.
     LONG STDMETHODCALLTYPE GetStreamKind(HYQFILE file, LONG index) override
     {
-        AviFile* f = asFile((YQFILTERFILE)file);
+        AviFile* f = file ? asFile(file->file) : nullptr;
         if (!f || !f->file || index < 0 || index >= f->streamCount)
             return -1;
         IAVIStream* s = nullptr;
@@ -560,6 +593,11 @@ public:
     HRESULT STDMETHODCALLTYPE Create(LPCSTR path, DWORD, YQFILTERFILE* out, void*, DWORD) override
     {
         return aviCreate(path, out);
+    }
+    HRESULT STDMETHODCALLTYPE SetStreamInfo(HWND window, YQSTREAMINFO* toSet, YQSTREAMINFO* toWrite, DWORD count,
+                                            DWORD) override
+    {
+        return aviSetStreamInfo(index_, window, toSet, toWrite, count);
     }
     HRESULT STDMETHODCALLTYPE AddStream(YQFILTERFILE file, DWORD, IStream* source, const void* format,
                                         YQSTREAMINFO* info) override
@@ -888,7 +926,7 @@ HRESULT STDMETHODCALLTYPE CAviFileFilter::ReadFrame(YQFILTERSTREAM stream, void*
         return YQ_E_ENDOFDATA;
     if (!s->decoder)
         return YQ_E_NODECODER;
-    const BITMAPINFOHEADER* bih = (const BITMAPINFOHEADER*)AVIStreamGetFrame(s->decoder, (LONG)(s->start + s->position));
+    const BITMAPINFOHEADER* bih = decodedFrame(s, s->decoder, (LONG)(s->start + s->position));
     if (!bih)
         return kReadError;
     // The bits follow the header and its colours (a count of 0 meaning a
@@ -920,7 +958,7 @@ HRESULT STDMETHODCALLTYPE CAviFileFilter::GetStreamInfo(YQFILTERSTREAM stream, Y
                 }
             }
         } else if (s->decoder) {
-            const BITMAPINFOHEADER* bih = (const BITMAPINFOHEADER*)AVIStreamGetFrame(s->decoder, (LONG)s->start);
+            const BITMAPINFOHEADER* bih = decodedFrame(s, s->decoder, (LONG)s->start);
             if (!bih)
                 return kReadError;
             info->format = copyBlock(bih, bitmapFormatSize(bih));

@@ -25,6 +25,7 @@ struct AviStream {
     LONGLONG start = 0;
     LONGLONG sourcePosition = 0;  // audio: source bytes consumed
     PGETFRAME decoder = nullptr;
+    LONG lastDecoded = -2;        // the frame the decoder gave last
     AviFile* owner = nullptr;
     IAVIStream* avi = nullptr;    // reading: the file's stream; writing: the stream source
     AVICOMPRESSOPTIONS* options = nullptr;
@@ -49,6 +50,12 @@ struct AviStream {
     WAVEFORMATEX* target = nullptr;  // writing: the format the file holds
     struct SeekEntry { LONGLONG position; LONGLONG sourceByte; };
     std::vector<SeekEntry> seekIndex;
+    // Run-length coded video (4 or 8 bits, else 0): each frame's codes are
+    // walked before the system's decoder sees them (rleChecked: 0 not yet,
+    // 1 inside the frame, 2 damaged).
+    int rleBits = 0;
+    LONG rleWidth = 0, rleHeight = 0;
+    std::vector<BYTE> rleChecked;
 };
 
 // One open or created file.
@@ -77,6 +84,15 @@ struct AviFile {
 // 0x8004E007 when it can't be opened (avicheck.cpp).
 HRESULT checkAviShape(LPCSTR path);
 
+// Whether the frames of a run-length coded video stream from its first up
+// to `upTo` stay inside the frame and inside their data, so that the
+// system's decoder, which trusts them, can be given them; true at once for
+// other streams.  The stream learns its coding on the first call.
+bool rleFramesIntact(AviStream* s, LONG upTo);
+// Whether one frame's run-length codes (4 or 8 bits a pixel) keep inside
+// a frame of width x height and inside the bytes.
+bool rleCodesIntact(const BYTE* codes, size_t size, int bits, LONG width, LONG height);
+
 // The library code of a Video for Windows result.
 HRESULT mapAviError(HRESULT hr);
 // The stream kind of an AVI stream type, and back.
@@ -90,6 +106,10 @@ void codecDescription(FOURCC handler, LPSTR text, int size);
 HRESULT aviCreate(LPCSTR path, YQFILTERFILE* out);
 HRESULT aviAddStream(AviFile* f, IStream* source, const void* format, YQSTREAMINFO* info);
 HRESULT aviSaveData(AviFile* f, WRITE_STATUS* status, YQWRITEPROGRESS progress);
+// The system's compression options dialog for count streams to write
+// (toWrite), whose chosen options go to the records toSet when the user
+// confirms; S_OK whether confirmed or cancelled.
+HRESULT aviSetStreamInfo(LONG filterIndex, HWND window, YQSTREAMINFO* toSet, YQSTREAMINFO* toWrite, DWORD count);
 
 // Markers and regions (avimarkers.cpp): the "cue " chunk and "adtl" list
 // of the file and of its side marker file (the path with ".YQL").

@@ -343,4 +343,90 @@ HRESULT aviSaveData(AviFile* f, WRITE_STATUS* status, YQWRITEPROGRESS progress)
     return hr;
 }
 
+HRESULT aviSetStreamInfo(LONG filterIndex, HWND window, YQSTREAMINFO* toSet, YQSTREAMINFO* toWrite, DWORD count)
+{
+    if (count && (!toSet || !toWrite))
+        return E_INVALIDARG;
+    for (DWORD i = 0; i < count; ++i)
+        if (toWrite[i].kind != YQSTREAM_AUDIO && toWrite[i].kind != YQSTREAM_VIDEO)
+            return E_INVALIDARG;
+    if (!count)
+        return S_OK;
+    std::vector<AVICOMPRESSOPTIONS*> options(count, nullptr);
+    std::vector<IAVIStream*> sources(count, nullptr);
+    HRESULT hr = S_OK;
+    for (DWORD i = 0; SUCCEEDED(hr) && i < count; ++i) {
+        const YQSTREAMINFO& set = toSet[i];
+        const YQSTREAMINFO& write = toWrite[i];
+        AVICOMPRESSOPTIONS* o = newOptions();
+        options[i] = o;
+        if (!o) {
+            hr = E_OUTOFMEMORY;
+            break;
+        }
+        WORD language = 0, priority = 0;
+        const AviStreamExtra* x = set.filterIndex == filterIndex ? (const AviStreamExtra*)set.filterExtra : nullptr;
+        if (x) {
+            copyCompressOptions(o, &x->options);
+            language = x->language;
+            priority = x->priority;
+        }
+        o->fccType = aviTypeOfKind(write.kind);
+        o->dwFlags = AVICOMPRESSF_VALID;
+        if (x && set.kind == YQSTREAM_AUDIO && set.format) {
+            // The chosen audio format starts as the record's.
+            AVISaveOptionsFree(1, &o);
+            const DWORD size = waveFormatSize((const WAVEFORMATEX*)set.format);
+            HGLOBAL g = GlobalAlloc(GMEM_MOVEABLE, size);
+            void* p = g ? GlobalLock(g) : nullptr;
+            if (p) {
+                memcpy(p, set.format, size);
+                o->lpFormat = p;
+                o->cbFormat = size;
+            }
+        }
+        if (write.kind == YQSTREAM_AUDIO)
+            sources[i] = write.format ? makeAudioSource((const WAVEFORMATEX*)write.format, nullptr, write.sampleCount,
+                                                        write.name, language, priority)
+                                      : nullptr;
+        else
+            sources[i] = makeVideoSource(&write, nullptr, write.name, language, priority);
+        if (!sources[i])
+            hr = E_UNEXPECTED;
+    }
+    if (SUCCEEDED(hr) &&
+        AVISaveOptions(window, ICMF_CHOOSE_KEYFRAME | ICMF_CHOOSE_DATARATE | ICMF_CHOOSE_PREVIEW, (int)count,
+                       sources.data(), options.data())) {
+        for (DWORD i = 0; i < count; ++i) {
+            YQSTREAMINFO& set = toSet[i];
+            AviStreamExtra* x = set.filterIndex == filterIndex ? (AviStreamExtra*)set.filterExtra : nullptr;
+            if (!x) {
+                x = (AviStreamExtra*)allocBlock(sizeof(AviStreamExtra));
+                if (!x)
+                    continue;
+                // Another filter's block is freed by that filter.
+                if (set.filterExtra)
+                    YqFreeStreamExtraInfo(&set);
+                set.filterExtra = x;
+            }
+            set.filterIndex = filterIndex;
+            copyCompressOptions(&x->options, options[i]);
+            const AVICOMPRESSOPTIONS* chosen = options[i];
+            if (chosen->fccType == streamtypeAUDIO && chosen->lpFormat && chosen->cbFormat >= 16) {
+                void* format = copyBlock(chosen->lpFormat, chosen->cbFormat);
+                if (format) {
+                    freeBlock(set.format);
+                    set.format = format;
+                }
+            }
+        }
+    }
+    for (DWORD i = 0; i < count; ++i) {
+        freeCompressOptions(options[i]);
+        if (sources[i])
+            sources[i]->Release();
+    }
+    return FAILED(hr) ? hr : S_OK;
+}
+
 }  // namespace yqfileio

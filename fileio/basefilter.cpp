@@ -59,6 +59,46 @@ HRESULT CYqFileFilter::fillTypeOnlyFileInfo(YQFILTERFILE file, YQFILEINFO* info,
     return S_OK;
 }
 
+void CYqFileFilter::beginStreamInfo(YQSTREAMINFO* info, DWORD kind)
+{
+    memset(info, 0, sizeof(*info));
+    info->filterIndex = index_;
+    char pattern[64];
+    loadText(17, pattern, sizeof(pattern));
+    wsprintfA(info->name, pattern, (int)info->streamNumber);
+    info->kind = kind;
+}
+
+HRESULT CYqFileFilter::oneAttribCount(LONG* count)
+{
+    if (count)
+        *count = 1;
+    return S_OK;
+}
+
+HRESULT CYqFileFilter::oneAttribName(LPSTR text, int size)
+{
+    loadText(21, text, size);
+    return S_OK;
+}
+
+HRESULT streamInfoFromPath(IYqFileFilter* filter, LPCSTR path, LONG index, YQSTREAMINFO* info, DWORD flags,
+                           DWORD mode)
+{
+    YQFILTERFILE file = 0;
+    HRESULT hr = filter->Open(path, mode, &file);
+    if (FAILED(hr))
+        return hr;
+    YQFILTERSTREAM s = 0;
+    hr = filter->OpenStream(file, index, mode, nullptr, &s);
+    if (SUCCEEDED(hr)) {
+        hr = filter->GetStreamInfo(s, info, flags);
+        filter->CloseStream(s);
+    }
+    filter->Close(file);
+    return hr;
+}
+
 }  // namespace yqfileio
 
 namespace yqfileio {
@@ -130,8 +170,7 @@ HRESULT CYqAudioFileFilter::createFile(AudioFile* f, LPCSTR path, YQFILTERFILE* 
         delete f;
         return YQ_E_CANTCREATE;
     }
-    f->file = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_FLAG_SEQUENTIAL_SCAN,
-                          nullptr);
+    f->file = createFileFromStart(path, GENERIC_READ | GENERIC_WRITE, 0, FILE_FLAG_SEQUENTIAL_SCAN);
     if (f->file == INVALID_HANDLE_VALUE) {
         YqList_Destroy(f->streams);
         delete f;
@@ -206,12 +245,7 @@ HRESULT STDMETHODCALLTYPE CYqAudioFileFilter::GetStreamInfo(YQFILTERSTREAM strea
     AudioStream* s = asStream(stream);
     if (!s || !info)
         return E_INVALIDARG;
-    memset(info, 0, sizeof(*info));
-    info->filterIndex = index_;
-    char pattern[64];
-    loadText(17, pattern, sizeof(pattern));
-    wsprintfA(info->name, pattern, (int)info->streamNumber);
-    info->kind = YQSTREAM_AUDIO;
+    beginStreamInfo(info, YQSTREAM_AUDIO);
     const WAVEFORMATEX* wfx = infoFormat(s, flags);
     info->format = copyFormat(wfx);
     if (!info->format)
@@ -227,18 +261,7 @@ HRESULT STDMETHODCALLTYPE CYqAudioFileFilter::GetStreamInfoFromPath(LPCSTR path,
 {
     if (index != 0)
         return E_INVALIDARG;
-    YQFILTERFILE file = 0;
-    HRESULT hr = Open(path, infoMode(), &file);
-    if (FAILED(hr))
-        return hr;
-    YQFILTERSTREAM s = 0;
-    hr = OpenStream(file, 0, infoMode(), nullptr, &s);
-    if (SUCCEEDED(hr)) {
-        hr = GetStreamInfo(s, info, flags);
-        CloseStream(s);
-    }
-    Close(file);
-    return hr;
+    return streamInfoFromPath(this, path, 0, info, flags, infoMode());
 }
 
 HRESULT STDMETHODCALLTYPE CYqAudioFileFilter::FreeStreamInfo(YQSTREAMINFO* info)

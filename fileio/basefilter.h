@@ -101,6 +101,12 @@ protected:
     // Fills the type part of a file record as the placeholder types do:
     // zeroed, filter index, texts unless flags bit 0, caps, kinds.
     HRESULT fillTypeOnlyFileInfo(YQFILTERFILE file, YQFILEINFO* info, DWORD flags);
+    // Starts a stream record: zeroed, filter index, the name "Stream #0"
+    // and the kind.
+    void beginStreamInfo(YQSTREAMINFO* info, DWORD kind);
+    // The answers of a format of one attribute set, "Default Attributes".
+    static HRESULT oneAttribCount(LONG* count);
+    static HRESULT oneAttribName(LPSTR text, int size);
 
     LONG index_ = 0;
     LONG formatCount_ = 0;
@@ -224,6 +230,11 @@ private:
     static void removeStream(AudioFile* f, AudioStream* s);
     bool mapDiskFull_;
 };
+
+// Stream information by path through a filter's own operations: open the
+// file and stream index in the mode, describe it, close both.
+HRESULT streamInfoFromPath(IYqFileFilter* filter, LPCSTR path, LONG index, YQSTREAMINFO* info, DWORD flags,
+                           DWORD mode);
 
 // The built-in filters (one file each).
 CYqFileFilter* createWaveFilter();

@@ -152,6 +152,52 @@ LONG enumerateCodecs(CodecEntry* entries, LONG capacity, BOOL prefix, BOOL skipM
     return c.count;
 }
 
+
+namespace {
+
+struct ConversionContext {
+    DWORD tag;
+    void (*found)(void*, LPCSTR, const WAVEFORMATEX*);
+    void* context;
+};
+
+BOOL CALLBACK conversionCallback(HACMDRIVERID, LPACMFORMATDETAILSA details, DWORD_PTR context, DWORD)
+{
+    ConversionContext* c = (ConversionContext*)context;
+    if (details->pwfx->wFormatTag == c->tag)
+        c->found(c->context, details->szFormat, details->pwfx);
+    return TRUE;
+}
+
+}  // namespace
+
+void enumerateConversions(HACMDRIVERID driverId, DWORD tag, const WAVEFORMATEX& source,
+                          void (*found)(void* context, LPCSTR text, const WAVEFORMATEX* format), void* context)
+{
+    HACMDRIVER driver = nullptr;
+    DWORD size = 0;
+    if (acmMetricsMaxSizeFormat(&size) != MMSYSERR_NOERROR || size < sizeof(WAVEFORMATEX) ||
+        acmDriverOpen(&driver, driverId, 0) != MMSYSERR_NOERROR)
+        return;
+    if (WAVEFORMATEX* pcm = (WAVEFORMATEX*)allocBlock(size)) {
+        pcm->wFormatTag = WAVE_FORMAT_PCM;
+        pcm->nChannels = source.nChannels;
+        pcm->nSamplesPerSec = source.nSamplesPerSec;
+        pcm->wBitsPerSample = source.wBitsPerSample;
+        pcm->nBlockAlign = (WORD)(pcm->wBitsPerSample / 8 * pcm->nChannels);
+        pcm->nAvgBytesPerSec = pcm->nBlockAlign * pcm->nSamplesPerSec;
+        ACMFORMATDETAILSA details = {};
+        details.cbStruct = sizeof(details);
+        details.dwFormatTag = WAVE_FORMAT_PCM;
+        details.pwfx = pcm;
+        details.cbwfx = size;
+        ConversionContext c = {tag, found, context};
+        acmFormatEnumA(driver, &details, conversionCallback, (DWORD_PTR)&c, ACM_FORMATENUMF_CONVERT);
+        freeBlock(pcm);
+    }
+    acmDriverClose(driver, 0);
+}
+
 }  // namespace yqfileio
 
 using namespace yqfileio;

@@ -33,4 +33,10 @@ bool codecTagKnown(DWORD tag);
 // Fills entries (capacity of them) with the codec formats of this process.
 LONG enumerateCodecs(CodecEntry* entries, LONG capacity, BOOL prefix, BOOL skipMp3);
 
+// Calls found with each format of the tag that the codec driver can make of
+// PCM of the source's channels, rate and bits, with the driver's text for
+// it; the format lives for the call only.
+void enumerateConversions(HACMDRIVERID driverId, DWORD tag, const WAVEFORMATEX& source,
+                          void (*found)(void* context, LPCSTR text, const WAVEFORMATEX* format), void* context);
+
 }  // namespace yqfileio

@@ -3,7 +3,7 @@
 // caches the format, serialises seek-and-read pairs and converts times to
 // positions for filters that cannot seek by time.
 #include "fileiostate.h"
-#include "common/comobject.h"
+#include "common/streamadapter.h"
 #include "common/lock.h"
 #include <new>
 
@@ -23,10 +23,10 @@ private:
 // The common part of every stream object: the file, the filter's stream
 // handle, the reference count, and the IStream operations.
 template <class Iface>
-class StreamObject : public talun::ComObject<Iface> {
+class StreamObject : public talun::StreamAdapterOf<Iface> {
 public:
     StreamObject(HYQFILE file, DWORD kind, REFIID kindIid)
-        : talun::ComObject<Iface>(1), file_(file), kind_(kind), kindIid_(kindIid) {}
+        : talun::StreamAdapterOf<Iface>(1), file_(file), kind_(kind), kindIid_(kindIid) {}
     virtual ~StreamObject()
     {
         if (stream_)
@@ -51,7 +51,6 @@ public:
             *read = 0;
         return E_INVALIDARG;
     }
-    HRESULT STDMETHODCALLTYPE Write(const void*, ULONG, ULONG*) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE Seek(LARGE_INTEGER move, DWORD origin, ULARGE_INTEGER* newPosition) override
     {
         if (!stream_)
@@ -68,14 +67,6 @@ public:
             newPosition->QuadPart = (ULONGLONG)pos;
         return hr;
     }
-    HRESULT STDMETHODCALLTYPE SetSize(ULARGE_INTEGER) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE CopyTo(IStream*, ULARGE_INTEGER, ULARGE_INTEGER*, ULARGE_INTEGER*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Commit(DWORD) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Revert() override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE LockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE UnlockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Stat(STATSTG*, DWORD) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Clone(IStream**) override { return E_NOTIMPL; }
 
     HRESULT STDMETHODCALLTYPE SeekStream(LONGLONG position, DWORD origin, LONGLONG* newPosition) override
     {

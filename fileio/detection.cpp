@@ -22,6 +22,21 @@ DetectionFile::~DetectionFile()
         CloseHandle(h_);
 }
 
+HANDLE createFileFromStart(LPCSTR path, DWORD access, DWORD share, DWORD flags)
+{
+    HANDLE h = CreateFileA(path, access, share, nullptr, CREATE_NEW, flags, nullptr);
+    if (h != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS)
+        return h;
+    // An empty file (a temporary name just taken) is used as it is.
+    h = CreateFileA(path, access, share, nullptr, OPEN_EXISTING, flags, nullptr);
+    LARGE_INTEGER size{};
+    if (h != INVALID_HANDLE_VALUE && GetFileSizeEx(h, &size) && size.QuadPart == 0)
+        return h;
+    if (h != INVALID_HANDLE_VALUE)
+        CloseHandle(h);
+    return CreateFileA(path, access, share, nullptr, CREATE_ALWAYS, flags, nullptr);
+}
+
 HRESULT sniffRiffForm(HANDLE file)
 {
     LARGE_INTEGER zero{};

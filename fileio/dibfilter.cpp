@@ -322,12 +322,7 @@ public:
         DibStream* s = asStream(stream);
         if (!s || !info)
             return E_INVALIDARG;
-        memset(info, 0, sizeof(*info));
-        info->filterIndex = index_;
-        char pattern[64];
-        loadText(17, pattern, sizeof(pattern));
-        wsprintfA(info->name, pattern, (int)info->streamNumber);
-        info->kind = YQSTREAM_VIDEO;
+        beginStreamInfo(info, YQSTREAM_VIDEO);
         info->frameRate = kFrameRate;
         if (s->source) {
             info->format = copyBlock(s->destination.format, blockBytesOf((const BITMAPINFOHEADER*)s->destination.format));

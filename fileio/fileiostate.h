@@ -16,6 +16,8 @@ HYQLANG language();
 LONG filterCount();
 // The filter at the cookie, or null outside the list.
 IYqFileFilter* filterAt(LONG cookie);
+// The cookie of the DirectShow AVI filter, -1 when it is not listed.
+LONG directShowAviCookie();
 
 // Copies the text of the library's string id into buffer (always terminated).
 void loadText(UINT id, LPSTR buffer, int size);
@@ -25,6 +27,12 @@ void copyText(LPSTR buffer, int size, LPCSTR text);
 // Adds one line to the error details of the calling thread: the library's
 // text id as the format, with the path and a number as its arguments.
 void addErrorDetail(HRESULT hr, UINT textId, LPCSTR path, int number = 0);
+
+// Opens a file to write from its start, as CREATE_ALWAYS does, but makes
+// a file that does not exist yet instead of truncating it: a file cut to
+// nothing and written again is flushed to disk whole when it closes on
+// some file systems, which stalls the end of every long write.
+HANDLE createFileFromStart(LPCSTR path, DWORD access, DWORD share, DWORD flags);
 
 // Zero-filled movable global memory, locked for its whole life.
 void* allocBlock(SIZE_T size);

@@ -4,6 +4,7 @@
 #include "basefilter.h"
 #include "dscache.h"
 #include "dsavifilter.h"
+#include "mp3filter.h"
 #include "plugindiscovery.h"
 #include <vector>
 
@@ -81,6 +82,7 @@ void buildList(DWORD flags)
     addFilter(createWaveFilter(), kWave);
     addFilter(createAviFilter(), kAviVfw);
     addFilter(createAiffFilter(), kAiff);
+    addFilter(createMp3Filter(), kMp3);
     addFilter(createDibFilter(), kDib);
     addFilter(createDsAviFilter(), kAviDs);
     if (flags & YQFILETYPES_PROJECT) {
@@ -127,6 +129,7 @@ HMODULE libraryModule() { return g.module; }
 HYQMETRIC settings() { return g.metric; }
 HYQLANG language() { return g.lang; }
 LONG filterCount() { return (LONG)g.filters.size(); }
+LONG directShowAviCookie() { return g.builtIn[kAviDs]; }
 
 IYqFileFilter* filterAt(LONG cookie)
 {

@@ -343,7 +343,7 @@ HRESULT CFileFilterManager::build(DWORD flags)
     listed_ = true;
     std::vector<PluginRecord> plugins = discoverPlugins();
     objects_.reserve(plugins.size() + 10);
-    CYqFileFilter* (*const builtIns[])() = {createWaveFilter, createAiffFilter};
+    CYqFileFilter* (*const builtIns[])() = {createWaveFilter, createAiffFilter, createAviFilter};
     for (auto create : builtIns) {
         CYqFileFilter* f = create();
         if (!f)

@@ -15,7 +15,7 @@
 #include "readahead.h"
 #include <string.h>
 #include <utility>
-#include "common/comobject.h"
+#include "common/streamadapter.h"
 #include "common/lock.h"
 #include <new>
 
@@ -36,9 +36,9 @@ struct Slot {
     ULONGLONG end = 0;      // source position just after the block's data
 };
 
-class CReadAheadStream final : public talun::ComObject<IStream> {
+class CReadAheadStream final : public talun::StreamAdapter {
 public:
-    CReadAheadStream() : talun::ComObject<IStream>(1)
+    CReadAheadStream() : talun::StreamAdapter(1)
     {
         InitializeCriticalSection(&sourceLock_);
         InitializeCriticalSection(&queueLock_);
@@ -150,7 +150,6 @@ public:
         return hr;
     }
 
-    HRESULT STDMETHODCALLTYPE Write(const void*, ULONG, ULONG*) override { return E_NOTIMPL; }
 
     // Moves the source; a new position empties the queue and the worker
     // starts reading from there.
@@ -185,14 +184,6 @@ public:
         return hr;
     }
 
-    HRESULT STDMETHODCALLTYPE SetSize(ULARGE_INTEGER) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE CopyTo(IStream*, ULARGE_INTEGER, ULARGE_INTEGER*, ULARGE_INTEGER*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Commit(DWORD) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Revert() override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE LockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE UnlockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Stat(STATSTG*, DWORD) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Clone(IStream**) override { return E_NOTIMPL; }
 
 private:
     static void freeSlot(Slot& s)

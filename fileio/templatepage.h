@@ -16,3 +16,18 @@
 #define IDC_TEMPLATE_DELETE     1149
 // The page's message that selects item lParam of the template list.
 #define WM_TEMPLATE_SELECT      (WM_USER + 1)
+
+// The MP3 templates' dialog: the strip's ids, and the codec settings.
+#define IDD_MP3_TEMPLATES         792
+#define IDC_MP3_SETTINGS          1023
+
+// The video page of the AVI templates.
+#define IDD_TEMPLATE_VIDEO        790
+#define IDC_VIDEO_FRAMERATE       1020
+#define IDC_VIDEO_FRAMESIZE       1014
+#define IDC_VIDEO_WIDTH           1015
+#define IDC_VIDEO_HEIGHT          1018
+#define IDC_VIDEO_COMPRESSION     1013
+#define IDC_VIDEO_COMPRESSOR_TEXT 1019
+#define IDC_VIDEO_INTERLEAVE      1000
+#define IDC_VIDEO_PERIOD          1032

@@ -223,7 +223,7 @@ HRESULT copyTemplateRecord(YQRENDERTEMPLATE* d, const YQRENDERTEMPLATE* s)
 
 // --- the stream -------------------------------------------------------------
 
-HRESULT writeTemplateStream(IStream* s, const YQRENDERTEMPLATE* r)
+HRESULT writeTemplateAudioStream(IStream* s, const YQRENDERTEMPLATE* r)
 {
     HRESULT hr = writeWord(s, YQTEMPLATE_SIZE);
     if (SUCCEEDED(hr))
@@ -254,13 +254,23 @@ HRESULT writeTemplateStream(IStream* s, const YQRENDERTEMPLATE* r)
             GlobalUnlock(a->extra);
         }
     }
-    // Audio templates carry no video part.
-    if (SUCCEEDED(hr))
-        hr = writeWord(s, 0);
     return hr;
 }
 
-HRESULT readTemplateStream(IStream* s, YQRENDERTEMPLATE* r)
+HRESULT writeTemplateStream(IStream* s, const YQRENDERTEMPLATE* r)
+{
+    HRESULT hr = writeTemplateAudioStream(s, r);
+    // Audio templates carry no video part.
+    return SUCCEEDED(hr) ? writeWord(s, 0) : hr;
+}
+
+HRESULT writeTemplateWord(IStream* s, DWORD value) { return writeWord(s, value); }
+HRESULT writeTemplateBytes(IStream* s, const void* data, ULONG bytes) { return writeBytes(s, data, bytes); }
+HRESULT readTemplateWord(IStream* s, DWORD* value) { return readWord(s, value); }
+HRESULT readTemplateBytes(IStream* s, void* data, ULONG bytes) { return readBytes(s, data, bytes); }
+ULONGLONG templateBytesLeft(IStream* s) { return remaining(s); }
+
+HRESULT readTemplateAudioStream(IStream* s, YQRENDERTEMPLATE* r)
 {
     DWORD size = 0, version = 0;
     HRESULT hr = readWord(s, &size);
@@ -333,6 +343,14 @@ HRESULT readTemplateStream(IStream* s, YQRENDERTEMPLATE* r)
             a->extraSize = m;
         }
     }
+    return S_OK;
+}
+
+HRESULT readTemplateStream(IStream* s, YQRENDERTEMPLATE* r)
+{
+    HRESULT hr = readTemplateAudioStream(s, r);
+    if (FAILED(hr))
+        return hr;
     // The video flag: audio templates end here whatever follows.
     DWORD hasVideo = 0;
     return readWord(s, &hasVideo);

@@ -35,6 +35,16 @@ HRESULT copyTemplateRecord(YQRENDERTEMPLATE* destination, const YQRENDERTEMPLATE
 // into a fresh record with every length bounded by what the stream holds.
 HRESULT writeTemplateStream(IStream* stream, const YQRENDERTEMPLATE* record);
 HRESULT readTemplateStream(IStream* stream, YQRENDERTEMPLATE* record);
+// The stream up to the video flag, for formats whose templates follow it
+// with a video part; and the stream's primitives (little-endian words,
+// bytes that must all be read or written, the bytes left to read).
+HRESULT writeTemplateAudioStream(IStream* stream, const YQRENDERTEMPLATE* record);
+HRESULT readTemplateAudioStream(IStream* stream, YQRENDERTEMPLATE* record);
+HRESULT writeTemplateWord(IStream* stream, DWORD value);
+HRESULT writeTemplateBytes(IStream* stream, const void* data, ULONG bytes);
+HRESULT readTemplateWord(IStream* stream, DWORD* value);
+HRESULT readTemplateBytes(IStream* stream, void* data, ULONG bytes);
+ULONGLONG templateBytesLeft(IStream* stream);
 
 // The store of one format's user templates (key and folder named by the
 // format's template class id).

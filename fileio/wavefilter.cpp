@@ -145,14 +145,11 @@ public:
     }
     HRESULT STDMETHODCALLTYPE GetAttribCount(YQFILEFORMATINFO*, YQSTREAMINFO*, LONG* count) override
     {
-        if (count)
-            *count = 1;
-        return S_OK;
+        return oneAttribCount(count);
     }
     HRESULT STDMETHODCALLTYPE GetAttribName(YQFILEFORMATINFO*, YQSTREAMINFO*, LONG, LPSTR text, int size) override
     {
-        loadText(21, text, size);
-        return S_OK;
+        return oneAttribName(text, size);
     }
     BOOL STDMETHODCALLTYPE IsMoreFileInfo() override { return TRUE; }
     BOOL STDMETHODCALLTYPE IsMoreStreamInfo(YQSTREAMINFO*) override { return FALSE; }

@@ -50,25 +50,12 @@ LRESULT addEntry(HWND combo, LPCSTR text, LRESULT data)
     return at;
 }
 
-struct AttributeContext {
-    HWND combo;
-    DWORD tag;
-    LONG added;
-};
-
-BOOL CALLBACK attributeCallback(HACMDRIVERID, LPACMFORMATDETAILSA details, DWORD_PTR context, DWORD)
+// One attribute item with a copy of the format.
+void addAttribute(void* combo, LPCSTR text, const WAVEFORMATEX* format)
 {
-    AttributeContext* c = (AttributeContext*)context;
-    if (details->pwfx->wFormatTag != c->tag)
-        return TRUE;
-    WAVEFORMATEX* copy = copyWave(details->pwfx);
-    if (!copy)
-        return TRUE;
-    if (addEntry(c->combo, details->szFormat, (LRESULT)copy) < 0)
+    WAVEFORMATEX* copy = copyWave(format);
+    if (copy && addEntry((HWND)combo, text, (LRESULT)copy) < 0)
         freeBlock(copy);
-    else
-        ++c->added;
-    return TRUE;
 }
 
 // The attribute choices of the format list's entry.
@@ -90,29 +77,7 @@ void fillAttributes(HWND dialog, WavePageState* st, const CodecEntry& entry)
             freeBlock(copy);
     } else if (YqGetMetricBool(settings(), 1001, TRUE)) {
         HCURSOR old = SetCursor(YqGetUICursor(32514));
-        HACMDRIVER driver = nullptr;
-        DWORD size = 0;
-        if (acmMetricsMaxSizeFormat(&size) == MMSYSERR_NOERROR && size >= sizeof(WAVEFORMATEX) &&
-            acmDriverOpen(&driver, entry.driver, 0) == MMSYSERR_NOERROR) {
-            WAVEFORMATEX* pcm = (WAVEFORMATEX*)allocBlock(size);
-            if (pcm) {
-                pcm->wFormatTag = WAVE_FORMAT_PCM;
-                pcm->nChannels = st->source->nChannels;
-                pcm->nSamplesPerSec = st->source->nSamplesPerSec;
-                pcm->wBitsPerSample = st->source->wBitsPerSample;
-                pcm->nBlockAlign = (WORD)(pcm->wBitsPerSample / 8 * pcm->nChannels);
-                pcm->nAvgBytesPerSec = pcm->nBlockAlign * pcm->nSamplesPerSec;
-                ACMFORMATDETAILSA details = {};
-                details.cbStruct = sizeof(details);
-                details.dwFormatTag = WAVE_FORMAT_PCM;
-                details.pwfx = pcm;
-                details.cbwfx = size;
-                AttributeContext c = {combo, entry.formatTag, 0};
-                acmFormatEnumA(driver, &details, attributeCallback, (DWORD_PTR)&c, ACM_FORMATENUMF_CONVERT);
-                freeBlock(pcm);
-            }
-            acmDriverClose(driver, 0);
-        }
+        enumerateConversions(entry.driver, entry.formatTag, *st->source, addAttribute, combo);
         SetCursor(old);
     } else {
         // One suggested format, shown for information: the chosen one stays.

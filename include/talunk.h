@@ -83,6 +83,8 @@
 #include "talunk/video.h"
 #include "talunk/videoplugin.h"
 #include "talunk/controls.h"
+#include "talunk/envelope.h"
+#include "talunk/explorer.h"
 #include "talunk/trackbar.h"
 #include "talunk/fader.h"
 #include "talunk/fadermeter.h"

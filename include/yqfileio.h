@@ -18,5 +18,6 @@
 #include "yqfileio/codecs.h"
 #include "yqfileio/templates.h"
 #include "yqfileio/settingspage.h"
+#include "yqfileio/filedialogs.h"
 
 #endif

@@ -21,6 +21,9 @@
 //   2. the worker queue's own lock (a kernel queue).
 //   3. the notify lock (a slim lock): the event set after each worker
 //      read (nothing is taken and nothing is waited for under it).
+// A thread that holds its worker reads back (DiskReader_HoldWorkerReads)
+// keeps them in a list of its own, which only it touches, and queues them
+// when its hold ends, outside the locks it held meanwhile.
 // A request's reference count and slot pointer change only with
 // interlocked operations, so completion, cancellation and release may race
 // without a slot being released twice.
@@ -49,12 +52,6 @@ const int kReadWaits = 60;
 
 // Texts of the disk reader.
 const UINT IDS_DISK_READFAILED = 50390; // "%s: the audio could not be read; silence plays in its place."
-
-LONG prefValue(LONG setting, LONG fallback)
-{
-    LONG v = 0;
-    return Prefs_Read(setting, &v, sizeof(v)) == sizeof(v) ? v : fallback;
-}
 
 // An intrusive ring of requests through their links (head's links close it).
 struct Ring {
@@ -205,6 +202,18 @@ void notifyDone()
         SetEvent(g_notify);
     ReleaseSRWLockShared(&g_notifyLock);
 }
+
+struct HeldRead {
+    DiskReader* reader;
+    IoSlot* slot;
+};
+
+// The calling thread's hold count and the worker reads it holds back (a
+// full list is queued at once).
+const int kMaxHeld = 64;
+thread_local LONG t_holdDepth = 0;
+thread_local int t_heldCount = 0;
+thread_local HeldRead t_held[kMaxHeld];
 
 }  // namespace
 
@@ -376,6 +385,38 @@ bool completeDoneWorkerReads(DiskReader* r)
     return any;
 }
 
+// Queues the worker reads the calling thread held back.
+void queueHeldReads()
+{
+    const int n = t_heldCount;
+    t_heldCount = 0;
+    for (int i = 0; i < n; ++i)
+        YqQueueInsert(&t_held[i].reader->work, &t_held[i].slot->Links);
+}
+
+// Hands a slot's read to the worker, or keeps it while the thread holds.
+void queueWorkerRead(DiskReader* r, IoSlot* slot)
+{
+    if (t_holdDepth > 0) {
+        if (t_heldCount == kMaxHeld)
+            queueHeldReads();
+        t_held[t_heldCount++] = HeldRead{r, slot};
+        return;
+    }
+    YqQueueInsert(&r->work, &slot->Links);
+}
+
+// Takes a held-back read of the calling thread out of its list.
+bool dropHeldRead(IoSlot* slot)
+{
+    for (int i = 0; i < t_heldCount; ++i)
+        if (t_held[i].slot == slot) {
+            t_held[i] = t_held[--t_heldCount];
+            return true;
+        }
+    return false;
+}
+
 // Takes a free slot, completing reads in flight while none is free.
 IoSlot* takeSlot(DiskReader* r, HRESULT* error)
 {
@@ -389,6 +430,8 @@ IoSlot* takeSlot(DiskReader* r, HRESULT* error)
                 return s;
             }
         }
+        // The reads this thread held back must run for a slot to come free.
+        queueHeldReads();
         InterlockedIncrement(&r->slotWaiters);
         DWORD w = completeDoneWorkerReads(r)
                       ? WAIT_OBJECT_0 + (DWORD)r->slotCount
@@ -549,7 +592,7 @@ void cancelRead(DiskReader* r, DiskRequest* q)
         struct Match {
             static BOOL YQAPI is(tYQQELM* e, LONG_PTR user) { return e == reinterpret_cast<tYQQELM*>(user); }
         };
-        if (YqQueueFindAndRemove(&r->work, Match::is, (LONG_PTR)&slot->Links))
+        if (dropHeldRead(slot) || YqQueueFindAndRemove(&r->work, Match::is, (LONG_PTR)&slot->Links))
             markDone(r, slot);
     } else if (r->cancelIoEx) {
         r->cancelIoEx(q->hFile, &q->Overlapped);
@@ -611,7 +654,7 @@ HRESULT startRaw(DiskReader* r, DiskRequest* q, LONGLONG frame)
     InterlockedExchangePointer(&q->pSlot, slot);
     if (r->synchronous || (r->inCallReads && g_bulk) || YqIsWin95()) {
         slot->worker = true;
-        YqQueueInsert(&r->work, &slot->Links);
+        queueWorkerRead(r, slot);
         return 1;
     }
     slot->worker = false;
@@ -701,6 +744,7 @@ void dropCached(DiskReader* r, YQMEDIASTREAM* stream)
 // Has the worker close its own file handles after the reads queued before.
 void closeWorkerFiles(DiskReader* r)
 {
+    queueHeldReads();  // the reads asked for before come first
     if (r->worker && InterlockedExchange(&r->closeQueued, 1) == 0)
         YqQueueInsert(&r->work, &g_closeMarker);
 }
@@ -708,6 +752,7 @@ void closeWorkerFiles(DiskReader* r)
 // Stops or drains the worker (algorithm of the worker's cancellation).
 void cancelWorker(DiskReader* r, bool stop)
 {
+    queueHeldReads();
     if (r->worker) {
         ResetEvent(r->cancelDone);
         InterlockedExchange(&r->cancelFlag, 1);
@@ -741,25 +786,25 @@ HRESULT DiskReader_Create(DiskReader** out)
     if (!r->cancelIo)
         r->cancelIo = noCancelIo;
 
-    LONG block = prefValue(YQPREF_READERBLOCK, 98304);
+    LONG block = Prefs_Long(YQPREF_READERBLOCK, 98304);
     if (block < 4096)
         block = 4096;
     if (block > 1048576)
         block = 1048576;
     r->blockBytes = (DWORD)((block + 4095) / 4096 * 4096);
-    LONGLONG limit = prefValue(YQPREF_READERLIMIT, 134217728);
+    LONGLONG limit = Prefs_Long(YQPREF_READERLIMIT, 134217728);
     LONGLONG maxBlocks = limit / r->blockBytes;
     r->maxBlocks = (LONG)(maxBlocks < 16 ? 16 : maxBlocks > 16384 ? 16384 : maxBlocks);
-    LONG growBlocks = (LONG)(prefValue(YQPREF_READERGROW, 3145728) / (LONG)r->blockBytes);
+    LONG growBlocks = (LONG)(Prefs_Long(YQPREF_READERGROW, 3145728) / (LONG)r->blockBytes);
     if (growBlocks > r->maxBlocks)
         growBlocks = r->maxBlocks;
     r->growBlocks = growBlocks > 0 ? growBlocks : 1;
-    LONG slots = prefValue(YQPREF_READERSLOTS, 32);
+    LONG slots = Prefs_Long(YQPREF_READERSLOTS, 32);
     if (slots > YQDISK_MAXSLOTS)
         slots = YQDISK_MAXSLOTS;
     if (slots < 0)
         slots = 0;
-    r->synchronous = prefValue(YQPREF_NOOVERLAPPEDIO, 0) != 0;
+    r->synchronous = Prefs_Long(YQPREF_NOOVERLAPPEDIO, 0) != 0;
 
     for (LONG i = 0; i < slots; ++i) {
         HANDLE e = CreateEventA(nullptr, TRUE, FALSE, nullptr);
@@ -781,7 +826,7 @@ HRESULT DiskReader_Create(DiskReader** out)
             hr = E_OUTOFMEMORY;
     }
     if (SUCCEEDED(hr)) {
-        LONGLONG initial = prefValue(YQPREF_READERMIN, 9437184) / r->blockBytes;
+        LONGLONG initial = Prefs_Long(YQPREF_READERMIN, 9437184) / r->blockBytes;
         if (initial > r->maxBlocks)
             initial = r->maxBlocks;
         talun::Lock lock(r->cs);
@@ -898,7 +943,7 @@ DiskRequest* DiskReader_Request(DiskReader* r, YQMEDIASTREAM* stream, int mode, 
             InterlockedExchangePointer(&q->pSlot, slot);
             readerKept = true;
             pending = true;
-            YqQueueInsert(&r->work, &slot->Links);
+            queueWorkerRead(r, slot);
         } else {
             result = slotError;
         }
@@ -929,6 +974,7 @@ BOOL DiskReader_IsComplete(DiskRequest* q)
 
 BOOL DiskReader_Wait(DiskRequest* q, DWORD ms)
 {
+    queueHeldReads();
     const DWORD start = GetTickCount();
     DiskReader* r = q->pReader;
     InterlockedIncrement(&r->slotWaiters);
@@ -1028,4 +1074,14 @@ void DiskReader_SetNotify(HANDLE event)
     AcquireSRWLockExclusive(&g_notifyLock);
     g_notify = event;
     ReleaseSRWLockExclusive(&g_notifyLock);
+}
+
+void DiskReader_HoldWorkerReads(BOOL hold)
+{
+    if (hold) {
+        ++t_holdDepth;
+        return;
+    }
+    if (t_holdDepth > 0 && --t_holdDepth == 0)
+        queueHeldReads();
 }

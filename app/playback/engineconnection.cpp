@@ -42,8 +42,6 @@ enum : UINT {
 };
 
 // ---- preferences ----
-using playprefs::prefDword;
-using playprefs::prefTime;
 
 struct DwordParam {
     DWORD id;
@@ -71,12 +69,12 @@ HRESULT pushParam(IYQMixer* mixer, DWORD id)
 {
     for (const TimeParam& p : kTimeParams)
         if (p.id == id) {
-            LONGLONG v = prefTime(p.pref, p.fallback);
+            LONGLONG v = Prefs_Time(p.pref, p.fallback);
             return mixer->SetProperty(id, &v);
         }
     for (const DwordParam& p : kDwordParams)
         if (p.id == id) {
-            DWORD v = prefDword(p.pref, p.fallback);
+            DWORD v = Prefs_Dword(p.pref, p.fallback);
             return mixer->SetProperty(id, &v);
         }
     return E_INVALIDARG;
@@ -96,14 +94,14 @@ bool paramDiffers(IYQMixer* mixer, DWORD id)
         mixer->GetProperty(id, &now);
         for (const TimeParam& p : kTimeParams)
             if (p.id == id)
-                return now != prefTime(p.pref, p.fallback);
+                return now != Prefs_Time(p.pref, p.fallback);
         return false;
     }
     DWORD now = 0;
     mixer->GetProperty(id, &now);
     for (const DwordParam& p : kDwordParams)
         if (p.id == id)
-            return now != prefDword(p.pref, p.fallback);
+            return now != Prefs_Dword(p.pref, p.fallback);
     return false;
 }
 
@@ -119,7 +117,7 @@ WAVEFORMATEX makeFormat(WORD tag, DWORD rate, WORD bits)
     return f;
 }
 
-WAVEFORMATEX deviceFormat(DWORD rate, DWORD bits) { return makeFormat((WORD)prefDword(10112, 1), rate, (WORD)bits); }
+WAVEFORMATEX deviceFormat(DWORD rate, DWORD bits) { return makeFormat((WORD)Prefs_Dword(10112, 1), rate, (WORD)bits); }
 
 YQAUDIOSETTINGS projectAudio(YQPROJECT* project)
 {
@@ -267,7 +265,7 @@ HRESULT Engine_OpenStreams(void)
     if (mixerFlags(m) & kStreamsOpen)
         return S_OK;
     const YQAUDIOSETTINGS audio = projectAudio(currentProject());
-    WAVEFORMATEX format = makeFormat((WORD)prefDword(10109, 3), audio.nSampleRate, (WORD)prefDword(10110, 32));
+    WAVEFORMATEX format = makeFormat((WORD)Prefs_Dword(10109, 3), audio.nSampleRate, (WORD)Prefs_Dword(10110, 32));
     tMIXUSERVALUE* record = Engine_GetUserValue();
     record->pProject = currentProject();
     record->pPreviewStream = nullptr;

@@ -45,6 +45,10 @@ const PLAYBACKSERVICES kPlayback = {
     RecordTrack_ReleaseEvents,
     RecordTrack_AdoptRecordingEvent,
     RecordTrack_FreeState,
+    Engine_SetOutputFormat,
+    Engine_SetInputFormats,
+    Engine_ApplyBusCount,
+    Engine_GetMixerForConfig,
 };
 
 }  // namespace

@@ -266,7 +266,7 @@ LONG renderList(IUnknown* caller, DWORD code, tMIXUSERVALUE* user, const WAVEFOR
     if (!g_mix || !format || !buffer || count <= 0 || !user)
         return YQRENDER_SILENCE;
     const DWORD mixRate = format->nSamplesPerSec;
-    const LONGLONG startAhead = timeToFrames(prefTime(kPrefStartAhead, 3000000), mixRate);
+    const LONGLONG startAhead = timeToFrames(Prefs_Time(kPrefStartAhead, 3000000), mixRate);
     const LONGLONG span = (rate > 1.0 || rate < 0.0) ? llround((double)count * rate) : count;
     const bool effect = code == YQRC_RENDEREFFECT;
     int number = (flags & YQRF_INDEXED) ? index : 0;
@@ -354,14 +354,15 @@ LONG renderList(IUnknown* caller, DWORD code, tMIXUSERVALUE* user, const WAVEFOR
     while (list->count > 0) {
         bool removed = false;
         const LONG seen = TrackRender_GetPassCount();
-        for (LONG i = 0; i < list->count;) {
-            YQTRACK* t = reinterpret_cast<YQTRACK**>(list->storage)[i];
+        while (list->count > 0) {
+            YQTRACK* t = reinterpret_cast<YQTRACK**>(list->storage)[0];
             TrackRender_SetConsumer(t, play + span, li);
             const int ready = TrackRender_CheckRange(t, from, (LONG)(range > 0x7FFFFFFF ? 0x7FFFFFFF : range));
-            if (ready == 0) {
-                ++i;
-                continue;
-            }
+            // The tracks are summed in list order whichever was made first:
+            // float sums taken in another order round differently, and a
+            // render must not depend on the render thread's timing.
+            if (ready == 0)
+                break;
             bool take = true;
             if (ready == 1) {
                 MixTrackBlock block{};
@@ -379,12 +380,10 @@ LONG renderList(IUnknown* caller, DWORD code, tMIXUSERVALUE* user, const WAVEFOR
                     take = false;
                 }
             }
-            if (take) {
-                YqList_DeleteList(list, i, 1, FALSE);
-                removed = true;
-            } else {
-                ++i;
-            }
+            if (!take)
+                break;
+            YqList_DeleteList(list, 0, 1, FALSE);
+            removed = true;
         }
         if (list->count == 0)
             break;
@@ -529,6 +528,8 @@ void PlayEngine_SetFileRender(BOOL on)
     DiskReader_SetBulk(on);
     TrackRender_SetBulk(on);
 }
+
+BOOL PlayEngine_IsFileRender(void) { return InterlockedCompareExchange(&g_fileRender, 0, 0) != 0; }
 
 HRESULT PlayEngine_StartThreads(void)
 {

@@ -157,7 +157,7 @@ BOOL initDialog(HWND dlg, Dialog* d)
     SetWindowLongPtrA(dlg, DWLP_USER, (LONG_PTR)d);
     SetDlgItemTextA(dlg, IDC_RECFILES_FOLDER, d->project->szRecordFolder);
     CheckDlgButton(dlg, IDC_RECFILES_SHOWAFTER,
-                   playprefs::prefDword(YQPREF_POSTRECORDDIALOG, 1) ? BST_CHECKED : BST_UNCHECKED);
+                   Prefs_Dword(YQPREF_POSTRECORDDIALOG, 1) ? BST_CHECKED : BST_UNCHECKED);
     HWND lv = list(dlg);
     HIMAGELIST images = ImageList_Create(GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON),
                                          ILC_COLOR32 | ILC_MASK, 1, 1);

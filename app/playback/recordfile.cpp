@@ -175,7 +175,7 @@ HRESULT allocBuffers(RecordFile& rf)
     if (!rf.hasFormat || !rf.input.nBlockAlign || !rf.input.nAvgBytesPerSec)
         return E_UNEXPECTED;
     // The record buffer time in milliseconds, in bytes of the input, plus a unit, rounded down to whole units.
-    const LONGLONG time = playprefs::prefTime(YQPREF_RECORDBUFFERTIME, 20000000);
+    const LONGLONG time = Prefs_Time(YQPREF_RECORDBUFFERTIME, 20000000);
     const LONGLONG ms = (time > 0 ? time : 20000000) / 10000;
     const DWORD align = rf.input.nBlockAlign;
     // Whole units that also hold whole frames.
@@ -367,7 +367,7 @@ HRESULT closeTakeFile(RecordFile& rf)
     if (f == INVALID_HANDLE_VALUE)
         return YQ_E_TAKEOPEN;
     // The header records the size while it fits the size limit (and its 32-bit fields).
-    LONGLONG limit = playprefs::prefTime(YQPREF_RECORDSIZELIMIT, 2000000000LL);
+    LONGLONG limit = Prefs_Time(YQPREF_RECORDSIZELIMIT, 2000000000LL);
     if (limit > 0xFFFFFFFFLL - 504)
         limit = 0xFFFFFFFFLL - 504;
     bool ok = true;

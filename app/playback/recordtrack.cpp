@@ -584,7 +584,7 @@ HRESULT RecordTrack_CloseAll(YQPROJECT* project, BOOL fReopen, DWORD notice)
         }
     }
     Project_Unlock(project, TRUE);
-    if (!recorded.empty() && playprefs::prefDword(YQPREF_POSTRECORDDIALOG, 1) && !notice &&
+    if (!recorded.empty() && Prefs_Dword(YQPREF_POSTRECORDDIALOG, 1) && !notice &&
         !transport::g_chase)
         RecordedFiles_Show(MainFrame_GetWindow(), project);
     HRESULT result = S_OK;

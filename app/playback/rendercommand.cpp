@@ -4,9 +4,16 @@
 //
 // Threads: the UI thread.
 #include <windows.h>
+#include <stdio.h>
+#include "talunk.h"
 #include "talun/project.h"
+#include "talun/projprops.h"
 #include "talun/render.h"
 #include "talun/viewservices.h"
+
+namespace {
+constexpr LONG kPromptForCartSetting = 10298;  // "Prompt to save Verez chunk"
+}  // namespace
 
 HRESULT Render_RenderAs(YQPROJECT* project, LPCSTR path, BOOL useProjectType, BOOL closeAfter)
 {
@@ -15,6 +22,17 @@ HRESULT Render_RenderAs(YQPROJECT* project, LPCSTR path, BOOL useProjectType, BO
         return E_INVALIDARG;
     tRENDERREQUEST request{};
     lstrcpynA(request.szPath, path ? path : project->szFilePath, MAX_PATH);
+    if (Prefs_Long(kPromptForCartSetting, 0)) {
+        // The broadcast information first; its cart number names the file,
+        // in the folder of the path.
+        ProjProps_GetBroadcastInfo(MainFrame_GetWindow(), project);
+        char name[MAX_PATH] = "";
+        ProjProps_GetBroadcastFileName(name, sizeof(name), project);
+        char folder[MAX_PATH];
+        lstrcpynA(folder, request.szPath, MAX_PATH);
+        *YqGetFileNamePtr(folder) = 0;
+        snprintf(request.szPath, MAX_PATH, "%s%s", folder, name);
+    }
     HRESULT hr = Render_BeginCommand(project, &request);
     if (FAILED(hr))
         return hr;

@@ -33,7 +33,7 @@
 #include "talunk/printf.h"
 #include "yqfileio/fileapi.h"
 #include "yqfileio/markers.h"
-#include "common/comobject.h"
+#include "common/streamadapter.h"
 
 namespace {
 
@@ -117,6 +117,8 @@ void freeOutput(tRENDEROUTPUT* o)
     for (LONG i = 0; i < o->cAudio; ++i)
         if (o->apAudio[i])
             o->apAudio[i]->Release();
+    if (o->pVideo)
+        o->pVideo->Release();
     if (o->szWorkPath[0] && !o->fDone)
         DeleteFileA(o->szWorkPath);
     delete o;
@@ -244,8 +246,11 @@ void Render_GiveProjectFormat(IYqFileTypeObject* type, const tRENDERREQUEST* r)
     BYTE header[20] = {};
     const WAVEFORMATEX bus = pcmFormat(2, r->wfxBus.nSamplesPerSec, r->wfxBus.wBitsPerSample);
     memcpy(header, &bus, 18);
+    // A render with video offers the project's frame format to the type.
+    const BITMAPINFOHEADER* frame = static_cast<const BITMAPINFOHEADER*>(r->apFrames[0]);
+    const YQVIDEOEXTENSION* video = frame ? static_cast<const YQVIDEOEXTENSION*>(r->apFrames[1]) : nullptr;
     type->SetProjectFormat(reinterpret_cast<const WAVEFORMATEX*>(header), (DWORD)(r->cBuses > 0 ? r->cBuses : 1),
-                           nullptr, nullptr, 0, nullptr, FALSE);
+                           nullptr, frame, 0, video, FALSE);
 }
 
 void Render_SplitPath(tRENDERSETTINGS* s)
@@ -277,13 +282,53 @@ HRESULT Render_FillAudioDefaults(YQPROJECT* project, tRENDERREQUEST* r)
     return (r->fdwContent & YQRENDER_AUDIO) ? S_OK : YQ_S_NOTHINGDONE;
 }
 
+namespace {
+
+// The project's frame format that a request offers: one per program (the
+// requests are made on the UI thread), so that copies of a request share it
+// and nothing of it is freed.
+struct RenderFrameFormat {
+    BITMAPINFOHEADER header;
+    DWORD masks[3];
+    YQVIDEOEXTENSION vex;
+};
+RenderFrameFormat g_frameFormat;
+
+}  // namespace
+
 HRESULT Render_FillVideoDefaults(YQPROJECT* project, tRENDERREQUEST* r)
 {
     if (!project || !r)
         return E_INVALIDARG;
-    // The program renders no video frames: a video track never adds video content.
     r->apFrames[0] = r->apFrames[1] = nullptr;
-    return YQ_S_NOTHINGDONE;
+    r->fdwContent &= ~YQRENDER_VIDEO;
+    // Video content: events on the video track, and a frame the project can render.
+    YQTRACK* ruler = Project_GetVideoRulerTrack(project);
+    if (!ruler || !ruler->hEvents || ruler->hEvents->count == 0)
+        return YQ_S_NOTHINGDONE;
+    LONG type = 0;
+    SIZE size{};
+    YQVIDEOEXTENSION vex{};
+    const double rate = Project_GetVideoFormat(project, &type, &vex, &size);
+    if (rate <= 0 || size.cx <= 0 || size.cy <= 0)
+        return YQ_S_NOTHINGDONE;
+    // Pixel types with a colour table are rendered as 24-bit pictures.
+    if (type < YQPIXEL_RGB555 || type > YQPIXEL_RGBA32)
+        type = YQPIXEL_RGB24;
+    RenderFrameFormat& f = g_frameFormat;
+    memset(&f, 0, sizeof(f));
+    HRESULT hr = YqVideo_InitBitmapInfo(&f.header, type, size.cx, size.cy, nullptr, 0, nullptr);
+    if (FAILED(hr))
+        return hr;
+    f.vex = vex;
+    f.vex.cbSize = sizeof(YQVIDEOEXTENSION);
+    f.vex.dFPS = rate;
+    if (f.vex.dPixelAspect <= 0)
+        f.vex.dPixelAspect = 1.0;
+    r->apFrames[0] = &f.header;
+    r->apFrames[1] = &f.vex;
+    r->fdwContent |= YQRENDER_VIDEO;
+    return S_OK;
 }
 
 HRESULT Render_FillRequest(YQPROJECT* project, tRENDERREQUEST* r)
@@ -456,10 +501,33 @@ HRESULT Render_CreateAudioStreams(YQPROJECT* project, tRENDERSETTINGS* s, tRENDE
     return hr;
 }
 
-HRESULT Render_CreateVideoStreams(YQPROJECT*, tRENDERSETTINGS* s, tRENDEROUTPUT*)
+HRESULT Render_CreateVideoStreams(YQPROJECT* project, tRENDERSETTINGS* s, tRENDEROUTPUT* o)
 {
-    // Video content is never set (see Render_FillVideoDefaults).
-    return (s && (s->fdwContent & YQRENDER_VIDEO)) ? E_NOTIMPL : S_OK;
+    if (!s || !o)
+        return E_INVALIDARG;
+    if (!(s->fdwContent & YQRENDER_VIDEO) || !project || !s->pType)
+        return S_OK;
+    // The type's frame format; a type without video writes none.
+    void* format = nullptr;
+    YQVIDEOEXTENSION vex{};
+    HRESULT hr = s->pType->GetRenderParams(nullptr, &format, nullptr, &vex, nullptr, nullptr, nullptr);
+    if (FAILED(hr) || !format)
+        return FAILED(hr) && hr != E_NOTIMPL ? hr : S_OK;
+    const BITMAPINFOHEADER* header = static_cast<const BITMAPINFOHEADER*>(format);
+    if (vex.dFPS <= 0)
+        vex.dFPS = Project_GetFrameRate(project);
+    if (vex.dFPS > 0) {
+        const LONGLONG first = (LONGLONG)((double)s->ntStart * 1e-7 * vex.dFPS + 1e-5);
+        const LONGLONG frames = (LONGLONG)((double)s->ntLength * vex.dFPS / 1e7 + 0.00001);
+        if (o->pVideo)
+            o->pVideo->Release();
+        o->pVideo = nullptr;
+        hr = RenderVideoStream_Create(&o->pVideo, project, 0, header, &vex, first, frames);
+        if (SUCCEEDED(hr))
+            o->fSkip = FALSE;
+    }
+    YqDibFree(static_cast<BITMAPINFOHEADER*>(format), 0);
+    return hr;
 }
 
 HRESULT Render_CollectMarkers(HYQLIST list, HYQLIST projectList, NANOTIME start, NANOTIME length)
@@ -540,9 +608,9 @@ HRESULT writeProjectInfo(YQPROJECT* project, tRENDERSETTINGS* s, HYQFILE file)
 
 // The mixer's render stream as the file library reads it: its end is the
 // end of the data, not a failure.
-class RenderSource final : public talun::ComObject<IStream> {
+class RenderSource final : public talun::StreamAdapter {
 public:
-    explicit RenderSource(IStream* inner) : talun::ComObject<IStream>(1), inner_(inner) { inner_->AddRef(); }
+    explicit RenderSource(IStream* inner) : talun::StreamAdapter(1), inner_(inner) { inner_->AddRef(); }
     HRESULT STDMETHODCALLTYPE Read(void* buffer, ULONG bytes, ULONG* read) override
     {
         ULONG got = 0;
@@ -556,26 +624,10 @@ public:
         }
         return hr;
     }
-    HRESULT STDMETHODCALLTYPE Write(const void*, ULONG, ULONG*) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE Seek(LARGE_INTEGER offset, DWORD origin, ULARGE_INTEGER* position) override
     {
         return inner_->Seek(offset, origin, position);
     }
-    HRESULT STDMETHODCALLTYPE SetSize(ULARGE_INTEGER) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE CopyTo(IStream*, ULARGE_INTEGER, ULARGE_INTEGER*, ULARGE_INTEGER*) override
-    {
-        return E_NOTIMPL;
-    }
-    HRESULT STDMETHODCALLTYPE Commit(DWORD) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Revert() override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE LockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE UnlockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Stat(STATSTG*, DWORD) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Clone(IStream**) override { return E_NOTIMPL; }
-
-protected:
-    REFIID interfaceId() const override { return IID_IStream; }
-
 private:
     ~RenderSource() override { inner_->Release(); }
     IStream* inner_;
@@ -609,9 +661,11 @@ HRESULT Render_RunOutput(YQPROJECT* project, tRENDERSETTINGS* s, tRENDEROUTPUT* 
         names.push_back(o->aszAudioNames[i]);
     }
     HYQFILE file = nullptr;
+    LPCSTR videoName = "Video Stream";
     if (SUCCEEDED(hr))
-        hr = s->pType->CreateFromTemplate(&file, o->szWorkPath, s->ntStart, s->ntLength, nullptr, nullptr, 0,
-                                          sources.data(), names.data(), (LONG)sources.size());
+        hr = s->pType->CreateFromTemplate(&file, o->szWorkPath, s->ntStart, s->ntLength, o->pVideo ? &o->pVideo : nullptr,
+                                          o->pVideo ? &videoName : nullptr, o->pVideo ? 1 : 0, sources.data(),
+                                          names.data(), (LONG)sources.size());
     if (SUCCEEDED(hr) && file) {
         hr = writeProjectInfo(project, s, file);
         if (SUCCEEDED(hr))
@@ -629,6 +683,10 @@ HRESULT Render_RunOutput(YQPROJECT* project, tRENDERSETTINGS* s, tRENDEROUTPUT* 
         o->apAudio[i] = nullptr;
     }
     o->cAudio = 0;
+    if (o->pVideo) {
+        o->pVideo->Release();
+        o->pVideo = nullptr;
+    }
     PlayEngine_SetFileRender(FALSE);
     const HRESULT stopped = Engine_StopRenderToFile(0);
     if (SUCCEEDED(hr) && FAILED(stopped))

@@ -198,11 +198,18 @@ class TrackLock {
 public:
     explicit TrackLock(YQTRACK* t) : t_(t)
     {
+        // The disk reader's worker is woken for the reads asked for under
+        // the lock once it is let go (the mix callback takes it too).
+        DiskReader_HoldWorkerReads(TRUE);
         EnterCriticalSection(&t_->Audio.csRenderRequests);
         if (t_->Audio.hRenderRequests)
             YqList_SetThreadOwner(t_->Audio.hRenderRequests, GetCurrentThreadId());
     }
-    ~TrackLock() { LeaveCriticalSection(&t_->Audio.csRenderRequests); }
+    ~TrackLock()
+    {
+        LeaveCriticalSection(&t_->Audio.csRenderRequests);
+        DiskReader_HoldWorkerReads(FALSE);
+    }
     TrackLock(const TrackLock&) = delete;
     TrackLock& operator=(const TrackLock&) = delete;
 
@@ -755,10 +762,10 @@ void startPlaying(Context& c, const Request& r)
         c.spare = takeBlock(c, 2);
     const DWORD rate = c.format.nSamplesPerSec ? c.format.nSamplesPerSec : 44100;
     InterlockedExchange64(&c.wakeFrom, kAnyMove);
-    c.playAhead = timeToFrames(prefTime(kPrefReadAhead, 6000000) + prefTime(kPrefPlayBuffer, 2500000), rate);
+    c.playAhead = timeToFrames(Prefs_Time(kPrefReadAhead, 6000000) + Prefs_Time(kPrefPlayBuffer, 2500000), rate);
     c.readAhead = c.playAhead;
-    c.keepBehind = timeToFrames(prefTime(kPrefPlayBuffer, 2500000) * 3 / 2, rate);
-    c.filterBelow = prefDword(kPrefFilterBelow, 30000);
+    c.keepBehind = timeToFrames(Prefs_Time(kPrefPlayBuffer, 2500000) * 3 / 2, rate);
+    c.filterBelow = Prefs_Dword(kPrefFilterBelow, 30000);
     const LONG gen = InterlockedIncrement(&c.generation);
     DiskReader_SetOwner(GetCurrentThreadId());
     DiskReader_SetPlaying(TRUE);

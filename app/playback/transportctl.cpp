@@ -74,10 +74,9 @@ void installPoll()
 {
     if (App_GetTimedIdleCallback() == TransportCtl_PositionPoll)
         return;
-    DWORD period = 33;
-    DWORD setting = 0;
-    if (Prefs_Read(10008, &setting, sizeof(setting)) == sizeof(setting) && setting)
-        period = setting;
+    // "Meter Refresh Rate (ms)"; 0 keeps the usual 33 ms.
+    const DWORD setting = Prefs_Dword(10008, 0);
+    const DWORD period = setting ? setting : 33;
     App_SetTimedIdleCallback(TransportCtl_PositionPoll, period, &g_context);
 }
 

@@ -57,7 +57,7 @@ void initEvent(YQTRACKEVENT* e, YQPROJECT* doc, YQTRACK* track, LONG type, NANOT
     if (type == YQMT_VIDEO) {
         if (doc && track == doc->pVideoRuler)
             e->fdwState |= YQES_VIDEORULER;
-        e->Video.fdwVideo = (e->Video.fdwVideo & 0x8A) | (prefLong(kVideoSwitchDefault, 0) ? 0x1 : 0);
+        e->Video.fdwVideo = (e->Video.fdwVideo & 0x8A) | (Prefs_Long(kVideoSwitchDefault, 0) ? 0x1 : 0);
         e->Video.dZoomX = e->Video.dZoomY = 1.0;
         e->Video.hEffects = nullptr;
         memset(&e->Video.PanCrop, 0, sizeof(e->Video.PanCrop));
@@ -139,7 +139,7 @@ HRESULT Event_CreateWithLength(YQTRACKEVENT** out, YQPROJECT* doc, YQTRACK* trac
         *out = event;
     if (FAILED(hr))
         return hr;
-    event->ntLength = length > 0 ? length : prefTime(kDefaultStillLength, 5 * YQ_NT_SECOND);
+    event->ntLength = length > 0 ? length : Prefs_Time(kDefaultStillLength, 5 * YQ_NT_SECOND);
     event->Envelopes.length = event->ntLength;
     resort(track, event);
     flagTrack(track);

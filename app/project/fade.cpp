@@ -77,9 +77,9 @@ double Fade_GetLevel(LONG curve, double l0, NANOTIME t0, double l1, NANOTIME t1,
 void Event_UpdateEdgeFades(YQTRACKEVENT* event, DWORD sides)
 {
     YQREGION* take = event->pActiveTake;
-    if (!take || !(event->fdwState & YQES_QUICKFADES) || !prefLong(kQuickFadesOn, 1))
+    if (!take || !(event->fdwState & YQES_QUICKFADES) || !Prefs_Long(kQuickFadesOn, 1))
         return;
-    const NANOTIME quick = prefTime(kQuickFadeLength, 100000);
+    const NANOTIME quick = Prefs_Time(kQuickFadeLength, 100000);
     YQFADE& f = event->Fade;
     if (sides & YQ_EDGE_START) {
         if (take->ntStrmStart != 0) {

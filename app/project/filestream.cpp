@@ -7,14 +7,14 @@
 // Threads: a file stream belongs to the job that opened the file and is
 // used by that one thread; it has no lock.
 #include <limits.h>
-#include "common/comobject.h"
+#include "common/streamadapter.h"
 #include "talun/projfile.h"
 
 namespace {
 
-class FileStream : public talun::ComObject<IStream> {
+class FileStream : public talun::StreamAdapter {
 public:
-    explicit FileStream(HANDLE file) : talun::ComObject<IStream>(1), file_(file) {}
+    explicit FileStream(HANDLE file) : talun::StreamAdapter(1), file_(file) {}
 
     HRESULT setFile(HANDLE file)
     {
@@ -128,21 +128,6 @@ public:
             newPos->QuadPart = windowed ? target - start_ : target;
         return S_OK;
     }
-
-    HRESULT STDMETHODCALLTYPE SetSize(ULARGE_INTEGER) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE CopyTo(IStream*, ULARGE_INTEGER, ULARGE_INTEGER*, ULARGE_INTEGER*) override
-    {
-        return E_NOTIMPL;
-    }
-    HRESULT STDMETHODCALLTYPE Commit(DWORD) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Revert() override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE LockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE UnlockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Stat(STATSTG*, DWORD) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Clone(IStream**) override { return E_NOTIMPL; }
-
-protected:
-    REFIID interfaceId() const override { return IID_IStream; }
 
 private:
     bool filePos(ULONGLONG* pos) const

@@ -266,8 +266,8 @@ HRESULT MediaStream_CreatePeaks(YQMEDIASTREAM* stream)
         return S_OK;
     if (stream->Audio.fNoPeaks)
         return 1;
-    const LONG ratio = prefLong(YQPREF_PEAKRATIO, 0);
-    const LONG superRatio = prefLong(YQPREF_SUPERPEAKRATIO, 0);
+    const LONG ratio = Prefs_Long(YQPREF_PEAKRATIO, 0);
+    const LONG superRatio = Prefs_Long(YQPREF_SUPERPEAKRATIO, 0);
     if (ratio < 0 || superRatio < 0)
         return E_ABORT;
     PeakSource* source = static_cast<PeakSource*>(createPeakSource(stream));
@@ -299,7 +299,7 @@ HRESULT MediaStream_CreatePeaks(YQMEDIASTREAM* stream)
     job->peaks = peaks;
     job->source = source;
     // 16-bit peaks unless the 8-bit setting is on.
-    job->buildFlags = prefLong(YQPREF_PEAKS8BIT, 0) ? 0 : 1;
+    job->buildFlags = Prefs_Long(YQPREF_PEAKS8BIT, 0) ? 0 : 1;
     stream->Audio.pPeakJob = job;
     hr = Playback_JobSubmit(&job->header);
     if (FAILED(hr)) {

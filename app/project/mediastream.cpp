@@ -157,7 +157,7 @@ HRESULT acquireFile(YQMEDIA* media)
     if (media->fdwMedia & YQMF_FORMATCHANGED)
         return YQ_E_CANTOPEN;
     if (!media->hFile) {
-        const bool sequential = YqIsWin95() || prefLong(YQPREF_NOOVERLAPPEDIO, 0) != 0;
+        const bool sequential = YqIsWin95() || Prefs_Long(YQPREF_NOOVERLAPPEDIO, 0) != 0;
         HYQFILE file = nullptr;
         HRESULT hr = YqOpenFile(&file, media->szFilePath,
                                 sequential ? YQOPEN_UNBUFFERED : (YQOPEN_UNBUFFERED | YQOPEN_OVERLAPPED));
@@ -199,7 +199,7 @@ HRESULT acquireStream(YQMEDIASTREAM* stream)
                 request = &wanted;
             }
         } else if (stream->eType == YQMT_VIDEO && stream->Video.Format.pbi &&
-                   prefLong(YQPREF_VIDEOFULL, 1) == 0) {
+                   Prefs_Long(YQPREF_VIDEOFULL, 1) == 0) {
             const BITMAPINFOHEADER* src = stream->Video.Format.pbi;
             bih.biSize = sizeof(bih);
             bih.biWidth = src->biWidth;

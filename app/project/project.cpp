@@ -30,10 +30,10 @@ const LONG kQualityPrefs[5] = {10142, 10143, 10144, 10145, 10180};
 YQRGBAFLOAT prefColor(LONG first, float r, float g, float b, float a)
 {
     YQRGBAFLOAT c;
-    c.r = prefFloat(first, r);
-    c.g = prefFloat(first + 1, g);
-    c.b = prefFloat(first + 2, b);
-    c.a = prefFloat(first + 3, a);
+    c.r = Prefs_Float(first, r);
+    c.g = Prefs_Float(first + 1, g);
+    c.b = Prefs_Float(first + 2, b);
+    c.a = Prefs_Float(first + 3, a);
     return c;
 }
 
@@ -42,37 +42,37 @@ void applyDefaults(YQPROJECT* doc)
     doc->ntLength = 0;
     DWORD* quality = &doc->Video.eQualityBlend;
     for (int i = 0; i < 5; ++i)
-        quality[i] = (DWORD)prefLong(kQualityPrefs[i], 3);
-    doc->fVideoOption = prefLong(PREF_VIDEO_OPTION, 1);
-    doc->Video.cxRender = prefLong(PREF_RENDER_WIDTH, 320);
-    doc->Video.cyRender = prefLong(PREF_RENDER_HEIGHT, 240);
-    doc->Video.eptRender = prefLong(PREF_RENDER_TYPE, 28);
-    doc->Video.cxPreviewFactor = prefLong(PREF_PREVIEW_X, 1);
-    doc->Video.cyPreviewFactor = prefLong(PREF_PREVIEW_Y, 1);
-    doc->Video.fSubPixelSrc = prefLong(PREF_SUBPIXEL_SRC, 1);
-    doc->Video.fSubPixelDst = prefLong(PREF_SUBPIXEL_DST, 1);
-    doc->Video.fSubPixelComposite = prefLong(PREF_SUBPIXEL_COMPOSITE, 1);
-    doc->Video.fConservativeAlpha = prefLong(PREF_CONSERVATIVE_ALPHA, 0);
+        quality[i] = (DWORD)Prefs_Long(kQualityPrefs[i], 3);
+    doc->fVideoOption = Prefs_Long(PREF_VIDEO_OPTION, 1);
+    doc->Video.cxRender = Prefs_Long(PREF_RENDER_WIDTH, 320);
+    doc->Video.cyRender = Prefs_Long(PREF_RENDER_HEIGHT, 240);
+    doc->Video.eptRender = Prefs_Long(PREF_RENDER_TYPE, 28);
+    doc->Video.cxPreviewFactor = Prefs_Long(PREF_PREVIEW_X, 1);
+    doc->Video.cyPreviewFactor = Prefs_Long(PREF_PREVIEW_Y, 1);
+    doc->Video.fSubPixelSrc = Prefs_Long(PREF_SUBPIXEL_SRC, 1);
+    doc->Video.fSubPixelDst = Prefs_Long(PREF_SUBPIXEL_DST, 1);
+    doc->Video.fSubPixelComposite = Prefs_Long(PREF_SUBPIXEL_COMPOSITE, 1);
+    doc->Video.fConservativeAlpha = Prefs_Long(PREF_CONSERVATIVE_ALPHA, 0);
 
-    const double frameRate = prefDouble(PREF_FRAME_RATE, 15.0);
+    const double frameRate = Prefs_Double(PREF_FRAME_RATE, 15.0);
     YQVIDEOEXTENSION& vex = doc->Video.vex;
     memset(&vex, 0, sizeof(vex));
     vex.cbSize = sizeof(YQVIDEOEXTENSION);
     vex.eSpace = 1;
-    vex.fdwBits = (DWORD)prefLong(PREF_VEX_BITS, 0);
-    vex.eInterlace = prefLong(PREF_VEX_INTERLACE, 0);
+    vex.fdwBits = (DWORD)Prefs_Long(PREF_VEX_BITS, 0);
+    vex.eInterlace = Prefs_Long(PREF_VEX_INTERLACE, 0);
     vex.dFPS = frameRate;
-    vex.dPixelAspect = prefDouble(PREF_PIXEL_ASPECT, 1.0);
+    vex.dPixelAspect = Prefs_Double(PREF_PIXEL_ASPECT, 1.0);
     if (!(vex.dPixelAspect > 0))
         vex.dPixelAspect = 1.0;
-    vex.dGamma = prefDouble(PREF_GAMMA, 1.0);
+    vex.dGamma = Prefs_Double(PREF_GAMMA, 1.0);
 
-    doc->Audio.dwMixerConfig = (DWORD)prefLong(PREF_MIXER_CONFIG, 1);
-    doc->Audio.cBuses = (DWORD)prefLong(PREF_BUSES, 1);
+    doc->Audio.dwMixerConfig = (DWORD)Prefs_Long(PREF_MIXER_CONFIG, 1);
+    doc->Audio.cBuses = (DWORD)Prefs_Long(PREF_BUSES, 1);
     doc->Audio.cFxChains = 0;
     doc->Audio.dwReserved = 0;
-    doc->Audio.nSampleRate = (DWORD)prefLong(PREF_AUDIO_RATE, 44100);
-    doc->Audio.nBitsPerSample = (DWORD)prefLong(PREF_AUDIO_BITS, 16);
+    doc->Audio.nSampleRate = (DWORD)Prefs_Long(PREF_AUDIO_RATE, 44100);
+    doc->Audio.nBitsPerSample = (DWORD)Prefs_Long(PREF_AUDIO_BITS, 16);
 
     auto& c = doc->Video;
     c.pxlSurface = prefColor(10163, 0, 0, 0, 1);
@@ -82,17 +82,17 @@ void applyDefaults(YQPROJECT* doc)
     c.pxlFadeBottom = prefColor(10123, 0, 0, 0, 1);
     c.pxlErrFill = prefColor(10127, 0, 0, 0, 1);
 
-    doc->Time.eFormat = prefLong(PREF_TIME_FORMAT, 1);
-    doc->Time.nSampleRate = (DWORD)prefLong(PREF_SAMPLE_RATE, 44100);
+    doc->Time.eFormat = Prefs_Long(PREF_TIME_FORMAT, 1);
+    doc->Time.nSampleRate = (DWORD)Prefs_Long(PREF_SAMPLE_RATE, 44100);
     doc->Time.dFrameRate = frameRate;
-    doc->Time.dTempo = prefDouble(PREF_TEMPO, 120.0);
-    doc->Time.ntRulerOffset = prefTime(PREF_RULER_OFFSET, 0);
-    doc->Time.dwTimeSignature = (DWORD)prefLong(PREF_TIME_SIGNATURE, 0x00040004);
+    doc->Time.dTempo = Prefs_Double(PREF_TEMPO, 120.0);
+    doc->Time.ntRulerOffset = Prefs_Time(PREF_RULER_OFFSET, 0);
+    doc->Time.dwTimeSignature = (DWORD)Prefs_Long(PREF_TIME_SIGNATURE, 0x00040004);
     doc->Time.dwReserved = 64;
 
     prefText(PREF_RECORD_PATH, doc->szRecordFolder, MAX_PATH);
     App_SetRecordPath(doc->szRecordFolder);
-    doc->fOverrideFrameRate = prefLong(PREF_OVERRIDE_RATE, 0);
+    doc->fOverrideFrameRate = Prefs_Long(PREF_OVERRIDE_RATE, 0);
     doc->dOverrideFrameRate = frameRate;
 
     static const char kSummary[5][5] = {"IENG", "INAM", "IART", "ICOP", "ICMT"};
@@ -138,7 +138,7 @@ YQPROJECT* Project_Create(void)
 
     bool ok = SUCCEEDED(createPtrList(&doc->hMediaPool)) && SUCCEEDED(createPtrList(&doc->hTracks)) &&
               SUCCEEDED(createPtrList(&doc->hDeletedTracks)) && SUCCEEDED(createOwnedList(&doc->hMarkers)) &&
-              SUCCEEDED(createOwnedList(&doc->hCommands)) && SUCCEEDED(createPtrList(&doc->hKeyFrames)) &&
+              SUCCEEDED(createOwnedList(&doc->hCommands)) && SUCCEEDED(createOwnedList(&doc->hKeyFrames)) &&
               SUCCEEDED(createPtrList(&doc->hGroups)) && SUCCEEDED(createPtrList(&doc->hVideoOutputs));
     applyDefaults(doc);
     if (ok) {
@@ -222,6 +222,8 @@ HRESULT Project_Destroy(YQPROJECT* doc)
     for (LONG i = 0; i < count(doc->hCommands); ++i)
         freeGlobalText(at<_yqmarker>(doc->hCommands, i)->comment);
     destroyList(&doc->hCommands);
+    for (LONG i = 0; i < count(doc->hKeyFrames); ++i)
+        freeGlobalText(at<_yqmarker>(doc->hKeyFrames, i)->comment);
     destroyList(&doc->hKeyFrames);
 
     if (doc->hMediaPool)
@@ -333,7 +335,7 @@ double Project_GetFrameRate(YQPROJECT* doc)
     if (doc->fOverrideFrameRate)
         return doc->dOverrideFrameRate;
     if (!(doc->Video.vex.dFPS > 0))
-        doc->Video.vex.dFPS = prefDouble(10017, 15.0);
+        doc->Video.vex.dFPS = Prefs_Double(10017, 15.0);
     return doc->Video.vex.dFPS;
 }
 double Project_GetOverrideFrameRate(YQPROJECT* doc) { return doc->dOverrideFrameRate; }

@@ -43,17 +43,6 @@ void loadText(UINT id, LPSTR buffer, int size)
     YqLoadString(App_GetLanguage(), id, buffer, size);
 }
 
-template <typename T> T prefValue(LONG setting, T fallback)
-{
-    T v;
-    return Prefs_Read(setting, &v, sizeof(v)) == sizeof(v) ? v : fallback;
-}
-
-LONG prefLong(LONG setting, LONG fallback) { return prefValue(setting, fallback); }
-LONGLONG prefTime(LONG setting, LONGLONG fallback) { return prefValue(setting, fallback); }
-double prefDouble(LONG setting, double fallback) { return prefValue(setting, fallback); }
-float prefFloat(LONG setting, float fallback) { return prefValue(setting, fallback); }
-
 int prefText(LONG setting, LPSTR buffer, int size)
 {
     buffer[0] = 0;

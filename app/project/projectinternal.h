@@ -118,10 +118,6 @@ HRESULT replaceName(LPSTR* slot, LPCSTR name, int maxChars);
 void loadText(UINT id, LPSTR buffer, int size);
 
 // ---- preferences ----
-LONG     prefLong(LONG setting, LONG fallback);
-LONGLONG prefTime(LONG setting, LONGLONG fallback);
-double   prefDouble(LONG setting, double fallback);
-float    prefFloat(LONG setting, float fallback);
 int      prefText(LONG setting, LPSTR buffer, int size);
 
 // ---- shared pieces of the track and event units ----

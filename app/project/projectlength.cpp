@@ -63,8 +63,8 @@ HRESULT Project_UpdateLength(YQPROJECT* doc)
     }
     if (length == doc->ntLength)
         return S_OK;
-    NANOTIME limit = length + prefTime(10104, kPlayPastEnd);
-    NANOTIME minimum = prefTime(10075, kMinDisplayLength);
+    NANOTIME limit = length + Prefs_Time(10104, kPlayPastEnd);
+    NANOTIME minimum = Prefs_Time(10075, kMinDisplayLength);
     if (minimum > limit)
         limit = minimum;
     NANOTIME shown = TrackView_GetShownProjectLength();

@@ -10,6 +10,9 @@ using namespace pstream;
 
 namespace {
 
+// The switches of a track header that its stored record brings back in place.
+constexpr DWORD kHeaderSwitches = YQTS_SOLO | YQTS_MUTE | YQTS_NOTNUMBERED | YQTS_KEPT;
+
 const NANOTIME kTrackLaneLength = 0x7FFFFFFFFFFFFFFFLL;
 const DWORD kMaxBlob = 64u << 20;  // a chain entry's state is far smaller
 
@@ -114,6 +117,9 @@ HRESULT ProjStream_ReadTrack(YQPROJECT* doc, BOOL fInPlace, LONG index, IStream*
             hr = YQ_E_READ;
         else
             hr = Track_SetName(doc, track, name);
+        // The header's own switches come back with it: solo, mute, hidden, locked.
+        if (SUCCEEDED(hr))
+            hr = Track_SetStateBits(track, r.fdwState, kHeaderSwitches);
     } else {
         hr = Project_InsertTrack(&track, doc, r.eMediaType, doc->hTracks, index, name);
         if (FAILED(hr) && track) {

@@ -244,9 +244,9 @@ HRESULT Track_BuildAudioSegments(YQTRACK* track)
         return E_INVALIDARG;
     YQPROJECT* doc = track->pProject;
     Exclusive lock(doc);
-    const bool autoX = prefLong(YQPREF_AUTOCROSSFADE, 1) != 0;
-    const bool quick = prefLong(YQPREF_QUICKFADES, 1) != 0;
-    const NANOTIME quickLength = prefTime(YQPREF_QUICKFADELEN, 100000);
+    const bool autoX = Prefs_Long(YQPREF_AUTOCROSSFADE, 1) != 0;
+    const bool quick = Prefs_Long(YQPREF_QUICKFADES, 1) != 0;
+    const NANOTIME quickLength = Prefs_Time(YQPREF_QUICKFADELEN, 100000);
     if (!track->hSegments) {
         HRESULT hr = YqList_CreateExZ(&track->hSegments, (LONG)sizeof(YQRENDERSEGMENT), 0, 16, YQLIST_OPT_FIXEDSIZE,
                                       nullptr, nullptr, nullptr);

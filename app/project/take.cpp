@@ -363,7 +363,7 @@ double Event_GetNormalizeGain(YQTRACKEVENT* event)
     }
     if (peak == 0)
         return 0;
-    const double level = (double)(LONG)(prefFloat(10140, 0.98f) * 32767.0);
+    const double level = (double)(LONG)(Prefs_Float(10140, 0.98f) * 32767.0);
     return level / peak;
 }
 

@@ -146,7 +146,7 @@ HRESULT Track_PrepareMediaPart(YQTRACK* track)
         YQTRACKAUDIO& a = track->Audio;
         a.dwKindTag = YQTAG_TRACKAUDIO;
         a.flLevel = 1.0f;
-        a.ixIn = prefLong(kDefaultRecordPort, 0);
+        a.ixIn = Prefs_Long(kDefaultRecordPort, 0);
         a.lMixLast = -1;
         InitializeCriticalSection(&a.csRenderRequests);
         a.fRenderCsInit = TRUE;

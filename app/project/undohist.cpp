@@ -1511,7 +1511,7 @@ HRESULT Undo_RecordPluginStateChange(YQPROJECT* doc, LONG nodeKind, LONG nodeInd
         return E_INVALIDARG;
     if (!doc->Undo.pstmFxSnapshot)
         return E_POINTER;
-    if (!prefLong(10289 /* record effect changes */, 1))
+    if (!Prefs_Long(10289 /* record effect changes */, 1))
         return 1;
     tUNDOITEM item{};
     LONG code = 0;

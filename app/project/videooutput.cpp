@@ -45,14 +45,14 @@ void buildFormat(YQPROJECT* doc, LONG index, YQVIDEOOUTFORMAT* f)
     f->fdwOptions = 14;
     f->fdwFlags = 0;
     for (int i = 0; i < 5; ++i)
-        f->aeQuality[i] = (DWORD)prefLong(kQualityPrefs[i], 3);
+        f->aeQuality[i] = (DWORD)Prefs_Long(kQualityPrefs[i], 3);
     f->aeCopyQuality[0] = f->aeCopyQuality[1] = f->aeQuality[3];
     for (int i = 0; i < 6; ++i) {
         YQRGBAFLOAT& c = f->aColors[i];
-        c.r = prefFloat(kColorPrefs[i], kColorDefaults[i][0]);
-        c.g = prefFloat(kColorPrefs[i] + 1, kColorDefaults[i][1]);
-        c.b = prefFloat(kColorPrefs[i] + 2, kColorDefaults[i][2]);
-        c.a = prefFloat(kColorPrefs[i] + 3, kColorDefaults[i][3]);
+        c.r = Prefs_Float(kColorPrefs[i], kColorDefaults[i][0]);
+        c.g = Prefs_Float(kColorPrefs[i] + 1, kColorDefaults[i][1]);
+        c.b = Prefs_Float(kColorPrefs[i] + 2, kColorDefaults[i][2]);
+        c.a = Prefs_Float(kColorPrefs[i] + 3, kColorDefaults[i][3]);
     }
 }
 

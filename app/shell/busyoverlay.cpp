@@ -1,11 +1,13 @@
 // busyoverlay.cpp - the frame's busy overlay: while jobs that block the
 // user run, a transparent window over the frame's client area above the
 // status bar takes the mouse and the keyboard (Esc sends the frame a
-// cancel command) and shows the busy cursor.
+// cancel command) and shows the busy cursor; every pane outside the frame
+// (a floating one) gets a window of the same kind over its client area.
 #include <windows.h>
 #include "talunk.h"
 #include "talun/mainframe.h"
 #include "talun/viewservices.h"
+#include "talun/docpane.h"
 
 namespace {
 
@@ -17,6 +19,41 @@ LONG statusBarTop(const tMAINFRAME* frame, const RECT& client)
     return client.bottom;
 }
 
+tDOCPANE* paneAt(tMAINFRAME* frame, LONG index)
+{
+    return reinterpret_cast<tDOCPANE**>(frame->hPanes->storage)[index];
+}
+
+// Floating panes: a transparent window over the whole client area, kept
+// sized to it by the pane.
+void coverPanes(tMAINFRAME* frame)
+{
+    for (LONG i = 0; frame->hPanes && i < frame->hPanes->count; ++i) {
+        tDOCPANE* pane = paneAt(frame, i);
+        if ((pane->fdwDock & DPF_CHILD) || !pane->hwnd || pane->hwndFill)
+            continue;
+        SendMessageA(pane->hwnd, WM_SETREDRAW, FALSE, 0);
+        RECT client;
+        GetClientRect(pane->hwnd, &client);
+        pane->hwndFill = CreateWindowExA(WS_EX_TRANSPARENT, YQKRN_PLEXIGLAS_CLASS, "", WS_CHILD | WS_VISIBLE, 0, 0,
+                                         client.right, client.bottom, pane->hwnd, nullptr, App_GetInstance(), nullptr);
+        if (pane->hwndFill)
+            SetWindowPos(pane->hwndFill, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+        SendMessageA(pane->hwnd, WM_SETREDRAW, TRUE, 0);
+    }
+}
+
+void uncoverPanes(tMAINFRAME* frame)
+{
+    for (LONG i = 0; frame->hPanes && i < frame->hPanes->count; ++i) {
+        tDOCPANE* pane = paneAt(frame, i);
+        if (HWND fill = pane->hwndFill) {
+            pane->hwndFill = nullptr;
+            DestroyWindow(fill);
+        }
+    }
+}
+
 void showOverlay(void)
 {
     tMAINFRAME* frame = MainFrame_GetRecord();
@@ -24,6 +61,7 @@ void showOverlay(void)
         return;
     UpdateWindow(frame->hwnd);
     SendMessageA(frame->hwnd, WM_SETREDRAW, FALSE, 0);
+    coverPanes(frame);
     RECT client;
     GetClientRect(frame->hwnd, &client);
     frame->hwndBusyOverlay =
@@ -41,6 +79,7 @@ void hideOverlay(void)
     tMAINFRAME* frame = MainFrame_GetRecord();
     if (!frame || !frame->hwndBusyOverlay)
         return;
+    uncoverPanes(frame);
     HWND overlay = frame->hwndBusyOverlay;
     frame->hwndBusyOverlay = nullptr;
     DestroyWindow(overlay);

@@ -2,11 +2,16 @@
 //
 // One table names every command that has an action, with the error box
 // context its failure is reported in; a failing command reports once, here.
-// The menu state greys the items whose command is not in the table, so that
-// the menu offers only what the program does.
+// The menu state greys the items whose command is not in the table, and
+// those that work on the Tracks window's view while there is none, so that
+// the menu offers only what the program does.  The view switches (snapping,
+// grid spacing, rulers, the envelopes shown) are values of the preferences
+// record, which the settings store keeps across runs.
 #include <windows.h>
 #include <string.h>
+#include <string>
 #include "talunk.h"
+#include "talun/explorerwnd.h"
 #include "talun/dispatcher.h"
 #include "talun/engine.h"
 #include "talun/undo.h"
@@ -14,9 +19,11 @@
 #include "talun/project.h"
 #include "talun/fileopen.h"
 #include "talun/prefs.h"
+#include "talun/prefsheet.h"
 #include "talun/projectcmd.h"
 #include "talun/render.h"
-#include "talun/undo.h"
+#include "talun/trackview.h"
+#include "talun/docpane.h"
 
 namespace {
 
@@ -33,11 +40,68 @@ constexpr LONG kUndoWhatNewTrack = 9;
 
 typedef HRESULT (*CommandAction)(tMAINFRAME* frame, UINT command, HWND control, UINT code);
 
+// Row flags: the command works on the Tracks window's view, and is greyed
+// while there is none.
+constexpr DWORD kOnTracksView = 0x1;
+
 struct CommandRow {
     UINT first, last;
     int context;
     CommandAction action;
+    DWORD flags;
 };
+
+// Commands of the view switches, the editing tools and the transport.
+constexpr UINT kCmdPlay = 40301, kCmdStop = 40302, kCmdPause = 40303, kCmdSkipBack = 40304;
+constexpr UINT kCmdGoToStart = 40305, kCmdGoToEnd = 40306, kCmdSkipForward = 40307, kCmdPlayFromStart = 40308;
+constexpr UINT kCmdRecord = 40310, kCmdLoop = 40314, kCmdPlayLooped = 40315, kCmdTogglePlay = 40316;
+constexpr UINT kCmdFocusTracks = 40410;
+constexpr UINT kCmdCloseActivePanes = 40602;
+constexpr UINT kCmdToolFirst = 40227, kCmdToolLast = 40230;
+constexpr UINT kCmdVideoRuler = 40501, kCmdCommandsRuler = 40502, kCmdKeyFramesRuler = 42864;
+constexpr UINT kCmdSnapping = 40503, kCmdSnapGrid = 40504, kCmdSnapMarkers = 40505;
+constexpr UINT kCmdGridFirst = 40510, kCmdGridLast = 40526;
+constexpr UINT kCmdEnvVolume = 41450, kCmdEnvPan = 41451;
+constexpr UINT kCmdEnvFxFirst = 41475, kCmdEnvFxLast = 41506;
+constexpr UINT kCmdEnvBusFirst = 41550, kCmdEnvBusLast = 41575;
+constexpr UINT kCmdEnvComposite = 41600, kCmdEnvFade = 41601;
+constexpr UINT kCmdSoundEditor = 42872;
+
+// Envelope show bits.
+constexpr DWORD kShowVolume = 0x1, kShowPan = 0x6, kShowPanCheck = 0x2;
+constexpr DWORD kShowComposite = 0x20000000, kShowFade = 0x40000000;
+constexpr int kShowBusShift = 3;
+
+// Grid spacing by command, from 40510 on: intervals in 100-nanosecond units,
+// 0 and negative values are codes (ruler marks, frames, measures, notes).
+const LONGLONG kGridSpacing[kCmdGridLast - kCmdGridFirst + 1] = {
+    10000, 10000000, 600000000, 1, 1, 1, 0, -1, -2, -4, -5, -8, -9, -16, -17, -32, -33,
+};
+
+// Texts of the envelope items added for the buses and assignable effects,
+// and of the sound editor command by the editor's kind.
+constexpr UINT kIdsBusEnvelope = 20270, kIdsFxEnvelope = 20271, kIdsFxEnvelope10 = 20272,
+               kIdsFxEnvelopeMore = 20273, kIdsSoundEditorFull = 20274, kIdsSoundEditorLight = 20275,
+               kIdsSoundEditorOther = 20276;
+// The mixer configuration with several buses, and the kinds of nodes counted.
+constexpr LONG kMultiBusConfig = 1;
+constexpr LONG kNodeBus = 1, kNodeAssignableFx = 4;
+// The room the kernel's formatting may fill.
+constexpr size_t kFormatRoom = 2048;
+
+tTRACKVIEW* tracksView() { return MainFrame_GetTracksView(); }
+
+// The grid the Tracks view snaps to follows the spacing setting.
+void applyGrid(tTRACKVIEW* view)
+{
+    if (!view)
+        return;
+    view->gridSetting = g_Prefs.GridSpacing;
+    view->gridStep = TrackView_GetGridStep(view, g_Prefs.GridSpacing);
+    TrackView_Invalidate(view, TVI_ALL);
+}
+
+void toggle(LONG& value) { value = value ? 0 : 1; }
 
 HRESULT cancelJob(tMAINFRAME*, UINT, HWND, UINT)
 {
@@ -80,6 +144,9 @@ HRESULT newProject(tMAINFRAME*, UINT command, HWND, UINT)
 
 HRESULT openProject(tMAINFRAME* frame, UINT, HWND, UINT) { return ProjectCmd_Open(frame->hwnd); }
 
+// Properties: the current project's properties sheet.
+HRESULT projectProperties(tMAINFRAME* frame, UINT, HWND, UINT) { return ProjectCmd_ShowProperties(frame->hwnd, 0); }
+
 HRESULT saveProject(tMAINFRAME* frame, UINT command, HWND, UINT)
 {
     return command == TALUN_CMD_SAVE ? ProjectCmd_Save(frame->hwnd) : ProjectCmd_SaveAs(frame->hwnd, TRUE);
@@ -111,7 +178,7 @@ HRESULT openRecentFile(tMAINFRAME* frame, UINT command, HWND, UINT)
 // Automatic crossfades and ripple edits: switches of the preferences.
 HRESULT editSwitch(tMAINFRAME*, UINT command, HWND, UINT)
 {
-    LONG& value = command == TALUN_CMD_RIPPLE ? g_Prefs.v10024 : g_Prefs.v10025;
+    LONG& value = command == TALUN_CMD_RIPPLE ? g_Prefs.RippleEdits : g_Prefs.AutoCrossfades;
     value = value ? 0 : 1;
     MainFrame_AddRefresh(YQPR_TOOLBAR);
     return kDone;
@@ -197,6 +264,11 @@ HRESULT sendFeedback(tMAINFRAME* frame, UINT, HWND, UINT)
     return Internet_SendFeedback(frame->hwnd, App_GetFullTitle());
 }
 
+HRESULT preferences(tMAINFRAME* frame, UINT, HWND, UINT)
+{
+    return Prefs_Open(frame->hwnd) ? kDone : E_OUTOFMEMORY;
+}
+
 HRESULT forceAllocationFailures(tMAINFRAME*, UINT, HWND, UINT)
 {
     const DWORD on = App_GetFlags() & APPF_FAILALLOC;
@@ -211,6 +283,141 @@ HRESULT undoCommand(tMAINFRAME*, UINT command, HWND, UINT code)
     return Undo_OnCommand((LONG)command, (LONG)code);
 }
 
+// The editing tools: Normal, Envelope, Selection, Zoom.
+HRESULT editTool(tMAINFRAME*, UINT command, HWND, UINT)
+{
+    if (tTRACKVIEW* view = tracksView())
+        TrackView_SetEditTool(view, (LONG)(command - kCmdToolFirst));
+    MainFrame_AddRefresh(YQPR_TOOLBAR);
+    return kDone;
+}
+
+// Play, stop, record and the cursor moves of the transport bar; the skip
+// buttons step while they are held (code 2 pressed, 3 released).
+HRESULT transport(tMAINFRAME*, UINT command, HWND, UINT code)
+{
+    tTRACKVIEW* view = tracksView();
+    if (!view)
+        return kDone;
+    switch (command) {
+    case kCmdPlay: TrackView_HostPlay(view, 0); break;
+    case kCmdPlayFromStart: TrackView_HostPlay(view, 1); break;
+    case kCmdPlayLooped: TrackView_HostPlay(view, 2); break;
+    case kCmdStop: TrackView_HostStop(view, 0); break;
+    case kCmdPause: TrackView_HostStop(view, 1); break;
+    case kCmdTogglePlay: TrackView_HostTogglePlay(view, 0); break;
+    case kCmdRecord: TrackView_HostRecord(view, 0); break;
+    case kCmdLoop: TrackView_ToggleLoop(view); break;
+    case kCmdGoToStart:
+    case kCmdGoToEnd:
+        TrackView_MoveCursor(view, command == kCmdGoToStart ? 0 : Project_GetLength(App_GetCurrentProject()), 1);
+        TrackView_RevealCursor(view, FALSE);
+        break;
+    case kCmdSkipBack:
+    case kCmdSkipForward:
+        if (code == 2)
+            TrackView_StepCursor(view, command == kCmdSkipBack ? -100 : 100, FALSE, FALSE);
+        else if (code == 3)
+            TrackView_StepCursor(view, 0, FALSE, TRUE);
+        return kDone;
+    default: break;
+    }
+    MainFrame_AddRefresh(YQPR_TOOLBAR);
+    return kDone;
+}
+
+HRESULT focusTracksView(tMAINFRAME*, UINT, HWND, UINT)
+{
+    if (tTRACKVIEW* view = tracksView()) {
+        TrackView_SetFocusPane(view, 0);
+        if (view->hwnd)
+            SetFocus(view->hwnd);
+    }
+    return kDone;
+}
+
+// The video, commands and key frames rulers of the Tracks window.
+HRESULT rulerSwitch(tMAINFRAME*, UINT command, HWND, UINT)
+{
+    toggle(command == kCmdVideoRuler      ? g_Prefs.ShowVideoRuler
+           : command == kCmdCommandsRuler ? g_Prefs.ShowCommandsRuler
+                                          : g_Prefs.ShowKeyFramesRuler);
+    TrackView_InvalidateAndRelayout(0);
+    return kDone;
+}
+
+// The envelopes the Tracks window shows: volume, pan, the buses' and the
+// assignable effects', composite and fade to colour.
+HRESULT envelopeSwitch(tMAINFRAME*, UINT command, HWND, UINT)
+{
+    if (command >= kCmdEnvFxFirst && command <= kCmdEnvFxLast)
+        g_Prefs.FxEnvelopeShowBits ^= 1u << (command - kCmdEnvFxFirst);
+    else if (command >= kCmdEnvBusFirst && command <= kCmdEnvBusLast)
+        g_Prefs.EnvelopeShowBits ^= 1u << (kShowBusShift + (command - kCmdEnvBusFirst));
+    else
+        g_Prefs.EnvelopeShowBits ^= command == kCmdEnvVolume ? kShowVolume
+                                    : command == kCmdEnvPan  ? kShowPan
+                                    : command == kCmdEnvFade ? kShowFade
+                                                             : kShowComposite;
+    TrackView_InvalidateAndRelayout(0);
+    MainFrame_AddRefresh(YQPR_TOOLBAR);
+    return kDone;
+}
+
+// Snapping, snapping to the grid and to markers, and the grid spacing.
+HRESULT snapSwitch(tMAINFRAME*, UINT command, HWND, UINT)
+{
+    if (command >= kCmdGridFirst && command <= kCmdGridLast) {
+        g_Prefs.GridSpacing = kGridSpacing[command - kCmdGridFirst];
+        applyGrid(tracksView());
+        return kDone;
+    }
+    if (command == kCmdSnapMarkers) {
+        toggle(g_Prefs.SnapToMarkers);
+        TrackView_InvalidateAndRelayout(0);
+        return kDone;
+    }
+    toggle(command == kCmdSnapping ? g_Prefs.SnappingOn : g_Prefs.SnapToGrid);
+    applyGrid(tracksView());
+    if (command == kCmdSnapping)
+        MainFrame_AddRefresh(YQPR_TOOLBAR);
+    return kDone;
+}
+
+// The View menu's panes: a command from the menu or a key opens a closed
+// pane and closes an open one; one from a control brings it forward.
+HRESULT togglePane(tMAINFRAME* frame, UINT command, HWND control, UINT)
+{
+    return DocPane_ToggleStandard(frame, command, control != nullptr) ? kDone : E_OUTOFMEMORY;
+}
+
+// Float or dock the active pane: its window gets the dock command.
+HRESULT paneDockCommand(tMAINFRAME* frame, UINT command, HWND, UINT)
+{
+    tDOCPANE* pane = static_cast<tDOCPANE*>(frame->pActivePane);
+    if (pane && pane->hwnd)
+        SendMessageA(pane->hwnd, WM_SYSCOMMAND, command, 0);
+    return kDone;
+}
+
+// Closes the active pane, and the one active after it, until none is
+// active; a pane that stays active on WM_CLOSE (one that refuses to close)
+// ends it, and so does the number of panes there were.
+HRESULT closeActivePanes(tMAINFRAME* frame, UINT, HWND, UINT)
+{
+    const LONG bound = frame->hPanes ? frame->hPanes->count : 0;
+    for (LONG i = 0; i < bound && frame->pActivePane; ++i) {
+        void* before = frame->pActivePane;
+        tDOCPANE* pane = static_cast<tDOCPANE*>(before);
+        if (!pane->hwnd)
+            break;
+        SendMessageA(pane->hwnd, WM_CLOSE, 0, 0);
+        if (frame->pActivePane == before)
+            break;
+    }
+    return kDone;
+}
+
 const CommandRow kCommands[] = {
     {TALUN_CMD_CANCEL, TALUN_CMD_CANCEL, YQERR_CTX_GENERAL, cancelJob},
     {TALUN_CMD_EXIT, TALUN_CMD_EXIT, YQERR_CTX_GENERAL, exitProgram},
@@ -220,6 +427,7 @@ const CommandRow kCommands[] = {
     {TALUN_CMD_OPEN, TALUN_CMD_OPEN, YQERR_CTX_OPENFILES, openProject},
     {TALUN_CMD_SAVE, TALUN_CMD_SAVEAS, YQERR_CTX_SAVEFILES, saveProject},
     {TALUN_CMD_RENDERAS, TALUN_CMD_RENDERAS, YQERR_CTX_MEDIACREATE, renderAs},
+    {TALUN_CMD_PROPERTIES, TALUN_CMD_PROPERTIES, YQERR_CTX_GENERAL, projectProperties},
     {TALUN_CMD_MIXTONEWTRACK, TALUN_CMD_MIXTOPREVIEW, YQERR_CTX_GENERAL, mixDown},
     {TALUN_CMD_DELETETRACKS, TALUN_CMD_DELETETRACKS, YQERR_CTX_GENERAL, deleteSelectedTracks},
     {TALUN_CMD_CUT, TALUN_CMD_PASTE, YQERR_CTX_GENERAL, clipboardToFocus},
@@ -239,8 +447,25 @@ const CommandRow kCommands[] = {
     {TALUN_CMD_WEBUPDATES, TALUN_CMD_WEBUPDATES, YQERR_CTX_GENERAL, webPage},
     {TALUN_CMD_FEEDBACK, TALUN_CMD_FEEDBACK, YQERR_CTX_GENERAL, sendFeedback},
     {TALUN_CMD_FAILALLOC, TALUN_CMD_FAILALLOC, YQERR_CTX_GENERAL, forceAllocationFailures},
+    {TALUN_CMD_PREFERENCES, TALUN_CMD_PREFERENCES, YQERR_CTX_GENERAL, preferences},
     {TALUN_CMD_UNDO, TALUN_CMD_REDO, YQERR_CTX_UNDO, undoCommand},
     {TALUN_CMD_UNDOALL, TALUN_CMD_CLEARHISTORY, YQERR_CTX_UNDO, undoCommand},
+    {kCmdToolFirst, kCmdToolLast, YQERR_CTX_GENERAL, editTool, kOnTracksView},
+    {kCmdPlay, kCmdPlayFromStart, YQERR_CTX_GENERAL, transport, kOnTracksView},
+    {kCmdRecord, kCmdRecord, YQERR_CTX_GENERAL, transport, kOnTracksView},
+    {kCmdLoop, kCmdTogglePlay, YQERR_CTX_GENERAL, transport, kOnTracksView},
+    {kCmdFocusTracks, kCmdFocusTracks, YQERR_CTX_GENERAL, focusTracksView, kOnTracksView},
+    {kCmdVideoRuler, kCmdCommandsRuler, YQERR_CTX_GENERAL, rulerSwitch},
+    {kCmdKeyFramesRuler, kCmdKeyFramesRuler, YQERR_CTX_GENERAL, rulerSwitch},
+    {kCmdEnvVolume, kCmdEnvPan, YQERR_CTX_GENERAL, envelopeSwitch},
+    {kCmdEnvFxFirst, kCmdEnvFxLast, YQERR_CTX_GENERAL, envelopeSwitch},
+    {kCmdEnvBusFirst, kCmdEnvBusLast, YQERR_CTX_GENERAL, envelopeSwitch},
+    {kCmdEnvComposite, kCmdEnvFade, YQERR_CTX_GENERAL, envelopeSwitch},
+    {kCmdSnapping, kCmdSnapMarkers, YQERR_CTX_GENERAL, snapSwitch},
+    {kCmdGridFirst, kCmdGridLast, YQERR_CTX_GENERAL, snapSwitch},
+    {TALUN_CMD_VIEWEXPLORER, TALUN_CMD_VIEWVIDEOPREVIEW, YQERR_CTX_GENERAL, togglePane},
+    {DPCMD_FLOAT, DPCMD_FLOAT, YQERR_CTX_GENERAL, paneDockCommand},
+    {kCmdCloseActivePanes, kCmdCloseActivePanes, YQERR_CTX_GENERAL, closeActivePanes},
 };
 
 const CommandRow* findCommand(UINT command)
@@ -256,7 +481,15 @@ void checkItem(HMENU popup, UINT id, bool on)
     CheckMenuItem(popup, id, MF_BYCOMMAND | (on ? MF_CHECKED : MF_UNCHECKED));
 }
 
-// Greys every command item of the popup (and its sub-popups) that has no action.
+// Whether a command can run now: it has an action, and the view it works
+// on is there.
+bool available(UINT command)
+{
+    const CommandRow* row = findCommand(command);
+    return row && (!(row->flags & kOnTracksView) || tracksView());
+}
+
+// Greys every command item of the popup (and its sub-popups) that cannot run.
 void greyUnavailable(HMENU popup)
 {
     const int n = GetMenuItemCount(popup);
@@ -267,8 +500,102 @@ void greyUnavailable(HMENU popup)
         }
         const UINT id = GetMenuItemID(popup, i);
         if (id != 0 && id != (UINT)-1)
-            EnableMenuItem(popup, (UINT)i, MF_BYPOSITION | (Command_HasAction(id) ? MF_ENABLED : MF_GRAYED));
+            EnableMenuItem(popup, (UINT)i, MF_BYPOSITION | (available(id) ? MF_ENABLED : MF_GRAYED));
     }
+}
+
+void greyItem(HMENU popup, UINT id, bool grey)
+{
+    EnableMenuItem(popup, id, MF_BYCOMMAND | (grey ? MF_GRAYED : MF_ENABLED));
+}
+
+// Radio-checks the item of `checked` among the items first..last of the
+// popup (none when it is 0 or not in the popup).
+void radioCheck(HMENU popup, UINT first, UINT last, UINT checked)
+{
+    const int n = GetMenuItemCount(popup);
+    for (int i = 0; i < n; ++i) {
+        const UINT id = GetMenuItemID(popup, i);
+        if (id < first || id > last)
+            continue;
+        MENUITEMINFOA info = {};
+        info.cbSize = sizeof(info);
+        info.fMask = MIIM_FTYPE | MIIM_STATE;
+        if (!GetMenuItemInfoA(popup, (UINT)i, TRUE, &info))
+            continue;
+        info.fType |= MFT_RADIOCHECK;
+        info.fState = (info.fState & ~(UINT)MFS_CHECKED) | (id == checked ? MFS_CHECKED : 0);
+        SetMenuItemInfoA(popup, (UINT)i, TRUE, &info);
+    }
+}
+
+// The grid spacing item of the current setting, 0 when no row holds it.
+UINT gridItem()
+{
+    for (UINT i = 0; i < sizeof(kGridSpacing) / sizeof(kGridSpacing[0]); ++i)
+        if (kGridSpacing[i] == g_Prefs.GridSpacing)
+            return kCmdGridFirst + i;
+    return 0;
+}
+
+std::string languageText(UINT id)
+{
+    char text[128] = "";
+    YqLoadString(App_GetLanguage(), id, text, sizeof(text));
+    return text;
+}
+
+// The Audio Envelopes popup: volume and pan, then one item per bus of a
+// mixer with several buses and one per assignable effect, each starting a
+// column of its own.
+void updateAudioEnvelopes(HMENU popup)
+{
+    checkItem(popup, kCmdEnvVolume, (g_Prefs.EnvelopeShowBits & kShowVolume) != 0);
+    checkItem(popup, kCmdEnvPan, (g_Prefs.EnvelopeShowBits & kShowPanCheck) != 0);
+    for (int i = GetMenuItemCount(popup) - 1; i >= 0; --i) {
+        const UINT id = GetMenuItemID(popup, i);
+        if (!((id >= kCmdEnvBusFirst && id <= kCmdEnvBusLast) || (id >= kCmdEnvFxFirst && id <= kCmdEnvFxLast)))
+            break;
+        DeleteMenu(popup, (UINT)i, MF_BYPOSITION);
+    }
+    const LONG buses = Engine_CountNodes(kNodeBus);
+    if (Engine_GetMixerConfigKey(Engine_GetMixer()) == kMultiBusConfig && buses != 1) {
+        const std::string format = languageText(kIdsBusEnvelope);
+        for (LONG i = 0; i < buses && i <= (LONG)(kCmdEnvBusLast - kCmdEnvBusFirst); ++i) {
+            char text[kFormatRoom];
+            YqPrintF(text, format.c_str(), 'A' + (int)i);
+            const UINT id = kCmdEnvBusFirst + (UINT)i;
+            const bool on = (g_Prefs.EnvelopeShowBits & (1u << (kShowBusShift + i))) != 0;
+            AppendMenuA(popup, MF_STRING | (i == 0 ? MF_MENUBARBREAK : 0) | (on ? MF_CHECKED : 0), id, text);
+        }
+    }
+    const LONG effects = Engine_CountNodes(kNodeAssignableFx);
+    for (LONG i = 0; i < effects && i <= (LONG)(kCmdEnvFxLast - kCmdEnvFxFirst); ++i) {
+        char text[kFormatRoom];
+        const UINT format = i < 9 ? kIdsFxEnvelope : i == 9 ? kIdsFxEnvelope10 : kIdsFxEnvelopeMore;
+        YqPrintF(text, languageText(format).c_str(), (int)i + 1);
+        const UINT id = kCmdEnvFxFirst + (UINT)i;
+        const bool on = (g_Prefs.FxEnvelopeShowBits & (1u << i)) != 0;
+        AppendMenuA(popup, MF_STRING | (i == 0 ? MF_MENUBARBREAK : 0) | (on ? MF_CHECKED : 0), id, text);
+    }
+}
+
+// The sound editor command names the editor that is set up; the tab of
+// the text becomes the menu's right-align mark.
+void labelSoundEditor(HMENU popup)
+{
+    if (!g_Prefs.SoundEditorKind)
+        return;
+    const UINT id = g_Prefs.SoundEditorKind == 1   ? kIdsSoundEditorFull
+                    : g_Prefs.SoundEditorKind == 2 ? kIdsSoundEditorLight
+                                                   : kIdsSoundEditorOther;
+    std::string text = languageText(id);
+    if (text.empty())
+        return;
+    for (char& c : text)
+        if (c == '\t')
+            c = '\b';
+    ModifyMenuA(popup, kCmdSoundEditor, MF_BYCOMMAND | MF_STRING, kCmdSoundEditor, text.c_str());
 }
 
 // The first command id of each popup of the main menu, by index.
@@ -319,25 +646,54 @@ void Menu_UpdatePopup(tMAINFRAME* frame, HMENU popup, UINT, BOOL systemMenu)
     if (systemMenu || !popup)
         return;
     greyUnavailable(popup);
+    tTRACKVIEW* view = tracksView();
     switch (Menu_IdentifyPopup(popup)) {
     case TALUN_POPUP_EDIT:
         Undo_UpdateEditMenu(popup);
         break;
     case TALUN_POPUP_VIEW:
         checkItem(popup, 40425, frame && frame->cyStatusBar > 0);
+        checkItem(popup, kCmdVideoRuler, g_Prefs.ShowVideoRuler != 0);
+        checkItem(popup, kCmdCommandsRuler, g_Prefs.ShowCommandsRuler != 0);
+        checkItem(popup, kCmdKeyFramesRuler, g_Prefs.ShowKeyFramesRuler != 0);
+        for (UINT command = TALUN_CMD_VIEWEXPLORER; command <= TALUN_CMD_VIEWVIDEOPREVIEW; ++command)
+            checkItem(popup, command, frame && DocPane_IsStandardOpen(frame, command));
+        // The Explorer does not close while it opens its first folder.
+        if (!ExplorerWnd_IsReady())
+            greyItem(popup, TALUN_CMD_VIEWEXPLORER, true);
         break;
     case TALUN_POPUP_TOOLS:
         checkItem(popup, TALUN_CMD_MUTEAUDIO, Project_GetSoloMediaType() == kSoloAudio);
         checkItem(popup, TALUN_CMD_MUTEVIDEO, Project_GetSoloMediaType() == kSoloVideo);
+        labelSoundEditor(popup);
         break;
     case TALUN_POPUP_OPTIONS:
         TransportCtl_UpdateSyncMenu(popup, TALUN_CMD_MTCOUT, TALUN_CMD_MIDICLOCK, TALUN_CMD_CHASE);
+        checkItem(popup, kCmdSnapping, g_Prefs.SnappingOn != 0);
+        checkItem(popup, kCmdSnapGrid, g_Prefs.SnapToGrid != 0);
+        checkItem(popup, kCmdSnapMarkers, g_Prefs.SnapToMarkers != 0);
+        greyItem(popup, kCmdSnapGrid, !g_Prefs.SnappingOn);
+        greyItem(popup, kCmdSnapMarkers, !g_Prefs.SnappingOn);
         checkItem(popup, TALUN_CMD_SIMULPLAYREC, TransportCtl_GetSimultaneousPlayRecord() != FALSE);
-        checkItem(popup, TALUN_CMD_AUTOCROSSFADE, g_Prefs.v10025 != 0);
-        checkItem(popup, TALUN_CMD_RIPPLE, g_Prefs.v10024 != 0);
+        checkItem(popup, TALUN_CMD_AUTOCROSSFADE, g_Prefs.AutoCrossfades != 0);
+        checkItem(popup, TALUN_CMD_RIPPLE, g_Prefs.RippleEdits != 0);
+        checkItem(popup, kCmdLoop, view && TrackView_IsLoopOn(view));
         break;
     case TALUN_POPUP_HELP:
         checkItem(popup, TALUN_CMD_FAILALLOC, (App_GetFlags() & APPF_FAILALLOC) != 0);
+        break;
+    case TALUN_POPUP_GRID:
+        radioCheck(popup, kCmdGridFirst, kCmdGridLast, gridItem());
+        break;
+    case TALUN_POPUP_TOOL:
+        radioCheck(popup, kCmdToolFirst, kCmdToolLast, view ? kCmdToolFirst + (UINT)TrackView_GetEditTool(view) : 0);
+        break;
+    case TALUN_POPUP_AUDIOENVELOPES:
+        updateAudioEnvelopes(popup);
+        break;
+    case TALUN_POPUP_VIDEOENVELOPES:
+        checkItem(popup, kCmdEnvComposite, (g_Prefs.EnvelopeShowBits & kShowComposite) != 0);
+        checkItem(popup, kCmdEnvFade, (g_Prefs.EnvelopeShowBits & kShowFade) != 0);
         break;
     default:
         break;

@@ -20,6 +20,7 @@ decltype(::MainFrame_GetPendingRefreshWord) MainFrame_GetPendingRefreshWord;
 decltype(::App_GetLanguage) App_GetLanguage;
 decltype(::Prefs_Read) Prefs_Read;
 decltype(::Prefs_WriteLong) Prefs_WriteLong;
+decltype(::Prefs_Write) Prefs_Write;
 decltype(::App_SetRecordPath) App_SetRecordPath;
 decltype(::App_SetTitlePath) App_SetTitlePath;
 decltype(::App_IsNoWindow) App_IsNoWindow;
@@ -43,3 +44,5 @@ decltype(::ProjectCmd_QueueSave) ProjectCmd_QueueSave;
 const FRAMESERVICES* Shell_GetFrameServices(void);
 // Registers the shell's table (start-up, and the shell's test program).
 void Shell_RegisterFrameServices(void);
+/* The pane framework's table (called by Shell_RegisterFrameServices). */
+void Shell_RegisterPaneServices(void);

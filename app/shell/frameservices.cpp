@@ -3,6 +3,7 @@
 #include "viewslots.h"
 #include "frameimpl.h"
 #include "talun/mainframe.h"
+#include "talun/skin.h"
 
 namespace {
 
@@ -30,6 +31,12 @@ const FRAMESERVICES kShellFrame = {
     shellframe::Menu_TrackPopupAndDestroy,
     shellframe::ProjectCmd_SaveAs,
     shellframe::ProjectCmd_QueueSave,
+    App_SetMessageFilter,
+    InplaceEdit_Run,
+    nullptr,  // no toolbar layouts yet: the bars show no buttons
+    []() -> HFONT { return g_Skin.hfontHandle; },
+    shellframe::Prefs_Write,
+    []() -> const struct tSKIN* { return &g_Skin; },
 };
 
 }  // namespace
@@ -38,6 +45,7 @@ const FRAMESERVICES* Shell_GetFrameServices(void) { return &kShellFrame; }
 void Shell_RegisterFrameServices(void)
 {
     Frame_RegisterServices(&kShellFrame);
+    Shell_RegisterPaneServices();
     MainFrame_RegisterBusyOverlay();
 }
 

@@ -5,6 +5,8 @@
 #include <commctrl.h>
 #include <string.h>
 #include "talunk.h"
+#include "talun/editdetails.h"
+#include "talun/explorerwnd.h"
 #include "talun/mainframe.h"
 #include "talun/dispatcher.h"
 #include "talun/engine.h"
@@ -14,6 +16,7 @@
 #include "talun/commandline.h"
 #include "talun/fileopen.h"
 #include "talun/prefs.h"
+#include "talun/prefsheet.h"
 #include "talun/shortcuts.h"
 #include "talun/playengine.h"
 #include "talun/skin.h"
@@ -21,6 +24,11 @@
 #include "talun/render.h"
 #include "frameimpl.h"
 #include "talun/undo.h"
+#include "talun/docpane.h"
+#include "talun/mixerwindow.h"
+#include "talun/droptarget.h"
+#include "talun/timelinedrop.h"
+#include "talun/timeline.h"
 
 namespace {
 
@@ -34,6 +42,8 @@ constexpr LONG kSetLeftWidth = 10084;
 constexpr LONG kSetRightWidth = 10086;
 constexpr LONG kSetDockerHeight = 10087;
 constexpr LONG kDockerRestoreHeight = 21;
+// The thickness of the frame's splitters.
+constexpr LONG kSplitterThickness = 6;
 constexpr LONG kSetReopenStreams = 10229;
 
 // Icon 100 of the language resources; UI cursor 109 is the splitter's.
@@ -41,15 +51,27 @@ constexpr int kFrameIcon = 100;
 
 bool noWindow() { return (App_GetFlags() & APPF_NOWINDOW) != 0; }
 
-LONG prefLong(LONG setting, LONG fallback)
-{
-    LONG value = fallback;
-    return Prefs_Read(setting, &value, sizeof(value)) == sizeof(value) ? value : fallback;
-}
-
 void reportCreateFailure(HRESULT hr) { App_ReportStartupFailure(hr); }
 
 // WM_CREATE: the menu, the tooltip window.
+// The Tracks window, a plain child of the frame that the frame's layout
+// keeps in the main view's rectangle.
+void openTracksWindow(tMAINFRAME* frame)
+{
+    char title[64] = "";
+    Timeline_TracksPaneTitle(title, sizeof(title));
+    WINDOWPLACEMENT placement;
+    Timeline_TracksPanePlacement(&placement);
+    tDOCPANE* pane = DocPane_Create(DPF_CHILD | DPF_HREDRAW | DPF_VREDRAW, 0, Timeline_TracksPaneClass(), title,
+                                    &placement, DPID_TRACKS, 0, Timeline_TracksPaneExtra(), 0);
+    if (!pane || !pane->hwnd)
+        return;
+    frame->pTracksPane = pane;
+    frame->hwndMainView = pane->hwnd;
+    ShowWindow(pane->hwnd, SW_SHOWNORMAL);
+    MainFrame_Layout(frame, SIZE_RESTORED);
+}
+
 BOOL onCreate(tMAINFRAME* frame)
 {
     if (!noWindow()) {
@@ -61,11 +83,18 @@ BOOL onCreate(tMAINFRAME* frame)
         Keys_Apply(YQKEYS_RESET | YQKEYS_LOAD | YQKEYS_BUILD);
         App_SetAccelerators(Keys_GetAccelerators(YQKEYCTX_MAIN));
     }
+    Prefs_LoadCheckLabels();
     frame->hwndTooltip = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP,
                                          CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, frame->hwnd,
                                          nullptr, App_GetInstance(), nullptr);
     if (frame->hwndTooltip)
         SendMessageA(frame->hwndTooltip, WM_SETFONT, (WPARAM)GetStockObject(DEFAULT_GUI_FONT), FALSE);
+    // The docker: the parent of every docked pane that is not a bar.
+    if (!Docker_Create(frame, DPID_DOCKER))
+        return FALSE;
+    // The Tracks window: the frame's main view between its margins.
+    if (!noWindow())
+        openTracksWindow(frame);
     return TRUE;
 }
 
@@ -126,6 +155,7 @@ void onEndSession(BOOL ending)
     Prefs_Save(&g_Prefs);
     App_SetAccelerators(nullptr);
     Keys_Save();
+    ExplorerWnd_SaveState();
 }
 
 void onActivateApp(tMAINFRAME* frame, BOOL active)
@@ -165,7 +195,7 @@ void onAppActivated(tMAINFRAME* frame, WPARAM wParam)
         checking = false;
     }
     // Setting 10229: the engine's mix streams open again on activation.
-    if (prefLong(kSetReopenStreams, 0) && !TransportCtl_IsBusy())
+    if (Prefs_Long(kSetReopenStreams, 0) && !TransportCtl_IsBusy())
         Engine_ReopenStreamsIfIdle();
 }
 
@@ -272,7 +302,7 @@ void runStartupCommands(tMAINFRAME* frame)
         hr = S_OK;
     }
     bool reopened = false;
-    if (hr == 1 && g_Prefs.v10004 && g_Prefs.LastOpenProject[0]) {
+    if (hr == 1 && g_Prefs.ReopenLastProject && g_Prefs.LastOpenProject[0]) {
         hr = FileOpen_OpenFile(g_Prefs.LastOpenProject, 0, 0);
         reopened = true;
     }
@@ -287,7 +317,11 @@ void runStartupCommands(tMAINFRAME* frame)
 // program waits for its jobs and closes.
 void onPostStart(tMAINFRAME* frame)
 {
-    if (frame->hwndMainView)
+    // The main view takes the keys, unless a window of its own (a popup or
+    // a dialog opened before start-up ended) has them: taking the focus
+    // from a popup would end it.
+    HWND focus = GetFocus();
+    if (frame->hwndMainView && (!focus || focus == frame->hwnd || IsChild(frame->hwnd, focus)))
         SetFocus(frame->hwndMainView);
     App_ChangeFlags(0, APPF_STARTED);
     if (App_GetFlags() & APPF_BATCH) {
@@ -353,6 +387,7 @@ void onHelp(tMAINFRAME* frame, const HELPINFO* info)
 
 void eraseBackground(tMAINFRAME* frame, HDC dc)
 {
+    MainFrame_ComputeLayout(frame);
     RECT r;
     GetClientRect(frame->hwnd, &r);
     if (frame->hwndMainView && IsWindowVisible(frame->hwndMainView))
@@ -375,8 +410,8 @@ int shellframe::MainFrame_ErrorBox(UINT flags, int context, HRESULT hr, LPCSTR d
 
 HTRACKVIEW shellframe::MainFrame_GetTracksView(void)
 {
-    // The frame holds no Tracks window: there is no track view to name.
-    return nullptr;
+    // The Tracks window's view while the window exists.
+    return Timeline_GetMainView();
 }
 
 SIZE MainFrame_NoWindowSize(void)
@@ -390,7 +425,7 @@ SIZE MainFrame_NoWindowSize(void)
 
 // ---- Creation and destruction -----------------------------------------------------
 
-HWND MainFrame_Create(HINSTANCE instance, const WINDOWPLACEMENT*)
+HWND MainFrame_Create(HINSTANCE instance, const WINDOWPLACEMENT* placement)
 {
     // The skin's fonts and images, which every window of the frame draws with.
     Fonts_Install();
@@ -412,6 +447,10 @@ HWND MainFrame_Create(HINSTANCE instance, const WINDOWPLACEMENT*)
         }
         g_classRegistered = true;
     }
+    if (!DocPane_RegisterClass(instance)) {
+        reportCreateFailure(E_OUTOFMEMORY);
+        return nullptr;
+    }
     tMAINFRAME* frame = static_cast<tMAINFRAME*>(calloc(1, sizeof(tMAINFRAME)));
     if (frame && (FAILED(YqList_CreateExZ(&frame->hPanes, sizeof(void*), 32, 16, 0, nullptr, nullptr, nullptr)) ||
                   FAILED(YqList_CreateExZ(&frame->hDockedPanes, sizeof(void*), 16, 16, 0, nullptr, nullptr,
@@ -424,11 +463,20 @@ HWND MainFrame_Create(HINSTANCE instance, const WINDOWPLACEMENT*)
         reportCreateFailure(E_OUTOFMEMORY);
         return nullptr;
     }
-    frame->cyDocker = prefLong(kSetDockerHeight, 0);
-    frame->cxLeft = prefLong(kSetLeftWidth, 0);
-    frame->cxRight = prefLong(kSetRightWidth, 0);
+    frame->cyDocker = Prefs_Long(kSetDockerHeight, 0);
+    frame->cxLeft = Prefs_Long(kSetLeftWidth, 0);
+    frame->cxRight = Prefs_Long(kSetRightWidth, 0);
     frame->cyDockerRestore = kDockerRestoreHeight;
+    frame->cxSplitter = frame->cySplitter = kSplitterThickness;
     g_frame = frame;
+    // The standard panes' placement table: the last run's, or the layout of
+    // a first start across the placement's width.
+    {
+        const LONG width = placement && placement->rcNormalPosition.right > placement->rcNormalPosition.left
+                               ? placement->rcNormalPosition.right - placement->rcNormalPosition.left
+                               : 640;
+        DocPane_ReadSavedPanes(width, frame->cyDocker);
+    }
 
     HWND window = CreateWindowExA(WS_EX_ACCEPTFILES, TALUN_FRAME_CLASS, App_GetFullTitle(),
                                   WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
@@ -439,8 +487,10 @@ HWND MainFrame_Create(HINSTANCE instance, const WINDOWPLACEMENT*)
         return nullptr;
     }
     g_frameWindow = window;
-    // Projects and edit lists that files open go to the project commands.
+    // Projects and edit lists that files open go to the project commands,
+    // media files to the timeline.
     ProjectCmd_InstallOpenHandlers();
+    TimelineDrop_InstallOpenHandler();
     if (!noWindow())
         RecentFiles_Load(window, RecentFiles_Get());
     YqMsgBoxSetAppData(instance, window, App_GetFullTitle());
@@ -455,27 +505,40 @@ HWND MainFrame_Create(HINSTANCE instance, const WINDOWPLACEMENT*)
 BOOL MainFrame_Destroy(HINSTANCE instance)
 {
     tMAINFRAME* frame = g_frame;
-    if (frame && !noWindow())
-        RecentFiles_Save(RecentFiles_Get());
-    if (frame && frame->hwnd && IsWindow(frame->hwnd))
+    if (frame && frame->hwnd && IsWindow(frame->hwnd)) {
+        // The panes still open are noted as open at shut-down.
+        frame->dwState |= MFS_CLOSING;
+        if (!noWindow())
+            DocPane_SaveSavedPanes(frame);
         DestroyWindow(frame->hwnd);
+    }
+    // The closed windows have left their state in the placement table.
+    if (frame && !noWindow()) {
+        DocPane_SaveSavedPanes(nullptr);
+        RecentFiles_Save(RecentFiles_Get());
+    }
     g_frame = nullptr;
     if (frame) {
         YqList_Destroy(frame->hPanes);
         YqList_Destroy(frame->hDockedPanes);
         free(frame);
     }
+    Prefs_FreeCheckLabels();
     Skin_Free(&g_Skin);
     Fonts_Remove();
     if (g_classRegistered)
         UnregisterClassA(TALUN_FRAME_CLASS, instance);
     g_classRegistered = false;
+    DocPane_UnregisterClass(instance);
     return TRUE;
 }
 
 void MainFrame_Close(tMAINFRAME* frame)
 {
     frame->dwState |= MFS_CLOSING;
+    // Which standard panes are open, as their windows close with the frame.
+    if (!noWindow())
+        DocPane_SaveSavedPanes(frame);
     DestroyWindow(frame->hwnd);
 }
 
@@ -506,6 +569,8 @@ void MainFrame_ApplyRefresh(tMAINFRAME* frame, DWORD bits, BOOL force)
     YQPROJECT* project = App_GetCurrentProject();
     if (!project)
         return;
+    if (tTRACKVIEW* view = Timeline_GetMainView())
+        Timeline_OnProjectChange(view, bits);
     // Media that no event uses any more leave the pool.
     if (bits & YQPR_MEDIAPOOL)
         ProjectCmd_RefreshChangedMedia(project);
@@ -520,6 +585,8 @@ void MainFrame_ApplyRefresh(tMAINFRAME* frame, DWORD bits, BOOL force)
     // modified shows in the caption.
     if (bits & YQPR_TITLE)
         Project_UpdateTitle(project);
+    MixerWindow_Rebuild(bits);
+    EditDetails_OnFrameNotify(bits);
 }
 
 // ---- The window procedure -----------------------------------------------------------
@@ -540,6 +607,8 @@ LRESULT CALLBACK MainFrame_WndProc(HWND window, UINT message, WPARAM wParam, LPA
     if (!frame)
         return DefWindowProcA(window, message, wParam, lParam);
 
+    if (message >= WM_MOUSEFIRST && message <= WM_MOUSEWHEEL)
+        return MainFrame_OnSplitterMouse(frame, message, wParam, lParam);
     switch (message) {
     case WM_CREATE:
         return onCreate(frame) ? 0 : -1;
@@ -569,11 +638,16 @@ LRESULT CALLBACK MainFrame_WndProc(HWND window, UINT message, WPARAM wParam, LPA
         return 0;
     }
     case WM_SIZE:
-        MainFrame_ResizeBusyOverlay(frame);
+        MainFrame_Layout(frame, wParam);
         break;
+    case WM_ENABLE:
+        DocPane_EnableAll(frame, (BOOL)wParam);
+        return 0;
     case WM_CLOSE:
         onClose(frame);
         return 0;
+    case WM_DROPFILES:
+        return MainFrame_OnDropFiles(frame, (HDROP)wParam);
     case WM_QUERYENDSESSION:
         return onQueryEndSession();
     case WM_ENDSESSION:
@@ -590,7 +664,8 @@ LRESULT CALLBACK MainFrame_WndProc(HWND window, UINT message, WPARAM wParam, LPA
         return 0;
     case WM_SETCURSOR:
         if ((HWND)wParam == window && LOWORD(lParam) == HTCLIENT) {
-            SetCursor(LoadCursor(nullptr, IDC_ARROW));
+            HCURSOR splitter = frame->iSplitHit == 4 ? YqGetUICursor(109) : nullptr;
+            SetCursor(splitter ? splitter : LoadCursor(nullptr, IDC_ARROW));
             return TRUE;
         }
         break;
@@ -608,6 +683,11 @@ LRESULT CALLBACK MainFrame_WndProc(HWND window, UINT message, WPARAM wParam, LPA
         return 0;
     case WM_NCHITTEST: {
         LRESULT hit = DefWindowProcA(window, message, wParam, lParam);
+        if (hit == HTCLIENT) {
+            POINT pt = {(SHORT)LOWORD(lParam), (SHORT)HIWORD(lParam)};
+            ScreenToClient(window, &pt);
+            MainFrame_SetSplitterHit(frame, pt);
+        }
         if (frame->hwndBusyOverlay && hit == HTMENU)
             return HTERROR;
         return hit;

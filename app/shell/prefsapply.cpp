@@ -91,10 +91,10 @@ int Prefs_ApplyChanges(tPREFS* p, tPREFS* live)
     Prefs_Validate(p);
     const bool skinChanged = p->SkinID0To9 != live->SkinID0To9;
     const bool languageChanged = p->LanguageIndex != live->LanguageIndex;
-    const bool drawingChanged = p->v10093 != live->v10093 || p->v10131 != live->v10131 || p->v10232 != live->v10232;
+    const bool drawingChanged = p->ShowVideoRuler != live->ShowVideoRuler || p->ShowCommandsRuler != live->ShowCommandsRuler || p->ShowKeyFramesRuler != live->ShowKeyFramesRuler;
     Engine_ApplyAudioPreferences();
-    if (p->v10093 != live->v10093)
-        live->v10093 = p->v10093;
+    if (p->ShowVideoRuler != live->ShowVideoRuler)
+        live->ShowVideoRuler = p->ShowVideoRuler;
     if (skinChanged)
         Skin_Load(&g_Skin, p->SkinID0To9);
     if (languageChanged && !applyLanguage(p, live)) {

@@ -46,7 +46,7 @@ void chooseRecordPort(tPREFS* p)
     if (ports <= 0)
         return;
     LONG port;
-    if (p->v10284) {
+    if (p->RecordPortZero) {
         port = 0;
     } else {
         port = -1;
@@ -60,7 +60,7 @@ void chooseRecordPort(tPREFS* p)
                 !strcmp(name, p->DefaultRecordPortLabel))
                 port = ports - 1 - i;
         if (port < 0)
-            port = p->v10283 ? 0 : (ports > 1 ? 1 : 0);
+            port = p->LeaveOutMapperDevices ? 0 : (ports > 1 ? 1 : 0);
     }
     p->DefaultRecordPort = port;
     char name[64] = "";

@@ -16,3 +16,25 @@ BOOL shellframe::Prefs_WriteLong(LONG setting, LONG value)
         YqSetMetric(Settings_GetStore(), setting, (DWORD)value);
     return TRUE;
 }
+
+BOOL shellframe::Prefs_Write(LONG setting, const void* value, DWORD size)
+{
+    const YQPREFFIELD* field = Prefs_FindField(setting);
+    if (!field || !value)
+        return FALSE;
+    BYTE* place = reinterpret_cast<BYTE*>(&g_Prefs) + field->offset;
+    if ((field->type & 0xFF) == YQPF_TEXT) {
+        if (!field->size)
+            return FALSE;
+        const DWORD n = size < field->size ? size : field->size - 1;
+        memset(place, 0, field->size);
+        memcpy(place, value, n);
+        place[field->size - 1] = 0;
+    } else {
+        if (size != field->size)
+            return FALSE;
+        memcpy(place, value, size);
+    }
+    Prefs_WriteStoreField(Settings_GetStore(), &g_Prefs, *field);
+    return TRUE;
+}

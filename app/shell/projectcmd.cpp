@@ -11,6 +11,7 @@
 #include "talun/mediapool.h"
 #include "talun/project.h"
 #include "talun/prefs.h"
+#include "talun/projprops.h"
 #include "talun/undo.h"
 
 namespace {
@@ -81,6 +82,7 @@ void ProjectCmd_NewProjectDefaults(YQNEWPROJECT* s)
     s->Time.ntRulerOffset = g_Prefs.DefaultRulerOffset;
     s->Time.dwTimeSignature = 0x00040004;
     s->dFrameRate = g_Prefs.DefaultFrameRate;
+    s->fOverride = g_Prefs.OverrideFrameRate;
     // The audio block of a new document, with the preferences' rate.
     if (YQPROJECT* model = Project_Create()) {
         s->Audio = model->Audio;
@@ -89,23 +91,55 @@ void ProjectCmd_NewProjectDefaults(YQNEWPROJECT* s)
     }
     s->Audio.nSampleRate = (DWORD)g_Prefs.DefaultSampleRate;
     copyText(s->szRecordFolder, g_Prefs.RecordPath, sizeof(s->szRecordFolder));
-    const SummaryDefault items[] = {{YQRIFF_FOURCC('I', 'E', 'N', 'G'), g_Prefs.v10099},
-                                    {YQRIFF_FOURCC('I', 'N', 'A', 'M'), g_Prefs.v10100},
-                                    {YQRIFF_FOURCC('I', 'A', 'R', 'T'), g_Prefs.v10101},
-                                    {YQRIFF_FOURCC('I', 'C', 'O', 'P'), g_Prefs.v10102},
-                                    {YQRIFF_FOURCC('I', 'C', 'M', 'T'), g_Prefs.v10103}};
+    const SummaryDefault items[] = {{YQRIFF_FOURCC('I', 'E', 'N', 'G'), g_Prefs.SummaryEngineer},
+                                    {YQRIFF_FOURCC('I', 'N', 'A', 'M'), g_Prefs.SummaryTitle},
+                                    {YQRIFF_FOURCC('I', 'A', 'R', 'T'), g_Prefs.SummaryArtist},
+                                    {YQRIFF_FOURCC('I', 'C', 'O', 'P'), g_Prefs.SummaryCopyright},
+                                    {YQRIFF_FOURCC('I', 'C', 'M', 'T'), g_Prefs.SummaryComments}};
     for (const SummaryDefault& item : items)
         if (item.text[0])
             YqSummary_SetItem(&s->Summary, item.id, item.text);
 }
 
-HRESULT ProjectCmd_NewProjectSettings(BOOL, YQNEWPROJECT* settings)
+HRESULT ProjectCmd_NewProjectSettings(BOOL showSheet, YQNEWPROJECT* settings)
 {
     if (!settings)
         return E_POINTER;
-    // The program holds no project properties sheet: a new project takes
-    // the defaults as they stand.
     ProjectCmd_NewProjectDefaults(settings);
+    if (!showSheet)
+        return S_OK;
+    // The sheet edits a record of the defaults; an unconfirmed record
+    // (no page applied: cancelled) makes no project.
+    tNEWPROJECTRECORD record;
+    memset(&record, 0, sizeof(record));
+    record.Audio = settings->Audio;
+    record.Time = settings->Time;
+    YqSummary_Copy(&record.Summary, &settings->Summary);
+    copyText(record.szRecordFolder, settings->szRecordFolder, sizeof(record.szRecordFolder));
+    record.fOverride = settings->fOverride;
+    record.dOverrideRate = settings->dFrameRate;
+    ProjProps_ShowSheet(MainFrame_GetWindow(), PROJPROPS_PAGE_SUMMARY, ProjProps_InitFromDefaults,
+                        ProjProps_ApplyToDefaults, ProjProps_StoreAsDefaults, &record);
+    settings->fCancelled = record.fUnconfirmed;
+    settings->Audio = record.Audio;
+    settings->Time = record.Time;
+    YqSummary_Free(&settings->Summary);
+    YqSummary_Copy(&settings->Summary, &record.Summary);
+    YqSummary_Free(&record.Summary);
+    copyText(settings->szRecordFolder, record.szRecordFolder, sizeof(settings->szRecordFolder));
+    settings->fOverride = record.fOverride;
+    settings->dFrameRate = record.dOverrideRate;
+    return S_OK;
+}
+
+HRESULT ProjectCmd_ShowProperties(HWND owner, int startPage)
+{
+    YQPROJECT* project = App_GetCurrentProject();
+    if (!project)
+        return E_UNEXPECTED;
+    ProjProps_ShowSheet(owner, startPage, ProjProps_InitFromProject, ProjProps_ApplyToProject,
+                        ProjProps_StoreAsDefaults, project);
+    Project_UpdateTitle(project);
     return S_OK;
 }
 
@@ -130,6 +164,7 @@ HRESULT ProjectCmd_New(BOOL showSheet)
     // The frame rate's two places: the time block's and the video format's.
     Project_SetRulerFrameRate(project, settings.dFrameRate);
     project->Video.vex.dFPS = settings.dFrameRate;
+    Project_SetOverrideFrameRate(project, settings.fOverride, settings.dFrameRate);
     copyText(project->szRecordFolder, settings.szRecordFolder, sizeof(project->szRecordFolder));
     if (!YqSummary_Compare(&project->Summary, &settings.Summary)) {
         YqSummary_Free(&project->Summary);

@@ -8,6 +8,7 @@
 #include <string.h>
 #include <string>
 #include "talunk.h"
+#include "yqfileio.h"
 #include "talun/projectcmd.h"
 #include "talun/render.h"
 #include "talun/fileopen.h"
@@ -169,18 +170,17 @@ HRESULT ProjectCmd_Save(HWND frame)
 
 HRESULT ProjectCmd_Open(HWND frame)
 {
-    std::string filter;
-    appendFilter(&filter, IDS_PROJ_FILTER, "Talun Project File (*.tal)\t*.tal\t");
-    appendFilter(&filter, IDS_PROJ_EDLFILTER, "EDL Text File (*.txt)\t*.txt\t");
-    filter += "All Files (*.*)\t*.*\t";
-    const std::string filters = terminated(filter);
+    // The file library's Open dialog: every type it reads (projects, edit
+    // lists and media), its panel describing the selected file.
     const DWORD size = 32 * MAX_PATH;
     std::string buffer(size, '\0');
-    int index = 1;
-    WORD offset = 0;
-    if (FAILED(YqFileOpenDlg(frame, nullptr, &buffer[0], size, filters.c_str(), &index, nullptr, 0, 0, TRUE, &offset,
-                             nullptr)))
+    YQFILE_DLG_PARAMS params = {};
+    params.flags = YQFILEDLG_MULTISELECT;
+    params.bufferSize = size;
+    params.allMedia = 1;
+    if (YqFileOpenDlgEx(frame, &buffer[0], &params, nullptr) != S_OK)
         return YQ_E_CANCELLED;
+    const WORD offset = (WORD)params.fileOffset;
     char folder[MAX_PATH] = "";
     const int count = YqOpenFile_GetPathName(buffer.c_str(), offset, folder, sizeof(folder));
     HYQLIST list = nullptr;

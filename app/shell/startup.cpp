@@ -12,15 +12,22 @@
 #include "talunk.h"
 #include "yqfileio.h"
 #include "talun/mainframe.h"
+#include "talun/docpane.h"
 #include "talun/project.h"
 #include "talun/engine.h"
+#include "talun/faderamps.h"
+#include "talun/fxchain.h"
 #include "talun/job.h"
 #include "talun/playengine.h"
 #include "talun/commandline.h"
 #include "talun/prefs.h"
+#include "talun/prefsheet.h"
+#include "talun/routingpage.h"
 #include "talun/shortcuts.h"
 #include "talun/tabcontrol.h"
 #include "talun/undo.h"
+#include "talun/timeline.h"
+#include "talun/videosubsystem.h"
 #include "frameimpl.h"
 
 namespace {
@@ -65,8 +72,7 @@ void reportStartupFailure(HRESULT hr) { App_ReportStartupFailure(hr); }
 
 bool prefOn(LONG setting)
 {
-    DWORD value = 0;
-    return Prefs_Read(setting, &value, sizeof(value)) >= sizeof(BYTE) && value != 0;
+    return Prefs_Dword(setting, 0) != 0;
 }
 
 // DrawDib with the screen's halftone palette: 8-bit drawing dithers to it.
@@ -112,6 +118,8 @@ void showFrame(HWND frame, WINDOWPLACEMENT* placement)
     placement->showCmd = SW_HIDE;
     placement->length = sizeof(*placement);
     SetWindowPlacement(frame, placement);
+    // The standard panes open at the last shut-down open again.
+    DocPane_RestoreSavedPanes(MainFrame_GetRecord());
     ShowWindow(frame, (int)show);
 }
 
@@ -160,6 +168,8 @@ void App_SetCurrentProject(YQPROJECT* project)
         const DWORD gathered = (DWORD)InterlockedExchange(reinterpret_cast<volatile LONG*>(&project->fdwRefresh), 0);
         InterlockedOr(reinterpret_cast<volatile LONG*>(project->pfdwRefresh), (LONG)(gathered | YQPR_TITLE));
     }
+    if (tTRACKVIEW* view = Timeline_GetMainView())
+        Timeline_BindProject(view, project);
     if (Engine_GetTransport())
         TransportCtl_SetProject(project);
 }
@@ -180,6 +190,9 @@ void App_InitDisplay(HINSTANCE)
     if (SUCCEEDED(YqGetFileIOManager(&manager, YQFT_STARTUP)))
         g_app.fileIO = manager;
     openDrawDib();
+    // The fade ramps the timeline and the keyframe strip stretch; without
+    // them those shapes are left out.
+    FadeRamps_Create(&g_FadeRamps, g_app.halftone);
     INITCOMMONCONTROLSEX icc = {sizeof(icc), ICC_WIN95_CLASSES | ICC_PAGESCROLLER_CLASS | ICC_USEREX_CLASSES};
     InitCommonControlsEx(&icc);
 }
@@ -213,6 +226,13 @@ HWND App_Init(HINSTANCE instance)
     GetSystemInfo(&g_app.systemInfo);
     Shell_RegisterFrameServices();
     Playback_RegisterOwnServices();
+    Video_RegisterOwnServices();
+    FxChainWindow_RegisterServices();
+    {
+        const tPREFSPAGESOURCE* routing = RoutingPage_PreferencesSource();
+        Prefs_RemovePageSource(routing->add);
+        Prefs_AddPageSource(routing);
+    }
     TabControl_Register(instance);
 
     HWND frame = nullptr;
@@ -247,6 +267,9 @@ HWND App_Init(HINSTANCE instance)
     App_InitDisplay(instance);
 
     Job_StartThread(0);
+    hr = Video_Start();
+    if (FAILED(hr))
+        goto failed;
     hr = TransportCtl_Create();
     if (hr != S_OK)
         goto failed;
@@ -258,6 +281,11 @@ HWND App_Init(HINSTANCE instance)
             goto failed;
         }
         App_SetCurrentProject(project);
+        // The engine's buses follow the start-up project, as they follow
+        // every project made current, so that media placed in it play and
+        // render.
+        YQMIXLAYOUT layout = project->Audio;
+        Engine_ApplyBusCount(&layout, TRUE, TRUE);
     }
     {
         WINDOWPLACEMENT placement;
@@ -315,8 +343,10 @@ int App_Shutdown(int exitCode)
         App_SetCurrentProject(nullptr);
         Project_Destroy(project);
     }
+    Video_Stop();
     takeDown(g_app.transport, [](BOOL) { TransportCtl_Destroy(); });
     Job_StopThread(0);
+    FadeRamps_Destroy(&g_FadeRamps);
     takeDown(g_app.drawDib, [](HDRAWDIB d) { DrawDibClose(d); });
     takeDown(g_app.halftone, [](HPALETTE p) { DeleteObject(p); });
     // The preferences and the keyboard shortcuts of a run with a window.

@@ -1,7 +1,13 @@
 // tabcontrol.cpp - the program's tab strip: tabs laid out left to right
-// with slanted (or flat) edges, the selected one in the bolder font,
-// scroll arrows when they do not fit, check buttons, drag reordering.
+// with slanted (or flat) edges drawn from pre-built edge images, the
+// selected one in the bolder font, scroll arrows when they do not fit,
+// check buttons, drag reordering and a tooltip for the scroll arrows.
+//
+// Threads: the UI thread only; the two edge image lists (one per look) are
+// built at registration and rebuilt there when the UI font changes size.
 #include <windows.h>
+#include <commctrl.h>
+#include <limits.h>
 #include <stdlib.h>
 #include <string.h>
 #include <new>
@@ -44,9 +50,198 @@ struct TabStrip {
     int first;
     int capacity;
     std::vector<Tab> tabs;
+    HIMAGELIST edges;  // the image list of the look
+    HWND tip;          // with tooltips: the tooltip window
 };
 
 TabStrip* stripOf(HWND w) { return (TabStrip*)GetWindowLongPtrA(w, GWLP_USERDATA); }
+
+// Edge image numbers.
+enum Edge {
+    kFirstLeft = 0, kLastRight = 1, kFirstLeftSelected = 2, kLastRightSelected = 3,
+    kBeforeSelected = 4, kAfterSelected = 5, kBetween = 6,
+    kCutLeft = 7, kCutRight = 8, kCutLeftSelected = 9, kCutRightSelected = 10, kEdgeCount = 11,
+};
+constexpr COLORREF kMagenta = RGB(255, 0, 255);
+
+// d: the height of "0" in the selected-tab font plus 4 (slanted) or 6 (flat),
+// rounded up to an even number.
+int tabHeight(HDC dc, bool flat)
+{
+    SIZE zero{8, 8};
+    if (HFONT bold = YqGetUIFont(104)) {
+        HGDIOBJ old = SelectObject(dc, bold);
+        GetTextExtentPoint32A(dc, "0", 1, &zero);
+        SelectObject(dc, old);
+    }
+    const int d = zero.cy + (flat ? 6 : 4);
+    return (d + 1) & ~1;
+}
+
+void penLine(HDC dc, HPEN pen, int x0, int y0, int x1, int y1)
+{
+    HGDIOBJ old = SelectObject(dc, pen);
+    MoveToEx(dc, x0, y0, nullptr);
+    LineTo(dc, x1, y1);
+    SelectObject(dc, old);
+}
+
+// One slanted image at x0: the right side of the tab before the gap and
+// the left side of the tab after it, each drawn twice one pixel apart in
+// the shadow and highlight pens; a selected side's half is filled with the
+// background first, so that it lies over its neighbour.
+void drawSlantedEdge(HDC dc, int x0, int w, int d, int image)
+{
+    const int half = d / 2, bottom = d - 1;
+    HPEN shadow = YqGetUIPenWithStyle(16, 0), light = YqGetUIPenWithStyle(20, 0);
+    HBRUSH face = GetSysColorBrush(COLOR_BTNFACE);
+    // The right side of the tab before: from (half, 0) in to (0, bottom).
+    auto rightSide = [&](bool selected) {
+        if (selected) {
+            POINT area[3] = {{x0, 0}, {x0 + half, 0}, {x0, bottom}};
+            HGDIOBJ ob = SelectObject(dc, face), op = SelectObject(dc, GetStockObject(NULL_PEN));
+            Polygon(dc, area, 3);
+            SelectObject(dc, ob);
+            SelectObject(dc, op);
+        }
+        penLine(dc, shadow, x0 + half, 0, x0, bottom);
+        penLine(dc, light, x0 + half - 1, 0, x0 - 1, bottom);
+    };
+    // The left side of the tab after: from (w - half, 0) in to (w, bottom).
+    auto leftSide = [&](bool selected) {
+        if (selected) {
+            POINT area[3] = {{x0 + w - half, 0}, {x0 + w, 0}, {x0 + w, bottom + 1}};
+            HGDIOBJ ob = SelectObject(dc, face), op = SelectObject(dc, GetStockObject(NULL_PEN));
+            Polygon(dc, area, 3);
+            SelectObject(dc, ob);
+            SelectObject(dc, op);
+        }
+        penLine(dc, shadow, x0 + w - half, 0, x0 + w, bottom);
+        penLine(dc, light, x0 + w - half + 1, 0, x0 + w + 1, bottom);
+    };
+    // The bottom edge under the tabs' parts within the image.
+    auto bottomEdge = [&](int from, int to) {
+        penLine(dc, shadow, x0 + from, bottom - 2, x0 + to, bottom - 2);
+        penLine(dc, light, x0 + from, bottom - 1, x0 + to, bottom - 1);
+    };
+    // A ragged vertical edge through points at 1/5, 2/5 and 2/3 of the height.
+    auto ragged = [&](int x) {
+        const POINT zig[5] = {{x, 0}, {x + 2, d / 5}, {x - 1, 2 * d / 5}, {x + 2, 2 * d / 3}, {x, bottom}};
+        for (int i = 0; i < 4; ++i)
+            penLine(dc, shadow, zig[i].x + x0, zig[i].y, zig[i + 1].x + x0, zig[i + 1].y);
+    };
+    switch (image) {
+    case kFirstLeft:
+    case kFirstLeftSelected:
+        leftSide(image == kFirstLeftSelected);
+        break;
+    case kLastRight:
+    case kLastRightSelected:
+        rightSide(image == kLastRightSelected);
+        break;
+    case kBeforeSelected:
+        rightSide(false);
+        leftSide(true);
+        break;
+    case kAfterSelected:
+        leftSide(false);
+        rightSide(true);
+        break;
+    case kBetween:
+        rightSide(false);
+        leftSide(false);
+        break;
+    case kCutLeft:
+    case kCutLeftSelected:
+        ragged(2);
+        bottomEdge(3, w);
+        if (image == kCutLeft)
+            penLine(dc, shadow, x0 + 3, 0, x0 + w, 0);
+        break;
+    case kCutRight:
+    case kCutRightSelected:
+        ragged(w - 4);
+        bottomEdge(0, w - 4);
+        if (image == kCutRight)
+            penLine(dc, shadow, x0, 0, x0 + w - 4, 0);
+        break;
+    }
+}
+
+// One flat image at x0: vertical separators between tab bodies, the
+// selected tab's sides in the highlight and shadow and frame colours.
+void drawFlatEdge(HDC dc, int x0, int w, int d, int image)
+{
+    const COLORREF light = GetSysColor(COLOR_BTNHIGHLIGHT), face = GetSysColor(COLOR_BTNFACE),
+                   shadow = GetSysColor(COLOR_BTNSHADOW), frame = GetSysColor(COLOR_WINDOWFRAME);
+    auto column = [&](int x, int top, int bottom, COLORREF c) {
+        RECT r{x0 + x, top, x0 + x + 1, bottom};
+        HBRUSH b = CreateSolidBrush(c);
+        FillRect(dc, &r, b);
+        DeleteObject(b);
+    };
+    auto body = [&](int from, int to) {
+        RECT r{x0 + from, 1, x0 + to, d - 2};
+        HBRUSH b = CreateSolidBrush(face);
+        FillRect(dc, &r, b);
+        DeleteObject(b);
+        RECT top{x0 + from, 0, x0 + to, 1}, low{x0 + from, d - 2, x0 + to, d - 1}, edge{x0 + from, d - 1, x0 + to, d};
+        HBRUSH l = CreateSolidBrush(light), s = CreateSolidBrush(shadow), f = CreateSolidBrush(frame);
+        FillRect(dc, &top, l);
+        FillRect(dc, &low, s);
+        FillRect(dc, &edge, f);
+        DeleteObject(l);
+        DeleteObject(s);
+        DeleteObject(f);
+    };
+    const int mid = w / 2;
+    switch (image) {
+    case kBetween:
+        column(mid, 2, d - 2, shadow);
+        column(mid + 1, 2, d - 2, light);
+        break;
+    case kBeforeSelected:
+    case kFirstLeftSelected:
+        column(w - 1, 0, d, light);
+        break;
+    case kAfterSelected:
+    case kLastRightSelected:
+        column(0, 0, d, shadow);
+        column(1, 0, d, frame);
+        break;
+    case kFirstLeft:
+    case kLastRight:
+        column(mid, 2, d - 2, shadow);
+        break;
+    case kCutLeft:
+    case kCutLeftSelected:
+        body(3, w);
+        for (int y = 0; y < d; y += 2)
+            column(2 + (y / 2) % 2, y, y + 2, shadow);
+        break;
+    case kCutRight:
+    case kCutRightSelected:
+        body(0, w - 4);
+        for (int y = 0; y < d; y += 2)
+            column(w - 4 + (y / 2) % 2, y, y + 2, shadow);
+        break;
+    }
+}
+
+HIMAGELIST g_edges[2];
+SIZE g_edgeSize[2];
+
+// The program's image list of the look, rebuilt when the font's height
+// changed since it was built.
+HIMAGELIST edgesOf(bool flat, int d)
+{
+    if (!g_edges[flat] || g_edgeSize[flat].cy != d) {
+        if (g_edges[flat])
+            ImageList_Destroy(g_edges[flat]);
+        g_edges[flat] = TabControl_BuildEdgeImages(flat, &g_edgeSize[flat]);
+    }
+    return g_edges[flat];
+}
 
 void redraw(TabStrip* t)
 {
@@ -64,6 +259,41 @@ RECT stripRect(const TabStrip* t)
     else
         c.bottom = c.top + t->height;
     return c;
+}
+
+// The tooltip's one tool covers the right scroll button while the tabs
+// overflow to the right; its text is asked from the parent.
+void updateTip(TabStrip* t)
+{
+    if (!t->tip)
+        return;
+    TOOLINFOA tool{};
+    tool.cbSize = sizeof tool;
+    tool.hwnd = t->window;
+    tool.uId = 1;
+    if (t->scroll & 0x20)
+        tool.rect = t->rightButton;
+    SendMessageA(t->tip, TTM_NEWTOOLRECTA, 0, (LPARAM)&tool);
+    SendMessageA(t->tip, TTM_ACTIVATE, (t->scroll & 0x20) != 0, 0);
+}
+
+void createTip(TabStrip* t)
+{
+    t->tip = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT,
+                             CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, t->window, nullptr,
+                             (HINSTANCE)GetWindowLongPtrA(t->window, GWLP_HINSTANCE), nullptr);
+    if (!t->tip)
+        return;
+    SendMessageA(t->tip, TTM_SETDELAYTIME, TTDT_AUTOPOP, 1500);
+    if (HFONT font = YqGetUIFont(104))
+        SendMessageA(t->tip, WM_SETFONT, (WPARAM)font, FALSE);
+    TOOLINFOA tool{};
+    tool.cbSize = sizeof tool;
+    tool.hwnd = t->window;
+    tool.uId = 1;
+    tool.lpszText = LPSTR_TEXTCALLBACKA;
+    SendMessageA(t->tip, TTM_ADDTOOLA, 0, (LPARAM)&tool);
+    updateTip(t);
 }
 
 void scrollTabs(TabStrip* t, bool showSelected)
@@ -122,6 +352,7 @@ void scrollTabs(TabStrip* t, bool showSelected)
         t->scroll |= 0x10;
     if ((t->scroll & 0x40) && t->tabs[n - 1].rect.right + t->edge > visibleEnd)
         t->scroll |= 0x20;
+    updateTip(t);
 }
 
 void layout(TabStrip* t, bool showSelected)
@@ -135,6 +366,7 @@ void layout(TabStrip* t, bool showSelected)
     d = (d + 1) & ~1;
     t->height = d;
     t->edge = d / 2 + 3;
+    t->edges = edgesOf((t->style & YQTABS_FLAT) != 0, d);
     for (Tab& tab : t->tabs) {
         SIZE s{};
         GetTextExtentPoint32A(dc, tab.text, (int)strlen(tab.text), &s);
@@ -245,25 +477,47 @@ void clicked(TabStrip* t)
 void line(HDC dc, int x0, int y0, int x1, int y1, COLORREF c)
 {
     HPEN pen = CreatePen(PS_SOLID, 1, c);
-    HGDIOBJ old = SelectObject(dc, pen);
-    MoveToEx(dc, x0, y0, nullptr);
-    LineTo(dc, x1, y1);
-    SelectObject(dc, old);
+    penLine(dc, pen, x0, y0, x1, y1);
     DeleteObject(pen);
 }
 
-void paintTab(TabStrip* t, HDC dc, int i)
+void drawEdge(TabStrip* t, HDC dc, int image, int x, int clipRight = INT_MAX)
+{
+    if (!t->edges)
+        return;
+    const RECT strip = stripRect(t);
+    if (clipRight < x + t->edge) {
+        const int saved = SaveDC(dc);
+        IntersectClipRect(dc, x, strip.top, clipRight, strip.bottom);
+        ImageList_Draw(t->edges, image, dc, x, strip.top, ILD_TRANSPARENT);
+        RestoreDC(dc, saved);
+    } else {
+        ImageList_Draw(t->edges, image, dc, x, strip.top, ILD_TRANSPARENT);
+    }
+}
+
+// The image at the left of tab i: the first tab's end, or the gap after
+// its neighbour by which of the two is selected.
+int leftImage(const TabStrip* t, int i)
+{
+    if (i == 0)
+        return t->selected == 0 ? kFirstLeftSelected : kFirstLeft;
+    if (i == t->selected)
+        return kBeforeSelected;
+    return i - 1 == t->selected ? kAfterSelected : kBetween;
+}
+
+void paintBody(TabStrip* t, HDC dc, int i)
 {
     const Tab& tab = t->tabs[i];
     const bool sel = i == t->selected;
     const RECT& r = tab.rect;
     const COLORREF shadow = GetSysColor(COLOR_BTNSHADOW), light = GetSysColor(COLOR_BTNHIGHLIGHT),
                    frame = GetSysColor(COLOR_WINDOWFRAME);
-    const int half = t->height / 2;
     if (t->style & YQTABS_FLAT) {
         if (sel) {
-            RECT body = r;
-            FillRect(dc, &body, YqGetUIBrush(10001) ? YqGetUIBrush(10001) : GetSysColorBrush(COLOR_BTNFACE));
+            HBRUSH pattern = YqGetUIBrush(10001);
+            FillRect(dc, &r, pattern ? pattern : GetSysColorBrush(COLOR_BTNFACE));
             line(dc, r.left, r.top, r.right, r.top, light);
             line(dc, r.left, r.top, r.left, r.bottom, light);
             line(dc, r.right - 1, r.top, r.right - 1, r.bottom, shadow);
@@ -274,24 +528,17 @@ void paintTab(TabStrip* t, HDC dc, int i)
             line(dc, r.left, r.bottom - 2, r.right, r.bottom - 2, shadow);
             line(dc, r.left, r.bottom - 1, r.right, r.bottom - 1, frame);
         }
-        line(dc, r.right + t->edge / 2, r.top + 2, r.right + t->edge / 2, r.bottom - 2, shadow);
     } else {
-        // A sheet tab hanging from the strip's top: slanted sides running in
-        // by half the height, the bottom edge a shadow line above a highlight.
-        POINT body[4] = {{r.left - half, r.top}, {r.right + half, r.top}, {r.right, r.bottom - 1}, {r.left, r.bottom - 1}};
-        HBRUSH fill = sel ? GetSysColorBrush(COLOR_WINDOW) : GetSysColorBrush(COLOR_BTNFACE);
-        HGDIOBJ oldBrush = SelectObject(dc, fill);
-        HGDIOBJ oldPen = SelectObject(dc, GetStockObject(NULL_PEN));
-        Polygon(dc, body, 4);
-        SelectObject(dc, oldPen);
-        SelectObject(dc, oldBrush);
-        line(dc, r.left - half, r.top, r.left, r.bottom - 1, frame);
-        line(dc, r.left - half + 1, r.top, r.left + 1, r.bottom - 1, light);
-        line(dc, r.right + half, r.top, r.right, r.bottom - 1, frame);
-        line(dc, r.right + half - 1, r.top, r.right - 1, r.bottom - 1, shadow);
-        line(dc, r.left, r.bottom - 2, r.right, r.bottom - 2, shadow);
-        if (!sel)
-            line(dc, r.left - half, r.top, r.right + half, r.top, shadow);
+        // The bottom edge of every tab; unselected tabs are closed at the
+        // top as well, from their left image on (the selected tab's slant
+        // lies over the start of the one after it).
+        line(dc, r.left, r.bottom - 3, r.right, r.bottom - 3, shadow);
+        line(dc, r.left, r.bottom - 2, r.right, r.bottom - 2, light);
+        if (!sel) {
+            const int from = i - 1 == t->selected ? r.left : r.left - t->edge;
+            line(dc, from, r.top, r.right, r.top, shadow);
+            line(dc, from, r.top + 1, r.right, r.top + 1, light);
+        }
     }
     RECT text = r;
     InflateRect(&text, -2, -2);
@@ -312,24 +559,71 @@ void paintTab(TabStrip* t, HDC dc, int i)
     }
 }
 
+// Offers the area behind a cut-off tab's image to the parent, else fills
+// it with the button face.
+void cutBackground(TabStrip* t, HDC dc, int x, int right)
+{
+    const RECT strip = stripRect(t);
+    RECT area{x, strip.top, right, strip.bottom};
+    YQTABNOTIFY n{};
+    n.hdr.hwndFrom = t->window;
+    n.hdr.idFrom = (UINT_PTR)GetDlgCtrlID(t->window);
+    n.hdr.code = YQTABN_PAINTBK;
+    n.a = (LONG_PTR)dc;
+    n.b = (LONG_PTR)&area;
+    if (!SendMessageA(GetParent(t->window), WM_NOTIFY, n.hdr.idFrom, (LPARAM)&n))
+        FillRect(dc, &area, GetSysColorBrush(COLOR_BTNFACE));
+}
+
 void paintStrip(TabStrip* t, HDC dc)
 {
     RECT client;
     GetClientRect(t->window, &client);
     FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
     const RECT strip = stripRect(t);
-    line(dc, 0, strip.top, client.right, strip.top, GetSysColor(COLOR_BTNSHADOW));
+    const bool flat = (t->style & YQTABS_FLAT) != 0;
+    const int n = (int)t->tabs.size();
+    const int visibleEnd = (t->scroll & 0x40) ? t->leftButton.left - t->edge / 2 : client.right;
+    if ((t->scroll & 0x40) && !flat) {
+        line(dc, t->leftButton.left, strip.top, client.right, strip.top, GetSysColor(COLOR_BTNSHADOW));
+        line(dc, t->leftButton.left, strip.top + 1, client.right, strip.top + 1, GetSysColor(COLOR_BTNHIGHLIGHT));
+    }
     const int saved = SaveDC(dc);
     if (t->scroll & 0x40)
         IntersectClipRect(dc, 0, 0, t->leftButton.left, client.bottom);
-    for (int i = 0; i < (int)t->tabs.size(); ++i)
-        if (i != t->selected)
-            paintTab(t, dc, i);
-    if (t->selected >= 0)
-        paintTab(t, dc, t->selected);
-    if (t->caret >= 0 && !t->tabs.empty()) {
-        const int x = t->caret < (int)t->tabs.size() ? t->tabs[t->caret].rect.left - t->edge / 2
-                                                     : t->tabs.back().rect.right + t->edge / 2;
+    int cutAt = -1;
+    for (int i = t->first; i < n; ++i) {
+        const Tab& tab = t->tabs[i];
+        if (tab.rect.left - t->edge >= visibleEnd)
+            break;
+        if (tab.rect.right > visibleEnd && (t->scroll & 0x20)) {
+            cutAt = i;
+            break;
+        }
+        paintBody(t, dc, i);
+        drawEdge(t, dc, leftImage(t, i), tab.rect.left - t->edge);
+    }
+    if (t->first > 0) {
+        // The tab before the first shown ends in a ragged edge at the left.
+        cutBackground(t, dc, 0, t->edge);
+        drawEdge(t, dc, t->first - 1 == t->selected ? kCutLeftSelected : kCutLeft, 0);
+    }
+    if (cutAt >= 0) {
+        const Tab& tab = t->tabs[cutAt];
+        drawEdge(t, dc, leftImage(t, cutAt), tab.rect.left - t->edge, visibleEnd);
+        cutBackground(t, dc, tab.rect.left, visibleEnd);
+        drawEdge(t, dc, cutAt == t->selected ? kCutRightSelected : kCutRight, tab.rect.left, visibleEnd);
+    } else if (n > 0) {
+        const Tab& last = t->tabs[n - 1];
+        drawEdge(t, dc, n - 1 == t->selected ? kLastRightSelected : kLastRight, last.rect.right);
+        if (!flat) {
+            line(dc, last.rect.right + t->edge, strip.top, client.right, strip.top, GetSysColor(COLOR_BTNSHADOW));
+            line(dc, last.rect.right + t->edge, strip.top + 1, client.right, strip.top + 1,
+                 GetSysColor(COLOR_BTNHIGHLIGHT));
+        }
+    }
+    if (t->caret >= 0 && n > 0) {
+        const int x = t->caret < n ? t->tabs[t->caret].rect.left - t->edge / 2 : t->tabs.back().rect.right + t->edge / 2;
         RECT c{x - 1, strip.top, x + 1, strip.bottom};
         FillRect(dc, &c, GetSysColorBrush(COLOR_WINDOWTEXT));
     }
@@ -541,6 +835,12 @@ LRESULT CALLBACK tabProc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
 {
     TabStrip* t = stripOf(w);
     const POINT p{(short)LOWORD(lp), (short)HIWORD(lp)};
+    if (t && t->tip && msg >= WM_MOUSEFIRST && msg <= WM_MOUSELAST) {
+        MSG relayed{w, msg, wp, lp, (DWORD)GetMessageTime(), {}};
+        relayed.pt.x = (short)LOWORD(GetMessagePos());
+        relayed.pt.y = (short)HIWORD(GetMessagePos());
+        SendMessageA(t->tip, TTM_RELAYEVENT, 0, (LPARAM)&relayed);
+    }
     switch (msg) {
     case WM_CREATE: {
         const CREATESTRUCTA* cs = (const CREATESTRUCTA*)lp;
@@ -559,10 +859,23 @@ LRESULT CALLBACK tabProc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
         SetWindowLongPtrA(w, GWLP_USERDATA, (LONG_PTR)t);
         t->style = (DWORD)cs->style & (YQTABS_BOTTOM | YQTABS_FOCUSRECT | YQTABS_TAKEFOCUS | YQTABS_FLAT);
         layout(t, false);
+        if (block && block->cbSize >= kHeader && (block->fdwFlags & YQTABF_TIPS))
+            createTip(t);
         if (block)
             setItems(t, block);
         return 0;
     }
+    case WM_DESTROY:
+        if (t && t->tip) {
+            DestroyWindow(t->tip);
+            t->tip = nullptr;
+        }
+        break;
+    case WM_NOTIFY:
+        // The tooltip's text requests go to the parent as they are.
+        if (t && t->tip && ((const NMHDR*)lp)->hwndFrom == t->tip)
+            return SendMessageA(GetParent(w), WM_NOTIFY, wp, lp);
+        break;
     case WM_NCDESTROY:
         if (t) {
             SetWindowLongPtrA(w, GWLP_USERDATA, 0);
@@ -673,7 +986,64 @@ ATOM TabControl_Register(HINSTANCE instance)
     wc.hInstance = instance;
     wc.hCursor = YqLoadCursor(nullptr, IDC_ARROW);
     wc.lpszClassName = YQTAB_CLASS;
-    return RegisterClassA(&wc);
+    const ATOM atom = RegisterClassA(&wc);
+    if (atom) {
+        HDC dc = GetDC(nullptr);
+        edgesOf(false, tabHeight(dc, false));
+        edgesOf(true, tabHeight(dc, true));
+        ReleaseDC(nullptr, dc);
+    }
+    return atom;
 }
 
-void TabControl_Unregister(HINSTANCE instance) { UnregisterClassA(YQTAB_CLASS, instance); }
+void TabControl_Unregister(HINSTANCE instance)
+{
+    UnregisterClassA(YQTAB_CLASS, instance);
+    for (HIMAGELIST& list : g_edges) {
+        if (list)
+            ImageList_Destroy(list);
+        list = nullptr;
+    }
+}
+
+HIMAGELIST TabControl_BuildEdgeImages(BOOL flat, SIZE* size)
+{
+    HDC screen = GetDC(nullptr);
+    const int d = tabHeight(screen, flat != FALSE);
+    const int w = d / 2 + 3;
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, w * kEdgeCount, d);
+    ReleaseDC(nullptr, screen);
+    HIMAGELIST list = nullptr;
+    if (dc && bitmap) {
+        HGDIOBJ old = SelectObject(dc, bitmap);
+        RECT all{0, 0, w * kEdgeCount, d};
+        HBRUSH magenta = CreateSolidBrush(kMagenta);
+        FillRect(dc, &all, magenta);
+        DeleteObject(magenta);
+        for (int i = 0; i < kEdgeCount; ++i) {
+            const int saved = SaveDC(dc);
+            IntersectClipRect(dc, i * w, 0, (i + 1) * w, d);
+            if (flat)
+                drawFlatEdge(dc, i * w, w, d, i);
+            else
+                drawSlantedEdge(dc, i * w, w, d, i);
+            RestoreDC(dc, saved);
+        }
+        SelectObject(dc, old);
+        list = ImageList_Create(w, d, ILC_COLOR24 | ILC_MASK, kEdgeCount, 0);
+        if (list && ImageList_AddMasked(list, bitmap, kMagenta) < 0) {
+            ImageList_Destroy(list);
+            list = nullptr;
+        }
+    }
+    if (bitmap)
+        DeleteObject(bitmap);
+    if (dc)
+        DeleteDC(dc);
+    if (size) {
+        size->cx = list ? w : 0;
+        size->cy = list ? d : 0;
+    }
+    return list;
+}

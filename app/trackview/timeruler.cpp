@@ -3,6 +3,8 @@
 // and dragging the ruler to scroll the view.
 #include <math.h>
 #include <stdio.h>
+#include "talunk/help.h"
+#include "talunk/language.h"
 #include "talunk/uiresources.h"
 #include "trackviewinternal.h"
 
@@ -11,6 +13,8 @@ using namespace talun::trackview;
 namespace {
 
 const double kSecond = 1e7;
+const UINT kFormatFirst = 40550;
+const UINT kSetOffsetCommand = 42859;
 
 // Steps of 1, 2, 5 and 10 of a decimal count.
 double decimalStep(double m, LONG* subdivisions)
@@ -245,9 +249,27 @@ void TimeRuler_MinorSpacing(double stepPixels, LONG* subdivisions, double* spaci
 
 namespace {
 
-void formatLabel(tTRACKVIEW* v, char* text, NANOTIME time, BOOL coarse)
+void formatLabel(tTRACKVIEW* v, char* text, NANOTIME time, BOOL coarse) { TimeRuler_FormatLabel(v, text, time, coarse); }
+
+// A tick's label: its time, or on a ruler of sample counts the count's time.
+void tickLabel(tTRACKVIEW* v, const tTVPANE* p, char* text, NANOTIME t, BOOL coarse)
 {
-    YqNanoTimeToText(text, &v->timeFormat, time, coarse);
+    if (p->paneFlags & TVRULER_SAMPLES)
+        TimeRuler_FormatSampleLabel(v, text, t, coarse);
+    else
+        TimeRuler_FormatLabel(v, text, t, coarse);
+}
+
+// The widest label: the project's length in parentheses.
+LONG labelWidth(tTRACKVIEW* v, HDC dc)
+{
+    char text[72];
+    formatLabel(v, text + 1, v->projectLength, FALSE);
+    text[0] = '(';
+    strcat(text, ")");
+    SIZE extent{0, 0};
+    GetTextExtentPoint32A(dc, text, (int)strlen(text), &extent);
+    return extent.cx;
 }
 
 void fillColumn(HDC dc, int x, int top, int height, int colour)
@@ -260,20 +282,15 @@ void drawTicks(tTRACKVIEW* v, tTVPANE* p, HDC dc, const RECT& rect)
 {
     if (v->viewSpan <= 0 || v->scaleWidth <= 0)
         return;
-    char text[64];
+    char text[72];
     TEXTMETRICA metrics;
     GetTextMetricsA(dc, &metrics);
     if (rect.bottom - rect.top < metrics.tmHeight + 2)
         return;
-    formatLabel(v, text + 1, v->projectLength, FALSE);
-    text[0] = '(';
-    strcat(text, ")");
-    SIZE extent;
-    GetTextExtentPoint32A(dc, text, (int)strlen(text), &extent);
-    const int w = extent.cx;
+    const int w = labelWidth(v, dc);
     BOOL coarse = FALSE;
     LONG d = 1;
-    const double step = TimeRuler_TickStep(&v->timeFormat, w * 1.8 * v->timePerPixel, &coarse, &d);
+    const double step = TimeRuler_ViewStep(v, dc, &coarse, &d);
     double spacing = 0;
     TimeRuler_MinorSpacing(step / v->timePerPixel, &d, &spacing);
     const bool top = (p->paneFlags & TVRULER_TOP) != 0;
@@ -293,7 +310,7 @@ void drawTicks(tTRACKVIEW* v, tTVPANE* p, HDC dc, const RECT& rect)
         if (t < 0 || x >= rect.right || x + (LONG)(spacing * d) < rect.left)
             continue;
         if (x >= rect.left) {
-            formatLabel(v, text, t, coarse);
+            tickLabel(v, p, text, t, coarse);
             RECT box{x + 2, rect.top, x + w + 2, rect.bottom - 2};
             if (top)
                 box = RECT{x + 2, rect.top + 1, x + w + 2, rect.bottom};
@@ -311,7 +328,7 @@ void drawTicks(tTRACKVIEW* v, tTVPANE* p, HDC dc, const RECT& rect)
         }
     }
     if (!labelled) {
-        formatLabel(v, text + 1, (NANOTIME)floor(first * step + 0.5), coarse);
+        tickLabel(v, p, text + 1, (NANOTIME)floor(first * step + 0.5), coarse);
         text[0] = '(';
         strcat(text, ")");
         RECT box{rect.left + 2, rect.top, rect.right, rect.bottom - 2};
@@ -344,6 +361,8 @@ void rulerPaint(tTRACKVIEW* v, tTVPANE* p, HDC dc, const RECT* clip)
     drawTicks(v, p, dc, inner);
     if ((p->paneFlags & TVRULER_INVERTSEL) && v->selPixelWidth > 0)
         PatBlt(dc, v->selPixelX, r.top, v->selPixelWidth, r.bottom - r.top, DSTINVERT);
+    if ((p->paneFlags & TVRULER_LOOPBITS) && (v->flags & TVF_LOOPON))
+        Marker_DrawLines(v, dc, &r);
     SelectObject(dc, old);
 }
 
@@ -367,33 +386,228 @@ LRESULT rulerMessage(tTRACKVIEW* v, tTVPANE* p, UINT message, WPARAM wParam, LPA
             TrackView_Invalidate(v, TVI_ALL);
             v->dragMode = 4;
         }
-        if (v->dragMode == 4 && (v->flags & TVF_RULERDRAG) && x >= p->paneRect.left && x < p->paneRect.right) {
-            LONG delta = v->dragStartX - x;
-            if (delta > 0x4000)
-                delta = 0x4000;
-            if (delta < -0x4000)
-                delta = -0x4000;
-            TrackView_EnsureTimeVisible(v, (NANOTIME)floor((double)v->viewSpan * delta / v->scaleWidth + 0.5), 0);
-            v->dragStartX = x;
-            v->dragStartY = y;
+        if (v->dragMode == 4 && (v->flags & TVF_RULERDRAG)) {
+            if (x >= p->paneRect.left && x < p->paneRect.right) {
+                TrackView_StopAutoScroll(v);
+                LONG delta = v->dragStartX - x;
+                if (delta > 0x4000)
+                    delta = 0x4000;
+                if (delta < -0x4000)
+                    delta = -0x4000;
+                TrackView_EnsureTimeVisible(v, (NANOTIME)floor((double)v->viewSpan * delta / v->scaleWidth + 0.5), 0);
+                v->dragStartX = x;
+                v->dragStartY = y;
+            } else {
+                // Beyond the ruler's ends the view runs on by itself, the
+                // way the drag pulls it.
+                for (NANOTIME& limit : v->dragLimits)
+                    limit = 0;
+                v->dragLimits[1] = -((NANOTIME)1 << 61);
+                v->dragLimits[2] = (NANOTIME)1 << 61;
+                const RECT margins{0, 8192, 0, 8192};
+                TrackView_AutoScrollCheck(v, x, y, &p->paneRect, &margins, TVAS_HORZ | TVAS_REVERSE);
+            }
         }
         return 0;
     case WM_LBUTTONUP:
-    case WM_CANCELMODE:
-        if (GetCapture() == v->hwnd)
-            ReleaseCapture();
+        if (GetCapture() != v->hwnd || !(v->flags & TVF_RULERDRAG))
+            return 0;
+        ReleaseCapture();
+        TrackView_StopAutoScroll(v);
         v->flags &= ~TVF_RULERDRAG;
-        if (message == WM_LBUTTONUP)
-            TrackView_Invalidate(v, TVI_ALL);
+        TrackView_Invalidate(v, TVI_ALL);
         v->dragMode = 0;
         return 0;
+    case WM_CANCELMODE:
+        TrackView_StopAutoScroll(v);
+        v->dragMode = 0;
+        v->flags &= ~TVF_RULERDRAG;
+        if (GetCapture() == v->hwnd)
+            ReleaseCapture();
+        return 0;
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONDBLCLK:
+        if (wParam & MK_LBUTTON)
+            return 0;
+        SetCapture(v->hwnd);
+        TrackView_EnableCaret(v);
+        return 0;
+    case WM_RBUTTONUP:
+        if (GetCapture() == v->hwnd)
+            ReleaseCapture();
+        TrackView_ShowContextMenu(v, x, y, p->paneId, TRUE);
+        return 0;
+    case TVPM_CONTEXTMENU: {
+        HMENU menu = formatMenu(v);
+        if (!menu)
+            return 0;
+        char text[64] = "";
+        if (YqLoadString(App_GetLanguage(), 20378, text, sizeof text) <= 0)
+            lstrcpynA(text, "Edit Ruler Offset", sizeof text);
+        AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
+        AppendMenuA(menu, MF_STRING, kSetOffsetCommand, text);
+        const POINT pt{(short)LOWORD(lParam), (short)HIWORD(lParam)};
+        const UINT chosen = Menu_TrackPopupAndDestroy(v->hwnd, menu, &pt, TPM_LEFTALIGN | TPM_RIGHTBUTTON);
+        if (chosen)
+            TimeRuler_FormatCommand(v, p, chosen);
+        return 0;
+    }
     default:
         return DefWindowProcA(v->hwnd, message, wParam, lParam);
     }
 }
 
+void rulerHelp(tTRACKVIEW* v, tTVPANE*, int, int)
+{
+    HWND frame = v->owner ? *static_cast<HWND*>(v->owner) : nullptr;
+    YqHelp_ContextHelp(0, frame, 37600, 8, nullptr);
+}
+
 }  // namespace
 
 const tTVPANECLASS TimeRuler_PaneClass = {
-    nullptr, rulerLayout, nullptr, rulerMessage, rulerPaint, nullptr, nullptr, nullptr, nullptr,
+    nullptr, rulerLayout, nullptr, rulerMessage, rulerPaint, nullptr, nullptr, nullptr, rulerHelp,
 };
+
+void TimeRuler_FormatLabel(tTRACKVIEW* view, LPSTR text, NANOTIME time, BOOL coarse)
+{
+    char buffer[96] = "";
+    YqNanoTimeToText(buffer, &view->timeFormat, time, coarse);
+    lstrcpynA(text, buffer, 64);
+}
+
+void TimeRuler_FormatSampleLabel(tTRACKVIEW* view, LPSTR text, NANOTIME samples, BOOL coarse)
+{
+    const double rate = view->timeFormat.sampleRate ? view->timeFormat.sampleRate : 44100;
+    TimeRuler_FormatLabel(view, text, (NANOTIME)floor((double)samples * 1e7 / rate + 0.5), coarse);
+}
+
+double TimeRuler_ViewStep(tTRACKVIEW* view, HDC dc, BOOL* coarse, LONG* subdivisions)
+{
+    HDC use = dc ? dc : GetDC(nullptr);
+    HGDIOBJ old = dc ? nullptr : SelectObject(use, YqGetUIFont(110));
+    const LONG w = labelWidth(view, use);
+    if (!dc) {
+        SelectObject(use, old);
+        ReleaseDC(nullptr, use);
+    }
+    LONG d = 1;
+    BOOL c = FALSE;
+    const double minimum = w * 1.8 * view->timePerPixel;
+    double step = TimeRuler_TickStep(&view->timeFormat, minimum, &c, &d);
+    // The largest steps of a rule end (a day of the clock rule): beyond
+    // them whole multiples keep the labels apart.
+    if (step > 0 && step < minimum)
+        step *= ceil(minimum / step);
+    if (coarse)
+        *coarse = c;
+    if (subdivisions)
+        *subdivisions = d < 1 ? 1 : d;
+    return step;
+}
+
+DWORD TrackView_GridLineOptions(void)
+{
+    const bool solid = Prefs_Long(kSetGridSolidA, 0) && Prefs_Long(kSetGridSolidB, 0);
+    return TVGRID_SHOWN | (solid ? 0 : TVGRID_DOTTED);
+}
+
+void TimeRuler_DrawTickLines(tTRACKVIEW* view, HDC dc, const RECT* rect)
+{
+    if (view->viewSpan <= 0 || view->scaleWidth <= 0)
+        return;
+    HGDIOBJ oldFont = SelectObject(dc, YqGetUIFont(110));
+    const double step = TimeRuler_ViewStep(view, dc, nullptr, nullptr);
+    SelectObject(dc, oldFont);
+    view->gridInterval = step > 1 ? step : 1;
+    if (view->gridSetting == 0)
+        view->gridStep = view->gridInterval;
+    drawGridColumns(view, dc, rect, step, (TrackView_GridLineOptions() & TVGRID_DOTTED) != 0, 10004);
+}
+
+namespace {
+HMENU detachFirst(HMENU menu, int position)
+{
+    if (!menu)
+        return nullptr;
+    HMENU popup = GetSubMenu(menu, position);
+    if (popup)
+        RemoveMenu(menu, (UINT)position, MF_BYPOSITION);
+    DestroyMenu(menu);
+    return popup;
+}
+
+void toMainFormat(tTRACKVIEW* v)
+{
+    if (v == MainFrame_GetTracksView())
+        addPendingRefresh(0x800000);
+}
+}  // namespace
+
+namespace talun::trackview {
+
+HMENU loadSubMenu(UINT menuId, int position)
+{
+    return detachFirst(YqLoadMenu(App_GetLanguage(), MAKEINTRESOURCEA(menuId)), position);
+}
+
+HMENU formatMenu(tTRACKVIEW* v)
+{
+    HMENU menu = loadSubMenu(120, 0);
+    if (menu && v->timeFormat.type >= 0 && v->timeFormat.type <= 16)
+        CheckMenuRadioItem(menu, kFormatFirst, kFormatFirst + 16, kFormatFirst + (UINT)v->timeFormat.type,
+                           MF_BYCOMMAND);
+    return menu;
+}
+
+}  // namespace talun::trackview
+
+LRESULT TimeRuler_FormatCommand(tTRACKVIEW* view, tTVPANE* pane, UINT command)
+{
+    if (command == kSetOffsetCommand) {
+        TimeRuler_SetTimeAtCursor(view, pane);
+        return 1;
+    }
+    if (command < kFormatFirst || command > kFormatFirst + 16)
+        return 0;
+    view->timeFormat.type = (LONG)(command - kFormatFirst);
+    TrackView_Invalidate(view, TVI_ALL);
+    toMainFormat(view);
+    return 1;
+}
+
+BOOL TimeRuler_ApplyOffsetText(tTRACKVIEW* view, LPCSTR text)
+{
+    _yqposfmt f = view->timeFormat;
+    f.offset = 0;
+    const NANOTIME typed = YqTextToNanoTimeToken(text, &f, FALSE, nullptr);
+    const NANOTIME offset = view->selAnchor - typed;
+    if (offset == view->timeFormat.offset)
+        return FALSE;
+    view->timeFormat.offset = offset;
+    toMainFormat(view);
+    TrackView_Invalidate(view, TVI_ALL);
+    return TRUE;
+}
+
+void TimeRuler_SetTimeAtCursor(tTRACKVIEW* view, tTVPANE* pane)
+{
+    if (!view->hwnd || IsRectEmpty(&pane->paneRect))
+        return;
+    TrackView_ScrollToCursor(view, 0);
+    UpdateWindow(view->hwnd);
+    const SIZE* size = YqGetUIFontSize(110);
+    const LONG fw = size ? size->cx : 7, fh = size ? size->cy : 13;
+    LONG left = TrackView_TimeToX(view, view->selAnchor);
+    const LONG width = 16 * fw;
+    if (left + width > pane->paneRect.right - 2)
+        left = pane->paneRect.right - 2 - width;
+    const RECT box{left, pane->paneRect.top + 1, left + width, pane->paneRect.top + 1 + fh + 3};
+    char text[41] = "";
+    char before[41];
+    TimeRuler_FormatLabel(view, text, view->selAnchor, FALSE);
+    strcpy(before, text);
+    if (Frame_InplaceEdit(view->hwnd, 1006, &box, 110, text, sizeof text) == S_OK && strcmp(before, text) != 0)
+        TimeRuler_ApplyOffsetText(view, text);
+    TrackView_Invalidate(view, TVI_ALL);
+}

@@ -9,10 +9,15 @@ using namespace talun::trackview;
 
 namespace talun::trackview {
 
-LONG prefLong(LONG setting, LONG fallback)
+void defaultTimeFormat(_yqposfmt* f)
 {
-    LONG value = 0;
-    return Prefs_Read(setting, &value, sizeof value) == sizeof value ? value : fallback;
+    f->type = YQPOSFMT_TIME;
+    f->sampleRate = 44100;
+    f->frameRate = 29.97;
+    f->tempo = 120;
+    f->reserved = 4;
+    f->beatsPerMeasure = 4;
+    f->ticksPerBeat = 960;
 }
 
 NANOTIME referenceTime(tTRACKVIEW* v)
@@ -70,6 +75,30 @@ void svcUnfreeze(HTRACKVIEW v)
 void svcInvalidateAndRelayout(HTRACKVIEW v, int flags) { TrackView_InvalidateRelayout(v, flags != 0); }
 NANOTIME svcProjectLength(HTRACKVIEW v) { return v->projectLength; }
 
+// After the scale height changed: the vertical level (or the fixed row)
+// survives the resize.
+void reapplyVertical(tTRACKVIEW* v)
+{
+    const bool fixedRows = (v->flags & TVF_FIXEDROWS) != 0;
+    LONG offset = v->vScroll, span;
+    if (v->pane3.paneFlags & TVBAR_LEVELONLY) {
+        v->vZoomLevelMax = 24;
+        span = v->vScaleHeight;
+        if (fixedRows)
+            offset = v->firstRow * v->vScaleHeight;
+    } else {
+        // The deepest level the new height can show.
+        v->vZoomLevelMax = v->vScaleHeight - 21 > 0 ? v->vScaleHeight - 21 : 0;
+        if (fixedRows) {
+            offset = v->firstRow * v->vScaleHeight;
+            span = v->vScaleHeight;
+        } else {
+            span = TrackView_VLevelToSpan(v, v->vZoomLevel);
+        }
+    }
+    TrackView_SetVerticalScroll(v, offset, span, 0x5);
+}
+
 void layoutPane(tTRACKVIEW* v, tTVPANE* p, RECT* remaining)
 {
     if (p->paneClass && p->paneClass->Layout)
@@ -80,29 +109,75 @@ void layoutPane(tTRACKVIEW* v, tTVPANE* p, RECT* remaining)
         SetRectEmpty(&p->paneRect);
 }
 
+// Destroys the panes that were created, the last first (slot order 1..15,
+// then the data pane, as index 16).
+void destroyPanes(tTRACKVIEW* v, int created)
+{
+    for (int i = created - 1; i >= 1; --i) {
+        tTVPANE* p = i == TV_PANES ? &v->dataPane : v->panes[i];
+        if (p->paneClass && p->paneClass->Create)
+            p->paneClass->Create(v, p, 1);
+    }
+}
+
 BOOL onCreate(tTRACKVIEW* v, HWND hwnd)
 {
-    for (int i = 1; i < TV_PANES; ++i) {
-        tTVPANE* p = v->panes[i];
-        if (p->paneClass && p->paneClass->Create && !p->paneClass->Create(v, p, 0))
+    for (int i = 1; i <= TV_PANES; ++i) {
+        tTVPANE* p = i == TV_PANES ? &v->dataPane : v->panes[i];
+        if (p->paneClass && p->paneClass->Create && !p->paneClass->Create(v, p, 0)) {
+            // The panes made before the one that failed go again.
+            destroyPanes(v, i);
             return FALSE;
+        }
     }
-    if (v->dataPane.paneClass && v->dataPane.paneClass->Create && !v->dataPane.paneClass->Create(v, &v->dataPane, 0))
-        return FALSE;
     v->hwnd = hwnd;
     SetWindowLongPtrA(hwnd, GWLP_USERDATA, (LONG_PTR)v);
     if (FAILED(TrackView_RegisterServices(v, &kServices, nullptr))) {
         SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
         v->hwnd = nullptr;
+        destroyPanes(v, TV_PANES + 1);
         return FALSE;
     }
+    TrackView_CreateTooltip(v);
     TrackView_ScrollTo(v, v->leftTime, v->viewSpan, 1);
+    EnvEdit_Bind(&v->envEditContext, hwnd, EnvLane_FormatStatusText, v->project, FALSE);
     return TRUE;
+}
+
+// Embedded mode: the owner creates and destroys the panes itself.
+LRESULT onEmbeddedCreate(tTRACKVIEW* v, HWND hwnd)
+{
+    v->hwnd = hwnd;
+    if (FAILED(TrackView_RegisterServices(v, &kServices, nullptr))) {
+        v->hwnd = nullptr;
+        return -1;
+    }
+    TrackView_CreateTooltip(v);
+    EnvEdit_Bind(&v->envEditContext, hwnd, EnvLane_FormatStatusText, v->project, FALSE);
+    return 0;
+}
+
+void onEmbeddedDestroy(tTRACKVIEW* v)
+{
+    TrackView_RegisterServices(v, nullptr, nullptr);
+    EnvEdit_Bind(&v->envEditContext, nullptr, nullptr, nullptr, TRUE);
+    TrackView_SetHotRect(v, nullptr, 0, nullptr, nullptr);
+    if (v->timerCallback && v->hwnd)
+        KillTimer(v->hwnd, 2);
+    v->timerCallback = nullptr;
+    TrackView_StopAutoScroll(v);
+    v->tooltip = nullptr;
+    v->hwnd = nullptr;
+    TrackView_Unfreeze(v);
+    TrackView_FreeTempBuffer(v);
 }
 
 void onDestroy(tTRACKVIEW* v, HWND hwnd)
 {
     TrackView_RegisterServices(v, nullptr, nullptr);
+    TrackView_SetHotRect(v, nullptr, 0, nullptr, nullptr);
+    TrackView_StopAutoScroll(v);
+    EnvEdit_Bind(&v->envEditContext, nullptr, nullptr, nullptr, TRUE);
     SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
     if (v->timerCallback)
         KillTimer(hwnd, 2);
@@ -125,7 +200,7 @@ LRESULT toPane(tTRACKVIEW* v, DWORD hit, UINT message, WPARAM wParam, LPARAM lPa
     tTVPANE* p = hitPane(v, hit);
     if (p && p->paneClass && p->paneClass->Message)
         return p->paneClass->Message(v, p, message, wParam, lParam);
-    return DefWindowProcA(v->hwnd, message, wParam, lParam);
+    return v->hwnd ? DefWindowProcA(v->hwnd, message, wParam, lParam) : 0;
 }
 
 LRESULT onMouse(tTRACKVIEW* v, UINT message, WPARAM wParam, LPARAM lParam)
@@ -136,6 +211,10 @@ LRESULT onMouse(tTRACKVIEW* v, UINT message, WPARAM wParam, LPARAM lParam)
             v->flags |= TVF_ALTINDRAG;
         if ((v->flags & TVF_HITSTALE) && v->dragMode == 0)
             TrackView_UpdateHitTest(v, x, y);
+        if (v->flags & TVF_TIPACTIVE) {
+            v->flags &= ~TVF_TIPWANTED;
+            TrackView_UpdateTooltip(v);
+        }
         tTVPANE* p = hitPane(v, v->hitCode);
         LONG focus = 0;
         if (p && (p->paneFlags & TVPANEF_FOCUSABLE) && p->paneClass && p->paneClass->Focus)
@@ -145,6 +224,12 @@ LRESULT onMouse(tTRACKVIEW* v, UINT message, WPARAM wParam, LPARAM lParam)
     }
     if (message == WM_MOUSEMOVE && GetCapture() != v->hwnd)
         TrackView_UpdateHitTest(v, x, y);
+    if (message == WM_MOUSEMOVE && v->hotHitCode != 0 && ((v->hotHitCode ^ v->hitCode) & 0xF0000))
+        TrackView_SetHotRect(v, nullptr, 0, nullptr, nullptr);
+    if ((v->flags & TVF_TIPACTIVE) && v->tooltip) {
+        MSG relay{v->hwnd, message, wParam, lParam, (DWORD)GetMessageTime(), {x, y}};
+        SendMessageA(v->tooltip, TTM_RELAYEVENT, 0, (LPARAM)&relay);
+    }
     return toPane(v, v->hitCode, message, wParam, lParam);
 }
 
@@ -187,21 +272,17 @@ void TrackView_Init(tTRACKVIEW* view, void* ownerFrame)
     view->pane3.paneClass = &VScrollBar_PaneClass;
     view->pane3.paneFlags = 0x80;
     view->slots[TVPANE_RULER - 4].paneClass = &TimeRuler_PaneClass;
-    view->timeFormat.type = YQPOSFMT_TIME;
-    view->timeFormat.sampleRate = 44100;
-    view->timeFormat.frameRate = 29.97;
-    view->timeFormat.tempo = 120;
-    view->timeFormat.reserved = 4;
-    view->timeFormat.beatsPerMeasure = 4;
-    view->timeFormat.ticksPerBeat = 960;
+    defaultTimeFormat(&view->timeFormat);
     view->gridStep = 1.0;
 }
 
 ATOM TrackView_RegisterClass(HINSTANCE instance)
 {
     WNDCLASSA wc{};
+    TrackView_CreateGlyphs();
     if (GetClassInfoA(instance, TRACKVIEW_CLASSNAME, &wc))
         return (ATOM)1;
+    EnvLane_CreateHandleSprite();
     wc.style = CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW;
     wc.lpfnWndProc = TrackView_WndProc;
     wc.hInstance = instance;
@@ -210,7 +291,12 @@ ATOM TrackView_RegisterClass(HINSTANCE instance)
     return RegisterClassA(&wc);
 }
 
-BOOL TrackView_FreeClassResources(HINSTANCE) { return TRUE; }
+BOOL TrackView_FreeClassResources(HINSTANCE)
+{
+    TrackView_FreeGlyphs();
+    EnvLane_FreeHandleSprite();
+    return TRUE;
+}
 
 LRESULT CALLBACK TrackView_WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -258,7 +344,10 @@ void TrackView_Layout(tTRACKVIEW* view, int width, int height)
     const LONG scale = view->dataWidth - view->rightMargin;
     view->scaleWidth = scale > 1 ? scale : 1;
     const LONG vScale = view->dataHeight - view->bottomMargin;
+    const LONG oldHeight = view->vScaleHeight;
     view->vScaleHeight = vScale > 1 ? vScale : 1;
+    if (oldHeight != view->vScaleHeight && oldHeight > 0)
+        reapplyVertical(view);
     if (oldWidth != view->scaleWidth && oldWidth > 1 && view->viewSpan > 0)
         TrackView_ScrollTo(view, view->leftTime,
                            (NANOTIME)((double)view->viewSpan * view->scaleWidth / oldWidth), 1);
@@ -301,9 +390,32 @@ void TrackView_UpdateHitTest(tTRACKVIEW* view, int x, int y)
     view->hitX = x;
     view->hitY = y;
     view->flags &= ~TVF_HITSTALE;
+    TrackView_UpdateTooltip(view);
 }
 
 void TrackView_InvalidateHitTest(tTRACKVIEW* view) { view->flags |= TVF_HITSTALE; }
+
+void TrackView_ShowContextMenu(tTRACKVIEW* view, int x, int y, DWORD hitCode, BOOL byMouse)
+{
+    POINT pt{x, y};
+    if (view->hwnd)
+        ClientToScreen(view->hwnd, &pt);
+    view->menuHitCode = hitCode;
+    view->menuFlags = (view->menuFlags & ~1u) | (byMouse ? 1u : 0u);
+    view->menuPoint = pt;
+    toPane(view, hitCode, TVPM_CONTEXTMENU, (WPARAM)view->hwnd, MAKELPARAM(pt.x, pt.y));
+    view->menuHitCode = 0;
+}
+
+LRESULT TrackView_EmbeddedMessage(tTVEMBEDOWNER* owner, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return TrackView_HandleMessage(owner->view, owner->hwnd, message, wParam, lParam);
+}
+
+DWORD TrackView_EmbeddedHitTest(tTVEMBEDOWNER* owner, int x, int y)
+{
+    return TrackView_HitTestPoint(owner->view, x, y);
+}
 
 void TrackView_SetTimer(tTRACKVIEW* view, void (*routine)(tTRACKVIEW* view))
 {
@@ -328,6 +440,18 @@ LRESULT TrackView_HandleMessage(tTRACKVIEW* view, HWND hwnd, UINT message, WPARA
     if (message >= WM_MOUSEFIRST && message <= WM_MOUSEWHEEL)
         return onMouse(view, message, wParam, lParam);
     switch (message) {
+    case WM_CREATE:
+        return onEmbeddedCreate(view, hwnd);
+    case WM_DESTROY:
+        onEmbeddedDestroy(view);
+        return 0;
+    case WM_SETCURSOR:
+        if (TrackView_OnSetCursor(view, (HWND)wParam, LOWORD(lParam)))
+            return 1;
+        return DefWindowProcA(hwnd, message, wParam, lParam);
+    case WM_MOUSELEAVE:
+        TrackView_SetHotRect(view, nullptr, 0, nullptr, nullptr);
+        return 0;
     case WM_SIZE:
         if (wParam != SIZE_MINIMIZED)
             TrackView_Layout(view, LOWORD(lParam), HIWORD(lParam));
@@ -429,27 +553,19 @@ LRESULT TrackView_HandleMessage(tTRACKVIEW* view, HWND hwnd, UINT message, WPARA
     case WM_MEASUREITEM:
         return ops && ops->OwnerDraw ? ops->OwnerDraw(view, message, wParam, lParam) : 0;
     case WM_CONTEXTMENU: {
-        const bool byMouse = lParam != -1;
-        POINT pt;
-        DWORD hit = view->hitCode;
-        if (byMouse) {
-            pt = POINT{(short)LOWORD(lParam), (short)HIWORD(lParam)};
-        } else {
-            LONG x = view->dataRect.left + 16;
-            if (view->viewSpan > 0) {
-                const LONG cx = TrackView_TimeToX(view, view->selAnchor);
-                if (cx > x)
-                    x = cx < view->dataRect.left + view->dataWidth ? cx : view->dataRect.left + view->dataWidth;
-            }
-            pt = POINT{x, view->dataRect.top + 16};
-            ClientToScreen(hwnd, &pt);
-            hit = 0;
+        if (wParam && lParam != -1) {
+            POINT pt{(short)LOWORD(lParam), (short)HIWORD(lParam)};
+            ScreenToClient(hwnd, &pt);
+            TrackView_ShowContextMenu(view, pt.x, pt.y, view->hitCode, TRUE);
+            return 0;
         }
-        view->menuHitCode = hit;
-        view->menuFlags = (view->menuFlags & ~1u) | (byMouse ? 1u : 0u);
-        view->menuPoint = pt;
-        toPane(view, hit, TVPM_CONTEXTMENU, (WPARAM)hwnd, MAKELPARAM(pt.x, pt.y));
-        view->menuHitCode = 0;
+        LONG x = view->dataRect.left + 16;
+        if (view->viewSpan > 0) {
+            const LONG cx = TrackView_TimeToX(view, view->selAnchor);
+            if (cx > x)
+                x = cx < view->dataRect.left + view->dataWidth ? cx : view->dataRect.left + view->dataWidth;
+        }
+        TrackView_ShowContextMenu(view, x, view->dataRect.top + 16, 0, FALSE);
         return 0;
     }
     case WM_MENUSELECT:

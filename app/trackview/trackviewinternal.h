@@ -19,10 +19,24 @@ enum : LONG {
     kSetSnapWidth = 10148,
     kSetLoopFollows = 10158,
     kSetDragScrollRate = 10205,
+    kSetGridSolidA = 10190,
+    kSetGridSolidB = 10062,
+    kSetMinimumVisibleGrid = 10194,
 };
 
-// A number preference, or its default when the program has none.
-LONG prefLong(LONG setting, LONG fallback);
+// One-pixel grid columns at every step over the rectangle (nothing when
+// the step is under 8 time units): dotted ones inverted inside the time
+// selection, solid ones with the UI brush given.
+void drawGridColumns(tTRACKVIEW* view, HDC dc, const RECT* rect, double step, bool dotted, int solidBrush);
+
+// The time-format menu (menu 120, its first submenu) with the view's
+// format radio-checked; the caller tracks and destroys it.
+HMENU formatMenu(tTRACKVIEW* v);
+// The first submenu of a menu of the program's language resources,
+// detached from its menu (null when there is none).
+HMENU loadSubMenu(UINT menuId, int position);
+// The time format a new view starts with.
+void defaultTimeFormat(_yqposfmt* format);
 
 // The pane of a slot, and the pane a hit code names.
 inline tTVPANE* pane(tTRACKVIEW* v, int index) { return v->panes[index & 0xF]; }

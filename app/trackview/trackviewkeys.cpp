@@ -130,9 +130,7 @@ LRESULT keyDown(tTRACKVIEW* v, WPARAM key, LPARAM lParam)
     case 'G':
         if (ctrl) {
             // The time-field bar edits the selection's start (Shift: end).
-            tTVPANE* bar = pane(v, TVPANE_TIMEBAR);
-            if (bar->paneClass && bar->paneClass->Focus)
-                return bar->paneClass->Focus(v, bar, WM_KEYDOWN, key, shift ? 2 : 1);
+            TimeBar_EditTime(v, shift ? 2 : 1);
             return 0;
         }
         break;
@@ -278,6 +276,8 @@ void TrackView_SetFocusPane(tTRACKVIEW* view, LONG index)
 
 LONG TrackView_GetFocusPane(tTRACKVIEW* view) { return view->focusPane; }
 
+void TrackView_FocusPane(tTRACKVIEW* view, LONG index) { TrackView_SetFocusPane(view, index); }
+
 void TrackView_SetEditTool(tTRACKVIEW* view, LONG tool)
 {
     if (tool >= 0 && tool <= 3 && view->toolClasses[tool] && tool != view->editTool) {
@@ -288,8 +288,10 @@ void TrackView_SetEditTool(tTRACKVIEW* view, LONG tool)
         view->dataPane.paneClass = view->toolClasses[tool];
         if (view->dataPane.paneClass->ToolActivate)
             view->dataPane.paneClass->ToolActivate(view, &view->dataPane, 2, tool);
-        if (!view->hwnd || GetCapture() != view->hwnd)
-            TrackView_InvalidateHitTest(view);
+        if (!view->hwnd || GetCapture() != view->hwnd) {
+            TrackView_RefreshHitTest(view);
+            refreshCursor(view);
+        }
     }
     view->toolBeforeZoom = -1;
 }

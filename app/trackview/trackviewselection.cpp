@@ -74,7 +74,7 @@ void invalidateSelectionChange(tTRACKVIEW* v)
 
 void TrackView_SetSelection(tTRACKVIEW* view, NANOTIME anchor, NANOTIME length, DWORD flags)
 {
-    const LONG follows = prefLong(kSetLoopFollows, 2);
+    const LONG follows = Prefs_Long(kSetLoopFollows, 2);
     if (follows)
         flags |= TVSEL_LOOPFOLLOWS;
     else
@@ -151,7 +151,7 @@ void TrackView_SetSelection(tTRACKVIEW* view, NANOTIME anchor, NANOTIME length, 
 
 void TrackView_SetCursor(tTRACKVIEW* view, NANOTIME time, DWORD flags)
 {
-    if ((flags & TVSEL_SNAP) && prefLong(kSetSnapCursor, 0) && view->gridStep != 0) {
+    if ((flags & TVSEL_SNAP) && Prefs_Long(kSetSnapCursor, 0) && view->gridStep != 0) {
         const double q = floor((double)time / view->gridStep + 0.5) * view->gridStep;
         if (fabs(q - (double)time) <= (double)view->snapTolerance)
             time = (NANOTIME)q;
@@ -178,7 +178,7 @@ void TrackView_CollapseSelection(tTRACKVIEW* view)
 {
     view->flags &= ~(TVF_SNAPMARKERS | TVF_SELDRAG);
     TrackView_SetSelection(view, view->selAnchor, 0, 0x21);
-    if (prefLong(kSetLoopFollows, 2) == 1)
+    if (Prefs_Long(kSetLoopFollows, 2) == 1)
         TrackView_SetLoopRegion(view, view->savedLoop[0], view->savedLoop[1]);
 }
 

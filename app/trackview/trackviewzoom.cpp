@@ -103,7 +103,8 @@ void TrackView_ScrollTo(tTRACKVIEW* view, NANOTIME left, NANOTIME span, DWORD mo
     }
     view->scrolledSincePaint = 1;
     DWORD invalid = 0x43FF;
-    if (view->hwnd && !(view->autoScrollFlags & 0x4) && prefLong(kSetScrollWindowEx, 1) && span == view->viewSpan &&
+    if (view->hwnd && !(view->autoScrollFlags & TVAS_RUNNING) && Prefs_Long(kSetScrollWindowEx, 1) &&
+        span == view->viewSpan &&
         span != 0 && llabs(left - view->leftTime) <= span) {
         const LONG dx = (LONG)floor((double)view->scaleWidth * view->leftTime / span + 0.5) -
                         (LONG)floor((double)view->scaleWidth * left / span + 0.5);
@@ -125,7 +126,7 @@ void TrackView_ScrollTo(tTRACKVIEW* view, NANOTIME left, NANOTIME span, DWORD mo
     view->leftTime = left;
     view->viewSpan = span;
     view->timePerPixel = (double)span / view->scaleWidth;
-    view->snapTolerance = roundTime((double)span * prefLong(kSetSnapWidth, 7) / view->scaleWidth);
+    view->snapTolerance = roundTime((double)span * Prefs_Long(kSetSnapWidth, 7) / view->scaleWidth);
     TrackView_UpdateCaret(view);
     TrackView_Invalidate(view, invalid);
 }
@@ -201,7 +202,7 @@ BOOL TrackView_ZoomStep(tTRACKVIEW* view, LONG h, LONG v)
         else if (h == 0x7FFFFFFF)
             target = 0;
         else if (h == (LONG)0x80000000) {
-            const LONG def = prefLong(kSetDefaultZoom, 14);
+            const LONG def = Prefs_Long(kSetDefaultZoom, 14);
             target = def < view->zoomLevelMax ? def : view->zoomLevelMax;
         } else {
             target = view->zoomLevel + h;
@@ -236,7 +237,10 @@ BOOL TrackView_ZoomStep(tTRACKVIEW* view, LONG h, LONG v)
         }
         if (target != view->vZoomLevel) {
             view->vZoomLevel = target;
-            TrackView_Invalidate(view, TVI_PANE9 | TVI_NODATA);
+            if (view->pane3.paneFlags & TVBAR_LEVELONLY)
+                TrackView_Invalidate(view, TVI_PANE9 | TVI_NODATA);
+            else
+                TrackView_SetVerticalScroll(view, view->vScroll, TrackView_VLevelToSpan(view, target), 0x5);
             changed = TRUE;
         }
     }

@@ -65,6 +65,12 @@ const FRAMESERVICES kNoFrame = {
     },
     [](HWND, BOOL) -> HRESULT { return E_UNEXPECTED; },
     [](YQPROJECT*, LPCSTR, LONG) -> HRESULT { return E_UNEXPECTED; },
+    [](YQMSGFILTER filter, void*) -> BOOL { return filter == nullptr; },
+    [](HWND, UINT, const RECT*, int, LPSTR, int) -> HRESULT { return S_FALSE; },
+    [](LONG, struct _TBBUTTON*, int) -> int { return 0; },
+    []() -> HFONT { return nullptr; },
+    [](LONG, const void*, DWORD) -> BOOL { return FALSE; },
+    []() -> const struct tSKIN* { return nullptr; },
 };
 
 template <class Fn> Fn frameFn(Fn FRAMESERVICES::*member) { return pick(talun::views::frame, kNoFrame, member); }
@@ -78,6 +84,10 @@ DWORD* MainFrame_GetPendingRefreshWord(void) { return frameFn(&FRAMESERVICES::Ge
 HYQLANG App_GetLanguage(void) { return frameFn(&FRAMESERVICES::GetLanguage)(); }
 DWORD Prefs_Read(LONG setting, void* out, DWORD size) { return frameFn(&FRAMESERVICES::PrefsRead)(setting, out, size); }
 BOOL Prefs_WriteLong(LONG setting, LONG value) { return frameFn(&FRAMESERVICES::PrefsWriteLong)(setting, value); }
+BOOL Prefs_Write(LONG setting, const void* value, DWORD size)
+{
+    return frameFn(&FRAMESERVICES::PrefsWrite)(setting, value, size);
+}
 void App_SetRecordPath(LPCSTR path) { frameFn(&FRAMESERVICES::SetRecordPath)(path); }
 void App_SetTitlePath(LPCSTR path) { frameFn(&FRAMESERVICES::SetTitlePath)(path); }
 BOOL App_IsNoWindow(void) { return frameFn(&FRAMESERVICES::IsNoWindow)(); }
@@ -110,3 +120,17 @@ HRESULT ProjectCmd_QueueSave(YQPROJECT* project, LPCSTR path, LONG saveKind)
 {
     return frameFn(&FRAMESERVICES::QueueProjectSave)(project, path, saveKind);
 }
+BOOL Frame_SetMessageFilter(YQMSGFILTER filter, void* data)
+{
+    return frameFn(&FRAMESERVICES::SetMessageFilter)(filter, data);
+}
+HRESULT Frame_InplaceEdit(HWND parent, UINT controlId, const RECT* rect, int uiFont, LPSTR text, int size)
+{
+    return frameFn(&FRAMESERVICES::InplaceEdit)(parent, controlId, rect, uiFont, text, size);
+}
+int Frame_BuildToolbarButtons(LONG kind, struct _TBBUTTON* buttons, int max)
+{
+    return frameFn(&FRAMESERVICES::BuildToolbarButtons)(kind, buttons, max);
+}
+HFONT Frame_GetHandleFont(void) { return frameFn(&FRAMESERVICES::GetHandleFont)(); }
+const struct tSKIN* Frame_GetSkin(void) { return frameFn(&FRAMESERVICES::GetSkin)(); }

@@ -73,6 +73,14 @@ const PLAYBACKSERVICES kNoPlayback = {
     [](YQTRACK*) {},
     [](YQTRACK*, YQTRACKEVENT*) -> NANOTIME { return -1; },
     [](YQTRACK*) {},
+    [](const YQAUDIOSETTINGS*) -> HRESULT { return E_UNEXPECTED; },
+    [](YQPROJECT*, WAVEFORMATEX*) -> HRESULT { return E_UNEXPECTED; },
+    [](const YQAUDIOSETTINGS*, BOOL, BOOL) -> HRESULT { return E_UNEXPECTED; },
+    [](IYQMixer** out, DWORD, DWORD) -> HRESULT {
+        if (out)
+            *out = nullptr;
+        return E_UNEXPECTED;
+    },
 };
 
 template <class Fn> Fn playbackFn(Fn PLAYBACKSERVICES::*member)
@@ -182,3 +190,19 @@ NANOTIME Playback_RecordTrackAdoptRecordingEvent(YQTRACK* track, YQTRACKEVENT* e
     return playbackFn(&PLAYBACKSERVICES::RecordTrackAdoptRecordingEvent)(track, event);
 }
 void Playback_RecordTrackFreeState(YQTRACK* track) { playbackFn(&PLAYBACKSERVICES::RecordTrackFreeState)(track); }
+HRESULT Playback_EngineSetOutputFormat(const YQAUDIOSETTINGS* format)
+{
+    return playbackFn(&PLAYBACKSERVICES::EngineSetOutputFormat)(format);
+}
+HRESULT Playback_EngineSetInputFormats(YQPROJECT* project, WAVEFORMATEX* format)
+{
+    return playbackFn(&PLAYBACKSERVICES::EngineSetInputFormats)(project, format);
+}
+HRESULT Playback_EngineApplyBusCount(const YQAUDIOSETTINGS* layout, BOOL fReset, BOOL fChainWindows)
+{
+    return playbackFn(&PLAYBACKSERVICES::EngineApplyBusCount)(layout, fReset, fChainWindows);
+}
+HRESULT Playback_EngineGetMixerForConfig(IYQMixer** out, DWORD key, DWORD buses)
+{
+    return playbackFn(&PLAYBACKSERVICES::EngineGetMixerForConfig)(out, key, buses);
+}

@@ -123,6 +123,18 @@ HRESULT noMotionRead(IStream* stream, BOOL, YQPANCROP* block, void*)
     return S_OK;
 }
 
+// A video event's body without pictures: a plain dark bar.
+void noThumbDraw(HDC dc, const RECT*, YQTRACKEVENT*, const RECT* visible, LONG, LONG, double, HWND)
+{
+    if (!dc || !visible)
+        return;
+    RECT r = *visible;
+    InflateRect(&r, 0, -5);
+    HBRUSH brush = CreateSolidBrush(RGB(64, 64, 64));
+    FillRect(dc, &r, brush);
+    DeleteObject(brush);
+}
+
 // No list ever receives an effect, so destroying one frees the list alone.
 void noFxDestroyList(HYQLIST list)
 {
@@ -154,6 +166,8 @@ const VIDEOSERVICES kNoVideo = {
     [](LONG, void*, tENVELOPESET*, BOOL, BOOL) {},
     [](void*) -> LONG { return 0; },
     [](void*, LONG, NANOTIME) {},
+    [](YQPROJECT*, LONG, LONGLONG, double, const BITMAPINFOHEADER*, void*) -> HRESULT { return E_NOTIMPL; },
+    noThumbDraw,
 };
 
 template <class Fn> Fn videoFn(Fn VIDEOSERVICES::*member) { return pick(talun::views::video, kNoVideo, member); }
@@ -212,4 +226,14 @@ LONG VideoFx_GetKeyframeCount(void* effect) { return videoFn(&VIDEOSERVICES::FxG
 void VideoFx_SetKeyframeTime(void* effect, LONG index, NANOTIME time)
 {
     videoFn(&VIDEOSERVICES::FxSetKeyframeTime)(effect, index, time);
+}
+HRESULT VideoRender_StreamFrame(YQPROJECT* doc, LONG track, LONGLONG frame, double rate,
+                                const BITMAPINFOHEADER* format, void* bits)
+{
+    return videoFn(&VIDEOSERVICES::RenderStreamFrame)(doc, track, frame, rate, format, bits);
+}
+void VideoThumb_DrawEvent(HDC dc, const RECT* clip, YQTRACKEVENT* event, const RECT* visible, LONG startX, LONG endX,
+                          double timePerPixel, HWND notify)
+{
+    videoFn(&VIDEOSERVICES::ThumbDrawEvent)(dc, clip, event, visible, startX, endX, timePerPixel, notify);
 }

@@ -106,6 +106,27 @@ const TRIMMERSERVICES kNoTrimmer = {
 
 const TIMELINESERVICES kNoTimeline = {
     [](HTRACKSWINDOW) {}, [](HTRACKVIEW) {}, [](HTRACKVIEW, IYQMixer*) {}, [] {}, [] {}, [] {},
+    // No Tracks window: no markers, no grid, no rows.
+    [](HTRACKVIEW, NANOTIME t) -> NANOTIME { return t; },
+    [](HTRACKVIEW, NANOTIME t) -> NANOTIME { return t; },
+    [](HTRACKVIEW, NANOTIME, int, NANOTIME*) -> BOOL { return FALSE; },
+    [](HTRACKVIEW, LONG*, LONG* rowHeight) -> LONG {
+        if (rowHeight)
+            *rowHeight = 0;
+        return 0;
+    },
+    [](HTRACKVIEW) -> LONG { return -1; },
+    [](HTRACKVIEW, LONG, LONG*, LONG*) -> BOOL { return FALSE; },
+    [](HTRACKVIEW, HDC, const RECT*) {},
+    [](HTRACKVIEW) -> BOOL { return TRUE; },
+    [](HTRACKVIEW) {},
+    [](HTRACKVIEW, NANOTIME time) -> NANOTIME { return time; },
+    [](LPSTR buffer, int size, NANOTIME) -> int {
+        if (buffer && size > 0)
+            buffer[0] = '\0';
+        return 0;
+    },
+    [](HTRACKVIEW, YQTRACKEVENT*) -> YQTRACKEVENT* { return nullptr; },
 };
 
 const MIXERWINDOWSERVICES kNoMixerWindow = {
@@ -206,6 +227,55 @@ void Timeline_OnEventSelectionChanged(void)
 }
 void Timeline_RebuildSnapPoints(void) { pick(talun::views::timeline, kNoTimeline, &TIMELINESERVICES::RebuildSnapPoints)(); }
 void TrackHeader_SyncFaders(void) { pick(talun::views::timeline, kNoTimeline, &TIMELINESERVICES::SyncFaders)(); }
+NANOTIME Timeline_SnapTimeToMarkersOrGrid(HTRACKVIEW view, NANOTIME time)
+{
+    return pick(talun::views::timeline, kNoTimeline, &TIMELINESERVICES::SnapTimeToMarkersOrGrid)(view, time);
+}
+NANOTIME Timeline_SnapSelectionTime(HTRACKVIEW view, NANOTIME time)
+{
+    return pick(talun::views::timeline, kNoTimeline, &TIMELINESERVICES::SnapSelectionTime)(view, time);
+}
+BOOL Marker_FindNearestTime(HTRACKVIEW view, NANOTIME time, int direction, NANOTIME* found)
+{
+    return pick(talun::views::timeline, kNoTimeline, &TIMELINESERVICES::FindNearestMarkerTime)(view, time, direction,
+                                                                                                found);
+}
+LONG Timeline_TrackAtY(HTRACKVIEW view, LONG* offset, LONG* rowHeight)
+{
+    return pick(talun::views::timeline, kNoTimeline, &TIMELINESERVICES::TrackAtY)(view, offset, rowHeight);
+}
+LONG Timeline_ComputeContentHeight(HTRACKVIEW view)
+{
+    return pick(talun::views::timeline, kNoTimeline, &TIMELINESERVICES::ComputeContentHeight)(view);
+}
+BOOL Timeline_GetTrackExtent(HTRACKVIEW view, LONG row, LONG* top, LONG* height)
+{
+    return pick(talun::views::timeline, kNoTimeline, &TIMELINESERVICES::GetTrackExtent)(view, row, top, height);
+}
+void Marker_DrawLines(HTRACKVIEW view, HDC dc, const RECT* rect)
+{
+    pick(talun::views::timeline, kNoTimeline, &TIMELINESERVICES::DrawMarkerLines)(view, dc, rect);
+}
+BOOL TrackHeader_AllMinimized(HTRACKVIEW view)
+{
+    return pick(talun::views::timeline, kNoTimeline, &TIMELINESERVICES::HeadersAllMinimized)(view);
+}
+void TrackHeader_ToggleMinimizeAll(HTRACKVIEW view)
+{
+    pick(talun::views::timeline, kNoTimeline, &TIMELINESERVICES::ToggleMinimizeAllHeaders)(view);
+}
+NANOTIME Timeline_SnapTime(HTRACKVIEW view, NANOTIME time)
+{
+    return pick(talun::views::timeline, kNoTimeline, &TIMELINESERVICES::SnapTime)(view, time);
+}
+int Timeline_FormatSnapOffsetText(LPSTR buffer, int size, NANOTIME offset)
+{
+    return pick(talun::views::timeline, kNoTimeline, &TIMELINESERVICES::FormatSnapOffsetText)(buffer, size, offset);
+}
+YQTRACKEVENT* Timeline_GetEventMediaInfo(HTRACKVIEW view, YQTRACKEVENT* event)
+{
+    return pick(talun::views::timeline, kNoTimeline, &TIMELINESERVICES::GetEventMediaInfo)(view, event);
+}
 
 // ---- the mixer window and the effect chain windows ----
 void MixerWindow_UpdateMeters(NANOTIME playPosition, NANOTIME previewPosition)

@@ -26,6 +26,7 @@
 #define YQKRN_CDCONTROL_CLASS  "YqKrn_CDControl_Class"
 #define YQKRN_PLEXIGLAS_CLASS  "YqKrn_Plexiglas_Class"
 #define YQKRN_DONEBAR_CLASS    "YqKrn_DoneBar_Class"
+#define YQKRN_KEYBOARD_CLASS   "YqKrn_Keyboard_Class"
 
 /* The self-drawn button (window text "#name", "&c#name", "@Ptext#name" with
  * P one of L R T B, or a plain text; style bits 0x0100-0x8000 read from the
@@ -55,6 +56,31 @@
 #define YQDB_GETTOTAL    0x60B
 #define YQDB_SETDONE     0x60C /* wParam nonzero: repaint; lParam: done (at least 0) */
 #define YQDB_SETTOTAL    0x60D /* wParam nonzero: repaint; lParam: total (at least 1) */
+
+/* The piano keyboard (style 0x0001: vertical).  It reports to its parent
+ * by WM_HSCROLL (WM_VSCROLL when vertical), lParam the control, the MIDI key
+ * number in the high word of wParam: YQSB_THUMBTRACK with the key as a
+ * press starts or moves onto it (0xFFFF: off the keys, or cancelled by Esc
+ * or released left of the control), YQSB_THUMBPOSITION with the key when
+ * the press ends on it.  Key states: one 32-bit word per MIDI key, bit 0
+ * lit. */
+#define YQKB_SETKEYSTATES  0x60B /* wParam nonzero: repaint the changed keys; lParam: 128 words */
+#define YQKB_GETKEYSTATES  0x60C /* lParam: room for 128 words */
+#define YQKB_SETCHORD      0x60D /* wParam: chord kind (above 10: 10); the previous kind */
+#define YQKB_GETCHORD      0x60E
+#define YQKB_SETRANGE      0x60F /* lParam: MAKELONG(first, last), kept within 0..127 in order; the previous range */
+#define YQKB_GETRANGE      0x610
+#define YQKB_GETSTATE      0x611 /* the control's state record */
+#define YQKB_SETOCTAVEBASE 0x612 /* wParam: octave base of the C labels (base + key / 12 - 5); the previous */
+
+/* The six semitone offsets from a pressed key of a chord kind (0 the key
+ * alone, 1 major, 2 minor, 3 major seventh, 4 minor seventh, 5
+ * half-diminished, 6 diminished seventh, 7 dominant seventh, 8 major ninth,
+ * 9 minor ninth, 10 octave); the row ends at its first negative entry.
+ * Kinds above 10 give kind 0. */
+YQEXPORT const int* YQAPI GetChordKeys(UINT kind);
+/* 1 when the key number is a black key (modulo 12: 1, 3, 6, 8, 10), else 0. */
+YQEXPORT int YQAPI IsAccidental(UINT key);
 
 /* Scroll codes: 0-8 as the Windows scroll bar, 9 a press began. */
 #define YQSB_LINEUP        0

@@ -12,6 +12,7 @@
 
 #include "filefilter.h"
 #include "fileapi.h"
+#include <vfw.h>
 
 /* {80A33477-DD7A-11D2-8761-00C04F8EF35F}: WAV templates. */
 YQ_DEFINE_GUID(CLSID_YqWaveTemplates, 0x80A33477, 0xDD7A, 0x11D2, 0x87, 0x61, 0x00, 0xC0, 0x4F, 0x8E, 0xF3, 0x5F);
@@ -41,8 +42,21 @@ typedef struct YQTEMPLATEAUDIO {
     HGLOBAL           extra;            /* global block of extraSize bytes, or null */
 } YQTEMPLATEAUDIO;
 
-/* The video part of the AVI filter's templates. */
-typedef struct YQTEMPLATEVIDEO YQTEMPLATEVIDEO;
+/* The video part of the AVI filter's templates (C heap, owned by its
+ * record).  The DIBs are packed DIBs in global memory of which the header
+ * and colours are meaningful; the options are an AVICOMPRESSOPTIONS record
+ * of Video for Windows in a global block whose format and state blocks are
+ * its own. */
+typedef struct YQTEMPLATEVIDEO {
+    BITMAPINFOHEADER*           sourceFormat; /* the source frames */
+    DWORD                       sourceValue;  /* the program's video value, handed back unchanged */
+    YQVIDEOEXTENSION            sourceInfo;   /* its dFPS is the template's frame rate */
+    BITMAPINFOHEADER*           outputFormat; /* its width and height are the output frame size */
+    DWORD                       outputValue;
+    YQVIDEOEXTENSION            outputInfo;   /* its dFPS is the output's frame rate */
+    DWORD                       optionsSize;  /* the options' size in the template stream: 44 */
+    AVICOMPRESSOPTIONS*         options;
+} YQTEMPLATEVIDEO;
 
 /* One template (C heap, owned by whoever made it). */
 typedef struct YQRENDERTEMPLATE {

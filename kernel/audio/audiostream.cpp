@@ -115,6 +115,30 @@ bool transfer(HANDLE f, void* data, ULONGLONG bytes, bool write, ULONGLONG* move
     return true;
 }
 
+// The opening of a call that moves frames through one of the stream's
+// buffers: the count out is cleared, a missing stream fails, arguments that
+// valid refuses are invalid, and no frames succeed at once.  S_FALSE when
+// the call goes on with *buffer taken (the caller releases it).
+bool channelCallValid(const tYQAUDIOSTREAM* s, int channel, int frames)
+{
+    return channel >= 0 && channel < s->callerFormat.nChannels && frames >= 0;
+}
+
+template <class Valid> HRESULT openBufferedCall(HYQAUDIOSTREAM s, int frames, int* count, Valid valid, BYTE** buffer)
+{
+    *buffer = nullptr;
+    if (count)
+        *count = 0;
+    if (!s)
+        return E_FAIL;
+    if (!valid())
+        return E_INVALIDARG;
+    if (frames == 0)
+        return S_OK;
+    *buffer = static_cast<BYTE*>(YqAudioStream_GetBuffer(s, frames));
+    return *buffer ? S_FALSE : E_OUTOFMEMORY;
+}
+
 }  // namespace
 
 YQEXPORT HRESULT YQAPI YqAudioStream_OpenFile(HYQAUDIOSTREAM* out, const char* fileName, DWORD headerBytes,
@@ -369,19 +393,12 @@ YQEXPORT HRESULT YQAPI YqAudioStream_Write(HYQAUDIOSTREAM s, const void* buffer,
 YQEXPORT HRESULT YQAPI YqAudioStream_ReadEx(HYQAUDIOSTREAM s, void* data, int frames, int* framesRead,
                                             const WAVEFORMATEX* dataFormat)
 {
-    if (framesRead)
-        *framesRead = 0;
-    if (!s)
-        return E_FAIL;
-    if (!dataFormat || frames < 0)
-        return E_INVALIDARG;
-    if (frames == 0)
-        return S_OK;
-    void* buffer = YqAudioStream_GetBuffer(s, frames);
-    if (!buffer)
-        return E_OUTOFMEMORY;
+    BYTE* buffer;
+    HRESULT hr = openBufferedCall(s, frames, framesRead, [&] { return dataFormat && frames >= 0; }, &buffer);
+    if (hr != S_FALSE)
+        return hr;
     int got = 0;
-    HRESULT hr = YqAudioStream_Read(s, buffer, frames, &got);
+    hr = YqAudioStream_Read(s, buffer, frames, &got);
     if (got > 0) {
         HRESULT conv = YqAudio_Copy(dataFormat, data, &s->callerFormat, buffer, (DWORD)got, 1.0f);
         if (FAILED(conv))
@@ -396,18 +413,11 @@ YQEXPORT HRESULT YQAPI YqAudioStream_ReadEx(HYQAUDIOSTREAM s, void* data, int fr
 YQEXPORT HRESULT YQAPI YqAudioStream_WriteEx(HYQAUDIOSTREAM s, const void* data, int frames, int* framesWritten,
                                              const WAVEFORMATEX* dataFormat)
 {
-    if (framesWritten)
-        *framesWritten = 0;
-    if (!s)
-        return E_FAIL;
-    if (!dataFormat || frames < 0)
-        return E_INVALIDARG;
-    if (frames == 0)
-        return S_OK;
-    void* buffer = YqAudioStream_GetBuffer(s, frames);
-    if (!buffer)
-        return E_OUTOFMEMORY;
-    HRESULT hr = YqAudio_Copy(&s->callerFormat, buffer, dataFormat, data, (DWORD)frames, 1.0f);
+    BYTE* buffer;
+    HRESULT hr = openBufferedCall(s, frames, framesWritten, [&] { return dataFormat && frames >= 0; }, &buffer);
+    if (hr != S_FALSE)
+        return hr;
+    hr = YqAudio_Copy(&s->callerFormat, buffer, dataFormat, data, (DWORD)frames, 1.0f);
     if (SUCCEEDED(hr))
         hr = YqAudioStream_Write(s, buffer, frames, framesWritten);
     YqAudioStream_ReleaseBuffer(s, buffer);
@@ -511,19 +521,12 @@ YQEXPORT HRESULT YQAPI YqAudioStream_AbsSeek(HYQAUDIOSTREAM s, LONGLONG bytes, i
 YQEXPORT HRESULT YQAPI YqAudioStream_ReadChannel(HYQAUDIOSTREAM s, int channel, void* dst, int frames,
                                                  int* framesRead)
 {
-    if (framesRead)
-        *framesRead = 0;
-    if (!s)
-        return E_FAIL;
-    if (channel < 0 || channel >= s->callerFormat.nChannels || frames < 0)
-        return E_INVALIDARG;
-    if (frames == 0)
-        return S_OK;
-    BYTE* buffer = static_cast<BYTE*>(YqAudioStream_GetBuffer(s, frames));
-    if (!buffer)
-        return E_OUTOFMEMORY;
+    BYTE* buffer;
+    HRESULT hr = openBufferedCall(s, frames, framesRead, [&] { return channelCallValid(s, channel, frames); }, &buffer);
+    if (hr != S_FALSE)
+        return hr;
     int got = 0;
-    HRESULT hr = YqAudioStream_Read(s, buffer, frames, &got);
+    hr = YqAudioStream_Read(s, buffer, frames, &got);
     const int bytes = s->callerFormat.wBitsPerSample / 8, align = s->callerFormat.nBlockAlign;
     BYTE* out = static_cast<BYTE*>(dst);
     for (int f = 0; f < got; ++f)
@@ -537,20 +540,14 @@ YQEXPORT HRESULT YQAPI YqAudioStream_ReadChannel(HYQAUDIOSTREAM s, int channel, 
 YQEXPORT HRESULT YQAPI YqAudioStream_WriteChannel(HYQAUDIOSTREAM s, int channel, const void* src, int frames,
                                                   int* framesWritten)
 {
-    if (framesWritten)
-        *framesWritten = 0;
-    if (!s)
-        return E_FAIL;
-    if (channel < 0 || channel >= s->callerFormat.nChannels || frames < 0)
-        return E_INVALIDARG;
-    if (frames == 0)
-        return S_OK;
-    BYTE* buffer = static_cast<BYTE*>(YqAudioStream_GetBuffer(s, frames));
-    if (!buffer)
-        return E_OUTOFMEMORY;
+    BYTE* buffer;
+    HRESULT hr =
+        openBufferedCall(s, frames, framesWritten, [&] { return channelCallValid(s, channel, frames); }, &buffer);
+    if (hr != S_FALSE)
+        return hr;
     const LONGLONG at = s->position;
     int got = 0;
-    HRESULT hr = YqAudioStream_Read(s, buffer, frames, &got);
+    hr = YqAudioStream_Read(s, buffer, frames, &got);
     if (SUCCEEDED(hr)) {
         s->position = at;
         const int bytes = s->callerFormat.wBitsPerSample / 8, align = s->callerFormat.nBlockAlign;

@@ -1,6 +1,7 @@
 // controlkit.cpp - taper, default steps, notifications and drawing helpers
 // shared by the kernel's value controls.
 #include "controlkit.h"
+#include "valuecontrol.h"
 
 namespace talunk {
 namespace controls {
@@ -413,6 +414,44 @@ bool rightButtonDuringPress(DWORD& flags, DWORD bit, UINT msg, WPARAM wp)
         return false;
     flags |= bit;
     return true;
+}
+
+void sendScrollNotify(HWND to, HWND from, int id, LONG_PTR callerWord, DWORD channels, int code,
+                      const LONG* values, DWORD mask)
+{
+    tCTLSCROLLNOTIFY n{};
+    n.hdr.hwndFrom = from;
+    n.hdr.idFrom = (UINT_PTR)id;
+    n.hdr.code = (UINT)YQCN_SCROLL;
+    n.callerWord = callerWord;
+    n.channels = channels;
+    n.activeMask = mask;
+    n.code = code;
+    n.values = values;
+    SendMessageA(to, WM_NOTIFY, (WPARAM)id, (LPARAM)&n);
+}
+
+void DragSettings::read()
+{
+    wasRead = true;
+    box = kernelSetting(0, 0, 1000, 6);
+    fineBox = kernelSetting(1, 0, 1000, 8);
+    time = kernelSetting(2, 0, 1000, 30);
+    fineTime = kernelSetting(3, 0, 1000, 10);
+    wheelMiddle = kernelSetting(600, 1, 1000, 10);
+    wheelPlain = kernelSetting(601, 1, 100, 1);
+}
+
+int windowDefaultScroll(HWND control, WPARAM code, int lineStep, int pageStep, StepRule step, UINT setMessage,
+                        WPARAM setWParam)
+{
+    const int minimum = (int)SendMessageA(control, YQCM_GETMIN, 0, 0);
+    const int maximum = (int)SendMessageA(control, YQCM_GETMAX, 0, 0);
+    const int position = (int)SendMessageA(control, YQCM_GETPOS, 0, 0);
+    const int next = step(position, minimum, maximum, LOWORD(code), lineStep, pageStep);
+    const int stored = (int)SendMessageA(control, setMessage, setWParam, next);
+    YqGroup_Drag(control, stored);
+    return stored;
 }
 
 }  // namespace controls

@@ -179,6 +179,22 @@ inline void setFlag(DWORD& flags, DWORD bit, bool on)
 // Any other right button is left to the window (false).
 bool rightButtonDuringPress(DWORD& flags, DWORD bit, UINT msg, WPARAM wp);
 
+// The windowless instance exports of a control record with `rc` and `id`:
+// the instance moved to a new rectangle (and laid out again), and its id.
+template <class C, void (*Layout)(C*)> void moveInstance(void* inst, const RECT* rect)
+{
+    if (!inst || !rect)
+        return;
+    C* c = (C*)inst;
+    c->rc = *rect;
+    Layout(c);
+}
+template <class C> void setInstanceId(void* inst, int id)
+{
+    if (inst)
+        ((C*)inst)->id = id;
+}
+
 // The messages that a value control handles alike as a window and as a
 // windowless instance, each routed to the control's own routine.  A null
 // routine among the optional ones leaves its messages unhandled.
@@ -275,6 +291,14 @@ bool registerOverlay(HINSTANCE instance);
 void unregisterOverlay(HINSTANCE instance);
 bool registerDoneBar(HINSTANCE instance);
 void unregisterDoneBar(HINSTANCE instance);
+// The piano keyboard.
+bool registerPianoKeyboard(HINSTANCE instance);
+void unregisterPianoKeyboard(HINSTANCE instance);
+// The envelope editor control under a class name of the caller's.
+bool Envelope_RegisterClass(HINSTANCE instance, const char* className);
+void Envelope_UnregisterClass(HINSTANCE instance, const char* className);
+bool registerEnvelope(HINSTANCE instance);
+void unregisterEnvelope(HINSTANCE instance);
 
 // Registers a class of its own style, extra bytes, background colour index
 // (or brush, when hollow) and cursor (null: the arrow).

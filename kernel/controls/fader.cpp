@@ -3,17 +3,15 @@
 // set of routines (layout, taper mapping, input, painting).
 #include <new>
 #include <string.h>
-#include "controlkit.h"
+#include "valuecontrol.h"
 #include "talunk/fader.h"
 
 namespace talunk {
 namespace controls {
 namespace {
 
-enum : DWORD {
-    kDisabled = 1u << 0,
-    kFocus = 1u << 1,
-    kWindowless = 1u << 2,
+// The fader's own state bits, above the shared ones.
+enum FaderFlag : DWORD {
     kVertical = 1u << 3,
     kStereo = 1u << 4,
     kNoTicks = 1u << 5,
@@ -67,8 +65,7 @@ struct Fader {
 struct Shared {
     int live = 0;
     HDC memory = nullptr;
-    bool read = false;
-    int box = 6, fineBox = 8, time = 30, fineTime = 10, wheelMiddle = 10, wheelPlain = 1;
+    DragSettings drag;
 };
 Shared gShared;
 
@@ -76,15 +73,7 @@ void acquireShared()
 {
     if (gShared.live++ == 0)
         gShared.memory = CreateCompatibleDC(nullptr);
-    if (!gShared.read) {
-        gShared.read = true;
-        gShared.box = kernelSetting(0, 0, 1000, 6);
-        gShared.fineBox = kernelSetting(1, 0, 1000, 8);
-        gShared.time = kernelSetting(2, 0, 1000, 30);
-        gShared.fineTime = kernelSetting(3, 0, 1000, 10);
-        gShared.wheelMiddle = kernelSetting(600, 1, 1000, 10);
-        gShared.wheelPlain = kernelSetting(601, 1, 100, 1);
-    }
+    gShared.drag.readOnce();
 }
 
 void releaseShared()
@@ -96,7 +85,6 @@ void releaseShared()
 }
 
 bool vertical(const Fader* f) { return (f->flags & kVertical) != 0; }
-HWND owner(const Fader* f) { return ownerOf(f->window, f->owner); }
 bool tooSmall(const Fader* f) { return (f->flags & kNoThumbs) && (f->flags & kNoTrack); }
 
 void WINAPI windowNotify(void* record, int id, LONG_PTR callerWord, int code, const LONG* values, DWORD mask)
@@ -106,16 +94,7 @@ void WINAPI windowNotify(void* record, int id, LONG_PTR callerWord, int code, co
     if (!to)
         return;
     if (f->style & YQFS_NOTIFY) {
-        tCTLSCROLLNOTIFY n{};
-        n.hdr.hwndFrom = f->window;
-        n.hdr.idFrom = (UINT_PTR)id;
-        n.hdr.code = (UINT)YQCN_SCROLL;
-        n.callerWord = callerWord;
-        n.channels = f->channels;
-        n.activeMask = mask;
-        n.code = code;
-        n.values = values;
-        SendMessageA(to, WM_NOTIFY, (WPARAM)id, (LPARAM)&n);
+        sendScrollNotify(to, f->window, id, callerWord, f->channels, code, values, mask);
         return;
     }
     const WORD high = (code == 4 || code == 5) ? (WORD)(values[0] & 0xFFFF) : 0;
@@ -234,14 +213,7 @@ void layout(Fader* f)
     dropCache(f);
 }
 
-void repaint(Fader* f)
-{
-    if (!f->window)
-        return;
-    InvalidateRect(f->window, (f->flags & kWindowless) ? &f->rc : nullptr, FALSE);
-    if (!(f->flags & kWindowless))
-        UpdateWindow(f->window);
-}
+void repaint(Fader* f) { repaintControl(f, kWindowless); }
 
 // Channel under the point (channel 0 first), and whether on its inner half.
 int thumbAt(const Fader* f, POINT p, bool* inner)
@@ -544,22 +516,11 @@ void paintWindow(Fader* f, HDC target)
 
 // ---- input ----
 
-bool holdsCapture(const Fader* f) { return f->window && GetCapture() == f->window; }
-
-void warpCursor(Fader* f, POINT target)
-{
-    POINT screen = target;
-    ClientToScreen(f->window, &screen);
-    f->flags |= kWarping;
-    SetCursorPos(screen.x, screen.y);
-    f->flags &= ~kWarping;
-}
-
 void dragStep(Fader* f, POINT p, WPARAM keys, bool atPress)
 {
     const bool inFine = (f->flags & kFine) != 0;
-    const int box = inFine ? gShared.fineBox : gShared.box;
-    const DWORD time = inFine ? gShared.fineTime : gShared.time;
+    const int box = inFine ? gShared.drag.fineBox : gShared.drag.box;
+    const DWORD time = inFine ? gShared.drag.fineTime : gShared.drag.time;
     const DWORD now = GetMessageTime();
     const bool modifier = (keys & (MK_SHIFT | MK_CONTROL)) != 0;
     const int dx = p.x - f->lastX, dy = p.y - f->lastY;
@@ -609,11 +570,9 @@ void dragStep(Fader* f, POINT p, WPARAM keys, bool atPress)
             }
         }
     }
-    f->lastX = target.x;
-    f->lastY = target.y;
-    f->lastTime = now;
+    markDragPoint(f, target, now);
     if (fine && (target.x != p.x || target.y != p.y))
-        warpCursor(f, target);
+        warpCursor(f, target, kWarping);
     if (!atPress && !changed)
         return;
     placeThumbs(f);
@@ -650,13 +609,9 @@ void press(Fader* f, POINT p, WPARAM keys)
         const int acrossCentre = (t.acrossLo + t.acrossHi) / 2;
         f->grabX = vertical(f) ? acrossCentre - p.x : centre - p.x;
         f->grabY = vertical(f) ? centre - p.y : acrossCentre - p.y;
-        f->lastX = p.x;
-        f->lastY = p.y;
-        f->lastTime = GetMessageTime();
+        markDragPoint(f, p);
     }
-    if (f->flags & kFocus)
-        HideCaret(f->window);
-    SetCapture(f->window);
+    capturePointer(f);
     f->pressCode = code;
     notify(f, YQSB_PRESS);
     if (code != 5) {
@@ -716,12 +671,7 @@ void doubleClick(Fader* f, POINT p, WPARAM keys)
 
 void keyDown(Fader* f, WPARAM vk, LPARAM data)
 {
-    if (f->pressCode >= 0) {
-        if (vk == VK_ESCAPE)
-            release(f, true);
-        return;
-    }
-    if (vk == VK_CLEAR || (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD9))
+    if (keyTakenFirst(f, f->pressCode >= 0, vk, release))
         return;
     const int code = faderKeyCode(vk);
     if (code >= 0) {
@@ -767,8 +717,7 @@ void keyDown(Fader* f, WPARAM vk, LPARAM data)
 
 void wheel(Fader* f, WPARAM wp)
 {
-    const int step = (LOWORD(wp) & MK_MBUTTON) ? gShared.wheelMiddle : gShared.wheelPlain;
-    const LONGLONG add = (LONGLONG)(short)HIWORD(wp) * step / 120;
+    const LONGLONG add = gShared.drag.wheelDelta(wp);
     for (DWORD c = 0; c < f->channels; ++c)
         if (f->activeMask & (1u << c))
             f->values[c] = limit((int)((LONGLONG)f->values[c] + add), f->minimum, f->maximum);
@@ -783,14 +732,7 @@ void focus(Fader* f, bool on)
         f->flags |= kFocus | kCaretStale;
         refreshCaret(f);
     } else {
-        f->flags &= ~kFocus;
-        if (!(f->flags & kWindowless))
-            notifyKillFocus(owner(f), f->window, f->id);
-        DestroyCaret();
-        if (f->caretBitmap) {
-            DeleteObject(f->caretBitmap);
-            f->caretBitmap = nullptr;
-        }
+        loseFocus(f, &f->caretBitmap);
     }
 }
 
@@ -840,32 +782,12 @@ bool pixelsMoved(Fader* f, const LONG* before)
 
 LRESULT privateMessage(Fader* f, UINT msg, WPARAM wp, LPARAM lp)
 {
+    LRESULT shared;
+    if (ownerBackgroundMessage(f, kOwnerBackground, msg, wp, lp, repaint, &shared) ||
+        rangeMessage(f, msg, wp, lp, rangeChanged, dropCache, &shared))
+        return shared;
     switch (msg) {
-    case YQCM_SETOWNERDRAWBK:
-        if (lp & 1)
-            f->flags |= kOwnerBackground;
-        else
-            f->flags &= ~kOwnerBackground;
-        if (wp)
-            repaint(f);
-        return 0;
-    case YQCM_GETOWNERDRAWBK: return (f->flags & kOwnerBackground) ? -1 : 0;
     case YQCM_GETPOS: return f->values[0];
-    case YQCM_GETMIN: return f->minimum;
-    case YQCM_GETMAX: return f->maximum;
-    case YQCM_SETRANGE:
-        f->minimum = (short)LOWORD(lp);
-        f->maximum = (short)HIWORD(lp);
-        rangeChanged(f, wp != 0);
-        return 0;
-    case YQCM_SETMIN:
-        f->minimum = (int)lp;
-        rangeChanged(f, wp != 0);
-        return 0;
-    case YQCM_SETMAX:
-        f->maximum = (int)lp;
-        rangeChanged(f, wp != 0);
-        return 0;
     case YQCM_SETPOS:
     case YQFM_SETVALUES: {
         const int channel = msg == YQCM_SETPOS ? 1 : HIWORD(wp);
@@ -895,13 +817,6 @@ LRESULT privateMessage(Fader* f, UINT msg, WPARAM wp, LPARAM lp)
         }
         return channel <= (int)f->channels ? f->values[channel - 1] : 0;
     }
-    case YQCM_SETTINT:
-        f->tint = (COLORREF)lp;
-        dropCache(f);
-        return 0;
-    case YQCM_GETTINT: return f->tint;
-    case YQCM_SETCALLERWORD: f->callerWord = lp; return 0;
-    case YQCM_GETCALLERWORD: return f->callerWord;
     case YQCM_SETDEFAULT:
         f->defaultValue = limit((int)lp, f->minimum, f->maximum);
         return f->defaultValue;
@@ -941,11 +856,7 @@ LRESULT privateMessage(Fader* f, UINT msg, WPARAM wp, LPARAM lp)
 // Messages a window and an instance handle alike.
 const ControlMessages<Fader> kMessages = {
     focus,
-    [](Fader* f, bool on) {
-        setFlag(f->flags, kDisabled, !on);
-        layout(f);
-        repaint(f);
-    },
+    enableAndLayOut<Fader, layout, repaint>,
     keyDown,
     [](Fader* f, WPARAM vk) {
         if (f->pressCode < 0 && vk >= 0x21 && vk <= 0x28)
@@ -974,11 +885,7 @@ void setUp(Fader* f, DWORD style, HWND window, int id, HWND ownerWindow, LONG_PT
 {
     memset((void*)f, 0, sizeof(*f));
     acquireShared();
-    f->window = window;
-    f->id = id;
-    f->owner = ownerWindow;
-    f->callerWord = callerWord;
-    f->proc = proc;
+    bindControl(f, window, id, ownerWindow, callerWord, proc);
     f->minimum = 0;
     f->maximum = 100;
     f->defaultValue = 50;
@@ -1012,76 +919,35 @@ void tearDown(Fader* f)
     releaseShared();
 }
 
-Fader* fromWindow(HWND w) { return (Fader*)GetWindowLongPtrA(w, 0); }
-
-LRESULT CALLBACK faderProc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
-{
-    Fader* f = fromWindow(w);
-    switch (msg) {
-    case WM_CREATE: {
-        const CREATESTRUCTA* cs = (const CREATESTRUCTA*)lp;
-        f = new (std::nothrow) Fader;
-        if (!f)
-            return -1;
-        RECT client;
-        GetClientRect(w, &client);
-        setUp(f, (DWORD)cs->style, w, (int)(INT_PTR)cs->hMenu, creationOwner(cs, w),
-              (LONG_PTR)cs->lpCreateParams, windowNotify, false, client);
+const ControlWindow<Fader> kWindow = {
+    &kMessages,
+    [](Fader* f, HWND w, const CREATESTRUCTA* cs, const RECT& client) {
+        setUp(f, (DWORD)cs->style, w, (int)(INT_PTR)cs->hMenu, creationOwner(cs, w), (LONG_PTR)cs->lpCreateParams,
+              windowNotify, false, client);
         f->flags |= kCache;
-        SetWindowLongPtrA(w, 0, (LONG_PTR)f);
-        return 0;
-    }
-    case WM_DESTROY:
-        if (f) {
-            YqGroup_DestroyControl(w);
-            tearDown(f);
-            SetWindowLongPtrA(w, 0, 0);
-            delete f;
-        }
-        return 0;
-    }
-    if (!f)
-        return DefWindowProcA(w, msg, wp, lp);
-    switch (msg) {
-    case WM_SIZE:
+    },
+    tearDown,
+    [](Fader* f) {
         f->prevRc = f->rc;
-        GetClientRect(w, &f->rc);
+        GetClientRect(f->window, &f->rc);
         layout(f);
-        return 0;
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(w, &ps);
-        paintWindow(f, dc);
-        EndPaint(w, &ps);
-        refreshCaret(f);
-        return 0;
-    }
-    case WM_PRINTCLIENT: paintWindow(f, (HDC)wp); return 0;
-    case WM_ERASEBKGND: return 0;
-    case WM_SYSCOLORCHANGE:
-    case WM_WININICHANGE:
+    },
+    paintWindow,
+    refreshCaret,
+    [](Fader* f) {
         setFlag(f->flags, kDeep, deepDisplay());
         dropCache(f);
-        InvalidateRect(w, nullptr, FALSE);
-        return 0;
-    case WM_SETCURSOR:
-        if (setCursor(f))
-            return TRUE;
-        break;
-    case WM_GETDLGCODE: return holdsCapture(f) ? DLGC_WANTALLKEYS : (DLGC_WANTARROWS | DLGC_WANTCHARS);
-    default: {
-        bool handled;
-        const LRESULT r = controlMessage(kMessages, f, msg, wp, lp, &handled);
-        if (handled)
-            return r;
-    }
-    }
-    return DefWindowProcA(w, msg, wp, lp);
-}
+    },
+    captureDialogCode<Fader>,
+    setCursor,
+};
 
 }  // namespace
 
-bool registerFader(HINSTANCE instance) { return registerControlClass(instance, YQKRN_FADER_CLASS, faderProc, true); }
+bool registerFader(HINSTANCE instance)
+{
+    return registerControlClass(instance, YQKRN_FADER_CLASS, valueWindowProc<Fader, kWindow>, true);
+}
 
 void unregisterFader(HINSTANCE instance) { UnregisterClassA(YQKRN_FADER_CLASS, instance); }
 
@@ -1113,10 +979,7 @@ YQEXPORT BOOL YQAPI FaderInst_Init(void* inst, DWORD style, const RECT* rect, HW
 {
     if (!inst)
         return FALSE;
-    RECT rc{0, 0, 0, 0};
-    if (rect)
-        rc = {0, 0, rect->right - rect->left, rect->bottom - rect->top};
-    setUp((Fader*)inst, style, host, id, host, callerWord, proc, true, rc);
+    setUp((Fader*)inst, style, host, id, host, callerWord, proc, true, instanceClient(rect));
     return TRUE;
 }
 
@@ -1126,19 +989,11 @@ YQEXPORT void YQAPI FaderInst_Deinit(void* inst)
         tearDown((Fader*)inst);
 }
 
-YQEXPORT void YQAPI FaderInst_SetId(void* inst, int id)
-{
-    if (inst)
-        ((Fader*)inst)->id = id;
-}
+YQEXPORT void YQAPI FaderInst_SetId(void* inst, int id) { setInstanceId<Fader>(inst, id); }
 
 YQEXPORT void YQAPI FaderInst_SetOwnerHwnd(void* inst, HWND window)
 {
-    Fader* f = (Fader*)inst;
-    if (f && (f->flags & kWindowless)) {
-        f->owner = window;
-        f->window = window;
-    }
+    setInstanceHost((Fader*)inst, window, kWindowless);
 }
 
 YQEXPORT void YQAPI FaderInst_SetScrollProc(void* inst, tSCROLLPROC proc, LONG_PTR callerWord)
@@ -1226,11 +1081,5 @@ YQEXPORT int YQAPI FaderInst_DefScrollProc(void* inst, WPARAM code, LPARAM, int 
 
 YQEXPORT int YQAPI Fader_DefScrollProc(UINT, WPARAM code, HWND fader, int lineStep, int pageStep)
 {
-    const int minimum = (int)SendMessageA(fader, YQCM_GETMIN, 0, 0);
-    const int maximum = (int)SendMessageA(fader, YQCM_GETMAX, 0, 0);
-    const int position = (int)SendMessageA(fader, YQCM_GETPOS, 0, 0);
-    const int next = faderStep(position, minimum, maximum, LOWORD(code), lineStep, pageStep);
-    const int stored = (int)SendMessageA(fader, YQFM_SETVALUES, 0x10001, next);
-    YqGroup_Drag(fader, stored);
-    return stored;
+    return windowDefaultScroll(fader, code, lineStep, pageStep, faderStep, YQFM_SETVALUES, 0x10001);
 }

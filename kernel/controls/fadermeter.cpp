@@ -6,7 +6,7 @@
 #include <new>
 #include <stdio.h>
 #include <string.h>
-#include "controlkit.h"
+#include "valuecontrol.h"
 #include "kernelstate.h"
 #include "talunk/fadermeter.h"
 
@@ -14,10 +14,8 @@ namespace talunk {
 namespace controls {
 namespace {
 
-enum : DWORD {
-    kDisabled = 1u << 0,
-    kFocus = 1u << 1,
-    kWindowless = 1u << 2,
+// The fader meter's own state bits, above the shared ones.
+enum FaderMeterFlag : DWORD {
     kVertical = 1u << 3,
     kNoTicks = 1u << 4,
     kNoTrack = 1u << 5,
@@ -83,14 +81,12 @@ struct Shared {
     int live = 0;
     HDC memory = nullptr;
     HBITMAP checker = nullptr;
-    bool read = false;
-    int box = 6, fineBox = 8, time = 30, fineTime = 10, wheelMiddle = 10, wheelPlain = 1;
+    DragSettings drag;
     DWORD hold = 700;
 };
 Shared gShared;
 
 bool vertical(const FaderMeter* f) { return (f->flags & kVertical) != 0; }
-HWND owner(const FaderMeter* f) { return ownerOf(f->window, f->owner); }
 bool tooSmall(const FaderMeter* f) { return (f->flags & kNoThumb) && (f->flags & kNoTrack); }
 
 TrackGeometry geometry(const FaderMeter* f)
@@ -107,16 +103,7 @@ void WINAPI windowNotify(void* record, int id, LONG_PTR callerWord, int code, co
     HWND to = owner(f);
     if (!to)
         return;
-    tCTLSCROLLNOTIFY n{};
-    n.hdr.hwndFrom = f->window;
-    n.hdr.idFrom = (UINT_PTR)id;
-    n.hdr.code = (UINT)YQCN_SCROLL;
-    n.callerWord = callerWord;
-    n.channels = kChannels;
-    n.activeMask = mask;
-    n.code = code;
-    n.values = values;
-    SendMessageA(to, WM_NOTIFY, (WPARAM)id, (LPARAM)&n);
+    sendScrollNotify(to, f->window, id, callerWord, kChannels, code, values, mask);
 }
 
 void notify(FaderMeter* f, int code, DWORD mask)
@@ -215,14 +202,7 @@ void layout(FaderMeter* f)
     placeThumbAndMarkers(f);
 }
 
-void repaint(FaderMeter* f)
-{
-    if (!f->window)
-        return;
-    InvalidateRect(f->window, (f->flags & kWindowless) ? &f->rc : nullptr, FALSE);
-    if (!(f->flags & kWindowless))
-        UpdateWindow(f->window);
-}
+void repaint(FaderMeter* f) { repaintControl(f, kWindowless); }
 
 void moveCaret(FaderMeter* f)
 {
@@ -490,8 +470,6 @@ void paintAll(FaderMeter* f, HDC dc)
 
 // ---- input ----
 
-bool holdsCapture(const FaderMeter* f) { return f->window && GetCapture() == f->window; }
-
 int hitTest(FaderMeter* f, POINT p)
 {
     if ((f->flags & kDisabled) || tooSmall(f) || !PtInRect(&f->rc, p))
@@ -530,20 +508,11 @@ void repeatStep(FaderMeter* f, POINT p)
         notify(f, f->pressCode, 0);
 }
 
-void warp(FaderMeter* f, POINT target)
-{
-    POINT screen = target;
-    ClientToScreen(f->window, &screen);
-    f->flags |= kWarping;
-    SetCursorPos(screen.x, screen.y);
-    f->flags &= ~kWarping;
-}
-
 bool fineMode(FaderMeter* f, POINT p, WPARAM keys, bool onGrabbed)
 {
     const bool inFine = (f->flags & kFine) != 0;
-    const int box = inFine ? gShared.fineBox : gShared.box;
-    const DWORD time = inFine ? gShared.fineTime : gShared.time;
+    const int box = inFine ? gShared.drag.fineBox : gShared.drag.box;
+    const DWORD time = inFine ? gShared.drag.fineTime : gShared.drag.time;
     const int dx = p.x - f->lastX, dy = p.y - f->lastY;
     const bool modifier = (keys & (MK_SHIFT | MK_CONTROL)) != 0;
     setFlag(f->flags, kModifier, modifier);
@@ -572,13 +541,11 @@ void dragThumb(FaderMeter* f, POINT p, WPARAM keys)
             target.y = limit(p.y, f->thumb.top, f->thumb.bottom - 1);
         }
         if (target.x != p.x || target.y != p.y)
-            warp(f, target);
+            warpCursor(f, target, kWarping);
     } else if (along != 0) {
         value = limit(pixelToValue(f, vertical(f) ? p.y + f->grabY : p.x + f->grabX), f->minimum, f->maximum);
     }
-    f->lastX = target.x;
-    f->lastY = target.y;
-    f->lastTime = GetMessageTime();
+    markDragPoint(f, target);
     f->position = value;
     if (value != f->lastReported) {
         f->lastReported = value;
@@ -612,7 +579,7 @@ void dragMarkers(FaderMeter* f, POINT p, WPARAM keys, bool atPress)
         else
             target.x = pixel;
         if (target.x != p.x || target.y != p.y)
-            warp(f, target);
+            warpCursor(f, target, kWarping);
     } else {
         const int moved = vertical(f) ? p.y - f->markerPressPoint.y : p.x - f->markerPressPoint.x;
         for (int k = 0; k < kChannels; ++k) {
@@ -623,9 +590,7 @@ void dragMarkers(FaderMeter* f, POINT p, WPARAM keys, bool atPress)
             f->values[k] = next;
         }
     }
-    f->lastX = target.x;
-    f->lastY = target.y;
-    f->lastTime = GetMessageTime();
+    markDragPoint(f, target);
     if (!changed)
         return;
     placeThumbAndMarkers(f);
@@ -657,13 +622,9 @@ void press(FaderMeter* f, POINT p, bool doubleClick)
         const int centre = valueToPixel(f, f->markerPress ? f->values[f->activeChannel - 1] : f->position);
         f->grabX = vertical(f) ? 0 : centre - p.x;
         f->grabY = vertical(f) ? centre - p.y : 0;
-        f->lastX = p.x;
-        f->lastY = p.y;
-        f->lastTime = GetMessageTime();
+        markDragPoint(f, p);
     }
-    if (f->flags & kFocus)
-        HideCaret(f->window);
-    SetCapture(f->window);
+    capturePointer(f);
     f->pressCode = code;
     notify(f, YQSB_PRESS, 0);
     if (code != 5) {
@@ -702,12 +663,7 @@ void release(FaderMeter* f, bool escape)
 
 void keyDown(FaderMeter* f, WPARAM vk, LPARAM data)
 {
-    if (f->pressCode >= 0) {
-        if (vk == VK_ESCAPE)
-            release(f, true);
-        return;
-    }
-    if (vk == VK_CLEAR || (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD9))
+    if (keyTakenFirst(f, f->pressCode >= 0, vk, release))
         return;
     const int code = faderKeyCode(vk);
     if (code >= 0) {
@@ -728,8 +684,7 @@ void keyDown(FaderMeter* f, WPARAM vk, LPARAM data)
 
 void wheel(FaderMeter* f, WPARAM wp)
 {
-    const int step = (LOWORD(wp) & MK_MBUTTON) ? gShared.wheelMiddle : gShared.wheelPlain;
-    const LONGLONG sum = f->position + (LONGLONG)(short)HIWORD(wp) * step / 120;
+    const LONGLONG sum = f->position + gShared.drag.wheelDelta(wp);
     f->position = limit((int)sum, f->minimum, f->maximum);
     placeThumbAndMarkers(f);
     repaint(f);
@@ -740,16 +695,9 @@ void wheel(FaderMeter* f, WPARAM wp)
 void focus(FaderMeter* f, bool on)
 {
     if (on) {
-        f->flags |= kFocus;
-        CreateCaret(f->window, (HBITMAP)1, (f->thumb.right - f->thumb.left) - 2 * f->bevelX,
-                    (f->thumb.bottom - f->thumb.top) - 2 * f->bevelY);
-        moveCaret(f);
-        ShowCaret(f->window);
+        takeFocusThumbCaret(f, f->thumb, f->bevelX, f->bevelY, moveCaret);
     } else {
-        f->flags &= ~kFocus;
-        if (!(f->flags & kWindowless))
-            notifyKillFocus(owner(f), f->window, f->id);
-        DestroyCaret();
+        loseFocus(f);
     }
 }
 
@@ -767,29 +715,12 @@ void rangeChanged(FaderMeter* f, bool redraw)
 
 LRESULT privateMessage(FaderMeter* f, UINT msg, WPARAM wp, LPARAM lp)
 {
+    LRESULT shared;
+    if (ownerBackgroundMessage(f, kOwnerBackground, msg, wp, lp, repaint, &shared) ||
+        rangeMessage(f, msg, wp, lp, rangeChanged, nullptr, &shared))
+        return shared;
     switch (msg) {
-    case YQCM_SETOWNERDRAWBK:
-        setFlag(f->flags, kOwnerBackground, (lp & 1) != 0);
-        if (wp)
-            repaint(f);
-        return 0;
-    case YQCM_GETOWNERDRAWBK: return (f->flags & kOwnerBackground) ? -1 : 0;
     case YQCM_GETPOS: return f->position;
-    case YQCM_GETMIN: return f->minimum;
-    case YQCM_GETMAX: return f->maximum;
-    case YQCM_SETRANGE:
-        f->minimum = (short)LOWORD(lp);
-        f->maximum = (short)HIWORD(lp);
-        rangeChanged(f, wp != 0);
-        return 0;
-    case YQCM_SETMIN:
-        f->minimum = (int)lp;
-        rangeChanged(f, wp != 0);
-        return 0;
-    case YQCM_SETMAX:
-        f->maximum = (int)lp;
-        rangeChanged(f, wp != 0);
-        return 0;
     case YQCM_SETPOS: {
         const int before = valueToPixel(f, f->position);
         f->position = limit((int)lp, f->minimum, f->maximum);
@@ -800,10 +731,6 @@ LRESULT privateMessage(FaderMeter* f, UINT msg, WPARAM wp, LPARAM lp)
         }
         return f->position;
     }
-    case YQCM_SETTINT: f->tint = (COLORREF)lp; return 0;
-    case YQCM_GETTINT: return f->tint;
-    case YQCM_SETCALLERWORD: f->callerWord = lp; return 0;
-    case YQCM_GETCALLERWORD: return f->callerWord;
     default: return 0;
     }
 }
@@ -811,11 +738,7 @@ LRESULT privateMessage(FaderMeter* f, UINT msg, WPARAM wp, LPARAM lp)
 // Messages a window and an instance handle alike.
 const ControlMessages<FaderMeter> kMessages = {
     focus,
-    [](FaderMeter* f, bool on) {
-        setFlag(f->flags, kDisabled, !on);
-        layout(f);
-        repaint(f);
-    },
+    enableAndLayOut<FaderMeter, layout, repaint>,
     keyDown,
     [](FaderMeter* f, WPARAM vk) {
         if (f->pressCode < 0 && faderKeyCode(vk) >= 0)
@@ -851,22 +774,12 @@ void setUp(FaderMeter* f, DWORD style, HWND window, int id, HWND ownerWindow, LO
         const WORD checker[2] = {0x5555, 0xAAAA};
         gShared.checker = CreateBitmap(2, 2, 1, 1, checker);
     }
-    if (!gShared.read) {
-        gShared.read = true;
-        gShared.box = kernelSetting(0, 0, 1000, 6);
-        gShared.fineBox = kernelSetting(1, 0, 1000, 8);
-        gShared.time = kernelSetting(2, 0, 1000, 30);
-        gShared.fineTime = kernelSetting(3, 0, 1000, 10);
-        gShared.wheelMiddle = kernelSetting(600, 1, 1000, 10);
-        gShared.wheelPlain = kernelSetting(601, 1, 100, 1);
+    if (!gShared.drag.wasRead) {
+        gShared.drag.read();
         gShared.hold = (DWORD)kernelSetting(12, 10, 10000, 700);
     }
     f->style = style;
-    f->window = window;
-    f->id = id;
-    f->owner = ownerWindow;
-    f->callerWord = callerWord;
-    f->proc = proc;
+    bindControl(f, window, id, ownerWindow, callerWord, proc);
     f->minimum = 0;
     f->maximum = 100;
     f->position = 50;
@@ -908,74 +821,34 @@ void tearDown(FaderMeter* f)
     }
 }
 
-FaderMeter* fromWindow(HWND w) { return (FaderMeter*)GetWindowLongPtrA(w, 0); }
-
-LRESULT CALLBACK faderMeterProc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
-{
-    FaderMeter* f = fromWindow(w);
-    switch (msg) {
-    case WM_CREATE: {
-        const CREATESTRUCTA* cs = (const CREATESTRUCTA*)lp;
-        f = new (std::nothrow) FaderMeter;
-        if (!f)
-            return -1;
-        RECT client;
-        GetClientRect(w, &client);
+const ControlWindow<FaderMeter> kWindow = {
+    &kMessages,
+    [](FaderMeter* f, HWND w, const CREATESTRUCTA* cs, const RECT& client) {
         setUp(f, (DWORD)cs->style, w, (int)(INT_PTR)cs->hMenu, creationOwner(cs, w), (LONG_PTR)cs->lpCreateParams,
               windowNotify, false, client);
-        SetWindowLongPtrA(w, 0, (LONG_PTR)f);
-        return 0;
-    }
-    case WM_DESTROY:
-        if (f) {
-            YqGroup_DestroyControl(w);
-            tearDown(f);
-            SetWindowLongPtrA(w, 0, 0);
-            delete f;
-        }
-        return 0;
-    }
-    if (!f)
-        return DefWindowProcA(w, msg, wp, lp);
-    switch (msg) {
-    case WM_SIZE:
-        GetClientRect(w, &f->rc);
+    },
+    tearDown,
+    [](FaderMeter* f) {
+        GetClientRect(f->window, &f->rc);
         layout(f);
-        return 0;
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(w, &ps);
+    },
+    [](FaderMeter* f, HDC dc) {
         paintBuffered(dc, f->rc.right, f->rc.bottom, [f](HDC target) { paintAll(f, target); });
-        EndPaint(w, &ps);
-        moveCaret(f);
-        return 0;
-    }
-    case WM_PRINTCLIENT:
-        paintBuffered((HDC)wp, f->rc.right, f->rc.bottom, [f](HDC target) { paintAll(f, target); });
-        return 0;
-    case WM_ERASEBKGND: return 0;
-    case WM_SYSCOLORCHANGE:
-    case WM_WININICHANGE:
+    },
+    moveCaret,
+    [](FaderMeter* f) {
         setFlag(f->flags, kDeep, deepDisplay());
         dropBitmap(f);
-        InvalidateRect(w, nullptr, FALSE);
-        return 0;
-    case WM_GETDLGCODE: return holdsCapture(f) ? DLGC_WANTALLKEYS : (DLGC_WANTARROWS | DLGC_WANTCHARS);
-    default: {
-        bool handled;
-        const LRESULT r = controlMessage(kMessages, f, msg, wp, lp, &handled);
-        if (handled)
-            return r;
-    }
-    }
-    return DefWindowProcA(w, msg, wp, lp);
-}
+    },
+    captureDialogCode<FaderMeter>,
+    nullptr,
+};
 
 }  // namespace
 
 bool registerFaderMeter(HINSTANCE instance)
 {
-    return registerControlClass(instance, YQKRN_FADERMETER_CLASS, faderMeterProc);
+    return registerControlClass(instance, YQKRN_FADERMETER_CLASS, valueWindowProc<FaderMeter, kWindow>);
 }
 
 void unregisterFaderMeter(HINSTANCE instance) { UnregisterClassA(YQKRN_FADERMETER_CLASS, instance); }
@@ -992,21 +865,11 @@ YQEXPORT BOOL YQAPI FaderMeterInst_Init(void* inst, DWORD style, const RECT* rec
 {
     if (!inst)
         return FALSE;
-    RECT rc{0, 0, 0, 0};
-    if (rect)
-        rc = {0, 0, rect->right - rect->left, rect->bottom - rect->top};
-    setUp((FaderMeter*)inst, style, host, id, host, callerWord, proc, true, rc);
+    setUp((FaderMeter*)inst, style, host, id, host, callerWord, proc, true, instanceClient(rect));
     return TRUE;
 }
 
-YQEXPORT void YQAPI FaderMeterInst_Move(void* inst, const RECT* rect)
-{
-    if (!inst || !rect)
-        return;
-    FaderMeter* f = (FaderMeter*)inst;
-    f->rc = *rect;
-    layout(f);
-}
+YQEXPORT void YQAPI FaderMeterInst_Move(void* inst, const RECT* rect) { moveInstance<FaderMeter, layout>(inst, rect); }
 
 YQEXPORT void YQAPI FaderMeterInst_Draw(void* inst, HDC dc)
 {
@@ -1042,11 +905,5 @@ YQEXPORT int YQAPI FaderMeterInst_DefScrollProc(void* inst, WPARAM code, LPARAM,
 
 YQEXPORT int YQAPI FaderMeter_DefScrollProc(UINT, WPARAM code, HWND faderMeter, int lineStep, int pageStep)
 {
-    const int minimum = (int)SendMessageA(faderMeter, YQCM_GETMIN, 0, 0);
-    const int maximum = (int)SendMessageA(faderMeter, YQCM_GETMAX, 0, 0);
-    const int position = (int)SendMessageA(faderMeter, YQCM_GETPOS, 0, 0);
-    const int next = faderStep(position, minimum, maximum, LOWORD(code), lineStep, pageStep);
-    const int stored = (int)SendMessageA(faderMeter, YQCM_SETPOS, 1, next);
-    YqGroup_Drag(faderMeter, stored);
-    return stored;
+    return windowDefaultScroll(faderMeter, code, lineStep, pageStep, faderStep, YQCM_SETPOS, 1);
 }

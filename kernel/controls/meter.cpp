@@ -1165,14 +1165,7 @@ YQEXPORT void YQAPI MeterInst_Draw(void* inst, HDC dc, YQMETERLABELPROC labelBac
         paint(m, dc, m->rc.left, m->rc.top, labelBackground, data);
 }
 
-YQEXPORT void YQAPI MeterInst_Move(void* inst, const RECT* rect)
-{
-    if (!inst || !rect)
-        return;
-    Meter* m = (Meter*)inst;
-    m->rc = *rect;
-    layout(m);
-}
+YQEXPORT void YQAPI MeterInst_Move(void* inst, const RECT* rect) { moveInstance<Meter, layout>(inst, rect); }
 
 YQEXPORT LRESULT YQAPI MeterInst_Message(void* inst, UINT message, WPARAM wParam, LPARAM lParam)
 {

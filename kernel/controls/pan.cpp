@@ -5,7 +5,7 @@
 #include <math.h>
 #include <new>
 #include <string.h>
-#include "controlkit.h"
+#include "valuecontrol.h"
 #include "kernelstate.h"
 #include "talunk/pan.h"
 
@@ -13,10 +13,8 @@ namespace talunk {
 namespace controls {
 namespace {
 
-enum : DWORD {
-    kDisabled = 1u << 0,
-    kFocus = 1u << 1,
-    kWindowless = 1u << 2,
+// The pan's own state bits, above the shared ones.
+enum PanFlag : DWORD {
     kDeep = 1u << 3,
     kFrame = 1u << 4,
     kSkin = 1u << 5,
@@ -88,11 +86,10 @@ struct Pan {
 struct Shared {
     int live = 0;
     HDC memory = nullptr;
-    int tipX = 16, tipY = 16, delay = 30, fineDelay = 10, half = 6, fineHalf = 8;
+    int tipX = 16, tipY = 16;
+    DragSettings drag;  // the box is half the pan's, the time its delay
 };
 Shared gShared;
-
-HWND owner(const Pan* p) { return ownerOf(p->window, p->owner); }
 
 void WINAPI windowNotify(void* record, int id, LONG_PTR callerWord, int code, const LONG* values, DWORD mask)
 {
@@ -100,16 +97,7 @@ void WINAPI windowNotify(void* record, int id, LONG_PTR callerWord, int code, co
     HWND to = owner(p);
     if (!to)
         return;
-    tCTLSCROLLNOTIFY n{};
-    n.hdr.hwndFrom = p->window;
-    n.hdr.idFrom = (UINT_PTR)id;
-    n.hdr.code = (UINT)YQCN_SCROLL;
-    n.callerWord = callerWord;
-    n.channels = p->count;
-    n.activeMask = mask;
-    n.code = code;
-    n.values = values;
-    SendMessageA(to, WM_NOTIFY, (WPARAM)id, (LPARAM)&n);
+    sendScrollNotify(to, p->window, id, callerWord, p->count, code, values, mask);
 }
 
 void notify(Pan* p, int code)
@@ -378,14 +366,7 @@ int zoneAt(const Pan* p, POINT pt)
 bool xFree(DWORD zone) { return zone == 0 || zone == 3 || zone == 4 || zone == 7 || zone == 8; }
 bool yFree(DWORD zone) { return zone == 0 || zone == 1 || zone == 2 || zone == 5 || zone == 6; }
 
-void repaint(Pan* p)
-{
-    if (!p->window)
-        return;
-    InvalidateRect(p->window, (p->flags & kWindowless) ? &p->rc : nullptr, FALSE);
-    if (!(p->flags & kWindowless))
-        UpdateWindow(p->window);
-}
+void repaint(Pan* p) { repaintControl(p, kWindowless); }
 
 void update(Pan* p)
 {
@@ -657,8 +638,6 @@ void refreshCaret(Pan* p)
 
 // ---- mouse ----
 
-bool holdsCapture(const Pan* p) { return p->window && GetCapture() == p->window; }
-
 int speakerAt(const Pan* p, POINT pt)
 {
     static const int cornerBit[4] = {0, 2, 6, 4};
@@ -691,9 +670,7 @@ void press(Pan* p, POINT pt, WPARAM keys)
         const POINT c = puckCentre(p);
         p->dragX = c.x - pt.x;
         p->dragY = c.y - pt.y;
-        p->lastX = pt.x;
-        p->lastY = pt.y;
-        p->lastTime = GetMessageTime();
+        markDragPoint(p, pt);
         p->savedX = p->x;
         p->savedY = p->y;
         p->savedZone = p->zone;
@@ -706,9 +683,7 @@ void press(Pan* p, POINT pt, WPARAM keys)
         p->dragState = -3;
         p->pressedSpeaker = s;
     }
-    if (p->flags & kFocus)
-        HideCaret(p->window);
-    SetCapture(p->window);
+    capturePointer(p);
     confine(p);
     notify(p, YQSB_PRESS);
 }
@@ -721,8 +696,8 @@ void drag(Pan* p, POINT pt, WPARAM keys)
     if (keys & (MK_CONTROL | MK_RBUTTON))
         p->flags |= kFineAsked;
     const bool inFine = (p->flags & kFine) != 0;
-    const int h = inFine ? gShared.fineHalf : gShared.half;
-    const DWORD delay = inFine ? gShared.fineDelay : gShared.delay;
+    const int h = inFine ? gShared.drag.fineBox : gShared.drag.box;
+    const DWORD delay = inFine ? gShared.drag.fineTime : gShared.drag.time;
     const int dx = pt.x - p->lastX, dy = pt.y - p->lastY;
     const DWORD now = GetMessageTime();
     bool fine = (p->flags & kFineAsked) ||
@@ -742,13 +717,8 @@ void drag(Pan* p, POINT pt, WPARAM keys)
         placePuck(p);
         const POINT c = puckCentre(p);
         POINT keep{c.x - p->dragX, c.y - p->dragY};
-        if (keep.x != pt.x || keep.y != pt.y) {
-            POINT screen = keep;
-            ClientToScreen(p->window, &screen);
-            p->flags |= kWarping;
-            SetCursorPos(screen.x, screen.y);
-            p->flags &= ~kWarping;
-        }
+        if (keep.x != pt.x || keep.y != pt.y)
+            warpCursor(p, keep, kWarping);
         p->lastX = keep.x;
         p->lastY = keep.y;
     } else {
@@ -920,14 +890,7 @@ void focus(Pan* p, bool on)
         p->focused = -1;
         refreshCaret(p);
     } else {
-        p->flags &= ~kFocus;
-        if (!(p->flags & kWindowless))
-            notifyKillFocus(owner(p), p->window, p->id);
-        DestroyCaret();
-        if (p->caretBitmap) {
-            DeleteObject(p->caretBitmap);
-            p->caretBitmap = nullptr;
-        }
+        loseFocus(p, &p->caretBitmap);
     }
 }
 
@@ -1050,10 +1013,7 @@ LRESULT privateMessage(Pan* p, UINT msg, WPARAM wp, LPARAM lp)
 // Messages a window and an instance handle alike.
 const ControlMessages<Pan> kMessages = {
     focus,
-    [](Pan* p, bool on) {
-        setFlag(p->flags, kDisabled, !on);
-        repaint(p);
-    },
+    enableControl<Pan, repaint>,
     keyDown,
     [](Pan* p, WPARAM vk) {
         if (!holdsCapture(p) && (vk == VK_LEFT || vk == VK_RIGHT || vk == VK_UP || vk == VK_DOWN ||
@@ -1081,17 +1041,11 @@ void setUp(Pan* p, DWORD style, HWND window, HWND parent, int id, LONG_PTR calle
            const RECT& rc)
 {
     memset((void*)p, 0, sizeof(*p));
-    p->window = window;
-    p->id = id;
+    const bool windowless = window == parent;
+    bindControl(p, window, id, windowless ? window : (parent != GetParent(window) ? parent : nullptr), callerWord, proc);
     p->style = style;
-    p->callerWord = callerWord;
-    p->proc = proc;
-    if (window == parent) {
+    if (windowless)
         p->flags |= kWindowless;
-        p->owner = window;
-    } else {
-        p->owner = parent != GetParent(window) ? parent : nullptr;
-    }
     if (style & WS_DISABLED)
         p->flags |= kDisabled;
     p->edgeMax = p->cornerMax = 100;
@@ -1107,10 +1061,7 @@ void setUp(Pan* p, DWORD style, HWND window, HWND parent, int id, LONG_PTR calle
         gShared.memory = CreateCompatibleDC(nullptr);
         gShared.tipX = kernelSetting(14, 0, 32, 16);
         gShared.tipY = kernelSetting(15, 0, 32, 16);
-        gShared.delay = kernelSetting(2, 0, 1000, 30);
-        gShared.fineDelay = kernelSetting(3, 0, 1000, 10);
-        gShared.half = kernelSetting(0, 0, 1000, 6);
-        gShared.fineHalf = kernelSetting(1, 0, 1000, 8);
+        gShared.drag.read();
     }
     layout(p);
 }
@@ -1127,79 +1078,43 @@ void tearDown(Pan* p)
     }
 }
 
-Pan* fromWindow(HWND w) { return (Pan*)GetWindowLongPtrA(w, 0); }
-
 void paintWindow(Pan* p, HDC target)
 {
     const int w = p->rc.right - p->rc.left, h = p->rc.bottom - p->rc.top;
     paintBuffered(target, w, h, [p](HDC dc) { paintAll(p, dc); });
 }
 
-LRESULT CALLBACK panProc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
-{
-    Pan* p = fromWindow(w);
-    switch (msg) {
-    case WM_CREATE: {
-        const CREATESTRUCTA* cs = (const CREATESTRUCTA*)lp;
-        p = new (std::nothrow) Pan;
-        if (!p)
-            return -1;
-        RECT client;
-        GetClientRect(w, &client);
+const ControlWindow<Pan> kWindow = {
+    &kMessages,
+    [](Pan* p, HWND w, const CREATESTRUCTA* cs, const RECT& client) {
         setUp(p, (DWORD)cs->style, w, cs->hwndParent, (int)(INT_PTR)cs->hMenu, (LONG_PTR)cs->lpCreateParams,
               windowNotify, client);
-        SetWindowLongPtrA(w, 0, (LONG_PTR)p);
-        return 0;
-    }
-    case WM_DESTROY:
-        if (p) {
-            YqGroup_DestroyControl(w);
-            tearDown(p);
-            SetWindowLongPtrA(w, 0, 0);
-            delete p;
-        }
-        return 0;
-    }
-    if (!p)
-        return DefWindowProcA(w, msg, wp, lp);
-    switch (msg) {
-    case WM_SIZE:
-        GetClientRect(w, &p->rc);
+    },
+    tearDown,
+    [](Pan* p) {
+        GetClientRect(p->window, &p->rc);
         layout(p);
-        return 0;
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(w, &ps);
-        paintWindow(p, dc);
-        EndPaint(w, &ps);
-        refreshCaret(p);
-        return 0;
-    }
-    case WM_PRINTCLIENT: paintWindow(p, (HDC)wp); return 0;
-    case WM_ERASEBKGND: return 0;
-    case WM_SYSCOLORCHANGE:
-    case WM_WININICHANGE:
+    },
+    paintWindow,
+    refreshCaret,
+    [](Pan* p) {
         setFlag(p->flags, kDeep, deepDisplay());
         layout(p);
-        InvalidateRect(w, nullptr, FALSE);
-        return 0;
-    case WM_GETDLGCODE:
+    },
+    [](Pan* p) -> LRESULT {
         if (holdsCapture(p))
             return DLGC_WANTALLKEYS;
-        return DLGC_WANTARROWS | DLGC_WANTCHARS | ((p->style & YQPS_TABSPEAKERS) ? DLGC_WANTTAB : 0);
-    default: {
-        bool handled;
-        const LRESULT r = controlMessage(kMessages, p, msg, wp, lp, &handled);
-        if (handled)
-            return r;
-    }
-    }
-    return DefWindowProcA(w, msg, wp, lp);
-}
+        return valueDialogCode(false) | ((p->style & YQPS_TABSPEAKERS) ? DLGC_WANTTAB : 0);
+    },
+    nullptr,
+};
 
 }  // namespace
 
-bool registerPan(HINSTANCE instance) { return registerControlClass(instance, YQKRN_PAN_CLASS, panProc); }
+bool registerPan(HINSTANCE instance)
+{
+    return registerControlClass(instance, YQKRN_PAN_CLASS, valueWindowProc<Pan, kWindow>);
+}
 
 void unregisterPan(HINSTANCE instance) { UnregisterClassA(YQKRN_PAN_CLASS, instance); }
 
@@ -1221,10 +1136,7 @@ YQEXPORT BOOL YQAPI PanInst_Init(void* inst, DWORD style, const RECT* rect, HWND
 {
     if (!inst)
         return FALSE;
-    RECT rc{0, 0, 0, 0};
-    if (rect)
-        rc = {0, 0, rect->right - rect->left, rect->bottom - rect->top};
-    setUp((Pan*)inst, style, host, host, id, callerWord, proc, rc);
+    setUp((Pan*)inst, style, host, host, id, callerWord, proc, instanceClient(rect));
     return TRUE;
 }
 
@@ -1234,19 +1146,11 @@ YQEXPORT void YQAPI PanInst_Deinit(void* inst)
         tearDown((Pan*)inst);
 }
 
-YQEXPORT void YQAPI PanInst_SetId(void* inst, int id)
-{
-    if (inst)
-        ((Pan*)inst)->id = id;
-}
+YQEXPORT void YQAPI PanInst_SetId(void* inst, int id) { setInstanceId<Pan>(inst, id); }
 
 YQEXPORT void YQAPI PanInst_SetOwnerHwnd(void* inst, HWND window)
 {
-    Pan* p = (Pan*)inst;
-    if (p && (p->flags & kWindowless)) {
-        p->owner = window;
-        p->window = window;
-    }
+    setInstanceHost((Pan*)inst, window, kWindowless);
 }
 
 YQEXPORT void YQAPI PanInst_Draw(void* inst, HDC dc)
@@ -1255,14 +1159,7 @@ YQEXPORT void YQAPI PanInst_Draw(void* inst, HDC dc)
         paintAll((Pan*)inst, dc);
 }
 
-YQEXPORT void YQAPI PanInst_Move(void* inst, const RECT* rect)
-{
-    if (!inst || !rect)
-        return;
-    Pan* p = (Pan*)inst;
-    p->rc = *rect;
-    layout(p);
-}
+YQEXPORT void YQAPI PanInst_Move(void* inst, const RECT* rect) { moveInstance<Pan, layout>(inst, rect); }
 
 YQEXPORT LRESULT YQAPI PanInst_Message(void* inst, UINT message, WPARAM wParam, LPARAM lParam)
 {

@@ -3,6 +3,7 @@
 // spinner's shared arrow bitmap.
 #include "controlkit.h"
 #include "kernelstate.h"
+#include "explorerimpl.h"
 
 namespace talunk {
 namespace controls {
@@ -55,13 +56,18 @@ const Family kRegistered[] = {
     {registerCdControl, unregisterCdControl},
     {registerOverlay, unregisterOverlay},
     {registerDoneBar, unregisterDoneBar},
+    {registerPianoKeyboard, unregisterPianoKeyboard},
+    {registerEnvelope, unregisterEnvelope},
+    {registerExplorer, unregisterExplorer},
 };
 // In the order of unregistration: trackbar, fader meter, fader, pan,
 // spinner, meter, spreadsheet grid (its editor class stays registered),
-// button, static, CD control, overlay, progress bar.
-const Family* const kUnregistered[] = {&kRegistered[0], &kRegistered[2], &kRegistered[1],  &kRegistered[3],
-                                       &kRegistered[4], &kRegistered[5], &kRegistered[6],  &kRegistered[7],
-                                       &kRegistered[8], &kRegistered[9], &kRegistered[10], &kRegistered[11]};
+// button, static, CD control, overlay, progress bar, piano keyboard,
+// envelope editor, explorer.
+const Family* const kUnregistered[] = {&kRegistered[0], &kRegistered[2],  &kRegistered[1],  &kRegistered[3],
+                                       &kRegistered[4], &kRegistered[5],  &kRegistered[6],  &kRegistered[7],
+                                       &kRegistered[8], &kRegistered[9],  &kRegistered[10], &kRegistered[11],
+                                       &kRegistered[12], &kRegistered[13], &kRegistered[14]};
 constexpr size_t kFamilies = sizeof(kRegistered) / sizeof(kRegistered[0]);
 
 // Which families this module registered.  The classes are global: a class

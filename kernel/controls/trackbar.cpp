@@ -3,17 +3,15 @@
 // one set of routines.
 #include <new>
 #include <string.h>
-#include "controlkit.h"
+#include "valuecontrol.h"
 #include "talunk/trackbar.h"
 
 namespace talunk {
 namespace controls {
 namespace {
 
-enum : DWORD {
-    kDisabled = 1u << 0,
-    kFocus = 1u << 1,
-    kWindowless = 1u << 2,
+// The trackbar's own state bits, above the shared ones.
+enum TrackbarFlag : DWORD {
     kVertical = 1u << 3,
     kNoTicks = 1u << 4,
     kNoChannel = 1u << 5,
@@ -72,7 +70,6 @@ Settings& settings()
 }
 
 bool vertical(const Trackbar* t) { return (t->flags & kVertical) != 0; }
-HWND owner(const Trackbar* t) { return ownerOf(t->window, t->owner); }
 
 void WINAPI windowNotify(void* record, int, LONG_PTR, int code, int position)
 {
@@ -195,14 +192,7 @@ void layout(Trackbar* t)
     placeThumb(t);
 }
 
-void repaint(Trackbar* t)
-{
-    if (!t->window)
-        return;
-    InvalidateRect(t->window, (t->flags & kWindowless) ? &t->rc : nullptr, FALSE);
-    if (!(t->flags & kWindowless))
-        UpdateWindow(t->window);
-}
+void repaint(Trackbar* t) { repaintControl(t, kWindowless); }
 
 void moveCaret(Trackbar* t)
 {
@@ -366,8 +356,6 @@ POINT cursorInWindow(const Trackbar* t)
     return p;
 }
 
-bool holdsCapture(const Trackbar* t) { return t->window && GetCapture() == t->window; }
-
 void press(Trackbar* t, POINT p, WPARAM keys)
 {
     if (!(t->style & YQTBS_NOFOCUS) && GetFocus() != t->window)
@@ -381,13 +369,9 @@ void press(Trackbar* t, POINT p, WPARAM keys)
         const int centre = valueToPixel(t, t->position);
         t->dragX = vertical(t) ? 0 : centre - p.x;
         t->dragY = vertical(t) ? centre - p.y : 0;
-        t->lastX = p.x;
-        t->lastY = p.y;
-        t->lastTime = GetMessageTime();
+        markDragPoint(t, p);
     }
-    if (t->flags & kFocus)
-        HideCaret(t->window);
-    SetCapture(t->window);
+    capturePointer(t);
     t->pressed = part;
     t->lastReported = -1;
     report(t, YQSB_PRESS, 0);
@@ -431,13 +415,8 @@ void drag(Trackbar* t, POINT p, WPARAM keys)
             target.x = pixel - t->dragX;
             target.y = limit(p.y, t->thumb.top, t->thumb.bottom - 1);
         }
-        if (target.x != p.x || target.y != p.y) {
-            POINT screen = target;
-            ClientToScreen(t->window, &screen);
-            t->flags |= kWarping;
-            SetCursorPos(screen.x, screen.y);
-            t->flags &= ~kWarping;
-        }
+        if (target.x != p.x || target.y != p.y)
+            warpCursor(t, target, kWarping);
         t->lastX = target.x;
         t->lastY = target.y;
     } else {
@@ -512,38 +491,19 @@ void keyDown(Trackbar* t, WPARAM vk, LPARAM data)
 void setFocus(Trackbar* t, bool on)
 {
     if (on) {
-        t->flags |= kFocus;
-        CreateCaret(t->window, (HBITMAP)1, (t->thumb.right - t->thumb.left) - 2 * t->insetX,
-                    (t->thumb.bottom - t->thumb.top) - 2 * t->insetY);
-        moveCaret(t);
-        ShowCaret(t->window);
+        takeFocusThumbCaret(t, t->thumb, t->insetX, t->insetY, moveCaret);
     } else {
-        t->flags &= ~kFocus;
-        if (!(t->flags & kWindowless))
-            notifyKillFocus(owner(t), t->window, t->id);
-        DestroyCaret();
+        loseFocus(t);
     }
 }
 
 LRESULT privateMessage(Trackbar* t, UINT msg, WPARAM wp, LPARAM lp)
 {
+    LRESULT shared;
+    if (rangeMessage(t, msg, wp, lp, rangeChanged, nullptr, &shared))
+        return shared;
     switch (msg) {
     case YQCM_GETPOS: return t->position;
-    case YQCM_GETMIN: return t->minimum;
-    case YQCM_GETMAX: return t->maximum;
-    case YQCM_SETRANGE:
-        t->minimum = (short)LOWORD(lp);
-        t->maximum = (short)HIWORD(lp);
-        rangeChanged(t, wp != 0);
-        return 0;
-    case YQCM_SETMIN:
-        t->minimum = (int)lp;
-        rangeChanged(t, wp != 0);
-        return 0;
-    case YQCM_SETMAX:
-        t->maximum = (int)lp;
-        rangeChanged(t, wp != 0);
-        return 0;
     case YQCM_SETPOS: {
         const int v = limit((int)lp, t->minimum, t->maximum);
         if (wp && valueToPixel(t, v) == valueToPixel(t, t->position)) {
@@ -559,10 +519,6 @@ LRESULT privateMessage(Trackbar* t, UINT msg, WPARAM wp, LPARAM lp)
         return v;
     }
     case YQTBM_GETTRACKINFO: return (LRESULT)(DWORD)MAKELONG(t->trackLength, t->channel.left);
-    case YQCM_SETTINT: t->tint = (COLORREF)lp; return 0;
-    case YQCM_GETTINT: return t->tint;
-    case YQCM_SETCALLERWORD: t->callerWord = lp; return 0;
-    case YQCM_GETCALLERWORD: return t->callerWord;
     case YQCM_SETDEFAULT:
         t->defaultValue = limit((int)lp, t->minimum, t->maximum);
         return t->defaultValue;
@@ -573,11 +529,7 @@ LRESULT privateMessage(Trackbar* t, UINT msg, WPARAM wp, LPARAM lp)
 // The messages that a window and an instance handle alike.
 const ControlMessages<Trackbar> kMessages = {
     setFocus,
-    [](Trackbar* t, bool on) {
-        setFlag(t->flags, kDisabled, !on);
-        layout(t);
-        repaint(t);
-    },
+    enableAndLayOut<Trackbar, layout, repaint>,
     keyDown,
     [](Trackbar* t, WPARAM vk) {
         if (!holdsCapture(t) && vk >= VK_PRIOR && vk <= VK_DOWN)
@@ -625,11 +577,7 @@ void setUp(Trackbar* t, DWORD style, HWND window, int id, HWND ownerWindow, LONG
 {
     memset((void*)t, 0, sizeof(*t));
     t->style = style;
-    t->window = window;
-    t->id = id;
-    t->owner = ownerWindow;
-    t->callerWord = callerWord;
-    t->proc = proc;
+    bindControl(t, window, id, ownerWindow, callerWord, proc);
     settings();
     t->pressed = -1;
     t->lastReported = -1;
@@ -651,8 +599,6 @@ void setUp(Trackbar* t, DWORD style, HWND window, int id, HWND ownerWindow, LONG
     t->tint = GetSysColor(COLOR_BTNFACE);
 }
 
-Trackbar* fromWindow(HWND w) { return (Trackbar*)GetWindowLongPtrA(w, 0); }
-
 void paintWindow(Trackbar* t, HDC target)
 {
     RECT client;
@@ -660,66 +606,32 @@ void paintWindow(Trackbar* t, HDC target)
     paintBuffered(target, client.right, client.bottom, [t](HDC dc) { paintWhole(t, dc); });
 }
 
-LRESULT CALLBACK trackbarProc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
-{
-    Trackbar* t = fromWindow(w);
-    switch (msg) {
-    case WM_CREATE: {
-        const CREATESTRUCTA* cs = (const CREATESTRUCTA*)lp;
-        t = new (std::nothrow) Trackbar;
-        if (!t)
-            return -1;
-        RECT client;
-        GetClientRect(w, &client);
-        setUp(t, (DWORD)cs->style, w, (int)(INT_PTR)cs->hMenu, creationOwner(cs, w),
-              (LONG_PTR)cs->lpCreateParams, windowNotify, false, client);
-        SetWindowLongPtrA(w, 0, (LONG_PTR)t);
-        return 0;
-    }
-    case WM_DESTROY:
-        if (t) {
-            YqGroup_DestroyControl(w);
-            if (t->timer)
-                KillTimer(w, kRepeatTimer);
-            SetWindowLongPtrA(w, 0, 0);
-            delete t;
-        }
-        return 0;
-    }
-    if (!t)
-        return DefWindowProcA(w, msg, wp, lp);
-    switch (msg) {
-    case WM_SIZE:
-        GetClientRect(w, &t->rc);
+const ControlWindow<Trackbar> kWindow = {
+    &kMessages,
+    [](Trackbar* t, HWND w, const CREATESTRUCTA* cs, const RECT& client) {
+        setUp(t, (DWORD)cs->style, w, (int)(INT_PTR)cs->hMenu, creationOwner(cs, w), (LONG_PTR)cs->lpCreateParams,
+              windowNotify, false, client);
+    },
+    [](Trackbar* t) {
+        if (t->timer)
+            KillTimer(t->window, kRepeatTimer);
+    },
+    [](Trackbar* t) {
+        GetClientRect(t->window, &t->rc);
         layout(t);
-        return 0;
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(w, &ps);
-        paintWindow(t, dc);
-        EndPaint(w, &ps);
-        moveCaret(t);
-        return 0;
-    }
-    case WM_PRINTCLIENT: paintWindow(t, (HDC)wp); return 0;
-    case WM_ERASEBKGND: return 0;
-    case WM_SYSCOLORCHANGE:
-    case WM_WININICHANGE:
-        setFlag(t->flags, kDeep, deepDisplay());
-        InvalidateRect(w, nullptr, FALSE);
-        return 0;
-    case WM_GETDLGCODE: return holdsCapture(t) ? DLGC_WANTALLKEYS : (DLGC_WANTARROWS | DLGC_WANTCHARS);
-    }
-    bool handled;
-    const LRESULT r = controlMessage(kMessages, t, msg, wp, lp, &handled);
-    return handled ? r : DefWindowProcA(w, msg, wp, lp);
-}
+    },
+    paintWindow,
+    moveCaret,
+    [](Trackbar* t) { setFlag(t->flags, kDeep, deepDisplay()); },
+    captureDialogCode<Trackbar>,
+    nullptr,
+};
 
 }  // namespace
 
 bool registerTrackbar(HINSTANCE instance)
 {
-    return registerControlClass(instance, YQKRN_TRACKBAR_CLASS, trackbarProc);
+    return registerControlClass(instance, YQKRN_TRACKBAR_CLASS, valueWindowProc<Trackbar, kWindow>);
 }
 
 void unregisterTrackbar(HINSTANCE instance) { UnregisterClassA(YQKRN_TRACKBAR_CLASS, instance); }
@@ -736,27 +648,13 @@ YQEXPORT BOOL YQAPI TrackbarInst_Init(void* inst, DWORD style, const RECT* rect,
 {
     if (!inst)
         return FALSE;
-    RECT rc{0, 0, 0, 0};
-    if (rect)
-        rc = {0, 0, rect->right - rect->left, rect->bottom - rect->top};
-    setUp((Trackbar*)inst, style, host, id, host, callerWord, proc, true, rc);
+    setUp((Trackbar*)inst, style, host, id, host, callerWord, proc, true, instanceClient(rect));
     return TRUE;
 }
 
-YQEXPORT void YQAPI TrackbarInst_SetId(void* inst, int id)
-{
-    if (inst)
-        ((Trackbar*)inst)->id = id;
-}
+YQEXPORT void YQAPI TrackbarInst_SetId(void* inst, int id) { setInstanceId<Trackbar>(inst, id); }
 
-YQEXPORT void YQAPI TrackbarInst_Move(void* inst, const RECT* rect)
-{
-    if (!inst || !rect)
-        return;
-    Trackbar* t = (Trackbar*)inst;
-    t->rc = *rect;
-    layout(t);
-}
+YQEXPORT void YQAPI TrackbarInst_Move(void* inst, const RECT* rect) { moveInstance<Trackbar, layout>(inst, rect); }
 
 YQEXPORT HBITMAP YQAPI TrackbarInst_SetThumbBitmap(void* inst, HBITMAP bitmap, HBITMAP mask)
 {
@@ -807,13 +705,7 @@ YQEXPORT LRESULT YQAPI TrackbarInst_Message(void* inst, UINT message, WPARAM wPa
 YQEXPORT int YQAPI Trackbar_DefScrollProc(UINT message, WPARAM code, HWND trackbar, int lineStep, int pageStep)
 {
     (void)message;
-    const int minimum = (int)SendMessageA(trackbar, YQCM_GETMIN, 0, 0);
-    const int maximum = (int)SendMessageA(trackbar, YQCM_GETMAX, 0, 0);
-    const int position = (int)SendMessageA(trackbar, YQCM_GETPOS, 0, 0);
-    const int next = trackbarStep(position, minimum, maximum, LOWORD(code), lineStep, pageStep);
-    const int stored = (int)SendMessageA(trackbar, YQCM_SETPOS, 1, next);
-    YqGroup_Drag(trackbar, stored);
-    return stored;
+    return windowDefaultScroll(trackbar, code, lineStep, pageStep, trackbarStep, YQCM_SETPOS, 1);
 }
 
 YQEXPORT int YQAPI TrackbarInst_DefScrollProc(void* inst, WPARAM code, LPARAM, int lineStep, int pageStep)

@@ -527,7 +527,7 @@ HRESULT DevicePort::DoDetach(BOOL, DWORD)
 
 void DevicePort::resetClock(LONGLONG sample)
 {
-    startSample_ = currentSample_ = renderPos_ = changeSample_ = sample;
+    startSample_ = currentSample_ = own_.render = changeSample_ = sample;
     rendered_ = 0;
 }
 
@@ -556,7 +556,7 @@ HRESULT DevicePort::DoPrepare(LONGLONG time, BOOL)
         if (time >= 0) {
             resetClock(timeToSamples(time, (double)format_.nSamplesPerSec));
             changeFrame_ = 0;
-            deviceBase_ = 0;
+            own_.deviceBase = 0;
         }
     }
     ++prepareCount_;
@@ -571,17 +571,17 @@ HRESULT DevicePort::DoPrepare(LONGLONG time, BOOL)
         Lock lock(nodeLock_);
         renderReverse_ = reverse_;
         fillRate_ = rate_;
-        regionCountdown_ = 0;
-        discontinuity_ = TRUE;
+        own_.regionCountdown = 0;
+        own_.discontinuity = TRUE;
         loopsDone_ = 0;
         pendingInvalidations_ = 0;
         crossfadeCount_ = 0;
         prepared_ = TRUE;
         // With the preview playing on the device, the port's own audio
         // waits for its start to join in.
-        ownIdle_ = previewRunsDevice() && !offline_;
+        own_.idle = previewRunsDevice() && !offline_;
     }
-    if (offline_ || ownIdle_)
+    if (offline_ || own_.idle)
         return S_OK;
     ResetEvent(events_[EvPrefillDone]);
     mixer_->addWait(events_[EvPrefillDone]);
@@ -604,7 +604,7 @@ HRESULT DevicePort::DoUnprepare(BOOL)
     if (--prepareCount_ > 0)
         return S_OK;
     prepared_ = FALSE;
-    ownIdle_ = FALSE;
+    own_.idle = FALSE;
     // A prepared preview keeps the render thread at work.
     if (offline_ || !block_ || (state_ & YQNS_PVPREPARED))
         return S_OK;
@@ -620,8 +620,8 @@ HRESULT DevicePort::DoInvalidate(LONGLONG time, DWORD, DWORD)
         return E_UNEXPECTED;
     invalidateFlag_ = TRUE;
     InterlockedIncrement(&pendingInvalidations_);
-    if (time != -1 && time >= 0 && pvMeter_.enabled())
-        pvMeter_.moveTo(timeToSamples(time, (double)format_.nSamplesPerSec));
+    if (time != -1 && time >= 0 && previewMeter_.enabled())
+        previewMeter_.moveTo(timeToSamples(time, (double)format_.nSamplesPerSec));
     return S_OK;
 }
 
@@ -680,9 +680,9 @@ HRESULT DevicePort::DoClose(BOOL)
     {
         Lock pass(passLock_);
         Lock lock(nodeLock_);
-        deviceBase_ = 0;
+        own_.deviceBase = 0;
         changeFrame_ = -1;
-        regionCountdown_ = 0;
+        own_.regionCountdown = 0;
     }
     if (openCount_ > 0)
         return S_OK;
@@ -713,7 +713,7 @@ HRESULT DevicePort::DoPreroll(LONGLONG, BOOL)
         return S_OK;
     if (previewRunsDevice()) {
         // The device is cued or running for the preview already.
-        ownIdle_ = TRUE;
+        own_.idle = TRUE;
         return S_OK;
     }
     InterlockedExchange(&deviceRunning_, 1);
@@ -753,16 +753,16 @@ HRESULT DevicePort::DoStart(LONGLONG, BOOL)
         // frames already on their way, and its clock counts from there.
         Lock pass(passLock_);
         Lock lock(nodeLock_);
-        deviceBase_ = joinRunningDevice(false);
+        own_.deviceBase = joinRunningDevice(false);
         changeFrame_ = -1;
-        ownIdle_ = FALSE;
+        own_.idle = FALSE;
         return S_OK;
     }
     {
         Lock pass(passLock_);
         Lock lock(nodeLock_);
-        deviceBase_ = 0;
-        ownIdle_ = FALSE;
+        own_.deviceBase = 0;
+        own_.idle = FALSE;
     }
     InterlockedExchange(&deviceRunning_, 1);
     InterlockedExchange(&started_, 1);
@@ -804,16 +804,16 @@ HRESULT DevicePort::DoStop(BOOL)
             Lock transport(transportLock_);
             changeState(0, YQNS_PREROLLED | YQNS_RUNNING | YQNS_ENDREACHED | YQNS_BIT15);
             rendered_ = 0;
-            regionCountdown_ = 0;
+            own_.regionCountdown = 0;
         }
         {
             Lock pass(passLock_);
             Lock lock(nodeLock_);
-            ownIdle_ = TRUE;
+            own_.idle = TRUE;
             rate_ = nextRate_ = targetRate_;
             if (heard >= 0)
                 startSample_ = currentSample_ = changeSample_ = heard;
-            deviceBase_ = 0;
+            own_.deviceBase = 0;
             changeFrame_ = -1;
         }
         selfInvalidate();
@@ -830,7 +830,7 @@ HRESULT DevicePort::DoStop(BOOL)
         Lock lock(transportLock_);
         changeState(0, YQNS_PREROLLED | YQNS_RUNNING | YQNS_ENDREACHED | YQNS_BIT15);
         rendered_ = 0;
-        regionCountdown_ = 0;
+        own_.regionCountdown = 0;
     }
     InterlockedExchange(&deviceRunning_, 0);
     InterlockedExchange(&started_, 0);
@@ -868,15 +868,15 @@ void DevicePort::settleAfterStop(LONGLONG heard)
         reverse_ = nextReverse_ = renderReverse_ = stagedReverse_;
         rate_ = nextRate_ = fillRate_ = targetRate_;
         if (heard >= 0) {
-            startSample_ = currentSample_ = renderPos_ = changeSample_ = heard;
+            startSample_ = currentSample_ = own_.render = changeSample_ = heard;
         }
-        deviceBase_ = 0;
+        own_.deviceBase = 0;
         changeFrame_ = -1;
         seekTarget_[0] = seekTarget_[1] = -1;
         ratePending_ = FALSE;
         fillApplied_ = 0;
         holdCount_ = 0;
-        ownIdle_ = FALSE;
+        own_.idle = FALSE;
         if (block_) {
             resetRing(reverse_);
         }
@@ -900,13 +900,13 @@ HRESULT DevicePort::DoSeek(LONGLONG time, LONGLONG end, const tPLAYREGION* regio
         Lock lock(nodeLock_);
         const LONGLONG s = timeToSamples(time, (double)format_.nSamplesPerSec);
         resetClock(s);
-        regionCountdown_ = 0;
+        own_.regionCountdown = 0;
         changeFrame_ = -1;
-        deviceBase_ = 0;
+        own_.deviceBase = 0;
         if (deviceRunning_ && device_) {
             INT64 dev = 0;
             if (device_->GetPlayedFrames(&dev) == S_OK)
-                deviceBase_ = dev;
+                own_.deviceBase = dev;
         }
         if (block_ && !offline_) {
             if (started_) {
@@ -953,15 +953,15 @@ HRESULT DevicePort::SetRegion(LONGLONG, const tPLAYREGION* region)
     {
         Lock transport(transportLock_);
         Lock lock(nodeLock_);
-        tPLAYREGION r = regionStaged_ ? stagedRegion_ : region_;
+        tPLAYREGION r = own_.regionStaged ? own_.stagedRegion : region_;
         takeRegion(region, r);
-        if (regionCountdown_ != 0) {
-            stagedRegion_ = r;
-            regionStaged_ = TRUE;
+        if (own_.regionCountdown != 0) {
+            own_.stagedRegion = r;
+            own_.regionStaged = TRUE;
             invalidate = true;
         } else {
             region_ = r;
-            regionStaged_ = FALSE;
+            own_.regionStaged = FALSE;
         }
     }
     if (invalidate)
@@ -1060,11 +1060,10 @@ void DevicePort::applyDueChange(LONGLONG devicePosition)
     if (state_ & YQNS_PVRUNNING) {
         // The preview plays at the same rate: its clock restarts at the
         // change, at the position the old rate reached.
-        pvStart_ = clockPosition(changeFrame_, pvStart_, pvDeviceBase_, pvRegionCountdown_, pvRegion_, pvEndSample_,
-                                 nullptr);
-        pvDeviceBase_ = changeFrame_;
+        preview_.startSample_ = clockPosition(changeFrame_, preview_, previewClock_, nullptr);
+        previewClock_.deviceBase = changeFrame_;
     }
-    deviceBase_ = changeFrame_;
+    own_.deviceBase = changeFrame_;
     startSample_ = changeSample_;
     changeFrame_ = -1;
     const double oldRate = rate_;
@@ -1083,9 +1082,13 @@ void DevicePort::applyDueChange(LONGLONG devicePosition)
 
 // ---- position clock ---------------------------------------------------------
 
-LONGLONG DevicePort::clockPosition(LONGLONG dev, LONGLONG& start, LONGLONG& base, LONG& countdown,
-                                   const tPLAYREGION& region, LONGLONG end, bool* wrappedOut) const
+LONGLONG DevicePort::clockPosition(LONGLONG dev, PlayChannel& channel, PortClock& clock, bool* wrappedOut) const
 {
+    LONGLONG& start = channel.startSample_;
+    LONGLONG& base = clock.deviceBase;
+    LONG& countdown = clock.regionCountdown;
+    const tPLAYREGION& region = channel.region_;
+    const LONGLONG end = channel.endSample_;
     const double rate = rate_ >= kMinRate ? rate_ : kMinRate;
     LONGLONG elapsed = dev - base;
     if (elapsed < 0)
@@ -1131,7 +1134,7 @@ LONGLONG DevicePort::devicePlayed() const
     return dev;
 }
 
-HRESULT DevicePort::GetSamplePosition(LONGLONG* position)
+HRESULT DevicePort::channelPosition(LONGLONG* position, bool preview)
 {
     if (!position)
         return E_POINTER;
@@ -1139,10 +1142,18 @@ HRESULT DevicePort::GetSamplePosition(LONGLONG* position)
         return E_UNEXPECTED;
     const LONGLONG dev = devicePlayed();
     Lock lock(nodeLock_);
+    if (preview) {
+        // Outside a run the preview stands where it started or stopped.
+        if (state_ & YQNS_PVRUNNING) {
+            applyDueChange(dev);
+            preview_.currentSample_ = clockPosition(dev, preview_, previewClock_, nullptr);
+        }
+        *position = preview_.currentSample_;
+        return S_OK;
+    }
     applyDueChange(dev);
     bool wrapped = false;
-    const LONGLONG reported =
-        clockPosition(dev, startSample_, deviceBase_, regionCountdown_, region_, endSample_, &wrapped);
+    const LONGLONG reported = clockPosition(dev, ownChannel(), own_, &wrapped);
     if (wrapped && changeFrame_ < 0)
         changeSample_ = startSample_;
     currentSample_ = reported;
@@ -1150,17 +1161,21 @@ HRESULT DevicePort::GetSamplePosition(LONGLONG* position)
     return S_OK;
 }
 
-HRESULT DevicePort::GetTime(LONGLONG* time)
+HRESULT DevicePort::channelTime(LONGLONG* time, bool preview)
 {
     if (!time)
         return E_POINTER;
     LONGLONG pos = 0;
-    HRESULT hr = GetSamplePosition(&pos);
+    HRESULT hr = channelPosition(&pos, preview);
     if (FAILED(hr))
         return hr;
-    *time = timeOf(pos, endSample_, endTime_, (double)format_.nSamplesPerSec);
+    *time = preview ? timeOf(pos, preview_, previewRate()) : timeOf(pos, ownChannel(), (double)format_.nSamplesPerSec);
     return S_OK;
 }
+
+HRESULT DevicePort::GetSamplePosition(LONGLONG* position) { return channelPosition(position, false); }
+
+HRESULT DevicePort::GetTime(LONGLONG* time) { return channelTime(time, false); }
 
 HRESULT DevicePort::GetBufferFill(double* fill)
 {

@@ -18,6 +18,20 @@ namespace talunk::engine {
 void reportUnsupportedFormat(HRESULT error, UINT textId, const char* fallback, const char* name,
                              const WAVEFORMATEX& format);
 
+// What a device port keeps of each of its two play channels (the node's
+// own and the preview) besides the channel itself: the render position, the
+// clock against the device, the loop region staged for the next wrap, and
+// whether the channel waits (idle) or starts a new stretch of sound.
+struct PortClock {
+    LONGLONG render = 0;                   // render position, timeline frames
+    LONGLONG deviceBase = 0;               // device frame where the clock's start stands
+    tPLAYREGION stagedRegion{};
+    BOOL regionStaged = FALSE;
+    LONG regionCountdown = 0;              // loop wraps rendered ahead of the device
+    BOOL idle = FALSE;
+    BOOL discontinuity = TRUE;
+};
+
 class DevicePort : public NodeBase {
 public:
     explicit DevicePort(MixerHost* mixer);
@@ -27,57 +41,64 @@ public:
     // its channel limit.
     HRESULT bind(IAudioOutputDevice* device);
 
-    // IMixerNode
+    // IMixerNode: the rate and direction of the device's playback.
     HRESULT STDMETHODCALLTYPE SetPlayRate(double rate, DWORD value) override;
     HRESULT STDMETHODCALLTYPE SetReverse(BOOL reverse) override;
     HRESULT STDMETHODCALLTYPE GetReverse(BOOL* reverse) override;
-    HRESULT STDMETHODCALLTYPE NegotiateFormat(WAVEFORMATEX* format) override;
-    HRESULT STDMETHODCALLTYPE SetDeviceFormat(const WAVEFORMATEX* format) override;
-    HRESULT STDMETHODCALLTYPE SetSoloB(BOOL on) override;
-    HRESULT STDMETHODCALLTYPE SetMuteB(BOOL on) override;
-    HRESULT STDMETHODCALLTYPE SetChannelLevelsB(const double* levels) override;
-    HRESULT STDMETHODCALLTYPE SetMono(BOOL on) override;
-    HRESULT STDMETHODCALLTYPE GetProperty(DWORD id, void* value) override;
-    HRESULT STDMETHODCALLTYPE SetProperty(DWORD id, const void* value) override;
-    HRESULT STDMETHODCALLTYPE SetFormat(WAVEFORMATEX* format, BOOL report) override;
-    HRESULT STDMETHODCALLTYPE SetRegion(LONGLONG value, const tPLAYREGION* region) override;
-    HRESULT STDMETHODCALLTYPE GetRegion(tPLAYREGION* region) override;
-    HRESULT STDMETHODCALLTYPE GetTime(LONGLONG* time) override;
-    HRESULT STDMETHODCALLTYPE GetSamplePosition(LONGLONG* position) override;
+    // A port has no graph and no outputs.
     HRESULT STDMETHODCALLTYPE GetGraph(IUnknown** graph) override;
     HRESULT STDMETHODCALLTYPE SetGraph(IUnknown* graph) override;
     HRESULT STDMETHODCALLTYPE LoadGraph(const BYTE* bytes, DWORD length) override;
     HRESULT STDMETHODCALLTYPE EnumOutputs(IEnumMixerNodes** out) override;
+    // Formats.
+    HRESULT STDMETHODCALLTYPE NegotiateFormat(WAVEFORMATEX* format) override;
+    HRESULT STDMETHODCALLTYPE SetDeviceFormat(const WAVEFORMATEX* format) override;
+    HRESULT STDMETHODCALLTYPE SetFormat(WAVEFORMATEX* format, BOOL report) override;
+    // The port's own solo, mute, levels and mono.
+    HRESULT STDMETHODCALLTYPE SetSoloB(BOOL on) override;
+    HRESULT STDMETHODCALLTYPE SetMuteB(BOOL on) override;
+    HRESULT STDMETHODCALLTYPE SetChannelLevelsB(const double* levels) override;
+    HRESULT STDMETHODCALLTYPE SetMono(BOOL on) override;
+    // Properties.
+    HRESULT STDMETHODCALLTYPE GetProperty(DWORD id, void* value) override;
+    HRESULT STDMETHODCALLTYPE SetProperty(DWORD id, const void* value) override;
+    // The play position: clock, loop and the ring's fill.
+    HRESULT STDMETHODCALLTYPE GetTime(LONGLONG* time) override;
+    HRESULT STDMETHODCALLTYPE GetSamplePosition(LONGLONG* position) override;
+    HRESULT STDMETHODCALLTYPE SetRegion(LONGLONG value, const tPLAYREGION* region) override;
+    HRESULT STDMETHODCALLTYPE GetRegion(tPLAYREGION* region) override;
     HRESULT STDMETHODCALLTYPE GetBufferFill(double* fill) override;
 
-    // Internal operations
+    // Internal operations: the port's inputs and their links.
     HRESULT Destroy(DWORD flags) override;
     HRESULT InitGraph(BOOL flag) override;
     HRESULT ConnectInput(MixerNode* upstream, const WAVEFORMATEX* format, NodePullFn pull, void* context, DWORD value,
                          BOOL offline, const int* channelMap) override;
     HRESULT DisconnectInput(MixerNode* upstream, DWORD value) override;
-    HRESULT DoAttach(BOOL fromUpstream, BOOL offline) override;
-    HRESULT DoDetach(BOOL fromUpstream, DWORD value) override;
-    HRESULT PrepareFromUpstream(MixerNode* upstream, LONGLONG time) override;
-    HRESULT DoPrepare(LONGLONG time, BOOL fromUpstream) override;
-    HRESULT UnprepareFromUpstream(MixerNode* upstream) override;
-    HRESULT DoUnprepare(BOOL fromUpstream) override;
-    HRESULT InvalidateFromUpstream(MixerNode* upstream) override;
-    HRESULT DoInvalidate(LONGLONG time, DWORD value1, DWORD value2) override;
-    HRESULT ShiftPosition(DWORD position) override;
-    HRESULT OpenFromUpstream(MixerNode* upstream) override;
-    HRESULT DoOpen(BOOL fromUpstream) override;
-    HRESULT CloseFromUpstream(MixerNode* upstream) override;
-    HRESULT DoClose(BOOL fromUpstream) override;
-    HRESULT DoStart(LONGLONG time, BOOL fromUpstream) override;
-    HRESULT DoStop(BOOL fromUpstream) override;
-    HRESULT DoPreroll(LONGLONG time, BOOL fromUpstream) override;
-    HRESULT DoSeek(LONGLONG time, LONGLONG end, const tPLAYREGION* region, BOOL fromUpstream) override;
     NodeLink* CreateInputLink(MixerNode* upstream, const WAVEFORMATEX* format, NodePullFn pull, void* context,
                               DWORD value) override;
-    HRESULT RegionFromUpstream(MixerNode* upstream, LONGLONG value, const tPLAYREGION* region) override;
-    LONG RenderSends(void* destination, LONGLONG position, LONG frames, DWORD flags) override;
     HRESULT SetInputMono(MixerNode* upstream, BOOL mono) override;
+    // The stages an input passes on to the port.
+    HRESULT PrepareFromUpstream(MixerNode* upstream, LONGLONG time) override;
+    HRESULT UnprepareFromUpstream(MixerNode* upstream) override;
+    HRESULT InvalidateFromUpstream(MixerNode* upstream) override;
+    HRESULT OpenFromUpstream(MixerNode* upstream) override;
+    HRESULT CloseFromUpstream(MixerNode* upstream) override;
+    HRESULT RegionFromUpstream(MixerNode* upstream, LONGLONG value, const tPLAYREGION* region) override;
+    // The port's own stages: the device stream and the render engine.
+    HRESULT DoAttach(BOOL fromUpstream, BOOL offline) override;
+    HRESULT DoDetach(BOOL fromUpstream, DWORD value) override;
+    HRESULT DoOpen(BOOL fromUpstream) override;
+    HRESULT DoClose(BOOL fromUpstream) override;
+    HRESULT DoPrepare(LONGLONG time, BOOL fromUpstream) override;
+    HRESULT DoUnprepare(BOOL fromUpstream) override;
+    HRESULT DoPreroll(LONGLONG time, BOOL fromUpstream) override;
+    HRESULT DoStart(LONGLONG time, BOOL fromUpstream) override;
+    HRESULT DoStop(BOOL fromUpstream) override;
+    HRESULT DoSeek(LONGLONG time, LONGLONG end, const tPLAYREGION* region, BOOL fromUpstream) override;
+    HRESULT DoInvalidate(LONGLONG time, DWORD value1, DWORD value2) override;
+    HRESULT ShiftPosition(DWORD position) override;
+    LONG RenderSends(void* destination, LONGLONG position, LONG frames, DWORD flags) override;
     HRESULT HoldClock(BOOL on) override;
     HRESULT GetRateRatio(double* ratio) override;
 
@@ -123,7 +144,7 @@ public:
     HRESULT previewGetSamplePosition(LONGLONG* position);
     // The preview's mute and its two channel gains.
     HRESULT previewSetMute(BOOL on);
-    BOOL previewMuted() const { return pvMute_; }
+    BOOL previewMuted() const { return previewMute_; }
     HRESULT previewSetLevels(const double* levels);
     HRESULT previewGetLevels(double* levels);
     // The preview meter ring.
@@ -163,8 +184,13 @@ private:
     void resetClock(LONGLONG sample);
     // The play position of a clock (the port's or the preview's) at a
     // device frame: its start and device base move on a loop wrap.
-    LONGLONG clockPosition(LONGLONG device, LONGLONG& start, LONGLONG& base, LONG& countdown,
-                           const tPLAYREGION& region, LONGLONG end, bool* wrapped) const;
+    LONGLONG clockPosition(LONGLONG device, PlayChannel& channel, PortClock& clock, bool* wrapped) const;
+    // The node's own channel, beside the preview's.
+    PlayChannel& ownChannel() { return *this; }
+    // The position of the own channel or the preview (the preview's stands
+    // still outside its run), and the same as a time.
+    HRESULT channelPosition(LONGLONG* position, bool preview);
+    HRESULT channelTime(LONGLONG* time, bool preview);
     // Stops the device and waits (bounded) for its stopped notification.
     HRESULT haltDevice();
     // After the device stopped: the staged direction and target rate take
@@ -224,9 +250,9 @@ private:
     // The device's played frames while its stream is open (0 otherwise).
     LONGLONG devicePlayed() const;
     // A clock's sample position as a time: its end time at the end.
-    static LONGLONG timeOf(LONGLONG pos, LONGLONG endSample, LONGLONG endTime, double rate)
+    static LONGLONG timeOf(LONGLONG pos, const PlayChannel& channel, double rate)
     {
-        return pos == endSample && endTime >= 0 ? endTime : samplesToTime(pos, rate);
+        return pos == channel.endSample_ && channel.endTime_ >= 0 ? channel.endTime_ : samplesToTime(pos, rate);
     }
     LONG pullLinks(BYTE* destination, LONGLONG position, LONG frames, DWORD flags, BOOL reverse, double rate,
                    LONG busNumber);
@@ -248,12 +274,9 @@ private:
     volatile LONG deviceRunning_ = 0;
     BOOL keepOpen_ = FALSE;               // property 130
     BOOL attached_ = FALSE;               // buffers and thread set up
-    tPLAYREGION stagedRegion_{};
-    BOOL regionStaged_ = FALSE;
-    LONG regionCountdown_ = 0;
 
-    // Position clock (the base's start, current and rendered counts, plus these).
-    LONGLONG deviceBase_ = 0;
+    // Position clock (the own channel's start, current and rendered counts,
+    // its clock against the device, plus these).
     LONGLONG changeFrame_ = -1;           // device frame of a staged change (-1: none due)
     LONGLONG changeSample_ = 0;
     BOOL ratePending_ = FALSE;
@@ -296,12 +319,10 @@ private:
     LONGLONG writeIndex_ = 0;
     LONGLONG readIndex_ = 0;
     volatile LONGLONG played_ = 0;        // frames handed to the device since the start
-    LONGLONG renderPos_ = 0;              // timeline frames
     BOOL renderReverse_ = FALSE;          // direction of the ring's contents
     double renderRate_ = 1.0;
     LONG crossfadeCount_ = 0;
     BOOL relocate_ = FALSE;
-    BOOL discontinuity_ = TRUE;
     LONG loopsDone_ = 0;
     DWORD blockFlags_ = 0;
     HYQRESAMPLEINSTANCE resampler_ = nullptr;
@@ -321,31 +342,19 @@ private:
     BOOL prepared_ = FALSE;               // the prepare stage completed
     LONGLONG syncLimit_ = -1;
     BOOL abandoned_ = FALSE;              // a render thread outlived stop engine: its memory is kept
-    // The port's own playback renders nothing while it waits to join a
-    // device the preview runs, or after it stopped while the preview plays on.
-    BOOL ownIdle_ = FALSE;
+    // The own channel's clock.  Its playback renders nothing (idle) while it
+    // waits to join a device the preview runs, or after it stopped while the
+    // preview plays on.
+    PortClock own_;
 
     // Preview channel.  Its stage bits are YQNS_PV... in the state word; its
     // clock and region are guarded by the node lock like the port's.
     MixerNode* previewPort_ = nullptr;    // bound preview port (not counted: it holds the port)
-    YQMIXERRENDERCALLBACK pvCallback_ = nullptr;
-    void* pvContext_ = nullptr;
-    LONGLONG pvStart_ = 0;                // preview start sample
-    LONGLONG pvRender_ = 0;               // preview render position
-    LONGLONG pvCurrent_ = 0;              // the preview position last reported
-    LONGLONG pvDeviceBase_ = 0;
-    LONGLONG pvRendered_ = 0;
-    tPLAYREGION pvRegion_{};
-    tPLAYREGION pvStagedRegion_{};
-    BOOL pvRegionStaged_ = FALSE;
-    LONG pvRegionCountdown_ = 0;
-    LONGLONG pvEndTime_ = -1;
-    LONGLONG pvEndSample_ = LLONG_MAX;
-    BOOL pvMute_ = FALSE;
-    double pvGains_[2] = {1.0, 1.0};
-    BOOL pvIdle_ = FALSE;                 // prerolled while the port runs: waits for its start to join
-    BOOL pvDiscontinuity_ = TRUE;
-    NodeMeter pvMeter_;
+    PlayChannel preview_;
+    PortClock previewClock_;               // idle: prerolled while the port runs, waits for its start to join
+    BOOL previewMute_ = FALSE;
+    double previewGains_[2] = {1.0, 1.0};
+    NodeMeter previewMeter_;
 };
 
 }  // namespace talunk::engine

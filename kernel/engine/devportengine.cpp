@@ -312,11 +312,11 @@ int DevicePort::phasePrefill()
         if (ringLockMade_) {
             Lock ring(ringLock_);
             if (buffered_ > 0 && !renderReverse_)
-                renderPos_ = unwind(renderPos_, buffered_);
+                own_.render = unwind(own_.render, buffered_);
             else if (buffered_ > 0)
-                renderPos_ += buffered_;
+                own_.render += buffered_;
             if (buffered_ > 0 && previewRenders())
-                pvRender_ = previewUnwind(pvRender_, buffered_);
+                previewClock_.render = previewUnwind(previewClock_.render, buffered_);
         }
         resetRing(renderReverse_);
     }
@@ -402,7 +402,7 @@ LONGLONG DevicePort::unwind(LONGLONG position, LONGLONG frames) const
     return p;
 }
 
-LONGLONG DevicePort::audiblePosition() const { return unwind(renderPos_, buffered_); }
+LONGLONG DevicePort::audiblePosition() const { return unwind(own_.render, buffered_); }
 
 void DevicePort::applyInvalidation()
 {
@@ -427,22 +427,22 @@ void DevicePort::applyInvalidation()
         crossfadeCount_ = 0;
     }
     // Wraps in the discarded part are undone with it.
-    LONGLONG p = renderPos_ - discard;
+    LONGLONG p = own_.render - discard;
     if (loopOn(region_)) {
         const LONGLONG s = region_.llStartSamples, len = region_.llLengthSamples;
-        while (renderPos_ >= s && p < s && len > 0) {
+        while (own_.render >= s && p < s && len > 0) {
             p += len;
-            if (regionCountdown_ > 0)
-                --regionCountdown_;
+            if (own_.regionCountdown > 0)
+                --own_.regionCountdown;
         }
     }
     if (p < 0)
         p = 0;
     if (p > endSample_)
         p = endSample_;
-    renderPos_ = p;
+    own_.render = p;
     if (previewRenders())
-        pvRender_ = previewUnwind(pvRender_, discard);
+        previewClock_.render = previewUnwind(previewClock_.render, discard);
     writeIndex_ = start;
     buffered_ = keep;
     relocate_ = TRUE;
@@ -475,14 +475,14 @@ void DevicePort::dropRingForSeek(LONGLONG sample)
 {
     Lock ring(ringLock_);
     if (previewRenders())
-        pvRender_ = previewUnwind(pvRender_, buffered_);
+        previewClock_.render = previewUnwind(previewClock_.render, buffered_);
     buffered_ = 0;
     writeIndex_ = readIndex_;
-    renderPos_ = sample;
+    own_.render = sample;
     seekPos_ = -1;
     crossfadeCount_ = 0;
     relocate_ = TRUE;
-    discontinuity_ = TRUE;
+    own_.discontinuity = TRUE;
 }
 
 LONG DevicePort::renderOneLocked(bool* endReached)
@@ -494,9 +494,9 @@ LONG DevicePort::renderOneLocked(bool* endReached)
         dropRingForSeek(seekPos_);
     if (pendingInvalidations_)
         applyInvalidation();
-    if (regionStaged_ && regionCountdown_ == 0) {
-        region_ = stagedRegion_;
-        regionStaged_ = FALSE;
+    if (own_.regionStaged && own_.regionCountdown == 0) {
+        region_ = own_.stagedRegion;
+        own_.regionStaged = FALSE;
         relocate_ = TRUE;
     }
     LONGLONG space;
@@ -509,8 +509,8 @@ LONG DevicePort::renderOneLocked(bool* endReached)
         return 0;
     const BOOL rev = renderReverse_;
     const bool preview = previewRenders();
-    const LONGLONG left = ownIdle_ ? 0 : (rev ? renderPos_ : endSample_ - renderPos_);
-    if (left <= 0 && !preview && !ownIdle_) {
+    const LONGLONG left = own_.idle ? 0 : (rev ? own_.render : endSample_ - own_.render);
+    if (left <= 0 && !preview && !own_.idle) {
         if (prepared_ && !(state_ & YQNS_ENDREACHED))
             *endReached = true;
         if (buffered_)
@@ -524,7 +524,7 @@ LONG DevicePort::renderOneLocked(bool* endReached)
     DWORD flags = 0;
     if (relocate_)
         flags |= YQRF_RELOCATE;
-    if (discontinuity_)
+    if (own_.discontinuity)
         flags |= YQRF_DISCONTINUITY;
     const double rate = fillRate_;
     if (rev || rate != 1.0)
@@ -546,7 +546,7 @@ LONG DevicePort::renderOneLocked(bool* endReached)
             return YQRENDER_ABORT;
         // The preview runs on across the change: no fade from the old audio.
         crossfadeCount_ = 0;
-    } else if (ownIdle_) {
+    } else if (own_.idle) {
         // Neither source plays: the ring keeps the device in silence.
         YqAudio_FillSilence(&format_, renderBuffer_, (unsigned)n);
         done = n;
@@ -578,7 +578,7 @@ LONG DevicePort::renderOneLocked(bool* endReached)
         buffered_ += done;
     }
     relocate_ = FALSE;
-    discontinuity_ = wraps > 0;
+    own_.discontinuity = wraps > 0;
     SetEvent(events_[EvData]);
     return done;
 }
@@ -659,10 +659,10 @@ LONG DevicePort::renderBlock(BYTE* destination, LONG frames, DWORD flags, BOOL r
     LONG done = 0;
     *wrapped = 0;
     while (done < frames) {
-        const LONG m = pieceLength(renderPos_, frames - done, region_, endSample_, reverse);
+        const LONG m = pieceLength(own_.render, frames - done, region_, endSample_, reverse);
         if (m <= 0)
             break;
-        const LONGLONG pos = reverse ? renderPos_ - m : renderPos_;
+        const LONGLONG pos = reverse ? own_.render - m : own_.render;
         BYTE* piece = destination + (SIZE_T)done * ba;
         // The port's own input from the program.
         const YQMIXERRENDERCALLBACK callback = !muteA_ && prepared_ ? callback_ : nullptr;
@@ -673,15 +673,15 @@ LONG DevicePort::renderBlock(BYTE* destination, LONG frames, DWORD flags, BOOL r
             return YQRENDER_ABORT;
         if (reverse)
             reverseFrames(piece, m, ba);
-        renderPos_ += reverse ? -m : m;
+        own_.render += reverse ? -m : m;
         rendered_ += m;
         done += m;
         flags &= ~(YQRF_DISCONTINUITY | YQRF_RELOCATE);
-        if (!wrapThroughLoop(renderPos_, pos, m, region_, reverse))
+        if (!wrapThroughLoop(own_.render, pos, m, region_, reverse))
             continue;
         ++*wrapped;
         ++loopsDone_;
-        ++regionCountdown_;
+        ++own_.regionCountdown;
         flags |= YQRF_DISCONTINUITY;
         for (NodeLink* l = inputs_; l; l = l->next)
             l->passFlags |= kLinkDiscontinuity;
@@ -782,15 +782,15 @@ LONG DevicePort::offlinePull(void* destination, LONG frames, LONG busNumber)
         return 0;
     Lock lock(nodeLock_);
     YqAudio_FillSilence(&format_, destination, (unsigned)frames);
-    if (renderPos_ >= endSample_)
+    if (own_.render >= endSample_)
         return frames;
-    if (pullLinks((BYTE*)destination, renderPos_, frames, discontinuity_ ? YQRF_DISCONTINUITY : 0, FALSE, 1.0,
+    if (pullLinks((BYTE*)destination, own_.render, frames, own_.discontinuity ? YQRF_DISCONTINUITY : 0, FALSE, 1.0,
                   busNumber) == YQRENDER_ABORT)
         return YQRENDER_ABORT;
     for (NodeLink* l = inputs_; l; l = l->next)
         l->passFlags &= ~kLinkDiscontinuity;
-    discontinuity_ = FALSE;
-    renderPos_ += frames;
+    own_.discontinuity = FALSE;
+    own_.render += frames;
     return frames;
 }
 
@@ -821,7 +821,7 @@ NodeLink* DevicePort::CreateInputLink(MixerNode* upstream, const WAVEFORMATEX* f
 bool DevicePort::previewRenders() const
 {
     const DWORD st = state_;
-    if ((st & (YQNS_PVATTACHED | YQNS_PVPREPARED)) != (YQNS_PVATTACHED | YQNS_PVPREPARED) || pvIdle_ || !pvCallback_)
+    if ((st & (YQNS_PVATTACHED | YQNS_PVPREPARED)) != (YQNS_PVATTACHED | YQNS_PVPREPARED) || previewClock_.idle || !preview_.callback_)
         return false;
     return (st & (YQNS_PVPREROLLED | YQNS_PVRUNNING)) != 0 || !prefilled_;
 }
@@ -831,8 +831,8 @@ bool DevicePort::previewRenders() const
 LONGLONG DevicePort::previewUnwind(LONGLONG position, LONGLONG frames) const
 {
     LONGLONG p = renderReverse_ ? position + frames : position - frames;
-    if (loopOn(pvRegion_)) {
-        const LONGLONG s = pvRegion_.llStartSamples, len = pvRegion_.llLengthSamples;
+    if (loopOn(preview_.region_)) {
+        const LONGLONG s = preview_.region_.llStartSamples, len = preview_.region_.llLengthSamples;
         if (!renderReverse_ && position >= s && p < s)
             p = s + ((p - s) % len + len) % len;
     }
@@ -852,19 +852,19 @@ LONGLONG DevicePort::joinRunningDevice(bool preview)
             buffered_ = keep;
             // The source that plays already renders the dropped frames again.
             if (preview)
-                renderPos_ = unwind(renderPos_, discard);
+                own_.render = unwind(own_.render, discard);
             else
-                pvRender_ = previewUnwind(pvRender_, discard);
+                previewClock_.render = previewUnwind(previewClock_.render, discard);
             relocate_ = TRUE;
         }
         crossfadeCount_ = 0;
     }
     if (preview) {
-        pvRender_ = pvStart_;
-        pvDiscontinuity_ = TRUE;
+        previewClock_.render = preview_.startSample_;
+        previewClock_.discontinuity = TRUE;
     } else {
-        renderPos_ = startSample_;
-        discontinuity_ = TRUE;
+        own_.render = startSample_;
+        own_.discontinuity = TRUE;
     }
     const double rate = fillRate_ >= kMinRate ? fillRate_ : kMinRate;
     return played_ + (LONGLONG)((double)keep / rate + 0.5);
@@ -877,43 +877,43 @@ LONGLONG DevicePort::joinRunningDevice(bool preview)
 LONG DevicePort::renderPreview(BYTE* destination, LONG frames, BOOL reverse, double rate)
 {
     const LONG ba = format_.nBlockAlign;
-    if (pvRegionStaged_ && pvRegionCountdown_ == 0) {
-        pvRegion_ = pvStagedRegion_;
-        pvRegionStaged_ = FALSE;
-        pvDiscontinuity_ = TRUE;
+    if (previewClock_.regionStaged && previewClock_.regionCountdown == 0) {
+        preview_.region_ = previewClock_.stagedRegion;
+        previewClock_.regionStaged = FALSE;
+        previewClock_.discontinuity = TRUE;
     }
     const double signedRate = reverse ? -rate : rate;
     double gains[kMaxNodeChannels];
     for (int c = 0; c < kMaxNodeChannels; ++c)
-        gains[c] = pvGains_[c < 2 ? c : 1];
-    const YQMIXERRENDERCALLBACK callback = pvCallback_;
-    void* const context = pvContext_;
+        gains[c] = previewGains_[c < 2 ? c : 1];
+    const YQMIXERRENDERCALLBACK callback = preview_.callback_;
+    void* const context = preview_.callbackContext_;
     LONG off = 0;
     while (off < frames) {
-        const LONG m = pieceLength(pvRender_, frames - off, pvRegion_, pvEndSample_, reverse);
+        const LONG m = pieceLength(previewClock_.render, frames - off, preview_.region_, preview_.endSample_, reverse);
         if (m <= 0)
             break;   // past the preview's end: silence
-        const LONGLONG pos = reverse ? pvRender_ - m : pvRender_;
+        const LONGLONG pos = reverse ? previewClock_.render - m : previewClock_.render;
         BYTE* piece = previewBuffer_;
-        DWORD flags = YQRF_PREVIEW | (pvDiscontinuity_ ? YQRF_DISCONTINUITY : 0) |
+        DWORD flags = YQRF_PREVIEW | (previewClock_.discontinuity ? YQRF_DISCONTINUITY : 0) |
                       (reverse || rate != 1.0 ? YQRF_VARISPEED : 0);
-        const LONG got = renderFromSource(pvMute_ ? nullptr : callback, context, piece, m, pos, &flags, signedRate);
+        const LONG got = renderFromSource(previewMute_ ? nullptr : callback, context, piece, m, pos, &flags, signedRate);
         if (got == YQRENDER_ABORT)
             return YQRENDER_ABORT;
         const bool silent = got <= 0;
         if (reverse)
             reverseFrames(piece, m, ba);
-        pvMeter_.write(&format_, framesPerEntry_, pos, piece, m, rate, reverse, pvDiscontinuity_,
+        previewMeter_.write(&format_, framesPerEntry_, pos, piece, m, rate, reverse, previewClock_.discontinuity,
                        silent ? TRUE : FALSE);
         if (!silent)
             YqAudio_MixChannels(&format_, destination + (SIZE_T)off * ba, &format_, piece, (DWORD)m, nullptr, gains);
-        pvRender_ += reverse ? -m : m;
-        pvRendered_ += m;
+        previewClock_.render += reverse ? -m : m;
+        preview_.rendered_ += m;
         off += m;
-        pvDiscontinuity_ = FALSE;
-        if (wrapThroughLoop(pvRender_, pos, m, pvRegion_, reverse)) {
-            ++pvRegionCountdown_;
-            pvDiscontinuity_ = TRUE;
+        previewClock_.discontinuity = FALSE;
+        if (wrapThroughLoop(previewClock_.render, pos, m, preview_.region_, reverse)) {
+            ++previewClock_.regionCountdown;
+            previewClock_.discontinuity = TRUE;
         }
     }
     return frames;
@@ -966,7 +966,7 @@ void DevicePort::fillRateStep()
         at = nextReverse_ ? changeSample_ - (LONGLONG)((double)e * nextRate_ - 0.5)
                           : changeSample_ + (LONGLONG)((double)e * nextRate_ + 0.5);
     } else {
-        const LONGLONG e = frame - deviceBase_ > 0 ? frame - deviceBase_ : 0;
+        const LONGLONG e = frame - own_.deviceBase > 0 ? frame - own_.deviceBase : 0;
         at = reverse_ ? startSample_ - (LONGLONG)((double)e * rate_ - 0.5)
                       : startSample_ + (LONGLONG)((double)e * rate_ + 0.5);
     }
@@ -991,14 +991,14 @@ void DevicePort::fillRateStep()
         // where the device will be.
         Lock ring(ringLock_);
         if (previewRenders())
-            pvRender_ = previewUnwind(pvRender_, buffered_);
+            previewClock_.render = previewUnwind(previewClock_.render, buffered_);
         buffered_ = 0;
         writeIndex_ = readIndex_;
-        renderPos_ = at < 0 ? 0 : at;
+        own_.render = at < 0 ? 0 : at;
         renderReverse_ = reverse;
         crossfadeCount_ = 0;
         relocate_ = TRUE;
-        discontinuity_ = TRUE;
+        own_.discontinuity = TRUE;
         ringCarry_ = 0.0;
     }
     changeFrame_ = frame;

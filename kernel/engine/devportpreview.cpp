@@ -38,11 +38,11 @@ double DevicePort::previewRate() const
 // Called with the pass and node locks held (or before the render thread exists).
 void DevicePort::resetPreviewClock(LONGLONG sample)
 {
-    pvStart_ = pvRender_ = pvCurrent_ = sample;
-    pvDeviceBase_ = 0;
-    pvRendered_ = 0;
-    pvRegionCountdown_ = 0;
-    pvDiscontinuity_ = TRUE;
+    preview_.startSample_ = previewClock_.render = preview_.currentSample_ = sample;
+    previewClock_.deviceBase = 0;
+    preview_.rendered_ = 0;
+    previewClock_.regionCountdown = 0;
+    previewClock_.discontinuity = TRUE;
 }
 
 HRESULT DevicePort::previewBind(BOOL bind, MixerNode* previewPort)
@@ -55,10 +55,10 @@ HRESULT DevicePort::previewBind(BOOL bind, MixerNode* previewPort)
             Lock pass(passLock_);
             Lock lock(nodeLock_);
             previewPort_ = nullptr;
-            pvCallback_ = nullptr;
-            pvContext_ = nullptr;
+            preview_.callback_ = nullptr;
+            preview_.callbackContext_ = nullptr;
         }
-        pvMeter_.free();
+        previewMeter_.free();
         return S_FALSE;
     }
     if (previewPort_ && previewPort_ != previewPort)
@@ -66,14 +66,14 @@ HRESULT DevicePort::previewBind(BOOL bind, MixerNode* previewPort)
     {
         Lock pass(passLock_);
         Lock lock(nodeLock_);
-        pvGains_[0] = pvGains_[1] = 1.0;
-        pvMute_ = FALSE;
-        pvCallback_ = nullptr;
-        pvContext_ = nullptr;
+        previewGains_[0] = previewGains_[1] = 1.0;
+        previewMute_ = FALSE;
+        preview_.callback_ = nullptr;
+        preview_.callbackContext_ = nullptr;
         resetPreviewClock(0);
         previewPort_ = previewPort;
     }
-    return pvMeter_.build(kPreviewMeterEntries);
+    return previewMeter_.build(kPreviewMeterEntries);
 }
 
 HRESULT DevicePort::previewAttach(const WAVEFORMATEX* format, YQMIXERRENDERCALLBACK callback, void* context)
@@ -106,11 +106,11 @@ HRESULT DevicePort::previewAttach(const WAVEFORMATEX* format, YQMIXERRENDERCALLB
     {
         Lock pass(passLock_);
         Lock lock(nodeLock_);
-        pvCallback_ = callback;
-        pvContext_ = context;
+        preview_.callback_ = callback;
+        preview_.callbackContext_ = context;
         resetPreviewClock(0);
-        if (pvEndTime_ >= 0)
-            pvEndSample_ = timeToSamples(pvEndTime_, previewRate());
+        if (preview_.endTime_ >= 0)
+            preview_.endSample_ = timeToSamples(preview_.endTime_, previewRate());
     }
     changeState(YQNS_PVATTACHED, YQNS_ENDREACHED | YQNS_BIT15);
     return S_OK;
@@ -130,8 +130,8 @@ HRESULT DevicePort::previewDetach()
     {
         Lock pass(passLock_);
         Lock lock(nodeLock_);
-        pvCallback_ = nullptr;
-        pvContext_ = nullptr;
+        preview_.callback_ = nullptr;
+        preview_.callbackContext_ = nullptr;
         resetPreviewClock(0);
     }
     changeState(0, YQNS_PVATTACHED | YQNS_PVSTOPPED);
@@ -147,7 +147,7 @@ HRESULT DevicePort::previewPrepare(LONGLONG time)
         Lock lock(nodeLock_);
         if (time != -1)
             resetPreviewClock(timeToSamples(time < 0 ? 0 : time, previewRate()));
-        pvIdle_ = FALSE;
+        previewClock_.idle = FALSE;
     }
     // Unless the port itself plays, the render thread prefills the ring
     // again, now with the preview in it.
@@ -155,7 +155,7 @@ HRESULT DevicePort::previewPrepare(LONGLONG time)
     if (refill)
         ResetEvent(events_[EvPrefillDone]);
     if (previewPort_)
-        pvMeter_.enable(TRUE);
+        previewMeter_.enable(TRUE);
     {
         // A render source that failed before is given its chance again,
         // unless the port's own run is the one that aborted.
@@ -180,7 +180,7 @@ HRESULT DevicePort::previewUnprepare()
         Lock transport(transportLock_);
         changeState(0, YQNS_PVPREPARED);
     }
-    pvMeter_.enable(FALSE);
+    previewMeter_.enable(FALSE);
     if (prepared_ || (state_ & (YQNS_PREPARED | YQNS_UPPREPARED)) || !block_ || offline_)
         return S_OK;
     holdRender();
@@ -206,8 +206,8 @@ HRESULT DevicePort::previewClose()
     }
     Lock pass(passLock_);
     Lock lock(nodeLock_);
-    pvDeviceBase_ = 0;
-    pvRegionCountdown_ = 0;
+    previewClock_.deviceBase = 0;
+    previewClock_.regionCountdown = 0;
     return S_OK;
 }
 
@@ -220,7 +220,7 @@ HRESULT DevicePort::previewPreroll()
         // The device plays for the port already: the preview joins it at its start.
         Lock pass(passLock_);
         Lock lock(nodeLock_);
-        pvIdle_ = TRUE;
+        previewClock_.idle = TRUE;
         return S_OK;
     }
     InterlockedExchange(&deviceRunning_, 1);
@@ -254,8 +254,8 @@ HRESULT DevicePort::previewStart()
         {
             Lock pass(passLock_);
             Lock lock(nodeLock_);
-            pvDeviceBase_ = joinRunningDevice(true);
-            pvIdle_ = FALSE;
+            previewClock_.deviceBase = joinRunningDevice(true);
+            previewClock_.idle = FALSE;
         }
         changeState(YQNS_PVRUNNING, YQNS_PVSTOPPED);
         return S_OK;
@@ -265,8 +265,8 @@ HRESULT DevicePort::previewStart()
         Lock lock(nodeLock_);
         // A port that only cued the device has its audio in the ring: the
         // preview comes in after one block of it.
-        pvDeviceBase_ = pvIdle_ ? joinRunningDevice(true) : 0;
-        pvIdle_ = FALSE;
+        previewClock_.deviceBase = previewClock_.idle ? joinRunningDevice(true) : 0;
+        previewClock_.idle = FALSE;
     }
     InterlockedExchange(&deviceRunning_, 1);
     InterlockedExchange(&started_, 1);
@@ -297,16 +297,16 @@ HRESULT DevicePort::previewStop()
         // The port plays on: the preview leaves the ring at the next block.
         {
             Lock transport(transportLock_);
-            pvRegionCountdown_ = 0;
+            previewClock_.regionCountdown = 0;
             changeState(YQNS_PVSTOPPED, kPreviewStages | YQNS_ENDREACHED | YQNS_BIT15);
         }
         {
             Lock pass(passLock_);
             Lock lock(nodeLock_);
-            pvIdle_ = TRUE;
+            previewClock_.idle = TRUE;
         }
         selfInvalidate();
-        pvMeter_.clearHeld();
+        previewMeter_.clearHeld();
         return S_OK;
     }
     if (streamIsOpen_ && deviceRunning_) {
@@ -320,8 +320,8 @@ HRESULT DevicePort::previewStop()
         InterlockedExchange(&started_, 0);
         changeState(0, kPreviewStages | YQNS_ENDREACHED | YQNS_BIT15);
         rendered_ = 0;
-        regionCountdown_ = 0;
-        pvRegionCountdown_ = 0;
+        own_.regionCountdown = 0;
+        previewClock_.regionCountdown = 0;
     }
     // The render thread comes to rest before the stop returns, so that a
     // preroll right after finds it there and prefills the ring anew.
@@ -331,7 +331,7 @@ HRESULT DevicePort::previewStop()
         rest = waitReady();
     }
     settleAfterStop(-1);
-    pvMeter_.clearHeld();
+    previewMeter_.clearHeld();
     return rest;
 }
 
@@ -347,7 +347,7 @@ HRESULT DevicePort::previewSeek(LONGLONG time, LONGLONG end, const tPLAYREGION* 
             resetPreviewClock(timeToSamples(time < 0 ? 0 : time, previewRate()));
         }
         if (previewPort_)
-            pvMeter_.empty();
+            previewMeter_.empty();
     }
     return S_FALSE;
 }
@@ -359,19 +359,19 @@ HRESULT DevicePort::previewSetRegion(LONGLONG time, const tPLAYREGION* region)
             selfInvalidate();
         Lock transport(transportLock_);
         Lock lock(nodeLock_);
-        tPLAYREGION r = pvRegionStaged_ ? pvStagedRegion_ : pvRegion_;
+        tPLAYREGION r = previewClock_.regionStaged ? previewClock_.stagedRegion : preview_.region_;
         takeRegion(region, r);
-        if (pvRegionCountdown_ != 0) {
-            pvStagedRegion_ = r;
-            pvRegionStaged_ = TRUE;
+        if (previewClock_.regionCountdown != 0) {
+            previewClock_.stagedRegion = r;
+            previewClock_.regionStaged = TRUE;
         } else {
-            pvRegion_ = r;
-            pvRegionStaged_ = FALSE;
+            preview_.region_ = r;
+            previewClock_.regionStaged = FALSE;
         }
     }
     if (time != -1) {
         Lock lock(nodeLock_);
-        pvStart_ = timeToSamples(time < 0 ? 0 : time, previewRate());
+        preview_.startSample_ = timeToSamples(time < 0 ? 0 : time, previewRate());
     }
     return S_FALSE;
 }
@@ -379,8 +379,8 @@ HRESULT DevicePort::previewSetRegion(LONGLONG time, const tPLAYREGION* region)
 HRESULT DevicePort::previewSetEndTime(LONGLONG time)
 {
     Lock lock(nodeLock_);
-    pvEndTime_ = time;
-    pvEndSample_ = time < 0 ? LLONG_MAX : timeToSamples(time, previewRate());
+    preview_.endTime_ = time;
+    preview_.endSample_ = time < 0 ? LLONG_MAX : timeToSamples(time, previewRate());
     return S_OK;
 }
 
@@ -388,42 +388,17 @@ HRESULT DevicePort::previewGetEndTime(LONGLONG* time)
 {
     if (!time)
         return E_POINTER;
-    *time = pvEndTime_;
+    *time = preview_.endTime_;
     return S_OK;
 }
 
-HRESULT DevicePort::previewGetSamplePosition(LONGLONG* position)
-{
-    if (!position)
-        return E_POINTER;
-    if (!device_)
-        return E_UNEXPECTED;
-    const LONGLONG dev = devicePlayed();
-    Lock lock(nodeLock_);
-    // Outside a run the preview stands where it started or stopped.
-    if (state_ & YQNS_PVRUNNING) {
-        applyDueChange(dev);
-        pvCurrent_ = clockPosition(dev, pvStart_, pvDeviceBase_, pvRegionCountdown_, pvRegion_, pvEndSample_, nullptr);
-    }
-    *position = pvCurrent_;
-    return S_OK;
-}
+HRESULT DevicePort::previewGetSamplePosition(LONGLONG* position) { return channelPosition(position, true); }
 
-HRESULT DevicePort::previewGetTime(LONGLONG* time)
-{
-    if (!time)
-        return E_POINTER;
-    LONGLONG pos = 0;
-    HRESULT hr = previewGetSamplePosition(&pos);
-    if (FAILED(hr))
-        return hr;
-    *time = timeOf(pos, pvEndSample_, pvEndTime_, previewRate());
-    return S_OK;
-}
+HRESULT DevicePort::previewGetTime(LONGLONG* time) { return channelTime(time, true); }
 
 HRESULT DevicePort::previewSetMute(BOOL on)
 {
-    pvMute_ = on ? TRUE : FALSE;
+    previewMute_ = on ? TRUE : FALSE;
     if (state_ & (YQNS_PVATTACHED | YQNS_PVPREPARED))
         selfInvalidate();
     return S_OK;
@@ -438,8 +413,8 @@ HRESULT DevicePort::previewSetLevels(const double* levels)
             return E_INVALIDARG;
     {
         Lock lock(nodeLock_);
-        pvGains_[0] = levels[0];
-        pvGains_[1] = levels[1];
+        previewGains_[0] = levels[0];
+        previewGains_[1] = levels[1];
     }
     if (state_ & (YQNS_PVATTACHED | YQNS_PVPREPARED))
         selfInvalidate();
@@ -451,15 +426,15 @@ HRESULT DevicePort::previewGetLevels(double* levels)
     if (!levels)
         return E_POINTER;
     Lock lock(nodeLock_);
-    levels[0] = pvGains_[0];
-    levels[1] = pvGains_[1];
+    levels[0] = previewGains_[0];
+    levels[1] = previewGains_[1];
     return S_OK;
 }
 
 HRESULT DevicePort::previewMeterEnable(BOOL on)
 {
-    HRESULT hr = pvMeter_.enable(on);
-    pvMeter_.empty();
+    HRESULT hr = previewMeter_.enable(on);
+    previewMeter_.empty();
     return hr;
 }
 
@@ -468,12 +443,12 @@ HRESULT DevicePort::previewMeterRead(LONGLONG time, float* peaks, DWORD* clips)
     if (!peaks || !clips)
         return E_POINTER;
     const int channels = format_.nChannels ? (format_.nChannels < kMaxNodeChannels ? format_.nChannels : kMaxNodeChannels) : 2;
-    HRESULT hr = pvMeter_.read(timeToSamples(time < 0 ? 0 : time, previewRate()), reverse_, channels, peaks, clips,
+    HRESULT hr = previewMeter_.read(timeToSamples(time < 0 ? 0 : time, previewRate()), reverse_, channels, peaks, clips,
                                FALSE);
     if (hr != S_FALSE) {
         double gains[kMaxNodeChannels];
         for (int c = 0; c < kMaxNodeChannels; ++c)
-            gains[c] = pvGains_[c < 2 ? c : 1];
+            gains[c] = previewGains_[c < 2 ? c : 1];
         reportPeaks(peaks, channels, gains, true, FALSE);
     }
     return hr;
@@ -481,10 +456,10 @@ HRESULT DevicePort::previewMeterRead(LONGLONG time, float* peaks, DWORD* clips)
 
 void DevicePort::previewMeterAdvance(LONGLONG position)
 {
-    if (pvMeter_.enabled())
-        pvMeter_.moveTo(position);
+    if (previewMeter_.enabled())
+        previewMeter_.moveTo(position);
 }
 
-void DevicePort::previewMeterReset() { pvMeter_.empty(); }
+void DevicePort::previewMeterReset() { previewMeter_.empty(); }
 
 }  // namespace talunk::engine

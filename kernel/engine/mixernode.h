@@ -126,6 +126,21 @@ protected:
     ~MixerHost() = default;
 };
 
+// One play channel of a node: the render source it pulls, its start and
+// last reported position, what it rendered, its loop region and its end.
+// Every node is the channel it plays (NodeBase); a device port plays a
+// second one, its preview, beside it (devport.h).
+struct PlayChannel {
+    YQMIXERRENDERCALLBACK callback_ = nullptr;
+    void* callbackContext_ = nullptr;
+    tPLAYREGION region_{};                 // the loop region in force
+    LONGLONG startSample_ = 0;             // start sample
+    LONGLONG currentSample_ = 0;           // the position last reported
+    LONGLONG rendered_ = 0;                // samples rendered since the start
+    LONGLONG endTime_ = -1;
+    LONGLONG endSample_ = LLONG_MAX;
+};
+
 // The internal operations shared by every node class.
 class MixerNode : public IMixerNode {
 public:
@@ -224,7 +239,7 @@ private:
 };
 
 // The state, properties and switches shared by the node classes.
-class NodeBase : public ComObject<MixerNode> {
+class NodeBase : public ComObject<MixerNode>, protected PlayChannel {
 public:
     explicit NodeBase(MixerHost* mixer);
     virtual ~NodeBase();
@@ -409,17 +424,9 @@ protected:
     CRITICAL_SECTION chainLock_;           // the effect chain's queue
     DWORD chainBlock_ = 32;                // property 64
     WAVEFORMATEX format_{};                // the node format (set when attached)
-    YQMIXERRENDERCALLBACK callback_ = nullptr;
-    void* callbackContext_ = nullptr;
     LONG busNumber_ = -1;                  // property 51
     DWORD speakerMask_ = 0;                // property 80
-    tPLAYREGION region_{};                 // the loop region in force
     LONGLONG renderPosition_ = 0;          // frames
-    LONGLONG startSample_ = 0;
-    LONGLONG currentSample_ = 0;
-    LONGLONG rendered_ = 0;                // samples rendered since the start
-    LONGLONG endTime_ = -1;
-    LONGLONG endSample_ = LLONG_MAX;
     NodeLink* inputs_ = nullptr;           // input links, in connection order
     DWORD assigned_ = 0;                   // property 49 (and 3)
     DWORD kind_ = 0;                       // property 15

@@ -7,6 +7,7 @@
 #include "talunk.h"
 #include "devport.h"
 #include "mixer.h"
+#include "common/streamadapter.h"
 
 namespace talunk::engine {
 
@@ -27,7 +28,7 @@ LONGLONG framesOf(LONGLONG time, DWORD rate)
 }
 
 // One output file's view of the mix, read as fast as the program renders.
-class RenderStream final : public ComObject<IStream> {
+class RenderStream final : public talun::StreamAdapter {
 public:
     RenderStream(Mixer* mixer, LONG output, DWORD flags, LONGLONG start, LONGLONG length,
                  const WAVEFORMATEX& format)
@@ -41,23 +42,7 @@ public:
 
 
     HRESULT STDMETHODCALLTYPE Read(void* buffer, ULONG bytes, ULONG* read) override;
-    HRESULT STDMETHODCALLTYPE Write(const void*, ULONG, ULONG*) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE Seek(LARGE_INTEGER offset, DWORD origin, ULARGE_INTEGER* position) override;
-    HRESULT STDMETHODCALLTYPE SetSize(ULARGE_INTEGER) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE CopyTo(IStream*, ULARGE_INTEGER, ULARGE_INTEGER*, ULARGE_INTEGER*) override
-    {
-        return E_NOTIMPL;
-    }
-    HRESULT STDMETHODCALLTYPE Commit(DWORD) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Revert() override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE LockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE UnlockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Stat(STATSTG*, DWORD) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Clone(IStream**) override { return E_NOTIMPL; }
-
-protected:
-    REFIID interfaceId() const override { return IID_IStream; }
-
 private:
     ~RenderStream() override = default;
 

@@ -35,8 +35,8 @@ Transport::Transport(YQOBJECTRELEASED released) : released_(released)
     InitializeCriticalSection(&posLock_);
     InitializeCriticalSection(&stateLock_);
     runGate_ = CreateMutexA(nullptr, FALSE, nullptr);
-    loop_.llStart = -1;
-    loop_.llLength = -1;
+    play_.loop.llStart = -1;
+    play_.loop.llLength = -1;
 }
 
 Transport::~Transport()
@@ -128,10 +128,10 @@ HRESULT Transport::Open(DWORD* periodMs, DWORD, DWORD openFlags, YQTRANSPORTCALL
     period_ = period;
     periodSet_ = period != 0 && timeBeginPeriod(period) == TIMERR_NOERROR;
 
-    if (!playClock_)
-        createPositionClock(this, 0, &playClock_);
-    if (!previewClock_)
-        createPositionClock(this, 1, &previewClock_);
+    if (!play_.clock)
+        createPositionClock(this, 0, &play_.clock);
+    if (!preview_.clock)
+        createPositionClock(this, 1, &preview_.clock);
 
     callback_ = callback;
     user_ = user;
@@ -188,8 +188,8 @@ HRESULT Transport::Close()
     releaseRef(masterClock_);
     releaseRef(clockList_);
     releaseRef(referenceClock_);
-    releaseRef(playClock_);
-    releaseRef(previewClock_);
+    releaseRef(play_.clock);
+    releaseRef(preview_.clock);
 
     state_ = 0;
     waitTimeout_ = 0;
@@ -249,7 +249,7 @@ HRESULT Transport::rebuildClockList()
     if (FAILED(hr))
         return hr;
     if (!referenceClock_)
-        createReferenceClock(playClock_, &referenceClock_);
+        createReferenceClock(play_.clock, &referenceClock_);
     if (audio_ && !mixer_) {
         IEnumAudioOutputDevices* outputs = nullptr;
         if (SUCCEEDED(audio_->EnumOutputs(&outputs)) && outputs) {
@@ -391,8 +391,8 @@ HRESULT Transport::SetClock(IClock* clock, BOOL passToAudio)
     if (audio_)
         audio_->SetClock(passToAudio ? clock : nullptr);
     if (video_) {
-        video_->SetPlayClock(playClock_);
-        video_->SetPreviewClock(previewClock_);
+        video_->SetPlayClock(play_.clock);
+        video_->SetPreviewClock(preview_.clock);
     }
     syncClock(masterClock_);
     return hr;
@@ -539,7 +539,7 @@ HRESULT Transport::GetParam(DWORD id, void* value)
         return E_NOTIMPL;
     case YQTP_ENDPOSITION: {
         Lock lock(posLock_);
-        *static_cast<LONGLONG*>(value) = endPosition_;
+        *static_cast<LONGLONG*>(value) = play_.end;
         return S_OK;
     }
     default:
@@ -593,7 +593,7 @@ HRESULT Transport::Locate(LONGLONG position, LONGLONG end)
         return S_FALSE;
     {
         Lock lock(posLock_);
-        position_ = position;
+        play_.position = position;
     }
     // The generators move outside the position lock (their corrections
     // read the play position under their own locks).
@@ -608,7 +608,7 @@ HRESULT Transport::SetEndPosition(LONGLONG end)
     if (end < 0)
         return E_INVALIDARG;
     Lock lock(posLock_);
-    endPosition_ = end;
+    play_.end = end;
     if (mixer_)
         mixer_->SetEndPosition(end);
     return S_OK;
@@ -622,7 +622,7 @@ HRESULT Transport::GetEndPosition(LONGLONG* end)
         return E_POINTER;
     *end = 0;
     Lock lock(posLock_);
-    *end = endPosition_;
+    *end = play_.end;
     return S_OK;
 }
 
@@ -633,7 +633,7 @@ HRESULT Transport::SetPreviewEndPosition(LONGLONG end)
     if (end < 0)
         return E_INVALIDARG;
     Lock lock(posLock_);
-    previewEnd_ = end;
+    preview_.end = end;
     if (mixer_)
         mixer_->SetPreviewEndPosition(end);
     return S_OK;

@@ -6,6 +6,7 @@
 #include "talunk/mixermanager.h"
 #include "talunk/video.h"
 #include <functional>
+#include <optional>
 #include "wavedevice.h"
 #include "syncsettings.h"
 #include "gateturn.h"
@@ -16,6 +17,14 @@ struct SyncPages;
 class TimecodeReader;
 class TimecodeGenerator;
 class MidiClockGenerator;
+
+// One run of the transport, the play run or the preview: its clock, its
+// loop and its position, start and end (100 ns units).
+struct RunChannel {
+    IClock* clock;
+    tPLAYREGION loop;
+    volatile LONGLONG position, start, end;
+};
 
 class Transport final : public ComObject<IYQTransport> {
 public:
@@ -133,6 +142,8 @@ private:
         flagsHigh_ = flags & 0xFFFF0000;
     }
     HRESULT event(DWORD code, DWORD* flags, LONGLONG* position, HRESULT status);
+    // A notice about a run at a position (the host may change its copy).
+    HRESULT eventAt(DWORD code, DWORD* flags, LONGLONG position) { return event(code, flags, &position, S_OK); }
     // Sets and clears bits of the state word under the state lock.
     void changeState(DWORD set, DWORD clear);
     // The run gate for one run operation: recursive for the thread that
@@ -149,10 +160,34 @@ private:
     HRESULT chooseMasterClock();
 
     // Runs.
+    // The first steps of a run operation: the transport is open and the
+    // run gate taken into turn (E_UNEXPECTED otherwise).  A stop passes the
+    // bit that marks a stop of its kind under way: such a stop (on this
+    // thread, from a notice, or on another) is not repeated (S_FALSE).
+    HRESULT enterRun(std::optional<RunTurn>& turn, DWORD stopBit = 0);
+    // A stop's entry: enterRun, then under the state lock the stop bit is
+    // checked again, check says whether there is anything to stop (S_OK to
+    // go on, else the answer), and the bit is set.  S_OK when the stop goes on.
+    HRESULT beginStop(std::optional<RunTurn>& turn, DWORD stopBit, const std::function<HRESULT()>& check);
+    // A run asked for while one of its kind goes on (busy): that one is
+    // kept (S_OK), unless the flags ask for a restart, when stop ends it
+    // first (a failed stop clears stateBit and is answered).  S_FALSE when
+    // the new run goes on.
+    HRESULT makeWayForRun(bool busy, DWORD flags, DWORD stateBit, const std::function<HRESULT()>& stop);
+    // A call on a closed transport, noted as the transport's error: false.
+    bool openElseNoted();
+    // The stopping notice, the generators and the devices of a run, and
+    // the run's end; the notice's failure or the devices' answer.
+    HRESULT haltRun(DWORD& flags, DWORD stoppingEvent, HRESULT status);
+    // The loop of the play run or the preview, passed on to the mixer.
+    HRESULT setRunLoop(RunChannel& run, const tPLAYREGION* loop, bool preview);
     HRESULT prepare(LONGLONG pos, DWORD* flags);
     HRESULT prepareDevices(LONGLONG pos, DWORD flags);
     HRESULT start(LONGLONG pos, DWORD flags);
     HRESULT startDevices(LONGLONG pos, DWORD flags, LONG* monitorDelta, DWORD* started);
+    // The start tick and the devices of a run; what started of a failed
+    // start is stopped again.
+    HRESULT startRunDevices(LONGLONG pos, DWORD flags, LONG* monitorDelta);
     HRESULT stopDevicesOnly(DWORD flags, DWORD classes, LONG* monitorDelta);
     void countMonitorsStarted(DWORD flags, LONG n, LONGLONG pos);
     HRESULT stopPlayRun(DWORD flags, HRESULT status);
@@ -192,21 +227,17 @@ private:
     IUnknown* volatile orphanObjects_[5] = {};
     DWORD threadId_ = 0;
     IClockList* clockList_ = nullptr;
-    IClock* playClock_ = nullptr;
     IReferenceClock* referenceClock_ = nullptr;
-    IClock* previewClock_ = nullptr;
     IClock* masterClock_ = nullptr;
-    tPLAYREGION loop_ = {};
+    RunChannel play_{nullptr, {}, 0, 0, 864000000000LL};
     DWORD loopsDone_ = 0;
-    tPLAYREGION previewLoop_ = {};
+    RunChannel preview_{nullptr, {}, 0, 0, 0};
     YQTRANSPORTCALLBACK callback_ = nullptr;
     DWORD_PTR user_ = 0;
     volatile DWORD flagsLow_ = 0, flagsHigh_ = 0;
     DWORD chaseFlags_ = 0;
     LONGLONG param1_ = 10000000;
-    volatile LONGLONG position_ = 0, startPosition_ = 0, endPosition_ = 864000000000LL;
     volatile DWORD startTick_ = 0;
-    volatile LONGLONG previewPosition_ = 0, previewStart_ = 0, previewEnd_ = 0;
     volatile BOOL running_ = FALSE, updating_ = FALSE, chasePrepared_ = FALSE, chaseSuspended_ = FALSE;
     volatile DWORD state_ = 0, syncState_ = 0;
     DWORD_PTR clientValue_ = 0;

@@ -183,37 +183,75 @@ HRESULT Transport::stopDevicesOnly(DWORD flags, DWORD classes, LONG* monitorDelt
 
 // ---- Play runs -------------------------------------------------------------------------------
 
-HRESULT Transport::Play(DWORD flags, LONGLONG pos)
+HRESULT Transport::enterRun(std::optional<RunTurn>& turn, DWORD stopBit)
 {
     if (!isOpen())
         return E_UNEXPECTED;
+    if (state_ & stopBit)
+        return S_FALSE;
+    turn.emplace(runGate_);
+    return turn->held() ? S_OK : E_UNEXPECTED;
+}
+
+HRESULT Transport::beginStop(std::optional<RunTurn>& turn, DWORD stopBit, const std::function<HRESULT()>& check)
+{
+    if (HRESULT entry = enterRun(turn, stopBit); entry != S_OK)
+        return entry;
+    Lock state(stateLock_);
+    if (state_ & stopBit)
+        return S_FALSE;
+    const HRESULT hr = check();
+    if (hr == S_OK)
+        state_ |= stopBit;
+    return hr;
+}
+
+HRESULT Transport::makeWayForRun(bool busy, DWORD flags, DWORD stateBit, const std::function<HRESULT()>& stop)
+{
+    if (!busy)
+        return S_FALSE;
+    if (!(flags & YQRUN_RESTART))
+        return S_OK;
+    const HRESULT hr = stop();
+    if (FAILED(hr)) {
+        changeState(0, stateBit);
+        return hr;
+    }
+    return S_FALSE;
+}
+
+bool Transport::openElseNoted()
+{
+    if (isOpen())
+        return true;
+    errorFlag_ = TRUE;
+    errorStatus_ = E_UNEXPECTED;
+    return false;
+}
+
+HRESULT Transport::Play(DWORD flags, LONGLONG pos)
+{
     // The run gate keeps other run operations out until the run has
     // started; the state lock is held only while words change, never across
     // the host's notices or the devices' work.
-    RunTurn turn(runGate_);
-    if (!turn.held())
-        return E_UNEXPECTED;
+    std::optional<RunTurn> turn;
+    if (HRESULT entry = enterRun(turn); entry != S_OK)
+        return entry;
     bool busy;
     {
         Lock state(stateLock_);
         // At most one play run exists, whatever its devices.
         busy = running_ || (state_ & (YQTS_PLAYING | YQTS_MONITORING | YQTS_RECORDING));
     }
-    if (busy) {
-        if (!(flags & YQRUN_RESTART))
-            return S_OK;
-        HRESULT hr = stopPlayRun(runFlags(), S_OK);
-        if (FAILED(hr)) {
-            changeState(0, YQTS_PLAYING);
-            return hr;
-        }
-    }
+    const HRESULT way = makeWayForRun(busy, flags, YQTS_PLAYING, [&] { return stopPlayRun(runFlags(), S_OK); });
+    if (way != S_FALSE)
+        return way;
     {
         Lock state(stateLock_);
         storeRunFlags(flags);
         Lock position(posLock_);
-        startPosition_ = pos;
-        position_ = pos;
+        play_.start = pos;
+        play_.position = pos;
         startTick_ = 0;
     }
     reverse_ = (flags & YQRUN_REVERSE) != 0;
@@ -226,8 +264,7 @@ HRESULT Transport::Play(DWORD flags, LONGLONG pos)
 
 HRESULT Transport::prepare(LONGLONG pos, DWORD* flags)
 {
-    LONGLONG p = pos;
-    HRESULT hr = event(YQTE_PREPARE, flags, &p, S_OK);
+    HRESULT hr = eventAt(YQTE_PREPARE, flags, pos);
     if (FAILED(hr) || hr == YQ_S_NOTHINGDONE)
         return hr;
     storeRunFlags(*flags);
@@ -264,22 +301,28 @@ void Transport::countMonitorsStarted(DWORD flags, LONG n, LONGLONG pos)
         }
     }
     if (firstMonitor) {
-        LONGLONG p = pos;
-        event(YQTE_MONITORON, &flags, &p, S_OK);
+        eventAt(YQTE_MONITORON, &flags, pos);
     }
+}
+
+HRESULT Transport::startRunDevices(LONGLONG pos, DWORD flags, LONG* monitorDelta)
+{
+    startTick_ = masterMs();
+    DWORD started = 0;
+    const HRESULT hr = startDevices(pos, flags, monitorDelta, &started);
+    if (FAILED(hr)) {
+        LONG m = 0;
+        stopDevicesOnly(flags, started, &m);
+    }
+    return hr;
 }
 
 HRESULT Transport::start(LONGLONG pos, DWORD flags)
 {
-    startTick_ = masterMs();
     LONG n = 0;
-    DWORD started = 0;
-    HRESULT hr = startDevices(pos, flags, &n, &started);
+    HRESULT hr = startRunDevices(pos, flags, &n);
     if (FAILED(hr)) {
-        // What already started is stopped again, and the host learns that
-        // the run is over.
-        LONG m = 0;
-        stopDevicesOnly(flags, started, &m);
+        // The host learns that the run is over.
         event(YQTE_STOPPED, &flags, nullptr, hr);
         return hr;
     }
@@ -296,8 +339,7 @@ HRESULT Transport::start(LONGLONG pos, DWORD flags)
     if (playsOrRecords(flags) && rate_ == 1.0)
         startGenerators(pos);
     if (state_ & (YQTS_PLAYING | YQTS_RECORDING)) {
-        LONGLONG p = pos;
-        HRESULT answer = event(YQTE_STARTED, &flags, &p, S_OK);
+        HRESULT answer = eventAt(YQTE_STARTED, &flags, pos);
         if (FAILED(answer)) {
             stopDevices(flags, S_OK);
             return answer;
@@ -308,32 +350,18 @@ HRESULT Transport::start(LONGLONG pos, DWORD flags)
     return hr;
 }
 
-HRESULT Transport::Stop(DWORD flags)
-{
-    return stopPlayRun(flags, S_OK);
-}
-
 HRESULT Transport::stopPlayRun(DWORD flags, HRESULT status)
 {
-    if (!isOpen())
-        return E_UNEXPECTED;
-    // A stop already under way (on this thread, from a notice, or on
-    // another) is not repeated.
-    if (state_ & YQTS_STOPPING)
-        return S_FALSE;
-    RunTurn turn(runGate_);
-    if (!turn.held())
-        return E_UNEXPECTED;
-    bool chaseRun;
-    {
-        Lock state(stateLock_);
-        if (state_ & YQTS_STOPPING)
-            return S_FALSE;
+    std::optional<RunTurn> turn;
+    bool chaseRun = false;
+    const HRESULT claim = beginStop(turn, YQTS_STOPPING, [&]() -> HRESULT {
         if (!running_ || !(state_ & (YQTS_PLAYING | YQTS_MONITORING | YQTS_RECORDING)))
             return YQ_S_NOTHINGDONE;
-        state_ |= YQTS_STOPPING;
         chaseRun = (state_ & YQTS_CHASERUN) != 0;
-    }
+        return S_OK;
+    });
+    if (claim != S_OK)
+        return claim;
     if (chaseRun) {
         EnableChase(FALSE, YQTSRC_CHASE);
         changeState(0, YQTS_CHASERUN);
@@ -353,9 +381,9 @@ HRESULT Transport::stopPlayRun(DWORD flags, HRESULT status)
     return hr;
 }
 
-HRESULT Transport::stopDevices(DWORD flags, HRESULT status)
+HRESULT Transport::haltRun(DWORD& flags, DWORD stoppingEvent, HRESULT status)
 {
-    HRESULT answer = event(YQTE_STOPPING, &flags, nullptr, status);
+    HRESULT answer = event(stoppingEvent, &flags, nullptr, status);
     if (FAILED(answer))
         return answer;
     stopGenerators();
@@ -364,6 +392,16 @@ HRESULT Transport::stopDevices(DWORD flags, HRESULT status)
     if (FAILED(hr))
         return hr;
     endRun(flags, n);
+    return hr;
+}
+
+HRESULT Transport::Stop(DWORD flags) { return stopPlayRun(flags, S_OK); }
+
+HRESULT Transport::stopDevices(DWORD flags, HRESULT status)
+{
+    const HRESULT hr = haltRun(flags, YQTE_STOPPING, status);
+    if (FAILED(hr))
+        return hr;
     if (!monitorOnly(flags))
         event(YQTE_STOPPED, &flags, nullptr, status);
     return hr;
@@ -406,22 +444,12 @@ void Transport::countMonitorsStopped(DWORD flags, LONG n)
 
 HRESULT Transport::StartInput(DWORD flags, LONGLONG pos, DWORD_PTR)
 {
-    if (!isOpen()) {
-        errorFlag_ = TRUE;
-        errorStatus_ = E_UNEXPECTED;
-        return E_UNEXPECTED;
-    }
-    return Play(flags, pos);
+    return openElseNoted() ? Play(flags, pos) : E_UNEXPECTED;
 }
 
 HRESULT Transport::StopInput(DWORD flags, DWORD_PTR)
 {
-    if (!isOpen()) {
-        errorFlag_ = TRUE;
-        errorStatus_ = E_UNEXPECTED;
-        return E_UNEXPECTED;
-    }
-    return Stop(flags);
+    return openElseNoted() ? Stop(flags) : E_UNEXPECTED;
 }
 
 HRESULT Transport::UpdatePlay(DWORD flags, LONGLONG pos, LONGLONG end, const tPLAYREGION* loop)
@@ -442,13 +470,13 @@ HRESULT Transport::UpdatePlay(DWORD flags, LONGLONG pos, LONGLONG end, const tPL
         Lock state(stateLock_);
         Lock position(posLock_);
         if (loop) {
-            copyLoop(loop_, loop, false);
+            copyLoop(play_.loop, loop, false);
             LONGLONG e;
-            loopEnd(loop_, &e);
-            if (loop_.lLoop && pos < 0 && current > e)
-                pos = loop_.llStart;
+            loopEnd(play_.loop, &e);
+            if (play_.loop.lLoop && pos < 0 && current > e)
+                pos = play_.loop.llStart;
         }
-        copy = loop_;
+        copy = play_.loop;
         audio = runFlags() & kMixerBits;
     }
     if (pos >= 0 && (syncState_ & YQTS_CHASELOCKED)) {
@@ -486,21 +514,21 @@ HRESULT Transport::UpdatePlay(DWORD flags, LONGLONG pos, LONGLONG end, const tPL
     if (SUCCEEDED(hr)) {
         Lock position(posLock_);
         if (loop)
-            copyLoop(loop_, loop, false);
+            copyLoop(play_.loop, loop, false);
         if (pos >= 0) {
             startTick_ = masterMs();
-            startPosition_ = pos;
+            play_.start = pos;
             setPosition(pos);
-        } else if (loop_.lLoop) {
+        } else if (play_.loop.lLoop) {
             LONGLONG e;
-            loopEnd(loop_, &e);
-            if (position_ >= e) {
+            loopEnd(play_.loop, &e);
+            if (play_.position >= e) {
                 startTick_ = masterMs();
-                startPosition_ = position_;
+                play_.start = play_.position;
             }
         }
         if (end >= 0)
-            endPosition_ = end;
+            play_.end = end;
     }
     updating_ = FALSE;
     if (SUCCEEDED(hr) && restartGenerators)
@@ -548,33 +576,28 @@ void Transport::copyLoop(tPLAYREGION& into, const tPLAYREGION* from, bool keepSw
         into.lLoop = from->lLoop;
 }
 
-HRESULT Transport::SetLoop(const tPLAYREGION* loop)
-{
-    if (!isOpen())
-        return E_UNEXPECTED;
-    if (!loop)
-        return E_POINTER;
-    Lock position(posLock_);
-    copyLoop(loop_, loop, true);
-    syncLoop(loop_);
-    if (mixer_) {
-        tPLAYREGION copy = loop_;
-        mixer_->SetLoop(-1, &copy);
-    }
-    return S_FALSE;
-}
+HRESULT Transport::SetLoop(const tPLAYREGION* loop) { return setRunLoop(play_, loop, false); }
 
-HRESULT Transport::SetPreviewLoop(const tPLAYREGION* loop)
+HRESULT Transport::SetPreviewLoop(const tPLAYREGION* loop) { return setRunLoop(preview_, loop, true); }
+
+// The play loop keeps a switch of -1 as it stands and follows the sync
+// loop; the preview's takes every field.
+HRESULT Transport::setRunLoop(RunChannel& run, const tPLAYREGION* loop, bool preview)
 {
     if (!isOpen())
         return E_UNEXPECTED;
     if (!loop)
         return E_POINTER;
     Lock position(posLock_);
-    copyLoop(previewLoop_, loop, false);
+    copyLoop(run.loop, loop, !preview);
+    if (!preview)
+        syncLoop(run.loop);
     if (mixer_) {
-        tPLAYREGION copy = previewLoop_;
-        mixer_->SetPreviewLoop(-1, &copy);
+        tPLAYREGION copy = run.loop;
+        if (preview)
+            mixer_->SetPreviewLoop(-1, &copy);
+        else
+            mixer_->SetLoop(-1, &copy);
     }
     return S_FALSE;
 }
@@ -584,53 +607,53 @@ HRESULT Transport::SetPreviewLoop(const tPLAYREGION* loop)
 LONGLONG Transport::playPosition()
 {
     if (!running_ || updating_)
-        return position_;
+        return play_.position;
     Lock position(posLock_);
     if (mixer_) {
         LONGLONG pos = 0;
         if (SUCCEEDED(mixer_->GetPosition(&pos)))
-            position_ = pos;
-        return position_;
+            play_.position = pos;
+        return play_.position;
     }
     DWORD elapsed = masterMs() - startTick_;  // unsigned: survives the wrap
     LONGLONG distance = (LONGLONG)elapsed * 10000;
     LONGLONG pos;
     if (!reverse_) {
-        pos = startPosition_ + distance;
+        pos = play_.start + distance;
     } else {
-        pos = startPosition_ - distance;
+        pos = play_.start - distance;
         if (pos < 0)
-            pos = endPosition_;
+            pos = play_.end;
     }
     setPosition(pos);
-    return position_;
+    return play_.position;
 }
 
 void Transport::setPosition(LONGLONG pos)
 {
     Lock position(posLock_);
-    position_ = pos;
+    play_.position = pos;
     if (!mixer_ || reverse_)
         return;
     // With a mixer the position is wrapped into the loop and held at the end.
-    if (loop_.lLoop) {
+    if (play_.loop.lLoop) {
         LONGLONG e;
-        loopEnd(loop_, &e);
-        if (startPosition_ <= e && loopsDone_ < loop_.dwLoopLimit && pos >= loop_.llStart && loop_.llLength > 0) {
+        loopEnd(play_.loop, &e);
+        if (play_.start <= e && loopsDone_ < play_.loop.dwLoopLimit && pos >= play_.loop.llStart && play_.loop.llLength > 0) {
             if (pos >= e) {
-                pos = loop_.llStart + (pos - loop_.llStart) % loop_.llLength;
+                pos = play_.loop.llStart + (pos - play_.loop.llStart) % play_.loop.llLength;
                 ++loopsDone_;
                 DWORD now = masterMs();
-                if (pos >= startPosition_) {
-                    startTick_ = now - (DWORD)((pos - startPosition_) / 10000);
+                if (pos >= play_.start) {
+                    startTick_ = now - (DWORD)((pos - play_.start) / 10000);
                 } else {
-                    startPosition_ = 0;
+                    play_.start = 0;
                     startTick_ = now - (DWORD)(pos / 10000);
                 }
             }
         }
     }
-    position_ = pos < endPosition_ ? pos : endPosition_;
+    play_.position = pos < play_.end ? pos : play_.end;
 }
 
 LONGLONG Transport::previewPosition()
@@ -642,9 +665,9 @@ LONGLONG Transport::previewPosition()
     if ((state_ & YQTS_PREVIEWING) && previewNode_) {
         LONGLONG t = 0;
         if (SUCCEEDED(previewNode_->GetTime(&t)))
-            previewPosition_ = t;
+            preview_.position = t;
     }
-    return previewPosition_;
+    return preview_.position;
 }
 
 // ---- Previews --------------------------------------------------------------------------------
@@ -683,24 +706,17 @@ IMixerNode* Transport::findPreviewNode(HRESULT* answer)
 
 HRESULT Transport::StartPreview(DWORD flags, LONGLONG pos)
 {
-    if (!isOpen())
-        return E_UNEXPECTED;
-    RunTurn turn(runGate_);
-    if (!turn.held())
-        return E_UNEXPECTED;
-    if (state_ & YQTS_PREVIEWING) {
-        if (!(flags & YQRUN_RESTART))
-            return S_OK;
-        HRESULT hr = StopPreview(previewFlags_);
-        if (FAILED(hr)) {
-            changeState(0, YQTS_PREVIEWING);
-            return hr;
-        }
-    }
+    std::optional<RunTurn> turn;
+    if (HRESULT entry = enterRun(turn); entry != S_OK)
+        return entry;
+    const HRESULT way = makeWayForRun((state_ & YQTS_PREVIEWING) != 0, flags, YQTS_PREVIEWING,
+                                      [&] { return StopPreview(previewFlags_); });
+    if (way != S_FALSE)
+        return way;
     {
         Lock position(posLock_);
-        previewStart_ = pos;
-        previewPosition_ = pos;
+        preview_.start = pos;
+        preview_.position = pos;
     }
     previewFlags_ = flags;
     HRESULT hr = S_OK;
@@ -735,8 +751,7 @@ void Transport::dropPreviewNode()
 
 HRESULT Transport::preparePreview(LONGLONG pos, DWORD* flags)
 {
-    LONGLONG p = pos;
-    HRESULT hr = event(YQTE_PREVIEWPREPARE, flags, &p, S_OK);
+    HRESULT hr = eventAt(YQTE_PREVIEWPREPARE, flags, pos);
     if (FAILED(hr)) {
         errorFlag_ = TRUE;
         errorStatus_ = hr;
@@ -789,8 +804,7 @@ HRESULT Transport::startPreviewDevices(LONGLONG pos, DWORD flags)
     changeState(YQTS_PREVIEWING, 0);
     if (!(state_ & YQTS_PLAYING))
         wake(1);
-    LONGLONG p = pos;
-    HRESULT answer = event(YQTE_PREVIEWSTARTED, &flags, &p, S_OK);
+    HRESULT answer = eventAt(YQTE_PREVIEWSTARTED, &flags, pos);
     if (FAILED(answer)) {
         stopPreviewDevices(flags, answer);
         return answer;
@@ -799,28 +813,16 @@ HRESULT Transport::startPreviewDevices(LONGLONG pos, DWORD flags)
     return S_OK;
 }
 
-HRESULT Transport::StopPreview(DWORD flags)
-{
-    return stopPreviewRun(flags, S_OK);
-}
-
 HRESULT Transport::stopPreviewRun(DWORD flags, HRESULT status)
 {
-    if (!isOpen())
-        return E_UNEXPECTED;
-    if (state_ & YQTS_PREVIEWSTOP)
-        return S_FALSE;
-    RunTurn turn(runGate_);
-    if (!turn.held())
-        return E_UNEXPECTED;
-    bool previewing;
-    {
-        Lock state(stateLock_);
-        if (state_ & YQTS_PREVIEWSTOP)
-            return S_FALSE;
-        state_ |= YQTS_PREVIEWSTOP;
+    std::optional<RunTurn> turn;
+    bool previewing = false;
+    const HRESULT claim = beginStop(turn, YQTS_PREVIEWSTOP, [&]() -> HRESULT {
         previewing = (state_ & YQTS_PREVIEWING) != 0;
-    }
+        return S_OK;
+    });
+    if (claim != S_OK)
+        return claim;
     HRESULT hr = YQ_S_NOTHINGDONE;
     if (previewing) {
         // The last position of the preview stays readable after the stop.
@@ -833,6 +835,8 @@ HRESULT Transport::stopPreviewRun(DWORD flags, HRESULT status)
     changeState(0, YQTS_PREVIEWSTOP);
     return hr;
 }
+
+HRESULT Transport::StopPreview(DWORD flags) { return stopPreviewRun(flags, S_OK); }
 
 HRESULT Transport::stopPreviewOnly(DWORD flags, LONG* monitorDelta)
 {
@@ -883,12 +887,12 @@ HRESULT Transport::UpdatePreview(LONGLONG pos, LONGLONG end, const tPLAYREGION* 
     IMixerNode* node;
     {
         Lock position(posLock_);
-        copyLoop(previewLoop_, loop, false);
+        copyLoop(preview_.loop, loop, false);
         LONGLONG e;
-        loopEnd(previewLoop_, &e);
-        if (previewLoop_.lLoop && pos < 0 && current > e)
-            pos = previewLoop_.llStart;
-        copy = previewLoop_;
+        loopEnd(preview_.loop, &e);
+        if (preview_.loop.lLoop && pos < 0 && current > e)
+            pos = preview_.loop.llStart;
+        copy = preview_.loop;
         node = previewNode_;
         if (node)
             node->AddRef();
@@ -904,13 +908,13 @@ HRESULT Transport::UpdatePreview(LONGLONG pos, LONGLONG end, const tPLAYREGION* 
     if (FAILED(hr))
         return hr;
     Lock position(posLock_);
-    copyLoop(previewLoop_, loop, false);
+    copyLoop(preview_.loop, loop, false);
     if (pos >= 0) {
-        previewStart_ = pos;
-        previewPosition_ = pos;
+        preview_.start = pos;
+        preview_.position = pos;
     }
     if (end >= 0)
-        previewEnd_ = end;
+        preview_.end = end;
     return hr;
 }
 
@@ -925,8 +929,7 @@ HRESULT Transport::ChaseRequest(LONGLONG pos)
     chaseFlags_ = 0;
     if (!callback_)
         return S_FALSE;
-    LONGLONG p = pos;
-    return event(YQTE_CHASEREQUEST, &chaseFlags_, &p, S_OK);
+    return eventAt(YQTE_CHASEREQUEST, &chaseFlags_, pos);
 }
 
 HRESULT Transport::ChasePrepare(LONGLONG pos)
@@ -934,8 +937,7 @@ HRESULT Transport::ChasePrepare(LONGLONG pos)
     if (!isOpen())
         return E_UNEXPECTED;
     DWORD flags = chaseFlags_;
-    LONGLONG p = pos;
-    HRESULT hr = event(YQTE_CHASEPREPARE, &flags, &p, S_OK);
+    HRESULT hr = eventAt(YQTE_CHASEPREPARE, &flags, pos);
     if (FAILED(hr)) {
         errorFlag_ = TRUE;
         errorStatus_ = hr;
@@ -959,13 +961,9 @@ HRESULT Transport::ChaseStart(LONGLONG pos)
     if (!isOpen())
         return E_UNEXPECTED;
     DWORD flags = chaseFlags_;
-    startTick_ = masterMs();
     LONG n = 0;
-    DWORD started = 0;
-    HRESULT hr = startDevices(pos, flags, &n, &started);
+    HRESULT hr = startRunDevices(pos, flags, &n);
     if (FAILED(hr)) {
-        LONG m = 0;
-        stopDevicesOnly(flags, started, &m);
         chasePrepared_ = FALSE;
         event(YQTE_CHASESTOPPED, &flags, nullptr, hr);
         return hr;
@@ -973,8 +971,8 @@ HRESULT Transport::ChaseStart(LONGLONG pos)
     startTick_ = masterMs();
     {
         Lock position(posLock_);
-        startPosition_ = pos;
-        position_ = pos;
+        play_.start = pos;
+        play_.position = pos;
     }
     startGenerators(pos);
     countMonitorsStarted(flags, n, pos);
@@ -985,8 +983,7 @@ HRESULT Transport::ChaseStart(LONGLONG pos)
     running_ = TRUE;
     chasePrepared_ = FALSE;
     if (state_ & (YQTS_PLAYING | YQTS_RECORDING)) {
-        LONGLONG p = pos;
-        HRESULT answer = event(YQTE_CHASESTARTED, &flags, &p, S_OK);
+        HRESULT answer = eventAt(YQTE_CHASESTARTED, &flags, pos);
         if (FAILED(answer)) {
             ChaseStop();
             return answer;
@@ -1004,15 +1001,9 @@ HRESULT Transport::ChaseStop()
     DWORD flags = chaseFlags_;
     if (!(state_ & (YQTS_PLAYING | YQTS_RECORDING)) && !chasePrepared_)
         return YQ_S_NOTHINGDONE;
-    HRESULT answer = event(YQTE_CHASESTOPPING, &flags, nullptr, S_OK);
-    if (FAILED(answer))
-        return answer;
-    stopGenerators();
-    LONG n = 0;
-    HRESULT hr = stopDevicesOnly(flags, kClassAll, &n);
+    const HRESULT hr = haltRun(flags, YQTE_CHASESTOPPING, S_OK);
     if (FAILED(hr))
         return hr;
-    endRun(flags, n);
     chasePrepared_ = FALSE;
     event(YQTE_CHASESTOPPED, &flags, nullptr, S_OK);
     return hr;
@@ -1068,9 +1059,9 @@ void Transport::clockThread()
             const bool ownClock = !(reverse_ && !mixer_);
             const LONGLONG read = ownClock ? playPosition() : 0;
             EnterCriticalSection(&posLock_);
-            const LONGLONG pos = ownClock ? read : position_;
-            const LONGLONG end = endPosition_;
-            bool looping = loop_.lLoop != 0;
+            const LONGLONG pos = ownClock ? read : play_.position;
+            const LONGLONG end = play_.end;
+            bool looping = play_.loop.lLoop != 0;
             LeaveCriticalSection(&posLock_);
             bool stop = false;
             if (reverse_) {
@@ -1094,7 +1085,7 @@ void Transport::clockThread()
             // preview end at the end.
             const LONGLONG pos = previewPosition();
             EnterCriticalSection(&posLock_);
-            const LONGLONG end = previewEnd_;
+            const LONGLONG end = preview_.end;
             LeaveCriticalSection(&posLock_);
             if (pos >= end) {
                 ResetEvent(wakeEvent);

@@ -4,6 +4,7 @@
 #include <string.h>
 #include "pluginhost.h"
 #include "pluginstore.h"
+#include "common/pagesite.h"
 
 namespace talunk::plugins {
 
@@ -61,25 +62,7 @@ const char* untitled()
 
 // ---- the page site -------------------------------------------------------------
 
-class PageSite final : public ComObject<IPropertyPageSite> {
-public:
-    REFIID interfaceId() const override { return IID_IPropertyPageSite; }
-    HRESULT STDMETHODCALLTYPE OnStatusChange(DWORD) override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE GetLocaleID(LCID* out) override
-    {
-        if (!out)
-            return E_POINTER;
-        *out = 0x400;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE GetPageContainer(IUnknown** out) override
-    {
-        if (out)
-            *out = nullptr;
-        return S_FALSE;
-    }
-    HRESULT STDMETHODCALLTYPE TranslateAccelerator(MSG*) override { return S_FALSE; }
-};
+using PageSite = talun::PlainPageSite;
 
 }  // namespace
 

@@ -3,8 +3,10 @@
 // formats of the multiple-bus layout; (the Windows half of
 // interop/transport_sink_test.py) two seconds of silence played through
 // the sound card's ALSA file sink with the transport's events in order;
-// and (the Windows half of interop/playsink_test.py) a project played
-// through the sink and rendered offline by the same mixer.
+// (the Windows half of interop/playsink_test.py) a project played
+// through the sink and rendered offline by the same mixer; and (the Windows
+// half of interop/tracksplay_test.py) the Tracks view's Play of a time
+// selection.
 #include <gtest/gtest.h>
 #include <stdio.h>
 #include <functional>
@@ -16,10 +18,13 @@
 #include "mediafixture.h"
 #include "playdoubles.h"
 #include "talun/engine.h"
+#include "talun/explorerwnd.h"
 #include "talun/playengine.h"
 #include "talun/projfile.h"
 #include "talun/project.h"
 #include "talun/segments.h"
+#include "talun/timeline.h"
+#include "talun/trackheaders.h"
 #include "talun/viewservices.h"
 #include "talunk.h"
 
@@ -191,11 +196,54 @@ protected:
         }
         return stopped;
     }
+    // The folder TALUN_OUT names (with its separator) and its "source.wav"
+    // in the document's media pool, the file types loaded and the play
+    // engine's threads started.
+    void openSource(std::string* base, YQMEDIA** media)
+    {
+        const char* outDir = getenv("TALUN_OUT");
+        ASSERT_NE(nullptr, outDir);
+        *base = std::string(outDir) + "\\";
+        YqFindFileTypes(0x101);
+        ASSERT_EQ(S_OK, PlayEngine_StartThreads());
+        ASSERT_EQ(S_OK, MediaPool_AddFile(doc, (*base + "source.wav").c_str(), nullptr, media));
+    }
     std::string busName(LONG index)
     {
         char name[64] = "";
         Engine_GetNodeNameByIndex(name, sizeof(name), YQ_NODES_BUS, index);
         return name;
+    }
+
+    // "source.wav" on a track from 0 for its first `length`, and the Tracks
+    // window's view bound to the document on a message-only frame, the
+    // program's layout of one bus applied.
+    void openTracksOnSource(NANOTIME length, std::string* base, tTRACKSWINDOW* tracks, HWND* frame)
+    {
+        YQMEDIA* media = nullptr;
+        ASSERT_NO_FATAL_FAILURE(openSource(base, &media));
+        YQTRACK* track = addTrack(YQMT_AUDIO);
+        YQTRACKEVENT* e = addEvent(track, 0, length);
+        YQREGION templ{};
+        templ.ntStrmLength = length;
+        ASSERT_EQ(S_OK, Event_CreateAndAddTake(doc, e, media, &templ, 0, TRUE, TRUE));
+        Track_RebuildSegments(track);
+        ASSERT_EQ(S_OK, Project_UpdateLength(doc));
+        *frame = CreateWindowExA(0, "STATIC", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+        ASSERT_NE(*frame, nullptr);
+        appdoubles::shell().mainFrame = *frame;
+        ASSERT_EQ(S_OK, applyLayout(1));
+        Engine_SetCallbackProject(doc);
+        Timeline_InitTracksView(tracks, *frame);
+        ASSERT_EQ(0, Timeline_CreateTracksPanes(tracks));
+        Timeline_BindProject(&tracks->view, doc);
+    }
+    void closeTracks(tTRACKSWINDOW* tracks, HWND frame)
+    {
+        Timeline_FreeTracksView(tracks);
+        appdoubles::shell().mainFrame = nullptr;
+        DestroyWindow(frame);
+        PlayEngine_StopThreads();
     }
 
     int view = 0;
@@ -350,13 +398,9 @@ using DISABLED_PlaySink = EngineSoundCard;
 
 TEST_F(DISABLED_PlaySink, PlaysAndRendersTheSameProject)
 {
-    const char* outDir = getenv("TALUN_OUT");
-    ASSERT_NE(nullptr, outDir);
-    const std::string base = std::string(outDir) + "\\";
-    YqFindFileTypes(0x101);
-    ASSERT_EQ(S_OK, PlayEngine_StartThreads());
+    std::string base;
     YQMEDIA* media = nullptr;
-    ASSERT_EQ(S_OK, MediaPool_AddFile(doc, (base + "source.wav").c_str(), nullptr, &media));
+    ASSERT_NO_FATAL_FAILURE(openSource(&base, &media));
     YQTRACK* track = addTrack(YQMT_AUDIO);
     const float pan = 0.25f;
     memcpy(&track->Audio.adwMix[0], &pan, sizeof(pan));
@@ -496,4 +540,96 @@ TEST_F(DISABLED_EditWhilePlaying, TheExamplePlaysWholeWhileItIsEdited)
     Engine_SetCallbackProject(doc);
     appdoubles::shell().currentProject = nullptr;
     Project_Destroy(loaded);
+}
+
+// The Windows half of interop/explorerpreview_test.py: the Explorer's
+// preview of the folder's "tone.wav" played through the sound card until
+// the preview ends.
+using DISABLED_ExplorerPreview = EngineSoundCard;
+
+TEST_F(DISABLED_ExplorerPreview, PlaysTheFileIntoTheSink)
+{
+    const char* outDir = getenv("TALUN_OUT");
+    ASSERT_NE(nullptr, outDir);
+    YqFindFileTypes(0x101);
+    ASSERT_EQ(S_OK, PlayEngine_StartThreads());
+    HWND frame = CreateWindowExA(0, "STATIC", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    ASSERT_NE(frame, nullptr);
+    appdoubles::shell().mainFrame = frame;
+    ASSERT_EQ(S_OK, applyLayout(1));
+    Engine_SetCallbackProject(doc);
+    appdoubles::shell().currentProject = doc;  // the file joins this project's media pool
+    YQREGION take{};
+    ASSERT_EQ(S_OK, ExplorerWnd_PreviewFile(&take, (std::string(outDir) + "\\tone.wav").c_str()));
+    EXPECT_TRUE(TransportCtl_IsPreviewing());
+    ASSERT_NE(take.pMedia, nullptr);
+    // The preview's end reaches the frame as its stop message (10 s at most).
+    bool ended = false;
+    for (DWORD t0 = GetTickCount(); !ended && GetTickCount() - t0 < 10000; Sleep(10)) {
+        MSG msg;
+        while (PeekMessageA(&msg, frame, 0, 0, PM_REMOVE)) {
+            LRESULT result;
+            TransportCtl_HandleMessage(msg.message, msg.wParam, msg.lParam, &result);
+            ended = ended || msg.message == WMU_TRANSPORT_PREVIEWSTOP;
+        }
+    }
+    EXPECT_TRUE(ended) << "the preview ends with the file";
+    EXPECT_FALSE(TransportCtl_IsPreviewing());
+    appdoubles::shell().currentProject = nullptr;
+    appdoubles::shell().mainFrame = nullptr;
+    DestroyWindow(frame);
+    PlayEngine_StopThreads();
+}
+
+// The Windows half of interop/tracksplay_test.py: one event playing the
+// folder's "source.wav" (10 s) from 0 on a track; the Tracks view's time
+// selection [5 s, 8 s), drawn from its end (the cursor at 8 s), and Play:
+// the transport plays the selection into the sound card and stops at its
+// end.  "range.txt" holds the start and end the view asked for.
+using DISABLED_TracksPlaySink = EngineSoundCard;
+
+TEST_F(DISABLED_TracksPlaySink, PlaysTheTimeSelectionOfTheTracksView)
+{
+    std::string base;
+    HWND frame = nullptr;
+    static tTRACKSWINDOW tracks;
+    ASSERT_NO_FATAL_FAILURE(openTracksOnSource(10 * YQ_NT_SECOND, &base, &tracks, &frame));
+    tTRACKVIEW* v = &tracks.view;
+    TrackView_SetSelection(v, 8 * YQ_NT_SECOND, -3 * YQ_NT_SECOND, 0);
+    tTIMELINEPLAYRANGE range{};
+    Timeline_ComputePlayRange(v, v->selAnchor, &range);
+    Timeline_HostPlay(v, 0);
+    EXPECT_TRUE(TransportCtl_IsPlaying());
+    EXPECT_TRUE(runUntilStopped(frame));
+    EXPECT_FALSE(PlayEngine_IsRenderFailed());
+    char text[64];
+    snprintf(text, sizeof(text), "%lld %lld\n", (long long)range.start, (long long)range.end);
+    ASSERT_TRUE(writeWholeFile(base + "range.txt", text, strlen(text)));
+    closeTracks(&tracks, frame);
+}
+
+// The Windows half of interop/playrate_test.py: "source.wav" (a sine) on
+// a track from 0; a normal rate of 2 typed into the rate label of the track
+// headers sets the rate of ordinary playback and plays from the cursor
+// (0) to the end.  "rate.txt" holds the rates the headers keep.
+using DISABLED_RatePlaySink = EngineSoundCard;
+
+TEST_F(DISABLED_RatePlaySink, PlaysAtTheTypedNormalRate)
+{
+    std::string base;
+    HWND frame = nullptr;
+    static tTRACKSWINDOW tracks;
+    ASSERT_NO_FATAL_FAILURE(openTracksOnSource(4 * YQ_NT_SECOND, &base, &tracks, &frame));
+    tTRACKVIEW* v = &tracks.view;
+    EXPECT_EQ(S_FALSE, RateSlider_ApplyTypedRate(v, "2.5")) << "above 2 changes nothing";
+    EXPECT_EQ(S_FALSE, RateSlider_ApplyTypedRate(v, "0"));
+    EXPECT_FALSE(TransportCtl_IsPlaying());
+    ASSERT_EQ(S_OK, RateSlider_ApplyTypedRate(v, "2"));
+    EXPECT_TRUE(TransportCtl_IsPlaying()) << "typing a rate plays from the cursor";
+    EXPECT_TRUE(runUntilStopped(frame));
+    EXPECT_FALSE(PlayEngine_IsRenderFailed());
+    char text[64];
+    snprintf(text, sizeof(text), "%.3f %.3f\n", RateSlider_GetNormalRate(v), tracks.playRate);
+    ASSERT_TRUE(writeWholeFile(base + "rate.txt", text, strlen(text)));
+    closeTracks(&tracks, frame);
 }

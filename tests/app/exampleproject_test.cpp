@@ -2,7 +2,8 @@
 // written by the project's own code, and its render through the play
 // engine.  Both are the Windows halves of scripts: examples/make-example.sh
 // writes the example with the first, tests/exe/interop/render_test.py
-// compares the program's batch render of it with the second.
+// compares the program's batch render of it with the second.  A project of
+// three tracks is the Windows half of tests/exe/interop/tracks_test.py.
 //
 // The example: "demo-tone.wav", 1.5 s of 16-bit stereo at 44.1 kHz (a
 // 440 Hz sine left, 660 Hz right, each at 0.4), on two audio tracks: "Tone"
@@ -127,4 +128,29 @@ TEST_F(DISABLED_ExampleProject, RendersThroughThePlayEngine)
 
     appdoubles::shell().currentProject = doc;
     Project_Destroy(loaded);
+}
+
+// The Windows half of tests/exe/interop/tracks_test.py: a project of three
+// audio tracks 80, 100 and 120 units high, each with one event playing the
+// whole of the folder's "tone1.wav", "tone2.wav" and "tone3.wav" from 0 s,
+// 0.5 s and 1 s, saved as "tracks.tal" beside them.
+TEST_F(DISABLED_ExampleProject, WritesThreeTracks)
+{
+    const std::string folder = outFolder();
+    ASSERT_FALSE(folder.empty()) << "TALUN_OUT names the folder of the project";
+    const LONG heights[3] = {80, 100, 120};
+    const NANOTIME starts[3] = {0, kSecond / 2, kSecond};
+    for (int i = 0; i < 3; ++i) {
+        YQMEDIA* m = nullptr;
+        const std::string wav = folder + "tone" + std::to_string(i + 1) + ".wav";
+        ASSERT_EQ(MediaPool_AddFile(doc, wav.c_str(), nullptr, &m), S_OK) << wav;
+        YQMEDIASTREAM* s = Media_FindStream(m, YQMT_AUDIO);
+        ASSERT_NE(s, nullptr);
+        YQTRACK* t = addTrack();
+        t->cvSize = heights[i];
+        ASSERT_NE(addEvent(t, m, starts[i], s->ntLength), nullptr);
+    }
+    ASSERT_EQ(Project_UpdateLength(doc), S_OK);
+    lstrcpyA(doc->szRecordFolder, "C:\\");
+    ASSERT_EQ(ProjFile_SaveAs(doc, (folder + "tracks.tal").c_str(), 0, nullptr), S_OK);
 }

@@ -2,6 +2,7 @@
 // system's messages to their handlers, as the program's main frame does.
 #pragma once
 #include <windows.h>
+#include <functional>
 #include "talun/job.h"
 
 inline LRESULT CALLBACK jobFrameProc(HWND w, UINT m, WPARAM wp, LPARAM lp)
@@ -17,4 +18,32 @@ inline LRESULT CALLBACK jobFrameProc(HWND w, UINT m, WPARAM wp, LPARAM lp)
         return 0;
     }
     return DefWindowProcA(w, m, wp, lp);
+}
+
+// A message-only window of the class (registered on first use) that hands
+// the job system's messages on: a test's main frame.
+inline HWND createJobFrame(const char* className)
+{
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = jobFrameProc;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = className;
+    RegisterClassA(&wc);
+    return CreateWindowExA(0, className, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
+}
+
+// Runs the thread's messages until the condition holds, at most ms
+// milliseconds (a loaded machine builds peaks slowly).
+inline bool pumpUntil(const std::function<bool()>& done, DWORD ms = 90000)
+{
+    const DWORD until = GetTickCount() + ms;
+    MSG msg;
+    while ((LONG)(until - GetTickCount()) > 0) {
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageA(&msg);
+        if (done())
+            return true;
+        Sleep(5);
+    }
+    return false;
 }

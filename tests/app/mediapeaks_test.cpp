@@ -30,12 +30,7 @@ protected:
     void SetUp() override
     {
         MediaDocument::SetUp();
-        WNDCLASSA wc{};
-        wc.lpfnWndProc = jobFrameProc;
-        wc.hInstance = GetModuleHandleA(nullptr);
-        wc.lpszClassName = "TalunMediaPeaksFrame";
-        RegisterClassA(&wc);
-        frame = CreateWindowExA(0, wc.lpszClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
+        frame = createJobFrame("TalunMediaPeaksFrame");
         ASSERT_NE(frame, nullptr);
         appdoubles::shell().mainFrame = frame;
         ASSERT_TRUE(Job_StartThread(0));
@@ -48,21 +43,7 @@ protected:
         DestroyWindow(frame);
         MediaDocument::TearDown();
     }
-    // Runs the frame's messages until the condition holds (at most 90 s: a
-    // loaded machine builds peaks slowly).
-    bool pump(const std::function<bool()>& done)
-    {
-        const DWORD until = GetTickCount() + 90000;
-        MSG msg;
-        while ((LONG)(until - GetTickCount()) > 0) {
-            while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
-                DispatchMessageA(&msg);
-            if (done())
-                return true;
-            Sleep(5);
-        }
-        return false;
-    }
+    bool pump(const std::function<bool()>& done) { return pumpUntil(done); }
     HWND frame = nullptr;
 };
 

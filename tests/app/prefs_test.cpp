@@ -88,9 +88,9 @@ TEST_F(Prefs, DefaultsOfRowsOtherPartsRelyOn)
     EXPECT_FLOAT_EQ(d.NormalizePeakLevel, 0.98f);
     EXPECT_STREQ(d.InsertEffect1, "{869419dd-501f-11d3-8cdc-00c04f6b8e4c}");
     EXPECT_STREQ(d.FontForTimeDisplay, "Arial");
-    EXPECT_STREQ(d.v10252, "wav");
+    EXPECT_STREQ(d.Reserved10252, "wav");
     EXPECT_EQ(d.EmptyTrackColor, 0x400000F);
-    EXPECT_EQ(d.v10156, 0xFFFFFFFFu);
+    EXPECT_EQ(d.EnvelopeShowBits, 0xFFFFFFFFu);
     EXPECT_EQ(d.ReaderPoolMinSizeBytes, 0x900000u);
 }
 
@@ -118,7 +118,7 @@ TEST_F(Prefs, ChangedValuesSurviveASaveAndLoad)
     prefs.MinProjectDisplayLength = 1234567890123LL;
     prefs.DefaultPreviewLevel = 0.5f;
     lstrcpyA(prefs.FontForTimeDisplay, "Courier New");
-    prefs.v10234[3] = 0x5A;
+    prefs.Reserved10234[3] = 0x5A;
     prefs.MaximumRecentFilesInMenu = 9;
     Prefs_Save(&prefs);
     tPREFS again{};
@@ -128,7 +128,7 @@ TEST_F(Prefs, ChangedValuesSurviveASaveAndLoad)
     EXPECT_EQ(again.MinProjectDisplayLength, 1234567890123LL);
     EXPECT_EQ(again.DefaultPreviewLevel, 0.5f);
     EXPECT_STREQ(again.FontForTimeDisplay, "Courier New");
-    EXPECT_EQ(again.v10234[3], 0x5A);
+    EXPECT_EQ(again.Reserved10234[3], 0x5A);
     EXPECT_EQ(again.MaximumRecentFilesInMenu, 9);
     // Only the values that differ from the defaults were written, besides the kept ones.
     EXPECT_EQ(YqDoesMetricExist(store.handle(), 10134, YQMETRIC_DWORD), S_OK);
@@ -188,7 +188,7 @@ TEST_F(Prefs, ResetRequestsRestoreDefaultsAndDeleteTheResetRanges)
         YqSetMetricString(store.handle(), 200, "folder");
         Prefs_Load(&prefs);
         EXPECT_EQ(prefs.SkinID0To9, 2);
-        EXPECT_EQ(prefs.v10057, 77);
+        EXPECT_EQ(prefs.Reserved10057, 77);
         EXPECT_EQ(prefs.ResetAllSettingsOnStartup, 0);
         EXPECT_EQ(prefs.Version, 100u);
         for (LONG n : {100L, 1001L, 20150L})
@@ -233,10 +233,10 @@ TEST_F(Prefs, HostileStoredValuesGiveDefaultsOrRangedValues)
     Prefs_Load(&prefs);
     EXPECT_EQ(prefs.MinProjectDisplayLength, g_DefaultPrefs.MinProjectDisplayLength);
     EXPECT_EQ(prefs.DefaultTempo, 120.0);
-    EXPECT_EQ(memcmp(prefs.v10234, g_DefaultPrefs.v10234, 80), 0);
+    EXPECT_EQ(memcmp(prefs.Reserved10234, g_DefaultPrefs.Reserved10234, 80), 0);
     EXPECT_EQ(prefs.MinSplashTimeMs, 3000);
     EXPECT_STREQ(prefs.FontForTimeDisplay, "Arial") << "a text too long for its field is refused";
-    EXPECT_STREQ(prefs.v10252, "wav");
+    EXPECT_STREQ(prefs.Reserved10252, "wav");
     EXPECT_EQ(prefs.SkinID0To9, 2) << "123 becomes its tens digit";
     EXPECT_EQ(prefs.MeterRange, 0x8000);
     EXPECT_EQ(prefs.DefaultMeterFloor, 1024);
@@ -244,9 +244,9 @@ TEST_F(Prefs, HostileStoredValuesGiveDefaultsOrRangedValues)
     EXPECT_EQ(prefs.EnableRecentFilesMenu, 0);
     EXPECT_EQ(prefs.ShowFullPathsForRecentFiles, 1);
     EXPECT_EQ(prefs.MaxNumberOfFXPerGraph, 199);
-    EXPECT_EQ(prefs.v10151, 1);
-    EXPECT_EQ(prefs.v10150, 1);
-    EXPECT_EQ(prefs.v10062, 0);
+    EXPECT_EQ(prefs.MaxBusCount, 1);
+    EXPECT_EQ(prefs.NewProjectBusCount, 1);
+    EXPECT_EQ(prefs.SnapToGrid, 0);
     EXPECT_EQ(prefs.QuickFadeLength, 1);
     EXPECT_EQ(prefs.PlaybackBufferingCopy, 20000000);
     EXPECT_EQ(prefs.PlaybackBuffering, 100000);
@@ -269,17 +269,17 @@ TEST_F(Prefs, ValidationRanges)
          [](const tPREFS& p) { return p.DefaultMeterFloor == 2048; }},
         {"fade length above the maximum", [](tPREFS& p) { p.QuickFadeLength = 30000000; },
          [](const tPREFS& p) { return p.QuickFadeLength == 20000000; }},
-        {"10001 at most 0xFFFF", [](tPREFS& p) { p.v10001 = 0x12345; }, [](const tPREFS& p) { return p.v10001 == 0xFFFF; }},
-        {"10063 at least -65", [](tPREFS& p) { p.v10063 = -100; }, [](const tPREFS& p) { return p.v10063 == -65; }},
-        {"10079 between 2 and 0x4000", [](tPREFS& p) { p.v10079 = 0x5000; }, [](const tPREFS& p) { return p.v10079 == 0x4000; }},
+        {"10001 at most 0xFFFF", [](tPREFS& p) { p.Reserved10001 = 0x12345; }, [](const tPREFS& p) { return p.Reserved10001 == 0xFFFF; }},
+        {"10063 at least -65", [](tPREFS& p) { p.GridSpacing = -100; }, [](const tPREFS& p) { return p.GridSpacing == -65; }},
+        {"10079 between 2 and 0x4000", [](tPREFS& p) { p.Reserved10079 = 0x5000; }, [](const tPREFS& p) { return p.Reserved10079 == 0x4000; }},
         {"peak level at least 0.25", [](tPREFS& p) { p.NormalizePeakLevel = 0.1f; },
          [](const tPREFS& p) { return p.NormalizePeakLevel == 0.25f; }},
-        {"10187 at most 10186", [](tPREFS& p) { p.v10186 = 200000; p.v10187 = 900000; },
-         [](const tPREFS& p) { return p.v10187 == 200000; }},
+        {"10187 at most 10186", [](tPREFS& p) { p.RecordBufferTime = 200000; p.MonitorBufferTime = 900000; },
+         [](const tPREFS& p) { return p.MonitorBufferTime == 200000; }},
         {"a small pool minimum becomes 8 MB", [](tPREFS& p) { p.ReaderPoolMinSizeBytes = 0x1000; },
          [](const tPREFS& p) { return p.ReaderPoolMinSizeBytes == 0x800000u; }},
-        {"row heights at least the UI font", [](tPREFS& p) { p.v10083 = 0; },
-         [](const tPREFS& p) { return p.v10083 >= 3; }},
+        {"row heights at least the UI font", [](tPREFS& p) { p.VideoRowHeight = 0; },
+         [](const tPREFS& p) { return p.VideoRowHeight >= 3; }},
         {"text fields end in their buffers", [](tPREFS& p) { memset(p.DefaultRecordPortLabel, 'x', 64); },
          [](const tPREFS& p) { return strnlen(p.DefaultRecordPortLabel, 64) == 63; }},
     };

@@ -9,6 +9,7 @@
 #include <string>
 #include "talun/project.h"
 #include "talun/trackchain.h"
+#include "talun/videomotion.h"
 #include "testplugins.h"
 #include "yqfileio/markers.h"
 
@@ -28,6 +29,28 @@ inline std::string hexOf(const void* p, size_t n)
     return s;
 }
 inline std::string text(LPCSTR s) { return s ? std::string("\"") + s + "\"" : "-"; }
+
+// A pan/crop block as its stream form (the record holds pointers).
+inline std::string panCrop(const YQPANCROP& block)
+{
+    const tVIDEOMOTION* m = reinterpret_cast<const tVIDEOMOTION*>(&block);
+    if (!(m->flags & MOTION_VALID) && !m->keyframes)
+        return hexOf(&block, sizeof(block));
+    IStream* s = nullptr;
+    if (FAILED(Stream_CreateOnHGlobal(nullptr, TRUE, &s)))
+        return "?";
+    std::string out = "?";
+    if (SUCCEEDED(VideoMotion_WriteRecord(m, s))) {
+        HGLOBAL g = nullptr;
+        GetHGlobalFromStream(s, &g);
+        STATSTG st{};
+        s->Stat(&st, STATFLAG_NONAME);
+        out = hexOf(GlobalLock(g), (size_t)st.cbSize.QuadPart);
+        GlobalUnlock(g);
+    }
+    s->Release();
+    return out;
+}
 
 inline void envelopeSet(std::ostringstream& o, const tENVELOPESET& set, const char* indent)
 {
@@ -65,7 +88,7 @@ inline void event(std::ostringstream& o, YQPROJECT* doc, YQTRACKEVENT* e)
           << " colors=" << hexOf(e->Video.aColors, sizeof(e->Video.aColors)) << " fx=";
         for (LONG i = 0; i < count(e->Video.hEffects); ++i)
             o << (ULONG_PTR)item<void>(e->Video.hEffects, i) << ",";
-        o << " pancrop=" << hexOf(&e->Video.PanCrop, sizeof(YQPANCROP)) << "\n";
+        o << " pancrop=" << panCrop(e->Video.PanCrop) << "\n";
     }
 }
 
@@ -99,7 +122,7 @@ inline std::string track(YQPROJECT* doc, YQTRACK* t)
                 o << (ULONG_PTR)item<void>(v.hEffects[k], i) << ",";
             o << "|";
         }
-        o << " pancrop=" << hexOf(&v.PanCrop, sizeof(YQPANCROP)) << "\n";
+        o << " pancrop=" << panCrop(v.PanCrop) << "\n";
     }
     return o.str();
 }

@@ -123,10 +123,65 @@ TEST_F(Skin, BuiltInSkinHasItsImagesAndGlyphLists)
         EXPECT_EQ(ImageList_GetImageCount(l), 26);
     }
     EXPECT_NE(skin.imgBackground.hbm, nullptr);
-    EXPECT_EQ(skin.hfontHandle, nullptr) << "no handle font is installed in the test program";
+    EXPECT_EQ(skin.hfontHandle, nullptr) << "the program's fonts are not installed";
     Skin_Free(&skin);
     const tSKIN zero{};
     EXPECT_EQ(memcmp(&skin, &zero, sizeof(skin)), 0);
+}
+
+// With the program's fonts installed the skin has its handle font, and its
+// marks are the corner shapes the event area draws with: the fade-in
+// handle's outline "(" and fill "*" in the top-left corner, the fade-out
+// handle's "K" and "M" mirrored at the right, the crossfade mark "r".
+TEST(HandleFont, DrawsTheCornerMarks)
+{
+    // A process of its own: the system keeps the face it found for a font
+    // asked for before the program's fonts were installed.
+    tSKIN skin{};
+    Fonts_Install();
+    Skin_LoadWithIni(&skin, 2, nullptr);
+    ASSERT_NE(skin.hfontHandle, nullptr) << "the handle font's face is installed";
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP b = CreateCompatibleBitmap(screen, 16, 16);
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ oldBitmap = SelectObject(dc, b);
+    HGDIOBJ oldFont = SelectObject(dc, skin.hfontHandle);
+    TEXTMETRICA tm{};
+    GetTextMetricsA(dc, &tm);
+    EXPECT_EQ(tm.tmHeight, 10);
+    EXPECT_EQ(tm.tmAveCharWidth, 10);
+    // The marks as rows of '#' (set) and '.' over the 10 x 10 cell.
+    auto mark = [&](char c) {
+        RECT all{0, 0, 16, 16};
+        FillRect(dc, &all, (HBRUSH)GetStockObject(WHITE_BRUSH));
+        SetTextColor(dc, RGB(0, 0, 0));
+        SetBkMode(dc, TRANSPARENT);
+        TextOutA(dc, 0, 0, &c, 1);
+        std::string rows;
+        for (int y = 0; y < 10; ++y) {
+            for (int x = 0; x < 10; ++x)
+                rows += GetPixel(dc, x, y) == RGB(0, 0, 0) ? '#' : '.';
+            rows += '\n';
+        }
+        return rows;
+    };
+    const std::string outline = mark('('), fill = mark('*'), rightOutline = mark('K'), rightFill = mark('M'),
+                      cross = mark('r');
+    EXPECT_EQ(outline.substr(0, 11), "######....\n") << outline;
+    EXPECT_EQ(outline.substr(11 * 4, 11), "##........\n") << outline;
+    EXPECT_EQ(outline.substr(11 * 6, 11), "..........\n") << outline;
+    EXPECT_EQ(fill.substr(11 * 1, 11), ".###......\n") << fill;
+    EXPECT_EQ(rightOutline.substr(0, 11), "...######.\n") << rightOutline;
+    EXPECT_EQ(rightFill.substr(11 * 1, 11), ".....###..\n") << rightFill;
+    EXPECT_EQ(cross.substr(11 * 4, 11), ".#######..\n") << cross;
+    EXPECT_EQ(mark('A'), std::string(10, '.') + "\n" + mark('A').substr(11)) << "other characters are blank";
+    SelectObject(dc, oldFont);
+    SelectObject(dc, oldBitmap);
+    DeleteObject(b);
+    DeleteDC(dc);
+    Skin_Free(&skin);
+    Fonts_Remove();
 }
 
 TEST_F(Skin, ChoosingTheSkin)
@@ -454,16 +509,29 @@ TEST_F(Skin, ResourcesWrittenToFiles)
     writeFile(path, std::vector<uint8_t>(bytes.size() + 5000, 0xEE));
     EXPECT_EQ(Res_WriteToFile(MAKEINTRESOURCEA(140), MAKEINTRESOURCEA(2), path.c_str()), S_OK);
     EXPECT_EQ(readFile(path), bytes);
-    EXPECT_EQ(Res_WriteToFile(MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(8), path.c_str()), YQ_E_NOTFOUND);
+    // Font 1, the handle font, is a raster font file of face "YqHandle";
+    // there is no font 2 (the logo).
+    EXPECT_EQ(Res_WriteToFile(MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(8), path.c_str()), S_OK);
+    const std::vector<uint8_t> font = readFile(path);
+    ASSERT_GT(font.size(), 118u);
+    EXPECT_EQ(font[0] | font[1] << 8, 0x200) << "a version 2 font file";
+    const size_t face = font[105] | font[106] << 8 | font[107] << 16 | (size_t)font[108] << 24;
+    ASSERT_LT(face, font.size());
+    EXPECT_STREQ((const char*)&font[face], "YqHandle");
+    EXPECT_EQ(Res_WriteToFile(MAKEINTRESOURCEA(2), MAKEINTRESOURCEA(8), path.c_str()), YQ_E_NOTFOUND);
     EXPECT_EQ(Res_WriteToFile(MAKEINTRESOURCEA(140), MAKEINTRESOURCEA(2), "Q:\\no\\such\\folder\\x.bin"),
               YQ_E_CANTOPEN);
     DeleteFileA(path.c_str());
-    // Without its font resources the program installs no font files.
+    // The program writes the handle font beside itself, and no logo files
+    // without the logo font; it removes what it wrote.
     Fonts_Install();
     char program[MAX_PATH];
     YqGetModulePath(GetModuleHandleA(nullptr), program, sizeof(program));
     YqAddSlashToPathName(program, sizeof(program));
-    for (const char* name : {"YqHandle.fnt", "YqLogo.ttf", "YqLogo.fot"})
+    EXPECT_EQ(readFile(std::string(program) + "YqHandle.fnt"), font);
+    for (const char* name : {"YqLogo.ttf", "YqLogo.fot"})
         EXPECT_EQ(GetFileAttributesA((std::string(program) + name).c_str()), INVALID_FILE_ATTRIBUTES) << name;
     Fonts_Remove();
+    for (const char* name : {"YqHandle.fnt", "YqLogo.ttf", "YqLogo.fot"})
+        EXPECT_EQ(GetFileAttributesA((std::string(program) + name).c_str()), INVALID_FILE_ATTRIBUTES) << name;
 }

@@ -4,10 +4,31 @@
 // still alive.
 #pragma once
 #include <windows.h>
+#include <initializer_list>
 #include "talun/trackchain.h"
 #include "talunk.h"
 #include "testfilters.h"
 #include "registration.h"
+
+// TRUE when the plug-in list holds every one of the classes.  The
+// catalogue's cache is rebuilt by a child process; a list read while
+// another program rebuilds it may come short, so it is tried a few times.
+inline bool classesListed(std::initializer_list<const CLSID*> classes)
+{
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        if (attempt)
+            Sleep(1000);
+        int count = 0;
+        tPLUGINNODE* list = YqPlugIn_CreateList(&count, YQPLUGIN_DIRECTX);
+        bool all = true;
+        for (const CLSID* c : classes)
+            all = all && YqPlugIn_FindNode(list, c) != nullptr;
+        YqPlugIn_FreeList(list);
+        if (all)
+            return true;
+    }
+    return false;
+}
 
 // TRUE once the test filters are registered and the catalogue lists them.
 inline bool filtersListed()
@@ -15,19 +36,7 @@ inline bool filtersListed()
     static int ready = -1;
     if (ready >= 0)
         return ready == 1;
-    ready = 0;
-    if (!registerTestFilters())
-        return false;
-    // The catalogue's cache is rebuilt by a child process; a list read while
-    // another program rebuilds it may come short, so it is tried a few times.
-    for (int attempt = 0; attempt < 5 && !ready; ++attempt) {
-        if (attempt)
-            Sleep(1000);
-        int count = 0;
-        tPLUGINNODE* list = YqPlugIn_CreateList(&count, YQPLUGIN_DIRECTX);
-        ready = YqPlugIn_FindNode(list, &CLSID_TalunTestFloat) != nullptr;
-        YqPlugIn_FreeList(list);
-    }
+    ready = registerTestFilters() && classesListed({&CLSID_TalunTestFloat}) ? 1 : 0;
     return ready == 1;
 }
 

@@ -9,125 +9,12 @@
 #include "display_check.h"
 #include "windowcapture.h"
 #include "talun/trackview.h"
+#include "trackviewowner.h"
 
 namespace {
 
-const NANOTIME kSecond = 10000000;
+using namespace tvtest;
 
-// The owner: embeds the view, logs its host and owner calls.
-struct TestOwner {
-    HWND frame = nullptr;  // first word: the owner's frame window
-    tTRACKVIEW view;
-    std::vector<std::string> calls;
-    bool playing = false;
-    NANOTIME transport = 0;
-    HWND window = nullptr;
-};
-
-TestOwner* ownerOf(tTRACKVIEW* v) { return static_cast<TestOwner*>(v->ownerData); }
-void note(tTRACKVIEW* v, const std::string& s) { ownerOf(v)->calls.push_back(s); }
-
-const tTVHOSTCALLBACKS kHost = {
-    [](tTRACKVIEW* v, int fromStart) {
-        note(v, "Play(" + std::to_string(fromStart) + ")");
-        ownerOf(v)->playing = true;
-    },
-    [](tTRACKVIEW* v, int park) -> BOOL {
-        note(v, "Stop(" + std::to_string(park) + ")");
-        const bool was = ownerOf(v)->playing;
-        ownerOf(v)->playing = false;
-        return was;
-    },
-    [](tTRACKVIEW* v, NANOTIME t) { note(v, "Recue(" + std::to_string(t) + ")"); },
-    [](tTRACKVIEW* v, int forward) { note(v, "ScrubStart(" + std::to_string(forward) + ")"); },
-    [](tTRACKVIEW* v) { note(v, "ScrubStop"); },
-    [](tTRACKVIEW* v, int started) { note(v, "PlayStateChanged(" + std::to_string(started) + ")"); },
-    [](tTRACKVIEW* v) -> NANOTIME { return ownerOf(v)->transport; },
-    [](tTRACKVIEW* v, int a) { note(v, "Record(" + std::to_string(a) + ")"); },
-};
-
-tTVOWNEROPS ownerOps()
-{
-    tTVOWNEROPS o = {};
-    o.EditMessage = [](tTRACKVIEW* v, UINT m, WPARAM w, LPARAM) -> LRESULT {
-        char text[32];
-        snprintf(text, sizeof text, "Edit(%#x,%d)", m, (int)w);
-        note(v, text);
-        return 1;
-    };
-    o.SelectionChanged = [](tTRACKVIEW* v, DWORD flags) {
-        char text[32];
-        snprintf(text, sizeof text, "SelectionChanged(%#lx)", (unsigned long)flags);
-        note(v, text);
-    };
-    o.LoopChanged = [](tTRACKVIEW* v, int toggled) { note(v, "LoopChanged(" + std::to_string(toggled) + ")"); };
-    return o;
-}
-const tTVOWNEROPS kOwnerOps = ownerOps();
-
-// The data pane of the test owner: a white area with the selection
-// inverted, as the event painters show it.
-const tTVPANECLASS kDataPane = {
-    nullptr, nullptr, nullptr,
-    [](tTRACKVIEW* v, tTVPANE*, UINT m, WPARAM w, LPARAM l) -> LRESULT {
-        return DefWindowProcA(v->hwnd, m, w, l);
-    },
-    [](tTRACKVIEW* v, tTVPANE*, HDC dc, const RECT* r) {
-        FillRect(dc, r, (HBRUSH)GetStockObject(WHITE_BRUSH));
-        if (v->selPixelWidth > 0)
-            PatBlt(dc, v->selPixelX, v->dataRect.top, v->selPixelWidth, v->dataHeight, DSTINVERT);
-    },
-    nullptr, nullptr,
-    [](tTRACKVIEW* v, tTVPANE*, UINT m, WPARAM w, LPARAM) -> LRESULT {
-        if (m == WM_KEYDOWN)
-            note(v, "DataKey(" + std::to_string((int)w) + ")");
-        return 0;
-    },
-    nullptr,
-};
-
-// The time-field bar's place in the test owner: it logs the keys it gets.
-const tTVPANECLASS kTimeBarPane = {
-    nullptr, nullptr, nullptr,
-    [](tTRACKVIEW* v, tTVPANE*, UINT m, WPARAM w, LPARAM l) -> LRESULT {
-        return DefWindowProcA(v->hwnd, m, w, l);
-    },
-    nullptr, nullptr, nullptr,
-    [](tTRACKVIEW* v, tTVPANE*, UINT m, WPARAM w, LPARAM l) -> LRESULT {
-        if (m == WM_KEYDOWN)
-            note(v, "TimeBarKey(" + std::to_string((int)w) + "," + std::to_string((int)l) + ")");
-        return 1;
-    },
-    nullptr,
-};
-
-void setUpOwner(TestOwner& o, NANOTIME projectLength)
-{
-    TrackView_Init(&o.view, &o.frame);
-    o.view.ownerData = &o;
-    o.view.host = &kHost;
-    o.view.ownerOps = &kOwnerOps;
-    o.view.dataPane.paneClass = &kDataPane;
-    o.view.panes[TVPANE_TIMEBAR]->paneClass = &kTimeBarPane;
-    o.view.projectLength = projectLength;
-}
-
-// A view without a window whose time scale is `width` pixels wide.
-void setUpScale(TestOwner& o, LONG width, NANOTIME projectLength)
-{
-    setUpOwner(o, projectLength);
-    o.view.scaleWidth = width;
-    o.view.dataWidth = width;
-    TrackView_ScrollTo(&o.view, 0, projectLength, 1);
-}
-
-HWND createView(TestOwner& o, int width, int height)
-{
-    TrackView_RegisterClass(GetModuleHandleA(nullptr));
-    o.window = CreateWindowExA(0, TRACKVIEW_CLASSNAME, "", WS_POPUP | WS_VISIBLE, 0, 0, width, height, nullptr,
-                               nullptr, GetModuleHandleA(nullptr), &o.view);
-    return o.window;
-}
 
 class TrackViewTest : public ::testing::Test {
 protected:
@@ -300,17 +187,6 @@ TEST(TimeRulerTicks, StepsForTheFormats)
     }
 }
 
-// Keys with modifiers held in the thread's key state.
-void key(tTRACKVIEW* v, WPARAM vk, bool shift = false, bool ctrl = false, UINT message = WM_KEYDOWN)
-{
-    BYTE state[256] = {};
-    state[VK_SHIFT] = shift ? 0x80 : 0;
-    state[VK_CONTROL] = ctrl ? 0x80 : 0;
-    SetKeyboardState(state);
-    SendMessageA(v->hwnd, message, vk, 1);
-    BYTE clear[256] = {};
-    SetKeyboardState(clear);
-}
 
 TEST_F(TrackViewTest, KeyScriptGivesTheHostCallsInOrder)
 {
@@ -319,6 +195,7 @@ TEST_F(TrackViewTest, KeyScriptGivesTheHostCallsInOrder)
     ASSERT_TRUE(createView(owner, 640, 200));
     TrackView_ScrollTo(&owner.view, 0, 10 * kSecond, 1);
     TrackView_SetCursor(&owner.view, 5 * kSecond, 0);
+    ScriptedEdit edits;  // both edits cancelled
     owner.calls.clear();
     key(&owner.view, VK_SPACE);                     // stopped: starts from the cursor
     key(&owner.view, VK_SPACE);                     // playing: stops only
@@ -343,10 +220,16 @@ TEST_F(TrackViewTest, KeyScriptGivesTheHostCallsInOrder)
     const std::vector<std::string> expected = {
         "Stop(0)", "Play(0)", "Stop(0)", "Stop(0)", "Play(1)", "Stop(1)", "Stop(0)", "Record(0)",
         "Edit(0x301,0)", "Edit(0x300,0)", "Edit(0x302,0)", "Edit(0x7f07,0)", "Edit(0x304,0)", "Edit(0x304,1)",
-        "Edit(0x7f09,1)", "Edit(0x303,0)", "Edit(0x302,0)", "DataKey(45)", "TimeBarKey(71,1)", "TimeBarKey(71,2)",
-        "DataKey(81)",
+        "Edit(0x7f09,1)", "Edit(0x303,0)", "Edit(0x302,0)", "DataKey(45)", "DataKey(81)",
     };
     EXPECT_EQ(owner.calls, expected);
+    // Ctrl+G edits the time bar's first box in place, Ctrl+Shift+G its second.
+    ASSERT_EQ(edits.rects.size(), 2u);
+    EXPECT_TRUE(EqualRect(&edits.rects[0], &owner.view.timeBar.boxes[0]));
+    EXPECT_TRUE(EqualRect(&edits.rects[1], &owner.view.timeBar.boxes[1]));
+    char cursorText[64];
+    TrackView_GetPositionBoxText(&owner.view, 1, cursorText, sizeof cursorText);
+    EXPECT_EQ(edits.shown[0], cursorText);
 
     // Cursor keys: Home/End to the view's edges, Ctrl to the project's.
     key(&owner.view, VK_END, false, true);

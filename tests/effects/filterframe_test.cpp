@@ -318,17 +318,13 @@ TEST(EffectsServer, FactoryServesEightClassesAndUnloadsWhenIdle)
         Ref<IUnknown> agg;
         IUnknown* fakeOuter = reinterpret_cast<IUnknown*>(f.get());
         EXPECT_EQ(CLASS_E_NOAGGREGATION, f->CreateInstance(fakeOuter, IID_IBaseFilter, agg.outVoid()));
-        // The pages are registered with the filters; the EQ's has no dialog
-        // in this library, the others are made.
+        // Every filter's page is made by the library and holds it while alive.
         Ref<IClassFactory> pf;
         ASSERT_EQ(S_OK, get(c.page, IID_IClassFactory, pf.outVoid()));
-        if (!IsEqualCLSID(c.page, CLSID_CorvEqPage)) {
-            Ref<IPropertyPage> page;
-            EXPECT_EQ(S_OK, pf->CreateInstance(nullptr, IID_IPropertyPage, page.outVoid()));
-            EXPECT_EQ(S_FALSE, canUnload()) << "a live page holds the library";
-        } else {
-            EXPECT_EQ(E_NOTIMPL, pf->CreateInstance(nullptr, IID_IUnknown, agg.outVoid()));
-        }
+        Ref<IPropertyPage> page;
+        EXPECT_EQ(S_OK, pf->CreateInstance(nullptr, IID_IPropertyPage, page.outVoid()));
+        EXPECT_NE(nullptr, page.get());
+        EXPECT_EQ(S_FALSE, canUnload()) << "a live page holds the library";
     }
     Ref<IClassFactory> none;
     EXPECT_EQ(CLASS_E_CLASSNOTAVAILABLE, get(IID_IDispatch, IID_IClassFactory, none.outVoid()));

@@ -1,14 +1,17 @@
 // The compressor's property page in a property frame as a host shows it:
 // a real drag of the threshold goes into the filter, a right-click offers
 // the filter's presets and one chosen refreshes every control, typed values
-// are limited, and the meters follow the blocks a thread feeds the filter.
+// are limited, and the meters, the gain reduction's too, follow the blocks
+// a thread feeds the filter.
 #include "gallery.h"
 
 #include <yqcorv1.h>
 #include <yqplugincontract.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -54,6 +57,21 @@ void CALLBACK readPresets(HWND, UINT, UINT_PTR timer, DWORD)
         g_seen.ids.push_back(GetMenuItemID(presets, i));
     }
     EndMenu();
+}
+
+// The columns of a picture that differ from another of the same window.
+int changedColumnsOf(const guitest::Shot& before, const guitest::Shot& now)
+{
+    if (now.width != before.width || now.height != before.height)
+        return now.width;
+    int n = 0;
+    for (int x = 0; x < now.width; ++x) {
+        bool changed = false;
+        for (int y = 0; y < now.height && !changed; ++y)
+            changed = now.at(x, y) != before.at(x, y);
+        n += changed ? 1 : 0;
+    }
+    return n;
 }
 
 }  // namespace
@@ -154,6 +172,8 @@ TEST(CorvCompressorPage, DragsPresetsTypedValuesAndMeters)
         LONG idleReduction = level(page, 2015, 0);
         EXPECT_EQ(0x3F800000, idleReduction) << "the reduction meter rests at 1.0";
         EXPECT_EQ(0, level(page, 2014, 0));
+        HWND reductionMeter = GetDlgItem(page, 2015);
+        const guitest::Shot idleShot = guitest::capture(reductionMeter);
         std::atomic<bool> stop{false};
         std::thread feeder([&] {
             std::vector<float> block(2 * 2205);
@@ -162,23 +182,50 @@ TEST(CorvCompressorPage, DragsPresetsTypedValuesAndMeters)
                 for (size_t i = 0; i < block.size(); i += 2, ++at)
                     block[i] = block[i + 1] = float(0.9 * std::sin(2 * 3.14159265358979 * 440 * at / 44100.0));
                 LONG frames = 2205;
+                // As the program's render thread does: the page's changes
+                // are taken before each block.
+                process->UpdateParams(FALSE, 120.0);
                 process->Process(block.data(), &frames, 0);
                 Sleep(20);
             }
         });
         Host::pump(400);
         LONG inL = level(page, 2014, 0), inR = level(page, 2014, 1), out = level(page, 2023, 0);
+        LONG reduction = level(page, 2015, 0);
+        // The bar follows the levels on the meter's own schedule: pictures are
+        // taken until it shows (a second and a half at most).
+        int fedColumns = 0;
+        for (DWORD until = GetTickCount() + 1500; fedColumns <= idleShot.width / 10 && int(until - GetTickCount()) > 0;) {
+            Host::pump(50);
+            guitest::Shot fed = guitest::capture(reductionMeter);
+            fedColumns = std::max(fedColumns, int(changedColumnsOf(idleShot, fed)));
+        }
         EXPECT_EQ("", guitest::shoot(frame, "corv_compressor_page_fed", {2014, 2023, 2015, 2008, 2009, 2006, 2007}));
         stop = true;
         feeder.join();
         EXPECT_GT(inL, 0) << "the input meter rose";
         EXPECT_GT(inR, 0);
         EXPECT_GT(out, 0) << "the output meter rose";
+        // The -0.9 dB sine over a -6 dB threshold at 25:1 is held down by
+        // about 5 dB: the reduction meter leaves 1.0 (the bits of positive
+        // floats order as the values do) and its bar shows it.
+        float reductionGain;
+        memcpy(&reductionGain, &reduction, sizeof reductionGain);
+        EXPECT_LT(reductionGain, 0.8f) << "the reduction meter moved";
+        EXPECT_GT(reductionGain, 0.3f);
+        ASSERT_FALSE(idleShot.empty());
         // Half a second without blocks: the meters fall back.
         Host::pump(800);
         EXPECT_EQ(0, level(page, 2014, 0));
         EXPECT_EQ(0, level(page, 2023, 1));
         EXPECT_EQ(idleReduction, level(page, 2015, 0));
+        // The bar goes again (the deepest value's marker may stay a while).
+        int restColumns = fedColumns;
+        for (DWORD until = GetTickCount() + 4000; restColumns >= fedColumns / 2 && int(until - GetTickCount()) > 0;) {
+            Host::pump(100);
+            restColumns = changedColumnsOf(idleShot, guitest::capture(reductionMeter));
+        }
+        EXPECT_LT(restColumns, fedColumns / 2) << "the reduction bar went back";
     };
     EXPECT_EQ(S_OK, gallery::runPropertyFrame(h.window, compressor, CLSID_CorvCompressorPage, 2008, drive, &shown));
     EXPECT_TRUE(shown) << "the frame showed the page";

@@ -8,10 +8,12 @@
 #include <windows.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <functional>
 #include <string>
 #include <vector>
 #include "talunk.h"
 #include "windowcapture.h"
+#include "typedkeys.h"
 #include "dialogdriver.h"
 #include "nowindowframe.h"
 
@@ -73,11 +75,28 @@ public:
         DWORD code = STILL_ACTIVE;
         if (WaitForSingleObject(pi_.hProcess, (DWORD)timeoutMs) == WAIT_OBJECT_0)
             GetExitCodeProcess(pi_.hProcess, &code);
+        else if (timeoutMs > 0)
+            EnumWindows(reportShown, (LPARAM)pi_.dwProcessId);
         return code;
     }
     HANDLE process() const { return pi_.hProcess; }
 
 private:
+    // A program that does not end in time: what it still shows, a window a
+    // line with its children's texts, says what it waits for.
+    static BOOL CALLBACK reportShown(HWND w, LPARAM process)
+    {
+        DWORD owner = 0;
+        GetWindowThreadProcessId(w, &owner);
+        if (owner != (DWORD)process || !IsWindowVisible(w))
+            return TRUE;
+        std::string texts;
+        for (HWND c = GetWindow(w, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+            texts += " [" + guitest::windowText(c) + "]";
+        fprintf(stderr, "still shown: %s \"%s\" enabled=%d%s\n", guitest::className(w).c_str(),
+                guitest::windowText(w).c_str(), IsWindowEnabled(w), texts.c_str());
+        return TRUE;
+    }
     static BOOL CALLBACK findFrame(HWND w, LPARAM data)
     {
         if (IsWindowVisible(w) && guitest::className(w) == "Talun.Class.Frame") {
@@ -210,20 +229,20 @@ HWND buttonWithText(HWND dlg, const char* text)
     return nullptr;
 }
 
-// Keys typed as the user types them: pressed in order (a modifier first),
-// released in the reverse order.
-void typeKeys(std::vector<WORD> keys)
+// Closes the frame of a modified project: the question about the changes
+// shows and No ends the program with code 0.
+void closeWithoutSaving(const Program& program, HWND frame)
 {
-    std::vector<INPUT> in(keys.size() * 2);
-    for (size_t k = 0; k < keys.size(); ++k) {
-        INPUT& down = in[k];
-        INPUT& up = in[in.size() - 1 - k];
-        down.type = up.type = INPUT_KEYBOARD;
-        down.ki.wVk = up.ki.wVk = keys[k];
-        up.ki.dwFlags = KEYEVENTF_KEYUP;
-    }
-    SendInput((UINT)in.size(), in.data(), sizeof(INPUT));
+    PostMessageA(frame, WM_CLOSE, 0, 0);
+    HWND box = dialogtest::waitForDialog(program.uiThread(), nullptr, kStartMs);
+    ASSERT_NE(box, nullptr) << "the close asks about the changes";
+    HWND no = buttonWithText(box, "&No");
+    ASSERT_NE(no, nullptr) << childTexts(box);
+    dialogtest::pressButton(box, GetDlgCtrlID(no));
+    EXPECT_EQ(program.waitForExit(kStartMs), 0u);
 }
+
+using guitest::typeKeys;
 
 }  // namespace
 
@@ -257,18 +276,40 @@ TEST(DISABLED_Program, StartsWithTheEmptyFrameAndMenu100AndClosesCleanly)
         differing += shown[i] != expected[i];
     EXPECT_EQ(differing, 0u) << "pixels of the menu bar that differ from menu 100's";
 
-    // The frame of an empty project shows nothing but its background.
+    // The frame of an empty project shows the Tracks window between its top
+    // and the docker, which holds the panes: the window spans the client
+    // area's width and draws its ruler and bars; the splitter strip between
+    // it and the docker is the button face.
     RECT client;
     GetClientRect(frame, &client);
     MapWindowPoints(frame, nullptr, reinterpret_cast<POINT*>(&client), 2);
-    InflateRect(&client, -2, -2);
-    const RECT inside = shot.fromScreen(client);
-    ASSERT_FALSE(IsRectEmpty(&inside));
-    EXPECT_EQ(shot.colours(inside), 1) << "the client area is empty";
-    const COLORREF face = GetSysColor(COLOR_BTNFACE);
-    EXPECT_EQ(shot.at(inside.left + 1, inside.top + 1),
-              (uint32_t)(GetRValue(face) << 16 | GetGValue(face) << 8 | GetBValue(face)))
-        << "the frame's background is the button face";
+    RECT docker = client;
+    HWND tracks = nullptr;
+    for (HWND c = GetWindow(frame, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        if (guitest::windowText(c) == "Talun Docker" && IsWindowVisible(c))
+            GetWindowRect(c, &docker);
+        if (guitest::windowText(c) == "Tracks" && guitest::className(c) == "Talun.Class.Doc")
+            tracks = c;
+    }
+    ASSERT_NE(tracks, nullptr) << "the Tracks window is a child of the frame";
+    EXPECT_TRUE(IsWindowVisible(tracks));
+    RECT tr;
+    GetWindowRect(tracks, &tr);
+    EXPECT_EQ(tr.left, client.left);
+    EXPECT_EQ(tr.right, client.right);
+    EXPECT_GE(tr.top, client.top);
+    EXPECT_LE(tr.bottom, docker.top);
+    EXPECT_GE(tr.bottom, docker.top - 12) << "only the splitter lies between the Tracks window and the docker";
+    EXPECT_GE(tr.bottom - tr.top, (docker.top - client.top) / 2);
+    EXPECT_GE(shot.colours(shot.fromScreen(tr), 3), 3) << "the Tracks window draws its ruler and bars";
+    if (tr.bottom + 2 < docker.top) {
+        const RECT strip = shot.fromScreen(RECT{client.left + 2, tr.bottom + 1, client.right - 2, docker.top - 1});
+        EXPECT_EQ(shot.colours(strip), 1) << "the splitter strip";
+        const COLORREF face = GetSysColor(COLOR_BTNFACE);
+        EXPECT_EQ(shot.at(strip.left + 1, strip.top),
+                  (uint32_t)(GetRValue(face) << 16 | GetGValue(face) << 8 | GetBValue(face)))
+            << "the splitter is the button face";
+    }
 
     // Closing the frame ends the program cleanly.
     PostMessageA(frame, WM_CLOSE, 0, 0);
@@ -341,4 +382,1170 @@ TEST(DISABLED_Program, ClosingAModifiedProjectAsksToSave)
     ASSERT_NE(no, nullptr) << childTexts(box);
     dialogtest::pressButton(box, GetDlgCtrlID(no));
     EXPECT_EQ(program.waitForExit(kStartMs), 0u) << "No closes the program without saving";
+}
+
+// ---- The frame's panes in talun.exe --------------------------------------------------
+
+namespace {
+
+// The program's pane windows by title: the docked ones below the docker,
+// the floating ones among the thread's windows.
+struct PaneWindows {
+    HWND docker = nullptr;
+    std::vector<HWND> panes;
+};
+
+BOOL CALLBACK collectPane(HWND w, LPARAM data)
+{
+    auto* found = reinterpret_cast<PaneWindows*>(data);
+    if (guitest::className(w) != "Talun.Class.Doc")
+        return TRUE;
+    if (guitest::windowText(w) == "Talun Docker")
+        found->docker = w;
+    else
+        found->panes.push_back(w);
+    return TRUE;
+}
+
+PaneWindows paneWindows(const Program& program, HWND frame)
+{
+    PaneWindows found;
+    EnumChildWindows(frame, collectPane, reinterpret_cast<LPARAM>(&found));
+    EnumThreadWindows(program.uiThread(), collectPane, reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+HWND paneTitled(const PaneWindows& all, const std::string& title)
+{
+    for (HWND w : all.panes)
+        if (guitest::windowText(w) == title)
+            return w;
+    return nullptr;
+}
+
+HWND tabStrip(HWND docker)
+{
+    for (HWND c = GetWindow(docker, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+        if (guitest::className(c) == "YqTabControl" && IsWindowVisible(c))
+            return c;
+    return nullptr;
+}
+
+// The layout as a user sees it: each standard pane closed, floating (with
+// its rectangle on the screen) or docked (with its rectangle in the docker
+// and whether it shows); the tab strip's tabs and the selected one.
+std::string layoutText(const Program& program, HWND frame)
+{
+    const PaneWindows all = paneWindows(program, frame);
+    std::string text;
+    for (const char* title : {"Explorer", "Trimmer", "Mixer", "Edit Details", "Plug-Ins", "Video Preview"}) {
+        text += std::string(title) + ": ";
+        HWND w = paneTitled(all, title);
+        if (!w) {
+            text += "closed\n";
+            continue;
+        }
+        RECT r;
+        GetWindowRect(w, &r);
+        const bool docked = all.docker && GetParent(w) == all.docker;
+        if (docked)
+            MapWindowPoints(nullptr, all.docker, reinterpret_cast<POINT*>(&r), 2);
+        char line[160];
+        snprintf(line, sizeof(line), "%s %s %ld,%ld,%ld,%ld\n", docked ? "docked" : "floating",
+                 IsWindowVisible(w) ? "shown" : "hidden", r.left, r.top, r.right, r.bottom);
+        text += line;
+    }
+    if (HWND strip = all.docker ? tabStrip(all.docker) : nullptr) {
+        text += "tabs:";
+        // The tabs by their item data, the pane ids (a value that
+        // SendMessage carries between processes); -1 past the last tab.
+        for (int i = 0; i < 16; ++i) {
+            const LRESULT id = SendMessageA(strip, 0x605, (WPARAM)i, 0);
+            if (id < 0)
+                break;
+            text += " " + std::to_string(id);
+        }
+        text += ", selected " + std::to_string(SendMessageA(strip, 0x601, 0, 0)) + "\n";
+    }
+    return text;
+}
+
+std::string outPath(const char* name)
+{
+    const char* out = getenv("TALUN_OUT");
+    return std::string(out ? out : ".") + "\\" + name;
+}
+
+// The layout of a first start: the Explorer in front of the Trimmer in the
+// first slot, the Mixer in a slot of its own at the right.
+void expectDefaultLayout(const Program& program, HWND frame)
+{
+    const PaneWindows all = paneWindows(program, frame);
+    ASSERT_NE(all.docker, nullptr) << "the docker";
+    for (const char* title : {"Explorer", "Trimmer", "Mixer"}) {
+        HWND w = paneTitled(all, title);
+        ASSERT_NE(w, nullptr) << title;
+        EXPECT_EQ(GetParent(w), all.docker) << title << " is docked";
+    }
+    for (const char* title : {"Edit Details", "Plug-Ins", "Video Preview"})
+        EXPECT_EQ(paneTitled(all, title), nullptr) << title << " is closed";
+    EXPECT_TRUE(IsWindowVisible(paneTitled(all, "Explorer")));
+    EXPECT_FALSE(IsWindowVisible(paneTitled(all, "Trimmer")));
+    HWND strip = tabStrip(all.docker);
+    ASSERT_NE(strip, nullptr) << "the Explorer and the Trimmer share a slot";
+    EXPECT_EQ(SendMessageA(strip, 0x605, 0, 0), 1) << "the Explorer's tab first";
+    EXPECT_EQ(SendMessageA(strip, 0x605, 1, 0), 2) << "the Trimmer's tab second";
+    EXPECT_EQ(SendMessageA(strip, 0x601, 0, 0), 0);
+    RECT explorer, mixer;
+    GetWindowRect(paneTitled(all, "Explorer"), &explorer);
+    GetWindowRect(paneTitled(all, "Mixer"), &mixer);
+    EXPECT_EQ(mixer.left - explorer.right, 6) << "the Mixer's slot lies right of the splitter";
+}
+
+// A click as the user makes it, at a point on the screen.
+void clickAt(POINT pt)
+{
+    SetCursorPos(pt.x, pt.y);
+    Sleep(50);
+    INPUT in[2] = {};
+    in[0].type = in[1].type = INPUT_MOUSE;
+    in[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    in[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    SendInput(2, in, sizeof(INPUT));
+}
+
+}  // namespace
+
+// The first start docks the Explorer and the Trimmer as two tabs and the
+// Mixer beside them; View > Plug-Ins floats a pane; a click on the
+// Trimmer's tab brings it forward.  The layout is kept for the next run.
+TEST(DISABLED_Program, PanesDockedFloatedAndTabbed)
+{
+    Program program("");
+    HWND frame = nullptr;
+    ASSERT_NO_FATAL_FAILURE(waitForStartedFrame(program, &frame));
+    ASSERT_NO_FATAL_FAILURE(expectDefaultLayout(program, frame));
+
+    PostMessageA(frame, WM_COMMAND, 40415, 0);
+    HWND plugins = nullptr;
+    ASSERT_TRUE(dialogtest::waitFor([&] { return (plugins = paneTitled(paneWindows(program, frame), "Plug-Ins")); },
+                                    kStartMs));
+    // The pane's window exists a moment before it shows.
+    EXPECT_TRUE(dialogtest::waitFor([&] { return IsWindowVisible(plugins) != FALSE; }, 5000));
+    EXPECT_EQ(GetWindowLongA(plugins, GWL_STYLE) & WS_CHILD, 0) << "it floats";
+    EXPECT_EQ(GetWindow(plugins, GW_OWNER), frame);
+
+    // The Trimmer's tab, clicked.
+    const PaneWindows all = paneWindows(program, frame);
+    HWND strip = tabStrip(all.docker);
+    ASSERT_NE(strip, nullptr);
+    RECT sr;
+    GetWindowRect(strip, &sr);
+    POINT tab = {-1, (sr.top + sr.bottom) / 2};
+    for (LONG x = sr.left; x < sr.right && tab.x < 0; ++x)
+        if (SendMessageA(strip, 0x60B, 0, MAKELPARAM(x, tab.y)) == 1)
+            tab.x = x + 4;
+    ASSERT_GE(tab.x, 0) << "the Trimmer's tab shows";
+    HWND trimmer = paneTitled(all, "Trimmer");
+    bool front = false;
+    for (int attempt = 0; attempt < 3 && !front; ++attempt) {
+        SetForegroundWindow(frame);
+        Sleep(200);
+        clickAt(tab);
+        front = dialogtest::waitFor([&] { return IsWindowVisible(trimmer) != FALSE; }, 3000);
+    }
+    ASSERT_TRUE(front) << "the click brings the Trimmer forward";
+    EXPECT_FALSE(IsWindowVisible(paneTitled(all, "Explorer")));
+    EXPECT_EQ(SendMessageA(strip, 0x601, 0, 0), 1);
+
+    // The floating pane over the frame, for the picture.
+    RECT fr;
+    GetWindowRect(frame, &fr);
+    SetWindowPos(plugins, HWND_TOP, fr.left + 320, fr.top + 120, 360, 260, SWP_NOACTIVATE);
+    Sleep(300);
+    guitest::Shot shot = guitest::capture(frame);
+    ASSERT_FALSE(shot.empty());
+    EXPECT_TRUE(guitest::savePng(shot, "talun_exe_panes"));
+    EXPECT_EQ(guitest::check(shot), "");
+    // The floating pane shows on the frame's picture: its title is drawn.
+    RECT pr;
+    GetWindowRect(plugins, &pr);
+    RECT caption = {pr.left + 4, pr.top + 2, pr.right - 4, pr.top + GetSystemMetrics(SM_CYSMCAPTION)};
+    EXPECT_GE(shot.colours(shot.fromScreen(caption)), 2);
+
+    const std::string layout = layoutText(program, frame);
+    if (FILE* f = fopen(outPath("panes_layout.txt").c_str(), "wb")) {
+        fputs(layout.c_str(), f);
+        fclose(f);
+    }
+    PostMessageA(frame, WM_CLOSE, 0, 0);
+    EXPECT_EQ(program.waitForExit(kStartMs), 0u);
+}
+
+// The next start shows the layout the last one left.
+TEST(DISABLED_Program, PanesComeBackAsTheyWereLeft)
+{
+    std::string left;
+    if (FILE* f = fopen(outPath("panes_layout.txt").c_str(), "rb")) {
+        char buffer[4096];
+        const size_t n = fread(buffer, 1, sizeof(buffer), f);
+        left.assign(buffer, n);
+        fclose(f);
+    }
+    ASSERT_FALSE(left.empty()) << "the first run wrote its layout";
+    Program program("");
+    HWND frame = nullptr;
+    ASSERT_NO_FATAL_FAILURE(waitForStartedFrame(program, &frame));
+    EXPECT_EQ(layoutText(program, frame), left);
+    PostMessageA(frame, WM_CLOSE, 0, 0);
+    EXPECT_EQ(program.waitForExit(kStartMs), 0u);
+}
+
+// A start whose placement table is damaged or short shows the layout of a
+// first start, and closes cleanly.
+TEST(DISABLED_Program, DefaultPaneLayout)
+{
+    Program program("");
+    HWND frame = nullptr;
+    ASSERT_NO_FATAL_FAILURE(waitForStartedFrame(program, &frame));
+    expectDefaultLayout(program, frame);
+    PostMessageA(frame, WM_CLOSE, 0, 0);
+    EXPECT_EQ(program.waitForExit(kStartMs), 0u);
+}
+
+namespace {
+
+// A picture of a window's client area for the script: width and height
+// (32-bit each), then the pixels (0x00RRGGBB), top row first.
+bool writePicture(HWND w, const char* name)
+{
+    guitest::Shot shot = guitest::capture(w);
+    if (shot.empty())
+        return false;
+    RECT client = guitest::detail::clientScreenRect(w);
+    const RECT r = shot.fromScreen(client);
+    const int32_t size[2] = {r.right - r.left, r.bottom - r.top};
+    FILE* f = fopen(outPath(name).c_str(), "wb");
+    if (!f)
+        return false;
+    fwrite(size, sizeof(size), 1, f);
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x) {
+            const uint32_t p = shot.at(x, y);
+            fwrite(&p, sizeof(p), 1, f);
+        }
+    fclose(f);
+    return true;
+}
+
+// A click with modifier keys held, at a client point of a window.
+void clickWith(HWND w, POINT client, const std::vector<WORD>& keys)
+{
+    POINT pt = client;
+    ClientToScreen(w, &pt);
+    std::vector<INPUT> in;
+    for (WORD k : keys) {
+        INPUT i{};
+        i.type = INPUT_KEYBOARD;
+        i.ki.wVk = k;
+        i.ki.wScan = (WORD)MapVirtualKeyA(k, MAPVK_VK_TO_VSC);
+        in.push_back(i);
+    }
+    if (!in.empty())
+        SendInput((UINT)in.size(), in.data(), sizeof(INPUT));
+    Sleep(100);
+    clickAt(pt);
+    Sleep(100);
+    for (INPUT& i : in)
+        i.ki.dwFlags = KEYEVENTF_KEYUP;
+    if (!in.empty())
+        SendInput((UINT)in.size(), in.data(), sizeof(INPUT));
+}
+
+// The started program's frame and its Tracks window, shown, the frame on
+// top at a first start's size, once the window's picture stands still
+// (the peaks are built and drawn).  Pictured from the screen: nothing of
+// another program may cover it.
+// The example project of TALUN_EXAMPLE as the command line's argument.
+std::string exampleArgument()
+{
+    const char* example = getenv("TALUN_EXAMPLE");
+    EXPECT_NE(example, nullptr) << "TALUN_EXAMPLE names the example project";
+    return std::string("\"") + (example ? example : "") + "\"";
+}
+
+std::string readWholeText(const std::string& path)
+{
+    std::string text;
+    if (FILE* f = fopen(path.c_str(), "rb")) {
+        char buffer[4096];
+        size_t n;
+        while ((n = fread(buffer, 1, sizeof(buffer), f)) > 0)
+            text.append(buffer, n);
+        fclose(f);
+    }
+    return text;
+}
+
+}  // namespace
+
+namespace {
+
+// The started frame and its Tracks window, shown on top at a first start's
+// size (pictured from the screen: nothing of another program may cover it,
+// whatever size an earlier run left).
+void showTracksWindow(const Program& program, HWND* frame, HWND* tracks)
+{
+    ASSERT_NO_FATAL_FAILURE(waitForStartedFrame(program, frame));
+    ASSERT_TRUE(dialogtest::waitFor([&] { return (*tracks = paneTitled(paneWindows(program, *frame), "Tracks")); },
+                                    kStartMs));
+    ASSERT_TRUE(IsWindowVisible(*tracks));
+    SetWindowPos(*frame, HWND_TOPMOST, 40, 40, 1150, 960, 0);
+    Sleep(500);
+    SetForegroundWindow(*frame);
+}
+
+// Whether a window's picture stands still (the peaks built and drawn)
+// within a minute.
+bool pictureSettles(HWND w)
+{
+    std::vector<uint32_t> last;
+    for (DWORD t0 = GetTickCount(); GetTickCount() - t0 < 60000;) {
+        Sleep(700);
+        guitest::Shot shot = guitest::capture(w);
+        if (!shot.empty() && shot.pixels == last)
+            return true;
+        last = shot.pixels;
+    }
+    return false;
+}
+
+// The Tracks window shown, its picture settled.
+void waitForSettledTracks(const Program& program, HWND* frame, HWND* tracks)
+{
+    ASSERT_NO_FATAL_FAILURE(showTracksWindow(program, frame, tracks));
+    EXPECT_TRUE(pictureSettles(*tracks)) << "the Tracks window's picture settles";
+}
+
+}  // namespace
+
+// The Windows half of interop/tracks_test.py: talun.exe opens the project
+// TALUN_PROJECT (three tracks); once the Tracks window's picture stands
+// still (the waveforms are drawn) it is written as "tracks-open.pic".
+// Space plays from the cursor at 0 (pictures "tracks-play-1.pic" and
+// "tracks-play-2.pic" a second apart) and Space stops ("tracks-stopped.pic").
+// Then the script answers with "clicks.txt", one click a line (client x, y
+// and the modifiers: 0 none, 1 Ctrl, 2 Shift) and "end"; each click is made
+// with real input and pictured as "tracks-click-N.pic".  The frame closes
+// with code 0.
+TEST(DISABLED_Program, TracksWindowShowsPlaysAndSelects)
+{
+    const char* project = getenv("TALUN_PROJECT");
+    ASSERT_NE(project, nullptr);
+    Program program(std::string("\"/OPEN:") + project + "\"");
+    HWND frame = nullptr, tracks = nullptr;
+    ASSERT_NO_FATAL_FAILURE(waitForSettledTracks(program, &frame, &tracks));
+    guitest::Shot shot = guitest::capture(frame);
+    EXPECT_TRUE(guitest::savePng(shot, "talun_exe_tracks"));
+    EXPECT_EQ(guitest::check(shot), "");
+    ASSERT_TRUE(writePicture(tracks, "tracks-open.pic"));
+
+    SetForegroundWindow(frame);
+    typeKeys({VK_SPACE});
+    Sleep(1200);
+    EXPECT_TRUE(writePicture(tracks, "tracks-play-1.pic"));
+    Sleep(1000);
+    EXPECT_TRUE(writePicture(tracks, "tracks-play-2.pic"));
+    guitest::Shot playing = guitest::capture(frame);
+    EXPECT_TRUE(guitest::savePng(playing, "talun_exe_tracks_playing"));
+    typeKeys({VK_SPACE});
+    Sleep(1000);
+    EXPECT_TRUE(writePicture(tracks, "tracks-stopped.pic"));
+    std::string clicks;
+    ASSERT_TRUE(dialogtest::waitFor(
+        [&] {
+            clicks = readWholeText(outPath("clicks.txt"));
+            return clicks.find("end") != std::string::npos;
+        },
+        60000))
+        << "the script answers with the clicks";
+    int n = 0, x = 0, y = 0, keys = 0;
+    for (const char* p = clicks.c_str(); sscanf(p, "%d %d %d", &x, &y, &keys) == 3;) {
+        std::vector<WORD> held;
+        if (keys & 1)
+            held.push_back(VK_CONTROL);
+        if (keys & 2)
+            held.push_back(VK_SHIFT);
+        SetForegroundWindow(frame);
+        clickWith(tracks, POINT{x, y}, held);
+        Sleep(600);
+        const std::string name = "tracks-click-" + std::to_string(++n) + ".pic";
+        EXPECT_TRUE(writePicture(tracks, name.c_str())) << name;
+        p = strchr(p, '\n');
+        if (!p)
+            break;
+        ++p;
+    }
+    EXPECT_GT(n, 0);
+
+    PostMessageA(frame, WM_CLOSE, 0, 0);
+    EXPECT_EQ(program.waitForExit(kStartMs), 0u);
+}
+
+// ---- The track headers of talun.exe ---------------------------------------------------
+
+namespace {
+
+// A drag of the left button from one client point of a window to another,
+// through the system's input queue in small steps.
+void dragFromTo(HWND w, POINT from, POINT to)
+{
+    ClientToScreen(w, &from);
+    ClientToScreen(w, &to);
+    SetCursorPos(from.x, from.y);
+    Sleep(100);
+    INPUT down{};
+    down.type = INPUT_MOUSE;
+    down.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    SendInput(1, &down, sizeof(INPUT));
+    Sleep(100);
+    for (int i = 1; i <= 10; ++i) {
+        SetCursorPos(from.x + (to.x - from.x) * i / 10, from.y + (to.y - from.y) * i / 10);
+        Sleep(40);
+    }
+    INPUT up{};
+    up.type = INPUT_MOUSE;
+    up.mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    SendInput(1, &up, sizeof(INPUT));
+}
+
+}  // namespace
+
+// The Windows half of interop/trackheaders_test.py: the headers, collapsed
+// at a first start, are dragged open by their splitter; a click on the
+// first track's number box focuses it, Delete removes it and Ctrl+S saves
+// the project; the script renders the saved project and pictures the pane.
+TEST(DISABLED_Program, TrackHeadersOpenedClickedAndTyped)
+{
+    const char* project = getenv("TALUN_PROJECT");
+    ASSERT_NE(project, nullptr);
+    Program program(std::string("\"/OPEN:") + project + "\"");
+    HWND frame = nullptr, tracks = nullptr;
+    ASSERT_NO_FATAL_FAILURE(showTracksWindow(program, &frame, &tracks));
+    EXPECT_TRUE(pictureSettles(tracks));
+    ASSERT_TRUE(writePicture(tracks, "headers-closed.pic"));
+    RECT client{};
+    GetClientRect(tracks, &client);
+    // The collapsed pane is its splitter: 8 pixels at the left edge.
+    dragFromTo(tracks, POINT{3, client.bottom / 2}, POINT{203, client.bottom / 2});
+    EXPECT_TRUE(pictureSettles(tracks));
+    ASSERT_TRUE(writePicture(tracks, "headers-open.pic"));
+    guitest::Shot open = guitest::capture(frame);
+    EXPECT_TRUE(guitest::savePng(open, "talun_exe_trackheaders"));
+    std::string where;
+    ASSERT_TRUE(dialogtest::waitFor(
+        [&] {
+            where = readWholeText(outPath("numberbox.txt"));
+            return where.find("end") != std::string::npos;
+        },
+        60000))
+        << "the script finds the first number box";
+    int x = 0, y = 0;
+    ASSERT_EQ(sscanf(where.c_str(), "%d %d", &x, &y), 2);
+    SetForegroundWindow(frame);
+    clickWith(tracks, POINT{x, y}, {});
+    Sleep(500);
+    guitest::typeKeys({VK_DELETE});
+    Sleep(500);
+    guitest::typeKeys({VK_CONTROL, 'S'});
+    Sleep(1500);
+    EXPECT_TRUE(writePicture(tracks, "headers-deleted.pic"));
+    PostMessageA(frame, WM_CLOSE, 0, 0);
+    EXPECT_EQ(program.waitForExit(kStartMs), 0u);
+}
+
+// ---- The project properties sheet in talun.exe ----------------------------------------
+
+namespace {
+
+// The sheet's edit of a property page by control id, or null.
+HWND sheetControl(HWND sheet, int id)
+{
+    HWND page = (HWND)SendMessageA(sheet, PSM_GETCURRENTPAGEHWND, 0, 0);
+    return page ? GetDlgItem(page, id) : nullptr;
+}
+
+// The text of an edit of another process (GetWindowText does not ask it).
+std::string editText(HWND edit)
+{
+    char text[256] = "";
+    DWORD_PTR got = 0;
+    SendMessageTimeoutA(edit, WM_GETTEXT, sizeof(text), (LPARAM)text, SMTO_ABORTIFHUNG, 5000, &got);
+    return text;
+}
+
+// Types a text character by character (letters, digits and blanks).
+void typeText(const char* text)
+{
+    for (const char* p = text; *p; ++p) {
+        const SHORT vk = VkKeyScanA(*p);
+        if (vk & 0x100)
+            typeKeys({VK_SHIFT, (WORD)(vk & 0xFF)});
+        else
+            typeKeys({(WORD)(vk & 0xFF)});
+        Sleep(20);
+    }
+}
+
+}  // namespace
+
+// File > New opens the New Project sheet, which Escape closes without a new
+// project; Alt+Enter opens the Project Properties sheet, where a title typed
+// into the Summary page and Enter apply to the project (the caption shows
+// the change, and the sheet shows the title when it opens again); the
+// ticked defaults box makes the title the one new projects start with.
+TEST(DISABLED_Program, PropertiesSheetsOpenFromTheMenuAndKeys)
+{
+    Program program("");
+    HWND frame = nullptr;
+    ASSERT_NO_FATAL_FAILURE(waitForStartedFrame(program, &frame));
+    // The start-up project names itself in the caption once it is bound.
+    dialogtest::waitFor([&] { return guitest::windowText(frame).find(" - ") != std::string::npos; }, 5000);
+    const std::string caption = guitest::windowText(frame);
+
+    HWND sheet = nullptr;
+    for (int attempt = 0; attempt < 3 && !sheet; ++attempt) {
+        SetForegroundWindow(frame);
+        Sleep(300);
+        typeKeys({VK_MENU, 'F'});
+        Sleep(500);
+        typeKeys({'N'});
+        sheet = dialogtest::waitForDialog(program.uiThread(), "New Project", 5000);
+    }
+    ASSERT_NE(sheet, nullptr) << "File > New opens the New Project sheet";
+    EXPECT_TRUE(guitest::savePng(guitest::capture(sheet), "talun_exe_newproject"));
+    SetForegroundWindow(sheet);
+    Sleep(200);
+    typeKeys({VK_ESCAPE});
+    EXPECT_TRUE(dialogtest::waitFor([&] { return !IsWindow(sheet); }, 10000)) << "Escape closes the sheet";
+    EXPECT_EQ(guitest::windowText(frame), caption) << "no new project";
+
+    sheet = nullptr;
+    for (int attempt = 0; attempt < 3 && !sheet; ++attempt) {
+        SetForegroundWindow(frame);
+        Sleep(300);
+        typeKeys({VK_MENU, VK_RETURN});
+        sheet = dialogtest::waitForDialog(program.uiThread(), "Project Properties", 5000);
+    }
+    ASSERT_NE(sheet, nullptr) << "Alt+Enter opens the Project Properties sheet";
+    HWND title = sheetControl(sheet, 1100);
+    ASSERT_NE(title, nullptr);
+    SetForegroundWindow(sheet);
+    Sleep(200);
+    POINT at{4, 4};
+    ClientToScreen(title, &at);
+    clickAt(at);
+    Sleep(300);
+    typeText("Night Set");
+    EXPECT_TRUE(dialogtest::waitFor([&] { return editText(title) == "Night Set"; }, 5000)) << editText(title);
+    // "Start all new projects with these settings", ticked with a click.
+    HWND defaults = sheetControl(sheet, 1135);
+    ASSERT_NE(defaults, nullptr);
+    RECT face{};
+    GetClientRect(defaults, &face);
+    POINT tickAt{5, (face.bottom - face.top) / 2};
+    ClientToScreen(defaults, &tickAt);
+    clickAt(tickAt);
+    EXPECT_TRUE(dialogtest::waitFor([&] { return SendMessageA(defaults, BM_GETCHECK, 0, 0) == BST_CHECKED; }, 5000))
+        << "the click ticks the box";
+    EXPECT_TRUE(guitest::savePng(guitest::capture(sheet), "talun_exe_projectproperties"));
+    typeKeys({VK_RETURN});
+    EXPECT_TRUE(dialogtest::waitFor([&] { return !IsWindow(sheet); }, 10000)) << "Enter applies and closes";
+    EXPECT_TRUE(dialogtest::waitFor(
+        [&] {
+            const std::string now = guitest::windowText(frame);
+            return now.size() > 2 && now.compare(now.size() - 2, 2, " *") == 0;
+        },
+        5000))
+        << "the change marks the project: " << guitest::windowText(frame);
+
+    PostMessageA(frame, WM_COMMAND, 40112, 0);
+    sheet = dialogtest::waitForDialog(program.uiThread(), "Project Properties", 10000);
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(editText(sheetControl(sheet, 1100)), "Night Set");
+    PostMessageA(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+    EXPECT_TRUE(dialogtest::waitFor([&] { return !IsWindow(sheet); }, 10000));
+
+    ASSERT_NO_FATAL_FAILURE(closeWithoutSaving(program, frame));
+}
+
+// ---- Preferences from the Options menu ---------------------------------------------------
+
+namespace {
+
+// The centre of a window on the screen.
+POINT centreOf(HWND w)
+{
+    RECT r;
+    GetWindowRect(w, &r);
+    return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+// The text of a control of the other process, asked of the control itself.
+std::string controlText(HWND w)
+{
+    char text[256] = "";
+    DWORD_PTR got = 0;
+    SendMessageTimeoutA(w, WM_GETTEXT, sizeof(text), (LPARAM)text, SMTO_BLOCK, 5000, &got);
+    return text;
+}
+
+// The General page's control of the sheet with the id, or null.
+HWND visiblePageControl(HWND sheet, int id)
+{
+    for (HWND page = GetWindow(sheet, GW_CHILD); page; page = GetWindow(page, GW_HWNDNEXT))
+        if (guitest::className(page) == "#32770" && IsWindowVisible(page))
+            if (HWND c = GetDlgItem(page, id))
+                return c;
+    return nullptr;
+}
+
+// Waits for the started frame and types Alt+O, P into it until
+// the Preferences sheet shows.
+void openPreferencesFromTheMenu(const Program& program, HWND* frame, HWND* sheet)
+{
+    ASSERT_NO_FATAL_FAILURE(waitForStartedFrame(program, frame));
+    *sheet = nullptr;
+    for (int attempt = 0; attempt < 3 && !*sheet; ++attempt) {
+        SetForegroundWindow(*frame);
+        Sleep(300);
+        typeKeys({VK_MENU, 'O'});
+        Sleep(500);
+        typeKeys({'P'});
+        *sheet = dialogtest::waitForDialog(program.uiThread(), "Preferences", 10000);
+    }
+    ASSERT_NE(*sheet, nullptr) << "Options > Preferences opens the sheet";
+}
+
+}  // namespace
+
+// Alt+O, P (Options > Preferences...) opens the sheet; a click in the
+// recent-files field, the old number erased and 3 typed, a click on OK:
+// the sheet closes and the program writes setting 10070, which the
+// script reads back with the registry tool.
+TEST(DISABLED_Program, PreferencesFromTheOptionsMenuWriteTheChangedSetting)
+{
+    Program program("");
+    HWND frame = nullptr, sheet = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openPreferencesFromTheMenu(program, &frame, &sheet));
+    HWND count = visiblePageControl(sheet, 1151);
+    ASSERT_NE(count, nullptr) << "the General page's recent-files field";
+    EXPECT_EQ(controlText(count), "6") << "the default maximum shows (a stored text is not a number)";
+    guitest::Shot shot = guitest::capture(sheet);
+    EXPECT_TRUE(guitest::savePng(shot, "talun_exe_preferences"));
+    EXPECT_EQ(guitest::check(shot), "");
+    clickAt(centreOf(count));
+    Sleep(300);
+    typeKeys({VK_END});
+    typeKeys({VK_BACK});
+    typeKeys({VK_BACK});
+    typeKeys({'3'});
+    EXPECT_TRUE(dialogtest::waitFor([&] { return controlText(count) == "3"; })) << "typed: " << controlText(count);
+    HWND ok = GetDlgItem(sheet, IDOK);
+    ASSERT_NE(ok, nullptr);
+    clickAt(centreOf(ok));
+    EXPECT_TRUE(dialogtest::waitFor([&] { return !IsWindow(sheet) || !IsWindowVisible(sheet); }, 10000))
+        << "OK closes the sheet";
+    PostMessageA(frame, WM_CLOSE, 0, 0);
+    EXPECT_EQ(program.waitForExit(kStartMs), 0u);
+}
+
+// With Shift held on the display (the script holds it), Options >
+// Preferences... gives the sheet its Internal page, last.
+TEST(DISABLED_Program, PreferencesWithShiftHeldShowTheInternalPage)
+{
+    Program program("");
+    HWND frame = nullptr, sheet = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openPreferencesFromTheMenu(program, &frame, &sheet));
+    HWND tabs = FindWindowExA(sheet, nullptr, "SysTabControl32", nullptr);
+    ASSERT_NE(tabs, nullptr);
+    const int count = (int)SendMessageA(tabs, TCM_GETITEMCOUNT, 0, 0);
+    ASSERT_GE(count, 3);
+    // Tab texts live in the other process: the last tab is brought forward
+    // and its page named by its grid.
+    SendMessageA(sheet, PSM_SETCURSEL, (WPARAM)(count - 1), 0);
+    Sleep(300);
+    EXPECT_NE(visiblePageControl(sheet, 1005), nullptr) << "the last page holds the settings grid";
+    HWND grid = visiblePageControl(sheet, 1005);
+    EXPECT_EQ(grid ? guitest::className(grid) : std::string(), "YqKrn_Spread_Class") << "the Internal page's grid";
+    guitest::Shot shot = guitest::capture(sheet);
+    EXPECT_TRUE(guitest::savePng(shot, "talun_exe_preferences_internal"));
+    PostMessageA(sheet, WM_COMMAND, IDCANCEL, 0);
+    EXPECT_TRUE(dialogtest::waitFor([&] { return !IsWindow(sheet) || !IsWindowVisible(sheet); }, 10000));
+    PostMessageA(frame, WM_CLOSE, 0, 0);
+    EXPECT_EQ(program.waitForExit(kStartMs), 0u);
+}
+
+// ---- The Explorer of talun.exe ----------------------------------------------------
+
+namespace {
+
+BOOL CALLBACK findExplorer(HWND w, LPARAM data)
+{
+    if (guitest::className(w) == "YqKrn_ExplorerEx_Class") {
+        *reinterpret_cast<HWND*>(data) = w;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+}  // namespace
+
+// The Explorer on the first start's layout: a click into its path combo, a
+// path with a pattern typed and Enter pressed with the real keyboard; the
+// list then holds only the matching files, and the closing program keeps
+// the state in setting 1102 (interop/explorer_test.py made the folder and
+// judges the setting).
+TEST(DISABLED_Program, ExplorerListsATypedPatternAndKeepsItsState)
+{
+    Program program("");
+    HWND frame = nullptr;
+    ASSERT_NO_FATAL_FAILURE(waitForStartedFrame(program, &frame));
+    // The first start shows the Explorer docked.
+    HWND explorer = nullptr;
+    ASSERT_TRUE(dialogtest::waitFor(
+        [&] {
+            explorer = nullptr;
+            EnumChildWindows(frame, findExplorer, reinterpret_cast<LPARAM>(&explorer));
+            return explorer && IsWindowEnabled(explorer) && IsWindowVisible(explorer);
+        },
+        kStartMs))
+        << "the Explorer pane holds the explorer control, ready";
+    HWND combo = GetDlgItem(explorer, 2), list = GetDlgItem(explorer, 4);
+    ASSERT_NE(combo, nullptr);
+    HWND edit = FindWindowExA(FindWindowExA(combo, nullptr, "ComboBox", nullptr), nullptr, "Edit", nullptr);
+    ASSERT_NE(edit, nullptr);
+    bool typed = false;
+    for (int attempt = 0; attempt < 3 && !typed; ++attempt) {
+        SetForegroundWindow(frame);
+        Sleep(200);
+        RECT r;
+        GetWindowRect(edit, &r);
+        clickAt(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+        Sleep(200);
+        guitest::typeKeys({VK_END});
+        guitest::typeKeys({VK_SHIFT, VK_HOME});
+        typeText("C:\\ex_prog\\*.wav");
+        guitest::typeKeys({VK_RETURN});
+        typed = dialogtest::waitFor([&] { return SendMessageA(list, LVM_GETITEMCOUNT, 0, 0) == 2; }, 5000);
+    }
+    EXPECT_TRUE(typed) << "the list shows the two .wav files, it holds "
+                       << SendMessageA(list, LVM_GETITEMCOUNT, 0, 0);
+    // The text of another process's edit field comes by its own message.
+    char shown[MAX_PATH] = "";
+    SendMessageA(edit, WM_GETTEXT, sizeof(shown), reinterpret_cast<LPARAM>(shown));
+    EXPECT_STREQ(shown, "ex_prog\\*.wav");
+    guitest::Shot shot = guitest::capture(frame);
+    EXPECT_TRUE(guitest::savePng(shot, "talun_exe_explorer"));
+    PostMessageA(frame, WM_CLOSE, 0, 0);
+    EXPECT_EQ(program.waitForExit(kStartMs), 0u);
+}
+
+namespace {
+
+// The program's open popup menu (a window of class "#32768" on its UI
+// thread), or null.
+HWND popupMenuOf(const Program& program)
+{
+    HWND found = nullptr;
+    EnumThreadWindows(
+        program.uiThread(),
+        [](HWND w, LPARAM data) -> BOOL {
+            if (IsWindowVisible(w) && guitest::className(w) == "#32768") {
+                *reinterpret_cast<HWND*>(data) = w;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+void rightClickAt(POINT pt)
+{
+    SetCursorPos(pt.x, pt.y);
+    Sleep(50);
+    INPUT in[2] = {};
+    in[0].type = in[1].type = INPUT_MOUSE;
+    in[0].mi.dwFlags = MOUSEEVENTF_RIGHTDOWN;
+    in[1].mi.dwFlags = MOUSEEVENTF_RIGHTUP;
+    SendInput(2, in, sizeof(INPUT));
+}
+
+}  // namespace
+
+// The example project (TALUN_EXAMPLE) opened: the Mixer docks in its slot
+// and shows the project's buses as strips; a right click near its corner
+// opens the mixer's menu, from which Show Preview Fader (its key P) hides
+// the preview strip, which the program keeps when it closes.
+TEST(DISABLED_Program, TheMixerDockedShowsTheProjectsStrips)
+{
+    const char* example = getenv("TALUN_EXAMPLE");
+    ASSERT_NE(nullptr, example);
+    Program program(std::string("\"") + example + "\"");
+    HWND frame = nullptr;
+    ASSERT_NO_FATAL_FAILURE(waitForStartedFrame(program, &frame));
+    HWND mixer = nullptr;
+    ASSERT_TRUE(dialogtest::waitFor([&] { return (mixer = paneTitled(paneWindows(program, frame), "Mixer")); },
+                                    kStartMs));
+    ASSERT_TRUE(IsWindowVisible(mixer));
+    RECT mr;
+    GetClientRect(mixer, &mr);
+    ASSERT_GT(mr.right, 100);
+    Sleep(500);
+    guitest::Shot shot = guitest::capture(frame);
+    ASSERT_FALSE(shot.empty());
+    EXPECT_TRUE(guitest::savePng(shot, "talun_exe_mixer"));
+    EXPECT_EQ(guitest::check(shot), "");
+    // The strips are drawn: the mixer's area holds many colours.
+    RECT area;
+    GetWindowRect(mixer, &area);
+    EXPECT_GE(shot.colours(shot.fromScreen(area), 4), 4);
+
+    // The right click, from the user's mouse, near the bottom right corner.
+    POINT corner{mr.right - 8, mr.bottom - 8};
+    ClientToScreen(mixer, &corner);
+    HWND menu = nullptr;
+    for (int attempt = 0; attempt < 3 && !menu; ++attempt) {
+        SetForegroundWindow(frame);
+        Sleep(200);
+        rightClickAt(corner);
+        dialogtest::waitFor([&] { return (menu = popupMenuOf(program)) != nullptr; }, 3000);
+    }
+    ASSERT_NE(nullptr, menu) << "the mixer's menu opens";
+    guitest::Shot menuShot = guitest::capture(frame);
+    EXPECT_TRUE(guitest::savePng(menuShot, "talun_exe_mixer_menu"));
+    // P chooses "Show &Preview Fader": the preview strip goes.
+    INPUT key[2] = {};
+    key[0].type = key[1].type = INPUT_KEYBOARD;
+    key[0].ki.wVk = key[1].ki.wVk = 'P';
+    key[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    SendInput(2, key, sizeof(INPUT));
+    EXPECT_TRUE(dialogtest::waitFor([&] { return popupMenuOf(program) == nullptr; }, 3000));
+    Sleep(500);
+    guitest::Shot after = guitest::capture(frame);
+    ASSERT_FALSE(after.empty());
+    EXPECT_TRUE(guitest::savePng(after, "talun_exe_mixer_nopreview"));
+    const RECT inMixer = shot.fromScreen(area);
+    int differing = 0;
+    for (LONG y = inMixer.top; y < inMixer.bottom; ++y)
+        for (LONG x = inMixer.left; x < inMixer.right; ++x)
+            differing += shot.at(x, y) != after.at(x, y);
+    EXPECT_GT(differing, 500) << "the mixer shows other strips";
+    PostMessageA(frame, WM_CLOSE, 0, 0);
+    EXPECT_EQ(program.waitForExit(kStartMs), 0u);
+}
+
+namespace {
+
+// The file dialog of the thread once it shows (a visible dialog with a name
+// box: the combo box of the explorer-style dialog, or its edit), or null.
+struct FileDialogSearch {
+    HWND dialog = nullptr, name = nullptr;
+    std::string seen;  // the visible windows of the thread, for a failure's message
+};
+
+BOOL CALLBACK findFileDialog(HWND w, LPARAM data)
+{
+    FileDialogSearch* f = reinterpret_cast<FileDialogSearch*>(data);
+    if (!IsWindowVisible(w))
+        return TRUE;
+    f->seen += guitest::className(w) + " \"" + guitest::windowText(w) + "\"\n" + childTexts(w);
+    HWND name = GetDlgItem(w, 0x47C);
+    if (!name)
+        name = GetDlgItem(w, 0x480);
+    if (guitest::className(w) == "#32770" && name) {
+        f->dialog = w;
+        f->name = name;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+HWND waitForFileDialog(const Program& program, int timeoutMs, HWND* nameBox, std::string* seen)
+{
+    FileDialogSearch f;
+    dialogtest::waitFor(
+        [&] {
+            f = FileDialogSearch{};
+            EnumThreadWindows(program.uiThread(), findFileDialog, reinterpret_cast<LPARAM>(&f));
+            return f.dialog != nullptr;
+        },
+        timeoutMs);
+    *nameBox = f.name;
+    *seen = f.seen;
+    return f.dialog;
+}
+
+// Presses the keys until the file dialog shows, types a file name into it
+// and presses its OK button; FALSE when no such dialog shows.
+bool answerFileDialog(const Program& program, HWND frame, std::vector<WORD> keys, const char* path,
+                      const std::function<void(HWND)>& inspect = nullptr)
+{
+    HWND dlg = nullptr, name = nullptr;
+    std::string seen;
+    for (int attempt = 0; attempt < 3 && !dlg; ++attempt) {
+        SetForegroundWindow(frame);
+        Sleep(300);
+        typeKeys(keys);
+        dlg = waitForFileDialog(program, 10000, &name, &seen);
+    }
+    if (!dlg) {
+        ADD_FAILURE() << "no file dialog; the visible windows:\n" << seen;
+        return false;
+    }
+    if (inspect)
+        inspect(dlg);
+    SendMessageA(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path));
+    dialogtest::pressButton(dlg, IDOK);
+    return dialogtest::waitFor([&] { return !IsWindow(dlg) || !IsWindowVisible(dlg); }, 20000);
+}
+
+}  // namespace
+
+// File > Open of a media file (Ctrl+O, the file's name typed into the
+// dialog) places it in the project, which marks the caption modified;
+// Ctrl+S saves the project where the Save As dialog is told, and the frame
+// closes without a question.  TALUN_MEDIA and TALUN_SAVED name the files.
+TEST(DISABLED_Program, FileOpenPlacesAMediaFile)
+{
+    const char* media = getenv("TALUN_MEDIA");
+    const char* saved = getenv("TALUN_SAVED");
+    ASSERT_NE(media, nullptr);
+    ASSERT_NE(saved, nullptr);
+    Program program("");
+    HWND frame = nullptr;
+    ASSERT_NO_FATAL_FAILURE(waitForStartedFrame(program, &frame));
+    auto modified = [&] {
+        const std::string caption = guitest::windowText(frame);
+        return caption.size() > 2 && caption.compare(caption.size() - 2, 2, " *") == 0;
+    };
+    EXPECT_FALSE(modified());
+    // The file library's Open dialog: its panel shows the selected file's
+    // type, streams and length below the system's controls.
+    bool panel = false;
+    auto findPanel = [&](HWND dlg) {
+        for (HWND w = FindWindowExA(dlg, nullptr, "#32770", nullptr); w && !panel;
+             w = FindWindowExA(dlg, w, "#32770", nullptr))
+            panel = GetDlgItem(w, 1000) && GetDlgItem(w, 1002) && GetDlgItem(w, 1011) && GetDlgItem(w, 1003);
+    };
+    ASSERT_TRUE(answerFileDialog(program, frame, {VK_CONTROL, 'O'}, media, findPanel))
+        << "the open dialog takes the file's name";
+    EXPECT_TRUE(panel) << "the Open dialog has the file library's panel";
+    EXPECT_TRUE(dialogtest::waitFor(modified, 20000)) << "the placed media mark the project: "
+                                                       << guitest::windowText(frame);
+    ASSERT_TRUE(answerFileDialog(program, frame, {VK_CONTROL, 'S'}, saved)) << "the save dialog takes the project's name";
+    EXPECT_TRUE(dialogtest::waitFor([&] { return GetFileAttributesA(saved) != INVALID_FILE_ATTRIBUTES && !modified(); },
+                                    30000))
+        << "the project is saved: " << guitest::windowText(frame);
+    // A close while the program's background work (the new media's peaks)
+    // runs asks whether to cancel it: No lets it finish, and the close is
+    // tried again; a saved project asks nothing more.
+    std::string asked;
+    for (int attempt = 0; attempt < 30 && program.waitForExit(0) == STILL_ACTIVE; ++attempt) {
+        PostMessageA(frame, WM_CLOSE, 0, 0);
+        HWND box = dialogtest::waitForDialog(program.uiThread(), nullptr, 3000);
+        if (!box)
+            break;
+        asked = childTexts(box);
+        EXPECT_NE(asked.find("background operation"), std::string::npos) << asked;
+        dialogtest::pressButton(box, IDNO);
+        dialogtest::waitFor([&] { return !IsWindow(box); }, 5000);
+        Sleep(1000);
+    }
+    EXPECT_EQ(program.waitForExit(kStartMs), 0u) << asked;
+}
+
+// ---- The marker bars of the Tracks window with real input ---------------------------------
+
+namespace {
+
+// A drag with the left button, in steps, from one client point of a window to another.
+void dragWith(HWND w, POINT from, POINT to)
+{
+    ClientToScreen(w, &from);
+    ClientToScreen(w, &to);
+    SetCursorPos(from.x, from.y);
+    Sleep(100);
+    INPUT in{};
+    in.type = INPUT_MOUSE;
+    in.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    SendInput(1, &in, sizeof(INPUT));
+    Sleep(150);
+    for (int step = 1; step <= 8; ++step) {
+        SetCursorPos(from.x + (to.x - from.x) * step / 8, from.y + (to.y - from.y) * step / 8);
+        Sleep(60);
+    }
+    Sleep(150);
+    in.mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    SendInput(1, &in, sizeof(INPUT));
+    Sleep(400);
+}
+
+// The top-left changed pixel between two pictures of a window (x -1 when none).
+POINT firstChange(const guitest::Shot& a, const guitest::Shot& b, HWND w)
+{
+    const RECT r = b.fromScreen(guitest::detail::clientScreenRect(w));
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x)
+            if (a.at(x, y) != b.at(x, y))
+                return POINT{x - r.left, y - r.top};
+    return POINT{-1, -1};
+}
+
+}  // namespace
+
+// The Windows half of interop/markerbars_test.py: talun.exe opens the
+// example project; a click on the event area puts the cursor there and key
+// M inserts a marker at it ("bars-clicked.pic", "bars-marker.pic"); the
+// marker's flag is dragged 120 pixels right with the mouse
+// ("bars-dragged.pic"), Edit > Undo (Alt+E, U) puts it back
+// ("bars-undone.pic"); key I makes an empty loop region at the cursor,
+// whose start handle is dragged 150 pixels right in the loop band
+// ("bars-loop.pic"); the points used go to "bars.txt" (flag x, flag top,
+// band y, and the UI colours of markers and of the loop band).  The frame
+// closes without saving with code 0.
+TEST(DISABLED_Program, MarkerBarsTakeRealInput)
+{
+    HWND frame = nullptr, tracks = nullptr;
+    Program program(exampleArgument());
+    ASSERT_NO_FATAL_FAILURE(waitForSettledTracks(program, &frame, &tracks));
+    RECT client{};
+    GetClientRect(tracks, &client);
+    // A click in the middle rows of the event area, a third of the way across.
+    clickWith(tracks, POINT{client.right / 3, client.bottom / 2}, {});
+    Sleep(600);
+    guitest::Shot clicked = guitest::capture(tracks);
+    ASSERT_TRUE(writePicture(tracks, "bars-clicked.pic"));
+    SetForegroundWindow(frame);
+    typeKeys({'M'});
+    Sleep(600);
+    guitest::Shot marked = guitest::capture(tracks);
+    ASSERT_TRUE(writePicture(tracks, "bars-marker.pic"));
+    EXPECT_TRUE(guitest::savePng(guitest::capture(frame), "talun_exe_marker_bars"));
+    const POINT flag = firstChange(clicked, marked, tracks);
+    ASSERT_GE(flag.x, 0) << "key M drew something";
+    dragWith(tracks, POINT{flag.x + 2, flag.y + 4}, POINT{flag.x + 122, flag.y + 4});
+    ASSERT_TRUE(writePicture(tracks, "bars-dragged.pic"));
+    // Edit > Undo from the keyboard.
+    SetForegroundWindow(frame);
+    typeKeys({VK_MENU, 'E'});
+    Sleep(500);
+    typeKeys({'U'});
+    Sleep(800);
+    ASSERT_TRUE(writePicture(tracks, "bars-undone.pic"));
+    // The band is the lowest rows of the markers bar: its flag starts a
+    // pixel below the bar's top, the bar is the UI font's height + 12 high.
+    const int bandY = flag.y - 1 + YqGetUIFontSize(110)->cy + 12 - 3;
+    const COLORREF loopColour = YqGetUIColor(16);
+    SetForegroundWindow(frame);
+    typeKeys({'I'});
+    Sleep(600);
+    ASSERT_TRUE(writePicture(tracks, "bars-markin.pic"));
+    dragWith(tracks, POINT{flag.x, bandY}, POINT{flag.x + 150, bandY});
+    ASSERT_TRUE(writePicture(tracks, "bars-loop.pic"));
+    if (FILE* f = fopen(outPath("bars.txt").c_str(), "w")) {
+        fprintf(f, "%ld %ld %d %lu %lu\n", flag.x, flag.y, bandY, (unsigned long)YqGetUIColor(130),
+                (unsigned long)loopColour);
+        fclose(f);
+    }
+
+    ASSERT_NO_FATAL_FAILURE(closeWithoutSaving(program, frame));
+}
+
+// ---- The Edit Details pane with real input -----------------------------------------------
+
+namespace {
+
+// The first visible descendant of a window with the control id, or null.
+HWND descendantWithId(HWND w, int id) { return guitest::detail::findControl(w, guitest::Control(id)); }
+
+}  // namespace
+
+// The Windows half of interop/editdetails_test.py: talun.exe opens the
+// example project; Alt+4 opens the Edit Details pane, a click on its
+// "Show:" list, E and Enter choose "Events" and the grid lists the
+// project's events (their count and the pane's picture are written); a
+// click on the grid's first cell and Ctrl+C copy its row; "ready" is
+// written and the program waits (a minute at most) for the script's
+// "done" while the clipboard is the program's, then closes.
+TEST(DISABLED_Program, EditDetailsListsAndCopiesTheEvents)
+{
+    HWND frame = nullptr, tracks = nullptr;
+    Program program(exampleArgument());
+    ASSERT_NO_FATAL_FAILURE(waitForSettledTracks(program, &frame, &tracks));
+    HWND pane = nullptr;
+    for (int attempt = 0; attempt < 3 && !pane; ++attempt) {
+        SetForegroundWindow(frame);
+        typeKeys({VK_MENU, '4'});
+        dialogtest::waitFor(
+            [&] {
+                pane = paneTitled(paneWindows(program, frame), "Edit Details");
+                return pane && descendantWithId(pane, 20);
+            },
+            5000);
+    }
+    ASSERT_NE(pane, nullptr) << "Alt+4 opens Edit Details";
+    // A floating pane comes above the frame, which the test keeps on top.
+    HWND top = GetAncestor(pane, GA_ROOT);
+    if (top != frame)
+        SetWindowPos(top, HWND_TOPMOST, 120, 120, 900, 400, SWP_SHOWWINDOW);
+    Sleep(500);
+    HWND show = descendantWithId(pane, 1076), grid = descendantWithId(pane, 20);
+    ASSERT_TRUE(show && grid);
+    EXPECT_EQ(SendMessageA(grid, 0x41B /* SPM_GETROWCOUNT */, 0, 0), 0) << "no kind chosen yet";
+    RECT r{};
+    GetClientRect(show, &r);
+    clickWith(show, POINT{r.right / 2, r.bottom / 2}, {});
+    Sleep(400);
+    typeKeys({'E'});
+    Sleep(200);
+    typeKeys({VK_RETURN});
+    ASSERT_TRUE(dialogtest::waitFor([&] { return SendMessageA(grid, 0x41B, 0, 0) > 0; }, 5000))
+        << "choosing Events lists the events";
+    const LRESULT rows = SendMessageA(grid, 0x41B, 0, 0);
+    Sleep(400);
+    EXPECT_TRUE(guitest::savePng(guitest::capture(frame), "talun_exe_edit_details"));
+    // The grid's first cell: below the header row, right of the row numbers.
+    SetForegroundWindow(frame);
+    clickWith(grid, POINT{70, 28}, {});
+    Sleep(300);
+    GUITHREADINFO gui{};
+    gui.cbSize = sizeof gui;
+    GetGUIThreadInfo(program.uiThread(), &gui);
+    EXPECT_EQ(gui.hwndFocus, grid) << "the click gives the grid the focus, not " << guitest::className(gui.hwndFocus)
+                                   << " '" << guitest::windowText(gui.hwndFocus) << "'";
+    typeKeys({VK_CONTROL, 'C'});
+    Sleep(500);
+    std::string copied;
+    if (OpenClipboard(nullptr)) {
+        if (HANDLE data = GetClipboardData(CF_TEXT)) {
+            copied = static_cast<const char*>(GlobalLock(data));
+            GlobalUnlock(data);
+        }
+        CloseClipboard();
+    }
+    EXPECT_EQ(copied.rfind("Track\t", 0), 0u) << "Ctrl+C copied the row: " << copied;
+    if (FILE* f = fopen(outPath("rows.txt").c_str(), "w")) {
+        fprintf(f, "%ld\n", (long)rows);
+        fclose(f);
+    }
+    if (FILE* f = fopen(outPath("ready").c_str(), "w"))
+        fclose(f);
+    dialogtest::waitFor([&] { return GetFileAttributesA(outPath("done").c_str()) != INVALID_FILE_ATTRIBUTES; }, 60000);
+    PostMessageA(frame, WM_CLOSE, 0, 0);
+    if (HWND box = dialogtest::waitForDialog(program.uiThread(), nullptr, 5000))
+        if (HWND no = buttonWithText(box, "&No"))
+            dialogtest::pressButton(box, GetDlgCtrlID(no));
+    EXPECT_EQ(program.waitForExit(kStartMs), 0u);
 }

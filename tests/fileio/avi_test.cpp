@@ -188,7 +188,15 @@ TEST(AviFilter, TypeAnswers)
     DWORD caps = 0, kinds = 0;
     f->GetCaps(&caps);
     f->GetStreamKinds(&kinds);
-    EXPECT_EQ(caps, (DWORD)YQFILECAPS_OPEN) << "no render templates: not offered for writing";
+    EXPECT_EQ(caps, (DWORD)(YQFILECAPS_OPEN | YQFILECAPS_WRITE)) << "written through its render templates";
+    IYqTemplateFilter* templates = nullptr;
+    EXPECT_EQ(f->QueryInterface(IID_IYqTemplateFilter, (void**)&templates), S_OK);
+    if (templates) {
+        CLSID id = {};
+        EXPECT_EQ(templates->GetClassID(&id), S_OK);
+        EXPECT_TRUE(IsEqualCLSID(id, CLSID_YqAviTemplates));
+        templates->Release();
+    }
     EXPECT_EQ(kinds, 3u);
     EXPECT_EQ(f->Close(0), E_INVALIDARG);
 

@@ -87,7 +87,8 @@ std::vector<std::string> listFilterStrings()
 }
 
 const std::vector<std::string> kBuiltIns = {"Wave (Microsoft) (*.wav)|*.wav|", "Video for Windows (*.avi)|*.avi|",
-                                            "AIFF (*.aif)|*.aif|", "DIB Format (*.bmp,*.dib)|*.bmp;*.dib|",
+                                            "AIFF (*.aif)|*.aif|", "MP3 Audio (*.mp3)|*.mp3|",
+                                            "DIB Format (*.bmp,*.dib)|*.bmp;*.dib|",
                                             "DX Video for Windows (*.avi)|*.avi|",
                                             "Talun Project (*.tal)|*.tal|", "Talun EDL (*.txt)|*.txt|"};
 
@@ -124,7 +125,7 @@ TEST(FilePlugins, ListedAfterTheBuiltInsLastRegisteredFirst)
         o->GetDefaultExtension(e, sizeof(e));
         exts.push_back(e);
     }
-    EXPECT_EQ(exts, (std::vector<std::string>{"aif", "wav", "zzt"}));
+    EXPECT_EQ(exts, (std::vector<std::string>{"aif", "avi", "wav", "zzt"}));
     IYqFileTypeObject* zzt = m.byExtension("zzt");
     ASSERT_TRUE(zzt);
     LONG n = 0;
@@ -143,7 +144,7 @@ TEST(FilePlugins, FailedPluginsAreNotRemembered)
         FileTypes list(0x101);
         EXPECT_EQ(listFilterStrings(), kBuiltIns);
         ManagerTypes m;
-        EXPECT_EQ(m.types.size(), 2u);
+        EXPECT_EQ(m.types.size(), 3u) << "WAV, AIFF and AVI";
     }
     r.add(guidText(CLSID_TalunTestFormat), "Test format", pluginPath());
     {

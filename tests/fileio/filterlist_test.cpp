@@ -43,25 +43,27 @@ TEST(FileTypeList, ProjectFlagAddsPlaceholderAndEdl)
     {
         FileTypes list(0x101);
         std::vector<std::string> names = typeNames();
-        ASSERT_EQ(names.size(), 7u);
+        ASSERT_EQ(names.size(), 8u);
         EXPECT_EQ(names[0], "Microsoft Wave (WAV)");
         EXPECT_EQ(names[1], "Video for Windows (AVI)");
         EXPECT_EQ(names[2], "Audio Interchange File Format (AIFF)");
-        EXPECT_EQ(names[3], "Device Independent Bitmap (DIB)");
-        EXPECT_EQ(names[4], "Video for Windows (AVI)");
-        EXPECT_EQ(names[5], "Talun Project");
-        EXPECT_EQ(names[6], "Talun EDL");
+        EXPECT_EQ(names[3], "MP3 Audio (MP3)");
+        EXPECT_EQ(names[4], "Device Independent Bitmap (DIB)");
+        EXPECT_EQ(names[5], "Video for Windows (AVI)");
+        EXPECT_EQ(names[6], "Talun Project");
+        EXPECT_EQ(names[7], "Talun EDL");
     }
     {
         // Without the DirectShow cache's filters, which follow the built-in types.
         FileTypes list(0x001);
         std::vector<std::string> names = typeNames();
-        ASSERT_EQ(names.size(), 5u);
+        ASSERT_EQ(names.size(), 6u);
         EXPECT_EQ(names[0], "Microsoft Wave (WAV)");
         EXPECT_EQ(names[1], "Video for Windows (AVI)");
         EXPECT_EQ(names[2], "Audio Interchange File Format (AIFF)");
-        EXPECT_EQ(names[3], "Device Independent Bitmap (DIB)");
-        EXPECT_EQ(names[4], "Video for Windows (AVI)");
+        EXPECT_EQ(names[3], "MP3 Audio (MP3)");
+        EXPECT_EQ(names[4], "Device Independent Bitmap (DIB)");
+        EXPECT_EQ(names[5], "Video for Windows (AVI)");
     }
 }
 
@@ -72,8 +74,9 @@ TEST(FileTypeList, TypeRecordsCarryCapsAndKinds)
     ASSERT_EQ(YqGetFileTypeEnum(&e), S_OK);
     struct Want { const char* filter; DWORD kinds; DWORD caps = 3; } want[] = {
         {"Wave (Microsoft) (*.wav)|*.wav|", 1},
-        {"Video for Windows (*.avi)|*.avi|", 3, 1},
+        {"Video for Windows (*.avi)|*.avi|", 3},
         {"AIFF (*.aif)|*.aif|", 1},
+        {"MP3 Audio (*.mp3)|*.mp3|", 1, 1},
         {"DIB Format (*.bmp,*.dib)|*.bmp;*.dib|", 2},
         {"DX Video for Windows (*.avi)|*.avi|", 3},
         {"Talun Project (*.tal)|*.tal|", 16},

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include "../kernel/dialogdriver.h"
 #include "display_check.h"
-#include "templatefixture.h"
+#include "templatedialogs.h"
 #include "windowcapture.h"
 
 using namespace dialogtest;
@@ -26,15 +26,6 @@ std::vector<std::string> comboItems(HWND combo)
     return v;
 }
 
-std::string comboSelection(HWND combo)
-{
-    char b[300] = {};
-    LRESULT i = SendMessageA(combo, CB_GETCURSEL, 0, 0);
-    if (i != CB_ERR)
-        SendMessageA(combo, CB_GETLBTEXT, i, (LPARAM)b);
-    return b;
-}
-
 HWND pageOf(HWND sheet)
 {
     return (HWND)SendMessageA(sheet, PSM_GETCURRENTPAGEHWND, 0, 0);
@@ -54,38 +45,6 @@ void choose(HWND page, int id, const char* text)
     LRESULT i = SendMessageA(box, CB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM)text);
     SendMessageA(box, CB_SETCURSEL, i, 0);
     SendMessageA(page, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), (LPARAM)box);
-}
-
-// Presses a toolbar button and answers the message box it must show:
-// its text, or "<none>".
-std::string refusal(DWORD thread, HWND page, int command)
-{
-    PostMessageA(page, WM_COMMAND, MAKEWPARAM(command, 0), 0);
-    HWND box = waitForDialog(thread, "Error", 5000);
-    if (!box)
-        return "<none>";
-    std::string text = itemText(box, 0xFFFF);
-    PostMessageA(box, WM_COMMAND, IDOK, 0);
-    waitFor([&] { return !IsWindow(box); });
-    return text;
-}
-
-std::vector<std::string> storedNames(const TemplateStoreScope& store)
-{
-    std::vector<std::string> names;
-    HKEY k;
-    if (RegOpenKeyExA(HKEY_CURRENT_USER, store.formatKey("{80A33477-DD7A-11D2-8761-00C04F8EF35F}").c_str(), 0,
-                      KEY_READ, &k) != ERROR_SUCCESS)
-        return names;
-    char n[300];
-    for (DWORD i = 0;; ++i) {
-        DWORD len = sizeof(n);
-        if (RegEnumValueA(k, i, n, &len, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
-            break;
-        names.push_back(n);
-    }
-    RegCloseKey(k);
-    return names;
 }
 
 class TemplateSheet : public ::testing::Test {
@@ -132,24 +91,24 @@ TEST_F(TemplateSheet, TypedNameIsSavedAndBuiltInNamesAreRefused)
 
         // Built-in names are not overwritten or deleted.
         typeName(page, "Project Default");
-        d.expectEq(refusal(thread, page, kSave),
+        d.expectEq(refusalOf(thread, page, kSave),
                    "Can't modify the built-in 'Project Default' template. Please rename it before saving.",
                    "saving as Project Default");
         typeName(page, "Multiple Stereo, 44,100 Hz, 16 bit PCM");
-        d.expectEq(refusal(thread, page, kSave),
+        d.expectEq(refusalOf(thread, page, kSave),
                    "Can't modify the built-in 'Multiple Stereo, 44,100 Hz, 16 bit PCM' template. Please rename it "
                    "before saving",
                    "saving as the last built-in");
         typeName(page, "Stereo, 44,100 Hz, 16 bit PCM");
-        d.expectEq(refusal(thread, page, kDelete), "Can't delete the built-in 'Stereo, 44,100 Hz, 16 bit PCM' template.",
+        d.expectEq(refusalOf(thread, page, kDelete), "Can't delete the built-in 'Stereo, 44,100 Hz, 16 bit PCM' template.",
                    "deleting a built-in");
-        d.expect(storedNames(store_).empty(), "nothing stored by the refusals");
+        d.expect(storedTemplateNames(store_, "{80A33477-DD7A-11D2-8761-00C04F8EF35F}").empty(), "nothing stored by the refusals");
 
         // A new name over the stereo built-in: stored, listed and selected.
         choose(page, kRate, "48,000");
         typeName(page, "My stereo 48k");
         SendMessageA(page, WM_COMMAND, MAKEWPARAM(kSave, 0), 0);
-        d.expect(storedNames(store_) == std::vector<std::string>{"My stereo 48k"}, "the typed name is stored");
+        d.expect(storedTemplateNames(store_, "{80A33477-DD7A-11D2-8761-00C04F8EF35F}") == std::vector<std::string>{"My stereo 48k"}, "the typed name is stored");
         d.expectEq(comboSelection(GetDlgItem(page, kName)), "My stereo 48k", "and selected");
         d.expect(comboItems(GetDlgItem(page, kName)).size() == 6, "the list has one more entry");
         d.expectEq(comboSelection(GetDlgItem(page, kRate)), "48,000", "with its rate");
@@ -181,7 +140,7 @@ TEST_F(TemplateSheet, OkWithoutSavingStoresUntitled)
         HRESULT hr = wav_->EditTemplates(nullptr, &position, 0, nullptr, 96000, 24);
         EXPECT_EQ(d.failures(), "");
         EXPECT_EQ(hr, S_OK) << rate;
-        EXPECT_EQ(storedNames(store_), std::vector<std::string>{"<untitled>"});
+        EXPECT_EQ(storedTemplateNames(store_, "{80A33477-DD7A-11D2-8761-00C04F8EF35F}"), std::vector<std::string>{"<untitled>"});
         EXPECT_EQ(position, 5);
         ASSERT_EQ(wav_->SelectTemplate(position), S_OK);
         char text[300] = {};
@@ -225,7 +184,7 @@ TEST_F(TemplateSheet, SingleFileMonoProjectOffersFewerChoices)
     EXPECT_EQ(d.failures(), "");
     EXPECT_EQ(hr, S_FALSE) << "nothing changed";
     EXPECT_EQ(position, 0);
-    EXPECT_TRUE(storedNames(store_).empty());
+    EXPECT_TRUE(storedTemplateNames(store_, "{80A33477-DD7A-11D2-8761-00C04F8EF35F}").empty());
 }
 
 // The AIFF type's sheet: its own caption and page title strings, the one

@@ -59,7 +59,7 @@ std::string description(IYqFileTypeObject* o, LONG position)
 
 }  // namespace
 
-TEST(TemplateManager, WritableTypesAreAiffThenWavSortedByFilterString)
+TEST(TemplateManager, WritableTypesAreAiffAviThenWavSortedByFilterString)
 {
     ManagerTypes m;
     ASSERT_TRUE(m.manager);
@@ -71,7 +71,7 @@ TEST(TemplateManager, WritableTypesAreAiffThenWavSortedByFilterString)
         names.push_back(std::string(ext) + " " + filter);
         DWORD kinds = 9, second = 9;
         EXPECT_EQ(o->GetStreamKinds(&kinds, &second), S_OK);
-        EXPECT_EQ(kinds, (DWORD)YQSTREAM_AUDIO);
+        EXPECT_EQ(kinds, !strcmp(ext, "avi") ? (DWORD)(YQSTREAM_AUDIO | YQSTREAM_VIDEO) : (DWORD)YQSTREAM_AUDIO) << ext;
         EXPECT_EQ(second, 0u);
         IPersistStream* ps = nullptr;
         ASSERT_EQ(o->QueryInterface(IID_IPersistStream, (void**)&ps), S_OK);
@@ -79,7 +79,8 @@ TEST(TemplateManager, WritableTypesAreAiffThenWavSortedByFilterString)
         EXPECT_EQ(ps->GetClassID(&id), S_OK);
         ps->Release();
     }
-    ASSERT_EQ(names, (std::vector<std::string>{"aif AIFF (*.aif)|*.aif|", "wav Wave (Microsoft) (*.wav)|*.wav|"}));
+    ASSERT_EQ(names, (std::vector<std::string>{"aif AIFF (*.aif)|*.aif|", "avi Video for Windows (*.avi)|*.avi|",
+                                               "wav Wave (Microsoft) (*.wav)|*.wav|"}));
     char small[3] = {};
     EXPECT_EQ(m.byExtension("wav")->GetDefaultExtension(small, sizeof(small)), S_OK);
     EXPECT_STREQ(small, "wa") << "cut to the buffer";
@@ -94,9 +95,9 @@ TEST(TemplateManager, ProjectTypesAreListedButNotWritableForAudioAndVideo)
         o->GetDefaultExtension(ext, sizeof(ext));
         exts.push_back(ext);
     }
-    EXPECT_EQ(exts, (std::vector<std::string>{"aif", "txt", "tal", "wav"})) << "Talun EDL before Talun Project";
+    EXPECT_EQ(exts, (std::vector<std::string>{"aif", "txt", "tal", "avi", "wav"})) << "Talun EDL before Talun Project";
     ManagerTypes writable(2, 3, 0x101);
-    EXPECT_EQ(writable.types.size(), 2u);
+    EXPECT_EQ(writable.types.size(), 3u);
     ManagerTypes exact(2, 3, 0x101);
     IYqEnumFileTypeFilters* e = nullptr;
     ASSERT_EQ(exact.manager->GetFilterEnum(&e, 2, YQSTREAM_AUDIO, TRUE), S_OK);
@@ -125,16 +126,18 @@ TEST(TemplateManager, SnapshotEnumeratorOutlivesTheManager)
     std::vector<std::string> exts;
     IYqFileTypeObject* o = nullptr;
     while (e->Next(1, &o, nullptr) == S_OK) {
-        char ext[16] = {};
+        char ext[16] = {}, filter[128] = {};
         o->GetDefaultExtension(ext, sizeof(ext));
+        o->GetFilterString(filter, sizeof(filter));
         exts.push_back(ext);
         LONG n = 0;
         // Bitmaps and the DirectShow AVI writer have no render templates.
-        EXPECT_EQ(o->GetTemplateCount(&n), exts.back() == "bmp" || exts.back() == "avi" ? E_NOINTERFACE : S_OK) << ext;
+        const bool none = exts.back() == "bmp" || !strncmp(filter, "DX ", 3);
+        EXPECT_EQ(o->GetTemplateCount(&n), none ? E_NOINTERFACE : S_OK) << filter;
         o->Release();
     }
     e->Release();
-    EXPECT_EQ(exts, (std::vector<std::string>{"aif", "bmp", "avi", "wav"}));
+    EXPECT_EQ(exts, (std::vector<std::string>{"aif", "bmp", "avi", "avi", "wav"})) << "DX before Video for Windows";
 }
 
 // Every built-in template: its name, and what it gives the renderer.

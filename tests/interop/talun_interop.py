@@ -9,6 +9,7 @@ CTest gives the environment: TALUN_TEST_EXE (the test program), TALUN_WINE,
 TALUN_BUILD_DIR, WINEPREFIX, HOME.
 """
 import os
+import signal
 import re
 import shutil
 import subprocess
@@ -66,6 +67,63 @@ def run_windows(gtest_filter, out_dir, exe=None, extra_env=None, timeout=240):
     return text
 
 
+def run_windows_reading_clipboard(gtest_filter, out_dir, extra_env=None, timeout=240):
+    """Runs the Windows test program with a filter while the clipboard is
+    its: the Windows side writes "ready" into the scratch folder once it has
+    put something on the clipboard and waits for "done"; here xclip reads
+    the clipboard in between.  The clipboard's bytes (None when the Windows
+    side never got ready); fails the script when the Windows side fails."""
+    import time
+    for name in ("ready", "done"):
+        if os.path.exists(os.path.join(out_dir, name)):
+            os.remove(os.path.join(out_dir, name))
+    env = dict(os.environ)
+    env["TALUN_OUT"] = win_path(out_dir)
+    if extra_env:
+        env.update(extra_env)
+    proc = subprocess.Popen([os.environ.get("TALUN_WINE", "wine"), os.environ["TALUN_TEST_EXE"],
+                             "--gtest_filter=" + gtest_filter, "--gtest_also_run_disabled_tests"],
+                            env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
+    clip = None
+    try:
+        t0 = time.time()
+        while time.time() - t0 < timeout and not os.path.exists(os.path.join(out_dir, "ready")) \
+                and proc.poll() is None:
+            time.sleep(0.2)
+        if os.path.exists(os.path.join(out_dir, "ready")):
+            clip = subprocess.run(["xclip", "-o", "-selection", "clipboard"], capture_output=True,
+                                  timeout=30).stdout
+        open(os.path.join(out_dir, "done"), "w").close()
+        text = proc.communicate(timeout=timeout)[0].decode("utf-8", "replace")
+    finally:
+        if proc.poll() is None:
+            proc.kill()
+    if proc.returncode != 0 or "[  PASSED  ]" not in text:
+        sys.stdout.write(text)
+        check(False, "Windows side failed: " + gtest_filter)
+    return clip
+
+
+def run_program(args, cwd, timeout=180):
+    """Runs scripts/run.sh (the program under Wine) with arguments from a
+    folder; the script and the program form one process group, ended whole
+    when the run does not finish in time.  Returns the exit code and the
+    output."""
+    env = dict(os.environ)
+    env["TALUN_BUILD"] = os.environ["TALUN_BUILD_DIR"]
+    proc = subprocess.Popen([os.path.join(os.environ["TALUN_SOURCE_DIR"], "scripts", "run.sh")] + list(args),
+                            cwd=cwd, env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                            stdin=subprocess.DEVNULL, start_new_session=True)
+    try:
+        text = proc.communicate(timeout=timeout)[0].decode("utf-8", "replace")
+    except subprocess.TimeoutExpired:
+        os.killpg(proc.pid, signal.SIGKILL)
+        text = proc.communicate()[0].decode("utf-8", "replace")
+        print(text)
+        fail("run.sh did not end within %d s" % timeout)
+    return proc.returncode, text
+
+
 def tool(*args, check=True):
     """Runs a Linux tool; returns its stdout and stderr as text."""
     proc = subprocess.run(list(args), stdout=subprocess.PIPE, stderr=subprocess.PIPE,
@@ -91,6 +149,17 @@ def reg_values(key):
 
 _failures = []
 _skips = []
+
+
+def riff_chunks(data, at, end):
+    """(id, body) of the RIFF chunks from at to end, padded to even sizes."""
+    import struct
+    found = []
+    while at + 8 <= end:
+        cid, size = data[at:at + 4], struct.unpack("<I", data[at + 4:at + 8])[0]
+        found.append((cid, data[at + 8:at + 8 + size]))
+        at += 8 + size + (size & 1)
+    return found
 
 
 def skip(reason):

@@ -222,6 +222,7 @@ private:
             }
             case WM_COMMAND: h->commands.push_back({wp, lp}); return 0;
             case WM_CTLCOLORDLG:
+            case WM_CTLCOLORBTN:
                 if (h->background)
                     return (LRESULT)h->background;
                 break;

@@ -83,6 +83,16 @@ inline std::vector<std::string> comboItems(HWND dlg, int id)
     return items;
 }
 
+// The text of a combo box's selected item ("" with none).
+inline std::string comboSelection(HWND combo)
+{
+    char b[300] = {};
+    LRESULT i = SendMessageA(combo, CB_GETCURSEL, 0, 0);
+    if (i != CB_ERR)
+        SendMessageA(combo, CB_GETLBTEXT, i, (LPARAM)b);
+    return b;
+}
+
 // The title of a property sheet's tab.
 inline std::string tabTitle(HWND sheet, int index)
 {

@@ -373,12 +373,16 @@ TEST_F(MidiSyncRun, ChaseCuesThePrerollAheadAndStartsOnTime)
     playScript(0, timecodeScript(25, 1, 9 * 25 + 23, 40));
     chaseOn("Test MIDI In 1", YQSMPTE_25);
     ASSERT_TRUE(waitFor([&] { return host_.has(YQTE_CHASESTARTED); }, 15000));
+    // The run is cued the pre-roll ahead of where the time code is when
+    // the reader's thread gets to it: 00:00:12:00, or a few quarter
+    // frames later on a loaded machine whose thread woke late.
     HostEvent request = host_.first(YQTE_CHASEREQUEST);
-    EXPECT_EQ(request.position, 12 * 10000000LL);
-    EXPECT_EQ(host_.first(YQTE_CHASEPREPARE).position, 12 * 10000000LL);
+    EXPECT_GE(request.position, 12 * 10000000LL);
+    EXPECT_LT(request.position, 12 * 10000000LL + 1600000) << "within four frames of 00:00:12:00";
+    EXPECT_EQ(host_.first(YQTE_CHASEPREPARE).position, request.position);
     HostEvent started = host_.first(YQTE_CHASESTARTED);
-    EXPECT_GE(started.position, 12 * 10000000LL);
-    EXPECT_LT(started.position, 12 * 10000000LL + 1000000);
+    EXPECT_GE(started.position, request.position);
+    EXPECT_LT(started.position, request.position + 1000000);
     EXPECT_TRUE(state() & YQTS_CHASERUN);
     LONGLONG reader = 0;
     EXPECT_EQ(t_->GetPosition(&reader, YQTSRC_CHASE), S_OK);

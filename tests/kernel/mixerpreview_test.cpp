@@ -530,6 +530,17 @@ protected:
         t->GetPosition(&p, YQTSRC_PREVIEW);
         return p;
     }
+    // A preview of ten minutes from 0, bound, prepared and running past its
+    // first tenth of a second.
+    void startLongPreview()
+    {
+        bindPreview();
+        ASSERT_EQ(S_OK, m->PreparePreviewPort(0));
+        ASSERT_EQ(S_OK, m->OpenPreview(0));
+        ASSERT_EQ(S_OK, t->SetPreviewEndPosition(600 * kSecond));
+        ASSERT_EQ(S_OK, t->StartPreview(YQRUN_MIXPLAY, 0));
+        ASSERT_TRUE(waitUntil([&] { return polledPreview() > kSecond / 10; }, 10000));
+    }
     IYQTransport* t = nullptr;
     Events events;
 };
@@ -586,12 +597,9 @@ TEST_F(TransportPreview, FailingPreviewSourceEndsTheRunWithTheAbortStatus)
 
 TEST_F(TransportPreview, UpdateMovesTheRunningPreview)
 {
-    bindPreview();
-    ASSERT_EQ(S_OK, m->PreparePreviewPort(0));
-    ASSERT_EQ(S_OK, m->OpenPreview(0));
-    ASSERT_EQ(S_OK, t->SetPreviewEndPosition(600 * kSecond));
-    ASSERT_EQ(S_OK, t->StartPreview(YQRUN_MIXPLAY, 0));
-    ASSERT_TRUE(waitUntil([&] { return polledPreview() > kSecond / 10; }, 10000));
+    startLongPreview();
+    if (HasFatalFailure())
+        return;
     // Moved to 30 s while it plays: it plays on from there.
     const DWORD t0 = GetTickCount();
     ASSERT_EQ(S_OK, t->UpdatePreview(30 * kSecond, -1, nullptr));
@@ -606,6 +614,27 @@ TEST_F(TransportPreview, UpdateMovesTheRunningPreview)
     EXPECT_GE(at, 30 * kSecond);
     Sleep(200);
     EXPECT_EQ(at, polledPreview());
+}
+
+TEST_F(TransportPreview, RestartBitStopsThePreviewAndStartsItAnew)
+{
+    startLongPreview();
+    if (HasFatalFailure())
+        return;
+    const size_t before = events.copy().size();
+    EXPECT_EQ(S_OK, t->StartPreview(YQRUN_MIXPLAY, 20 * kSecond)) << "without the bit the preview plays on";
+    EXPECT_EQ(before, events.copy().size());
+    EXPECT_LT(polledPreview(), 20 * kSecond);
+    // With it, the preview stops (the host hears it) and starts again.
+    ASSERT_EQ(S_OK, t->StartPreview(YQRUN_MIXPLAY | YQRUN_RESTART, 20 * kSecond));
+    const std::vector<DWORD> all = events.copy();
+    const std::vector<DWORD> expected = {YQTE_PREVIEWSTOPPING, YQTE_PREVIEWSTOPPED, YQTE_PREVIEWPREPARE,
+                                         YQTE_PREVIEWSTARTED};
+    EXPECT_EQ(expected, std::vector<DWORD>(all.begin() + (long)before, all.end()));
+    EXPECT_EQ(S_OK, events.statusOf(YQTE_PREVIEWSTOPPED));
+    EXPECT_EQ(YQMX_PREVIEWING, status(m) & YQMX_PREVIEWING);
+    EXPECT_EQ(S_OK, t->StopPreview(YQRUN_MIXPLAY));
+    EXPECT_EQ(YQ_S_NOTHINGDONE, t->StopPreview(YQRUN_MIXPLAY)) << "a second stop finds nothing to stop";
 }
 
 // ---- Windows half of the interop script ------------------------------------------------------

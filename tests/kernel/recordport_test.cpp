@@ -321,7 +321,11 @@ TEST_F(RecordPorts, ADeviceThatGoesAwayEndsTheRunWithItsError)
     ASSERT_EQ(S_OK, m->OpenRecordPorts(FALSE));
     events.take();
     ASSERT_EQ(S_OK, t->Play(YQRUN_MIXRECORD, 0));
-    runFor(300);
+    // A loaded machine may take a while to deliver the first buffer of the
+    // new open; what matters is that buffers arrive at all.
+    const DWORD t2 = GetTickCount();
+    while (rec.buffers <= buffers && GetTickCount() - t2 < 5000)
+        runFor(50);
     EXPECT_GT(rec.buffers, buffers);
     ASSERT_EQ(S_OK, t->Stop(0));
     EXPECT_EQ(S_OK, events.statusOf(YQTE_STOPPED));

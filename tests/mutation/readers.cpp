@@ -7,6 +7,7 @@ namespace mutation {
 
 extern const Adapter wavAdapter;
 extern const Adapter aiffAdapter;
+extern const Adapter mp3Adapter;
 extern const Adapter riffAdapter;
 extern const Adapter riff64Adapter;
 extern const Adapter audioFormatAdapter;
@@ -18,6 +19,7 @@ extern const Adapter templateAdapter;
 extern const Adapter wavMetaAdapter;
 extern const Adapter markerStreamAdapter;
 extern const Adapter wavAcmAdapter;
+extern const Adapter commandMarkerAdapter;
 extern const Adapter chainBlobAdapter;
 extern const Adapter midiBytesAdapter;
 extern const Adapter projFileAdapter;
@@ -25,7 +27,9 @@ extern const Adapter projStreamAdapter;
 extern const Adapter prefsStoreAdapter;
 extern const Adapter keysStoreAdapter;
 extern const Adapter recentStoreAdapter;
+extern const Adapter paneSettingsAdapter;
 extern const Adapter favouritesAdapter;
+extern const Adapter explorerStateAdapter;
 extern const Adapter commandLineAdapter;
 extern const Adapter responseFileAdapter;
 extern const Adapter skinBmpAdapter;
@@ -42,10 +46,12 @@ extern const Adapter dsAviAdapter;
 extern const Adapter dsCacheAdapter;
 extern const Adapter dsAviFilterAdapter;
 extern const Adapter aviAdapter;
+extern const Adapter edViewsAdapter;
 
 const Reader kReaders[] = {
     {"wav", 2000, &wavAdapter},
     {"aiff", 2000, &aiffAdapter},
+    {"mp3", 600, &mp3Adapter},
     {"riff", 1200, &riffAdapter},
     {"riff64", 1200, &riff64Adapter},
     {"audioformat", 1200, &audioFormatAdapter},
@@ -62,11 +68,14 @@ const Reader kReaders[] = {
     {"prefsstore", 250, &prefsStoreAdapter},
     {"keysstore", 700, &keysStoreAdapter},
     {"recentstore", 500, &recentStoreAdapter},
+    {"panestore", 1500, &paneSettingsAdapter},
+    {"edviews", 1500, &edViewsAdapter},
     {"projfile", 2000, &projFileAdapter},
     {"projstream", 2000, &projStreamAdapter},
     {"bmp", 2000, &bmpAdapter},
     {"vfxrecord", 1500, &vfxRecordAdapter},
     {"favourites", 2000, &favouritesAdapter},
+    {"explorerstore", 1500, &explorerStateAdapter},
     {"commandline", 3000, &commandLineAdapter},
     {"responsefile", 2000, &responseFileAdapter},
     {"skinbmp", 1500, &skinBmpAdapter},
@@ -81,6 +90,7 @@ const Reader kReaders[] = {
     {"dscache", 150, &dsCacheAdapter},
     {"dsavifilter", 40, &dsAviFilterAdapter},
     {"avi", 600, &aviAdapter},
+    {"commandmarker", 3000, &commandMarkerAdapter},
 };
 
 const size_t kReaderCount = sizeof(kReaders) / sizeof(kReaders[0]);

@@ -59,7 +59,7 @@ void prefsRead(Mutant& m)
         m.fail("skin %ld out of range", (long)p->SkinID0To9);
     if (p->MaximumRecentFilesInMenu < 1 || p->MaximumRecentFilesInMenu > 9)
         m.fail("recent-files maximum %ld out of range", (long)p->MaximumRecentFilesInMenu);
-    if (p->v10150 < 1 || p->v10150 > p->v10151 || p->v10151 > 256)
+    if (p->NewProjectBusCount < 1 || p->NewProjectBusCount > p->MaxBusCount || p->MaxBusCount > 256)
         m.fail("10150/10151 out of range");
     if (p->MeterRange != 0x8000 && p->MeterRange != 0x800000)
         m.fail("meter range 0x%lX", (unsigned long)p->MeterRange);

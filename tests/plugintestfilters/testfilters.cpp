@@ -719,8 +719,16 @@ public:
         info->size.cx = info_ ? 220 : 260;
         info->size.cy = info_ ? 90 : 120;
         info->pszDocString = nullptr;
+        // The About page names a help file without a folder; the gain page none.
         info->pszHelpFile = nullptr;
         info->dwHelpContext = 0;
+        if (info_) {
+            const WCHAR help[] = L"TalunTestInfo.CHM";
+            info->pszHelpFile = (LPOLESTR)CoTaskMemAlloc(sizeof(help));
+            if (info->pszHelpFile)
+                memcpy(info->pszHelpFile, help, sizeof(help));
+            info->dwHelpContext = 7;
+        }
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE SetObjects(ULONG n, IUnknown** objects) override

@@ -47,16 +47,6 @@ std::string popupText(HMENU menu, int position)
     return text;
 }
 
-// Lets the frame handle what is queued for it (posted commands, refresh).
-void pump()
-{
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
-    }
-}
-
 HMENU openPopup(HWND frame, int position)
 {
     HMENU popup = GetSubMenu(GetMenu(frame), position);
@@ -75,7 +65,7 @@ protected:
     void SetUp() override
     {
         ASSERT_NE(g_frame, nullptr) << "start-up gave no frame";
-        pump();
+        pumpFrame();
     }
 };
 
@@ -192,11 +182,11 @@ TEST_F(DISABLED_MainFrame, ItemsWithoutAnActionAreGrey)
         UINT id;
         bool enabled;
     } rows[] = {
-        {0, TALUN_CMD_EXIT, true},       {0, TALUN_CMD_NEW, true},          {0, TALUN_CMD_PROPERTIES, false},
+        {0, TALUN_CMD_EXIT, true},       {0, TALUN_CMD_NEW, true},          {0, TALUN_CMD_PROPERTIES, true},
         {1, TALUN_CMD_COPY, true},       {1, TALUN_CMD_UNDO, false},         {3, TALUN_CMD_AUDIOTRACK, true},
         {3, TALUN_CMD_VIDEOTRACK, false}, {4, TALUN_CMD_MUTEAUDIO, true},    {4, TALUN_CMD_MIXTONEWTRACK, true},
         {4, TALUN_CMD_MIXTOPREVIEW, true}, {4, 42872, false},
-        {5, TALUN_CMD_SIMULPLAYREC, true}, {5, 40503, false},                {6, TALUN_CMD_HELPCONTENTS, true},
+        {5, TALUN_CMD_SIMULPLAYREC, true}, {5, 40591, true},                 {6, TALUN_CMD_HELPCONTENTS, true},
         {6, 40909, false},
     };
     for (const auto& r : rows) {

@@ -182,7 +182,13 @@ TEST_F(DISABLED_MainFrameJobs, BusyOverlayCoversTheFrameDuringALongJob)
     EXPECT_EQ(GetFocus(), overlay);
     POINT middle{client.right / 2, client.bottom / 2};
     ClientToScreen(frame_, &middle);
-    EXPECT_EQ(WindowFromPoint(middle), overlay);
+    // The middle lies over the Tracks window, which the overlay covers with
+    // the cover every pane gets: a point there hits a cover.
+    HWND hit = WindowFromPoint(middle);
+    char hitClass[64] = "";
+    GetClassNameA(hit, hitClass, sizeof hitClass);
+    EXPECT_STREQ(hitClass, YQKRN_PLEXIGLAS_CLASS) << "the middle of the frame is covered";
+    EXPECT_TRUE(hit == overlay || IsChild(frame_, hit));
     EXPECT_EQ(guitest::shoot(frame_, "frame_busyoverlay"), "");
     // The frame grows: the overlay follows.
     RECT outer;

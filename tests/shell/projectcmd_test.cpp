@@ -146,6 +146,22 @@ int CALLBACK answerQuestion(LPARAM, HWND, LPCSTR text, LPCSTR, UINT)
 
 void command(UINT id) { SendMessageA(MainFrame_GetWindow(), WM_COMMAND, MAKEWPARAM(id, 0), 0); }
 
+// The New Project sheet that New opens, confirmed with OK.
+void confirmNewProjectSheet(dialogtest::Driver& d, DWORD thread)
+{
+    HWND sheet = dialogtest::waitForDialog(thread, "New Project", 20000);
+    if (d.expect(sheet != nullptr, "New opens the New Project sheet"))
+        PostMessageA(sheet, PSM_PRESSBUTTON, PSBTN_OK, 0);
+}
+
+// New as the user confirms it.
+void newProject()
+{
+    dialogtest::Driver driver(confirmNewProjectSheet);
+    command(TALUN_CMD_NEW);
+    EXPECT_EQ(driver.failures(), "");
+}
+
 // Presses OK in every error box the thread shows while the driver runs;
 // each box is checked as the user sees it.
 struct BoxWatch {
@@ -233,7 +249,7 @@ TEST_F(DISABLED_ProjectCommands, FileMenuOffersTheProjectCommands)
 TEST_F(DISABLED_ProjectCommands, SaveThenOpenBringsBackTracksMixerAndTitle)
 {
     // New makes its project current with the mixer of its bus layout.
-    command(TALUN_CMD_NEW);
+    newProject();
     YQPROJECT* project = App_GetCurrentProject();
     ASSERT_NE(project, nullptr);
     addTracks(project, {"Lead", "Bass"});
@@ -418,6 +434,8 @@ TEST_F(DISABLED_ProjectCommands, NewAndCloseAskAboutChangesFirst)
         BoxWatch watch;
         {
             dialogtest::Driver driver([&](dialogtest::Driver& d, DWORD thread) {
+                if (r.command == TALUN_CMD_NEW && r.answer == IDNO)
+                    confirmNewProjectSheet(d, thread);
                 d.expect(dialogtest::waitForDialog(thread, kTitle, 1000) == nullptr, "no error box");
             });
             command(r.command);
@@ -437,7 +455,7 @@ TEST_F(DISABLED_ProjectCommands, NewAndCloseAskAboutChangesFirst)
     // An unmodified project is replaced without a question.
     YQPROJECT* clean = App_GetCurrentProject();
     g_questions = 0;
-    command(TALUN_CMD_NEW);
+    newProject();
     EXPECT_EQ(g_questions, 0);
     EXPECT_NE(App_GetCurrentProject(), clean);
 
@@ -533,7 +551,7 @@ TEST_F(DISABLED_ProjectCommands, SaveDialogReportsTheSaveKind)
 TEST_F(DISABLED_ProjectCommands, TrackCommandsOnSelectedTracks)
 {
     g_answer = IDNO;
-    command(TALUN_CMD_NEW);
+    newProject();
     YQPROJECT* p = App_GetCurrentProject();
     addTracks(p, {"A", "B", "C", "D", "E"});
     auto t = [p](LONG i) { return trackAt(p, i); };

@@ -1,9 +1,12 @@
 // The tab strip: its private messages on a hidden window (selection,
 // texts cut to 31 characters, the creation block), then as a user drives
 // it: a click selects and tells the parent, a right click names the tab, a
-// dragged tab moves and a cancelled drag leaves the order as it was.
+// dragged tab moves and a cancelled drag leaves the order as it was; the
+// edge images of both looks, and the scroll arrows' tooltip whose text
+// the parent gives.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <commctrl.h>
 #include <string.h>
 #include <string>
 #include <vector>
@@ -17,6 +20,7 @@ struct Parent {
     HWND window = nullptr;
     std::vector<WPARAM> commands;
     std::vector<YQTABNOTIFY> notes;
+    std::vector<NMHDR> tipRequests;  // tooltip text requests that reached the parent
 };
 Parent* g_parent = nullptr;
 
@@ -24,6 +28,15 @@ LRESULT CALLBACK parentProc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
 {
     if (g_parent && msg == WM_COMMAND) {
         g_parent->commands.push_back(wp);
+        return 0;
+    }
+    if (g_parent && msg == WM_NOTIFY && (((const NMHDR*)lp)->code == TTN_GETDISPINFOA ||
+                                         ((const NMHDR*)lp)->code == TTN_GETDISPINFOW)) {
+        g_parent->tipRequests.push_back(*(const NMHDR*)lp);
+        if (((const NMHDR*)lp)->code == TTN_GETDISPINFOA)
+            ((NMTTDISPINFOA*)lp)->lpszText = (LPSTR) "More tabs";
+        else
+            ((NMTTDISPINFOW*)lp)->lpszText = (LPWSTR)L"More tabs";
         return 0;
     }
     if (g_parent && msg == WM_NOTIFY) {
@@ -262,4 +275,169 @@ TEST_F(TabStrip, WindowScreenshot)
     ShowWindow(parent_.window, SW_SHOW);
     pump(50);
     EXPECT_EQ(guitest::shoot(parent_.window, "tabcontrol", {guitest::Control(77), guitest::Control(78)}), "");
+}
+
+namespace {
+
+// The height of "0" in the selected-tab font plus 4 or 6, made even.
+int expectedHeight(bool flat)
+{
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, YqGetUIFont(104));
+    SIZE zero{};
+    GetTextExtentPoint32A(dc, "0", 1, &zero);
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    return (zero.cy + (flat ? 6 : 4) + 1) & ~1;
+}
+
+// The pixels of one image drawn transparently over a background.
+std::vector<COLORREF> imagePixels(HIMAGELIST list, int index, SIZE size, int background)
+{
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP b = CreateCompatibleBitmap(screen, size.cx, size.cy);
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ old = SelectObject(dc, b);
+    RECT all{0, 0, size.cx, size.cy};
+    FillRect(dc, &all, (HBRUSH)GetStockObject(background));
+    ImageList_Draw(list, index, dc, 0, 0, ILD_TRANSPARENT);
+    std::vector<COLORREF> px;
+    for (int y = 0; y < size.cy; ++y)
+        for (int x = 0; x < size.cx; ++x)
+            px.push_back(GetPixel(dc, x, y));
+    SelectObject(dc, old);
+    DeleteObject(b);
+    DeleteDC(dc);
+    return px;
+}
+
+// The tooltip window whose tool is the strip's (a popup's owner is the
+// strip's top-level window).
+HWND tooltipOf(HWND strip)
+{
+    struct Find {
+        HWND strip, found;
+    } f{strip, nullptr};
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND w, LPARAM lp) -> BOOL {
+            Find* f = (Find*)lp;
+            TOOLINFOA tool{};
+            tool.cbSize = sizeof tool;
+            if (guitest::className(w) == TOOLTIPS_CLASSA && SendMessageA(w, TTM_ENUMTOOLSA, 0, (LPARAM)&tool) &&
+                tool.hwnd == f->strip) {
+                f->found = w;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        (LPARAM)&f);
+    return f.found;
+}
+
+}  // namespace
+
+// Eleven images per look, w = d / 2 + 3 wide and d high; magenta is the
+// mask, so nothing of it shows, and the images tell the neighbours apart.
+TEST_F(TabStrip, EdgeImagesOfBothLooks)
+{
+    for (bool flat : {false, true}) {
+        SCOPED_TRACE(flat ? "flat" : "slanted");
+        SIZE size{};
+        HIMAGELIST list = TabControl_BuildEdgeImages(flat, &size);
+        ASSERT_TRUE(list);
+        const int d = expectedHeight(flat);
+        EXPECT_EQ(size.cy, d);
+        EXPECT_EQ(size.cx, d / 2 + 3);
+        EXPECT_EQ(ImageList_GetImageCount(list), 11);
+        int cx = 0, cy = 0;
+        ImageList_GetIconSize(list, &cx, &cy);
+        EXPECT_EQ(cx, size.cx);
+        EXPECT_EQ(cy, size.cy);
+        std::vector<std::vector<COLORREF>> images;
+        for (int i = 0; i < 11; ++i) {
+            // Over white and over black: what the image draws is the same
+            // on both, the masked rest shows the background.
+            images.push_back(imagePixels(list, i, size, WHITE_BRUSH));
+            const std::vector<COLORREF> onBlack = imagePixels(list, i, size, BLACK_BRUSH);
+            int drawn = 0, magenta = 0;
+            for (size_t k = 0; k < onBlack.size(); ++k) {
+                drawn += images.back()[k] == onBlack[k];
+                magenta += images.back()[k] == RGB(255, 0, 255) || onBlack[k] == RGB(255, 0, 255);
+            }
+            EXPECT_EQ(magenta, 0) << "image " << i << " shows its mask colour";
+            EXPECT_GT(drawn, 0) << "image " << i << " is empty";
+        }
+        // Between unselected tabs, before and after the selected one, and
+        // the two cut-off ends.
+        EXPECT_NE(images[4], images[6]);
+        EXPECT_NE(images[5], images[6]);
+        EXPECT_NE(images[7], images[8]);
+        if (!flat) {
+            EXPECT_NE(images[4], images[5]);
+            EXPECT_NE(images[7], images[9]) << "a selected cut-off tab is open at the top";
+        }
+        ImageList_Destroy(list);
+    }
+}
+
+// With tooltips, the one tool covers the right scroll button while the
+// tabs overflow to the right; hovering it asks the parent for the text
+// and shows it; with the last tab in view the tool is off.
+TEST_F(TabStrip, TooltipOverTheRightScrollButtonAsksTheParent)
+{
+    std::vector<BYTE> eight = block(8, YQTABF_TIPS);
+    HWND many = strip(0, &eight, 160, true);
+    ShowWindow(parent_.window, SW_SHOW);
+    SetForegroundWindow(parent_.window);
+    pump(50);
+    HWND tip = tooltipOf(many);
+    ASSERT_TRUE(tip) << "a tooltip window for the strip";
+    EXPECT_EQ(GetWindow(tip, GW_OWNER), parent_.window);
+    EXPECT_EQ(SendMessageA(tip, TTM_GETTOOLCOUNT, 0, 0), 1);
+    TOOLINFOA tool{};
+    tool.cbSize = sizeof tool;
+    ASSERT_TRUE(SendMessageA(tip, TTM_ENUMTOOLSA, 0, (LPARAM)&tool));
+    EXPECT_EQ(tool.hwnd, many);
+    // The right button of the plain look: as wide as the client height
+    // less 4, inset 2 at the top and bottom, at the right end.
+    const RECT want{160 - 26, 2, 160, 28};
+    EXPECT_TRUE(EqualRect(&tool.rect, &want)) << tool.rect.left << "," << tool.rect.top << " " << tool.rect.right
+                                              << "," << tool.rect.bottom;
+    std::vector<BYTE> none = block(3);
+    HWND plain = strip(0, &none, 380, true);
+    EXPECT_EQ(tooltipOf(plain), nullptr) << "no tooltip without the flag";
+
+    // Hovering the button, as a user's pointer does.
+    POINT over{147, 15};
+    ClientToScreen(many, &over);
+    SetCursorPos(over.x, over.y);
+    for (int i = 0; i < 3; ++i) {
+        PostMessageA(many, WM_MOUSEMOVE, 0, MAKELPARAM(147, 15 + i));
+        pump(30);
+    }
+    const DWORD start = GetTickCount();
+    // The pointer rests there: no further moves.
+    while (!IsWindowVisible(tip) && GetTickCount() - start < 4000)
+        pump(50);
+    ASSERT_TRUE(IsWindowVisible(tip)) << "the tooltip shows over the button";
+    ASSERT_FALSE(parent_.tipRequests.empty()) << "its text was asked from the parent";
+    EXPECT_EQ(parent_.tipRequests[0].hwndFrom, tip);
+    char text[64] = {};
+    TTTOOLINFOA current{};
+    current.cbSize = sizeof current;
+    current.hwnd = many;
+    current.uId = 1;
+    current.lpszText = text;
+    SendMessageA(tip, TTM_GETTEXTA, sizeof text, (LPARAM)&current);
+    EXPECT_STREQ(text, "More tabs");
+    EXPECT_EQ(guitest::shoot(tip, "tabcontrol_tooltip"), "");
+
+    // The last tab in view: nothing lies beyond, the tool is off.
+    SendMessageA(many, YQTAB_SETSEL, 7, 0);
+    tool = TOOLINFOA{};
+    tool.cbSize = sizeof tool;
+    ASSERT_TRUE(SendMessageA(tip, TTM_ENUMTOOLSA, 0, (LPARAM)&tool));
+    EXPECT_TRUE(IsRectEmpty(&tool.rect));
 }

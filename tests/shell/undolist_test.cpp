@@ -104,6 +104,9 @@ protected:
     {
         frame_ = App_Init(GetModuleHandleA(nullptr));
         ASSERT_NE(frame_, nullptr);
+        // Start-up finishes (its post-start message gives the Tracks window
+        // the focus) before the user acts, as in the program.
+        pump();
         ASSERT_TRUE(YqMsgBoxSetHook(answerBox, 0));
         g_boxes.clear();
         g_answer = IDNO;

@@ -88,6 +88,12 @@ void    DiskReader_SetBulk(BOOL bulk);
  * outlives the reader's restarts; its owner sets null before it closes it
  * (after that call no thread sets it any more). */
 void    DiskReader_SetNotify(HANDLE event);
+/* Counted per thread: while a thread holds reads back, the reads it hands
+ * to the worker thread are queued (and the worker woken) only when its
+ * last hold ends, so that a thread holding a lock others take wakes nobody
+ * under it.  A thread that has to wait for a read or a slot queues its
+ * held reads first. */
+void    DiskReader_HoldWorkerReads(BOOL hold);
 
 #ifdef __cplusplus
 #include "talunk/peakfile.h"

@@ -60,6 +60,7 @@
 #define TALUN_CMD_KEYBOARDHELP  42922
 #define TALUN_CMD_SIMULPLAYREC  42930
 #define TALUN_CMD_FAILALLOC     42937
+#define TALUN_CMD_PREFERENCES   40591
 
 /* Popups of the main menu by Menu_IdentifyPopup's index. */
 #define TALUN_POPUP_FILE    0
@@ -69,10 +70,15 @@
 #define TALUN_POPUP_TOOLS   5
 #define TALUN_POPUP_OPTIONS 6
 #define TALUN_POPUP_HELP    7
+#define TALUN_POPUP_GRID    11
+#define TALUN_POPUP_TOOL    13
+#define TALUN_POPUP_AUDIOENVELOPES 14
+#define TALUN_POPUP_VIDEOENVELOPES 15
 
 void Command_Dispatch(tMAINFRAME* frame, UINT command, HWND control, UINT code);
 /* TRUE when the command has an action in the dispatcher; the menu state
- * greys the items of the others. */
+ * greys the items of the others, and of the commands that work on the
+ * Tracks window's view while there is none. */
 BOOL Command_HasAction(UINT command);
 void Menu_UpdatePopup(tMAINFRAME* frame, HMENU popup, UINT position, BOOL systemMenu);
 int  Menu_IdentifyPopup(HMENU popup);

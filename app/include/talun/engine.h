@@ -100,6 +100,9 @@ HRESULT Engine_SetDevicePortFormat(LONG deviceId);
 HRESULT Engine_SetDevicePortFormats(const LONG* deviceIds, DWORD count);
 HRESULT Engine_SetPreviewPortFormat(WAVEFORMATEX* format);
 HRESULT Engine_SetInputFormats(YQPROJECT* project, WAVEFORMATEX* format);
+/* The current project's properties sheet at its Audio page, modal over the
+ * owner: 0 when something was applied, else 1. */
+LONG    Engine_ShowProjectProperties(HWND owner, DWORD unused);
 HRESULT Project_SetTrackInputDevice(YQPROJECT* project, LONG input);
 HRESULT Engine_GetOutputDevice(LONG output, LONG* device);
 HRESULT Engine_SetOutputDevice(LONG output, LONG device);

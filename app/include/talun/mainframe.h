@@ -169,7 +169,16 @@ typedef struct tMAINFRAME {
     void* pDropTargetPane;
     LONG  fRefuseDrop;
     LONG  idDragSourcePane;
-    LONG  aSplitterDrag[4];
+    /* The splitter drag: hit code (0 none, 1 left margin, 2 gap below the
+     * band, 3 right margin, 4 docker splitter, 6 band area), press point,
+     * grip offset, phase (0 idle, 1 pressed, 2 dragging), double-click, and
+     * the five layout values when the drag began. */
+    LONG  iSplitHit;
+    POINT ptSplitPress;
+    POINT ptSplitGrip;
+    LONG  iSplitPhase;
+    LONG  fSplitDoubleClick;
+    LONG  cxLeftStart, cyTopGapStart, cxRightStart, cyDockerStart, cyDockerRestoreStart;
     LONG  fContextHelp, fContextHelpArmed;
     DWORD dwDeferredRefresh;
 } tMAINFRAME;

@@ -44,6 +44,7 @@ LONG    PlayEngine_GetKernelFaults(void);
  * render to a file); a cancel of the running job or a failed render still
  * ends the wait. */
 void    PlayEngine_SetFileRender(BOOL on);
+BOOL    PlayEngine_IsFileRender(void);
 /* Creates the track render thread, the disk reader and the mix render
  * context (the first failure is returned); stops and frees them. */
 HRESULT PlayEngine_StartThreads(void);

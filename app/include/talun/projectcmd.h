@@ -50,6 +50,7 @@ typedef struct YQNEWPROJECT {
     char            szRecordFolder[MAX_PATH];
     double          dFrameRate;
     BOOL            fCancelled;
+    LONG            fOverride;   /* the frame rate overrides the active video file's */
 } YQNEWPROJECT;
 
 /* Makes the project current (null: none): the views, the transport, the
@@ -68,7 +69,12 @@ HRESULT ProjectCmd_RefreshChangedMedia(YQPROJECT* project);
  * cancelled; E_OUTOFMEMORY. */
 HRESULT ProjectCmd_New(BOOL showSheet);
 void    ProjectCmd_NewProjectDefaults(YQNEWPROJECT* settings);
+/* The defaults; with showSheet the New Project sheet edits them first
+ * (fCancelled: the user confirmed nothing). */
 HRESULT ProjectCmd_NewProjectSettings(BOOL showSheet, YQNEWPROJECT* settings);
+/* The Properties command: the current project's properties sheet at the
+ * page; E_UNEXPECTED without a project. */
+HRESULT ProjectCmd_ShowProperties(HWND owner, int startPage);
 
 /* Queues the load job for the request (or the path); YQ_E_CANCELLED when
  * the user keeps the current project. */

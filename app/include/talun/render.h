@@ -111,6 +111,7 @@ typedef struct tRENDEROUTPUT {
     BOOL     fSkip;
     BOOL     fDone;                    /* written and renamed into place */
     LONG     eKind;                    /* YQROUT_ */
+    IStream* pVideo;                   /* the video stream of the output, or null */
     struct tRENDEROUTPUT* pNext;
 } tRENDEROUTPUT;
 
@@ -156,6 +157,10 @@ extern "C" {
 
 HRESULT Render_FillRequest(YQPROJECT* project, tRENDERREQUEST* request);
 HRESULT Render_FillAudioDefaults(YQPROJECT* project, tRENDERREQUEST* request);
+/* Sets the video content and the project's frame format (apFrames[0] its
+ * bitmap header, apFrames[1] its YQVIDEOEXTENSION, kept by the render code
+ * for the program: copies of a request share them) when the video track
+ * holds events. */
 HRESULT Render_FillVideoDefaults(YQPROJECT* project, tRENDERREQUEST* request);
 void    Render_FreeRequest(tRENDERREQUEST* request);
 HRESULT Render_PrepareSettings(tRENDERREQUEST* request, tRENDERSETTINGS* settings);
@@ -165,6 +170,11 @@ HRESULT Render_QueueJob(YQPROJECT* project, tRENDERSETTINGS* settings);
 HRESULT Render_StartJob(YQPROJECT* project, tRENDERREQUEST* request);
 HRESULT Render_CreateAudioStreams(YQPROJECT* project, tRENDERSETTINGS* settings, tRENDEROUTPUT* output);
 HRESULT Render_CreateVideoStreams(YQPROJECT* project, tRENDERSETTINGS* settings, tRENDEROUTPUT* output);
+/* The stream of a render's video: each Read renders the next of frames
+ * frames from first of the project's video track track in the header's
+ * format at the extension's frame rate; Seek moves by whole frames. */
+HRESULT RenderVideoStream_Create(IStream** out, YQPROJECT* project, LONG track, const BITMAPINFOHEADER* header,
+                                 const YQVIDEOEXTENSION* format, LONGLONG first, LONGLONG frames);
 /* Appends to list copies of the project list's markers of the range, moved
  * so that start becomes 0 (regions only when wholly inside). */
 HRESULT Render_CollectMarkers(HYQLIST list, HYQLIST projectList, NANOTIME start, NANOTIME length);

@@ -74,6 +74,9 @@ extern "C" {
 #endif
 ATOM TabControl_Register(HINSTANCE instance);
 void TabControl_Unregister(HINSTANCE instance);
+/* The eleven edge images of a look side by side in a new image list (the
+ * caller destroys it), magenta masked; size receives one image's size. */
+HIMAGELIST TabControl_BuildEdgeImages(BOOL flat, SIZE* size);
 #ifdef __cplusplus
 }
 #endif

@@ -3,7 +3,9 @@
  * One record, tTRACKVIEW, holds what one timeline display shows (the time
  * range, the edit cursor and selection, the loop region, the play cursor,
  * zoom and scroll) and sixteen rectangular panes that share its window.
- * The view knows nothing of projects, tracks or events: its owner embeds
+ * The view knows nothing of projects, tracks or events (it carries only the
+ * editing context that the envelope lanes drawn in it share, bound to its
+ * window and project when the window is made, talun/envlane.h): its owner embeds
  * the record, calls TrackView_Init, installs pane classes, a host table
  * (transport operations) and an owner table (messages and notices), and
  * creates a window of class "HalvornOstrel_TrackView" with the record as
@@ -25,6 +27,7 @@
 #include <commctrl.h>
 #include "talunk/timeformat.h"
 #include "talun/viewservices.h"
+#include "talun/envlane.h"
 
 #define TRACKVIEW_CLASSNAME "HalvornOstrel_TrackView"
 #define TV_PANES 16
@@ -99,11 +102,81 @@
 #define TVRULER_INVERTSEL  0x1
 #define TVRULER_TOP        0x2
 #define TVRULER_SAMPLES    0x4
+#define TVRULER_LOOPBITS   0xF0000000
+
+/* Scroll-bar pane flags: bits 0-2 the corner box's kind (1 size grip,
+ * 3 switches to the Zoom tool, 4 a button with triangles); 0x40 zoom
+ * changes only the level (vertical: zoom disabled); 0x80 no thumb edges. */
+#define TVBAR_KINDMASK     0x7
+#define TVBAR_LEVELONLY    0x40
+#define TVBAR_NOEDGES      0x80
+
+/* Auto-scroll flags. */
+#define TVAS_HORZ          0x1
+#define TVAS_ROWS          0x2
+#define TVAS_UPDATE        0x8
+#define TVAS_REVERSE       0x10
+#define TVAS_PASTEND       0x20     /* asked: may scroll beyond the project end */
+#define TVAS_FAST          0x20     /* kept: the slower mode a right click toggles */
+#define TVAS_BEYOND        0x40
+#define TVAS_RUNNING       0x80
+
+/* Time-bar hit codes (with the pane id 0x80000). */
+#define TVBAR_BOX1         0x1
+#define TVBAR_BOX2         0x2
+#define TVBAR_BOX3         0x3
+#define TVBAR_SEPARATOR    0x7F
+#define TVBAR_BUTTON       0x80
 
 #define TV_NOPLAYCURSOR    (-0x7FFF)
 
 typedef struct tTRACKVIEW tTRACKVIEW;
 typedef struct tTVPANE tTVPANE;
+
+/* Draws (mode 1) or erases (mode 0) a highlighted rectangle. */
+typedef void (*TVHOTDRAWPROC)(tTRACKVIEW* view, HDC dc, const RECT* rect, int mode);
+
+/* One button of the time-field bar. */
+#define TVBTN_CHECKED      0x1
+#define TVBTN_PRESSED      0x2
+#define TVBTN_ENABLED      0x4
+#define TVBTN_HIDDEN       0x8
+#define TVBTNS_SEPARATOR   0x1
+#define TVBTNS_CHECK       0x2
+#define TVBTNS_REPEAT      0x80
+typedef struct tTVBARBUTTON {
+    RECT rect;
+    LONG image;
+    LONG command;
+    BYTE state;
+    BYTE style;
+} tTVBARBUTTON;
+
+/* The time-field bar: three boxes (start or cursor, end, length) and up to
+ * sixteen buttons. */
+typedef struct tTVTIMEBAR {
+    RECT boxes[3];
+    LONG barKind;
+    LONG buttonCount;
+    tTVBARBUTTON buttons[16];
+    RECT hotButtonRect;
+    DWORD pressedPart;
+    HIMAGELIST images[3];       /* normal, hot, disabled (null: none) */
+    LONG glyphWidth, glyphHeight;
+    BOOL hotEdge;               /* hot buttons get a raised edge */
+} tTVTIMEBAR;
+
+/* The parts along a scroll bar (offsets from the pane's start along it). */
+typedef struct tTVSCROLLBAR {
+    LONG arrowEnd;              /* end of the first arrow */
+    LONG trackEnd;              /* end of the track (start of the second arrow) */
+    LONG zoomIn, zoomHandle, zoomOut, corner; /* starts of the zoom parts and the corner box; -1 absent */
+    LONG barEnd;
+    RECT thumb;                 /* as last computed */
+    LONG trackLength;           /* usable track length in pixels */
+    DWORD pressedPart;
+    LONG handleBase;            /* zoom-handle drag: the press offset less the level's */
+} tTVSCROLLBAR;
 
 typedef struct tTVPANECLASS {
     BOOL (*Create)(tTRACKVIEW* view, tTVPANE* pane, int mode);
@@ -186,18 +259,24 @@ struct tTRACKVIEW {
     NANOTIME gridSetting;       /* the grid setting the owner chose */
     DWORD hotHitCode;
     RECT hotRect;
+    const RECT* hotClip;
+    TVHOTDRAWPROC hotDraw;
     HWND tooltip;
+    TOOLINFOA toolInfo;
     char tipText[60];
     DWORD menuHitCode, menuFlags;
     POINT menuPoint;
     tTVPANE pane1;
     HWND pane1Window;
+    tTVTIMEBAR timeBar;
     void* ownerData;
     tTVPANE pane2;              /* horizontal scroll bar */
     NANOTIME projectLength;
     LONG zoomLevel, zoomLevelMax;
+    tTVSCROLLBAR hBar;
     tTVPANE pane3;              /* vertical scroll bar */
     LONG contentHeight, vZoomLevel, vZoomLevelMax, vZoomDefault;
+    tTVSCROLLBAR vBar;
     tTVPANE slots[12];          /* panes 4..15 */
     const tTVHOSTCALLBACKS* host;
     const tTVOWNEROPS* ownerOps;
@@ -236,6 +315,14 @@ struct tTRACKVIEW {
     HBITMAP backBufferBitmap, backBufferOldBitmap;
     LONG backBufferWidth, backBufferHeight, backBufferMode;
     LONG scrolledSincePaint;
+    /* What the event painters keep in the view (talun/eventpaint.h). */
+    struct tEVENTPAINTLIST* paintList;  /* built by every paint, freed with the data pane */
+    LONG rowEnd;                        /* the row after the last one the owner shows */
+    struct YQTRACKEVENT* hotEvent;      /* the event under the mouse */
+    HYQLIST selectedEvents;             /* the owner's selected events, or null */
+    RECT backBufferValidRect;           /* the part of the back buffer the layers were painted into */
+    LONG trackColorCount;               /* colours the owner's tracks cycle through (0: one) */
+    tENVEDITCONTEXT envEditContext; /* the editing context of the envelope lanes drawn in the view */
 };
 
 
@@ -256,6 +343,15 @@ extern const tTVPANECLASS TrackView_EmptyPaneClass;
 extern const tTVPANECLASS TimeRuler_PaneClass;
 extern const tTVPANECLASS HScrollBar_PaneClass;
 extern const tTVPANECLASS VScrollBar_PaneClass;
+/* Embedded mode: an owner whose window's messages all go to the view
+ * starts its record with this header. */
+typedef struct tTVEMBEDOWNER {
+    HWND hwnd;
+    tTRACKVIEW* view;
+} tTVEMBEDOWNER;
+LRESULT  TrackView_EmbeddedMessage(tTVEMBEDOWNER* owner, UINT message, WPARAM wParam, LPARAM lParam);
+DWORD    TrackView_EmbeddedHitTest(tTVEMBEDOWNER* owner, int x, int y);
+void     TrackView_ShowContextMenu(tTRACKVIEW* view, int x, int y, DWORD hitCode, BOOL byMouse);
 
 /* Selection, cursor and loop region. */
 void     TrackView_SetSelection(tTRACKVIEW* view, NANOTIME anchor, NANOTIME length, DWORD flags);
@@ -278,6 +374,15 @@ void     TrackView_PrevSelection(tTRACKVIEW* view);
 void     TrackView_ClearSelectionHistory(tTRACKVIEW* view);
 double   TrackView_GetGridStep(tTRACKVIEW* view, NANOTIME gridSetting);
 
+/* The time-selection drag (drag modes 16 pressed, 17 selecting). */
+LRESULT  TimeRuler_SelectMessage(tTRACKVIEW* view, tTVPANE* pane, UINT message, WPARAM wParam, LPARAM lParam);
+void     TimeRuler_BeginSelect(tTRACKVIEW* view, DWORD keyState, int x, int y, DWORD hitCode);
+void     TimeRuler_DragSelect(tTRACKVIEW* view, tTVPANE* pane, DWORD keyState, int x, int y);
+void     TimeRuler_EndSelect(tTRACKVIEW* view, tTVPANE* pane, int x, int y, BOOL cancel);
+void     TrackView_BeginDragSelect(tTRACKVIEW* view, BOOL byMarkers, int x, DWORD hitCode);
+void     TrackView_DragSelectTo(tTRACKVIEW* view, int x, int y, BOOL final);
+void     TrackView_EndDragSelect(tTRACKVIEW* view, int x, int y);
+
 /* Zoom and scrolling. */
 LONG     TrackView_TimeToX(const tTRACKVIEW* view, NANOTIME time);
 LONG     TrackView_TimeToXAfter(const tTRACKVIEW* view, NANOTIME upper);
@@ -292,6 +397,22 @@ BOOL     TrackView_ZoomStep(tTRACKVIEW* view, LONG horizontalStep, LONG vertical
 void     TrackView_KeyZoom(tTRACKVIEW* view, BOOL zoomIn, BOOL ctrl);
 BOOL     TrackView_CenterSelection(tTRACKVIEW* view);
 void     TrackView_SetProjectLength(tTRACKVIEW* view, NANOTIME length);
+void     TrackView_SetContentHeight(tTRACKVIEW* view, LONG height);
+void     TrackView_SetVerticalScroll(tTRACKVIEW* view, LONG offset, LONG span, DWORD flags);
+LONG     TrackView_VLevelToSpan(const tTRACKVIEW* view, LONG level);
+LONG     TrackView_VSpanToLevel(const tTRACKVIEW* view, LONG span);
+BOOL     TrackView_EnsureTrackVisible(tTRACKVIEW* view, LONG row, BOOL duringDrag);
+/* Edge auto-scroll during a drag: margins widen the rectangle (left, top,
+ * right, bottom); the tick runs from the loops' message filter. */
+void     TrackView_AutoScrollCheck(tTRACKVIEW* view, int x, int y, const RECT* rect, const RECT* margins, DWORD flags);
+void     TrackView_StopAutoScroll(tTRACKVIEW* view);
+/* One idle step of the auto-scroll at time now (ms) with the mouse at a
+ * client point; FALSE when it stopped. */
+BOOL     TrackView_AutoScrollStep(tTRACKVIEW* view, DWORD now, POINT mouse);
+/* The shared zoom-button glyphs. */
+BOOL     TrackView_CreateGlyphs(void);
+void     TrackView_FreeGlyphs(void);
+HDC      TrackView_GetGlyphs(void);
 
 /* Painting and the play display. */
 BOOL     TrackView_Invalidate(tTRACKVIEW* view, DWORD flags);
@@ -314,6 +435,47 @@ void     TrackView_HostRecord(tTRACKVIEW* view, int argument);
 /* Time ruler. */
 double   TimeRuler_TickStep(const _yqposfmt* format, double minimumStep, BOOL* coarse, LONG* subdivisions);
 void     TimeRuler_MinorSpacing(double stepPixels, LONG* subdivisions, double* spacing);
+LRESULT  TimeRuler_FormatCommand(tTRACKVIEW* view, tTVPANE* pane, UINT command);
+void     TimeRuler_SetTimeAtCursor(tTRACKVIEW* view, tTVPANE* pane);
+/* Sets the offset so that the cursor reads as the text; TRUE when it changed. */
+BOOL     TimeRuler_ApplyOffsetText(tTRACKVIEW* view, LPCSTR text);
+void     TimeRuler_FormatLabel(tTRACKVIEW* view, LPSTR text, NANOTIME time, BOOL coarse);
+void     TimeRuler_FormatSampleLabel(tTRACKVIEW* view, LPSTR text, NANOTIME samples, BOOL coarse);
+/* The ruler's major step for the view's zoom (time units). */
+double   TimeRuler_ViewStep(tTRACKVIEW* view, HDC dc, BOOL* coarse, LONG* subdivisions);
+void     TimeRuler_DrawTickLines(tTRACKVIEW* view, HDC dc, const RECT* rect);
+/* The grid lines into the data area (the ruler's tick lines with grid
+ * setting 0), as the data painters draw them over the backgrounds. */
+void     TrackView_DrawGridLines(tTRACKVIEW* view, HDC dc, const RECT* rect);
+#define  TVGRID_DOTTED     0x1
+#define  TVGRID_SHOWN      0x2
+/* The grid-line options the ruler's lines share with the grid (settings). */
+DWORD    TrackView_GridLineOptions(void);
+
+/* The envelope label ruler (the Trimmer's pane 9) and its one mode. */
+extern const tTVPANECLASS LabelRuler_PaneClass;
+void     LabelRuler_SetDbMode(BOOL db);
+BOOL     LabelRuler_GetDbMode(void);
+/* Full scale in pixels from a lane's centre at a vertical zoom level, and
+ * the division count for a text height. */
+LONG     LabelRuler_FullScale(LONG laneHeight, LONG level);
+LONG     LabelRuler_Divisions(LONG fullScale, LONG textHeight);
+/* The label of a percentage in the current mode. */
+void     LabelRuler_FormatLabel(LONG percent, BOOL db, LPSTR text, int size);
+
+/* The time-field bar (pane 8) and its position box. */
+extern const tTVPANECLASS TimeBar_PaneClass;
+extern const tTVPANECLASS TimeBar_TrimmerPaneClass;
+void     TrackView_LayoutTimeFields(tTRACKVIEW* view, tTVPANE* pane);
+void     TrackView_DrawPositionBox(tTRACKVIEW* view, HDC dc);
+/* The text a box (1..3) shows now. */
+void     TrackView_GetPositionBoxText(tTRACKVIEW* view, int box, LPSTR text, int size);
+void     TrackView_ApplyTimeFieldColors(tTRACKVIEW* view, tTVPANE* pane);
+LRESULT  TimeBar_Command(tTRACKVIEW* view, tTVPANE* pane, UINT command);
+/* Edits box 1..3 in place; TRUE when the selection changed. */
+BOOL     TimeBar_EditTime(tTRACKVIEW* view, int box);
+/* Applies a typed text to a box as editing does; TRUE when it changed. */
+BOOL     TimeBar_ApplyText(tTRACKVIEW* view, int box, LPCSTR text);
 
 /* Keyboard, caret and focus. */
 LRESULT  TrackView_OnKey(tTRACKVIEW* view, UINT message, WPARAM wParam, LPARAM lParam);
@@ -322,6 +484,18 @@ void     TrackView_CreateCaret(tTRACKVIEW* view);
 void     TrackView_UpdateCaret(tTRACKVIEW* view);
 void     TrackView_EnableCaret(tTRACKVIEW* view);
 void     TrackView_SetFocusPane(tTRACKVIEW* view, LONG index);
+void     TrackView_FocusPane(tTRACKVIEW* view, LONG index);
+/* Tooltip, hot rectangle, mouse cursor and help. */
+void     TrackView_CreateTooltip(tTRACKVIEW* view);
+void     TrackView_UpdateTooltip(tTRACKVIEW* view);
+/* A pane's HitTest asks for a tooltip with this text. */
+void     TrackView_WantTip(tTRACKVIEW* view, LPCSTR text);
+void     TrackView_WantTipString(tTRACKVIEW* view, UINT stringId);
+void     TrackView_SetHotRect(tTRACKVIEW* view, const RECT* rect, DWORD hitCode, TVHOTDRAWPROC draw, const RECT* clip);
+HWND     TrackView_GetHotWindow(void);
+BOOL     TrackView_OnSetCursor(tTRACKVIEW* view, HWND window, UINT hitTest);
+DWORD    TrackView_RefreshHitTest(tTRACKVIEW* view);
+void     TrackView_PaneHelp(tTRACKVIEW* view, tTVPANE* pane, int x, int y);
 LONG     TrackView_GetFocusPane(tTRACKVIEW* view);
 /* Edit tools: 0 Normal, 1 Envelope, 2 Selection, 3 Zoom. */
 void     TrackView_SetEditTool(tTRACKVIEW* view, LONG tool);

@@ -83,6 +83,11 @@ typedef struct tTRACKSWINDOW* HTRACKSWINDOW; /* the Tracks window */
 /* The one timed idle callback of the message loops: called with its
  * argument at most once per period; answering FALSE it may remove itself. */
 typedef BOOL (CALLBACK* YQIDLEPROC)(void* argument);
+/* The one message filter of the message loops: called with each message
+ * (non-zero: swallow it) and with null at idle (non-zero: another idle
+ * round without waiting). */
+typedef BOOL (CALLBACK* YQMSGFILTER)(MSG* message, void* data);
+struct _TBBUTTON;
 
 /* ===================================================================
  * The main frame and the application state (the shell).
@@ -128,6 +133,12 @@ typedef struct FRAMESERVICES {
     UINT (*TrackPopupAndDestroy)(HWND owner, HMENU menu, const POINT* point, UINT flags);
     HRESULT (*SaveProjectAs)(HWND frame, BOOL saveAs);
     HRESULT (*QueueProjectSave)(struct YQPROJECT* project, LPCSTR path, LONG saveKind);
+    BOOL (*SetMessageFilter)(YQMSGFILTER filter, void* data);
+    HRESULT (*InplaceEdit)(HWND parent, UINT controlId, const RECT* rect, int uiFont, LPSTR text, int size);
+    int (*BuildToolbarButtons)(LONG kind, struct _TBBUTTON* buttons, int max);
+    HFONT (*GetHandleFont)(void);
+    BOOL (*PrefsWrite)(LONG setting, const void* value, DWORD size);
+    const struct tSKIN* (*GetSkin)(void);
 } FRAMESERVICES;
 
 /* Registers the frame's table (null: no frame); returns the one it replaces. */
@@ -155,6 +166,25 @@ DWORD   Prefs_Read(LONG setting, void* out, DWORD size);
 /* Sets a number preference in the live record and the settings store;
  * FALSE when there is no such preference or no frame. */
 BOOL    Prefs_WriteLong(LONG setting, LONG value);
+/* Sets a preference of any kind in the live record and the settings store:
+ * size is the field's width (a text: at most the field, cut and ended with
+ * a zero); FALSE when there is no such preference, the size does not fit
+ * it, or there is no frame. */
+BOOL    Prefs_Write(LONG setting, const void* value, DWORD size);
+/* The value of the preference with that setting number as a T when its
+ * field is as wide as T, else the fallback (no such preference, a field of
+ * another width, no frame).  The typed readers below are the usual ones:
+ * 32-bit words, 100 ns times and reals. */
+template <typename T> inline T Prefs_Value(LONG setting, T fallback)
+{
+    T value{};
+    return Prefs_Read(setting, &value, sizeof(value)) == sizeof(value) ? value : fallback;
+}
+inline LONG     Prefs_Long(LONG setting, LONG fallback) { return Prefs_Value<LONG>(setting, fallback); }
+inline DWORD    Prefs_Dword(LONG setting, DWORD fallback) { return Prefs_Value<DWORD>(setting, fallback); }
+inline LONGLONG Prefs_Time(LONG setting, LONGLONG fallback) { return Prefs_Value<LONGLONG>(setting, fallback); }
+inline double   Prefs_Double(LONG setting, double fallback) { return Prefs_Value<double>(setting, fallback); }
+inline float    Prefs_Float(LONG setting, float fallback) { return Prefs_Value<float>(setting, fallback); }
 /* The program's record path, and the path it shows as the current
  * project's (empty: untitled). */
 void    App_SetRecordPath(LPCSTR path);
@@ -192,6 +222,22 @@ UINT    Menu_TrackPopupAndDestroy(HWND owner, HMENU menu, const POINT* point, UI
 #define YQSAVE_EDL        (-1)
 HRESULT ProjectCmd_SaveAs(HWND frame, BOOL saveAs);
 HRESULT ProjectCmd_QueueSave(struct YQPROJECT* project, LPCSTR path, LONG saveKind);
+/* Installs the loops' one message filter (TRUE), FALSE when another one is
+ * installed or there is no frame; a null filter removes it. */
+BOOL    Frame_SetMessageFilter(YQMSGFILTER filter, void* data);
+/* Edits a text in place over a rectangle of a window, in a local loop:
+ * S_OK accepted (the buffer holds the text), S_FALSE cancelled (and
+ * without a frame), E_OUTOFMEMORY. */
+HRESULT Frame_InplaceEdit(HWND parent, UINT controlId, const RECT* rect, int uiFont, LPSTR text, int size);
+/* The buttons of a toolbar kind's layout (at most max); 0 without a frame
+ * or a layout of that kind. */
+int     Frame_BuildToolbarButtons(LONG kind, struct _TBBUTTON* buttons, int max);
+/* The skin's font of the event handle marks (owned by the skin: not to be
+ * deleted or kept across a skin reload), or null. */
+HFONT   Frame_GetHandleFont(void);
+/* The program's skin (talun/skin.h: its images, device bitmaps and glyph
+ * lists, owned by the skin and valid until it is reloaded), or null. */
+const struct tSKIN* Frame_GetSkin(void);
 
 /* ===================================================================
  * The frame's panes: status bar, time display, splash, busy overlay.
@@ -298,6 +344,18 @@ typedef struct TIMELINESERVICES {
     void (*OnEventSelectionChanged)(void);
     void (*RebuildSnapPoints)(void);
     void (*SyncFaders)(void);
+    NANOTIME (*SnapTimeToMarkersOrGrid)(HTRACKVIEW view, NANOTIME time);
+    NANOTIME (*SnapSelectionTime)(HTRACKVIEW view, NANOTIME time);
+    BOOL (*FindNearestMarkerTime)(HTRACKVIEW view, NANOTIME time, int direction, NANOTIME* found);
+    LONG (*TrackAtY)(HTRACKVIEW view, LONG* offset, LONG* rowHeight);
+    LONG (*ComputeContentHeight)(HTRACKVIEW view);
+    BOOL (*GetTrackExtent)(HTRACKVIEW view, LONG row, LONG* top, LONG* height);
+    void (*DrawMarkerLines)(HTRACKVIEW view, HDC dc, const RECT* rect);
+    BOOL (*HeadersAllMinimized)(HTRACKVIEW view);
+    void (*ToggleMinimizeAllHeaders)(HTRACKVIEW view);
+    NANOTIME (*SnapTime)(HTRACKVIEW view, NANOTIME time);
+    int (*FormatSnapOffsetText)(LPSTR buffer, int size, NANOTIME offset);
+    YQTRACKEVENT* (*GetEventMediaInfo)(HTRACKVIEW view, YQTRACKEVENT* event);
 } TIMELINESERVICES;
 const TIMELINESERVICES* Timeline_RegisterServices(const TIMELINESERVICES* table);
 
@@ -313,6 +371,40 @@ void Timeline_OnEventSelectionChanged(void);
 void Timeline_RebuildSnapPoints(void);
 /* Sets the track headers' faders from their tracks' audio settings. */
 void TrackHeader_SyncFaders(void);
+/* A click's time snapped to the markers or the grid, and a selection
+ * edge's time snapped as the snap settings say; without the Tracks window
+ * the time as it is. */
+NANOTIME Timeline_SnapTimeToMarkersOrGrid(HTRACKVIEW view, NANOTIME time);
+NANOTIME Timeline_SnapSelectionTime(HTRACKVIEW view, NANOTIME time);
+/* The nearest marker or region time at or before (direction < 0) or at or
+ * after (direction > 0) a time; FALSE when there is none. */
+BOOL     Marker_FindNearestTime(HTRACKVIEW view, NANOTIME time, int direction, NANOTIME* found);
+/* The row at a content offset: moves *offset back to the row's top and
+ * gives its height; without rows the offset stays, the height is 0 and the
+ * row 0. */
+LONG     Timeline_TrackAtY(HTRACKVIEW view, LONG* offset, LONG* rowHeight);
+/* The height of all the view's rows; -1 without the Tracks window (the view
+ * keeps the height it was given). */
+LONG     Timeline_ComputeContentHeight(HTRACKVIEW view);
+/* A row's top and height in content units (row -1: the last row); FALSE
+ * when there is no such row. */
+BOOL     Timeline_GetTrackExtent(HTRACKVIEW view, LONG row, LONG* top, LONG* height);
+/* Draws the loop region and the markers' lines into a strip of the view
+ * (a ruler); nothing without the Tracks window. */
+void     Marker_DrawLines(HTRACKVIEW view, HDC dc, const RECT* rect);
+/* Whether every track header is minimised (TRUE without headers), and
+ * minimising or restoring them all. */
+BOOL     TrackHeader_AllMinimized(HTRACKVIEW view);
+void     TrackHeader_ToggleMinimizeAll(HTRACKVIEW view);
+/* The time snapped to event edges, the cursor, markers or the grid when
+ * snapping is on; without the Tracks window the time unchanged. */
+NANOTIME Timeline_SnapTime(HTRACKVIEW view, NANOTIME time);
+/* "Snap offset" and the time as a status text: its length; without the
+ * Tracks window 0 and an empty text. */
+int Timeline_FormatSnapOffsetText(LPSTR buffer, int size, NANOTIME offset);
+/* The other event of the crossfade segment the event is in, or null (also
+ * without the Tracks window). */
+YQTRACKEVENT* Timeline_GetEventMediaInfo(HTRACKVIEW view, YQTRACKEVENT* event);
 
 /* ===================================================================
  * The mixer window and the effect chain windows.
@@ -331,6 +423,42 @@ void FxChainWindow_CloseAssignable(LONG index);
 /* Records the open effect window's pending effect change as an undoable
  * action; with no effect window open, applies the pending refreshes. */
 void FxChainWindow_RecordUndo(void);
+
+/* ===================================================================
+ * The frame's pane framework (talun/docpane.h) as the views reach it:
+ * the shell registers its table at start-up.  Without it no pane opens
+ * (null), nothing is found, placements are neither saved nor read (1),
+ * and a popup loop cannot run (-1).
+ * =================================================================== */
+struct tDOCPANE;
+struct tDOCPANECLASS;
+typedef struct PANESERVICES {
+    struct tDOCPANE* (*CreateFloating)(const struct tDOCPANECLASS* cls, LONG id, LPCSTR title,
+                                       const WINDOWPLACEMENT* placement, LONG extra, BOOL toolWindow,
+                                       LPARAM createParam);
+    struct tDOCPANE* (*Find)(LONG id);
+    HRESULT (*SavePlacement)(struct tDOCPANE* pane, LONG setting);
+    LONG (*LoadPlacement)(struct tDOCPANE* pane, LONG setting, WINDOWPLACEMENT* placement);
+    LONG (*SetDockState)(struct tDOCPANE* pane, DWORD toggles, DWORD position, BOOL drag);
+    void (*ResizeFloatingToClient)(struct tDOCPANE* pane, LONG width, LONG height);
+    int (*RunPopup)(HWND popup, BOOL closeOnOutside, BOOL privateProtocol, const RECT* safeRect,
+                    BOOL* clickedInSafeRect, HWND focusAfter);
+} PANESERVICES;
+const PANESERVICES* Panes_RegisterServices(const PANESERVICES* table);
+
+/* The pane calls of talun/docpane.h by their names after "Panes_"
+ * (Panes_CreateFloating is DocPane_CreateFloating, Panes_RunPopup
+ * ModalLoop_RunPopup); Panes_Find gives the open pane of an id, or null. */
+struct tDOCPANE* Panes_CreateFloating(const struct tDOCPANECLASS* cls, LONG id, LPCSTR title,
+                                      const WINDOWPLACEMENT* placement, LONG extra, BOOL toolWindow,
+                                      LPARAM createParam);
+struct tDOCPANE* Panes_Find(LONG id);
+HRESULT Panes_SavePlacement(struct tDOCPANE* pane, LONG setting);
+LONG    Panes_LoadPlacement(struct tDOCPANE* pane, LONG setting, WINDOWPLACEMENT* placement);
+LONG    Panes_SetDockState(struct tDOCPANE* pane, DWORD toggles, DWORD position, BOOL drag);
+void    Panes_ResizeFloatingToClient(struct tDOCPANE* pane, LONG width, LONG height);
+int     Panes_RunPopup(HWND popup, BOOL closeOnOutside, BOOL privateProtocol, const RECT* safeRect,
+                       BOOL* clickedInSafeRect, HWND focusAfter);
 
 /* ===================================================================
  * Video preview and motion editing.
@@ -361,6 +489,10 @@ typedef struct VIDEOSERVICES {
     void (*FxKeyframeChanged)(LONG index, void* effect, tENVELOPESET* set, BOOL notify, BOOL redraw);
     LONG (*FxGetKeyframeCount)(void* effect);
     void (*FxSetKeyframeTime)(void* effect, LONG index, NANOTIME time);
+    HRESULT (*RenderStreamFrame)(struct YQPROJECT* doc, LONG track, LONGLONG frame, double rate,
+                                 const BITMAPINFOHEADER* format, void* bits);
+    void (*ThumbDrawEvent)(HDC dc, const RECT* clip, YQTRACKEVENT* event, const RECT* visible, LONG startX,
+                           LONG endX, double timePerPixel, HWND notify);
 } VIDEOSERVICES;
 const VIDEOSERVICES* Video_RegisterServices(const VIDEOSERVICES* table);
 
@@ -418,6 +550,18 @@ void    VideoFx_DeleteKeyframe(NANOTIME time, void* effect, tENVELOPESET* set, B
 void    VideoFx_KeyframeChanged(LONG index, void* effect, tENVELOPESET* set, BOOL notify, BOOL redraw);
 LONG    VideoFx_GetKeyframeCount(void* effect);
 void    VideoFx_SetKeyframeTime(void* effect, LONG index, NANOTIME time);
+/* Frame number frame at a rate of the project's video track track, placed
+ * in a bitmap of the given format as the preview places it (a render to a
+ * file); E_NOTIMPL while there is no video subsystem. */
+HRESULT VideoRender_StreamFrame(struct YQPROJECT* doc, LONG track, LONGLONG frame, double rate,
+                                const BITMAPINFOHEADER* format, void* bits);
+/* The body of a video event in the Tracks window: its thumbnail strip in
+ * the visible rectangle (startX and endX the event's own ends), or the box
+ * of a transition; the thumbnails come from the event's frame cache, and
+ * notify is repainted when new ones arrive.  Without the video subsystem a
+ * plain bar. */
+void    VideoThumb_DrawEvent(HDC dc, const RECT* clip, YQTRACKEVENT* event, const RECT* visible, LONG startX,
+                             LONG endX, double timePerPixel, HWND notify);
 
 /* ===================================================================
  * Playback: the job system, the transport, the disk reader, the engine's
@@ -469,6 +613,10 @@ typedef struct PLAYBACKSERVICES {
     void (*RecordTrackReleaseEvents)(YQTRACK* track);
     NANOTIME (*RecordTrackAdoptRecordingEvent)(YQTRACK* track, YQTRACKEVENT* event);
     void (*RecordTrackFreeState)(YQTRACK* track);
+    HRESULT (*EngineSetOutputFormat)(const YQAUDIOSETTINGS* format);
+    HRESULT (*EngineSetInputFormats)(struct YQPROJECT* project, WAVEFORMATEX* format);
+    HRESULT (*EngineApplyBusCount)(const YQAUDIOSETTINGS* layout, BOOL fReset, BOOL fChainWindows);
+    HRESULT (*EngineGetMixerForConfig)(IYQMixer** out, DWORD key, DWORD buses);
 } PLAYBACKSERVICES;
 /* Both in the playback library: registers a table (null: no playback) and
  * returns the one it replaces; registers playback's own table. */
@@ -519,5 +667,11 @@ HRESULT Playback_AssignableFxUnpackRecord(tASSIGNABLEFXRECORD* record, const voi
 void    Playback_RecordTrackReleaseEvents(YQTRACK* track);
 NANOTIME Playback_RecordTrackAdoptRecordingEvent(YQTRACK* track, YQTRACKEVENT* event);
 void    Playback_RecordTrackFreeState(YQTRACK* track);
+/* The project's audio format and bus layout in the mixer: E_UNEXPECTED
+ * (the mixer for a layout: null) without playback. */
+HRESULT Playback_EngineSetOutputFormat(const YQAUDIOSETTINGS* format);
+HRESULT Playback_EngineSetInputFormats(struct YQPROJECT* project, WAVEFORMATEX* format);
+HRESULT Playback_EngineApplyBusCount(const YQAUDIOSETTINGS* layout, BOOL fReset, BOOL fChainWindows);
+HRESULT Playback_EngineGetMixerForConfig(IYQMixer** out, DWORD key, DWORD buses);
 
 #endif

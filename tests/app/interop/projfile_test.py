@@ -113,6 +113,10 @@ def text_at(data, offset, count, what):
     return chars[:end]
 
 
+# The buses and the rate of the mixer state's audio block of the project walked.
+AUDIO_BLOCK = (4, 48000)
+
+
 def check_record(name, data, found):
     """The record lengths and the texts of the chunks that hold records."""
     if name == "settings":
@@ -140,6 +144,11 @@ def check_record(name, data, found):
         text_at(data, 40, u32(data, 32), "take name")
     elif name == "envelope set":
         check(u32(data, 0) == 64, "envelope set record length")
+    elif name == "pancrop":
+        count = struct.unpack_from("<i", data, 144)[0] if len(data) >= 148 else -1
+        check(u32(data, 0) == 144 and count >= 0 and len(data) - (148 + 96 * count) in range(8),
+              "pan/crop block: header, count and keyframes")
+        found["pancrop"] = found.get("pancrop", 0) + 1
     elif name == "envelope":
         points = u32(data, 24)
         check(u32(data, 0) == 48 and points >= 1, "envelope record")
@@ -159,7 +168,7 @@ def check_record(name, data, found):
         check(u32(data, 0) == 8, "group record length")
         text_at(data, 8, u32(data, 4), "group name")
     elif name == "audio block":
-        check(len(data) >= 24 and u32(data, 4) == 4 and u32(data, 16) == 48000, "audio block")
+        check(len(data) >= 24 and (u32(data, 4), u32(data, 16)) == AUDIO_BLOCK, "audio block")
     elif name == "bus table":
         check(len(data) >= 40 and u32(data, 0) <= len(data) and data[4:20] == guid("FF4AAA40-61F9-11D2-86F5" + T),
               "the bus table begins with its size and its table id")
@@ -206,6 +215,19 @@ check(len(found["media"]) == 2, "each used media file once")
 check(found["events"] == 3 and found["entries"] == 2 and found["markers"] == 3, "events, entries, markers")
 check(found.get("bus tables") == 1, "the mixer state holds the bus table")
 check(found["path"].lower() == win_path(P("walk.prj")).lower(), "the settings hold the file's path: %r" % found["path"])
+
+# ---- a saved project with video and pan/crop keyframes, walked ----
+tool("ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=64x48:rate=25:duration=2",
+     "-c:v", "rawvideo", "-pix_fmt", "bgr24", P("src25.avi"))
+tool("sox", "-n", "-r", "44100", "-b", "16", "-c", "2", P("tone.wav"), "synth", "2", "sine", "440")
+run_windows("DISABLED_VideoProjectInterop.SaveReopenAndRenderFrames", out)
+b = open(P("video.tal"), "rb").read()
+AUDIO_BLOCK = (1, 44100)  # a new project's mixer: one bus at 44.1 kHz
+check(b[:16] == RIFF and struct.unpack_from("<Q", b, 16)[0] == len(b), "the video project's header")
+found = {}
+walk(b, 40, len(b), "file", found)
+check("event pancrop" in found.get("lists", []) and found.get("pancrop", 0) >= 1,
+      "the video event's pan/crop block is in its place: %r" % found.get("pancrop"))
 
 # ---- an older file, opened ----
 tool("sox", "-n", "-r", "22050", "-b", "16", "-c", "1", P("old take.wav"), "synth", "3", "sine", "300")

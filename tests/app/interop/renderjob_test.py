@@ -18,7 +18,7 @@ import wave
 
 import numpy as np
 
-from talun_interop import check, finish, run_windows, scratch_dir, tool
+from talun_interop import check, finish, riff_chunks, run_windows, scratch_dir, tool
 
 with warnings.catch_warnings():
     warnings.simplefilter("ignore", DeprecationWarning)
@@ -43,14 +43,7 @@ def quantize(frames, bits):
     return np.clip(q, -full, full - 1).astype(np.int64)
 
 
-def chunks(data, at, end):
-    """(id, body) of the RIFF chunks from at to end, padded to even sizes."""
-    found = []
-    while at + 8 <= end:
-        cid, size = data[at:at + 4], struct.unpack("<I", data[at + 4:at + 8])[0]
-        found.append((cid, data[at + 8:at + 8 + size]))
-        at += 8 + size + (size & 1)
-    return found
+chunks = riff_chunks
 
 
 def pcm24(body):

@@ -12,14 +12,21 @@ with python's wave module:
 - a render type, template or region the run cannot have, a project file
   that is missing, text or random bytes, and a project cut short end with
   2 and a standard error that names the cause;
-- a run that succeeds writes nothing to the standard error."""
+- a run that succeeds writes nothing to the standard error;
+- a render to an AVI file, with the AVI type's "Project Default" template
+  as the default and by name, writes one 16-bit stereo PCM stream at
+  44.1 kHz that ffprobe accepts, of the project's length, whose samples
+  ffmpeg decodes equal to the same run's WAV render."""
 import os
 import random
 import shutil
 import signal
 import subprocess
+import json
 import wave
 from array import array
+
+import numpy as np
 
 import talun_interop as t
 
@@ -77,6 +84,33 @@ def expect_failure(what, code, err, *words):
             "%s: the reason is named: %r" % (what, err))
 
 
+def expect_avi(what, code, err, avi, wav):
+    """An AVI render of the mix, judged against the WAV render of the same run."""
+    t.check(code == 0 and err == "", "%s: exit code %s (standard error %r)" % (what, code, err))
+    if not t.check(os.path.exists(avi) and os.path.exists(wav), "%s: the AVI and WAV files are written" % what):
+        return
+    streams = json.loads(t.tool("ffprobe", "-v", "error", "-show_streams", "-of", "json", avi)[0])["streams"]
+    t.check(len(streams) == 1 and streams[0]["codec_type"] == "audio", "%s: one audio stream %r" % (what, streams))
+    if streams:
+        s = streams[0]
+        t.check((s["codec_name"], int(s["channels"]), int(s["sample_rate"]), int(s.get("nb_frames", -1))) ==
+                ("pcm_s16le", 2, RATE, FRAMES),
+                "%s: %s %s ch %s Hz %s frames" % (what, s["codec_name"], s["channels"], s["sample_rate"],
+                                                 s.get("nb_frames")))
+    decoded = subprocess.run(["ffmpeg", "-v", "error", "-i", avi, "-f", "s16le", "-acodec", "pcm_s16le", "-"],
+                             stdout=subprocess.PIPE, stderr=subprocess.PIPE, stdin=subprocess.DEVNULL, timeout=60)
+    got = np.frombuffer(decoded.stdout, "<i2")
+    with wave.open(wav, "rb") as w:
+        want = np.frombuffer(w.readframes(w.getnframes()), "<i2")
+    t.check(decoded.returncode == 0 and len(got) == 2 * FRAMES and np.array_equal(got, want),
+            "%s: ffmpeg decodes %d samples equal to the WAV render: %s" % (what, len(got),
+                                                                       len(got) == len(want) and
+                                                                       np.array_equal(got, want)))
+    t.check(np.abs(want.astype(np.int32)).max() > 3000, "%s: the mix is not silence" % what)
+    os.remove(avi)
+    os.remove(wav)
+
+
 def main():
     source = os.environ["TALUN_SOURCE_DIR"]
     out = t.scratch_dir("batchoutcomes")
@@ -87,6 +121,14 @@ def main():
     # The project named as typed, from its own folder.
     code, err = run(examples, "/OPEN:demo.tal", "/RENDERAS:typed.wav")
     expect_mix("/OPEN:demo.tal in its folder", code, err, os.path.join(examples, "typed.wav"))
+
+    # AVI files through the AVI type's "Project Default", chosen by default and by name.
+    code, err = run(examples, "/OPEN:demo.tal", "/RENDERAS:mix.avi", "/RENDERAS:mix.wav")
+    expect_avi("/RENDERAS:mix.avi", code, err, os.path.join(examples, "mix.avi"), os.path.join(examples, "mix.wav"))
+    code, err = run(examples, "/OPEN:demo.tal", "/TEMPLATE:Project Default", "/RENDERAS:named.avi",
+                    "/RENDERAS:named.wav")
+    expect_avi("/TEMPLATE:Project Default", code, err, os.path.join(examples, "named.avi"),
+               os.path.join(examples, "named.wav"))
 
     # A bare absolute path of the host system: a file to open, not a switch.
     code, err = run(out, os.path.abspath(demo), "/RENDERAS:bare.wav")

@@ -4,7 +4,12 @@ Reads: AVIs made by ffmpeg (rawvideo, msvideo1; pcm, adpcm_ms,
 adpcm_ima_wav) and an 8-bit RLE AVI made here (ffmpeg has no RLE encoder,
 it is the judge of its decode) must give frames and PCM equal to ffmpeg's
 decode; an AVI whose video codec is not installed opens with 0x0004E006
-and its audio still reads.
+and its audio still reads.  Damaged RLE AVIs: frames whose codes run past
+the row, jump out of the frame or end inside an absolute run give a read
+error at that frame after the intact ones (the system's decoder is never
+given them); a header that claims more frames than the index holds (also by a
+first frame past 0 with the whole length), and an index cut inside an
+entry, are refused at open.
 Writes: uncompressed video with PCM and with IMA ADPCM audio; ffprobe
 must find the streams, frame rate, frame count and sample count, and
 ffmpeg's decode must equal the sources (IMA within the codec's error).  Markers written at close and written at once (twice) must
@@ -40,8 +45,11 @@ ff(*VIDEO, *SINE(22050, 2), "-c:v", "rawvideo", "-pix_fmt", "bgr24", "-c:a", "ad
 ff(*VIDEO, *SINE(8000, 1), "-c:v", "ffv1", "-c:a", "pcm_s16le", P("in_nocodec.avi"))
 
 
-def rle8_avi(path, frames, w, h, palette, fps):
-    """A video-only AVI of RLE8 key frames (runs of up to 255 per row)."""
+def rle8_avi(path, frames, w, h, palette, fps, damage=None, length=None, index_cut=0, start=0):
+    """A video-only AVI of RLE8 key frames (runs of up to 255 per row);
+    damage(chunks) may change the coded frames, length the header's frame
+    count, index_cut the bytes cut from the end of the index, start the
+    header's first frame."""
     chunks = []
     for f in frames:
         enc = bytearray()
@@ -56,6 +64,8 @@ def rle8_avi(path, frames, w, h, palette, fps):
             enc += b"\0\0"
         enc[-2:] = b"\0\1"
         chunks.append(bytes(enc))
+    if damage:
+        chunks = damage(chunks)
 
     def chunk(cid, data):
         return cid + struct.pack("<I", len(data)) + data + (b"\0" if len(data) & 1 else b"")
@@ -66,7 +76,7 @@ def rle8_avi(path, frames, w, h, palette, fps):
     bih = struct.pack("<IiiHHIIiiII", 40, w, h, 1, 8, 1, max(map(len, chunks)), 0, 0, 256, 256)
     bih += bytes(b for c in palette for b in (c[2], c[1], c[0], 0))
     avih = struct.pack("<14I", int(1e6 / fps), 0, 0, 0x10, len(frames), 0, 1, 0, w, h, 0, 0, 0, 0)
-    strh = struct.pack("<4s4sIHHIIIIIIIIhhhh", b"vids", b"mrle", 0, 0, 0, 0, 1, fps, 0, len(frames),
+    strh = struct.pack("<4s4sIHHIIIIIIIIhhhh", b"vids", b"mrle", 0, 0, 0, 0, 1, fps, start, length or len(frames),
                        max(map(len, chunks)), 0xFFFFFFFF, 0, 0, 0, w, h)
     hdrl = lst(b"hdrl", chunk(b"avih", avih) + lst(b"strl", chunk(b"strh", strh) + chunk(b"strf", bih)))
     movi, idx, offset = b"", b"", 4
@@ -75,7 +85,7 @@ def rle8_avi(path, frames, w, h, palette, fps):
         piece = chunk(b"00dc", c)
         movi += piece
         offset += len(piece)
-    body = b"AVI " + hdrl + lst(b"movi", movi) + chunk(b"idx1", idx)
+    body = b"AVI " + hdrl + lst(b"movi", movi) + chunk(b"idx1", idx[:len(idx) - index_cut])
     open(path, "wb").write(b"RIFF" + struct.pack("<I", len(body)) + body)
 
 
@@ -90,6 +100,24 @@ for k in range(8):
     f[k * 4:k * 4 + 3, :] = k * 30 + 1
     rle_frames.append(f)
 rle8_avi(P("in_rle8.avi"), rle_frames, 56, 40, pal, 8)
+
+
+def damage_frame(codes):
+    return lambda chunks: chunks[:2] + [codes(chunks[2])] + chunks[3:]
+
+
+# Frame 2 damaged: a run of 200 past the 56-pixel row, a jump 200 pixels
+# right, an absolute run of 60 pixels with 4 bytes left.
+RLE_DAMAGED = {
+    "in_rlebad_run.avi": damage_frame(lambda c: bytes((200, 7)) + c),
+    "in_rlebad_jump.avi": damage_frame(lambda c: bytes((0, 2, 200, 0)) + c),
+    "in_rlebad_absolute.avi": damage_frame(lambda c: c[:-2] + bytes((0, 60, 1, 2, 3, 4))),
+}
+for name, damage in RLE_DAMAGED.items():
+    rle8_avi(P(name), rle_frames, 56, 40, pal, 8, damage=damage)
+rle8_avi(P("in_rlebad_length.avi"), rle_frames, 56, 40, pal, 8, length=9)
+rle8_avi(P("in_rlebad_index.avi"), rle_frames, 56, 40, pal, 8, index_cut=1)
+rle8_avi(P("in_rlebad_start.avi"), rle_frames, 56, 40, pal, 8, start=3)
 
 run_windows("DISABLED_AviInterop.*", out)
 
@@ -165,6 +193,21 @@ for name, w, h, five_bit, audio_tol in (("in_raw.avi", 64, 48, False, 0), ("in_c
     n = min(len(pcm), len(ref))
     diff = np.abs(pcm[:n].astype(int) - ref[:n].astype(int)).max() if n else 99999
     check(n > 0 and diff <= audio_tol, "%s: audio differs by up to %d" % (name, diff))
+
+intact = ffmpeg_rgb(P("in_rle8.avi"), 56, 40)
+for name in RLE_DAMAGED:
+    r = report.get(name)
+    if not check(r is not None and r["open"] == "00000000" and 0 in r, "%s: open %r" % (name, r)):
+        continue
+    check(r[0]["opened"] == "00000000" and r[0]["read"] == "8004e008",
+          "%s: frame 2 gives a read error (%s, %s)" % (name, r[0]["opened"], r[0]["read"]))
+    got, _ = frames_rgb(name, 0)
+    check(got is not None and got.shape[0] == 2 and np.array_equal(got, intact[:2]),
+          "%s: the two intact frames before it are delivered as ffmpeg decodes them (%r)" %
+          (name, None if got is None else got.shape))
+for name in ("in_rlebad_length.avi", "in_rlebad_index.avi", "in_rlebad_start.avi"):
+    r = report.get(name)
+    check(r is not None and r["open"] == "8004e008" and r["count"] == 0, "%s: refused at open: %r" % (name, r))
 
 r = report.get("in_nocodec.avi")
 if check(r is not None, "in_nocodec.avi was not read"):

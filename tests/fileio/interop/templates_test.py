@@ -6,6 +6,11 @@ here by its byte layout (548, version, UTF-16 texts, the audio part).
 Files made from every built-in template of the WAV and AIFF types: python's
 wave and aifc, soxi and ffprobe must see the template's format, and the
 samples must be the source's.
+AVI files from the AVI type's "Project Default" and from a stored template
+read back from the store: ffprobe must see a rawvideo stream of the
+template's frame size, frame rate and frame count beside a PCM stream of
+its format, and ffmpeg must decode the source's frames (bottom-up rows
+flipped) and samples.
 """
 import aifc
 import json
@@ -39,6 +44,17 @@ FRAMES = 2205
 for ch in (1, 2):
     v = rng.integers(-32768, 32767, FRAMES * ch, dtype=np.int64, endpoint=True).astype("<i2")
     open(P("src_%d.raw" % ch), "wb").write(v.tobytes())
+
+# A stereo sine for the coded render: ADPCM keeps it close.
+t = np.arange(FRAMES) / 44100.0
+sine = np.stack([np.sin(2 * np.pi * 441 * t), np.sin(2 * np.pi * 661.5 * t)], axis=1) * 12000
+open(P("src_sine_2.raw"), "wb").write(np.round(sine).astype("<i2").tobytes())
+VIDEO_FRAMES = 6
+movies = {}
+for width, height in ((320, 240), (160, 120)):
+    pictures = rng.integers(0, 255, (VIDEO_FRAMES, height, width, 3), dtype=np.uint8, endpoint=True)
+    movies[width] = (height, pictures)
+    open(P("video_%d.raw" % width), "wb").write(pictures.tobytes())
 
 run_windows("DISABLED_TemplateInterop.*", out)
 
@@ -105,5 +121,55 @@ for ext, formats in WANT.items():
         codec = "pcm_s16le" if ext == "wav" else "pcm_s16be"
         check(probe["codec_name"] == codec and int(probe["channels"]) == ch and int(probe["sample_rate"]) == rate,
               "%s: ffprobe %s %s %s" % (path, probe["codec_name"], probe["channels"], probe["sample_rate"]))
+
+
+def decode(path, *args):
+    proc = subprocess.run(["ffmpeg", "-v", "error", "-i", path] + list(args) + ["-"], stdout=subprocess.PIPE,
+                          stderr=subprocess.PIPE, stdin=subprocess.DEVNULL, timeout=120)
+    check(proc.returncode == 0, "%s: ffmpeg %s: %s" % (path, " ".join(args), proc.stderr[-300:]))
+    return proc.stdout
+
+
+# AVI files: (width, height, fps, channels, rate) of each template.
+for i, (width, height, fps, ch, rate, codec) in enumerate(((320, 240, None, 2, 44100, "pcm_s16le"),
+                                                           (320, 240, None, 2, 44100, "adpcm_ima_wav"),
+                                                           (160, 120, 15.0, 1, 22050, "pcm_s16le"))):
+    path = P("tmpl_avi_%d.avi" % i)
+    if not check(os.path.exists(path), "%s was not written" % path):
+        continue
+    told = float(open(P("tmpl_avi_%d.txt" % i)).read())
+    if fps is None:
+        fps = told
+    check(abs(told - fps) < 1e-9 and fps > 0, "%s: the template's frame rate %r" % (path, told))
+    streams = json.loads(tool("ffprobe", "-v", "error", "-count_frames", "-show_streams", "-of", "json",
+                              path)[0])["streams"]
+    kinds = sorted(s["codec_type"] for s in streams)
+    check(kinds == ["audio", "video"], "%s: streams %r" % (path, kinds))
+    for s in streams:
+        if s["codec_type"] == "video":
+            num, den = (int(x) for x in s["r_frame_rate"].split("/"))
+            check(s["codec_name"] == "rawvideo" and (int(s["width"]), int(s["height"])) == (width, height),
+                  "%s: video %s %sx%s" % (path, s["codec_name"], s["width"], s["height"]))
+            check(abs(num / den - fps) < 0.001, "%s: %s fps, expected %.3f" % (path, s["r_frame_rate"], fps))
+            check(int(s["nb_read_frames"]) == VIDEO_FRAMES, "%s: %s frames" % (path, s["nb_read_frames"]))
+        else:
+            check((s["codec_name"], int(s["channels"]), int(s["sample_rate"])) == (codec, ch, rate),
+                  "%s: audio %s %s ch %s Hz" % (path, s["codec_name"], s["channels"], s["sample_rate"]))
+    frames = np.frombuffer(decode(path, "-map", "0:v", "-f", "rawvideo", "-pix_fmt", "bgr24"), np.uint8)
+    height_, pictures = movies[width]
+    want = pictures[:, ::-1, :, :].reshape(-1)
+    check(frames.size == want.size and np.array_equal(frames, want),
+          "%s: the decoded frames are the source's flipped (%d bytes, %d expected)" % (path, frames.size, want.size))
+    samples = np.frombuffer(decode(path, "-map", "0:a", "-f", "s16le", "-acodec", "pcm_s16le"), "<i2")
+    if codec == "pcm_s16le":
+        check(np.array_equal(samples.astype(int), src[ch].astype(int)),
+              "%s: %d samples, the source's %d" % (path, samples.size, src[ch].size))
+    else:
+        # Whole ADPCM blocks: at least the source's samples, the rest silence.
+        want = np.round(sine).astype("<i2").reshape(-1).astype(float)
+        got = samples[:want.size].astype(float)
+        snr = 10 * np.log10(np.sum(want ** 2) / max(np.sum((got - want) ** 2), 1.0)) if got.size == want.size else 0
+        check(samples.size >= want.size and snr > 20,
+              "%s: %d samples (source %d), %.1f dB from the source" % (path, samples.size, want.size, snr))
 
 finish()

@@ -1,0 +1,105 @@
+/* talun/eventprops.h - two small modal dialogs of the timeline: Event
+ * Properties (the active take's name, the pitch shift that is the event's
+ * play rate, the Mute, Lock, Loop and Normalize switches and the normalise
+ * gain, applied as one undoable action) and the colour chooser (the
+ * system's colour dialog with an alpha field, a live preview, the sixteen
+ * custom colours kept in setting 500, and a check whether a colour is
+ * legal for NTSC video).  UI thread only. */
+#ifndef TALUN_EVENTPROPS_H
+#define TALUN_EVENTPROPS_H
+
+#include <windows.h>
+#include <mmreg.h>
+#include "talun/records.h"
+
+/* The Event Properties dialog's working record. */
+typedef struct tEVENTPROPS {
+    HWND          window;     /* the dialog, null when closed */
+    YQTRACKEVENT* event;
+    LONG          semitones;  /* -24 .. 24 */
+    LONG          cents;      /* -100 .. 100 */
+    char          takeName[260];
+    const WAVEFORMATEX* format; /* the active take's audio format, or null */
+    LONG          hasTake;
+    LPCSTR        filePath;   /* the active take's media file, or null */
+    DWORD         switches;   /* EVP_ */
+    float         normalizeGain; /* linear; 1.0 while not computed */
+} tEVENTPROPS;
+
+#define EVP_MUTE      0x1
+#define EVP_LOOP      0x2
+#define EVP_LOCK      0x4
+#define EVP_NORMALIZE 0x8
+
+/* The event's state bits the switches stand for. */
+#define EVP_STATE_MUTE      0x002
+#define EVP_STATE_LOCK      0x008
+#define EVP_STATE_LOOP      0x100
+#define EVP_STATE_NORMALIZE 0x200
+
+/* Edits the event: S_OK after applying, 1 when cancelled or when another
+ * Event Properties dialog was open (that one is cancelled), E_UNEXPECTED
+ * for a null event, 0x8004E00F when the dialog cannot be created. */
+HRESULT EventProps_Open(HWND owner, YQTRACKEVENT* event);
+/* Runs dialog 794 over the record: 0 for OK, 0x8004E00C for Cancel or when
+ * another one was running (that one is ended as cancelled), 0x8004E00F
+ * when it cannot be created. */
+HRESULT EventProps_RunDialog(HWND owner, tEVENTPROPS* props);
+/* The pitch shift of a play rate: t = 12 log2(rate), whole semitones of
+ * round(100 t) toward zero, the rest in rounded cents. */
+void    EventProps_PitchOfRate(double rate, LONG* semitones, LONG* cents);
+/* The play rate of a pitch shift: 2^((semitones + cents / 100) / 12). */
+double  EventProps_RateOfPitch(LONG semitones, LONG cents);
+/* Tenths of a decibel of a linear gain as the dialogs show it: 0 for 1,
+ * -720 for 0, else 200 log10(gain) moved 0.1 away from zero and truncated. */
+LONG    Gain_ToTenthsOfDb(double gain);
+
+/* Shortens a path with "..." at a separator until it fits width pixels of
+ * the DC's font (text: a buffer of size bytes); the text that was shown. */
+void    Text_CompactPath(HDC dc, LPSTR text, int size, int width);
+
+/* Colour record of the chooser: blue, green, red, alpha, each 0 .. 1. */
+typedef struct tCHOOSERCOLOR {
+    float blue, green, red, alpha;
+} tCHOOSERCOLOR;
+typedef void (*COLORPREVIEWPROC)(const tCHOOSERCOLOR* color, void* user);
+
+/* Runs the colour dialog (template 240): on OK the record holds the chosen
+ * colour and alpha, on Cancel it is unchanged; 0 in every case. */
+HRESULT ColorChooser_Run(HWND owner, tCHOOSERCOLOR* color, void* user, COLORPREVIEWPROC preview);
+/* Y, U and V of a colour (channels 0 .. 1, gamma-corrected as video is). */
+void    ColorChooser_ToYUV(double red, double green, double blue, double* y, double* u, double* v);
+/* Whether the colour is legal for NTSC video; when it is not, the nearest
+ * legal colour of the same brightness (channels 0 .. 1) in legal. */
+BOOL    ColorChooser_LegalizeYUV(double red, double green, double blue, double legal[3]);
+
+/* Controls of the dialogs. */
+#define IDD_EVENTPROPS        794
+#define IDC_EVP_TAKENAME      1080
+#define IDC_EVP_FILENAME      1161
+#define IDC_EVP_ATTRIBUTES    1163
+#define IDC_EVP_SEMITONES     1156
+#define IDC_EVP_SEMISPIN      1088
+#define IDC_EVP_CENTS         1157
+#define IDC_EVP_CENTSPIN      1089
+#define IDC_EVP_MUTE          1138
+#define IDC_EVP_LOCK          1136
+#define IDC_EVP_LOOP          1137
+#define IDC_EVP_NORMALIZE     1160
+#define IDC_EVP_GAINLABEL     1175
+#define IDC_EVP_GAIN          1166
+#define IDC_EVP_RECALC        1081
+#define IDD_COLORCHOOSER      240
+#define IDC_CC_ALPHA          734
+#define IDC_CC_CHECKGAMUT     736
+#define IDC_CC_NTSC           737
+#define IDC_CC_RGB            738
+#define IDC_CC_OUTOFGAMUT     739
+#define IDC_CC_TIMER          740
+#define IDC_CC_Y              741
+#define IDC_CC_U              742
+#define IDC_CC_V              743
+#define IDC_CC_SWATCH         756
+#define IDC_CC_GAMUTGROUP     757
+
+#endif

@@ -1,0 +1,81 @@
+/* talun/framerender.h - the picture of the video ruler track at a frame:
+ * events found at a time, the media frame an event shows at a project
+ * frame (takes loop over their length, reversed takes run backwards), the
+ * media frame placed in the output frame (pixel aspect, bars or crop, zoom,
+ * interlaced copy), the background where no event plays; and the three
+ * frame callbacks a video output device and the render to a file call.
+ *
+ * The callbacks take the document lock shared for their whole run; the
+ * other operations rely on their caller holding it.  Frame numbers are
+ * signed 64-bit, rates frames per second.  Results are HRESULT-style.
+ */
+#ifndef TALUN_FRAMERENDER_H
+#define TALUN_FRAMERENDER_H
+
+#include "talun/records.h"
+
+/* Event video flags (YQTRACKEVENT.Video.fdwVideo). */
+#define YQVF_PLACE       0x01 /* keep the pixel aspect: bars, zoom */
+#define YQVF_REVERSE     0x20 /* a transition runs from the overlay back to the base */
+#define YQVF_CROP        0x40 /* fill the frame and crop instead of bars */
+
+/* Event state bits the frame path reads (YQTRACKEVENT.fdwState). */
+#define YQES_VIDEOSKIP   0x02 /* left out of the search of events */
+#define YQES_BACKWARDS   0x20 /* the take plays backwards */
+
+/* Output flags of a slot (YQVIDEOOUTFORMAT.fdwFlags). */
+#define YQVO_PROGRESSIVE 0x01 /* never build interlaced output */
+
+/* Settings. */
+#define YQPREF_ANIMATEVIDEO   10082 /* "Animate Video Events", on */
+#define YQPREF_VIDEORULERSHOW 10093
+#define YQPREF_VIDEOBURNIN    10184
+#define YQPREF_ISOLATEFIELD   10185 /* 0 none, 1, 2 */
+
+LONGLONG Video_FramesFromTime(NANOTIME time, double rate);
+NANOTIME Video_TimeFromFrames(LONGLONG frames, double rate);
+
+LONGLONG VideoEvent_MediaFrameAt(LONGLONG frame, double rate, YQTRACKEVENT* event);
+HRESULT  VideoTrack_FindEventsAt(YQPROJECT* doc, YQTRACK* track, NANOTIME time, NANOTIME tolerance,
+                                 YQTRACKEVENT** base, YQTRACKEVENT** overlay, YQTRACKEVENT** carrier);
+HRESULT  VideoRender_PlaceMediaFrame(YQPROJECT* doc, YQTRACKEVENT* event, const BITMAPINFOHEADER* dst, void* dstBits,
+                                     const tYQDIBINFOEXT* dstExt, const YQVIDEOEXTENSION* outFormat,
+                                     const BITMAPINFOHEADER* src, const void* srcBits, const RECT* srcRect,
+                                     const YQVIDEOEXTENSION* mediaFormat, int fieldMode, DWORD copyFlags);
+HRESULT  VideoRender_GetEventFrame(YQPROJECT* doc, YQTRACKEVENT* event, LONGLONG frame, double rate,
+                                   const BITMAPINFOHEADER* dst, void* dstBits, const tYQDIBINFOEXT* dstExt,
+                                   const RECT* srcRect, const YQVIDEOEXTENSION* outFormat, int fieldMode,
+                                   DWORD copyFlags, BOOL place);
+/* The track's picture with a given background (the render to a file). */
+HRESULT  VideoRender_RenderProjectFrameAt(YQPROJECT* doc, const YQRGBAFLOAT* background, double rate,
+                                          LONGLONG frame, const BITMAPINFOHEADER* dst, void* dstBits,
+                                          const tYQDIBINFOEXT* dstExt, const YQVIDEOEXTENSION* outFormat,
+                                          DWORD copyFlags);
+HRESULT  VideoRender_RenderFrameAt(YQVIDEOOUTPUT* slot, double rate, LONGLONG frame, const BITMAPINFOHEADER* dst,
+                                   void* dstBits, const tYQDIBINFOEXT* dstExt, const YQVIDEOEXTENSION* outFormat,
+                                   DWORD copyFlags);
+
+/* One output frame: progressive, or the two fields of an interlaced
+ * output rendered at twice the rate and merged (*second keeps the buffer
+ * of the second field between calls; YqDibFree frees it). */
+HRESULT  VideoRender_RenderOutputFrame(YQPROJECT* doc, const YQRGBAFLOAT* background, const YQVIDEOEXTENSION* out,
+                                       BOOL progressiveOnly, LONGLONG frame, const BITMAPINFOHEADER* dst,
+                                       void* dstBits, const tYQDIBINFOEXT* dstExt, BITMAPINFOHEADER** second,
+                                       DWORD copyFlags);
+
+/* The callbacks of a video output.  The sequence value is the caller's copy
+ * of the slot's sequence number (-1 none): the same frame under the same
+ * number answers 1 without drawing. */
+HRESULT  VideoPreview_RenderFrame(LONGLONG frame, YQVIDEOOUTPUT* slot, const BITMAPINFOHEADER* dst, void* dstBits,
+                                  const YQVIDEOEXTENSION* outFormat, const tYQDIBINFOEXT* dstExt, LONG* sequence,
+                                  DWORD copyFlags);
+HRESULT  VideoPreview_FetchFrame(LONGLONG frame, YQVIDEOOUTPUT* slot, const BITMAPINFOHEADER** header,
+                                 const YQVIDEOEXTENSION* outFormat, const void** bits, LONG* sequence,
+                                 IUnknown** reader, YQRGBAFLOAT* color);
+HRESULT  VideoPreview_ReleaseFrame(const BITMAPINFOHEADER* header, const void* bits, IUnknown* reader);
+
+/* The slot's state as the callbacks keep it. */
+LONG     VideoSlot_GetSequence(const YQVIDEOOUTPUT* slot);
+LONGLONG VideoSlot_GetLastFrame(const YQVIDEOOUTPUT* slot);
+
+#endif

@@ -1,0 +1,76 @@
+/* talun/mixerwindow.h - the Mixer window: a docking pane of the main frame
+ * (the standard pane DPID_MIXER, title "Mixer") that shows one strip per
+ * output-side node of the engine's current mixer: the preview port, every
+ * bus and every assignable effect, with faders, meters, mute and solo,
+ * effect-chain and output buttons.
+ *
+ * The shell creates the pane with the class of MixerWindow_PaneClass; the
+ * mixer exists from the pane's creation until its window is destroyed, one
+ * at a time.  While it exists the mixer's meters are fed through
+ * MixerWindow_UpdateMeters (talun/viewservices.h).
+ *
+ * Threads: UI thread only. */
+#ifndef TALUN_MIXERWINDOW_H
+#define TALUN_MIXERWINDOW_H
+
+#include <windows.h>
+#include "talun/docpane.h"
+#include "talun/records.h"
+
+/* The operations of the Mixer's docking pane. */
+const tDOCPANECLASS* MixerWindow_PaneClass(void);
+/* TRUE while the mixer's view exists. */
+BOOL    MixerWindow_Exists(void);
+/* The mixer's window, or null. */
+HWND    MixerWindow_GetWindow(void);
+/* Follows the project's pending-refresh bits: 0x100000 rebuilds the strips,
+ * 0x200000 refreshes their state. */
+void    MixerWindow_Rebuild(DWORD bits);
+/* Resets every meter of the mixer. */
+void    MixerWindow_ClearMeters(void);
+/* Reloads the look (fonts, thumb sizes) and repaints. */
+void    MixerWindow_ReloadLook(LONG id);
+/* 1 when the strip is one of the mixer's, else 0. */
+BOOL    MixerWindow_HasStripFor(const void* strip);
+/* The strips as the effect chain window sees them. */
+LPCSTR  MixerStrip_GetName(const void* strip);
+LONG    MixerStrip_GetIndex(const void* strip);
+BOOL    MixerStrip_IsSilent(const void* view, const void* strip);
+BOOL    MixerStrip_IsMuted(const void* view, const void* strip);
+BOOL    MixerStrip_IsSoloed(const void* view, const void* strip);
+void    MixerWindow_ToggleStripMute(void* view, void* strip);
+void    MixerWindow_ToggleStripSolo(void* view, void* strip);
+void    MixerWindow_DrawStripNamePlate(HDC dc, const RECT* rect, void* view, void* strip);
+
+/* ---- What the tests and the shell read of the strips ---- */
+/* The number of strips, and the kind (1 preview, 2 assignable effect, 3 dry,
+ * 4 bus, 5 spacer) and index of the strip at a position (-1 past the end). */
+LONG    MixerWindow_StripCount(void);
+LONG    MixerWindow_StripKind(LONG position);
+LONG    MixerWindow_StripIndex(LONG position);
+/* The strip's state bits (0x1 soloed, 0x2 muted, 0x4 silent, 0x80 chain holds plug-ins). */
+DWORD   MixerWindow_StripState(LONG position);
+/* The client rectangle of a part of the strip at a position (hit code 65
+ * output fader, 67 output meter, 130 mute, 131 solo, 133 output device,
+ * 69 input fader, 70 input meter); FALSE when it has none. */
+BOOL    MixerWindow_StripPartRect(LONG position, LONG part, RECT* rect);
+/* The items of the output device menu of the strip at a position, as it
+ * would open: for each device port from 1 its state (MF_GRAYED or 0, with
+ * MF_CHECKED for the current one); the count written. */
+LONG    MixerWindow_DeviceMenuStates(LONG position, UINT* states, LONG max);
+/* The level the output (or input) meter of the strip at a position shows
+ * for channel 0 (1.0 = full scale, 0.0 once cleared), -1.0 without a
+ * meter; and that meter's floor (-1 without a meter). */
+double  MixerWindow_MeterPeak(LONG position, BOOL input);
+LONG    MixerWindow_MeterFloorOf(LONG position, BOOL input);
+/* The meter floor all the mixer's meters share. */
+LONG    MixerWindow_MeterFloor(void);
+void    MixerWindow_ApplyMeterFloor(LONG floor);
+/* The view's scroll state: offset, visible width and content width. */
+void    MixerWindow_GetView(LONG* offset, LONG* visible, LONG* content);
+
+/* Gains and fader values in tenths of a decibel (-720 to 120). */
+LONG    Mixer_GainToValue(double gain);
+double  Mixer_ValueToGain(LONG value);
+
+#endif

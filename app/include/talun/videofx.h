@@ -1,0 +1,35 @@
+/* talun/videofx.h - the video effect chains of events, the video track and
+ * the video outputs; transition carriers; the keyframes of effects kept in
+ * step with their keyframe lanes (effect-parameter envelopes keyed by the
+ * effect's cookie).  UI thread, under the document's exclusive lock where
+ * chains and keyframes change.
+ */
+#ifndef TALUN_VIDEOFX_H
+#define TALUN_VIDEOFX_H
+
+#include "talun/records.h"
+#include "talunk/videoplugin.h"
+
+/* Plug-in kinds of the catalogue. */
+#define VIDEOFX_KIND_TRANSITION 5
+#define VIDEOFX_KIND_COMPOSITOR 10
+/* Lane bindings. */
+#define VIDEOFX_BIND_EVENT      1
+#define VIDEOFX_BIND_TRACK      2
+#define VIDEOFX_BIND_COMPOSITOR 3
+/* The envelope type of keyframe lanes. */
+#define VIDEOFX_LANE_TYPE       6
+
+/* A new effect appended to the chain (created when null); null on failure. */
+tYQVIDEOFILTERCACHE* VideoFxChain_AddEffect(HYQLIST* chain, const tYQVIDEOPLUGINENTRY* info);
+tYQVIDEOFILTERCACHE* VideoFxChain_FindByCookie(HYQLIST chain, LONG cookie);
+HRESULT VideoFx_AddEffectToEvent(YQTRACKEVENT* event, const tYQVIDEOPLUGINENTRY* info, NANOTIME time);
+/* The region a transition dropped at a time takes: the overlap of the base
+ * and overlay events there; returns 1 forward, 0 from the overlay back. */
+LONG    Transition_ComputeRegion(NANOTIME* start, NANOTIME* length, NANOTIME time, YQTRACK* track);
+HRESULT VideoFx_AddTransitionAt(YQPROJECT* doc, YQTRACK* track, NANOTIME time, const tYQVIDEOPLUGINENTRY* info);
+HRESULT VideoFx_AttachKeyframeLane(tENVELOPESET* set, tYQVIDEOFILTERCACHE* effect, void* owner, int binding,
+                                   NANOTIME extent);
+void    VideoFx_RemoveKeyframeLanes(tENVELOPESET* set);
+
+#endif

@@ -1,0 +1,32 @@
+// paneservicestable.cpp - the shell's table of the pane framework's
+// services, through which the views open and keep their panes
+// (talun/viewservices.h); registered with the frame's table at start-up.
+#include "talun/viewservices.h"
+#include "talun/docpane.h"
+#include "paneimpl.h"
+
+namespace {
+
+tDOCPANE* findPane(LONG id)
+{
+    tMAINFRAME* frame = MainFrame_GetRecord();
+    if (!frame)
+        return nullptr;
+    for (LONG i = 0; i < panes::count(frame->hPanes); ++i) {
+        tDOCPANE* pane = static_cast<tDOCPANE*>(panes::at(frame->hPanes, i));
+        if (pane && pane->idPane == id)
+            return pane;
+    }
+    return nullptr;
+}
+
+const PANESERVICES kShellPanes = {
+    DocPane_CreateFloating, findPane,
+    DocPane_SavePlacement,  DocPane_LoadPlacement,
+    DocPane_SetDockState,   DocPane_ResizeFloatingToClient,
+    ModalLoop_RunPopup,
+};
+
+}  // namespace
+
+void Shell_RegisterPaneServices(void) { Panes_RegisterServices(&kShellPanes); }

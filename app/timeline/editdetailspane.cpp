@@ -1,0 +1,86 @@
+// editdetailspane.cpp - the Edit Details pane of the frame: the pane's
+// window holds the Edit Details window, filling it, over the current
+// project, with the saved views in the program's settings; the frame's
+// change bits go to it.  UI thread (talun/editdetails.h).
+#include "talun/editdetails.h"
+#include "editdetailswindow.h"
+#include "talun/docpane.h"
+#include "talun/mainframe.h"
+#include "talun/viewservices.h"
+#include "talunk.h"
+
+namespace {
+
+tDOCPANE* g_pane = nullptr;
+HWND g_window = nullptr;
+HYQMETRIC g_settings = nullptr;
+int g_lastKind = EDKIND_NONE;   // the kind shown when the pane last closed
+
+LRESULT paneHandler(tDOCPANE* pane, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_CREATE:
+        if (!g_settings)
+            YqMetric_Open(&g_settings, TALUN_PRODUCT_NAME, TALUN_VERSION, nullptr);
+        g_window = EditDetails_CreateWindow(pane->hwnd, App_GetCurrentProject(), g_settings);
+        if (!g_window)
+            return -1;
+        EditDetails_ShowKind(g_window, g_lastKind);
+        return 0;
+    case WM_SIZE:
+        if (g_window)
+            MoveWindow(g_window, 0, 0, LOWORD(lParam), HIWORD(lParam), TRUE);
+        return 0;
+    case WM_SETFOCUS:
+        if (g_window)
+            SetFocus(g_window);
+        return 0;
+    case WM_DESTROY:
+        // The next pane starts with the kind shown now.
+        if (g_window)
+            g_lastKind = EditDetails_GetKind(g_window);
+        g_window = nullptr;
+        return 0;
+    default: return DefWindowProcA(pane->hwnd, message, wParam, lParam);
+    }
+}
+
+LRESULT paneAttach(tDOCPANE*, HWND) { return 0; }
+
+LONG paneCreate(tDOCPANE* pane, WINDOWPLACEMENT*, LPARAM)
+{
+    if (g_pane)
+        return -1;   // one Edit Details pane
+    g_pane = pane;
+    return 0;
+}
+
+void paneDestroy(tDOCPANE* pane)
+{
+    if (pane != g_pane)
+        return;
+    g_pane = nullptr;
+    g_window = nullptr;
+    YqMetric_Close(g_settings);
+    g_settings = nullptr;
+}
+
+const tDOCPANECLASS kPane = {paneHandler, paneAttach, paneCreate, paneDestroy, nullptr, nullptr};
+
+}  // namespace
+
+const tDOCPANECLASS* EditDetails_PaneClass(void) { return &kPane; }
+
+void EditDetails_OnFrameNotify(DWORD bits)
+{
+    if (g_window)
+        EditDetails_OnProjectChange(g_window, bits);
+}
+
+void EditDetails_OnSelectionChanged(void)
+{
+    if (g_window && EditDetails_GetKind(g_window) == EDKIND_SELECTED)
+        EditDetails_OnProjectChange(g_window, EDITDETAILS_SELECTION);
+}
+
+HWND EditDetails_GetWindow(void) { return g_window; }

@@ -1,0 +1,192 @@
+// eventrows.cpp - the rows of the event area: a track's row height, the
+// rows' content offsets and pixels, the row at a y, the content height of
+// the vertical scroll range, and the row searches the track view asks for
+// through the timeline's services.
+#include "timelineinternal.h"
+
+using namespace talun::timeline;
+
+namespace {
+
+constexpr LONG kMinimisedHeight = 24;
+
+inline double roundAway(double v) { return v < 0 ? -floor(-v + 0.5) : floor(v + 0.5); }
+
+// The client y of a content offset.
+LONG contentToPixel(const tTRACKVIEW* v, LONG content)
+{
+    if (v->vSpan <= 0)
+        return v->dataRect.top;
+    const double y = v->dataRect.top + roundAway((double)(content - v->vScroll) * v->vScaleHeight / v->vSpan);
+    return y < -0x4000 ? -0x4000 : (y > 0x3FFF ? 0x3FFF : (LONG)y);
+}
+
+// The content offset of a row's top (the heights of the rows before it).
+LONG contentTop(tTRACKVIEW* v, LONG index)
+{
+    LONG top = 0;
+    for (LONG i = 0; i < index; ++i)
+        top += Timeline_GetRowHeight(v, i);
+    return top;
+}
+
+bool pageMode(const tTRACKVIEW* v) { return (v->flags & TVF_FIXEDROWS) != 0; }
+
+}  // namespace
+
+LONG Timeline_GetRowHeight(tTRACKVIEW* view, LONG index)
+{
+    YQTRACK* t = trackAt(view, index);
+    if (!t || (t->fdwState & TRKS_HIDDEN))
+        return 0;
+    if (pageMode(view))
+        return view->vSpan;
+    if (t->fdwState & TRKS_MINIMISED)
+        return kMinimisedHeight;
+    return t->cvSize > 0 ? t->cvSize : 0;
+}
+
+LONG Timeline_SumTrackHeights(tTRACKVIEW* view, LONG* tallest)
+{
+    LONG sum = 0, top = 0;
+    for (LONG i = 0; i < trackCount(view); ++i) {
+        const LONG h = Timeline_GetRowHeight(view, i);
+        sum += h;
+        if (h > top)
+            top = h;
+    }
+    if (tallest)
+        *tallest = top;
+    return sum;
+}
+
+BOOL Timeline_GetRowPixels(tTRACKVIEW* view, LONG index, LONG* top, LONG* bottom)
+{
+    YQTRACK* t = trackAt(view, index);
+    if (!t)
+        return FALSE;
+    if (pageMode(view)) {
+        if (index != view->firstRow)
+            return FALSE;
+        *top = view->dataRect.top;
+        *bottom = view->dataRect.bottom + 1;
+        return TRUE;
+    }
+    const LONG content = contentTop(view, index);
+    *top = contentToPixel(view, content);
+    *bottom = contentToPixel(view, content + Timeline_GetRowHeight(view, index));
+    return TRUE;
+}
+
+void Timeline_LayoutRows(tTRACKVIEW* view)
+{
+    const NANOTIME span =
+        view->scaleWidth > 0 ? (NANOTIME)roundAway((double)view->dataWidth * view->viewSpan / view->scaleWidth) : 0;
+    for (LONG i = 0; i < trackCount(view); ++i) {
+        YQTRACK* t = trackAt(view, i);
+        LONG top = view->dataRect.top, bottom = view->dataRect.top;
+        if (!Timeline_GetRowPixels(view, i, &top, &bottom))
+            bottom = top;
+        tTRACKROWSTATE* row = TrackRow_Get(t);
+        row->rect = RECT{view->dataRect.left, top, view->dataRect.right, bottom};
+        row->leftTime = view->leftTime;
+        row->span = span;
+    }
+    view->rowEnd = trackCount(view);
+}
+
+LONG Timeline_TrackIndexAtY(tTRACKVIEW* view, LONG y)
+{
+    if (!view || !view->project || trackCount(view) == 0)
+        return TLROW_NONE;
+    const RECT& pane = view->dataRect;
+    if (y < pane.top) {
+        const tTVPANE* ruler = view->panes[5];
+        return (!IsRectEmpty(&ruler->paneRect) && y == ruler->paneRect.top) ? TLROW_VIDEORULER : TLROW_ABOVE;
+    }
+    if (y >= pane.bottom)
+        return TLROW_BELOW;
+    if (pageMode(view))
+        return view->firstRow;
+    for (LONG i = view->firstRow > 0 ? view->firstRow : 0; i < trackCount(view); ++i) {
+        if (Timeline_GetRowHeight(view, i) == 0)
+            continue;
+        LONG top, bottom;
+        if (Timeline_GetRowPixels(view, i, &top, &bottom) && top <= y && y < bottom)
+            return i;
+    }
+    return TLROW_NONE;
+}
+
+LONG Timeline_TrackIndexAtYExtended(tTRACKVIEW* view, LONG y)
+{
+    const LONG row = Timeline_TrackIndexAtY(view, y);
+    const LONG first = view && view->firstRow > 0 ? view->firstRow : 0;
+    if (row == TLROW_ABOVE)
+        return first > 0 ? first - 1 : -1;
+    if (row == TLROW_BELOW) {
+        const LONG last = Timeline_TrackIndexAtY(view, view->dataRect.bottom - 1);
+        return last >= 0 && last + 1 < trackCount(view) ? last + 1 : TLROW_NONE;
+    }
+    return row;
+}
+
+// ---- What the track view asks through the timeline's services -----------------
+
+LONG Timeline_RowAtOffset(tTRACKVIEW* view, LONG* offset, LONG* rowHeight)
+{
+    const LONG n = trackCount(view);
+    if (n == 0) {
+        *rowHeight = 0;
+        return 0;
+    }
+    LONG top = 0;
+    for (LONG i = 0; i < n; ++i) {
+        const LONG h = Timeline_GetRowHeight(view, i);
+        if (*offset < top + h || i == n - 1) {
+            *offset = top;
+            *rowHeight = h;
+            return i;
+        }
+        top += h;
+    }
+    return 0;
+}
+
+LONG Timeline_ContentHeight(tTRACKVIEW* view)
+{
+    if (!view || view != Timeline_GetMainView() || trackCount(view) == 0)
+        return 0;
+    LONG tallest = 0;
+    const LONG sum = Timeline_SumTrackHeights(view, &tallest);
+    const LONG pixels = view->vScaleHeight;
+    if (sum <= 0 || pixels <= 0)
+        return sum + kMinimisedHeight;
+    LONG span = view->vSpan;
+    if (span == 0)
+        span = pixels * 100 / 512;
+    if (span < 1)
+        span = 1;
+    LONG freeSpace;
+    if ((LONGLONG)sum * pixels / span >= pixels)
+        freeSpace = kMinimisedHeight;
+    else
+        freeSpace = (LONG)((pixels - (LONGLONG)sum * pixels / span) * span / pixels);
+    if (freeSpace < 2 * tallest)
+        freeSpace = 2 * tallest;
+    if (freeSpace > view->vSpan)
+        freeSpace = view->vSpan;
+    return sum + freeSpace;
+}
+
+BOOL Timeline_RowExtent(tTRACKVIEW* view, LONG row, LONG* top, LONG* height)
+{
+    const LONG n = trackCount(view);
+    if (row == -1)
+        row = n - 1;
+    if (row < 0 || row >= n)
+        return FALSE;
+    *top = contentTop(view, row);
+    *height = Timeline_GetRowHeight(view, row);
+    return TRUE;
+}

@@ -1,0 +1,412 @@
+// timelinecommands.cpp - the Tracks window's command layer: the commands of
+// its event pane (context-menu picks, keys and menu commands), the
+// preparation of the event and track context menus, the event switches
+// over the selection, event groups and takes.
+#include <stdio.h>
+#include <string.h>
+#include <algorithm>
+#include "trackheaderinternal.h"
+#include "talun/fademenu.h"
+
+using namespace talun::timeline;
+using namespace talun::timeline::headers;
+
+namespace {
+
+constexpr LONG kUndoCreateGroup = 80, kUndoRemoveFromGroup = 81, kUndoClearGroup = 82;
+constexpr LONG kUndoActiveTake = 94, kUndoDeleteActiveTake = 95, kUndoEventSwitches = 98;
+constexpr LONG kMenuContext = 125;
+
+// The event switches: command, state bit.
+struct Switch {
+    UINT id;
+    DWORD bit;
+};
+const Switch kSwitches[] = {
+    {41103, 0x2}, {41105, 0x4}, {41106, 0x8}, {41108, 0x20}, {41109, 0x40}, {42876, 0x100}, {42890, 0x200},
+};
+
+DWORD switchBit(UINT id)
+{
+    for (const Switch& s : kSwitches)
+        if (s.id == id)
+            return s.bit;
+    return 0;
+}
+
+YQTRACKEVENT* hitEvent(tTRACKVIEW* v, const tTIMELINEHIT* hit)
+{
+    if (hit && hit->event)
+        return hit->event;
+    HYQLIST selected = Timeline_GetSelectedEvents(v);
+    return ptrAt<YQTRACKEVENT>(selected, 0);
+}
+
+std::vector<YQTRACKEVENT*> selectedEvents(tTRACKVIEW* v)
+{
+    std::vector<YQTRACKEVENT*> out;
+    HYQLIST list = Timeline_GetSelectedEvents(v);
+    for (LONG i = 0; i < count(list); ++i)
+        if (YQTRACKEVENT* e = ptrAt<YQTRACKEVENT>(list, i))
+            out.push_back(e);
+    return out;
+}
+
+// The seven event switches over the whole selection: one action.
+HRESULT setEventSwitch(tTRACKVIEW* v, UINT id)
+{
+    YQPROJECT* doc = v->project;
+    const DWORD bit = switchBit(id);
+    const std::vector<YQTRACKEVENT*> events = selectedEvents(v);
+    if (events.empty() || !doc)
+        return 1;
+    bool all = true, any = false;
+    for (YQTRACKEVENT* e : events) {
+        all = all && (e->fdwState & bit);
+        any = any || (e->fdwState & bit);
+    }
+    const bool on = bit == 0x8 ? !any : !all;
+    HRESULT hr = Undo_BeginEventAction(doc, kUndoEventSwitches);
+    if (FAILED(hr))
+        return hr;
+    for (YQTRACKEVENT* e : events) {
+        Undo_SaveEvent(doc, e, 2);
+        if (bit == 0x200) {
+            const bool normalized = (e->fdwState & 0x200) != 0;
+            Event_SetGain(e, !normalized, normalized ? 1.0 : Event_GetNormalizeGain(e));
+        } else {
+            Event_SetStateBits(e, on ? bit : 0, bit);
+        }
+        if (bit != 0x4 && bit != 0x8 && e->pTrack) {
+            e->pTrack->fdwState |= YQTS_REBUILD;
+            projectChanged(v, 0x80000);
+        }
+    }
+    Undo_MarkEventActionChanged(doc);
+    hr = Undo_EndEventAction(doc, FALSE, FALSE);
+    TrackView_Invalidate(v, TVI_ALL);
+    return hr;
+}
+
+HRESULT makeGroup(tTRACKVIEW* v)
+{
+    YQPROJECT* doc = v->project;
+    HRESULT hr = Undo_BeginEventAction(doc, kUndoCreateGroup);
+    if (FAILED(hr))
+        return hr;
+    Undo_SaveGroupList(doc);
+    HYQLIST list = nullptr;
+    hr = YqList_CreateExZ(&list, sizeof(void*), 16, 16, 0, nullptr, nullptr, nullptr);
+    LONG n = 0;
+    if (SUCCEEDED(hr)) {
+        for (YQTRACKEVENT* e : selectedEvents(v)) {
+            if (e->fdwState & 0x8)
+                continue;
+            if (!e->pGroup)
+                Undo_SaveEvent(doc, e, 2);
+            YqList_InsertList(list, -1, &e, 1);
+            ++n;
+        }
+        YQEVENTGROUP* group = nullptr;
+        if (n > 1)
+            hr = Project_CreateGroup(&group, doc, list);
+        YqList_Destroy(list);
+    }
+    if (n > 1 && SUCCEEDED(hr))
+        Undo_MarkEventActionChanged(doc);
+    Undo_EndEventAction(doc, FALSE, FALSE);
+    projectChanged(v, 0x2000000);
+    return hr;
+}
+
+HRESULT leaveGroup(tTRACKVIEW* v, YQTRACKEVENT* e, bool wholeGroup)
+{
+    YQPROJECT* doc = v->project;
+    if (!e || !e->pGroup)
+        return 1;
+    HRESULT hr = Undo_BeginEventAction(doc, wholeGroup ? kUndoClearGroup : kUndoRemoveFromGroup);
+    if (FAILED(hr))
+        return hr;
+    Undo_SaveGroupList(doc);
+    if (wholeGroup) {
+        YQEVENTGROUP* g = e->pGroup;
+        Timeline_DeselectEvents(v, e, TRUE);
+        hr = Project_DeleteGroupByPtr(doc, g, TRUE);
+    } else {
+        hr = Group_RemoveEvent(doc, e, TRUE, TRUE);
+        Timeline_DeselectEvents(v, e, FALSE);
+    }
+    if (SUCCEEDED(hr))
+        Undo_MarkEventActionChanged(doc);
+    Undo_EndEventAction(doc, FALSE, FALSE);
+    projectChanged(v, 0x2000000);
+    TrackView_Invalidate(v, TVI_ALL);
+    return hr;
+}
+
+HRESULT activateTake(tTRACKVIEW* v, YQTRACKEVENT* e, LONG index, bool undo)
+{
+    YQPROJECT* doc = v->project;
+    if (!e || index < -1 || index >= Event_GetTakeCount(e))
+        return 1;
+    if (!undo)
+        return Event_SelectTake(doc, e, index);
+    HRESULT hr = Undo_BeginEventAction(doc, kUndoActiveTake);
+    if (FAILED(hr))
+        return hr;
+    Undo_SaveEvent(doc, e, 2);
+    hr = Event_SelectTake(doc, e, index);
+    if (SUCCEEDED(hr))
+        Undo_MarkEventActionChanged(doc);
+    Undo_EndEventAction(doc, FALSE, FALSE);
+    TrackView_Invalidate(v, TVI_ALL);
+    return hr;
+}
+
+HRESULT deleteActiveTake(tTRACKVIEW* v, YQTRACKEVENT* e)
+{
+    YQPROJECT* doc = v->project;
+    const LONG active = e ? Event_GetActiveTakeIndex(e) : -1;
+    YQREGION* take = active >= 0 ? Event_GetTake(e, active) : nullptr;
+    if (!take)
+        return 1;
+    HRESULT hr = Undo_BeginEventAction(doc, kUndoDeleteActiveTake);
+    if (FAILED(hr))
+        return hr;
+    Undo_SaveEvent(doc, e, 2);
+    hr = Event_DeleteTake(doc, e, take);
+    if (SUCCEEDED(hr) && Event_GetTakeCount(e) > 0)
+        Event_SelectTake(doc, e, 0);
+    if (SUCCEEDED(hr))
+        Undo_MarkEventActionChanged(doc);
+    Undo_EndEventAction(doc, FALSE, FALSE);
+    TrackView_Invalidate(v, TVI_ALL);
+    return hr;
+}
+
+// The fade edge under the menu's point: 1 fade-in, 3 fade-out, 0 body.
+DWORD fadeEdgeAt(tTRACKVIEW* v, YQTRACKEVENT* e)
+{
+    POINT pt = v->menuPoint;
+    if (v->hwnd)
+        ScreenToClient(v->hwnd, &pt);
+    const NANOTIME t = v->leftTime + (NANOTIME)floor((double)(pt.x - v->dataRect.left) * v->viewSpan /
+                                                         (v->dataWidth > 0 ? v->dataWidth : 1) + 0.5);
+    const NANOTIME rel = t - e->ntStart;
+    if (rel >= 0 && rel <= e->Fade.ntIn)
+        return 1;
+    if (rel >= e->ntLength - e->Fade.ntOut && rel <= e->ntLength)
+        return 3;
+    return 0;
+}
+
+}  // namespace
+
+BOOL Timeline_AllowedWhileRecording(UINT id)
+{
+    static const UINT kAllowed[] = {2, 40101, 40210, 40404, 40591, 41153, 41154, 41424, 41650, 41651, 42923};
+    for (UINT a : kAllowed)
+        if (a == id)
+            return TRUE;
+    return (id >= 41675 && id <= 41706) || (id >= 41750 && id <= 41775);
+}
+
+BOOL Timeline_GetSelectedEventFlags(tTRACKVIEW* view, DWORD* orFlags, DWORD* andFlags)
+{
+    const std::vector<YQTRACKEVENT*> events = selectedEvents(view);
+    DWORD o = 0, a = events.empty() ? 0 : 0xFFFFFFFFu;
+    for (YQTRACKEVENT* e : events) {
+        o |= e->fdwState;
+        a &= e->fdwState;
+    }
+    if (orFlags)
+        *orFlags = o;
+    if (andFlags)
+        *andFlags = a;
+    return events.empty() ? FALSE : TRUE;
+}
+
+HMENU Timeline_LoadContextMenu(int kind, HMENU* root)
+{
+    *root = YqLoadMenu(App_GetLanguage(), MAKEINTRESOURCEA(kMenuContext));
+    if (!*root)
+        return nullptr;
+    HMENU popup = GetSubMenu(*root, kind);
+    if (!popup) {
+        DestroyMenu(*root);
+        *root = nullptr;
+    }
+    return popup;
+}
+
+void Timeline_PrepareEventMenu(tTRACKVIEW* view, const tTIMELINEHIT* hit, HMENU menu, DWORD* flags, int kind)
+{
+    const bool recording = isRecording(view);
+    auto grey = [&](UINT id, bool g) { EnableMenuItem(menu, id, MF_BYCOMMAND | (g ? MF_GRAYED : MF_ENABLED)); };
+    auto check = [&](UINT id, bool c) { CheckMenuItem(menu, id, MF_BYCOMMAND | (c ? MF_CHECKED : MF_UNCHECKED)); };
+    if (recording) {
+        grey(41152, true);
+        grey(41158, true);
+    }
+    DWORD orFlags = 0, andFlags = 0;
+    const BOOL any = !recording && Timeline_GetSelectedEventFlags(view, &orFlags, &andFlags);
+    grey(42868, !(any && Timeline_CountSelectedEvents(view) > 1));
+    if (any) {
+        check(42876, (andFlags & 0x100) != 0);
+        check(41103, (andFlags & 0x2) != 0);
+        check(41108, (andFlags & 0x20) != 0);
+        check(42890, (andFlags & 0x200) != 0);
+        check(41106, (orFlags & 0x8) != 0);
+        if (flags)
+            *flags = andFlags | (orFlags & 0x8);
+    } else {
+        for (UINT id : {42876u, 41103u, 41108u, 42890u, 41106u})
+            grey(id, true);
+        if (flags)
+            *flags = 0;
+    }
+    grey(40203, !Timeline_CanCutCopy(view));
+    grey(40204, !Timeline_CanCutCopy(view));
+    grey(40207, !Timeline_CanCutCopy(view));
+    grey(40205, !Timeline_CanPaste(view));
+    if (kind == 8 && hit && hit->track)
+        TrackHeader_CheckAudioEnvelopeMenu(view, hit->track, menu, FALSE);
+    if (Timeline_HasTimeSelection(view)) {
+        AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
+        AppendMenuA(menu, MF_STRING, 41425, "&Insert Empty Event");
+        AppendMenuA(menu, MF_STRING, 40404, "&Zoom Selection\aCtrl+Up");
+    }
+    YQTRACKEVENT* e = hit ? hitEvent(view, hit) : nullptr;
+    if (any && e) {
+        grey(42869, !e->pGroup);
+        grey(42870, !e->pGroup);
+        const bool takes = Event_GetTakeCount(e) > 0;
+        grey(41121, !takes);
+        grey(41122, !takes);
+        grey(42875, !takes);
+        const bool active = Event_GetActiveTakeIndex(e) >= 0;
+        grey(41100, !active);
+        grey(41120, !active);
+    } else {
+        for (UINT id : {41119u, 41100u, 42889u, 41122u, 41121u})
+            grey(id, true);
+    }
+}
+
+LRESULT Timeline_OnCommand(tTRACKVIEW* view, const tTIMELINEHIT* hit, UINT id)
+{
+    if (!view || !view->project)
+        return 0;
+    if (isRecording(view) && !Timeline_AllowedWhileRecording(id)) {
+        addRefresh(TLPR_MENUS);
+        return 0;
+    }
+    YQTRACK* track = hit ? hit->track : nullptr;
+    YQTRACKEVENT* event = hitEvent(view, hit);
+    HRESULT hr = S_OK;
+    switch (id) {
+    case 40101:
+    case 40591:
+        if (HWND frame = MainFrame_GetWindow())
+            SendMessageA(frame, WM_COMMAND, id, 0);
+        break;
+    case 40203:
+    case 40204:
+    case 40205:
+    case 40207: {
+        // The event clipboard commands go to the view's own clipboard messages.
+        static const UINT kMessages[] = {WM_CUT, WM_COPY, WM_PASTE, 0, WM_CLEAR};
+        if (view->hwnd)
+            SendMessageA(view->hwnd, kMessages[id - 40203], 0, 0);
+        break;
+    }
+    case 40210: hr = TrackHeader_InsertAudioTrack(view, track); break;
+    case 40404: TrackView_CenterSelection(view); break;
+    case 41424:
+        if (Timeline_GetFocusTrack(view) >= 0)
+            TrackView_EnsureTrackVisible(view, Timeline_GetFocusTrack(view), FALSE);
+        break;
+    case 41425:
+    case 41152:
+    case 41158:
+    case 41650:
+    case 41651:
+        if (track || id == 41425)
+            TrackHeader_OnCommand(view, view->panes[TVPANE_HEADERS], id, track ? track->fdwState : 0, track);
+        break;
+    case 41153:
+    case 41154:
+        if (track) {
+            const DWORD bit = id == 41153 ? YQTS_MUTE : YQTS_SOLO;
+            hr = TrackHeader_SetTrackBits(view, track, bit, (track->fdwState & THTRK_MUTESOLO) != bit);
+        }
+        break;
+    case 42923: TrackView_Invalidate(view, TVI_ALL); break;
+    case 42875: hr = deleteActiveTake(view, event); break;
+    case 42865:
+    case 42868:
+        if (Timeline_CountSelectedEvents(view) > 0)
+            hr = makeGroup(view);
+        break;
+    case 42866:
+    case 42869: hr = leaveGroup(view, event, false); break;
+    case 42867:
+    case 42870: hr = leaveGroup(view, event, true); break;
+    default:
+        if (switchBit(id)) {
+            hr = setEventSwitch(view, id);
+        } else if (id >= 20100 && id <= 20110) {
+            hr = activateTake(view, event, (LONG)id - 20100, true);
+        } else if (id >= 1000 && id <= 1100) {
+            hr = activateTake(view, event, (LONG)id - 1000, false);
+        } else if (id >= 41250 && id <= 41264 && event) {
+            EventFade_ApplyTypeCommand(event, id, fadeEdgeAt(view, event));
+            TrackView_Invalidate(view, TVI_ALL);
+        } else if (((id >= 41413 && id <= 41417) || id == 41851) && event) {
+            static const DWORD kVideoBits[6] = {0x1, 0x2, 0x4, 0x10, 0x20, 0x40};
+            const int kind = id == 41851 ? 5 : (int)(id - 41413);
+            hr = Event_SetVideoSwitch(view->project, event, kind, !(event->Video.fdwVideo & kVideoBits[kind]));
+        } else if (((id >= 41675 && id <= 41706) || (id >= 41750 && id <= 41775)) && track) {
+            TrackHeader_OnCommand(view, view->panes[TVPANE_HEADERS], id, track->fdwState, track);
+        } else if (track && ((id >= 6512 && id <= 8283) || (id >= 41155 && id <= 41159) || (id >= 41418 && id <= 41423) ||
+                             id == 41850 || id == 41800 || id == 41801)) {
+            TrackHeader_OnCommand(view, view->panes[TVPANE_HEADERS], id, track->fdwState, track);
+        } else {
+            addRefresh(TLPR_MENUS);
+            return 0;
+        }
+        break;
+    }
+    addRefresh(TLPR_MENUS);
+    if (FAILED(hr))
+        showFailure(hr, 8);
+    return 1;
+}
+
+void Timeline_ShowEventMenu(tTRACKVIEW* view, int screenX, int screenY)
+{
+    tTIMELINESTATE* s = Timeline_State(view);
+    if (!s)
+        return;
+    POINT pt{screenX, screenY};
+    if (view->hwnd)
+        ScreenToClient(view->hwnd, &pt);
+    Timeline_DataPaneHitTest(view, &view->dataPane, pt.x, pt.y);
+    const tTIMELINEHIT hit = s->hit;
+    int kind = 2;
+    if (hit.event)
+        kind = hit.event->eMediaType == YQMT_VIDEO ? 3 : 0;
+    else if (hit.track)
+        kind = Timeline_HasTimeSelection(view) ? 9 : 8;
+    HMENU root = nullptr;
+    HMENU menu = Timeline_LoadContextMenu(kind, &root);
+    if (!menu)
+        return;
+    DWORD flags = 0;
+    Timeline_PrepareEventMenu(view, &hit, menu, &flags, kind);
+    const UINT id = (UINT)TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, screenX, screenY, 0,
+                                         view->hwnd ? view->hwnd : MainFrame_GetWindow(), nullptr);
+    DestroyMenu(root);
+    if (id)
+        Timeline_OnCommand(view, &hit, id);
+}

@@ -1,0 +1,736 @@
+// trackcommands.cpp - the commands of the track headers: the header
+// buttons, the track context menus and their preparation, the channel and
+// slider-target menus, renaming, mute, solo, hidden and locked over the
+// selected tracks, inserting, deleting, duplicating and moving tracks, the
+// output bus, the colour and the track heights.
+#include <stdio.h>
+#include <string.h>
+#include "trackheaderinternal.h"
+
+using namespace talun::timeline;
+using namespace talun::timeline::headers;
+
+namespace {
+
+constexpr LONG kUndoDeleteTracks = 33;
+constexpr UINT kIdsRecordingBlocked[] = {36, 199, 40203, 40204, 40205, 40207, 41152, 41158, 41425};
+
+bool recordingBlocks(UINT id)
+{
+    for (UINT blocked : kIdsRecordingBlocked)
+        if (blocked == id)
+            return true;
+    return false;
+}
+
+void checkItem(HMENU menu, UINT id, bool on) { CheckMenuItem(menu, id, MF_BYCOMMAND | (on ? MF_CHECKED : MF_UNCHECKED)); }
+void greyItem(HMENU menu, UINT id, bool grey) { EnableMenuItem(menu, id, MF_BYCOMMAND | (grey ? MF_GRAYED : MF_ENABLED)); }
+
+// Finds the popup (at any depth) holding an item.
+HMENU menuHolding(HMENU menu, UINT id)
+{
+    const int n = GetMenuItemCount(menu);
+    for (int i = 0; i < n; ++i) {
+        if (GetMenuItemID(menu, i) == id)
+            return menu;
+        if (HMENU sub = GetSubMenu(menu, i))
+            if (HMENU found = menuHolding(sub, id))
+                return found;
+    }
+    return nullptr;
+}
+
+HRESULT toggleEnvelope(tTRACKVIEW* v, YQTRACK* t, LONG kind)
+{
+    HRESULT hr = TrackEnvelope_Toggle(v->project, t, kind);
+    MixLayout mix;
+    if (SUCCEEDED(hr) && kind == 1 && mixLayout(&mix) && (mix.key == 3 || mix.key == 4))
+        hr = TrackEnvelope_Toggle(v->project, t, 2);
+    TrackView_Invalidate(v, 0);
+    TrackView_Invalidate(v, TVI_ALL);
+    return hr;
+}
+
+HRESULT moveOne(tTRACKVIEW* v, YQTRACK* t, LONG distance)
+{
+    YQPROJECT* doc = v->project;
+    const LONG from = Project_GetTrackIndex(doc, t), n = trackCount(v);
+    const LONG to = from + distance;
+    if (from < 0 || to < 0 || to >= n)
+        return 1;
+    HRESULT hr = Undo_BeginAction(doc, THU_MOVETRACK);
+    if (FAILED(hr))
+        return hr;
+    Undo_SaveTrackValue(doc, nullptr, from, to, to, from, 11, TRUE);
+    Undo_MarkChanged(doc);
+    Undo_EndAction(doc, FALSE);
+    Project_Lock(doc, TRUE);
+    hr = YqList_MoveRange(Project_GetTrackList(doc), from, to, 1);
+    Project_Unlock(doc, TRUE);
+    Project_RenumberTracks(doc);
+    Timeline_RemapFocusTrack(v, from, to);
+    projectChanged(v, 0x4);
+    headersChanged(v);
+    return hr;
+}
+
+void setMinimised(YQTRACK* t, bool on) { t->fdwState = on ? (t->fdwState | TRKS_MINIMISED) : (t->fdwState & ~TRKS_MINIMISED); }
+
+void heightsChanged(tTRACKVIEW* v)
+{
+    headersChanged(v);
+    projectChanged(v, 0x10);
+    if (v->hwnd)
+        PostMessageA(v->hwnd, WM_COMMAND, 41424, 0);
+}
+
+}  // namespace
+
+// ---- Track state over the selection ---------------------------------------------------------
+
+HRESULT TrackHeader_SetTrackBits(tTRACKVIEW* view, YQTRACK* track, DWORD mask, BOOL on)
+{
+    YQPROJECT* doc = view ? view->project : nullptr;
+    if (!doc)
+        return E_POINTER;
+    const std::vector<YQTRACK*> targets = commandTargets(view, track);
+    if (targets.empty())
+        return 1;
+    const DWORD field = (mask == YQTS_MUTE || mask == YQTS_SOLO) ? THTRK_MUTESOLO : mask;
+    const DWORD value = on ? mask : 0;
+    TrackAction action(doc, THU_TRACKSTATE);
+    if (!action.ok())
+        return action.hr;
+    HRESULT hr = S_OK;
+    for (YQTRACK* t : targets) {
+        if ((t->fdwState & field) == value)
+            continue;
+        action.save(t, 12);
+        hr = Track_SetStateBits(t, value, field);
+        if (FAILED(hr))
+            break;
+        action.mark();
+    }
+    action.end();
+    invalidateHeaders(view);
+    return FAILED(hr) ? hr : S_OK;
+}
+
+namespace talun::timeline::headers {
+
+HRESULT addAudioTrack(tTRACKVIEW* v, LONG index, YQTRACK** out)
+{
+    YQPROJECT* doc = v ? v->project : nullptr;
+    if (!doc)
+        return E_POINTER;
+    YQTRACK* added = nullptr;
+    HRESULT hr = Project_AddTrack(&added, doc, YQMT_AUDIO, index < 0 ? trackCount(v) : index, nullptr);
+    if (FAILED(hr))
+        return hr;
+    TrackAction action(doc, THU_ADDTRACK);
+    if (action.ok()) {
+        action.save(added, 9);
+        action.mark();
+    }
+    action.end();
+    headersChanged(v);
+    Timeline_UpdateExtent(v);
+    *out = added;
+    return S_OK;
+}
+
+}  // namespace talun::timeline::headers
+
+HRESULT TrackHeader_InsertAudioTrack(tTRACKVIEW* view, YQTRACK* at)
+{
+    YQTRACK* added = nullptr;
+    const HRESULT hr = addAudioTrack(view, at && view ? Project_GetTrackIndex(view->project, at) : -1, &added);
+    if (SUCCEEDED(hr))
+        TrackHeader_SelectOnlyTrack(view, added);
+    return hr;
+}
+
+HRESULT TrackHeader_DeleteTracks(tTRACKVIEW* view, YQTRACK* track)
+{
+    YQPROJECT* doc = view ? view->project : nullptr;
+    if (!doc)
+        return E_POINTER;
+    const std::vector<YQTRACK*> doomed = commandTargets(view, track);
+    if (doomed.empty())
+        return 1;
+    const LONG focused = Timeline_GetFocusTrack(view);
+    HRESULT hr = Undo_BeginAction(doc, kUndoDeleteTracks);
+    if (FAILED(hr))
+        return hr;
+    // Undo puts the tracks back from the last record to the first.
+    for (auto it = doomed.rbegin(); SUCCEEDED(hr) && it != doomed.rend(); ++it)
+        hr = Undo_SaveTrack(doc, nullptr, *it, 10, FALSE);
+    for (size_t i = 0; SUCCEEDED(hr) && i < doomed.size(); ++i) {
+        if (tTRACKHEADERS* h = TrackHeader_State(view)) {
+            const LONG r = rowOf(h, doomed[i]);
+            if (r >= 0)
+                destroyControls(view, h->rows[(size_t)r]);
+        }
+        hr = Project_DeleteTrack(doc, doomed[i], FALSE);
+    }
+    Timeline_RebuildEventSelection(view);
+    if (SUCCEEDED(hr))
+        Undo_MarkChanged(doc);
+    const HRESULT ended = Undo_EndAction(doc, FALSE);
+    if (trackCount(view) > 0 && focused >= 0) {
+        if (tTIMELINESTATE* s = Timeline_State(view))
+            s->ixFocusedTrack = -1;
+        TrackHeader_SetFocusTrack(view, focused, 0, TRUE);
+    }
+    headersChanged(view);
+    Timeline_UpdateExtent(view);
+    return FAILED(hr) ? hr : ended;
+}
+
+HRESULT TrackHeader_DuplicateTracks(tTRACKVIEW* view, YQTRACK* track)
+{
+    YQPROJECT* doc = view ? view->project : nullptr;
+    if (!doc)
+        return E_POINTER;
+    const std::vector<YQTRACK*> originals = commandTargets(view, track);
+    HRESULT hr = Undo_BeginAction(doc, THU_DUPLICATE);
+    if (FAILED(hr))
+        return hr;
+    for (YQTRACK* original : originals) {
+        YQTRACK* copy = nullptr;
+        hr = Project_DuplicateTrack(doc, original, &copy, Project_GetTrackIndex(doc, original) + 1);
+        if (FAILED(hr))
+            break;
+        copy->fdwState &= ~(TLTRK_SELECTED | THTRK_ARMED);
+        hr = Undo_SaveTrack(doc, nullptr, copy, 9, FALSE);
+        if (FAILED(hr))
+            break;
+    }
+    Timeline_RebuildEventSelection(view);
+    if (SUCCEEDED(hr))
+        Undo_MarkChanged(doc);
+    const HRESULT ended = Undo_EndAction(doc, FALSE);
+    headersChanged(view);
+    Timeline_UpdateExtent(view);
+    return FAILED(hr) ? hr : ended;
+}
+
+HRESULT TrackHeader_SetOutputBus(tTRACKVIEW* view, YQTRACK* track, LONG bus)
+{
+    YQPROJECT* doc = view ? view->project : nullptr;
+    if (!doc || bus < 0 || bus >= YQ_BUSES)
+        return E_INVALIDARG;
+    TrackAction action(doc, THU_BUS);
+    if (!action.ok())
+        return action.hr;
+    for (YQTRACK* t : commandTargets(view, track)) {
+        if (!isAudio(t) || t->Audio.ixOut == bus)
+            continue;
+        action.save(t, 13);
+        refreshTrackBus(t);
+        Project_Lock(doc, TRUE);
+        t->Audio.ixOut = bus;
+        Project_Unlock(doc, TRUE);
+        refreshTrackBus(t);
+        action.mark();
+    }
+    const bool changed = action.changed;
+    action.end();
+    invalidateHeaders(view);
+    return changed ? S_OK : S_FALSE;
+}
+
+HRESULT TrackHeader_SetTrackColor(tTRACKVIEW* view, YQTRACK* track, LONG color)
+{
+    YQPROJECT* doc = view ? view->project : nullptr;
+    if (!doc)
+        return E_POINTER;
+    TrackAction action(doc, THU_COLOR);
+    if (!action.ok())
+        return action.hr;
+    for (YQTRACK* t : commandTargets(view, track)) {
+        action.save(t, 12);
+        t->ixColor = color;
+    }
+    TrackView_Invalidate(view, TVI_ALL);
+    action.mark();
+    return action.end();
+}
+
+HRESULT TrackHeader_ApplyTrackName(tTRACKVIEW* view, YQTRACK* track, LPCSTR text)
+{
+    YQPROJECT* doc = view ? view->project : nullptr;
+    if (!doc || !track || !text)
+        return E_POINTER;
+    const char* name = track->pszName ? track->pszName : "";
+    if ((!track->pszName && !*text) || strcmp(name, text) == 0)
+        return S_FALSE;
+    TrackAction action(doc, THU_NAME);
+    if (!action.ok())
+        return action.hr;
+    action.save(track, 12);
+    const HRESULT hr = Track_SetName(doc, track, text);
+    if (SUCCEEDED(hr))
+        action.mark();
+    action.end();
+    invalidateHeaders(view);
+    return hr;
+}
+
+HRESULT TrackHeader_RenameTrack(tTRACKVIEW* view, YQTRACK* track)
+{
+    tHEADERCONTROLS* c = TrackHeader_GetControls(view, track);
+    if (!c || isEmpty(c->scribble) || !view->hwnd)
+        return S_FALSE;
+    RECT r = c->scribble;
+    InflateRect(&r, -4, 1);
+    char text[1024];
+    lstrcpynA(text, track->pszName ? track->pszName : "", sizeof text);
+    if (Frame_InplaceEdit(view->hwnd, 70, &r, 100, text, sizeof text) != S_OK)
+        return S_FALSE;
+    return TrackHeader_ApplyTrackName(view, track, text);
+}
+
+// ---- Heights -----------------------------------------------------------------------------
+
+void TrackHeader_SetTrackHeightMode(tTRACKVIEW* view, YQTRACK* track, int mode)
+{
+    if (!track)
+        return;
+    LONG height = kDefaultHeight;
+    if (mode == 1)
+        height = 100;
+    else if (mode == 2) {
+        height = (view->vSpan + 1) / 2;
+        if (height < 100)
+            height = 100;
+    }
+    track->cvSize = height;
+    TrackView_InvalidateHitTest(view);
+    projectChanged(view, 0x10);
+    headersChanged(view);
+}
+
+BOOL TrackHeader_AreAllMinimized(tTRACKVIEW* view)
+{
+    if (view->flags & 0x8000)
+        return FALSE;
+    for (LONG i = 0; i < trackCount(view); ++i)
+        if (!(trackAt(view, i)->fdwState & TRKS_MINIMISED))
+            return FALSE;
+    return trackCount(view) > 0;
+}
+
+void TrackHeader_ToggleMinimizeAllTracks(tTRACKVIEW* view, BOOL toggle)
+{
+    const bool minimise = toggle && (!TrackHeader_AreAllMinimized(view) || (view->flags & 0x8000));
+    for (LONG i = 0; i < trackCount(view); ++i) {
+        YQTRACK* t = trackAt(view, i);
+        setMinimised(t, minimise);
+        if (!toggle)
+            t->cvSize = kDefaultHeight;
+    }
+    view->flags &= ~0x8000u;
+    headersChanged(view);
+    projectChanged(view, 0x10);
+}
+
+void TrackHeader_StepAllTrackHeights(tTRACKVIEW* view, int direction)
+{
+    const LONG n = trackCount(view);
+    if (n == 0)
+        return;
+    const bool maximised = (view->flags & 0x8000) != 0;
+    const bool allMin = TrackHeader_AreAllMinimized(view);
+    LONG common = -1;
+    bool same = true;
+    for (LONG i = 0; i < n; ++i) {
+        YQTRACK* t = trackAt(view, i);
+        if (!isAudio(t))
+            continue;
+        if (common < 0)
+            common = t->cvSize;
+        else if (t->cvSize != common)
+            same = false;
+    }
+    if (common < 0)
+        common = trackAt(view, 0)->cvSize;
+    const LONG half = (view->vSpan + 1) / 2 < 100 ? 100 : (view->vSpan + 1) / 2;
+    enum { kMin, kHeight, kMax } level = kHeight;
+    LONG height = kDefaultHeight;
+    if (direction >= 0) {
+        if (maximised)
+            level = kMin;
+        else if (allMin)
+            height = kDefaultHeight;
+        else if (same && common > 100)
+            level = kMax;
+        else if (same)
+            height = common <= kDefaultHeight ? 100 : half;
+    } else {
+        if (maximised)
+            height = half;
+        else if (allMin)
+            level = kMax;
+        else if (same && common <= kDefaultHeight)
+            level = kMin;
+        else if (same)
+            height = common > 100 ? 100 : kDefaultHeight;
+    }
+    view->flags &= ~0x8000u;
+    for (LONG i = 0; i < n; ++i) {
+        YQTRACK* t = trackAt(view, i);
+        if (level == kMin) {
+            setMinimised(t, true);
+        } else if (level == kHeight) {
+            setMinimised(t, false);
+            t->cvSize = height;
+        }
+    }
+    if (level == kMax) {
+        view->flags |= 0x8000u;
+        const LONG focused = Timeline_GetFocusTrack(view) >= 0 ? Timeline_GetFocusTrack(view) : 0;
+        TrackView_SetVerticalScroll(view, focused * view->dataHeight, view->dataHeight, 5);
+    }
+    heightsChanged(view);
+}
+
+// ---- Menus -------------------------------------------------------------------------------
+
+void TrackHeader_CheckAudioEnvelopeMenu(tTRACKVIEW* view, YQTRACK* track, HMENU menu, BOOL withSuffix)
+{
+    HMENU sub = menuHolding(menu, 41650);
+    if (!sub || !track)
+        return;
+    YQPROJECT* doc = view->project;
+    MixLayout mix;
+    const bool haveMix = mixLayout(&mix);
+    checkItem(sub, 41650, TrackEnvelope_AllHave(doc, track, 0) != FALSE);
+    bool pan = TrackEnvelope_AllHave(doc, track, 1) != FALSE;
+    if (haveMix && (mix.key == 3 || mix.key == 4))
+        pan = pan && TrackEnvelope_AllHave(doc, track, 2);
+    checkItem(sub, 41651, pan);
+    // Items left from an earlier build go first.
+    for (int i = GetMenuItemCount(sub) - 1; i >= 0; --i) {
+        const UINT id = GetMenuItemID(sub, i);
+        if ((id >= 41750 && id <= 41775) || (id >= 41675 && id <= 41706))
+            DeleteMenu(sub, (UINT)i, MF_BYPOSITION);
+    }
+    if (haveMix && mix.key == 1 && mix.buses > 1) {
+        for (DWORD k = 0; k < mix.buses && k < 26; ++k) {
+            char text[40];
+            snprintf(text, sizeof text, "Aux &%c%s", (char)('A' + k), withSuffix ? " Envelope" : "");
+            UINT flags = MF_STRING | (k == 0 ? MF_MENUBREAK : 0);
+            if (TrackEnvelope_AllHave(doc, track, (LONG)k + 3))
+                flags |= MF_CHECKED;
+            AppendMenuA(sub, flags, 41750 + k, text);
+        }
+    }
+    const DWORD effects = haveMix ? (mix.effects < 32 ? mix.effects : 32) : 0;
+    for (DWORD k = 0; k < effects; ++k) {
+        char text[40];
+        if (k + 1 <= 9)
+            snprintf(text, sizeof text, "FX &%lu", (unsigned long)(k + 1));
+        else if (k + 1 == 10)
+            lstrcpynA(text, "FX 1&0", sizeof text);
+        else
+            snprintf(text, sizeof text, "FX %lu", (unsigned long)(k + 1));
+        UINT flags = MF_STRING | (k == 0 ? MF_MENUBREAK : 0);
+        if (TrackEnvelope_AllHave(doc, track, (LONG)k + 64))
+            flags |= MF_CHECKED;
+        AppendMenuA(sub, flags, 41675 + k, text);
+    }
+}
+
+void TrackHeader_CheckVideoEnvelopeMenu(tTRACKVIEW* view, YQTRACK* track, HMENU menu)
+{
+    checkItem(menu, 41800, TrackEnvelope_AllHave(view->project, track, 29) != FALSE);
+    checkItem(menu, 41801, TrackEnvelope_AllHave(view->project, track, 30) != FALSE);
+}
+
+void TrackHeader_InitTrackMenu(tTRACKVIEW* view, tTVPANE*, HMENU menu, DWORD* outState, YQTRACK* track)
+{
+    for (UINT id = 40203; id <= 40205; ++id)
+        greyItem(menu, id, true);
+    if (outState)
+        *outState = track ? track->fdwState : 0;
+    if (!track)
+        return;
+    checkItem(menu, 41154, (track->fdwState & THTRK_MUTESOLO) == YQTS_SOLO);
+    checkItem(menu, 41153, (track->fdwState & THTRK_MUTESOLO) == YQTS_MUTE);
+    checkItem(menu, 41155, (track->fdwState & 0x4) != 0);
+    checkItem(menu, 41156, (track->fdwState & 0x8) != 0);
+    tHEADERCONTROLS* c = TrackHeader_GetControls(view, track);
+    greyItem(menu, 41159, !c || c->scribble.bottom <= c->scribble.top);
+    if (isAudio(track)) {
+        TrackHeader_CheckAudioEnvelopeMenu(view, track, menu, FALSE);
+        const bool rec = isRecording(view);
+        greyItem(menu, 41158, rec);
+        greyItem(menu, 41152, rec);
+    } else if (isVideo(track)) {
+        const DWORD v = track->Video.fdwVideo;
+        checkItem(menu, 41418, (v & 0x2) != 0);
+        checkItem(menu, 41419, (v & 0x4) != 0);
+        checkItem(menu, 41420, (v & 0x1) != 0);
+        checkItem(menu, 41422, (v & 0x8) != 0);
+        checkItem(menu, 41423, (v & 0x10) != 0);
+        checkItem(menu, 41850, (v & 0x20) != 0);
+        TrackHeader_CheckVideoEnvelopeMenu(view, track, menu);
+    }
+    // The colour submenu.
+    HMENU colors = CreatePopupMenu();
+    for (UINT i = 0; i < (UINT)EV_TRACKCOLORS && colors; ++i) {
+        char text[16];
+        snprintf(text, sizeof text, "Color %u", i + 1);
+        AppendMenuA(colors, MF_STRING | ((LONG)i == track->ixColor % EV_TRACKCOLORS ? MF_CHECKED : 0), 7027 + i, text);
+    }
+    if (colors) {
+        AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
+        AppendMenuA(menu, MF_POPUP, (UINT_PTR)colors, "Track &Color");
+    }
+}
+
+HMENU TrackHeader_BuildChannelMenu(tTRACKVIEW* view, YQTRACK* track)
+{
+    if (!isAudio(track))
+        return nullptr;
+    HMENU menu = CreatePopupMenu();
+    if (!menu)
+        return nullptr;
+    if (!isArmed(track)) {
+        MixLayout mix;
+        const DWORD buses = mixLayout(&mix) ? mix.buses : 1;
+        for (DWORD k = 0; k < buses && k < 26; ++k) {
+            char name[64] = "", text[96];
+            Engine_GetNodeNameByIndex(name, sizeof name, YQ_NODES_BUS, (LONG)k);
+            snprintf(text, sizeof text, "Bus &%c  (%s)", (char)('A' + k), name);
+            AppendMenuA(menu, MF_STRING | (track->Audio.ixOut == (LONG)k ? MF_CHECKED : 0), 6512 + k, text);
+        }
+        return menu;
+    }
+    const LONG ports = inputPortCount();
+    if (ports > 2) {
+        for (LONG port = 1; port < ports && port < 252; ++port) {
+            char name[64] = "", text[96];
+            Engine_GetNodeNameByIndex(name, sizeof name, YQ_NODES_INPUT, port);
+            snprintf(text, sizeof text, "Input %c&%c (%s)", port >= 10 ? (char)('0' + port / 10 % 10) : ' ',
+                     (char)('0' + port % 10), name);
+            AppendMenuA(menu, MF_STRING | (track->Audio.ixIn == port ? MF_CHECKED : 0), 6768 + (UINT)port, text);
+        }
+        AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
+    }
+    const char* modes[3] = {"&Stereo", "&Left", "&Right"};
+    for (UINT m = 0; m < 3; ++m)
+        AppendMenuA(menu, MF_STRING | (track->Audio.lSecond == (LONG)m ? MF_CHECKED : 0), 7020 + m, modes[m]);
+    (void)view;
+    return menu;
+}
+
+HMENU TrackHeader_BuildSliderMenu(tTRACKVIEW* view, YQTRACK* track, BOOL withPan)
+{
+    HMENU menu = CreatePopupMenu();
+    if (!menu)
+        return nullptr;
+    auto add = [&](LONG code) {
+        char label[32], value[32], text[80];
+        TrackHeader_FormatControlLabel(track, code, label, sizeof label);
+        TrackHeader_FormatControlValue(track, code, value, sizeof value);
+        snprintf(text, sizeof text, "%s %s", label, value);
+        AppendMenuA(menu, MF_STRING, 7283 + (UINT)code, text);
+    };
+    if (withPan)
+        add(THT_PAN);
+    MixLayout mix;
+    if (mixLayout(&mix)) {
+        for (DWORD k = 0; k < mix.effects && k < 32; ++k)
+            add(THT_FX + (LONG)k);
+        if (mix.key == 1 && mix.buses >= 2)
+            for (DWORD k = 0; k < mix.buses && k < 26; ++k)
+                add(THT_AUX + (LONG)k);
+    }
+    if (GetMenuItemCount(menu) == 0) {
+        DestroyMenu(menu);
+        return nullptr;
+    }
+    CheckMenuRadioItem(menu, 7283, 8283, 7283 + (UINT)TrackHeader_GetSliderTarget(view), MF_BYCOMMAND);
+    return menu;
+}
+
+// ---- The command handler -----------------------------------------------------------------
+
+LRESULT TrackHeader_OnCommand(tTRACKVIEW* view, tTVPANE* pane, UINT id, DWORD menuState, YQTRACK* track)
+{
+    YQPROJECT* doc = view ? view->project : nullptr;
+    if (!doc)
+        return 0;
+    if (isRecording(view) && recordingBlocks(id))
+        return 0;
+    HRESULT hr = S_OK;
+    bool report = false;
+    const bool needsTrack = !(id == 3 || id == 4 || id == 36 || (id >= 7283 && id <= 8283) || id == 40101 ||
+                              id == 40591 || id == 40210);
+    if (needsTrack && !track)
+        return 0;
+    tHEADERCONTROLS* c = track ? TrackHeader_GetControls(view, track) : nullptr;
+    switch (id) {
+    case 3: TrackHeader_ToggleMinimizeAllTracks(view, TRUE); break;
+    case 4: TrackHeader_ToggleMinimizeAllTracks(view, FALSE); break;
+    case 36: RateSlider_EditRate(view); break;
+    case 66:
+        if (!isArmed(track))
+            TrackHeader_TypeVolume(view, track);
+        break;
+    case 70:
+    case 41159: hr = TrackHeader_RenameTrack(view, track); report = true; break;
+    case 193:
+        if (view->flags & 0x8000) {
+            view->flags &= ~0x8000u;
+            setMinimised(track, true);
+        } else {
+            setMinimised(track, !(track->fdwState & TRKS_MINIMISED));
+        }
+        heightsChanged(view);
+        break;
+    case 194:
+        if (view->flags & 0x8000) {
+            view->flags &= ~0x8000u;
+            setMinimised(track, false);
+        } else {
+            view->flags |= 0x8000u;
+            TrackView_SetVerticalScroll(view, Project_GetTrackIndex(doc, track) * view->dataHeight, view->dataHeight, 5);
+        }
+        heightsChanged(view);
+        break;
+    case 195:
+        if (isVideo(track)) {
+            const LONG e = 2 * (2 + 13) + 4;
+            if (track->fdwState & THTRK_EXPANDED) {
+                track->fdwState &= ~THTRK_EXPANDED;
+                TrackHeader_SetTrackHeight(view, track, 1.0, (track->cvSize - e - 5) / 2 + 3, FALSE);
+            } else {
+                track->fdwState |= THTRK_EXPANDED;
+                setMinimised(track, false);
+                TrackHeader_SetTrackHeight(view, track, 1.0, 2 * track->cvSize + e - 1, FALSE);
+            }
+        }
+        break;
+    case 197:
+        hr = TrackHeader_SetTrackBits(view, track, YQTS_MUTE, (track->fdwState & THTRK_MUTESOLO) != YQTS_MUTE);
+        break;
+    case 198:
+        if (GetKeyState(VK_CONTROL) < 0) {
+            // Solo this track only.
+            TrackAction action(doc, THU_TRACKSTATE);
+            const bool soloed = (track->fdwState & THTRK_MUTESOLO) == YQTS_SOLO;
+            for (LONG i = 0; action.ok() && i < trackCount(view); ++i) {
+                YQTRACK* t = trackAt(view, i);
+                const DWORD value = t == track && !soloed ? YQTS_SOLO : 0;
+                if ((t->fdwState & THTRK_MUTESOLO) == value)
+                    continue;
+                action.save(t, 12);
+                Track_SetStateBits(t, value, THTRK_MUTESOLO);
+                action.mark();
+            }
+            action.end();
+            invalidateHeaders(view);
+        } else {
+            hr = TrackHeader_SetTrackBits(view, track, YQTS_SOLO, (track->fdwState & THTRK_MUTESOLO) != YQTS_SOLO);
+        }
+        break;
+    case 199: {
+        const BOOL arm = !isArmed(track);
+        for (YQTRACK* t : commandTargets(view, track))
+            if (isAudio(t))
+                TrackHeader_SetRecordArm(view, t, arm);
+        headersChanged(view);
+        TrackView_Invalidate(view, TVI_HEADERS);
+        break;
+    }
+    case 200:
+        if (isAudio(track) && c && !(c->flags & THC_CHANNELMENU) && !(isArmed(track) && isRecording(view))) {
+            HMENU menu = TrackHeader_BuildChannelMenu(view, track);
+            if (menu) {
+                c->flags |= THC_CHANNELMENU;
+                POINT pt{c->channel.right, c->channel.bottom};
+                if (view->hwnd)
+                    ClientToScreen(view->hwnd, &pt);
+                const UINT chosen = (UINT)TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTALIGN, pt.x, pt.y, 0,
+                                                         view->hwnd ? view->hwnd : MainFrame_GetWindow(), nullptr);
+                DestroyMenu(menu);
+                c->flags &= ~THC_CHANNELMENU;
+                if (chosen)
+                    TrackHeader_OnCommand(view, pane, chosen, menuState, track);
+            }
+        }
+        break;
+    case 208:
+        if (c && !(c->flags & THC_SLIDERMENU)) {
+            HMENU menu = TrackHeader_BuildSliderMenu(view, track, (TrackHeader_GetFlags(view) & THF_STEREO) != 0);
+            if (menu) {
+                c->flags |= THC_SLIDERMENU;
+                POINT pt{c->sliderLabel.left + 5, c->sliderLabel.bottom + 1};
+                if (view->hwnd)
+                    ClientToScreen(view->hwnd, &pt);
+                const UINT chosen = (UINT)TrackPopupMenu(menu, TPM_RETURNCMD, pt.x, pt.y, 0,
+                                                         view->hwnd ? view->hwnd : MainFrame_GetWindow(), nullptr);
+                DestroyMenu(menu);
+                c->flags &= ~THC_SLIDERMENU;
+                if (chosen)
+                    TrackHeader_OnCommand(view, pane, chosen, menuState, track);
+            }
+        }
+        break;
+    case 256: hr = moveOne(view, track, -1); report = true; break;
+    case 257: hr = moveOne(view, track, 1); report = true; break;
+    case 40101:
+    case 40591:
+        if (HWND frame = MainFrame_GetWindow())
+            SendMessageA(frame, WM_COMMAND, id, 0);
+        break;
+    case 40207:
+    case 41152: hr = TrackHeader_DeleteTracks(view, track); report = true; break;
+    case 40210: hr = TrackHeader_InsertAudioTrack(view, track); report = true; break;
+    case 41153: hr = TrackHeader_SetTrackBits(view, track, YQTS_MUTE, (menuState & THTRK_MUTESOLO) != YQTS_MUTE); break;
+    case 41154: hr = TrackHeader_SetTrackBits(view, track, YQTS_SOLO, (menuState & THTRK_MUTESOLO) != YQTS_SOLO); break;
+    case 41155: hr = TrackHeader_SetTrackBits(view, track, 0x4, !(menuState & 0x4)); break;
+    case 41156: hr = TrackHeader_SetTrackBits(view, track, 0x8, !(menuState & 0x8)); break;
+    case 41158: hr = TrackHeader_DuplicateTracks(view, track); report = true; break;
+    case 41418:
+    case 41419:
+    case 41420:
+    case 41422:
+    case 41423:
+    case 41850: {
+        const int kind = id == 41850 ? 5 : (id == 41422 ? 3 : id == 41423 ? 4 : (int)(id - 41418));
+        static const DWORD kBits[6] = {0x2, 0x4, 0x1, 0x8, 0x10, 0x20};
+        hr = Track_SetVideoSwitch(doc, track, kind, !(track->Video.fdwVideo & kBits[kind]));
+        TrackView_Invalidate(view, TVI_ALL);
+        break;
+    }
+    case 41650: hr = toggleEnvelope(view, track, 0); report = true; break;
+    case 41651: hr = toggleEnvelope(view, track, 1); report = true; break;
+    case 41800: hr = toggleEnvelope(view, track, 29); report = true; break;
+    case 41801: hr = toggleEnvelope(view, track, 30); report = true; break;
+    default:
+        if (id >= 6512 && id <= 6767)
+            hr = TrackHeader_SetOutputBus(view, track, (LONG)id - 6512);
+        else if (id >= 6768 && id <= 7019)
+            hr = TrackHeader_SetInputPort(view, track, (LONG)id - 6768);
+        else if (id >= 7020 && id <= 7022)
+            hr = TrackHeader_SetInputChannels(view, track, (LONG)id - 7020);
+        else if (id >= 7027 && id <= 7282)
+            hr = TrackHeader_SetTrackColor(view, track, (LONG)id - 7027);
+        else if (id >= 7283 && id <= 8283)
+            TrackHeader_SetSliderTarget(view, (LONG)id - 7283);
+        else if (id >= 41675 && id <= 41706)
+            hr = toggleEnvelope(view, track, (LONG)id - 41611), report = true;
+        else if (id >= 41750 && id <= 41775)
+            hr = toggleEnvelope(view, track, (LONG)id - 41747), report = true;
+        else
+            return 0;
+        break;
+    }
+    if (report)
+        showFailure(hr, 8);
+    return FAILED(hr) ? hr : 1;
+}

@@ -1,0 +1,335 @@
+// videofx.cpp - video effect chains: effects added to events, transition
+// carriers over the overlap of two events, and the keyframes of effects
+// mirrored into their keyframe lanes.
+#include <stdlib.h>
+#include <string.h>
+#include "talun/envelope.h"
+#include "talun/framerender.h"
+#include "talun/project.h"
+#include "talun/undo.h"
+#include "talun/videofx.h"
+#include "talunk.h"
+#include "videofxinternal.h"
+#include "videointernal.h"
+
+namespace {
+
+constexpr LONG kUndoReplaceTransition = 100;
+constexpr LONG kUndoAddFilter = 101;
+constexpr LONG kUndoAddTransition = 75;
+constexpr LONG kUndoWhatEvent = 2;
+constexpr LONG kUndoWhatTrack = 1;
+constexpr NANOTIME kDefaultTransition = 50000000;  // 5 seconds
+constexpr NANOTIME kTrackExtent = 0x7FFFFFFFFFFFFFFFLL;
+
+tYQVIDEOFILTERCACHE* recordAt(HYQLIST list, LONG i)
+{
+    return reinterpret_cast<tYQVIDEOFILTERCACHE**>(list->storage)[i];
+}
+
+YQPROJECT* projectOfEvent(YQTRACKEVENT* e) { return e && e->pTrack ? e->pTrack->pProject : nullptr; }
+
+// The keyframe times of an effect, relative to its owner's start.
+LONG keyCount(const tYQVIDEOFILTERCACHE* e) { return e && e->keyframes ? e->keyframes->count : 0; }
+tYQVIDEOKEYFRAME* keyAt(const tYQVIDEOFILTERCACHE* e, LONG i)
+{
+    return reinterpret_cast<tYQVIDEOKEYFRAME*>(e->keyframes->storage + (size_t)i * e->keyframes->itemSize);
+}
+
+LONG findKeyframe(tYQVIDEOFILTERCACHE* e, NANOTIME t)
+{
+    for (LONG i = 0; i < keyCount(e); ++i)
+        if (keyAt(e, i)->time == t)
+            return i;
+    return -1;
+}
+
+tENVELOPE* laneOf(tENVELOPESET* set, const tYQVIDEOFILTERCACHE* e)
+{
+    tENVELOPE* lane = set ? EnvelopeSet_Find(set, e->cookie) : nullptr;
+    return lane && lane->envType == VIDEOFX_LANE_TYPE ? lane : nullptr;
+}
+
+LONG pointCount(const tENVELOPE* lane) { return lane && lane->points ? lane->points->count : 0; }
+tENVPOINT* pointAt(const tENVELOPE* lane, LONG i) { return reinterpret_cast<tENVPOINT*>(lane->points->storage) + i; }
+
+HRESULT addLane(tENVELOPESET* set, tYQVIDEOFILTERCACHE* e, void* owner, NANOTIME extent)
+{
+    EnvelopeSet_HideEffectEnvelopes(set);
+    const NANOTIME start = set->startTime;
+    HRESULT hr = EnvelopeSet_AddEnvelope(set, owner, start, extent, 0.0f, 1.0f, 1.0f, e->cookie, 0, nullptr);
+    if (FAILED(hr))
+        return hr;
+    if (tENVELOPE* lane = EnvelopeSet_Find(set, e->cookie))
+        Envelope_BindEffect(lane, e, VIDEOFX_LANE_TYPE, VIDEOFX_LANE_TYPE);
+    return S_OK;
+}
+
+// Inserts the lane point of keyframe index when the lane lacks it.
+void mirrorPoint(tENVELOPESET* set, tYQVIDEOFILTERCACHE* e, LONG index, NANOTIME t)
+{
+    tENVELOPE* lane = laneOf(set, e);
+    if (!lane)
+        return;
+    if (index < pointCount(lane) && pointAt(lane, index)->time == t)
+        return;
+    tENVPOINT p{t, 0.0f, 0};
+    YqList_InsertList(lane->points, index, &p, 1);
+}
+
+}  // namespace
+
+tYQVIDEOFILTERCACHE* VideoFxChain_AddEffect(HYQLIST* chain, const tYQVIDEOPLUGINENTRY* info)
+{
+    if (!chain || !info)
+        return nullptr;
+    bool created = false;
+    if (!*chain) {
+        if (FAILED(YqVideoPlugin_CreateCacheList(chain)) || !*chain)
+            return nullptr;
+        created = true;
+    }
+    const LONG cookie = YqVideoFilterCache_CreateNewCookie(*chain);
+    tYQVIDEOFILTERCACHE* r = static_cast<tYQVIDEOFILTERCACHE*>(calloc(1, sizeof(tYQVIDEOFILTERCACHE)));
+    if (r && FAILED(YqVideoFilterCache_Init(r, &info->clsid, nullptr))) {
+        free(r);
+        r = nullptr;
+    }
+    if (r) {
+        r->cookie = cookie;
+        if (FAILED(YqList_InsertList(*chain, -1, &r, 1))) {
+            YqVideoFilterCache_UnInit(r);
+            free(r);
+            r = nullptr;
+        }
+    }
+    if (!r && created) {
+        YqVideoPlugin_DestroyCacheList(*chain);
+        *chain = nullptr;
+    }
+    return r;
+}
+
+tYQVIDEOFILTERCACHE* VideoFxChain_FindByCookie(HYQLIST chain, LONG cookie)
+{
+    for (LONG i = 0; chain && i < chain->count; ++i)
+        if (recordAt(chain, i) && recordAt(chain, i)->cookie == cookie)
+            return recordAt(chain, i);
+    return nullptr;
+}
+
+LONG Transition_ComputeRegion(NANOTIME* start, NANOTIME* length, NANOTIME time, YQTRACK* track)
+{
+    NANOTIME s = time, len = kDefaultTransition;
+    LONG direction = 1;
+    YQTRACKEVENT *base = nullptr, *overlay = nullptr;
+    if (track)
+        VideoTrack_FindEventsAt(track->pProject, track, time, 1, &base, &overlay, nullptr);
+    if (base && overlay) {
+        if (base->ntStart > overlay->ntStart) {
+            s = base->ntStart;
+            len = overlay->ntStart + overlay->ntLength - base->ntStart;
+            direction = 0;
+        } else {
+            s = overlay->ntStart;
+            len = base->ntStart + base->ntLength - overlay->ntStart;
+        }
+    } else if (base) {
+        len = base->ntStart + base->ntLength - time;
+    } else if (overlay) {
+        len = overlay->ntStart + overlay->ntLength - time;
+        direction = 0;
+    }
+    if (len <= 1)
+        len = 1;
+    if (start)
+        *start = s;
+    if (length)
+        *length = len;
+    return direction;
+}
+
+HRESULT VideoFx_AddTransitionAt(YQPROJECT* doc, YQTRACK* track, NANOTIME time, const tYQVIDEOPLUGINENTRY* info)
+{
+    if (!doc || !track || !info)
+        return E_INVALIDARG;
+    NANOTIME start = 0, length = 0;
+    const LONG direction = Transition_ComputeRegion(&start, &length, time, track);
+    Undo_BeginAction(doc, kUndoAddTransition);
+    Undo_SaveTrack(doc, nullptr, track, kUndoWhatTrack, FALSE);
+    YQTRACKEVENT* carrier = nullptr;
+    HRESULT hr = Event_Create(&carrier, doc, track, YQMT_VIDEO, start, nullptr);
+    if (SUCCEEDED(hr) && carrier) {
+        Project_Lock(doc, TRUE);
+        if (!VideoFxChain_AddEffect(&carrier->Video.hEffects, info)) {
+            // A carrier without its transition is no transition: it goes again.
+            Project_Unlock(doc, TRUE);
+            Event_Delete(doc, carrier, TRUE);
+            Undo_EndAction(doc, TRUE);
+            return E_OUTOFMEMORY;
+        }
+        carrier->ixLayer = -1;
+        carrier->ntLength = length;
+        if (direction == 0)
+            carrier->Video.fdwVideo |= YQVF_REVERSE;
+        else
+            carrier->Video.fdwVideo &= ~YQVF_REVERSE;
+        Project_Unlock(doc, TRUE);
+        Project_AddRefresh(doc, YQPR_EVENTBODY | YQPR_EVENTPOS);
+        Undo_MarkChanged(doc);
+    }
+    Undo_EndAction(doc, FALSE);
+    return hr;
+}
+
+HRESULT VideoFx_AddEffectToEvent(YQTRACKEVENT* event, const tYQVIDEOPLUGINENTRY* info, NANOTIME time)
+{
+    if (!event || !info)
+        return S_OK;
+    YQPROJECT* doc = projectOfEvent(event);
+    const bool carrier = event->eMediaType == YQMT_VIDEO && event->ixLayer < 0;
+    if (info->kind == VIDEOFX_KIND_TRANSITION && !carrier)
+        return VideoFx_AddTransitionAt(doc, event->pTrack, time, info);
+    if (info->kind == VIDEOFX_KIND_TRANSITION) {
+        Undo_BeginEventAction(doc, kUndoReplaceTransition);
+        Undo_SaveEvent(doc, event, kUndoWhatEvent);
+        HYQLIST fresh = nullptr;
+        HRESULT hr = VideoFxChain_AddEffect(&fresh, info) ? S_OK : E_OUTOFMEMORY;
+        if (SUCCEEDED(hr)) {
+            // The new chain is made first: a failure keeps the old transition.
+            if (event->Video.hEffects)
+                YqVideoPlugin_DestroyCacheList(event->Video.hEffects);
+            event->Video.hEffects = fresh;
+            if (doc)
+                Project_AddRefresh(doc, YQPR_EVENTBODY);
+            Undo_MarkEventActionChanged(doc);
+        }
+        Undo_EndEventAction(doc, FALSE, FALSE);
+        return hr;
+    }
+    if (info->kind == VIDEOFX_KIND_COMPOSITOR || carrier)
+        return S_OK;
+    Undo_BeginEventAction(doc, kUndoAddFilter);
+    Undo_SaveEvent(doc, event, kUndoWhatEvent);
+    tYQVIDEOFILTERCACHE* effect = VideoFxChain_AddEffect(&event->Video.hEffects, info);
+    if (!effect) {
+        Undo_EndEventAction(doc, FALSE, FALSE);
+        return E_OUTOFMEMORY;
+    }
+    const HRESULT hr = VideoFx_AttachKeyframeLane(&event->Envelopes, effect, event, VIDEOFX_BIND_EVENT,
+                                                  event->ntLength);
+    if (doc)
+        Project_AddRefresh(doc, YQPR_EVENTBODY);
+    Undo_MarkEventActionChanged(doc);
+    Undo_EndEventAction(doc, FALSE, FALSE);
+    return hr;
+}
+
+HRESULT VideoFx_AttachKeyframeLane(tENVELOPESET* set, tYQVIDEOFILTERCACHE* effect, void* owner, int, NANOTIME extent)
+{
+    if (!set || !effect)
+        return E_INVALIDARG;
+    // Keyframes need the effect's automation; without it there is no lane.
+    if (!effect->blend)
+        return S_OK;
+    if (keyCount(effect) == 0)
+        YqVideoKeyframe_InsertSmart(effect, 0, 0);
+    return addLane(set, effect, owner, extent);
+}
+
+void VideoFx_RemoveKeyframeLanes(tENVELOPESET* set)
+{
+    if (set)
+        EnvelopeSet_RemoveEffectEnvelopes(set);
+}
+
+namespace videofx {
+
+void destroyChain(HYQLIST list) { YqVideoPlugin_DestroyCacheList(list); }
+
+HRESULT restoreKeyframeLane(tENVELOPESET* set, void* effect, void* owner, int, NANOTIME extent)
+{
+    tYQVIDEOFILTERCACHE* e = static_cast<tYQVIDEOFILTERCACHE*>(effect);
+    if (!set || !e || keyCount(e) < 1)
+        return S_OK;
+    HRESULT hr = addLane(set, e, owner, extent == 0 ? kTrackExtent : extent);
+    if (FAILED(hr))
+        return hr;
+    tENVELOPE* lane = laneOf(set, e);
+    if (!lane)
+        return S_OK;
+    // The lane starts with its first point: one more per further keyframe.
+    if (pointCount(lane) > 0)
+        pointAt(lane, 0)->time = keyAt(e, 0)->time;
+    for (LONG i = 1; i < keyCount(e); ++i)
+        mirrorPoint(set, e, i, keyAt(e, i)->time);
+    return S_OK;
+}
+
+LONG insertKeyframe(NANOTIME t, void* effect, tENVELOPESET* set, BOOL mirror, BOOL, BOOL, BOOL findOnly)
+{
+    tYQVIDEOFILTERCACHE* e = static_cast<tYQVIDEOFILTERCACHE*>(effect);
+    if (!e || !set)
+        return -1;
+    LONG index = findOnly ? findKeyframe(e, t) : -1;
+    if (index < 0)
+        index = YqVideoKeyframe_InsertSmart(e, (DWORD)(t & 0xFFFFFFFF), (LONG)(t >> 32));
+    if (index < 0)
+        return index;
+    if (mirror)
+        mirrorPoint(set, e, index, t);
+    return index;
+}
+
+void deleteKeyframe(NANOTIME t, void* effect, tENVELOPESET* set, BOOL laneFlag, BOOL, BOOL)
+{
+    tYQVIDEOFILTERCACHE* e = static_cast<tYQVIDEOFILTERCACHE*>(effect);
+    if (!e || !set)
+        return;
+    const LONG index = findKeyframe(e, t);
+    if (index < 0) {
+        if (laneFlag) {
+            EnvelopeSet_Remove(set, e->cookie);
+            if (tENVELOPE* last = EnvelopeSet_FindVisibleEffectEnvelope(set))
+                last->envFlags &= ~0x4u;
+        }
+        return;
+    }
+    if (index < 1)
+        return;  // the first keyframe stays
+    tYQVIDEOKEYFRAME* k = keyAt(e, index);
+    if (k->data) {
+        HGLOBAL block = GlobalHandle(k->data);
+        GlobalUnlock(block);
+        GlobalFree(block);
+    }
+    YqList_DeleteList(e->keyframes, index, 1, FALSE);
+    tENVELOPE* lane = laneOf(set, e);
+    if (laneFlag && lane && index < pointCount(lane))
+        YqList_DeleteList(lane->points, index, 1, FALSE);
+}
+
+void keyframeChanged(LONG index, void* effect, tENVELOPESET* set, BOOL, BOOL)
+{
+    tYQVIDEOFILTERCACHE* e = static_cast<tYQVIDEOFILTERCACHE*>(effect);
+    tENVELOPE* lane = e && set ? laneOf(set, e) : nullptr;
+    if (!lane)
+        return;
+    if (index < 0) {
+        for (LONG i = 0; i < keyCount(e) && i < pointCount(lane); ++i)
+            pointAt(lane, i)->time = keyAt(e, i)->time;
+    } else if (index < keyCount(e) && index < pointCount(lane)) {
+        pointAt(lane, index)->time = keyAt(e, index)->time;
+    }
+}
+
+LONG keyframeCount(void* effect) { return keyCount(static_cast<tYQVIDEOFILTERCACHE*>(effect)); }
+
+void setKeyframeTime(void* effect, LONG index, NANOTIME t)
+{
+    tYQVIDEOFILTERCACHE* e = static_cast<tYQVIDEOFILTERCACHE*>(effect);
+    if (e && index >= 0 && index < keyCount(e))
+        keyAt(e, index)->time = t;
+}
+
+}  // namespace videofx

@@ -1,0 +1,40 @@
+// videointernal.h - what the files of the video subsystem share.
+//
+// Threads (app/threads.md lists them with the rest of the program):
+// - UI: starts and stops the frame cache worker, creates, configures and
+//   destroys frame caches, submits wanted lists; changes pan/crop records
+//   under the document's exclusive lock.
+// - frame cache worker (framecache.cpp, started by Video_Start): renders
+//   missing pictures through each cache's render callback, one request per
+//   cache per pass; it holds the cache registry's lock for a whole pass.
+// - the threads that call the frame callbacks (the preview's drawing
+//   thread, the engine's device thread, the render job's stream read): they
+//   take the document lock shared for the whole call and store frames into
+//   the events' thumbnail caches through their busy words.
+//
+// Locks, in their one order (1a in the map: after the document lock and
+// before the media pool's reader lock, which a frame read may take):
+//   -. the thumbnail holders' lock (videothumbs.cpp; a store runs under it);
+//   a. the cache registry's lock (held across a service pass, so across the
+//      render callbacks: a render callback may only try the document lock,
+//      since the UI thread may hold it exclusive while it waits for the
+//      registry);
+//   b. a cache's wanted-list lock;
+//   c. a cache's slot-list lock (guards every slot field);
+//   d. a cache's request-queue lock;
+//   e. the worker's command lock (a leaf).
+// The busy word beside a cache is no lock: a store and a destruction
+// exclude each other through it without waiting while holding anything.
+#ifndef TALUN_VIDEO_VIDEOINTERNAL_H
+#define TALUN_VIDEO_VIDEOINTERNAL_H
+
+#include "talun/records.h"
+
+// ORs the pending-refresh bit of changed keyframes into the document and
+// marks it modified (such edits are not undo steps, but must be saved).
+void VideoMotion_Changed(YQPROJECT* doc);
+
+// The bits of a packed DIB: behind its header, masks and colour table.
+void* Video_DibBits(const BITMAPINFOHEADER* dib);
+
+#endif

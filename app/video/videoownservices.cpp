@@ -1,0 +1,197 @@
+// videoownservices.cpp - the video side's table of services: the video
+// streams of events, the engine's video output devices, pan/crop records
+// and video effects as the document stores them.
+#include <string.h>
+#include <vector>
+#include "talun/framecache.h"
+#include "talun/framerender.h"
+#include "talun/mediapool.h"
+#include "talun/project.h"
+#include "talun/videomotion.h"
+#include "talun/videosubsystem.h"
+#include "talun/viewservices.h"
+#include "talunk.h"
+#include "talunk/video.h"
+#include "videofxinternal.h"
+#include "videointernal.h"
+#include "videothumbs.h"
+
+namespace {
+
+// The engine's video output devices, one reference each.
+std::vector<IVideoOutputDevice*> g_outputs;
+
+HRESULT openStream(YQTRACKEVENT* event)
+{
+    if (!event)
+        return E_INVALIDARG;
+    if (event->hVideoStream || !event->pActiveTake)
+        return S_OK;
+    YQMEDIASTREAM* stream = Take_GetStream(event->pActiveTake, YQMT_VIDEO);
+    if (!stream || stream->eType != YQMT_VIDEO)
+        return S_FALSE;
+    IUnknown* reader = MediaStream_GetVideoReader(stream);
+    if (!reader)
+        return YQ_E_NOREADER;
+    event->hVideoStream = reinterpret_cast<HANDLE>(reader);
+    return S_OK;
+}
+
+void closeStream(YQTRACKEVENT* event)
+{
+    if (!event)
+        return;
+    VideoThumbs_Forget(event);
+    if (event->hVideoStream && event->pActiveTake) {
+        YQMEDIASTREAM* stream = Take_GetStream(event->pActiveTake, YQMT_VIDEO);
+        MediaStream_ReleaseVideoReader(stream, reinterpret_cast<IUnknown*>(event->hVideoStream));
+    }
+    event->hVideoStream = nullptr;
+}
+
+void freeDevices()
+{
+    for (IVideoOutputDevice* d : g_outputs)
+        d->Release();
+    g_outputs.clear();
+}
+
+HRESULT enumerateDevices()
+{
+    freeDevices();
+    IVideoClasses* classes = nullptr;
+    HRESULT hr = VideoClasses_CreateInstance(nullptr, IID_IVideoClasses, reinterpret_cast<void**>(&classes), 0);
+    if (FAILED(hr) || !classes)
+        return FAILED(hr) ? hr : E_FAIL;
+    IEnumVideoOutputDevices* e = nullptr;
+    hr = classes->EnumOutputDevices(&e);
+    if (SUCCEEDED(hr) && e) {
+        IVideoOutputDevice* d = nullptr;
+        ULONG got = 0;
+        while (e->Next(1, &d, &got) == S_OK && got == 1 && d) {
+            try {
+                g_outputs.push_back(d);
+            } catch (...) {
+                d->Release();
+                break;
+            }
+            d = nullptr;
+        }
+        e->Release();
+    }
+    classes->Release();
+    return SUCCEEDED(hr) ? S_OK : hr;
+}
+
+LONG deviceCount(int kind) { return kind == 0 ? (LONG)g_outputs.size() : 0; }
+
+HRESULT motionWrite(YQPANCROP* block, IStream* stream, BOOL)
+{
+    return VideoMotion_WriteRecord(VideoMotion_Of(block), stream);
+}
+
+HRESULT motionRead(IStream* stream, BOOL, YQPANCROP* block, void* owner)
+{
+    tVIDEOMOTION* m = VideoMotion_Of(block);
+    const HRESULT hr = VideoMotion_ReadRecord(stream, m, owner);
+    m->tag = YQTAG_PANCROP;
+    return hr;
+}
+
+BOOL motionHasKeyframes(const YQPANCROP* block)
+{
+    const tVIDEOMOTION* m = reinterpret_cast<const tVIDEOMOTION*>(block);
+    return block && ((m->flags & MOTION_VALID) || VideoMotion_KeyframeCount(m) > 0);
+}
+
+void motionFree(YQPANCROP* block, DWORD flags)
+{
+    if (!block)
+        return;
+    VideoMotion_Free(VideoMotion_Of(block), (flags & 1) != 0);
+    block->dwTag = YQTAG_PANCROP;
+}
+
+// A frame of the project's video for a render to a file, in the file's
+// format, placed as the preview places it.
+HRESULT renderStreamFrame(YQPROJECT* doc, LONG, LONGLONG frame, double rate, const BITMAPINFOHEADER* format,
+                          void* bits)
+{
+    if (!doc || !format || !bits || rate <= 0)
+        return E_INVALIDARG;
+    YQVIDEOEXTENSION out{};
+    SIZE size{};
+    Project_GetVideoFormat(doc, nullptr, &out, &size);
+    out.dFPS = rate;
+    YQRGBAFLOAT background{0, 0, 0, 1};
+    Project_GetVideoColor(doc, 1, &background);
+    BITMAPINFOHEADER* second = nullptr;
+    const HRESULT hr =
+        VideoRender_RenderOutputFrame(doc, &background, &out, FALSE, frame, format, bits, nullptr, &second, 3);
+    if (second)
+        YqDibFree(second, 0);
+    return hr;
+}
+
+double previewFormat(YQPROJECT*, LONG, LONG*, YQVIDEOEXTENSION*, SIZE*, DWORD) { return 0.0; }
+
+const VIDEOSERVICES kVideo = [] {
+    VIDEOSERVICES v = {};
+    v.EventOpenStream = openStream;
+    v.EventCloseStream = closeStream;
+    v.DevicesEnumerate = enumerateDevices;
+    v.DevicesFree = freeDevices;
+    v.DevicesGetCount = deviceCount;
+    v.PreviewAttachProject = [](YQPROJECT*) {};
+    v.PreviewInvalidate = [](int, DWORD) {};
+    v.PreviewGetFrameFormat = previewFormat;
+    v.MotionWrite = motionWrite;
+    v.MotionRead = motionRead;
+    v.MotionHasKeyframes = motionHasKeyframes;
+    v.MotionFreeData = motionFree;
+    v.FxDestroyList = videofx::destroyChain;
+    v.FxPersist = [](void* effect, IStream* stream, BOOL) -> HRESULT {
+        return YqVideoFilterCache_Persist(static_cast<tYQVIDEOFILTERCACHE*>(effect), stream, 0);
+    };
+    v.FxCreate = [](IStream* stream, BOOL, HYQLIST* list) -> HRESULT {
+        return YqVideoFilterCache_Create(stream, 0, list);
+    };
+    v.FxRestoreKeyframeLane = videofx::restoreKeyframeLane;
+    v.FxInsertKeyframe = videofx::insertKeyframe;
+    v.FxDeleteKeyframe = videofx::deleteKeyframe;
+    v.FxKeyframeChanged = videofx::keyframeChanged;
+    v.FxGetKeyframeCount = videofx::keyframeCount;
+    v.FxSetKeyframeTime = videofx::setKeyframeTime;
+    v.RenderStreamFrame = renderStreamFrame;
+    v.ThumbDrawEvent = VideoThumbStrip_Draw;
+    return v;
+}();
+
+}  // namespace
+
+void VideoMotion_Changed(YQPROJECT* doc)
+{
+    if (!doc)
+        return;
+    Project_AddRefresh(doc, 0x40000);
+    doc->Undo.fForceModified = TRUE;
+}
+
+void Video_RegisterOwnServices(void) { Video_RegisterServices(&kVideo); }
+
+const VIDEOSERVICES* Video_GetOwnServices(void) { return &kVideo; }
+
+HRESULT Video_Start(void)
+{
+    Video_RegisterOwnServices();
+    // The engine's video outputs are listed when a preview asks for them
+    // (VideoDevices_Enumerate); a render to a file needs none.
+    return FrameCacheThread_Start();
+}
+
+void Video_Stop(void)
+{
+    VideoThumbs_ForgetAll();
+    FrameCacheThread_Stop();
+    freeDevices();
+}

@@ -1,0 +1,233 @@
+// eventpaint.cpp - full repaints of a track view's event area drawn from
+// the peak files of its events: 32 stereo tracks at 1920 x 1080, at the
+// zoom that shows the whole project and at one second per screen, for
+// events of 1, 10 and 60 minutes, beside the 16 ms budget.  The time must
+// follow the pixels painted, not the length of the media.
+// Run by hand: wine bin/eventpaint.exe [minutes...]
+#include <math.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <algorithm>
+#include <string>
+#include <vector>
+#include "benchsupport.h"
+#include "talun/eventpaint.h"
+#include "yqfileio.h"
+#include "talun/mediapool.h"
+#include "talun/project.h"
+#include "talun/viewservices.h"
+
+namespace {
+
+const NANOTIME kSecond = YQ_NT_SECOND;
+const LONG kWidth = 1920, kHeight = 1080, kTracks = 32, kRate = 22050;
+const double kBudgetMs = 16;
+
+LONG g_cachePeaks = 1;
+YQPROJECT* g_doc = nullptr;
+
+DWORD prefsRead(LONG setting, void* out, DWORD size)
+{
+    LONG value;
+    if (setting == EVPREF_CACHEPEAKS)
+        value = g_cachePeaks;
+    else if (setting == YQPREF_QUICKFADES)
+        value = 0;
+    else
+        return 0;
+    if (size < sizeof value)
+        return 0;
+    memcpy(out, &value, sizeof value);
+    return sizeof value;
+}
+YQPROJECT* currentProject(void) { return g_doc; }
+
+// A stereo WAV of a sine under a slow envelope, written in one-second blocks.
+bool writeWav(const std::string& path, LONG minutes)
+{
+    HANDLE f = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (f == INVALID_HANDLE_VALUE)
+        return false;
+    const DWORD frames = (DWORD)kRate * 60 * minutes, bytes = frames * 4;
+    struct {
+        char riff[4];
+        DWORD size;
+        char wave[4], fmt[4];
+        DWORD fmtSize;
+        WORD tag, channels;
+        DWORD rate, avg;
+        WORD align, bits;
+        char data[4];
+        DWORD dataSize;
+    } h = {{'R', 'I', 'F', 'F'}, 36 + bytes, {'W', 'A', 'V', 'E'}, {'f', 'm', 't', ' '}, 16, 1, 2, (DWORD)kRate,
+           (DWORD)kRate * 4, 4, 16, {'d', 'a', 't', 'a'}, bytes};
+    DWORD written = 0;
+    WriteFile(f, &h, sizeof h, &written, nullptr);
+    std::vector<short> block((size_t)kRate * 2);
+    for (DWORD s = 0; s < frames / kRate; ++s) {
+        const double env = 0.2 + 0.8 * fabs(sin(s / 17.0));
+        for (LONG i = 0; i < kRate; ++i) {
+            const double x = sin((s * kRate + i) * 0.0713);
+            block[2 * i] = (short)(30000 * env * x);
+            block[2 * i + 1] = (short)(-18000 * env * x);
+        }
+        WriteFile(f, block.data(), (DWORD)block.size() * 2, &written, nullptr);
+    }
+    CloseHandle(f);
+    return true;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+struct Bench {
+    tTRACKVIEW view{};
+    HDC dc = nullptr;
+    HBITMAP bitmap = nullptr;
+    HGDIOBJ old = nullptr;
+    Bench()
+    {
+        BITMAPINFO bi{};
+        bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
+        bi.bmiHeader.biWidth = kWidth;
+        bi.bmiHeader.biHeight = -kHeight;
+        bi.bmiHeader.biPlanes = 1;
+        bi.bmiHeader.biBitCount = 32;
+        dc = CreateCompatibleDC(nullptr);
+        void* bits = nullptr;
+        bitmap = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+        old = SelectObject(dc, bitmap);
+    }
+    ~Bench()
+    {
+        TrackPaint_FreeList(view.paintList);
+        SelectObject(dc, old);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
+    }
+    void setView(YQPROJECT* doc, NANOTIME left, NANOTIME span)
+    {
+        tEVENTPAINTLIST* list = view.paintList;
+        TrackView_Init(&view, nullptr);
+        view.paintList = list;
+        view.project = doc;
+        view.dataRect = RECT{0, 0, kWidth, kHeight};
+        view.dataWidth = view.scaleWidth = kWidth;
+        view.dataHeight = kHeight;
+        view.dataPane.paneRect = view.dataRect;
+        view.vSpan = view.vScaleHeight = kHeight;
+        view.leftTime = left;
+        view.viewSpan = span;
+        view.rowEnd = kTracks;
+        view.trackColorCount = EV_TRACKCOLORS;
+        view.selAnchor = -kSecond;
+    }
+    // The median of full repaints (after two that warm the caches up).
+    double repaintMs(int runs)
+    {
+        std::vector<double> times;
+        for (int i = 0; i < runs + 2; ++i) {
+            const double t0 = benchSeconds();
+            TrackPaint_PaintEventPane(&view, &view.dataPane, dc, &view.dataRect);
+            GdiFlush();
+            if (i >= 2)
+                times.push_back((benchSeconds() - t0) * 1000);
+        }
+        return median(times);
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    std::vector<LONG> lengths = {1, 10, 60};
+    if (argc > 1) {
+        lengths.clear();
+        for (int i = 1; i < argc; ++i)
+            lengths.push_back(atol(argv[i]));
+    }
+    static FRAMESERVICES frame = {};
+    frame.PrefsRead = prefsRead;
+    frame.GetCurrentProject = currentProject;
+    Frame_RegisterServices(&frame);
+    Playback_RegisterOwnServices();
+    YqFindFileTypes(0x101);
+    char folder[MAX_PATH];
+    GetTempPathA(MAX_PATH, folder);
+    printf("event area 1920 x 1080, %ld stereo tracks at %ld Hz, full repaint from the peak files (median of 15)\n",
+           (long)kTracks, (long)kRate);
+    printf("  %-9s %-22s %12s %12s   budget\n", "minutes", "zoom", "cache off", "cache on");
+    for (LONG minutes : lengths) {
+        const std::string path = std::string(folder) + "talun_eventpaint_" + std::to_string(minutes) + ".wav";
+        if (!writeWav(path, minutes)) {
+            printf("cannot write %s\n", path.c_str());
+            return 1;
+        }
+        g_doc = Project_Create();
+        YQMEDIA* media = nullptr;
+        if (MediaPool_AddFile(g_doc, path.c_str(), nullptr, &media) != S_OK) {
+            printf("cannot add %s\n", path.c_str());
+            return 1;
+        }
+        YQMEDIASTREAM* stream = Media_FindStream(media, YQMT_AUDIO);
+        IAudioPeak* peaks = nullptr;
+        const double b0 = benchSeconds();
+        if (FAILED(YqAudioPeak_CreateInstance(&peaks, nullptr, path.c_str(), nullptr, 0, 0, YQPEAK_TEMPORARY)) ||
+            FAILED(peaks->Build(-1, nullptr))) {
+            printf("cannot build the peaks of %s\n", path.c_str());
+            return 1;
+        }
+        const double buildSeconds = benchSeconds() - b0;
+        tYQPEAKFILEHEADER header{};
+        peaks->GetHeader(&header, sizeof header);
+        if (peaks->IsValid() != 1 || header.nSourceFrames != (LONGLONG)kRate * 60 * minutes) {
+            printf("the peaks of %s are not whole (%lld frames)\n", path.c_str(), (long long)header.nSourceFrames);
+            return 1;
+        }
+        stream->Audio.pPeaks = peaks;
+        const NANOTIME length = stream->ntLength;
+        for (LONG i = 0; i < kTracks; ++i) {
+            YQTRACK* t = nullptr;
+            Project_AddTrack(&t, g_doc, YQMT_AUDIO, -1, nullptr);
+            t->cvSize = kHeight / kTracks;
+            YQTRACKEVENT* e = nullptr;
+            Event_CreateWithLength(&e, g_doc, t, 0, length);
+            YQREGION templ{};
+            templ.ntStrmLength = length;
+            Event_CreateAndAddTake(g_doc, e, media, &templ, 0, TRUE, TRUE);
+        }
+        Project_UpdateLength(g_doc);
+        struct Zoom {
+            const char* name;
+            NANOTIME left, span;
+        } zooms[] = {{"whole project", 0, length}, {"one second per screen", length / 2, kSecond}};
+        for (const Zoom& z : zooms) {
+            double ms[2];
+            for (LONG cache = 0; cache < 2; ++cache) {
+                g_cachePeaks = cache;
+                Bench bench;
+                bench.setView(g_doc, z.left, z.span);
+                ms[cache] = bench.repaintMs(15);
+            }
+            const bool ok = ms[0] <= kBudgetMs && ms[1] <= kBudgetMs;
+            printf("  %-9ld %-22s %9.2f ms %9.2f ms   %.0f ms  %s\n", (long)minutes, z.name, ms[0], ms[1], kBudgetMs,
+                   ok ? "ok" : "OVER");
+        }
+        printf("  (peak file of %ld minutes, %lld frames in blocks of %lu, built in %.2f s)\n", (long)minutes,
+               (long long)header.nSourceFrames, (unsigned long)header.nBlockFrames, buildSeconds);
+        // The peak object owns its source: the pool, which frees the source
+        // of the peaks it builds itself, does not get it back.
+        stream->Audio.pPeaks = nullptr;
+        peaks->Release();
+        Project_Destroy(g_doc);
+        g_doc = nullptr;
+        DeleteFileA(path.c_str());
+    }
+    Frame_RegisterServices(nullptr);
+    YqReleaseFileTypes();
+    return 0;
+}

@@ -1,0 +1,66 @@
+"""Thumbnails of a video event in the Tracks window, judged by ffmpeg.
+
+ffmpeg makes a 2 s testsrc AVI (160 x 120, 25 fps, a frame counter on each
+picture).  The Windows side puts it on a video track and paints the event
+area several times while the frame cache's worker renders the wanted
+pictures; it saves the painted picture and the event's place.  The first
+thumbnail (at the event's start) and the last (ending at the event's end)
+must show the frames their times choose: each is nearer to ffmpeg's frame
+of that number, scaled to the thumbnail's size, than to any other frame,
+and near it in value.
+"""
+import os
+import struct
+import subprocess
+
+import numpy as np
+
+from talun_interop import check, finish, run_windows, scratch_dir, tool
+
+out = scratch_dir("videothumbs")
+P = lambda name: os.path.join(out, name)
+W, H, FPS = 160, 120, 25
+tool("ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=%dx%d:rate=%d:duration=2" % (W, H, FPS),
+     "-c:v", "rawvideo", "-pix_fmt", "bgr24", P("clip.avi"))
+
+run_windows("DISABLED_VideoThumbsInterop.PaintTheThumbnails", out)
+# The painted strip joins the run's screenshots for a person to look at.
+shots = os.path.join(os.environ.get("TALUN_BUILD_DIR", out), "screenshots")
+os.makedirs(shots, exist_ok=True)
+tool("ffmpeg", "-v", "error", "-y", "-i", P("strip.bmp"), os.path.join(shots, "videothumbs_strip.png"))
+
+
+raw = open(P("strip.bmp"), "rb").read()
+off = struct.unpack_from("<I", raw, 10)[0]
+pw, ph = struct.unpack_from("<ii", raw, 18)
+picture = np.frombuffer(raw, np.uint8, pw * abs(ph) * 4, off).reshape(abs(ph), pw, 4)[:, :, :3]
+left, top, right, bottom, start_x = map(int, open(P("strip.txt")).read().split()[:5])
+tp = float(open(P("strip.txt")).read().split()[5])
+th = (bottom - top) - 6
+tw = (W * th + H // 2) // H
+length = 2 * 10 ** 7
+thumb_time = max(int(tw * tp + 0.5), 1)
+slots = [(0, 0), (length - thumb_time, int((length - thumb_time) / 1e7 * FPS))]
+
+
+def scaled(size):
+    raw = subprocess.run(["ffmpeg", "-v", "error", "-i", P("clip.avi"), "-vf", "scale=%d:%d" % size,
+                          "-f", "rawvideo", "-pix_fmt", "bgr24", "-"], stdout=subprocess.PIPE, check=True).stdout
+    return np.frombuffer(raw, np.uint8).reshape(-1, size[1], size[0], 3).astype(int)
+
+
+frames = scaled((tw, th))
+# The right part of a slot: the frame number is drawn at its bottom left;
+# the moving colour band at the bottom tells frames of one second apart.
+cols = slice(tw * 2 // 5, tw)
+for time, frame in slots:
+    x = start_x + int(time / tp + 0.5)
+    shown = picture[top + 3:top + 3 + th, x:x + tw].astype(int)
+    if not check(shown.shape == (th, tw, 3), "the slot at x %d lies inside the picture" % x):
+        continue
+    diffs = [float(np.mean(np.abs(shown[:, cols] - f[:, cols]))) for f in frames]
+    best = int(np.argmin(diffs))
+    check(abs(best - frame) <= 0 and diffs[frame] < 20,
+          "the thumbnail at %.2f s shows frame %d (nearest %d, differences %.1f vs %.1f)"
+          % (time / 1e7, frame, best, diffs[frame], diffs[best]))
+finish()

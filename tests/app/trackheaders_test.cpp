@@ -1,0 +1,734 @@
+// The track headers of the Tracks window: the geometry of a header row's
+// controls with fixed font measures, the pane's width, the headers as a
+// user sees them at several heights, and what presses, drags and keys on
+// them do to the project: mute over the selection in one undo action, a
+// ganged fader drag as one undo step, typed volumes, moving tracks by
+// dragging their headers, the envelope keys, the rate scale of the
+// transport strip and the commands of the context menus.
+#include <gtest/gtest.h>
+#include <math.h>
+#include <string.h>
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+#include "appfixture.h"
+#include "windowcapture.h"
+#include "talun/timeline.h"
+#include "talun/trackheaders.h"
+#include "talun/envelope.h"
+#include "talun/eventpaint.h"
+#include "talun/undo.h"
+#include "talunk/controls.h"
+
+namespace {
+
+constexpr NANOTIME kSecond = YQ_NT_SECOND;
+
+tHEADERMETRICS fixedMetrics()
+{
+    tHEADERMETRICS m{};
+    m.cw = 6;
+    m.ch = 13;
+    m.button = 16;
+    m.volumeSample = 80;
+    m.fxSample = 78;
+    m.rateSample = 60;
+    m.sliderThumb = 14;
+    m.scrubThumbW = m.normalThumbW = 12;
+    m.scrubThumbH = m.normalThumbH = 14;
+    m.grooveInset = 2;
+    return m;
+}
+
+bool emptyRect(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
+
+struct Named {
+    const char* name;
+    const RECT* rect;
+};
+std::vector<Named> controlsOf(const tHEADERCONTROLS& c)
+{
+    return {{"number", &c.number},         {"minimise", &c.minimise},     {"maximise", &c.maximise},
+            {"scribble", &c.scribble},     {"mute", &c.mute},             {"solo", &c.solo},
+            {"arm", &c.arm},               {"channel", &c.channel},       {"fx", &c.fx},
+            {"surround", &c.surround},     {"fader label", &c.faderLabel}, {"fader", &c.fader},
+            {"slider label", &c.sliderLabel}, {"slider", &c.slider},      {"meter", &c.meter}};
+}
+
+tHEADERCONTROLS layOut(LONG height, DWORD flags, BOOL armed = FALSE, LONG input = 1, LONG targets = 2)
+{
+    const tHEADERMETRICS m = fixedMetrics();
+    tHEADERROWINPUT in{10, 210, 100, height, flags, armed, input, targets, 200};
+    tHEADERCONTROLS c{};
+    TrackHeader_LayoutAudioRow(&m, &in, &c);
+    return c;
+}
+
+}  // namespace
+
+// ---- Geometry ---------------------------------------------------------------------------
+
+TEST(TrackHeaderGeometry, EveryControlLiesInItsRowAndNoneOverlap)
+{
+    const DWORD flags = THF_HASINPUTS | THF_BUSBUTTON | THF_STEREO | THF_HASFX;
+    // Heights from the smallest row that has controls to one with four lines.
+    for (LONG h : {19L, 24L, 36L, 48L, 60L, 100L, 160L}) {
+        for (BOOL armed : {FALSE, TRUE}) {
+            const tHEADERCONTROLS c = layOut(h, flags, armed);
+            const std::vector<Named> all = controlsOf(c);
+            for (const Named& n : all) {
+                if (emptyRect(*n.rect))
+                    continue;
+                EXPECT_GE(n.rect->left, 10) << n.name << " at height " << h;
+                EXPECT_LE(n.rect->right, 210) << n.name << " at height " << h;
+                EXPECT_GE(n.rect->top, 100) << n.name << " at height " << h;
+                EXPECT_LE(n.rect->bottom, 100 + h) << n.name << " at height " << h << (armed ? " armed" : "");
+            }
+            for (size_t i = 0; i < all.size(); ++i)
+                for (size_t j = i + 1; j < all.size(); ++j) {
+                    RECT overlap;
+                    if (!emptyRect(*all[i].rect) && !emptyRect(*all[j].rect)) {
+                        EXPECT_FALSE(IntersectRect(&overlap, all[i].rect, all[j].rect))
+                            << all[i].name << " and " << all[j].name << " overlap at height " << h
+                            << (armed ? " armed" : "");
+                    }
+                }
+            EXPECT_FALSE(emptyRect(c.mute)) << "height " << h;
+            EXPECT_FALSE(emptyRect(c.solo)) << "height " << h;
+            // The volume fader, or while armed the input meter, shows in every row.
+            EXPECT_FALSE(emptyRect(armed ? c.meter : c.fader)) << "height " << h;
+        }
+    }
+}
+
+TEST(TrackHeaderGeometry, RowsBelowTheButtonSizeShowNothing)
+{
+    // The button size is 16: a row of 19 pixels is laid out, one of 18 is not.
+    const tHEADERCONTROLS laid = layOut(19, THF_HASINPUTS);
+    const tHEADERCONTROLS bare = layOut(18, THF_HASINPUTS);
+    EXPECT_FALSE(emptyRect(laid.number));
+    for (const Named& n : controlsOf(bare))
+        EXPECT_TRUE(emptyRect(*n.rect)) << n.name;
+}
+
+TEST(TrackHeaderGeometry, LinesFollowTheRowHeight)
+{
+    const tHEADERMETRICS m = fixedMetrics();
+    const LONG unit = (m.ch + 2 > m.button ? m.ch + 2 : m.button) + 6;  // 22
+    // The number box is four characters and seven pixels wide on the first line.
+    const tHEADERCONTROLS c48 = layOut(48, THF_STEREO);
+    EXPECT_EQ(c48.number.left, 10);
+    EXPECT_EQ(c48.number.right - c48.number.left, 4 * m.cw + 7);
+    EXPECT_EQ(c48.number.top, 101);
+    // A compact row (height + 3 below two lines) keeps its fader on the first line.
+    const tHEADERCONTROLS compact = layOut(2 * unit - 4, THF_STEREO);
+    EXPECT_EQ(compact.fader.top, 104);
+    EXPECT_TRUE(emptyRect(compact.scribble)) << "no room for the name in a compact row";
+    // Two lines with room for the name below them (height - 2 lines at
+    // least the font height + 8): the scribble strip fills the second line
+    // across the column and the fader follows it.
+    const tHEADERCONTROLS two = layOut(2 * unit + m.ch + 8, THF_STEREO);
+    EXPECT_EQ(two.scribble.left, 15);
+    EXPECT_EQ(two.scribble.right, 207);
+    EXPECT_GE(two.scribble.top, two.number.bottom);
+    EXPECT_GE(two.fader.top, two.scribble.bottom);
+    // One pixel less and the name shares the first line with the buttons.
+    const tHEADERCONTROLS one = layOut(2 * unit + m.ch + 7, THF_STEREO);
+    EXPECT_EQ(one.scribble.left, one.maximise.right + 6);
+    EXPECT_LT(one.scribble.bottom, one.number.bottom + 2);
+    // Four lines and more: the slider gets a line of its own under the fader.
+    const tHEADERCONTROLS tall = layOut(160, THF_STEREO);
+    EXPECT_EQ(tall.sliderLabel.left, 12);
+    EXPECT_GT(tall.sliderLabel.top, tall.faderLabel.top);
+    EXPECT_EQ(tall.fader.right, 209);
+    EXPECT_EQ(tall.slider.right, 210);
+}
+
+TEST(TrackHeaderGeometry, ArmedRowsShowTheMeterAndTheRecordFaderInTheSlidersPlace)
+{
+    const DWORD flags = THF_HASINPUTS | THF_STEREO;
+    const tHEADERCONTROLS plain = layOut(160, flags, FALSE);
+    const tHEADERCONTROLS armed = layOut(160, flags, TRUE);
+    EXPECT_TRUE(emptyRect(plain.meter));
+    EXPECT_FALSE(emptyRect(armed.meter));
+    EXPECT_EQ(armed.meter.left, plain.faderLabel.left + 5);
+    EXPECT_EQ(armed.meter.right, plain.fader.right - 5);
+    EXPECT_TRUE(EqualRect(&armed.fader, &plain.slider)) << "the record fader takes the slider's place";
+    EXPECT_TRUE(EqualRect(&armed.faderLabel, &plain.sliderLabel));
+    EXPECT_TRUE(emptyRect(armed.slider));
+    // An armed track's channel button shows the input: two digits need a character more.
+    const tHEADERCONTROLS one = layOut(60, flags, TRUE, 3);
+    const tHEADERCONTROLS twelve = layOut(60, flags, TRUE, 12);
+    EXPECT_EQ((twelve.channel.right - twelve.channel.left) - (one.channel.right - one.channel.left), 6);
+    // Without input ports there is no arm button.
+    EXPECT_TRUE(emptyRect(layOut(60, THF_STEREO).arm));
+}
+
+TEST(TrackHeaderGeometry, PaneWidthFromTheStoredWidth)
+{
+    struct Case {
+        LONG stored, area, width;
+    } cases[] = {
+        {0, 800, 8},            // never dragged: the collapsed pane
+        {1, 800, 8},
+        {0x7FFFFFFA, 800, 8},   // outside the stored range
+        {150, 800, 156},        // the splitter's 6 pixels beside the column
+        {2, 800, 8},
+        {1000, 500, 400},       // the data area keeps 100 pixels
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TrackHeader_PaneWidth(c.stored, c.area), c.width) << "stored " << c.stored;
+}
+
+// ---- Values ------------------------------------------------------------------------------
+
+TEST(TrackHeaderValues, GainsAndPositions)
+{
+    struct Case {
+        double gain;
+        LONG position;
+    } cases[] = {{1.0, 0}, {0.0, -600}, {2.0, 60}, {0.5, -60}, {1e-7, -600}, {4.0, 120}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(TrackHeader_GainToPosition(c.gain), c.position) << c.gain;
+        // 200 log10(g) with the nudge of a tenth away from zero, truncated.
+        if (c.gain > 1e-3 && c.gain != 1.0) {
+            const double v = 200.0 * log10(c.gain) + (c.gain > 1.0 ? 0.1 : -0.1);
+            EXPECT_EQ(TrackHeader_GainToPosition(c.gain), (LONG)v);
+        }
+    }
+    EXPECT_DOUBLE_EQ(TrackHeader_PositionToGain(0), 1.0);
+    EXPECT_DOUBLE_EQ(TrackHeader_PositionToGain(-600), 0.0);
+    EXPECT_NEAR(TrackHeader_PositionToGain(120), pow(10.0, 0.6), 1e-12);
+}
+
+TEST(TrackHeaderRate, TheScaleFollowsTheFloatBitsAt256PositionsAnOctave)
+{
+    // Rates of the form 2^k (1 + m / 256) sit at 1280 + 256 k + m.
+    for (int k = -4; k <= 1; ++k)
+        for (int m = 0; m < 256; m += 5) {
+            const float rate = (float)ldexp(1.0 + m / 256.0, k);
+            const LONG expected = 1280 + 256 * k + m;
+            EXPECT_EQ(RateSlider_RateToPosition(rate), expected) << rate;
+            EXPECT_EQ(RateSlider_RateToPosition(-rate), -expected);
+            const bool detent = expected >= 1153 && expected <= 1536;
+            if (!detent && expected > 0) {
+                EXPECT_EQ(RateSlider_PositionToRate(expected), rate) << expected;
+                EXPECT_EQ(RateSlider_PositionToRate(-expected), -rate);
+            }
+        }
+    EXPECT_EQ(RateSlider_RateToPosition(0.0f), 0);
+    EXPECT_EQ(RateSlider_PositionToRate(0), 0.0f);
+    // The detents at 1.0, 1.5 and 2.0.
+    for (LONG p = 1153; p <= 1344; ++p)
+        EXPECT_EQ(RateSlider_PositionToRate(p), 1.0f) << p;
+    for (LONG p = 1345; p <= 1472; ++p)
+        EXPECT_EQ(RateSlider_PositionToRate(p), 1.5f) << p;
+    for (LONG p = 1473; p <= 1536; ++p)
+        EXPECT_EQ(RateSlider_PositionToRate(-p), -2.0f) << p;
+    // The normal-rate slider's positions 2..12, in half octaves.
+    const float normal[] = {0.0625f, 0.09375f, 0.125f, 0.1875f, 0.25f, 0.375f, 0.5f, 0.75f, 1.0f, 1.5f, 2.0f};
+    for (LONG p = 2; p <= 12; ++p)
+        EXPECT_EQ(RateSlider_PositionToRate(p * 128), normal[p - 2]) << p;
+}
+
+// ---- The headers in a window ---------------------------------------------------------------
+
+namespace {
+
+class TrackHeaders : public AppDocument {
+protected:
+    void SetUp() override
+    {
+        AppDocument::SetUp();
+        appdoubles::shell().currentProject = doc;
+        UndoHist_Clear(doc);
+        const char* names[3] = {"Drums", "Bass", "Vox"};
+        for (int i = 0; i < 3; ++i) {
+            YQTRACK* t = addTrack(YQMT_AUDIO, names[i]);
+            t->cvSize = 72;
+            tracks.push_back(t);
+            addEvent(t, (1 + 2 * i) * kSecond, 3 * kSecond);
+        }
+        ASSERT_EQ(Project_UpdateLength(doc), S_OK);
+        Timeline_InitTracksView(&window, nullptr);
+        v = &window.view;
+        TrackView_RegisterClass(GetModuleHandleA(nullptr));
+        hwnd = CreateWindowExA(0, TRACKVIEW_CLASSNAME, "Tracks", WS_POPUP | WS_VISIBLE, 0, 0, 760, 330, nullptr,
+                               nullptr, GetModuleHandleA(nullptr), v);
+        ASSERT_NE(hwnd, nullptr);
+        Timeline_BindProject(v, doc);
+        const tHEADERMETRICS m = fixedMetrics();
+        TrackHeader_SetMetrics(v, &m);
+        TrackHeader_SetPaneWidth(v, 220, FALSE);
+        TrackView_ScrollTo(v, 0, 12 * kSecond, 1);
+        TrackView_SetVerticalScroll(v, 0, v->dataHeight, 0x4);
+        settle();
+    }
+    void TearDown() override
+    {
+        if (hwnd)
+            DestroyWindow(hwnd);
+        Timeline_FreeTracksView(&window);
+        appdoubles::shell().currentProject = nullptr;
+        AppDocument::TearDown();
+    }
+    void settle()
+    {
+        InvalidateRect(hwnd, nullptr, FALSE);
+        UpdateWindow(hwnd);
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+    }
+    tHEADERCONTROLS* controls(LONG i) { return TrackHeader_GetControls(v, tracks[(size_t)i]); }
+    static POINT centre(const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
+    void mouse(UINT message, POINT p, WPARAM keys)
+    {
+        SendMessageA(hwnd, message, keys, MAKELPARAM(p.x, p.y));
+    }
+    void click(POINT p, WPARAM keys = 0)
+    {
+        mouse(WM_MOUSEMOVE, p, keys);
+        mouse(WM_LBUTTONDOWN, p, keys | MK_LBUTTON);
+        mouse(WM_LBUTTONUP, p, keys);
+    }
+    void drag(POINT from, POINT to)
+    {
+        mouse(WM_MOUSEMOVE, from, 0);
+        mouse(WM_LBUTTONDOWN, from, MK_LBUTTON);
+        const int steps = 6;
+        for (int i = 1; i <= steps; ++i)
+            mouse(WM_MOUSEMOVE, POINT{from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps},
+                  MK_LBUTTON);
+        mouse(WM_LBUTTONUP, to, 0);
+    }
+    void selectAll()
+    {
+        for (YQTRACK* t : tracks)
+            t->fdwState |= TLTRK_SELECTED;
+    }
+    LONG undoCount()
+    {
+        DWORD n = 0;
+        UndoHist_GetActionInfo(doc, 0, 0, &n);
+        return (LONG)n;
+    }
+    LONG newestCode()
+    {
+        LONG code = -1;
+        UndoHist_GetNewestActionCode(doc, &code);
+        return code;
+    }
+    std::string newestName()
+    {
+        char name[128] = "";
+        UndoHist_GetActionName(newestCode(), name, sizeof name);
+        return name;
+    }
+    void undo()
+    {
+        DWORD bits = 0;
+        ASSERT_EQ(UndoHist_UndoRedoStep(doc, IDM_EDIT_UNDO, &bits), S_OK);
+    }
+    std::vector<YQTRACK*> order()
+    {
+        std::vector<YQTRACK*> out;
+        for (LONG i = 0; i < doc->hTracks->count; ++i)
+            out.push_back(trackAt(i));
+        return out;
+    }
+
+    tTRACKSWINDOW window;
+    tTRACKVIEW* v = nullptr;
+    HWND hwnd = nullptr;
+    std::vector<YQTRACK*> tracks;
+};
+
+}  // namespace
+
+TEST_F(TrackHeaders, HeadersAtEachHeightAsShown)
+{
+    const LONG heights[3] = {30, 72, 160};
+    for (int i = 0; i < 3; ++i)
+        tracks[(size_t)i]->cvSize = heights[i];
+    tracks[1]->fdwState |= TLTRK_SELECTED;
+    Track_SetStateBits(tracks[0], YQTS_MUTE, THTRK_MUTESOLO);
+    TrackHeader_SetPaneWidth(v, 220, FALSE);
+    TrackView_SetContentHeight(v, Timeline_ContentHeight(v));
+    settle();
+    ASSERT_EQ(TrackHeader_RowCount(v), 3);
+    for (int i = 0; i < 3; ++i) {
+        tHEADERCONTROLS* c = controls(i);
+        ASSERT_NE(c, nullptr) << "row " << i;
+        EXPECT_NE(c->faderInst, nullptr) << "every audio row has its fader";
+        EXPECT_FALSE(emptyRect(c->fader)) << "row " << i;
+        EXPECT_FALSE(emptyRect(c->mute)) << "row " << i;
+    }
+    EXPECT_FALSE(emptyRect(controls(2)->slider)) << "a tall row shows the assignable slider";
+    EXPECT_FALSE(emptyRect(controls(2)->scribble));
+    guitest::Shot shot = guitest::capture(hwnd);
+    ASSERT_FALSE(shot.empty());
+    EXPECT_TRUE(guitest::savePng(shot, "trackheaders_heights"));
+    EXPECT_EQ(guitest::check(shot), "");
+    // The muted track's mute button is lit, the others' are not.
+    const POINT m0 = centre(controls(0)->mute), m1 = centre(controls(1)->mute);
+    EXPECT_NE(shot.at(m0.x - 3, m0.y - 3), shot.at(m1.x - 3, m1.y - 3));
+    // The selected row's background differs from an unselected one.
+    const RECT r1 = TrackHeader_Row(v, 1)->rect, r2 = TrackHeader_Row(v, 2)->rect;
+    EXPECT_NE(shot.at(r1.right - 30, r1.bottom - 6), shot.at(r2.right - 30, r2.bottom - 6));
+    // The name shows in the scribble strip: it is not one colour.
+    const RECT& s = controls(2)->scribble;
+    std::set<uint32_t> colours;
+    for (LONG x = s.left + 3; x < s.left + 40; ++x)
+        colours.insert(shot.at(x, (s.top + s.bottom) / 2));
+    EXPECT_GT(colours.size(), 1u);
+}
+
+TEST_F(TrackHeaders, MuteOnOneOfThreeSelectedTracksMutesAllInOneAction)
+{
+    selectAll();
+    settle();
+    const LONG before = undoCount();
+    click(centre(controls(1)->mute));
+    for (YQTRACK* t : tracks)
+        EXPECT_EQ(t->fdwState & THTRK_MUTESOLO, (DWORD)YQTS_MUTE) << t->pszName;
+    EXPECT_EQ(undoCount(), before + 1) << "one action for the three tracks";
+    undo();
+    for (YQTRACK* t : tracks)
+        EXPECT_EQ(t->fdwState & THTRK_MUTESOLO, 0u) << t->pszName << " unmuted by one undo";
+    // A press released outside the button runs nothing.
+    const RECT& b = controls(0)->mute;
+    mouse(WM_MOUSEMOVE, centre(b), 0);
+    mouse(WM_LBUTTONDOWN, centre(b), MK_LBUTTON);
+    mouse(WM_MOUSEMOVE, POINT{b.left - 30, b.top}, MK_LBUTTON);
+    mouse(WM_LBUTTONUP, POINT{b.left - 30, b.top}, 0);
+    EXPECT_EQ(tracks[0]->fdwState & THTRK_MUTESOLO, 0u);
+    // On an unselected track only that track changes.
+    tracks[1]->fdwState &= ~TLTRK_SELECTED;
+    TrackHeader_OnCommand(v, v->panes[TVPANE_HEADERS], THHIT_SOLO, tracks[1]->fdwState, tracks[1]);
+    EXPECT_EQ(tracks[1]->fdwState & THTRK_MUTESOLO, (DWORD)YQTS_SOLO);
+    EXPECT_EQ(tracks[0]->fdwState & THTRK_MUTESOLO, 0u);
+    EXPECT_EQ(tracks[2]->fdwState & THTRK_MUTESOLO, 0u);
+}
+
+TEST_F(TrackHeaders, GangedFaderDragIsOneUndoStep)
+{
+    selectAll();
+    tracks[0]->Audio.flLevel = 1.0f;
+    tracks[1]->Audio.flLevel = 0.5f;   // -60
+    tracks[2]->Audio.flLevel = 2.0f;   // +60
+    settle();
+    const LONG before = undoCount();
+    // A drag of track 2's fader by +30 positions.
+    TrackHeader_ControlGesture(v, tracks[1], FALSE, YQSB_PRESS, -60);
+    for (LONG p = -55; p <= -30; p += 5)
+        TrackHeader_ControlGesture(v, tracks[1], FALSE, YQSB_THUMBTRACK, p);
+    TrackHeader_ControlGesture(v, tracks[1], FALSE, YQSB_ENDSCROLL, 0);
+    EXPECT_EQ(TrackHeader_GetControlValue(tracks[1], THT_VOLUME), -30);
+    EXPECT_EQ(TrackHeader_GetControlValue(tracks[0], THT_VOLUME), 30) << "the gang moves every selected fader";
+    EXPECT_EQ(TrackHeader_GetControlValue(tracks[2], THT_VOLUME), 90);
+    EXPECT_EQ(undoCount(), before + 1);
+    EXPECT_EQ(newestName(), "Track Volume Level Change");
+    // A second drag of the same control over the same tracks joins that step.
+    TrackHeader_ControlGesture(v, tracks[1], FALSE, YQSB_PRESS, -30);
+    TrackHeader_ControlGesture(v, tracks[1], FALSE, YQSB_THUMBTRACK, -20);
+    TrackHeader_ControlGesture(v, tracks[1], FALSE, YQSB_ENDSCROLL, 0);
+    EXPECT_EQ(undoCount(), before + 1);
+    undo();
+    EXPECT_FLOAT_EQ(tracks[0]->Audio.flLevel, 1.0f);
+    EXPECT_FLOAT_EQ(tracks[1]->Audio.flLevel, 0.5f);
+    EXPECT_FLOAT_EQ(tracks[2]->Audio.flLevel, 2.0f);
+    // The same fader on another track alone is a step of its own.
+    for (YQTRACK* t : tracks)
+        t->fdwState &= ~TLTRK_SELECTED;
+    const LONG again = undoCount();
+    TrackHeader_ControlGesture(v, tracks[0], FALSE, YQSB_PRESS, 0);
+    TrackHeader_ControlGesture(v, tracks[0], FALSE, YQSB_THUMBTRACK, -10);
+    TrackHeader_ControlGesture(v, tracks[0], FALSE, YQSB_ENDSCROLL, 0);
+    TrackHeader_ControlGesture(v, tracks[2], FALSE, YQSB_PRESS, 60);
+    TrackHeader_ControlGesture(v, tracks[2], FALSE, YQSB_THUMBTRACK, 50);
+    TrackHeader_ControlGesture(v, tracks[2], FALSE, YQSB_ENDSCROLL, 0);
+    EXPECT_EQ(undoCount(), again + 2);
+    EXPECT_EQ(TrackHeader_GetControlValue(tracks[1], THT_VOLUME), -60) << "an unselected drag moves no other fader";
+}
+
+TEST_F(TrackHeaders, TypedVolumes)
+{
+    YQTRACK* t = tracks[0];
+    struct Case {
+        const char* text;
+        HRESULT result;
+        float gain;
+    } cases[] = {
+        {"-70", S_OK, 0.0f},                           // below -60 dB: silence
+        {"-60", S_FALSE, 0.0f},                        // silence already
+        {"20", S_OK, (float)pow(10.0, 0.6)},           // limited to +12 dB
+        {"-6", S_OK, (float)pow(10.0, -60 * 0.005)},
+        {"letters", S_FALSE, (float)pow(10.0, -60 * 0.005)},  // not a number: the value stays
+    };
+    for (const Case& c : cases) {
+        const LONG before = undoCount();
+        EXPECT_EQ(TrackHeader_ApplyTypedVolume(v, t, c.text), c.result) << c.text;
+        EXPECT_FLOAT_EQ(t->Audio.flLevel, c.gain) << c.text;
+        EXPECT_EQ(undoCount(), before + (c.result == S_OK ? 1 : 0)) << c.text;
+        if (c.result == S_OK) {
+            EXPECT_EQ(newestCode(), THU_VOLUME);
+        }
+    }
+}
+
+TEST_F(TrackHeaders, DraggingTrackThreeAboveTrackOneReorders)
+{
+    settle();
+    const LONG before = undoCount();
+    const RECT r0 = TrackHeader_Row(v, 0)->rect, r2 = TrackHeader_Row(v, 2)->rect;
+    // From an empty spot of the third header to the upper half of the first.
+    drag(POINT{r2.left + 140, r2.bottom - 8}, POINT{r0.left + 140, r0.top + 6});
+    EXPECT_EQ(order(), std::vector<YQTRACK*>({tracks[2], tracks[0], tracks[1]}));
+    EXPECT_EQ(newestCode(), THU_MOVETRACK);
+    EXPECT_EQ(newestName(), "Move Track");
+    EXPECT_EQ(undoCount(), before + 1);
+    EXPECT_EQ(trackAt(0)->nNumber, 1) << "renumbered";
+    undo();
+    EXPECT_EQ(order(), tracks);
+    // Dropping onto the upper half of the dragged track itself changes nothing.
+    settle();
+    const LONG kept = undoCount();
+    const RECT r1 = TrackHeader_Row(v, 1)->rect;
+    drag(POINT{r1.left + 140, r1.bottom - 8}, POINT{r1.left + 140, r1.top + 4});
+    EXPECT_EQ(order(), tracks);
+    EXPECT_EQ(undoCount(), kept);
+}
+
+TEST_F(TrackHeaders, VolumeKeyOnTwoTracksAddsThenDeletesTheirEnvelopes)
+{
+    tracks[0]->fdwState |= TLTRK_SELECTED;
+    tracks[1]->fdwState |= TLTRK_SELECTED;
+    TrackHeader_SetFocusTrack(v, 0, 3, FALSE);
+    TrackView_SetFocusPane(v, TVPANE_HEADERS);
+    SendMessageA(hwnd, WM_KEYDOWN, 'V', 0);
+    EXPECT_EQ(newestName(), "Add Track Envelopes");
+    for (int i = 0; i < 2; ++i) {
+        const tENVELOPE* e = EnvelopeSet_Find(&tracks[(size_t)i]->Envelopes, 0);
+        ASSERT_NE(e, nullptr) << "track " << i;
+        EXPECT_FLOAT_EQ(Envelope_ValueAt(e, 2 * kSecond, -1), 1.0f) << "a new volume envelope is flat at unity";
+    }
+    EXPECT_EQ(EnvelopeSet_Find(&tracks[2]->Envelopes, 0), nullptr) << "the unselected track keeps none";
+    SendMessageA(hwnd, WM_KEYDOWN, 'V', 0);
+    EXPECT_EQ(newestName(), "Delete Track Envelopes");
+    EXPECT_EQ(EnvelopeSet_Find(&tracks[0]->Envelopes, 0), nullptr);
+    EXPECT_EQ(EnvelopeSet_Find(&tracks[1]->Envelopes, 0), nullptr);
+    // P adds a pan envelope centred at 0.
+    SendMessageA(hwnd, WM_KEYDOWN, 'P', 0);
+    const tENVELOPE* pan = EnvelopeSet_Find(&tracks[0]->Envelopes, 1);
+    ASSERT_NE(pan, nullptr);
+    EXPECT_FLOAT_EQ(Envelope_ValueAt(pan, 2 * kSecond, -1), 0.0f);
+}
+
+TEST_F(TrackHeaders, EnvelopeKindsOnTracksOfTheirMedia)
+{
+    // Composite belongs to video tracks: with audio tracks selected nothing changes.
+    selectAll();
+    EXPECT_TRUE(TrackEnvelope_AllHave(doc, nullptr, 29));
+    const LONG before = undoCount();
+    EXPECT_EQ(TrackEnvelope_Toggle(doc, nullptr, 29), 1);
+    EXPECT_EQ(undoCount(), before);
+    // One track with volume, one without: the other gets one.
+    for (YQTRACK* t : tracks)
+        t->fdwState &= ~TLTRK_SELECTED;
+    tracks[0]->fdwState |= TLTRK_SELECTED;
+    tracks[1]->fdwState |= TLTRK_SELECTED;
+    ASSERT_GE(TrackEnvelope_AddToTrack(doc, tracks[0], 0), 0);
+    EXPECT_FALSE(TrackEnvelope_AllHave(doc, nullptr, 0));
+    EXPECT_GE(TrackEnvelope_Toggle(doc, nullptr, 0), 0);
+    EXPECT_NE(EnvelopeSet_Find(&tracks[1]->Envelopes, 0), nullptr);
+    // A hidden kind that every selected track has only becomes visible.
+    TrackEnvelope_SetKindVisible(0, FALSE);
+    EXPECT_EQ(TrackEnvelope_Toggle(doc, nullptr, 0), 0);
+    EXPECT_TRUE(TrackEnvelope_IsKindVisible(0));
+    EXPECT_NE(EnvelopeSet_Find(&tracks[0]->Envelopes, 0), nullptr) << "the envelopes stay";
+    // An unknown kind is refused.
+    EXPECT_EQ(TrackEnvelope_AddToTrack(doc, tracks[2], 40), E_INVALIDARG);
+}
+
+TEST_F(TrackHeaders, CommandsReachTheirActionsFromMenusAndTheOwner)
+{
+    // Every item of the track header and video track menus is a command
+    // the header's command handler knows.
+    for (int kind : {1, 4}) {
+        HMENU root = nullptr;
+        HMENU menu = Timeline_LoadContextMenu(kind, &root);
+        ASSERT_NE(menu, nullptr) << "popup " << kind;
+        std::vector<UINT> ids;
+        std::vector<HMENU> todo{menu};
+        while (!todo.empty()) {
+            HMENU m = todo.back();
+            todo.pop_back();
+            for (int i = 0; i < GetMenuItemCount(m); ++i) {
+                if (HMENU sub = GetSubMenu(m, i))
+                    todo.push_back(sub);
+                else if (GetMenuItemID(m, i) && GetMenuItemID(m, i) != (UINT)-1)
+                    ids.push_back(GetMenuItemID(m, i));
+            }
+        }
+        DestroyMenu(root);
+        for (UINT id : {41153u, 41154u, 41155u, 41156u, 41158u, 41152u})
+            EXPECT_NE(std::find(ids.begin(), ids.end(), id), ids.end()) << "popup " << kind << " offers " << id;
+        if (kind == 1) {
+            for (UINT id : {40210u, 41650u, 41651u})
+                EXPECT_NE(std::find(ids.begin(), ids.end(), id), ids.end()) << "track header menu offers " << id;
+        }
+    }
+    // Through the view's command routing, as the main menu and the keys send them.
+    const LONG tracksBefore = doc->hTracks->count;
+    TrackHeader_SetFocusTrack(v, 1, 0, FALSE);
+    tTIMELINESTATE* s = Timeline_State(v);
+    s->hit.track = tracks[1];
+    s->hit.ixTrack = 1;
+    SendMessageA(hwnd, WM_COMMAND, 41153, 0);
+    EXPECT_EQ(tracks[1]->fdwState & THTRK_MUTESOLO, (DWORD)YQTS_MUTE) << "Mute";
+    SendMessageA(hwnd, WM_COMMAND, 41154, 0);
+    EXPECT_EQ(tracks[1]->fdwState & THTRK_MUTESOLO, (DWORD)YQTS_SOLO) << "Solo";
+    SendMessageA(hwnd, WM_COMMAND, 41650, 0);
+    EXPECT_NE(EnvelopeSet_Find(&tracks[1]->Envelopes, 0), nullptr) << "Volume envelope";
+    SendMessageA(hwnd, WM_COMMAND, 40210, 0);
+    EXPECT_EQ(doc->hTracks->count, tracksBefore + 1) << "Insert Audio Track";
+    EXPECT_EQ(newestName(), "Add Track");
+    YQTRACK* added = trackAt(1);
+    EXPECT_TRUE(added->fdwState & TLTRK_SELECTED) << "the new track is the only selected one";
+    s->hit.track = added;
+    SendMessageA(hwnd, WM_COMMAND, 41152, 0);
+    EXPECT_EQ(doc->hTracks->count, tracksBefore) << "Delete";
+    s->hit.track = tracks[0];
+    s->hit.ixTrack = 0;
+    tracks[0]->fdwState &= ~TLTRK_SELECTED;
+    SendMessageA(hwnd, WM_COMMAND, 41158, 0);
+    EXPECT_EQ(doc->hTracks->count, tracksBefore + 1) << "Duplicate";
+    EXPECT_EQ(newestName(), "Duplicate Track");
+    // While recording only the allowed commands run.
+    s->recording = TRUE;
+    const LONG count = doc->hTracks->count;
+    SendMessageA(hwnd, WM_COMMAND, 41158, 0);
+    EXPECT_EQ(doc->hTracks->count, count) << "Duplicate does nothing while recording";
+    EXPECT_TRUE(Timeline_AllowedWhileRecording(41153));
+    EXPECT_FALSE(Timeline_AllowedWhileRecording(41158));
+    s->recording = FALSE;
+}
+
+TEST_F(TrackHeaders, HeaderKeysMoveTheFocusAndStepTheHeights)
+{
+    TrackView_SetFocusPane(v, TVPANE_HEADERS);
+    TrackHeader_SetFocusTrack(v, 0, 0, FALSE);
+    SendMessageA(hwnd, WM_KEYDOWN, VK_DOWN, 0);
+    EXPECT_EQ(Timeline_GetFocusTrack(v), 1);
+    SendMessageA(hwnd, WM_KEYDOWN, VK_END, 0);
+    EXPECT_EQ(Timeline_GetFocusTrack(v), 2);
+    SendMessageA(hwnd, WM_KEYDOWN, VK_HOME, 0);
+    EXPECT_EQ(Timeline_GetFocusTrack(v), 0);
+    // Stepping the heights: from a common 48 up to 100, from 100 down to 48.
+    for (YQTRACK* t : tracks)
+        t->cvSize = 48;
+    TrackHeader_StepAllTrackHeights(v, 1);
+    for (YQTRACK* t : tracks)
+        EXPECT_EQ(t->cvSize, 100);
+    TrackHeader_StepAllTrackHeights(v, -1);
+    for (YQTRACK* t : tracks)
+        EXPECT_EQ(t->cvSize, 48);
+    TrackHeader_StepAllTrackHeights(v, -1);
+    EXPECT_TRUE(TrackHeader_AreAllMinimized(v)) << "from 48 down to minimised";
+}
+
+TEST_F(TrackHeaders, SendsGoBeforeOrAfterTheVolumeInOneAction)
+{
+    // With pan on the slider there is no send to set.
+    EXPECT_EQ(TrackHeader_SetSendPost(v, tracks[0], TRUE), S_FALSE);
+    TrackHeader_SetSliderTarget(v, THT_AUX + 1);
+    tracks[0]->fdwState |= TLTRK_SELECTED;
+    tracks[1]->fdwState |= TLTRK_SELECTED;
+    for (YQTRACK* t : tracks)
+        ASSERT_EQ(t->Audio.aBusSends[1].fdwSend & YQSEND_POSTFADER, 0u) << "aux sends start before the volume";
+    const LONG before = undoCount();
+    EXPECT_EQ(TrackHeader_SetSendPost(v, tracks[1], TRUE), S_OK);
+    EXPECT_NE(tracks[0]->Audio.aBusSends[1].fdwSend & YQSEND_POSTFADER, 0u);
+    EXPECT_NE(tracks[1]->Audio.aBusSends[1].fdwSend & YQSEND_POSTFADER, 0u);
+    EXPECT_EQ(tracks[2]->Audio.aBusSends[1].fdwSend & YQSEND_POSTFADER, 0u) << "the unselected track keeps its send";
+    EXPECT_EQ(tracks[0]->Audio.aBusSends[0].fdwSend & YQSEND_POSTFADER, 0u) << "only the shown send";
+    EXPECT_EQ(undoCount(), before + 1);
+    EXPECT_EQ(newestName(), "Track Aux Send Pre/Post Change");
+    EXPECT_EQ(TrackHeader_SetSendPost(v, tracks[0], TRUE), S_FALSE) << "the same choice records nothing";
+    EXPECT_EQ(undoCount(), before + 1);
+    undo();
+    EXPECT_EQ(tracks[0]->Audio.aBusSends[1].fdwSend & YQSEND_POSTFADER, 0u);
+    EXPECT_EQ(tracks[1]->Audio.aBusSends[1].fdwSend & YQSEND_POSTFADER, 0u);
+    // An FX send on an unselected track alone.
+    TrackHeader_SetSliderTarget(v, THT_FX + 0);
+    EXPECT_EQ(TrackHeader_SetSendPost(v, tracks[2], FALSE), S_OK);
+    EXPECT_EQ(tracks[2]->Audio.aFxSends[0].fdwSend & YQSEND_POSTFADER, 0u);
+    EXPECT_NE(tracks[0]->Audio.aFxSends[0].fdwSend & YQSEND_POSTFADER, 0u);
+    EXPECT_EQ(newestName(), "Track FX Send Pre/Post Change");
+}
+
+TEST_F(TrackHeaders, RemovedBusesAndEffectsTakeTheirSendsAlong)
+{
+    // Two buses become one: every track goes to bus A, the sends to bus B
+    // and its envelopes go, and the slider that showed bus B shows Pan.
+    tracks[0]->Audio.ixOut = 1;
+    tracks[1]->Audio.aBusSends[1] = YQSEND{0x1 | YQSEND_POSTFADER, 0.5f};
+    ASSERT_GE(TrackEnvelope_AddToTrack(doc, tracks[2], 4), 0);
+    TrackHeader_SetSliderTarget(v, THT_AUX + 1);
+    ASSERT_EQ(Undo_BeginProjectAction(doc, 502), S_OK);
+    Timeline_RemoveBusSends(v, 1, 1);
+    Undo_MarkProjectActionChanged(doc);
+    Undo_EndProjectAction(doc, FALSE);
+    EXPECT_EQ(tracks[0]->Audio.ixOut, 0);
+    EXPECT_EQ(tracks[1]->Audio.aBusSends[1].flLevel, 0.0f);
+    EXPECT_EQ(tracks[1]->Audio.aBusSends[1].fdwSend & YQSEND_POSTFADER, 0u) << "cleared to pre-volume";
+    EXPECT_EQ(EnvelopeSet_Find(&tracks[2]->Envelopes, 4), nullptr);
+    EXPECT_EQ(TrackHeader_GetSliderTarget(v), THT_PAN);
+    // Effects 1..3 with the slider on effect 3; effect 2 goes: the sends of
+    // effect 3 move to effect 2, and so do the slider and the envelope.
+    YQSEND* fx = tracks[0]->Audio.aFxSends;
+    fx[0] = YQSEND{0x2, 0.2f};
+    fx[1] = YQSEND{0x2, 0.4f};
+    fx[2] = YQSEND{0x2 | YQSEND_POSTFADER, 0.6f};
+    ASSERT_GE(TrackEnvelope_AddToTrack(doc, tracks[0], 65), 0);
+    ASSERT_GE(TrackEnvelope_AddToTrack(doc, tracks[0], 66), 0);
+    const tENVELOPE* third = EnvelopeSet_Find(&tracks[0]->Envelopes, 66);
+    TrackHeader_SetSliderTarget(v, THT_FX + 2);
+    Timeline_RemoveFxSendFromTracks(v, 1, 3);
+    EXPECT_FLOAT_EQ(fx[0].flLevel, 0.2f);
+    EXPECT_FLOAT_EQ(fx[1].flLevel, 0.6f);
+    EXPECT_NE(fx[1].fdwSend & YQSEND_POSTFADER, 0u) << "the moved send keeps its choice";
+    EXPECT_FLOAT_EQ(fx[2].flLevel, 0.0f);
+    EXPECT_EQ(EnvelopeSet_Find(&tracks[0]->Envelopes, 65), third) << "effect 3's envelope is effect 2's now";
+    EXPECT_EQ(EnvelopeSet_Find(&tracks[0]->Envelopes, 66), nullptr);
+    EXPECT_EQ(TrackHeader_GetSliderTarget(v), THT_FX + 1);
+}
+
+TEST_F(TrackHeaders, DraggingARowsBottomEdgeSizesTheTrack)
+{
+    settle();
+    const RECT r0 = TrackHeader_Row(v, 0)->rect;
+    const LONG x = r0.left + 100;
+    // The row's bottom follows the pointer 30 pixels down.
+    drag(POINT{x, r0.bottom}, POINT{x, r0.bottom + 30});
+    settle();
+    LONG top = 0, bottom = 0;
+    ASSERT_TRUE(Timeline_GetRowPixels(v, 0, &top, &bottom));
+    EXPECT_NEAR(bottom - top, (r0.bottom - r0.top) + 30, 1);
+    EXPECT_GT(tracks[0]->cvSize, 72);
+    EXPECT_FALSE(tracks[0]->fdwState & TRKS_MINIMISED);
+    const LONG sized = tracks[0]->cvSize;
+    // Below 36 units the track is minimised and keeps its height for later.
+    const RECT r1 = TrackHeader_Row(v, 0)->rect;
+    drag(POINT{x, r1.bottom}, POINT{x, r1.top + 10});
+    EXPECT_TRUE(tracks[0]->fdwState & TRKS_MINIMISED);
+    EXPECT_EQ(tracks[0]->cvSize, sized);
+    // The minimise button restores it.
+    TrackHeader_OnCommand(v, v->panes[TVPANE_HEADERS], THHIT_MINIMISE, tracks[0]->fdwState, tracks[0]);
+    EXPECT_FALSE(tracks[0]->fdwState & TRKS_MINIMISED);
+    EXPECT_EQ(Timeline_GetRowHeight(v, 0), sized);
+}

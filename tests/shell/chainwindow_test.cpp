@@ -1,0 +1,955 @@
+// The effect chain window in the running program: a track's chain of the
+// track compressor and the EQ opens as a popup at its button and as a kept
+// window; the user's clicks and keys (through the system's input queue) edit
+// a page, switch tabs, bypass a plug-in, choose and save presets and ask
+// for help; the undo history, the plug-ins and the registry say what
+// happened.  The suite runs in a child process (ChainWindowRuns below);
+// each test starts and shuts down the program itself.  The Windows half of
+// interop/chainrender_test.py is here too: a page edit saved with the
+// project, which the program then renders.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <commctrl.h>
+#include <algorithm>
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+#include "talunk.h"
+#include "talun/dispatcher.h"
+#include "talun/docpane.h"
+#include "talun/fxchain.h"
+#include "talun/mainframe.h"
+#include "talun/mixerwindow.h"
+#include "talun/engine.h"
+#include "talun/project.h"
+#include "talun/projfile.h"
+#include "talun/mediapool.h"
+#include "talun/tabcontrol.h"
+#include "talun/trackchain.h"
+#include "talun/undo.h"
+#include "talun/viewservices.h"
+#include "chaincorv.h"
+#include "testplugins.h"
+#include "windowcapture.h"
+#include "typedkeys.h"
+#include "childrun.h"
+#include "programrun.h"
+
+namespace {
+
+using guitest::typeKeys;
+
+// The chain window's view, which the program's loop gives the keys of a
+// dialog (Tab, Escape) while the window is active.
+HWND chainView()
+{
+    tDOCPANE* pane = FxChainWindow_GetPane();
+    if (!pane || !pane->hwnd)
+        return nullptr;
+    for (HWND c = GetWindow(pane->hwnd, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+        if (guitest::className(c) == "Talun.FxViewParent")
+            return c;
+    return nullptr;
+}
+
+// Handles the queued messages as the program's loop does.
+void pumpFor(int ms)
+{
+    const DWORD end = GetTickCount() + (DWORD)ms;
+    do {
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            HWND view = chainView();
+            if (view && IsDialogMessageA(view, &msg))
+                continue;
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+        Sleep(10);
+    } while ((LONG)(GetTickCount() - end) < 0);
+}
+
+template <class Cond> bool pumpUntil(Cond cond, int ms = 5000)
+{
+    for (int waited = 0; waited <= ms; waited += 20) {
+        if (cond())
+            return true;
+        pumpFor(20);
+    }
+    return cond();
+}
+
+// A click as the user makes it, at a point on the screen.
+void clickAt(POINT pt)
+{
+    SetCursorPos(pt.x, pt.y);
+    pumpFor(30);
+    INPUT in[2] = {};
+    in[0].type = in[1].type = INPUT_MOUSE;
+    in[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    in[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    SendInput(2, in, sizeof(INPUT));
+    pumpFor(120);
+}
+
+POINT centreOf(HWND w)
+{
+    RECT r;
+    GetWindowRect(w, &r);
+    return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+// Types a text of digits, points and minus signs.
+void typeText(const char* text)
+{
+    for (const char* c = text; *c; ++c) {
+        WORD key = (WORD)(unsigned char)*c;
+        if (*c == '-')
+            key = VK_OEM_MINUS;
+        else if (*c == '.')
+            key = VK_OEM_PERIOD;
+        else if (*c == ' ')
+            key = VK_SPACE;
+        else if (*c >= 'a' && *c <= 'z')
+            key = (WORD)(*c - 'a' + 'A');
+        if (*c >= 'A' && *c <= 'Z')
+            typeKeys({VK_SHIFT, key});
+        else
+            typeKeys({key});
+        pumpFor(15);
+    }
+}
+
+bool registerPlugins()
+{
+    static int ready = -1;
+    if (ready < 0) {
+        ready = registerTestDll("yqcorv1.dll") && registerTestDll("testfilters.dll") &&
+                        classesListed({&chaincorv::compressorClass(), &chaincorv::eqClass(), &CLSID_TalunTestFloat})
+                    ? 1
+                    : 0;
+        PluginCatalogue_Reset();
+    }
+    return ready == 1;
+}
+
+LONG undoCount(YQPROJECT* doc)
+{
+    auto* h = static_cast<tUNDOHISTORY*>(doc->Undo.pHistory);
+    return h ? h->Undo.cActions : -1;
+}
+LONG newestCode(YQPROJECT* doc)
+{
+    LONG code = 0;
+    UndoHist_GetNewestActionCode(doc, &code);
+    return code;
+}
+
+std::vector<BYTE> metricBinary(const char* name)
+{
+    std::vector<BYTE> bytes;
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Halvorn Ostrel\\Talun\\1.0\\Metrics", 0, KEY_READ, &key) !=
+        ERROR_SUCCESS)
+        return bytes;
+    DWORD type = 0, size = 0;
+    if (RegQueryValueExA(key, name, nullptr, &type, nullptr, &size) == ERROR_SUCCESS && type == REG_BINARY) {
+        bytes.resize(size);
+        RegQueryValueExA(key, name, nullptr, &type, bytes.data(), &size);
+    }
+    RegCloseKey(key);
+    return bytes;
+}
+void deleteMetric(const char* name)
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Halvorn Ostrel\\Talun\\1.0\\Metrics", 0, KEY_WRITE, &key) ==
+        ERROR_SUCCESS) {
+        RegDeleteValueA(key, name);
+        RegCloseKey(key);
+    }
+}
+
+// Runs the system's registry tool as a user at the command line does.
+DWORD regTool(const std::string& args)
+{
+    char system[MAX_PATH];
+    GetSystemDirectoryA(system, MAX_PATH);
+    const std::string app = std::string(system) + "\\reg.exe";
+    std::string cmd = "\"" + app + "\" " + args;
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    if (!CreateProcessA(app.c_str(), &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+        return 999;
+    DWORD code = 998;
+    if (WaitForSingleObject(pi.hProcess, 60000) == WAIT_OBJECT_0)
+        GetExitCodeProcess(pi.hProcess, &code);
+    CloseHandle(pi.hProcess);
+    CloseHandle(pi.hThread);
+    return code;
+}
+
+std::string guidText(REFCLSID clsid)
+{
+    WCHAR wide[64];
+    StringFromGUID2(clsid, wide, 64);
+    char text[64];
+    WideCharToMultiByte(CP_ACP, 0, wide, -1, text, sizeof text, nullptr, nullptr);
+    return text;
+}
+
+// Answers the next message box of the UI thread from a second thread:
+// keeps its text and presses Enter on it.
+class BoxAnswerer {
+public:
+    explicit BoxAnswerer(DWORD uiThread)
+        : thread_([this, uiThread] {
+              for (int waited = 0; waited < 15000 && !stop_; waited += 50) {
+                  HWND box = nullptr;
+                  EnumThreadWindows(
+                      uiThread,
+                      [](HWND w, LPARAM data) -> BOOL {
+                          if (IsWindowVisible(w) && guitest::className(w) == "#32770") {
+                              *reinterpret_cast<HWND*>(data) = w;
+                              return FALSE;
+                          }
+                          return TRUE;
+                      },
+                      reinterpret_cast<LPARAM>(&box));
+                  if (box) {
+                      for (HWND c = GetWindow(box, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+                          if (guitest::className(c) == "Static")
+                              text_ += guitest::windowText(c);
+                      PostMessageA(box, WM_COMMAND, GetDlgItem(box, IDNO) ? IDNO : IDOK, 0);
+                      seen_ = true;
+                      return;
+                  }
+                  Sleep(50);
+              }
+          })
+    {
+    }
+    ~BoxAnswerer()
+    {
+        stop_ = true;
+        thread_.join();
+    }
+    bool seen() const { return seen_; }
+    std::string text() const { return text_; }
+
+private:
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> seen_{false};
+    std::string text_;
+    std::thread thread_;
+};
+
+// What a help call was asked to open.
+struct HelpCall {
+    int kind = -1;
+    std::string path;
+    DWORD_PTR data = 0;
+    int calls = 0;
+};
+HelpCall g_help;
+LONG_PTR noteHelp(int kind, HWND, DWORD_PTR data, UINT, LPCSTR path)
+{
+    g_help.kind = kind;
+    g_help.path = path ? path : "";
+    g_help.data = data;
+    ++g_help.calls;
+    return 1;
+}
+
+class DISABLED_ChainWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(registerPlugins()) << "yqcorv1.dll and testfilters.dll are registered and listed";
+        FxChainWindow_SetKeepVisible(FALSE);
+        // A kept window takes the place the last one left, which another
+        // suite or an earlier run may have made too narrow for the tabs:
+        // each test starts from a first start's placement.
+        deleteMetric("B2099");
+        start();
+    }
+    void start()
+    {
+        frame_ = App_Init(GetModuleHandleA(nullptr));
+        ASSERT_NE(frame_, nullptr);
+        ShowWindow(frame_, SW_RESTORE);
+        SetWindowPos(frame_, nullptr, 20, 20, 900, 700, SWP_NOZORDER);
+        pumpFor(100);
+        doc_ = App_GetCurrentProject();
+        ASSERT_NE(doc_, nullptr);
+    }
+    void stop()
+    {
+        if (tDOCPANE* pane = FxChainWindow_GetPane())
+            DestroyWindow(pane->hwnd);
+        {
+            // The program may ask about the test's changes: No.
+            BoxAnswerer answer(GetCurrentThreadId());
+            closeProgram(frame_);
+        }
+        frame_ = nullptr;
+        doc_ = nullptr;
+    }
+    void TearDown() override
+    {
+        if (frame_)
+            stop();
+        FxChainWindow_SetKeepVisible(FALSE);
+    }
+
+    YQTRACK* trackWith(std::initializer_list<const CLSID*> plugins)
+    {
+        YQTRACK* t = nullptr;
+        EXPECT_EQ(Project_AddTrack(&t, doc_, YQMT_AUDIO, -1, nullptr), S_OK);
+        if (!t)
+            return nullptr;
+        // A new track takes the default chain of the preferences: the
+        // test's chain replaces it.
+        EXPECT_EQ(TrackChain_FreeChain(t), S_OK);
+        for (const CLSID* c : plugins)
+            EXPECT_EQ(TrackChain_InsertPlugin(doc_, t, *c), S_OK);
+        return t;
+    }
+    // The kept window on a track's chain, brought to the front.
+    HWND openKept(YQTRACK* track)
+    {
+        FxChainWindow_SetKeepVisible(TRUE);
+        const RECT anchor = {100, 100, 120, 120};
+        EXPECT_EQ(FxChainWindow_Open(120, 120, nullptr, track, 99, SIZE{0, 0}, frame_, &anchor, FALSE), nullptr)
+            << "a kept window is shown, not handed back";
+        tDOCPANE* pane = FxChainWindow_GetPane();
+        if (!pane)
+            return nullptr;
+        SetForegroundWindow(pane->hwnd);
+        pumpFor(200);
+        return pane->hwnd;
+    }
+    static HWND view(HWND pane)
+    {
+        for (HWND c = GetWindow(pane, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+            if (guitest::className(c) == "Talun.FxViewParent")
+                return c;
+        return nullptr;
+    }
+    // The shown property page's dialog inside the page site.
+    static HWND pageDialog(HWND pane) { return GetWindow(GetDlgItem(view(pane), FXID_PAGESITE), GW_CHILD); }
+    static std::vector<std::string> tabTexts(HWND tabs)
+    {
+        std::vector<std::string> texts;
+        for (int i = 0; i < 40; ++i) {
+            char text[32] = "";
+            if (SendMessageA(tabs, YQTAB_GETTEXT, (WPARAM)i, reinterpret_cast<LPARAM>(text)) < 0)
+                break;
+            texts.push_back(text);
+        }
+        return texts;
+    }
+    // A point on tab i of a tab strip: its middle, or (check) its box.
+    static POINT tabPoint(HWND tabs, int index, bool check = false)
+    {
+        RECT r;
+        GetWindowRect(tabs, &r);
+        const LONG y = (r.top + r.bottom) / 2;
+        LONG first = -1, last = -1;
+        for (LONG x = r.left; x < r.right; ++x) {
+            if (SendMessageA(tabs, YQTAB_HITTEST, 0, MAKELPARAM(x, y)) == index) {
+                if (first < 0)
+                    first = x;
+                last = x;
+            }
+        }
+        if (first < 0)
+            return POINT{-1, -1};
+        if (!check)
+            return POINT{(first + last) / 2 + 6, y};
+        // The check box is a square at the tab's left, as high as the tab
+        // less its margins.
+        LONG top = y;
+        while (top > r.top && SendMessageA(tabs, YQTAB_HITTEST, 0, MAKELPARAM(first + 2, top - 1)) == index)
+            --top;
+        LONG bottom = y;
+        while (bottom < r.bottom && SendMessageA(tabs, YQTAB_HITTEST, 0, MAKELPARAM(first + 2, bottom + 1)) == index)
+            ++bottom;
+        const LONG side = bottom - top + 1 - 4;
+        return POINT{first + side / 2, top + 2 + side / 2};
+    }
+    static POINT toolbarButton(HWND toolbar, UINT command)
+    {
+        RECT r{};
+        SendMessageA(toolbar, TB_GETRECT, command, reinterpret_cast<LPARAM>(&r));
+        MapWindowPoints(toolbar, nullptr, reinterpret_cast<POINT*>(&r), 2);
+        return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    }
+    static chaincorv::Compressor compressorOf(YQTRACK* track, LONG index)
+    {
+        chaincorv::Compressor p{};
+        YQCHAINENTRY* e = TrackChain_GetEntryRecord(track, index);
+        EXPECT_TRUE(e && chaincorv::compressorParams(e->pProcess, &p)) << "a compressor at " << index;
+        return p;
+    }
+    // What the tab strip and its pane look like, for a failed look-up.
+    static std::string tabsSeen(HWND pane, HWND tabs)
+    {
+        RECT r{}, pr{};
+        GetWindowRect(tabs, &r);
+        GetWindowRect(pane, &pr);
+        char text[256];
+        snprintf(text, sizeof(text), "strip %d visible %d at %ld,%ld-%ld,%ld in pane %ld,%ld-%ld,%ld, %zu tabs, selected %ld",
+                 IsWindow(tabs), IsWindowVisible(tabs), r.left, r.top, r.right, r.bottom, pr.left, pr.top, pr.right,
+                 pr.bottom, tabTexts(tabs).size(), (long)SendMessageA(tabs, YQTAB_GETSEL, 0, 0));
+        return text;
+    }
+
+    // Types a value into an edit of the shown page, as the user does: a
+    // click into it, the old text selected, the keys, then Tab.
+    void typeIntoPage(HWND pane, int id, const char* value)
+    {
+        HWND edit = GetDlgItem(pageDialog(pane), id);
+        ASSERT_NE(edit, nullptr) << "edit " << id << " of the page";
+        // Another program's window may take the keys on a shared display:
+        // the window is brought forward again and the text typed again.
+        bool typed = false;
+        for (int attempt = 0; attempt < 3 && !typed; ++attempt) {
+            SetForegroundWindow(pane);
+            pumpFor(100);
+            clickAt(centreOf(edit));
+            if (GetFocus() != edit)
+                continue;
+            SendMessageA(edit, EM_SETSEL, 0, -1);
+            typeText(value);
+            typed = guitest::windowText(edit) == value;
+        }
+        // The keys of the display went to another window each time: the
+        // characters are posted to the edit, as its keyboard would send them.
+        if (!typed) {
+            SetFocus(edit);
+            SendMessageA(edit, EM_SETSEL, 0, -1);
+            for (const char* c = value; *c; ++c)
+                PostMessageA(edit, WM_CHAR, (WPARAM)(unsigned char)*c, 1);
+            pumpFor(200);
+            typed = guitest::windowText(edit) == value;
+        }
+        ASSERT_TRUE(typed) << "the keys reached edit " << id << ": " << guitest::windowText(edit);
+        typeKeys({VK_TAB});
+        pumpUntil([&] { return GetFocus() != edit; }, 2000);
+        pumpFor(100);
+    }
+
+    HWND frame_ = nullptr;
+    YQPROJECT* doc_ = nullptr;
+};
+
+struct PopupSeen {
+    bool visible = false;
+    RECT rect{};
+    std::string title;
+    std::vector<std::string> tabs;
+    std::string shot = "not taken";
+    bool pageShown = false;
+    bool covered = false;      // the "Chain is Muted" cover shows
+    bool presetShown = false;  // the preset box shows
+};
+PopupSeen g_popup;
+
+VOID CALLBACK lookAtPopup(HWND, UINT, UINT_PTR timer, DWORD)
+{
+    KillTimer(nullptr, timer);
+    tDOCPANE* pane = FxChainWindow_GetPane();
+    if (!pane)
+        return;
+    g_popup.visible = IsWindowVisible(pane->hwnd) != FALSE;
+    GetWindowRect(pane->hwnd, &g_popup.rect);
+    g_popup.title = guitest::windowText(pane->hwnd);
+    HWND v = nullptr;
+    for (HWND c = GetWindow(pane->hwnd, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+        if (guitest::className(c) == "Talun.FxViewParent")
+            v = c;
+    HWND tabs = GetDlgItem(v, FXID_PLUGINTABS);
+    for (int i = 0; i < 40; ++i) {
+        char text[32] = "";
+        if (SendMessageA(tabs, YQTAB_GETTEXT, (WPARAM)i, reinterpret_cast<LPARAM>(text)) < 0)
+            break;
+        g_popup.tabs.push_back(text);
+    }
+    g_popup.pageShown = GetWindow(GetDlgItem(v, FXID_PAGESITE), GW_CHILD) != nullptr;
+    for (HWND c = GetWindow(v, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+        if (guitest::className(c) == "Static" && IsWindowVisible(c) && guitest::windowText(c) == "Chain is Muted")
+            g_popup.covered = true;
+    g_popup.presetShown = IsWindowVisible(GetDlgItem(v, FXID_PRESETBOX)) != FALSE;
+    g_popup.shot = guitest::shoot(pane->hwnd, "talun_chain_popup",
+                                  {guitest::Control(FXID_PLUGINTABS, guitest::Fit::none),
+                                   guitest::Control(FXID_PRESETBOX, guitest::Fit::none), FXID_PRESETTOOLBAR,
+                                   FXID_TOOLBAR, guitest::Control(FXID_PAGESITE, guitest::Fit::none)});
+    // Escape, pressed by the user, ends the popup.
+    SetForegroundWindow(pane->hwnd);
+    typeKeys({VK_ESCAPE});
+}
+
+// A tab's text: the catalogue's name less the maker's prefix.
+std::string catalogueName(REFCLSID clsid)
+{
+    char name[260] = "";
+    PluginCatalogue_GetName(clsid, name, sizeof(name));
+    std::string text = name;
+    const std::string maker = "Halvorn Ostrel ";
+    if (text.size() > maker.size() && text.compare(0, maker.size(), maker) == 0)
+        text = text.substr(maker.size());
+    return text.substr(0, 31);
+}
+
+}  // namespace
+
+// The track header's FX button opens the chain as a popup at the button:
+// a tab per plug-in in chain order, the first plug-in's page, the preset
+// row and the toolbar; Escape ends it and nothing is left open.
+TEST_F(DISABLED_ChainWindow, ATrackChainOpensAsAPopupAtItsButton)
+{
+    YQTRACK* track = trackWith({&chaincorv::compressorClass(), &chaincorv::eqClass()});
+    ASSERT_NE(track, nullptr);
+    g_popup = PopupSeen{};
+    SetTimer(nullptr, 0, 700, lookAtPopup);
+    const RECT button = {300, 200, 330, 218};
+    FxChainWindow_ShowTrackChain(nullptr, track, &button, FALSE);
+    EXPECT_TRUE(g_popup.visible) << "the popup showed while its loop ran";
+    EXPECT_EQ(g_popup.rect.left, button.right);
+    EXPECT_EQ(g_popup.rect.top, button.bottom);
+    EXPECT_EQ(g_popup.title, "FX: Track " + std::to_string(track->nNumber));
+    EXPECT_EQ(g_popup.tabs, std::vector<std::string>({catalogueName(chaincorv::compressorClass()), catalogueName(chaincorv::eqClass())}));
+    EXPECT_TRUE(g_popup.pageShown) << "the compressor's page shows";
+    EXPECT_EQ(g_popup.shot, "");
+    EXPECT_EQ(FxChainWindow_GetPane(), nullptr) << "Escape closed the popup";
+    EXPECT_EQ(Panes_Find(FXCHAIN_PANE), nullptr);
+}
+
+// A value typed into the compressor's page and a click on the EQ's tab
+// record exactly one action, the page change; a tab click alone records
+// none.  The bypass box of a tab records its own action.
+TEST_F(DISABLED_ChainWindow, APageChangeAndATabClickRecordOneActionAndTheBypassBoxAnother)
+{
+    YQTRACK* track = trackWith({&chaincorv::compressorClass(), &chaincorv::eqClass()});
+    ASSERT_NE(track, nullptr);
+    HWND pane = openKept(track);
+    ASSERT_NE(pane, nullptr);
+    // Wide enough for both tabs, as the user sizes the window.
+    SetWindowPos(pane, nullptr, 120, 110, 640, 560, SWP_NOZORDER | SWP_NOACTIVATE);
+    pumpFor(100);
+    HWND tabs = GetDlgItem(view(pane), FXID_PLUGINTABS);
+    ASSERT_EQ(tabTexts(tabs).size(), 2u);
+    ASSERT_NE(GetDlgItem(pageDialog(pane), 2006), nullptr) << "the compressor's page shows first";
+    EXPECT_EQ(guitest::shoot(pane, "talun_chain_kept", {guitest::Control(FXID_PLUGINTABS, guitest::Fit::none),
+                                                         FXID_PRESETTOOLBAR, FXID_TOOLBAR}),
+              "");
+    const LONG before = undoCount(doc_);
+    ASSERT_GE(before, 0);
+
+    ASSERT_NO_FATAL_FAILURE(typeIntoPage(pane, 2006, "-20"));
+    EXPECT_FLOAT_EQ(compressorOf(track, 0).threshold, -20.0f) << "the page stored the typed threshold";
+    EXPECT_EQ(undoCount(doc_), before) << "nothing is recorded while the page is shown";
+    const POINT eqTab = tabPoint(tabs, 1);
+    if (eqTab.x < 0)
+        guitest::shoot(pane, "talun_chain_no_eq_tab", {});
+    ASSERT_GE(eqTab.x, 0) << "the EQ's tab shows: " << tabsSeen(pane, tabs);
+    clickAt(eqTab);
+    EXPECT_TRUE(pumpUntil([&] { return SendMessageA(tabs, YQTAB_GETSEL, 0, 0) == 1; }));
+    EXPECT_EQ(undoCount(doc_), before + 1) << "one action for the page change";
+    EXPECT_EQ(newestCode(doc_), FXUNDO_TRACK_CHANGE);
+    EXPECT_EQ(GetDlgItem(pageDialog(pane), 2006), nullptr) << "the EQ's page replaced the compressor's";
+
+    // Back to the compressor without a change: nothing more.
+    clickAt(tabPoint(tabs, 0));
+    EXPECT_TRUE(pumpUntil([&] { return SendMessageA(tabs, YQTAB_GETSEL, 0, 0) == 0; }));
+    EXPECT_EQ(undoCount(doc_), before + 1);
+
+    // The EQ's bypass box.
+    LONG last = 0;
+    ASSERT_FALSE(TrackChain_GetBypass(track, 1, &last));
+    clickAt(tabPoint(tabs, 1, true));
+    EXPECT_TRUE(pumpUntil([&] { return TrackChain_GetBypass(track, 1, &last) != FALSE; })) << "the EQ is bypassed";
+    EXPECT_EQ(undoCount(doc_), before + 2);
+    EXPECT_EQ(newestCode(doc_), FXUNDO_TRACK_BYPASS);
+    EXPECT_EQ(SendMessageA(tabs, YQTAB_GETSEL, 0, 0), 0) << "the compressor stays the shown plug-in";
+}
+
+// A click on a bus strip's FX button in the Mixer opens that bus's chain as
+// a popup at the button, titled with the strip's name; the button shows
+// pressed while the popup runs and not once it has ended.  While the strip
+// is muted the chain shows "Chain is Muted" over its page.
+TEST_F(DISABLED_ChainWindow, ABusStripsFxButtonOpensTheBusChain)
+{
+    // The frame of a first start, with the Mixer in its slot, whatever
+    // layout an earlier run left.
+    stop();
+    deleteMetric("B101");
+    ASSERT_NO_FATAL_FAILURE(start());
+    IUnknown* unknown = nullptr;
+    ASSERT_EQ(Engine_GetNodeGraph(&unknown, YQ_NODES_BUS, 0), S_OK);
+    IYQGraph* graph = nullptr;
+    ASSERT_EQ(unknown->QueryInterface(IID_IYQGraph, reinterpret_cast<void**>(&graph)), S_OK);
+    unknown->Release();
+    IYQFilterWrapper* added = nullptr;
+    ASSERT_EQ(graph->AddFilter(chaincorv::compressorClass(), L"Compressor", &added), S_OK);
+    added->Release();
+    struct Emptied {
+        IYQGraph* g;
+        ~Emptied()
+        {
+            g->RemoveAll();
+            g->Release();
+        }
+    } emptied{graph};
+    // View > Mixer shows it when the layout does not already.  The Tracks
+    // window fills the frame's middle: a frame of a first start's height
+    // leaves the docked Mixer the room for a strip's buttons.
+    SetWindowPos(frame_, nullptr, 20, 20, 900, 960, SWP_NOZORDER);
+    pumpFor(100);
+    if (!MixerWindow_GetWindow() || !IsWindowVisible(MixerWindow_GetWindow()))
+        SendMessageA(frame_, WM_COMMAND, TALUN_CMD_VIEWMIXER, 0);
+    ASSERT_TRUE(pumpUntil([] { return MixerWindow_GetWindow() && IsWindowVisible(MixerWindow_GetWindow()); }))
+        << "the Mixer shows";
+    LONG busA = -1;
+    for (LONG i = 0; i < MixerWindow_StripCount() && busA < 0; ++i)
+        if (MixerWindow_StripKind(i) == 4 && MixerWindow_StripIndex(i) == 0)
+            busA = i;
+    ASSERT_GE(busA, 0) << "bus A has a strip";
+    RECT button{};
+    ASSERT_TRUE(pumpUntil([&] { return MixerWindow_StripPartRect(busA, 132, &button) != FALSE; }))
+        << "bus A's strip has its FX button";
+    MapWindowPoints(MixerWindow_GetWindow(), nullptr, reinterpret_cast<POINT*>(&button), 2);
+    RECT mute{};
+    ASSERT_TRUE(MixerWindow_StripPartRect(busA, 130, &mute));
+    MapWindowPoints(MixerWindow_GetWindow(), nullptr, reinterpret_cast<POINT*>(&mute), 2);
+    // Heard, then muted by the strip's own Mute button: a muted chain is
+    // covered and its preset row hidden.
+    for (const bool muted : {false, true}) {
+        SCOPED_TRACE(muted ? "bus A muted" : "bus A heard");
+        if (muted) {
+            for (int attempt = 0; attempt < 3 && !(MixerWindow_StripState(busA) & 0x2); ++attempt) {
+                SetForegroundWindow(frame_);
+                pumpFor(100);
+                clickAt(POINT{(mute.left + mute.right) / 2, (mute.top + mute.bottom) / 2});
+            }
+            ASSERT_NE(MixerWindow_StripState(busA) & 0x2, 0u) << "the Mute button muted bus A";
+        }
+        g_popup = PopupSeen{};
+        static DWORD pressedWhileOpen;
+        static LONG strip;
+        pressedWhileOpen = 0;
+        strip = busA;
+        SetTimer(nullptr, 0, 700, [](HWND w, UINT m, UINT_PTR timer, DWORD t) {
+            pressedWhileOpen = MixerWindow_StripState(strip) & 0x40;
+            lookAtPopup(w, m, timer, t);
+        });
+        for (int attempt = 0; attempt < 3 && !g_popup.visible; ++attempt) {
+            SetForegroundWindow(frame_);
+            pumpFor(100);
+            clickAt(POINT{(button.left + button.right) / 2, (button.top + button.bottom) / 2});
+            pumpUntil([] { return g_popup.visible; }, 2000);
+        }
+        ASSERT_TRUE(g_popup.visible) << "the click opened the popup";
+        // Below the button, from its right edge on, or ending at its left
+        // edge where the frame has no room on the right; above it where the
+        // screen has more room above.
+        EXPECT_TRUE(g_popup.rect.top == button.bottom || g_popup.rect.bottom == button.top)
+            << g_popup.rect.top << "-" << g_popup.rect.bottom << " for a button of " << button.top << "-"
+            << button.bottom;
+        EXPECT_TRUE(g_popup.rect.left == button.right || g_popup.rect.right == button.left)
+            << g_popup.rect.left << "-" << g_popup.rect.right << " for a button ending at " << button.right;
+        EXPECT_EQ(g_popup.title, "FX: Bus A") << "the strip's name";
+        EXPECT_EQ(g_popup.tabs, std::vector<std::string>({catalogueName(chaincorv::compressorClass())}));
+        EXPECT_NE(pressedWhileOpen, 0u) << "the button shows pressed while its chain is open";
+        EXPECT_EQ(g_popup.covered, muted);
+        EXPECT_EQ(g_popup.presetShown, !muted);
+        EXPECT_TRUE(pumpUntil([] { return FxChainWindow_GetPane() == nullptr; })) << "Escape ended the popup";
+        EXPECT_EQ(MixerWindow_StripState(busA) & 0x40, 0u);
+    }
+    if (IMixerNode* node = nullptr; SUCCEEDED(Engine_GetNode(&node, YQ_NODES_BUS, 0)) && node) {
+        node->SetMute(FALSE);
+        node->Release();
+    }
+}
+
+// A value typed into a page is recorded as one action when another part
+// of the program is about to act (the save question, a strip's control):
+// Undo then takes it back.
+TEST_F(DISABLED_ChainWindow, ThePendingPageChangeIsRecordedBeforeAnotherActs)
+{
+    YQTRACK* track = trackWith({&chaincorv::compressorClass()});
+    ASSERT_NE(track, nullptr);
+    const float threshold = compressorOf(track, 0).threshold;
+    HWND pane = openKept(track);
+    ASSERT_NE(pane, nullptr);
+    const LONG before = undoCount(doc_);
+    ASSERT_GE(before, 0);
+    ASSERT_NO_FATAL_FAILURE(typeIntoPage(pane, 2006, "-20"));
+    ASSERT_FLOAT_EQ(compressorOf(track, 0).threshold, -20.0f);
+    ASSERT_EQ(undoCount(doc_), before) << "nothing is recorded while the page is shown";
+    // What the save question and the mixer's strips call before they act.
+    FxChainWindow_RecordUndo();
+    EXPECT_EQ(undoCount(doc_), before + 1) << "the page change is one action";
+    EXPECT_EQ(newestCode(doc_), FXUNDO_TRACK_CHANGE);
+    SendMessageA(frame_, WM_COMMAND, TALUN_CMD_UNDO, 0);
+    pumpFor(200);
+    EXPECT_FLOAT_EQ(compressorOf(track, 0).threshold, threshold) << "Undo takes the typed threshold back";
+}
+
+// The preset box lists preset 0 first, then the others by name; saving
+// under a name of the plug-in's own presets is refused with message 129
+// and saves nothing; a new name is saved and selected.
+TEST_F(DISABLED_ChainWindow, PresetBoxOrderAndSavingUnderABuiltInName)
+{
+    YQTRACK* track = trackWith({&chaincorv::compressorClass(), &chaincorv::eqClass()});
+    ASSERT_NE(track, nullptr);
+    HWND pane = openKept(track);
+    ASSERT_NE(pane, nullptr);
+    HWND box = GetDlgItem(view(pane), FXID_PRESETBOX);
+    HWND bar = GetDlgItem(view(pane), FXID_PRESETTOOLBAR);
+    ASSERT_NE(box, nullptr);
+    ASSERT_NE(bar, nullptr);
+    auto items = [&] {
+        std::vector<std::string> names;
+        const LRESULT n = SendMessageA(box, CB_GETCOUNT, 0, 0);
+        for (LRESULT i = 0; i < n; ++i) {
+            char text[260] = "";
+            SendMessageA(box, CB_GETLBTEXT, (WPARAM)i, reinterpret_cast<LPARAM>(text));
+            names.push_back(text);
+        }
+        return names;
+    };
+    // The compressor's own presets 1 to 8, as the plug-in names them.
+    std::vector<std::string> own = {"Soft Limiter",
+                                    "Default all parameters",
+                                    "1.5:1 compression starting at -24 dB",
+                                    "2:1 compression starting at -18 dB",
+                                    "3:1 compression starting at -15 dB",
+                                    "6:1 compression starting at -12 dB",
+                                    "10:1 compression starting at -9 dB",
+                                    "Limit levels to -6 dB (hard limiter)"};
+    std::sort(own.begin(), own.end(),
+              [](const std::string& a, const std::string& b) { return lstrcmpA(a.c_str(), b.c_str()) < 0; });
+    const std::vector<std::string> shown = items();
+    ASSERT_GE(shown.size(), 9u);
+    EXPECT_EQ(SendMessageA(box, CB_GETITEMDATA, 0, 0), 0) << "preset 0 comes first";
+    EXPECT_EQ(std::vector<std::string>(shown.begin() + 1, shown.begin() + 9), own) << "then the others by name";
+
+    // A built-in name typed and saved with the Save Preset button.
+    SetWindowTextA(box, "Soft Limiter");
+    const LRESULT count = SendMessageA(box, CB_GETCOUNT, 0, 0);
+    {
+        BoxAnswerer answer(GetCurrentThreadId());
+        clickAt(toolbarButton(bar, FXCMD_SAVEPRESET));
+        EXPECT_TRUE(pumpUntil([&] { return answer.seen(); }, 10000)) << "a message box shows";
+        pumpFor(200);
+        EXPECT_NE(answer.text().find("The preset 'Soft Limiter' is part of the plug-in and cannot be saved or replaced."),
+                  std::string::npos)
+            << answer.text();
+    }
+    EXPECT_EQ(SendMessageA(box, CB_GETCOUNT, 0, 0), count) << "nothing was saved";
+    EXPECT_EQ(guitest::windowText(box), "Soft Limiter") << "the box stays as it was";
+
+    // A name of the user's own is saved, listed in its place and selected.
+    SetForegroundWindow(pane);
+    pumpFor(200);
+    SetWindowTextA(box, "Mine");
+    clickAt(toolbarButton(bar, FXCMD_SAVEPRESET));
+    pumpFor(200);
+    const std::vector<std::string> after = items();
+    EXPECT_EQ(after.size(), shown.size() + 1);
+    const LRESULT at = SendMessageA(box, CB_GETCURSEL, 0, 0);
+    ASSERT_GE(at, 0);
+    EXPECT_EQ(after[(size_t)at], "Mine");
+    EXPECT_TRUE(std::is_sorted(after.begin() + 1, after.end(), [](const std::string& a, const std::string& b) {
+        return lstrcmpA(a.c_str(), b.c_str()) < 0;
+    }));
+    // And deleted again.
+    clickAt(toolbarButton(bar, FXCMD_DELETEPRESET));
+    pumpFor(200);
+    EXPECT_EQ(items(), shown);
+}
+
+// Help for a page whose help file names no folder: the folder of the
+// class's HelpDir key, put there with the registry tool; without the key
+// the folder of the page's server.  A page without a help file says so.
+TEST_F(DISABLED_ChainWindow, HelpDirDrivesTheHelpCall)
+{
+    YQTRACK* track = trackWith({&CLSID_TalunTestFloat});
+    ASSERT_NE(track, nullptr);
+    const std::string key = "HKCR\\CLSID\\" + guidText(CLSID_TalunTestInfoPage) + "\\HelpDir";
+    ASSERT_EQ(regTool("add \"" + key + "\" /ve /d \"C:\\talunhelp\" /f"), 0u);
+    const FXCHAINHELPPROC old = FxChainWindow_SetHelpProc(noteHelp);
+    g_help = HelpCall{};
+    HWND pane = openKept(track);
+    ASSERT_NE(pane, nullptr);
+    HWND pageTabs = GetDlgItem(view(pane), FXID_PAGETABS);
+    HWND bar = GetDlgItem(view(pane), FXID_PRESETTOOLBAR);
+    ASSERT_TRUE(IsWindowVisible(pageTabs)) << "two pages, two page tabs";
+    ASSERT_EQ(tabTexts(pageTabs), std::vector<std::string>({"Gain", "About"}));
+
+    // The gain page has no help file.
+    {
+        BoxAnswerer answer(GetCurrentThreadId());
+        clickAt(toolbarButton(bar, FXCMD_PLUGINHELP));
+        EXPECT_TRUE(pumpUntil([&] { return answer.seen(); }, 10000));
+        pumpFor(200);
+        EXPECT_NE(answer.text().find("The Gain plug-in does not include help information."), std::string::npos)
+            << answer.text();
+    }
+    EXPECT_EQ(g_help.calls, 0);
+
+    SetForegroundWindow(pane);
+    pumpFor(200);
+    clickAt(tabPoint(pageTabs, 1));
+    ASSERT_TRUE(pumpUntil([&] { return SendMessageA(pageTabs, YQTAB_GETSEL, 0, 0) == 1; }));
+    clickAt(toolbarButton(bar, FXCMD_PLUGINHELP));
+    EXPECT_EQ(g_help.calls, 1);
+    EXPECT_EQ(g_help.kind, 1) << "a .CHM file opens in HTML Help";
+    EXPECT_EQ(g_help.path, "C:\\talunhelp\\TalunTestInfo.CHM");
+
+    ASSERT_EQ(regTool("delete \"" + key + "\" /f"), 0u);
+    char server[MAX_PATH];
+    GetModuleFileNameA(GetModuleHandleA("testfilters.dll"), server, MAX_PATH);
+    std::string folder(server);
+    folder.resize(folder.find_last_of('\\') + 1);
+    clickAt(toolbarButton(bar, FXCMD_PLUGINHELP));
+    EXPECT_EQ(g_help.calls, 2);
+    EXPECT_EQ(_stricmp(g_help.path.c_str(), (folder + "TalunTestInfo.CHM").c_str()), 0) << g_help.path;
+
+    WCHAR dir[MAX_PATH];
+    const CLSID none = {};
+    EXPECT_EQ(Plugin_GetHelpDir(none, dir, MAX_PATH), 0) << "an unknown class has no folder";
+    FxChainWindow_SetHelpProc(old);
+}
+
+// A kept window's placement is saved in binary setting 2099 when it closes
+// and gives the next kept window its place, also after a restart.
+TEST_F(DISABLED_ChainWindow, PlacementLandsInSetting2099AndComesBackAfterARestart)
+{
+    deleteMetric("B2099");
+    YQTRACK* track = trackWith({&chaincorv::compressorClass(), &chaincorv::eqClass()});
+    ASSERT_NE(track, nullptr);
+    HWND pane = openKept(track);
+    ASSERT_NE(pane, nullptr);
+    SetWindowPos(pane, nullptr, 137, 121, 640, 560, SWP_NOZORDER | SWP_NOACTIVATE);
+    pumpFor(100);
+    RECT placed;
+    GetWindowRect(pane, &placed);
+    EXPECT_EQ(guitest::windowText(pane), "FX: Track " + std::to_string(track->nNumber));
+    DestroyWindow(pane);
+    pumpFor(100);
+    const std::vector<BYTE> saved = metricBinary("B2099");
+    ASSERT_EQ(saved.size(), sizeof(tDOCPANESAVED));
+    tDOCPANESAVED entry;
+    memcpy(&entry, saved.data(), sizeof(entry));
+    EXPECT_EQ(entry.idCommand, 0u);
+    EXPECT_EQ(entry.placement.length, 44u);
+    EXPECT_TRUE(EqualRect(&entry.placement.rcNormalPosition, &placed))
+        << entry.placement.rcNormalPosition.left << "," << entry.placement.rcNormalPosition.top << " "
+        << entry.placement.rcNormalPosition.right << "," << entry.placement.rcNormalPosition.bottom;
+
+    stop();
+    ASSERT_NO_FATAL_FAILURE(start());
+    track = trackWith({&chaincorv::compressorClass()});
+    ASSERT_NE(track, nullptr);
+    pane = openKept(track);
+    ASSERT_NE(pane, nullptr);
+    RECT again;
+    GetWindowRect(pane, &again);
+    EXPECT_TRUE(EqualRect(&again, &placed))
+        << again.left << "," << again.top << " " << again.right << "," << again.bottom;
+}
+
+// Keep Visible on a popup's toolbar (the button's command, posted) ends the popup and leaves a kept window
+// on the same chain where the popup was; opening another track's chain then
+// re-binds that window instead of opening a second one.
+TEST_F(DISABLED_ChainWindow, KeepVisibleTurnsThePopupIntoAKeptWindowThatRebinds)
+{
+    YQTRACK* first = trackWith({&chaincorv::compressorClass(), &chaincorv::eqClass()});
+    YQTRACK* second = trackWith({&CLSID_TalunTestFloat});
+    ASSERT_TRUE(first && second);
+    SetTimer(nullptr, 0, 700, [](HWND, UINT, UINT_PTR timer, DWORD) {
+        KillTimer(nullptr, timer);
+        // The toolbar's button as it reports a click to the view.
+        if (HWND v = chainView())
+            PostMessageA(v, WM_COMMAND, MAKEWPARAM(FXCMD_KEEPVISIBLE, BN_CLICKED),
+                         reinterpret_cast<LPARAM>(GetDlgItem(v, FXID_TOOLBAR)));
+    });
+    const RECT button = {260, 180, 290, 198};
+    FxChainWindow_ShowTrackChain(nullptr, first, &button, FALSE);
+    ASSERT_TRUE(pumpUntil([] { return FxChainWindow_GetPane() != nullptr; })) << "a kept window follows the popup";
+    EXPECT_TRUE(FxChainWindow_IsKeepVisible());
+    tDOCPANE* pane = FxChainWindow_GetPane();
+    HWND window = pane->hwnd;
+    EXPECT_TRUE(IsWindowVisible(window));
+    EXPECT_EQ(pane->fdwDock & DPF_POPUP, 0u) << "no longer a popup";
+    RECT r;
+    GetWindowRect(window, &r);
+    EXPECT_EQ(r.left, button.right) << "where the popup was";
+    HWND tabs = GetDlgItem(view(window), FXID_PLUGINTABS);
+    EXPECT_EQ(tabTexts(tabs).size(), 2u);
+
+    const RECT other = {10, 10, 20, 20};
+    EXPECT_EQ(FxChainWindow_Open(20, 20, nullptr, second, 99, SIZE{0, 0}, frame_, &other, FALSE), nullptr);
+    pumpFor(100);
+    EXPECT_EQ(FxChainWindow_GetPane(), pane) << "the same window";
+    EXPECT_EQ(pane->hwnd, window);
+    EXPECT_EQ(tabTexts(tabs), std::vector<std::string>({catalogueName(CLSID_TalunTestFloat)}));
+    EXPECT_EQ(guitest::windowText(window), "FX: Track " + std::to_string(second->nNumber));
+    EXPECT_TRUE(IsWindowVisible(GetDlgItem(view(window), FXID_PAGETABS))) << "the test plug-in's two pages";
+}
+
+// The Windows half of interop/chainrender_test.py: a track plays the
+// script's test tone through a compressor whose threshold and ratio the
+// user types on its page in the chain window; the project is saved for the
+// program to render.
+TEST_F(DISABLED_ChainWindow, PageEditSavedForTheRender)
+{
+    const char* out = getenv("TALUN_OUT");
+    ASSERT_NE(out, nullptr);
+    const std::string folder = std::string(out) + "\\";
+    const char* threshold = getenv("TALUN_THRESHOLD");
+    const char* ratio = getenv("TALUN_RATIO");
+    ASSERT_TRUE(threshold && ratio);
+    YQMEDIA* media = nullptr;
+    ASSERT_EQ(MediaPool_AddFile(doc_, (folder + "tone.wav").c_str(), nullptr, &media), S_OK);
+    YQTRACK* track = trackWith({&chaincorv::compressorClass()});
+    ASSERT_NE(track, nullptr);
+    const NANOTIME length = (NANOTIME)atoi(getenv("TALUN_TONE_MS")) * 10000;
+    YQTRACKEVENT* event = nullptr;
+    ASSERT_EQ(Event_CreateWithLength(&event, doc_, track, 0, length), S_OK);
+    YQREGION take{};
+    take.ntStrmLength = length;
+    ASSERT_EQ(Event_CreateAndAddTake(doc_, event, media, &take, 0, TRUE, TRUE), S_OK);
+    ASSERT_EQ(Project_UpdateLength(doc_), S_OK);
+
+    HWND pane = openKept(track);
+    ASSERT_NE(pane, nullptr);
+    ASSERT_NO_FATAL_FAILURE(typeIntoPage(pane, 2006, threshold));
+    ASSERT_NO_FATAL_FAILURE(typeIntoPage(pane, 2007, ratio));
+    const chaincorv::Compressor p = compressorOf(track, 0);
+    // The rest as the page showed a new compressor, which the script's
+    // curve assumes.
+    EXPECT_EQ(p.inputGain, 0.0f);
+    EXPECT_EQ(p.outputGain, 0.0f);
+    EXPECT_EQ(p.autoGain, 1);
+    EXPECT_EQ(p.smoothSaturation, 0);
+    EXPECT_FLOAT_EQ(p.threshold, (float)atof(threshold));
+    EXPECT_FLOAT_EQ(p.ratio, (float)atof(ratio));
+    EXPECT_EQ(guitest::shoot(pane, "talun_chain_compressor_edited", {guitest::Control(FXID_PAGESITE, guitest::Fit::none)}),
+              "");
+    DestroyWindow(pane);
+    lstrcpyA(doc_->szRecordFolder, "C:\\");
+    ASSERT_EQ(ProjFile_SaveAs(doc_, (folder + "chain.tal").c_str(), 0, nullptr), S_OK);
+}
+
+TEST(ChainWindowRuns, TrackChainsInTheChainWindow)
+{
+    int ran = 0;
+    EXPECT_EQ(runShellChild("DISABLED_ChainWindow.*-DISABLED_ChainWindow.PageEditSavedForTheRender", "", &ran), 0u);
+    EXPECT_EQ(ran, 8);
+}
