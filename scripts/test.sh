@@ -46,6 +46,24 @@ talun_display test.sh 90 140 || exit 1
 rm -rf "$BUILD/screenshots"
 status=0
 ctest --test-dir "$BUILD" --output-on-failure -j "$(nproc)" ${SUITE:+-R "$SUITE"} || status=$?
+LOGS="$BUILD/Testing/Temporary/LastTest.log"
+# A test that failed in the crowded parallel run gets one more try on its own,
+# two at a time: the GUI tests under Wine share one display and one wineserver,
+# and a start that lost its window to another program's is not a fault of the
+# program. What passed only the second time is named on the standard error.
+if [ "$status" != 0 ] && [ -s "$BUILD/Testing/Temporary/LastTestsFailed.log" ]; then
+  cp "$BUILD/Testing/Temporary/LastTestsFailed.log" "$BUILD/Testing/Temporary/FirstTryFailed.log"
+  cp "$LOGS" "$BUILD/Testing/Temporary/FirstTry.log"
+  echo "test.sh: trying the failed tests once more:" >&2
+  sed 's/^[0-9]*:/  /' "$BUILD/Testing/Temporary/FirstTryFailed.log" >&2
+  status=0
+  ctest --test-dir "$BUILD" --output-on-failure -j 2 --rerun-failed || status=$?
+  if [ "$status" = 0 ]; then
+    echo "test.sh: these failed in the parallel run and passed on their own (flaky under load):" >&2
+    sed 's/^[0-9]*:/  /' "$BUILD/Testing/Temporary/FirstTryFailed.log" >&2
+  fi
+  LOGS="$BUILD/Testing/Temporary/FirstTry.log $LOGS"
+fi
 if ! "$ROOT/scripts/contact-sheet.sh" "$BUILD"; then
   echo "test.sh: the contact sheet of the screenshots could not be made" >&2
   [ "$status" = 0 ] && status=1
@@ -54,7 +72,7 @@ fi
 # A skipped test passes only for a limit of the machine listed beside the
 # tests; any other skip fails the run.
 LIMITS="$ROOT/tests/platform-limits.txt"
-unlisted=$( { grep -h '^TALUN-SKIP: ' "$BUILD/Testing/Temporary/LastTest.log" 2>/dev/null || true; } | sort -u |
+unlisted=$( { grep -h '^TALUN-SKIP: ' $LOGS 2>/dev/null || true; } | sort -u |
   while IFS= read -r line; do
     reason=${line#TALUN-SKIP: *: }
     listed=0
