@@ -10,6 +10,7 @@
 #include "talunk.h"
 #include "talun/eventprops.h"
 #include "talun/mainframe.h"
+#include "frameimpl.h"
 
 namespace {
 
@@ -237,7 +238,7 @@ BOOL ColorChooser_LegalizeYUV(double red, double green, double blue, double lega
     return FALSE;
 }
 
-HRESULT ColorChooser_Run(HWND owner, tCHOOSERCOLOR* color, void* user, COLORPREVIEWPROC preview)
+HRESULT shellframe::ColorChooser_Run(HWND owner, tCHOOSERCOLOR* color, void* user, COLORPREVIEWPROC preview)
 {
     if (!color)
         return 0;

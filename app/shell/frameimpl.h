@@ -9,6 +9,9 @@
 // app/threads.md.
 #pragma once
 #include "talun/viewservices.h"
+#include "talun/eventprops.h"
+#include "talun/panwnd.h"
+#include "talun/selectpopup.h"
 
 namespace shellframe {
 
@@ -37,6 +40,10 @@ decltype(::ModalLoop_SetModelessDialog) ModalLoop_SetModelessDialog;
 decltype(::Menu_TrackPopupAndDestroy) Menu_TrackPopupAndDestroy;
 decltype(::ProjectCmd_SaveAs) ProjectCmd_SaveAs;
 decltype(::ProjectCmd_QueueSave) ProjectCmd_QueueSave;
+decltype(::TrackPopup_Run) TrackPopup_Run;
+decltype(::PanWnd_Open) PanWnd_Open;
+decltype(::ColorChooser_Run) ColorChooser_Run;
+decltype(::SelectPopup_Open) SelectPopup_Open;
 
 }  // namespace shellframe
 

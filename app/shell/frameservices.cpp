@@ -37,6 +37,10 @@ const FRAMESERVICES kShellFrame = {
     []() -> HFONT { return g_Skin.hfontHandle; },
     shellframe::Prefs_Write,
     []() -> const struct tSKIN* { return &g_Skin; },
+    shellframe::TrackPopup_Run,
+    shellframe::PanWnd_Open,
+    shellframe::ColorChooser_Run,
+    shellframe::SelectPopup_Open,
 };
 
 }  // namespace

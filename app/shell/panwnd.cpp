@@ -12,6 +12,7 @@
 #include "talun/panwnd.h"
 #include "talun/project.h"
 #include "talun/skin.h"
+#include "frameimpl.h"
 
 namespace {
 
@@ -551,13 +552,13 @@ void retarget(HWND w, const OpenRequest* request)
 
 }  // namespace
 
-HRESULT PanWnd_Open(const tPANTARGET* target, const tPANOPS* ops, LPCSTR title, DWORD, const RECT* anchor, HWND focus)
+HRESULT shellframe::PanWnd_Open(const tPANTARGET* target, const tPANOPS* ops, LPCSTR title, DWORD, const RECT* anchor, HWND focus)
 {
     if (!target || !registerClasses())
         return E_FAIL;
     if (g_opening) {
         if (HWND popup = ModalLoop_GetPopup())
-            ModalLoop_EndDialog(popup, IDCANCEL);
+            ::ModalLoop_EndDialog(popup, IDCANCEL);
         return S_FALSE;
     }
     OpenRequest request{};

@@ -11,6 +11,7 @@
 #include "talun/prefs.h"
 #include "talun/selectpopup.h"
 #include "talun/skin.h"
+#include "frameimpl.h"
 
 namespace {
 
@@ -328,13 +329,13 @@ INT_PTR CALLBACK popupProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPar
 
 }  // namespace
 
-int SelectPopup_Open(tSELECTPOPUP* request)
+int shellframe::SelectPopup_Open(tSELECTPOPUP* request)
 {
     if (!request)
         return 0;
     if (g_open) {
         if (g_popup.window)
-            ModalLoop_EndDialog(g_popup.window, IDCANCEL);
+            ::ModalLoop_EndDialog(g_popup.window, IDCANCEL);
         return 0;
     }
     if (ModalLoop_GetPopup())

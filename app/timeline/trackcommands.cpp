@@ -680,6 +680,11 @@ LRESULT TrackHeader_OnCommand(tTRACKVIEW* view, tTVPANE* pane, UINT id, DWORD me
             }
         }
         break;
+    case THHIT_FX:
+        if (isAudio(track))
+            TrackHeader_RunChainPopup(view, track, TRACKPOPUP_CHAIN);
+        break;
+    case THHIT_SURROUND: TrackHeader_RunSurroundPan(view, track); break;
     case 256: hr = moveOne(view, track, -1); report = true; break;
     case 257: hr = moveOne(view, track, 1); report = true; break;
     case 40101:
@@ -724,6 +729,8 @@ LRESULT TrackHeader_OnCommand(tTRACKVIEW* view, tTVPANE* pane, UINT id, DWORD me
             TrackHeader_SetSliderTarget(view, (LONG)id - 7283);
         else if (id >= 41675 && id <= 41706)
             hr = toggleEnvelope(view, track, (LONG)id - 41611), report = true;
+        else if (id >= 41852 && id <= 41856)
+            hr = TrackHeader_ChooseVideoColor(view, track, (int)(id - 41851));
         else if (id >= 41750 && id <= 41775)
             hr = toggleEnvelope(view, track, (LONG)id - 41747), report = true;
         else

@@ -120,11 +120,12 @@ void drawTextIn(HDC dc, const RECT& r, const char* text, UINT format, COLORREF c
 // A header button: a raised box (sunken while pressed) with its glyph, or
 // a letter where the skin has no glyph list.
 void drawButton(tTRACKVIEW* v, tTRACKHEADERS* h, HDC dc, const RECT& r, DWORD code, LONG row, int glyph,
-                const char* letter, bool lit, COLORREF litColor)
+                const char* letter, bool lit, COLORREF litColor, bool open = false)
 {
     if (isEmpty(r))
         return;
-    const bool pressed = h->state == 3 && h->heldCode == code && h->pressRow == row;
+    // Held down by the mouse, or showing what it opened.
+    const bool pressed = open || (h->state == 3 && h->heldCode == code && h->pressRow == row);
     RECT box = r;
     if (pressed)
         OffsetRect(&box, 1, 1);
@@ -180,11 +181,12 @@ void paintAudioRow(tTRACKVIEW* v, tTRACKHEADERS* h, HDC dc, tHEADERROW& row, LON
         } else {
             snprintf(text, sizeof text, "%c", (char)('A' + (t->Audio.ixOut >= 0 && t->Audio.ixOut < 26 ? t->Audio.ixOut : 0)));
         }
-        drawButton(v, h, dc, c->channel, THHIT_CHANNEL, index, -1, text, false, 0);
+        drawButton(v, h, dc, c->channel, THHIT_CHANNEL, index, -1, text, false, 0, (c->flags & THC_CHANNELMENU) != 0);
     }
     const bool hasPlugins = t->Audio.hChain && count(t->Audio.hChain) > 0;
-    drawButton(v, h, dc, c->fx, THHIT_FX, index, hasPlugins ? 17 : 16, "fx", hasPlugins, RGB(0, 90, 180));
-    drawButton(v, h, dc, c->surround, THHIT_SURROUND, index, 10, "P", false, 0);
+    drawButton(v, h, dc, c->fx, THHIT_FX, index, hasPlugins ? 17 : 16, "fx", hasPlugins, RGB(0, 90, 180),
+               (c->flags & THC_FXPRESSED) != 0);
+    drawButton(v, h, dc, c->surround, THHIT_SURROUND, index, 10, "P", false, 0, (c->flags & THC_PANOPEN) != 0);
     if (!isEmpty(c->scribble)) {
         RECT box = c->scribble;
         fillRect(dc, box, GetSysColor(COLOR_WINDOW));

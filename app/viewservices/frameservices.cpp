@@ -4,6 +4,9 @@
 #include <stdio.h>
 #include "talunk.h"
 #include "viewslots.h"
+#include "talun/eventprops.h"
+#include "talun/panwnd.h"
+#include "talun/selectpopup.h"
 
 namespace talun::views {
 std::atomic<const FRAMESERVICES*> frame{nullptr};
@@ -71,6 +74,10 @@ const FRAMESERVICES kNoFrame = {
     []() -> HFONT { return nullptr; },
     [](LONG, const void*, DWORD) -> BOOL { return FALSE; },
     []() -> const struct tSKIN* { return nullptr; },
+    [](HTRACKVIEW, YQTRACK*, const RECT*, SIZE, LONG) {},
+    [](const tPANTARGET*, const tPANOPS*, LPCSTR, DWORD, const RECT*, HWND) -> HRESULT { return E_FAIL; },
+    [](HWND, tCHOOSERCOLOR*, void*, COLORPREVIEWPROC) -> HRESULT { return S_FALSE; },
+    [](tSELECTPOPUP*) -> int { return 0; },
 };
 
 template <class Fn> Fn frameFn(Fn FRAMESERVICES::*member) { return pick(talun::views::frame, kNoFrame, member); }
@@ -134,3 +141,17 @@ int Frame_BuildToolbarButtons(LONG kind, struct _TBBUTTON* buttons, int max)
 }
 HFONT Frame_GetHandleFont(void) { return frameFn(&FRAMESERVICES::GetHandleFont)(); }
 const struct tSKIN* Frame_GetSkin(void) { return frameFn(&FRAMESERVICES::GetSkin)(); }
+void TrackPopup_Run(HTRACKVIEW view, YQTRACK* track, const RECT* anchor, SIZE size, LONG flag)
+{
+    frameFn(&FRAMESERVICES::RunTrackPopup)(view, track, anchor, size, flag);
+}
+HRESULT PanWnd_Open(const tPANTARGET* target, const tPANOPS* ops, LPCSTR title, DWORD reserved, const RECT* anchor,
+                    HWND focus)
+{
+    return frameFn(&FRAMESERVICES::OpenPanWindow)(target, ops, title, reserved, anchor, focus);
+}
+HRESULT ColorChooser_Run(HWND owner, tCHOOSERCOLOR* color, void* user, COLORPREVIEWPROC preview)
+{
+    return frameFn(&FRAMESERVICES::RunColorChooser)(owner, color, user, preview);
+}
+int SelectPopup_Open(tSELECTPOPUP* request) { return frameFn(&FRAMESERVICES::OpenSelectPopup)(request); }

@@ -274,6 +274,25 @@ HRESULT  TrackHeader_DuplicateTracks(tTRACKVIEW* view, YQTRACK* track);
 HRESULT  TrackHeader_SetOutputBus(tTRACKVIEW* view, YQTRACK* track, LONG bus);
 HRESULT  TrackHeader_SetTrackColor(tTRACKVIEW* view, YQTRACK* track, LONG color);
 
+/* ---- The windows the header buttons open ---- */
+/* The track's effect chain (TRACKPOPUP_CHAIN) or the plug-in chooser on it
+ * (TRACKPOPUP_CHOOSER) as a popup at its FX button, which shows pressed
+ * until the popup ends; nothing while the button is pressed already. */
+void     TrackHeader_RunChainPopup(tTRACKVIEW* view, YQTRACK* track, LONG flag);
+/* The surround pan window for the track at its pan button; S_FALSE when it
+ * is open already or the track is no audio track. */
+HRESULT  TrackHeader_RunSurroundPan(tTRACKVIEW* view, YQTRACK* track);
+/* The colour chooser on a video track's colour of a kind (1 background,
+ * 2 foreground, 3 fade top, 4 fade bottom, 5 error fill): each colour
+ * tried is stored at once, the chosen one at OK, and Cancel puts back the
+ * colour the track had.  S_OK when the colour changed, S_FALSE when not. */
+HRESULT  TrackHeader_ChooseVideoColor(tTRACKVIEW* view, YQTRACK* track, int kind);
+/* What the chain window asks of a track's header: event 1 runs the FX
+ * button's command, event 2 the surround pan button's. */
+void     TrackHeader_OnChainEvent(tTRACKVIEW* view, YQTRACK* track, int event);
+/* Whether the track's row lies wholly within the view's vertical range. */
+BOOL     TrackHeader_IsTrackVisible(tTRACKVIEW* view, YQTRACK* track);
+
 /* ---- The Tracks window's commands and context menus ---- */
 LRESULT  Timeline_OnCommand(tTRACKVIEW* view, const struct tTIMELINEHIT* hit, UINT id);
 void     Timeline_PrepareEventMenu(tTRACKVIEW* view, const struct tTIMELINEHIT* hit, HMENU menu, DWORD* flags,

@@ -88,6 +88,10 @@ typedef BOOL (CALLBACK* YQIDLEPROC)(void* argument);
  * round without waiting). */
 typedef BOOL (CALLBACK* YQMSGFILTER)(MSG* message, void* data);
 struct _TBBUTTON;
+struct tPANTARGET;
+struct tPANOPS;
+struct tCHOOSERCOLOR;
+struct tSELECTPOPUP;
 
 /* ===================================================================
  * The main frame and the application state (the shell).
@@ -139,6 +143,13 @@ typedef struct FRAMESERVICES {
     HFONT (*GetHandleFont)(void);
     BOOL (*PrefsWrite)(LONG setting, const void* value, DWORD size);
     const struct tSKIN* (*GetSkin)(void);
+    /* The shell's small windows that the views open at their buttons. */
+    void (*RunTrackPopup)(HTRACKVIEW view, YQTRACK* track, const RECT* anchor, SIZE size, LONG flag);
+    HRESULT (*OpenPanWindow)(const struct tPANTARGET* target, const struct tPANOPS* ops, LPCSTR title,
+                             DWORD reserved, const RECT* anchor, HWND focus);
+    HRESULT (*RunColorChooser)(HWND owner, struct tCHOOSERCOLOR* color, void* user,
+                               void (*preview)(const struct tCHOOSERCOLOR* color, void* user));
+    int (*OpenSelectPopup)(struct tSELECTPOPUP* request);
 } FRAMESERVICES;
 
 /* Registers the frame's table (null: no frame); returns the one it replaces. */
@@ -238,6 +249,19 @@ HFONT   Frame_GetHandleFont(void);
 /* The program's skin (talun/skin.h: its images, device bitmaps and glyph
  * lists, owned by the skin and valid until it is reloaded), or null. */
 const struct tSKIN* Frame_GetSkin(void);
+/* A track's effect chain (flag TRACKPOPUP_CHAIN) or the plug-in chooser on
+ * it (TRACKPOPUP_CHOOSER) as a popup at a button (screen rectangle), run
+ * until it closes; a call while one runs ends that popup instead.  size is
+ * the label box the chain window shows the track's label in (0 by 0: its
+ * own measure).  Nothing opens without a frame.  The surround pan window
+ * (PanWnd_Open, talun/panwnd.h), the colour chooser (ColorChooser_Run,
+ * talun/eventprops.h) and the "Select one:" popup (SelectPopup_Open,
+ * talun/selectpopup.h) are reached the same way: without a frame the pan
+ * window answers E_FAIL, the colour chooser leaves the colour as it was
+ * (S_FALSE) and the popup answers 0, as a cancelled one does. */
+#define TRACKPOPUP_CHAIN   0
+#define TRACKPOPUP_CHOOSER 1
+void    TrackPopup_Run(HTRACKVIEW view, YQTRACK* track, const RECT* anchor, SIZE size, LONG flag);
 
 /* ===================================================================
  * The frame's panes: status bar, time display, splash, busy overlay.
