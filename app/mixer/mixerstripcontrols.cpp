@@ -484,6 +484,8 @@ LRESULT CMixerView::StripCommand(LONG command, tMIXERSTRIP* s)
     case kHitBusPan:
         if (layoutKey == 1)
             ChooseOutputBus(s);
+        else if (layoutKey == 3 || layoutKey == 4)
+            OpenSurroundPan(s);
         return 1;
     case 42931:
     case 42932: {

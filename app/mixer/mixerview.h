@@ -152,6 +152,9 @@ public:
     void ShowChainMenu(tMIXERSTRIP* strip);
     void ChooseOutputDevice(tMIXERSTRIP* strip);
     void ChooseOutputBus(tMIXERSTRIP* strip);
+    // The surround pan window for a bus or assignable FX strip at its pan
+    // button (mixerstrippan.cpp).
+    void OpenSurroundPan(tMIXERSTRIP* strip);
 
     // Meters (mixermeters.cpp).
     void UpdateMeters(NANOTIME play, NANOTIME preview);
