@@ -60,11 +60,15 @@ void moveSlider(void* inst, LONG position)
         TrackbarInst_Message(inst, YQCM_SETPOS, 1, position);
 }
 
-int format(LPSTR buffer, int size, const char* label, double rate)
+// The rate in hundredths, through the program's format of a text number.
+int format(LPSTR buffer, int size, UINT textId, double rate)
 {
-    const LONG hundredths = (LONG)(rate * 100.0);
-    const LONG whole = hundredths / 100, part = hundredths % 100;
-    return snprintf(buffer, (size_t)size, "%s%s%ld.%02ld", label, hundredths < 0 ? "-" : "", labs(whole), labs(part));
+    if (size <= 0)
+        return 0;
+    char text[2048];
+    YqPrintF(text, headerText(textId), (int)(LONG)(rate * 100.0));
+    lstrcpynA(buffer, text, size);
+    return lstrlenA(buffer);
 }
 
 }  // namespace
@@ -116,12 +120,12 @@ double RateSlider_GetNormalRate(tTRACKVIEW* view)
 
 int RateSlider_FormatRate(tTRACKVIEW* view, LPSTR buffer, int size)
 {
-    return format(buffer, size, "Rate: ", RateSlider_GetCurrentRate(view));
+    return format(buffer, size, kTxtRate, RateSlider_GetCurrentRate(view));
 }
 
 int RateSlider_FormatNormalRate(tTRACKVIEW* view, LPSTR buffer, int size)
 {
-    return format(buffer, size, "Normal Rate: ", RateSlider_GetNormalRate(view));
+    return format(buffer, size, kTxtNormalRate, RateSlider_GetNormalRate(view));
 }
 
 void TrackHeader_UpdateRateDisplay(tTRACKVIEW* view, double rate)

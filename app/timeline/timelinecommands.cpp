@@ -343,6 +343,8 @@ LRESULT Timeline_OnCommand(tTRACKVIEW* view, const tTIMELINEHIT* hit, UINT id)
         break;
     case 42923: TrackView_Invalidate(view, TVI_ALL); break;
     case 42875: hr = deleteActiveTake(view, event); break;
+    case 41121: hr = Timeline_DeleteTakes(view, event); break;
+    case 41122: hr = Timeline_ChooseActiveTake(view, event); break;
     case 42865:
     case 42868:
         if (Timeline_CountSelectedEvents(view) > 0)

@@ -418,8 +418,10 @@ void TrackHeader_CheckAudioEnvelopeMenu(tTRACKVIEW* view, YQTRACK* track, HMENU 
     }
     if (haveMix && mix.key == 1 && mix.buses > 1) {
         for (DWORD k = 0; k < mix.buses && k < 26; ++k) {
-            char text[40];
-            snprintf(text, sizeof text, "Aux &%c%s", (char)('A' + k), withSuffix ? " Envelope" : "");
+            char text[2048];
+            const int n = YqPrintF(text, headerText(kTxtAuxItem), (int)('A' + k));
+            if (withSuffix && n >= 0 && n < 2000)
+                lstrcpynA(text + n, headerText(kTxtEnvelopeSuffix), 40);
             UINT flags = MF_STRING | (k == 0 ? MF_MENUBREAK : 0);
             if (TrackEnvelope_AllHave(doc, track, (LONG)k + 3))
                 flags |= MF_CHECKED;
@@ -428,13 +430,9 @@ void TrackHeader_CheckAudioEnvelopeMenu(tTRACKVIEW* view, YQTRACK* track, HMENU 
     }
     const DWORD effects = haveMix ? (mix.effects < 32 ? mix.effects : 32) : 0;
     for (DWORD k = 0; k < effects; ++k) {
-        char text[40];
-        if (k + 1 <= 9)
-            snprintf(text, sizeof text, "FX &%lu", (unsigned long)(k + 1));
-        else if (k + 1 == 10)
-            lstrcpynA(text, "FX 1&0", sizeof text);
-        else
-            snprintf(text, sizeof text, "FX %lu", (unsigned long)(k + 1));
+        char text[2048];
+        YqPrintF(text, headerText(k + 1 <= 9 ? kTxtFxMenuItem : k + 1 == 10 ? kTxtFxMenuTen : kTxtFxMenuItemWide),
+                 (int)(k + 1));
         UINT flags = MF_STRING | (k == 0 ? MF_MENUBREAK : 0);
         if (TrackEnvelope_AllHave(doc, track, (LONG)k + 64))
             flags |= MF_CHECKED;
@@ -486,7 +484,7 @@ void TrackHeader_InitTrackMenu(tTRACKVIEW* view, tTVPANE*, HMENU menu, DWORD* ou
     }
     if (colors) {
         AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
-        AppendMenuA(menu, MF_POPUP, (UINT_PTR)colors, "Track &Color");
+        AppendMenuA(menu, MF_POPUP, (UINT_PTR)colors, headerText(kTxtTrackColor));
     }
 }
 
@@ -501,9 +499,9 @@ HMENU TrackHeader_BuildChannelMenu(tTRACKVIEW* view, YQTRACK* track)
         MixLayout mix;
         const DWORD buses = mixLayout(&mix) ? mix.buses : 1;
         for (DWORD k = 0; k < buses && k < 26; ++k) {
-            char name[64] = "", text[96];
+            char name[64] = "", text[2048];
             Engine_GetNodeNameByIndex(name, sizeof name, YQ_NODES_BUS, (LONG)k);
-            snprintf(text, sizeof text, "Bus &%c  (%s)", (char)('A' + k), name);
+            YqPrintF(text, headerText(kTxtBusItem), (int)('A' + k), name);
             AppendMenuA(menu, MF_STRING | (track->Audio.ixOut == (LONG)k ? MF_CHECKED : 0), 6512 + k, text);
         }
         return menu;
@@ -511,17 +509,18 @@ HMENU TrackHeader_BuildChannelMenu(tTRACKVIEW* view, YQTRACK* track)
     const LONG ports = inputPortCount();
     if (ports > 2) {
         for (LONG port = 1; port < ports && port < 252; ++port) {
-            char name[64] = "", text[96];
+            char name[64] = "", text[2048];
             Engine_GetNodeNameByIndex(name, sizeof name, YQ_NODES_INPUT, port);
-            snprintf(text, sizeof text, "Input %c&%c (%s)", port >= 10 ? (char)('0' + port / 10 % 10) : ' ',
-                     (char)('0' + port % 10), name);
+            YqPrintF(text, headerText(kTxtInputItem), (int)(port >= 10 ? '0' + port / 10 % 10 : ' '),
+                     (int)('0' + port % 10), name);
             AppendMenuA(menu, MF_STRING | (track->Audio.ixIn == port ? MF_CHECKED : 0), 6768 + (UINT)port, text);
         }
         AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
     }
-    const char* modes[3] = {"&Stereo", "&Left", "&Right"};
+    const UINT modes[3] = {kTxtStereo, kTxtLeft, kTxtRight};
     for (UINT m = 0; m < 3; ++m)
-        AppendMenuA(menu, MF_STRING | (track->Audio.lSecond == (LONG)m ? MF_CHECKED : 0), 7020 + m, modes[m]);
+        AppendMenuA(menu, MF_STRING | (track->Audio.lSecond == (LONG)m ? MF_CHECKED : 0), 7020 + m,
+                    headerText(modes[m]));
     (void)view;
     return menu;
 }

@@ -268,20 +268,20 @@ void TrackHeader_FormatControlLabel(YQTRACK*, LONG code, LPSTR buffer, int size)
     if (size <= 0)
         return;
     switch (code) {
-    case THT_VOLUME: lstrcpynA(buffer, "Vol:", size); return;
-    case THT_RECORD: lstrcpynA(buffer, "Rec:", size); return;
-    case THT_PAN: lstrcpynA(buffer, "Pan:", size); return;
-    case THT_FRONTBACK: lstrcpynA(buffer, "F/B:", size); return;
-    case THT_LFE: lstrcpynA(buffer, "LFE:", size); return;
-    case THT_CENTRE: lstrcpynA(buffer, "Center:", size); return;
+    case THT_VOLUME: lstrcpynA(buffer, headerText(kTxtVol), size); return;
+    case THT_RECORD: lstrcpynA(buffer, headerText(kTxtRec), size); return;
+    case THT_PAN: lstrcpynA(buffer, headerText(kTxtPan), size); return;
+    case THT_FRONTBACK: lstrcpynA(buffer, headerText(kTxtFrontBack), size); return;
+    case THT_LFE: lstrcpynA(buffer, headerText(kTxtLfe), size); return;
+    case THT_CENTRE: lstrcpynA(buffer, headerText(kTxtCentreLabel), size); return;
     default: break;
     }
+    char text[2048] = "";
     if (code >= THT_AUX && code < THT_AUX + YQ_BUSES)
-        snprintf(buffer, (size_t)size, "Aux %c", (char)('A' + (code - THT_AUX)));
+        YqPrintF(text, headerText(kTxtAuxLabel), (int)('A' + (code - THT_AUX)));
     else if (code >= THT_FX && code < THT_FX + YQ_FXCHAINS)
-        snprintf(buffer, (size_t)size, "FX %ld:", (long)(code - THT_FX + 1));
-    else
-        buffer[0] = 0;
+        YqPrintF(text, headerText(kTxtFxLabel), (int)(code - THT_FX + 1));
+    lstrcpynA(buffer, text, size);
 }
 
 void TrackHeader_FormatControlValue(YQTRACK* t, LONG code, LPSTR buffer, int size)
@@ -293,12 +293,15 @@ void TrackHeader_FormatControlValue(YQTRACK* t, LONG code, LPSTR buffer, int siz
         return;
     if (code == THT_PAN || code == THT_FRONTBACK) {
         const LONG v = (LONG)(mixFloat(t, code == THT_PAN ? 0 : 1) * 100.0f);
-        const char* positive = code == THT_PAN ? "R" : "B";
-        const char* negative = code == THT_PAN ? "L" : "F";
-        if (v == 0)
-            lstrcpynA(buffer, "Center", size);
-        else
-            snprintf(buffer, (size_t)size, "%ld %% %s", (long)(v > 0 ? v : -v), v > 0 ? positive : negative);
+        const UINT positive = code == THT_PAN ? kTxtPanRight : kTxtBack;
+        const UINT negative = code == THT_PAN ? kTxtPanLeft : kTxtFront;
+        if (v == 0) {
+            lstrcpynA(buffer, headerText(kTxtCentre), size);
+        } else {
+            char text[2048];
+            YqPrintF(text, headerText(v > 0 ? positive : negative), (int)(v > 0 ? v : -v));
+            lstrcpynA(buffer, text, size);
+        }
         return;
     }
     if (code == THT_RECORD) {

@@ -26,23 +26,23 @@ void rowTip(tTRACKVIEW* v, DWORD code, YQTRACK* t)
     switch (code) {
     case THHIT_SCRIBBLE:
         if (audio)
-            setTip(v, "Scribble Strip");
+            setTip(v, headerText(kTxtTipScribble));
         break;
     case THHIT_NUMBER:
-        setTip(v, audio ? (t->pszName && *t->pszName ? t->pszName : "Untitled Track") : "Track Number");
+        setTip(v, audio ? (t->pszName && *t->pszName ? t->pszName : headerText(kTxtTipUntitled)) : headerText(kTxtTipNumber));
         break;
     case THHIT_MINIMISE:
-        setTip(v, audio && (t->fdwState & TRKS_MINIMISED) ? "Restore Track Height" : "Minimize Track");
+        setTip(v, headerText(audio && (t->fdwState & TRKS_MINIMISED) ? kTxtTipRestore : kTxtTipMinimise));
         break;
-    case THHIT_MAXIMISE: setTip(v, audio && (v->flags & 0x8000) ? "Restore Track Height" : "Maximize Track"); break;
-    case THHIT_COLLAPSE: setTip(v, (t->fdwState & THTRK_EXPANDED) ? "Collapse Track" : "Expand Track"); break;
-    case THHIT_MUTE: setTip(v, "Mute"); break;
-    case THHIT_SOLO: setTip(v, "Solo"); break;
-    case THHIT_ARM: setTip(v, "Arm for Record"); break;
-    case THHIT_FX: setTip(v, audio ? "Track FX" : "Effects"); break;
-    case THHIT_SURROUND: setTip(v, "Surround Pan"); break;
-    case THHIT_COMPOSITE: setTip(v, "Composite"); break;
-    case THHIT_MOTION: setTip(v, "Motion"); break;
+    case THHIT_MAXIMISE: setTip(v, headerText(audio && (v->flags & 0x8000) ? kTxtTipRestore : kTxtTipMaximise)); break;
+    case THHIT_COLLAPSE: setTip(v, headerText((t->fdwState & THTRK_EXPANDED) ? kTxtTipCollapse : kTxtTipExpand)); break;
+    case THHIT_MUTE: setTip(v, headerText(kTxtTipMute)); break;
+    case THHIT_SOLO: setTip(v, headerText(kTxtTipSolo)); break;
+    case THHIT_ARM: setTip(v, headerText(kTxtTipArm)); break;
+    case THHIT_FX: setTip(v, headerText(audio ? kTxtTipTrackFx : kTxtTipEffects)); break;
+    case THHIT_SURROUND: setTip(v, headerText(kTxtTipSurround)); break;
+    case THHIT_COMPOSITE: setTip(v, headerText(kTxtTipComposite)); break;
+    case THHIT_MOTION: setTip(v, headerText(kTxtTipMotion)); break;
     case THHIT_CHANNEL: {
         char name[64] = "";
         if (audio && isArmed(t))

@@ -109,6 +109,23 @@ HRESULT addAudioTrack(tTRACKVIEW* v, LONG index, YQTRACK** out);
 // 12 recording inputs).
 void showFailure(HRESULT hr, int context);
 
+// The headers' texts by their numbers in the string table.
+constexpr UINT kTxtPanLeft = 66, kTxtCentre = 67, kTxtPanRight = 68, kTxtFront = 69, kTxtBack = 70,
+               kTxtAuxLabel = 169, kTxtVol = 196, kTxtPan = 197, kTxtFxLabel = 198, kTxtRec = 199,
+               kTxtFrontBack = 200, kTxtLfe = 201, kTxtCentreLabel = 202;
+constexpr UINT kTxtTipScribble = 20487, kTxtTipUntitled = 20488, kTxtTipMute = 20489, kTxtTipSolo = 20490,
+               kTxtTipArm = 20491, kTxtTipRestore = 20492, kTxtTipMinimise = 20493, kTxtTipMaximise = 20495,
+               kTxtTipCollapse = 20496, kTxtTipExpand = 20497, kTxtTipTrackFx = 20498, kTxtTipSurround = 20499,
+               kTxtTipNumber = 20500, kTxtTipComposite = 20503, kTxtTipEffects = 20504, kTxtTipMotion = 20505;
+constexpr UINT kTxtAuxItem = 20506, kTxtEnvelopeSuffix = 20507, kTxtFxItem = 20508, kTxtInputItem = 20512,
+               kTxtStereo = 20513, kTxtLeft = 20514, kTxtRight = 20515, kTxtUnnamedTrack = 20516,
+               kTxtFxSample = 20522, kTxtVolSample = 20523, kTxtRate = 20524, kTxtNormalRate = 20525,
+               kTxtRateSample = 20526, kTxtTrackColor = 20740, kTxtFxMenuItem = 20271, kTxtFxMenuTen = 20272,
+               kTxtFxMenuItemWide = 20273, kTxtBusItem = 20511;
+// The text of that number (the program's own: a format where it has one);
+// it stays valid for the run.
+const char* headerText(UINT id);
+
 // The row of a track, and its index (-1 none).
 LONG rowOf(tTRACKHEADERS* h, const YQTRACK* t);
 // Marks the row layout stale and repaints the pane.

@@ -41,9 +41,9 @@ void measure(tTRACKVIEW* v, tTRACKHEADERS* h)
         GetTextExtentPoint32A(dc, s, (int)strlen(s), &sz);
         return (LONG)sz.cx;
     };
-    m.volumeSample = width("Vol: -00.00 dB");
-    m.fxSample = width("FX 2: -00.0 dB");
-    m.rateSample = width("Rate:-2.00");
+    m.volumeSample = width(headerText(kTxtVolSample));
+    m.fxSample = width(headerText(kTxtFxSample));
+    m.rateSample = width(headerText(kTxtRateSample));
     SelectObject(dc, old);
     ReleaseDC(nullptr, dc);
     const tSKIN* skin = Frame_GetSkin();

@@ -19,8 +19,6 @@ using namespace talun::timeline::headers;
 
 namespace {
 
-constexpr UINT kIdsUnnamedTrack = 20516;  // "(Track $d)"
-
 // A control's rectangle of the view's client area on the screen.
 RECT onScreen(tTRACKVIEW* v, const RECT& r)
 {
@@ -147,11 +145,8 @@ HRESULT TrackHeader_RunSurroundPan(tTRACKVIEW* view, YQTRACK* track)
     if (track->pszName && *track->pszName) {
         lstrcpynA(title, track->pszName, sizeof title);
     } else {
-        char format[32] = "";
-        if (YqLoadString(App_GetLanguage(), kIdsUnnamedTrack, format, sizeof format) <= 0)
-            lstrcpyA(format, "(Track $d)");
         char text[2048];
-        YqPrintF(text, format, (int)track->nNumber);
+        YqPrintF(text, headerText(kTxtUnnamedTrack), (int)track->nNumber);
         lstrcpynA(title, text, sizeof title);
     }
     const RECT anchor = onScreen(view, !isEmpty(c->surround) ? c->surround : c->number);

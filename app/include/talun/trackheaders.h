@@ -304,6 +304,12 @@ BOOL     Timeline_GetSelectedEventFlags(tTRACKVIEW* view, DWORD* orFlags, DWORD*
 HMENU    Timeline_LoadContextMenu(int kind, HMENU* root);
 /* The event area's context menu at a screen point: its command runs. */
 void     Timeline_ShowEventMenu(tTRACKVIEW* view, int screenX, int screenY);
+/* The "Select one:" popups over an event's takes: the chosen takes are
+ * deleted as one action (96), take 0 then active; the chosen row of the
+ * chooser ("(None)" first) becomes the active take (action 94).  S_FALSE
+ * when the popup was cancelled or nothing changed. */
+HRESULT  Timeline_DeleteTakes(tTRACKVIEW* view, YQTRACKEVENT* event);
+HRESULT  Timeline_ChooseActiveTake(tTRACKVIEW* view, YQTRACKEVENT* event);
 /* Whether a command is one of those carried out while recording. */
 BOOL     Timeline_AllowedWhileRecording(UINT id);
 
