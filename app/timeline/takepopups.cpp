@@ -92,7 +92,7 @@ std::vector<LONG> runPopup(tTRACKVIEW* v, YQTRACKEVENT* e, bool chooser, LONG pr
 {
     std::vector<LONG> rows;
     HYQLIST selection = nullptr;
-    if (FAILED(YqList_CreateExZ(&selection, sizeof(LONG), 8, 8, 0, nullptr, nullptr, nullptr)) || !selection)
+    if (FAILED(YqList_CreateExZ(&selection, sizeof(LONG), 0, 8, YQLIST_OPT_FIXEDSIZE, nullptr, nullptr, nullptr)) || !selection)
         return rows;
     if (preselect >= 0)
         YqList_InsertList(selection, 0, &preselect, 1);

@@ -193,7 +193,7 @@ BOOL TrackHeader_IsTrackVisible(tTRACKVIEW* view, YQTRACK* track)
     if (!view || !stillShown(view, track))
         return FALSE;
     LONG top = 0, height = 0;
-    if (!Timeline_GetTrackExtent(view, Project_GetTrackIndex(view->project, track), &top, &height))
+    if (!Timeline_RowExtent(view, Project_GetTrackIndex(view->project, track), &top, &height))
         return FALSE;
     return top >= view->vScroll && top + height <= view->vScroll + view->vSpan;
 }

@@ -25,38 +25,24 @@ NANOTIME playEnd(tTRACKVIEW* v)
     return end > least ? end : least;
 }
 
-constexpr LONG kUndoAddTrack = 30;  // "Add Track"
-
 // A record target: an armed audio track, else a new audio track at the end
-// (one undoable "Add Track"), armed.  FALSE when there is none.
+// (one undoable "Add Track"), armed as the header's arm button arms it.
+// FALSE, after saying why, when there is none.
 bool ensureRecordTrack(tTRACKVIEW* v)
 {
+    const HRESULT hr = TrackHeader_EnsureArmedTrack(v);
+    if (FAILED(hr)) {
+        MainFrame_ErrorBox(MB_ICONEXCLAMATION, YQERR_CTX_NEWTRACK, hr, nullptr);
+        return false;
+    }
+    projectChanged(v, YQPR_TRACKLIST);
+    TrackView_Invalidate(v, TVI_ALL);
     for (LONG i = 0; i < trackCount(v); ++i) {
         const YQTRACK* t = trackAt(v, i);
         if (t->eMediaType == YQMT_AUDIO && (t->fdwState & TLTRK_ARMED))
             return true;
     }
-    YQPROJECT* doc = v->project;
-    YQTRACK* track = nullptr;
-    Undo_BeginAction(doc, kUndoAddTrack);
-    HRESULT hr = Project_AddTrack(&track, doc, YQMT_AUDIO, -1, nullptr);
-    if (SUCCEEDED(hr))
-        hr = Undo_SaveTrack(doc, nullptr, track, 9, FALSE);
-    if (FAILED(hr)) {
-        if (track)
-            Project_DeleteTrack(doc, track, TRUE);
-        Undo_EndAction(doc, FALSE);
-        MainFrame_ErrorBox(MB_ICONEXCLAMATION, YQERR_CTX_NEWTRACK, hr, nullptr);
-        return false;
-    }
-    Undo_MarkChanged(doc);
-    Undo_EndAction(doc, FALSE);
-    Track_SetStateBits(track, TLTRK_ARMED, TLTRK_ARMED);
-    RecordTrack_Arm(track, TRUE);
-    projectChanged(v, YQPR_TRACKLIST);
-    Timeline_UpdateExtent(v);
-    TrackView_Invalidate(v, TVI_ALL);
-    return true;
+    return false;
 }
 
 }  // namespace

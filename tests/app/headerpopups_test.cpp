@@ -1,0 +1,472 @@
+// The windows the track headers open and the popups over an event's takes,
+// as the timeline reaches them through the frame's services: a recording
+// table stands in for the shell's windows (the shell's own suites run the
+// real ones), and this suite judges what the timeline asks of them and
+// what it does with their answers: where the chain popup is anchored and
+// that the FX button shows pressed while it runs, the pan window's target,
+// title and operations on the track, the colour chooser's previews, OK and
+// Cancel on a video track's colours (and the colour in the saved project),
+// and the take deleter and take chooser as single undo actions.
+#include <gtest/gtest.h>
+#include <string.h>
+#include <functional>
+#include <string>
+#include <vector>
+#include "appfixture.h"
+#include "mediafixture.h"
+#include "tracksviewwindow.h"
+#include "windowcapture.h"
+#include "talun/eventprops.h"
+#include "talun/panwnd.h"
+#include "talun/projfile.h"
+#include "talun/selectpopup.h"
+#include "talun/trackheaders.h"
+#include "talun/undo.h"
+#include "talun/viewservices.h"
+
+namespace {
+
+// What the stand-in windows were asked, and how they answer.
+struct Asked {
+    // The chain popup.
+    int chainRuns = 0;
+    HTRACKVIEW chainView = nullptr;
+    YQTRACK* chainTrack = nullptr;
+    RECT chainAnchor{};
+    LONG chainFlag = -1;
+    DWORD flagsWhileOpen = 0;
+    guitest::Shot shotWhileOpen;
+    // The pan window.
+    int panOpens = 0;
+    tPANTARGET panTarget{};
+    std::string panTitle;
+    RECT panAnchor{};
+    std::function<void(const tPANTARGET*, const tPANOPS*)> panUser;
+    // The colour chooser.
+    int colorRuns = 0;
+    tCHOOSERCOLOR colorShown{};
+    std::function<void(tCHOOSERCOLOR*, void*, COLORPREVIEWPROC)> colorUser;
+    // The "Select one:" popup.
+    int selectOpens = 0;
+    std::string selectCaption, selectLabel;
+    DWORD selectFlags = 0;
+    std::vector<std::string> selectRows;
+    std::vector<LONG> selectPreselected;
+    std::vector<LONG> selectAnswer;  // the rows "chosen"; empty: cancelled
+};
+Asked g_asked;
+HWND g_viewWindow = nullptr;
+
+void recordChain(HTRACKVIEW view, YQTRACK* track, const RECT* anchor, SIZE, LONG flag)
+{
+    ++g_asked.chainRuns;
+    g_asked.chainView = view;
+    g_asked.chainTrack = track;
+    g_asked.chainAnchor = anchor ? *anchor : RECT{};
+    g_asked.chainFlag = flag;
+    if (tHEADERCONTROLS* c = TrackHeader_GetControls(view, track))
+        g_asked.flagsWhileOpen = c->flags;
+    if (g_viewWindow) {
+        RedrawWindow(g_viewWindow, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        g_asked.shotWhileOpen = guitest::capture(g_viewWindow);
+    }
+}
+
+HRESULT recordPan(const tPANTARGET* target, const tPANOPS* ops, LPCSTR title, DWORD, const RECT* anchor, HWND)
+{
+    ++g_asked.panOpens;
+    g_asked.panTarget = target ? *target : tPANTARGET{};
+    g_asked.panTitle = title ? title : "";
+    g_asked.panAnchor = anchor ? *anchor : RECT{};
+    if (g_asked.panUser)
+        g_asked.panUser(target, ops);
+    return S_OK;
+}
+
+HRESULT recordColor(HWND, tCHOOSERCOLOR* color, void* user, COLORPREVIEWPROC preview)
+{
+    ++g_asked.colorRuns;
+    g_asked.colorShown = *color;
+    if (g_asked.colorUser)
+        g_asked.colorUser(color, user, preview);
+    return 0;
+}
+
+int recordSelect(tSELECTPOPUP* r)
+{
+    ++g_asked.selectOpens;
+    g_asked.selectCaption = r->caption ? r->caption : "";
+    g_asked.selectLabel = r->label ? r->label : "";
+    g_asked.selectFlags = r->flags;
+    const LONG n = (LONG)r->callback(nullptr, r->user, SELPOP_COUNT, 0, nullptr, 0);
+    for (LONG i = 0; i < n; ++i) {
+        char text[128] = "";
+        r->callback(nullptr, r->user, SELPOP_TEXT, i, text, sizeof text);
+        g_asked.selectRows.push_back(text);
+    }
+    for (LONG i = 0; r->selection && i < r->selection->count; ++i)
+        g_asked.selectPreselected.push_back(reinterpret_cast<const LONG*>(r->selection->storage)[i]);
+    if (g_asked.selectAnswer.empty())
+        return 0;
+    YqList_DeleteList(r->selection, 0, r->selection->count, FALSE);
+    for (LONG row : g_asked.selectAnswer)
+        YqList_InsertList(r->selection, r->selection->count, &row, 1);
+    return 1;
+}
+
+class HeaderPopups : public AppDocument {
+protected:
+    void SetUp() override
+    {
+        AppDocument::SetUp();
+        appdoubles::shell().currentProject = doc;
+        UndoHist_Clear(doc);
+        // The frame the test program has, with the shell's windows recorded.
+        const FRAMESERVICES* old = Frame_RegisterServices(nullptr);
+        previous_ = old;
+        if (old)
+            table_ = *old;
+        table_.RunTrackPopup = recordChain;
+        table_.OpenPanWindow = recordPan;
+        table_.RunColorChooser = recordColor;
+        table_.OpenSelectPopup = recordSelect;
+        Frame_RegisterServices(&table_);
+        g_asked = Asked{};
+        audio = addTrack(YQMT_AUDIO, "Voice");
+        audio->cvSize = 80;
+        unnamed = addTrack(YQMT_AUDIO);
+        unnamed->cvSize = 80;
+        video = addTrack(YQMT_VIDEO, "Picture");
+        video->cvSize = 80;
+        ASSERT_TRUE(tracks.open(doc, 760, 330, 12 * YQ_NT_SECOND));
+        g_viewWindow = tracks.hwnd;
+        TrackHeader_SetPaneWidth(tracks.view, 240, FALSE);
+        TrackView_SetContentHeight(tracks.view, Timeline_ContentHeight(tracks.view));
+        TrackView_SetVerticalScroll(tracks.view, 0, tracks.view->dataHeight, 0x4);
+        settle();
+    }
+    void TearDown() override
+    {
+        g_viewWindow = nullptr;
+        tracks.close();
+        Frame_RegisterServices(previous_);
+        appdoubles::shell().currentProject = nullptr;
+        AppDocument::TearDown();
+    }
+    void settle()
+    {
+        InvalidateRect(tracks.hwnd, nullptr, FALSE);
+        UpdateWindow(tracks.hwnd);
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+    }
+    void click(POINT p)
+    {
+        SendMessageA(tracks.hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(p.x, p.y));
+        SendMessageA(tracks.hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x, p.y));
+        SendMessageA(tracks.hwnd, WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
+    }
+    LRESULT command(UINT id, YQTRACK* t)
+    {
+        return TrackHeader_OnCommand(tracks.view, tracks.view->panes[TVPANE_HEADERS], id, t->fdwState, t);
+    }
+    RECT onScreen(RECT r)
+    {
+        MapWindowPoints(tracks.hwnd, nullptr, reinterpret_cast<POINT*>(&r), 2);
+        return r;
+    }
+    LONG undoCount()
+    {
+        DWORD n = 0;
+        UndoHist_GetActionInfo(doc, 0, 0, &n);
+        return (LONG)n;
+    }
+    LONG newestCode()
+    {
+        LONG code = -1;
+        UndoHist_GetNewestActionCode(doc, &code);
+        return code;
+    }
+
+    FRAMESERVICES table_{};
+    const FRAMESERVICES* previous_ = nullptr;
+    TracksViewWindow tracks;
+    YQTRACK* audio = nullptr;
+    YQTRACK* unnamed = nullptr;
+    YQTRACK* video = nullptr;
+};
+
+bool sameRect(const RECT& a, const RECT& b)
+{
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+}  // namespace
+
+// A click on the FX button asks for the track's chain popup anchored at the
+// button's screen rectangle; the button is drawn pressed while the popup
+// runs and released after it.  A second click while the popup runs (the
+// popup's loop hands the program the click) asks for nothing more.
+TEST_F(HeaderPopups, TheFxButtonRunsTheChainPopupAtTheButtonShownPressed)
+{
+    tHEADERCONTROLS* c = TrackHeader_GetControls(tracks.view, audio);
+    ASSERT_NE(c, nullptr);
+    ASSERT_FALSE(c->fx.right <= c->fx.left) << "the row shows its FX button";
+    const RECT fx = c->fx;
+    const guitest::Shot before = guitest::capture(tracks.hwnd);
+    ASSERT_FALSE(before.empty());
+    click(POINT{(fx.left + fx.right) / 2, (fx.top + fx.bottom) / 2});
+    ASSERT_EQ(g_asked.chainRuns, 1) << "the click ran the popup";
+    EXPECT_EQ(g_asked.chainView, tracks.view);
+    EXPECT_EQ(g_asked.chainTrack, audio);
+    EXPECT_EQ(g_asked.chainFlag, TRACKPOPUP_CHAIN) << "the chain, not the chooser";
+    EXPECT_TRUE(sameRect(g_asked.chainAnchor, onScreen(fx))) << "anchored at the button on the screen";
+    EXPECT_NE(g_asked.flagsWhileOpen & THC_FXPRESSED, 0u) << "pressed while the popup runs";
+    ASSERT_FALSE(g_asked.shotWhileOpen.empty());
+    EXPECT_TRUE(guitest::savePng(g_asked.shotWhileOpen, "headerpopups_fx_pressed"));
+    settle();
+    EXPECT_EQ(TrackHeader_GetControls(tracks.view, audio)->flags & THC_FXPRESSED, 0u) << "released after";
+    const guitest::Shot after = guitest::capture(tracks.hwnd);
+    // The button is drawn sunken while the popup runs and raised after it;
+    // nothing else of the row differs between the two pictures.
+    const RECT row = TrackHeader_Row(tracks.view, 0)->rect;
+    LONG inButton = 0, elsewhere = 0;
+    for (LONG y = row.top; y < row.bottom; ++y)
+        for (LONG x = row.left; x < TrackHeader_GetColumnRect(tracks.view)->right; ++x)
+            if (g_asked.shotWhileOpen.at(x, y) != after.at(x, y))
+                ++(x >= fx.left && x <= fx.right && y >= fx.top && y <= fx.bottom ? inButton : elsewhere);
+    EXPECT_GT(inButton, (fx.right - fx.left) * 2) << "the button's edges changed";
+    EXPECT_EQ(elsewhere, 0) << "only the button changed";
+    // While a popup is shown the button asks for no second one.
+    TrackHeader_GetControls(tracks.view, audio)->flags |= THC_FXPRESSED;
+    command(THHIT_FX, audio);
+    EXPECT_EQ(g_asked.chainRuns, 1);
+    TrackHeader_GetControls(tracks.view, audio)->flags &= ~THC_FXPRESSED;
+    // A video track's effects button has no chain popup.
+    command(THHIT_FX, video);
+    EXPECT_EQ(g_asked.chainRuns, 1);
+}
+
+// The chain window's events: 1 runs the FX button's command, 2 the pan
+// button's, for a track still in the project; nothing for a deleted one.
+TEST_F(HeaderPopups, ChainEventsRunTheButtonsCommands)
+{
+    TrackHeader_OnChainEvent(tracks.view, audio, 1);
+    EXPECT_EQ(g_asked.chainRuns, 1);
+    EXPECT_EQ(g_asked.chainTrack, audio);
+    TrackHeader_OnChainEvent(tracks.view, audio, 2);
+    EXPECT_EQ(g_asked.panOpens, 1);
+    EXPECT_TRUE(TrackHeader_IsTrackVisible(tracks.view, audio));
+    // A row taller than the view never lies wholly within it.
+    unnamed->cvSize = 500;
+    TrackView_SetContentHeight(tracks.view, Timeline_ContentHeight(tracks.view));
+    settle();
+    ASSERT_LT(tracks.view->vSpan, 500);
+    EXPECT_FALSE(TrackHeader_IsTrackVisible(tracks.view, unnamed));
+    EXPECT_TRUE(TrackHeader_IsTrackVisible(tracks.view, audio));
+}
+
+// The pan window opens on the track itself, titled with its name, or with
+// "(Track n)" for an unnamed one; its read operation gives the track's mix
+// settings and its apply operation stores new ones.
+TEST_F(HeaderPopups, ThePanWindowReadsAndSetsTheTracksMixSettings)
+{
+    struct Case {
+        YQTRACK** track;
+        const char* title;
+    };
+    const Case cases[] = {{&audio, "Voice"}, {&unnamed, "(Track 2)"}};
+    for (const Case& k : cases) {
+        YQTRACK* t = *k.track;
+        SCOPED_TRACE(k.title);
+        const tPANWNDSTATE stored{-0.25f, 0.5f, 1.0f, 0, 0x3F, 2};
+        ASSERT_EQ(Track_SetMixSettings(t, reinterpret_cast<const DWORD*>(&stored)), S_OK);
+        tPANWNDSTATE read{}, moved{0.75f, -0.5f, 0.0f, 0, 0x33, 1};
+        bool drew = false;
+        g_asked.panUser = [&](const tPANTARGET* target, const tPANOPS* ops) {
+            ASSERT_NE(ops->read, nullptr);
+            ASSERT_NE(ops->apply, nullptr);
+            ops->read(target, &read);
+            ops->apply(target, &moved);
+            if (ops->erase) {
+                HDC dc = GetDC(tracks.hwnd);
+                RECT header{0, 0, 100, 20};
+                ops->erase(&header, target, dc);
+                ReleaseDC(tracks.hwnd, dc);
+                drew = true;
+            }
+        };
+        EXPECT_EQ(TrackHeader_RunSurroundPan(tracks.view, t), S_OK);
+        EXPECT_EQ(g_asked.panTarget.kind, PANTARGET_TRACK);
+        EXPECT_EQ(g_asked.panTarget.object, t);
+        EXPECT_EQ(g_asked.panTitle, k.title);
+        EXPECT_EQ(read.x, stored.x);
+        EXPECT_EQ(read.y, stored.y);
+        EXPECT_EQ(read.lfe, stored.lfe);
+        EXPECT_EQ(read.channels, stored.channels);
+        DWORD now[6] = {};
+        ASSERT_EQ(Track_GetMixSettings(t, now), S_OK);
+        tPANWNDSTATE after{};
+        memcpy(&after, now, sizeof after);
+        EXPECT_EQ(after.x, moved.x) << "apply reached the track";
+        EXPECT_EQ(after.y, moved.y);
+        EXPECT_EQ(after.channels, moved.channels);
+        EXPECT_TRUE(drew);
+        EXPECT_EQ(TrackHeader_GetControls(tracks.view, t)->flags & THC_PANOPEN, 0u) << "released after";
+    }
+    // A video track has no pan window.
+    EXPECT_EQ(TrackHeader_RunSurroundPan(tracks.view, video), S_FALSE);
+    EXPECT_EQ(g_asked.panOpens, 2);
+}
+
+// A video track's colours: each colour tried is stored while the chooser
+// runs, OK keeps the chosen one and Cancel puts back the colour the track
+// had, whatever the previews stored.  The chosen colour is in the saved
+// project.
+TEST_F(HeaderPopups, TheColourChooserPreviewsAndStoresAVideoTracksColour)
+{
+    struct Case {
+        UINT command;
+        int kind;
+        bool ok;
+    };
+    const Case cases[] = {{41852, 1, true}, {41853, 2, false}, {41854, 3, true}, {41855, 4, true}, {41856, 5, false}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.command);
+        const YQRGBAFLOAT had = video->Video.aColors[k.kind - 1];
+        const tCHOOSERCOLOR tried{0.1f, 0.2f, 0.3f, 0.4f}, chosen{0.9f, 0.6f, 0.25f, 1.0f};
+        YQRGBAFLOAT duringPreview{};
+        g_asked.colorUser = [&](tCHOOSERCOLOR* color, void* user, COLORPREVIEWPROC preview) {
+            ASSERT_NE(preview, nullptr);
+            preview(&tried, user);
+            duringPreview = video->Video.aColors[k.kind - 1];
+            if (k.ok)
+                *color = chosen;
+        };
+        command(k.command, video);
+        EXPECT_EQ(g_asked.colorShown.red, had.r) << "the chooser opens on the track's colour";
+        EXPECT_EQ(g_asked.colorShown.blue, had.b);
+        EXPECT_EQ(duringPreview.r, tried.red) << "a colour tried is shown at once";
+        EXPECT_EQ(duringPreview.g, tried.green);
+        const YQRGBAFLOAT now = video->Video.aColors[k.kind - 1];
+        const tCHOOSERCOLOR expected = k.ok ? chosen : tCHOOSERCOLOR{had.b, had.g, had.r, had.a};
+        EXPECT_EQ(now.r, expected.red);
+        EXPECT_EQ(now.g, expected.green);
+        EXPECT_EQ(now.b, expected.blue);
+        EXPECT_EQ(now.a, expected.alpha);
+    }
+    EXPECT_EQ(g_asked.colorRuns, 5);
+    // An audio track has no video colours.
+    command(41852, audio);
+    EXPECT_EQ(g_asked.colorRuns, 5);
+
+    char folder[MAX_PATH];
+    GetTempPathA(MAX_PATH, folder);
+    const std::string path = std::string(folder) + "talun_headerpopups_colour.tal";
+    lstrcpyA(doc->szRecordFolder, folder);
+    ASSERT_EQ(ProjFile_SaveAs(doc, path.c_str(), 0, nullptr), S_OK);
+    YQPROJFILEJOB job{};
+    lstrcpynA(job.szPath, path.c_str(), MAX_PATH);
+    YQPROJECT* back = nullptr;
+    ASSERT_EQ(ProjFile_OpenPath(&job, &back), S_OK);
+    ProjFile_FreeJobResults(&job);
+    YQTRACK* saved = reinterpret_cast<YQTRACK**>(back->hTracks->storage)[2];
+    ASSERT_EQ(saved->eMediaType, YQMT_VIDEO);
+    EXPECT_EQ(saved->Video.aColors[0].r, 0.25f) << "the background chosen is in the saved project";
+    EXPECT_EQ(saved->Video.aColors[0].g, 0.6f);
+    EXPECT_EQ(saved->Video.aColors[0].b, 0.9f);
+    Project_Destroy(back);
+    DeleteFileA(path.c_str());
+}
+
+// The take deleter lists the event's takes and deletes the chosen ones as
+// one undo action, which Undo takes back whole; the chooser lists "(None)"
+// first with the active take's row chosen, and its answer becomes the
+// active take.  A cancelled popup changes nothing.
+TEST_F(HeaderPopups, TakePopupsDeleteAndChooseTakesInOneAction)
+{
+    // Takes of a file of the media pool, which Undo finds again.
+    WavFile wav(scratchPath("headerpopups takes.wav"), waveFormat(1, 1, 8000, 16),
+                std::vector<unsigned char>(8000 * 2 * 10, 0));
+    YQMEDIA* media = nullptr;
+    ASSERT_TRUE(SUCCEEDED(MediaPool_AddFile(doc, wav.path().c_str(), nullptr, &media)));
+    YQTRACKEVENT* e = addEvent(audio, YQ_NT_SECOND, 2 * YQ_NT_SECOND);
+    ASSERT_NE(e, nullptr);
+    const char* names[4] = {"One", "Two", "Three", nullptr};
+    for (int i = 0; i < 4; ++i) {
+        YQREGION templ{};
+        templ.ntStrmStart = i * YQ_NT_SECOND;
+        templ.ntStrmLength = 2 * YQ_NT_SECOND;
+        templ.pszName = const_cast<LPSTR>(names[i]);
+        ASSERT_EQ(Event_CreateAndAddTake(doc, e, media, &templ, 0, TRUE, i == 1), S_OK);
+    }
+    ASSERT_EQ(Event_GetTakeCount(e), 4);
+    ASSERT_EQ(Event_GetActiveTakeIndex(e), 1);
+
+    // Cancelled: nothing.
+    const LONG before = undoCount();
+    EXPECT_EQ(Timeline_DeleteTakes(tracks.view, e), S_FALSE);
+    EXPECT_EQ(Event_GetTakeCount(e), 4);
+    EXPECT_EQ(undoCount(), before);
+    ASSERT_EQ(g_asked.selectRows.size(), 4u);
+    EXPECT_EQ(g_asked.selectCaption, "Delete Takes");
+    EXPECT_EQ(g_asked.selectLabel, "Delete take(s):");
+    EXPECT_EQ(g_asked.selectFlags & SELPOP_SINGLE, 0u) << "several takes may be chosen";
+    EXPECT_EQ(g_asked.selectRows[0], "One");
+    EXPECT_EQ(g_asked.selectRows[2], "Three");
+    EXPECT_EQ(g_asked.selectRows[3].rfind("Region ", 0), 0u) << "an unnamed take: " << g_asked.selectRows[3];
+
+    // Rows 2 and 0, given in any order, go in one action.
+    g_asked = Asked{};
+    g_asked.selectAnswer = {2, 0};
+    EXPECT_EQ(Timeline_DeleteTakes(tracks.view, e), S_OK);
+    ASSERT_EQ(Event_GetTakeCount(e), 2);
+    EXPECT_STREQ(Event_GetTake(e, 0)->pszName, "Two");
+    EXPECT_EQ(Event_GetActiveTakeIndex(e), 0) << "take 0 is active after";
+    EXPECT_EQ(undoCount(), before + 1);
+    EXPECT_EQ(newestCode(), 96);
+    DWORD bits = 0;
+    ASSERT_EQ(UndoHist_UndoRedoStep(doc, IDM_EDIT_UNDO, &bits), S_OK);
+    EXPECT_EQ(Event_GetTakeCount(e), 4) << "one Undo brings both back";
+
+    // The chooser: "(None)" first, the active take's row chosen.
+    struct Case {
+        LONG row;
+        LONG active;
+    };
+    const Case cases[] = {{3, 2}, {0, -1}, {1, 0}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.row);
+        const LONG activeBefore = Event_GetActiveTakeIndex(e);
+        g_asked = Asked{};
+        g_asked.selectAnswer = {k.row};
+        const LONG actions = undoCount();
+        EXPECT_EQ(Timeline_ChooseActiveTake(tracks.view, e), S_OK);
+        EXPECT_EQ(g_asked.selectCaption, "Take Chooser");
+        ASSERT_EQ(g_asked.selectRows.size(), 5u);
+        EXPECT_EQ(g_asked.selectRows[0], "(None)");
+        EXPECT_NE(g_asked.selectFlags & SELPOP_SINGLE, 0u);
+        EXPECT_EQ(g_asked.selectPreselected, std::vector<LONG>{activeBefore + 1});
+        EXPECT_EQ(Event_GetActiveTakeIndex(e), k.active);
+        EXPECT_EQ(undoCount(), actions + 1);
+        EXPECT_EQ(newestCode(), 94);
+    }
+}
+
+// Without the frame's windows (a program with no frame) every button and
+// command answers as a closed popup does: nothing changes.
+TEST_F(HeaderPopups, WithoutAFrameNothingOpensAndNothingChanges)
+{
+    Frame_RegisterServices(nullptr);
+    const YQRGBAFLOAT had = video->Video.aColors[0];
+    command(THHIT_FX, audio);
+    command(THHIT_SURROUND, audio);
+    command(41852, video);
+    EXPECT_EQ(g_asked.chainRuns + g_asked.panOpens + g_asked.colorRuns, 0);
+    EXPECT_EQ(memcmp(&video->Video.aColors[0], &had, sizeof had), 0);
+    EXPECT_EQ(TrackHeader_GetControls(tracks.view, audio)->flags & (THC_FXPRESSED | THC_PANOPEN), 0u);
+    Frame_RegisterServices(&table_);
+}
