@@ -14,6 +14,7 @@
 #include <vector>
 #include "appfixture.h"
 #include "mediafixture.h"
+#include "testplugins.h"
 #include "tracksviewwindow.h"
 #include "windowcapture.h"
 #include "talun/eventprops.h"
@@ -469,4 +470,31 @@ TEST_F(HeaderPopups, WithoutAFrameNothingOpensAndNothingChanges)
     EXPECT_EQ(memcmp(&video->Video.aColors[0], &had, sizeof had), 0);
     EXPECT_EQ(TrackHeader_GetControls(tracks.view, audio)->flags & (THC_FXPRESSED | THC_PANOPEN), 0u);
     Frame_RegisterServices(&table_);
+}
+
+// For the script exe/interop/headerpopups_test.py: a project of two audio
+// tracks, "Lead" with the test plug-in in its chain and "Bass" with an
+// empty one, saved as popups.tal in the folder TALUN_OUT.
+TEST(DISABLED_HeaderPopupsProject, WritesTracksWithAChain)
+{
+    const char* out = getenv("TALUN_OUT");
+    ASSERT_NE(out, nullptr) << "TALUN_OUT names the folder of the project";
+    ASSERT_TRUE(filtersListed()) << "testfilters.dll is registered and listed";
+    appdoubles::clearPrefs();
+    YQPROJECT* doc = Project_Create();
+    ASSERT_NE(doc, nullptr);
+    const char* names[2] = {"Lead", "Bass"};
+    for (int i = 0; i < 2; ++i) {
+        YQTRACK* t = nullptr;
+        ASSERT_EQ(Project_AddTrack(&t, doc, YQMT_AUDIO, -1, names[i]), S_OK);
+        t->cvSize = 90;
+        t->ixColor = i;
+        ASSERT_EQ(TrackChain_FreeChain(t), S_OK);
+        if (i == 0) {
+            ASSERT_EQ(TrackChain_InsertPlugin(doc, t, CLSID_TalunTestFloat), S_OK);
+        }
+    }
+    lstrcpyA(doc->szRecordFolder, "C:\\");
+    EXPECT_EQ(ProjFile_SaveAs(doc, (std::string(out) + "\\popups.tal").c_str(), 0, nullptr), S_OK);
+    Project_Destroy(doc);
 }

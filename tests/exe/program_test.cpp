@@ -1549,3 +1549,121 @@ TEST(DISABLED_Program, EditDetailsListsAndCopiesTheEvents)
             dialogtest::pressButton(box, GetDlgCtrlID(no));
     EXPECT_EQ(program.waitForExit(kStartMs), 0u);
 }
+
+// ---- The windows of the track header buttons in talun.exe --------------------------------
+
+namespace {
+
+// The visible top-level window of the program's UI thread whose title
+// starts with a text, or null.
+HWND shownWindowTitled(const Program& program, const std::string& start)
+{
+    struct Find {
+        std::string start;
+        HWND found;
+    } find{start, nullptr};
+    EnumThreadWindows(
+        program.uiThread(),
+        [](HWND w, LPARAM data) -> BOOL {
+            Find* f = reinterpret_cast<Find*>(data);
+            if (IsWindowVisible(w) && guitest::windowText(w).rfind(f->start, 0) == 0) {
+                f->found = w;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&find));
+    return find.found;
+}
+
+// A press and release of the right button at a client point of a window.
+void rightClickAt(HWND w, POINT client)
+{
+    ClientToScreen(w, &client);
+    SetCursorPos(client.x, client.y);
+    Sleep(100);
+    INPUT in[2] = {};
+    in[0].type = in[1].type = INPUT_MOUSE;
+    in[0].mi.dwFlags = MOUSEEVENTF_RIGHTDOWN;
+    in[1].mi.dwFlags = MOUSEEVENTF_RIGHTUP;
+    SendInput(2, in, sizeof(INPUT));
+}
+
+}  // namespace
+
+// The Windows half of interop/headerpopups_test.py: talun.exe opens
+// TALUN_PROJECT (two tracks, the first with a plug-in); the header pane is
+// dragged open and pictured ("popups-open.pic").  The script answers with
+// "fxbutton.txt": the first track's FX button (left top right bottom of its
+// lit face) and its number box (x y), then "end".  A click on the button
+// opens the chain popup: its title and rectangle in the Tracks window's
+// client coordinates go to "popup.txt"; Escape ends it.  A right click on
+// the number box opens the track's menu, where the keys choose the third
+// track colour ("popups-colour.pic"); Ctrl+S saves the project.
+TEST(DISABLED_Program, TrackHeaderChainPopupAndColour)
+{
+    const char* project = getenv("TALUN_PROJECT");
+    ASSERT_NE(project, nullptr);
+    Program program(std::string("\"/OPEN:") + project + "\"");
+    HWND frame = nullptr, tracks = nullptr;
+    ASSERT_NO_FATAL_FAILURE(showTracksWindow(program, &frame, &tracks));
+    EXPECT_TRUE(pictureSettles(tracks));
+    RECT client{};
+    GetClientRect(tracks, &client);
+    // The collapsed pane is its splitter: 8 pixels at the left edge.
+    dragFromTo(tracks, POINT{3, client.bottom / 2}, POINT{243, client.bottom / 2});
+    EXPECT_TRUE(pictureSettles(tracks));
+    ASSERT_TRUE(writePicture(tracks, "popups-open.pic"));
+    std::string where;
+    ASSERT_TRUE(dialogtest::waitFor(
+        [&] {
+            where = readWholeText(outPath("fxbutton.txt"));
+            return where.find("end") != std::string::npos;
+        },
+        60000))
+        << "the script finds the FX button";
+    int left = 0, top = 0, right = 0, bottom = 0, nx = 0, ny = 0;
+    ASSERT_EQ(sscanf(where.c_str(), "%d %d %d %d %d %d", &left, &top, &right, &bottom, &nx, &ny), 6) << where;
+
+    HWND popup = nullptr;
+    for (int attempt = 0; attempt < 3 && !popup; ++attempt) {
+        SetForegroundWindow(frame);
+        Sleep(300);
+        clickWith(tracks, POINT{(left + right) / 2, (top + bottom) / 2}, {});
+        dialogtest::waitFor([&] { return (popup = shownWindowTitled(program, "FX")) != nullptr; }, 5000);
+    }
+    ASSERT_NE(popup, nullptr) << "the click opened the chain popup";
+    Sleep(500);
+    EXPECT_TRUE(guitest::savePng(guitest::capture(frame), "talun_exe_header_chain_popup"));
+    RECT r{};
+    GetWindowRect(popup, &r);
+    MapWindowPoints(nullptr, tracks, reinterpret_cast<POINT*>(&r), 2);
+    if (FILE* f = fopen(outPath("popup.txt.tmp").c_str(), "w")) {
+        fprintf(f, "%s\n%ld %ld %ld %ld\n", guitest::windowText(popup).c_str(), r.left, r.top, r.right, r.bottom);
+        fclose(f);
+        MoveFileExA(outPath("popup.txt.tmp").c_str(), outPath("popup.txt").c_str(), MOVEFILE_REPLACE_EXISTING);
+    }
+    SetForegroundWindow(popup);
+    Sleep(200);
+    typeKeys({VK_ESCAPE});
+    EXPECT_TRUE(dialogtest::waitFor([&] { return !IsWindow(popup) || !IsWindowVisible(popup); }, 10000))
+        << "Escape ended the popup";
+
+    SetForegroundWindow(frame);
+    Sleep(300);
+    rightClickAt(tracks, POINT{nx, ny});
+    Sleep(800);
+    // The colour submenu is the menu's last item; its third colour.
+    for (WORD key : {VK_UP, VK_RIGHT, VK_DOWN, VK_DOWN, VK_RETURN}) {
+        typeKeys({key});
+        Sleep(250);
+    }
+    Sleep(500);
+    EXPECT_TRUE(pictureSettles(tracks));
+    EXPECT_TRUE(writePicture(tracks, "popups-colour.pic"));
+    SetForegroundWindow(frame);
+    typeKeys({VK_CONTROL, 'S'});
+    Sleep(1500);
+    PostMessageA(frame, WM_CLOSE, 0, 0);
+    EXPECT_EQ(program.waitForExit(kStartMs), 0u);
+}

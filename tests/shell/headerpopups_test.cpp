@@ -182,6 +182,7 @@ TEST_F(DISABLED_HeaderPopups, TheFxButtonOpensTheTracksChainAtTheButton)
     ASSERT_NE(c, nullptr);
     ASSERT_LT(c->fx.left, c->fx.right) << "the row shows its FX button";
     const RECT button = onScreen(c->fx);
+    EXPECT_TRUE(guitest::savePng(guitest::capture(view_->hwnd), "talun_header_fx_row"));
     g_view = view_;
     g_track = track;
     for (const bool again : {false, true}) {
