@@ -480,6 +480,14 @@ TEST(DISABLED_HeaderPopupsProject, WritesTracksWithAChain)
     const char* out = getenv("TALUN_OUT");
     ASSERT_NE(out, nullptr) << "TALUN_OUT names the folder of the project";
     ASSERT_TRUE(filtersListed()) << "testfilters.dll is registered and listed";
+    struct Com {
+        HRESULT hr = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+        ~Com()
+        {
+            if (SUCCEEDED(hr))
+                CoUninitialize();
+        }
+    } com;
     appdoubles::clearPrefs();
     YQPROJECT* doc = Project_Create();
     ASSERT_NE(doc, nullptr);

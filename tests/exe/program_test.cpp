@@ -1625,6 +1625,9 @@ TEST(DISABLED_Program, TrackHeaderChainPopupAndColour)
     int left = 0, top = 0, right = 0, bottom = 0, nx = 0, ny = 0;
     ASSERT_EQ(sscanf(where.c_str(), "%d %d %d %d %d %d", &left, &top, &right, &bottom, &nx, &ny), 6) << where;
 
+    // The popup is the frame's: a frame kept above every other window
+    // would hide it, so the frame is an ordinary window while it runs.
+    SetWindowPos(frame, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     HWND popup = nullptr;
     for (int attempt = 0; attempt < 3 && !popup; ++attempt) {
         SetForegroundWindow(frame);
@@ -1633,13 +1636,16 @@ TEST(DISABLED_Program, TrackHeaderChainPopupAndColour)
         dialogtest::waitFor([&] { return (popup = shownWindowTitled(program, "FX")) != nullptr; }, 5000);
     }
     ASSERT_NE(popup, nullptr) << "the click opened the chain popup";
-    Sleep(500);
-    EXPECT_TRUE(guitest::savePng(guitest::capture(frame), "talun_exe_header_chain_popup"));
+    const std::string title = guitest::windowText(popup);
     RECT r{};
     GetWindowRect(popup, &r);
     MapWindowPoints(nullptr, tracks, reinterpret_cast<POINT*>(&r), 2);
+    Sleep(500);
+    EXPECT_TRUE(IsWindowVisible(popup)) << "the popup stays while nothing else is clicked";
+    EXPECT_EQ(guitest::windowText(popup), title) << guitest::className(popup);
+    EXPECT_TRUE(guitest::savePng(guitest::capture(frame), "talun_exe_header_chain_popup"));
     if (FILE* f = fopen(outPath("popup.txt.tmp").c_str(), "w")) {
-        fprintf(f, "%s\n%ld %ld %ld %ld\n", guitest::windowText(popup).c_str(), r.left, r.top, r.right, r.bottom);
+        fprintf(f, "%s\n%ld %ld %ld %ld\n", title.c_str(), r.left, r.top, r.right, r.bottom);
         fclose(f);
         MoveFileExA(outPath("popup.txt.tmp").c_str(), outPath("popup.txt").c_str(), MOVEFILE_REPLACE_EXISTING);
     }
@@ -1649,6 +1655,7 @@ TEST(DISABLED_Program, TrackHeaderChainPopupAndColour)
     EXPECT_TRUE(dialogtest::waitFor([&] { return !IsWindow(popup) || !IsWindowVisible(popup); }, 10000))
         << "Escape ended the popup";
 
+    SetWindowPos(frame, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     SetForegroundWindow(frame);
     Sleep(300);
     rightClickAt(tracks, POINT{nx, ny});
