@@ -61,6 +61,7 @@ constexpr UINT kCmdToolFirst = 40227, kCmdToolLast = 40230;
 constexpr UINT kCmdVideoRuler = 40501, kCmdCommandsRuler = 40502, kCmdKeyFramesRuler = 42864;
 constexpr UINT kCmdSnapping = 40503, kCmdSnapGrid = 40504, kCmdSnapMarkers = 40505;
 constexpr UINT kCmdGridFirst = 40510, kCmdGridLast = 40526;
+constexpr UINT kCmdFormatFirst = 40550, kCmdFormatLast = 40566;
 constexpr UINT kCmdEnvVolume = 41450, kCmdEnvPan = 41451;
 constexpr UINT kCmdEnvFxFirst = 41475, kCmdEnvFxLast = 41506;
 constexpr UINT kCmdEnvBusFirst = 41550, kCmdEnvBusLast = 41575;
@@ -685,6 +686,15 @@ void Menu_UpdatePopup(tMAINFRAME* frame, HMENU popup, UINT, BOOL systemMenu)
     case TALUN_POPUP_GRID:
         radioCheck(popup, kCmdGridFirst, kCmdGridLast, gridItem());
         break;
+    case TALUN_POPUP_RULERFORMAT: {
+        // The project's ruler format carries the radio mark.
+        const YQPROJECT* project = App_GetCurrentProject();
+        radioCheck(popup, kCmdFormatFirst, kCmdFormatLast,
+                   project && project->Time.eFormat >= 0 && project->Time.eFormat <= (LONG)(kCmdFormatLast - kCmdFormatFirst)
+                       ? kCmdFormatFirst + (UINT)project->Time.eFormat
+                       : 0);
+        break;
+    }
     case TALUN_POPUP_TOOL:
         radioCheck(popup, kCmdToolFirst, kCmdToolLast, view ? kCmdToolFirst + (UINT)TrackView_GetEditTool(view) : 0);
         break;

@@ -240,6 +240,38 @@ TEST_F(DISABLED_Dispatcher, GridSpacingStoresItsValueAndRadioChecksItsItem)
 
 // The switches of the view flip exactly their bits of their value, and the
 // item shows the new state; a second choice flips them back.
+TEST_F(DISABLED_Dispatcher, RulerFormatPopupRadioChecksTheProjectsFormat)
+{
+    // The "Time Format" popup as the time display and the ruler show it.
+    HMENU popup = CreatePopupMenu();
+    const UINT ids[] = {40550, 40551, 40552, 40553, 40554, 40555, 40556, 40557, 40558, 40559, 40560, 40565, 40566};
+    for (UINT id : ids)
+        AppendMenuA(popup, MF_STRING, id, "format");
+    ASSERT_EQ(Menu_IdentifyPopup(popup), TALUN_POPUP_RULERFORMAT);
+    YQPROJECT* project = App_GetCurrentProject();
+    ASSERT_NE(project, nullptr);
+    const LONG kept = project->Time.eFormat;
+    const struct {
+        LONG format;
+        UINT checkedItem;  // 0: none
+    } rows[] = {{0, 40550}, {5, 40555}, {10, 40560}, {15, 40565}, {16, 40566}, {11, 0}, {-1, 0}, {99, 0}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.format);
+        project->Time.eFormat = r.format;
+        SendMessageA(g_frame, WM_INITMENUPOPUP, (WPARAM)popup, 0);
+        EXPECT_EQ(checkedItems(popup), r.checkedItem ? std::vector<UINT>{r.checkedItem} : std::vector<UINT>{});
+        if (r.checkedItem) {
+            MENUITEMINFOA info = {};
+            info.cbSize = sizeof(info);
+            info.fMask = MIIM_FTYPE;
+            ASSERT_TRUE(GetMenuItemInfoA(popup, r.checkedItem, FALSE, &info));
+            EXPECT_NE(info.fType & MFT_RADIOCHECK, 0u) << "a radio check, not a tick";
+        }
+    }
+    project->Time.eFormat = kept;
+    DestroyMenu(popup);
+}
+
 TEST_F(DISABLED_Dispatcher, ViewSwitchesFlipTheirBitsAndTheMenuShowsThem)
 {
     struct Row {
