@@ -68,6 +68,16 @@ UINT stateOf(UINT id)
 bool checked(UINT id) { return (stateOf(id) & MF_CHECKED) != 0; }
 bool greyed(UINT id) { return (stateOf(id) & MF_GRAYED) != 0; }
 
+// The item shows its check as a radio mark, not a tick.
+void expectRadioMark(HMENU popup, UINT id)
+{
+    MENUITEMINFOA info = {};
+    info.cbSize = sizeof(info);
+    info.fMask = MIIM_FTYPE;
+    ASSERT_TRUE(GetMenuItemInfoA(popup, id, FALSE, &info));
+    EXPECT_NE(info.fType & MFT_RADIOCHECK, 0u) << "a radio check, not a tick";
+}
+
 // The commands of the items of a popup that show a check.
 std::vector<UINT> checkedItems(HMENU popup)
 {
@@ -225,13 +235,8 @@ TEST_F(DISABLED_Dispatcher, GridSpacingStoresItsValueAndRadioChecksItsItem)
         ASSERT_NE(grid, nullptr);
         EXPECT_EQ(Menu_IdentifyPopup(grid), TALUN_POPUP_GRID);
         EXPECT_EQ(checkedItems(grid), r.checkedItem ? std::vector<UINT>{r.checkedItem} : std::vector<UINT>{});
-        if (r.checkedItem) {
-            MENUITEMINFOA info = {};
-            info.cbSize = sizeof(info);
-            info.fMask = MIIM_FTYPE;
-            ASSERT_TRUE(GetMenuItemInfoA(grid, r.checkedItem, FALSE, &info));
-            EXPECT_NE(info.fType & MFT_RADIOCHECK, 0u) << "a radio check, not a tick";
-        }
+        if (r.checkedItem)
+            expectRadioMark(grid, r.checkedItem);
     }
     g_Prefs.GridSpacing = 12345;
     EXPECT_EQ(checkedItems(openPopupWith(40516)), std::vector<UINT>{}) << "a spacing of no row checks nothing";
@@ -260,13 +265,8 @@ TEST_F(DISABLED_Dispatcher, RulerFormatPopupRadioChecksTheProjectsFormat)
         project->Time.eFormat = r.format;
         SendMessageA(g_frame, WM_INITMENUPOPUP, (WPARAM)popup, 0);
         EXPECT_EQ(checkedItems(popup), r.checkedItem ? std::vector<UINT>{r.checkedItem} : std::vector<UINT>{});
-        if (r.checkedItem) {
-            MENUITEMINFOA info = {};
-            info.cbSize = sizeof(info);
-            info.fMask = MIIM_FTYPE;
-            ASSERT_TRUE(GetMenuItemInfoA(popup, r.checkedItem, FALSE, &info));
-            EXPECT_NE(info.fType & MFT_RADIOCHECK, 0u) << "a radio check, not a tick";
-        }
+        if (r.checkedItem)
+            expectRadioMark(popup, r.checkedItem);
     }
     project->Time.eFormat = kept;
     DestroyMenu(popup);
