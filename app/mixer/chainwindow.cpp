@@ -1030,6 +1030,7 @@ void FxChainWindow_RegisterServices(void)
         nullptr,  // the meters are the Mixer window's
         FxChainWindow_CloseAssignableChain,
         [] { FxChainWindow_RecordPendingChange(); },
+        FxChainWindow_SnapshotState,
     };
     MixerWindow_RegisterServices(&kChainWindows);
 }

@@ -168,7 +168,7 @@ void runContextMenu(tTRACKVIEW* v, tTRACKHEADERS* h, POINT screen)
         return;
     }
     if (code == THHIT_FX) {
-        TrackHeader_OnCommand(v, headerPane(v), 202, t ? t->fdwState : 0, t);
+        TrackHeader_RunChainMenu(v, t, screen);
         return;
     }
     const int kind = !t ? 2 : (isVideo(t) ? 4 : 1);

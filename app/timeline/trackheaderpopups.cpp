@@ -13,11 +13,17 @@
 #include "trackheaderinternal.h"
 #include "talun/eventprops.h"
 #include "talun/panwnd.h"
+#include "talun/trackchain.h"
+#include "talun/fxchain.h"
 
 using namespace talun::timeline;
 using namespace talun::timeline::headers;
 
 namespace {
+
+// The FX button's menu and its commands.
+constexpr UINT kMenuChain = 814;
+constexpr UINT kCmdBypassAll = 42931, kCmdEnableAll = 42932, kCmdDeleteAll = 42933, kCmdChooser = 42938;
 
 // A control's rectangle of the view's client area on the screen.
 RECT onScreen(tTRACKVIEW* v, const RECT& r)
@@ -176,6 +182,85 @@ HRESULT TrackHeader_ChooseVideoColor(tTRACKVIEW* view, YQTRACK* track, int kind)
     storeColor(target, color);
     TrackView_Invalidate(view, TVI_ALL);
     return memcmp(&color, &before, sizeof color) ? S_OK : S_FALSE;
+}
+
+// ---- The FX button's menu --------------------------------------------------------------
+
+HRESULT TrackHeader_RunChainCommand(tTRACKVIEW* view, YQTRACK* track, UINT id)
+{
+    if (!view || !view->project || !isAudio(track))
+        return E_INVALIDARG;
+    YQPROJECT* doc = view->project;
+    const LONG plugins = TrackChain_GetCount(track);
+    HRESULT hr = S_FALSE;
+    switch (id) {
+    case kCmdBypassAll:
+    case kCmdEnableAll: {
+        if (plugins <= 0)
+            return S_FALSE;
+        // A change waiting in the chain window is its own action first.
+        FxChainWindow_RecordUndo();
+        hr = Undo_BeginEventAction(doc, FXUNDO_TRACK_BYPASS);
+        if (FAILED(hr))
+            return hr;
+        bool changed = false;
+        for (LONG i = 0; i < plugins; ++i) {
+            Undo_SaveEventValue(doc, track, i, 28);
+            changed = TrackChain_SetBypass(track, i, id == kCmdBypassAll) == S_OK || changed;
+        }
+        if (changed)
+            Undo_MarkEventActionChanged(doc);
+        Undo_EndEventAction(doc, FALSE, FALSE);
+        FxChainWindow_RefreshSnapshot();
+        hr = changed ? S_OK : S_FALSE;
+        break;
+    }
+    case kCmdDeleteAll: {
+        if (plugins <= 0)
+            return S_FALSE;
+        TransportCtl_SuspendAll();
+        FxChainWindow_RecordUndo();
+        hr = Undo_BeginAction(doc, FXUNDO_TRACK_CHAIN);
+        if (SUCCEEDED(hr)) {
+            Undo_SaveTrack(doc, nullptr, track, 27, FALSE);
+            hr = TrackChain_FreeChain(track);
+            if (SUCCEEDED(hr))
+                Undo_MarkChanged(doc);
+            Undo_EndAction(doc, FALSE);
+        }
+        TransportCtl_ResumeAll(FALSE);
+        break;
+    }
+    case kCmdChooser:
+        TrackHeader_RunChainPopup(view, track, TRACKPOPUP_CHOOSER);
+        return S_OK;
+    default: return S_FALSE;
+    }
+    projectChanged(view, 0x8);
+    invalidateHeaders(view);
+    return hr;
+}
+
+void TrackHeader_RunChainMenu(tTRACKVIEW* view, YQTRACK* track, POINT screen)
+{
+    if (!view || !isAudio(track))
+        return;
+    HMENU root = YqLoadMenu(App_GetLanguage(), MAKEINTRESOURCEA(kMenuChain));
+    HMENU menu = root ? GetSubMenu(root, 0) : nullptr;
+    if (!menu) {
+        if (root)
+            DestroyMenu(root);
+        return;
+    }
+    const bool empty = TrackChain_GetCount(track) <= 0;
+    for (UINT id : {kCmdBypassAll, kCmdEnableAll, kCmdDeleteAll})
+        EnableMenuItem(menu, id, MF_BYCOMMAND | (empty ? MF_GRAYED : MF_ENABLED));
+    RemoveMenu(root, 0, MF_BYPOSITION);
+    DestroyMenu(root);
+    const UINT chosen = Menu_TrackPopupAndDestroy(view->hwnd ? view->hwnd : MainFrame_GetWindow(), menu, &screen,
+                                                  TPM_RIGHTBUTTON);
+    if (chosen && stillShown(view, track))
+        showFailure(TrackHeader_RunChainCommand(view, track, chosen), 8);
 }
 
 void TrackHeader_OnChainEvent(tTRACKVIEW* view, YQTRACK* track, int event)

@@ -135,6 +135,7 @@ const MIXERWINDOWSERVICES kNoMixerWindow = {
     // With no effect window open there is no pending effect change to
     // record: the refreshes waiting for it are applied now.
     [] { MainFrame_FlushPendingRefresh(); },
+    [] {},
 };
 
 const STATUSBARSERVICES kNoStatusBar = {
@@ -287,6 +288,10 @@ void FxChainWindow_CloseAssignable(LONG index)
     pick(talun::views::mixerWindow, kNoMixerWindow, &MIXERWINDOWSERVICES::CloseAssignable)(index);
 }
 void FxChainWindow_RecordUndo(void) { pick(talun::views::mixerWindow, kNoMixerWindow, &MIXERWINDOWSERVICES::RecordUndo)(); }
+void FxChainWindow_RefreshSnapshot(void)
+{
+    pick(talun::views::mixerWindow, kNoMixerWindow, &MIXERWINDOWSERVICES::RefreshSnapshot)();
+}
 
 // ---- the frame's panes ----
 void StatusBar_ShowProgress(BOOL on, LPCSTR text)

@@ -200,6 +200,16 @@ protected:
     YQTRACK* video = nullptr;
 };
 
+// The apartment the plug-ins' objects live in, for the time of a test.
+struct Apartment {
+    HRESULT hr = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    ~Apartment()
+    {
+        if (SUCCEEDED(hr))
+            CoUninitialize();
+    }
+};
+
 bool sameRect(const RECT& a, const RECT& b)
 {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
@@ -457,6 +467,66 @@ TEST_F(HeaderPopups, TakePopupsDeleteAndChooseTakesInOneAction)
     }
 }
 
+// The FX button's menu: Bypass All and Enable All switch every plug-in of
+// the chain in one action (1104), Delete All empties it in one (1100),
+// which Undo takes back; an empty chain changes nothing; the chooser item
+// asks for the popup on the plug-in chooser.
+TEST_F(HeaderPopups, TheFxMenuSwitchesAndEmptiesTheChainInOneAction)
+{
+    ASSERT_TRUE(filtersListed()) << "testfilters.dll is registered and listed";
+    Apartment com;
+    ASSERT_EQ(TrackChain_FreeChain(audio), S_OK);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(TrackChain_InsertPlugin(doc, audio, CLSID_TalunTestFloat), S_OK);
+    ASSERT_EQ(TrackChain_FreeChain(unnamed), S_OK);
+    auto bypassed = [&] {
+        std::vector<bool> out;
+        for (LONG i = 0; i < TrackChain_GetCount(audio); ++i) {
+            LONG last = 0;
+            out.push_back(TrackChain_GetBypass(audio, i, &last) != FALSE);
+        }
+        return out;
+    };
+    struct Case {
+        UINT id;
+        LONG code;
+        std::vector<bool> after;
+        LONG count;
+    };
+    const Case cases[] = {{42931, 1104, {true, true, true}, 3},
+                          {42932, 1104, {false, false, false}, 3},
+                          {42933, 1100, {}, 0}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.id);
+        if (k.id == 42932) {
+            TrackHeader_RunChainCommand(tracks.view, audio, 42931);
+            ASSERT_EQ(bypassed(), std::vector<bool>({true, true, true}));
+        }
+        const std::vector<bool> before = bypassed();
+        const LONG actions = undoCount();
+        EXPECT_EQ(TrackHeader_RunChainCommand(tracks.view, audio, k.id), S_OK);
+        EXPECT_EQ(TrackChain_GetCount(audio), k.count);
+        EXPECT_EQ(bypassed(), k.after);
+        EXPECT_EQ(undoCount(), actions + 1) << "one action";
+        EXPECT_EQ(newestCode(), k.code);
+        if (k.code == 1100) {
+            DWORD bits = 0;
+            ASSERT_EQ(UndoHist_UndoRedoStep(doc, IDM_EDIT_UNDO, &bits), S_OK);
+            EXPECT_EQ(TrackChain_GetCount(audio), 3) << "Undo brings the chain back";
+            EXPECT_EQ(bypassed(), before);
+        }
+    }
+    // An empty chain: nothing to switch or delete.
+    const LONG actions = undoCount();
+    for (UINT id : {42931u, 42932u, 42933u})
+        EXPECT_EQ(TrackHeader_RunChainCommand(tracks.view, unnamed, id), S_FALSE) << id;
+    EXPECT_EQ(undoCount(), actions);
+    EXPECT_EQ(TrackHeader_RunChainCommand(tracks.view, audio, 42938), S_OK);
+    EXPECT_EQ(g_asked.chainRuns, 1);
+    EXPECT_EQ(g_asked.chainFlag, TRACKPOPUP_CHOOSER) << "the popup opens on the plug-in chooser";
+    EXPECT_EQ(g_asked.chainTrack, audio);
+}
+
 // Without the frame's windows (a program with no frame) every button and
 // command answers as a closed popup does: nothing changes.
 TEST_F(HeaderPopups, WithoutAFrameNothingOpensAndNothingChanges)
@@ -480,14 +550,7 @@ TEST(DISABLED_HeaderPopupsProject, WritesTracksWithAChain)
     const char* out = getenv("TALUN_OUT");
     ASSERT_NE(out, nullptr) << "TALUN_OUT names the folder of the project";
     ASSERT_TRUE(filtersListed()) << "testfilters.dll is registered and listed";
-    struct Com {
-        HRESULT hr = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-        ~Com()
-        {
-            if (SUCCEEDED(hr))
-                CoUninitialize();
-        }
-    } com;
+    Apartment com;
     appdoubles::clearPrefs();
     YQPROJECT* doc = Project_Create();
     ASSERT_NE(doc, nullptr);

@@ -287,6 +287,12 @@ HRESULT  TrackHeader_RunSurroundPan(tTRACKVIEW* view, YQTRACK* track);
  * tried is stored at once, the chosen one at OK, and Cancel puts back the
  * colour the track had.  S_OK when the colour changed, S_FALSE when not. */
 HRESULT  TrackHeader_ChooseVideoColor(tTRACKVIEW* view, YQTRACK* track, int kind);
+/* The FX button's menu at a screen point: Bypass All, Enable All and
+ * Delete All (greyed for an empty chain) and the plug-in chooser.  Each
+ * command of it is one undo action (1104 for the bypass switches, 1100
+ * for Delete All); S_FALSE when nothing changes. */
+void     TrackHeader_RunChainMenu(tTRACKVIEW* view, YQTRACK* track, POINT screen);
+HRESULT  TrackHeader_RunChainCommand(tTRACKVIEW* view, YQTRACK* track, UINT id);
 /* What the chain window asks of a track's header: event 1 runs the FX
  * button's command, event 2 the surround pan button's. */
 void     TrackHeader_OnChainEvent(tTRACKVIEW* view, YQTRACK* track, int event);

@@ -437,6 +437,7 @@ typedef struct MIXERWINDOWSERVICES {
     void (*UpdateMeters)(NANOTIME playPosition, NANOTIME previewPosition);
     void (*CloseAssignable)(LONG index);
     void (*RecordUndo)(void);
+    void (*RefreshSnapshot)(void);
 } MIXERWINDOWSERVICES;
 const MIXERWINDOWSERVICES* MixerWindow_RegisterServices(const MIXERWINDOWSERVICES* table);
 
@@ -447,6 +448,10 @@ void FxChainWindow_CloseAssignable(LONG index);
 /* Records the open effect window's pending effect change as an undoable
  * action; with no effect window open, applies the pending refreshes. */
 void FxChainWindow_RecordUndo(void);
+/* The open effect window takes its chain's state as the one later changes
+ * are recorded against (after a change made elsewhere); nothing without
+ * one. */
+void FxChainWindow_RefreshSnapshot(void);
 
 /* ===================================================================
  * The frame's pane framework (talun/docpane.h) as the views reach it:
