@@ -161,8 +161,13 @@ HRESULT TrackHeader_EnsureArmedTrack(tTRACKVIEW* view)
     const HRESULT hr = addAudioTrack(view, -1, &added);
     if (FAILED(hr))
         return hr;
+    // The recording about to start opens the input and the take file and
+    // says what fails there: the new track is only marked as its target.
+    setArmedBit(added, true);
+    RecordTrack_Arm(added, TRUE);
     TrackHeader_LayoutRows(view);
-    return TrackHeader_SetRecordArm(view, added, TRUE);
+    refreshRow(view, added);
+    return S_OK;
 }
 
 HRESULT TrackHeader_SetInputPort(tTRACKVIEW* view, YQTRACK* track, LONG port)

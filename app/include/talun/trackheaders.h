@@ -349,6 +349,9 @@ int      RateSlider_FormatNormalRate(tTRACKVIEW* view, LPSTR buffer, int size);
 HRESULT  TrackHeader_SetRecordArm(tTRACKVIEW* view, YQTRACK* track, BOOL arm);
 HRESULT  TrackHeader_ArmTrack(YQTRACK* track, BOOL arm);
 void     TrackHeader_DisarmAll(tTRACKVIEW* view);
+/* A record target for the Record command: 0 when an audio track is armed,
+ * else a new audio track at the end (one "Add Track" action) marked armed;
+ * the recording then opens its input and take file. */
 HRESULT  TrackHeader_EnsureArmedTrack(tTRACKVIEW* view);
 HRESULT  TrackHeader_SetInputPort(tTRACKVIEW* view, YQTRACK* track, LONG port);
 HRESULT  TrackHeader_SetInputChannels(tTRACKVIEW* view, YQTRACK* track, LONG mode);
