@@ -1700,4 +1700,8 @@ TEST(DISABLED_Program, TrackHeaderChainPopupAndColour)
     Sleep(1500);
     PostMessageA(frame, WM_CLOSE, 0, 0);
     EXPECT_EQ(program.waitForExit(kStartMs), 0u);
+    // The pointer goes where no later test's window lies: the suites that
+    // follow on this display post their mouse messages and must not get
+    // moves from the real pointer over their windows.
+    SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
 }

@@ -136,6 +136,8 @@ protected:
             DestroyWindow(pane->hwnd);
         closeProgram(frame_);
         FxChainWindow_SetKeepVisible(FALSE);
+        // The pointer goes where no later test's window lies.
+        SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
     }
     YQTRACK* addTrack(LONG type, const char* name)
     {
