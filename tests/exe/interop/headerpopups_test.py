@@ -31,6 +31,7 @@ FX_LIT = 0x005AB4
 # A button's face lies inside its two-pixel edge.
 EDGE = 2
 TRACK_RECORD = 28
+KEY = r"HKCU\Software\Halvorn Ostrel\Talun\1.0\Metrics"
 
 
 def picture(path):
@@ -137,6 +138,8 @@ def main():
     finally:
         if proc.poll() is None:
             proc.kill()
+        # The program would open this test's project at its next start.
+        t.tool(os.environ.get("TALUN_WINE", "wine"), "reg", "delete", KEY, "/v", "S10006", "/f", check=False)
     with open(project, "rb") as f:
         after = f.read()
     print("colour indexes saved: Lead %s, Bass %s" % (track_records(after, "Lead"), track_records(after, "Bass")))
