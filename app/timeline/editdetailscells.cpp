@@ -149,6 +149,7 @@ HRESULT setTimes(const tEDCELLEDIT* ed, LPCSTR text)
     const LONG code = ed->column == 5 ? EDUNDO_SIZEEVENT : (n == 1 ? EDUNDO_MOVEEVENT : EDUNDO_MOVEEVENTS);
     Action action(doc, Family::track, code);
     HRESULT hr = S_FALSE;
+    bool any = false;
     for (LONG i = 0; i < n; ++i) {
         YQTRACKEVENT* e = itemAt<YQTRACKEVENT>(ed->rows, i);
         NANOTIME start = e->ntStart, length = e->ntLength;
@@ -168,12 +169,14 @@ HRESULT setTimes(const tEDCELLEDIT* ed, LPCSTR text)
                              : Event_SetPositionAndLength(e, &start, &length, YQ_TAKE_SETLENGTH, nullptr);
         if (FAILED(hr))
             break;
+        any = true;
     }
-    if (hr == S_OK || (SUCCEEDED(hr) && hr != S_FALSE))
+    // Marked changed when the last call succeeded.
+    if (any && SUCCEEDED(hr))
         action.changed();
-    if (hr != S_FALSE)
+    if (any)
         eventsChanged(doc, YQPR_EVENTPOS | YQPR_EVENTORDER);
-    return hr;
+    return FAILED(hr) ? hr : (any ? S_OK : S_FALSE);
 }
 
 HRESULT setSnapOffsets(const tEDCELLEDIT* ed, LPCSTR text)

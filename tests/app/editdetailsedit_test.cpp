@@ -1,0 +1,408 @@
+// The Edit Details grid's edits as a user makes them: a value typed into a
+// cell of the events changes the project under one undoable action named
+// after what it did; a click on a check cell toggles it, even on a locked
+// event whose other cells refuse; text pasted into a column fills the
+// cells below as one "Paste Cell"; marker rows cut, copied and pasted
+// through the program's private clipboard format come back as they were,
+// and a damaged block changes nothing.  Times typed are the texts other
+// cells show, so that the test does not depend on the time format.
+#include <gtest/gtest.h>
+#include <ctype.h>
+#include <string.h>
+#include <algorithm>
+#include <string>
+#include <vector>
+#include "appfixture.h"
+#include "editdetailsclip.h"
+#include "editdetailsstartup.h"
+#include "editdetailswindow.h"
+#include "spreadprobe.h"
+#include "talun/undo.h"
+#include "talunk.h"
+#include "talunk/spreadgrid.h"
+#include "windowcapture.h"
+#include "yqfileio/markers.h"
+
+namespace {
+
+constexpr NANOTIME kSecond = YQ_NT_SECOND;
+constexpr DWORD kVersion = 0x010000D0UL;
+// The events' "All fields" columns by position.
+enum : DWORD { cTrack = 0, cStart = 1, cLength = 2, cEnd = 3, cSelect = 8, cMute = 9, cLoop = 10, cLock = 11, cSnap = 13 };
+
+std::vector<std::string> g_boxes;
+int CALLBACK answerBox(LPARAM, HWND, LPCSTR text, LPCSTR, UINT)
+{
+    g_boxes.push_back(text ? text : "");
+    return IDOK;
+}
+
+class EditDetailsEdits : public AppDocument {
+protected:
+    void SetUp() override
+    {
+        AppDocument::SetUp();
+        appdoubles::shell().currentProject = doc;
+        YqMsgBoxSetAppData(GetModuleHandleA(nullptr), nullptr, "Talun");
+        ASSERT_TRUE(YqMsgBoxSetHook(answerBox, 0));
+        g_boxes.clear();
+        for (int i = 0; i < 3; ++i)
+            addTrack(YQMT_AUDIO);
+        // Rows by track and start: (1, 4 s, 4 s), (1, 6 s, 1 s), (2, 1 s, 5 s), (2, 2 s, 2 s), (3, 9 s, 3 s).
+        const NANOTIME starts[5] = {6, 2, 9, 4, 1};
+        for (int i = 0; i < 5; ++i)
+            events.push_back(addEvent(trackAt(i % 3), starts[i] * kSecond, (i + 1) * kSecond));
+        ASSERT_EQ(YqMetric_Open(&settings, "Talun", kVersion, "EditDetailsEditsTest"), S_OK);
+        window = EditDetails_CreateWindow(nullptr, doc, settings);
+        ASSERT_NE(window, nullptr);
+        SetWindowPos(window, nullptr, 0, 0, 1100, 320, SWP_NOZORDER);
+        grid = GetDlgItem(window, IDC_ED_GRID);
+        ASSERT_NE(grid, nullptr);
+    }
+    void TearDown() override
+    {
+        if (window)
+            DestroyWindow(window);
+        YqMsgBoxSetHook(nullptr, 0);
+        YqMetric_Close(settings);
+        YqMetric_DeleteKey("Talun", kVersion, "EditDetailsEditsTest");
+        appdoubles::shell().currentProject = nullptr;
+        AppDocument::TearDown();
+    }
+    std::string cell(DWORD row, DWORD column)
+    {
+        tSPREADCELLQUERY q{};
+        q.row = row;
+        q.column = column;
+        SendMessageA(grid, SPM_GETCELL, 0, (LPARAM)&q);
+        return q.text ? std::string(q.text, q.length) : std::string();
+    }
+    YQTRACKEVENT* rowEvent(DWORD row)
+    {
+        // The rows are in track and start order.
+        std::vector<YQTRACKEVENT*> order;
+        for (int t = 0; t < 3; ++t)
+            for (LONG i = 0; i < eventCount(trackAt(t)); ++i)
+                order.push_back(eventAt(trackAt(t), i));
+        return row < order.size() ? order[row] : nullptr;
+    }
+    // Cells from (row, column) down to (last, column), or whole rows.
+    void select(DWORD row, DWORD column, DWORD last)
+    {
+        tSPREADVIEWSTATE v{row, column, last, column, 0, 0};
+        SendMessageA(grid, SPM_RESTOREVIEW, sizeof v, (LPARAM)&v);
+    }
+    void type(DWORD row, DWORD column, const std::string& text)
+    {
+        tSPREADCELLQUERY q{};
+        q.row = row;
+        q.column = column;
+        std::string copy = text;
+        q.text = &copy[0];
+        SendMessageA(grid, SPM_SETCELL, 0, (LPARAM)&q);
+    }
+    LONG actions()
+    {
+        DWORD n = 0;
+        UndoHist_GetActionInfo(doc, 0, 0, &n);
+        return (LONG)n;
+    }
+    std::string newestAction()
+    {
+        tUNDOACTIONHEADER h{};
+        if (FAILED(UndoHist_GetActionInfo(doc, 1, -1, &h)))
+            return "";
+        return std::string(h.szName, strnlen(h.szName, sizeof h.szName));
+    }
+    void click(DWORD row, DWORD column)
+    {
+        const POINT p = spreadprobe::cellCentre(grid, row, column);
+        const LPARAM at = MAKELPARAM(p.x, p.y);
+        SendMessageA(grid, WM_MOUSEMOVE, 0, at);
+        SendMessageA(grid, WM_LBUTTONDOWN, MK_LBUTTON, at);
+        SendMessageA(grid, WM_LBUTTONUP, 0, at);
+    }
+    void putText(const std::string& text)
+    {
+        ASSERT_TRUE(OpenClipboard(nullptr));
+        EmptyClipboard();
+        HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
+        memcpy(GlobalLock(block), text.c_str(), text.size() + 1);
+        GlobalUnlock(block);
+        ASSERT_NE(SetClipboardData(CF_TEXT, block), nullptr);
+        CloseClipboard();
+    }
+    std::vector<uint8_t> clipboardBytes(UINT format)
+    {
+        std::vector<uint8_t> out;
+        if (!OpenClipboard(nullptr))
+            return out;
+        if (HANDLE h = GetClipboardData(format)) {
+            const SIZE_T n = GlobalSize(h);
+            const uint8_t* p = static_cast<const uint8_t*>(GlobalLock(h));
+            if (p)
+                out.assign(p, p + n);
+            GlobalUnlock(h);
+        }
+        CloseClipboard();
+        return out;
+    }
+    void addMarker(NANOTIME position, NANOTIME length, DWORD number, const char* name, bool region)
+    {
+        HYQLIST list = Project_GetMarkerList(doc);
+        LONG at = -1;
+        ASSERT_EQ(YqList_AllocAndInsertItem(list, nullptr, (LONG)(YQMARKER_HEADER + strlen(name) + 1), -1, &at), S_OK);
+        _yqmarker* m = reinterpret_cast<_yqmarker**>(list->storage)[at];
+        m->position = position;
+        m->length = length;
+        m->number = number;
+        m->flags = region ? YQMARKER_REGION : 0;
+        m->comment = nullptr;
+        strcpy(m->name, name);
+    }
+    std::vector<std::string> markerNames()
+    {
+        std::vector<std::string> out;
+        HYQLIST list = Project_GetMarkerList(doc);
+        for (LONG i = 0; i < list->count; ++i)
+            out.push_back(reinterpret_cast<_yqmarker**>(list->storage)[i]->name);
+        return out;
+    }
+
+    std::vector<YQTRACKEVENT*> events;
+    HYQMETRIC settings = nullptr;
+    HWND window = nullptr, grid = nullptr;
+};
+
+// One typed value on row 0 (the event at 4 s, 4 s long, on track 1): the
+// text is taken from another cell, and the event's field and the action
+// name are judged.
+struct Typed {
+    const char* name;
+    DWORD column;
+    // The text: another cell's (row, column), or a literal.
+    int fromRow, fromColumn;
+    const char* literal;
+    NANOTIME start, length, snap;   // expected after
+    DWORD bit;                      // a state bit expected set, 0 none
+    const char* action;             // "" when nothing may be recorded
+};
+
+const Typed kTyped[] = {
+    {"start", cStart, 1, cStart, nullptr, 6 * kSecond, 4 * kSecond, 0, 0, "Move Event"},
+    {"length", cLength, 2, cLength, nullptr, 4 * kSecond, 5 * kSecond, 0, 0, "Size Event"},
+    {"end", cEnd, 4, cEnd, nullptr, 4 * kSecond, 8 * kSecond, 0, 0, "Move Event"},
+    // The project keeps an event at least one unit long.
+    {"end before the start", cEnd, 2, cStart, nullptr, 4 * kSecond, 1, 0, 0, "Move Event"},
+    {"snap offset past the end", cSnap, 2, cLength, nullptr, 4 * kSecond, 4 * kSecond, 4 * kSecond, 0,
+     "Snap Offset Change"},
+    {"snap offset", cSnap, 1, cLength, nullptr, 4 * kSecond, 4 * kSecond, 1 * kSecond, 0, "Snap Offset Change"},
+    {"mute", cMute, -1, 0, "TRUE", 4 * kSecond, 4 * kSecond, 0, 0x2, "Event Switches Change"},
+    {"loop", cLoop, -1, 0, "yes", 4 * kSecond, 4 * kSecond, 0, 0x100, "Event Switches Change"},
+    {"lock", cLock, -1, 0, "1", 4 * kSecond, 4 * kSecond, 0, 0x8, "Event Switches Change"},
+    {"mute as X", cMute, -1, 0, "X", 4 * kSecond, 4 * kSecond, 0, 0, ""},
+    {"unreadable start", cStart, -1, 0, "soon", 4 * kSecond, 4 * kSecond, 0, 0, ""},
+};
+
+class EditDetailsTyped : public EditDetailsEdits, public ::testing::WithParamInterface<Typed> {};
+
+}  // namespace
+
+TEST_P(EditDetailsTyped, ChangesTheEventAsOneNamedAction)
+{
+    const Typed& c = GetParam();
+    EditDetails_ShowKind(window, EDKIND_EVENTS);
+    ASSERT_EQ(SendMessageA(grid, SPM_GETROWCOUNT, 0, 0), 5);
+    YQTRACKEVENT* e = rowEvent(0);
+    ASSERT_EQ(e->ntStart, 4 * kSecond);
+    const std::string text = c.literal ? c.literal : cell((DWORD)c.fromRow, (DWORD)c.fromColumn);
+    const LONG before = actions();
+    select(0, c.column, 0);
+    type(0, c.column, text);
+    EXPECT_EQ(e->ntStart, c.start) << text;
+    EXPECT_EQ(e->ntLength, c.length) << text;
+    EXPECT_EQ(e->ntSnapOffset, c.snap) << text;
+    EXPECT_EQ(e->fdwState & 0x10A, c.bit);
+    if (c.action[0]) {
+        EXPECT_EQ(actions(), before + 1);
+        EXPECT_EQ(newestAction(), c.action);
+    } else {
+        EXPECT_EQ(actions(), before) << "nothing recorded for " << text;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cells, EditDetailsTyped, ::testing::ValuesIn(kTyped),
+                         [](const ::testing::TestParamInfo<Typed>& i) {
+                             std::string n = i.param.name;
+                             for (char& ch : n)
+                                 if (!isalnum((unsigned char)ch))
+                                     ch = '_';
+                             return n;
+                         });
+
+TEST_F(EditDetailsEdits, AStartTypedForThreeRowsMovesThemAsOneAction)
+{
+    EditDetails_ShowKind(window, EDKIND_EVENTS);
+    const std::string nine = cell(4, cStart);
+    std::vector<YQTRACKEVENT*> moved = {rowEvent(1), rowEvent(2), rowEvent(3)};
+    const LONG before = actions();
+    select(1, cStart, 3);
+    type(1, cStart, nine);
+    for (YQTRACKEVENT* e : moved)
+        EXPECT_EQ(e->ntStart, 9 * kSecond);
+    EXPECT_EQ(actions(), before + 1);
+    EXPECT_EQ(newestAction(), "Move Events");
+}
+
+TEST_F(EditDetailsEdits, ALockedEventRefusesItsStartButItsMuteCheckToggles)
+{
+    EditDetails_ShowKind(window, EDKIND_EVENTS);
+    YQTRACKEVENT* e = rowEvent(0);
+    click(0, cLock);
+    ASSERT_TRUE(e->fdwState & 0x8) << "the Lock check cell locks the event";
+    EXPECT_EQ(newestAction(), "Event Switches Change");
+    tSPREADCELLQUERY q{};
+    q.row = 0;
+    q.column = cStart;
+    EXPECT_EQ(SendMessageA(grid, SPM_CANEDITCELL, 0, (LPARAM)&q), 0) << "a locked event's start is not editable";
+    const std::string six = cell(1, cStart);
+    select(0, cStart, 0);
+    type(0, cStart, six);
+    EXPECT_EQ(e->ntStart, 4 * kSecond);
+    click(0, cMute);
+    EXPECT_TRUE(e->fdwState & 0x2) << "its Mute check cell still toggles";
+    EXPECT_EQ(cell(0, cMute), "X");
+    EXPECT_EQ(guitest::shoot(window, "editdetails_checks", {IDC_ED_GRID}), "");
+    click(0, cMute);
+    EXPECT_FALSE(e->fdwState & 0x2);
+    // Select is no undoable action.
+    const LONG before = actions();
+    click(2, cSelect);
+    EXPECT_TRUE(rowEvent(2)->fdwState & 0x10);
+    EXPECT_EQ(actions(), before);
+}
+
+TEST_F(EditDetailsEdits, FiveLinesPastedOntoOneCellFillItAndTheFourBelowAsOnePasteCell)
+{
+    EditDetails_ShowKind(window, EDKIND_EVENTS);
+    std::vector<YQTRACKEVENT*> rows;
+    for (DWORD r = 0; r < 5; ++r)
+        rows.push_back(rowEvent(r));
+    // Lengths 1 s to 5 s as the cells show them, CR LF, LF and CR between.
+    std::vector<std::string> len(6);
+    const NANOTIME lengths[5] = {4, 1, 5, 2, 3};
+    for (DWORD r = 0; r < 5; ++r)
+        len[(size_t)lengths[r]] = cell(r, cLength);
+    putText(len[5] + "\r\n" + len[4] + "\n" + len[3] + "\r" + len[2] + "\r\n" + len[1] + "\r\n");
+    const LONG before = actions();
+    select(0, cLength, 0);
+    SendMessageA(grid, WM_PASTE, 0, 0);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(rows[(size_t)i]->ntLength, (5 - i) * kSecond) << "row " << i;
+    EXPECT_EQ(actions(), before + 1);
+    EXPECT_EQ(newestAction(), "Paste Cell");
+
+    // A tab ends the paste after its first field; "X" is no truth value.
+    putText(len[1] + "\t" + len[2] + "\r\n" + len[3]);
+    select(1, cLength, 1);
+    SendMessageA(grid, WM_PASTE, 0, 0);
+    EXPECT_EQ(rows[1]->ntLength, 1 * kSecond);
+    EXPECT_EQ(rows[2]->ntLength, 3 * kSecond) << "the line after the tab is not pasted";
+    putText("X\r\nX\r\n");
+    select(0, cMute, 0);
+    SendMessageA(grid, WM_PASTE, 0, 0);
+    EXPECT_FALSE(rows[0]->fdwState & 0x2);
+    EXPECT_FALSE(rows[1]->fdwState & 0x2);
+}
+
+TEST_F(EditDetailsEdits, MarkerRowsCutAndPastedComeBackAndRowsRefuseCells)
+{
+    addMarker(3 * kSecond, 0, 1, "alpha", false);
+    addMarker(1 * kSecond, 0, 2, "beta", false);
+    addMarker(7 * kSecond, 0, 3, "gamma", false);
+    addMarker(2 * kSecond, 4 * kSecond, 1, "region", true);
+    EditDetails_ShowKind(window, EDKIND_MARKERS);
+    ASSERT_EQ(SendMessageA(grid, SPM_GETROWCOUNT, 0, 0), 3);
+    EXPECT_EQ(cell(0, 1), "beta") << "sorted by position";
+    // Rows 1 and 2 (alpha, gamma) copied as whole rows.
+    select(1, 0xFFFF, 2);
+    ASSERT_EQ(SendMessageA(grid, WM_COPY, 0, 0), 1);
+    const std::vector<uint8_t> bytes = clipboardBytes(EditDetails_ClipboardFormat());
+    ASSERT_GE(bytes.size(), 64u);
+    tEDCLIPHEADER h{};
+    memcpy(&h, bytes.data(), sizeof h);
+    EXPECT_EQ(h.kind, 48u);
+    EXPECT_EQ(h.follows, 9u);
+    EXPECT_EQ(h.count, 2u);
+    EXPECT_EQ(h.listKind, (DWORD)EDKIND_MARKERS);
+    EXPECT_EQ(h.wholeRows, 1u);
+    const std::vector<uint8_t> text = clipboardBytes(CF_TEXT);
+    const std::string t(text.begin(), text.end());
+    EXPECT_NE(t.find("alpha\r\n"), std::string::npos) << t;
+    EXPECT_NE(t.find("gamma\r\n"), std::string::npos) << t;
+    EXPECT_EQ(t.find("beta"), std::string::npos) << t;
+
+    // Pasted onto row 0 (beta): beta and the row below it are replaced.
+    select(0, 0xFFFF, 0);
+    LONG before = actions();
+    SendMessageA(grid, WM_PASTE, 0, 0);
+    EXPECT_EQ(actions(), before + 1);
+    EXPECT_EQ(newestAction(), "Paste Marker");
+    std::vector<std::string> names = markerNames();
+    EXPECT_EQ(std::count(names.begin(), names.end(), "beta"), 0);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "alpha"), 1);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "gamma"), 2);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "region"), 1) << "the region is no marker row";
+
+    // Rows onto a cell are refused with the message, and nothing changes.
+    select(0, 1, 0);
+    SendMessageA(grid, WM_PASTE, 0, 0);
+    ASSERT_EQ(g_boxes.size(), 1u);
+    EXPECT_NE(g_boxes[0].find("Rows cannot be pasted onto individual cells"), std::string::npos);
+    EXPECT_EQ(markerNames(), names);
+
+    // Cut of two rows: one "Cut Marker", both gone.
+    const LONG rowsBefore = (LONG)SendMessageA(grid, SPM_GETROWCOUNT, 0, 0);
+    select(0, 0xFFFF, 1);
+    before = actions();
+    SendMessageA(grid, WM_CUT, 0, 0);
+    EXPECT_EQ(actions(), before + 1);
+    EXPECT_EQ(newestAction(), "Cut Marker");
+    EXPECT_EQ(SendMessageA(grid, SPM_GETROWCOUNT, 0, 0), rowsBefore - 2);
+    select(0, 0xFFFF, 0);
+    SendMessageA(grid, WM_CLEAR, 0, 0);
+    EXPECT_EQ(newestAction(), "Delete Marker");
+    EXPECT_EQ(SendMessageA(grid, SPM_GETROWCOUNT, 0, 0), rowsBefore - 3);
+}
+
+TEST_F(EditDetailsEdits, ADamagedPrivateBlockChangesNothing)
+{
+    addMarker(3 * kSecond, 0, 1, "alpha", false);
+    EditDetails_ShowKind(window, EDKIND_MARKERS);
+    // A header claiming a thousand records, with one short record behind it.
+    std::vector<uint8_t> block(64 + 20, 0);
+    tEDCLIPHEADER h{};
+    h.kind = 48;
+    h.follows = 9;
+    h.count = 1000;
+    h.listKind = EDKIND_MARKERS;
+    h.wholeRows = 1;
+    memcpy(block.data(), &h, sizeof h);
+    for (DWORD count : {1000u, 1u}) {
+        h.count = count;
+        memcpy(block.data(), &h, sizeof h);
+        ASSERT_TRUE(OpenClipboard(nullptr));
+        EmptyClipboard();
+        HGLOBAL g = GlobalAlloc(GMEM_MOVEABLE, block.size());
+        memcpy(GlobalLock(g), block.data(), block.size());
+        GlobalUnlock(g);
+        ASSERT_NE(SetClipboardData(EditDetails_ClipboardFormat(), g), nullptr);
+        CloseClipboard();
+        const LONG before = actions();
+        select(0, 0xFFFF, 0);
+        SendMessageA(grid, WM_PASTE, 0, 0);
+        EXPECT_EQ(markerNames(), std::vector<std::string>{"alpha"}) << count;
+        EXPECT_EQ(actions(), before) << count;
+    }
+    EXPECT_EQ(g_boxes.size(), 2u) << "each refusal says so";
+}
