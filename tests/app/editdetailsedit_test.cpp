@@ -406,3 +406,88 @@ TEST_F(EditDetailsEdits, ADamagedPrivateBlockChangesNothing)
     }
     EXPECT_EQ(g_boxes.size(), 2u) << "each refusal says so";
 }
+
+// The Windows half of interop/editdetailsclip_test.py: the markers,
+// regions and command markers of a project are shown in turn, all their
+// rows copied, and for each kind the private block ("rows-<kind>.bin"),
+// the text ("rows-<kind>.txt") and the records as the project holds them
+// ("ref-<kind>.txt": position, length, flags, name and comment, tab
+// separated) are written; the commands' copy stays on the clipboard,
+// "ready" is written and the program waits for the script's "done".
+using DISABLED_EditDetailsClipFiles = EditDetailsEdits;
+TEST_F(DISABLED_EditDetailsClipFiles, CopiesEveryMarkerKind)
+{
+    const char* out = getenv("TALUN_OUT");
+    ASSERT_NE(out, nullptr);
+    const std::string base = std::string(out) + "\\";
+    addMarker(3 * kSecond, 0, 1, "alpha", false);
+    addMarker(12345678, 0, 0, "B\xe9ta", false);
+    addMarker(2 * kSecond, 4 * kSecond, 1, "region one", true);
+    addMarker(7 * kSecond, 1, 2, "", true);
+    HYQLIST commands = Project_GetCommandList(doc);
+    const char* texts[2][2] = {{"chapter", "TEXT:hello world"}, {"", "URL:http://example.invalid/a:b"}};
+    for (int i = 0; i < 2; ++i) {
+        LONG at = -1;
+        ASSERT_EQ(YqList_AllocAndInsertItem(commands, nullptr, (LONG)(YQMARKER_HEADER + strlen(texts[i][0]) + 1), -1,
+                                            &at),
+                  S_OK);
+        _yqmarker* m = reinterpret_cast<_yqmarker**>(commands->storage)[at];
+        m->position = (i + 1) * 5 * kSecond;
+        m->length = 0;
+        m->number = 0;
+        m->flags = 0;
+        strcpy(m->name, texts[i][0]);
+        m->comment = (LPSTR)GlobalAlloc(GPTR, strlen(texts[i][1]) + 1);
+        strcpy(m->comment, texts[i][1]);
+    }
+    auto write = [&](const std::string& name, const void* data, size_t size) {
+        FILE* f = fopen((base + name).c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        fwrite(data, 1, size, f);
+        fclose(f);
+    };
+    for (int kind : {EDKIND_MARKERS, EDKIND_REGIONS, EDKIND_COMMANDS}) {
+        EditDetails_ShowKind(window, kind);
+        const DWORD rows = (DWORD)SendMessageA(grid, SPM_GETROWCOUNT, 0, 0);
+        ASSERT_EQ(rows, 2u);
+        // The records in the grid's order, as the project holds them.
+        std::string ref;
+        HYQLIST list = kind == EDKIND_COMMANDS ? commands : Project_GetMarkerList(doc);
+        std::vector<const _yqmarker*> shown;
+        for (LONG i = 0; i < list->count; ++i) {
+            const _yqmarker* m = reinterpret_cast<_yqmarker**>(list->storage)[i];
+            if (kind != EDKIND_COMMANDS && ((m->flags & YQMARKER_REGION) != 0) != (kind == EDKIND_REGIONS))
+                continue;
+            shown.push_back(m);
+        }
+        std::sort(shown.begin(), shown.end(), [](const _yqmarker* a, const _yqmarker* b) { return a->position < b->position; });
+        for (const _yqmarker* m : shown)
+            ref += std::to_string(m->position) + "\t" + std::to_string(m->length) + "\t" + std::to_string(m->flags) +
+                   "\t" + m->name + "\t" + (m->comment ? m->comment : "") + "\n";
+        write("ref-" + std::to_string(kind) + ".txt", ref.data(), ref.size());
+        // A click on the corner selects the whole grid (a second one, with
+        // the grid still selected, would go back to the first cell).
+        select(0, 0, 0);
+        select(0xFFFF, 0xFFFF, 0xFFFF);
+        ASSERT_EQ(SendMessageA(grid, WM_COPY, 0, 0), 1);
+        const std::vector<uint8_t> blob = clipboardBytes(EditDetails_ClipboardFormat());
+        const std::vector<uint8_t> text = clipboardBytes(CF_TEXT);
+        ASSERT_FALSE(blob.empty());
+        ASSERT_FALSE(text.empty());
+        write("rows-" + std::to_string(kind) + ".bin", blob.data(), blob.size());
+        write("rows-" + std::to_string(kind) + ".txt", text.data(), strnlen((const char*)text.data(), text.size()));
+    }
+    FILE* f = fopen((base + "ready").c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    fclose(f);
+    for (DWORD t0 = GetTickCount(); GetTickCount() - t0 < 60000;) {
+        if (FILE* done = fopen((base + "done").c_str(), "r")) {
+            fclose(done);
+            break;
+        }
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageA(&msg);
+        Sleep(50);
+    }
+}
