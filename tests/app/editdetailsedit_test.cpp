@@ -491,3 +491,20 @@ TEST_F(DISABLED_EditDetailsClipFiles, CopiesEveryMarkerKind)
         Sleep(50);
     }
 }
+
+TEST_F(EditDetailsEdits, ATruthValueTypedIntoTheMuteCellWithTheEditorSetsIt)
+{
+    EditDetails_ShowKind(window, EDKIND_EVENTS);
+    ShowWindow(window, SW_SHOW);
+    YQTRACKEVENT* e = rowEvent(0);
+    SendMessageA(grid, SPM_SETCURRENTCELL, 0, cMute);
+    SendMessageA(grid, WM_KEYDOWN, VK_F2, 0);
+    HWND editor = reinterpret_cast<HWND>(SendMessageA(grid, SPM_GETEDITWINDOW, 0, 0));
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(IsWindowVisible(editor)) << "F2 opens the editor on the Mute cell";
+    SetWindowTextA(editor, "Y");
+    SendMessageA(editor, WM_KEYDOWN, VK_RETURN, 0);
+    SendMessageA(grid, SPM_ENDEDIT, 0, 0);
+    EXPECT_TRUE(e->fdwState & 0x2);
+    EXPECT_EQ(newestAction(), "Event Switches Change");
+}
