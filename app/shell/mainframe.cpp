@@ -89,6 +89,8 @@ BOOL onCreate(tMAINFRAME* frame)
                                          nullptr, App_GetInstance(), nullptr);
     if (frame->hwndTooltip)
         SendMessageA(frame->hwndTooltip, WM_SETFONT, (WPARAM)GetStockObject(DEFAULT_GUI_FONT), FALSE);
+    // The Edit Details list's check-box pictures and clipboard format.
+    EditDetails_Startup();
     // The docker: the parent of every docked pane that is not a bar.
     if (!Docker_Create(frame, DPID_DOCKER))
         return FALSE;
@@ -106,6 +108,7 @@ void onDestroy(tMAINFRAME* frame)
     if (frame->hwndTooltip)
         DestroyWindow(frame->hwndTooltip);
     frame->hwndTooltip = nullptr;
+    EditDetails_Shutdown();
     SetWindowLongPtrA(frame->hwnd, GWLP_USERDATA, 0);
     frame->hwnd = nullptr;
     g_frameWindow = nullptr;

@@ -36,16 +36,30 @@ LRESULT paneHandler(tDOCPANE* pane, UINT message, WPARAM wParam, LPARAM lParam)
             SetFocus(g_window);
         return 0;
     case WM_DESTROY:
-        // The next pane starts with the kind shown now.
-        if (g_window)
+        // The next pane starts with the kind shown now.  (A window the list
+        // has left when it moved keeps nothing of it.)
+        if (g_window && GetParent(g_window) == pane->hwnd) {
             g_lastKind = EditDetails_GetKind(g_window);
-        g_window = nullptr;
+            g_window = nullptr;
+        }
         return 0;
     default: return DefWindowProcA(pane->hwnd, message, wParam, lParam);
     }
 }
 
-LRESULT paneAttach(tDOCPANE*, HWND) { return 0; }
+// The framework re-creates the pane's window when the pane docks, floats
+// or moves to another docker: the list moves into the new window before
+// the old one (and everything still in it) goes.
+LRESULT paneAttach(tDOCPANE* pane, HWND window)
+{
+    if (pane != g_pane || !g_window || !IsWindow(g_window) || !window || GetParent(g_window) == window)
+        return 0;
+    SetParent(g_window, window);
+    RECT r{};
+    GetClientRect(window, &r);
+    MoveWindow(g_window, 0, 0, r.right, r.bottom, TRUE);
+    return 0;
+}
 
 LONG paneCreate(tDOCPANE* pane, WINDOWPLACEMENT*, LPARAM)
 {

@@ -13,6 +13,8 @@
 #include "editdetailsedit.h"
 #include "editdetailsstartup.h"
 #include "talun/engine.h"
+#include "talun/skin.h"
+#include "talunk/help.h"
 #include "talun/undo.h"
 #include "talun/project.h"
 #include "talun/timeline.h"
@@ -758,6 +760,47 @@ void saveOrDelete(Window* w, bool save)
     fillViews(w);
 }
 
+// The toolbar's pictures: the frame's button images (Save 2, Delete 17),
+// the buttons' texts then shown as their tips; without them the buttons
+// show their texts.
+constexpr int kSaveImage = 2, kDeleteImage = 17;
+
+void applyToolbarImages(Window* w)
+{
+    const tSKIN* skin = Frame_GetSkin();
+    const bool images = skin && skin->himlMainButtons[0] && ImageList_GetImageCount(skin->himlMainButtons[0]) > kDeleteImage;
+    SendMessageA(w->toolbar, TB_SETDISABLEDIMAGELIST, 0, (LPARAM)(images ? skin->himlMainButtons[2] : nullptr));
+    SendMessageA(w->toolbar, TB_SETHOTIMAGELIST, 0, (LPARAM)(images ? skin->himlMainButtons[1] : nullptr));
+    SendMessageA(w->toolbar, TB_SETIMAGELIST, 0, (LPARAM)(images ? skin->himlMainButtons[0] : nullptr));
+    SendMessageA(w->toolbar, TB_CHANGEBITMAP, IDC_ED_SAVE, images ? kSaveImage : I_IMAGENONE);
+    SendMessageA(w->toolbar, TB_CHANGEBITMAP, IDC_ED_DELETE, images ? kDeleteImage : I_IMAGENONE);
+    for (int id : {IDC_ED_SAVE, IDC_ED_DELETE}) {
+        TBBUTTONINFOA info{};
+        info.cbSize = sizeof info;
+        info.dwMask = TBIF_STYLE;
+        SendMessageA(w->toolbar, TB_GETBUTTONINFOA, (WPARAM)id, (LPARAM)&info);
+        info.fsStyle = (BYTE)(images ? (info.fsStyle & ~BTNS_SHOWTEXT) : (info.fsStyle | BTNS_SHOWTEXT));
+        SendMessageA(w->toolbar, TB_SETBUTTONINFOA, (WPARAM)id, (LPARAM)&info);
+    }
+    SendMessageA(w->toolbar, TB_SETMAXTEXTROWS, images ? 0 : 1, 0);
+    SendMessageA(w->toolbar, TB_AUTOSIZE, 0, 0);
+    RECT r{};
+    GetClientRect(w->hwnd, &r);
+    layout(w, r.right, r.bottom);
+}
+
+// Pop-up help of a control (the toolbar's: of the button under the point).
+void showHelp(Window* w, HELPINFO* info)
+{
+    static const YQHELPMAP kHelp[] = {{IDC_ED_GRID, 36200},  {IDC_ED_SHOW, 36250},   {IDC_ED_VIEWS, 36300},
+                                      {IDC_ED_SAVE, 36350},  {IDC_ED_DELETE, 36400}, {0, 0}};
+    if (!info || info->iContextType != HELPINFO_WINDOW)
+        return;
+    if (info->iCtrlId == IDC_ED_TOOLBAR && !YqHelp_HitTestToolbar(w->toolbar, info))
+        return;
+    YqHelp_ContextPopupHelp(0, static_cast<HWND>(info->hItemHandle), 0, info->iCtrlId, kHelp, nullptr);
+}
+
 LRESULT onCreate(HWND hwnd, CREATESTRUCTA* cs)
 {
     Window* w = static_cast<Window*>(cs->lpCreateParams);
@@ -775,7 +818,8 @@ LRESULT onCreate(HWND hwnd, CREATESTRUCTA* cs)
                                                      CBS_AUTOHSCROLL | CBS_DROPDOWN, 0, 0, 100, 200, hwnd,
                                (HMENU)(INT_PTR)IDC_ED_VIEWS, instance, nullptr);
     w->toolbar = CreateWindowExA(0, TOOLBARCLASSNAMEA, "", WS_CHILD | WS_VISIBLE | CCS_NODIVIDER | CCS_NORESIZE |
-                                                            CCS_NOPARENTALIGN | TBSTYLE_FLAT | TBSTYLE_LIST,
+                                                            CCS_NOPARENTALIGN | TBSTYLE_FLAT | TBSTYLE_LIST |
+                                                            TBSTYLE_TOOLTIPS,
                                  0, 0, 100, 24, hwnd, (HMENU)(INT_PTR)IDC_ED_TOOLBAR, instance, nullptr);
     if (!w->grid || !w->show || !w->views || !w->toolbar)
         return -1;
@@ -793,6 +837,9 @@ LRESULT onCreate(HWND hwnd, CREATESTRUCTA* cs)
         b.iString = (INT_PTR)SendMessageA(w->toolbar, TB_ADDSTRINGA, 0, (LPARAM)(std::string(text) + '\0').c_str());
         SendMessageA(w->toolbar, TB_ADDBUTTONSA, 1, (LPARAM)&b);
     }
+    if (HWND tips = reinterpret_cast<HWND>(SendMessageA(w->toolbar, TB_GETTOOLTIPS, 0, 0)))
+        SetWindowLongPtrA(tips, GWL_STYLE, GetWindowLongPtrA(tips, GWL_STYLE) | TTS_ALWAYSTIP);
+    applyToolbarImages(w);
     for (HWND c : {w->grid, w->show, w->views})
         SendMessageA(c, WM_SETFONT, (WPARAM)font, 0);
     for (int kind = EDKIND_EVENTS; kind <= EDKIND_COMMANDS; ++kind) {
@@ -880,8 +927,20 @@ LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
             onGridNotify(w, n);
         return 0;
     }
+    case WM_HELP:
+        if (w)
+            showHelp(w, reinterpret_cast<HELPINFO*>(lParam));
+        return TRUE;
+    case WM_SYSCOLORCHANGE:
+        if (w)
+            SendMessageA(w->grid, WM_SYSCOLORCHANGE, wParam, lParam);
+        return 0;
     case WM_DESTROY:
         if (w) {
+            // The image lists are the frame's.
+            SendMessageA(w->toolbar, TB_SETDISABLEDIMAGELIST, 0, 0);
+            SendMessageA(w->toolbar, TB_SETHOTIMAGELIST, 0, 0);
+            SendMessageA(w->toolbar, TB_SETIMAGELIST, 0, 0);
             freeRows(w);
             SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
             delete w;
@@ -932,6 +991,12 @@ void EditDetails_ShowKind(HWND window, int kind)
     applyView(w);
     fillViews(w);
     collectRows(w);
+}
+
+void EditDetails_ApplyToolbarImages(HWND window)
+{
+    if (Window* w = windowOf(window))
+        applyToolbarImages(w);
 }
 
 int EditDetails_GetKind(HWND window)

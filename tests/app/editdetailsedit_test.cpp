@@ -16,6 +16,10 @@
 #include "editdetailsclip.h"
 #include "editdetailsstartup.h"
 #include "editdetailswindow.h"
+#include "markerframe.h"
+#include "playdoubles.h"
+#include "talun/docpane.h"
+#include "talun/editdetails.h"
 #include "spreadprobe.h"
 #include "talun/undo.h"
 #include "talunk.h"
@@ -507,4 +511,134 @@ TEST_F(EditDetailsEdits, ATruthValueTypedIntoTheMuteCellWithTheEditorSetsIt)
     SendMessageA(grid, SPM_ENDEDIT, 0, 0);
     EXPECT_TRUE(e->fdwState & 0x2);
     EXPECT_EQ(newestAction(), "Event Switches Change");
+}
+
+namespace {
+
+// The items of the grid's menus by text: greyed or not.
+std::string greyedItems(const std::vector<std::string>& items, const std::vector<bool>& greyed)
+{
+    std::string out;
+    for (size_t i = 0; i < items.size(); ++i)
+        if (!items[i].empty() && greyed[i])
+            out += items[i] + ";";
+    return out;
+}
+
+}  // namespace
+
+TEST_F(EditDetailsEdits, TheContextMenuGreysWhatCannotBeDoneAndDeletesWholeRows)
+{
+    markertest::Frame frame;
+    EditDetails_ShowKind(window, EDKIND_EVENTS);
+    auto rightClick = [&](POINT p) {
+        const LPARAM at = MAKELPARAM(p.x, p.y);
+        SendMessageA(grid, WM_RBUTTONDOWN, MK_RBUTTON, at);
+        SendMessageA(grid, WM_RBUTTONUP, 0, at);
+    };
+    // On a Start cell: Cut and Delete need whole rows.
+    rightClick(spreadprobe::cellCentre(grid, 1, cStart));
+    ASSERT_EQ(frame.menus.size(), 1u);
+    EXPECT_EQ(frame.menus[0], (std::vector<std::string>{"&Edit", "", "Cu&t", "&Copy", "&Paste", "&Delete", "",
+                                                        "Choose &Active Take..."}));
+    EXPECT_EQ(frame.menuDefaults[0], 42915u);
+    EXPECT_EQ(greyedItems(frame.menus[0], frame.menuGreyed[0]), "Cu&t;&Delete;");
+    // On the read-only Number of Takes: no Edit.
+    rightClick(spreadprobe::cellCentre(grid, 1, 4));
+    EXPECT_EQ(greyedItems(frame.menus[1], frame.menuGreyed[1]), "&Edit;Cu&t;&Delete;");
+    // Rows 1 and 2 as whole rows, then Delete from the menu: one action.
+    select(1, 0xFFFF, 2);
+    std::vector<YQTRACKEVENT*> gone = {rowEvent(1), rowEvent(2)};
+    frame.answers = {40207};
+    const LONG before = actions();
+    rightClick(spreadprobe::cellCentre(grid, 1, cStart));
+    EXPECT_EQ(greyedItems(frame.menus[2], frame.menuGreyed[2]), "&Edit;");
+    EXPECT_EQ(actions(), before + 1);
+    EXPECT_EQ(newestAction(), "Delete Event");
+    EXPECT_EQ(SendMessageA(grid, SPM_GETROWCOUNT, 0, 0), 3);
+    for (int t = 0; t < 3; ++t)
+        for (LONG i = 0; i < eventCount(trackAt(t)); ++i)
+            EXPECT_TRUE(std::find(gone.begin(), gone.end(), eventAt(trackAt(t), i)) == gone.end());
+    // Markers: the general menu, without the take chooser.
+    addMarker(kSecond, 0, 1, "m", false);
+    EditDetails_ShowKind(window, EDKIND_MARKERS);
+    rightClick(spreadprobe::cellCentre(grid, 0, 1));
+    ASSERT_EQ(frame.menus.size(), 4u);
+    EXPECT_EQ(frame.menus[3], (std::vector<std::string>{"&Edit", "", "Cu&t", "&Copy", "&Paste", "&Delete"}));
+}
+
+TEST_F(EditDetailsEdits, ChooseActiveTakeFromTheMenuIsOneAction)
+{
+    markertest::Frame frame;
+    TestMedia a(YQMT_AUDIO, 60 * kSecond), b(YQMT_AUDIO, 60 * kSecond);
+    EditDetails_ShowKind(window, EDKIND_EVENTS);
+    YQTRACKEVENT* e = rowEvent(0);
+    YQREGION* first = addTake(e, a, 0, 4 * kSecond);
+    addTake(e, b, kSecond, 4 * kSecond);
+    ASSERT_NE(e->pActiveTake, first);
+    // The menu's chooser, then the list of takes: "(None)", then each take.
+    frame.answers = {41122, 2};
+    const POINT p = spreadprobe::cellCentre(grid, 0, cStart);
+    SendMessageA(grid, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(p.x, p.y));
+    SendMessageA(grid, WM_RBUTTONUP, 0, MAKELPARAM(p.x, p.y));
+    ASSERT_EQ(frame.menus.size(), 2u);
+    ASSERT_EQ(frame.menus[1].size(), 3u);
+    EXPECT_EQ(frame.menus[1][0], "(None)");
+    EXPECT_EQ(e->pActiveTake, first);
+    EXPECT_EQ(newestAction(), "Active Take Change");
+}
+
+TEST_F(EditDetailsEdits, HelpNamesEachControlsTopic)
+{
+    playdoubles::takeCalls();
+    const struct {
+        int id;
+        HWND window;
+        const char* call;
+    } cases[] = {
+        {IDC_ED_GRID, grid, "YqHelp_ContextPopupHelp 0 other 0 20 36200"},
+        {IDC_ED_SHOW, GetDlgItem(window, IDC_ED_SHOW), "YqHelp_ContextPopupHelp 0 other 0 1076 36250"},
+        {IDC_ED_VIEWS, GetDlgItem(window, IDC_ED_VIEWS), "YqHelp_ContextPopupHelp 0 other 0 1078 36300"},
+    };
+    for (const auto& c : cases) {
+        HELPINFO info{};
+        info.cbSize = sizeof info;
+        info.iContextType = HELPINFO_WINDOW;
+        info.iCtrlId = c.id;
+        info.hItemHandle = c.window;
+        SendMessageA(window, WM_HELP, 0, (LPARAM)&info);
+        EXPECT_EQ(playdoubles::takeCalls(), std::vector<std::string>{c.call}) << c.id;
+    }
+}
+
+TEST_F(EditDetailsEdits, TheListMovesWithItsPaneIntoANewWindow)
+{
+    // The pane's window, and the one the framework makes when it docks.
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = "EditDetailsEditsPane";
+    RegisterClassA(&wc);
+    HWND first = CreateWindowExA(0, wc.lpszClassName, "", WS_POPUP, 0, 0, 600, 300, nullptr, nullptr, wc.hInstance, nullptr);
+    HWND second = CreateWindowExA(0, wc.lpszClassName, "", WS_POPUP, 0, 0, 700, 320, nullptr, nullptr, wc.hInstance, nullptr);
+    const tDOCPANECLASS* cls = EditDetails_PaneClass();
+    tDOCPANE pane{};
+    pane.pClass = cls;
+    ASSERT_EQ(cls->Create(&pane, nullptr, 0), 0);
+    pane.hwnd = first;
+    ASSERT_EQ(cls->Handler(&pane, WM_CREATE, 0, 0), 0);
+    HWND list = EditDetails_GetWindow();
+    ASSERT_TRUE(list && IsChild(first, list));
+    EditDetails_ShowKind(list, EDKIND_EVENTS);
+    cls->WindowAttach(&pane, second);
+    pane.hwnd = second;
+    DestroyWindow(first);
+    EXPECT_TRUE(IsWindow(list)) << "the list outlives the old window";
+    EXPECT_EQ(EditDetails_GetWindow(), list);
+    EXPECT_TRUE(IsChild(second, list));
+    EXPECT_EQ(EditDetails_GetKind(list), EDKIND_EVENTS);
+    cls->Handler(&pane, WM_DESTROY, 0, 0);
+    DestroyWindow(second);
+    cls->Destroy(&pane);
+    EXPECT_EQ(EditDetails_GetWindow(), nullptr);
 }
