@@ -120,13 +120,9 @@ LONG sortPosition(Window* w)
     return 0xFFFF;
 }
 
-void applyView(Window* w)
+// The view's columns, their names and the sort mark handed to the grid.
+void handColumns(Window* w)
 {
-    SendMessageA(w->grid, SPM_LOCKEDIT, 1, 0);
-    if (FAILED(EditDetails_LoadView(w->settings, w->kind, w->viewIndex, &w->view))) {
-        w->viewIndex = 0;
-        EditDetails_LoadView(w->settings, w->kind, 0, &w->view);
-    }
     w->titles.clear();
     for (int i = 0; i < w->view.count; ++i) {
         tSPREADCOLUMN& c = w->columns[i];
@@ -140,10 +136,69 @@ void applyView(Window* w)
     }
     tSPREADCOLUMNSET set{(DWORD)w->view.count, (DWORD)w->view.count, 0, w->columns, w->titles.c_str(), 0};
     SendMessageA(w->grid, SPM_SETCOLUMNS, 0, (LPARAM)&set);
-    SendMessageA(w->grid, SPM_SETDLGCODE, 4, 0);
     SendMessageA(w->grid, SPM_SETSORTCOLUMN, (WPARAM)(w->view.ascending ? 1 : 0), sortPosition(w));
+}
+
+void applyView(Window* w)
+{
+    SendMessageA(w->grid, SPM_LOCKEDIT, 1, 0);
+    if (FAILED(EditDetails_LoadView(w->settings, w->kind, w->viewIndex, &w->view))) {
+        w->viewIndex = 0;
+        EditDetails_LoadView(w->settings, w->kind, 0, &w->view);
+    }
+    handColumns(w);
+    SendMessageA(w->grid, SPM_SETDLGCODE, 4, 0);
     SendMessageA(w->grid, SPM_SETOWNER, 0, (LPARAM)&w->owner);
     SendMessageA(w->grid, SPM_LOCKEDIT, 0, 0);
+}
+
+// A column's header dragged: out of the header it leaves the view (unless
+// it is the last one shown), onto the header it moves there; a built-in
+// view shown no longer matches its name.
+void onColumnDropped(Window* w, const tSPREADMOVENOTIFY* n)
+{
+    const DWORD count = (DWORD)w->view.count, source = n->source;
+    if (source >= count)
+        return;
+    int builtIns = 0;
+    EditDetails_BuiltInViews(w->kind, &builtIns);
+    if (w->viewIndex < (UINT)builtIns) {
+        char text[64] = "";
+        if (YqLoadString(App_GetLanguage(), 21136, text, sizeof text) <= 0)
+            lstrcpyA(text, "(Untitled)");
+        SetWindowTextA(w->views, text);
+    }
+    if (n->target == 0xFFFF) {
+        int shown = 0;
+        for (DWORD i = 0; i < count; ++i)
+            shown += w->columns[i].width > 0 ? 1 : 0;
+        if (shown <= 1)
+            return;
+        if ((LONG)w->view.columns[source].id == w->view.sortColumn) {
+            w->view.sortColumn = 0;
+            w->view.ascending = 1;
+        }
+        memmove(&w->view.columns[source], &w->view.columns[source + 1], (count - source - 1) * sizeof(tEDCOLUMN));
+        --w->view.count;
+        handColumns(w);
+        return;
+    }
+    DWORD target = n->target > 0xFF00 ? 0 : n->target;
+    if (source < target)
+        ++target;
+    if (target > count)
+        target = count;
+    const tSPREADSEL block{0xFFFF, source, 0xFFFF, source};
+    SendMessageA(w->grid, SPM_MOVECOLUMNS, target, (LPARAM)&block);
+    // The view follows the grid's new order.
+    tEDVIEW moved = w->view;
+    for (DWORD i = 0; i < count; ++i)
+        for (DWORD j = 0; j < count; ++j)
+            if (w->view.columns[j].id == (WORD)w->columns[i].value)
+                moved.columns[i] = w->view.columns[j];
+    w->view = moved;
+    SendMessageA(w->grid, SPM_SETSORTCOLUMN, (WPARAM)(w->view.ascending ? 1 : 0), sortPosition(w));
+    InvalidateRect(w->grid, nullptr, FALSE);
 }
 
 void fillViews(Window* w)
@@ -713,6 +768,7 @@ void onGridNotify(Window* w, const tSPREADNOTIFY* n)
             toggleCheck(w, n->row, n->column);
         break;
     case SPN_COLUMNCLICK: sortBy(w, n->column); break;
+    case SPN_COLUMNSDROPPED: onColumnDropped(w, reinterpret_cast<const tSPREADMOVENOTIFY*>(n)); break;
     default: break;
     }
 }

@@ -642,3 +642,65 @@ TEST_F(EditDetailsEdits, TheListMovesWithItsPaneIntoANewWindow)
     cls->Destroy(&pane);
     EXPECT_EQ(EditDetails_GetWindow(), nullptr);
 }
+
+TEST_F(EditDetailsEdits, AColumnDraggedOutOfTheHeaderLeavesTheViewAndOneDraggedAlongItMoves)
+{
+    EditDetails_ShowKind(window, EDKIND_MARKERS);
+    addMarker(kSecond, 0, 1, "one", false);
+    EditDetails_ShowKind(window, EDKIND_REGIONS);
+    ASSERT_EQ(SendMessageA(grid, SPM_GETCOLUMNCOUNT, 0, 0), 4);
+    HWND views = GetDlgItem(window, IDC_ED_VIEWS);
+    // (The hit test lays the grid out.)
+    SendMessageA(grid, SPM_HITTEST, 0, 0);
+    tSPREADLAYOUT l{};
+    SendMessageA(grid, SPM_GETLAYOUT, 0, (LPARAM)&l);
+    auto headerPoint = [&](DWORD column) {
+        const RECT r = spreadprobe::cellRect(grid, 0, column);
+        return POINT{(r.left + r.right) / 2, l.columnHeaderHeight / 2};
+    };
+    auto post = [&](UINT message, WPARAM keys, POINT p) {
+        PostMessageA(grid, message, keys, MAKELPARAM(p.x, p.y));
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+    };
+    auto drag = [&](POINT from, POINT to) {
+        post(WM_LBUTTONDOWN, MK_LBUTTON, from);
+        post(WM_MOUSEMOVE, MK_LBUTTON, POINT{from.x + (to.x > from.x ? 20 : 0), from.y + (to.x > from.x ? 0 : 20)});
+        post(WM_MOUSEMOVE, MK_LBUTTON, to);
+        post(WM_LBUTTONUP, 0, to);
+    };
+    // Start (the sort column) dragged onto End's place: Length, End, Start, Name.
+    ASSERT_EQ(SendMessageA(grid, SPM_HITTEST, headerPoint(0).x, headerPoint(0).y), MAKELONG(0xFFFF, 0));
+    ASSERT_EQ(SendMessageA(grid, SPM_HITTEST, headerPoint(2).x, headerPoint(2).y), MAKELONG(0xFFFF, 2));
+    drag(headerPoint(0), headerPoint(2));
+    std::vector<std::string> titles;
+    for (DWORD c = 0; c < 4; ++c)
+        titles.push_back(spreadprobe::title(grid, c));
+    EXPECT_EQ(titles, (std::vector<std::string>{"Length", "End", "Start", "Name"}));
+    char text[64] = "";
+    GetWindowTextA(views, text, sizeof text);
+    EXPECT_STREQ(text, "(Untitled)") << "the built-in view no longer fits its name";
+    // End dragged off the grid: three columns are left.
+    RECT client{};
+    GetClientRect(grid, &client);
+    drag(headerPoint(1), POINT{headerPoint(1).x, client.bottom + 40});
+    EXPECT_EQ(SendMessageA(grid, SPM_GETCOLUMNCOUNT, 0, 0), 3);
+    titles.clear();
+    for (DWORD c = 0; c < 3; ++c)
+        titles.push_back(spreadprobe::title(grid, c));
+    EXPECT_EQ(titles, (std::vector<std::string>{"Length", "Start", "Name"}));
+    // Saved under a name, the view keeps that order.
+    SetWindowTextA(views, "Three");
+    SendMessageA(window, WM_COMMAND, MAKEWPARAM(IDC_ED_SAVE, 0), 0);
+    tEDVIEW saved{};
+    int builtIns = 0;
+    EditDetails_BuiltInViews(EDKIND_REGIONS, &builtIns);
+    ASSERT_EQ(EditDetails_LoadView(settings, EDKIND_REGIONS, (UINT)builtIns, &saved), S_OK);
+    ASSERT_EQ(saved.count, 3);
+    EXPECT_EQ(saved.columns[0].id, 59);
+    EXPECT_EQ(saved.columns[1].id, 58);
+    EXPECT_EQ(saved.columns[2].id, 62);
+}
