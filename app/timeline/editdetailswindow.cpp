@@ -747,6 +747,37 @@ void contextMenu(Window* w, DWORD clickedRow, POINT at)
     }
 }
 
+// Rows dragged by their headers: the rows stay where the project has them,
+// only the selection moves to where they were dropped.
+void onRowsDropped(Window* w, DWORD drop)
+{
+    const Selection sel = selectionOf(w);
+    const DWORD count = w->rows ? (DWORD)w->rows->count : 0;
+    if (!sel.rows)
+        return;
+    const DWORD first = sel.first, last = sel.first + sel.rows - 1;
+    DWORD d = drop > 0xFF00 ? 0 : drop;
+    if (d > first)
+        ++d;
+    if (d > count)
+        d = count;
+    LONG delta = 0;
+    if (d < first)
+        delta = (LONG)d - (LONG)first;
+    else if (d > last)
+        delta = (LONG)d - (LONG)last - 1;
+    if (!delta)
+        return;
+    tSPREADVIEWSTATE v{};
+    SendMessageA(w->grid, SPM_SAVEVIEW, sizeof v, (LPARAM)&v);
+    if (v.row < 0xFF00)
+        v.row = (DWORD)((LONG)v.row + delta);
+    if (v.extentRow < 0xFF00)
+        v.extentRow = (DWORD)((LONG)v.extentRow + delta);
+    SendMessageA(w->grid, SPM_RESTOREVIEW, sizeof v, (LPARAM)&v);
+    InvalidateRect(w->grid, nullptr, FALSE);
+}
+
 void onGridNotify(Window* w, const tSPREADNOTIFY* n)
 {
     switch (n->hdr.code) {
@@ -769,6 +800,7 @@ void onGridNotify(Window* w, const tSPREADNOTIFY* n)
         break;
     case SPN_COLUMNCLICK: sortBy(w, n->column); break;
     case SPN_COLUMNSDROPPED: onColumnDropped(w, reinterpret_cast<const tSPREADMOVENOTIFY*>(n)); break;
+    case SPN_ROWSDROPPED: onRowsDropped(w, n->row); break;
     default: break;
     }
 }

@@ -704,3 +704,31 @@ TEST_F(EditDetailsEdits, AColumnDraggedOutOfTheHeaderLeavesTheViewAndOneDraggedA
     EXPECT_EQ(saved.columns[1].id, 58);
     EXPECT_EQ(saved.columns[2].id, 62);
 }
+
+TEST_F(EditDetailsEdits, RowsDroppedByTheirHeadersMoveOnlyTheSelection)
+{
+    EditDetails_ShowKind(window, EDKIND_EVENTS);
+    std::vector<YQTRACKEVENT*> before;
+    for (DWORD r = 0; r < 5; ++r)
+        before.push_back(rowEvent(r));
+    struct Case {
+        DWORD first, last, drop, newFirst, newLast;
+    };
+    // Rows 1 and 2 dropped on row 4: they land below it (3 and 4); on row 0: 0 and 1; on row 2: no move.
+    for (const Case c : {Case{1, 2, 4, 3, 4}, Case{1, 2, 0, 0, 1}, Case{1, 2, 2, 1, 2}}) {
+        select(c.first, 0xFFFF, c.last);
+        tSPREADNOTIFY n{};
+        n.hdr.hwndFrom = grid;
+        n.hdr.idFrom = IDC_ED_GRID;
+        n.hdr.code = SPN_ROWSDROPPED;
+        n.row = c.drop;
+        n.column = 0xFFFF;
+        SendMessageA(window, WM_NOTIFY, IDC_ED_GRID, (LPARAM)&n);
+        DWORD words[6] = {};
+        SendMessageA(grid, SPM_GETSELECTION, 2, (LPARAM)words);
+        EXPECT_EQ(words[2], c.newFirst) << "dropped on " << c.drop;
+        EXPECT_EQ(words[2] + words[4] - 1, c.newLast) << "dropped on " << c.drop;
+        for (DWORD r = 0; r < 5; ++r)
+            EXPECT_EQ(rowEvent(r), before[r]) << "the rows stay";
+    }
+}
