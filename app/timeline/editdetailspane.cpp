@@ -35,6 +35,17 @@ LRESULT paneHandler(tDOCPANE* pane, UINT message, WPARAM wParam, LPARAM lParam)
         if (g_window)
             SetFocus(g_window);
         return 0;
+    case WM_GETMINMAXINFO:
+        // Docked, the pane keeps room for its lists and a few rows.
+        if (auto* info = reinterpret_cast<MINMAXINFO*>(lParam); info && (pane->fdwDock & DPF_CHILD)) {
+            const LONG w = pane->rcNonClient.right - pane->rcNonClient.left + 60;
+            const LONG h = pane->rcNonClient.bottom - pane->rcNonClient.top + 30;
+            if (info->ptMinTrackSize.x < w)
+                info->ptMinTrackSize.x = w;
+            if (info->ptMinTrackSize.y < h)
+                info->ptMinTrackSize.y = h;
+        }
+        return 0;
     case WM_DESTROY:
         // The next pane starts with the kind shown now.  (A window the list
         // has left when it moved keeps nothing of it.)

@@ -637,6 +637,14 @@ TEST_F(EditDetailsEdits, TheListMovesWithItsPaneIntoANewWindow)
     EXPECT_EQ(EditDetails_GetWindow(), list);
     EXPECT_TRUE(IsChild(second, list));
     EXPECT_EQ(EditDetails_GetKind(list), EDKIND_EVENTS);
+    // Docked, the pane keeps room for its borders and a little more.
+    pane.fdwDock = DPF_CHILD | DPF_DOCKABLE;
+    pane.rcNonClient = RECT{-3, -20, 3, 3};
+    MINMAXINFO info{};
+    info.ptMinTrackSize = POINT{10, 10};
+    cls->Handler(&pane, WM_GETMINMAXINFO, 0, (LPARAM)&info);
+    EXPECT_EQ(info.ptMinTrackSize.x, 66);
+    EXPECT_EQ(info.ptMinTrackSize.y, 53);
     cls->Handler(&pane, WM_DESTROY, 0, 0);
     DestroyWindow(second);
     cls->Destroy(&pane);
