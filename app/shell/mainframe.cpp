@@ -363,6 +363,7 @@ LRESULT onUserPrefChange(HWND window, UINT message, WPARAM wParam, LPARAM lParam
         g_highColor = highColor;
         Skin_Load(&g_Skin, g_Prefs.SkinID0To9);
         MainFrame_OnColorChange(0);
+        EditDetails_OnSkinReloaded();
     }
     RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
     return result;

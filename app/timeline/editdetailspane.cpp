@@ -109,3 +109,9 @@ void EditDetails_OnSelectionChanged(void)
 }
 
 HWND EditDetails_GetWindow(void) { return g_window; }
+
+void EditDetails_OnSkinReloaded(void)
+{
+    if (g_window)
+        EditDetails_ApplyToolbarImages(g_window);
+}

@@ -21,7 +21,9 @@
 #include "talun/docpane.h"
 #include "talun/editdetails.h"
 #include "spreadprobe.h"
+#include "talun/skin.h"
 #include "talun/undo.h"
+#include <commctrl.h>
 #include "talunk.h"
 #include "talunk/spreadgrid.h"
 #include "windowcapture.h"
@@ -738,5 +740,48 @@ TEST_F(EditDetailsEdits, RowsDroppedByTheirHeadersMoveOnlyTheSelection)
         EXPECT_EQ(words[2] + words[4] - 1, c.newLast) << "dropped on " << c.drop;
         for (DWORD r = 0; r < 5; ++r)
             EXPECT_EQ(rowEvent(r), before[r]) << "the rows stay";
+    }
+}
+
+TEST_F(EditDetailsEdits, TheToolbarTakesTheFramesButtonImagesAndShowsItsTextsAsTips)
+{
+    static tSKIN skin{};
+    HIMAGELIST lists[3];
+    for (HIMAGELIST& l : lists) {
+        l = ImageList_Create(16, 16, ILC_COLOR24, 20, 0);
+        HDC screen = GetDC(nullptr);
+        HBITMAP strip = CreateCompatibleBitmap(screen, 16 * 20, 16);
+        ReleaseDC(nullptr, screen);
+        ImageList_Add(l, strip, nullptr);
+        DeleteObject(strip);
+    }
+    markertest::Frame frame;
+    frame.table.GetSkin = []() -> const tSKIN* { return &skin; };
+    Frame_RegisterServices(&frame.table);
+    HWND toolbar = GetDlgItem(window, IDC_ED_TOOLBAR);
+    auto button = [&](int index) {
+        TBBUTTON b{};
+        SendMessageA(toolbar, TB_GETBUTTON, (WPARAM)index, (LPARAM)&b);
+        return b;
+    };
+    // Without images (the window was made before): the buttons show their texts.
+    EXPECT_EQ((short)button(0).iBitmap, I_IMAGENONE);
+    EXPECT_TRUE(button(0).fsStyle & BTNS_SHOWTEXT);
+    for (int i = 0; i < 3; ++i)
+        skin.himlMainButtons[i] = lists[i];
+    EditDetails_ApplyToolbarImages(window);
+    EXPECT_EQ(button(0).iBitmap, 2);
+    EXPECT_EQ(button(1).iBitmap, 17);
+    EXPECT_FALSE(button(0).fsStyle & BTNS_SHOWTEXT) << "the text becomes the tip";
+    EXPECT_EQ((HIMAGELIST)SendMessageA(toolbar, TB_GETIMAGELIST, 0, 0), lists[0]);
+    EXPECT_EQ((HIMAGELIST)SendMessageA(toolbar, TB_GETHOTIMAGELIST, 0, 0), lists[1]);
+    EXPECT_EQ((HIMAGELIST)SendMessageA(toolbar, TB_GETDISABLEDIMAGELIST, 0, 0), lists[2]);
+    EXPECT_NE((HWND)SendMessageA(toolbar, TB_GETTOOLTIPS, 0, 0), nullptr);
+    EXPECT_EQ(guitest::shoot(window, "editdetails_toolbar_images", {IDC_ED_TOOLBAR}), "");
+    DestroyWindow(window);
+    window = nullptr;
+    for (int i = 0; i < 3; ++i) {
+        skin.himlMainButtons[i] = nullptr;
+        ImageList_Destroy(lists[i]);
     }
 }
