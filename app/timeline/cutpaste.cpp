@@ -164,8 +164,20 @@ HRESULT pasteCore(tTRACKVIEW* v, BOOL insert, LONG n, NANOTIME spacing, bool end
     if (insert) {
         Timeline_MakeRoom(v, 0, P0, room, TRUE);
     } else if (rippleOn()) {
+        // The marks are the step's own: the tracks are saved without them.
         Timeline_MarkPasteTracks(v, s->clipItems, Tt);
+        std::vector<YQTRACK*> marked;
+        for (LONG t = 0; t < trackCount(v); ++t)
+            if (trackAt(v, t)->fdwState & kTrackMark)
+                marked.push_back(trackAt(v, t));
+        for (YQTRACK* t : marked) {
+            Track_SetStateBits(t, 0, kTrackMark);
+            Undo_SaveTrack(doc, nullptr, t, 1, FALSE);
+            Track_SetStateBits(t, kTrackMark, kTrackMark);
+        }
         Timeline_MakeRoom(v, kTrackMark, P0, room, TRUE);
+        for (YQTRACK* t : marked)
+            Track_SetStateBits(t, 0, kTrackMark);
     }
     HCURSOR old = n > 1 ? SetCursor(LoadCursor(nullptr, IDC_WAIT)) : nullptr;
     HYQLIST created = nullptr;

@@ -188,6 +188,8 @@ HRESULT Timeline_DeleteRange(tTRACKVIEW* view, NANOTIME start, NANOTIME length, 
             changed = true;
         }
     }
+    for (LONG t = 0; t < trackCount(view); ++t)
+        Track_SetStateBits(trackAt(view, t), 0, kTrackMark);
     Project_Unlock(doc, TRUE);
     if (changed)
         Undo_MarkChanged(doc);
