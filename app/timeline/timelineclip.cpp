@@ -85,10 +85,15 @@ HRESULT skip(IStream* s, ULONG n)
 ULONGLONG bytesLeft(IStream* s)
 {
     ULONGLONG at = 0;
-    STATSTG st{};
-    if (FAILED(tell(s, &at)) || FAILED(s->Stat(&st, STATFLAG_NONAME)))
+    if (FAILED(tell(s, &at)))
         return 0;
-    return st.cbSize.QuadPart > at ? st.cbSize.QuadPart - at : 0;
+    LARGE_INTEGER zero{};
+    ULARGE_INTEGER end{};
+    const HRESULT hr = s->Seek(zero, STREAM_SEEK_END, &end);
+    seekTo(s, at);
+    if (FAILED(hr))
+        return 0;
+    return end.QuadPart > at ? end.QuadPart - at : 0;
 }
 
 // A text of cb UTF-16 bytes, checked against the stream and the limit.
@@ -459,10 +464,34 @@ HRESULT TimelineClip_ReadEventItem(IStream* stream, YQPROJECT* doc, HYQLIST item
     return appendItem(items, item);
 }
 
+namespace {
+
+HRESULT readStream(YQPROJECT* doc, HYQLIST items, IStream* stream);
+
+}  // namespace
+
 HRESULT TimelineClip_ReadStream(YQPROJECT* doc, HYQLIST items, IStream* stream)
 {
     if (!items || !stream)
         return E_INVALIDARG;
+    // A refused stream leaves the list as it was.
+    const LONG before = items->count;
+    const HRESULT hr = readStream(doc, items, stream);
+    if (FAILED(hr)) {
+        for (LONG i = items->count - 1; i >= before; --i) {
+            void* item = ptrAt<void>(items, i);
+            if (kindOf(item) == TLCLIP_EVENT)
+                TimelineClip_FreeEventItem(static_cast<tCLIPEVENTITEM*>(item));
+            YqList_DeleteList(items, i, 1, FALSE);
+        }
+    }
+    return hr;
+}
+
+namespace {
+
+HRESULT readStream(YQPROJECT* doc, HYQLIST items, IStream* stream)
+{
     ULONGLONG at = 0;
     HRESULT hr = tell(stream, &at);
     if (FAILED(hr))
@@ -476,9 +505,8 @@ HRESULT TimelineClip_ReadStream(YQPROJECT* doc, HYQLIST items, IStream* stream)
             h.lowestTrack > TLCLIP_MAXITEMS || h.length < 0 || h.length > kMaxTime || h.origin < 0 ||
             h.origin > kMaxTime)
             return kShortRead;
-        h.count = 0;
         LONG where = -1;
-        hr = YqList_AllocAndInsertItem(items, &h, sizeof(h), 0, &where);
+        hr = YqList_AllocAndInsertItem(items, &h, sizeof(h), items->count, &where);
         if (FAILED(hr))
             return hr;
     } else {
@@ -494,10 +522,10 @@ HRESULT TimelineClip_ReadStream(YQPROJECT* doc, HYQLIST items, IStream* stream)
         if (FAILED(hr))
             return hr;
     }
-    if (tCLIPHEADER* header = kindOf(ptrAt<void>(items, 0)) == TLCLIP_HEADER ? ptrAt<tCLIPHEADER>(items, 0) : nullptr)
-        header->count = n;
     return S_OK;
 }
+
+}  // namespace
 
 HRESULT TimelineClip_ReadBlob(YQPROJECT* doc, HYQLIST items, const void* data, SIZE_T size)
 {
