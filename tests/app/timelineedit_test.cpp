@@ -21,6 +21,7 @@
 #include "markerlist.h"
 #include "talun/timeline.h"
 #include "talun/timelineedit.h"
+#include "talun/projfile.h"
 #include "talun/undo.h"
 
 namespace {
@@ -880,4 +881,38 @@ TEST_F(TimelineEditing, RandomGesturesKeepTheDocumentSoundAndUndoAllRedoAllRound
     }
     EXPECT_EQ(undone, 0);
     EXPECT_EQ(dumped(), end) << "Redo All";
+}
+
+// ---- The saved project of talun.exe, read back ----------------------------------
+
+// The Windows half of tests/exe/interop/timelineedit_test.py: the project
+// of TALUN_PROJECT opened by the project library, each event written to
+// TALUN_OUT\events.txt as "track start length take-start media-name".
+TEST(DISABLED_TimelineEditProject, ListsItsEvents)
+{
+    const char* project = getenv("TALUN_PROJECT");
+    const char* out = getenv("TALUN_OUT");
+    ASSERT_NE(project, nullptr);
+    ASSERT_NE(out, nullptr);
+    YQPROJFILEJOB job{};
+    lstrcpynA(job.szPath, project, MAX_PATH);
+    YQPROJECT* loaded = nullptr;
+    ASSERT_EQ(ProjFile_OpenPath(&job, &loaded), S_OK) << job.szDetails;
+    ProjFile_FreeJobResults(&job);
+    ASSERT_NE(loaded, nullptr);
+    FILE* f = fopen((std::string(out) + "\\events.txt").c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    for (LONG t = 0; t < loaded->hTracks->count; ++t) {
+        YQTRACK* track = reinterpret_cast<YQTRACK**>(loaded->hTracks->storage)[t];
+        for (LONG i = 0; i < track->hEvents->count; ++i) {
+            YQTRACKEVENT* e = reinterpret_cast<YQTRACKEVENT**>(track->hEvents->storage)[i];
+            const YQREGION* take = e->pActiveTake;
+            const char* path = take && take->pMedia ? take->pMedia->szFilePath : "";
+            const char* name = strrchr(path, '\\') ? strrchr(path, '\\') + 1 : path;
+            fprintf(f, "%ld %lld %lld %lld %s\n", (long)t, (long long)e->ntStart, (long long)e->ntLength,
+                    (long long)(take ? take->ntStrmStart : -1), name[0] ? name : "-");
+        }
+    }
+    fclose(f);
+    Project_Destroy(loaded);
 }
