@@ -916,3 +916,35 @@ TEST(DISABLED_TimelineEditProject, ListsItsEvents)
     fclose(f);
     Project_Destroy(loaded);
 }
+
+// The Windows half of tests/app/interop/timelineclip_test.py: two tracks,
+// the first with "Intro" at 2 s for 6 s (its take 1 s into a 20 s file,
+// fades of 2 s in and 3 s out, snap offset 1.5 s) and "Tail" at 9 s for
+// 1 s, the second with a 1 s event at 4 s; the first two events selected
+// and the time selection 3 s to 5 s; Copy, and the private format's bytes
+// written to TALUN_OUT\clip.bin.
+using DISABLED_TimelineClipInterop = TimelineEditing;
+TEST_F(DISABLED_TimelineClipInterop, WritesACopy)
+{
+    const char* out = getenv("TALUN_OUT");
+    ASSERT_NE(out, nullptr);
+    YQMEDIA* m = poolMedia(20);
+    YQTRACK* t0 = track();
+    YQTRACK* t1 = track();
+    YQTRACKEVENT* intro = eventWithTake(t0, 2 * S, 6 * S, m, 1 * S);
+    Event_SetName(doc, t0, intro, "Intro");
+    intro->Fade.ntIn = 2 * S;
+    intro->Fade.ntOut = 3 * S;
+    intro->ntSnapOffset = 15 * S / 10;
+    YQTRACKEVENT* tail = addEvent(t0, 9 * S, 1 * S);
+    Event_SetName(doc, t0, tail, "Tail");
+    addEvent(t1, 4 * S, 1 * S);
+    selectOnly({intro, tail});
+    TrackView_SetSelection(v, 3 * S, 2 * S, 0);
+    ASSERT_EQ(Timeline_Copy(v), S_OK);
+    const std::vector<BYTE> blob = blobOf(Timeline_GetClipboardItems(v));
+    FILE* f = fopen((std::string(out) + "\\clip.bin").c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    fwrite(blob.data(), 1, blob.size(), f);
+    fclose(f);
+}
