@@ -786,6 +786,93 @@ TEST_F(TimelineEditing, NudgesMoveTheSelectionByAPixelOrAGridStepAsOneUndoStepEa
     EXPECT_EQ(eventAt(t, 0)->ntStart, 1 * S - kPixel) << "a locked event stays";
 }
 
+TEST_F(TimelineEditing, MovingBelowTheLastTrackMakesOneNewTrackPerSourceTrack)
+{
+    YQTRACK* t0 = track();
+    YQTRACK* t1 = track();
+    YQTRACKEVENT* a = addEvent(t0, 1 * S, 1 * S);
+    YQTRACKEVENT* a2 = addEvent(t0, 3 * S, 1 * S);
+    YQTRACKEVENT* b = addEvent(t1, 2 * S, 1 * S);
+    selectOnly({a, a2, b});
+    ASSERT_EQ(Timeline_MoveEvents(v, Timeline_GetSelectedEvents(v), S, 2, -1, FALSE), S_OK);
+    EXPECT_EQ(layout(), (Layout{{}, {}, {{2 * S, S}, {4 * S, S}}, {{3 * S, S}}}));
+    EXPECT_EQ(newestCode(), 56);
+    ASSERT_EQ(step(IDM_EDIT_UNDO), S_OK);
+    EXPECT_EQ(layout(), (Layout{{{1 * S, S}, {3 * S, S}}, {{2 * S, S}}}));
+}
+
+TEST_F(TimelineEditing, TheKeypadMovesTheSelectionAcrossTracks)
+{
+    YQTRACK* t0 = track();
+    track();
+    YQTRACKEVENT* a = addEvent(t0, 1 * S, 1 * S);
+    selectOnly({a});
+    EXPECT_TRUE(Timeline_EditKeyDown(v, VK_NUMPAD2));
+    EXPECT_EQ(layout(), (Layout{{}, {{1 * S, S}}}));
+    EXPECT_TRUE(Timeline_EditKeyDown(v, VK_NUMPAD8));
+    EXPECT_EQ(layout(), (Layout{{{1 * S, S}}, {}}));
+    EXPECT_EQ(undoCount(), 2);
+}
+
+TEST_F(TimelineEditing, GroupsPastedTwiceBecomeTwoGroupsAndAOneEventCopyNone)
+{
+    YQTRACK* t0 = track();
+    YQTRACK* t1 = track();
+    YQTRACKEVENT* a = addEvent(t0, 1 * S, 1 * S);
+    YQTRACKEVENT* b = addEvent(t1, 3 * S, 1 * S);
+    HYQLIST members = nullptr;
+    YqList_CreateExZ(&members, sizeof(void*), 2, 2, 0, nullptr, nullptr, nullptr);
+    YqList_InsertList(members, 0, &a, 1);
+    YqList_InsertList(members, 1, &b, 1);
+    YQEVENTGROUP* g = nullptr;
+    ASSERT_EQ(Project_CreateGroup(&g, doc, members), S_OK);
+    YqList_Destroy(members);
+    ASSERT_EQ(doc->hGroups->count, 1);
+    selectOnly({a});
+    ASSERT_EQ(Timeline_CountSelectedEvents(v), 2) << "a group is selected whole";
+    ASSERT_EQ(Timeline_Copy(v), S_OK);
+    TrackHeader_SetFocusTrack(v, 0, 4, FALSE);
+    for (NANOTIME at : {5 * S, 8 * S}) {
+        TrackView_SetSelection(v, at, 0, 0);
+        ASSERT_EQ(Timeline_Paste(v, FALSE, 1), S_OK);
+    }
+    EXPECT_EQ(layout(), (Layout{{{1 * S, S}, {5 * S, S}, {8 * S, S}}, {{3 * S, S}, {7 * S, S}, {10 * S, S}}}));
+    EXPECT_EQ(doc->hGroups->count, 3) << "each paste makes a group of its own";
+    EXPECT_NE(eventAt(trackAt(0), 1)->pGroup, eventAt(trackAt(0), 2)->pGroup);
+    EXPECT_EQ(eventAt(trackAt(0), 1)->pGroup, eventAt(trackAt(1), 1)->pGroup);
+    // A range that holds one member alone: its group of one is not kept.
+    Timeline_ClearSelectedFlags(v);
+    Timeline_ClearEventSelection(v);
+    TrackView_SetSelection(v, 0, 25 * S / 10, 0);
+    ASSERT_EQ(Timeline_Copy(v), S_OK);
+    TrackView_SetSelection(v, 12 * S, 0, 0);
+    ASSERT_EQ(Timeline_Paste(v, FALSE, 1), S_OK);
+    ASSERT_EQ(layout()[0].back(), (Span{13 * S, S}));
+    EXPECT_EQ(doc->hGroups->count, 3);
+    EXPECT_EQ(eventAt(trackAt(0), 3)->pGroup, nullptr);
+    EXPECT_EQ(invariants::brokenInvariant(doc), "");
+}
+
+TEST_F(TimelineEditing, PasteWithoutAFocusedTrackStartsAtTrackZeroAndAddsTracksBelow)
+{
+    YQTRACK* t0 = track();
+    YQTRACK* t1 = track();
+    YQTRACKEVENT* a = addEvent(t0, 1 * S, 1 * S);
+    YQTRACKEVENT* b = addEvent(t1, 1 * S, 1 * S);
+    selectOnly({a, b});
+    ASSERT_EQ(Timeline_Copy(v), S_OK);
+    TrackHeader_SetFocusTrack(v, 1, 4, FALSE);
+    TrackView_SetSelection(v, 5 * S, 0, 0);
+    ASSERT_EQ(Timeline_Paste(v, FALSE, 1), S_OK);
+    EXPECT_EQ(layout(), (Layout{{{1 * S, S}}, {{1 * S, S}, {5 * S, S}}, {{5 * S, S}}}))
+        << "from the focused track down, with a new track below";
+    TrackHeader_SetFocusTrack(v, -1, 4, FALSE);
+    TrackView_SetSelection(v, 8 * S, 0, 0);
+    ASSERT_EQ(Timeline_Paste(v, FALSE, 1), S_OK);
+    EXPECT_EQ(layout()[0].back(), (Span{8 * S, S}));
+    EXPECT_EQ(layout()[1].back(), (Span{8 * S, S}));
+}
+
 // ---- Random gestures ----------------------------------------------------------------
 
 TEST_F(TimelineEditing, RandomGesturesKeepTheDocumentSoundAndUndoAllRedoAllRoundTrip)
