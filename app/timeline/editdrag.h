@@ -32,6 +32,7 @@ struct EditDrag {
     int actionFamily = 0;     // 0 none open, 1 track action, 2 event action
     std::vector<DragStart> starts;
     NANOTIME mediaEnd = 0;    // a trim's media end (from the take start), -1 none
+    RECT band{};              // the rubber band's outline as drawn, empty when none
 };
 
 // Appends a pointer to a pointer list.

@@ -185,7 +185,12 @@ BOOL Timeline_NormalToolMessage(tTRACKVIEW* view, tTVPANE*, UINT message, WPARAM
 {
     tTIMELINESTATE* s = Timeline_State(view);
     EditDrag* d = editDrag(view);
-    if (!s || !d || !view->project || TrackView_GetEditTool(view) != 0)
+    if (!s || !d || !view->project)
+        return FALSE;
+    const LONG tool = TrackView_GetEditTool(view);
+    if (tool == 2 || tool == 3)
+        return Timeline_BandToolMessage(view, message, wParam, lParam);
+    if (tool != 0)
         return FALSE;
     const int x = (short)LOWORD(lParam), y = (short)HIWORD(lParam);
     const DWORD keys = mouseKeys(wParam);

@@ -461,6 +461,50 @@ TEST_F(TimelineEditing, LockedEventsAreNeitherMovedNorTrimmed)
     EXPECT_EQ(undoCount(), 0);
 }
 
+TEST_F(TimelineEditing, TheSelectionToolsBandSelectsWhatItTouchesAndEscapePutsItBack)
+{
+    YQTRACK* t0 = track();
+    YQTRACK* t1 = track();
+    YQTRACK* t2 = track();
+    YQTRACKEVENT* a = addEvent(t0, 1 * S, 1 * S);
+    YQTRACKEVENT* b = addEvent(t1, 3 * S, 1 * S);
+    YQTRACKEVENT* c = addEvent(t2, 3 * S, 1 * S);
+    YQTRACKEVENT* distant = addEvent(t1, 10 * S, 1 * S);
+    TrackView_SetEditTool(v, 2);
+    ASSERT_EQ(TrackView_GetEditTool(v), 2);
+    selectOnly({c});
+    const auto selected = [&] {
+        std::vector<bool> out;
+        for (YQTRACKEVENT* e : {a, b, c, distant})
+            out.push_back(Timeline_IsEventSelected(v, e->pTrack->ixTrack, Event_GetIndex(doc, e)));
+        return out;
+    };
+    // From empty space on row 0 at 0.5 s to row 1 at 3.5 s.
+    drag(xAt(S / 2), yAt(0), xAt(35 * S / 10), yAt(1), 0, false, false);
+    EXPECT_EQ(selected(), (std::vector<bool>{true, true, true, false})) << "the band adds to what was selected";
+    EXPECT_TRUE(send(WM_CANCELMODE, 0, 0, 0));
+    EXPECT_EQ(selected(), (std::vector<bool>{false, false, true, false})) << "Escape: the selection before the band";
+    drag(xAt(S / 2), yAt(0), xAt(35 * S / 10), yAt(2), MK_CONTROL);
+    EXPECT_EQ(selected(), (std::vector<bool>{true, true, false, false})) << "Ctrl toggles what the band touches";
+    EXPECT_EQ(undoCount(), 0) << "selecting is no edit";
+    // A press on a selected event still moves the selection.
+    drag(xAt(35 * S / 10), yAt(1), xAt(45 * S / 10), yAt(1));
+    EXPECT_EQ(layout()[0], (std::vector<Span>{{2 * S, S}}));
+    EXPECT_EQ(newestCode(), 56);
+}
+
+TEST_F(TimelineEditing, TheZoomToolsBandZoomsTheViewToItsTimeSpan)
+{
+    track();
+    TrackView_SetEditTool(v, 3);
+    ASSERT_EQ(TrackView_GetEditTool(v), 3);
+    const NANOTIME before = v->viewSpan;
+    drag(xAt(4 * S), yAt(0), xAt(8 * S), yAt(0));
+    EXPECT_LT(v->viewSpan, before);
+    EXPECT_NEAR((double)v->leftTime, (double)(4 * S), (double)(before / kWidth));
+    EXPECT_NEAR((double)v->viewSpan, (double)(4 * S), (double)(4 * S) * 0.25) << "as near as the zoom levels allow";
+}
+
 // ---- Range edits -------------------------------------------------------------------
 
 TEST_F(TimelineEditing, RangeEditsEachMakeOneUndoableAction)
@@ -891,8 +935,10 @@ TEST_F(TimelineEditing, RandomGesturesKeepTheDocumentSoundAndUndoAllRedoAllRound
     auto pick = [&](int n) { return (int)(rng() % (unsigned)n); };
     const std::string start = dumped();
     Timeline_SetGhostMenuAnswer(TLCMD_COPYHERE);
+    int edits = 0;
     for (int g = 0; g < gestures; ++g) {
-        const int kind = pick(14);
+        const LONG editCount = Project_GetEditCount(doc);
+        const int kind = pick(15);
         const int x0 = kLeft + pick(kWidth), y0 = pick(kRows * kRowHeight);
         const int x1 = x0 + pick(600) - 300, y1 = pick(kRows * kRowHeight);
         static const DWORD kKeys[] = {0, 0, 0, MK_CONTROL, MK_SHIFT, MK_CONTROL | MK_SHIFT};
@@ -938,6 +984,7 @@ TEST_F(TimelineEditing, RandomGesturesKeepTheDocumentSoundAndUndoAllRedoAllRound
             pick(2) ? Timeline_TrimCrop(v) : Timeline_InsertTimeAmount(v, (NANOTIME)pick(100) * kPixel);
             break;
         case 11: appdoubles::setPref<LONG>(TLPREF_RIPPLE, pick(2)); break;
+        case 14: TrackView_SetEditTool(v, pick(3) ? 0 : 2 + pick(2)); break;
         case 12:
             if (undoCount() > 0) {
                 ASSERT_EQ(step(IDM_EDIT_UNDO), S_OK) << "gesture " << g;
@@ -951,10 +998,11 @@ TEST_F(TimelineEditing, RandomGesturesKeepTheDocumentSoundAndUndoAllRedoAllRound
         default: break;
         }
         ASSERT_EQ(state()->eDragState, 0) << "gesture " << g;
+        edits += Project_GetEditCount(doc) != editCount;
         ASSERT_EQ(invariants::brokenInvariant(doc), "") << "gesture " << g << " kind " << kind;
     }
     const std::string end = dumped();
-    EXPECT_GT(undoCount() + redoCount(), gestures / 10) << "the gestures edited the document";
+    EXPECT_GT(edits, gestures / 10) << "the gestures edited the document";
     EXPECT_NE(end, start);
     int undone = 0;
     while (undoCount() > 0 && undone < 100000) {

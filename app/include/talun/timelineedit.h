@@ -76,6 +76,10 @@
  * when the message was handled here (FALSE: the pane's default handling,
  * the time selection, goes on). */
 BOOL     Timeline_NormalToolMessage(tTRACKVIEW* view, tTVPANE* pane, UINT message, WPARAM wParam, LPARAM lParam);
+/* The same for the Selection and Zoom tools: rubber bands that select the
+ * events they touch (Ctrl toggles) or zoom to their time span; a press on
+ * a selected event under the Selection tool still moves it. */
+BOOL     Timeline_BandToolMessage(tTRACKVIEW* view, UINT message, WPARAM wParam, LPARAM lParam);
 /* The edit keys of the event pane (S split, keypad moves and nudges); TRUE
  * when the key was one of them. */
 BOOL     Timeline_EditKeyDown(tTRACKVIEW* view, WPARAM key);
