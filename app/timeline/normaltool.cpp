@@ -15,6 +15,8 @@ using namespace talun::timeline;
 
 namespace {
 
+constexpr LONG kSpanSelect = 20;  // the time selection of a double-clicked event
+
 bool isEventCode(DWORD code)
 {
     return code == TLHIT_BODY || code == TLHIT_LEFTEDGE || code == TLHIT_RIGHTEDGE || code == TLHIT_LOCKED;
@@ -157,6 +159,7 @@ void cancelDrag(tTRACKVIEW* v, tTIMELINESTATE* s, EditDrag* d)
 {
     TrackView_StopAutoScroll(v);
     switch (s->eDragState) {
+    case kSpanSelect: TrackView_CollapseSelection(v); break;
     case TLDRAG_MOVE:
         if (d->flags & TLDF_GHOST)
             Timeline_EndGhostDrag(v, s->ptLast, FALSE, TRUE);
@@ -177,6 +180,44 @@ void cancelDrag(tTRACKVIEW* v, tTIMELINESTATE* s, EditDrag* d)
         TrackView_Invalidate(v, TVI_ALL);
         UpdateWindow(v->hwnd);
     }
+}
+
+// The nearest event edge of a track at or before (direction -1) or at or
+// after (+1) a time; the time itself when there is none.
+NANOTIME eventEdge(YQTRACK* track, NANOTIME t, int direction)
+{
+    NANOTIME best = t;
+    bool found = false;
+    for (LONG i = 0; track && i < count(track->hEvents); ++i) {
+        const YQTRACKEVENT* e = ptrAt<YQTRACKEVENT>(track->hEvents, i);
+        for (NANOTIME edge : {e->ntStart, eventEnd(e)}) {
+            const bool side = direction < 0 ? edge <= t : edge >= t;
+            if (side && (!found || (direction < 0 ? edge > best : edge < best))) {
+                best = edge;
+                found = true;
+            }
+        }
+    }
+    return best;
+}
+
+// The time selection from the double-clicked event to the event edge
+// beyond the mouse, always holding the event.
+void spanSelectTo(tTRACKVIEW* v, tTIMELINESTATE* s, int x, bool final)
+{
+    const NANOTIME t = TrackView_XToTime(v, x);
+    const int d = t >= s->ntPress ? -1 : 1;
+    NANOTIME a = eventEdge(s->hit.track, s->ntPress, d), b = eventEdge(s->hit.track, t, -d);
+    if (a > b) {
+        const NANOTIME swap = a;
+        a = b;
+        b = swap;
+    }
+    if (s->hit.event) {
+        a = s->hit.event->ntStart < a ? s->hit.event->ntStart : a;
+        b = eventEnd(s->hit.event) > b ? eventEnd(s->hit.event) : b;
+    }
+    TrackView_SetSelection(v, a, b - a, TVSEL_LOOPFOLLOWS | TVSEL_NOHISTORY | (final ? TVSEL_MOVESPLAY : 0));
 }
 
 }  // namespace
@@ -201,6 +242,14 @@ BOOL Timeline_NormalToolMessage(tTRACKVIEW* view, tTVPANE*, UINT message, WPARAM
             return s->eDragState != TLDRAG_IDLE;
         const DWORD code = Timeline_DataPaneHitTest(view, &view->dataPane, x, y) & 0xFFFF;
         const bool ctrl = (keys & MK_CONTROL) != 0, shift = (keys & MK_SHIFT) != 0;
+        if (message == WM_LBUTTONDBLCLK && isEventCode(code) && s->hit.event && !shift) {
+            // A double click on an event selects its time span; a drag
+            // carries the span on to the event edges beyond the mouse.
+            press(view, s, d, x, y, true, code, keys);
+            s->eDragState = kSpanSelect;
+            TrackView_SetSelection(view, s->hit.event->ntStart, s->hit.event->ntLength, TVSEL_LOOPFOLLOWS);
+            return TRUE;
+        }
         if (!isEventCode(code) || !s->hit.event || (ctrl && shift && code != TLHIT_BODY) ||
             message == WM_LBUTTONDBLCLK)
             return FALSE;
@@ -229,6 +278,13 @@ BOOL Timeline_NormalToolMessage(tTRACKVIEW* view, tTVPANE*, UINT message, WPARAM
             return FALSE;
         if (!captured(view))
             return TRUE;
+        if (s->eDragState == kSpanSelect) {
+            if (x != s->ptLast.x) {
+                spanSelectTo(view, s, x, false);
+                s->ptLast = POINT{x, y};
+            }
+            return TRUE;
+        }
         if (s->eDragState == TLDRAG_PRESSED) {
             LONG tx = view->dragThresholdX, ty = view->dragThresholdY;
             if (keys & MK_RBUTTON) {
@@ -247,7 +303,9 @@ BOOL Timeline_NormalToolMessage(tTRACKVIEW* view, tTVPANE*, UINT message, WPARAM
             return FALSE;
         if (d->flags & TLDF_RIGHT)
             return TRUE;  // the right button's drag ends with that button
-        if (s->eDragState == TLDRAG_PRESSED) {
+        if (s->eDragState == kSpanSelect) {
+            spanSelectTo(view, s, x, true);
+        } else if (s->eDragState == TLDRAG_PRESSED) {
             const NANOTIME t = clickTime(view, s, (DWORD)d->pressCode, x);
             const bool ctrl = (keys & MK_CONTROL) != 0, shift = (keys & MK_SHIFT) != 0;
             if (ctrl && !shift) {

@@ -505,6 +505,34 @@ TEST_F(TimelineEditing, TheZoomToolsBandZoomsTheViewToItsTimeSpan)
     EXPECT_NEAR((double)v->viewSpan, (double)(4 * S), (double)(4 * S) * 0.25) << "as near as the zoom levels allow";
 }
 
+TEST_F(TimelineEditing, ADoubleClickSelectsTheEventsSpanAndADragCarriesItToTheNextEdges)
+{
+    YQTRACK* t = track();
+    addEvent(t, 1 * S, 1 * S);
+    addEvent(t, 3 * S, 1 * S);
+    addEvent(t, 6 * S, 1 * S);
+    const auto selection = [&] {
+        NANOTIME start = 0, length = 0;
+        TrackView_GetSelectionRange(v, &start, &length);
+        return Span{start, length};
+    };
+    ASSERT_TRUE(send(WM_LBUTTONDBLCLK, MK_LBUTTON, xAt(15 * S / 10), yAt(0)));
+    EXPECT_EQ(selection(), (Span{1 * S, 1 * S})) << "the event's own span";
+    send(WM_MOUSEMOVE, MK_LBUTTON, xAt(35 * S / 10), yAt(0));
+    EXPECT_EQ(selection(), (Span{1 * S, 3 * S})) << "on to the end of the event under the mouse";
+    send(WM_MOUSEMOVE, MK_LBUTTON, xAt(5 * S), yAt(0));
+    send(WM_LBUTTONUP, 0, xAt(5 * S), yAt(0));
+    EXPECT_EQ(selection(), (Span{1 * S, 5 * S})) << "an empty stretch runs on to the next event's start";
+    EXPECT_EQ(state()->eDragState, 0);
+    // Leftwards, and Escape collapses the selection.
+    ASSERT_TRUE(send(WM_LBUTTONDBLCLK, MK_LBUTTON, xAt(65 * S / 10), yAt(0)));
+    send(WM_MOUSEMOVE, MK_LBUTTON, xAt(35 * S / 10), yAt(0));
+    EXPECT_EQ(selection(), (Span{3 * S, 4 * S}));
+    EXPECT_TRUE(send(WM_CANCELMODE, 0, 0, 0));
+    EXPECT_EQ(selection().length, 0);
+    EXPECT_EQ(undoCount(), 0);
+}
+
 // ---- Range edits -------------------------------------------------------------------
 
 TEST_F(TimelineEditing, RangeEditsEachMakeOneUndoableAction)
