@@ -368,6 +368,24 @@ BOOL Timeline_EditKeyDown(tTRACKVIEW* view, WPARAM key)
             return FALSE;
         editFailure(Timeline_Split(view));
         return TRUE;
+    case 'D': {
+        // Ctrl: the Normal tool; else the next (Shift: the previous) tool
+        // of Normal, Envelope, Selection and Zoom.
+        const LONG tool = TrackView_GetEditTool(view);
+        TrackView_SetEditTool(view, ctrl ? 0 : (tool + (shift ? 3 : 1)) % 4);
+        addRefresh(TLPR_MENUS);
+        return TRUE;
+    }
+    case 'B':
+        if (!ctrl || shift)
+            return FALSE;
+        editFailure(Timeline_Paste(view, FALSE, -1));
+        return TRUE;
+    case 'G':
+        if (ctrl || shift)
+            return FALSE;
+        Timeline_OnCommand(view, &s->hit, 42868);
+        return TRUE;
     case VK_NUMPAD4:
     case VK_NUMPAD6:
         Timeline_NudgeSelection(view, key == VK_NUMPAD4 ? -1 : 1, !ctrl);

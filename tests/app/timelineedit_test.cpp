@@ -533,6 +533,41 @@ TEST_F(TimelineEditing, ADoubleClickSelectsTheEventsSpanAndADragCarriesItToTheNe
     EXPECT_EQ(undoCount(), 0);
 }
 
+TEST_F(TimelineEditing, TheDKeyCyclesTheEditToolsAndGGroupsTheSelection)
+{
+    const auto withKeys = [](std::initializer_list<int> held, WPARAM key, tTRACKVIEW* view) {
+        BYTE keys[256];
+        GetKeyboardState(keys);
+        BYTE saved[256];
+        memcpy(saved, keys, sizeof(keys));
+        for (int k : held)
+            keys[k] = 0x80;
+        SetKeyboardState(keys);
+        const BOOL handled = Timeline_EditKeyDown(view, key);
+        SetKeyboardState(saved);
+        return handled;
+    };
+    ASSERT_EQ(TrackView_GetEditTool(v), 0);
+    std::vector<LONG> tools;
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_TRUE(withKeys({}, 'D', v));
+        tools.push_back(TrackView_GetEditTool(v));
+    }
+    EXPECT_EQ(tools, (std::vector<LONG>{1, 2, 3, 0})) << "Normal, Envelope, Selection, Zoom, around";
+    EXPECT_TRUE(withKeys({VK_SHIFT}, 'D', v));
+    EXPECT_EQ(TrackView_GetEditTool(v), 3) << "Shift goes back";
+    EXPECT_TRUE(withKeys({VK_CONTROL}, 'D', v));
+    EXPECT_EQ(TrackView_GetEditTool(v), 0) << "Ctrl: the Normal tool";
+
+    YQTRACK* t = track();
+    YQTRACKEVENT* a = addEvent(t, 1 * S, 1 * S);
+    YQTRACKEVENT* b = addEvent(t, 3 * S, 1 * S);
+    selectOnly({a, b});
+    EXPECT_TRUE(withKeys({}, 'G', v));
+    ASSERT_NE(eventAt(t, 0)->pGroup, nullptr);
+    EXPECT_EQ(eventAt(t, 0)->pGroup, eventAt(t, 1)->pGroup);
+}
+
 // ---- Range edits -------------------------------------------------------------------
 
 TEST_F(TimelineEditing, RangeEditsEachMakeOneUndoableAction)
