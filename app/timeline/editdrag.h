@@ -32,6 +32,7 @@ struct EditDrag {
     int actionFamily = 0;     // 0 none open, 1 track action, 2 event action
     std::vector<DragStart> starts;
     NANOTIME mediaEnd = 0;    // a trim's media end (from the take start), -1 none
+    LONG forwardCode = 0;     // the handle whose own procedure has the gesture, 0 none
     RECT band{};              // the rubber band's outline as drawn, empty when none
 };
 

@@ -8,6 +8,9 @@
 #include <stdlib.h>
 #include "editdrag.h"
 #include "snapping.h"
+#include "talun/envlane.h"
+#include "talun/eventpaint.h"
+#include "talun/eventsnap.h"
 #include "talun/trackheaders.h"
 #include "talun/undo.h"
 
@@ -220,6 +223,40 @@ void spanSelectTo(tTRACKVIEW* v, tTIMELINESTATE* s, int x, bool final)
     TrackView_SetSelection(v, a, b - a, TVSEL_LOOPFOLLOWS | TVSEL_NOHISTORY | (final ? TVSEL_MOVESPLAY : 0));
 }
 
+// The handles inside an event or on a track's envelope have their own
+// mouse procedures: a press on one hands it that press and every mouse
+// message until the button is released or the gesture cancelled.
+LRESULT forward(tTRACKVIEW* v, tTIMELINESTATE* s, EditDrag* d, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const DWORD code = (DWORD)d->forwardCode;
+    if ((code & 0xF00) == TLHIT_FADE) {
+        v->hotEvent = s->hit.event;
+        v->hitCode = code;
+        return EventFade_DragMessage(v, message, wParam, lParam);
+    }
+    if ((code & 0xF00) == TLHIT_EVENTENV && s->hit.event)
+        return EnvLane_MessageProc(&s->hit.event->Envelopes, message, wParam, lParam);
+    if ((code & 0xF00) == TLHIT_TRACKENV && s->hit.track)
+        return EnvLane_MessageProc(&s->hit.track->Envelopes, message, wParam, lParam);
+    if (code == TLHIT_SNAPOFFSET && s->hit.event) {
+        tEVENTSNAPROW row{};
+        row.leftTime = v->leftTime;
+        row.span = v->viewSpan;
+        LONG top = 0, bottom = 0;
+        Timeline_GetRowPixels(v, s->hit.ixTrack, &top, &bottom);
+        row.row = RECT{v->dataRect.left, top, v->dataRect.right, bottom};
+        return EventSnap_DragMessage(v->hwnd, 0, s->hit.event, &row, message, wParam, lParam, v);
+    }
+    return 0;
+}
+
+bool forwardedCode(DWORD code)
+{
+    const DWORD kind = code & 0xF00;
+    const bool handle = (kind == TLHIT_FADE || kind == TLHIT_EVENTENV || kind == TLHIT_TRACKENV) && (code & 0xFF) != 0;
+    return handle || code == TLHIT_SNAPOFFSET;
+}
+
 }  // namespace
 
 BOOL Timeline_NormalToolMessage(tTRACKVIEW* view, tTVPANE*, UINT message, WPARAM wParam, LPARAM lParam)
@@ -235,6 +272,28 @@ BOOL Timeline_NormalToolMessage(tTRACKVIEW* view, tTVPANE*, UINT message, WPARAM
         return FALSE;
     const int x = (short)LOWORD(lParam), y = (short)HIWORD(lParam);
     const DWORD keys = mouseKeys(wParam);
+    if (d->forwardCode) {
+        // A handle's own gesture runs.
+        if (message < WM_MOUSEFIRST || message > WM_MOUSELAST) {
+            if (message != WM_CANCELMODE && message != TVPM_AUTOSCROLL)
+                return FALSE;
+        }
+        forward(view, s, d, message, wParam, lParam);
+        if (message == WM_LBUTTONUP || message == WM_CANCELMODE || message == WM_RBUTTONUP) {
+            d->forwardCode = 0;
+            afterEventsChanged(view);
+        }
+        return TRUE;
+    }
+    if ((message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK) && s->eDragState == TLDRAG_IDLE &&
+        view->dragMode == 0) {
+        const DWORD code = Timeline_DataPaneHitTest(view, &view->dataPane, x, y) & 0xFFFF;
+        if (forwardedCode(code) && (s->hit.event || s->hit.track)) {
+            d->forwardCode = (LONG)code;
+            forward(view, s, d, message, wParam, lParam);
+            return TRUE;
+        }
+    }
     switch (message) {
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {

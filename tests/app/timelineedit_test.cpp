@@ -19,6 +19,8 @@
 #include "projectdump.h"
 #include "projectinvariants.h"
 #include "markerlist.h"
+#include "tracksviewwindow.h"
+#include "talun/eventpaint.h"
 #include "talun/timeline.h"
 #include "talun/timelineedit.h"
 #include "talun/projfile.h"
@@ -1145,4 +1147,69 @@ TEST_F(DISABLED_TimelineClipInterop, WritesACopy)
     ASSERT_NE(f, nullptr);
     fwrite(blob.data(), 1, blob.size(), f);
     fclose(f);
+}
+
+// ---- Handles inside events, in a window -------------------------------------------
+
+// A press on an event's fade handle gives the gesture to the handle's own
+// procedure: the fade-in follows the drag and is one undoable fade edit;
+// Escape puts it back.
+using TimelineEditingShown = AppDocument;
+TEST_F(TimelineEditingShown, APressOnAFadeHandleDragsTheFadeAndEscapePutsItBack)
+{
+    appdoubles::shell().currentProject = doc;
+    YQTRACK* t = addTrack(YQMT_AUDIO);
+    t->cvSize = 120;
+    YQTRACKEVENT* e = addEvent(t, 2 * S, 8 * S);
+    ASSERT_EQ(Project_UpdateLength(doc), S_OK);
+    TracksViewWindow shown;
+    ASSERT_TRUE(shown.open(doc, 800, 300, 20 * S));
+    tTRACKVIEW* view = shown.view;
+    UndoHist_Clear(doc);
+    const auto undoCount = [&] {
+        DWORD n = 0;
+        UndoHist_GetActionInfo(doc, 0, 0, &n);
+        return (LONG)n;
+    };
+    TrackView_SetVerticalScroll(view, 0, view->dataHeight, 0x4);
+    UpdateWindow(shown.hwnd);
+    // The fade-in handle: near the event's top left corner.
+    const int left = TrackView_TimeToX(view, e->ntStart);
+    LONG top = 0, bottom = 0;
+    ASSERT_TRUE(Timeline_GetRowPixels(view, 0, &top, &bottom));
+    POINT handle{-1, -1};
+    for (int y = top; y < top + 20 && handle.x < 0; ++y)
+        for (int x = left; x < left + 30 && handle.x < 0; ++x)
+            if ((Timeline_DataPaneHitTest(view, &view->dataPane, x, y) & 0xFFFF) == TLHIT_FADE + EFH_FADEIN)
+                handle = POINT{x, y};
+    ASSERT_GE(handle.x, 0) << "the fade-in handle is found by the hit test";
+    struct Case {
+        const char* what;
+        UINT end;
+        bool faded;
+        LONG undo;
+    };
+    const Case cases[] = {{"dragged and cancelled", WM_CANCELMODE, false, 0}, {"dragged and released", WM_LBUTTONUP, true, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const LPARAM at = MAKELPARAM(handle.x, handle.y), to = MAKELPARAM(handle.x + 60, handle.y);
+        SendMessageA(shown.hwnd, WM_MOUSEMOVE, 0, at);
+        SendMessageA(shown.hwnd, WM_LBUTTONDOWN, MK_LBUTTON, at);
+        SendMessageA(shown.hwnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(handle.x + 30, handle.y));
+        SendMessageA(shown.hwnd, WM_MOUSEMOVE, MK_LBUTTON, to);
+        EXPECT_GT(eventAt(t, 0)->Fade.ntIn, 1 * S) << "the fade-in follows the mouse, 60 pixels of 40 a second";
+        EXPECT_EQ(eventAt(t, 0)->ntStart, 2 * S) << "the event does not move";
+        if (c.end == WM_CANCELMODE)
+            SendMessageA(shown.hwnd, WM_KEYDOWN, VK_ESCAPE, 0);
+        else
+            SendMessageA(shown.hwnd, WM_LBUTTONUP, 0, to);
+        SendMessageA(shown.hwnd, WM_LBUTTONUP, 0, to);
+        EXPECT_EQ(eventAt(t, 0)->Fade.ntIn > 0, c.faded);
+        EXPECT_EQ(undoCount(), c.undo);
+        EXPECT_EQ(eventAt(t, 0)->ntStart, 2 * S);
+        EXPECT_EQ(Timeline_State(view)->eDragState, 0);
+        EXPECT_NE(GetCapture(), shown.hwnd);
+    }
+    shown.close();
+    appdoubles::shell().currentProject = nullptr;
 }
