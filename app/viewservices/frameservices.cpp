@@ -74,6 +74,7 @@ const FRAMESERVICES kNoFrame = {
     []() -> HFONT { return nullptr; },
     [](LONG, const void*, DWORD) -> BOOL { return FALSE; },
     []() -> const struct tSKIN* { return nullptr; },
+    [](UINT) -> LPCSTR { return ""; },
     [](HTRACKVIEW, YQTRACK*, const RECT*, SIZE, LONG) {},
     [](const tPANTARGET*, const tPANOPS*, LPCSTR, DWORD, const RECT*, HWND) -> HRESULT { return E_FAIL; },
     [](HWND, tCHOOSERCOLOR*, void*, COLORPREVIEWPROC) -> HRESULT { return S_FALSE; },
@@ -141,6 +142,7 @@ int Frame_BuildToolbarButtons(LONG kind, struct _TBBUTTON* buttons, int max)
 }
 HFONT Frame_GetHandleFont(void) { return frameFn(&FRAMESERVICES::GetHandleFont)(); }
 const struct tSKIN* Frame_GetSkin(void) { return frameFn(&FRAMESERVICES::GetSkin)(); }
+LPCSTR Frame_GetCommandTip(UINT command) { return frameFn(&FRAMESERVICES::GetCommandTip)(command); }
 void TrackPopup_Run(HTRACKVIEW view, YQTRACK* track, const RECT* anchor, SIZE size, LONG flag)
 {
     frameFn(&FRAMESERVICES::RunTrackPopup)(view, track, anchor, size, flag);

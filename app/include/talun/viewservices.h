@@ -143,6 +143,7 @@ typedef struct FRAMESERVICES {
     HFONT (*GetHandleFont)(void);
     BOOL (*PrefsWrite)(LONG setting, const void* value, DWORD size);
     const struct tSKIN* (*GetSkin)(void);
+    LPCSTR (*GetCommandTip)(UINT command);
     /* The shell's small windows that the views open at their buttons. */
     void (*RunTrackPopup)(HTRACKVIEW view, YQTRACK* track, const RECT* anchor, SIZE size, LONG flag);
     HRESULT (*OpenPanWindow)(const struct tPANTARGET* target, const struct tPANOPS* ops, LPCSTR title,
@@ -249,6 +250,9 @@ HFONT   Frame_GetHandleFont(void);
 /* The program's skin (talun/skin.h: its images, device bitmaps and glyph
  * lists, owned by the skin and valid until it is reloaded), or null. */
 const struct tSKIN* Frame_GetSkin(void);
+/* The tooltip text of a command that can sit on a toolbar ("" when it has
+ * none, and without a frame). */
+LPCSTR  Frame_GetCommandTip(UINT command);
 /* A track's effect chain (flag TRACKPOPUP_CHAIN) or the plug-in chooser on
  * it (TRACKPOPUP_CHOOSER) as a popup at a button (screen rectangle), run
  * until it closes; a call while one runs ends that popup instead.  size is
@@ -522,6 +526,8 @@ typedef struct VIDEOSERVICES {
                                  const BITMAPINFOHEADER* format, void* bits);
     void (*ThumbDrawEvent)(HDC dc, const RECT* clip, YQTRACKEVENT* event, const RECT* visible, LONG startX,
                            LONG endX, double timePerPixel, HWND notify);
+    void (*RampDraw)(HDC dc, const RECT* dest, double start, double end, int shape, const void* selector);
+    void (*RampDrawHandle)(HDC dc, int x, int y, int width, int height, BOOL dark);
 } VIDEOSERVICES;
 const VIDEOSERVICES* Video_RegisterServices(const VIDEOSERVICES* table);
 
@@ -591,6 +597,13 @@ HRESULT VideoRender_StreamFrame(struct YQPROJECT* doc, LONG track, LONGLONG fram
  * plain bar. */
 void    VideoThumb_DrawEvent(HDC dc, const RECT* clip, YQTRACKEVENT* event, const RECT* visible, LONG startX,
                              LONG endX, double timePerPixel, HWND notify);
+/* The video side's fade ramps (talun/faderamps.h) for an effect's keyframe
+ * segments: columns [256 x start, 256 x end) of the shape's ramp stretched
+ * over dest (the rising set with a null selector, the falling one with
+ * another), and the round keyframe handle.  Without the video subsystem
+ * nothing is drawn. */
+void    VideoRamp_Draw(HDC dc, const RECT* dest, double start, double end, int shape, const void* selector);
+void    VideoRamp_DrawHandle(HDC dc, int x, int y, int width, int height, BOOL dark);
 
 /* ===================================================================
  * Playback: the job system, the transport, the disk reader, the engine's
