@@ -211,6 +211,9 @@ void toolTipText(tTRIMMER*, NMTTDISPINFOA* info)
 
 void createView(tTRIMMER* t, HWND window)
 {
+    // The Trimmer's view is a window of its own class (the Tracks window
+    // runs its view in its pane's window instead).
+    TrackView_RegisterClass(GetModuleHandleA(nullptr));
     t->viewWindow = CreateWindowExA(WS_EX_CLIENTEDGE, TRACKVIEW_CLASSNAME, "",
                                     WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 0, 0, 0, window,
                                     (HMENU)(INT_PTR)TRIMMER_ID_VIEW, GetModuleHandleA(nullptr), &t->view);
