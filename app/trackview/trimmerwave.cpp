@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <new>
 #include "talun/trimmer.h"
+#include "talun/docpane.h"
+#include "talun/fileopen.h"
 #include "talun/mediapool.h"
 #include "talun/viewservices.h"
 #include "talunk/language.h"
@@ -34,6 +36,8 @@ tTRIMMER* trimmerOf(tTRACKVIEW* v)
     tTRIMMER* t = v ? static_cast<tTRIMMER*>(v->ownerData) : nullptr;
     return t && t->signature == TRIMMER_SIGNATURE ? t : nullptr;
 }
+
+void freeDrag(tTRIMMER* t);
 
 struct DoubleClick {
     DWORD time;
@@ -68,6 +72,7 @@ BOOL waveCreate(tTRACKVIEW* v, tTVPANE*, int mode)
         return TRUE;
     }
     if (t) {
+        freeDrag(t);
         delete[] t->sampleBuffer;
         t->sampleBuffer = nullptr;
         t->sampleCapacity = 0;
@@ -109,6 +114,89 @@ UINT waveCursor(tTRACKVIEW*, tTVPANE*, DWORD hit)
 {
     const DWORD part = hit & 0xFF;
     return part == kNearStart || part == kNearEnd ? 112 : 0x7F00;
+}
+
+// ---- A drag of the selection onto the Tracks window ----
+// The drop phases of the Tracks window's pane: over, leave, dropped.
+const int kDropOver = 0, kDropLeave = 1, kDropDone = 3;
+const LONG kNoCursor = 32648;
+
+void freeDrag(tTRIMMER* t)
+{
+    if (t->trimDragList)
+        YqList_Destroy(t->trimDragList);
+    t->trimDragList = nullptr;
+    t->dragOver = nullptr;
+}
+
+// One open request for the shown file's audio over the selection.
+bool beginDragOut(tTRIMMER* t, tTRACKVIEW* v)
+{
+    freeDrag(t);
+    if (!t->trimMedia || !t->trimSampleCount)
+        return false;
+    tOPENREQUEST r;
+    memset(&r, 0, sizeof(r));
+    lstrcpynA(r.szPath, t->trimMedia->szFilePath, sizeof(r.szPath));
+    r.eKind = YQOPEN_AUDIO;
+    r.lCallerValue = -1;
+    NANOTIME s0, s1;
+    normalised(v, &s0, &s1);
+    r.llStart = s1 > s0 ? s0 : 0;
+    r.llLength = s1 > s0 ? s1 - s0 : -1;
+    r.fdwFlags = YQOPENF_RANGE;
+    r.fdwStreamKinds = 0x1;
+    LONG at = -1;
+    if (FAILED(YqList_CreateExZ(&t->trimDragList, (LONG)sizeof(void*), 0, 0, YQLIST_OPT_OWNSITEMS, nullptr, nullptr,
+                                nullptr)) ||
+        FAILED(YqList_AllocAndInsertItem(t->trimDragList, &r, (LONG)sizeof(r), -1, &at))) {
+        freeDrag(t);
+        return false;
+    }
+    return true;
+}
+
+// The Tracks window's pane when the screen point lies over it.
+tDOCPANE* dropTargetAt(POINT screen)
+{
+    tDOCPANE* tracks = Panes_Find(DPID_TRACKS);
+    if (!tracks || !tracks->hwnd || !tracks->pClass || !tracks->pClass->Drop)
+        return nullptr;
+    HWND under = WindowFromPoint(screen);
+    return under && (under == tracks->hwnd || IsChild(tracks->hwnd, under)) ? tracks : nullptr;
+}
+
+void setDragCursor(LONG id)
+{
+    HCURSOR c = id == kNoCursor ? LoadCursor(nullptr, IDC_NO) : YqGetUICursor(200);
+    SetCursor(c ? c : LoadCursor(nullptr, IDC_ARROW));
+}
+
+void moveDragOut(tTRIMMER* t, tTRACKVIEW* v, int x, int y)
+{
+    if (!t->trimDragList)
+        return;
+    POINT screen{x, y};
+    ClientToScreen(v->hwnd, &screen);
+    tDOCPANE* over = dropTargetAt(screen);
+    if (t->dragOver && t->dragOver != over)
+        t->dragOver->pClass->Drop(t->dragOver, t->trimDragList, screen.x, screen.y, kDropLeave);
+    t->dragOver = over;
+    setDragCursor(over ? over->pClass->Drop(over, t->trimDragList, screen.x, screen.y, kDropOver) : kNoCursor);
+}
+
+void endDragOut(tTRIMMER* t, tTRACKVIEW* v, int x, int y, bool cancel)
+{
+    if (t->trimDragList && t->dragOver) {
+        POINT screen{x, y};
+        ClientToScreen(v->hwnd, &screen);
+        tDOCPANE* over = cancel ? nullptr : dropTargetAt(screen);
+        if (over == t->dragOver)
+            over->pClass->Drop(over, t->trimDragList, screen.x, screen.y, kDropDone);
+        else
+            t->dragOver->pClass->Drop(t->dragOver, t->trimDragList, screen.x, screen.y, kDropLeave);
+    }
+    freeDrag(t);
 }
 
 void releaseCapture(tTRACKVIEW* v)
@@ -159,10 +247,21 @@ LRESULT waveMessage(tTRACKVIEW* v, tTVPANE* p, UINT message, WPARAM wParam, LPAR
     case WM_MOUSEMOVE:
         if (!v->hwnd || GetCapture() != v->hwnd)
             return 0;
-        if (v->dragMode == kPressedOutside || v->dragMode == kPressedInside) {
+        if (v->dragMode == kPressedInside) {
+            // Out of the drag square: the selection is dragged out.
+            const LONG square = (wParam & MK_RBUTTON) ? 2 * v->dragThresholdX : v->dragThresholdX;
+            tTRIMMER* t = trimmerOf(v);
+            if ((abs(x - v->dragStartX) > square || abs(y - v->dragStartY) > square) && t && beginDragOut(t, v)) {
+                v->dragMode = kDraggingOut;
+                setDragCursor(200);
+                moveDragOut(t, v, x, y);
+            }
+        } else if (v->dragMode == kDraggingOut) {
+            if (tTRIMMER* t = trimmerOf(v))
+                moveDragOut(t, v, x, y);
+        } else if (v->dragMode == kPressedOutside) {
             if (abs(x - v->dragStartX) > 2 * v->dragThresholdX) {
-                TimeRuler_BeginSelect(v, (DWORD)wParam, v->dragStartX, v->dragStartY,
-                                      v->dragMode == kPressedInside ? p->paneId : v->hitCode);
+                TimeRuler_BeginSelect(v, (DWORD)wParam, v->dragStartX, v->dragStartY, v->hitCode);
                 TimeRuler_DragSelect(v, p, (DWORD)wParam, x, y);
             }
         } else if (v->dragMode == kSelecting) {
@@ -182,6 +281,9 @@ LRESULT waveMessage(tTRACKVIEW* v, tTVPANE* p, UINT message, WPARAM wParam, LPAR
             TrackView_SetSelection(v, at, 0, 0);
         } else if (v->dragMode == kSelecting) {
             TimeRuler_EndSelect(v, p, x, y, FALSE);
+        } else if (v->dragMode == kDraggingOut) {
+            if (tTRIMMER* t = trimmerOf(v))
+                endDragOut(t, v, x, y, false);
         }
         v->dragMode = 0;
         releaseCapture(v);
@@ -191,6 +293,11 @@ LRESULT waveMessage(tTRACKVIEW* v, tTVPANE* p, UINT message, WPARAM wParam, LPAR
     case WM_CANCELMODE:
         if (v->dragMode == kSelecting)
             TimeRuler_EndSelect(v, p, x, y, TRUE);
+        if (v->dragMode == kDraggingOut) {
+            if (tTRIMMER* t = trimmerOf(v))
+                endDragOut(t, v, x, y, true);
+            TrackView_Invalidate(v, TVI_ALL);
+        }
         v->dragMode = 0;
         releaseCapture(v);
         TrackView_StopAutoScroll(v);

@@ -17,7 +17,9 @@
 #include "jobframe.h"
 #include "mediafixture.h"
 #include "trimmerhost.h"
+#include "talun/timeline.h"
 #include "talun/trimmer.h"
+#include "talun/viewservices.h"
 #include "talunk/metrics.h"
 #include "windowcapture.h"
 #include "yqfileio/markers.h"
@@ -289,6 +291,91 @@ TEST_F(TrimmerWindow, CtrlEStartsTheEditorOnTheFileWithTheSelectedFrames)
         EXPECT_FALSE(readWholeFile(log, &nothing)) << c.what;
     }
     SetEnvironmentVariableA("TALUN_EDITOR_LOG", nullptr);
+}
+
+namespace {
+
+// The Tracks window's pane in a popup of its own, found by the pane
+// services as the frame's would find it.
+struct TracksPane {
+    std::vector<unsigned char> block = std::vector<unsigned char>(sizeof(tDOCPANE) + sizeof(tTRACKSWINDOW), 0);
+    tDOCPANE* pane = reinterpret_cast<tDOCPANE*>(block.data());
+    tTRACKSWINDOW* window() { return static_cast<tTRACKSWINDOW*>(DocPane_GetExtra(pane)); }
+    bool open(YQPROJECT* doc, RECT at)
+    {
+        pane->pClass = Timeline_TracksPaneClass();
+        pane->idPane = DPID_TRACKS;
+        Timeline_InitTracksView(window(), nullptr);
+        pane->hwnd = CreateWindowExA(0, TRACKVIEW_CLASSNAME, "Tracks", WS_POPUP | WS_VISIBLE, at.left, at.top,
+                                     at.right - at.left, at.bottom - at.top, nullptr, nullptr,
+                                     GetModuleHandleA(nullptr), &window()->view);
+        if (!pane->hwnd)
+            return false;
+        Timeline_BindProject(&window()->view, doc);
+        TrackView_ScrollTo(&window()->view, 0, 10 * kSecond, 1);
+        return true;
+    }
+    ~TracksPane()
+    {
+        if (pane->hwnd)
+            DestroyWindow(pane->hwnd);
+        Timeline_FreeTracksView(window());
+    }
+};
+
+TracksPane* g_tracks = nullptr;
+const PANESERVICES kTracksPanes = {
+    nullptr,
+    [](LONG id) -> tDOCPANE* { return g_tracks && id == DPID_TRACKS ? g_tracks->pane : nullptr; },
+    nullptr, nullptr, nullptr, nullptr, nullptr,
+};
+
+}  // namespace
+
+TEST_F(TrimmerWindow, DraggingTheSelectionOntoTheTracksWindowPlacesAnEventOfIt)
+{
+    ASSERT_NO_FATAL_FAILURE(show(file->path()));
+    TracksPane tracks;
+    ASSERT_TRUE(tracks.open(doc, RECT{20, 360, 660, 600}));
+    g_tracks = &tracks;
+    const PANESERVICES* previous = Panes_RegisterServices(&kTracksPanes);
+    tTRACKVIEW* v = host.view();
+    TrackView_SetSelection(v, kSecond, kSecond * 3 / 2, 0);
+    TrimmerHost::pump();
+    // Pressed inside the selection, dragged to the middle of the Tracks
+    // window's data area, released there.
+    const int y = midY();
+    const int from = (host.xOf(kSecond) + host.xOf(kSecond * 5 / 2)) / 2;
+    const RECT data = tracks.window()->view.dataRect;
+    POINT to{(data.left + data.right) / 3, (data.top + data.bottom) / 2};
+    ClientToScreen(tracks.pane->hwnd, &to);
+    ScreenToClient(host.viewWindow(), &to);
+    host.hover(from, y);
+    host.send(WM_LBUTTONDOWN, from, y, MK_LBUTTON);
+    for (int i = 1; i <= 10; ++i)
+        host.send(WM_MOUSEMOVE, from + (to.x - from) * i / 10, y + (to.y - y) * i / 10, MK_LBUTTON);
+    host.send(WM_LBUTTONUP, to.x, to.y);
+    TrimmerHost::pump();
+    Panes_RegisterServices(previous);
+    g_tracks = nullptr;
+    EXPECT_EQ(nullptr, host.trimmer()->trimDragList) << "the drag's request is let go";
+    std::vector<YQTRACKEVENT*> events;
+    for (LONG i = 0; doc->hTracks && i < doc->hTracks->count; ++i) {
+        YQTRACK* track = reinterpret_cast<YQTRACK**>(doc->hTracks->storage)[i];
+        for (LONG j = 0; track->hEvents && j < track->hEvents->count; ++j)
+            events.push_back(reinterpret_cast<YQTRACKEVENT**>(track->hEvents->storage)[j]);
+    }
+    ASSERT_EQ(1u, events.size()) << "one event was placed";
+    YQTRACKEVENT* e = events[0];
+    EXPECT_EQ(kSecond * 3 / 2, e->ntLength) << "as long as the selection";
+    ASSERT_NE(nullptr, e->pActiveTake);
+    EXPECT_EQ(kSecond, e->pActiveTake->ntStrmStart) << "starting at the selection's place in the file";
+    EXPECT_EQ(0, lstrcmpiA(e->pActiveTake->pMedia->szFilePath, file->path().c_str()));
+    // The selection itself is unchanged by the drag.
+    NANOTIME start = 0, length = 0;
+    TrackView_GetSelectionRange(v, &start, &length);
+    EXPECT_EQ(kSecond, start);
+    EXPECT_EQ(kSecond * 3 / 2, length);
 }
 
 TEST(TrimmerEditorLine, TheRegionPartCarriesFramesAndTheValueInHex)

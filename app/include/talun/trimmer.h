@@ -77,6 +77,10 @@ typedef struct tTRIMMER {
     IAudioPeak*     trimPeaks;     /* borrowed from the stream */
     COLORREF        trimWaveColor, trimBackColor;
     LONG            markersChanged; /* markers were added since the file was read */
+    /* A drag of the selection out of the Trimmer: its one open request and
+     * the pane it is over. */
+    HYQLIST         trimDragList;
+    struct tDOCPANE* dragOver;
     /* The waveform pane's fetched columns: per column, per channel, a
      * 16-bit minimum and maximum. */
     short*          sampleBuffer;
