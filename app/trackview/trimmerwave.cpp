@@ -24,7 +24,8 @@
 
 namespace {
 
-enum : LONG { kPressedOutside = 16, kSelecting = 17, kPressedInside = 1, kDraggingOut = 4 };
+enum : LONG { kPressedOutside = 16, kSelecting = 17, kPressedInside = 1, kDraggingOut = 4, kRightPressed = 5 };
+const UINT kContextMenu = 132;
 enum : DWORD { kNearStart = 253, kNearEnd = 254, kInside = 255 };
 const UINT kBuildingPeaks = 20555;
 const UINT kNoData = 20556;
@@ -290,6 +291,36 @@ LRESULT waveMessage(tTRACKVIEW* v, tTVPANE* p, UINT message, WPARAM wParam, LPAR
         TrackView_StopAutoScroll(v);
         return 0;
     }
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONDBLCLK:
+        if (v->dragMode != 0 || (wParam & MK_LBUTTON))
+            return 0;
+        if (v->hwnd)
+            SetCapture(v->hwnd);
+        TrackView_EnableCaret(v);
+        v->dragStartX = x;
+        v->dragStartY = y;
+        v->dragMode = kRightPressed;
+        return 0;
+    case WM_RBUTTONUP:
+        if (v->dragMode == kRightPressed && v->hwnd && GetCapture() == v->hwnd) {
+            v->dragMode = 0;
+            releaseCapture(v);
+            TrackView_ShowContextMenu(v, x, y, v->hitCode, TRUE);
+        }
+        return 0;
+    case TVPM_CONTEXTMENU: {
+        tTRIMMER* t = trimmerOf(v);
+        HMENU menu = t ? Trimmer_BuildContextMenu(t) : nullptr;
+        if (!menu)
+            return 0;
+        POINT at{(short)LOWORD(lParam), (short)HIWORD(lParam)};
+        const UINT command = Menu_TrackPopupAndDestroy(v->hwnd, menu, &at, 0);
+        if (command && command != TRIMMER_CMD_COPY)
+            Trimmer_OnCommand(t, command, 0);
+        TrackView_Invalidate(v, TVI_ALL);
+        return 1;
+    }
     case WM_CANCELMODE:
         if (v->dragMode == kSelecting)
             TimeRuler_EndSelect(v, p, x, y, TRUE);
@@ -550,6 +581,33 @@ void wavePaint(tTRACKVIEW* v, tTVPANE* p, HDC dc, const RECT* clip)
 void waveHelp(tTRACKVIEW* v, tTVPANE* p, int x, int y) { TrackView_PaneHelp(v, p, x, y); }
 
 }  // namespace
+
+HMENU Trimmer_BuildContextMenu(tTRIMMER* t)
+{
+    HMENU bar = YqLoadMenu(App_GetLanguage(), MAKEINTRESOURCEA(kContextMenu));
+    HMENU menu = bar ? GetSubMenu(bar, 0) : nullptr;
+    if (!menu) {
+        if (bar)
+            DestroyMenu(bar);
+        return nullptr;
+    }
+    RemoveMenu(bar, 0, MF_BYPOSITION);
+    DestroyMenu(bar);
+    const bool shown = t->trimMedia != nullptr;
+    for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+        const UINT id = GetMenuItemID(menu, i);
+        bool enabled = shown;
+        if (id == TRIMMER_CMD_SAVEMARKERS)
+            enabled = shown && t->markerList && t->markerList->count > 0;
+        else if (id == TRIMMER_CMD_ZOOMSEL)
+            enabled = shown && t->view.selLength != 0;
+        else if (id == TRIMMER_CMD_COPY)
+            enabled = false;  // the clip goes to the Tracks window's clipboard, which the Trimmer does not reach
+        if (id != 0 && id != (UINT)-1)
+            EnableMenuItem(menu, (UINT)i, MF_BYPOSITION | (enabled ? MF_ENABLED : MF_GRAYED));
+    }
+    return menu;
+}
 
 LONG TrimmerWave_FullScale(LONG level)
 {

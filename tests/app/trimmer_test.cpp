@@ -378,6 +378,104 @@ TEST_F(TrimmerWindow, DraggingTheSelectionOntoTheTracksWindowPlacesAnEventOfIt)
     EXPECT_EQ(kSecond * 3 / 2, length);
 }
 
+namespace {
+
+// Answers the popup menus the views track, noting each one's items and
+// their enabled states.
+struct MenuAnswers {
+    static MenuAnswers*& current()
+    {
+        static MenuAnswers* m = nullptr;
+        return m;
+    }
+    MenuAnswers()
+    {
+        previous = Frame_RegisterServices(nullptr);
+        table = *previous;
+        table.TrackPopupAndDestroy = [](HWND, HMENU menu, const POINT*, UINT) -> UINT {
+            MenuAnswers* a = current();
+            std::vector<std::pair<UINT, bool>> items;
+            for (int i = 0; i < GetMenuItemCount(menu); ++i)
+                if (GetMenuItemID(menu, i) != 0)
+                    items.push_back({GetMenuItemID(menu, i), !(GetMenuState(menu, (UINT)i, MF_BYPOSITION) & MF_GRAYED)});
+            a->shown.push_back(items);
+            DestroyMenu(menu);
+            UINT answer = 0;
+            if (!a->answers.empty()) {
+                answer = a->answers.front();
+                a->answers.erase(a->answers.begin());
+            }
+            return answer;
+        };
+        current() = this;
+        Frame_RegisterServices(&table);
+    }
+    ~MenuAnswers()
+    {
+        Frame_RegisterServices(previous);
+        current() = nullptr;
+    }
+    bool enabled(size_t menu, UINT id) const
+    {
+        for (const auto& item : shown.at(menu))
+            if (item.first == id)
+                return item.second;
+        return false;
+    }
+    const FRAMESERVICES* previous = nullptr;
+    FRAMESERVICES table{};
+    std::vector<UINT> answers;
+    std::vector<std::vector<std::pair<UINT, bool>>> shown;
+};
+
+}  // namespace
+
+TEST_F(TrimmerWindow, TheContextMenuGreysWhatCannotRunAndRunsTheChoice)
+{
+    MenuAnswers menus;
+    auto rightClick = [this](int x) {
+        host.hover(x, midY());
+        host.send(WM_RBUTTONDOWN, x, midY(), MK_RBUTTON);
+        host.send(WM_RBUTTONUP, x, midY());
+        TrimmerHost::pump();
+    };
+    // Nothing shown: every item is grey.
+    rightClick(host.wave().left + 20);
+    ASSERT_EQ(1u, menus.shown.size());
+    EXPECT_EQ(6u, menus.shown[0].size()) << "the menu's six commands";
+    for (const auto& item : menus.shown[0])
+        EXPECT_FALSE(item.second) << item.first;
+
+    ASSERT_NO_FATAL_FAILURE(show(file->path()));
+    tTRACKVIEW* v = host.view();
+    TrackView_SetSelection(v, kSecond, 0, 0);
+    menus.answers.push_back(TRIMMER_CMD_MARKER);
+    rightClick(host.xOf(kSecond));
+    ASSERT_EQ(2u, menus.shown.size());
+    struct Want {
+        UINT id;
+        bool enabled;
+    } plain[] = {{TRIMMER_CMD_EDITOR, true}, {TRIMMER_CMD_SAVEMARKERS, false}, {TRIMMER_CMD_MARKER, true},
+                 {TRIMMER_CMD_REGION, true}, {TRIMMER_CMD_ZOOMSEL, false}, {TRIMMER_CMD_COPY, false}};
+    for (const Want& w : plain)
+        EXPECT_EQ(w.enabled, menus.enabled(1, w.id)) << w.id << " without markers or a selection";
+    EXPECT_EQ(1, host.trimmer()->markerList->count) << "the chosen Marker ran";
+
+    // With a marker and a selection, Save and Zoom Selection run; Zoom
+    // Selection twice shows the whole file again.
+    TrackView_SetSelection(v, kSecond, kSecond, 0);
+    const NANOTIME whole = v->viewSpan;
+    menus.answers.push_back(TRIMMER_CMD_ZOOMSEL);
+    rightClick(host.xOf(kSecond * 3 / 2));
+    EXPECT_TRUE(menus.enabled(2, TRIMMER_CMD_SAVEMARKERS));
+    EXPECT_TRUE(menus.enabled(2, TRIMMER_CMD_ZOOMSEL));
+    EXPECT_LT(v->viewSpan, whole) << "zoomed to the selection";
+    EXPECT_GE(v->viewSpan, kSecond);
+    menus.answers.push_back(TRIMMER_CMD_ZOOMSEL);
+    rightClick(host.xOf(kSecond * 3 / 2));
+    EXPECT_GE(v->viewSpan, whole) << "the second time shows the whole file";
+}
+
 TEST(TrimmerEditorLine, TheRegionPartCarriesFramesAndTheValueInHex)
 {
     struct Case {

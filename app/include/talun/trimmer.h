@@ -138,6 +138,9 @@ HWND     Trimmer_CreateHistoryCombo(tTRIMMER* trimmer, HWND parent);
 
 /* ---- The waveform pane ---- */
 extern const tTVPANECLASS TrimmerWave_PaneClass;
+/* The waveform pane's context menu, its items enabled as the shown file
+ * and the selection allow (the caller tracks and destroys it). */
+HMENU    Trimmer_BuildContextMenu(tTRIMMER* trimmer);
 /* The vertical full scale shown in half a band at a zoom level. */
 LONG     TrimmerWave_FullScale(LONG vZoomLevel);
 
