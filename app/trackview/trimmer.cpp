@@ -551,7 +551,6 @@ void Trimmer_OnCurrentProjectChanged(YQPROJECT* outgoing, YQPROJECT* incoming)
     if (outgoing == incoming)
         return;
     if (outgoing) {
-        TrimmerHistory_SaveStored(outgoing);
         if (g_trimmer && g_trimmer->trimMedia && poolHolds(outgoing, g_trimmer->trimMedia)) {
             lstrcpynA(g_remembered, g_trimmer->trimMedia->szFilePath, sizeof(g_remembered));
             Trimmer_ShowMedia(g_trimmer, nullptr, 0, 0, TRUE);
