@@ -301,21 +301,6 @@ LONG TrimmerHistory_LoadStored(char (*paths)[MAX_PATH], LONG max)
     return n;
 }
 
-HRESULT TrimmerHistory_SaveStored(YQPROJECT* doc)
-{
-    History* h = historyOf(doc);
-    if (!h || !g_store)
-        return E_FAIL;
-    std::vector<std::string> copy;
-    {
-        Hold hold(h);
-        copy = h->paths;
-    }
-    for (auto it = copy.rbegin(); it != copy.rend(); ++it)
-        storeFront(it->c_str());
-    return S_OK;
-}
-
 HWND Trimmer_CreateHistoryCombo(tTRIMMER* trimmer, HWND parent)
 {
     LONG row = 0;

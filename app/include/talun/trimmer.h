@@ -130,9 +130,9 @@ LONG     TrimmerHistory_Count(YQPROJECT* doc);
 HRESULT  TrimmerHistory_GetPath(YQPROJECT* doc, LONG index, LPSTR path, int size);
 /* The stored order: reads at most TRIMMER_HISTORY_MAX paths (newest first)
  * from the settings, skipping empty, over-long, relative and repeated
- * ones; writes the list's paths back.  The count read. */
+ * ones.  The count read.  A path that joins a history goes to the front
+ * of the stored order. */
 LONG     TrimmerHistory_LoadStored(char (*paths)[MAX_PATH], LONG max);
-HRESULT  TrimmerHistory_SaveStored(YQPROJECT* doc);
 /* Creates the combo box under a parent (keeps the selected row). */
 HWND     Trimmer_CreateHistoryCombo(tTRIMMER* trimmer, HWND parent);
 
