@@ -1503,9 +1503,12 @@ HWND descendantWithId(HWND w, int id) { return guitest::detail::findControl(w, g
 // example project; Alt+4 opens the Edit Details pane, a click on its
 // "Show:" list, E and Enter choose "Events" and the grid lists the
 // project's events (their count and the pane's picture are written); a
-// click on the grid's first cell and Ctrl+C copy its row; "ready" is
-// written and the program waits (a minute at most) for the script's
-// "done" while the clipboard is the program's, then closes.
+// click on the grid's corner and Ctrl+C copy the whole grid; the arrow
+// keys, F2, 1 and Enter set the first event's Mute; F2, digits and Enter
+// type its start, Ctrl+Z undoes that; File > Save As saves the project
+// into TALUN_SAVED; "ready" is written and the program waits (a minute at
+// most) for the script's "done" while the clipboard is the program's,
+// then closes.
 TEST(DISABLED_Program, EditDetailsListsAndCopiesTheEvents)
 {
     HWND frame = nullptr, tracks = nullptr;
@@ -1526,7 +1529,7 @@ TEST(DISABLED_Program, EditDetailsListsAndCopiesTheEvents)
     // A floating pane comes above the frame, which the test keeps on top.
     HWND top = GetAncestor(pane, GA_ROOT);
     if (top != frame)
-        SetWindowPos(top, HWND_TOPMOST, 120, 120, 900, 400, SWP_SHOWWINDOW);
+        SetWindowPos(top, HWND_TOPMOST, 20, 120, 1060, 400, SWP_SHOWWINDOW);
     Sleep(500);
     HWND show = descendantWithId(pane, 1076), grid = descendantWithId(pane, 20);
     ASSERT_TRUE(show && grid);
@@ -1543,9 +1546,20 @@ TEST(DISABLED_Program, EditDetailsListsAndCopiesTheEvents)
     const LRESULT rows = SendMessageA(grid, 0x41B, 0, 0);
     Sleep(400);
     EXPECT_TRUE(guitest::savePng(guitest::capture(frame), "talun_exe_edit_details"));
-    // The grid's first cell: below the header row, right of the row numbers.
+    // The grid's corner (left of the column names, above the row numbers)
+    // selects the whole grid.
     SetForegroundWindow(frame);
-    clickWith(grid, POINT{70, 28}, {});
+    POINT corner{-1, -1};
+    for (int y = 1; y < 40 && corner.x < 0; ++y)
+        for (int x = 1; x < 60 && corner.x < 0; ++x)
+            if (SendMessageA(grid, 0x433 /* SPM_HITTEST */, x, y) == MAKELONG(0xFFFF, 0xFFFF))
+                corner = POINT{x + 1, y + 1};
+    ASSERT_GE(corner.x, 0) << "the grid has a corner";
+    // (A corner click while the whole grid is selected goes back to the
+    // first cell: a cell is clicked first.)
+    clickWith(grid, POINT{corner.x + 60, 28}, {});
+    Sleep(200);
+    clickWith(grid, corner, {});
     Sleep(300);
     GUITHREADINFO gui{};
     gui.cbSize = sizeof gui;
@@ -1554,15 +1568,89 @@ TEST(DISABLED_Program, EditDetailsListsAndCopiesTheEvents)
                                    << " '" << guitest::windowText(gui.hwndFocus) << "'";
     typeKeys({VK_CONTROL, 'C'});
     Sleep(500);
-    std::string copied;
-    if (OpenClipboard(nullptr)) {
-        if (HANDLE data = GetClipboardData(CF_TEXT)) {
-            copied = static_cast<const char*>(GlobalLock(data));
-            GlobalUnlock(data);
+    auto clipboardText = [] {
+        std::string text;
+        if (OpenClipboard(nullptr)) {
+            if (HANDLE data = GetClipboardData(CF_TEXT)) {
+                text = static_cast<const char*>(GlobalLock(data));
+                GlobalUnlock(data);
+            }
+            CloseClipboard();
         }
-        CloseClipboard();
+        return text;
+    };
+    const std::string copied = clipboardText();
+    EXPECT_EQ(copied.rfind("Track\t", 0), 0u) << "Ctrl+C copied the grid: " << copied;
+    if (FILE* f = fopen(outPath("copied.txt").c_str(), "wb")) {
+        fputs(copied.c_str(), f);
+        fclose(f);
     }
-    EXPECT_EQ(copied.rfind("Track\t", 0), 0u) << "Ctrl+C copied the row: " << copied;
+    // The first row's cells by their column, found with the grid's hit test.
+    auto cellPoint = [&](DWORD column) {
+        RECT c{};
+        GetClientRect(grid, &c);
+        int first = -1, last = -1;
+        for (int x = 0; x < c.right; ++x)
+            if (HIWORD(SendMessageA(grid, 0x433 /* SPM_HITTEST */, x, 28)) == column && LOWORD(SendMessageA(grid, 0x433, x, 28)) == 0) {
+                if (first < 0)
+                    first = x;
+                last = x;
+            }
+        return POINT{(first + last) / 2, 28};
+    };
+    auto cellText = [&](DWORD column) {
+        clickWith(grid, cellPoint(column), {});
+        Sleep(200);
+        typeKeys({VK_CONTROL, 'C'});
+        Sleep(400);
+        return clipboardText();
+    };
+    // Mute (column 9) clicked on; a start typed into Start (column 1) with
+    // F2 and Enter, then undone with Ctrl+Z; then the project saved.
+    const std::string start = cellText(1);
+    // Mute is right of the grid's view: the arrow keys go there, and a
+    // truth value typed into it (F2, 1, Enter) sets it.
+    clickWith(grid, cellPoint(0), {});
+    Sleep(200);
+    for (int i = 0; i < 9; ++i) {
+        typeKeys({VK_RIGHT});
+        Sleep(60);
+    }
+    for (WORD k : {(WORD)VK_F2, (WORD)'1', (WORD)VK_RETURN}) {
+        typeKeys({k});
+        Sleep(200);
+    }
+    EXPECT_TRUE(guitest::savePng(guitest::capture(top), "talun_exe_edit_details_mute"));
+    Sleep(400);
+    typeKeys({VK_CONTROL, 'C'});
+    Sleep(400);
+    EXPECT_EQ(clipboardText(), "X\r\n") << "Mute is set; the current cell is " << LOWORD(SendMessageA(grid, 0x40E, 0, 0))
+                                         << ", " << HIWORD(SendMessageA(grid, 0x40E, 0, 0));
+    clickWith(grid, cellPoint(1), {});
+    Sleep(200);
+    typeKeys({VK_F2});
+    Sleep(300);
+    for (WORD k : {(WORD)'1', (WORD)'2', (WORD)VK_RETURN}) {
+        typeKeys({k});
+        Sleep(80);
+    }
+    Sleep(500);
+    const std::string typed = cellText(1);
+    EXPECT_NE(typed, start) << "the start was typed";
+    typeKeys({VK_CONTROL, 'Z'});
+    EXPECT_TRUE(dialogtest::waitFor([&] { return cellText(1) == start; }, 15000)) << "Ctrl+Z undoes the typed start";
+    if (FILE* f = fopen(outPath("starts.txt").c_str(), "wb")) {
+        fprintf(f, "%s%s", start.c_str(), typed.c_str());
+        fclose(f);
+    }
+    // File > Save As... into TALUN_SAVED.
+    const char* saved = getenv("TALUN_SAVED");
+    ASSERT_NE(saved, nullptr);
+    PostMessageA(frame, WM_COMMAND, 40104, 0);
+    ASSERT_TRUE(answerFileDialog(program, frame, {}, saved)) << "the Save As dialog takes the project's name";
+    EXPECT_TRUE(dialogtest::waitFor([&] { return GetFileAttributesA(saved) != INVALID_FILE_ATTRIBUTES; }, 30000))
+        << "the project is saved";
+    Sleep(1000);
     if (FILE* f = fopen(outPath("rows.txt").c_str(), "w")) {
         fprintf(f, "%ld\n", (long)rows);
         fclose(f);
