@@ -11,6 +11,7 @@
 #include "talun/engine.h"
 #include "talun/mediapool.h"
 #include "talun/project.h"
+#include "talun/skin.h"
 #include "talun/viewservices.h"
 #include "talunk/language.h"
 #include "talunk/list.h"
@@ -158,10 +159,36 @@ HIMAGELIST toolbarImages()
     return g_images;
 }
 
+// The buttons' pictures: the frame's button images (Save 2, the sound
+// editor 27) when the program's look has them, else the glyphs above.
+constexpr int kSaveImage = 2, kEditorImage = 27;
+
+void applyToolbarImages(tTRIMMER* t)
+{
+    if (!t->toolbar)
+        return;
+    const tSKIN* skin = Frame_GetSkin();
+    const bool frameImages =
+        skin && skin->himlMainButtons[0] && ImageList_GetImageCount(skin->himlMainButtons[0]) > kEditorImage;
+    SendMessageA(t->toolbar, TB_SETDISABLEDIMAGELIST, 0, (LPARAM)(frameImages ? skin->himlMainButtons[2] : nullptr));
+    SendMessageA(t->toolbar, TB_SETHOTIMAGELIST, 0, (LPARAM)(frameImages ? skin->himlMainButtons[1] : nullptr));
+    SendMessageA(t->toolbar, TB_SETIMAGELIST, 0, (LPARAM)(frameImages ? skin->himlMainButtons[0] : toolbarImages()));
+    SendMessageA(t->toolbar, TB_CHANGEBITMAP, TRIMMER_CMD_SAVEMARKERS, frameImages ? kSaveImage : 0);
+    SendMessageA(t->toolbar, TB_CHANGEBITMAP, TRIMMER_CMD_EDITOR, frameImages ? kEditorImage : 1);
+    SendMessageA(t->toolbar, TB_AUTOSIZE, 0, 0);
+}
+
+void clearToolbarImages(HWND toolbar)
+{
+    SendMessageA(toolbar, TB_SETDISABLEDIMAGELIST, 0, 0);
+    SendMessageA(toolbar, TB_SETHOTIMAGELIST, 0, 0);
+    SendMessageA(toolbar, TB_SETIMAGELIST, 0, 0);
+}
+
 void createToolbar(tTRIMMER* t, HWND parent)
 {
     if (t->toolbar) {
-        SendMessageA(t->toolbar, TB_SETIMAGELIST, 0, 0);
+        clearToolbarImages(t->toolbar);
         DestroyWindow(t->toolbar);
         t->toolbar = nullptr;
     }
@@ -185,8 +212,8 @@ void createToolbar(tTRIMMER* t, HWND parent)
     SendMessageA(bar, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
     SendMessageA(bar, TB_SETIMAGELIST, 0, (LPARAM)toolbarImages());
     SendMessageA(bar, TB_ADDBUTTONSA, 2, (LPARAM)buttons);
-    SendMessageA(bar, TB_AUTOSIZE, 0, 0);
     t->toolbar = bar;
+    applyToolbarImages(t);
     t->toolbarTips = (HWND)SendMessageA(bar, TB_GETTOOLTIPS, 0, 0);
     if (t->toolbarTips)
         SetWindowLongPtrA(t->toolbarTips, GWL_STYLE, GetWindowLongPtrA(t->toolbarTips, GWL_STYLE) | TTS_ALWAYSTIP);
@@ -232,7 +259,7 @@ LRESULT handler(tDOCPANE* pane, UINT message, WPARAM wParam, LPARAM lParam)
         return 1;
     case WM_DESTROY:
         if (t->toolbar) {
-            SendMessageA(t->toolbar, TB_SETIMAGELIST, 0, 0);
+            clearToolbarImages(t->toolbar);
             DestroyWindow(t->toolbar);
             t->toolbar = nullptr;
         }
@@ -523,6 +550,21 @@ HRESULT Trimmer_ShowFile(tTRIMMER* t, LPCSTR path)
     if (t->historyCombo)
         TrimmerHistory_FillCombo(doc, t->historyCombo, t->trimMedia ? (LONG)SendMessageA(t->historyCombo, CB_GETCURSEL, 0, 0) : 0);
     return FAILED(hr) ? hr : (HRESULT)0x8004E007;
+}
+
+void Trimmer_ApplyTimeFieldColors(void)
+{
+    tTRIMMER* t = g_trimmer;
+    if (!t)
+        return;
+    applyToolbarImages(t);
+    TrackView_ApplyTimeFieldColors(&t->view, t->view.panes[TVPANE_TIMEBAR]);
+    TrackView_Invalidate(&t->view, TVI_ALL);
+    if (t->pane && t->pane->hwnd) {
+        RECT r;
+        GetClientRect(t->pane->hwnd, &r);
+        layout(t, r.right, r.bottom);
+    }
 }
 
 void Trimmer_Reload(void)

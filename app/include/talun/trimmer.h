@@ -106,6 +106,9 @@ HRESULT  Trimmer_ShowMedia(tTRIMMER* trimmer, YQMEDIA* media, LONG audioStream, 
 /* Adds a file to the current project's media pool and shows it. */
 HRESULT  Trimmer_ShowFile(tTRIMMER* trimmer, LPCSTR path);
 void     Trimmer_Reload(void);
+/* The program's look changed: the toolbar takes the frame's button images
+ * again and the view its colours. */
+void     Trimmer_ApplyTimeFieldColors(void);
 /* The project goes away: the Trimmer shows nothing (remembering the shown
  * file's path) and the project's history is freed. */
 void     Trimmer_DetachProject(YQPROJECT* doc);
