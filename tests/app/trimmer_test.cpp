@@ -4,10 +4,13 @@
 // of the selection putting the cursor on its start, a triple click taking
 // the whole file, the selection drawn with its colours swapped (judged in
 // the screenshot); M and R adding a marker and a region that "Save
-// Markers/Regions" writes into the file and a new showing reads back; the
-// range Play plays; Ctrl+E starting a stub editor that logs its command
-// line, and an editor that is no program refused; a file removed from disk
-// chosen from the history answered with a message; the vertical scale.
+// Markers/Regions" writes into the file and a new showing reads back, and
+// a save while the peaks are built only saying so; the range Play plays;
+// Ctrl+E starting a stub editor that logs its command line, and an editor
+// that is no program refused; the selection dragged onto a Tracks window
+// placing an event of that range; the context menu's grey items and its
+// choice run; a file removed from disk chosen from the history answered
+// with a message; the vertical scale.
 #include <gtest/gtest.h>
 #include <stdio.h>
 #include <memory>
@@ -226,6 +229,27 @@ TEST_F(TrimmerWindow, MarkersAndRegionsAddedWithTheKeysAreSavedIntoTheFile)
         }
         EXPECT_TRUE(found) << w.name << " at " << w.position;
     }
+}
+
+TEST_F(TrimmerWindow, SavingWhileThePeaksAreBuiltOnlySaysSo)
+{
+    // Shown, and no message pumped: the peak job has not come back yet.
+    ASSERT_EQ(S_OK, Trimmer_ShowFile(host.trimmer(), file->path().c_str()));
+    YQMEDIASTREAM* s = Media_FindStream(host.trimmer()->trimMedia, 2);
+    ASSERT_NE(nullptr, s);
+    ASSERT_NE(nullptr, s->Audio.pPeakJob) << "the peaks are being built";
+    TrackView_SetSelection(host.view(), kSecond, 0, 0);
+    ASSERT_EQ(S_OK, Trimmer_AddMarker(host.trimmer(), FALSE));
+    appdoubles::shell().errorBoxes.clear();
+    std::string before;
+    ASSERT_TRUE(readWholeFile(file->path(), &before));
+    EXPECT_EQ(S_FALSE, Trimmer_SaveMarkers(host.trimmer()));
+    ASSERT_EQ(1u, appdoubles::shell().errorBoxes.size());
+    EXPECT_NE(std::string::npos, appdoubles::shell().errorBoxes[0].detail.find("peaks are being built"));
+    std::string after;
+    ASSERT_TRUE(readWholeFile(file->path(), &after));
+    EXPECT_EQ(before, after) << "the file is untouched";
+    EXPECT_EQ(1, host.trimmer()->markersChanged) << "the marker waits for a later save";
 }
 
 TEST_F(TrimmerWindow, PlayPlaysTheSelectionOrFromTheCursorToTheEnd)
