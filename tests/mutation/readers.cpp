@@ -23,6 +23,7 @@ extern const Adapter commandMarkerAdapter;
 extern const Adapter chainBlobAdapter;
 extern const Adapter midiBytesAdapter;
 extern const Adapter projFileAdapter;
+extern const Adapter timelineClipAdapter;
 extern const Adapter projStreamAdapter;
 extern const Adapter prefsStoreAdapter;
 extern const Adapter keysStoreAdapter;
@@ -72,6 +73,7 @@ const Reader kReaders[] = {
     {"panestore", 1500, &paneSettingsAdapter},
     {"edviews", 1500, &edViewsAdapter},
     {"projfile", 2000, &projFileAdapter},
+    {"timelineclip", 1500, &timelineClipAdapter},
     {"projstream", 2000, &projStreamAdapter},
     {"bmp", 2000, &bmpAdapter},
     {"vfxrecord", 1500, &vfxRecordAdapter},
