@@ -13,6 +13,7 @@
 #include "talunk.h"
 #include "talunk/video.h"
 #include "videofxinternal.h"
+#include "talun/motionwindow.h"
 #include "videointernal.h"
 #include "videothumbs.h"
 
@@ -164,6 +165,10 @@ const VIDEOSERVICES kVideo = [] {
     v.FxSetKeyframeTime = videofx::setKeyframeTime;
     v.RenderStreamFrame = renderStreamFrame;
     v.ThumbDrawEvent = VideoThumbStrip_Draw;
+    v.MotionOpenWindow = [](LONG kind, void* owner) -> int {
+        const tKEYFRAMETARGET target{kind, owner, 0, 401};
+        return VideoMotion_OpenWindow(&target);
+    };
     return v;
 }();
 

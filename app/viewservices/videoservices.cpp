@@ -168,6 +168,7 @@ const VIDEOSERVICES kNoVideo = {
     [](void*, LONG, NANOTIME) {},
     [](YQPROJECT*, LONG, LONGLONG, double, const BITMAPINFOHEADER*, void*) -> HRESULT { return E_NOTIMPL; },
     noThumbDraw,
+    [](LONG, void*) -> int { return 0; },
 };
 
 template <class Fn> Fn videoFn(Fn VIDEOSERVICES::*member) { return pick(talun::views::video, kNoVideo, member); }
@@ -185,6 +186,10 @@ double VideoPreview_GetFrameFormat(YQPROJECT* doc, LONG index, LONG* ept, YQVIDE
                                    DWORD flags)
 {
     return videoFn(&VIDEOSERVICES::PreviewGetFrameFormat)(doc, index, ept, vex, size, flags);
+}
+int VideoMotion_OpenWindowFor(LONG kind, void* owner)
+{
+    return videoFn(&VIDEOSERVICES::MotionOpenWindow)(kind, owner);
 }
 HRESULT VideoMotion_Write(YQPANCROP* block, IStream* stream, BOOL fDeep)
 {

@@ -493,6 +493,7 @@ typedef struct VIDEOSERVICES {
                                  const BITMAPINFOHEADER* format, void* bits);
     void (*ThumbDrawEvent)(HDC dc, const RECT* clip, YQTRACKEVENT* event, const RECT* visible, LONG startX,
                            LONG endX, double timePerPixel, HWND notify);
+    int (*MotionOpenWindow)(LONG kind, void* owner);
 } VIDEOSERVICES;
 const VIDEOSERVICES* Video_RegisterServices(const VIDEOSERVICES* table);
 
@@ -562,6 +563,10 @@ HRESULT VideoRender_StreamFrame(struct YQPROJECT* doc, LONG track, LONGLONG fram
  * plain bar. */
 void    VideoThumb_DrawEvent(HDC dc, const RECT* clip, YQTRACKEVENT* event, const RECT* visible, LONG startX,
                              LONG endX, double timePerPixel, HWND notify);
+/* Opens the pan/crop window for a video event (kind 1) or the video track
+ * (kind 2), or re-targets the open one: 1 when shown; 0 without the video
+ * subsystem or for an owner without pictures. */
+int     VideoMotion_OpenWindowFor(LONG kind, void* owner);
 
 /* ===================================================================
  * Playback: the job system, the transport, the disk reader, the engine's
