@@ -63,8 +63,7 @@ struct ButtonDef {
     BYTE style;
 };
 
-// The mode and edit buttons show short names until the shell's toolbar
-// pictures reach the views.
+// The buttons of the three bars (their names are the tooltips').
 const ButtonDef kEditButtons[] = {
     {MOTIONCMD_LOCKASPECT, "4:3", BTNS_CHECK}, {MOTIONCMD_MIRROR, "Mir", BTNS_CHECK},
     {MOTIONCMD_SNAP, "Snap", BTNS_CHECK},      {0, nullptr, BTNS_SEP},
@@ -103,30 +102,100 @@ const char* tipOf(int command)
     }
 }
 
+// The pictures of the buttons, drawn once per bar: simple line glyphs on
+// the face colour.
+void drawGlyph(HDC dc, int command)
+{
+    auto seg = [dc](int x0, int y0, int x1, int y1) {
+        MoveToEx(dc, x0, y0, nullptr);
+        LineTo(dc, x1, y1);
+    };
+    HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+    switch (command) {
+    case MOTIONCMD_LOCKASPECT: Rectangle(dc, 2, 4, 16, 14); seg(2, 14, 16, 4); break;
+    case MOTIONCMD_MIRROR: seg(9, 2, 9, 16); seg(7, 5, 2, 9); seg(2, 9, 7, 13); seg(11, 5, 16, 9); seg(16, 9, 11, 13); break;
+    case MOTIONCMD_SNAP:
+        for (int y = 3; y <= 15; y += 6)
+            for (int x = 3; x <= 15; x += 6)
+                Rectangle(dc, x - 1, y - 1, x + 2, y + 2);
+        break;
+    case MOTIONCMD_XAXIS: seg(2, 9, 16, 9); seg(2, 9, 5, 6); seg(2, 9, 5, 12); seg(16, 9, 13, 6); seg(16, 9, 13, 12); break;
+    case MOTIONCMD_YAXIS: seg(9, 2, 9, 16); seg(9, 2, 6, 5); seg(9, 2, 12, 5); seg(9, 16, 6, 13); seg(9, 16, 12, 13); break;
+    case MOTIONCMD_FREE: seg(2, 9, 16, 9); seg(9, 2, 9, 16); Rectangle(dc, 6, 6, 13, 13); break;
+    case MOTIONCMD_EDITMODE:
+        Rectangle(dc, 4, 4, 15, 15);
+        for (POINT c : {POINT{4, 4}, POINT{14, 4}, POINT{14, 14}, POINT{4, 14}})
+            PatBlt(dc, c.x - 2, c.y - 2, 4, 4, BLACKNESS);
+        break;
+    case MOTIONCMD_PANMODE: seg(9, 2, 9, 16); seg(2, 9, 16, 9); Ellipse(dc, 5, 5, 14, 14); break;
+    case MOTIONCMD_ZOOMMODE: Ellipse(dc, 2, 2, 12, 12); seg(10, 10, 16, 16); seg(4, 7, 10, 7); seg(7, 4, 7, 10); break;
+    case MOTIONCMD_SAVEPRESET: Rectangle(dc, 3, 3, 15, 15); Rectangle(dc, 6, 3, 12, 8); break;
+    case MOTIONCMD_DELPRESET: seg(4, 4, 14, 14); seg(14, 4, 4, 14); break;
+    case MOTIONCMD_PIN: Ellipse(dc, 6, 2, 13, 9); seg(9, 9, 9, 16); seg(4, 9, 15, 9); break;
+    default: break;
+    }
+    SelectObject(dc, oldBrush);
+}
+
+HIMAGELIST glyphList(const ButtonDef* defs, int count)
+{
+    const int size = 18;
+    HIMAGELIST list = ImageList_Create(size, size, ILC_COLOR24, count, 0);
+    if (!list)
+        return nullptr;
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HPEN pen = CreatePen(PS_SOLID, 1, RGB(20, 30, 110));
+    for (int i = 0; i < count; ++i) {
+        if (!defs[i].command)
+            continue;
+        HBITMAP bmp = CreateCompatibleBitmap(screen, size, size);
+        HGDIOBJ oldBmp = SelectObject(dc, bmp);
+        HGDIOBJ oldPen = SelectObject(dc, pen);
+        RECT all{0, 0, size, size};
+        FillRect(dc, &all, GetSysColorBrush(COLOR_3DFACE));
+        drawGlyph(dc, defs[i].command);
+        SelectObject(dc, oldPen);
+        SelectObject(dc, oldBmp);
+        ImageList_Add(list, bmp, nullptr);
+        DeleteObject(bmp);
+    }
+    DeleteObject(pen);
+    DeleteDC(dc);
+    ReleaseDC(nullptr, screen);
+    return list;
+}
+
 HWND makeBar(HWND parent, int id, const ButtonDef* defs, int count)
 {
     HWND bar = CreateWindowExA(0, TOOLBARCLASSNAMEA, nullptr,
-                               WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | TBSTYLE_FLAT | TBSTYLE_LIST |
-                                   TBSTYLE_TOOLTIPS | CCS_NORESIZE | CCS_NODIVIDER | CCS_NOPARENTALIGN,
+                               WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | TBSTYLE_FLAT | TBSTYLE_TOOLTIPS |
+                                   CCS_NORESIZE | CCS_NODIVIDER | CCS_NOPARENTALIGN,
                                0, 0, 10, 26, parent, (HMENU)(INT_PTR)id,
                                (HINSTANCE)GetWindowLongPtrA(parent, GWLP_HINSTANCE), nullptr);
     if (!bar)
         return nullptr;
     SendMessageA(bar, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
-    SendMessageA(bar, TB_SETBITMAPSIZE, 0, MAKELONG(0, 0));
-    if (HFONT f = YqGetUIFont(100))
-        SendMessageA(bar, WM_SETFONT, (WPARAM)f, FALSE);
+    SendMessageA(bar, TB_SETBITMAPSIZE, 0, MAKELONG(18, 18));
+    SendMessageA(bar, TB_SETIMAGELIST, 0, (LPARAM)glyphList(defs, count));
+    int image = 0;
     for (int i = 0; i < count; ++i) {
         TBBUTTON b{};
-        b.iBitmap = defs[i].text ? I_IMAGENONE : 6;
+        b.iBitmap = defs[i].command ? image++ : 6;
         b.idCommand = defs[i].command;
         b.fsState = TBSTATE_ENABLED;
         b.fsStyle = defs[i].style;
-        b.iString = defs[i].text ? (INT_PTR)defs[i].text : 0;
         SendMessageA(bar, TB_ADDBUTTONSA, 1, (LPARAM)&b);
     }
-    SendMessageA(bar, TB_AUTOSIZE, 0, 0);
     return bar;
+}
+
+void freeBar(HWND bar)
+{
+    if (!bar)
+        return;
+    if (HIMAGELIST list = (HIMAGELIST)SendMessageA(bar, TB_SETIMAGELIST, 0, 0))
+        ImageList_Destroy(list);
 }
 
 void setButton(HWND bar, int command, bool checked, bool enabled, bool indeterminate)
@@ -462,6 +531,8 @@ LRESULT CALLBACK bodyProc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
         if (h) {
             if (g_window == w)
                 g_window = nullptr;
+            for (HWND bar : {h->editBar, h->modeBar, h->presetBar})
+                freeBar(bar);
             freeImage(h);
             SetWindowLongPtrA(w, 0, 0);
             delete h;
