@@ -406,8 +406,10 @@ void paint(MotionHost* h, HDC dc)
     YQTRACK* track = (h->record->flags & MOTION_TRACKLEVEL) ? static_cast<YQTRACK*>(h->record->owner)
                                                              : static_cast<YQTRACKEVENT*>(h->record->owner)->pTrack;
     if (h->labelShown && track) {
-        char text[16];
-        snprintf(text, sizeof(text), "%d", (int)track->nNumber + 1);
+        // The Video Ruler's track has no number of its own.
+        char text[16] = "V";
+        if (track->nNumber >= 0 && track->nNumber < 100000 && track != Project_GetVideoRulerTrack(track->pProject))
+            snprintf(text, sizeof(text), "%d", (int)track->nNumber + 1);
         RECT box = h->labelRect;
         DrawEdge(dc, &box, EDGE_ETCHED, BF_RECT);
         const int bk = SetBkMode(dc, TRANSPARENT);

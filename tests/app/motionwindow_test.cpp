@@ -328,6 +328,13 @@ TEST_F(DISABLED_VideoWindowsInterop, CropStripAndRulerDrop)
     // A snapped drag of corner 2 to x = 619.9, then a strip double-click at 1 s.
     command(MOTIONCMD_PREVKEY);
     command(MOTIONCMD_SNAP);
+    // At zoom 8 a pixel is 1/8 of a frame unit: the frame's corner 2 is
+    // brought to the area's middle.
+    RECT c;
+    GetClientRect(area, &c);
+    record->zoom = 8;
+    record->offsetX = (float)((c.right / 2 - 21) / 8.0 - 630);
+    record->offsetY = (float)((c.bottom / 2 - 21) / 8.0 - 470);
     const POINT from = pixelOf(640, 480), to = pixelBelow(619.9f, 480);
     dragArea(from, POINT{to.x, from.y});
     facts << "dropped_x " << MotionView_ClientToFrame(record, to.x, to.y).x << "\n";

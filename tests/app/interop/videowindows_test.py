@@ -122,7 +122,7 @@ if event_blocks:
         print("dragged to x = %s; keyframe 0 corners:" % facts["dropped_x"],
               [(corners[4 * i], corners[4 * i + 1]) for i in range(4)])
         check(t0 == 0, "the first keyframe is at 0")
-        check(619 < float(facts["dropped_x"]) < 620, "the drag ended at x = %s" % facts["dropped_x"])
+        check(abs(float(facts["dropped_x"]) - 619.9) < 0.13, "the drag ended at x = %s" % facts["dropped_x"])
         check(corners[8] == 600.0 and corners[4] == 600.0, "corners 2 and 1 snapped to x = 600")
         check(corners[9] == H and corners[0] == 0 and corners[1] == 0, "the other sides stayed on the frame")
     if count == 2:
