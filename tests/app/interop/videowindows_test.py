@@ -23,11 +23,11 @@ first.avi on the Video Ruler, opens the pan/crop window on its event and:
 import os
 import struct
 import subprocess
-import uuid
 
 import numpy as np
 
 from talun_interop import check, finish, run_windows, scratch_dir, tool
+from talun_media import pancrop_blocks
 
 out = scratch_dir("videowindows")
 P = lambda name: os.path.join(out, name)
@@ -79,32 +79,9 @@ check(right > wrong + 0.2, "and not the first frame")
 
 
 # ---- the saved pan/crop block ----
-def guid(text):
-    return uuid.UUID(text).bytes_le
-
-
-LIST = guid("7473696C-912F-11CF-A5D6-28DB04C10000")
-PANCROP = guid("D52AF8D7-7359-11D2-8709-00C04F8EDB8A")
-
-
-def blocks(b, start, end, found):
-    pos = start
-    while pos + 24 <= end:
-        gid, size = b[pos:pos + 16], struct.unpack_from("<Q", b, pos + 16)[0]
-        if size < 24 or pos + size > end:
-            break
-        if gid == LIST:
-            blocks(b, pos + 40, pos + size, found)
-        elif gid == PANCROP:
-            found.append(b[pos + 24:pos + size])
-        pos += size
-
-
 data = open(P("cropped.tal"), "rb").read()
-found = []
-blocks(data, 40, len(data), found)
-event_blocks = [d for d in found if len(d) >= 148 and struct.unpack_from("<I", d, 4)[0] & 0x10]
-check(len(event_blocks) == 1, "one event-level pan/crop block is saved (%d blocks)" % len(found))
+event_blocks = [d for flags, keys, d in pancrop_blocks(data) if flags & 0x10]
+check(len(event_blocks) == 1, "one event-level pan/crop block is saved (%d)" % len(event_blocks))
 if event_blocks:
     d = event_blocks[0]
     size, flags, zoom = struct.unpack_from("<IIf", d, 0)
