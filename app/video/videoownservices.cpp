@@ -3,6 +3,7 @@
 // and video effects as the document stores them.
 #include <string.h>
 #include <vector>
+#include "talun/faderamps.h"
 #include "talun/framecache.h"
 #include "talun/framerender.h"
 #include "talun/mediapool.h"
@@ -165,6 +166,8 @@ const VIDEOSERVICES kVideo = [] {
     v.FxSetKeyframeTime = videofx::setKeyframeTime;
     v.RenderStreamFrame = renderStreamFrame;
     v.ThumbDrawEvent = VideoThumbStrip_Draw;
+    v.RampDraw = FadeRamps_Draw;
+    v.RampDrawHandle = Gdi_DrawHandleEllipse;
     v.MotionOpenWindow = [](LONG kind, void* owner) -> int {
         const tKEYFRAMETARGET target{kind, owner, 0, 401};
         return VideoMotion_OpenWindow(&target);
