@@ -674,4 +674,16 @@ HRESULT Playback_EngineSetInputFormats(struct YQPROJECT* project, WAVEFORMATEX* 
 HRESULT Playback_EngineApplyBusCount(const YQAUDIOSETTINGS* layout, BOOL fReset, BOOL fChainWindows);
 HRESULT Playback_EngineGetMixerForConfig(IYQMixer** out, DWORD key, DWORD buses);
 
+/* ===================================================================
+ * The plug-in chooser, as the libraries below the views reach it: the
+ * mixer library registers its table at start-up.  Without it a stored
+ * package cannot be deleted from the chooser's tree (E_NOTIMPL).
+ * =================================================================== */
+typedef struct PLUGINCHOOSERSERVICES {
+    HRESULT (*DeletePackage)(const void* packageRecord);
+} PLUGINCHOOSERSERVICES;
+const PLUGINCHOOSERSERVICES* PlugInChooser_RegisterServices(const PLUGINCHOOSERSERVICES* table);
+/* Deletes a dragged package (its kind-9 drag record) and its tree nodes. */
+HRESULT PlugInChooser_DeletePackage(const void* packageRecord);
+
 #endif
