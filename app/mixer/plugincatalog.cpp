@@ -17,9 +17,19 @@ HYQLIST g_video = nullptr;
 tPLUGINNODE* g_testAudio = nullptr;
 bool g_testAudioSet = false;
 
+bool g_audioBuilt = false;
+
+void buildAudio();
+
+// The audio list is read from the plug-in host when it is first asked for,
+// so that start-up does not wait for the host's enumeration.
 tPLUGINNODE* audioList()
 {
-    return g_testAudioSet ? g_testAudio : g_audio;
+    if (g_testAudioSet)
+        return g_testAudio;
+    if (!g_audioBuilt)
+        buildAudio();
+    return g_audio;
 }
 
 void copyName(LPSTR destination, LPCSTR name, int capacity)
@@ -32,6 +42,7 @@ void buildAudio()
     int n = 0;
     g_audio = YqPlugIn_CreateList(&n, YQPLUGIN_DIRECTX);
     g_audioCount = n;
+    g_audioBuilt = true;
 }
 
 void freeAudio()
@@ -40,6 +51,7 @@ void freeAudio()
         YqPlugIn_FreeList(g_audio);
     g_audio = nullptr;
     g_audioCount = 0;
+    g_audioBuilt = false;
 }
 
 void freeVideo()
@@ -77,8 +89,6 @@ const tPLUGINNODE* findAudioEffect(REFCLSID clsid)
 
 int PlugInCatalog_Create(void)
 {
-    if (!g_audio)
-        buildAudio();
     return 1;
 }
 

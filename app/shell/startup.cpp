@@ -17,6 +17,7 @@
 #include "talun/engine.h"
 #include "talun/faderamps.h"
 #include "talun/fxchain.h"
+#include "talun/pluginchooser.h"
 #include "talun/job.h"
 #include "talun/playengine.h"
 #include "talun/commandline.h"
@@ -228,6 +229,7 @@ HWND App_Init(HINSTANCE instance)
     Playback_RegisterOwnServices();
     Video_RegisterOwnServices();
     FxChainWindow_RegisterServices();
+    PlugInChooser_InstallServices();
     {
         const tPREFSPAGESOURCE* routing = RoutingPage_PreferencesSource();
         Prefs_RemovePageSource(routing->add);
