@@ -24,6 +24,7 @@ constexpr UINT kIdsAudio = 20365;
 constexpr UINT kIdsFx = 20366;
 constexpr UINT kIdsChains = 20367;
 constexpr UINT kIdsTrack = 20368;
+constexpr UINT kIdsNewFolder = 20342;
 constexpr LONG kIdValue = 2;          // "B2" under the id counter's key
 constexpr LONG kFirstWalkValue = 2;   // the tree's values start here
 // A stored tree larger than this is damaged: the read stops there.
@@ -204,8 +205,10 @@ void loadWalk(HYQMETRIC m, tPLUGINTREENODE* node, LONG* value, const PackageList
         node->id = (LONG)id;
     const LONG countValue = (*value)++;
     DWORD n = YqGetMetric(m, countValue);
-    if (depth > kMaxDepth || n > kMaxChildren)
+    if (depth > kMaxDepth)
         n = 0;
+    else if (n > kMaxChildren)
+        n = kMaxChildren;
     for (DWORD i = 0; i < n; ++i) {
         tPLUGINTREEDATA d{};
         const LONG guidValue = (*value)++;
@@ -451,6 +454,23 @@ int PlugInTree_HasChildName(const tPLUGINTREENODE* folder, LPCSTR name)
 int PlugInTree_HasChildNamed(const tPLUGINTREENODE* node, const tPLUGINTREENODE* folder)
 {
     return node && folder ? PlugInTree_HasChildName(folder, node->data.name) : 0;
+}
+
+tPLUGINTREENODE* PlugInTree_AddNewFolder(tPLUGINTREENODE* folder)
+{
+    if (!folder)
+        return nullptr;
+    char base[200];
+    loadName(kIdsNewFolder, base, sizeof base, "New Folder");
+    tPLUGINTREEDATA d{};
+    lstrcpynA(d.name, base, sizeof d.name);
+    for (int n = 2; PlugInTree_HasChildName(folder, d.name); ++n) {
+        if (n > 100000)
+            return nullptr;
+        wsprintfA(d.name, "%s (%d)", base, n);
+    }
+    d.flags = PTN_FOLDER | PTN_SUBFOLDERS;
+    return PlugInTree_AddChild(folder, &d);
 }
 
 int PlugInTree_IsFolderTreeDeletable(const tPLUGINTREENODE* node)

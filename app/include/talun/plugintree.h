@@ -106,6 +106,9 @@ GUID    PlugInTree_GetSectionId(tPLUGINTREENODE* root, tPLUGINTREENODE* node);
 int     PlugInTree_HasChildNamed(const tPLUGINTREENODE* node, const tPLUGINTREENODE* folder);
 /* 1 when a child of the folder is named so, ignoring case. */
 int     PlugInTree_HasChildName(const tPLUGINTREENODE* folder, LPCSTR name);
+/* A new user folder in a folder: "New Folder", or "New Folder (n)" with
+ * the first n from 2 on that no child has (names compared ignoring case). */
+tPLUGINTREENODE* PlugInTree_AddNewFolder(tPLUGINTREENODE* folder);
 int     PlugInTree_IsFolderTreeDeletable(const tPLUGINTREENODE* node);
 HRESULT PlugInTree_RenameNode(tPLUGINTREENODE* node, LPCSTR name);
 void    PlugInTree_Mark(tPLUGINTREENODE* node);
