@@ -103,6 +103,7 @@ HRESULT FxChainView_RunTrackChooser(YQPROJECT* doc, YQTRACK* track, HWND owner, 
     if (FAILED(hr) || !graph)
         return FAILED(hr) ? hr : E_FAIL;
     graph->InitNew();
+    graph->Open(0, nullptr, 0);
     LONG max = kTrackMax;
     graph->SetParam(YQGRAPH_PARAM_MAXCOUNT, &max);
     const LONG n = TrackChain_GetCount(track);
