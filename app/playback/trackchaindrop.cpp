@@ -66,6 +66,8 @@ HRESULT addRequest(HYQLIST* list, LONG kind, UINT textId, const char* fallback, 
         free(record);
         return E_FAIL;
     }
+    // The request names what it carries, not a file.
+    lstrcpynA(r->szPath, name, sizeof r->szPath);
     r->eKind = kind;
     r->llLength = -1;
     memcpy(&r->llStart, &record, sizeof record);
@@ -93,15 +95,37 @@ void addRefresh(LONG bits)
         InterlockedOr(word, bits);
 }
 
-bool hasTrackInterface(REFCLSID clsid, const tPLUGINNODE* installed)
-{
-    if (installed)
-        return (installed->flags & YQPLUGIN_FLOAT) != 0;
-    (void)clsid;
-    return false;
-}
+// Classes found to offer float processing, or not, by making one.
+struct Probe {
+    CLSID clsid;
+    bool yes;
+};
+Probe g_probes[64];
+int g_probeCount = 0;
 
 }  // namespace
+
+BOOL PlugInChooser_IsTrackPlugin(const tPLUGINNODE* installed)
+{
+    if (!installed)
+        return FALSE;
+    if (installed->flags & YQPLUGIN_FLOAT)
+        return TRUE;
+    // The host's list may not know it yet: the plug-in itself is asked,
+    // once per class.
+    for (int i = 0; i < g_probeCount; ++i)
+        if (IsEqualGUID(g_probes[i].clsid, installed->clsid))
+            return g_probes[i].yes;
+    IUnknown* process = nullptr;
+    const bool yes = SUCCEEDED(PluginCatalogue_Create(installed->clsid, IID_IYqFloatProcess,
+                                                      reinterpret_cast<void**>(&process))) &&
+                     process;
+    if (process)
+        process->Release();
+    if (g_probeCount < (int)(sizeof g_probes / sizeof g_probes[0]))
+        g_probes[g_probeCount++] = Probe{installed->clsid, yes};
+    return yes;
+}
 
 HRESULT PlugInChooser_AddPluginRequest(HYQLIST* list, const tPLUGINDRAG* record)
 {
@@ -178,7 +202,7 @@ HRESULT TrackChain_DropPlugins(YQPROJECT* doc, YQTRACK* track, HYQLIST requests,
                 last = kWrongMediaType;
                 continue;
             }
-            if (!hasTrackInterface(plugin->clsid, plugin)) {
+            if (!PlugInChooser_IsTrackPlugin(plugin)) {
                 text(kIdsNoTrackInterface, format, sizeof format,
                      "Plug-in: '%s' failed to load because it does not support the Halvorn Ostrel track plug-in "
                      "interface.");

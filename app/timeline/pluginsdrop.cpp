@@ -63,7 +63,7 @@ LONG TimelineDrop_DropPlugins(tTRACKVIEW* view, HYQLIST requests, int x, int y, 
             return TLDROP_CURSOR_NO;
         const tPLUGINNODE* plugin = static_cast<const tPLUGINNODE*>(first->installed);
         const bool ok = track->eMediaType == YQMT_AUDIO && TrackChain_HasRoom(track) &&
-                        (plugin->flags & YQPLUGIN_FLOAT);
+                        PlugInChooser_IsTrackPlugin(plugin);
         return ok ? TLDROP_CURSOR_YES : TLDROP_CURSOR_NO;
     }
     case TLDROP_PHASE_RDROP:

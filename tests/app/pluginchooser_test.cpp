@@ -95,6 +95,8 @@ struct Script {
     DWORD deadline = 0;
     std::string failure;
     std::string shotProblems;
+    std::string trace;  // the steps taken
+    bool complete() const { return next == steps.size(); }
 };
 Script* g_script = nullptr;
 
@@ -104,7 +106,10 @@ void CALLBACK tick(HWND, UINT, UINT_PTR, DWORD)
     if (!s || s->next >= s->steps.size())
         return;
     if ((LONG)(GetTickCount() - s->deadline) > 0) {
-        s->failure = "timed out waiting for: " + s->steps[s->next].what;
+        char seen[120];
+        wsprintfA(seen, " (tabs %ld, selected items %ld)", tabCount(),
+                  (long)SendMessageA(control(212), LB_GETSELCOUNT, 0, 0));
+        s->failure = "timed out waiting for: " + s->steps[s->next].what + seen;
         s->next = s->steps.size();
         if (HWND f = chooserFrame())
             PostMessageA(f, WM_CLOSE, 0, 0);
@@ -114,6 +119,7 @@ void CALLBACK tick(HWND, UINT, UINT_PTR, DWORD)
     if (!step.ready())
         return;
     ++s->next;
+    s->trace += step.what + "; ";
     step.act();
 }
 
@@ -126,6 +132,8 @@ HRESULT runWith(Script& script, const std::function<HRESULT()>& run)
     const HRESULT hr = run();
     KillTimer(nullptr, timer);
     g_script = nullptr;
+    if (script.failure.empty() && !script.complete())
+        script.failure = "the chooser ended after: " + script.trace;
     return hr;
 }
 
@@ -175,6 +183,8 @@ protected:
         CoInitialize(nullptr);
         ASSERT_TRUE(filtersListed()) << "test filters not registered";
         PlugInCatalog_Rescan();
+        // The program registers its tab strip at start-up.
+        TabControl_Register(GetModuleHandleA(nullptr));
         char temp[MAX_PATH];
         GetTempPathA(MAX_PATH, temp);
         UndoHist_Destroy(doc);

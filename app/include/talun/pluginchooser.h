@@ -121,6 +121,9 @@ HRESULT FxChainView_RunGraphChooser(YQPROJECT* doc, LONG nodeKind, LONG index, I
 
 /* ---- drops of plug-ins and packages onto a track's chain ---- */
 
+/* Whether an installed plug-in can go on a track's chain (it processes
+ * float samples without a graph). */
+BOOL    PlugInChooser_IsTrackPlugin(const tPLUGINNODE* installed);
 /* Inserts the requests' plug-ins into an audio track's chain from a
  * position (-1 at the end), one undo action ("Track Insert FX Chain
  * Change") covering what loaded; failures are listed in the kernel's error
