@@ -47,6 +47,7 @@ extern const Adapter dsCacheAdapter;
 extern const Adapter dsAviFilterAdapter;
 extern const Adapter aviAdapter;
 extern const Adapter edViewsAdapter;
+extern const Adapter fxPackageAdapter;
 
 const Reader kReaders[] = {
     {"wav", 2000, &wavAdapter},
@@ -91,6 +92,7 @@ const Reader kReaders[] = {
     {"dsavifilter", 40, &dsAviFilterAdapter},
     {"avi", 600, &aviAdapter},
     {"commandmarker", 3000, &commandMarkerAdapter},
+    {"fxpackage", 400, &fxPackageAdapter},
 };
 
 const size_t kReaderCount = sizeof(kReaders) / sizeof(kReaders[0]);
