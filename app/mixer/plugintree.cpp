@@ -5,6 +5,7 @@
 #include "talun/viewservices.h"
 #include "talunk/fxpackage.h"
 #include "chooserinternal.h"
+#include "talun/pluginchooser.h"
 #include <new>
 #include <stdlib.h>
 #include <string.h>
@@ -599,7 +600,7 @@ HRESULT PlugInTree_AddInstalled(tPLUGINTREENODE* root, BOOL merge)
             continue;
         char name[260];
         lstrcpynA(name, e->name, 260);
-        const bool track = (e->flags & YQPLUGIN_FLOAT) != 0;
+        const bool track = PlugInChooser_IsTrackPlugin(e) != FALSE;
         if (!merge || (fx && !hasClass(fx, e->clsid))) {
             addEntry(fx, e->clsid, name, 0, e);
             if (track)

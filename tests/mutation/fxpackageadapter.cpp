@@ -22,6 +22,12 @@ const CLSID kFloat = {0x6B1E2F10, 0x4C1D, 0x4E8A, {0x9A, 0x11, 0x3D, 0x52, 0x70,
 
 GUID g_package{};
 
+}  // namespace
+
+void setUpTestFilters();  // graphimageadapter.cpp
+
+namespace {
+
 std::string keyPath()
 {
     WCHAR wide[64];
@@ -48,8 +54,9 @@ std::vector<uint8_t> storedStream()
 
 void setUp()
 {
+    if (!IsEqualGUID(g_package, GUID_NULL))
+        return;
     CoInitialize(nullptr);
-    void setUpTestFilters();
     setUpTestFilters();
     IYQGraph* g = nullptr;
     if (FAILED(YqAudio_CreateGraphObject((void**)&g)) || !g)
@@ -85,6 +92,8 @@ void tearDown()
 
 std::vector<Sample> samples()
 {
+    // The campaign asks for the samples before its set-up runs.
+    setUp();
     std::vector<Sample> all;
     Sample s{"two plug-ins", storedStream(), {}, {}};
     if (s.bytes.size() > 60) {
