@@ -686,4 +686,15 @@ const PLUGINCHOOSERSERVICES* PlugInChooser_RegisterServices(const PLUGINCHOOSERS
 /* Deletes a dragged package (its kind-9 drag record) and its tree nodes. */
 HRESULT PlugInChooser_DeletePackage(const void* packageRecord);
 
+/* The tracks' sends to the assignable effects, as the Tracks window keeps
+ * them: the timeline registers its table with the window.  Without it
+ * nothing changes. */
+typedef struct FXSENDSERVICES {
+    void (*RemoveFxSend)(LONG index, LONG count);
+} FXSENDSERVICES;
+const FXSENDSERVICES* FxSends_RegisterServices(const FXSENDSERVICES* table);
+/* Every track's send to assignable effect `index` of `count` goes, and the
+ * later ones move down by one (under the current undo action). */
+void Tracks_RemoveFxSend(LONG index, LONG count);
+
 #endif
