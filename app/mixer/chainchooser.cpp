@@ -103,6 +103,9 @@ HRESULT FxChainView_RunTrackChooser(YQPROJECT* doc, YQTRACK* track, HWND owner, 
     if (FAILED(hr) || !graph)
         return FAILED(hr) ? hr : E_FAIL;
     graph->InitNew();
+    // Track plug-ins process the track's float samples.
+    WAVEFORMATEX format{WAVE_FORMAT_IEEE_FLOAT, 2, 44100, 44100 * 8, 8, 32, 0};
+    graph->SetFormat(&format);
     graph->Open(0, nullptr, 0);
     LONG max = kTrackMax;
     graph->SetParam(YQGRAPH_PARAM_MAXCOUNT, &max);

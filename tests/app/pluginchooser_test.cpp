@@ -13,7 +13,10 @@
 #include "testplugins.h"
 #include "talun/pluginchooser.h"
 #include "talun/plugintree.h"
+#include "talun/docpane.h"
+#include "talun/fxchain.h"
 #include "talun/tabcontrol.h"
+#include "talun/trackchain.h"
 #include "talun/undo.h"
 #include "talun/viewservices.h"
 #include "talunk.h"
@@ -52,6 +55,17 @@ void click(POINT pt)
     in[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
     in[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
     SendInput(2, in, sizeof(INPUT));
+}
+
+void doubleClick(POINT pt)
+{
+    SetCursorPos(pt.x, pt.y);
+    INPUT in[4] = {};
+    for (int i = 0; i < 4; ++i) {
+        in[i].type = INPUT_MOUSE;
+        in[i].mi.dwFlags = i % 2 ? MOUSEEVENTF_LEFTUP : MOUSEEVENTF_LEFTDOWN;
+    }
+    SendInput(4, in, sizeof(INPUT));
 }
 
 POINT centreOf(HWND w)
@@ -156,6 +170,24 @@ void clickPlugin()
     POINT pt{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
     ClientToScreen(list, &pt);
     click(pt);
+}
+
+// The point of a line of the folder list on the screen.
+POINT lineAt(const char* text)
+{
+    HWND list = control(212);
+    const LRESULT i = SendMessageA(list, LB_FINDSTRINGEXACT, (WPARAM)-1, reinterpret_cast<LPARAM>(text));
+    RECT r{};
+    SendMessageA(list, LB_GETITEMRECT, (WPARAM)i, reinterpret_cast<LPARAM>(&r));
+    POINT pt{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    ClientToScreen(list, &pt);
+    return pt;
+}
+
+bool lineListed(const char* text)
+{
+    HWND list = control(212);
+    return list && SendMessageA(list, LB_FINDSTRINGEXACT, (WPARAM)-1, reinterpret_cast<LPARAM>(text)) >= 0;
 }
 
 bool pluginListed()
@@ -335,6 +367,38 @@ TEST_F(PlugInChooser, SaveAsStoresAPackageAndFilesItUnderFxChains)
     tree = PlugInTree_Build(FALSE);
     EXPECT_EQ(PlugInTree_FindByGuid(tree, id), nullptr);
     PlugInTree_Free(tree);
+}
+
+// The FX button of a track whose chain is empty opens the chooser on the
+// track's chain first (in the "Track Enabled" folder); what the user
+// chooses becomes the track's chain as one "Track Insert FX Chain Change".
+TEST_F(PlugInChooser, AnEmptyTrackChainGoesThroughTheChooserFirst)
+{
+    YQTRACK* track = addTrack(YQMT_AUDIO, "Voice");
+    ASSERT_NE(track, nullptr);
+    TrackChain_FreeChain(track);
+    Script s;
+    s.steps.push_back({"the chooser shown, in front", visibleFrame, [] {}});
+    s.steps.push_back({"the FX folder of Track Enabled", [] { return lineListed("[FX]"); },
+                       [] { doubleClick(lineAt("[FX]")); }});
+    s.steps.push_back({"the test plug-in listed", pluginListed, clickPlugin});
+    s.steps.push_back({"the plug-in selected and Add enabled",
+                       [] { return SendMessageA(control(212), LB_GETSELCOUNT, 0, 0) == 1 && IsWindowEnabled(control(210)); },
+                       [] { click(centreOf(control(210))); }});
+    s.steps.push_back({"one tab", [] { return tabCount() == 1; }, [] { click(centreOf(control(214))); }});
+    const RECT button = {200, 200, 220, 216};
+    runWith(s, [&] {
+        FxChainWindow_ShowTrackChain(nullptr, track, &button, FALSE);
+        return S_OK;
+    });
+    ASSERT_EQ(s.failure, "");
+    ASSERT_EQ(TrackChain_GetCount(track), 1);
+    EXPECT_TRUE(IsEqualGUID(TrackChain_GetEntryRecord(track, 0)->clsid, CLSID_TalunTestFloat));
+    EXPECT_EQ(newestCode(), 1100);
+    if (tDOCPANE* pane = FxChainWindow_GetPane())
+        if (pane->hwnd)
+            PostMessageA(pane->hwnd, WM_CLOSE, 0, 0);
+    TrackChain_FreeChain(track);
 }
 
 }  // namespace
