@@ -1,9 +1,9 @@
-/* talun/pluginchooser.h - the plug-in chooser: the plug-in tree in the
- * kernel's explorer control, docked as the "Plug-Ins" pane (a browser) or
- * modal for an effect chain, whose plug-ins it shows as tabs and edits
- * live (Add, Delete, moves, packages), with OK keeping and Cancel putting
- * back what the chain held; the drag records of the plug-ins and packages
- * dragged out of it; and the drops of those onto track chains.
+/* talun/pluginchooser.h - the plug-in chooser: the plug-in tree shown
+ * folder by folder in a modal window for an effect chain, whose plug-ins
+ * it shows as tabs and edits live (Add, Delete, moves, packages), with OK
+ * keeping and Cancel putting back what the chain held; the drag records
+ * of plug-ins and packages as open requests carry them; and the drops of
+ * those onto track chains.
  *
  * Threads: UI thread only.
  */
@@ -88,11 +88,9 @@ HRESULT YQAPI PlugInChooser_EditCallback(void* request, tCHAINDESC* chain);
 /* Runs the modal chooser on a graph with a request (the usual way in). */
 HRESULT PlugInChooser_Run(tCHOOSERREQUEST* request);
 
-/* The docked "Plug-Ins" pane: opens it or brings it forward, or with the
- * close flag closes it.  1 when a chooser exists afterwards or was closed. */
-int     PlugInChooser_Open(HWND parent, BOOL close);
-/* Deletes the package of a kind-9 record through the docked chooser's tree
- * (E_INVALIDARG for a video item). */
+/* Deletes the package of a kind-9 record, and its nodes from the tree of
+ * an open chooser or else from the cached tree (E_INVALIDARG for a video
+ * item). */
 HRESULT PlugInChooser_DeleteChain(const tPACKAGEDRAG* record);
 /* Refreshes an open docked chooser after the catalogue was rescanned. */
 void    PlugInChooser_RefreshAfterRescan(void);
