@@ -225,3 +225,6 @@ LONG MixerDrop_OnDrop(YQPROJECT* doc, LONG stripKind, LONG stripIndex, HYQLIST r
 // Deletes assignable FX `index` as one undo action ("Delete Assignable
 // FX"), the tracks' sends to it going with it.
 HRESULT AssignableFx_DeleteWithUndo(YQPROJECT* doc, LONG index);
+// "Insert Assignable FX..." (command 40599): 1 when a new assignable FX
+// with plug-ins was made (fxcommands.cpp).
+LONG AssignableFx_InsertCommand(BOOL open);

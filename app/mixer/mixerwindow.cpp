@@ -256,15 +256,14 @@ void CMixerView::ShowMixerMenu()
     if (Engine_CountNodes(YQ_NODES_FX) == 0)
         EnableMenuItem(menu, kCmdRemoveFx, MF_BYCOMMAND | MF_DISABLED | MF_GRAYED);
     DeleteMenu(menu, kCmdShowFx, MF_BYCOMMAND);
-    // Inserting and removing assignable effects belong to the effect
-    // chains: until they are there the items stay greyed.
-    EnableMenuItem(menu, kCmdInsertFx, MF_BYCOMMAND | MF_GRAYED);
+    // Removing assignable effects is not in this program yet.
     EnableMenuItem(menu, kCmdRemoveFx, MF_BYCOMMAND | MF_GRAYED);
     const UINT chosen = Menu_TrackPopupAndDestroy(hwnd, menu, &contextRequest.screen, TPM_RIGHTBUTTON);
     switch (chosen) {
     case kCmdShowPreview: OnCommand(kShowPreview, nullptr); break;
     case kCmdShowFx: OnCommand(kShowFx, nullptr); break;
     case kCmdProperties: OnCommand(kProperties, nullptr); break;
+    case kCmdInsertFx: AssignableFx_InsertCommand(TRUE); break;
     default: break;
     }
 }

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 #include "appfixture.h"
+#include "mixerfixture.h"
+#include "mixerview.h"
 #include "testplugins.h"
 #include "talun/pluginchooser.h"
 #include "talun/plugintree.h"
@@ -399,6 +401,75 @@ TEST_F(PlugInChooser, AnEmptyTrackChainGoesThroughTheChooserFirst)
         if (pane->hwnd)
             PostMessageA(pane->hwnd, WM_CLOSE, 0, 0);
     TrackChain_FreeChain(track);
+}
+
+// "Insert Assignable FX...": the chooser runs on the new effect's chain;
+// OK with plug-ins keeps it as one "Add Assignable FX", Cancel removes it.
+class AssignableFxInsert : public MixerLayoutDocument {
+protected:
+    void SetUp() override
+    {
+        MixerLayoutDocument::SetUp();
+        CoInitialize(nullptr);
+        ASSERT_TRUE(filtersListed());
+        PlugInCatalog_Rescan();
+        TabControl_Register(GetModuleHandleA(nullptr));
+        while (Engine_CountNodes(YQ_NODES_FX) > 0)
+            Engine_DeleteAssignableFx(nullptr, 0, FALSE);
+        char temp[MAX_PATH];
+        GetTempPathA(MAX_PATH, temp);
+        UndoHist_Destroy(doc);
+        ASSERT_EQ(S_OK, UndoHist_Create(doc, temp));
+    }
+    void TearDown() override
+    {
+        while (Engine_CountNodes(YQ_NODES_FX) > 0)
+            Engine_DeleteAssignableFx(nullptr, 0, FALSE);
+        MixerLayoutDocument::TearDown();
+    }
+    LONG newestCode()
+    {
+        LONG code = 0;
+        UndoHist_GetNewestActionCode(doc, &code);
+        return code;
+    }
+};
+
+TEST_F(AssignableFxInsert, TheChoosersPluginsMakeTheNewAssignableFx)
+{
+    struct Case {
+        const char* what;
+        UINT button;  // OK or Cancel
+        LONG made;
+        LONG effects;
+    } cases[] = {{"OK", 214, 1, 1}, {"Cancel", 213, 0, 0}};
+    for (const Case& c : cases) {
+        const LONG codeBefore = newestCode();
+        Script s;
+        s.steps.push_back({"the chooser shown, in front", visibleFrame, [] {}});
+        s.steps.push_back({"the test plug-in listed", pluginListed, clickPlugin});
+        s.steps.push_back({"the plug-in selected and Add enabled",
+                           [] {
+                               return SendMessageA(control(212), LB_GETSELCOUNT, 0, 0) == 1 &&
+                                      IsWindowEnabled(control(210));
+                           },
+                           [] { click(centreOf(control(210))); }});
+        s.steps.push_back({"one tab", [] { return tabCount() == 1; }, [&] { click(centreOf(control(c.button))); }});
+        LONG made = -1;
+        runWith(s, [&] {
+            made = AssignableFx_InsertCommand(TRUE);
+            return S_OK;
+        });
+        ASSERT_EQ(s.failure, "") << c.what;
+        EXPECT_EQ(made, c.made) << c.what;
+        EXPECT_EQ(Engine_CountNodes(YQ_NODES_FX), c.effects) << c.what;
+        if (c.made)
+            EXPECT_EQ(newestCode(), 751) << "Add Assignable FX";
+        else
+            EXPECT_EQ(newestCode(), codeBefore) << "nothing recorded";
+        while (Engine_CountNodes(YQ_NODES_FX) > 0)
+            Engine_DeleteAssignableFx(nullptr, 0, FALSE);
+    }
 }
 
 }  // namespace
