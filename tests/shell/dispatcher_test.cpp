@@ -378,8 +378,8 @@ TEST_F(DISABLED_Dispatcher, ItemsOfWindowsNotThereAreGrey)
     } rows[] = {
         // Tracks window, Trimmer, mixer, toolbars, help windows.
         {40206, true}, {40208, true}, {40213, true}, {41421, true}, {41114, true}, {40406, true},
-        {40407, true}, {40430, true}, {40599, true}, {40598, true}, {41425, true}, {41304, true},
-        {41307, true}, {42872, true}, {40590, true}, {40901, true}, {42887, true},
+        {40407, true}, {40599, true}, {40598, true}, {41425, true}, {41304, true},
+        {41307, true}, {42872, true}, {40901, true}, {42887, true},
         {40909, true}, {40211, true},
         // The Tracks window's view, absent.
         {40227, true}, {40230, true}, {40314, true}, {40410, true},
@@ -387,6 +387,7 @@ TEST_F(DISABLED_Dispatcher, ItemsOfWindowsNotThereAreGrey)
         {40503, false}, {40504, false}, {40505, false}, {40510, false}, {40526, false}, {40501, false},
         {42864, false}, {41450, false}, {41601, false}, {42900, false}, {42901, false}, {40104, false},
         {40112, false}, {40591, false},  // Project Properties, Preferences
+        {40430, false}, {40590, false},  // the main toolbar, customising it
     };
     for (const auto& r : rows) {
         const UINT state = stateOf(r.id);
@@ -486,6 +487,8 @@ LRESULT CALLBACK loggingTracksWindow(HWND hwnd, UINT message, WPARAM wParam, LPA
 {
     if (message == WM_COMMAND)
         note("cmd " + std::to_string(LOWORD(wParam)) + "/" + std::to_string(HIWORD(wParam)));
+    else if (message == 0x7F07)
+        note("msg " + std::to_string(message) + "/" + std::to_string(wParam));
     return DefWindowProcA(hwnd, message, wParam, lParam);
 }
 
@@ -515,8 +518,12 @@ TEST_F(DISABLED_Dispatcher, TracksWindowCommandsGoToItAndFocusOnesOnlyWhileItHas
         {41103, false, "cmd 41103/0"}, {41106, false, "cmd 41106/0"}, {41122, false, "cmd 41122/0"},
         {41425, false, "cmd 41425/0"}, {42869, false, "cmd 42869/0"}, {42911, false, "cmd 42911/0"},
         {42914, false, "cmd 42914/0"}, {40562, false, "cmd 40562/0"}, {40566, false, "cmd 40566/0"},
-        // Only while the Tracks window holds the focus.
+        {40233, false, "cmd 40233/0"}, {41114, false, "cmd 41114/0"},
+        // Only while the Tracks window holds the focus: Lock (the toolbar's
+        // 40225 is the event switch 41106), Trim/Crop, Paste Repeat/Insert.
         {40225, true, "cmd 41106/0"}, {40225, false, ""},
+        {40206, true, "cmd 40206/0"}, {40206, false, ""},
+        {40213, true, "msg 32519/1"}, {41421, true, "msg 32519/0"}, {40213, false, ""},
         {41304, true, "cmd 41304/0"}, {41307, true, "cmd 41307/0"}, {41304, false, ""},
         {41650, true, "cmd 41650/0"}, {41700, true, "cmd 41700/0"}, {41801, false, ""},
     };
