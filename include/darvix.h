@@ -20,6 +20,8 @@
 #include <mmreg.h>
 #include <strmif.h>
 #include <control.h>
+#include "talunk/pixeltypes.h"
+#include "talunk/video.h"
 
 #ifdef __cplusplus
 struct YQFILEINFO;
@@ -125,5 +127,79 @@ YQEXPORT HRESULT YQAPI DarvixGetFastInfo(LPCWSTR path, YQFASTFILE_INFO* info);
 YQEXPORT BOOL YQAPI DarvixIsMoreFileInfo(GUID clsid);
 YQEXPORT HRESULT YQAPI DarvixGetMoreFileInfo(HWND parent, GUID clsid, YQFILEINFO* info, DWORD flags);
 YQEXPORT HRESULT YQAPI DarvixSetFileInfo(DARVIX_INFO* info, void* data, DWORD size);
+
+/* The video preview object (IYqAXVideoPreview of talunk/video.h).
+ *
+ * Open takes a YQVIDEOPLAYEROPEN read as: frameFormat the pictures' header
+ * with its colours or masks; host a block of 16 DWORDs handed to the frame
+ * callback (may be null); frameRate; renderFrame the frame callback
+ * (YQPREVIEWFRAMEPROC); fetchFrame and releaseFrame not used; outputSlot
+ * the callback's user value; clock (may be null): the frame shown is the
+ * clock's time when one is given.  Every frame is produced by the callback
+ * on the graph's streaming thread for the frame number of "now"; without a
+ * callback frames are solid blue.
+ *
+ * The slots in the object's terms: Open initialises; Play/Stop/Pause/Seek
+ * drive the picture stream; Cue shows the frame at a time even when paused;
+ * OpenFile (path, unused, const YQPREVIEWPLACEMENT*) builds a second graph
+ * that plays a media file, PlayPreview/StopPreview/PausePreview drive it
+ * and SeekPreview takes its position in milliseconds; SetFileRect,
+ * SetFileOwner and SetFileObject place it; SetFormat (header, const DWORD*
+ * values) changes the pictures' format; SetDestRect and SetOwner place the
+ * picture stream's video window; GetFrameRate gives the nominal and the
+ * measured rate; SetOverlay draws a grid (YQPREVIEW_OVERLAY_GRID,
+ * YQPREVIEWGRID), safe areas (YQPREVIEWSAFEAREAS) or one channel (a DWORD
+ * value) into every frame; ShowVideo (FALSE) pauses and hides.
+ */
+
+/* The frame callback: fills bits (laid out as header) with the picture of
+ * frame; *lastFrame is the frame the callback produced last (-1 after a
+ * reset: produce it afresh), the callback may update it.  Negative on
+ * failure: the frame is then shown black. */
+typedef HRESULT (YQAPI* YQPREVIEWFRAMEPROC)(LONGLONG frame, void* user, const BITMAPINFOHEADER* header,
+                                            const DWORD* values, void* bits, LONG* lastFrame, DWORD_PTR zero);
+
+/* SetOverlay kinds. */
+#define YQPREVIEW_OVERLAY_GRID     1 /* YQPREVIEWGRID */
+#define YQPREVIEW_OVERLAY_SAFE     2 /* YQPREVIEWSAFEAREAS */
+#define YQPREVIEW_OVERLAY_RED      3 /* DWORD value; the channel views */
+#define YQPREVIEW_OVERLAY_GREEN    4
+#define YQPREVIEW_OVERLAY_BLUE     5
+#define YQPREVIEW_OVERLAY_ALPHA    6
+
+typedef struct YQPREVIEWGRID {
+    LONG        lineHeight;  /* thickness of the horizontal lines */
+    LONG        lineWidth;   /* width of the vertical lines */
+    LONG        columns;
+    LONG        rows;
+    YQRGBAFLOAT color;
+} YQPREVIEWGRID;
+
+typedef struct YQPREVIEWSAFEAREAS {
+    double      inset1;      /* fraction of width and height */
+    double      inset2;
+    LONG        barHeight;
+    LONG        barWidth;
+    YQRGBAFLOAT color1;
+    YQRGBAFLOAT color2;
+} YQPREVIEWSAFEAREAS;
+
+/* OpenFile's placement: the file's video window owner (null: the preview
+ * window) and its rectangle in the owner. */
+typedef struct YQPREVIEWPLACEMENT {
+    HWND owner;
+    LONG left, top, right, bottom;
+} YQPREVIEWPLACEMENT;
+
+#ifdef __cplusplus
+static_assert(sizeof(YQPREVIEWGRID) == 32, "the grid record is 32 bytes");
+static_assert(sizeof(YQPREVIEWSAFEAREAS) == 56, "the safe-area record is 56 bytes");
+#endif
+
+#ifndef __cplusplus
+typedef struct IYqAXVideoPreview IYqAXVideoPreview;
+#endif
+/* A new preview object with one reference; E_OUTOFMEMORY with null. */
+YQEXPORT HRESULT YQAPI YqDarvix_GetVideoPreviewClass(IYqAXVideoPreview** out);
 
 #endif
