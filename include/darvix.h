@@ -40,7 +40,10 @@ typedef struct YQFILEINFO YQFILEINFO;
 #define DARVIX_OPEN_READ  0x80000000u /* load the file through the filter's file-source interface */
 #define DARVIX_OPEN_WRITE 0x40000000u /* name the file through the filter's file-sink interface */
 
-/* One file's graph and one stream's state. */
+/* One file's graph and one stream's state: the reader's record.  The
+ * playing build (pravex.dll, DARVIX_PRAVEX defined by its callers) has a
+ * record of its own, so that neither library takes the other's. */
+#ifndef DARVIX_PRAVEX
 typedef struct DARVIX_INFO {
     GUID              clsid;            /* the filter that reads or writes the file; set by the caller */
     IBaseFilter*      pFilter;
@@ -71,6 +74,48 @@ typedef struct DARVIX_INFO {
     DWORD             formatKindCount;  /* also marks that DarvixGetFormatInfo ran */
     WCHAR             filterName[128];
 } DARVIX_INFO;
+#else
+typedef struct DARVIX_INFO {
+    GUID              clsid;
+    IBaseFilter*      pFilter;
+    IGraphBuilder*    pGraph;
+    IMediaControl*    pMediaControl;
+    IMediaPosition*   pMediaPosition;
+    IMediaSeeking*    pMediaSeeking;
+    IPin*             pStreamPin;
+    IBaseFilter*      pEndFilter;       /* always the renderer */
+    void*             pRenderer;
+    DWORD             reserved[2];
+    DWORD             streamCount;
+    LONG              inputPinCount;
+    LONG              outputPinCount;
+    DWORD             isReader;
+    DWORD             isRaw;
+    IBaseFilter*      pLastFilter;
+    GUID              timeFormat;
+    DWORD             hasVideoWindow;   /* the graph's video window is parented to a caller window */
+    DWORD             streamKind;
+    WAVEFORMATEX*     pWaveFormat;
+    BITMAPINFOHEADER* pVideoHeader;
+    double            framesPerSecond;
+    LONGLONG          position;         /* after a seek or a timed frame: stream time in 100 ns */
+    DWORD             callerWord1;
+    DWORD             callerWord2;
+    void*             pCallerBlock;
+    DWORD             formatKinds[5];
+    DWORD             formatKindCount;
+    WCHAR             filterName[128];
+    DWORD             reserved2;
+} DARVIX_INFO;
+
+/* An output of DarvixLastFilterOutputs with bit 0 of its flags: a locked
+ * moveable global block; format is a copy of the pin's format block (a
+ * global block too), null when the type has none. */
+typedef struct DARVIX_OUTPUT_ITEM {
+    DWORD kind;
+    void* format;
+} DARVIX_OUTPUT_ITEM;
+#endif
 
 /* What DarvixGetFastInfo tells. */
 typedef struct YQFASTFILE_INFO {
@@ -92,20 +137,43 @@ YQEXPORT HRESULT YQAPI DarvixGetNumSamples(DARVIX_INFO* info, LARGE_INTEGER* cou
 YQEXPORT HRESULT YQAPI DarvixGetStreamLength(DARVIX_INFO* info, double* seconds);
 YQEXPORT HRESULT YQAPI DarvixOpenStream(DARVIX_INFO* info, DWORD n);
 YQEXPORT HRESULT YQAPI DarvixCloseStream(DARVIX_INFO* info);
+#ifndef DARVIX_PRAVEX
 YQEXPORT HRESULT YQAPI DarvixSeekStream(DARVIX_INFO* info, LARGE_INTEGER position);
+#else
+/* actual (may be null) receives the sample frame or frame reached; bit 0 of
+ * flags seeks to the nearest key frame. */
+YQEXPORT HRESULT YQAPI DarvixSeekStream(DARVIX_INFO* info, LONGLONG position, LONGLONG* actual, DWORD flags);
+#endif
 YQEXPORT HRESULT YQAPI DarvixReadAudioSamples(DARVIX_INFO* info, void* buffer, DWORD frames, DWORD* framesRead);
 /* The next video frame; size (may be null) receives its byte count.  The
  * bits stay valid until the next call on the record or until the stream
  * stops. */
 YQEXPORT HRESULT YQAPI DarvixGetFrameBits(DARVIX_INFO* info, const void** bits, LONG* size);
 YQEXPORT void YQAPI DarvixFreeStruct(DARVIX_INFO* info);
+#ifdef DARVIX_PRAVEX
+/* Playback through DirectShow's own renderers (pravex.dll).  Positions are
+ * in the graph's time format (100 ns unless set otherwise). */
+YQEXPORT HRESULT YQAPI DarvixGetFrameBitsTime(DARVIX_INFO* info, const void** bits, LONG* reserved, LONGLONG* start,
+                                              LONGLONG* stop);
+YQEXPORT HRESULT YQAPI DarvixGetStreamType(DARVIX_INFO* info, DWORD n, DWORD* kind);
+YQEXPORT HRESULT YQAPI DarvixDefaultRender(DARVIX_INFO* info, HWND window, RECT* rect);
+YQEXPORT HRESULT YQAPI DarvixSetVideoWindow(DARVIX_INFO* info, HWND window, RECT* rect);
+YQEXPORT HRESULT YQAPI DarvixStartPlay(DARVIX_INFO* info, LONGLONG position);
+YQEXPORT HRESULT YQAPI DarvixPausePlay(DARVIX_INFO* info, LONGLONG position);
+YQEXPORT HRESULT YQAPI DarvixGetPlayPos(DARVIX_INFO* info, LONGLONG* position);
+#endif
 YQEXPORT BOOL YQAPI DarvixIsType(LPCWSTR path, GUID type);
 
 /* Graphs built step by step, and writing. */
 YQEXPORT HRESULT YQAPI DarvixOpenRaw(LPCWSTR path, DARVIX_INFO* info, DWORD flags);
 YQEXPORT HRESULT YQAPI DarvixCreateRaw(LPCWSTR path, DARVIX_INFO* info, DWORD flags);
 YQEXPORT HRESULT YQAPI DarvixAddFilter(DARVIX_INFO* info, GUID clsid, DWORD reserved);
+#ifndef DARVIX_PRAVEX
 YQEXPORT HRESULT YQAPI DarvixLastFilterOutputs(DARVIX_INFO* info, HYQLIST kinds);
+#else
+/* flags bit 0: DARVIX_OUTPUT_ITEM pointers instead of kinds. */
+YQEXPORT HRESULT YQAPI DarvixLastFilterOutputs(DARVIX_INFO* info, HYQLIST items, DWORD flags);
+#endif
 YQEXPORT HRESULT YQAPI DarvixDelLastFilter(DARVIX_INFO* info);
 YQEXPORT HRESULT YQAPI DarvixCreateStream(DARVIX_INFO* info, LPCWSTR compressor, LONG typeIndex);
 YQEXPORT HRESULT YQAPI DarvixStartRaw(DARVIX_INFO* info);
