@@ -59,6 +59,8 @@ LRESULT ownerCommand(tTRACKVIEW* v, WPARAM wParam, LPARAM lParam)
     }
     if (id >= 40550 && id <= 40566)
         return TimeRuler_FormatCommand(v, v->panes[TVPANE_RULER], id);
+    if (Marker_OnMenuCommand(v, id))
+        return 0;
     // The Tracks window's own commands.
     tTIMELINESTATE* s = Timeline_State(v);
     return Timeline_OnCommand(v, s ? &s->hit : nullptr, id);

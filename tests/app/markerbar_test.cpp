@@ -163,6 +163,48 @@ TEST_F(MarkerBars, KeyMInsertsAtTheCursorAndADragMovesItSnappedOrWithShiftNot)
     EXPECT_EQ(markers()->count, 0);
 }
 
+TEST_F(MarkerBars, TheMenusInsertCommandsPutEntriesAtTheCursorOnTheirBars)
+{
+    // Insert > Marker, Region, and the Tracks window's command marker and
+    // key frame items reach the window as WM_COMMAND, as the frame sends them.
+    markertest::Frame frame;
+    appdoubles::setPref<LONG>(MARKER_PREF_SHOWCOMMANDS, 1);
+    appdoubles::setPref<LONG>(MARKER_PREF_SHOWKEYFRAMES, 1);
+    TrackView_Relayout(v);
+    frame.dialog = [&](HWND dlg) {
+        SetDlgItemTextA(dlg, IDC_CMDPROPS_COMMENT, "From the menu");
+        return IDOK;
+    };
+    const LONG before = undoCount();
+    TrackView_SetCursor(v, 3 * kSecond, 0);
+    SendMessageA(hwnd, WM_COMMAND, 41304, 0);
+    ASSERT_EQ(markers()->count, 1);
+    EXPECT_EQ(entry(markers(), 0)->position, 3 * kSecond);
+    EXPECT_FALSE(entry(markers(), 0)->flags & YQMARKER_REGION);
+    EXPECT_EQ(newestActionName(), "Add Marker");
+
+    TrackView_SetSelection(v, 6 * kSecond, 2 * kSecond, 0);
+    SendMessageA(hwnd, WM_COMMAND, 41307, 0);
+    ASSERT_EQ(markers()->count, 2);
+    const _yqmarker* region = entry(markers(), 1);
+    EXPECT_TRUE(region->flags & YQMARKER_REGION);
+
+    TrackView_SetCursor(v, 4 * kSecond, 0);
+    const LONG commands = doc->hCommands ? doc->hCommands->count : 0;
+    SendMessageA(hwnd, WM_COMMAND, 42911, 0);
+    ASSERT_NE(doc->hCommands, nullptr);
+    ASSERT_EQ(doc->hCommands->count, commands + 1);
+    EXPECT_EQ(entry(doc->hCommands, doc->hCommands->count - 1)->position, 4 * kSecond);
+    EXPECT_STREQ(entry(doc->hCommands, doc->hCommands->count - 1)->name, "From the menu");
+    const LONG keyFrames = doc->hKeyFrames ? doc->hKeyFrames->count : 0;
+    SendMessageA(hwnd, WM_COMMAND, 42914, 0);
+    ASSERT_NE(doc->hKeyFrames, nullptr);
+    EXPECT_EQ(doc->hKeyFrames->count, keyFrames + 1);
+    EXPECT_EQ(entry(doc->hKeyFrames, doc->hKeyFrames->count - 1)->position, 4 * kSecond);
+    EXPECT_EQ(undoCount(), before + 3) << "one action each; key frames are not recorded";
+    EXPECT_EQ(entry(markers(), 0)->position, 3 * kSecond) << "the other bars' inserts leave the markers";
+}
+
 TEST_F(MarkerBars, AClickOnAFlagMovesTheCursorAndRecordsNothing)
 {
     ASSERT_EQ(Marker_AddEntry(v, MARKERBAR_MARKERS, FALSE, -1, 12 * kSecond, 0, "Bridge"), S_OK);

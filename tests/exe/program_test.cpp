@@ -1185,7 +1185,8 @@ void rightClickAt(POINT pt)
 }  // namespace
 
 // The example project (TALUN_EXAMPLE) opened: the Mixer docks in its slot
-// and shows the project's buses as strips; a right click near its corner
+// and shows the project's buses as strips, whose meters move while Space
+// plays the project (pictured during play); a right click near its corner
 // opens the mixer's menu, from which Show Preview Fader (its key P) hides
 // the preview strip, which the program keeps when it closes.
 TEST(DISABLED_Program, TheMixerDockedShowsTheProjectsStrips)
@@ -1211,6 +1212,32 @@ TEST(DISABLED_Program, TheMixerDockedShowsTheProjectsStrips)
     RECT area;
     GetWindowRect(mixer, &area);
     EXPECT_GE(shot.colours(shot.fromScreen(area), 4), 4);
+
+    // Space plays the project: the strips' meters follow the mix, so the
+    // mixer's picture changes while it plays; Space again stops.
+    SetForegroundWindow(frame);
+    typeKeys({VK_SPACE});
+    int moving = 0;
+    guitest::Shot playing;
+    dialogtest::waitFor(
+        [&] {
+            playing = guitest::capture(frame);
+            moving = 0;
+            if (playing.empty())
+                return false;
+            const RECT inArea = shot.fromScreen(area);
+            for (LONG y = inArea.top; y < inArea.bottom; ++y)
+                for (LONG x = inArea.left; x < inArea.right; ++x)
+                    moving += shot.at(x, y) != playing.at(x, y);
+            return moving > 200;
+        },
+        8000);
+    EXPECT_GT(moving, 200) << "the meters move while the project plays";
+    EXPECT_TRUE(guitest::savePng(playing, "talun_exe_mixer_playing"));
+    typeKeys({VK_SPACE});
+    Sleep(800);
+    shot = guitest::capture(frame);
+    ASSERT_FALSE(shot.empty());
 
     // The right click, from the user's mouse, near the bottom right corner.
     POINT corner{mr.right - 8, mr.bottom - 8};
