@@ -64,7 +64,11 @@ constexpr UINT kCmdVideoRuler = 40501, kCmdCommandsRuler = 40502, kCmdKeyFramesR
 constexpr UINT kCmdSnapping = 40503, kCmdSnapGrid = 40504, kCmdSnapMarkers = 40505;
 constexpr UINT kCmdGridFirst = 40510, kCmdGridLast = 40526;
 constexpr UINT kCmdFormatFirst = 40550, kCmdFormatLast = 40566;
-constexpr UINT kCmdSplitKey = 40225, kCmdSplit = 41106;
+constexpr UINT kCmdLockKey = 40225, kCmdLock = 41106;
+constexpr UINT kCmdTrimCrop = 40206, kCmdPasteRepeat = 40213, kCmdPasteInsert = 41421;
+constexpr UINT kCmdInsertTime = 40233, kCmdSplit = 41114;
+// What the Tracks window takes for Paste Repeat (wParam 1) and Paste Insert (0).
+constexpr UINT kMsgPasteSpecial = 0x7F07;
 constexpr UINT kCmdMarker = 41304, kCmdRegion = 41307, kCmdMinimizeAll = 40406, kCmdRebuildPeaks = 40407;
 constexpr UINT kCmdEnvVolume = 41450, kCmdEnvPan = 41451;
 constexpr UINT kCmdEnvFxFirst = 41475, kCmdEnvFxLast = 41506;
@@ -367,7 +371,10 @@ HRESULT toFocusedTracksWindow(tMAINFRAME*, UINT command, HWND, UINT)
         return kDone;
     const HWND window = view->hwnd;
     switch (command) {
-    case kCmdSplitKey: SendMessageA(window, WM_COMMAND, kCmdSplit, 0); break;
+    case kCmdLockKey: SendMessageA(window, WM_COMMAND, kCmdLock, 0); break;
+    case kCmdTrimCrop: SendMessageA(window, WM_COMMAND, kCmdTrimCrop, 0); break;
+    case kCmdPasteRepeat: SendMessageA(window, kMsgPasteSpecial, 1, 0); break;
+    case kCmdPasteInsert: SendMessageA(window, kMsgPasteSpecial, 0, 0); break;
     case kCmdMarker:
     case kCmdRegion: SendMessageA(window, WM_COMMAND, command, 0); break;
     default: {
@@ -528,7 +535,9 @@ const CommandRow kCommands[] = {
     {TALUN_CMD_VIEWEXPLORER, TALUN_CMD_VIEWVIDEOPREVIEW, YQERR_CTX_GENERAL, togglePane},
     {DPCMD_FLOAT, DPCMD_FLOAT, YQERR_CTX_GENERAL, paneDockCommand},
     {kCmdCloseActivePanes, kCmdCloseActivePanes, YQERR_CTX_GENERAL, closeActivePanes},
+    {kCmdInsertTime, kCmdInsertTime, YQERR_CTX_GENERAL, toTracksWindow, kOnTracksView},
     {41103, 41103, YQERR_CTX_GENERAL, toTracksWindow, kOnTracksView},
+    {kCmdLock, kCmdLock, YQERR_CTX_GENERAL, toTracksWindow, kOnTracksView},
     {kCmdSplit, kCmdSplit, YQERR_CTX_GENERAL, toTracksWindow, kOnTracksView},
     {41120, 41122, YQERR_CTX_GENERAL, toTracksWindow, kOnTracksView},
     {41425, 41425, YQERR_CTX_GENERAL, toTracksWindow, kOnTracksView},
@@ -539,7 +548,10 @@ const CommandRow kCommands[] = {
     {42914, 42914, YQERR_CTX_GENERAL, toTracksWindow, kOnTracksView},
     {kCmdFormatFirst, 40562, YQERR_CTX_GENERAL, toTracksWindow, kOnTracksView},
     {40565, kCmdFormatLast, YQERR_CTX_GENERAL, toTracksWindow, kOnTracksView},
-    {kCmdSplitKey, kCmdSplitKey, YQERR_CTX_GENERAL, toFocusedTracksWindow, kOnTracksView},
+    {kCmdLockKey, kCmdLockKey, YQERR_CTX_GENERAL, toFocusedTracksWindow, kOnTracksView},
+    {kCmdTrimCrop, kCmdTrimCrop, YQERR_CTX_GENERAL, toFocusedTracksWindow, kOnTracksView},
+    {kCmdPasteRepeat, kCmdPasteRepeat, YQERR_CTX_GENERAL, toFocusedTracksWindow, kOnTracksView},
+    {kCmdPasteInsert, kCmdPasteInsert, YQERR_CTX_GENERAL, toFocusedTracksWindow, kOnTracksView},
     {kCmdMarker, kCmdMarker, YQERR_CTX_GENERAL, toFocusedTracksWindow, kOnTracksView},
     {kCmdRegion, kCmdRegion, YQERR_CTX_GENERAL, toFocusedTracksWindow, kOnTracksView},
     {41650, 41651, YQERR_CTX_GENERAL, toFocusedTracksWindow, kOnTracksView},

@@ -89,6 +89,8 @@ BOOL onCreate(tMAINFRAME* frame)
                                          nullptr, App_GetInstance(), nullptr);
     if (frame->hwndTooltip)
         SendMessageA(frame->hwndTooltip, WM_SETFONT, (WPARAM)GetStockObject(DEFAULT_GUI_FONT), FALSE);
+    // The Edit Details list's check-box pictures and clipboard format.
+    EditDetails_Startup();
     // The docker: the parent of every docked pane that is not a bar.
     if (!Docker_Create(frame, DPID_DOCKER))
         return FALSE;
@@ -106,6 +108,7 @@ void onDestroy(tMAINFRAME* frame)
     if (frame->hwndTooltip)
         DestroyWindow(frame->hwndTooltip);
     frame->hwndTooltip = nullptr;
+    EditDetails_Shutdown();
     SetWindowLongPtrA(frame->hwnd, GWLP_USERDATA, 0);
     frame->hwnd = nullptr;
     g_frameWindow = nullptr;
@@ -360,6 +363,7 @@ LRESULT onUserPrefChange(HWND window, UINT message, WPARAM wParam, LPARAM lParam
         g_highColor = highColor;
         Skin_Load(&g_Skin, g_Prefs.SkinID0To9);
         MainFrame_OnColorChange(0);
+        EditDetails_OnSkinReloaded();
     }
     RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
     return result;

@@ -679,3 +679,58 @@ TEST_F(MarkerBars, AnInsertionTakesTheMouseThePlayPositionOrTheCursor)
     EXPECT_EQ(entry(markers(), 1)->number, 2u);
     EXPECT_EQ(entry(markers(), 0)->number, 3u);
 }
+
+// The bar drawn onto the window goes through a memory picture of the part
+// to update: drawn for a part of the bar in the middle of a flag drag, it
+// leaves on the screen exactly what a drawing into memory shows there,
+// and nothing outside that part.
+TEST_F(MarkerBars, APaintOntoTheWindowOfPartOfTheBarShowsWhatAMemoryPaintShows)
+{
+    ASSERT_EQ(Marker_AddEntry(v, MARKERBAR_MARKERS, FALSE, 3, 2 * kSecond, 0, "Verse"), S_OK);
+    ASSERT_EQ(Marker_AddEntry(v, MARKERBAR_MARKERS, TRUE, -1, 8 * kSecond, 3 * kSecond, "Chorus"), S_OK);
+    paint();
+    // A drag of the marker's flag under way.
+    mouse(WM_MOUSEMOVE, xAt(2 * kSecond) + 3, flagY(), 0);
+    mouse(WM_LBUTTONDOWN, xAt(2 * kSecond) + 3, flagY(), MK_LBUTTON);
+    mouse(WM_MOUSEMOVE, xAt(5 * kSecond) + 3, flagY(), MK_LBUTTON | MK_SHIFT);
+    const RECT r = bar->paneRect;
+    // The reference: the whole bar drawn into memory.
+    RECT client{};
+    GetClientRect(hwnd, &client);
+    HDC screen = GetDC(hwnd);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP picture = CreateCompatibleBitmap(screen, client.right, client.bottom);
+    HGDIOBJ old = SelectObject(memory, picture);
+    MarkerBar_Paint(v, bar, memory, &r);
+    // The window's DC: only a part in the middle, the rest painted over first.
+    HBRUSH marker = CreateSolidBrush(RGB(1, 2, 3));
+    FillRect(screen, &r, marker);
+    DeleteObject(marker);
+    const RECT part{r.left + (r.right - r.left) / 4, r.top, r.left + (r.right - r.left) * 3 / 4, r.bottom};
+    MarkerBar_Paint(v, bar, screen, &part);
+    GdiFlush();
+    // What the window shows, read back from its DC.
+    HDC back = CreateCompatibleDC(screen);
+    HBITMAP shown = CreateCompatibleBitmap(screen, client.right, client.bottom);
+    HGDIOBJ oldShown = SelectObject(back, shown);
+    BitBlt(back, 0, 0, client.right, client.bottom, screen, 0, 0, SRCCOPY);
+    int differ = 0, outside = 0;
+    for (LONG y = r.top; y < r.bottom; ++y)
+        for (LONG x = r.left; x < r.right; ++x) {
+            const COLORREF got = GetPixel(back, x, y);
+            if (x >= part.left && x < part.right)
+                differ += got != GetPixel(memory, x, y);
+            else
+                outside += got != RGB(1, 2, 3);
+        }
+    SelectObject(back, oldShown);
+    DeleteObject(shown);
+    DeleteDC(back);
+    EXPECT_EQ(differ, 0) << "pixels of the part unlike the memory paint";
+    EXPECT_EQ(outside, 0) << "pixels outside the part drawn";
+    SelectObject(memory, old);
+    DeleteObject(picture);
+    DeleteDC(memory);
+    ReleaseDC(hwnd, screen);
+    mouse(WM_LBUTTONUP, xAt(5 * kSecond) + 3, flagY(), 0);
+}

@@ -486,6 +486,8 @@ LRESULT CALLBACK loggingTracksWindow(HWND hwnd, UINT message, WPARAM wParam, LPA
 {
     if (message == WM_COMMAND)
         note("cmd " + std::to_string(LOWORD(wParam)) + "/" + std::to_string(HIWORD(wParam)));
+    else if (message == 0x7F07)
+        note("msg " + std::to_string(message) + "/" + std::to_string(wParam));
     return DefWindowProcA(hwnd, message, wParam, lParam);
 }
 
@@ -515,8 +517,12 @@ TEST_F(DISABLED_Dispatcher, TracksWindowCommandsGoToItAndFocusOnesOnlyWhileItHas
         {41103, false, "cmd 41103/0"}, {41106, false, "cmd 41106/0"}, {41122, false, "cmd 41122/0"},
         {41425, false, "cmd 41425/0"}, {42869, false, "cmd 42869/0"}, {42911, false, "cmd 42911/0"},
         {42914, false, "cmd 42914/0"}, {40562, false, "cmd 40562/0"}, {40566, false, "cmd 40566/0"},
-        // Only while the Tracks window holds the focus.
+        {40233, false, "cmd 40233/0"}, {41114, false, "cmd 41114/0"},
+        // Only while the Tracks window holds the focus: Lock (the toolbar's
+        // 40225 is the event switch 41106), Trim/Crop, Paste Repeat/Insert.
         {40225, true, "cmd 41106/0"}, {40225, false, ""},
+        {40206, true, "cmd 40206/0"}, {40206, false, ""},
+        {40213, true, "msg 32519/1"}, {41421, true, "msg 32519/0"}, {40213, false, ""},
         {41304, true, "cmd 41304/0"}, {41307, true, "cmd 41307/0"}, {41304, false, ""},
         {41650, true, "cmd 41650/0"}, {41700, true, "cmd 41700/0"}, {41801, false, ""},
     };
