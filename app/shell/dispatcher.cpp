@@ -26,6 +26,7 @@
 #include "talun/timeline.h"
 #include "talun/trackheaders.h"
 #include "talun/docpane.h"
+#include "talun/toolbar.h"
 
 namespace {
 
@@ -460,6 +461,19 @@ HRESULT togglePane(tMAINFRAME* frame, UINT command, HWND control, UINT)
     return DocPane_ToggleStandard(frame, command, control != nullptr) ? kDone : E_OUTOFMEMORY;
 }
 
+// The toolbar panes: a command closes an open one and opens a closed one.
+HRESULT toolbarPane(tMAINFRAME* frame, UINT command, HWND, UINT)
+{
+    Toolbar_TogglePane(frame, (LONG)(command - TALUN_CMD_TOOLBARFIRST));
+    return kDone;
+}
+
+HRESULT customizeToolbar(tMAINFRAME* frame, UINT, HWND, UINT)
+{
+    Toolbar_CustomizeMain(frame);
+    return kDone;
+}
+
 // Float or dock the active pane: its window gets the dock command.
 HRESULT paneDockCommand(tMAINFRAME* frame, UINT command, HWND, UINT)
 {
@@ -560,6 +574,8 @@ const CommandRow kCommands[] = {
     {41800, 41801, YQERR_CTX_GENERAL, toFocusedTracksWindow, kOnTracksView},
     {kCmdMinimizeAll, kCmdMinimizeAll, YQERR_CTX_GENERAL, minimizeAllTracks, kOnTracksView},
     {kCmdRebuildPeaks, kCmdRebuildPeaks, YQERR_CTX_GENERAL, rebuildPeaks, kOnTracksView},
+    {TALUN_CMD_TOOLBARFIRST, TALUN_CMD_TOOLBARLAST, YQERR_CTX_GENERAL, toolbarPane},
+    {TALUN_CMD_CUSTOMIZETOOLBAR, TALUN_CMD_CUSTOMIZETOOLBAR, YQERR_CTX_GENERAL, customizeToolbar},
 };
 
 const CommandRow* findCommand(UINT command)
@@ -747,6 +763,10 @@ void Menu_UpdatePopup(tMAINFRAME* frame, HMENU popup, UINT, BOOL systemMenu)
         break;
     case TALUN_POPUP_VIEW:
         checkItem(popup, 40425, frame && frame->cyStatusBar > 0);
+        for (UINT command = TALUN_CMD_TOOLBARFIRST; command <= TALUN_CMD_TOOLBARLAST; ++command) {
+            tDOCPANE* bar = Toolbar_FindPane(frame, TOOLBAR_KIND_MAIN + (LONG)(command - TALUN_CMD_TOOLBARFIRST));
+            checkItem(popup, command, bar && bar->hwnd);
+        }
         checkItem(popup, kCmdVideoRuler, g_Prefs.ShowVideoRuler != 0);
         checkItem(popup, kCmdCommandsRuler, g_Prefs.ShowCommandsRuler != 0);
         checkItem(popup, kCmdKeyFramesRuler, g_Prefs.ShowKeyFramesRuler != 0);

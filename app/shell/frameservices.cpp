@@ -4,6 +4,7 @@
 #include "frameimpl.h"
 #include "talun/mainframe.h"
 #include "talun/skin.h"
+#include "talun/toolbar.h"
 
 namespace {
 
@@ -33,10 +34,11 @@ const FRAMESERVICES kShellFrame = {
     shellframe::ProjectCmd_QueueSave,
     App_SetMessageFilter,
     InplaceEdit_Run,
-    nullptr,  // no toolbar layouts yet: the bars show no buttons
+    [](LONG kind, struct _TBBUTTON* buttons, int max) { return Toolbar_BuildButtonArray(kind, buttons, max); },
     []() -> HFONT { return g_Skin.hfontHandle; },
     shellframe::Prefs_Write,
     []() -> const struct tSKIN* { return &g_Skin; },
+    Toolbar_GetCommandTip,
 };
 
 }  // namespace

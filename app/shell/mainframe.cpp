@@ -29,6 +29,7 @@
 #include "talun/droptarget.h"
 #include "talun/timelinedrop.h"
 #include "talun/timeline.h"
+#include "talun/toolbar.h"
 
 namespace {
 
@@ -591,6 +592,7 @@ void MainFrame_ApplyRefresh(tMAINFRAME* frame, DWORD bits, BOOL force)
         Project_UpdateTitle(project);
     MixerWindow_Rebuild(bits);
     EditDetails_OnFrameNotify(bits);
+    Toolbar_UpdateMainButtons(Toolbar_GetMainPane(), bits);
 }
 
 // ---- The window procedure -----------------------------------------------------------

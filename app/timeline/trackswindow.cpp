@@ -294,6 +294,7 @@ void Timeline_InitTracksView(tTRACKSWINDOW* window, HWND frameWindow)
     for (const tTVPANECLASS*& tool : v->toolClasses)
         tool = &Timeline_DataPaneClass;
     v->panes[TVPANE_TIMEBAR]->paneClass = &TimeBar_PaneClass;
+    v->timeBar.barKind = 102;  // the transport toolbar's layout
     v->panes[TVPANE_HEADERS]->paneClass = &TrackHeader_PaneClass;
     MarkerBar_Install(v, TRUE);
     v->rightMargin = kHorizontalMargin;

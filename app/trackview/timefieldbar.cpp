@@ -8,6 +8,7 @@
 #include "talunk/help.h"
 #include "talunk/language.h"
 #include "talunk/uiresources.h"
+#include "talun/skin.h"
 #include "trackviewinternal.h"
 
 using namespace talun::trackview;
@@ -162,12 +163,9 @@ DWORD barHitTest(tTRACKVIEW* v, tTVPANE*, int x, int y)
         if (b.style & TVBTNS_SEPARATOR)
             return TVBAR_SEPARATOR;
         char tip[sizeof v->tipText] = "";
-        if (YqLoadString(App_GetLanguage(), (UINT)b.command, tip, sizeof tip) > 0) {
-            // A command's text may carry its tip after a line break.
-            if (char* nl = strchr(tip, '\n'))
-                memmove(tip, nl + 1, strlen(nl + 1) + 1);
+        lstrcpynA(tip, Frame_GetCommandTip((UINT)b.command), sizeof tip);
+        if (tip[0])
             TrackView_WantTip(v, tip);
-        }
         return (b.state & TVBTN_ENABLED) ? TVBAR_BUTTON + (DWORD)i : TVBAR_SEPARATOR;
     }
     return 0;
@@ -500,7 +498,19 @@ void TrackView_DrawPositionBox(tTRACKVIEW* view, HDC dc)
         ReleaseDC(view->hwnd, use);
 }
 
-void TrackView_ApplyTimeFieldColors(tTRACKVIEW* view, tTVPANE* pane) { invalidateBar(view, pane); }
+// The buttons draw the pictures of the program's toolbars: the skin's
+// normal, hot and disabled lists, whose indices the toolbar layouts give.
+void TrackView_ApplyTimeFieldColors(tTRACKVIEW* view, tTVPANE* pane)
+{
+    tTVTIMEBAR& bar = view->timeBar;
+    const tSKIN* skin = Frame_GetSkin();
+    for (int i = 0; i < 3; ++i)
+        bar.images[i] = skin ? skin->himlMainButtons[i] : nullptr;
+    bar.glyphWidth = skin && bar.images[0] ? skin->cxMainButton : 0;
+    bar.glyphHeight = skin && bar.images[0] ? skin->cyMainButton : 0;
+    bar.hotEdge = skin ? skin->fFrameHotButtons : FALSE;
+    invalidateBar(view, pane);
+}
 
 LRESULT TimeBar_Command(tTRACKVIEW* view, tTVPANE*, UINT command)
 {

@@ -71,6 +71,7 @@ const FRAMESERVICES kNoFrame = {
     []() -> HFONT { return nullptr; },
     [](LONG, const void*, DWORD) -> BOOL { return FALSE; },
     []() -> const struct tSKIN* { return nullptr; },
+    [](UINT) -> LPCSTR { return ""; },
 };
 
 template <class Fn> Fn frameFn(Fn FRAMESERVICES::*member) { return pick(talun::views::frame, kNoFrame, member); }
@@ -134,3 +135,4 @@ int Frame_BuildToolbarButtons(LONG kind, struct _TBBUTTON* buttons, int max)
 }
 HFONT Frame_GetHandleFont(void) { return frameFn(&FRAMESERVICES::GetHandleFont)(); }
 const struct tSKIN* Frame_GetSkin(void) { return frameFn(&FRAMESERVICES::GetSkin)(); }
+LPCSTR Frame_GetCommandTip(UINT command) { return frameFn(&FRAMESERVICES::GetCommandTip)(command); }

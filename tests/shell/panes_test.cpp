@@ -841,6 +841,8 @@ TEST_F(DISABLED_Panes, BarPanesShareTheBandAboveTheMainView)
     setSetting101(nullptr, 0);
     ASSERT_NO_FATAL_FAILURE(start());
     tMAINFRAME* f = frameRecord();
+    // The program's own main toolbar leaves the band to the test's bars.
+    postCommand(40430);
     ASSERT_EQ(f->cyBand, 0);
     tDOCPANE* first = openBar(101, 300, 40);
     ASSERT_NE(first, nullptr);

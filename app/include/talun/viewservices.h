@@ -139,6 +139,7 @@ typedef struct FRAMESERVICES {
     HFONT (*GetHandleFont)(void);
     BOOL (*PrefsWrite)(LONG setting, const void* value, DWORD size);
     const struct tSKIN* (*GetSkin)(void);
+    LPCSTR (*GetCommandTip)(UINT command);
 } FRAMESERVICES;
 
 /* Registers the frame's table (null: no frame); returns the one it replaces. */
@@ -238,6 +239,9 @@ HFONT   Frame_GetHandleFont(void);
 /* The program's skin (talun/skin.h: its images, device bitmaps and glyph
  * lists, owned by the skin and valid until it is reloaded), or null. */
 const struct tSKIN* Frame_GetSkin(void);
+/* The tooltip text of a command that can sit on a toolbar ("" when it has
+ * none, and without a frame). */
+LPCSTR  Frame_GetCommandTip(UINT command);
 
 /* ===================================================================
  * The frame's panes: status bar, time display, splash, busy overlay.

@@ -82,6 +82,63 @@ def glyph_strip(count, size, rows):
     return count * size, size * rows, px
 
 
+def _tri(gx, gy, size, right=True):
+    # A triangle pointing right (or left) in the middle of the cell.
+    m = size / 2.0
+    x = gx - 5 if right else size - 1 - gx - 5
+    return 0 <= x <= 8 and abs(gy - m + 0.5) <= (8 - x) * 0.55 + 0.3
+
+
+def _bar(gx, gy, left, width, top=4, bottom=13):
+    return left <= gx < left + width and top <= gy <= bottom
+
+
+# The pictures of the toolbar buttons that a user tells apart at a glance
+# (the transport and the pin); every other button gets a plain mark.
+def _transport(image, gx, gy, size):
+    c = size / 2.0 - 0.5
+    if image == 43:                      # play
+        return _tri(gx, gy, size)
+    if image == 45:                      # stop
+        return 4 <= gx <= 13 and 4 <= gy <= 13
+    if image == 44:                      # pause
+        return _bar(gx, gy, 4, 3) or _bar(gx, gy, 11, 3)
+    if image == 40:                      # record
+        return (gx - c) ** 2 + (gy - c) ** 2 <= 20
+    if image == 42:                      # play from start
+        return _bar(gx, gy, 2, 2) or _tri(gx + 1, gy, size)
+    if image == 46:                      # go to start
+        return _bar(gx, gy, 3, 2) or _tri(gx - 1, gy, size, right=False)
+    if image == 49:                      # go to end
+        return _bar(gx, gy, 13, 2) or _tri(gx + 1, gy, size)
+    if image in (47, 48):                # skip backward, forward: two triangles
+        half = gx * 2 if image == 48 else (size - 1 - gx) * 2
+        return _tri(half % size, gy, size) and gx not in (8, 9)
+    if image in (38, 39):                # loop: a ring with a gap
+        d = (gx - c) ** 2 + (gy - c) ** 2
+        return 16 <= d <= 36 and not (gx > c and abs(gy - c) < 1.5)
+    if image in (74, 75):                # pin: head, needle; pinned stands upright
+        if image == 75:
+            gx, gy = gy, gx
+        return (3 <= gx <= 8 and 5 <= gy <= 12) or (gx == 9 and 3 <= gy <= 14) or (10 <= gx <= 15 and gy in (8, 9))
+    return None
+
+
+def main_glyphs(count, size, rows):
+    def px(x, y):
+        cell, row = x // size, y // size
+        gx, gy = x % size, y % size
+        shape = _transport(cell, gx, gy, size)
+        if shape is None:
+            c = size / 2.0 - 0.5
+            shape = (gx - c) ** 2 + (gy - c) ** 2 <= (size * (0.2 + 0.02 * (cell % 8))) ** 2 or \
+                (cell % 3 == 0 and abs(gx - gy) <= 1)
+        if not shape:
+            return MAGENTA
+        return (30, 120, 170)[row % 3]
+    return count * size, size * rows, px
+
+
 def main():
     out = sys.argv[1]
     os.makedirs(out, exist_ok=True)
@@ -105,7 +162,7 @@ def main():
         images[n] = (28, 16, thumb(28, 16, False))
     for n in (115, 116, 117, 121, 787, 788):
         images[n] = (16, 28, thumb(16, 28, True))
-    w, h, px = glyph_strip(20, 18, 3)
+    w, h, px = main_glyphs(88, 18, 3)
     images[91] = (w, h, px)
     w, h, px = glyph_strip(12, 16, 2)
     images[93] = (w, h, px)
