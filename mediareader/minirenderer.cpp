@@ -9,7 +9,11 @@
 namespace darvix {
 namespace {
 
+#ifndef DARVIX_PRAVEX
 const DWORD kSampleWaitMs = 2000;
+#else
+const DWORD kSampleWaitMs = 4000;
+#endif
 
 bool audioFormatTaken(const WAVEFORMATEX* wfx)
 {
@@ -205,9 +209,18 @@ HRESULT MiniRenderer::doRenderSample(IMediaSample* sample)
             return S_OK;
     }
     const HANDLE waits[2] = {renderEvent_, abortEvent_};
+    DWORD generation;
+    {
+        talun::Lock lock(slotLock_);
+        generation = generation_;
+    }
     for (;;) {
         {
             talun::Lock lock(slotLock_);
+            // A flush or a seek while this sample waited: it is from before
+            // them and goes.
+            if (generation != generation_)
+                return S_OK;
             if (!current_.data) {
                 sample->AddRef();
                 current_.sample = sample;
@@ -235,6 +248,7 @@ HRESULT MiniRenderer::endOfStream()
 void MiniRenderer::dropSamples()
 {
     talun::Lock lock(slotLock_);
+    ++generation_;
     spare_.release();
     current_.release();
     ResetEvent(dataReady_);
@@ -321,7 +335,9 @@ HRESULT MiniRenderer::readData(void* buffer, DWORD bytes, DWORD* read)
     return S_OK;
 }
 
-HRESULT MiniRenderer::getFrame(const void** bits, DWORD* size)
+void MiniRenderer::discardSamples() { dropSamples(); }
+
+HRESULT MiniRenderer::getFrame(const void** bits, DWORD* size, LONGLONG* start, LONGLONG* stop)
 {
     *bits = nullptr;
     if (size)
@@ -338,6 +354,13 @@ HRESULT MiniRenderer::getFrame(const void** bits, DWORD* size)
     *bits = current_.data;
     if (size)
         *size = current_.remaining;
+    if (start && stop) {
+        REFERENCE_TIME t0 = -1, t1 = -1;
+        if (!current_.sample || FAILED(current_.sample->GetTime(&t0, &t1)))
+            t0 = t1 = -1;
+        *start = t0;
+        *stop = t1;
+    }
     // The sample stays held in the spare slot until the next frame.
     spare_ = current_;
     current_ = Slot();

@@ -8,8 +8,8 @@
 // stop of streaming) and the reader's thread (readData, getFrame,
 // waitForData).  Locks: the slot lock (a critical section) guards the
 // slots and the end-of-stream flag; it is held only to look at or change
-// them, never across a wait.  Waits: the reader waits at most 2 s for a
-// sample, and wakes at once when streaming stops.
+// them, never across a wait.  Waits: the reader waits at most 2 s (4 s in
+// the playing build) for a sample, and wakes at once when streaming stops.
 #pragma once
 #include "renderer.h"
 
@@ -27,8 +27,11 @@ public:
     HRESULT setExpectedFormat(DWORD kind, const void* format, DWORD size);
     // Copies up to bytes out of the slots, waiting for samples.
     HRESULT readData(void* buffer, DWORD bytes, DWORD* read);
-    // Hands out the next sample's bits; valid until the next call.
-    HRESULT getFrame(const void** bits, DWORD* size);
+    // Hands out the next sample's bits; valid until the next call.  With
+    // start and stop, also the sample's stream times (-1 when it has none).
+    HRESULT getFrame(const void** bits, DWORD* size, LONGLONG* start = nullptr, LONGLONG* stop = nullptr);
+    // Lets go of every sample held, so that none from before a seek is read.
+    void discardSamples();
     // Bytes in the slot, waiting up to 2 s for a sample; 0 when none came.
     DWORD waitForData();
 
@@ -63,6 +66,7 @@ private:
     Slot current_;
     Slot spare_;
     bool endOfStream_ = false;
+    DWORD generation_ = 0;     // counts the drops: a sample waiting for the slot across one is stale
     DWORD blockAlign_ = 1;     // audio: leading bytes of early samples are cut in whole frames
     DWORD bytesPerSecond_ = 0;
 };

@@ -6,8 +6,11 @@
 #include <uuids.h>
 
 #include <common/faultguard.h>
+#include <initializer_list>
 
+#ifndef DARVIX_PRAVEX
 #include "pushsource.h"
+#endif
 
 namespace darvix {
 namespace {
@@ -221,6 +224,16 @@ YQEXPORT HRESULT YQAPI DarvixOpenRaw(LPCWSTR path, DARVIX_INFO* info, DWORD flag
         hr = graph->QueryInterface(IID_IMediaControl, (void**)&control);
     if (SUCCEEDED(hr))
         hr = graph->QueryInterface(IID_IMediaPosition, (void**)&position);
+#ifdef DARVIX_PRAVEX
+    IMediaSeeking* seeking = nullptr;
+    if (SUCCEEDED(hr))
+        hr = graph->QueryInterface(IID_IMediaSeeking, (void**)&seeking);
+    if (SUCCEEDED(hr))
+        hr = seeking->GetTimeFormat(&info->timeFormat);
+    if (FAILED(hr))
+        releaseField(seeking);
+    info->pMediaSeeking = seeking;
+#endif
     if (SUCCEEDED(hr)) {
         info->streamCount = (DWORD)pinCount(reader, PINDIR_OUTPUT);
         info->pFilter = reader;
@@ -282,6 +295,12 @@ YQEXPORT HRESULT YQAPI DarvixCreateRaw(LPCWSTR path, DARVIX_INFO* info, DWORD)
 
 YQEXPORT HRESULT YQAPI DarvixAddFilter(DARVIX_INFO* info, GUID clsid, DWORD)
 {
+#ifdef DARVIX_PRAVEX
+    if (info && !info->pLastFilter && info->pFilter) {
+        info->pFilter->AddRef();
+        info->pLastFilter = info->pFilter;
+    }
+#endif
     if (!info || !info->pGraph || !info->pLastFilter)
         return E_INVALIDARG;
     if (info->pMediaControl)
@@ -313,6 +332,7 @@ YQEXPORT HRESULT YQAPI DarvixAddFilter(DARVIX_INFO* info, GUID clsid, DWORD)
     return hr;
 }
 
+#ifndef DARVIX_PRAVEX
 YQEXPORT HRESULT YQAPI DarvixLastFilterOutputs(DARVIX_INFO* info, HYQLIST kinds)
 {
     if (!info || !info->pLastFilter)
@@ -330,9 +350,91 @@ YQEXPORT HRESULT YQAPI DarvixLastFilterOutputs(DARVIX_INFO* info, HYQLIST kinds)
         }
     }
 }
+#else
+namespace {
+
+// The output item of a pin: its kind and a copy of its format block, from
+// its first type of video, audio, MIDI or interleaved DV; null when none.
+DARVIX_OUTPUT_ITEM* outputItem(IPin* pin)
+{
+    static const GUID kInterleaved = {0x73766169, 0x0000, 0x0010, {0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}};
+    static const GUID kDvsd = {0x64737664, 0x0000, 0x0010, {0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}};
+    IEnumMediaTypes* types = nullptr;
+    if (FAILED(pin->EnumMediaTypes(&types)) || !types)
+        return nullptr;
+    DARVIX_OUTPUT_ITEM* item = nullptr;
+    AM_MEDIA_TYPE* mt = nullptr;
+    bool found = false;
+    while (!found && types->Next(1, &mt, nullptr) == S_OK && mt) {
+        found = majorKind(mt->majortype) != 0 ||
+                (IsEqualGUID(mt->majortype, kInterleaved) && IsEqualGUID(mt->subtype, kDvsd));
+        if (found) {
+            DARVIX_INFO temp;
+            ZeroMemory(&temp, sizeof temp);
+            storeMediaType(&temp, *mt);
+            item = (DARVIX_OUTPUT_ITEM*)allocBlock(sizeof *item);
+            if (item) {
+                item->kind = temp.streamKind;
+                if (temp.pWaveFormat)
+                    item->format = copyBlock(temp.pWaveFormat, waveFormatSize(temp.pWaveFormat));
+                else if (temp.pVideoHeader)
+                    item->format = copyBlock(temp.pVideoHeader, videoHeaderSize(temp.pVideoHeader));
+            }
+            DarvixFreeStruct(&temp);
+        }
+        if (mt->pbFormat)
+            CoTaskMemFree(mt->pbFormat);
+        if (mt->pUnk)
+            mt->pUnk->Release();
+        CoTaskMemFree(mt);
+        mt = nullptr;
+    }
+    types->Release();
+    return item;
+}
+
+}  // namespace
+
+YQEXPORT HRESULT YQAPI DarvixLastFilterOutputs(DARVIX_INFO* info, HYQLIST items, DWORD flags)
+{
+    if (!info || !info->pLastFilter)
+        return E_INVALIDARG;
+    for (int i = 0;; ++i) {
+        IPin* p = nthPin(info->pLastFilter, PINDIR_OUTPUT, i);
+        if (!p)
+            return S_OK;
+        if (!(flags & 1)) {
+            DWORD kind = pinKind(p);
+            p->Release();
+            if (items) {
+                HRESULT hr = YqList_InsertList(items, -1, &kind, 1);
+                if (FAILED(hr))
+                    return hr;
+            }
+            continue;
+        }
+        DARVIX_OUTPUT_ITEM* item = outputItem(p);
+        p->Release();
+        if (!item)
+            continue;
+        HRESULT hr = items ? YqList_InsertList(items, -1, &item, 1) : S_OK;
+        if (FAILED(hr) || !items) {
+            freeBlock(item->format);
+            freeBlock(item);
+            if (FAILED(hr))
+                return hr;
+        }
+    }
+}
+#endif
 
 YQEXPORT HRESULT YQAPI DarvixDelLastFilter(DARVIX_INFO* info)
 {
+#ifdef DARVIX_PRAVEX
+    // The file's own filter stays: there is nothing before it to go back to.
+    if (!info || !info->pLastFilter || !info->pGraph || info->pLastFilter == info->pFilter)
+        return S_OK;
+#endif
     if (!info || !info->pLastFilter || !info->pGraph)
         return E_INVALIDARG;
     // A splitter frees its output pins once its input is disconnected: the
@@ -377,7 +479,13 @@ YQEXPORT HRESULT YQAPI DarvixCreateStream(DARVIX_INFO* info, LPCWSTR compressor,
         switch (info->streamKind) {
         case DARVIX_KIND_AUDIO:
         case DARVIX_KIND_VIDEO:
+#ifndef DARVIX_PRAVEX
             hr = info->isReader ? connectRenderer(info) : connectPushSource(info);
+#else
+            // Writing has no push source here: nothing is connected.
+            if (info->isReader)
+                hr = connectRenderer(info);
+#endif
             break;
         case DARVIX_KIND_MIDI:
         case DARVIX_KIND_TEXT:
@@ -506,6 +614,7 @@ YQEXPORT HRESULT YQAPI DarvixStopRaw(DARVIX_INFO* info)
     return S_OK;
 }
 
+#ifndef DARVIX_PRAVEX
 YQEXPORT HRESULT YQAPI DarvixWriteData(DARVIX_INFO* info, BYTE* buffer, DWORD bytes)
 {
     if (!info || !info->pEndFilter)
@@ -596,3 +705,4 @@ YQEXPORT HRESULT YQAPI DarvixGetMediaFormat(LPCWSTR compressor, DWORD kind, void
     graph->Release();
     return hr;
 }
+#endif

@@ -216,8 +216,14 @@ YQEXPORT HRESULT YQAPI DarvixOpenStream(DARVIX_INFO* info, DWORD n)
         hr = captureFormat(info, pin);
     if (SUCCEEDED(hr)) {
         info->pMediaControl->Stop();
+#ifndef DARVIX_PRAVEX
         if (info->streamKind == DARVIX_KIND_AUDIO || info->streamKind == DARVIX_KIND_VIDEO)
             hr = info->isReader ? connectRenderer(info) : connectPushSource(info);
+#else
+        // Only a reader gets the renderer; no stream of this build writes.
+        if (info->isReader && (info->streamKind == DARVIX_KIND_AUDIO || info->streamKind == DARVIX_KIND_VIDEO))
+            hr = connectRenderer(info);
+#endif
     }
     if (SUCCEEDED(hr)) {
         if (info->pMediaPosition)
@@ -242,16 +248,19 @@ YQEXPORT HRESULT YQAPI DarvixCloseStream(DARVIX_INFO* info)
     releaseField(info->pMediaControl);
     releaseField(info->pMediaPosition);
     releaseField(info->pMediaSeeking);
+#ifndef DARVIX_PRAVEX
     if (info->pSource) {
         static_cast<IBaseFilter*>((IBaseFilter*)info->pSource)->Release();
         info->pSource = nullptr;
     }
+#endif
     releaseRenderer(info);
     if (info->pEndFilter && info->pGraph && SUCCEEDED(info->pGraph->RemoveFilter(info->pEndFilter)))
         releaseField(info->pEndFilter);
     return S_OK;
 }
 
+#ifndef DARVIX_PRAVEX
 YQEXPORT HRESULT YQAPI DarvixSeekStream(DARVIX_INFO* info, LARGE_INTEGER position)
 {
     if (!info)
@@ -287,6 +296,51 @@ YQEXPORT HRESULT YQAPI DarvixSeekStream(DARVIX_INFO* info, LARGE_INTEGER positio
     info->position = position.QuadPart;
     return S_OK;
 }
+#else
+YQEXPORT HRESULT YQAPI DarvixSeekStream(DARVIX_INFO* info, LONGLONG position, LONGLONG* actual, DWORD flags)
+{
+    if (!info)
+        return E_POINTER;
+    if (!info->pMediaSeeking)
+        return S_OK;
+    // No sample from before the seek may be read after it.  The whole
+    // graph pauses (the renderer's pause clears its end of stream): a
+    // renderer paused alone would stay paused, as running a graph that
+    // runs already changes no filter.
+    HRESULT hr;
+    if (info->pRenderer || info->pEndFilter) {
+        MiniRenderer* r = rendererOf(info, &hr);
+        if (r) {
+            r->discardSamples();
+        }
+    }
+    const bool audio = info->streamKind == DARVIX_KIND_AUDIO;
+    const double rate = audio ? (info->pWaveFormat ? (double)info->pWaveFormat->nSamplesPerSec : 0.0)
+                              : info->framesPerSecond;
+    const GUID& unit = audio ? TIME_FORMAT_SAMPLE : TIME_FORMAT_FRAME;
+    LONGLONG target = position;
+    if (!IsEqualGUID(info->timeFormat, unit)) {
+        if (!(rate > 0))
+            return E_INVALIDARG;
+        // The first 100-ns tick at or after the sample's start: a time
+        // rounded to the nearest tick can fall just before it, and the
+        // renderer then starts one sample frame early.
+        target = (LONGLONG)ceil((double)position * 10000000.0 / rate - 1e-6);
+    }
+    DWORD how = AM_SEEKING_AbsolutePositioning | AM_SEEKING_ReturnTime;
+    if (flags & 1)
+        how |= AM_SEEKING_SeekToKeyFrame;
+    hr = info->pMediaSeeking->SetPositions(&target, how, nullptr, AM_SEEKING_NoPositioning);
+    if (FAILED(hr))
+        return hr;
+    // The call wrote back the time reached: a stream time in 100 ns.
+    info->position = target;
+    if (actual)
+        *actual = (LONGLONG)((double)target * 1e-7 * rate + 0.5);
+    hr = info->pMediaControl ? info->pMediaControl->Run() : S_OK;
+    return FAILED(hr) ? hr : S_OK;
+}
+#endif
 
 YQEXPORT HRESULT YQAPI DarvixReadAudioSamples(DARVIX_INFO* info, void* buffer, DWORD frames, DWORD* framesRead)
 {
@@ -300,8 +354,22 @@ YQEXPORT HRESULT YQAPI DarvixReadAudioSamples(DARVIX_INFO* info, void* buffer, D
     MiniRenderer* r = rendererOf(info, &hr);
     if (!r)
         return hr;
-    if (!frames)
+    if (!frames) {
+#ifndef DARVIX_PRAVEX
         return E_NOTIMPL;
+#else
+        // The current sample without a copy: buffer receives its data.
+        if (!buffer)
+            return E_POINTER;
+        const void* data = nullptr;
+        DWORD bytes = 0;
+        hr = r->getFrame(&data, &bytes);
+        *(const void**)buffer = data;
+        if (framesRead && SUCCEEDED(hr))
+            *framesRead = info->pWaveFormat->nBlockAlign ? bytes / info->pWaveFormat->nBlockAlign : 0;
+        return hr;
+#endif
+    }
     const DWORD align = info->pWaveFormat->nBlockAlign;
     if (!align || !buffer || frames > 0xFFFFFFFFu / align)
         return E_INVALIDARG;
@@ -320,7 +388,9 @@ YQEXPORT HRESULT YQAPI DarvixReadAudioSamples(DARVIX_INFO* info, void* buffer, D
             break;
         }
         got += n;
+#ifndef DARVIX_PRAVEX
         info->position += n / align;
+#endif
     }
     if (framesRead)
         *framesRead = got / align;
@@ -352,10 +422,13 @@ YQEXPORT HRESULT YQAPI DarvixGetFrameBits(DARVIX_INFO* info, const void** bits, 
     *bits = frame;
     if (size)
         *size = (LONG)bytes;
+#ifndef DARVIX_PRAVEX
     ++info->position;
+#endif
     return S_OK;
 }
 
+#ifndef DARVIX_PRAVEX
 YQEXPORT HRESULT YQAPI DarvixGetNumSamples(DARVIX_INFO* info, LARGE_INTEGER* count)
 {
     if (!info || !count)
@@ -370,6 +443,36 @@ YQEXPORT HRESULT YQAPI DarvixGetNumSamples(DARVIX_INFO* info, LARGE_INTEGER* cou
         count->QuadPart = (LONGLONG)((double)info->pWaveFormat->nSamplesPerSec * seconds + 0.5);
     return S_OK;
 }
+#else
+YQEXPORT HRESULT YQAPI DarvixGetNumSamples(DARVIX_INFO* info, LARGE_INTEGER* count)
+{
+    if (!info || !count)
+        return E_POINTER;
+    count->QuadPart = 0;
+    LONGLONG duration = 0;
+    if (!info->pMediaSeeking || FAILED(info->pMediaSeeking->GetDuration(&duration)))
+        return S_OK;
+    const bool audio = info->streamKind == DARVIX_KIND_AUDIO;
+    const GUID& unit = audio ? TIME_FORMAT_SAMPLE : TIME_FORMAT_FRAME;
+    if (IsEqualGUID(info->timeFormat, unit)) {
+        count->QuadPart = duration;
+        return S_OK;
+    }
+    // Another time format: converted by the graph, else read as 100 ns.
+    LONGLONG converted = 0;
+    const bool mediaTime = IsEqualGUID(info->timeFormat, GUID_NULL) ||
+                           IsEqualGUID(info->timeFormat, TIME_FORMAT_MEDIA_TIME);
+    if (!mediaTime && SUCCEEDED(info->pMediaSeeking->ConvertTimeFormat(&converted, &unit, duration, &info->timeFormat))) {
+        count->QuadPart = converted;
+        return S_OK;
+    }
+    const double rate = audio ? (info->pWaveFormat ? (double)info->pWaveFormat->nSamplesPerSec : 0.0)
+                              : info->framesPerSecond;
+    if (rate > 0)
+        count->QuadPart = (LONGLONG)((double)duration * 1e-7 * rate + 0.5);
+    return S_OK;
+}
+#endif
 
 YQEXPORT HRESULT YQAPI DarvixGetStreamLength(DARVIX_INFO* info, double* seconds)
 {
@@ -387,6 +490,7 @@ YQEXPORT HRESULT YQAPI DarvixClose(DARVIX_INFO* info)
         return E_POINTER;
     if (info->isRaw)
         return darvix::closeRaw(info);
+#ifndef DARVIX_PRAVEX
     if (info->pMediaControl)
         info->pMediaControl->Stop();
     releaseField(info->pMediaControl);
@@ -396,6 +500,29 @@ YQEXPORT HRESULT YQAPI DarvixClose(DARVIX_INFO* info)
         info->pGraph->RemoveFilter(info->pFilter);
     releaseField(info->pFilter);
     releaseField(info->pGraph);
+#else
+    if (info->pMediaControl)
+        info->pMediaControl->Stop();
+    releaseField(info->pMediaPosition);
+    releaseField(info->pMediaSeeking);
+    releaseField(info->pStreamPin);
+    releaseField(info->pFilter);
+    // The graph's video window leaves the caller's window first.
+    if (info->hasVideoWindow && info->pGraph) {
+        IVideoWindow* vw = nullptr;
+        if (SUCCEEDED(info->pGraph->QueryInterface(IID_IVideoWindow, (void**)&vw)) && vw) {
+            vw->put_Visible(OAFALSE);
+            vw->put_Owner((OAHWND) nullptr);
+            vw->Release();
+        }
+        info->hasVideoWindow = 0;
+    }
+    releaseRenderer(info);
+    releaseField(info->pEndFilter);
+    // Stopped again, then every pin disconnected and the graph released
+    // under the guard, as for a graph built step by step.
+    return darvix::closeRaw(info);
+#endif
     return S_OK;
 }
 
@@ -403,10 +530,12 @@ YQEXPORT void YQAPI DarvixFreeStruct(DARVIX_INFO* info)
 {
     if (!info)
         return;
+#ifndef DARVIX_PRAVEX
     if (info->pSource) {
         ((IBaseFilter*)info->pSource)->Release();
         info->pSource = nullptr;
     }
+#endif
     releaseRenderer(info);
     releaseField(info->pEndFilter);
     releaseField(info->pStreamPin);
@@ -422,4 +551,10 @@ YQEXPORT void YQAPI DarvixFreeStruct(DARVIX_INFO* info)
     info->callerWord2 = 0;
 }
 
+#ifndef DARVIX_PRAVEX
 YQEXPORT BOOL YQAPI DarvixIsType(LPCWSTR, GUID) { return FALSE; }
+#else
+namespace darvix {
+MiniRenderer* rendererOfRecord(DARVIX_INFO* info, HRESULT* hr) { return rendererOf(info, hr); }
+}  // namespace darvix
+#endif

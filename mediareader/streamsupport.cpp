@@ -6,7 +6,9 @@
 #include <dvdmedia.h>
 
 #include "minirenderer.h"
+#ifndef DARVIX_PRAVEX
 #include "pushsource.h"
+#endif
 
 namespace darvix {
 
@@ -229,6 +231,16 @@ bool matchesRecord(const DARVIX_INFO* info, const AM_MEDIA_TYPE& mt)
 void storeMediaType(DARVIX_INFO* info, const AM_MEDIA_TYPE& mt)
 {
     info->streamKind = majorKind(mt.majortype);
+#ifdef DARVIX_PRAVEX
+    // Streams of ASF files: video and audio by their media identifiers.
+    static const GUID kAsfMajor = {0x18056900, 0xC406, 0x11D0, {0xA5, 0x20, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}};
+    static const GUID kAsfVideo = {0xBC19EFC0, 0x5B4D, 0x11CF, {0xA8, 0xFD, 0x00, 0x80, 0x5F, 0x5C, 0x44, 0x2B}};
+    static const GUID kAsfAudio = {0xF8699E40, 0x5B4D, 0x11CF, {0xA8, 0xFD, 0x00, 0x80, 0x5F, 0x5C, 0x44, 0x2B}};
+    if (IsEqualGUID(mt.majortype, kAsfMajor))
+        info->streamKind = IsEqualGUID(mt.subtype, kAsfVideo) ? DARVIX_KIND_VIDEO
+                           : IsEqualGUID(mt.subtype, kAsfAudio) ? DARVIX_KIND_AUDIO
+                                                                : 0;
+#endif
     if (IsEqualGUID(mt.formattype, FORMAT_WaveFormatEx) && mt.pbFormat && mt.cbFormat >= 16) {
         void* copy = allocBlock(mt.cbFormat < 18 ? 18 : mt.cbFormat);
         if (copy) {
@@ -359,6 +371,7 @@ HRESULT connectRenderer(DARVIX_INFO* info)
     return hr;
 }
 
+#ifndef DARVIX_PRAVEX
 HRESULT connectPushSource(DARVIX_INFO* info)
 {
     MiniSource* s = MiniSource::create();
@@ -388,6 +401,8 @@ HRESULT connectPushSource(DARVIX_INFO* info)
     filter->Release();
     return hr;
 }
+
+#endif
 
 void stopAfterFailedRun(IGraphBuilder* graph, IMediaControl* control)
 {

@@ -417,6 +417,9 @@ void onCommand(ChainPane* w, WPARAM wParam, LPARAM lParam)
     case FXCMD_KEEPVISIBLE:
         toggleKeepVisible(w);
         break;
+    case FXCMD_EDITCHAIN:
+        editChain(w);
+        break;
     case FXCMD_MUTE:
     case FXCMD_SOLO:
         // Without a strip (an assignable effect's own pane) they do nothing.
@@ -629,6 +632,18 @@ bool bind(ChainPane* w, OpenRequest& r)
 // Opens or re-binds the shared window from a request.
 tDOCPANE* openShared(OpenRequest& r, LONG anchorX, LONG anchorY)
 {
+    // An empty chain, or a window asked to start with the chooser, first
+    // goes through the plug-in chooser; a chain still empty afterwards
+    // opens no window.
+    if (r.kind != FXCHAIN_NONE && (r.openChooser || chainEntries(r) <= 0) && !sharedWindow()) {
+        chooseBeforeOpening(r);
+        if (chainEntries(r) <= 0) {
+            if (r.graph)
+                r.graph->Release();
+            r.graph = nullptr;
+            return nullptr;
+        }
+    }
     if (ChainPane* w = sharedWindow()) {
         if (g_keepVisible) {
             bind(w, r);

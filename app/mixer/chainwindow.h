@@ -171,6 +171,12 @@ void enablePresetButtons(ChainPane* w, BOOL enabled);
 void destroyPresetBox(ChainPane* w);
 BOOL presetTooltip(ChainPane* w, NMTTDISPINFOA* info);
 
+// chainchooser.cpp: command 403 runs the plug-in chooser on the chain;
+// a request about to open on an empty chain (or asking for it) runs the
+// chooser first.
+void editChain(ChainPane* w);
+void chooseBeforeOpening(OpenRequest& r);
+
 // chainlayout.cpp
 void layout(ChainPane* w);
 void updateFrame(ChainPane* w);

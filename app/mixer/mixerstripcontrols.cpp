@@ -6,6 +6,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include "mixerview.h"
+#include "talun/pluginchooser.h"
 #include "talun/fxchain.h"
 #include "talun/mixerwindow.h"
 #include "talun/undo.h"
@@ -394,11 +395,9 @@ void CMixerView::ShowChainMenu(tMIXERSTRIP* s)
         EnableMenuItem(popup, 42931, MF_BYCOMMAND | MF_GRAYED);
         EnableMenuItem(popup, 42932, MF_BYCOMMAND | MF_GRAYED);
     }
-    // Removing a whole assignable effect and the chooser belong to the
-    // effect chain windows.
+    // Removing a whole assignable effect belongs to the effect chain windows.
     if (!plugins || s->kind == kAssignable)
         EnableMenuItem(popup, 42933, MF_BYCOMMAND | MF_GRAYED);
-    EnableMenuItem(popup, 42938, MF_BYCOMMAND | MF_GRAYED);
     const UINT chosen = Menu_TrackPopupAndDestroy(hwnd, popup, &contextRequest.screen, TPM_RIGHTBUTTON);
     if (chosen)
         StripCommand((LONG)chosen, s);
@@ -531,6 +530,21 @@ LRESULT CMixerView::StripCommand(LONG command, tMIXERSTRIP* s)
         Undo_EndAction(p, FALSE);
         OrRefresh(kRefreshState);
         return 1;
+    }
+    case 42938: {
+        // "Plug-In Chooser...": the strip's chain in the chooser.
+        if ((s->kind != kBus && s->kind != kAssignable) || !p)
+            return 0;
+        IYQGraph* g = graphOf(nodeKindOf(s), s->index);
+        if (!g)
+            return 0;
+        FxChainWindow_RecordUndo();
+        LONG selection = 0;
+        const HRESULT hr =
+            FxChainView_RunGraphChooser(p, nodeKindOf(s), s->index, g, MainFrame_GetWindow(), s->name, &selection);
+        g->Release();
+        OrRefresh(kRefreshState);
+        return hr == 0 ? 1 : 0;
     }
     default:
         return 0;

@@ -219,3 +219,15 @@ HMENU LoadSubMenu(UINT id, int position);
 LONG ChainCount(LONG nodeKind, LONG index);
 
 }  // namespace mixer
+
+// Plug-ins and packages of the plug-in chooser dropped on a strip (kind
+// and index of the strip; kind -1: no strip, a new assignable FX) in a
+// drop phase (0 cursor, 2 query, 3 drop): the cursor id, or 1 when the
+// drop changed a chain (mixerdrop.cpp).
+LONG MixerDrop_OnDrop(YQPROJECT* doc, LONG stripKind, LONG stripIndex, HYQLIST requests, int phase);
+// Deletes assignable FX `index` as one undo action ("Delete Assignable
+// FX"), the tracks' sends to it going with it.
+HRESULT AssignableFx_DeleteWithUndo(YQPROJECT* doc, LONG index);
+// "Insert Assignable FX..." (command 40599): 1 when a new assignable FX
+// with plug-ins was made (fxcommands.cpp).
+LONG AssignableFx_InsertCommand(BOOL open);

@@ -174,7 +174,12 @@ BOOL CMixerView::Create(CStripView*, int flag)
 void CMixerView::Layout(CStripView*, RECT*) {}
 LONG CMixerView::GetCursor(CStripView*, LONG) { return 0x7F00; }
 void CMixerView::OnTimer(CStripView*, UINT_PTR) {}
-LONG CMixerView::Drop(CStripView*, void*, int, int, int) { return 32648; }
+LONG CMixerView::Drop(CStripView*, void* items, int x, int, int phase)
+{
+    const LONG at = StripIndexAt(x);
+    const tMIXERSTRIP* s = at >= 0 ? StripAt(at) : nullptr;
+    return MixerDrop_OnDrop(project, s ? s->kind : -1, s ? s->index : -1, static_cast<HYQLIST>(items), phase);
+}
 
 void CMixerView::Destroy(int flags)
 {
@@ -251,15 +256,14 @@ void CMixerView::ShowMixerMenu()
     if (Engine_CountNodes(YQ_NODES_FX) == 0)
         EnableMenuItem(menu, kCmdRemoveFx, MF_BYCOMMAND | MF_DISABLED | MF_GRAYED);
     DeleteMenu(menu, kCmdShowFx, MF_BYCOMMAND);
-    // Inserting and removing assignable effects belong to the effect
-    // chains: until they are there the items stay greyed.
-    EnableMenuItem(menu, kCmdInsertFx, MF_BYCOMMAND | MF_GRAYED);
+    // Removing assignable effects is not in this program yet.
     EnableMenuItem(menu, kCmdRemoveFx, MF_BYCOMMAND | MF_GRAYED);
     const UINT chosen = Menu_TrackPopupAndDestroy(hwnd, menu, &contextRequest.screen, TPM_RIGHTBUTTON);
     switch (chosen) {
     case kCmdShowPreview: OnCommand(kShowPreview, nullptr); break;
     case kCmdShowFx: OnCommand(kShowFx, nullptr); break;
     case kCmdProperties: OnCommand(kProperties, nullptr); break;
+    case kCmdInsertFx: AssignableFx_InsertCommand(TRUE); break;
     default: break;
     }
 }
@@ -414,7 +418,11 @@ LONG CMixerToolbarPane::HitTest(CStripView* view, int x, int y)
     return 0;
 }
 
-LONG CMixerToolbarPane::Drop(CStripView*, void*, int, int, int) { return 0; }
+LONG CMixerToolbarPane::Drop(CStripView* view, void* items, int, int, int phase)
+{
+    // The top band always makes a new assignable FX.
+    return MixerDrop_OnDrop(static_cast<CMixerView*>(view)->project, -1, -1, static_cast<HYQLIST>(items), phase);
+}
 
 LRESULT CMixerToolbarPane::OnMessage(CStripView* view, UINT message, WPARAM wParam, LPARAM lParam)
 {

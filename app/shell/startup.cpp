@@ -17,6 +17,7 @@
 #include "talun/engine.h"
 #include "talun/faderamps.h"
 #include "talun/fxchain.h"
+#include "talun/pluginchooser.h"
 #include "talun/job.h"
 #include "talun/playengine.h"
 #include "talun/commandline.h"
@@ -230,6 +231,7 @@ HWND App_Init(HINSTANCE instance)
     Playback_RegisterOwnServices();
     Video_RegisterOwnServices();
     FxChainWindow_RegisterServices();
+    PlugInChooser_InstallServices();
     Trimmer_RegisterWindowServices();
     {
         const tPREFSPAGESOURCE* routing = RoutingPage_PreferencesSource();

@@ -142,6 +142,13 @@ typedef struct tDRAGSNAPSHOT {
 LONG TimelineDrop_OnDrop(struct tDOCPANE* pane, HYQLIST requests, int x, int y, int phase);
 // The same for a Tracks view.
 LONG TimelineDrop_OnViewDrop(tTRACKVIEW* view, HYQLIST requests, int x, int y, int phase);
+// Plug-ins and effect packages of the plug-in chooser dropped on the view
+// (the phases and answers of TimelineDrop_OnViewDrop).
+LONG TimelineDrop_DropPlugins(tTRACKVIEW* view, HYQLIST requests, int x, int y, int phase);
+LONG TimelineDrop_DropFxPackage(tTRACKVIEW* view, HYQLIST requests, int x, int y, int phase);
+// Loads a package into a track's chain (talun/pluginchooser.h,
+// TrackChain_LoadPackage).
+HRESULT TimelineDrop_LoadFxPackage(YQTRACK* track, REFGUID package, BOOL strict, BOOL report);
 // The drop mode the view's drag is in (TLDROP_ACROSSTRACKS, ...).
 LONG TimelineDrop_GetDropMode(tTRACKVIEW* view);
 

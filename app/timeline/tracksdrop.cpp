@@ -8,6 +8,7 @@
 #include "snapping.h"
 #include "talun/docpane.h"
 #include "talun/fileopen.h"
+#include "talun/pluginchooser.h"
 
 using namespace talun::timeline;
 
@@ -217,6 +218,16 @@ LONG TimelineDrop_OnViewDrop(tTRACKVIEW* view, HYQLIST requests, int x, int y, i
     tTIMELINESTATE* s = Timeline_State(view);
     if (!s || !view->hwnd)
         return phase == TLDROP_PHASE_OVER ? TLDROP_CURSOR_NO : 0;
+    // Packages and plug-ins from the plug-in chooser have their own drops.
+    DWORD kinds = 0;
+    for (LONG i = 0; i < count(requests); ++i)
+        if (const tOPENREQUEST* r = FileOpen_GetRequest(requests, i))
+            if (r->eKind > 0 && r->eKind < 32)
+                kinds |= 1u << (r->eKind - 1);
+    if (kinds & YQOPENSET_PACKAGES)
+        return TimelineDrop_DropFxPackage(view, requests, x, y, phase);
+    if (kinds & YQOPENSET_PLUGINS)
+        return TimelineDrop_DropPlugins(view, requests, x, y, phase);
     switch (phase) {
     case TLDROP_PHASE_OVER: {
         if (kindsOf(requests).files == 0)

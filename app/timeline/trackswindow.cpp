@@ -156,6 +156,14 @@ YQTRACKEVENT* svcCrossfadePartner(HTRACKVIEW, YQTRACKEVENT* event)
     return nullptr;
 }
 
+// The tracks' sends to an assignable effect that goes.
+void svcRemoveFxSend(LONG index, LONG count)
+{
+    if (g_mainView)
+        Timeline_RemoveFxSendFromTracks(g_mainView, index, count);
+}
+const FXSENDSERVICES kFxSends = {svcRemoveFxSend};
+
 // The marker, snapping and drop services are not the event area's: they
 // answer as no window would.
 const TIMELINESERVICES kServices = {
@@ -191,12 +199,15 @@ LRESULT paneHandler(tDOCPANE* pane, UINT message, WPARAM wParam, LPARAM lParam)
             return -1;
         Marker_CreateLists(&w->view);
         Timeline_RegisterServices(&kServices);
+        FxSends_RegisterServices(&kFxSends);
         TrackView_SetGridSetting(&w->view, Prefs_Time(TLPREF_GRIDSPACING, 0));
         return 0;
     }
     if (message == WM_DESTROY) {
-        if (g_mainView == &w->view)
+        if (g_mainView == &w->view) {
             Timeline_RegisterServices(nullptr);
+            FxSends_RegisterServices(nullptr);
+        }
         Marker_DestroyLists(&w->view);
         return TrackView_HandleMessage(&w->view, pane->hwnd, message, wParam, lParam);
     }

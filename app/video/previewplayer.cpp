@@ -143,6 +143,24 @@ public:
             ReleaseMutex(clockMutex_);
         return E_NOTIMPL;
     }
+    HRESULT STDMETHODCALLTYPE GetFrameRate(double rates[2]) override
+    {
+        if (!rates)
+            return E_POINTER;
+        rates[0] = rates[1] = 0;
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE Reserved23(DWORD_PTR, DWORD_PTR, DWORD_PTR) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE SetOverlay(DWORD, BOOL, const YQPREVIEWOVERLAY*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE ShowVideo(BOOL) override { return E_NOTIMPL; }
+    // The frames are drawn with the program's palette.
+    HRESULT STDMETHODCALLTYPE SetPalette(DWORD, DWORD, const PALETTEENTRY*) override { return S_OK; }
+    void STDMETHODCALLTYPE Destroy(DWORD flags) override
+    {
+        teardown();
+        if (flags & 2)
+            delete this;
+    }
 
     LONG queued(DWORD command)
     {

@@ -40,6 +40,12 @@ typedef struct tYQVIDEOPLAYEROPEN {
     DWORD reserved;                      /* 0 */
 } YQVIDEOPLAYEROPEN;
 
+/* What SetOverlay takes: the overlay's record and its size in bytes. */
+typedef struct tYQPREVIEWOVERLAY {
+    const void* data;
+    DWORD size;
+} YQPREVIEWOVERLAY;
+
 /* The preview player that a screen output drives, in slot order.  The
    outputs call Open, Play, Stop, Pause, Seek, the four preview operations,
    SetDestRect and SetClock; the other slots keep their places. */
@@ -63,6 +69,15 @@ struct IYqAXVideoPreview : public IUnknown {
     virtual HRESULT STDMETHODCALLTYPE SetDestRect(const RECT* rect, DWORD flag) = 0;
     virtual HRESULT STDMETHODCALLTYPE SetOwner(HWND window) = 0;
     virtual HRESULT STDMETHODCALLTYPE SetClock(IClock* clock) = 0;
+    /* rates[0] the nominal frames per second, rates[1] the measured one. */
+    virtual HRESULT STDMETHODCALLTYPE GetFrameRate(double rates[2]) = 0;
+    virtual HRESULT STDMETHODCALLTYPE Reserved23(DWORD_PTR a, DWORD_PTR b, DWORD_PTR c) = 0; /* E_NOTIMPL */
+    virtual HRESULT STDMETHODCALLTYPE SetOverlay(DWORD kind, BOOL enable, const YQPREVIEWOVERLAY* data) = 0;
+    virtual HRESULT STDMETHODCALLTYPE ShowVideo(BOOL visible) = 0;
+    virtual HRESULT STDMETHODCALLTYPE SetPalette(DWORD first, DWORD count, const PALETTEENTRY* entries) = 0;
+    /* Tears the player down; bit 1 of flags also frees it.  Callers use
+       Release, which ends here. */
+    virtual void STDMETHODCALLTYPE Destroy(DWORD flags) = 0;
 };
 
 /* One screen output (or an output of a driver class). */

@@ -53,6 +53,12 @@ public:
     HRESULT STDMETHODCALLTYPE SetDestRect(const RECT* r, DWORD f) override { note("SetDestRect"); return inner_->SetDestRect(r, f); }
     HRESULT STDMETHODCALLTYPE SetOwner(HWND w) override { return inner_->SetOwner(w); }
     HRESULT STDMETHODCALLTYPE SetClock(IClock* c) override { note("SetClock"); return inner_->SetClock(c); }
+    HRESULT STDMETHODCALLTYPE GetFrameRate(double r[2]) override { return inner_->GetFrameRate(r); }
+    HRESULT STDMETHODCALLTYPE Reserved23(DWORD_PTR a, DWORD_PTR b, DWORD_PTR c) override { return inner_->Reserved23(a, b, c); }
+    HRESULT STDMETHODCALLTYPE SetOverlay(DWORD k, BOOL e, const YQPREVIEWOVERLAY* d) override { return inner_->SetOverlay(k, e, d); }
+    HRESULT STDMETHODCALLTYPE ShowVideo(BOOL v) override { return inner_->ShowVideo(v); }
+    HRESULT STDMETHODCALLTYPE SetPalette(DWORD f, DWORD n, const PALETTEENTRY* e) override { return inner_->SetPalette(f, n, e); }
+    void STDMETHODCALLTYPE Destroy(DWORD f) override { inner_->Destroy(f); }
 
 private:
     IYqAXVideoPreview* inner_;

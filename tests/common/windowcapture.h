@@ -1074,4 +1074,32 @@ inline std::string shoot(HWND w, const std::string& name, const std::vector<Cont
     return problems + check(shot, controls);
 }
 
+// The window as it shows on the screen, for windows whose picture another
+// thread draws straight to the screen and that cannot print themselves (a
+// DirectShow video window): copied from the display after settle() has
+// made the window the foreground one.
+inline Shot captureFromScreen(HWND w)
+{
+    Shot shot;
+    shot.window = w;
+    if (!IsWindow(w))
+        return shot;
+    detail::settle(w);
+    const RECT frame = detail::screenRect(w);
+    detail::Canvas image(frame.right - frame.left, frame.bottom - frame.top);
+    if (!image.ok())
+        return shot;
+    shot.origin = POINT{frame.left, frame.top};
+    shot.width = image.width();
+    shot.height = image.height();
+    HDC screen = GetDC(nullptr);
+    BitBlt(image.dc(), 0, 0, shot.width, shot.height, screen, frame.left, frame.top, SRCCOPY);
+    ReleaseDC(nullptr, screen);
+    GdiFlush();
+    shot.pixels.resize((size_t)shot.width * shot.height);
+    for (size_t i = 0; i < shot.pixels.size(); ++i)
+        shot.pixels[i] = image.bits()[i] & 0xFFFFFF;
+    return shot;
+}
+
 }  // namespace guitest

@@ -85,6 +85,16 @@ public:
         log("SetClock");
         return E_NOTIMPL;
     }
+    HRESULT STDMETHODCALLTYPE GetFrameRate(double rates[2]) override
+    {
+        rates[0] = rates[1] = 0;
+        return log("GetFrameRate", E_NOTIMPL);
+    }
+    HRESULT STDMETHODCALLTYPE Reserved23(DWORD_PTR, DWORD_PTR, DWORD_PTR) override { return log("Reserved23", E_NOTIMPL); }
+    HRESULT STDMETHODCALLTYPE SetOverlay(DWORD, BOOL, const YQPREVIEWOVERLAY*) override { return log("SetOverlay"); }
+    HRESULT STDMETHODCALLTYPE ShowVideo(BOOL) override { return log("ShowVideo"); }
+    HRESULT STDMETHODCALLTYPE SetPalette(DWORD, DWORD, const PALETTEENTRY*) override { return log("SetPalette"); }
+    void STDMETHODCALLTYPE Destroy(DWORD) override { log("Destroy"); }
 
 private:
     HRESULT log(const char* name, HRESULT answer = S_OK, INT64 time = -1)

@@ -48,6 +48,7 @@ extern const Adapter dsCacheAdapter;
 extern const Adapter dsAviFilterAdapter;
 extern const Adapter aviAdapter;
 extern const Adapter edViewsAdapter;
+extern const Adapter fxPackageAdapter;
 extern const Adapter edClipAdapter;
 
 const Reader kReaders[] = {
@@ -94,6 +95,7 @@ const Reader kReaders[] = {
     {"dsavifilter", 40, &dsAviFilterAdapter},
     {"avi", 600, &aviAdapter},
     {"commandmarker", 3000, &commandMarkerAdapter},
+    {"fxpackage", 400, &fxPackageAdapter},
     {"edclip", 2000, &edClipAdapter},
 };
 

@@ -721,4 +721,27 @@ HRESULT Playback_EngineSetInputFormats(struct YQPROJECT* project, WAVEFORMATEX* 
 HRESULT Playback_EngineApplyBusCount(const YQAUDIOSETTINGS* layout, BOOL fReset, BOOL fChainWindows);
 HRESULT Playback_EngineGetMixerForConfig(IYQMixer** out, DWORD key, DWORD buses);
 
+/* ===================================================================
+ * The plug-in chooser, as the libraries below the views reach it: the
+ * mixer library registers its table at start-up.  Without it a stored
+ * package cannot be deleted from the chooser's tree (E_NOTIMPL).
+ * =================================================================== */
+typedef struct PLUGINCHOOSERSERVICES {
+    HRESULT (*DeletePackage)(const void* packageRecord);
+} PLUGINCHOOSERSERVICES;
+const PLUGINCHOOSERSERVICES* PlugInChooser_RegisterServices(const PLUGINCHOOSERSERVICES* table);
+/* Deletes a dragged package (its kind-9 drag record) and its tree nodes. */
+HRESULT PlugInChooser_DeletePackage(const void* packageRecord);
+
+/* The tracks' sends to the assignable effects, as the Tracks window keeps
+ * them: the timeline registers its table with the window.  Without it
+ * nothing changes. */
+typedef struct FXSENDSERVICES {
+    void (*RemoveFxSend)(LONG index, LONG count);
+} FXSENDSERVICES;
+const FXSENDSERVICES* FxSends_RegisterServices(const FXSENDSERVICES* table);
+/* Every track's send to assignable effect `index` of `count` goes, and the
+ * later ones move down by one (under the current undo action). */
+void Tracks_RemoveFxSend(LONG index, LONG count);
+
 #endif

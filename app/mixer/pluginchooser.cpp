@@ -1,0 +1,820 @@
+// pluginchooser.cpp - the modal plug-in chooser: the plug-in tree of the
+// mode's top folder as a list of the current folder, the chain being
+// edited as a strip of tabs under it, and OK, Cancel, Add, Delete and
+// Save As beside it; every change goes to the chain's graph at once.
+// UI thread (chooserinternal.h).
+#include "chooserinternal.h"
+#include "talun/tabcontrol.h"
+#include "talun/viewservices.h"
+#include "talunk/fxpackage.h"
+#include <commctrl.h>
+#include <limits.h>
+#include <stdio.h>
+#include <string.h>
+#include <algorithm>
+#include <vector>
+
+namespace chooser {
+namespace {
+
+constexpr char kParentClass[] = "Talun.PlugInExplorerParent";
+constexpr char kBoxClass[] = "Talun.PlugInExplorerBox";
+constexpr UINT kIdStrip = 205;
+constexpr UINT kIdSaveAs = 209;
+constexpr UINT kIdAdd = 210;
+constexpr UINT kIdList = 212;
+constexpr UINT kIdCancel = 213;
+constexpr UINT kIdOk = 214;
+constexpr UINT kIdEmpty = 215;
+constexpr UINT kIdBox = 216;
+constexpr UINT kIdDelete = 402;
+constexpr UINT kIdLeft = 403;
+constexpr UINT kIdRight = 404;
+constexpr UINT kIdNameCombo = 1076;
+constexpr UINT kDialogSaveAs = 776;
+constexpr LONG kModalSizeValue = 2;
+constexpr LONG kDefaultCx = 740, kDefaultCy = 256;
+constexpr LONG kMinCx = 384, kMinCy = 148;
+
+struct Chooser {
+    HWND frame = nullptr;
+    HWND list = nullptr, ok = nullptr, cancel = nullptr, add = nullptr, del = nullptr, saveAs = nullptr;
+    HWND box = nullptr, strip = nullptr, empty = nullptr, left = nullptr, right = nullptr;
+    tPLUGINTREENODE* tree = nullptr;
+    tPLUGINTREENODE* top = nullptr;
+    tPLUGINTREENODE* folder = nullptr;
+    BOOL treeChanged = FALSE;
+    ChainEditor editor;
+    int result = 0;  // IDOK or IDCANCEL once the chooser ends
+    LONG* selectionOut = nullptr;
+};
+
+Chooser* g_modal = nullptr;
+
+void text(UINT id, char* buffer, int size, const char* fallback)
+{
+    buffer[0] = 0;
+    if (YqLoadString(App_GetLanguage(), id, buffer, size) <= 0)
+        lstrcpynA(buffer, fallback, size);
+}
+
+struct Metric {
+    HYQMETRIC h = nullptr;
+    explicit Metric(LPCSTR subKey)
+    {
+        if (FAILED(YqMetric_Open(&h, PTREE_SETTINGS_NAME, PTREE_SETTINGS_VERSION, subKey)))
+            h = nullptr;
+    }
+    ~Metric()
+    {
+        if (h)
+            YqMetric_Close(h);
+    }
+    Metric(const Metric&) = delete;
+    Metric& operator=(const Metric&) = delete;
+};
+
+bool isPlugin(const tPLUGINTREENODE* n)
+{
+    return !(n->data.flags & (PTN_FOLDER | PTN_PACKAGE | PTN_MISSING));
+}
+
+// The children of the current folder: folders first, then by name
+// ignoring case; a way up unless the folder is the top one.
+void fillList(Chooser* c)
+{
+    SendMessageA(c->list, WM_SETREDRAW, FALSE, 0);
+    SendMessageA(c->list, LB_RESETCONTENT, 0, 0);
+    if (c->folder != c->top) {
+        const LRESULT i = SendMessageA(c->list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(".."));
+        SendMessageA(c->list, LB_SETITEMDATA, i, 0);
+    }
+    std::vector<tPLUGINTREENODE*> items;
+    for (LONG i = 0; i < PlugInTree_GetChildCount(c->folder); ++i)
+        items.push_back(PlugInTree_GetChild(c->folder, i));
+    std::stable_sort(items.begin(), items.end(), [](const tPLUGINTREENODE* a, const tPLUGINTREENODE* b) {
+        const bool fa = (a->data.flags & PTN_FOLDER) != 0, fb = (b->data.flags & PTN_FOLDER) != 0;
+        if (fa != fb)
+            return fa;
+        return lstrcmpiA(a->data.name, b->data.name) < 0;
+    });
+    for (tPLUGINTREENODE* n : items) {
+        char line[280];
+        snprintf(line, sizeof line, (n->data.flags & PTN_FOLDER) ? "[%s]" : "%s", n->data.name);
+        const LRESULT i = SendMessageA(c->list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line));
+        SendMessageA(c->list, LB_SETITEMDATA, i, reinterpret_cast<LPARAM>(n));
+    }
+    SendMessageA(c->list, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(c->list, nullptr, TRUE);
+}
+
+std::vector<tPLUGINTREENODE*> selectedNodes(Chooser* c)
+{
+    std::vector<tPLUGINTREENODE*> out;
+    const LRESULT n = SendMessageA(c->list, LB_GETSELCOUNT, 0, 0);
+    if (n <= 0)
+        return out;
+    std::vector<int> at((size_t)n);
+    SendMessageA(c->list, LB_GETSELITEMS, (WPARAM)n, reinterpret_cast<LPARAM>(at.data()));
+    for (int i : at)
+        if (auto* node = reinterpret_cast<tPLUGINTREENODE*>(SendMessageA(c->list, LB_GETITEMDATA, i, 0)))
+            out.push_back(node);
+    return out;
+}
+
+void fillStrip(Chooser* c)
+{
+    const LONG n = editorCount(&c->editor);
+    if (c->strip) {
+        std::vector<BYTE> block(offsetof(YQTABBLOCK, aItems) + sizeof(YQTABITEM) * (size_t)(n > 0 ? n : 1));
+        YQTABBLOCK* b = reinterpret_cast<YQTABBLOCK*>(block.data());
+        b->cbSize = (DWORD)block.size();
+        b->cItems = (DWORD)n;
+        b->fdwFlags = YQTABF_DRAG;
+        for (LONG i = 0; i < n; ++i) {
+            PlugInCatalog_MakeDisplayName(editorEntry(&c->editor, i)->name, b->aItems[i].szText, 32);
+            b->aItems[i].dwData = (DWORD)i;
+        }
+        SendMessageA(c->strip, YQTAB_SETITEMS, 0, reinterpret_cast<LPARAM>(b));
+        ShowWindow(c->strip, n ? SW_SHOW : SW_HIDE);
+        if (n)
+            SendMessageA(c->strip, YQTAB_SETSEL, (WPARAM)c->editor.selected, 0);
+    }
+    if (c->empty)
+        ShowWindow(c->empty, n ? SW_HIDE : SW_SHOW);
+}
+
+void updateButtons(Chooser* c)
+{
+    const LONG n = editorCount(&c->editor);
+    LONG usable = 0;
+    for (tPLUGINTREENODE* node : selectedNodes(c))
+        if (!(node->data.flags & (PTN_FOLDER | PTN_MISSING)))
+            ++usable;
+    const LONG room = editorRoom(&c->editor);
+    const BOOL canAdd = room > 0 && usable > 0 && room >= usable;
+    HWND focus = GetFocus();
+    EnableWindow(c->add, canAdd);
+    EnableWindow(c->del, n > 0);
+    EnableWindow(c->saveAs, n > 0);
+    EnableWindow(c->left, n >= 2 && c->editor.selected > 0);
+    EnableWindow(c->right, n >= 2 && c->editor.selected < n - 1);
+    if (canAdd)
+        SendMessageA(c->frame, DM_SETDEFID, kIdAdd, 0);
+    if (focus && !IsWindowEnabled(focus))
+        SetFocus((focus == c->del || focus == c->saveAs) && canAdd ? c->add : c->cancel);
+}
+
+void select(Chooser* c, LONG position)
+{
+    const LONG n = editorCount(&c->editor);
+    c->editor.selected = position < 0 ? 0 : (position >= n ? (n ? n - 1 : 0) : position);
+    if (c->strip && n)
+        SendMessageA(c->strip, YQTAB_SETSEL, (WPARAM)c->editor.selected, 0);
+    updateButtons(c);
+}
+
+void afterChange(Chooser* c, LONG position)
+{
+    fillStrip(c);
+    select(c, position);
+}
+
+void openFolder(Chooser* c, tPLUGINTREENODE* folder)
+{
+    c->folder = folder;
+    fillList(c);
+    updateButtons(c);
+}
+
+void goUp(Chooser* c)
+{
+    if (c->folder == c->top)
+        return;
+    tPLUGINTREENODE* parent = PlugInTree_FindParent(c->tree, c->folder);
+    openFolder(c, parent ? parent : c->top);
+}
+
+void addSelection(Chooser* c)
+{
+    std::vector<tPLUGINTREENODE*> nodes = selectedNodes(c);
+    bool any = false;
+    for (tPLUGINTREENODE* n : nodes) {
+        if (isPlugin(n)) {
+            if (editorRoom(&c->editor) <= 0)
+                break;
+            if (SUCCEEDED(editorInsert(&c->editor, n->data.guid, n->data.name, -1)))
+                any = true;
+        } else if ((n->data.flags & PTN_PACKAGE) && nodes.size() == 1) {
+            SetCapture(c->frame);
+            HCURSOR old = SetCursor(LoadCursor(nullptr, IDC_WAIT));
+            BOOL deleteAsked = FALSE;
+            const HRESULT hr = editorLoadPackage(&c->editor, n->data.guid, n->data.name, c->frame, &deleteAsked);
+            SetCursor(old);
+            ReleaseCapture();
+            if (deleteAsked && SUCCEEDED(FXPackage_DeletePackage(&n->data.guid))) {
+                removePackageNodes(c->tree, n->data.guid);
+                c->treeChanged = TRUE;
+                fillList(c);
+            }
+            if (SUCCEEDED(hr)) {
+                afterChange(c, editorCount(&c->editor) - 1);
+                return;
+            }
+        }
+    }
+    if (any) {
+        editorApply(&c->editor);
+        c->editor.changed = TRUE;
+        afterChange(c, editorCount(&c->editor) - 1);
+    }
+}
+
+void activate(Chooser* c)
+{
+    const LRESULT caret = SendMessageA(c->list, LB_GETCARETINDEX, 0, 0);
+    if (caret >= 0) {
+        auto* node = reinterpret_cast<tPLUGINTREENODE*>(SendMessageA(c->list, LB_GETITEMDATA, caret, 0));
+        if (!node) {
+            goUp(c);
+            return;
+        }
+        if (node->data.flags & PTN_FOLDER) {
+            openFolder(c, node);
+            return;
+        }
+    }
+    addSelection(c);
+}
+
+void removeSelected(Chooser* c)
+{
+    const LONG at = c->editor.selected;
+    if (FAILED(editorRemove(&c->editor, at)))
+        return;
+    editorApply(&c->editor);
+    c->editor.changed = TRUE;
+    afterChange(c, at > 0 ? at - 1 : 0);
+}
+
+void moveSelected(Chooser* c, LONG delta)
+{
+    const LONG from = c->editor.selected, to = from + delta;
+    if (editorMove(&c->editor, from, to) != S_OK)
+        return;
+    editorApply(&c->editor);
+    c->editor.changed = TRUE;
+    afterChange(c, to);
+}
+
+void finish(Chooser* c, int result)
+{
+    c->result = result;
+}
+
+void onOk(Chooser* c)
+{
+    if (!c->editor.changed && editorCount(&c->editor) == 0)
+        addSelection(c);
+    finish(c, editorDiffers(&c->editor) ? IDOK : IDCANCEL);
+}
+
+void onCancel(Chooser* c)
+{
+    editorRestore(&c->editor);
+    finish(c, IDCANCEL);
+}
+
+// ---- Save As ----
+struct SaveAsState {
+    char name[260];
+};
+
+INT_PTR CALLBACK saveAsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_INITDIALOG: {
+        SetWindowLongPtrA(dialog, DWLP_USER, lParam);
+        auto* s = reinterpret_cast<SaveAsState*>(lParam);
+        HWND combo = GetDlgItem(dialog, kIdNameCombo);
+        SendMessageA(combo, CB_LIMITTEXT, 259, 0);
+        SetWindowTextA(combo, s->name);
+        RECT owner{}, me{};
+        GetWindowRect(GetWindow(dialog, GW_OWNER), &owner);
+        GetWindowRect(dialog, &me);
+        SetWindowPos(dialog, nullptr, (owner.left + owner.right - (me.right - me.left)) / 2,
+                     (owner.top + owner.bottom - (me.bottom - me.top)) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        SetFocus(combo);
+        SendMessageA(combo, CB_SETEDITSEL, 0, MAKELPARAM(0, -1));
+        return FALSE;
+    }
+    case WM_COMMAND:
+        if (LOWORD(wParam) == IDOK) {
+            auto* s = reinterpret_cast<SaveAsState*>(GetWindowLongPtrA(dialog, DWLP_USER));
+            GetDlgItemTextA(dialog, kIdNameCombo, s->name, sizeof s->name);
+            EndDialog(dialog, IDOK);
+            return TRUE;
+        }
+        if (LOWORD(wParam) == IDCANCEL) {
+            EndDialog(dialog, IDCANCEL);
+            return TRUE;
+        }
+        break;
+    }
+    return FALSE;
+}
+
+bool isInside(tPLUGINTREENODE* root, tPLUGINTREENODE* folder, tPLUGINTREENODE* node)
+{
+    for (tPLUGINTREENODE* n = node; n; n = PlugInTree_FindParent(root, n))
+        if (n == folder)
+            return true;
+    return false;
+}
+
+tPLUGINTREENODE* childNamed(tPLUGINTREENODE* folder, LPCSTR name)
+{
+    for (LONG i = 0; i < PlugInTree_GetChildCount(folder); ++i)
+        if (lstrcmpiA(PlugInTree_GetChild(folder, i)->data.name, name) == 0)
+            return PlugInTree_GetChild(folder, i);
+    return nullptr;
+}
+
+void saveAs(Chooser* c)
+{
+    tPLUGINTREENODE* packages = PlugInTree_FindByGuid(c->tree, PTG_PACKAGES);
+    tPLUGINTREENODE* target = packages && isInside(c->tree, packages, c->folder) ? c->folder : packages;
+    if (!target)
+        return;
+    SaveAsState s{};
+    text(20344, s.name, sizeof s.name, "New Package");
+    for (tPLUGINTREENODE* n : selectedNodes(c))
+        if (n->data.flags & PTN_PACKAGE) {
+            lstrcpynA(s.name, n->data.name, sizeof s.name);
+            break;
+        }
+    for (;;) {
+        const INT_PTR answer =
+            YqDialogBoxParam(App_GetLanguage(), MAKEINTRESOURCEA(kDialogSaveAs), c->frame, saveAsProc,
+                             reinterpret_cast<LPARAM>(&s));
+        if (answer != IDOK || !s.name[0])
+            return;
+        SetCapture(c->frame);
+        HCURSOR old = SetCursor(LoadCursor(nullptr, IDC_WAIT));
+        tFXPACKAGEINFO info{};
+        lstrcpynA(info.name, s.name, sizeof info.name);
+        HRESULT hr = S_OK;
+        bool done = true;
+        if (tPLUGINTREENODE* existing = childNamed(target, s.name)) {
+            char format[300], question[600];
+            text(20345, format, sizeof format,
+                 "The package '%s' already exists in the packages folder. Do you want to replace it?");
+            snprintf(question, sizeof question, format, s.name);
+            ReleaseCapture();
+            if (YqMessageBox(c->frame, question, nullptr, MB_OKCANCEL | MB_ICONEXCLAMATION) != IDOK) {
+                SetCursor(old);
+                continue;
+            }
+            info.id = existing->data.guid;
+            hr = editorSavePackage(&c->editor, &info);
+        } else {
+            hr = editorSavePackage(&c->editor, &info);
+            if (SUCCEEDED(hr)) {
+                tPLUGINTREEDATA d{};
+                d.guid = info.id;
+                lstrcpynA(d.name, info.name, sizeof d.name);
+                d.flags = PTN_PACKAGE;
+                PlugInTree_AddChild(target, &d);
+                if (info.flags & 1)
+                    if (tPLUGINTREENODE* track = PlugInTree_FindByGuid(c->tree, PTG_TRACKPACKAGES))
+                        PlugInTree_AddChild(track, &d);
+                c->treeChanged = TRUE;
+                fillList(c);
+            }
+        }
+        SetCursor(old);
+        if (GetCapture() == c->frame)
+            ReleaseCapture();
+        if (FAILED(hr))
+            MainFrame_ErrorBox(MB_ICONEXCLAMATION, YQERR_CTX_EFFECTCHAIN, hr, s.name);
+        if (done)
+            return;
+    }
+}
+
+// ---- layout ----
+void layout(Chooser* c)
+{
+    RECT r{};
+    GetClientRect(c->frame, &r);
+    HDC dc = GetDC(c->frame);
+    HGDIOBJ old = SelectObject(dc, YqGetUIFont(100));
+    TEXTMETRICA tm{};
+    GetTextMetricsA(dc, &tm);
+    SIZE widest{};
+    for (HWND b : {c->ok, c->cancel, c->add}) {
+        char t[64];
+        GetWindowTextA(b, t, sizeof t);
+        SIZE s{};
+        GetTextExtentPoint32A(dc, t, lstrlenA(t), &s);
+        widest.cx = s.cx > widest.cx ? s.cx : widest.cx;
+        widest.cy = s.cy > widest.cy ? s.cy : widest.cy;
+    }
+    SelectObject(dc, old);
+    ReleaseDC(c->frame, dc);
+    const LONG w = tm.tmAveCharWidth, h = tm.tmHeight;
+    LONG bw = (LONG)(12.5 * w);
+    if (widest.cx + 12 > bw)
+        bw = widest.cx + 12;
+    LONG bh = (LONG)(1.75 * h);
+    if (widest.cy + 4 > bh)
+        bh = widest.cy + 4;
+    LONG column = bw + w;
+    if (column < 50)
+        column = 50;
+    const LONG stripCy = 28;
+    const LONG boxCy = stripCy + 12;
+    const LONG right = r.right - column;
+    const LONG boxTop = r.bottom - boxCy;
+    MoveWindow(c->box, 0, boxTop, right, boxCy, TRUE);
+    MoveWindow(c->strip, 5, 4, right - 10, stripCy, TRUE);
+    MoveWindow(c->empty, 5, 4 + (stripCy - h) / 2, right - 10, h, TRUE);
+    MoveWindow(c->list, 0, 0, right, boxTop, TRUE);
+    LONG y = w / 2;
+    const LONG x = right + w / 2;
+    HWND order[] = {c->ok, c->cancel, c->add, c->del, c->saveAs};
+    for (int i = 0; i < 5; ++i) {
+        if (i == 2)
+            y += 3 * h / 8;
+        const LONG cy = y + bh > r.bottom - 29 ? 0 : bh;
+        MoveWindow(order[i], x, y, bw, cy, TRUE);
+        y += bh + h / 2;
+    }
+    MoveWindow(c->left, r.right - 50, r.bottom - 29, 25, 23, TRUE);
+    MoveWindow(c->right, r.right - 25, r.bottom - 29, 25, 23, TRUE);
+}
+
+HWND child(HWND parent, LPCSTR cls, LPCSTR caption, DWORD style, UINT id, DWORD exStyle = 0)
+{
+    HWND w = CreateWindowExA(exStyle, cls, caption, WS_CHILD | WS_VISIBLE | style, 0, 0, 10, 10, parent,
+                             reinterpret_cast<HMENU>((INT_PTR)id), GetModuleHandleA(nullptr), nullptr);
+    if (w)
+        SendMessageA(w, WM_SETFONT, reinterpret_cast<WPARAM>(YqGetUIFont(100)), FALSE);
+    return w;
+}
+
+void createContent(Chooser* c)
+{
+    char t[64];
+    c->list = child(c->frame, "LISTBOX", "",
+                    WS_TABSTOP | WS_GROUP | WS_VSCROLL | LBS_NOTIFY | LBS_EXTENDEDSEL | LBS_NOINTEGRALHEIGHT,
+                    kIdList, WS_EX_CLIENTEDGE);
+    text(20347, t, sizeof t, "OK");
+    c->ok = child(c->frame, "BUTTON", t, WS_TABSTOP | WS_GROUP | BS_PUSHBUTTON, kIdOk);
+    text(20348, t, sizeof t, "Cancel");
+    c->cancel = child(c->frame, "BUTTON", t, WS_TABSTOP | BS_PUSHBUTTON, kIdCancel);
+    text(20349, t, sizeof t, "Add");
+    c->add = child(c->frame, "BUTTON", t, WS_TABSTOP | BS_PUSHBUTTON, kIdAdd);
+    text(50369, t, sizeof t, "Delete");
+    c->del = child(c->frame, "BUTTON", t, WS_TABSTOP | BS_PUSHBUTTON, kIdDelete);
+    text(50370, t, sizeof t, "Save As...");
+    c->saveAs = child(c->frame, "BUTTON", t, WS_TABSTOP | BS_PUSHBUTTON, kIdSaveAs);
+    c->box = child(c->frame, kBoxClass, "", WS_BORDER, kIdBox, WS_EX_CLIENTEDGE);
+    c->strip = child(c->box, YQTAB_CLASS, "", WS_TABSTOP, kIdStrip);
+    text(20351, t, sizeof t, "No plug-ins in chain");
+    c->empty = child(c->box, "STATIC", t, SS_CENTER, kIdEmpty);
+    text(20357, t, sizeof t, "Shift Plug-In Left");
+    c->left = child(c->frame, "BUTTON", "<", BS_PUSHBUTTON, kIdLeft);
+    c->right = child(c->frame, "BUTTON", ">", BS_PUSHBUTTON, kIdRight);
+}
+
+LRESULT CALLBACK boxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    // The strip's notices go to the chooser.
+    if (message == WM_COMMAND || message == WM_NOTIFY)
+        return SendMessageA(GetParent(window), message, wParam, lParam);
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+void onCommand(Chooser* c, WPARAM wParam)
+{
+    const UINT id = LOWORD(wParam), code = HIWORD(wParam);
+    switch (id) {
+    case kIdList:
+        if (code == LBN_DBLCLK)
+            activate(c);
+        else if (code == LBN_SELCHANGE)
+            updateButtons(c);
+        break;
+    case kIdStrip: {
+        // A click on a tab carries its position in the high word.
+        const LONG at = (LONG)HIWORD(wParam);
+        if (at != c->editor.selected)
+            select(c, at);
+        break;
+    }
+    case kIdAdd: addSelection(c); break;
+    case kIdDelete: removeSelected(c); break;
+    case kIdLeft: moveSelected(c, -1); break;
+    case kIdRight: moveSelected(c, 1); break;
+    case kIdSaveAs: saveAs(c); break;
+    case kIdOk: onOk(c); break;
+    case kIdCancel:
+    case IDCANCEL: onCancel(c); break;
+    case IDOK:
+        if (GetFocus() == c->list)
+            activate(c);
+        else
+            addSelection(c);
+        break;
+    }
+}
+
+LRESULT CALLBACK frameProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    Chooser* c = reinterpret_cast<Chooser*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+    switch (message) {
+    case WM_NCCREATE:
+        SetWindowLongPtrA(window, GWLP_USERDATA,
+                          reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams));
+        break;
+    case WM_SIZE:
+        if (c && c->list)
+            layout(c);
+        return 0;
+    case WM_GETMINMAXINFO:
+        reinterpret_cast<MINMAXINFO*>(lParam)->ptMinTrackSize = POINT{kMinCx, kMinCy};
+        return 0;
+    case WM_COMMAND:
+        if (c)
+            onCommand(c, wParam);
+        return 0;
+    case WM_NOTIFY: {
+        const NMHDR* h = reinterpret_cast<const NMHDR*>(lParam);
+        if (c && h->idFrom == kIdStrip && h->code == YQTABN_MOVED) {
+            const YQTABNOTIFY* n = reinterpret_cast<const YQTABNOTIFY*>(lParam);
+            if (editorMove(&c->editor, (LONG)n->a, (LONG)n->b) == S_OK) {
+                editorApply(&c->editor);
+                c->editor.changed = TRUE;
+                afterChange(c, (LONG)n->b);
+            }
+        }
+        return 0;
+    }
+    case WM_CLOSE:
+        if (c)
+            onCancel(c);
+        return 0;
+    case WM_ERASEBKGND: {
+        RECT r{};
+        GetClientRect(window, &r);
+        FillRect(reinterpret_cast<HDC>(wParam), &r, GetSysColorBrush(COLOR_BTNFACE));
+        return 1;
+    }
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+void registerClasses()
+{
+    static bool done = false;
+    if (done)
+        return;
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = frameProc;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    wc.lpszClassName = kParentClass;
+    RegisterClassA(&wc);
+    wc.lpfnWndProc = boxProc;
+    wc.lpszClassName = kBoxClass;
+    RegisterClassA(&wc);
+    done = true;
+}
+
+SIZE savedSize()
+{
+    Metric m("ModalWindowSize");
+    LONG size[2] = {0, 0};
+    if (m.h && YqGetMetricBinary(m.h, kModalSizeValue, size, sizeof size) == sizeof size && size[0] >= kMinCx &&
+        size[1] >= kMinCy && size[0] < 16384 && size[1] < 16384)
+        return SIZE{size[0], size[1]};
+    return SIZE{kDefaultCx, kDefaultCy};
+}
+
+void saveSize(HWND frame)
+{
+    RECT r{};
+    GetWindowRect(frame, &r);
+    LONG size[2] = {r.right - r.left, r.bottom - r.top};
+    Metric m("ModalWindowSize");
+    if (m.h)
+        YqSetMetricBinary(m.h, kModalSizeValue, size, sizeof size);
+}
+
+tPLUGINTREENODE* topFolder(tPLUGINTREENODE* tree, LONG mode)
+{
+    switch (mode) {
+    case PLUGINCHOOSER_MODE_GRAPH: return PlugInTree_FindByGuid(tree, PTG_AUDIO);
+    case PLUGINCHOOSER_MODE_TRACK: return PlugInTree_FindByGuid(tree, PTG_TRACK);
+    case PLUGINCHOOSER_MODE_VIDEO: return PlugInTree_FindByGuid(tree, PTG_VIDEO);
+    default: return tree;
+    }
+}
+
+HRESULT runModal(const tCHOOSERREQUEST* request, tCHAINDESC* chain)
+{
+    Chooser c;
+    c.selectionOut = request->selection;
+    HRESULT hr = editorOpen(&c.editor, request->graph, request->mode, chain);
+    if (FAILED(hr))
+        return hr;
+    c.tree = PlugInTree_Build(FALSE);
+    c.top = c.tree ? topFolder(c.tree, request->mode) : nullptr;
+    if (!c.top)
+        c.top = c.tree;
+    c.folder = request->mode == PLUGINCHOOSER_MODE_GRAPH ? PlugInTree_FindByGuid(c.tree, PTG_EFFECTS) : c.top;
+    if (!c.folder)
+        c.folder = c.top;
+    registerClasses();
+    HWND owner = request->owner;
+    RECT area{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    if (owner && IsWindow(owner)) {
+        GetClientRect(owner, &area);
+        MapWindowPoints(owner, nullptr, reinterpret_cast<POINT*>(&area), 2);
+    }
+    SIZE size = savedSize();
+    if (size.cx > area.right - area.left && area.right - area.left >= kMinCx)
+        size.cx = area.right - area.left;
+    if (size.cy > area.bottom - area.top && area.bottom - area.top >= kMinCy)
+        size.cy = area.bottom - area.top;
+    RECT frame{(area.left + area.right - size.cx) / 2, (area.top + area.bottom - size.cy) / 2, 0, 0};
+    frame.right = frame.left + size.cx;
+    frame.bottom = frame.top + size.cy;
+    YqForceRectOntoDesktop(&frame, 0, 0);
+    c.frame = CreateWindowExA(WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT, kParentClass, request->title,
+                              WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_CLIPCHILDREN, frame.left,
+                              frame.top, size.cx, size.cy, owner, nullptr, GetModuleHandleA(nullptr), &c);
+    if (!c.frame) {
+        editorClose(&c.editor);
+        PlugInTree_Free(c.tree);
+        return HRESULT_FROM_WIN32(GetLastError());
+    }
+    createContent(&c);
+    fillList(&c);
+    fillStrip(&c);
+    layout(&c);
+    select(&c, request->selection ? *request->selection : 0);
+    Chooser* outer = g_modal;
+    g_modal = &c;
+    const bool ownerEnabled = owner && IsWindowEnabled(owner);
+    if (ownerEnabled)
+        EnableWindow(owner, FALSE);
+    ShowWindow(c.frame, SW_SHOW);
+    SetFocus(c.list);
+    MSG msg{};
+    while (!c.result) {
+        const BOOL got = GetMessageA(&msg, nullptr, 0, 0);
+        if (got <= 0) {
+            if (got == 0)
+                PostQuitMessage((int)msg.wParam);
+            onCancel(&c);
+            break;
+        }
+        if (msg.message == WM_KEYDOWN && (msg.wParam == VK_ESCAPE || msg.wParam == VK_RETURN) &&
+            (msg.hwnd == c.frame || IsChild(c.frame, msg.hwnd))) {
+            if (msg.wParam == VK_ESCAPE)
+                onCancel(&c);
+            else if (msg.hwnd == c.ok || msg.hwnd == c.cancel)
+                onCommand(&c, MAKEWPARAM(GetDlgCtrlID(msg.hwnd), BN_CLICKED));
+            else
+                onCommand(&c, MAKEWPARAM(IDOK, 0));
+            continue;
+        }
+        if (IsDialogMessageA(c.frame, &msg))
+            continue;
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+    if (ownerEnabled)
+        EnableWindow(owner, TRUE);
+    saveSize(c.frame);
+    g_modal = outer;
+    if (c.treeChanged)
+        PlugInTree_Save(c.tree);
+    DestroyWindow(c.frame);
+    if (owner && IsWindow(owner))
+        SetActiveWindow(owner);
+    if (c.selectionOut)
+        *c.selectionOut = c.editor.selected;
+    editorClose(&c.editor);
+    PlugInTree_Free(c.tree);
+    if (c.treeChanged)
+        PlugInCatalog_Rescan();
+    return c.result == IDOK ? 0 : 1;
+}
+
+HRESULT deletePackageService(const void* record)
+{
+    return PlugInChooser_DeleteChain(static_cast<const tPACKAGEDRAG*>(record));
+}
+const PLUGINCHOOSERSERVICES kChooserServices = {deletePackageService};
+
+}  // namespace
+
+void saveDockedTree()
+{
+    // The docked browser keeps no tree of its own in this program: the
+    // modal chooser writes its tree back when it closes.
+}
+
+void refreshPluginNames()
+{
+    if (g_modal) {
+        for (LONG i = 0; i < editorCount(&g_modal->editor); ++i) {
+            tCHAINENTRY* e = const_cast<tCHAINENTRY*>(editorEntry(&g_modal->editor, i));
+            PlugInCatalog_GetAudioPluginName(e->name, e->clsid, sizeof e->name);
+        }
+        fillStrip(g_modal);
+    }
+}
+
+}  // namespace chooser
+
+using namespace chooser;
+
+tCHOOSERREQUEST* PlugInChooser_NewRequest(HWND owner, LPCSTR title, LONG mode, IYQGraph* graph, LONG one1,
+                                          LONG one2, LONG* selection)
+{
+    tCHOOSERREQUEST* r = static_cast<tCHOOSERREQUEST*>(GlobalAlloc(GPTR, sizeof(tCHOOSERREQUEST)));
+    if (!r)
+        return nullptr;
+    r->owner = owner;
+    lstrcpynA(r->title, title ? title : "", sizeof r->title);
+    r->mode = mode;
+    r->graph = graph;
+    r->one1 = one1;
+    r->one2 = one2;
+    r->selection = selection;
+    return r;
+}
+
+void PlugInChooser_FreeRequest(tCHOOSERREQUEST* request)
+{
+    if (request)
+        GlobalFree(request);
+}
+
+HRESULT YQAPI PlugInChooser_EditCallback(void* request, tCHAINDESC* chain)
+{
+    if (!request)
+        return E_POINTER;
+    return runModal(static_cast<const tCHOOSERREQUEST*>(request), chain);
+}
+
+HRESULT PlugInChooser_Run(tCHOOSERREQUEST* request)
+{
+    if (!request || !request->graph)
+        return E_POINTER;
+    return request->graph->WithChainState(PlugInChooser_EditCallback, request);
+}
+
+HWND PlugInChooser_GetModalWindow(void)
+{
+    return g_modal ? g_modal->frame : nullptr;
+}
+
+HRESULT PlugInChooser_DeleteChain(const tPACKAGEDRAG* record)
+{
+    if (!record)
+        return E_POINTER;
+    if (record->flags & PCDRAG_VIDEO)
+        return E_INVALIDARG;
+    HRESULT hr = FXPackage_DeletePackage(&record->id);
+    if (FAILED(hr))
+        return hr;
+    if (g_modal && g_modal->tree) {
+        removePackageNodes(g_modal->tree, record->id);
+        g_modal->treeChanged = TRUE;
+        fillList(g_modal);
+        return hr;
+    }
+    // No chooser holds a tree: the cached one loses the package's nodes.
+    if (tPLUGINTREENODE* tree = PlugInTree_Build(FALSE)) {
+        removePackageNodes(tree, record->id);
+        PlugInTree_Save(tree);
+        PlugInTree_Free(tree);
+    }
+    return hr;
+}
+
+void PlugInChooser_RefreshAfterRescan(void)
+{
+    // Only the modal chooser exists; it builds its tree when it opens.
+}
+
+void PlugInChooser_InstallServices(void)
+{
+    PlugInChooser_RegisterServices(&kChooserServices);
+}

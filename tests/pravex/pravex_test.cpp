@@ -1,0 +1,350 @@
+// pravex_test.cpp - the playing build of the media reader (pravex.dll):
+// its own record, reading through the system's Windows Media reader,
+// seeks that report the frame reached, frames with their stream times, and
+// playback into a window whose position advances.  The interop halves write
+// their results into the script's folder (tests/pravex/interop/
+// pravex_test.py judges them against ffmpeg's decode with numpy).
+#include <windows.h>
+#include <dshow.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "darvix.h"
+#include "display_check.h"
+#include "talunk/list.h"
+#include "test_paths.h"
+#include "windowcapture.h"
+
+namespace {
+
+// The system's reader of Windows Media files, which reads any file its
+// decoders know and names its streams on output pins.
+const CLSID kAsfReader = {0x187463A0, 0x5BB7, 0x11D3, {0xAC, 0xBE, 0x00, 0x80, 0xC7, 0x5E, 0x24, 0x6E}};
+const CLSID kAviSplitter = {0x1B544C20, 0xFD0B, 0x11CE, {0x8C, 0x63, 0x00, 0xAA, 0x00, 0x44, 0xB5, 0x1E}};
+
+struct ComScope {
+    ComScope() { CoInitialize(nullptr); }
+    ~ComScope() { CoUninitialize(); }
+};
+
+std::wstring widen(const std::string& s)
+{
+    std::wstring w(s.size() + 1, L'\0');
+    MultiByteToWideChar(CP_ACP, 0, s.c_str(), -1, &w[0], (int)w.size());
+    w.resize(wcslen(w.c_str()));
+    return w;
+}
+
+std::string outPath(const char* name) { return interopOutDir() + "\\" + name; }
+
+void writeFile(const std::string& path, const void* data, size_t bytes)
+{
+    std::ofstream f(path, std::ios::binary);
+    f.write((const char*)data, (std::streamsize)bytes);
+}
+
+// A record closed and freed with its scope.
+struct Record {
+    DARVIX_INFO info = {};
+    bool opened = false;
+    ~Record()
+    {
+        if (opened) {
+            DarvixCloseStream(&info);
+            DarvixClose(&info);
+        }
+        if (info.pLastFilter) {
+            info.pLastFilter->Release();
+            info.pLastFilter = nullptr;
+        }
+        DarvixFreeStruct(&info);
+    }
+};
+
+HRESULT openFile(Record& r, const std::wstring& path)
+{
+    r.info.clsid = kAsfReader;
+    const HRESULT hr = DarvixOpen(path.c_str(), &r.info, DARVIX_OPEN_READ);
+    r.opened = SUCCEEDED(hr);
+    return hr;
+}
+
+// The first stream of a kind, or -1.
+int streamOf(Record& r, DWORD kind)
+{
+    for (DWORD i = 0; i < r.info.streamCount; ++i) {
+        DWORD k = 0;
+        if (SUCCEEDED(DarvixGetStreamType(&r.info, i, &k)) && k == kind)
+            return (int)i;
+    }
+    return -1;
+}
+
+}  // namespace
+
+TEST(PravexRecord, RefusesWhatItCannotDo)
+{
+    ComScope com;
+    DARVIX_INFO info = {};
+    DWORD kind = 7;
+    EXPECT_EQ(E_INVALIDARG, DarvixGetStreamType(&info, 0, &kind));
+    EXPECT_EQ(0u, kind);
+    EXPECT_EQ(E_INVALIDARG, DarvixDefaultRender(&info, nullptr, nullptr));
+    EXPECT_EQ(E_INVALIDARG, DarvixSetVideoWindow(&info, nullptr, nullptr));
+    LONGLONG pos = 5;
+    EXPECT_EQ(E_INVALIDARG, DarvixGetPlayPos(&info, &pos));
+    EXPECT_EQ(0, pos);
+    // Without seeking there is nothing to seek and no count.
+    LONGLONG actual = -1;
+    EXPECT_EQ(S_OK, DarvixSeekStream(&info, 100, &actual, 0));
+    LARGE_INTEGER n;
+    n.QuadPart = 9;
+    EXPECT_EQ(S_OK, DarvixGetNumSamples(&info, &n));
+    EXPECT_EQ(0, n.QuadPart);
+    const void* bits = reinterpret_cast<const void*>(1);
+    LONGLONG t0 = 0, t1 = 0;
+    EXPECT_EQ(E_INVALIDARG, DarvixGetFrameBitsTime(&info, &bits, nullptr, &t0, &t1));
+    EXPECT_EQ(nullptr, bits);
+    // The record of this build is its own: the window flag and the spare
+    // word after the names are there, the push source is not.
+    static_assert(offsetof(DARVIX_INFO, pRenderer) == offsetof(DARVIX_INFO, pEndFilter) + sizeof(void*),
+                  "the renderer comes right after the end filter");
+    static_assert(offsetof(DARVIX_INFO, hasVideoWindow) == offsetof(DARVIX_INFO, timeFormat) + sizeof(GUID),
+                  "the window flag follows the time format");
+    static_assert(offsetof(DARVIX_INFO, reserved2) == offsetof(DARVIX_INFO, filterName) + 256, "the spare word ends it");
+}
+
+TEST(DISABLED_PravexInterop, StepByStepGraph)
+{
+    ASSERT_FALSE(interopOutDir().empty());
+    ComScope com;
+    const std::wstring in = widen(outPath("in.avi"));
+    Record r;
+    ASSERT_EQ(S_OK, DarvixOpenRaw(in.c_str(), &r.info, DARVIX_OPEN_READ));
+    r.opened = true;
+    EXPECT_NE(nullptr, r.info.pMediaSeeking);
+    EXPECT_TRUE(IsEqualGUID(TIME_FORMAT_MEDIA_TIME, r.info.timeFormat));
+    // Straight after the open the last filter is the file's own: deleting
+    // it does nothing.
+    EXPECT_EQ(S_OK, DarvixDelLastFilter(&r.info));
+    EXPECT_EQ(r.info.pFilter, r.info.pLastFilter);
+    ASSERT_EQ(S_OK, DarvixAddFilter(&r.info, kAviSplitter, 0));
+    HYQLIST items = nullptr;
+    ASSERT_EQ(S_OK, YqList_CreateExZ(&items, sizeof(void*), 4, 4, YQLIST_OPT_FIXEDSIZE, nullptr, nullptr, nullptr));
+    ASSERT_EQ(S_OK, DarvixLastFilterOutputs(&r.info, items, 1));
+    std::ofstream k(outPath("outputs.txt"));
+    for (LONG i = 0; i < items->count; ++i) {
+        DARVIX_OUTPUT_ITEM* item = ((DARVIX_OUTPUT_ITEM**)items->storage)[i];
+        k << item->kind;
+        if (item->kind == DARVIX_KIND_AUDIO && item->format) {
+            const WAVEFORMATEX* w = (const WAVEFORMATEX*)item->format;
+            k << " " << w->wFormatTag << " " << w->nChannels << " " << w->nSamplesPerSec << " " << w->wBitsPerSample;
+        } else if (item->kind == DARVIX_KIND_VIDEO && item->format) {
+            const BITMAPINFOHEADER* h = (const BITMAPINFOHEADER*)item->format;
+            k << " " << h->biWidth << " " << h->biHeight << " " << h->biBitCount;
+        }
+        k << "\n";
+        for (void* block : {item->format, (void*)item}) {
+            if (!block)
+                continue;
+            HGLOBAL g = GlobalHandle(block);
+            GlobalUnlock(g);
+            GlobalFree(g);
+        }
+    }
+    YqList_Destroy(items);
+    // The splitter goes again.
+    EXPECT_EQ(S_OK, DarvixDelLastFilter(&r.info));
+}
+
+TEST(DISABLED_PravexInterop, ReadsAudioAndSeeks)
+{
+    ASSERT_FALSE(interopOutDir().empty());
+    ComScope com;
+    const std::wstring in = widen(outPath("in.avi"));
+    Record r;
+    ASSERT_EQ(S_OK, openFile(r, in));
+    const int audio = streamOf(r, DARVIX_KIND_AUDIO);
+    ASSERT_GE(audio, 0);
+    // The kinds were asked without leaving a format in the record.
+    EXPECT_EQ(nullptr, r.info.pWaveFormat);
+    EXPECT_EQ(nullptr, r.info.pVideoHeader);
+    EXPECT_EQ(0u, r.info.streamKind);
+    ASSERT_EQ(S_OK, DarvixOpenStream(&r.info, (DWORD)audio));
+    ASSERT_NE(nullptr, r.info.pWaveFormat);
+    const WAVEFORMATEX* w = r.info.pWaveFormat;
+    LARGE_INTEGER n = {};
+    EXPECT_EQ(S_OK, DarvixGetNumSamples(&r.info, &n));
+    std::ofstream t(outPath("audio.txt"));
+    t << w->wFormatTag << " " << w->nChannels << " " << w->nSamplesPerSec << " " << w->wBitsPerSample << " "
+      << n.QuadPart << "\n";
+    const DWORD align = w->nBlockAlign;
+    std::vector<BYTE> all, buffer(4096 * align);
+    for (;;) {
+        DWORD got = 0;
+        ASSERT_EQ(S_OK, DarvixReadAudioSamples(&r.info, buffer.data(), 4096, &got));
+        if (!got)
+            break;
+        all.insert(all.end(), buffer.begin(), buffer.begin() + got * align);
+    }
+    // Reads do not move the record's position in this build.
+    EXPECT_EQ(0, r.info.position);
+    writeFile(outPath("audio.raw"), all.data(), all.size());
+}
+
+TEST(DISABLED_PravexInterop, SeeksInAStepByStepGraph)
+{
+    ASSERT_FALSE(interopOutDir().empty());
+    ComScope com;
+    const std::wstring in = widen(outPath("in.avi"));
+    Record r;
+    ASSERT_EQ(S_OK, DarvixOpenRaw(in.c_str(), &r.info, DARVIX_OPEN_READ));
+    r.opened = true;
+    ASSERT_EQ(S_OK, DarvixAddFilter(&r.info, kAviSplitter, 0));
+    r.info.streamKind = DARVIX_KIND_AUDIO;
+    ASSERT_EQ(S_OK, DarvixStartRaw(&r.info));
+    ASSERT_NE(nullptr, r.info.pWaveFormat);
+    const DWORD align = r.info.pWaveFormat->nBlockAlign;
+    // A first read fills the renderer, so that the seeks must drop what it
+    // holds.
+    std::vector<BYTE> head(4096 * align);
+    DWORD got = 0;
+    ASSERT_EQ(S_OK, DarvixReadAudioSamples(&r.info, head.data(), 4096, &got));
+    EXPECT_EQ(4096u, got);
+    // Seeks to sample frames 44100 and back to 1000: the first read after
+    // each is the audio from there, never bytes held from before.
+    std::ofstream s(outPath("seeks.txt"));
+    for (LONGLONG at : {44100LL, 1000LL}) {
+        LONGLONG actual = -1;
+        ASSERT_EQ(S_OK, DarvixSeekStream(&r.info, at, &actual, 0));
+        std::vector<BYTE> part(22050 * align);
+        DWORD frames = 0;
+        EXPECT_EQ(S_OK, DarvixReadAudioSamples(&r.info, part.data(), 22050, &frames));
+        s << at << " " << actual << " " << r.info.position << " " << frames << "\n";
+        writeFile(outPath(at == 44100 ? "seek44100.raw" : "seek1000.raw"), part.data(), frames * align);
+    }
+}
+
+TEST(DISABLED_PravexInterop, HandsOutFramesWithTheirTimes)
+{
+    ASSERT_FALSE(interopOutDir().empty());
+    ComScope com;
+    const std::wstring in = widen(outPath("in.avi"));
+    Record r;
+    ASSERT_EQ(S_OK, openFile(r, in));
+    const int video = streamOf(r, DARVIX_KIND_VIDEO);
+    ASSERT_GE(video, 0);
+    ASSERT_EQ(S_OK, DarvixOpenStream(&r.info, (DWORD)video));
+    ASSERT_NE(nullptr, r.info.pVideoHeader);
+    const BITMAPINFOHEADER* h = r.info.pVideoHeader;
+    std::vector<BYTE> all;
+    std::ofstream times(outPath("times.txt"));
+    for (;;) {
+        const void* bits = nullptr;
+        LONGLONG start = 0, stop = 0;
+        if (FAILED(DarvixGetFrameBitsTime(&r.info, &bits, nullptr, &start, &stop)))
+            break;
+        const DWORD size = ((DWORD)h->biWidth * h->biBitCount + 31) / 32 * 4 * (DWORD)abs(h->biHeight);
+        all.insert(all.end(), (const BYTE*)bits, (const BYTE*)bits + size);
+        times << start << " " << stop << " " << r.info.position << "\n";
+    }
+    std::ofstream t(outPath("video.txt"));
+    t << h->biWidth << " " << h->biHeight << " " << h->biBitCount << " " << r.info.framesPerSecond << "\n";
+    writeFile(outPath("video.raw"), all.data(), all.size());
+}
+
+TEST(DISABLED_PravexInterop, PlaysIntoAWindow)
+{
+    ASSERT_FALSE(interopOutDir().empty());
+    NEED_DISPLAY();
+    ComScope com;
+    const std::wstring in = widen(outPath("video.avi"));
+    HWND win = CreateWindowExW(0, L"STATIC", L"pravex", WS_OVERLAPPED | WS_VISIBLE | WS_CLIPCHILDREN, 30, 30, 200,
+                               160, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(win);
+    {
+        Record r;
+        ASSERT_EQ(S_OK, openFile(r, in));
+        RECT place = {0, 0, 64, 48};
+        ASSERT_EQ(S_OK, DarvixDefaultRender(&r.info, win, &place));
+        EXPECT_EQ(1u, r.info.hasVideoWindow);
+        HWND video = GetWindow(win, GW_CHILD);
+        ASSERT_TRUE(video) << "the video window was not parented";
+        RECT vr;
+        GetWindowRect(video, &vr);
+        EXPECT_EQ(64, vr.right - vr.left);
+        EXPECT_EQ(48, vr.bottom - vr.top);
+
+        const HRESULT run = DarvixStartPlay(&r.info, 0);
+        ASSERT_TRUE(SUCCEEDED(run)) << std::hex << run;
+        OAFilterState settled = -1;
+        const HRESULT cue = r.info.pMediaControl->GetState(10000, &settled);
+        LONGLONG first = -1, pos = -1;
+        ASSERT_EQ(S_OK, DarvixGetPlayPos(&r.info, &first));
+        const DWORD t0 = GetTickCount();
+        do {
+            MSG m;
+            while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE))
+                DispatchMessageW(&m);
+            Sleep(20);
+            ASSERT_EQ(S_OK, DarvixGetPlayPos(&r.info, &pos));
+        } while (pos <= first + 2000000 && GetTickCount() - t0 < 20000);
+        OAFilterState playing = -1;
+        r.info.pMediaControl->GetState(0, &playing);
+        IReferenceClock* clock = nullptr;
+        IMediaFilter* mf = nullptr;
+        if (SUCCEEDED(r.info.pGraph->QueryInterface(IID_IMediaFilter, (void**)&mf))) {
+            mf->GetSyncSource(&clock);
+            mf->Release();
+        }
+        EXPECT_GT(pos, first + 2000000) << "the position did not advance by 0.2 s while playing; run " << std::hex
+                                        << run << " state " << playing << " clock " << (clock != nullptr) << " settle " << cue << " " << settled
+                                        << " streams " << r.info.streamCount;
+        if (clock)
+            clock->Release();
+        std::ofstream(outPath("playpos.txt")) << first << " " << pos << "\n";
+
+        // Paused at 1 s: the frame there, as the window shows it and as the
+        // renderer holds it.
+        EXPECT_TRUE(SUCCEEDED(DarvixPausePlay(&r.info, 10000000)));
+        IMediaControl* mc = r.info.pMediaControl;
+        OAFilterState fs = 0;
+        mc->GetState(20000, &fs);
+        guitest::Shot shot = guitest::captureFromScreen(win);
+        guitest::savePng(shot, "pravex_paused");
+        const RECT c = shot.fromScreen(guitest::detail::clientScreenRect(video));
+        std::vector<BYTE> screen;
+        for (int y = c.top; y < c.bottom; ++y)
+            for (int x = c.left; x < c.right; ++x) {
+                const uint32_t v = shot.at(x, y);
+                screen.push_back((BYTE)v);
+                screen.push_back((BYTE)(v >> 8));
+                screen.push_back((BYTE)(v >> 16));
+            }
+        writeFile(outPath("screen.bgr"), screen.data(), screen.size());
+        IBasicVideo* basic = nullptr;
+        if (SUCCEEDED(r.info.pGraph->QueryInterface(IID_IBasicVideo, (void**)&basic))) {
+            std::vector<BYTE> image(sizeof(BITMAPINFOHEADER) + 64 * 48 * 4 + 1024);
+            long bytes = (long)image.size();
+            HRESULT hr = E_FAIL;
+            const DWORD t1 = GetTickCount();
+            while (FAILED(hr = basic->GetCurrentImage(&bytes, (long*)image.data())) && GetTickCount() - t1 < 20000) {
+                bytes = (long)image.size();
+                Sleep(50);
+            }
+            basic->Release();
+            EXPECT_EQ(S_OK, hr);
+            if (SUCCEEDED(hr))
+                writeFile(outPath("current.dib"), image.data(), (size_t)bytes);
+        }
+
+        // Detached: hidden and the flag cleared.
+        EXPECT_TRUE(SUCCEEDED(DarvixSetVideoWindow(&r.info, nullptr, nullptr)));
+        EXPECT_EQ(0u, r.info.hasVideoWindow);
+        EXPECT_FALSE(IsWindowVisible(video) && GetParent(video) == win);
+    }
+    DestroyWindow(win);
+}
