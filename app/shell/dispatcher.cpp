@@ -25,6 +25,7 @@
 #include "talun/trackview.h"
 #include "talun/docpane.h"
 #include "talun/toolbar.h"
+#include "talun/statusbar.h"
 
 namespace {
 
@@ -399,6 +400,21 @@ HRESULT toolbarPane(tMAINFRAME* frame, UINT command, HWND, UINT)
     return kDone;
 }
 
+// The time formats: the Tracks window's ruler takes them (and the project
+// and the time display follow it through the refresh).
+HRESULT timeFormat(tMAINFRAME*, UINT command, HWND, UINT)
+{
+    if (tTRACKVIEW* view = tracksView())
+        TimeRuler_FormatCommand(view, view->panes[TVPANE_RULER], command);
+    return kDone;
+}
+
+HRESULT toggleStatusBar(tMAINFRAME* frame, UINT, HWND, UINT)
+{
+    MainFrame_ToggleStatusBar(frame);
+    return kDone;
+}
+
 HRESULT customizeToolbar(tMAINFRAME* frame, UINT, HWND, UINT)
 {
     Toolbar_CustomizeMain(frame);
@@ -482,6 +498,8 @@ const CommandRow kCommands[] = {
     {kCmdCloseActivePanes, kCmdCloseActivePanes, YQERR_CTX_GENERAL, closeActivePanes},
     {TALUN_CMD_TOOLBARFIRST, TALUN_CMD_TOOLBARLAST, YQERR_CTX_GENERAL, toolbarPane},
     {TALUN_CMD_CUSTOMIZETOOLBAR, TALUN_CMD_CUSTOMIZETOOLBAR, YQERR_CTX_GENERAL, customizeToolbar},
+    {TALUN_CMD_STATUSBAR, TALUN_CMD_STATUSBAR, YQERR_CTX_GENERAL, toggleStatusBar},
+    {40550, 40566, YQERR_CTX_GENERAL, timeFormat, kOnTracksView},
 };
 
 const CommandRow* findCommand(UINT command)
@@ -668,7 +686,7 @@ void Menu_UpdatePopup(tMAINFRAME* frame, HMENU popup, UINT, BOOL systemMenu)
         Undo_UpdateEditMenu(popup);
         break;
     case TALUN_POPUP_VIEW:
-        checkItem(popup, 40425, frame && frame->cyStatusBar > 0);
+        checkItem(popup, TALUN_CMD_STATUSBAR, frame && frame->cyStatusBar > 0);
         for (UINT command = TALUN_CMD_TOOLBARFIRST; command <= TALUN_CMD_TOOLBARLAST; ++command) {
             tDOCPANE* bar = Toolbar_FindPane(frame, TOOLBAR_KIND_MAIN + (LONG)(command - TALUN_CMD_TOOLBARFIRST));
             checkItem(popup, command, bar && bar->hwnd);
