@@ -2,3 +2,4 @@
 #include <windows.h>
 #include <initguid.h>
 #include "talunk/guids.h"
+#include "talunk/videoplugin.h"

@@ -23,6 +23,8 @@
 #include "talun/projectcmd.h"
 #include "talun/render.h"
 #include "talun/trackview.h"
+#include "talun/timeline.h"
+#include "talun/trackheaders.h"
 #include "talun/docpane.h"
 #include "talun/toolbar.h"
 #include "talun/statusbar.h"
@@ -63,6 +65,13 @@ constexpr UINT kCmdToolFirst = 40227, kCmdToolLast = 40230;
 constexpr UINT kCmdVideoRuler = 40501, kCmdCommandsRuler = 40502, kCmdKeyFramesRuler = 42864;
 constexpr UINT kCmdSnapping = 40503, kCmdSnapGrid = 40504, kCmdSnapMarkers = 40505;
 constexpr UINT kCmdGridFirst = 40510, kCmdGridLast = 40526;
+constexpr UINT kCmdFormatFirst = 40550, kCmdFormatLast = 40566;
+constexpr UINT kCmdLockKey = 40225, kCmdLock = 41106;
+constexpr UINT kCmdTrimCrop = 40206, kCmdPasteRepeat = 40213, kCmdPasteInsert = 41421;
+constexpr UINT kCmdInsertTime = 40233, kCmdSplit = 41114;
+// What the Tracks window takes for Paste Repeat (wParam 1) and Paste Insert (0).
+constexpr UINT kMsgPasteSpecial = 0x7F07;
+constexpr UINT kCmdMarker = 41304, kCmdRegion = 41307, kCmdMinimizeAll = 40406, kCmdRebuildPeaks = 40407;
 constexpr UINT kCmdEnvVolume = 41450, kCmdEnvPan = 41451;
 constexpr UINT kCmdEnvFxFirst = 41475, kCmdEnvFxLast = 41506;
 constexpr UINT kCmdEnvBusFirst = 41550, kCmdEnvBusLast = 41575;
@@ -338,6 +347,66 @@ HRESULT focusTracksView(tMAINFRAME*, UINT, HWND, UINT)
     return kDone;
 }
 
+// The Tracks window's own commands (time insertion, event switches, split,
+// takes, empty event, groups, normalise, command marker, key frame, ruler
+// formats) go to it whatever has the focus.
+HRESULT toTracksWindow(tMAINFRAME*, UINT command, HWND control, UINT code)
+{
+    tTRACKVIEW* view = tracksView();
+    if (view && view->hwnd)
+        SendMessageA(view->hwnd, WM_COMMAND, MAKEWPARAM(command, code), (LPARAM)control);
+    return kDone;
+}
+
+bool holdsFocus(HWND window)
+{
+    const HWND focus = GetFocus();
+    return window && focus && (focus == window || IsChild(window, focus));
+}
+
+// Edit commands that act on the Tracks window only while it holds the
+// focus; elsewhere they do nothing.
+HRESULT toFocusedTracksWindow(tMAINFRAME*, UINT command, HWND, UINT)
+{
+    tTRACKVIEW* view = tracksView();
+    if (!view || !holdsFocus(view->hwnd))
+        return kDone;
+    const HWND window = view->hwnd;
+    switch (command) {
+    case kCmdLockKey: SendMessageA(window, WM_COMMAND, kCmdLock, 0); break;
+    case kCmdTrimCrop: SendMessageA(window, WM_COMMAND, kCmdTrimCrop, 0); break;
+    case kCmdPasteRepeat: SendMessageA(window, kMsgPasteSpecial, 1, 0); break;
+    case kCmdPasteInsert: SendMessageA(window, kMsgPasteSpecial, 0, 0); break;
+    case kCmdMarker:
+    case kCmdRegion: SendMessageA(window, WM_COMMAND, command, 0); break;
+    default: {
+        // Inserting an envelope: the focus track's index rides in the high
+        // word, the track itself in lParam (none when out of range).
+        const LONG index = Timeline_GetFocusTrack(view);
+        HYQLIST tracks = view->project ? Project_GetTrackList(view->project) : nullptr;
+        YQTRACK* track =
+            tracks && index >= 0 && index < tracks->count ? reinterpret_cast<YQTRACK**>(tracks->storage)[index] : nullptr;
+        SendMessageA(window, WM_COMMAND, MAKEWPARAM(command, track ? index : 0), (LPARAM)track);
+        break;
+    }
+    }
+    return kDone;
+}
+
+HRESULT minimizeAllTracks(tMAINFRAME*, UINT, HWND, UINT)
+{
+    if (tTRACKVIEW* view = tracksView())
+        TrackHeader_ToggleMinimizeAllTracks(view, TRUE);
+    return kDone;
+}
+
+HRESULT rebuildPeaks(tMAINFRAME*, UINT, HWND, UINT)
+{
+    if (tTRACKVIEW* view = tracksView())
+        Timeline_Refresh(view);
+    return kDone;
+}
+
 // The video, commands and key frames rulers of the Tracks window.
 HRESULT rulerSwitch(tMAINFRAME*, UINT command, HWND, UINT)
 {
@@ -397,15 +466,6 @@ HRESULT togglePane(tMAINFRAME* frame, UINT command, HWND control, UINT)
 HRESULT toolbarPane(tMAINFRAME* frame, UINT command, HWND, UINT)
 {
     Toolbar_TogglePane(frame, (LONG)(command - TALUN_CMD_TOOLBARFIRST));
-    return kDone;
-}
-
-// The time formats: the Tracks window's ruler takes them (and the project
-// and the time display follow it through the refresh).
-HRESULT timeFormat(tMAINFRAME*, UINT command, HWND, UINT)
-{
-    if (tTRACKVIEW* view = tracksView())
-        TimeRuler_FormatCommand(view, view->panes[TVPANE_RULER], command);
     return kDone;
 }
 
@@ -496,10 +556,34 @@ const CommandRow kCommands[] = {
     {TALUN_CMD_VIEWEXPLORER, TALUN_CMD_VIEWVIDEOPREVIEW, YQERR_CTX_GENERAL, togglePane},
     {DPCMD_FLOAT, DPCMD_FLOAT, YQERR_CTX_GENERAL, paneDockCommand},
     {kCmdCloseActivePanes, kCmdCloseActivePanes, YQERR_CTX_GENERAL, closeActivePanes},
+    {kCmdInsertTime, kCmdInsertTime, YQERR_CTX_GENERAL, toTracksWindow, kOnTracksView},
+    {41103, 41103, YQERR_CTX_GENERAL, toTracksWindow, kOnTracksView},
+    {kCmdLock, kCmdLock, YQERR_CTX_GENERAL, toTracksWindow, kOnTracksView},
+    {kCmdSplit, kCmdSplit, YQERR_CTX_GENERAL, toTracksWindow, kOnTracksView},
+    {41120, 41122, YQERR_CTX_GENERAL, toTracksWindow, kOnTracksView},
+    {41425, 41425, YQERR_CTX_GENERAL, toTracksWindow, kOnTracksView},
+    {42868, 42870, YQERR_CTX_GENERAL, toTracksWindow, kOnTracksView},
+    {42875, 42876, YQERR_CTX_GENERAL, toTracksWindow, kOnTracksView},
+    {42890, 42890, YQERR_CTX_GENERAL, toTracksWindow, kOnTracksView},
+    {42911, 42911, YQERR_CTX_GENERAL, toTracksWindow, kOnTracksView},
+    {42914, 42914, YQERR_CTX_GENERAL, toTracksWindow, kOnTracksView},
+    {kCmdFormatFirst, 40562, YQERR_CTX_GENERAL, toTracksWindow, kOnTracksView},
+    {40565, kCmdFormatLast, YQERR_CTX_GENERAL, toTracksWindow, kOnTracksView},
+    {kCmdLockKey, kCmdLockKey, YQERR_CTX_GENERAL, toFocusedTracksWindow, kOnTracksView},
+    {kCmdTrimCrop, kCmdTrimCrop, YQERR_CTX_GENERAL, toFocusedTracksWindow, kOnTracksView},
+    {kCmdPasteRepeat, kCmdPasteRepeat, YQERR_CTX_GENERAL, toFocusedTracksWindow, kOnTracksView},
+    {kCmdPasteInsert, kCmdPasteInsert, YQERR_CTX_GENERAL, toFocusedTracksWindow, kOnTracksView},
+    {kCmdMarker, kCmdMarker, YQERR_CTX_GENERAL, toFocusedTracksWindow, kOnTracksView},
+    {kCmdRegion, kCmdRegion, YQERR_CTX_GENERAL, toFocusedTracksWindow, kOnTracksView},
+    {41650, 41651, YQERR_CTX_GENERAL, toFocusedTracksWindow, kOnTracksView},
+    {41675, 41706, YQERR_CTX_GENERAL, toFocusedTracksWindow, kOnTracksView},
+    {41750, 41775, YQERR_CTX_GENERAL, toFocusedTracksWindow, kOnTracksView},
+    {41800, 41801, YQERR_CTX_GENERAL, toFocusedTracksWindow, kOnTracksView},
+    {kCmdMinimizeAll, kCmdMinimizeAll, YQERR_CTX_GENERAL, minimizeAllTracks, kOnTracksView},
+    {kCmdRebuildPeaks, kCmdRebuildPeaks, YQERR_CTX_GENERAL, rebuildPeaks, kOnTracksView},
     {TALUN_CMD_TOOLBARFIRST, TALUN_CMD_TOOLBARLAST, YQERR_CTX_GENERAL, toolbarPane},
     {TALUN_CMD_CUSTOMIZETOOLBAR, TALUN_CMD_CUSTOMIZETOOLBAR, YQERR_CTX_GENERAL, customizeToolbar},
     {TALUN_CMD_STATUSBAR, TALUN_CMD_STATUSBAR, YQERR_CTX_GENERAL, toggleStatusBar},
-    {40550, 40566, YQERR_CTX_GENERAL, timeFormat, kOnTracksView},
 };
 
 const CommandRow* findCommand(UINT command)
@@ -723,6 +807,15 @@ void Menu_UpdatePopup(tMAINFRAME* frame, HMENU popup, UINT, BOOL systemMenu)
     case TALUN_POPUP_GRID:
         radioCheck(popup, kCmdGridFirst, kCmdGridLast, gridItem());
         break;
+    case TALUN_POPUP_RULERFORMAT: {
+        // The project's ruler format carries the radio mark.
+        const YQPROJECT* project = App_GetCurrentProject();
+        radioCheck(popup, kCmdFormatFirst, kCmdFormatLast,
+                   project && project->Time.eFormat >= 0 && project->Time.eFormat <= (LONG)(kCmdFormatLast - kCmdFormatFirst)
+                       ? kCmdFormatFirst + (UINT)project->Time.eFormat
+                       : 0);
+        break;
+    }
     case TALUN_POPUP_TOOL:
         radioCheck(popup, kCmdToolFirst, kCmdToolLast, view ? kCmdToolFirst + (UINT)TrackView_GetEditTool(view) : 0);
         break;

@@ -95,6 +95,8 @@ BOOL onCreate(tMAINFRAME* frame)
     // The status bar along the bottom.
     frame->hwndStatusBar = StatusBar_Create(frame->hwnd, STATUSBAR_ID);
     frame->cyStatusBar = frame->hwndStatusBar ? StatusBar_GetHeight() : 0;
+    // The Edit Details list's check-box pictures and clipboard format.
+    EditDetails_Startup();
     // The docker: the parent of every docked pane that is not a bar.
     if (!Docker_Create(frame, DPID_DOCKER))
         return FALSE;
@@ -117,6 +119,7 @@ void onDestroy(tMAINFRAME* frame)
     if (frame->hwndTooltip)
         DestroyWindow(frame->hwndTooltip);
     frame->hwndTooltip = nullptr;
+    EditDetails_Shutdown();
     SetWindowLongPtrA(frame->hwnd, GWLP_USERDATA, 0);
     frame->hwnd = nullptr;
     g_frameWindow = nullptr;
@@ -372,6 +375,7 @@ LRESULT onUserPrefChange(HWND window, UINT message, WPARAM wParam, LPARAM lParam
         g_highColor = highColor;
         Skin_Load(&g_Skin, g_Prefs.SkinID0To9);
         MainFrame_OnColorChange(0);
+        EditDetails_OnSkinReloaded();
     }
     RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
     return result;

@@ -6,6 +6,7 @@
 #include "talun/trackheaders.h"
 #include "markerbar.h"
 #include "timelinedrop.h"
+#include "talun/timelineedit.h"
 
 using namespace talun::timeline;
 
@@ -32,6 +33,8 @@ void dataPaint(tTRACKVIEW* view, tTVPANE* pane, HDC dc, const RECT* clip)
 
 LRESULT dataMessage(tTRACKVIEW* view, tTVPANE* pane, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (Timeline_NormalToolMessage(view, pane, message, wParam, lParam))
+        return 0;
     if (message == WM_LBUTTONDOWN && view->dragMode == 0) {
         // The modifiers as the thread's key state holds them when the press
         // is read (input injected into the queue may leave them out of the
@@ -62,6 +65,8 @@ LRESULT dataMessage(tTRACKVIEW* view, tTVPANE* pane, UINT message, WPARAM wParam
 // Keys the view passes on: the marker keys go to the marker bars.
 LRESULT dataFocus(tTRACKVIEW* view, tTVPANE*, UINT message, WPARAM wParam, LPARAM)
 {
+    if (message == WM_KEYDOWN && Timeline_EditKeyDown(view, wParam))
+        return 1;
     return message == WM_KEYDOWN && Marker_OnKey(view, wParam) ? 1 : 0;
 }
 
@@ -94,6 +99,8 @@ BOOL Timeline_DataPaneCreate(tTRACKVIEW* view, tTVPANE* pane, int destroy)
     view->selectedEvents = nullptr;
     YqList_Destroy(s->selected);
     s->selected = nullptr;
+    Timeline_FreeEditState(view);
+    TimelineClip_ClearItems(s->clipItems);
     YqList_Destroy(s->clipItems);
     s->clipItems = nullptr;
     TimelineDrop_HideFeedback(view, TRUE);

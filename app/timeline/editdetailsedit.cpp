@@ -3,6 +3,7 @@
 // (editdetailsedit.h).
 #include <stdlib.h>
 #include "editdetailsedit.h"
+#include "editdetailscells.h"
 #include "talun/project.h"
 #include "talun/undo.h"
 
@@ -35,7 +36,9 @@ HRESULT EditDetails_SetTrack(YQPROJECT* doc, HYQLIST events, LPCSTR text)
         return S_FALSE;
     if (n < 0 || n > count + 1)
         return E_INVALIDARG;
-    HRESULT hr = Undo_BeginAction(doc, events->count == 1 ? EDUNDO_MOVEEVENT : EDUNDO_MOVEEVENTS);
+    // A paste into several cells owns the action its edits belong to.
+    const bool grouped = EditDetails_IsGrouping() != FALSE;
+    HRESULT hr = grouped ? S_OK : Undo_BeginAction(doc, events->count == 1 ? EDUNDO_MOVEEVENT : EDUNDO_MOVEEVENTS);
     if (FAILED(hr))
         return hr;
     YQTRACK* target = n <= count ? reinterpret_cast<YQTRACK**>(tracks->storage)[n - 1] : nullptr;
@@ -58,7 +61,8 @@ HRESULT EditDetails_SetTrack(YQPROJECT* doc, HYQLIST events, LPCSTR text)
     }
     if (SUCCEEDED(hr))
         Undo_MarkChanged(doc);
-    Undo_EndAction(doc, FALSE);
+    if (!grouped)
+        Undo_EndAction(doc, FALSE);
     Project_AddRefresh(doc, YQPR_EVENTLIST);
     return FAILED(hr) ? hr : S_OK;
 }

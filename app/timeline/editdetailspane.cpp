@@ -35,17 +35,42 @@ LRESULT paneHandler(tDOCPANE* pane, UINT message, WPARAM wParam, LPARAM lParam)
         if (g_window)
             SetFocus(g_window);
         return 0;
+    case WM_GETMINMAXINFO:
+        // Docked, the pane keeps room for its lists and a few rows.
+        if (auto* info = reinterpret_cast<MINMAXINFO*>(lParam); info && (pane->fdwDock & DPF_CHILD)) {
+            const LONG w = pane->rcNonClient.right - pane->rcNonClient.left + 60;
+            const LONG h = pane->rcNonClient.bottom - pane->rcNonClient.top + 30;
+            if (info->ptMinTrackSize.x < w)
+                info->ptMinTrackSize.x = w;
+            if (info->ptMinTrackSize.y < h)
+                info->ptMinTrackSize.y = h;
+        }
+        return 0;
     case WM_DESTROY:
-        // The next pane starts with the kind shown now.
-        if (g_window)
+        // The next pane starts with the kind shown now.  (A window the list
+        // has left when it moved keeps nothing of it.)
+        if (g_window && GetParent(g_window) == pane->hwnd) {
             g_lastKind = EditDetails_GetKind(g_window);
-        g_window = nullptr;
+            g_window = nullptr;
+        }
         return 0;
     default: return DefWindowProcA(pane->hwnd, message, wParam, lParam);
     }
 }
 
-LRESULT paneAttach(tDOCPANE*, HWND) { return 0; }
+// The framework re-creates the pane's window when the pane docks, floats
+// or moves to another docker: the list moves into the new window before
+// the old one (and everything still in it) goes.
+LRESULT paneAttach(tDOCPANE* pane, HWND window)
+{
+    if (pane != g_pane || !g_window || !IsWindow(g_window) || !window || GetParent(g_window) == window)
+        return 0;
+    SetParent(g_window, window);
+    RECT r{};
+    GetClientRect(window, &r);
+    MoveWindow(g_window, 0, 0, r.right, r.bottom, TRUE);
+    return 0;
+}
 
 LONG paneCreate(tDOCPANE* pane, WINDOWPLACEMENT*, LPARAM)
 {
@@ -84,3 +109,9 @@ void EditDetails_OnSelectionChanged(void)
 }
 
 HWND EditDetails_GetWindow(void) { return g_window; }
+
+void EditDetails_OnSkinReloaded(void)
+{
+    if (g_window)
+        EditDetails_ApplyToolbarImages(g_window);
+}

@@ -2,12 +2,20 @@
 // views, its grid's callbacks (rows, cells, edits, the clipboard's text),
 // sorting by a header click and the project's changes.  UI thread
 // (editdetailswindow.h).
+#include <stdio.h>
 #include <string.h>
 #include <string>
 #include "editdetailswindow.h"
 #include <commctrl.h>
 #include "editdetailscolumns.h"
+#include "editdetailscells.h"
+#include "editdetailsclip.h"
 #include "editdetailsedit.h"
+#include "editdetailsstartup.h"
+#include "talun/engine.h"
+#include "talun/skin.h"
+#include "talunk/help.h"
+#include "talun/undo.h"
 #include "talun/project.h"
 #include "talun/timeline.h"
 #include "talun/viewservices.h"
@@ -33,6 +41,8 @@ struct Window {
     HYQLIST rows = nullptr;
     bool ownsRows = false;
     tSPREADOWNER owner{};
+    bool editStarted = false;   // the window itself began an in-place edit
+    bool cutPending = false;    // a cut rendered the rows: the delete that follows is the cut
     tSPREADCOLUMN columns[EDVIEW_MAXCOLUMNS]{};
     std::string titles;
     _yqposfmt format{};
@@ -110,13 +120,9 @@ LONG sortPosition(Window* w)
     return 0xFFFF;
 }
 
-void applyView(Window* w)
+// The view's columns, their names and the sort mark handed to the grid.
+void handColumns(Window* w)
 {
-    SendMessageA(w->grid, SPM_LOCKEDIT, 1, 0);
-    if (FAILED(EditDetails_LoadView(w->settings, w->kind, w->viewIndex, &w->view))) {
-        w->viewIndex = 0;
-        EditDetails_LoadView(w->settings, w->kind, 0, &w->view);
-    }
     w->titles.clear();
     for (int i = 0; i < w->view.count; ++i) {
         tSPREADCOLUMN& c = w->columns[i];
@@ -130,10 +136,69 @@ void applyView(Window* w)
     }
     tSPREADCOLUMNSET set{(DWORD)w->view.count, (DWORD)w->view.count, 0, w->columns, w->titles.c_str(), 0};
     SendMessageA(w->grid, SPM_SETCOLUMNS, 0, (LPARAM)&set);
-    SendMessageA(w->grid, SPM_SETDLGCODE, 4, 0);
     SendMessageA(w->grid, SPM_SETSORTCOLUMN, (WPARAM)(w->view.ascending ? 1 : 0), sortPosition(w));
+}
+
+void applyView(Window* w)
+{
+    SendMessageA(w->grid, SPM_LOCKEDIT, 1, 0);
+    if (FAILED(EditDetails_LoadView(w->settings, w->kind, w->viewIndex, &w->view))) {
+        w->viewIndex = 0;
+        EditDetails_LoadView(w->settings, w->kind, 0, &w->view);
+    }
+    handColumns(w);
+    SendMessageA(w->grid, SPM_SETDLGCODE, 4, 0);
     SendMessageA(w->grid, SPM_SETOWNER, 0, (LPARAM)&w->owner);
     SendMessageA(w->grid, SPM_LOCKEDIT, 0, 0);
+}
+
+// A column's header dragged: out of the header it leaves the view (unless
+// it is the last one shown), onto the header it moves there; a built-in
+// view shown no longer matches its name.
+void onColumnDropped(Window* w, const tSPREADMOVENOTIFY* n)
+{
+    const DWORD count = (DWORD)w->view.count, source = n->source;
+    if (source >= count)
+        return;
+    int builtIns = 0;
+    EditDetails_BuiltInViews(w->kind, &builtIns);
+    if (w->viewIndex < (UINT)builtIns) {
+        char text[64] = "";
+        if (YqLoadString(App_GetLanguage(), 21136, text, sizeof text) <= 0)
+            lstrcpyA(text, "(Untitled)");
+        SetWindowTextA(w->views, text);
+    }
+    if (n->target == 0xFFFF) {
+        int shown = 0;
+        for (DWORD i = 0; i < count; ++i)
+            shown += w->columns[i].width > 0 ? 1 : 0;
+        if (shown <= 1)
+            return;
+        if ((LONG)w->view.columns[source].id == w->view.sortColumn) {
+            w->view.sortColumn = 0;
+            w->view.ascending = 1;
+        }
+        memmove(&w->view.columns[source], &w->view.columns[source + 1], (count - source - 1) * sizeof(tEDCOLUMN));
+        --w->view.count;
+        handColumns(w);
+        return;
+    }
+    DWORD target = n->target > 0xFF00 ? 0 : n->target;
+    if (source < target)
+        ++target;
+    if (target > count)
+        target = count;
+    const tSPREADSEL block{0xFFFF, source, 0xFFFF, source};
+    SendMessageA(w->grid, SPM_MOVECOLUMNS, target, (LPARAM)&block);
+    // The view follows the grid's new order.
+    tEDVIEW moved = w->view;
+    for (DWORD i = 0; i < count; ++i)
+        for (DWORD j = 0; j < count; ++j)
+            if (w->view.columns[j].id == (WORD)w->columns[i].value)
+                moved.columns[i] = w->view.columns[j];
+    w->view = moved;
+    SendMessageA(w->grid, SPM_SETSORTCOLUMN, (WPARAM)(w->view.ascending ? 1 : 0), sortPosition(w));
+    InvalidateRect(w->grid, nullptr, FALSE);
 }
 
 void fillViews(Window* w)
@@ -191,6 +256,7 @@ tSPREADCELL* YQAPI getCell(tSPREADOWNER* owner, DWORD row, DWORD column, DWORD)
     Window* w = windowOf(owner);
     tSPREADCELL* cell = &owner->cell;
     cell->cellFlags = 0;
+    cell->images = nullptr;
     if (cell->text && cell->capacity)
         cell->text[0] = '\0';
     cell->length = 0;
@@ -199,11 +265,20 @@ tSPREADCELL* YQAPI getCell(tSPREADOWNER* owner, DWORD row, DWORD column, DWORD)
         return cell;
     const WORD id = w->view.columns[column].id;
     EditDetails_CellText(w->kind, id, object, &w->format, cell->text, (int)cell->capacity);
+    const bool events = w->kind == EDKIND_EVENTS || w->kind == EDKIND_SELECTED;
+    // Grey while recording, and for a locked event.
+    if (events && (TransportCtl_IsRecording() || (static_cast<const YQTRACKEVENT*>(object)->fdwState & 0x8))) {
+        cell->cellFlags |= SPCELL_COLOR;
+        cell->textColor = GetSysColor(COLOR_GRAYTEXT);
+    }
     if (EditDetails_IsCheckColumn(id)) {
-        // A check cell: "X" when set, else nothing.
+        // A check cell: its box, and "X" when set, else nothing.
         const bool on = strcmp(cell->text, "TRUE") == 0;
         lstrcpynA(cell->text, on ? "X" : "", (int)cell->capacity);
-        cell->cellFlags = on ? SPCELL_CHECKED : 0;
+        cell->cellFlags |= (on ? SPCELL_CHECKED : 0) | EDCELL_FIRSTIMAGE;
+        cell->images = EditDetails_CheckBitmap(on);
+        cell->imageWidth = EDCHECK_SIZE;
+        cell->imageHeight = EDCHECK_SIZE;
     }
     cell->length = (DWORD)strlen(cell->text);
     return cell;
@@ -212,68 +287,522 @@ tSPREADCELL* YQAPI getCell(tSPREADOWNER* owner, DWORD row, DWORD column, DWORD)
 int YQAPI canEdit(tSPREADOWNER* owner, DWORD row, DWORD column, DWORD)
 {
     Window* w = windowOf(owner);
-    const YQTRACKEVENT* e = w && (w->kind == EDKIND_EVENTS || w->kind == EDKIND_SELECTED)
-                                ? static_cast<const YQTRACKEVENT*>(rowAt(w, row))
-                                : nullptr;
-    // The Track column of an unlocked event.
-    return e && column < (DWORD)w->view.count && w->view.columns[column].id == 1 && !(e->fdwState & 0x8) ? 1 : 0;
+    if (!w || !w->rows || column >= (DWORD)w->view.count)
+        return 0;
+    return EditDetails_CanEditCell(w->kind, w->view.columns[column].id, rowAt(w, row)) ? 1 : 0;
+}
+
+// The grid's selection as first row, row count and column count (rows
+// outside the row list left out); whole rows when the current column is
+// the header.
+struct Selection {
+    DWORD current = 0, currentColumn = 0, first = 0, firstColumn = 0, rows = 0, columns = 0;
+    bool wholeRows() const { return currentColumn == 0xFFFF; }
+    bool wholeGrid() const { return currentColumn == 0xFFFF && current == 0xFFFF; }
+};
+
+Selection selectionOf(Window* w)
+{
+    DWORD words[6] = {};
+    SendMessageA(w->grid, SPM_GETSELECTION, 2, (LPARAM)words);
+    Selection s{words[0], words[1], words[2], words[3], words[4], words[5]};
+    return s;
 }
 
 // The selected rows (the grid's selection), as a list of the row objects.
 HYQLIST selectedRows(Window* w)
 {
-    tSPREADSEL sel{};
-    SendMessageA(w->grid, SPM_GETSELECTION, 0, (LPARAM)&sel);
+    const Selection sel = selectionOf(w);
     HYQLIST list = nullptr;
     if (FAILED(YqList_CreateExZ(&list, sizeof(void*), 0, 16, 0, nullptr, nullptr, nullptr)))
         return nullptr;
-    DWORD a = sel.row < sel.extentRow ? sel.row : sel.extentRow, b = sel.row < sel.extentRow ? sel.extentRow : sel.row;
-    // A header in the selection stands for every row.
     const DWORD count = w->rows ? (DWORD)w->rows->count : 0;
-    if (a >= count)
-        a = 0;
-    if (b >= count)
-        b = count ? count - 1 : 0;
-    for (DWORD r = a; r <= b && r < count; ++r)
+    for (DWORD r = sel.first; r < sel.first + sel.rows && r < count; ++r)
         if (void* object = rowAt(w, r))
             YqList_InsertList(list, -1, &object, 1);
     return list;
 }
 
-DWORD YQAPI setCell(tSPREADOWNER* owner, DWORD, DWORD column, DWORD, LPCSTR text)
+DWORD YQAPI setCell(tSPREADOWNER* owner, DWORD row, DWORD column, DWORD, LPCSTR text)
 {
     Window* w = windowOf(owner);
-    if (!w || column >= (DWORD)w->view.count || w->view.columns[column].id != 1)
+    void* object = w ? rowAt(w, row) : nullptr;
+    if (!object || column >= (DWORD)w->view.count)
+        return 0;
+    const Selection sel = selectionOf(w);
+    if (sel.rows == 0 || sel.columns == 0)
         return 0;
     HYQLIST rows = selectedRows(w);
-    const HRESULT hr = EditDetails_SetTrack(w->project, rows, text);
-    if (rows)
-        YqList_Destroy(rows);
-    if (FAILED(hr))
+    if (!rows)
+        return 0;
+    // The edited row is always among those changed.
+    bool has = false;
+    for (LONG i = 0; i < rows->count; ++i)
+        has = has || reinterpret_cast<void**>(rows->storage)[i] == object;
+    if (!has)
+        YqList_InsertList(rows, -1, &object, 1);
+    const tEDCELLEDIT edit{w->project, w->kind, w->view.columns[column].id, object, rows, &w->format};
+    HRESULT hr = S_FALSE;
+    DWORD bits = EditDetails_ApplyText(&edit, text, &hr);
+    YqList_Destroy(rows);
+    w->editStarted = false;
+    if (FAILED(hr) && !EditDetails_IsGrouping())
         MainFrame_ErrorBox(MB_ICONEXCLAMATION, 8, hr, nullptr);
-    collectRows(w);
-    return SPRF_ROWCOUNT | SPRF_ROW | SPRF_COLUMN;
+    // The rows are collected again once the values are in (a paste
+    // collects them when it is done).
+    if (hr != S_FALSE && bits && !EditDetails_IsGrouping() && w->ownsRows) {
+        collectRows(w);
+        bits |= EDRESULT_COUNT;
+    }
+    return bits;
+}
+
+bool recordingLocks(Window* w)
+{
+    return (w->kind == EDKIND_EVENTS || w->kind == EDKIND_SELECTED) && TransportCtl_IsRecording();
+}
+
+bool privateFormatFits(Window* w)
+{
+    // Event rows travel as the timeline's clipboard items, which the
+    // timeline renders and reads itself; here they go as text.
+    return w->kind != EDKIND_EVENTS && w->kind != EDKIND_SELECTED;
 }
 
 LRESULT YQAPI queryClipboard(tSPREADOWNER* owner, const tSPREADSEL*, UINT* formats, int capacity, UINT message)
 {
     Window* w = windowOf(owner);
-    if (message != WM_COPY || !w || !w->rows || capacity < 1)
+    if (!w || recordingLocks(w))
         return 0;
+    const Selection sel = selectionOf(w);
+    const DWORD count = w->rows ? (DWORD)w->rows->count : 0;
+    if (message == WM_CLEAR)
+        return count && sel.wholeRows() && w->ownsRows ? 1 : 0;
+    if (message == WM_UNDO)
+        return 1;
+    if (message == WM_CUT)
+        w->cutPending = false;
+    const bool can = message == WM_PASTE || (message == WM_COPY && sel.rows >= 1) ||
+                     (message == WM_CUT && sel.wholeRows() && w->ownsRows && sel.rows >= 1);
+    if (!can || capacity < 1)
+        return 0;
+    if (capacity >= 2 && privateFormatFits(w)) {
+        formats[0] = EditDetails_ClipboardFormat();
+        formats[1] = CF_TEXT;
+        return 2;
+    }
     formats[0] = CF_TEXT;
     return 1;
 }
 
-LRESULT YQAPI clipboardAction(tSPREADOWNER* owner, const tSPREADSEL*, const UINT* format, void*, UINT message)
+// The text of the selected cells: a line of the columns' names first
+// when the whole grid is selected.
+HGLOBAL renderText(Window* w, const Selection& sel)
 {
-    Window* w = windowOf(owner);
-    if (message != WM_COPY || !w || !format || *format != CF_TEXT)
-        return 0;
+    tEDVIEW columns{};
+    for (DWORD c = sel.firstColumn; c < sel.firstColumn + sel.columns && c < (DWORD)w->view.count; ++c)
+        columns.columns[columns.count++] = w->view.columns[c];
     HYQLIST rows = selectedRows(w);
-    HGLOBAL block = rows ? EditDetails_RenderText(w->kind, &w->view, rows, &w->format, TRUE) : nullptr;
+    HGLOBAL block = rows ? EditDetails_RenderText(w->kind, &columns, rows, &w->format, sel.wholeGrid()) : nullptr;
     if (rows)
         YqList_Destroy(rows);
-    return (LRESULT)block;
+    return block;
+}
+
+HGLOBAL renderRecords(Window* w, const Selection& sel)
+{
+    HYQLIST rows = selectedRows(w);
+    if (!rows)
+        return nullptr;
+    const WORD column = sel.currentColumn < (DWORD)w->view.count ? w->view.columns[sel.currentColumn].id : 0;
+    HGLOBAL block = EditDetails_RenderRecords(w->kind, rows, sel.first, sel.wholeRows(), column);
+    YqList_Destroy(rows);
+    return block;
+}
+
+void pasteRefusal(UINT id)
+{
+    static const char* const kTexts[] = {
+        "The information cannot be pasted. Rows cannot be pasted onto individual cells.",
+        "The information cannot be pasted. Individual cells cannot be pasted onto rows.",
+        "The information cannot be pasted because the clipboard area and the paste area are not the same size. "
+        "Try clicking on a single cell and then pasting.",
+        "The information cannot be pasted because the clipboard area and the paste area are not the same size. "
+        "Try clicking on a single row and then pasting.",
+        "The information cannot be pasted because the clipboard data is incompatible with current data in the Edit "
+        "Details view.",
+        "The information cannot be pasted because the clipboard data is incompatible with current data in the Edit "
+        "Details view.",
+    };
+    char text[400] = "";
+    if (YqLoadString(App_GetLanguage(), id, text, sizeof text) <= 0 && id >= 21125 && id <= 21130)
+        lstrcpynA(text, kTexts[id - 21125], sizeof text);
+    YqMessageBox(MainFrame_GetWindow(), text, "Talun", MB_OK | MB_ICONSTOP);
+}
+
+// Text pasted into the cells of one column, a field a row from the first
+// selected row (all rows below it when one is selected): one action.
+LRESULT pasteText(Window* w, const char* data, size_t size)
+{
+    const Selection sel = selectionOf(w);
+    const DWORD count = w->rows ? (DWORD)w->rows->count : 0;
+    if (sel.columns != 1 || sel.firstColumn >= (DWORD)w->view.count || !data)
+        return 0;
+    const DWORD column = sel.firstColumn;
+    const WORD id = w->view.columns[column].id;
+    const WORD flags = w->view.columns[column].flags;
+    const DWORD last = sel.rows == 1 ? count : sel.first + sel.rows;
+    const std::string text(data, strnlen(data, size));
+    tSPREADVIEWSTATE saved{};
+    SendMessageA(w->grid, SPM_SAVEVIEW, sizeof saved, (LPARAM)&saved);
+    int family = -1;   // 0 track-keyed, 1 event-keyed, 2 marker
+    switch (id) {
+    case 1: case 4: case 5: case 6: family = 0; break;
+    case 8: case 10: case 14: case 15: case 16: case 26: case 27: case 28: family = 1; break;
+    default: family = id >= 57 && id <= 65 && id != 61 ? 2 : -1; break;
+    }
+    bool begun = false;
+    if (family >= 0) {
+        EditDetails_SetGrouping(TRUE);
+        const HRESULT hr = family == 0   ? Undo_BeginAction(w->project, EDUNDO_PASTECELL)
+                           : family == 1 ? Undo_BeginEventAction(w->project, EDUNDO_PASTECELL)
+                                         : Undo_BeginMarkerAction(w->project, EDUNDO_PASTECELL);
+        begun = SUCCEEDED(hr);
+    }
+    LRESULT result = 0;
+    size_t at = 0;
+    for (DWORD r = sel.first; r < last && r < count && at < text.size(); ++r) {
+        const size_t end = text.find_first_of("\t\r\n", at);
+        const size_t stop = end == std::string::npos ? text.size() : end;
+        const std::string field = text.substr(at, stop - at > 999 ? 999 : stop - at);
+        const bool editable = ((flags & SPCF_ASKEDIT) && canEdit(&w->owner, r, column, 0) == 1) ||
+                              ((flags & SPCF_EDITABLE) && !(flags & SPCF_ASKEDIT));
+        if (editable && (begun || family < 0)) {
+            tSPREADVIEWSTATE one{r, column, r, column, saved.topRow, saved.firstColumn};
+            SendMessageA(w->grid, SPM_RESTOREVIEW, sizeof one, (LPARAM)&one);
+            setCell(&w->owner, r, column, 0, field.c_str());
+            result = EDRESULT_ROW | EDRESULT_ROWS;
+        }
+        if (end == std::string::npos || text[end] == '\t')
+            break;
+        at = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+    }
+    if (begun) {
+        if (family == 0)
+            Undo_EndAction(w->project, FALSE);
+        else if (family == 1)
+            Undo_EndEventAction(w->project, FALSE, FALSE);
+        else
+            Undo_EndMarkerAction(w->project, FALSE);
+    }
+    EditDetails_SetGrouping(FALSE);
+    SendMessageA(w->grid, SPM_RESTOREVIEW, sizeof saved, (LPARAM)&saved);
+    if (result && w->ownsRows) {
+        collectRows(w);
+        result |= EDRESULT_COUNT;
+    }
+    return result;
+}
+
+// Rows of the private format pasted in place of the selected rows.
+LRESULT pasteRows(Window* w, const tSPREADCLIPDATA* data)
+{
+    const Selection sel = selectionOf(w);
+    tEDCLIPHEADER header{};
+    HYQLIST records = nullptr;
+    const HRESULT hr = EditDetails_ReadRecords(data->data, data->size, w->kind, &header, &records);
+    if (FAILED(hr)) {
+        pasteRefusal(21130);
+        return 0;
+    }
+    struct Free {
+        HYQLIST l;
+        ~Free() { EditDetails_FreeRecords(l); }
+    } freeRecords{records};
+    const bool dataRows = header.wholeRows != 0, selRows = sel.wholeRows();
+    if (dataRows && !selRows) {
+        pasteRefusal(21125);
+        return 0;
+    }
+    if (!dataRows && selRows) {
+        pasteRefusal(21126);
+        return 0;
+    }
+    if (!(sel.wholeGrid() || sel.rows <= 1 || header.count == sel.rows)) {
+        pasteRefusal(dataRows ? 21128 : 21127);
+        return 0;
+    }
+    if (!dataRows) {
+        // Cells onto cells: the clipboard's text goes into the cells.
+        HANDLE text = GetClipboardData(CF_TEXT);
+        const SIZE_T size = text ? GlobalSize(text) : 0;
+        const char* p = size ? static_cast<const char*>(GlobalLock(text)) : nullptr;
+        if (!p)
+            return 0;
+        const LRESULT result = pasteText(w, p, size);
+        GlobalUnlock(text);
+        return result;
+    }
+    if (w->kind == EDKIND_MEDIA)
+        return 0;
+    if (!records || header.follows != EDCLIP_MARKERS || header.listKind != (DWORD)w->kind) {
+        pasteRefusal(21130);
+        return 0;
+    }
+    // The rows replaced: from the first selected one, as many as the data
+    // holds (all selected ones for the whole grid).
+    const DWORD count = w->rows ? (DWORD)w->rows->count : 0;
+    const DWORD n = sel.wholeGrid() ? sel.rows : header.count;
+    HYQLIST replaced = nullptr;
+    if (FAILED(YqList_CreateExZ(&replaced, sizeof(void*), 0, 16, 0, nullptr, nullptr, nullptr)))
+        return 0;
+    for (DWORD r = sel.first; sel.rows && r < sel.first + n && r < count; ++r) {
+        void* object = rowAt(w, r);
+        YqList_InsertList(replaced, -1, &object, 1);
+    }
+    const HRESULT pasted = EditDetails_PasteRecords(w->project, w->kind, w->rows, replaced, records);
+    YqList_Destroy(replaced);
+    if (FAILED(pasted)) {
+        MainFrame_ErrorBox(MB_ICONEXCLAMATION, 8, pasted, nullptr);
+        return 0;
+    }
+    collectRows(w);
+    return EDRESULT_ROW | EDRESULT_ROWS | EDRESULT_COUNT;
+}
+
+LRESULT YQAPI clipboardAction(tSPREADOWNER* owner, const tSPREADSEL*, const UINT* format, void* data, UINT message)
+{
+    Window* w = windowOf(owner);
+    if (!w)
+        return 0;
+    const Selection sel = selectionOf(w);
+    switch (message) {
+    case WM_CUT:
+    case WM_COPY:
+        if (!format)
+            return 0;
+        if (message == WM_CUT)
+            w->cutPending = true;
+        if (*format == CF_TEXT)
+            return (LRESULT)renderText(w, sel);
+        if (*format == EditDetails_ClipboardFormat() && privateFormatFits(w))
+            return (LRESULT)renderRecords(w, sel);
+        return 0;
+    case WM_PASTE: {
+        const auto* clip = static_cast<const tSPREADCLIPDATA*>(data);
+        if (!format || !clip || !clip->data || !w->rows)
+            return 0;
+        if (*format == CF_TEXT)
+            return pasteText(w, reinterpret_cast<const char*>(clip->data), clip->size);
+        if (*format == EditDetails_ClipboardFormat() && privateFormatFits(w))
+            return pasteRows(w, clip);
+        return 0;
+    }
+    case WM_CLEAR: {
+        const bool cut = w->cutPending;
+        w->cutPending = false;
+        // Whole rows of an owned list, in a view of at least two columns.
+        if (!w->rows || !w->ownsRows || !sel.wholeRows() || sel.columns < 2 || recordingLocks(w))
+            return 0;
+        HYQLIST rows = selectedRows(w);
+        if (!rows)
+            return 0;
+        const HRESULT hr = EditDetails_DeleteRows(w->project, w->kind, w->rows, rows, cut);
+        YqList_Destroy(rows);
+        if (FAILED(hr))
+            MainFrame_ErrorBox(MB_ICONEXCLAMATION, 8, hr, nullptr);
+        collectRows(w);
+        return EDRESULT_COUNT;
+    }
+    case WM_UNDO:
+    case SPM_REDO:
+        SendMessageA(MainFrame_GetWindow(), WM_COMMAND, message == WM_UNDO ? IDM_EDIT_UNDO : IDM_EDIT_REDO, 0);
+        return EDRESULT_COUNT;
+    default: return 0;
+    }
+}
+
+// ---- The grid's notifications and its context menu ----------------------------------------
+
+constexpr UINT kMenu = 795, kCmdEdit = 42915, kCmdCut = 40203, kCmdCopy = 40204, kCmdPaste = 40205,
+               kCmdDelete = 40207, kCmdChooseTake = 41122;
+
+bool isCheckCell(Window* w, DWORD row, DWORD column)
+{
+    return (w->kind == EDKIND_EVENTS || w->kind == EDKIND_SELECTED) && rowAt(w, row) &&
+           column < (DWORD)w->view.count && EditDetails_IsCheckColumn(w->view.columns[column].id);
+}
+
+void toggleCheck(Window* w, DWORD row, DWORD column)
+{
+    auto* e = static_cast<YQTRACKEVENT*>(rowAt(w, row));
+    const HRESULT hr = EditDetails_ToggleCheck(w->project, w->view.columns[column].id, e);
+    if (FAILED(hr))
+        MainFrame_ErrorBox(MB_ICONEXCLAMATION, 8, hr, nullptr);
+    SendMessageA(w->grid, SPM_REDRAWCELL, row, MAKELPARAM(column, 1));
+}
+
+void sortBy(Window* w, DWORD position);
+
+// The take of the clicked row's event made active: a list of its takes
+// ("(None)" first) at the point.
+void chooseTake(Window* w, DWORD row, POINT screen)
+{
+    auto* e = (w->kind == EDKIND_EVENTS || w->kind == EDKIND_SELECTED) ? static_cast<YQTRACKEVENT*>(rowAt(w, row))
+                                                                         : nullptr;
+    HMENU menu = e ? CreatePopupMenu() : nullptr;
+    if (!menu)
+        return;
+    char text[300] = "";
+    if (YqLoadString(App_GetLanguage(), 21132, text, sizeof text) <= 0)
+        lstrcpyA(text, "(None)");
+    const LONG takes = Event_GetTakeCount(e), active = Event_GetActiveTakeIndex(e);
+    AppendMenuA(menu, MF_STRING | (active < 0 ? MF_CHECKED : 0), 1, text);
+    for (LONG i = 0; i < takes; ++i) {
+        const YQREGION* take = Event_GetTake(e, i);
+        std::string label = take && take->pszName && take->pszName[0] ? take->pszName : "";
+        if (label.empty()) {
+            char format[64] = "";
+            if (YqLoadString(App_GetLanguage(), 21133, format, sizeof format) <= 0)
+                lstrcpyA(format, "Region %.08lXh");
+            snprintf(text, sizeof text, format, (unsigned long)(i + 1));
+            label = text;
+        }
+        AppendMenuA(menu, MF_STRING | (i == active ? MF_CHECKED : 0), (UINT_PTR)(i + 2), label.c_str());
+    }
+    const UINT chosen = Menu_TrackPopupAndDestroy(w->hwnd, menu, &screen, TPM_RIGHTBUTTON);
+    if (!chosen || (LONG)chosen - 1 == active + 1)
+        return;
+    const HRESULT hr = EditDetails_ChooseTake(w->project, e, (LONG)chosen - 1);
+    if (FAILED(hr))
+        MainFrame_ErrorBox(MB_ICONEXCLAMATION, 8, hr, nullptr);
+    SendMessageA(w->grid, SPM_REDRAWCELL, row, 0xFFFF);
+}
+
+void greyItem(HMENU menu, UINT id, bool grey)
+{
+    if (grey)
+        EnableMenuItem(menu, id, MF_BYCOMMAND | MF_GRAYED);
+}
+
+void contextMenu(Window* w, DWORD clickedRow, POINT at)
+{
+    const Selection sel = selectionOf(w);
+    const DWORD count = w->rows ? (DWORD)w->rows->count : 0;
+    const bool events = w->kind == EDKIND_EVENTS;
+    HMENU all = YqLoadMenu(App_GetLanguage(), MAKEINTRESOURCEA(kMenu));
+    const int popup = events ? 0 : 1;
+    HMENU menu = all ? GetSubMenu(all, popup) : nullptr;
+    if (!menu) {
+        if (all)
+            DestroyMenu(all);
+        return;
+    }
+    RemoveMenu(all, (UINT)popup, MF_BYPOSITION);
+    DestroyMenu(all);
+    SetMenuDefaultItem(menu, kCmdEdit, FALSE);
+    const UINT items[] = {kCmdEdit, kCmdCut, kCmdCopy, kCmdPaste, kCmdDelete, kCmdChooseTake};
+    if (events && TransportCtl_IsRecording()) {
+        for (UINT id : items)
+            greyItem(menu, id, true);
+    } else {
+        greyItem(menu, kCmdDelete, !(w->ownsRows && sel.wholeRows()));
+        greyItem(menu, kCmdCut, !(w->ownsRows && sel.wholeRows()));
+        const DWORD column = sel.currentColumn;
+        const WORD flags = column < (DWORD)w->view.count ? w->view.columns[column].flags : 0;
+        const bool early = sel.wholeRows() || !w->rows || sel.current >= count;
+        const bool askRefused = (flags & SPCF_ASKEDIT) && canEdit(&w->owner, sel.current, column, 0) != 1;
+        const bool cannotEdit = !(flags & (SPCF_ASKEDIT | SPCF_EDITABLE)) || askRefused;
+        greyItem(menu, kCmdEdit, early || cannotEdit);
+        if (!events) {
+            if (early && w->kind == EDKIND_SELECTED) {
+                greyItem(menu, kCmdCopy, true);
+                greyItem(menu, kCmdPaste, true);
+                greyItem(menu, kCmdCut, true);
+            }
+            greyItem(menu, kCmdPaste, (flags & SPCF_ASKEDIT) && askRefused && !sel.wholeRows());
+        }
+        greyItem(menu, kCmdChooseTake, clickedRow >= count);
+        if (sel.current >= count && sel.current != 0xFFFF) {
+            greyItem(menu, kCmdCut, true);
+            greyItem(menu, kCmdDelete, true);
+            greyItem(menu, kCmdCopy, true);
+            greyItem(menu, kCmdPaste, !sel.wholeRows());
+        }
+    }
+    POINT screen = at;
+    ClientToScreen(w->grid, &screen);
+    const UINT chosen = Menu_TrackPopupAndDestroy(w->hwnd, menu, &screen, TPM_RIGHTBUTTON);
+    switch (chosen) {
+    case kCmdCut: SendMessageA(w->grid, WM_CUT, 0, 0); break;
+    case kCmdCopy: SendMessageA(w->grid, WM_COPY, 0, 0); break;
+    case kCmdPaste: SendMessageA(w->grid, WM_PASTE, 0, 0); break;
+    case kCmdDelete: SendMessageA(w->grid, WM_CLEAR, 0, 0); break;
+    case kCmdEdit:
+        w->editStarted = true;
+        SendMessageA(w->grid, SPM_BEGINEDIT, 0, 0);
+        break;
+    case kCmdChooseTake: chooseTake(w, clickedRow, screen); break;
+    default: break;
+    }
+}
+
+// Rows dragged by their headers: the rows stay where the project has them,
+// only the selection moves to where they were dropped.
+void onRowsDropped(Window* w, DWORD drop)
+{
+    const Selection sel = selectionOf(w);
+    const DWORD count = w->rows ? (DWORD)w->rows->count : 0;
+    if (!sel.rows)
+        return;
+    const DWORD first = sel.first, last = sel.first + sel.rows - 1;
+    DWORD d = drop > 0xFF00 ? 0 : drop;
+    if (d > first)
+        ++d;
+    if (d > count)
+        d = count;
+    LONG delta = 0;
+    if (d < first)
+        delta = (LONG)d - (LONG)first;
+    else if (d > last)
+        delta = (LONG)d - (LONG)last - 1;
+    if (!delta)
+        return;
+    tSPREADVIEWSTATE v{};
+    SendMessageA(w->grid, SPM_SAVEVIEW, sizeof v, (LPARAM)&v);
+    if (v.row < 0xFF00)
+        v.row = (DWORD)((LONG)v.row + delta);
+    if (v.extentRow < 0xFF00)
+        v.extentRow = (DWORD)((LONG)v.extentRow + delta);
+    SendMessageA(w->grid, SPM_RESTOREVIEW, sizeof v, (LPARAM)&v);
+    InvalidateRect(w->grid, nullptr, FALSE);
+}
+
+void onGridNotify(Window* w, const tSPREADNOTIFY* n)
+{
+    switch (n->hdr.code) {
+    case SPN_CURRENTCHANGED:
+    case SPN_SELCHANGED: w->editStarted = false; break;
+    case SPN_RCLICK:
+    case SPN_CONTEXTMENU: contextMenu(w, n->row, POINT{n->x, n->y}); break;
+    case SPN_DBLCLK:
+        if (isCheckCell(w, n->row, n->column)) {
+            toggleCheck(w, n->row, n->column);
+        } else if (n->row < 0xFF00 && n->column < 0xFF00) {
+            w->editStarted = true;
+            SendMessageA(w->grid, SPM_BEGINEDIT, 0, 0);
+        }
+        break;
+    case SPN_BUTTONCLICK:
+    case SPN_BUTTONDRAGCLICK:
+        if (isCheckCell(w, n->row, n->column))
+            toggleCheck(w, n->row, n->column);
+        break;
+    case SPN_COLUMNCLICK: sortBy(w, n->column); break;
+    case SPN_COLUMNSDROPPED: onColumnDropped(w, reinterpret_cast<const tSPREADMOVENOTIFY*>(n)); break;
+    case SPN_ROWSDROPPED: onRowsDropped(w, n->row); break;
+    default: break;
+    }
 }
 
 void sortBy(Window* w, DWORD position)
@@ -319,6 +848,47 @@ void saveOrDelete(Window* w, bool save)
     fillViews(w);
 }
 
+// The toolbar's pictures: the frame's button images (Save 2, Delete 17),
+// the buttons' texts then shown as their tips; without them the buttons
+// show their texts.
+constexpr int kSaveImage = 2, kDeleteImage = 17;
+
+void applyToolbarImages(Window* w)
+{
+    const tSKIN* skin = Frame_GetSkin();
+    const bool images = skin && skin->himlMainButtons[0] && ImageList_GetImageCount(skin->himlMainButtons[0]) > kDeleteImage;
+    SendMessageA(w->toolbar, TB_SETDISABLEDIMAGELIST, 0, (LPARAM)(images ? skin->himlMainButtons[2] : nullptr));
+    SendMessageA(w->toolbar, TB_SETHOTIMAGELIST, 0, (LPARAM)(images ? skin->himlMainButtons[1] : nullptr));
+    SendMessageA(w->toolbar, TB_SETIMAGELIST, 0, (LPARAM)(images ? skin->himlMainButtons[0] : nullptr));
+    SendMessageA(w->toolbar, TB_CHANGEBITMAP, IDC_ED_SAVE, images ? kSaveImage : I_IMAGENONE);
+    SendMessageA(w->toolbar, TB_CHANGEBITMAP, IDC_ED_DELETE, images ? kDeleteImage : I_IMAGENONE);
+    for (int id : {IDC_ED_SAVE, IDC_ED_DELETE}) {
+        TBBUTTONINFOA info{};
+        info.cbSize = sizeof info;
+        info.dwMask = TBIF_STYLE;
+        SendMessageA(w->toolbar, TB_GETBUTTONINFOA, (WPARAM)id, (LPARAM)&info);
+        info.fsStyle = (BYTE)(images ? (info.fsStyle & ~BTNS_SHOWTEXT) : (info.fsStyle | BTNS_SHOWTEXT));
+        SendMessageA(w->toolbar, TB_SETBUTTONINFOA, (WPARAM)id, (LPARAM)&info);
+    }
+    SendMessageA(w->toolbar, TB_SETMAXTEXTROWS, images ? 0 : 1, 0);
+    SendMessageA(w->toolbar, TB_AUTOSIZE, 0, 0);
+    RECT r{};
+    GetClientRect(w->hwnd, &r);
+    layout(w, r.right, r.bottom);
+}
+
+// Pop-up help of a control (the toolbar's: of the button under the point).
+void showHelp(Window* w, HELPINFO* info)
+{
+    static const YQHELPMAP kHelp[] = {{IDC_ED_GRID, 36200},  {IDC_ED_SHOW, 36250},   {IDC_ED_VIEWS, 36300},
+                                      {IDC_ED_SAVE, 36350},  {IDC_ED_DELETE, 36400}, {0, 0}};
+    if (!info || info->iContextType != HELPINFO_WINDOW)
+        return;
+    if (info->iCtrlId == IDC_ED_TOOLBAR && !YqHelp_HitTestToolbar(w->toolbar, info))
+        return;
+    YqHelp_ContextPopupHelp(0, static_cast<HWND>(info->hItemHandle), 0, info->iCtrlId, kHelp, nullptr);
+}
+
 LRESULT onCreate(HWND hwnd, CREATESTRUCTA* cs)
 {
     Window* w = static_cast<Window*>(cs->lpCreateParams);
@@ -336,7 +906,8 @@ LRESULT onCreate(HWND hwnd, CREATESTRUCTA* cs)
                                                      CBS_AUTOHSCROLL | CBS_DROPDOWN, 0, 0, 100, 200, hwnd,
                                (HMENU)(INT_PTR)IDC_ED_VIEWS, instance, nullptr);
     w->toolbar = CreateWindowExA(0, TOOLBARCLASSNAMEA, "", WS_CHILD | WS_VISIBLE | CCS_NODIVIDER | CCS_NORESIZE |
-                                                            CCS_NOPARENTALIGN | TBSTYLE_FLAT | TBSTYLE_LIST,
+                                                            CCS_NOPARENTALIGN | TBSTYLE_FLAT | TBSTYLE_LIST |
+                                                            TBSTYLE_TOOLTIPS,
                                  0, 0, 100, 24, hwnd, (HMENU)(INT_PTR)IDC_ED_TOOLBAR, instance, nullptr);
     if (!w->grid || !w->show || !w->views || !w->toolbar)
         return -1;
@@ -354,6 +925,9 @@ LRESULT onCreate(HWND hwnd, CREATESTRUCTA* cs)
         b.iString = (INT_PTR)SendMessageA(w->toolbar, TB_ADDSTRINGA, 0, (LPARAM)(std::string(text) + '\0').c_str());
         SendMessageA(w->toolbar, TB_ADDBUTTONSA, 1, (LPARAM)&b);
     }
+    if (HWND tips = reinterpret_cast<HWND>(SendMessageA(w->toolbar, TB_GETTOOLTIPS, 0, 0)))
+        SetWindowLongPtrA(tips, GWL_STYLE, GetWindowLongPtrA(tips, GWL_STYLE) | TTS_ALWAYSTIP);
+    applyToolbarImages(w);
     for (HWND c : {w->grid, w->show, w->views})
         SendMessageA(c, WM_SETFONT, (WPARAM)font, 0);
     for (int kind = EDKIND_EVENTS; kind <= EDKIND_COMMANDS; ++kind) {
@@ -437,12 +1011,24 @@ LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
         if (w && reinterpret_cast<const NMHDR*>(lParam)->hwndFrom == w->toolbar)
             return 0;
         const tSPREADNOTIFY* n = reinterpret_cast<const tSPREADNOTIFY*>(lParam);
-        if (w && n && n->hdr.hwndFrom == w->grid && n->hdr.code == SPN_COLUMNCLICK)
-            sortBy(w, n->column);
+        if (w && n && n->hdr.hwndFrom == w->grid)
+            onGridNotify(w, n);
         return 0;
     }
+    case WM_HELP:
+        if (w)
+            showHelp(w, reinterpret_cast<HELPINFO*>(lParam));
+        return TRUE;
+    case WM_SYSCOLORCHANGE:
+        if (w)
+            SendMessageA(w->grid, WM_SYSCOLORCHANGE, wParam, lParam);
+        return 0;
     case WM_DESTROY:
         if (w) {
+            // The image lists are the frame's.
+            SendMessageA(w->toolbar, TB_SETDISABLEDIMAGELIST, 0, 0);
+            SendMessageA(w->toolbar, TB_SETHOTIMAGELIST, 0, 0);
+            SendMessageA(w->toolbar, TB_SETIMAGELIST, 0, 0);
             freeRows(w);
             SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
             delete w;
@@ -493,6 +1079,12 @@ void EditDetails_ShowKind(HWND window, int kind)
     applyView(w);
     fillViews(w);
     collectRows(w);
+}
+
+void EditDetails_ApplyToolbarImages(HWND window)
+{
+    if (Window* w = windowOf(window))
+        applyToolbarImages(w);
 }
 
 int EditDetails_GetKind(HWND window)

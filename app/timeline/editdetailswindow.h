@@ -26,6 +26,9 @@
 HWND EditDetails_CreateWindow(HWND parent, struct YQPROJECT* project, HYQMETRIC settings);
 // Shows a list kind (as choosing it in "Show:" does).
 void EditDetails_ShowKind(HWND window, int kind);
+// The toolbar takes the frame's button images again (after the program's
+// look was reloaded).
+void EditDetails_ApplyToolbarImages(HWND window);
 // The kind shown.
 int EditDetails_GetKind(HWND window);
 // The project's change bits: the rows are collected again or repainted

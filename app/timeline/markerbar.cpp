@@ -500,10 +500,53 @@ void MarkerBar_LayoutKeyFrames(tTRACKVIEW* view, tTVPANE* pane, RECT* remaining)
 
 // ---- Painting ----------------------------------------------------------------------------
 
+namespace {
+
+void paintBar(tTRACKVIEW* view, tTVPANE* pane, HDC dc, const RECT* clip);
+
+}  // namespace
+
+// A bar drawn onto a window is drawn into a memory picture of its part to
+// be updated first and then copied in one piece, so that nothing flickers
+// while a flag or the loop band is dragged; a memory target (a print or a
+// picture) is drawn into directly.
 void MarkerBar_Paint(tTRACKVIEW* view, tTVPANE* pane, HDC dc, const RECT* clip)
 {
     if (pane->paneWidth <= 0 || pane->paneHeight <= 0)
         return;
+    RECT update = clip ? *clip : pane->paneRect;
+    if (!IntersectRect(&update, &update, &pane->paneRect))
+        return;
+    if (GetObjectType(dc) == OBJ_MEMDC) {
+        paintBar(view, pane, dc, &update);
+        return;
+    }
+    const int w = update.right - update.left, h = update.bottom - update.top;
+    HDC memory = CreateCompatibleDC(dc);
+    HBITMAP picture = memory ? CreateCompatibleBitmap(dc, w, h) : nullptr;
+    if (!picture) {
+        if (memory)
+            DeleteDC(memory);
+        paintBar(view, pane, dc, &update);
+        return;
+    }
+    HGDIOBJ oldPicture = SelectObject(memory, picture);
+    // The picture's origin is the update rectangle's corner: the bar keeps
+    // its own coordinates.
+    SetViewportOrgEx(memory, -update.left, -update.top, nullptr);
+    IntersectClipRect(memory, update.left, update.top, update.right, update.bottom);
+    paintBar(view, pane, memory, &update);
+    SetViewportOrgEx(memory, 0, 0, nullptr);
+    BitBlt(dc, update.left, update.top, w, h, memory, 0, 0, SRCCOPY);
+    SelectObject(memory, oldPicture);
+    DeleteObject(picture);
+    DeleteDC(memory);
+}
+
+namespace {
+
+void paintBar(tTRACKVIEW* view, tTVPANE* pane, HDC dc, const RECT* clip)
+{
     Glyphs& g = glyphTable()[pane];
     if (!g.strip)
         buildGlyphs(pane, g);
@@ -602,6 +645,8 @@ void MarkerBar_Paint(tTRACKVIEW* view, tTVPANE* pane, HDC dc, const RECT* clip)
     SelectObject(dc, oldFont);
     SetTextAlign(dc, oldAlign);
 }
+
+}  // namespace
 
 // ---- Hit test ----------------------------------------------------------------------------
 

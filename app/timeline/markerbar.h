@@ -135,6 +135,9 @@ void    Marker_MarkOut(tTRACKVIEW* view, tTVPANE* pane);
 // The marker keys of the event area (M, R, C, K, 0 to 9, I, [, O, ]):
 // TRUE when the key was one of them.
 BOOL    Marker_OnKey(tTRACKVIEW* view, WPARAM key);
+// Insert Marker, Region, Command and Key Frame from the menus, at the
+// cursor on their bars; FALSE for any other command.
+BOOL    Marker_OnMenuCommand(tTRACKVIEW* view, UINT command);
 // Whether the loop follows the selection now (setting 10158).
 BOOL    Marker_LoopFollowsSelection(tTRACKVIEW* view);
 // The time an insertion without a point takes: the play position while

@@ -508,6 +508,24 @@ void Marker_MarkOut(tTRACKVIEW* view, tTVPANE*)
     TrackView_SetLoopRegion(view, view->loopStart, t - view->loopStart);
 }
 
+BOOL Marker_OnMenuCommand(tTRACKVIEW* view, UINT command)
+{
+    switch (command) {
+    case MBCMD_INSERTMARKER:
+    case MBCMD_INSERTREGION:
+        Marker_Command(view, MarkerBar_PaneOf(view, MARKERBAR_MARKERS), command, nullptr, nullptr);
+        return TRUE;
+    case MBCMD_INSERTCOMMAND:
+        Marker_Command(view, MarkerBar_PaneOf(view, MARKERBAR_COMMANDS), command, nullptr, nullptr);
+        return TRUE;
+    case MBCMD_INSERTKEYFRAME:
+        Marker_Command(view, MarkerBar_PaneOf(view, MARKERBAR_KEYFRAMES), command, nullptr, nullptr);
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
 BOOL Marker_OnKey(tTRACKVIEW* view, WPARAM key)
 {
     const bool ctrl = GetKeyState(VK_CONTROL) < 0, shift = GetKeyState(VK_SHIFT) < 0, alt = GetKeyState(VK_MENU) < 0;

@@ -14,6 +14,7 @@
 #include "talun/envlane.h"
 #include "talun/segments.h"
 #include "talun/trackheaders.h"
+#include "talun/timelineedit.h"
 
 using namespace talun::timeline;
 
@@ -59,8 +60,12 @@ LRESULT ownerCommand(tTRACKVIEW* v, WPARAM wParam, LPARAM lParam)
     }
     if (id >= 40550 && id <= 40566)
         return TimeRuler_FormatCommand(v, v->panes[TVPANE_RULER], id);
+    if (Marker_OnMenuCommand(v, id))
+        return 0;
     // The Tracks window's own commands.
     tTIMELINESTATE* s = Timeline_State(v);
+    if (Timeline_EditCommand(v, id))
+        return 1;
     return Timeline_OnCommand(v, s ? &s->hit : nullptr, id);
 }
 
@@ -87,7 +92,7 @@ void ownerLoopChanged(tTRACKVIEW* v, int)
 }
 
 const tTVOWNEROPS kOwnerOps = {
-    ownerHelp, ownerCommand, ownerNotify, nullptr, nullptr, nullptr, nullptr, ownerCursorMoved, ownerLoopChanged,
+    ownerHelp, ownerCommand, ownerNotify, Timeline_EditMessage, nullptr, nullptr, nullptr, ownerCursorMoved, ownerLoopChanged,
     nullptr,   nullptr,      nullptr,
 };
 
@@ -107,7 +112,7 @@ const tTVHOSTCALLBACKS kHost = {
 void svcFreeClipboardItems(HTRACKSWINDOW window)
 {
     if (window && window->signature == TRACKSWINDOW_SIGNATURE && window->state.clipItems)
-        YqList_DeleteList(window->state.clipItems, 0, count(window->state.clipItems), TRUE);
+        Timeline_FreeClipboardItems(&window->view);
 }
 void svcRefreshArmed(HTRACKVIEW view) { TrackHeader_SyncAllFaders(view); }
 void svcInputMeters(HTRACKVIEW view, IYQMixer* mixer) { TrackHeader_UpdateMeters(view, mixer); }

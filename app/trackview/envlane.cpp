@@ -13,6 +13,8 @@
 #include "talunk/language.h"
 #include "talunk/printf.h"
 #include "talunk/uiresources.h"
+#include "talunk/videoplugin.h"
+#include "talun/viewservices.h"
 #include "envlaneinternal.h"
 #include "trackviewinternal.h"
 
@@ -153,6 +155,53 @@ void drawEnvelope(tENVELOPESET* s, tENVELOPE* e, HDC dc, COLORREF colour, int wi
     }
     SelectObject(dc, oldPen);
     DeleteObject(pen);
+}
+
+// The falling set of the fade ramps (any non-null selector picks it).
+const char kFallingRamps = 0;
+
+// An effect's keyframes: a fade ramp per segment in the band above the first
+// point, in the curve of the keyframe it starts at, the ramps falling and
+// rising in turn (a Hold keeps the direction), and a round handle a point.
+void drawEffectEnvelope(tENVELOPESET* s, tENVELOPE* e, HDC dc, const RECT& clip, bool current)
+{
+    const tYQVIDEOFILTERCACHE* fx = static_cast<const tYQVIDEOFILTERCACHE*>(e->effect);
+    const LONG keys = fx && fx->keyframes ? fx->keyframes->count : 0;
+    const LONG n = envelope::pointCount(e) < keys ? envelope::pointCount(e) : keys;
+    if (n <= 0)
+        return;
+    const tENVPOINT* p = envelope::points(e);
+    const LONG y0 = EnvLane_PointToDrawPixel(s, e, &p[0]).y;
+    const NANOTIME end = s->laneStart + s->laneSpan;
+    const bool clipEmpty = IsRectEmpty(&clip) != FALSE;
+    bool falling = true;
+    for (LONG i = 0; i < n; ++i) {
+        const POINT at = EnvLane_PointToDrawPixel(s, e, &p[i]);
+        if (at.x > clip.right)
+            break;
+        const tYQVIDEOKEYFRAME* key =
+            reinterpret_cast<const tYQVIDEOKEYFRAME*>(fx->keyframes->storage + (size_t)i * fx->keyframes->itemSize);
+        // A curve word no ramp stands for (a damaged file) draws as linear:
+        // the ramp call takes other shapes for a bitmap of the caller's.
+        const int curve = key->curve >= 0 && key->curve <= 3 ? (int)key->curve : 0;
+        const void* set = falling ? &kFallingRamps : nullptr;
+        if (i + 1 < n) {
+            const POINT next = EnvLane_PointToDrawPixel(s, e, &p[i + 1]);
+            if (next.x >= clip.left && !clipEmpty) {
+                const RECT band{at.x, y0 - 8, next.x, y0};
+                VideoRamp_Draw(dc, &band, 0.0, 1.0, curve, set);
+            }
+        } else if (at.x < clip.right) {
+            const RECT band{at.x, y0 - 8, clip.right, y0};
+            VideoRamp_Draw(dc, &band, 0.0, 1.0, 1, set);
+        }
+        if (curve != 1)
+            falling = !falling;
+        if (at.x + 4 >= clip.left)
+            VideoRamp_DrawHandle(dc, at.x, at.y - 4, 7, 7, current && isSelected(s, i));
+        if (p[i].time >= end)
+            break;
+    }
 }
 
 int loadText(UINT id, char* out, int size)
@@ -343,14 +392,18 @@ void EnvelopeSet_Draw(tENVELOPESET* set, HDC dc, tENVEDITCONTEXT* context, const
     IntersectClipRect(dc, clip.left, clip.top, clip.right, clip.bottom);
     for (LONG i = 0; i < count; ++i) {
         tENVELOPE* e = envelope::envelopeAt(set, i);
-        // Only ordinary envelopes are drawn as lines; an effect's keyframes
-        // show in the effect's own ramps.
+        const bool current = i == set->currentEnvelope;
+        // An effect's keyframes show as ramps; it keeps its own hidden flag.
+        if (boundToEffectLane(e)) {
+            if (!(e->envFlags & envelope::kHidden))
+                drawEffectEnvelope(set, e, dc, clip, current);
+            continue;
+        }
         if (e->envType != envelope::kOrdinaryType)
             continue;
         refreshHidden(e);
         if ((e->envFlags & envelope::kHidden) || envelope::pointCount(e) == 0)
             continue;
-        const bool current = i == set->currentEnvelope;
         drawEnvelope(set, e, dc, kindColour(e->key), current ? 2 : 1, clip, current);
     }
     RestoreDC(dc, saved);

@@ -225,15 +225,17 @@ HRESULT VideoFx_AddEffectToEvent(YQTRACKEVENT* event, const tYQVIDEOPLUGINENTRY*
     return hr;
 }
 
-HRESULT VideoFx_AttachKeyframeLane(tENVELOPESET* set, tYQVIDEOFILTERCACHE* effect, void* owner, int, NANOTIME extent)
+HRESULT VideoFx_AttachKeyframeLane(tENVELOPESET* set, tYQVIDEOFILTERCACHE* effect, void* owner, int binding,
+                                   NANOTIME extent)
 {
     if (!set || !effect)
         return E_INVALIDARG;
-    // Keyframes need the effect's automation; without it there is no lane.
-    if (!effect->blend)
+    // Keyframes need the effect's automation: the sink records its first one
+    // at 0, and without a sink there is no lane.
+    IUnknown* sink = VideoFx_CreateChangeSink(effect);
+    if (!sink)
         return S_OK;
-    if (keyCount(effect) == 0)
-        YqVideoKeyframe_InsertSmart(effect, 0, 0);
+    videofx::bindSink(sink, binding, effect->cookie, owner);
     return addLane(set, effect, owner, extent);
 }
 
@@ -247,7 +249,7 @@ namespace videofx {
 
 void destroyChain(HYQLIST list) { YqVideoPlugin_DestroyCacheList(list); }
 
-HRESULT restoreKeyframeLane(tENVELOPESET* set, void* effect, void* owner, int, NANOTIME extent)
+HRESULT restoreKeyframeLane(tENVELOPESET* set, void* effect, void* owner, int binding, NANOTIME extent)
 {
     tYQVIDEOFILTERCACHE* e = static_cast<tYQVIDEOFILTERCACHE*>(effect);
     if (!set || !e || keyCount(e) < 1)
@@ -263,6 +265,9 @@ HRESULT restoreKeyframeLane(tENVELOPESET* set, void* effect, void* owner, int, N
         pointAt(lane, 0)->time = keyAt(e, 0)->time;
     for (LONG i = 1; i < keyCount(e); ++i)
         mirrorPoint(set, e, i, keyAt(e, i)->time);
+    // Changes the user makes from now on are recorded again.
+    if (IUnknown* sink = VideoFx_CreateChangeSink(e))
+        bindSink(sink, binding, e->cookie, owner);
     return S_OK;
 }
 

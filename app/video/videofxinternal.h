@@ -15,6 +15,8 @@ void    deleteKeyframe(NANOTIME time, void* effect, tENVELOPESET* set, BOOL lane
 void    keyframeChanged(LONG index, void* effect, tENVELOPESET* set, BOOL notify, BOOL redraw);
 LONG    keyframeCount(void* effect);
 void    setKeyframeTime(void* effect, LONG index, NANOTIME time);
+// Ties a change sink made by VideoFx_CreateChangeSink to its effect's owner.
+void    bindSink(IUnknown* sink, int binding, LONG cookie, void* owner);
 
 }  // namespace videofx
 

@@ -3,6 +3,7 @@
 // and video effects as the document stores them.
 #include <string.h>
 #include <vector>
+#include "talun/faderamps.h"
 #include "talun/framecache.h"
 #include "talun/framerender.h"
 #include "talun/mediapool.h"
@@ -164,6 +165,8 @@ const VIDEOSERVICES kVideo = [] {
     v.FxSetKeyframeTime = videofx::setKeyframeTime;
     v.RenderStreamFrame = renderStreamFrame;
     v.ThumbDrawEvent = VideoThumbStrip_Draw;
+    v.RampDraw = FadeRamps_Draw;
+    v.RampDrawHandle = Gdi_DrawHandleEllipse;
     return v;
 }();
 

@@ -168,6 +168,8 @@ const VIDEOSERVICES kNoVideo = {
     [](void*, LONG, NANOTIME) {},
     [](YQPROJECT*, LONG, LONGLONG, double, const BITMAPINFOHEADER*, void*) -> HRESULT { return E_NOTIMPL; },
     noThumbDraw,
+    [](HDC, const RECT*, double, double, int, const void*) {},
+    [](HDC, int, int, int, int, BOOL) {},
 };
 
 template <class Fn> Fn videoFn(Fn VIDEOSERVICES::*member) { return pick(talun::views::video, kNoVideo, member); }
@@ -236,4 +238,12 @@ void VideoThumb_DrawEvent(HDC dc, const RECT* clip, YQTRACKEVENT* event, const R
                           double timePerPixel, HWND notify)
 {
     videoFn(&VIDEOSERVICES::ThumbDrawEvent)(dc, clip, event, visible, startX, endX, timePerPixel, notify);
+}
+void VideoRamp_Draw(HDC dc, const RECT* dest, double start, double end, int shape, const void* selector)
+{
+    videoFn(&VIDEOSERVICES::RampDraw)(dc, dest, start, end, shape, selector);
+}
+void VideoRamp_DrawHandle(HDC dc, int x, int y, int width, int height, BOOL dark)
+{
+    videoFn(&VIDEOSERVICES::RampDrawHandle)(dc, x, y, width, height, dark);
 }

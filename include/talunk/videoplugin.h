@@ -132,6 +132,17 @@ struct IYqKeyframeBlend : public IUnknown {
     virtual HRESULT STDMETHODCALLTYPE Blend(IStream* destination, IStream* from, IStream* to, double position) = 0;
     virtual HRESULT STDMETHODCALLTYPE SetStates(IStream* from, IStream* to) = 0;
     virtual HRESULT STDMETHODCALLTYPE SetPosition(double position) = 0;
+    /* The owner's change sink (an IUnknown answering IID_IYqKeyframeBlend
+     * with an IYqVideoFxChangeSink), or null to drop it: the plug-in keeps
+     * one reference and calls its OnChange after the user changed the
+     * parameters (never for states the host loads or blends). */
+    virtual HRESULT STDMETHODCALLTYPE SetChangeSink(IUnknown* sink) = 0;
+};
+
+/* The owner's side of a keyframed effect: OnChange records the effect's
+ * present parameters as a keyframe at the effect's current time. */
+struct IYqVideoFxChangeSink : public IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE OnChange() = 0;
 };
 
 /* Plug-ins that describe themselves: a 32-byte record of eight words. */

@@ -679,10 +679,26 @@ void ensureVisible(Spread* s, DWORD row, DWORD column)
             c = s->h.maximum + s->h.page;
         if (c < s->h.minimum)
             c = s->h.minimum;
-        if (c < s->h.position)
+        if (c < s->h.position) {
             first = (DWORD)c;
-        else if (c >= s->h.position + s->h.page && c > s->h.position)
-            first = (DWORD)(c - s->h.page);
+        } else if (c > s->h.position) {
+            // The page counts the columns that fit from the last one; with
+            // columns of other widths the current one can still end past
+            // the view's edge: the first shown is then the leftmost from
+            // which the columns up to it fit.
+            const int room = s->scrollArea.right - s->scrollArea.left + 1;
+            auto width = [&](int i) { return s->set.columns[i].width > 0 ? s->set.columns[i].width : 0; };
+            int used = 0;
+            for (int i = s->h.position; i <= c; ++i)
+                used += width(i);
+            if (used > room) {
+                int f = c;
+                used = width(c);
+                while (f - 1 >= s->h.minimum && used + width(f - 1) <= room)
+                    used += width(--f);
+                first = (DWORD)f;
+            }
+        }
     }
     scrollTo(s, top, first, true);
 }

@@ -134,21 +134,32 @@ TEST_F(EditDetailsWindow, ATrackTypedForSelectedEventsMovesThemAndCopyGivesTheir
     EXPECT_EQ(after, before + 1) << "one action";
     EXPECT_EQ(columnTexts(0), (std::vector<std::string>{"1", "1", "1", "1", "1"}));
 
-    // Copy with rows 1 and 2 selected: their text and the header.
-    SendMessageA(grid, SPM_SETCURRENTCELL, 1, 0);
-    SendMessageA(grid, SPM_SETEXTENT, 2, 3);
-    SendMessageA(grid, WM_COPY, 0, 0);
-    ASSERT_TRUE(OpenClipboard(nullptr));
-    HANDLE data = GetClipboardData(CF_TEXT);
-    const std::string text = data ? static_cast<const char*>(GlobalLock(data)) : "";
-    if (data)
-        GlobalUnlock(data);
-    CloseClipboard();
-    size_t lines = 0;
-    for (char ch : text)
-        lines += ch == '\n';
-    EXPECT_EQ(text.rfind("Track\tStart\tLength\tEnd\t", 0), 0u) << text;
-    EXPECT_EQ(lines, 3u) << "the header and the two rows";
+    // Copy with rows 1 and 2 selected as whole rows: their text, every
+    // column; the column names only when the whole grid is selected.
+    struct Case {
+        DWORD row, last;
+        size_t lines;
+        bool names;
+    };
+    for (const Case c : {Case{1, 2, 2, false}, Case{0xFFFF, 0xFFFF, 6, true}}) {
+        tSPREADVIEWSTATE v{c.row, 0xFFFF, c.last, 0xFFFF, 0, 0};
+        SendMessageA(grid, SPM_RESTOREVIEW, sizeof v, (LPARAM)&v);
+        SendMessageA(grid, WM_COPY, 0, 0);
+        ASSERT_TRUE(OpenClipboard(nullptr));
+        HANDLE data = GetClipboardData(CF_TEXT);
+        const std::string text = data ? static_cast<const char*>(GlobalLock(data)) : "";
+        if (data)
+            GlobalUnlock(data);
+        CloseClipboard();
+        size_t lines = 0, tabs = 0;
+        for (char ch : text) {
+            lines += ch == '\n';
+            tabs += ch == '\t';
+        }
+        EXPECT_EQ(text.rfind("Track\tStart\tLength\tEnd\t", 0) == 0, c.names) << text;
+        EXPECT_EQ(lines, c.lines) << text;
+        EXPECT_EQ(tabs, 13 * c.lines) << "fourteen cells a line";
+    }
 }
 
 // The Windows half of interop/editdetailsviews_test.py's first step: in the

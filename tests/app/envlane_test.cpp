@@ -13,6 +13,10 @@
 #include "windowcapture.h"
 #include "talun/envelope.h"
 #include "talun/envlane.h"
+#include "talun/faderamps.h"
+#include "talun/videosubsystem.h"
+#include "talun/viewservices.h"
+#include "talunk/videoplugin.h"
 #include "talun/undo.h"
 
 namespace {
@@ -76,6 +80,61 @@ TEST_F(EnvelopeLane, SlowAndFastSegmentsAtTheirMiddleAsValuedAndAsDrawn)
         EXPECT_EQ(canvas.rowsOf(395, kBlue).size(), 2u);
         EnvelopeSet_DestroyAll(&set);
     }
+}
+
+TEST_F(EnvelopeLane, AnEffectsKeyframesShowAsRampsAboveItsFirstPointInTurn)
+{
+    const VIDEOSERVICES* previous = Video_RegisterServices(Video_GetOwnServices());
+    ASSERT_EQ(FadeRamps_Create(&g_FadeRamps, nullptr), S_OK);
+    // An effect's keyframes at 0, 4 and 6 s: slow, linear, then a word no
+    // ramp stands for, as a damaged file may give.
+    tYQVIDEOFILTERCACHE fx{};
+    fx.cookie = 17;
+    const float state = 1.0f;
+    const struct { NANOTIME time; LONG curve; } keys[] = {{0, 2}, {4 * kSec, 0}, {6 * kSec, 9}};
+    for (const auto& k : keys)
+        ASSERT_EQ(S_OK, YqVideoKeyframe_Insert(&fx, (DWORD)k.time, (LONG)(k.time >> 32), k.curve, nullptr, &state,
+                                               sizeof state, nullptr));
+    tENVELOPE* e = add(17, 0.0f, 1.0f, 1.0f, {{0, 0.0f, 0}, {4 * kSec, 0.0f, 0}, {6 * kSec, 0.0f, 0}});
+    Envelope_BindEffect(e, &fx, 6, 6);
+    const RECT lane{0, 0, 400, 100};
+    laneowner::Canvas canvas(400, 100);
+    RECT all{0, 0, 400, 100};
+    HBRUSH grey = CreateSolidBrush(RGB(128, 128, 128));
+    FillRect(canvas.dc(), &all, grey);
+    DeleteObject(grey);
+    EnvelopeSet_Draw(&set, canvas.dc(), nullptr, &lane, 0, 10 * kSec, &lane);
+    const POINT first = EnvLane_PointToDrawPixel(&set, e, &pointsOf(e)[0]);
+    const int row = first.y - 2;  // inside the band [y0 - 8, y0)
+    auto level = [&](int x) { return (int)GetRValue(canvas.at(x, row)); };
+    // 0..4 s (x 0..160): the slow ramp, falling first: 255 (1 - f^3.4).
+    for (double f : {0.1, 0.3, 0.5, 0.8}) {
+        const int x = (int)(f * 160);
+        EXPECT_NEAR(level(x), 255 * (1 - pow(f, 3.4)), 16) << "slow falling at " << f;
+    }
+    // 4..6 s (x 160..240): linear, rising after the flip: 255 f.
+    for (double f : {0.3, 0.5, 0.75}) {
+        const int x = 160 + (int)(f * 80);
+        EXPECT_NEAR(level(x), 255 * f, 16) << "linear rising at " << f;
+    }
+    // From the last keyframe to the edge: flat, in the falling set again (white).
+    for (int x : {260, 330, 395})
+        EXPECT_EQ(level(x), 255) << x;
+    // Nothing above the band: the lane's own line is not drawn for an effect.
+    EXPECT_EQ(canvas.at(100, first.y - 20), RGB(128, 128, 128));
+    // Round handles over the ramps: white inside, a black edge above.
+    EXPECT_EQ(canvas.at(160, first.y - 4), RGB(255, 255, 255));
+    EXPECT_EQ(canvas.at(160, first.y - 7), RGB(0, 0, 0));
+    // A hidden effect envelope draws nothing.
+    e->envFlags |= 0x4;
+    laneowner::Canvas hidden(400, 100);
+    EnvelopeSet_Draw(&set, hidden.dc(), nullptr, &lane, 0, 10 * kSec, &lane);
+    EXPECT_EQ(hidden.at(100, row), RGB(255, 255, 255));
+    EXPECT_EQ(hidden.at(160, first.y - 7), RGB(255, 255, 255));
+    EnvelopeSet_DestroyAll(&set);
+    YqVideoFilterCache_UnInit(&fx);
+    FadeRamps_Destroy(&g_FadeRamps);
+    Video_RegisterServices(previous);
 }
 
 TEST_F(EnvelopeLane, APartRepaintedShowsWhatTheWholeLaneShowsThere)

@@ -163,6 +163,48 @@ TEST_F(MarkerBars, KeyMInsertsAtTheCursorAndADragMovesItSnappedOrWithShiftNot)
     EXPECT_EQ(markers()->count, 0);
 }
 
+TEST_F(MarkerBars, TheMenusInsertCommandsPutEntriesAtTheCursorOnTheirBars)
+{
+    // Insert > Marker, Region, and the Tracks window's command marker and
+    // key frame items reach the window as WM_COMMAND, as the frame sends them.
+    markertest::Frame frame;
+    appdoubles::setPref<LONG>(MARKER_PREF_SHOWCOMMANDS, 1);
+    appdoubles::setPref<LONG>(MARKER_PREF_SHOWKEYFRAMES, 1);
+    TrackView_Relayout(v);
+    frame.dialog = [&](HWND dlg) {
+        SetDlgItemTextA(dlg, IDC_CMDPROPS_COMMENT, "From the menu");
+        return IDOK;
+    };
+    const LONG before = undoCount();
+    TrackView_SetCursor(v, 3 * kSecond, 0);
+    SendMessageA(hwnd, WM_COMMAND, 41304, 0);
+    ASSERT_EQ(markers()->count, 1);
+    EXPECT_EQ(entry(markers(), 0)->position, 3 * kSecond);
+    EXPECT_FALSE(entry(markers(), 0)->flags & YQMARKER_REGION);
+    EXPECT_EQ(newestActionName(), "Add Marker");
+
+    TrackView_SetSelection(v, 6 * kSecond, 2 * kSecond, 0);
+    SendMessageA(hwnd, WM_COMMAND, 41307, 0);
+    ASSERT_EQ(markers()->count, 2);
+    const _yqmarker* region = entry(markers(), 1);
+    EXPECT_TRUE(region->flags & YQMARKER_REGION);
+
+    TrackView_SetCursor(v, 4 * kSecond, 0);
+    const LONG commands = doc->hCommands ? doc->hCommands->count : 0;
+    SendMessageA(hwnd, WM_COMMAND, 42911, 0);
+    ASSERT_NE(doc->hCommands, nullptr);
+    ASSERT_EQ(doc->hCommands->count, commands + 1);
+    EXPECT_EQ(entry(doc->hCommands, doc->hCommands->count - 1)->position, 4 * kSecond);
+    EXPECT_STREQ(entry(doc->hCommands, doc->hCommands->count - 1)->name, "From the menu");
+    const LONG keyFrames = doc->hKeyFrames ? doc->hKeyFrames->count : 0;
+    SendMessageA(hwnd, WM_COMMAND, 42914, 0);
+    ASSERT_NE(doc->hKeyFrames, nullptr);
+    EXPECT_EQ(doc->hKeyFrames->count, keyFrames + 1);
+    EXPECT_EQ(entry(doc->hKeyFrames, doc->hKeyFrames->count - 1)->position, 4 * kSecond);
+    EXPECT_EQ(undoCount(), before + 3) << "one action each; key frames are not recorded";
+    EXPECT_EQ(entry(markers(), 0)->position, 3 * kSecond) << "the other bars' inserts leave the markers";
+}
+
 TEST_F(MarkerBars, AClickOnAFlagMovesTheCursorAndRecordsNothing)
 {
     ASSERT_EQ(Marker_AddEntry(v, MARKERBAR_MARKERS, FALSE, -1, 12 * kSecond, 0, "Bridge"), S_OK);
@@ -636,4 +678,59 @@ TEST_F(MarkerBars, AnInsertionTakesTheMouseThePlayPositionOrTheCursor)
     EXPECT_EQ(entry(markers(), 2)->number, 1u);
     EXPECT_EQ(entry(markers(), 1)->number, 2u);
     EXPECT_EQ(entry(markers(), 0)->number, 3u);
+}
+
+// The bar drawn onto the window goes through a memory picture of the part
+// to update: drawn for a part of the bar in the middle of a flag drag, it
+// leaves on the screen exactly what a drawing into memory shows there,
+// and nothing outside that part.
+TEST_F(MarkerBars, APaintOntoTheWindowOfPartOfTheBarShowsWhatAMemoryPaintShows)
+{
+    ASSERT_EQ(Marker_AddEntry(v, MARKERBAR_MARKERS, FALSE, 3, 2 * kSecond, 0, "Verse"), S_OK);
+    ASSERT_EQ(Marker_AddEntry(v, MARKERBAR_MARKERS, TRUE, -1, 8 * kSecond, 3 * kSecond, "Chorus"), S_OK);
+    paint();
+    // A drag of the marker's flag under way.
+    mouse(WM_MOUSEMOVE, xAt(2 * kSecond) + 3, flagY(), 0);
+    mouse(WM_LBUTTONDOWN, xAt(2 * kSecond) + 3, flagY(), MK_LBUTTON);
+    mouse(WM_MOUSEMOVE, xAt(5 * kSecond) + 3, flagY(), MK_LBUTTON | MK_SHIFT);
+    const RECT r = bar->paneRect;
+    // The reference: the whole bar drawn into memory.
+    RECT client{};
+    GetClientRect(hwnd, &client);
+    HDC screen = GetDC(hwnd);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP picture = CreateCompatibleBitmap(screen, client.right, client.bottom);
+    HGDIOBJ old = SelectObject(memory, picture);
+    MarkerBar_Paint(v, bar, memory, &r);
+    // The window's DC: only a part in the middle, the rest painted over first.
+    HBRUSH marker = CreateSolidBrush(RGB(1, 2, 3));
+    FillRect(screen, &r, marker);
+    DeleteObject(marker);
+    const RECT part{r.left + (r.right - r.left) / 4, r.top, r.left + (r.right - r.left) * 3 / 4, r.bottom};
+    MarkerBar_Paint(v, bar, screen, &part);
+    GdiFlush();
+    // What the window shows, read back from its DC.
+    HDC back = CreateCompatibleDC(screen);
+    HBITMAP shown = CreateCompatibleBitmap(screen, client.right, client.bottom);
+    HGDIOBJ oldShown = SelectObject(back, shown);
+    BitBlt(back, 0, 0, client.right, client.bottom, screen, 0, 0, SRCCOPY);
+    int differ = 0, outside = 0;
+    for (LONG y = r.top; y < r.bottom; ++y)
+        for (LONG x = r.left; x < r.right; ++x) {
+            const COLORREF got = GetPixel(back, x, y);
+            if (x >= part.left && x < part.right)
+                differ += got != GetPixel(memory, x, y);
+            else
+                outside += got != RGB(1, 2, 3);
+        }
+    SelectObject(back, oldShown);
+    DeleteObject(shown);
+    DeleteDC(back);
+    EXPECT_EQ(differ, 0) << "pixels of the part unlike the memory paint";
+    EXPECT_EQ(outside, 0) << "pixels outside the part drawn";
+    SelectObject(memory, old);
+    DeleteObject(picture);
+    DeleteDC(memory);
+    ReleaseDC(hwnd, screen);
+    mouse(WM_LBUTTONUP, xAt(5 * kSecond) + 3, flagY(), 0);
 }

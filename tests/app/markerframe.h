@@ -23,6 +23,7 @@ struct Frame {
     std::vector<std::string> editTexts;      // what each in-place edit types
     std::vector<std::vector<std::string>> menus;  // the items of each menu shown
     std::vector<UINT> menuDefaults;
+    std::vector<std::vector<bool>> menuGreyed;    // each item's greyed state
     std::vector<UINT> answers;                // the command each menu answers with
     static Frame*& current()
     {
@@ -58,12 +59,15 @@ struct Frame {
         table.TrackPopupAndDestroy = [](HWND, HMENU menu, const POINT*, UINT) -> UINT {
             Frame* f = current();
             std::vector<std::string> items;
+            std::vector<bool> greyed;
             for (int i = 0; i < GetMenuItemCount(menu); ++i) {
                 char text[96] = "";
                 GetMenuStringA(menu, (UINT)i, text, sizeof text, MF_BYPOSITION);
                 items.push_back(text);
+                greyed.push_back((GetMenuState(menu, (UINT)i, MF_BYPOSITION) & MF_GRAYED) != 0);
             }
             f->menus.push_back(items);
+            f->menuGreyed.push_back(greyed);
             f->menuDefaults.push_back(GetMenuDefaultItem(menu, FALSE, 0));
             DestroyMenu(menu);
             if (f->answers.empty())

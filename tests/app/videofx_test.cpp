@@ -2,7 +2,11 @@
 // keyframe lanes of new effects, transitions dropped on overlaps, and the
 // keyframes mirrored into the lanes.
 #include <gtest/gtest.h>
+#include <string.h>
+#include <vector>
+#include <ocidl.h>
 #include "talun/envelope.h"
+#include "talun/undo.h"
 #include "talun/videofx.h"
 #include "videofixture.h"
 #include "videotestfx.h"
@@ -135,6 +139,139 @@ TEST_F(VideoFx, ATransitionSpansExactlyTheOverlap)
         EXPECT_EQ(1, carrier->Video.hEffects->count);
         EXPECT_NE(before, reinterpret_cast<void**>(carrier->Video.hEffects->storage)[0]);
     }
+}
+
+// The invert's property page, live in a hidden window: the user's amount
+// goes in through its edit box and Apply, as a property frame applies it.
+class InvertPage {
+public:
+    explicit InvertPage(tYQVIDEOFILTERCACHE* effect)
+    {
+        parent_ = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 300, 100, nullptr, nullptr, nullptr, nullptr);
+        if (FAILED(CoCreateInstance(CLSID_TalunTestInvertPage, nullptr, CLSCTX_INPROC_SERVER, IID_IPropertyPage,
+                                    reinterpret_cast<void**>(&page_))) ||
+            !page_)
+            return;
+        IUnknown* object = effect->transform;
+        const RECT r{0, 0, 200, 44};
+        if (FAILED(page_->SetObjects(1, &object)) || FAILED(page_->Activate(parent_, &r, FALSE)))
+            return;
+        edit_ = GetDlgItem(GetWindow(parent_, GW_CHILD), VIDEOTESTFX_ID_AMOUNT);
+    }
+    ~InvertPage()
+    {
+        if (page_) {
+            page_->Deactivate();
+            page_->SetObjects(0, nullptr);
+            page_->Release();
+        }
+        DestroyWindow(parent_);
+    }
+    bool ready() const { return edit_ != nullptr; }
+    HRESULT apply(const char* amount)
+    {
+        SetWindowTextA(edit_, amount);
+        return page_->Apply();
+    }
+
+private:
+    HWND parent_ = nullptr, edit_ = nullptr;
+    IPropertyPage* page_ = nullptr;
+};
+
+float keyframeAmount(tYQVIDEOFILTERCACHE* fx, LONG index)
+{
+    const tYQVIDEOKEYFRAME* k =
+        reinterpret_cast<tYQVIDEOKEYFRAME*>(fx->keyframes->storage + (size_t)index * fx->keyframes->itemSize);
+    float f = -1;
+    if (k->size == sizeof f && k->data)
+        memcpy(&f, k->data, sizeof f);
+    return f;
+}
+
+NANOTIME keyframeTime(tYQVIDEOFILTERCACHE* fx, LONG index)
+{
+    return reinterpret_cast<tYQVIDEOKEYFRAME*>(fx->keyframes->storage + (size_t)index * fx->keyframes->itemSize)->time;
+}
+
+void setCurrentTime(tYQVIDEOFILTERCACHE* fx, NANOTIME t)
+{
+    fx->user1 = (DWORD)(t & 0xFFFFFFFF);
+    fx->user2 = (DWORD)((ULONGLONG)t >> 32);
+}
+
+TEST_F(VideoFx, AChangeOnTheEffectsPageBecomesTheKeyframeAtItsCurrentTime)
+{
+    YQTRACKEVENT* e = event(0, at(4));
+    const tYQVIDEOPLUGINENTRY invert = entry(CLSID_TalunTestInvert, 1);
+    ASSERT_EQ(S_OK, VideoFx_AddEffectToEvent(e, &invert, 0));
+    tYQVIDEOFILTERCACHE* fx = VideoFxChain_FindByCookie(e->Video.hEffects, 17);
+    ASSERT_NE(nullptr, fx);
+    ASSERT_NE(nullptr, fx->ownerSink) << "an effect with automation gets a change sink";
+    tENVELOPE* lane = EnvelopeSet_Find(&e->Envelopes, fx->cookie);
+    ASSERT_NE(nullptr, lane);
+    InvertPage page(fx);
+    ASSERT_TRUE(page.ready());
+    DWORD undoActions = 0, after = 0;
+    UndoHist_GetActionInfo(doc, 0, 0, &undoActions);
+
+    // Rows: the effect's current time, the typed amount; then what the
+    // effect's keyframes hold (time and amount) and the lane's points.
+    const struct {
+        double time;
+        const char* typed;
+        HRESULT applied;
+        std::vector<std::pair<double, float>> keyframes;
+    } steps[] = {
+        {2, "0.25", S_OK, {{0, 1.0f}, {2, 0.25f}}},               // a new keyframe at 2 s
+        {2, "0.5", S_OK, {{0, 1.0f}, {2, 0.5f}}},                 // the one at 2 s replaced
+        {0, "0.75", S_OK, {{0, 0.75f}, {2, 0.5f}}},               // the first one replaced
+        {1, "2", E_INVALIDARG, {{0, 0.75f}, {2, 0.5f}}},          // refused by the plug-in: nothing
+        {3.5, "0", S_OK, {{0, 0.75f}, {2, 0.5f}, {3.5, 0.0f}}},  // another, after the rest
+    };
+    for (const auto& st : steps) {
+        SCOPED_TRACE(testing::Message() << st.time << " s, " << st.typed);
+        *doc->pfdwRefresh = 0;
+        setCurrentTime(fx, at(st.time));
+        EXPECT_EQ(st.applied, page.apply(st.typed));
+        ASSERT_EQ((LONG)st.keyframes.size(), VideoFx_GetKeyframeCount(fx));
+        ASSERT_EQ((LONG)st.keyframes.size(), lane->points->count) << "the lane mirrors the keyframes";
+        for (size_t i = 0; i < st.keyframes.size(); ++i) {
+            EXPECT_EQ(at(st.keyframes[i].first), keyframeTime(fx, (LONG)i)) << i;
+            EXPECT_FLOAT_EQ(st.keyframes[i].second, keyframeAmount(fx, (LONG)i)) << i;
+            EXPECT_EQ(at(st.keyframes[i].first), reinterpret_cast<tENVPOINT*>(lane->points->storage)[i].time) << i;
+        }
+        EXPECT_EQ(st.applied == S_OK, (*doc->pfdwRefresh & YQPR_VIDEOFX) != 0);
+    }
+    UndoHist_GetActionInfo(doc, 0, 0, &after);
+    EXPECT_EQ(undoActions, after) << "recording a change is no undo action";
+
+    // The effect saved and read back, as a project load does, onto another
+    // event: its lane comes back and its changes are recorded there.
+    IStream* stream = nullptr;
+    ASSERT_EQ(S_OK, CreateStreamOnHGlobal(nullptr, TRUE, &stream));
+    ASSERT_EQ(S_OK, YqVideoFilterCache_Persist(fx, stream, 0));
+    const LARGE_INTEGER zero{};
+    stream->Seek(zero, STREAM_SEEK_SET, nullptr);
+    YQTRACKEVENT* loaded = event(at(10), at(4));
+    ASSERT_EQ(S_OK, YqVideoFilterCache_Create(stream, 0, &loaded->Video.hEffects));
+    stream->Release();
+    tYQVIDEOFILTERCACHE* back = reinterpret_cast<tYQVIDEOFILTERCACHE**>(loaded->Video.hEffects->storage)[0];
+    ASSERT_EQ(S_OK, VideoFx_RestoreKeyframeLane(&loaded->Envelopes, back, loaded, VIDEOFX_BIND_EVENT,
+                                                loaded->ntLength));
+    ASSERT_NE(nullptr, back->ownerSink);
+    tENVELOPE* backLane = EnvelopeSet_Find(&loaded->Envelopes, back->cookie);
+    ASSERT_NE(nullptr, backLane);
+    EXPECT_EQ(3, backLane->points->count);
+    InvertPage backPage(back);
+    ASSERT_TRUE(backPage.ready());
+    setCurrentTime(back, at(1));
+    EXPECT_EQ(S_OK, backPage.apply("0.125"));
+    ASSERT_EQ(4, VideoFx_GetKeyframeCount(back));
+    EXPECT_EQ(at(1), keyframeTime(back, 1));
+    EXPECT_FLOAT_EQ(0.125f, keyframeAmount(back, 1));
+    EXPECT_EQ(4, backLane->points->count);
+    EXPECT_EQ(3, VideoFx_GetKeyframeCount(fx)) << "the first event's effect is left alone";
 }
 
 }  // namespace

@@ -16,98 +16,14 @@
 #include "typedkeys.h"
 #include "dialogdriver.h"
 #include "nowindowframe.h"
+#include "programdriver.h"
+
+using namespace programdriver;
 
 namespace {
 
-constexpr int kStartMs = 60000;  // a start under Wine on a loaded machine
 
-std::string besideThisProgram(const char* name)
-{
-    char path[MAX_PATH];
-    GetModuleFileNameA(nullptr, path, sizeof(path));
-    std::string s(path);
-    return s.substr(0, s.find_last_of('\\') + 1) + name;
-}
 
-// talun.exe started with a command line; ended if it outlives the test.
-class Program {
-public:
-    explicit Program(const std::string& args)
-    {
-        const std::string exe = besideThisProgram("talun.exe");
-        std::string line = "\"" + exe + "\"" + (args.empty() ? "" : " " + args);
-        std::vector<char> text(line.begin(), line.end());
-        text.push_back(0);
-        STARTUPINFOA si{};
-        si.cb = sizeof(si);
-        started_ = CreateProcessA(exe.c_str(), text.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi_);
-    }
-    ~Program()
-    {
-        if (!started_)
-            return;
-        if (WaitForSingleObject(pi_.hProcess, 0) == WAIT_TIMEOUT) {
-            TerminateProcess(pi_.hProcess, 99);
-            WaitForSingleObject(pi_.hProcess, 20000);
-        }
-        CloseHandle(pi_.hThread);
-        CloseHandle(pi_.hProcess);
-    }
-    bool started() const { return started_ != FALSE; }
-    DWORD uiThread() const { return pi_.dwThreadId; }
-
-    // The program's main frame once it is shown, or null.
-    HWND waitForFrame(int timeoutMs) const
-    {
-        HWND found = nullptr;
-        dialogtest::waitFor(
-            [&] {
-                found = nullptr;
-                EnumThreadWindows(pi_.dwThreadId, findFrame, reinterpret_cast<LPARAM>(&found));
-                return found != nullptr || WaitForSingleObject(pi_.hProcess, 0) == WAIT_OBJECT_0;
-            },
-            timeoutMs);
-        return found;
-    }
-    // The exit code, or STILL_ACTIVE when the program did not end in time.
-    DWORD waitForExit(int timeoutMs) const
-    {
-        DWORD code = STILL_ACTIVE;
-        if (WaitForSingleObject(pi_.hProcess, (DWORD)timeoutMs) == WAIT_OBJECT_0)
-            GetExitCodeProcess(pi_.hProcess, &code);
-        else if (timeoutMs > 0)
-            EnumWindows(reportShown, (LPARAM)pi_.dwProcessId);
-        return code;
-    }
-    HANDLE process() const { return pi_.hProcess; }
-
-private:
-    // A program that does not end in time: what it still shows, a window a
-    // line with its children's texts, says what it waits for.
-    static BOOL CALLBACK reportShown(HWND w, LPARAM process)
-    {
-        DWORD owner = 0;
-        GetWindowThreadProcessId(w, &owner);
-        if (owner != (DWORD)process || !IsWindowVisible(w))
-            return TRUE;
-        std::string texts;
-        for (HWND c = GetWindow(w, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
-            texts += " [" + guitest::windowText(c) + "]";
-        fprintf(stderr, "still shown: %s \"%s\" enabled=%d%s\n", guitest::className(w).c_str(),
-                guitest::windowText(w).c_str(), IsWindowEnabled(w), texts.c_str());
-        return TRUE;
-    }
-    static BOOL CALLBACK findFrame(HWND w, LPARAM data)
-    {
-        if (IsWindowVisible(w) && guitest::className(w) == "Talun.Class.Frame") {
-            *reinterpret_cast<HWND*>(data) = w;
-            return FALSE;
-        }
-        return TRUE;
-    }
-    PROCESS_INFORMATION pi_{};
-    BOOL started_ = FALSE;
-};
 
 // The titles of the menu bar of menu 100 in the program's resources.
 std::vector<std::string> menu100Titles()
@@ -202,14 +118,6 @@ std::vector<uint32_t> menu100Strip(const RECT& rect)
     return pixels;
 }
 
-// The program's main frame once the program has started and is idle.
-void waitForStartedFrame(const Program& program, HWND* frame)
-{
-    ASSERT_TRUE(program.started()) << GetLastError();
-    *frame = program.waitForFrame(kStartMs);
-    ASSERT_NE(*frame, nullptr) << "the main frame shows (the program's exit code: " << program.waitForExit(0) << ")";
-    EXPECT_EQ(WaitForInputIdle(program.process(), kStartMs), 0u);
-}
 
 // The texts of a window's children, one a line.
 std::string childTexts(HWND w)
@@ -388,40 +296,7 @@ TEST(DISABLED_Program, ClosingAModifiedProjectAsksToSave)
 
 namespace {
 
-// The program's pane windows by title: the docked ones below the docker,
-// the floating ones among the thread's windows.
-struct PaneWindows {
-    HWND docker = nullptr;
-    std::vector<HWND> panes;
-};
 
-BOOL CALLBACK collectPane(HWND w, LPARAM data)
-{
-    auto* found = reinterpret_cast<PaneWindows*>(data);
-    if (guitest::className(w) != "Talun.Class.Doc")
-        return TRUE;
-    if (guitest::windowText(w) == "Talun Docker")
-        found->docker = w;
-    else
-        found->panes.push_back(w);
-    return TRUE;
-}
-
-PaneWindows paneWindows(const Program& program, HWND frame)
-{
-    PaneWindows found;
-    EnumChildWindows(frame, collectPane, reinterpret_cast<LPARAM>(&found));
-    EnumThreadWindows(program.uiThread(), collectPane, reinterpret_cast<LPARAM>(&found));
-    return found;
-}
-
-HWND paneTitled(const PaneWindows& all, const std::string& title)
-{
-    for (HWND w : all.panes)
-        if (guitest::windowText(w) == title)
-            return w;
-    return nullptr;
-}
 
 HWND tabStrip(HWND docker)
 {
@@ -470,11 +345,6 @@ std::string layoutText(const Program& program, HWND frame)
     return text;
 }
 
-std::string outPath(const char* name)
-{
-    const char* out = getenv("TALUN_OUT");
-    return std::string(out ? out : ".") + "\\" + name;
-}
 
 // The layout of a first start: the Explorer in front of the Trimmer in the
 // first slot, the Mixer in a slot of its own at the right.
@@ -502,17 +372,6 @@ void expectDefaultLayout(const Program& program, HWND frame)
     EXPECT_EQ(mixer.left - explorer.right, 6) << "the Mixer's slot lies right of the splitter";
 }
 
-// A click as the user makes it, at a point on the screen.
-void clickAt(POINT pt)
-{
-    SetCursorPos(pt.x, pt.y);
-    Sleep(50);
-    INPUT in[2] = {};
-    in[0].type = in[1].type = INPUT_MOUSE;
-    in[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-    in[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-    SendInput(2, in, sizeof(INPUT));
-}
 
 }  // namespace
 
@@ -615,52 +474,7 @@ TEST(DISABLED_Program, DefaultPaneLayout)
 
 namespace {
 
-// A picture of a window's client area for the script: width and height
-// (32-bit each), then the pixels (0x00RRGGBB), top row first.
-bool writePicture(HWND w, const char* name)
-{
-    guitest::Shot shot = guitest::capture(w);
-    if (shot.empty())
-        return false;
-    RECT client = guitest::detail::clientScreenRect(w);
-    const RECT r = shot.fromScreen(client);
-    const int32_t size[2] = {r.right - r.left, r.bottom - r.top};
-    FILE* f = fopen(outPath(name).c_str(), "wb");
-    if (!f)
-        return false;
-    fwrite(size, sizeof(size), 1, f);
-    for (int y = r.top; y < r.bottom; ++y)
-        for (int x = r.left; x < r.right; ++x) {
-            const uint32_t p = shot.at(x, y);
-            fwrite(&p, sizeof(p), 1, f);
-        }
-    fclose(f);
-    return true;
-}
 
-// A click with modifier keys held, at a client point of a window.
-void clickWith(HWND w, POINT client, const std::vector<WORD>& keys)
-{
-    POINT pt = client;
-    ClientToScreen(w, &pt);
-    std::vector<INPUT> in;
-    for (WORD k : keys) {
-        INPUT i{};
-        i.type = INPUT_KEYBOARD;
-        i.ki.wVk = k;
-        i.ki.wScan = (WORD)MapVirtualKeyA(k, MAPVK_VK_TO_VSC);
-        in.push_back(i);
-    }
-    if (!in.empty())
-        SendInput((UINT)in.size(), in.data(), sizeof(INPUT));
-    Sleep(100);
-    clickAt(pt);
-    Sleep(100);
-    for (INPUT& i : in)
-        i.ki.dwFlags = KEYEVENTF_KEYUP;
-    if (!in.empty())
-        SendInput((UINT)in.size(), in.data(), sizeof(INPUT));
-}
 
 // The started program's frame and its Tracks window, shown, the frame on
 // top at a first start's size, once the window's picture stands still
@@ -674,58 +488,13 @@ std::string exampleArgument()
     return std::string("\"") + (example ? example : "") + "\"";
 }
 
-std::string readWholeText(const std::string& path)
-{
-    std::string text;
-    if (FILE* f = fopen(path.c_str(), "rb")) {
-        char buffer[4096];
-        size_t n;
-        while ((n = fread(buffer, 1, sizeof(buffer), f)) > 0)
-            text.append(buffer, n);
-        fclose(f);
-    }
-    return text;
-}
 
 }  // namespace
 
 namespace {
 
-// The started frame and its Tracks window, shown on top at a first start's
-// size (pictured from the screen: nothing of another program may cover it,
-// whatever size an earlier run left).
-void showTracksWindow(const Program& program, HWND* frame, HWND* tracks)
-{
-    ASSERT_NO_FATAL_FAILURE(waitForStartedFrame(program, frame));
-    ASSERT_TRUE(dialogtest::waitFor([&] { return (*tracks = paneTitled(paneWindows(program, *frame), "Tracks")); },
-                                    kStartMs));
-    ASSERT_TRUE(IsWindowVisible(*tracks));
-    SetWindowPos(*frame, HWND_TOPMOST, 40, 40, 1150, 960, 0);
-    Sleep(500);
-    SetForegroundWindow(*frame);
-}
 
-// Whether a window's picture stands still (the peaks built and drawn)
-// within a minute.
-bool pictureSettles(HWND w)
-{
-    std::vector<uint32_t> last;
-    for (DWORD t0 = GetTickCount(); GetTickCount() - t0 < 60000;) {
-        Sleep(700);
-        guitest::Shot shot = guitest::capture(w);
-        if (!shot.empty() && shot.pixels == last)
-            return true;
-        last = shot.pixels;
-    }
-    return false;
-}
 
-// The Tracks window shown, its picture settled.
-void waitForSettledTracks(const Program& program, HWND* frame, HWND* tracks)
-{
-    ASSERT_NO_FATAL_FAILURE(showTracksWindow(program, frame, tracks));
-    EXPECT_TRUE(pictureSettles(*tracks)) << "the Tracks window's picture settles";
-}
 
 }  // namespace
 
@@ -796,28 +565,6 @@ TEST(DISABLED_Program, TracksWindowShowsPlaysAndSelects)
 
 namespace {
 
-// A drag of the left button from one client point of a window to another,
-// through the system's input queue in small steps.
-void dragFromTo(HWND w, POINT from, POINT to)
-{
-    ClientToScreen(w, &from);
-    ClientToScreen(w, &to);
-    SetCursorPos(from.x, from.y);
-    Sleep(100);
-    INPUT down{};
-    down.type = INPUT_MOUSE;
-    down.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-    SendInput(1, &down, sizeof(INPUT));
-    Sleep(100);
-    for (int i = 1; i <= 10; ++i) {
-        SetCursorPos(from.x + (to.x - from.x) * i / 10, from.y + (to.y - from.y) * i / 10);
-        Sleep(40);
-    }
-    INPUT up{};
-    up.type = INPUT_MOUSE;
-    up.mi.dwFlags = MOUSEEVENTF_LEFTUP;
-    SendInput(1, &up, sizeof(INPUT));
-}
 
 }  // namespace
 
@@ -1185,7 +932,8 @@ void rightClickAt(POINT pt)
 }  // namespace
 
 // The example project (TALUN_EXAMPLE) opened: the Mixer docks in its slot
-// and shows the project's buses as strips; a right click near its corner
+// and shows the project's buses as strips, whose meters move while Space
+// plays the project (pictured during play); a right click near its corner
 // opens the mixer's menu, from which Show Preview Fader (its key P) hides
 // the preview strip, which the program keeps when it closes.
 TEST(DISABLED_Program, TheMixerDockedShowsTheProjectsStrips)
@@ -1211,6 +959,32 @@ TEST(DISABLED_Program, TheMixerDockedShowsTheProjectsStrips)
     RECT area;
     GetWindowRect(mixer, &area);
     EXPECT_GE(shot.colours(shot.fromScreen(area), 4), 4);
+
+    // Space plays the project: the strips' meters follow the mix, so the
+    // mixer's picture changes while it plays; Space again stops.
+    SetForegroundWindow(frame);
+    typeKeys({VK_SPACE});
+    int moving = 0;
+    guitest::Shot playing;
+    dialogtest::waitFor(
+        [&] {
+            playing = guitest::capture(frame);
+            moving = 0;
+            if (playing.empty())
+                return false;
+            const RECT inArea = shot.fromScreen(area);
+            for (LONG y = inArea.top; y < inArea.bottom; ++y)
+                for (LONG x = inArea.left; x < inArea.right; ++x)
+                    moving += shot.at(x, y) != playing.at(x, y);
+            return moving > 200;
+        },
+        8000);
+    EXPECT_GT(moving, 200) << "the meters move while the project plays";
+    EXPECT_TRUE(guitest::savePng(playing, "talun_exe_mixer_playing"));
+    typeKeys({VK_SPACE});
+    Sleep(800);
+    shot = guitest::capture(frame);
+    ASSERT_FALSE(shot.empty());
 
     // The right click, from the user's mouse, near the bottom right corner.
     POINT corner{mr.right - 8, mr.bottom - 8};
@@ -1476,9 +1250,12 @@ HWND descendantWithId(HWND w, int id) { return guitest::detail::findControl(w, g
 // example project; Alt+4 opens the Edit Details pane, a click on its
 // "Show:" list, E and Enter choose "Events" and the grid lists the
 // project's events (their count and the pane's picture are written); a
-// click on the grid's first cell and Ctrl+C copy its row; "ready" is
-// written and the program waits (a minute at most) for the script's
-// "done" while the clipboard is the program's, then closes.
+// click on the grid's corner and Ctrl+C copy the whole grid; the arrow
+// keys, F2, 1 and Enter set the first event's Mute; F2, digits and Enter
+// type its start, Ctrl+Z undoes that; File > Save As saves the project
+// into TALUN_SAVED; "ready" is written and the program waits (a minute at
+// most) for the script's "done" while the clipboard is the program's,
+// then closes.
 TEST(DISABLED_Program, EditDetailsListsAndCopiesTheEvents)
 {
     HWND frame = nullptr, tracks = nullptr;
@@ -1499,7 +1276,7 @@ TEST(DISABLED_Program, EditDetailsListsAndCopiesTheEvents)
     // A floating pane comes above the frame, which the test keeps on top.
     HWND top = GetAncestor(pane, GA_ROOT);
     if (top != frame)
-        SetWindowPos(top, HWND_TOPMOST, 120, 120, 900, 400, SWP_SHOWWINDOW);
+        SetWindowPos(top, HWND_TOPMOST, 20, 120, 1060, 400, SWP_SHOWWINDOW);
     Sleep(500);
     HWND show = descendantWithId(pane, 1076), grid = descendantWithId(pane, 20);
     ASSERT_TRUE(show && grid);
@@ -1516,9 +1293,20 @@ TEST(DISABLED_Program, EditDetailsListsAndCopiesTheEvents)
     const LRESULT rows = SendMessageA(grid, 0x41B, 0, 0);
     Sleep(400);
     EXPECT_TRUE(guitest::savePng(guitest::capture(frame), "talun_exe_edit_details"));
-    // The grid's first cell: below the header row, right of the row numbers.
+    // The grid's corner (left of the column names, above the row numbers)
+    // selects the whole grid.
     SetForegroundWindow(frame);
-    clickWith(grid, POINT{70, 28}, {});
+    POINT corner{-1, -1};
+    for (int y = 1; y < 40 && corner.x < 0; ++y)
+        for (int x = 1; x < 60 && corner.x < 0; ++x)
+            if (SendMessageA(grid, 0x433 /* SPM_HITTEST */, x, y) == MAKELONG(0xFFFF, 0xFFFF))
+                corner = POINT{x + 1, y + 1};
+    ASSERT_GE(corner.x, 0) << "the grid has a corner";
+    // (A corner click while the whole grid is selected goes back to the
+    // first cell: a cell is clicked first.)
+    clickWith(grid, POINT{corner.x + 60, 28}, {});
+    Sleep(200);
+    clickWith(grid, corner, {});
     Sleep(300);
     GUITHREADINFO gui{};
     gui.cbSize = sizeof gui;
@@ -1527,15 +1315,89 @@ TEST(DISABLED_Program, EditDetailsListsAndCopiesTheEvents)
                                    << " '" << guitest::windowText(gui.hwndFocus) << "'";
     typeKeys({VK_CONTROL, 'C'});
     Sleep(500);
-    std::string copied;
-    if (OpenClipboard(nullptr)) {
-        if (HANDLE data = GetClipboardData(CF_TEXT)) {
-            copied = static_cast<const char*>(GlobalLock(data));
-            GlobalUnlock(data);
+    auto clipboardText = [] {
+        std::string text;
+        if (OpenClipboard(nullptr)) {
+            if (HANDLE data = GetClipboardData(CF_TEXT)) {
+                text = static_cast<const char*>(GlobalLock(data));
+                GlobalUnlock(data);
+            }
+            CloseClipboard();
         }
-        CloseClipboard();
+        return text;
+    };
+    const std::string copied = clipboardText();
+    EXPECT_EQ(copied.rfind("Track\t", 0), 0u) << "Ctrl+C copied the grid: " << copied;
+    if (FILE* f = fopen(outPath("copied.txt").c_str(), "wb")) {
+        fputs(copied.c_str(), f);
+        fclose(f);
     }
-    EXPECT_EQ(copied.rfind("Track\t", 0), 0u) << "Ctrl+C copied the row: " << copied;
+    // The first row's cells by their column, found with the grid's hit test.
+    auto cellPoint = [&](DWORD column) {
+        RECT c{};
+        GetClientRect(grid, &c);
+        int first = -1, last = -1;
+        for (int x = 0; x < c.right; ++x)
+            if (HIWORD(SendMessageA(grid, 0x433 /* SPM_HITTEST */, x, 28)) == column && LOWORD(SendMessageA(grid, 0x433, x, 28)) == 0) {
+                if (first < 0)
+                    first = x;
+                last = x;
+            }
+        return POINT{(first + last) / 2, 28};
+    };
+    auto cellText = [&](DWORD column) {
+        clickWith(grid, cellPoint(column), {});
+        Sleep(200);
+        typeKeys({VK_CONTROL, 'C'});
+        Sleep(400);
+        return clipboardText();
+    };
+    // Mute (column 9) clicked on; a start typed into Start (column 1) with
+    // F2 and Enter, then undone with Ctrl+Z; then the project saved.
+    const std::string start = cellText(1);
+    // Mute is right of the grid's view: the arrow keys go there, and a
+    // truth value typed into it (F2, 1, Enter) sets it.
+    clickWith(grid, cellPoint(0), {});
+    Sleep(200);
+    for (int i = 0; i < 9; ++i) {
+        typeKeys({VK_RIGHT});
+        Sleep(60);
+    }
+    for (WORD k : {(WORD)VK_F2, (WORD)'1', (WORD)VK_RETURN}) {
+        typeKeys({k});
+        Sleep(200);
+    }
+    EXPECT_TRUE(guitest::savePng(guitest::capture(top), "talun_exe_edit_details_mute"));
+    Sleep(400);
+    typeKeys({VK_CONTROL, 'C'});
+    Sleep(400);
+    EXPECT_EQ(clipboardText(), "X\r\n") << "Mute is set; the current cell is " << LOWORD(SendMessageA(grid, 0x40E, 0, 0))
+                                         << ", " << HIWORD(SendMessageA(grid, 0x40E, 0, 0));
+    clickWith(grid, cellPoint(1), {});
+    Sleep(200);
+    typeKeys({VK_F2});
+    Sleep(300);
+    for (WORD k : {(WORD)'1', (WORD)'2', (WORD)VK_RETURN}) {
+        typeKeys({k});
+        Sleep(80);
+    }
+    Sleep(500);
+    const std::string typed = cellText(1);
+    EXPECT_NE(typed, start) << "the start was typed";
+    typeKeys({VK_CONTROL, 'Z'});
+    EXPECT_TRUE(dialogtest::waitFor([&] { return cellText(1) == start; }, 15000)) << "Ctrl+Z undoes the typed start";
+    if (FILE* f = fopen(outPath("starts.txt").c_str(), "wb")) {
+        fprintf(f, "%s%s", start.c_str(), typed.c_str());
+        fclose(f);
+    }
+    // File > Save As... into TALUN_SAVED.
+    const char* saved = getenv("TALUN_SAVED");
+    ASSERT_NE(saved, nullptr);
+    PostMessageA(frame, WM_COMMAND, 40104, 0);
+    ASSERT_TRUE(answerFileDialog(program, frame, {}, saved)) << "the Save As dialog takes the project's name";
+    EXPECT_TRUE(dialogtest::waitFor([&] { return GetFileAttributesA(saved) != INVALID_FILE_ATTRIBUTES; }, 30000))
+        << "the project is saved";
+    Sleep(1000);
     if (FILE* f = fopen(outPath("rows.txt").c_str(), "w")) {
         fprintf(f, "%ld\n", (long)rows);
         fclose(f);

@@ -341,6 +341,43 @@ TEST_F(SpreadGrid, KeysMoveTheCurrentCell)
     }
 }
 
+TEST_F(SpreadGrid, TheCurrentCellStaysInViewAcrossColumnsOfMixedWidths)
+{
+    Model m = sixRows();
+    Host h(0x0004, &m);
+    // Wide columns among narrow ones: a page counted in columns from the
+    // last one does not tell how many fit from another.
+    const int widths[10] = {60, 250, 40, 40, 40, 250, 40, 40, 40, 40};
+    tSPREADCOLUMN cols[10];
+    for (DWORD i = 0; i < 10; ++i)
+        cols[i] = tSPREADCOLUMN{widths[i], 0, 0x0001, 0, i % 4, 0};
+    tSPREADCOLUMNSET set{10, 10, 0, cols, "", 0};
+    SendMessageA(h.grid, SPM_SETCOLUMNS, 0, (LPARAM)&set);
+    tSPREADLAYOUT l{};
+    SendMessageA(h.grid, SPM_GETLAYOUT, 0, (LPARAM)&l);
+    RECT client;
+    GetClientRect(h.grid, &client);
+    const int room = client.right - l.rowHeaderWidth;
+    SendMessageA(h.grid, SPM_SETCURRENTCELL, 1, 0);
+    auto check = [&](DWORD column) {
+        ASSERT_EQ(cellAt(1, column), h.current());
+        const int first = GetScrollPos(h.grid, SB_HORZ);
+        EXPECT_LE(first, (int)column) << "the current column " << column << " is not left of the view";
+        int used = 0;
+        for (int c = first; c <= (int)column; ++c)
+            used += cols[c].width;  // as the grid laid them out
+        EXPECT_LE(used, room + 1) << "column " << column << " ends inside the view (first shown " << first << ")";
+    };
+    for (DWORD c = 1; c < 10; ++c) {
+        h.key(VK_RIGHT);
+        check(c);
+    }
+    for (DWORD c = 9; c-- > 0;) {
+        h.key(VK_LEFT);
+        check(c);
+    }
+}
+
 TEST_F(SpreadGrid, ShiftExtendsTheSelectionWithoutMovingTheCurrentCell)
 {
     Model m = sixRows();

@@ -23,6 +23,7 @@ extern const Adapter commandMarkerAdapter;
 extern const Adapter chainBlobAdapter;
 extern const Adapter midiBytesAdapter;
 extern const Adapter projFileAdapter;
+extern const Adapter timelineClipAdapter;
 extern const Adapter projStreamAdapter;
 extern const Adapter prefsStoreAdapter;
 extern const Adapter keysStoreAdapter;
@@ -47,6 +48,7 @@ extern const Adapter dsCacheAdapter;
 extern const Adapter dsAviFilterAdapter;
 extern const Adapter aviAdapter;
 extern const Adapter edViewsAdapter;
+extern const Adapter edClipAdapter;
 
 const Reader kReaders[] = {
     {"wav", 2000, &wavAdapter},
@@ -71,6 +73,7 @@ const Reader kReaders[] = {
     {"panestore", 1500, &paneSettingsAdapter},
     {"edviews", 1500, &edViewsAdapter},
     {"projfile", 2000, &projFileAdapter},
+    {"timelineclip", 1500, &timelineClipAdapter},
     {"projstream", 2000, &projStreamAdapter},
     {"bmp", 2000, &bmpAdapter},
     {"vfxrecord", 1500, &vfxRecordAdapter},
@@ -91,6 +94,7 @@ const Reader kReaders[] = {
     {"dsavifilter", 40, &dsAviFilterAdapter},
     {"avi", 600, &aviAdapter},
     {"commandmarker", 3000, &commandMarkerAdapter},
+    {"edclip", 2000, &edClipAdapter},
 };
 
 const size_t kReaderCount = sizeof(kReaders) / sizeof(kReaders[0]);

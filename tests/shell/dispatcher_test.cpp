@@ -68,6 +68,16 @@ UINT stateOf(UINT id)
 bool checked(UINT id) { return (stateOf(id) & MF_CHECKED) != 0; }
 bool greyed(UINT id) { return (stateOf(id) & MF_GRAYED) != 0; }
 
+// The item shows its check as a radio mark, not a tick.
+void expectRadioMark(HMENU popup, UINT id)
+{
+    MENUITEMINFOA info = {};
+    info.cbSize = sizeof(info);
+    info.fMask = MIIM_FTYPE;
+    ASSERT_TRUE(GetMenuItemInfoA(popup, id, FALSE, &info));
+    EXPECT_NE(info.fType & MFT_RADIOCHECK, 0u) << "a radio check, not a tick";
+}
+
 // The commands of the items of a popup that show a check.
 std::vector<UINT> checkedItems(HMENU popup)
 {
@@ -225,13 +235,8 @@ TEST_F(DISABLED_Dispatcher, GridSpacingStoresItsValueAndRadioChecksItsItem)
         ASSERT_NE(grid, nullptr);
         EXPECT_EQ(Menu_IdentifyPopup(grid), TALUN_POPUP_GRID);
         EXPECT_EQ(checkedItems(grid), r.checkedItem ? std::vector<UINT>{r.checkedItem} : std::vector<UINT>{});
-        if (r.checkedItem) {
-            MENUITEMINFOA info = {};
-            info.cbSize = sizeof(info);
-            info.fMask = MIIM_FTYPE;
-            ASSERT_TRUE(GetMenuItemInfoA(grid, r.checkedItem, FALSE, &info));
-            EXPECT_NE(info.fType & MFT_RADIOCHECK, 0u) << "a radio check, not a tick";
-        }
+        if (r.checkedItem)
+            expectRadioMark(grid, r.checkedItem);
     }
     g_Prefs.GridSpacing = 12345;
     EXPECT_EQ(checkedItems(openPopupWith(40516)), std::vector<UINT>{}) << "a spacing of no row checks nothing";
@@ -240,6 +245,33 @@ TEST_F(DISABLED_Dispatcher, GridSpacingStoresItsValueAndRadioChecksItsItem)
 
 // The switches of the view flip exactly their bits of their value, and the
 // item shows the new state; a second choice flips them back.
+TEST_F(DISABLED_Dispatcher, RulerFormatPopupRadioChecksTheProjectsFormat)
+{
+    // The "Time Format" popup as the time display and the ruler show it.
+    HMENU popup = CreatePopupMenu();
+    const UINT ids[] = {40550, 40551, 40552, 40553, 40554, 40555, 40556, 40557, 40558, 40559, 40560, 40565, 40566};
+    for (UINT id : ids)
+        AppendMenuA(popup, MF_STRING, id, "format");
+    ASSERT_EQ(Menu_IdentifyPopup(popup), TALUN_POPUP_RULERFORMAT);
+    YQPROJECT* project = App_GetCurrentProject();
+    ASSERT_NE(project, nullptr);
+    const LONG kept = project->Time.eFormat;
+    const struct {
+        LONG format;
+        UINT checkedItem;  // 0: none
+    } rows[] = {{0, 40550}, {5, 40555}, {10, 40560}, {15, 40565}, {16, 40566}, {11, 0}, {-1, 0}, {99, 0}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.format);
+        project->Time.eFormat = r.format;
+        SendMessageA(g_frame, WM_INITMENUPOPUP, (WPARAM)popup, 0);
+        EXPECT_EQ(checkedItems(popup), r.checkedItem ? std::vector<UINT>{r.checkedItem} : std::vector<UINT>{});
+        if (r.checkedItem)
+            expectRadioMark(popup, r.checkedItem);
+    }
+    project->Time.eFormat = kept;
+    DestroyMenu(popup);
+}
+
 TEST_F(DISABLED_Dispatcher, ViewSwitchesFlipTheirBitsAndTheMenuShowsThem)
 {
     struct Row {
@@ -450,6 +482,68 @@ TEST_F(DISABLED_Dispatcher, TracksViewCommandsReachTheView)
 // Render As (a toolbar command), Mix to New Track and Mix to Preview open
 // their dialogs, from WM_COMMAND and from the Tools menu; cancelled, they
 // report nothing.  Save As with the flag cleared is Render As.
+// A stand-in Tracks window that logs the commands and messages it gets.
+LRESULT CALLBACK loggingTracksWindow(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_COMMAND)
+        note("cmd " + std::to_string(LOWORD(wParam)) + "/" + std::to_string(HIWORD(wParam)));
+    else if (message == 0x7F07)
+        note("msg " + std::to_string(message) + "/" + std::to_string(wParam));
+    return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+TEST_F(DISABLED_Dispatcher, TracksWindowCommandsGoToItAndFocusOnesOnlyWhileItHasTheFocus)
+{
+    WithTracksView with;
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = loggingTracksWindow;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = "DispatcherTestTracks";
+    RegisterClassA(&wc);
+    HWND tracks = CreateWindowExA(0, wc.lpszClassName, "", WS_CHILD | WS_VISIBLE, 0, 0, 200, 100, g_frame, nullptr,
+                                  wc.hInstance, nullptr);
+    ASSERT_NE(tracks, nullptr);
+    HWND other = CreateWindowExA(0, "EDIT", "", WS_CHILD | WS_VISIBLE, 0, 120, 200, 20, g_frame, nullptr,
+                                 wc.hInstance, nullptr);
+    ASSERT_NE(other, nullptr);
+    HWND keptWindow = g_owner.view.hwnd;
+    g_owner.view.hwnd = tracks;
+
+    const struct {
+        UINT id;
+        bool tracksFocused;
+        const char* logged;  // "" when nothing reaches the window
+    } rows[] = {
+        // Whatever has the focus.
+        {41103, false, "cmd 41103/0"}, {41106, false, "cmd 41106/0"}, {41122, false, "cmd 41122/0"},
+        {41425, false, "cmd 41425/0"}, {42869, false, "cmd 42869/0"}, {42911, false, "cmd 42911/0"},
+        {42914, false, "cmd 42914/0"}, {40562, false, "cmd 40562/0"}, {40566, false, "cmd 40566/0"},
+        {40233, false, "cmd 40233/0"}, {41114, false, "cmd 41114/0"},
+        // Only while the Tracks window holds the focus: Lock (the toolbar's
+        // 40225 is the event switch 41106), Trim/Crop, Paste Repeat/Insert.
+        {40225, true, "cmd 41106/0"}, {40225, false, ""},
+        {40206, true, "cmd 40206/0"}, {40206, false, ""},
+        {40213, true, "msg 32519/1"}, {41421, true, "msg 32519/0"}, {40213, false, ""},
+        {41304, true, "cmd 41304/0"}, {41307, true, "cmd 41307/0"}, {41304, false, ""},
+        {41650, true, "cmd 41650/0"}, {41700, true, "cmd 41700/0"}, {41801, false, ""},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.id << (r.tracksFocused ? " focused" : " elsewhere"));
+        SetFocus(r.tracksFocused ? tracks : other);
+        g_owner.calls.clear();
+        command(r.id);
+        EXPECT_EQ(g_owner.calls, *r.logged ? std::vector<std::string>{r.logged} : std::vector<std::string>{});
+    }
+    // The routed commands are not grey in the menus that hold them.
+    EXPECT_FALSE(greyed(41304));
+    EXPECT_FALSE(greyed(41425));
+
+    g_owner.view.hwnd = keptWindow;
+    DestroyWindow(other);
+    DestroyWindow(tracks);
+    EXPECT_EQ(g_boxes, 0);
+}
+
 TEST_F(DISABLED_Dispatcher, RenderAndMixCommandsOpenTheirDialogs)
 {
     // Something to mix: an audio track on the one bus of the mixer.

@@ -26,7 +26,7 @@ TEST(ShellRuns, CommandsFromTheMenuAndTheirMenuState)
 {
     int ran = 0;
     EXPECT_EQ(runShellChild("DISABLED_Dispatcher.*", "", &ran), 0u);
-    EXPECT_EQ(ran, 8);
+    EXPECT_EQ(ran, 10);
 }
 
 TEST(ShellRuns, PanesDockingAndLayout)

@@ -269,6 +269,15 @@ public:
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE SetPosition(double position) override { position_ = position; return S_OK; }
+    HRESULT STDMETHODCALLTYPE SetChangeSink(IUnknown* sink) override
+    {
+        if (sink)
+            sink->AddRef();
+        if (sink_)
+            sink_->Release();
+        sink_ = sink;
+        return S_OK;
+    }
     // ISpecifyPropertyPages
     HRESULT STDMETHODCALLTYPE GetPages(CAUUID* pages) override
     {
@@ -283,6 +292,21 @@ public:
     }
 
     float amount() const { return amount_; }
+    // The user's new amount (the page's Apply): the owner's sink hears of it.
+    void changeAmount(float amount)
+    {
+        amount_ = amount;
+        IYqVideoFxChangeSink* sink = nullptr;
+        if (sink_ && SUCCEEDED(sink_->QueryInterface(kIID_KeyframeBlend, (void**)&sink)) && sink) {
+            sink->OnChange();
+            sink->Release();
+        }
+    }
+    ~Invert() override
+    {
+        if (sink_)
+            sink_->Release();
+    }
 
 protected:
     void* query(REFIID riid) override
@@ -308,6 +332,7 @@ protected:
 
 private:
     float amount_ = 1.0f;
+    IUnknown* sink_ = nullptr;
     bool keyframed_ = false;
     float from_ = 0, to_ = 0;
     double position_ = 0;
@@ -434,7 +459,18 @@ public:
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE IsPageDirty() override { return S_FALSE; }
-    HRESULT STDMETHODCALLTYPE Apply() override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE Apply() override
+    {
+        if (!object_ || !window_)
+            return S_OK;
+        char text[32] = {};
+        GetDlgItemTextA(window_, VIDEOTESTFX_ID_AMOUNT, text, sizeof text);
+        float amount = 0;
+        if (sscanf(text, "%f", &amount) != 1 || amount < 0 || amount > 1)
+            return E_INVALIDARG;
+        object_->changeAmount(amount);
+        return S_OK;
+    }
     HRESULT STDMETHODCALLTYPE Help(LPCOLESTR) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE TranslateAccelerator(MSG*) override { return S_FALSE; }
 

@@ -20,5 +20,11 @@ void EditDetails_OnFrameNotify(DWORD bits);
 void EditDetails_OnSelectionChanged(void);
 /* The open pane's window (the list's own window inside the pane), or null. */
 HWND EditDetails_GetWindow(void);
+/* The program's look was loaded again: the toolbar takes the new images. */
+void EditDetails_OnSkinReloaded(void);
+/* Module start-up (the check-box pictures, the private clipboard format)
+ * and shut-down, with the main frame. */
+BOOL EditDetails_Startup(void);
+void EditDetails_Shutdown(void);
 
 #endif

@@ -76,6 +76,7 @@ typedef LONGLONG NANOTIME;
 #define YQPR_RECORDS        0x00008000 /* a take, media or stream record edited */
 #define YQPR_MEDIAPOOL      0x00010000
 #define YQPR_PEAKS          0x00020000
+#define YQPR_VIDEOFX        0x00040000 /* a video effect's keyframes changed */
 #define YQPR_REBUILD        0x00080000 /* a track was flagged for its render segments */
 #define YQPR_AUDIOSETTINGS  0x00100000
 #define YQPR_TOOLBAR        0x00400000

@@ -31,5 +31,14 @@ HRESULT VideoFx_AddTransitionAt(YQPROJECT* doc, YQTRACK* track, NANOTIME time, c
 HRESULT VideoFx_AttachKeyframeLane(tENVELOPESET* set, tYQVIDEOFILTERCACHE* effect, void* owner, int binding,
                                    NANOTIME extent);
 void    VideoFx_RemoveKeyframeLanes(tENVELOPESET* set);
+/* The change sink of an effect with automation: its state at 0 becomes its
+ * first keyframe, the sink goes into the record's ownerSink and is
+ * registered with the effect.  Null (nothing changed) without automation or
+ * when the sink cannot be made. */
+IUnknown* VideoFx_CreateChangeSink(tYQVIDEOFILTERCACHE* effect);
+/* Records the effect's present parameters as the keyframe at its current
+ * time (the record's user1/user2 words) and mirrors it into its lane; ORs
+ * YQPR_VIDEOFX into the project's refresh bits.  No undo action.  0. */
+HRESULT VideoFxSink_OnChange(IUnknown* sink);
 
 #endif

@@ -497,6 +497,8 @@ typedef struct VIDEOSERVICES {
                                  const BITMAPINFOHEADER* format, void* bits);
     void (*ThumbDrawEvent)(HDC dc, const RECT* clip, YQTRACKEVENT* event, const RECT* visible, LONG startX,
                            LONG endX, double timePerPixel, HWND notify);
+    void (*RampDraw)(HDC dc, const RECT* dest, double start, double end, int shape, const void* selector);
+    void (*RampDrawHandle)(HDC dc, int x, int y, int width, int height, BOOL dark);
 } VIDEOSERVICES;
 const VIDEOSERVICES* Video_RegisterServices(const VIDEOSERVICES* table);
 
@@ -566,6 +568,13 @@ HRESULT VideoRender_StreamFrame(struct YQPROJECT* doc, LONG track, LONGLONG fram
  * plain bar. */
 void    VideoThumb_DrawEvent(HDC dc, const RECT* clip, YQTRACKEVENT* event, const RECT* visible, LONG startX,
                              LONG endX, double timePerPixel, HWND notify);
+/* The video side's fade ramps (talun/faderamps.h) for an effect's keyframe
+ * segments: columns [256 x start, 256 x end) of the shape's ramp stretched
+ * over dest (the rising set with a null selector, the falling one with
+ * another), and the round keyframe handle.  Without the video subsystem
+ * nothing is drawn. */
+void    VideoRamp_Draw(HDC dc, const RECT* dest, double start, double end, int shape, const void* selector);
+void    VideoRamp_DrawHandle(HDC dc, int x, int y, int width, int height, BOOL dark);
 
 /* ===================================================================
  * Playback: the job system, the transport, the disk reader, the engine's

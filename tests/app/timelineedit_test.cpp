@@ -1,0 +1,1215 @@
+// Tests of editing on the Tracks window's timeline, driven as the event
+// pane receives the mouse: moves, Ctrl copies to another row, right-button
+// drags with their menu, trims and stretches of either edge, offset drags
+// and Escape during each; the range edits (delete, trim/crop, split, insert
+// time) over a table of cases; the clipboard items, their private format
+// and blobs that must be refused; Paste Repeat, ripple and Paste Insert; and
+// a long run of random gestures from a fixed seed that checks the
+// document's invariants after each gesture and that Undo All and Redo All
+// give back the documents of the start and the end.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+#include "appfixture.h"
+#include "mediafixture.h"
+#include "projectdump.h"
+#include "projectinvariants.h"
+#include "markerlist.h"
+#include "tracksviewwindow.h"
+#include "talun/eventpaint.h"
+#include "talun/timeline.h"
+#include "talun/timelineedit.h"
+#include "talun/projfile.h"
+#include "talun/undo.h"
+
+namespace {
+
+constexpr NANOTIME kPixel = 400000;  // one pixel is 40 ms: the pane shows 40 s
+constexpr NANOTIME S = YQ_NT_SECOND;
+// The event pane starts right of a header pane, as in the program.
+constexpr LONG kLeft = 137, kWidth = 1000, kRowHeight = 100, kRows = 4;
+
+struct Span {
+    NANOTIME start, length;
+    bool operator==(const Span& o) const { return start == o.start && length == o.length; }
+};
+std::ostream& operator<<(std::ostream& o, const Span& s)
+{
+    return o << "[" << (double)s.start / S << "s +" << (double)s.length / S << "s]";
+}
+using Layout = std::vector<std::vector<Span>>;
+
+class TimelineEditing : public AppDocument {
+protected:
+    void SetUp() override
+    {
+        AppDocument::SetUp();
+        appdoubles::shell().currentProject = doc;
+        doc->pfdwRefresh = &refresh;
+        appdoubles::setPref<LONG>(10190, 0);  // snapping off unless a test turns it on
+        Timeline_InitTracksView(&window, nullptr);
+        ASSERT_EQ(Timeline_CreateTracksPanes(&window), 0);
+        v = &window.view;
+        v->project = doc;
+        v->dataRect = RECT{kLeft, 0, kLeft + kWidth, kRows * kRowHeight};
+        v->dataPane.paneRect = v->dataRect;
+        v->dataWidth = v->scaleWidth = kWidth;
+        v->dataHeight = v->vScaleHeight = kRows * kRowHeight;
+        v->vSpan = kRows * kRowHeight;
+        v->leftTime = 0;
+        v->viewSpan = kWidth * kPixel;
+        v->projectLength = 200 * S;
+        v->dragThresholdX = v->dragThresholdY = 2;
+        v->snapTolerance = 8 * kPixel;
+        UndoHist_Clear(doc);
+    }
+    void TearDown() override
+    {
+        Timeline_SetGhostMenuAnswer(0);
+        Timeline_FreeTracksView(&window);
+        appdoubles::shell().currentProject = nullptr;
+        for (YQMEDIA* m : told)
+            YqList_DeleteList(m->hStreams, 0, m->hStreams->count, TRUE);
+        AppDocument::TearDown();
+    }
+    YQTRACK* track(LONG type = YQMT_AUDIO)
+    {
+        YQTRACK* t = addTrack(type);
+        if (t)
+            t->cvSize = kRowHeight;
+        return t;
+    }
+    tTIMELINESTATE* state() { return Timeline_State(v); }
+    void removeTracks()
+    {
+        Timeline_ClearSelectedFlags(v);
+        Timeline_ClearEventSelection(v);
+        state()->hit = tTIMELINEHIT{-1, nullptr, -1, nullptr};
+        while (doc->hTracks->count)
+            Project_DeleteTrack(doc, trackAt(0), TRUE);
+        UndoHist_Clear(doc);
+    }
+
+    // The pane's own mapping: x of a time, y of the middle of a row.
+    int xAt(NANOTIME t) { return TrackView_TimeToX(v, t); }
+    int yAt(LONG row)
+    {
+        LONG top = 0, bottom = 0;
+        EXPECT_TRUE(Timeline_GetRowPixels(v, row, &top, &bottom));
+        return (int)((top + bottom) / 2);
+    }
+    // The first x near an event's edge where the hit test names that edge.
+    int edgeX(LONG row, YQTRACKEVENT* e, bool right)
+    {
+        const int base = xAt(right ? e->ntStart + e->ntLength : e->ntStart);
+        const DWORD want = right ? TLHIT_RIGHTEDGE : TLHIT_LEFTEDGE;
+        for (int dx = 0; dx <= 8; ++dx)
+            for (int x : {base + dx, base - dx})
+                if ((Timeline_DataPaneHitTest(v, &v->dataPane, x, yAt(row)) & 0xFFFF) == want)
+                    return x;
+        ADD_FAILURE() << "no edge zone";
+        return base;
+    }
+    BOOL send(UINT message, DWORD keys, int x, int y)
+    {
+        return Timeline_NormalToolMessage(v, &v->dataPane, message, keys, MAKELPARAM(x, y));
+    }
+    // A left (or right) drag from one point to another in a few steps.
+    void drag(int x0, int y0, int x1, int y1, DWORD keys = 0, bool rightButton = false, bool release = true)
+    {
+        const DWORD button = rightButton ? MK_RBUTTON : MK_LBUTTON;
+        ASSERT_TRUE(send(rightButton ? WM_RBUTTONDOWN : WM_LBUTTONDOWN, keys | button, x0, y0));
+        for (int i = 1; i <= 4; ++i)
+            send(WM_MOUSEMOVE, keys | button, x0 + (x1 - x0) * i / 4, y0 + (y1 - y0) * i / 4);
+        if (release)
+            send(rightButton ? WM_RBUTTONUP : WM_LBUTTONUP, keys, x1, y1);
+    }
+    LONG undoCount()
+    {
+        DWORD n = 0;
+        UndoHist_GetActionInfo(doc, 0, 0, &n);
+        return (LONG)n;
+    }
+    LONG redoCount()
+    {
+        DWORD n = 0;
+        UndoHist_GetActionInfo(doc, 2, 0, &n);
+        return (LONG)n;
+    }
+    LONG newestCode()
+    {
+        LONG code = 0;
+        UndoHist_GetNewestActionCode(doc, &code);
+        return code;
+    }
+    HRESULT step(LONG command)
+    {
+        DWORD bits = 0;
+        HRESULT hr = UndoHist_UndoRedoStep(doc, command, &bits);
+        Timeline_RebuildEventSelection(v);
+        state()->hit = tTIMELINEHIT{-1, nullptr, -1, nullptr};
+        return hr;
+    }
+    // The document without the selected bits (selecting is not an edit).
+    std::string dumped()
+    {
+        for (LONG t = 0; t < doc->hTracks->count; ++t)
+            trackAt(t)->fdwState &= ~TLTRK_SELECTED;
+        for (LONG t = 0; t < doc->hTracks->count; ++t)
+            for (LONG i = 0; i < eventCount(trackAt(t)); ++i)
+                eventAt(trackAt(t), i)->fdwState &= ~TLEVT_SELECTED;
+        Timeline_RebuildEventSelection(v);
+        return dump::project(doc);
+    }
+    Layout layout()
+    {
+        Layout out;
+        for (LONG t = 0; t < doc->hTracks->count; ++t) {
+            out.emplace_back();
+            for (LONG i = 0; i < eventCount(trackAt(t)); ++i)
+                out.back().push_back(Span{eventAt(trackAt(t), i)->ntStart, eventAt(trackAt(t), i)->ntLength});
+        }
+        return out;
+    }
+    void selectOnly(std::initializer_list<YQTRACKEVENT*> events)
+    {
+        Timeline_ClearSelectedFlags(v);
+        Timeline_ClearEventSelection(v);
+        for (YQTRACKEVENT* e : events)
+            Timeline_SelectEvent(v, e);
+    }
+    // A WAV file of the length in the project's media pool.
+    YQMEDIA* poolMedia(double seconds)
+    {
+        wavs.emplace_back(new WavFile(scratchPath("edit" + std::to_string(wavs.size()) + ".wav"),
+                                      waveFormat(1, 1, 8000, 16),
+                                      std::vector<unsigned char>((size_t)(seconds * 16000), 0)));
+        YQMEDIA* m = nullptr;
+        EXPECT_TRUE(SUCCEEDED(MediaPool_AddFile(doc, wavs.back()->path().c_str(), nullptr, &m)));
+        if (m && !m->hStreams)
+            YqList_CreateExZ(&m->hStreams, sizeof(void*), 0, 4, 0, nullptr, nullptr, nullptr);
+        if (m && m->hStreams && m->hStreams->count == 0) {
+            // The pool learns a file's streams when the file library opens
+            // it; here the stream is told directly (and taken back at the end).
+            streams.emplace_back(new YQMEDIASTREAM{});
+            YQMEDIASTREAM* st = streams.back().get();
+            st->dwTag = YQTAG_MEDIASTREAM;
+            st->eType = YQMT_AUDIO;
+            st->pMedia = m;
+            st->ntLength = (NANOTIME)(seconds * S);
+            YqList_InsertList(m->hStreams, -1, &st, 1);
+            told.push_back(m);
+        }
+        return m;
+    }
+    YQTRACKEVENT* eventWithTake(YQTRACK* t, NANOTIME start, NANOTIME length, YQMEDIA* m, NANOTIME takeStart)
+    {
+        YQTRACKEVENT* e = addEvent(t, start, length);
+        YQREGION templ{};
+        templ.ntStrmStart = takeStart;
+        templ.ntStrmLength = length;
+        EXPECT_EQ(Event_CreateAndAddTake(doc, e, m, &templ, 0, TRUE, TRUE), S_OK);
+        return e;
+    }
+
+    tTRACKSWINDOW window;
+    tTRACKVIEW* v = nullptr;
+    DWORD refresh = 0;
+    std::vector<std::unique_ptr<WavFile>> wavs;
+    std::vector<std::unique_ptr<YQMEDIASTREAM>> streams;
+    std::vector<YQMEDIA*> told;
+};
+
+}  // namespace
+
+// ---- Drags ------------------------------------------------------------------------
+
+TEST_F(TimelineEditing, AMoveFollowsThePanesOwnTimeScaleAndIsOneUndoableMove)
+{
+    YQTRACK* t = track();
+    addEvent(t, 1 * S, 1 * S);
+    drag(xAt(S + S / 2), yAt(0), xAt(3 * S + S / 2), yAt(0));
+    ASSERT_EQ(eventCount(t), 1);
+    EXPECT_EQ(eventAt(t, 0)->ntStart, 3 * S) << "2 s to the right, measured from the pane's left edge";
+    EXPECT_EQ(undoCount(), 1);
+    EXPECT_EQ(newestCode(), 55);
+    EXPECT_EQ(state()->eDragState, 0);
+    ASSERT_EQ(step(IDM_EDIT_UNDO), S_OK);
+    EXPECT_EQ(eventAt(trackAt(0), 0)->ntStart, 1 * S);
+}
+
+TEST_F(TimelineEditing, AMoveSnapsTheEventsSnapPointToAMarker)
+{
+    appdoubles::setPref<LONG>(10190, 1);
+    appdoubles::setPref<LONG>(10062, 0);
+    YQTRACK* t = track();
+    YQTRACKEVENT* e = addEvent(t, 1 * S, 2 * S);
+    e->ntSnapOffset = S / 2;
+    if (!Marker_GetLists(v)) {
+        ASSERT_TRUE(Marker_CreateLists(v));
+    }
+    ASSERT_EQ(Marker_AddEntry(v, 0, FALSE, -1, 504 * S / 100, 0, nullptr), S_OK);
+    // Dropped 20 ms short of putting the snap point on the marker.
+    drag(xAt(2 * S), yAt(0), xAt(2 * S) + 88, yAt(0));
+    EXPECT_EQ(eventAt(t, 0)->ntStart + eventAt(t, 0)->ntSnapOffset, 504 * S / 100);
+    EXPECT_EQ(newestCode(), 55);
+    // With Shift held during the drag nothing snaps.
+    ASSERT_TRUE(send(WM_LBUTTONDOWN, MK_LBUTTON, xAt(5 * S), yAt(0)));
+    send(WM_MOUSEMOVE, MK_LBUTTON, xAt(5 * S) + 3, yAt(0));
+    EXPECT_EQ(eventAt(t, 0)->ntStart, 454 * S / 100) << "still within reach of the marker";
+    send(WM_MOUSEMOVE, MK_LBUTTON | MK_SHIFT, xAt(5 * S) + 5, yAt(0));
+    send(WM_LBUTTONUP, MK_SHIFT, xAt(5 * S) + 5, yAt(0));
+    EXPECT_EQ(eventAt(t, 0)->ntStart, 454 * S / 100 + 5 * kPixel);
+}
+
+TEST_F(TimelineEditing, MovingLeftStopsTheEarliestEventAtZeroAndMovesTheOthersAsFar)
+{
+    YQTRACK* t0 = track();
+    YQTRACK* t1 = track();
+    YQTRACKEVENT* a = addEvent(t0, 1 * S, 1 * S);
+    YQTRACKEVENT* b = addEvent(t1, 4 * S, 1 * S);
+    selectOnly({a, b});
+    drag(xAt(4 * S + S / 2), yAt(1), xAt(S / 2), yAt(1));
+    EXPECT_EQ(eventAt(t0, 0)->ntStart, 0);
+    EXPECT_EQ(eventAt(t1, 0)->ntStart, 3 * S);
+    EXPECT_EQ(newestCode(), 56) << "several events";
+}
+
+TEST_F(TimelineEditing, ACtrlDragToTheNextRowCopiesAndUndoTakesTheCopyAway)
+{
+    YQTRACK* t0 = track();
+    YQTRACK* t1 = track();
+    addEvent(t0, 1 * S, 1 * S);
+    drag(xAt(S + S / 2), yAt(0), xAt(2 * S + S / 2), yAt(1), MK_CONTROL);
+    ASSERT_EQ(eventCount(t0), 1);
+    EXPECT_EQ(eventAt(t0, 0)->ntStart, 1 * S) << "the original stays";
+    ASSERT_EQ(eventCount(t1), 1);
+    EXPECT_EQ(eventAt(t1, 0)->ntStart, 2 * S);
+    EXPECT_EQ(eventAt(t1, 0)->ntLength, 1 * S);
+    EXPECT_EQ(undoCount(), 1);
+    EXPECT_EQ(newestCode(), 54);
+    ASSERT_EQ(step(IDM_EDIT_UNDO), S_OK);
+    EXPECT_EQ(eventCount(trackAt(1)), 0);
+    EXPECT_EQ(eventCount(trackAt(0)), 1);
+}
+
+TEST_F(TimelineEditing, ACtrlDragBackOnItsOwnRowStillCopies)
+{
+    YQTRACK* t0 = track();
+    track();
+    addEvent(t0, 1 * S, 1 * S);
+    ASSERT_TRUE(send(WM_LBUTTONDOWN, MK_LBUTTON | MK_CONTROL, xAt(S + S / 2), yAt(0)));
+    send(WM_MOUSEMOVE, MK_LBUTTON | MK_CONTROL, xAt(S + S / 2), yAt(1));
+    send(WM_MOUSEMOVE, MK_LBUTTON | MK_CONTROL, xAt(4 * S + S / 2), yAt(0));
+    send(WM_LBUTTONUP, MK_CONTROL, xAt(4 * S + S / 2), yAt(0));
+    ASSERT_EQ(eventCount(t0), 2);
+    EXPECT_EQ(layout()[0], (std::vector<Span>{{1 * S, S}, {4 * S, S}}));
+    EXPECT_EQ(newestCode(), 54);
+}
+
+TEST_F(TimelineEditing, ARightDragAsksMoveHereOrCopyHereAndADismissedMenuChangesNothing)
+{
+    struct Case {
+        UINT answer;
+        Layout expected;
+        LONG undo;
+    };
+    const Case cases[] = {
+        {TLCMD_MOVEHERE, {{}, {{3 * S, S}}}, 1},
+        {TLCMD_COPYHERE, {{{1 * S, S}}, {{3 * S, S}}}, 1},
+        {IDCANCEL, {{{1 * S, S}}, {}}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        removeTracks();
+        UndoHist_Clear(doc);
+        YQTRACK* t0 = track();
+        track();
+        addEvent(t0, 1 * S, 1 * S);
+        Timeline_SetGhostMenuAnswer(c.answer);
+        drag(xAt(S + S / 2), yAt(0), xAt(3 * S + S / 2), yAt(1), 0, true);
+        EXPECT_EQ(layout(), c.expected);
+        EXPECT_EQ(undoCount(), c.undo);
+        EXPECT_EQ(state()->eDragState, 0);
+    }
+}
+
+TEST_F(TimelineEditing, TrimsAndStretchesKeepTheirLimits)
+{
+    YQMEDIA* m = poolMedia(20);
+    ASSERT_NE(m, nullptr);
+    struct Case {
+        const char* what;
+        bool right;
+        DWORD keys;
+        NANOTIME moveBy;  // time the mouse moves
+        Span expected;
+        double rate;
+        LONG code;
+    };
+    const Case cases[] = {
+        {"trim start past the end", false, 0, 5 * S, {4 * S - 1, 1}, 1.0, 57},
+        {"trim end past the start", true, 0, -5 * S, {2 * S, 1}, 1.0, 57},
+        {"trim start back into the media", false, 0, -1 * S, {1 * S, 3 * S}, 1.0, 57},
+        {"trim end just past the media end snaps back", true, 0, 16 * S + 10 * kPixel, {2 * S, 18 * S}, 1.0, 57},
+        {"trim end far past the media end", true, 0, 16 * S + 40 * kPixel, {2 * S, 18 * S + 40 * kPixel}, 1.0, 57},
+        {"stretch end to twice the length", true, MK_CONTROL, 2 * S, {2 * S, 4 * S}, 0.5, 63},
+        {"stretch end stops at a quarter of the rate", true, MK_CONTROL, 30 * S, {2 * S, 8 * S}, 0.25, 63},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        removeTracks();
+        UndoHist_Clear(doc);
+        YQTRACK* t = track();
+        // 2 s of the media from 2 s on, at 2 s on the timeline.
+        YQTRACKEVENT* e = eventWithTake(t, 2 * S, 2 * S, m, 2 * S);
+        const int x = edgeX(0, e, c.right);
+        drag(x, yAt(0), x + (int)(c.moveBy / kPixel), yAt(0), c.keys);
+        ASSERT_EQ(eventCount(t), 1);
+        EXPECT_EQ((Span{eventAt(t, 0)->ntStart, eventAt(t, 0)->ntLength}), c.expected);
+        EXPECT_DOUBLE_EQ(eventAt(t, 0)->dRate, c.rate);
+        EXPECT_EQ(newestCode(), c.code);
+        EXPECT_EQ(undoCount(), 1);
+    }
+}
+
+TEST_F(TimelineEditing, StretchingBackToTheUnstretchedLengthGivesARateOfExactlyOne)
+{
+    YQMEDIA* m = poolMedia(20);
+    YQTRACK* t = track();
+    YQTRACKEVENT* e = eventWithTake(t, 2 * S, 4 * S, m, 0);
+    Event_SetPlayRate(e, 0.5);  // 4 s of timeline play 2 s of media
+    const int x = edgeX(0, e, true);
+    // Back by a little more than 2 s, within the snap reach of the 2 s length.
+    drag(x, yAt(0), x - 51, yAt(0), MK_CONTROL);
+    EXPECT_EQ(eventAt(t, 0)->ntLength, 2 * S);
+    EXPECT_EQ(eventAt(t, 0)->dRate, 1.0);
+    EXPECT_EQ(newestCode(), 63);
+}
+
+TEST_F(TimelineEditing, EscapeDuringAnyDragRestoresTheDocumentAndRecordsNothing)
+{
+    YQMEDIA* m = poolMedia(20);
+    struct Case {
+        const char* what;
+        int edge;  // 0 body, 1 left, 2 right
+        DWORD keys;
+        bool rightButton;
+        int toRow;
+    };
+    const Case cases[] = {
+        {"move", 0, 0, false, 0},
+        {"move that left its row", 0, 0, false, 1},
+        {"Ctrl copy", 0, MK_CONTROL, false, 1},
+        {"right-button drag", 0, 0, true, 1},
+        {"trim start", 1, 0, false, 0},
+        {"trim end", 2, 0, false, 0},
+        {"stretch start", 1, MK_CONTROL, false, 0},
+        {"stretch end", 2, MK_CONTROL, false, 0},
+        {"offset drag", 0, MK_CONTROL | MK_SHIFT, false, 0},
+    };
+    YQTRACK* t0 = track();
+    track();
+    eventWithTake(t0, 2 * S, 3 * S, m, 4 * S);
+    addEvent(t0, 7 * S, 1 * S);
+    const std::string before = dumped();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        YQTRACKEVENT* e = eventAt(trackAt(0), 0);
+        const int x = c.edge == 0 ? xAt(3 * S) : edgeX(0, e, c.edge == 2);
+        drag(x, yAt(0), x + 30, yAt(c.toRow), c.keys, c.rightButton, false);
+        EXPECT_NE(state()->eDragState, 0) << "a drag runs";
+        EXPECT_TRUE(send(WM_CANCELMODE, 0, 0, 0));
+        EXPECT_EQ(state()->eDragState, 0);
+        if (c.rightButton)
+            send(WM_RBUTTONUP, 0, x + 30, yAt(c.toRow));
+        else
+            send(WM_LBUTTONUP, 0, x + 30, yAt(c.toRow));
+        EXPECT_EQ(dumped(), before);
+        EXPECT_EQ(undoCount(), 0);
+        EXPECT_EQ(redoCount(), 0);
+    }
+}
+
+TEST_F(TimelineEditing, AnOffsetDragSlidesTheMediaInsideTheEventOnly)
+{
+    YQMEDIA* m = poolMedia(20);
+    YQTRACK* t = track();
+    YQTRACKEVENT* e = eventWithTake(t, 2 * S, 3 * S, m, 4 * S);
+    drag(xAt(3 * S), yAt(0), xAt(3 * S) + 25, yAt(0), MK_CONTROL | MK_SHIFT);
+    e = eventAt(t, 0);
+    EXPECT_EQ(e->ntStart, 2 * S);
+    EXPECT_EQ(e->ntLength, 3 * S);
+    EXPECT_EQ(e->pActiveTake->ntStrmStart, 3 * S) << "the media moved 1 s later under the event";
+    EXPECT_EQ(newestCode(), 90);
+    // Past the media's start the take starts at 0.
+    drag(xAt(3 * S), yAt(0), xAt(3 * S) + 250, yAt(0), MK_CONTROL | MK_SHIFT);
+    EXPECT_EQ(eventAt(t, 0)->pActiveTake->ntStrmStart, 0);
+}
+
+TEST_F(TimelineEditing, LockedEventsAreNeitherMovedNorTrimmed)
+{
+    YQTRACK* t = track();
+    YQTRACKEVENT* e = addEvent(t, 2 * S, 2 * S);
+    Event_SetStateBits(e, YQES_LOCKED, YQES_LOCKED);
+    drag(xAt(3 * S), yAt(0), xAt(5 * S), yAt(0));
+    EXPECT_EQ(eventAt(t, 0)->ntStart, 2 * S);
+    drag(xAt(4 * S) - 1, yAt(0), xAt(6 * S), yAt(0));
+    EXPECT_EQ(eventAt(t, 0)->ntLength, 2 * S);
+    EXPECT_EQ(undoCount(), 0);
+}
+
+TEST_F(TimelineEditing, TheSelectionToolsBandSelectsWhatItTouchesAndEscapePutsItBack)
+{
+    YQTRACK* t0 = track();
+    YQTRACK* t1 = track();
+    YQTRACK* t2 = track();
+    YQTRACKEVENT* a = addEvent(t0, 1 * S, 1 * S);
+    YQTRACKEVENT* b = addEvent(t1, 3 * S, 1 * S);
+    YQTRACKEVENT* c = addEvent(t2, 3 * S, 1 * S);
+    YQTRACKEVENT* distant = addEvent(t1, 10 * S, 1 * S);
+    TrackView_SetEditTool(v, 2);
+    ASSERT_EQ(TrackView_GetEditTool(v), 2);
+    selectOnly({c});
+    const auto selected = [&] {
+        std::vector<bool> out;
+        for (YQTRACKEVENT* e : {a, b, c, distant})
+            out.push_back(Timeline_IsEventSelected(v, e->pTrack->ixTrack, Event_GetIndex(doc, e)));
+        return out;
+    };
+    // From empty space on row 0 at 0.5 s to row 1 at 3.5 s.
+    drag(xAt(S / 2), yAt(0), xAt(35 * S / 10), yAt(1), 0, false, false);
+    EXPECT_EQ(selected(), (std::vector<bool>{true, true, true, false})) << "the band adds to what was selected";
+    EXPECT_TRUE(send(WM_CANCELMODE, 0, 0, 0));
+    EXPECT_EQ(selected(), (std::vector<bool>{false, false, true, false})) << "Escape: the selection before the band";
+    drag(xAt(S / 2), yAt(0), xAt(35 * S / 10), yAt(2), MK_CONTROL);
+    EXPECT_EQ(selected(), (std::vector<bool>{true, true, false, false})) << "Ctrl toggles what the band touches";
+    EXPECT_EQ(undoCount(), 0) << "selecting is no edit";
+    // A press on a selected event still moves the selection.
+    drag(xAt(35 * S / 10), yAt(1), xAt(45 * S / 10), yAt(1));
+    EXPECT_EQ(layout()[0], (std::vector<Span>{{2 * S, S}}));
+    EXPECT_EQ(newestCode(), 56);
+}
+
+TEST_F(TimelineEditing, TheZoomToolsBandZoomsTheViewToItsTimeSpan)
+{
+    track();
+    TrackView_SetEditTool(v, 3);
+    ASSERT_EQ(TrackView_GetEditTool(v), 3);
+    const NANOTIME before = v->viewSpan;
+    drag(xAt(4 * S), yAt(0), xAt(8 * S), yAt(0));
+    EXPECT_LT(v->viewSpan, before);
+    EXPECT_NEAR((double)v->leftTime, (double)(4 * S), (double)(before / kWidth));
+    EXPECT_NEAR((double)v->viewSpan, (double)(4 * S), (double)(4 * S) * 0.25) << "as near as the zoom levels allow";
+}
+
+TEST_F(TimelineEditing, ADoubleClickSelectsTheEventsSpanAndADragCarriesItToTheNextEdges)
+{
+    YQTRACK* t = track();
+    addEvent(t, 1 * S, 1 * S);
+    addEvent(t, 3 * S, 1 * S);
+    addEvent(t, 6 * S, 1 * S);
+    const auto selection = [&] {
+        NANOTIME start = 0, length = 0;
+        TrackView_GetSelectionRange(v, &start, &length);
+        return Span{start, length};
+    };
+    ASSERT_TRUE(send(WM_LBUTTONDBLCLK, MK_LBUTTON, xAt(15 * S / 10), yAt(0)));
+    EXPECT_EQ(selection(), (Span{1 * S, 1 * S})) << "the event's own span";
+    send(WM_MOUSEMOVE, MK_LBUTTON, xAt(35 * S / 10), yAt(0));
+    EXPECT_EQ(selection(), (Span{1 * S, 3 * S})) << "on to the end of the event under the mouse";
+    send(WM_MOUSEMOVE, MK_LBUTTON, xAt(5 * S), yAt(0));
+    send(WM_LBUTTONUP, 0, xAt(5 * S), yAt(0));
+    EXPECT_EQ(selection(), (Span{1 * S, 5 * S})) << "an empty stretch runs on to the next event's start";
+    EXPECT_EQ(state()->eDragState, 0);
+    // Leftwards, and Escape collapses the selection.
+    ASSERT_TRUE(send(WM_LBUTTONDBLCLK, MK_LBUTTON, xAt(65 * S / 10), yAt(0)));
+    send(WM_MOUSEMOVE, MK_LBUTTON, xAt(35 * S / 10), yAt(0));
+    EXPECT_EQ(selection(), (Span{3 * S, 4 * S}));
+    EXPECT_TRUE(send(WM_CANCELMODE, 0, 0, 0));
+    EXPECT_EQ(selection().length, 0);
+    EXPECT_EQ(undoCount(), 0);
+}
+
+TEST_F(TimelineEditing, TheDKeyCyclesTheEditToolsAndGGroupsTheSelection)
+{
+    const auto withKeys = [](std::initializer_list<int> held, WPARAM key, tTRACKVIEW* view) {
+        BYTE keys[256];
+        GetKeyboardState(keys);
+        BYTE saved[256];
+        memcpy(saved, keys, sizeof(keys));
+        for (int k : held)
+            keys[k] = 0x80;
+        SetKeyboardState(keys);
+        const BOOL handled = Timeline_EditKeyDown(view, key);
+        SetKeyboardState(saved);
+        return handled;
+    };
+    ASSERT_EQ(TrackView_GetEditTool(v), 0);
+    std::vector<LONG> tools;
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_TRUE(withKeys({}, 'D', v));
+        tools.push_back(TrackView_GetEditTool(v));
+    }
+    EXPECT_EQ(tools, (std::vector<LONG>{1, 2, 3, 0})) << "Normal, Envelope, Selection, Zoom, around";
+    EXPECT_TRUE(withKeys({VK_SHIFT}, 'D', v));
+    EXPECT_EQ(TrackView_GetEditTool(v), 3) << "Shift goes back";
+    EXPECT_TRUE(withKeys({VK_CONTROL}, 'D', v));
+    EXPECT_EQ(TrackView_GetEditTool(v), 0) << "Ctrl: the Normal tool";
+
+    YQTRACK* t = track();
+    YQTRACKEVENT* a = addEvent(t, 1 * S, 1 * S);
+    YQTRACKEVENT* b = addEvent(t, 3 * S, 1 * S);
+    selectOnly({a, b});
+    EXPECT_TRUE(withKeys({}, 'G', v));
+    ASSERT_NE(eventAt(t, 0)->pGroup, nullptr);
+    EXPECT_EQ(eventAt(t, 0)->pGroup, eventAt(t, 1)->pGroup);
+}
+
+// ---- Range edits -------------------------------------------------------------------
+
+TEST_F(TimelineEditing, RangeEditsEachMakeOneUndoableAction)
+{
+    struct Case {
+        const char* what;
+        NANOTIME selStart, selLength;
+        std::vector<int> selected;  // 0 A, 1 B, 2 C, 3 L (locked)
+        bool ripple;
+        std::function<HRESULT(tTRACKVIEW*)> edit;
+        LONG code;
+        Layout expected;
+    };
+    auto del = [](tTRACKVIEW* view) { return Timeline_Delete(view); };
+    auto crop = [](tTRACKVIEW* view) { return Timeline_TrimCrop(view); };
+    auto split = [](tTRACKVIEW* view) { return Timeline_Split(view); };
+    auto insert2 = [](tTRACKVIEW* view) { return Timeline_InsertTimeAmount(view, 2 * S); };
+    // Track 0: A [1,3) B [4,6) L [8,9) locked; track 1: C [0,10).
+    const Case cases[] = {
+        {"delete a range", 2 * S, 3 * S, {}, false, del, 53,
+         {{{1 * S, S}, {5 * S, S}, {8 * S, S}}, {{0, 2 * S}, {5 * S, 5 * S}}}},
+        {"delete a range with ripple", 2 * S, 3 * S, {}, true, del, 53,
+         {{{1 * S, S}, {2 * S, S}, {8 * S, S}}, {{0, 2 * S}, {2 * S, 5 * S}}}},
+        {"delete a range over selected events", 2 * S, 3 * S, {2}, false, del, 53,
+         {{{1 * S, 2 * S}, {4 * S, 2 * S}, {8 * S, S}}, {{0, 2 * S}, {5 * S, 5 * S}}}},
+        {"delete selected events", 0, 0, {1, 3}, false, del, 53,
+         {{{1 * S, 2 * S}, {8 * S, S}}, {{0, 10 * S}}}},
+        {"delete over a locked event", 7 * S, 3 * S, {}, false, del, 53,
+         {{{1 * S, 2 * S}, {4 * S, 2 * S}, {8 * S, S}}, {{0, 7 * S}}}},
+        {"crop to a range", 2 * S, 3 * S, {}, false, crop, 62,
+         {{{2 * S, S}, {4 * S, S}, {8 * S, S}}, {{2 * S, 3 * S}}}},
+        {"crop one selected event", 5 * S, 4 * S, {2}, false, crop, 61,
+         {{{1 * S, 2 * S}, {4 * S, 2 * S}, {8 * S, S}}, {{5 * S, 4 * S}}}},
+        {"split at the cursor", 2 * S, 0, {}, false, split, 59,
+         {{{1 * S, S}, {2 * S, S}, {4 * S, 2 * S}, {8 * S, S}}, {{0, 2 * S}, {2 * S, 8 * S}}}},
+        {"split where an event starts leaves it whole", 4 * S, 0, {}, false, split, 59,
+         {{{1 * S, 2 * S}, {4 * S, 2 * S}, {8 * S, S}}, {{0, 4 * S}, {4 * S, 6 * S}}}},
+        {"split a selected event at both ends of a range", 2 * S, 3 * S, {2}, false, split, 58,
+         {{{1 * S, 2 * S}, {4 * S, 2 * S}, {8 * S, S}}, {{0, 2 * S}, {2 * S, 3 * S}, {5 * S, 5 * S}}}},
+        {"insert time", 2 * S, 0, {}, false, insert2, 60,
+         {{{1 * S, S}, {4 * S, 2 * S}, {4 * S, S}, {8 * S, S}}, {{0, 2 * S}, {4 * S, 8 * S}}}},
+        {"insert time with ripple", 2 * S, 0, {}, true, insert2, 60,
+         {{{1 * S, S}, {4 * S, S}, {6 * S, 2 * S}, {8 * S, S}}, {{0, 2 * S}, {4 * S, 8 * S}}}},
+        {"insert time into a selected event", 2 * S, 0, {2}, false, insert2, 60,
+         {{{1 * S, 2 * S}, {4 * S, 2 * S}, {8 * S, S}}, {{0, 2 * S}, {4 * S, 8 * S}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        removeTracks();
+        YQTRACK* t0 = track();
+        YQTRACK* t1 = track();
+        YQTRACKEVENT* events[4] = {addEvent(t0, 1 * S, 2 * S), addEvent(t0, 4 * S, 2 * S), addEvent(t1, 0, 10 * S),
+                                   addEvent(t0, 8 * S, 1 * S)};
+        Event_SetStateBits(events[3], YQES_LOCKED, YQES_LOCKED);
+        UndoHist_Clear(doc);
+        appdoubles::setPref<LONG>(TLPREF_RIPPLE, c.ripple ? 1 : 0);
+        selectOnly({});
+        for (int i : c.selected)
+            Timeline_SelectEvent(v, events[i]);
+        TrackView_SetSelection(v, c.selStart, c.selLength, 0);
+        const std::string before = dumped();
+        for (int i : c.selected)
+            Timeline_SelectEvent(v, events[i]);
+        ASSERT_TRUE(SUCCEEDED(c.edit(v)));
+        EXPECT_EQ(layout(), c.expected);
+        EXPECT_EQ(undoCount(), 1);
+        EXPECT_EQ(newestCode(), c.code);
+        EXPECT_EQ(invariants::brokenInvariant(doc), "");
+        ASSERT_EQ(step(IDM_EDIT_UNDO), S_OK);
+        EXPECT_EQ(dumped(), before) << "undo gives the document back";
+    }
+}
+
+TEST_F(TimelineEditing, AnInsertOfNoTimeOrASplitOfNothingRecordsNoAction)
+{
+    YQTRACK* t = track();
+    addEvent(t, 1 * S, 1 * S);
+    TrackView_SetSelection(v, 5 * S, 0, 0);
+    EXPECT_EQ(Timeline_InsertTimeAmount(v, 0), 1);
+    EXPECT_EQ(Timeline_InsertTimeAmount(v, -S), 1);
+    EXPECT_EQ(Timeline_Split(v), S_OK);
+    EXPECT_EQ(undoCount(), 0);
+}
+
+TEST_F(TimelineEditing, TheSplitKeySplitsAtTheCursor)
+{
+    YQTRACK* t = track();
+    addEvent(t, 1 * S, 2 * S);
+    TrackView_SetSelection(v, 2 * S, 0, 0);
+    EXPECT_TRUE(Timeline_EditKeyDown(v, 'S'));
+    EXPECT_EQ(layout()[0], (std::vector<Span>{{1 * S, S}, {2 * S, S}}));
+    EXPECT_FALSE(Timeline_EditKeyDown(v, 'Q'));
+}
+
+// ---- Clipboard items, the private format, paste ---------------------------------------
+
+namespace {
+std::vector<BYTE> blobOf(HYQLIST items)
+{
+    IStream* s = nullptr;
+    EXPECT_EQ(CreateStreamOnHGlobal(nullptr, TRUE, &s), S_OK);
+    EXPECT_EQ(TimelineClip_WriteStream(items, s), S_OK);
+    HGLOBAL g = nullptr;
+    GetHGlobalFromStream(s, &g);
+    STATSTG st{};
+    s->Stat(&st, STATFLAG_NONAME);
+    std::vector<BYTE> out((size_t)st.cbSize.QuadPart);
+    memcpy(out.data(), GlobalLock(g), out.size());
+    GlobalUnlock(g);
+    s->Release();
+    return out;
+}
+}  // namespace
+
+TEST_F(TimelineEditing, ACopyFromInsideAnEventStartsAtTheSelectionAndItsTakeLater)
+{
+    YQMEDIA* m = poolMedia(20);
+    YQTRACK* t = track();
+    YQTRACKEVENT* e = eventWithTake(t, 2 * S, 6 * S, m, 1 * S);
+    e->Fade.ntIn = 2 * S;
+    e->Fade.ntOut = 3 * S;
+    Event_SetName(doc, t, e, "Intro");
+    TrackView_SetSelection(v, 3 * S, 2 * S, 0);
+    ASSERT_EQ(Timeline_Copy(v), S_OK);
+    HYQLIST items = Timeline_GetClipboardItems(v);
+    ASSERT_EQ(items->count, 2);
+    const tCLIPHEADER* h = reinterpret_cast<tCLIPHEADER**>(items->storage)[0];
+    EXPECT_EQ(h->kind, 48);
+    EXPECT_EQ(h->count, 1);
+    EXPECT_EQ(h->origin, 3 * S);
+    EXPECT_EQ(h->length, 2 * S);
+    const tCLIPEVENTITEM* item = reinterpret_cast<tCLIPEVENTITEM**>(items->storage)[1];
+    EXPECT_EQ(item->rec.start, 3 * S);
+    EXPECT_EQ(item->rec.length, 2 * S);
+    ASSERT_EQ(item->rec.takeCount, 1);
+    EXPECT_EQ(item->takes[0]->ntStrmStart, 2 * S) << "1 s cut off at the front";
+    EXPECT_EQ(item->rec.fade.ntIn, 1 * S);
+    EXPECT_EQ(item->rec.fade.ntOut, 0) << "the 3 s fade-out lay in the 3 s cut off the end";
+
+    // Through the private format and back: the same items.
+    const std::vector<BYTE> blob = blobOf(items);
+    HYQLIST back = nullptr;
+    ASSERT_EQ(TimelineClip_CreateList(&back), S_OK);
+    ASSERT_EQ(TimelineClip_ReadBlob(doc, back, blob.data(), blob.size()), S_OK);
+    ASSERT_EQ(back->count, 2);
+    const tCLIPEVENTITEM* read = reinterpret_cast<tCLIPEVENTITEM**>(back->storage)[1];
+    EXPECT_EQ(memcmp(&read->rec, &item->rec, offsetof(tCLIPEVENT, nameBytes)), 0);
+    EXPECT_STREQ(read->name, "Intro");
+    ASSERT_EQ(read->rec.takeCount, 1);
+    EXPECT_EQ(read->takes[0]->pMedia, m);
+    EXPECT_EQ(read->takes[0]->ntStrmStart, 2 * S);
+    TimelineClip_ClearItems(back);
+    YqList_Destroy(back);
+}
+
+TEST_F(TimelineEditing, HostileClipboardBlobsAreRefusedWithNothingChanged)
+{
+    YQMEDIA* m = poolMedia(5);
+    YQTRACK* t = track();
+    eventWithTake(t, 1 * S, 2 * S, m, 0);
+    TrackView_SetSelection(v, 0, 10 * S, 0);
+    ASSERT_EQ(Timeline_Copy(v), S_OK);
+    const std::vector<BYTE> good = blobOf(Timeline_GetClipboardItems(v));
+    ASSERT_GT(good.size(), 64u + 124u);
+    const size_t rec = 64;  // the event record follows the header
+    auto patched = [&](size_t at, LONG value) {
+        std::vector<BYTE> b = good;
+        memcpy(&b[at], &value, sizeof(value));
+        return b;
+    };
+    std::vector<BYTE> otherMedia = good;
+    for (size_t i = 0; i + 8 < otherMedia.size(); ++i)
+        if (!memcmp(&otherMedia[i], "e\0d\0i\0t\0", 8)) {
+            otherMedia[i] = 'x';  // a path the project does not hold
+            break;
+        }
+    struct Case {
+        const char* what;
+        std::vector<BYTE> blob;
+    };
+    const Case cases[] = {
+        {"truncated in the header", std::vector<BYTE>(good.begin(), good.begin() + 40)},
+        {"truncated in the event record", std::vector<BYTE>(good.begin(), good.begin() + 64 + 100)},
+        {"truncated in the take", std::vector<BYTE>(good.end() - good.size() / 8, good.end())},
+        {"cut one byte short", std::vector<BYTE>(good.begin(), good.end() - 1)},
+        {"a huge item count", patched(8, 0x7FFFFFFF)},
+        {"a negative item count", patched(8, -5)},
+        {"a record of another kind", patched(rec, 50)},
+        {"a huge take count", patched(rec + 116, 1000000)},
+        {"an active take past the takes", patched(rec + 112, 7)},
+        {"a huge name", patched(rec + 120, 0x7FFFFFF0)},
+        {"a negative length", patched(rec + 36, -1)},
+        {"media the project does not hold", otherMedia},
+    };
+    const std::string before = dumped();
+    HYQLIST items = nullptr;
+    ASSERT_EQ(TimelineClip_CreateList(&items), S_OK);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_TRUE(FAILED(TimelineClip_ReadBlob(doc, items, c.blob.data(), c.blob.size())));
+        EXPECT_EQ(items->count, 0) << "nothing half read is kept";
+        EXPECT_EQ(Project_GetMediaPool(doc)->count, 1) << "no media added";
+    }
+    ASSERT_EQ(TimelineClip_ReadBlob(doc, items, good.data(), good.size()), S_OK) << "the good blob reads";
+    TimelineClip_ClearItems(items);
+    YqList_Destroy(items);
+
+    // The same blobs on the system clipboard: Paste refuses them and changes nothing.
+    appdoubles::setPref<LONG>(TLPREF_ALWAYSCLIPBOARD, 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HGLOBAL g = GlobalAlloc(GMEM_MOVEABLE, c.blob.size());
+        memcpy(GlobalLock(g), c.blob.data(), c.blob.size());
+        GlobalUnlock(g);
+        ASSERT_TRUE(OpenClipboard(nullptr));
+        EmptyClipboard();
+        ASSERT_NE(SetClipboardData(TimelineClip_Format(), g), nullptr);
+        CloseClipboard();
+        TrackView_SetSelection(v, 5 * S, 0, 0);
+        Timeline_Paste(v, FALSE, 1);
+        EXPECT_EQ(dumped(), before);
+        EXPECT_EQ(undoCount(), 0);
+    }
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    CloseClipboard();
+}
+
+TEST_F(TimelineEditing, PasteRepeatPlacesCopiesEndToEndOrEvenlyAndMovesTheCursor)
+{
+    YQTRACK* t0 = track();
+    YQTRACK* t1 = track();
+    YQTRACKEVENT* e = addEvent(t0, 0, 2 * S);
+    addEvent(t0, 11 * S, 1 * S);
+    addEvent(t1, 11 * S, 1 * S);
+    selectOnly({e});
+    ASSERT_EQ(Timeline_Copy(v), S_OK);
+    struct Case {
+        const char* what;
+        bool ripple;
+        NANOTIME spacing;
+        LONG endToEnd;
+        std::vector<Span> track0;
+        NANOTIME cursor;
+        Span onTrack1;
+    };
+    const Case cases[] = {
+        {"end to end", false, 0, 1, {{0, 2 * S}, {10 * S, 2 * S}, {11 * S, S}, {12 * S, 2 * S}, {14 * S, 2 * S}},
+         16 * S, {11 * S, S}},
+        {"end to end with ripple", true, 0, 1,
+         {{0, 2 * S}, {10 * S, 2 * S}, {12 * S, 2 * S}, {14 * S, 2 * S}, {17 * S, S}}, 16 * S, {11 * S, S}},
+        {"even spacing of 1.5 s", false, 15 * S / 10, 0,
+         {{0, 2 * S}, {10 * S, 2 * S}, {11 * S, S}, {115 * S / 10, 2 * S}, {13 * S, 2 * S}}, 145 * S / 10,
+         {11 * S, S}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        appdoubles::setPref<LONG>(TLPREF_RIPPLE, c.ripple ? 1 : 0);
+        UndoHist_Clear(doc);
+        const std::string before = dumped();
+        TrackHeader_SetFocusTrack(v, 0, 4, FALSE);
+        TrackView_SetSelection(v, 10 * S, 0, 0);
+        ASSERT_EQ(Timeline_PasteRepeat(v, 3, c.spacing, c.endToEnd), S_OK);
+        EXPECT_EQ(layout()[0], c.track0);
+        EXPECT_EQ(layout()[1], std::vector<Span>{c.onTrack1}) << "the other track keeps its place";
+        EXPECT_EQ(TrackView_GetCursorTime(v), c.cursor);
+        EXPECT_EQ(undoCount(), 1);
+        EXPECT_EQ(newestCode(), 54);
+        EXPECT_EQ(Timeline_CountSelectedEvents(v), 3) << "the copies are selected";
+        ASSERT_EQ(step(IDM_EDIT_UNDO), S_OK);
+        EXPECT_EQ(dumped(), before);
+    }
+}
+
+TEST_F(TimelineEditing, PasteInsertOpensTheClipsLengthOnEveryTrack)
+{
+    YQTRACK* t0 = track();
+    YQTRACK* t1 = track();
+    YQTRACKEVENT* e = addEvent(t0, 0, 2 * S);
+    addEvent(t0, 11 * S, 1 * S);
+    addEvent(t1, 9 * S, 2 * S);
+    selectOnly({e});
+    ASSERT_EQ(Timeline_Copy(v), S_OK);
+    TrackHeader_SetFocusTrack(v, 0, 4, FALSE);
+    TrackView_SetSelection(v, 10 * S, 0, 0);
+    ASSERT_EQ(Timeline_Paste(v, TRUE, 1), S_OK);
+    EXPECT_EQ(layout()[0], (std::vector<Span>{{0, 2 * S}, {10 * S, 2 * S}, {13 * S, S}}));
+    EXPECT_EQ(layout()[1], (std::vector<Span>{{9 * S, S}, {12 * S, S}})) << "split at the cursor, the rest 2 s later";
+    EXPECT_EQ(undoCount(), 1);
+}
+
+TEST_F(TimelineEditing, CutWithRippleClosesTheGapAndPasteBelowTheLastTrackAddsOne)
+{
+    appdoubles::setPref<LONG>(TLPREF_RIPPLE, 1);
+    YQTRACK* t0 = track();
+    addEvent(t0, 1 * S, 1 * S);
+    addEvent(t0, 4 * S, 1 * S);
+    TrackView_SetSelection(v, 1 * S, 2 * S, 0);
+    ASSERT_EQ(Timeline_Cut(v), S_OK);
+    EXPECT_EQ(layout()[0], (std::vector<Span>{{2 * S, S}}));
+    EXPECT_EQ(newestCode(), 52);
+    appdoubles::setPref<LONG>(TLPREF_RIPPLE, 0);
+    TrackHeader_SetFocusTrack(v, -1, 4, FALSE);
+    TrackView_SetSelection(v, 6 * S, 0, 0);
+    ASSERT_EQ(Timeline_Paste(v, FALSE, 1), S_OK);
+    ASSERT_EQ(layout().size(), 1u) << "the items' track is the first";
+    EXPECT_EQ(layout()[0], (std::vector<Span>{{2 * S, S}, {6 * S, S}}));
+}
+
+TEST_F(TimelineEditing, NudgesMoveTheSelectionByAPixelOrAGridStepAsOneUndoStepEach)
+{
+    YQTRACK* t = track();
+    YQTRACKEVENT* e = addEvent(t, 1 * S, 1 * S);
+    selectOnly({e});
+    Timeline_NudgeSelection(v, 1, TRUE);
+    EXPECT_EQ(eventAt(t, 0)->ntStart, 1 * S + kPixel);
+    Timeline_NudgeSelection(v, -1, TRUE);
+    Timeline_NudgeSelection(v, -1, TRUE);
+    EXPECT_EQ(eventAt(t, 0)->ntStart, 1 * S - kPixel);
+    EXPECT_EQ(undoCount(), 3);
+    Event_SetStateBits(eventAt(t, 0), YQES_LOCKED, YQES_LOCKED);
+    Timeline_NudgeSelection(v, 1, TRUE);
+    EXPECT_EQ(eventAt(t, 0)->ntStart, 1 * S - kPixel) << "a locked event stays";
+}
+
+TEST_F(TimelineEditing, MovingBelowTheLastTrackMakesOneNewTrackPerSourceTrack)
+{
+    YQTRACK* t0 = track();
+    YQTRACK* t1 = track();
+    YQTRACKEVENT* a = addEvent(t0, 1 * S, 1 * S);
+    YQTRACKEVENT* a2 = addEvent(t0, 3 * S, 1 * S);
+    YQTRACKEVENT* b = addEvent(t1, 2 * S, 1 * S);
+    selectOnly({a, a2, b});
+    ASSERT_EQ(Timeline_MoveEvents(v, Timeline_GetSelectedEvents(v), S, 2, -1, FALSE), S_OK);
+    EXPECT_EQ(layout(), (Layout{{}, {}, {{2 * S, S}, {4 * S, S}}, {{3 * S, S}}}));
+    EXPECT_EQ(newestCode(), 56);
+    ASSERT_EQ(step(IDM_EDIT_UNDO), S_OK);
+    EXPECT_EQ(layout(), (Layout{{{1 * S, S}, {3 * S, S}}, {{2 * S, S}}}));
+}
+
+TEST_F(TimelineEditing, TheKeypadMovesTheSelectionAcrossTracks)
+{
+    YQTRACK* t0 = track();
+    track();
+    YQTRACKEVENT* a = addEvent(t0, 1 * S, 1 * S);
+    selectOnly({a});
+    EXPECT_TRUE(Timeline_EditKeyDown(v, VK_NUMPAD2));
+    EXPECT_EQ(layout(), (Layout{{}, {{1 * S, S}}}));
+    EXPECT_TRUE(Timeline_EditKeyDown(v, VK_NUMPAD8));
+    EXPECT_EQ(layout(), (Layout{{{1 * S, S}}, {}}));
+    EXPECT_EQ(undoCount(), 2);
+}
+
+TEST_F(TimelineEditing, GroupsPastedTwiceBecomeTwoGroupsAndAOneEventCopyNone)
+{
+    YQTRACK* t0 = track();
+    YQTRACK* t1 = track();
+    YQTRACKEVENT* a = addEvent(t0, 1 * S, 1 * S);
+    YQTRACKEVENT* b = addEvent(t1, 3 * S, 1 * S);
+    HYQLIST members = nullptr;
+    YqList_CreateExZ(&members, sizeof(void*), 2, 2, 0, nullptr, nullptr, nullptr);
+    YqList_InsertList(members, 0, &a, 1);
+    YqList_InsertList(members, 1, &b, 1);
+    YQEVENTGROUP* g = nullptr;
+    ASSERT_EQ(Project_CreateGroup(&g, doc, members), S_OK);
+    YqList_Destroy(members);
+    ASSERT_EQ(doc->hGroups->count, 1);
+    selectOnly({a});
+    ASSERT_EQ(Timeline_CountSelectedEvents(v), 2) << "a group is selected whole";
+    ASSERT_EQ(Timeline_Copy(v), S_OK);
+    TrackHeader_SetFocusTrack(v, 0, 4, FALSE);
+    for (NANOTIME at : {5 * S, 8 * S}) {
+        TrackView_SetSelection(v, at, 0, 0);
+        ASSERT_EQ(Timeline_Paste(v, FALSE, 1), S_OK);
+    }
+    EXPECT_EQ(layout(), (Layout{{{1 * S, S}, {5 * S, S}, {8 * S, S}}, {{3 * S, S}, {7 * S, S}, {10 * S, S}}}));
+    EXPECT_EQ(doc->hGroups->count, 3) << "each paste makes a group of its own";
+    EXPECT_NE(eventAt(trackAt(0), 1)->pGroup, eventAt(trackAt(0), 2)->pGroup);
+    EXPECT_EQ(eventAt(trackAt(0), 1)->pGroup, eventAt(trackAt(1), 1)->pGroup);
+    // A range that holds one member alone: its group of one is not kept.
+    Timeline_ClearSelectedFlags(v);
+    Timeline_ClearEventSelection(v);
+    TrackView_SetSelection(v, 0, 25 * S / 10, 0);
+    ASSERT_EQ(Timeline_Copy(v), S_OK);
+    TrackView_SetSelection(v, 12 * S, 0, 0);
+    ASSERT_EQ(Timeline_Paste(v, FALSE, 1), S_OK);
+    ASSERT_EQ(layout()[0].back(), (Span{13 * S, S}));
+    EXPECT_EQ(doc->hGroups->count, 3);
+    EXPECT_EQ(eventAt(trackAt(0), 3)->pGroup, nullptr);
+    EXPECT_EQ(invariants::brokenInvariant(doc), "");
+}
+
+TEST_F(TimelineEditing, PasteWithoutAFocusedTrackStartsAtTrackZeroAndAddsTracksBelow)
+{
+    YQTRACK* t0 = track();
+    YQTRACK* t1 = track();
+    YQTRACKEVENT* a = addEvent(t0, 1 * S, 1 * S);
+    YQTRACKEVENT* b = addEvent(t1, 1 * S, 1 * S);
+    selectOnly({a, b});
+    ASSERT_EQ(Timeline_Copy(v), S_OK);
+    TrackHeader_SetFocusTrack(v, 1, 4, FALSE);
+    TrackView_SetSelection(v, 5 * S, 0, 0);
+    ASSERT_EQ(Timeline_Paste(v, FALSE, 1), S_OK);
+    EXPECT_EQ(layout(), (Layout{{{1 * S, S}}, {{1 * S, S}, {5 * S, S}}, {{5 * S, S}}}))
+        << "from the focused track down, with a new track below";
+    TrackHeader_SetFocusTrack(v, -1, 4, FALSE);
+    TrackView_SetSelection(v, 8 * S, 0, 0);
+    ASSERT_EQ(Timeline_Paste(v, FALSE, 1), S_OK);
+    EXPECT_EQ(layout()[0].back(), (Span{8 * S, S}));
+    EXPECT_EQ(layout()[1].back(), (Span{8 * S, S}));
+}
+
+// ---- Random gestures ----------------------------------------------------------------
+
+TEST_F(TimelineEditing, RandomGesturesKeepTheDocumentSoundAndUndoAllRedoAllRoundTrip)
+{
+    YQMEDIA* m = poolMedia(30);
+    ASSERT_NE(m, nullptr);
+    for (int k = 0; k < 3; ++k) {
+        YQTRACK* t = track();
+        for (int i = 0; i < 3; ++i)
+            eventWithTake(t, (NANOTIME)(i * 3 + k) * S, 2 * S, m, (NANOTIME)i * S);
+    }
+    UndoHist_Clear(doc);
+    const char* env = getenv("TALUN_EDIT_GESTURES");
+    const int gestures = env && atoi(env) > 0 ? atoi(env) : 300;
+    std::mt19937 rng(4801);
+    auto pick = [&](int n) { return (int)(rng() % (unsigned)n); };
+    const std::string start = dumped();
+    Timeline_SetGhostMenuAnswer(TLCMD_COPYHERE);
+    int edits = 0;
+    for (int g = 0; g < gestures; ++g) {
+        const LONG editCount = Project_GetEditCount(doc);
+        const int kind = pick(15);
+        const int x0 = kLeft + pick(kWidth), y0 = pick(kRows * kRowHeight);
+        const int x1 = x0 + pick(600) - 300, y1 = pick(kRows * kRowHeight);
+        static const DWORD kKeys[] = {0, 0, 0, MK_CONTROL, MK_SHIFT, MK_CONTROL | MK_SHIFT};
+        const DWORD keys = kKeys[pick(6)];
+        switch (kind) {
+        case 0:
+        case 1:
+        case 2:
+        case 3:
+            send(WM_LBUTTONDOWN, keys | MK_LBUTTON, x0, y0);
+            send(WM_MOUSEMOVE, keys | MK_LBUTTON, (x0 + x1) / 2, (y0 + y1) / 2);
+            send(WM_MOUSEMOVE, keys | MK_LBUTTON, x1, y1);
+            if (pick(5) == 0)
+                send(WM_CANCELMODE, 0, 0, 0);
+            send(WM_LBUTTONUP, keys, x1, y1);
+            break;
+        case 4:
+            send(WM_RBUTTONDOWN, MK_RBUTTON, x0, y0);
+            send(WM_MOUSEMOVE, MK_RBUTTON, x1, y1);
+            send(WM_RBUTTONUP, 0, x1, y1);
+            break;
+        case 5:
+            TrackView_SetSelection(v, (NANOTIME)pick(800) * kPixel, pick(2) ? (NANOTIME)pick(150) * kPixel : 0, 0);
+            Timeline_Split(v);
+            break;
+        case 6:
+            TrackView_SetSelection(v, (NANOTIME)pick(800) * kPixel, (NANOTIME)pick(150) * kPixel, 0);
+            Timeline_Delete(v);
+            break;
+        case 7:
+            TrackView_SetSelection(v, (NANOTIME)pick(800) * kPixel, (NANOTIME)pick(150) * kPixel, 0);
+            pick(2) ? Timeline_Copy(v) : Timeline_Cut(v);
+            break;
+        case 8:
+            TrackView_SetSelection(v, (NANOTIME)pick(800) * kPixel, 0, 0);
+            TrackHeader_SetFocusTrack(v, pick(doc->hTracks->count), 4, FALSE);
+            pick(3) ? Timeline_PasteRepeat(v, 1 + pick(3), (NANOTIME)(1 + pick(150)) * kPixel, pick(2))
+                    : Timeline_Paste(v, TRUE, 1);
+            break;
+        case 9: Timeline_NudgeSelection(v, pick(2) ? 1 : -1, TRUE); break;
+        case 10:
+            TrackView_SetSelection(v, (NANOTIME)pick(800) * kPixel, (NANOTIME)pick(150) * kPixel, 0);
+            pick(2) ? Timeline_TrimCrop(v) : Timeline_InsertTimeAmount(v, (NANOTIME)pick(100) * kPixel);
+            break;
+        case 11: appdoubles::setPref<LONG>(TLPREF_RIPPLE, pick(2)); break;
+        case 14: TrackView_SetEditTool(v, pick(3) ? 0 : 2 + pick(2)); break;
+        case 12:
+            if (undoCount() > 0) {
+                ASSERT_EQ(step(IDM_EDIT_UNDO), S_OK) << "gesture " << g;
+            }
+            break;
+        case 13:
+            if (redoCount() > 0) {
+                ASSERT_EQ(step(IDM_EDIT_REDO), S_OK) << "gesture " << g;
+            }
+            break;
+        default: break;
+        }
+        ASSERT_EQ(state()->eDragState, 0) << "gesture " << g;
+        edits += Project_GetEditCount(doc) != editCount;
+        ASSERT_EQ(invariants::brokenInvariant(doc), "") << "gesture " << g << " kind " << kind;
+    }
+    const std::string end = dumped();
+    EXPECT_GT(edits, gestures / 10) << "the gestures edited the document";
+    EXPECT_NE(end, start);
+    int undone = 0;
+    while (undoCount() > 0 && undone < 100000) {
+        ASSERT_EQ(step(IDM_EDIT_UNDO), S_OK);
+        ++undone;
+    }
+    EXPECT_EQ(dumped(), start) << "Undo All";
+    while (redoCount() > 0) {
+        ASSERT_EQ(step(IDM_EDIT_REDO), S_OK);
+        --undone;
+    }
+    EXPECT_EQ(undone, 0);
+    EXPECT_EQ(dumped(), end) << "Redo All";
+}
+
+// ---- The saved project of talun.exe, read back ----------------------------------
+
+// The Windows half of tests/exe/interop/timelineedit_test.py: the project
+// of TALUN_PROJECT opened by the project library, each event written to
+// TALUN_OUT\events.txt as "track start length take-start media-name".
+TEST(DISABLED_TimelineEditProject, ListsItsEvents)
+{
+    const char* project = getenv("TALUN_PROJECT");
+    const char* out = getenv("TALUN_OUT");
+    ASSERT_NE(project, nullptr);
+    ASSERT_NE(out, nullptr);
+    YQPROJFILEJOB job{};
+    lstrcpynA(job.szPath, project, MAX_PATH);
+    YQPROJECT* loaded = nullptr;
+    ASSERT_EQ(ProjFile_OpenPath(&job, &loaded), S_OK) << job.szDetails;
+    ProjFile_FreeJobResults(&job);
+    ASSERT_NE(loaded, nullptr);
+    FILE* f = fopen((std::string(out) + "\\events.txt").c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    for (LONG t = 0; t < loaded->hTracks->count; ++t) {
+        YQTRACK* track = reinterpret_cast<YQTRACK**>(loaded->hTracks->storage)[t];
+        for (LONG i = 0; i < track->hEvents->count; ++i) {
+            YQTRACKEVENT* e = reinterpret_cast<YQTRACKEVENT**>(track->hEvents->storage)[i];
+            const YQREGION* take = e->pActiveTake;
+            const char* path = take && take->pMedia ? take->pMedia->szFilePath : "";
+            const char* name = strrchr(path, '\\') ? strrchr(path, '\\') + 1 : path;
+            fprintf(f, "%ld %lld %lld %lld %s\n", (long)t, (long long)e->ntStart, (long long)e->ntLength,
+                    (long long)(take ? take->ntStrmStart : -1), name[0] ? name : "-");
+        }
+    }
+    fclose(f);
+    Project_Destroy(loaded);
+}
+
+// The Windows half of tests/app/interop/timelineclip_test.py: two tracks,
+// the first with "Intro" at 2 s for 6 s (its take 1 s into a 20 s file,
+// fades of 2 s in and 3 s out, snap offset 1.5 s) and "Tail" at 9 s for
+// 1 s, the second with a 1 s event at 4 s; the first two events selected
+// and the time selection 3 s to 5 s; Copy, and the private format's bytes
+// written to TALUN_OUT\clip.bin.
+using DISABLED_TimelineClipInterop = TimelineEditing;
+TEST_F(DISABLED_TimelineClipInterop, WritesACopy)
+{
+    const char* out = getenv("TALUN_OUT");
+    ASSERT_NE(out, nullptr);
+    YQMEDIA* m = poolMedia(20);
+    YQTRACK* t0 = track();
+    YQTRACK* t1 = track();
+    YQTRACKEVENT* intro = eventWithTake(t0, 2 * S, 6 * S, m, 1 * S);
+    Event_SetName(doc, t0, intro, "Intro");
+    intro->Fade.ntIn = 2 * S;
+    intro->Fade.ntOut = 3 * S;
+    intro->ntSnapOffset = 15 * S / 10;
+    YQTRACKEVENT* tail = addEvent(t0, 9 * S, 1 * S);
+    Event_SetName(doc, t0, tail, "Tail");
+    addEvent(t1, 4 * S, 1 * S);
+    selectOnly({intro, tail});
+    TrackView_SetSelection(v, 3 * S, 2 * S, 0);
+    ASSERT_EQ(Timeline_Copy(v), S_OK);
+    const std::vector<BYTE> blob = blobOf(Timeline_GetClipboardItems(v));
+    FILE* f = fopen((std::string(out) + "\\clip.bin").c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    fwrite(blob.data(), 1, blob.size(), f);
+    fclose(f);
+}
+
+// ---- Handles inside events, in a window -------------------------------------------
+
+// A press on an event's fade handle gives the gesture to the handle's own
+// procedure: the fade-in follows the drag and is one undoable fade edit;
+// Escape puts it back.
+using TimelineEditingShown = AppDocument;
+TEST_F(TimelineEditingShown, APressOnAFadeHandleDragsTheFadeAndEscapePutsItBack)
+{
+    appdoubles::shell().currentProject = doc;
+    YQTRACK* t = addTrack(YQMT_AUDIO);
+    t->cvSize = 120;
+    YQTRACKEVENT* e = addEvent(t, 2 * S, 8 * S);
+    ASSERT_EQ(Project_UpdateLength(doc), S_OK);
+    TracksViewWindow shown;
+    ASSERT_TRUE(shown.open(doc, 800, 300, 20 * S));
+    tTRACKVIEW* view = shown.view;
+    UndoHist_Clear(doc);
+    const auto undoCount = [&] {
+        DWORD n = 0;
+        UndoHist_GetActionInfo(doc, 0, 0, &n);
+        return (LONG)n;
+    };
+    TrackView_SetVerticalScroll(view, 0, view->dataHeight, 0x4);
+    UpdateWindow(shown.hwnd);
+    // The fade-in handle: near the event's top left corner.
+    const int left = TrackView_TimeToX(view, e->ntStart);
+    LONG top = 0, bottom = 0;
+    ASSERT_TRUE(Timeline_GetRowPixels(view, 0, &top, &bottom));
+    POINT handle{-1, -1};
+    for (int y = top; y < top + 20 && handle.x < 0; ++y)
+        for (int x = left; x < left + 30 && handle.x < 0; ++x)
+            if ((Timeline_DataPaneHitTest(view, &view->dataPane, x, y) & 0xFFFF) == TLHIT_FADE + EFH_FADEIN)
+                handle = POINT{x, y};
+    ASSERT_GE(handle.x, 0) << "the fade-in handle is found by the hit test";
+    struct Case {
+        const char* what;
+        UINT end;
+        bool faded;
+        LONG undo;
+    };
+    const Case cases[] = {{"dragged and cancelled", WM_CANCELMODE, false, 0}, {"dragged and released", WM_LBUTTONUP, true, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const LPARAM at = MAKELPARAM(handle.x, handle.y), to = MAKELPARAM(handle.x + 60, handle.y);
+        SendMessageA(shown.hwnd, WM_MOUSEMOVE, 0, at);
+        SendMessageA(shown.hwnd, WM_LBUTTONDOWN, MK_LBUTTON, at);
+        SendMessageA(shown.hwnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(handle.x + 30, handle.y));
+        SendMessageA(shown.hwnd, WM_MOUSEMOVE, MK_LBUTTON, to);
+        EXPECT_GT(eventAt(t, 0)->Fade.ntIn, 1 * S) << "the fade-in follows the mouse, 60 pixels of 40 a second";
+        EXPECT_EQ(eventAt(t, 0)->ntStart, 2 * S) << "the event does not move";
+        if (c.end == WM_CANCELMODE)
+            SendMessageA(shown.hwnd, WM_KEYDOWN, VK_ESCAPE, 0);
+        else
+            SendMessageA(shown.hwnd, WM_LBUTTONUP, 0, to);
+        SendMessageA(shown.hwnd, WM_LBUTTONUP, 0, to);
+        EXPECT_EQ(eventAt(t, 0)->Fade.ntIn > 0, c.faded);
+        EXPECT_EQ(undoCount(), c.undo);
+        EXPECT_EQ(eventAt(t, 0)->ntStart, 2 * S);
+        EXPECT_EQ(Timeline_State(view)->eDragState, 0);
+        EXPECT_NE(GetCapture(), shown.hwnd);
+    }
+    shown.close();
+    appdoubles::shell().currentProject = nullptr;
+}

@@ -1,0 +1,289 @@
+// programdriver.h - talun.exe started and driven as a user drives it for
+// the program's test halves: the process, its frame and pane windows, the
+// Tracks window shown and settled, pictures of a window for the scripts,
+// and clicks and drags through the system's input queue.
+#pragma once
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string>
+#include <vector>
+#include "windowcapture.h"
+#include "typedkeys.h"
+#include "dialogdriver.h"
+
+namespace programdriver {
+
+inline constexpr int kStartMs = 60000;  // a start under Wine on a loaded machine
+
+inline std::string besideThisProgram(const char* name)
+{
+    char path[MAX_PATH];
+    GetModuleFileNameA(nullptr, path, sizeof(path));
+    std::string s(path);
+    return s.substr(0, s.find_last_of('\\') + 1) + name;
+}
+
+// talun.exe started with a command line; ended if it outlives the test.
+class Program {
+public:
+    explicit Program(const std::string& args)
+    {
+        const std::string exe = besideThisProgram("talun.exe");
+        std::string line = "\"" + exe + "\"" + (args.empty() ? "" : " " + args);
+        std::vector<char> text(line.begin(), line.end());
+        text.push_back(0);
+        STARTUPINFOA si{};
+        si.cb = sizeof(si);
+        started_ = CreateProcessA(exe.c_str(), text.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi_);
+    }
+    ~Program()
+    {
+        if (!started_)
+            return;
+        if (WaitForSingleObject(pi_.hProcess, 0) == WAIT_TIMEOUT) {
+            TerminateProcess(pi_.hProcess, 99);
+            WaitForSingleObject(pi_.hProcess, 20000);
+        }
+        CloseHandle(pi_.hThread);
+        CloseHandle(pi_.hProcess);
+    }
+    bool started() const { return started_ != FALSE; }
+    DWORD uiThread() const { return pi_.dwThreadId; }
+
+    // The program's main frame once it is shown, or null.
+    HWND waitForFrame(int timeoutMs) const
+    {
+        HWND found = nullptr;
+        dialogtest::waitFor(
+            [&] {
+                found = nullptr;
+                EnumThreadWindows(pi_.dwThreadId, findFrame, reinterpret_cast<LPARAM>(&found));
+                return found != nullptr || WaitForSingleObject(pi_.hProcess, 0) == WAIT_OBJECT_0;
+            },
+            timeoutMs);
+        return found;
+    }
+    // The exit code, or STILL_ACTIVE when the program did not end in time.
+    DWORD waitForExit(int timeoutMs) const
+    {
+        DWORD code = STILL_ACTIVE;
+        if (WaitForSingleObject(pi_.hProcess, (DWORD)timeoutMs) == WAIT_OBJECT_0)
+            GetExitCodeProcess(pi_.hProcess, &code);
+        else if (timeoutMs > 0)
+            EnumWindows(reportShown, (LPARAM)pi_.dwProcessId);
+        return code;
+    }
+    HANDLE process() const { return pi_.hProcess; }
+
+private:
+    // A program that does not end in time: what it still shows, a window a
+    // line with its children's texts, says what it waits for.
+    static BOOL CALLBACK reportShown(HWND w, LPARAM process)
+    {
+        DWORD owner = 0;
+        GetWindowThreadProcessId(w, &owner);
+        if (owner != (DWORD)process || !IsWindowVisible(w))
+            return TRUE;
+        std::string texts;
+        for (HWND c = GetWindow(w, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+            texts += " [" + guitest::windowText(c) + "]";
+        fprintf(stderr, "still shown: %s \"%s\" enabled=%d%s\n", guitest::className(w).c_str(),
+                guitest::windowText(w).c_str(), IsWindowEnabled(w), texts.c_str());
+        return TRUE;
+    }
+    static BOOL CALLBACK findFrame(HWND w, LPARAM data)
+    {
+        if (IsWindowVisible(w) && guitest::className(w) == "Talun.Class.Frame") {
+            *reinterpret_cast<HWND*>(data) = w;
+            return FALSE;
+        }
+        return TRUE;
+    }
+    PROCESS_INFORMATION pi_{};
+    BOOL started_ = FALSE;
+};
+
+// The program's main frame once the program has started and is idle.
+inline void waitForStartedFrame(const Program& program, HWND* frame)
+{
+    ASSERT_TRUE(program.started()) << GetLastError();
+    *frame = program.waitForFrame(kStartMs);
+    ASSERT_NE(*frame, nullptr) << "the main frame shows (the program's exit code: " << program.waitForExit(0) << ")";
+    EXPECT_EQ(WaitForInputIdle(program.process(), kStartMs), 0u);
+}
+
+// The program's pane windows by title: the docked ones below the docker,
+// the floating ones among the thread's windows.
+struct PaneWindows {
+    HWND docker = nullptr;
+    std::vector<HWND> panes;
+};
+
+inline BOOL CALLBACK collectPane(HWND w, LPARAM data)
+{
+    auto* found = reinterpret_cast<PaneWindows*>(data);
+    if (guitest::className(w) != "Talun.Class.Doc")
+        return TRUE;
+    if (guitest::windowText(w) == "Talun Docker")
+        found->docker = w;
+    else
+        found->panes.push_back(w);
+    return TRUE;
+}
+
+inline PaneWindows paneWindows(const Program& program, HWND frame)
+{
+    PaneWindows found;
+    EnumChildWindows(frame, collectPane, reinterpret_cast<LPARAM>(&found));
+    EnumThreadWindows(program.uiThread(), collectPane, reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+inline HWND paneTitled(const PaneWindows& all, const std::string& title)
+{    for (HWND w : all.panes)
+        if (guitest::windowText(w) == title)
+            return w;
+    return nullptr;
+}
+
+inline std::string outPath(const char* name)
+{
+    const char* out = getenv("TALUN_OUT");
+    return std::string(out ? out : ".") + "\\" + name;
+}
+
+// A click as the user makes it, at a point on the screen.
+inline void clickAt(POINT pt)
+{
+    SetCursorPos(pt.x, pt.y);
+    Sleep(50);
+    INPUT in[2] = {};
+    in[0].type = in[1].type = INPUT_MOUSE;
+    in[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    in[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    SendInput(2, in, sizeof(INPUT));
+}
+
+// A picture of a window's client area for the script: width and height
+// (32-bit each), then the pixels (0x00RRGGBB), top row first.
+inline bool writePicture(HWND w, const char* name)
+{
+    guitest::Shot shot = guitest::capture(w);
+    if (shot.empty())
+        return false;
+    RECT client = guitest::detail::clientScreenRect(w);
+    const RECT r = shot.fromScreen(client);
+    const int32_t size[2] = {r.right - r.left, r.bottom - r.top};
+    FILE* f = fopen(outPath(name).c_str(), "wb");
+    if (!f)
+        return false;
+    fwrite(size, sizeof(size), 1, f);
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x) {
+            const uint32_t p = shot.at(x, y);
+            fwrite(&p, sizeof(p), 1, f);
+        }
+    fclose(f);
+    return true;
+}
+
+// A click with modifier keys held, at a client point of a window.
+inline void clickWith(HWND w, POINT client, const std::vector<WORD>& keys)
+{
+    POINT pt = client;
+    ClientToScreen(w, &pt);
+    std::vector<INPUT> in;
+    for (WORD k : keys) {
+        INPUT i{};
+        i.type = INPUT_KEYBOARD;
+        i.ki.wVk = k;
+        i.ki.wScan = (WORD)MapVirtualKeyA(k, MAPVK_VK_TO_VSC);
+        in.push_back(i);
+    }
+    if (!in.empty())
+        SendInput((UINT)in.size(), in.data(), sizeof(INPUT));
+    Sleep(100);
+    clickAt(pt);
+    Sleep(100);
+    for (INPUT& i : in)
+        i.ki.dwFlags = KEYEVENTF_KEYUP;
+    if (!in.empty())
+        SendInput((UINT)in.size(), in.data(), sizeof(INPUT));
+}
+
+inline std::string readWholeText(const std::string& path)
+{
+    std::string text;
+    if (FILE* f = fopen(path.c_str(), "rb")) {
+        char buffer[4096];
+        size_t n;
+        while ((n = fread(buffer, 1, sizeof(buffer), f)) > 0)
+            text.append(buffer, n);
+        fclose(f);
+    }
+    return text;
+}
+
+// The started frame and its Tracks window, shown on top at a first start's
+// size (pictured from the screen: nothing of another program may cover it,
+// whatever size an earlier run left).
+inline void showTracksWindow(const Program& program, HWND* frame, HWND* tracks)
+{
+    ASSERT_NO_FATAL_FAILURE(waitForStartedFrame(program, frame));
+    ASSERT_TRUE(dialogtest::waitFor([&] { return (*tracks = paneTitled(paneWindows(program, *frame), "Tracks")); },
+                                    kStartMs));
+    ASSERT_TRUE(IsWindowVisible(*tracks));
+    SetWindowPos(*frame, HWND_TOPMOST, 40, 40, 1150, 960, 0);
+    Sleep(500);
+    SetForegroundWindow(*frame);
+}
+
+// Whether a window's picture stands still (the peaks built and drawn)
+// within a minute.
+inline bool pictureSettles(HWND w)
+{
+    std::vector<uint32_t> last;
+    for (DWORD t0 = GetTickCount(); GetTickCount() - t0 < 60000;) {
+        Sleep(700);
+        guitest::Shot shot = guitest::capture(w);
+        if (!shot.empty() && shot.pixels == last)
+            return true;
+        last = shot.pixels;
+    }
+    return false;
+}
+
+// The Tracks window shown, its picture settled.
+inline void waitForSettledTracks(const Program& program, HWND* frame, HWND* tracks)
+{
+    ASSERT_NO_FATAL_FAILURE(showTracksWindow(program, frame, tracks));
+    EXPECT_TRUE(pictureSettles(*tracks)) << "the Tracks window's picture settles";
+}
+
+// A drag of the left button from one client point of a window to another,
+// through the system's input queue in small steps.
+inline void dragFromTo(HWND w, POINT from, POINT to)
+{
+    ClientToScreen(w, &from);
+    ClientToScreen(w, &to);
+    SetCursorPos(from.x, from.y);
+    Sleep(100);
+    INPUT down{};
+    down.type = INPUT_MOUSE;
+    down.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    SendInput(1, &down, sizeof(INPUT));
+    Sleep(100);
+    for (int i = 1; i <= 10; ++i) {
+        SetCursorPos(from.x + (to.x - from.x) * i / 10, from.y + (to.y - from.y) * i / 10);
+        Sleep(40);
+    }
+    INPUT up{};
+    up.type = INPUT_MOUSE;
+    up.mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    SendInput(1, &up, sizeof(INPUT));
+}
+
+}  // namespace programdriver

@@ -1,0 +1,74 @@
+// The Windows half of interop/timelineedit_test.py: talun.exe opens the
+// script's project and works its Tracks window through the system's input
+// queue, one gesture a line of the script's answer (drags, clicks, keys,
+// pictures of the window), then closes.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <stdio.h>
+#include <string.h>
+#include <string>
+#include <vector>
+#include "programdriver.h"
+
+using namespace programdriver;
+
+namespace {
+
+// The keys of a line's word: "S", "ctrl X", "ctrlshift Z".
+std::vector<WORD> keysOf(const char* modifiers, char key)
+{
+    std::vector<WORD> keys;
+    if (strstr(modifiers, "ctrl"))
+        keys.push_back(VK_CONTROL);
+    if (strstr(modifiers, "shift"))
+        keys.push_back(VK_SHIFT);
+    keys.push_back((WORD)(unsigned char)key);
+    return keys;
+}
+
+}  // namespace
+
+TEST(DISABLED_ProgramEdits, GesturesOnTheTracksWindow)
+{
+    const char* project = getenv("TALUN_PROJECT");
+    ASSERT_NE(project, nullptr);
+    Program program(std::string("\"/OPEN:") + project + "\"");
+    HWND frame = nullptr, tracks = nullptr;
+    ASSERT_NO_FATAL_FAILURE(waitForSettledTracks(program, &frame, &tracks));
+    ASSERT_TRUE(writePicture(tracks, "edit-open.pic"));
+    std::string script;
+    ASSERT_TRUE(dialogtest::waitFor(
+        [&] {
+            script = readWholeText(outPath("gestures.txt"));
+            return script.find("end") != std::string::npos;
+        },
+        60000))
+        << "the script answers with the gestures";
+    int done = 0;
+    for (const char* p = script.c_str(); p && *p; p = strchr(p, '\n') ? strchr(p, '\n') + 1 : nullptr) {
+        char word[32] = "", arg[64] = "";
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        char key = 0;
+        SetForegroundWindow(frame);
+        if (sscanf(p, "drag %d %d %d %d", &x0, &y0, &x1, &y1) == 4) {
+            dragFromTo(tracks, POINT{x0, y0}, POINT{x1, y1});
+        } else if (sscanf(p, "click %d %d", &x0, &y0) == 2) {
+            clickWith(tracks, POINT{x0, y0}, {});
+        } else if (sscanf(p, "keys %31s %c", word, &key) == 2) {
+            guitest::typeKeys(keysOf(word, key));
+        } else if (sscanf(p, "picture %63s", arg) == 1) {
+            EXPECT_TRUE(pictureSettles(tracks));
+            EXPECT_TRUE(writePicture(tracks, arg)) << arg;
+        } else if (strncmp(p, "end", 3) == 0) {
+            break;
+        } else {
+            ADD_FAILURE() << "a line the Windows half does not know: " << std::string(p, strcspn(p, "\n"));
+            continue;
+        }
+        ++done;
+        Sleep(700);
+    }
+    EXPECT_GT(done, 0);
+    PostMessageA(frame, WM_CLOSE, 0, 0);
+    EXPECT_EQ(program.waitForExit(kStartMs), 0u);
+}
