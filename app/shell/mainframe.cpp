@@ -5,6 +5,7 @@
 #include <commctrl.h>
 #include <string.h>
 #include "talunk.h"
+#include "talun/trimmer.h"
 #include "talun/editdetails.h"
 #include "talun/explorerwnd.h"
 #include "talun/mainframe.h"
@@ -376,6 +377,7 @@ LRESULT onUserPrefChange(HWND window, UINT message, WPARAM wParam, LPARAM lParam
         Skin_Load(&g_Skin, g_Prefs.SkinID0To9);
         MainFrame_OnColorChange(0);
         EditDetails_OnSkinReloaded();
+        Trimmer_ApplyTimeFieldColors();
     }
     RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
     return result;

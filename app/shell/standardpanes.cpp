@@ -14,6 +14,7 @@
 #include "talun/explorerwnd.h"
 #include "talun/mainframe.h"
 #include "talun/mixerwindow.h"
+#include "talun/trimmer.h"
 #include "paneimpl.h"
 
 namespace {
@@ -131,8 +132,9 @@ tDOCPANE* DocPane_OpenStandard(tMAINFRAME* frame, UINT command)
     const tDOCPANECLASS* cls = explorer                  ? ExplorerWnd_Class()
                                : id == DPID_MIXER        ? MixerWindow_PaneClass()
                                : id == DPID_EDITDETAILS  ? EditDetails_PaneClass()
+                               : id == DPID_TRIMMER      ? Trimmer_PaneClass()
                                                          : &kEmptyPane;
-    tDOCPANE* pane = DocPane_Create(kind->dock, 0, cls, title, &placement, id, 0, explorer ? ExplorerWnd_TailSize() : 0, 0);
+    tDOCPANE* pane = DocPane_Create(kind->dock, 0, cls, title, &placement, id, 0, explorer ? ExplorerWnd_TailSize() : id == DPID_TRIMMER ? Trimmer_TailSize() : 0, 0);
     if (!pane)
         return nullptr;
     frame->apStandardPanes[id] = pane;

@@ -28,6 +28,7 @@
 #include "talun/undo.h"
 #include "talun/timeline.h"
 #include "talun/videosubsystem.h"
+#include "talun/trimmer.h"
 #include "frameimpl.h"
 
 namespace {
@@ -160,6 +161,7 @@ void App_SetCurrentProject(YQPROJECT* project)
     if (old && old->pfdwRefresh == MainFrame_GetPendingRefreshWord())
         old->pfdwRefresh = &old->fdwRefresh;
     g_app.currentProject = project;
+    Trimmer_OnCurrentProjectChanged(old, project);
     if (project) {
         // Bits the document gathered while it was not current come along.
         // The pointer moves first, so that a bit another thread ORs meanwhile
@@ -228,6 +230,7 @@ HWND App_Init(HINSTANCE instance)
     Playback_RegisterOwnServices();
     Video_RegisterOwnServices();
     FxChainWindow_RegisterServices();
+    Trimmer_RegisterWindowServices();
     {
         const tPREFSPAGESOURCE* routing = RoutingPage_PreferencesSource();
         Prefs_RemovePageSource(routing->add);
@@ -256,6 +259,7 @@ HWND App_Init(HINSTANCE instance)
     if (hr != S_OK)
         goto failed;
     Settings_SetStore(g_app.metrics);
+    Trimmer_SetSettingsStore(g_app.metrics);
     hr = YqLang_Open(&g_app.language, instance, 2, 0);
     if (hr != S_OK)
         goto failed;
@@ -358,6 +362,7 @@ int App_Shutdown(int exitCode)
     g_app.frameMade = FALSE;
     takeDown(g_app.language, [](HYQLANG l) { YqLang_Close(l); });
     Settings_SetStore(nullptr);
+    Trimmer_SetSettingsStore(nullptr);
     takeDown(g_app.metrics, [](HYQMETRIC m) { YqMetric_Close(m); });
     takeDown(g_app.fileIO, [](IYqFileFilterManager* m) { m->Release(); });
     takeDown(g_app.fileTypes, [](BOOL) { YqReleaseFileTypes(); });

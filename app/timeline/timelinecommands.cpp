@@ -342,6 +342,17 @@ LRESULT Timeline_OnCommand(tTRACKVIEW* view, const tTIMELINEHIT* hit, UINT id)
         }
         break;
     case 42923: TrackView_Invalidate(view, TVI_ALL); break;
+    case 42882: {
+        // "&Crop...": the pan/crop window for the video event hit, else the
+        // Video Ruler's event.
+        YQTRACKEVENT* target = event && event->eMediaType == YQMT_VIDEO ? event : nullptr;
+        YQTRACK* ruler = Project_GetVideoRulerTrack(view->project);
+        if (!target && ruler && ruler->hEvents && ruler->hEvents->count > 0)
+            target = reinterpret_cast<YQTRACKEVENT**>(ruler->hEvents->storage)[0];
+        if (target)
+            VideoMotion_OpenWindowFor(1, target);
+        break;
+    }
     case 42875: hr = deleteActiveTake(view, event); break;
     case 42865:
     case 42868:

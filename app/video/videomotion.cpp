@@ -7,19 +7,12 @@
 #include "talun/videomotion.h"
 #include "talunk.h"
 #include "yqfileio.h"
+#include "motioninternal.h"
 #include "videointernal.h"
 
 namespace {
 
-YQPROJECT* projectOf(const tVIDEOMOTION* m)
-{
-    if (!m || !m->owner)
-        return nullptr;
-    if (m->flags & MOTION_TRACKLEVEL)
-        return static_cast<YQTRACK*>(m->owner)->pProject;
-    YQTRACKEVENT* e = static_cast<YQTRACKEVENT*>(m->owner);
-    return e->pTrack ? e->pTrack->pProject : nullptr;
-}
+YQPROJECT* projectOf(const tVIDEOMOTION* m) { return VideoMotion_ProjectOf(m); }
 
 // The project lock for a scope, when asked and when there is a project.
 class Exclusive {
@@ -120,6 +113,16 @@ void clearRecord(tVIDEOMOTION* m)
 }
 
 }  // namespace
+
+YQPROJECT* VideoMotion_ProjectOf(const tVIDEOMOTION* m)
+{
+    if (!m || !m->owner)
+        return nullptr;
+    if (m->flags & MOTION_TRACKLEVEL)
+        return static_cast<YQTRACK*>(m->owner)->pProject;
+    YQTRACKEVENT* e = static_cast<YQTRACKEVENT*>(m->owner);
+    return e->pTrack ? e->pTrack->pProject : nullptr;
+}
 
 tVIDEOMOTION* VideoMotion_Of(YQPANCROP* block) { return reinterpret_cast<tVIDEOMOTION*>(block); }
 

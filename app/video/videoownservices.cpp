@@ -14,6 +14,7 @@
 #include "talunk.h"
 #include "talunk/video.h"
 #include "videofxinternal.h"
+#include "talun/motionwindow.h"
 #include "videointernal.h"
 #include "videothumbs.h"
 
@@ -167,6 +168,10 @@ const VIDEOSERVICES kVideo = [] {
     v.ThumbDrawEvent = VideoThumbStrip_Draw;
     v.RampDraw = FadeRamps_Draw;
     v.RampDrawHandle = Gdi_DrawHandleEllipse;
+    v.MotionOpenWindow = [](LONG kind, void* owner) -> int {
+        const tKEYFRAMETARGET target{kind, owner, 0, 401};
+        return VideoMotion_OpenWindow(&target);
+    };
     return v;
 }();
 

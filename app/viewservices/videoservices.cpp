@@ -170,6 +170,7 @@ const VIDEOSERVICES kNoVideo = {
     noThumbDraw,
     [](HDC, const RECT*, double, double, int, const void*) {},
     [](HDC, int, int, int, int, BOOL) {},
+    [](LONG, void*) -> int { return 0; },
 };
 
 template <class Fn> Fn videoFn(Fn VIDEOSERVICES::*member) { return pick(talun::views::video, kNoVideo, member); }
@@ -187,6 +188,10 @@ double VideoPreview_GetFrameFormat(YQPROJECT* doc, LONG index, LONG* ept, YQVIDE
                                    DWORD flags)
 {
     return videoFn(&VIDEOSERVICES::PreviewGetFrameFormat)(doc, index, ept, vex, size, flags);
+}
+int VideoMotion_OpenWindowFor(LONG kind, void* owner)
+{
+    return videoFn(&VIDEOSERVICES::MotionOpenWindow)(kind, owner);
 }
 HRESULT VideoMotion_Write(YQPANCROP* block, IStream* stream, BOOL fDeep)
 {

@@ -123,3 +123,34 @@ def bmp_pixels(path):
     pitch = (w * 3 + 3) // 4 * 4
     rows = [np.frombuffer(b, np.uint8, w * 3, off + r * pitch).reshape(w, 3) for r in range(abs(h))]
     return np.array(rows[::-1] if h > 0 else rows)
+
+
+def pancrop_blocks(data):
+    """The pan/crop blocks of a saved project file (RIFF-64 chunks of GUID
+    and 64-bit size; lists open with their type), in file order, each as
+    (flags, keyframes) with keyframes a list of (16 corner floats, time)."""
+    import uuid
+    lst = uuid.UUID("7473696C-912F-11CF-A5D6-28DB04C10000").bytes_le
+    pancrop = uuid.UUID("D52AF8D7-7359-11D2-8709-00C04F8EDB8A").bytes_le
+    found = []
+
+    def walk(start, end):
+        pos = start
+        while pos + 24 <= end:
+            gid, size = data[pos:pos + 16], struct.unpack_from("<Q", data, pos + 16)[0]
+            if size < 24 or pos + size > end:
+                return
+            if gid == lst:
+                walk(pos + 40, pos + size)
+            elif gid == pancrop:
+                d = data[pos + 24:pos + size]
+                if len(d) >= 148 and struct.unpack_from("<I", d, 0)[0] == 144:
+                    count = struct.unpack_from("<i", d, 144)[0]
+                    keys = [(struct.unpack_from("<16f", d, 148 + 96 * i),
+                             struct.unpack_from("<q", d, 148 + 96 * i + 88)[0])
+                            for i in range(max(0, min(count, (len(d) - 148) // 96)))]
+                    found.append((struct.unpack_from("<I", d, 4)[0], keys, d))
+            pos += size
+
+    walk(40, len(data))
+    return found

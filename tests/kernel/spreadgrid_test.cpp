@@ -347,10 +347,10 @@ TEST_F(SpreadGrid, TheCurrentCellStaysInViewAcrossColumnsOfMixedWidths)
     Host h(0x0004, &m);
     // Wide columns among narrow ones: a page counted in columns from the
     // last one does not tell how many fit from another.
-    const int widths[10] = {60, 250, 40, 40, 40, 250, 40, 40, 40, 40};
+    const SHORT sizes[10] = {60, 250, 40, 40, 40, 250, 40, 40, 40, 40};  // eighths of a digit
     tSPREADCOLUMN cols[10];
     for (DWORD i = 0; i < 10; ++i)
-        cols[i] = tSPREADCOLUMN{widths[i], 0, 0x0001, 0, i % 4, 0};
+        cols[i] = tSPREADCOLUMN{sizes[i], 0, 0x0001, 0, (WORD)(i % 4), 0};
     tSPREADCOLUMNSET set{10, 10, 0, cols, "", 0};
     SendMessageA(h.grid, SPM_SETCOLUMNS, 0, (LPARAM)&set);
     tSPREADLAYOUT l{};

@@ -499,6 +499,7 @@ typedef struct VIDEOSERVICES {
                            LONG endX, double timePerPixel, HWND notify);
     void (*RampDraw)(HDC dc, const RECT* dest, double start, double end, int shape, const void* selector);
     void (*RampDrawHandle)(HDC dc, int x, int y, int width, int height, BOOL dark);
+    int (*MotionOpenWindow)(LONG kind, void* owner);
 } VIDEOSERVICES;
 const VIDEOSERVICES* Video_RegisterServices(const VIDEOSERVICES* table);
 
@@ -575,6 +576,10 @@ void    VideoThumb_DrawEvent(HDC dc, const RECT* clip, YQTRACKEVENT* event, cons
  * nothing is drawn. */
 void    VideoRamp_Draw(HDC dc, const RECT* dest, double start, double end, int shape, const void* selector);
 void    VideoRamp_DrawHandle(HDC dc, int x, int y, int width, int height, BOOL dark);
+/* Opens the pan/crop window for a video event (kind 1) or the video track
+ * (kind 2), or re-targets the open one: 1 when shown; 0 without the video
+ * subsystem or for an owner without pictures. */
+int     VideoMotion_OpenWindowFor(LONG kind, void* owner);
 
 /* ===================================================================
  * Playback: the job system, the transport, the disk reader, the engine's

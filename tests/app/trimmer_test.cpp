@@ -1,0 +1,551 @@
+// trimmer_test.cpp - the Trimmer as a user meets it: a WAV shown in its
+// window (the file's name in the title, the history combo on the file),
+// a drag across the waveform selecting the dragged time, a click just left
+// of the selection putting the cursor on its start, a triple click taking
+// the whole file, the selection drawn with its colours swapped (judged in
+// the screenshot); M and R adding a marker and a region that "Save
+// Markers/Regions" writes into the file and a new showing reads back, and
+// a save while the peaks are built only saying so; the range Play plays;
+// Ctrl+E starting a stub editor that logs its command line, and an editor
+// that is no program refused; the selection dragged onto a Tracks window
+// placing an event of that range; the context menu's grey items and its
+// choice run; a file removed from disk chosen from the history answered
+// with a message; the vertical scale.
+#include <gtest/gtest.h>
+#include <stdio.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "jobframe.h"
+#include "mediafixture.h"
+#include "trimmerhost.h"
+#include "talun/timeline.h"
+#include "talun/trimmer.h"
+#include "talun/viewservices.h"
+#include "talunk/metrics.h"
+#include "windowcapture.h"
+#include "yqfileio/markers.h"
+
+namespace {
+
+const DWORD kVersion = 0x010000D0;
+const char* kApp = "TalunTrimmerWindowTest";
+const int kRate = 44100;
+const NANOTIME kSecond = 10000000;
+
+std::vector<unsigned char> noise(int frames)
+{
+    std::vector<unsigned char> d((size_t)frames * 4);
+    unsigned s = 12345;
+    for (int i = 0; i < frames; ++i) {
+        s = s * 1103515245u + 12345u;
+        const short v = (short)((int)((s >> 16) % 40000) - 20000);
+        memcpy(&d[(size_t)i * 4], &v, 2);
+        memcpy(&d[(size_t)i * 4 + 2], &v, 2);
+    }
+    return d;
+}
+
+bool readWholeFile(const std::string& path, std::string* out)
+{
+    HANDLE f = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                           nullptr);
+    if (f == INVALID_HANDLE_VALUE)
+        return false;
+    char buffer[4096];
+    DWORD got = 0;
+    out->clear();
+    while (ReadFile(f, buffer, sizeof(buffer), &got, nullptr) && got)
+        out->append(buffer, got);
+    CloseHandle(f);
+    return true;
+}
+
+std::string besideTests(const char* name)
+{
+    char path[MAX_PATH];
+    GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string s = path;
+    return s.substr(0, s.find_last_of('\\') + 1) + name;
+}
+
+class TrimmerWindow : public MediaDocument {
+protected:
+    void SetUp() override
+    {
+        MediaDocument::SetUp();
+        YqMetric_DeleteAll(kApp, kVersion);
+        ASSERT_EQ(S_OK, YqMetric_Open(&store, kApp, kVersion, nullptr));
+        Trimmer_SetSettingsStore(store);
+        ASSERT_EQ(S_OK, TrimmerHistory_Rebuild(doc));
+        file.reset(new WavFile(scratchPath("trimmer.wav"), waveFormat(WAVE_FORMAT_PCM, 2, kRate, 16), noise(4 * kRate)));
+        frame = createJobFrame("TalunTrimmerTestFrame");
+        ASSERT_NE(frame, nullptr);
+        appdoubles::shell().mainFrame = frame;
+        ASSERT_TRUE(Job_StartThread(0));
+        ASSERT_TRUE(host.open(640, 300));
+    }
+    void TearDown() override
+    {
+        host.close();
+        pumpUntil([] { return !Job_IsBusy(); });
+        Job_StopThread(0);
+        appdoubles::shell().mainFrame = nullptr;
+        DestroyWindow(frame);
+        TrimmerHistory_Clear(doc);
+        Trimmer_SetSettingsStore(nullptr);
+        YqMetric_Close(store);
+        YqMetric_DeleteAll(kApp, kVersion);
+        MediaDocument::TearDown();
+        const std::string peaks = file->path().substr(0, file->path().size() - 4) + ".yqk";
+        file.reset();
+        DeleteFileA(peaks.c_str());
+    }
+    // Shows the file and waits until its peaks exist (the waveform shows).
+    void show(const std::string& path)
+    {
+        ASSERT_EQ(S_OK, Trimmer_ShowFile(host.trimmer(), path.c_str()));
+        // The peaks are built by a job; each repaint looks for them.
+        pumpUntil([this] {
+            InvalidateRect(host.viewWindow(), nullptr, FALSE);
+            UpdateWindow(host.viewWindow());
+            return host.trimmer()->trimPeaks != nullptr;
+        });
+        ASSERT_NE(host.trimmer()->trimPeaks, nullptr) << "the peaks of the file exist";
+        TrackView_SelectRange(host.view(), 0, host.view()->projectLength);
+        TrackView_CenterSelection(host.view());
+        TrackView_SetSelection(host.view(), 0, 0, 0);
+        TrimmerHost::pump();
+    }
+    NANOTIME timeAtX(int x) const { return TrackView_XToTime(host.view(), x); }
+    NANOTIME pixelTime() const { return (NANOTIME)host.view()->timePerPixel + 1; }
+    int midY() const { return (host.wave().top + host.wave().bottom) / 2; }
+
+    HYQMETRIC store = nullptr;
+    HWND frame = nullptr;
+    std::unique_ptr<WavFile> file;
+    TrimmerHost host;
+};
+
+}  // namespace
+
+TEST_F(TrimmerWindow, ShowsTheFileInItsTitleAndHistory)
+{
+    ASSERT_NO_FATAL_FAILURE(show(file->path()));
+    tTRIMMER* t = host.trimmer();
+    EXPECT_EQ(4LL * kRate, t->trimSampleCount);
+    EXPECT_EQ(2, t->trimFormat.nChannels);
+    EXPECT_EQ(4 * kSecond, host.view()->projectLength);
+    const std::string title = guitest::windowText(host.window());
+    EXPECT_NE(std::string::npos, title.find(YqGetFileNamePtr(file->path().c_str()))) << title;
+    EXPECT_EQ(1, (LONG)SendMessageA(t->historyCombo, CB_GETCURSEL, 0, 0)) << "the file's row, after (None)";
+    EXPECT_EQ(guitest::shoot(host.window(), "trimmer_shown",
+                             {TRIMMER_ID_HISTORY, TRIMMER_ID_TOOLBAR}),
+              "");
+}
+
+TEST_F(TrimmerWindow, TheMouseSelectsMovesTheCursorToAnEdgeAndTakesTheWholeFile)
+{
+    ASSERT_NO_FATAL_FAILURE(show(file->path()));
+    tTRACKVIEW* v = host.view();
+    const RECT w = host.wave();
+    const int x0 = w.left + (w.right - w.left) / 4, x1 = w.left + (w.right - w.left) / 2;
+    host.drag(x0, x1, midY());
+    NANOTIME start = 0, length = 0;
+    TrackView_GetSelectionRange(v, &start, &length);
+    EXPECT_NEAR((double)timeAtX(x0), (double)start, (double)pixelTime()) << "the drag's start";
+    EXPECT_NEAR((double)(timeAtX(x1) - timeAtX(x0)), (double)length, 2.0 * pixelTime()) << "the dragged span";
+    ASSERT_GT(length, 0);
+
+    // The selection shows its colours swapped: the waveform's colour is the
+    // background inside it, the window's outside.
+    guitest::Shot shot = guitest::capture(host.window());
+    ASSERT_FALSE(shot.empty());
+    POINT inside{(x0 + x1) / 2, w.top + 2}, outside{x1 + (w.right - x1) / 2, w.top + 2};
+    ClientToScreen(host.viewWindow(), &inside);
+    ClientToScreen(host.viewWindow(), &outside);
+    EXPECT_EQ(0x008080u, shot.at(inside.x - shot.origin.x, inside.y - shot.origin.y)) << "selected background";
+    const COLORREF window = GetSysColor(COLOR_WINDOW);
+    const uint32_t windowRgb = ((window & 0xFF) << 16) | (window & 0xFF00) | ((window >> 16) & 0xFF);
+    EXPECT_EQ(windowRgb, shot.at(outside.x - shot.origin.x, outside.y - shot.origin.y)) << "plain background";
+    RECT waveScreen = w;
+    MapWindowPoints(host.viewWindow(), nullptr, reinterpret_cast<POINT*>(&waveScreen), 2);
+    EXPECT_GE(shot.colours(shot.fromScreen(waveScreen), 4), 4) << "the waveform is drawn over the backgrounds";
+    EXPECT_TRUE(guitest::savePng(shot, "trimmer_selection"));
+
+    // A click three pixels left of the selection's start puts the cursor there.
+    const int startX = host.xOf(start);
+    host.click(startX - 3, midY());
+    EXPECT_EQ(start, v->selAnchor);
+    EXPECT_EQ(0, v->selLength);
+
+    // A triple click takes the whole file.
+    const int x = (x0 + x1) / 2;
+    host.hover(x, midY());
+    host.send(WM_LBUTTONDOWN, x, midY(), MK_LBUTTON);
+    host.send(WM_LBUTTONUP, x, midY());
+    host.send(WM_LBUTTONDBLCLK, x, midY(), MK_LBUTTON);
+    host.send(WM_LBUTTONUP, x, midY());
+    host.send(WM_LBUTTONDOWN, x, midY(), MK_LBUTTON);
+    host.send(WM_LBUTTONUP, x, midY());
+    TrimmerHost::pump();
+    TrackView_GetSelectionRange(v, &start, &length);
+    EXPECT_EQ(0, start);
+    EXPECT_EQ(4 * kSecond, length);
+}
+
+TEST_F(TrimmerWindow, MarkersAndRegionsAddedWithTheKeysAreSavedIntoTheFile)
+{
+    ASSERT_NO_FATAL_FAILURE(show(file->path()));
+    tTRACKVIEW* v = host.view();
+    TrackView_SetSelection(v, kSecond, 0, 0);
+    host.key('M');
+    TrackView_SetSelection(v, 2 * kSecond, kSecond / 2, 0);
+    host.key('R');
+    host.key('M');
+    ASSERT_EQ(3, host.trimmer()->markerList->count);
+    host.command(TRIMMER_CMD_SAVEMARKERS);
+    EXPECT_TRUE(appdoubles::shell().errorBoxes.empty()) << "the save reported nothing";
+    EXPECT_EQ(0, host.trimmer()->markersChanged);
+
+    // Shown again from the file: the two markers and the region are read back.
+    Trimmer_ShowMedia(host.trimmer(), nullptr, 0, 0, FALSE);
+    ASSERT_NO_FATAL_FAILURE(show(file->path()));
+    HYQLIST list = host.trimmer()->markerList;
+    ASSERT_EQ(3, list->count);
+    struct Want {
+        NANOTIME position, length;
+        bool region;
+        const char* name;
+    } want[] = {{kSecond, 0, false, "Marker 1"}, {2 * kSecond, 0, false, "Marker 2"},
+                {2 * kSecond, kSecond / 2, true, "Region 1"}};
+    for (const Want& w : want) {
+        bool found = false;
+        for (LONG i = 0; i < list->count && !found; ++i) {
+            const _yqmarker* m = reinterpret_cast<_yqmarker**>(list->storage)[i];
+            found = ((m->flags & YQMARKER_REGION) != 0) == w.region && llabs(m->position - w.position) < kSecond / kRate + 1 &&
+                    llabs(m->length - w.length) < kSecond / kRate + 1 && strcmp(m->name, w.name) == 0;
+        }
+        EXPECT_TRUE(found) << w.name << " at " << w.position;
+    }
+}
+
+TEST_F(TrimmerWindow, SavingWhileThePeaksAreBuiltOnlySaysSo)
+{
+    // Shown, and no message pumped: the peak job has not come back yet.
+    ASSERT_EQ(S_OK, Trimmer_ShowFile(host.trimmer(), file->path().c_str()));
+    YQMEDIASTREAM* s = Media_FindStream(host.trimmer()->trimMedia, 2);
+    ASSERT_NE(nullptr, s);
+    ASSERT_NE(nullptr, s->Audio.pPeakJob) << "the peaks are being built";
+    TrackView_SetSelection(host.view(), kSecond, 0, 0);
+    ASSERT_EQ(S_OK, Trimmer_AddMarker(host.trimmer(), FALSE));
+    appdoubles::shell().errorBoxes.clear();
+    std::string before;
+    ASSERT_TRUE(readWholeFile(file->path(), &before));
+    EXPECT_EQ(S_FALSE, Trimmer_SaveMarkers(host.trimmer()));
+    ASSERT_EQ(1u, appdoubles::shell().errorBoxes.size());
+    EXPECT_NE(std::string::npos, appdoubles::shell().errorBoxes[0].detail.find("peaks are being built"));
+    std::string after;
+    ASSERT_TRUE(readWholeFile(file->path(), &after));
+    EXPECT_EQ(before, after) << "the file is untouched";
+    EXPECT_EQ(1, host.trimmer()->markersChanged) << "the marker waits for a later save";
+}
+
+TEST_F(TrimmerWindow, PlayPlaysTheSelectionOrFromTheCursorToTheEnd)
+{
+    ASSERT_NO_FATAL_FAILURE(show(file->path()));
+    tTRACKVIEW* v = host.view();
+    struct Case {
+        const char* what;
+        NANOTIME anchor, length;
+        BOOL fromStart;
+        NANOTIME start, end;
+    } cases[] = {
+        {"no selection: cursor to the end", kSecond, 0, FALSE, kSecond, 4 * kSecond},
+        {"from the start", kSecond, 0, TRUE, 0, 4 * kSecond},
+        {"a selection from its start", kSecond, kSecond, FALSE, kSecond, 2 * kSecond},
+        {"drawn from its end: the cursor at the end plays from the start", 3 * kSecond, -kSecond, FALSE, 2 * kSecond,
+         3 * kSecond},
+    };
+    for (const Case& c : cases) {
+        TrackView_SetSelection(v, c.anchor, c.length, 0);
+        NANOTIME start = -1, end = -1;
+        ASSERT_TRUE(Trimmer_PlayRange(host.trimmer(), c.fromStart, &start, &end)) << c.what;
+        EXPECT_EQ(c.start, start) << c.what;
+        EXPECT_EQ(c.end, end) << c.what;
+    }
+    Trimmer_ShowMedia(host.trimmer(), nullptr, 0, 0, FALSE);
+    NANOTIME start = 0, end = 0;
+    EXPECT_FALSE(Trimmer_PlayRange(host.trimmer(), FALSE, &start, &end)) << "nothing shown, nothing to play";
+}
+
+TEST_F(TrimmerWindow, CtrlEStartsTheEditorOnTheFileWithTheSelectedFrames)
+{
+    ASSERT_NO_FATAL_FAILURE(show(file->path()));
+    const std::string editor = besideTests("trimmereditor.exe");
+    ASSERT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(editor.c_str())) << editor;
+    const std::string log = scratchPath("editor.txt");
+    DeleteFileA(log.c_str());
+    SetEnvironmentVariableA("TALUN_EDITOR_LOG", log.c_str());
+    char value[MAX_PATH] = "";
+    lstrcpynA(value, editor.c_str(), sizeof(value));
+    appdoubles::setPref(TRIMMER_PREF_EDITOR, value, sizeof(value));
+    TrackView_SetSelection(host.view(), kSecond, kSecond / 2, 0);
+    host.key('E', true);
+    std::string logged;
+    for (DWORD t0 = GetTickCount(); logged.empty() && GetTickCount() - t0 < 20000; Sleep(50))
+        readWholeFile(log, &logged);
+    const std::string want = "\"" + file->path() + "\" /Region:44100,22050,0";
+    EXPECT_NE(std::string::npos, logged.find(want)) << logged;
+    DeleteFileA(log.c_str());
+
+    // A setting that names no program runs nothing and says so.
+    struct Case {
+        const char* what;
+        std::string path;
+    } refused[] = {{"a folder", besideTests("")}, {"not a program", file->path()}, {"no file", "C:\\nowhere\\ed.exe"}};
+    for (const Case& c : refused) {
+        appdoubles::shell().errorBoxes.clear();
+        lstrcpynA(value, c.path.c_str(), sizeof(value));
+        appdoubles::setPref(TRIMMER_PREF_EDITOR, value, sizeof(value));
+        host.key('E', true);
+        EXPECT_EQ(1u, appdoubles::shell().errorBoxes.size()) << c.what;
+        std::string nothing;
+        EXPECT_FALSE(readWholeFile(log, &nothing)) << c.what;
+    }
+    SetEnvironmentVariableA("TALUN_EDITOR_LOG", nullptr);
+}
+
+namespace {
+
+// The Tracks window's pane in a popup of its own, found by the pane
+// services as the frame's would find it.
+struct TracksPane {
+    std::vector<unsigned char> block = std::vector<unsigned char>(sizeof(tDOCPANE) + sizeof(tTRACKSWINDOW), 0);
+    tDOCPANE* pane = reinterpret_cast<tDOCPANE*>(block.data());
+    tTRACKSWINDOW* window() { return static_cast<tTRACKSWINDOW*>(DocPane_GetExtra(pane)); }
+    bool open(YQPROJECT* doc, RECT at)
+    {
+        pane->pClass = Timeline_TracksPaneClass();
+        pane->idPane = DPID_TRACKS;
+        Timeline_InitTracksView(window(), nullptr);
+        pane->hwnd = CreateWindowExA(0, TRACKVIEW_CLASSNAME, "Tracks", WS_POPUP | WS_VISIBLE, at.left, at.top,
+                                     at.right - at.left, at.bottom - at.top, nullptr, nullptr,
+                                     GetModuleHandleA(nullptr), &window()->view);
+        if (!pane->hwnd)
+            return false;
+        Timeline_BindProject(&window()->view, doc);
+        TrackView_ScrollTo(&window()->view, 0, 10 * kSecond, 1);
+        return true;
+    }
+    ~TracksPane()
+    {
+        if (pane->hwnd)
+            DestroyWindow(pane->hwnd);
+        Timeline_FreeTracksView(window());
+    }
+};
+
+TracksPane* g_tracks = nullptr;
+const PANESERVICES kTracksPanes = {
+    nullptr,
+    [](LONG id) -> tDOCPANE* { return g_tracks && id == DPID_TRACKS ? g_tracks->pane : nullptr; },
+    nullptr, nullptr, nullptr, nullptr, nullptr,
+};
+
+}  // namespace
+
+TEST_F(TrimmerWindow, DraggingTheSelectionOntoTheTracksWindowPlacesAnEventOfIt)
+{
+    ASSERT_NO_FATAL_FAILURE(show(file->path()));
+    TracksPane tracks;
+    ASSERT_TRUE(tracks.open(doc, RECT{20, 360, 660, 600}));
+    g_tracks = &tracks;
+    const PANESERVICES* previous = Panes_RegisterServices(&kTracksPanes);
+    tTRACKVIEW* v = host.view();
+    TrackView_SetSelection(v, kSecond, kSecond * 3 / 2, 0);
+    TrimmerHost::pump();
+    // Pressed inside the selection, dragged to the middle of the Tracks
+    // window's data area, released there.
+    const int y = midY();
+    const int from = (host.xOf(kSecond) + host.xOf(kSecond * 5 / 2)) / 2;
+    const RECT data = tracks.window()->view.dataRect;
+    POINT to{(data.left + data.right) / 3, (data.top + data.bottom) / 2};
+    ClientToScreen(tracks.pane->hwnd, &to);
+    ScreenToClient(host.viewWindow(), &to);
+    host.hover(from, y);
+    host.send(WM_LBUTTONDOWN, from, y, MK_LBUTTON);
+    for (int i = 1; i <= 10; ++i)
+        host.send(WM_MOUSEMOVE, from + (to.x - from) * i / 10, y + (to.y - y) * i / 10, MK_LBUTTON);
+    host.send(WM_LBUTTONUP, to.x, to.y);
+    TrimmerHost::pump();
+    Panes_RegisterServices(previous);
+    g_tracks = nullptr;
+    EXPECT_EQ(nullptr, host.trimmer()->trimDragList) << "the drag's request is let go";
+    std::vector<YQTRACKEVENT*> events;
+    for (LONG i = 0; doc->hTracks && i < doc->hTracks->count; ++i) {
+        YQTRACK* track = reinterpret_cast<YQTRACK**>(doc->hTracks->storage)[i];
+        for (LONG j = 0; track->hEvents && j < track->hEvents->count; ++j)
+            events.push_back(reinterpret_cast<YQTRACKEVENT**>(track->hEvents->storage)[j]);
+    }
+    ASSERT_EQ(1u, events.size()) << "one event was placed";
+    YQTRACKEVENT* e = events[0];
+    EXPECT_EQ(kSecond * 3 / 2, e->ntLength) << "as long as the selection";
+    ASSERT_NE(nullptr, e->pActiveTake);
+    EXPECT_EQ(kSecond, e->pActiveTake->ntStrmStart) << "starting at the selection's place in the file";
+    EXPECT_EQ(0, lstrcmpiA(e->pActiveTake->pMedia->szFilePath, file->path().c_str()));
+    // The selection itself is unchanged by the drag.
+    NANOTIME start = 0, length = 0;
+    TrackView_GetSelectionRange(v, &start, &length);
+    EXPECT_EQ(kSecond, start);
+    EXPECT_EQ(kSecond * 3 / 2, length);
+}
+
+namespace {
+
+// Answers the popup menus the views track, noting each one's items and
+// their enabled states.
+struct MenuAnswers {
+    static MenuAnswers*& current()
+    {
+        static MenuAnswers* m = nullptr;
+        return m;
+    }
+    MenuAnswers()
+    {
+        previous = Frame_RegisterServices(nullptr);
+        table = *previous;
+        table.TrackPopupAndDestroy = [](HWND, HMENU menu, const POINT*, UINT) -> UINT {
+            MenuAnswers* a = current();
+            std::vector<std::pair<UINT, bool>> items;
+            for (int i = 0; i < GetMenuItemCount(menu); ++i)
+                if (GetMenuItemID(menu, i) != 0)
+                    items.push_back({GetMenuItemID(menu, i), !(GetMenuState(menu, (UINT)i, MF_BYPOSITION) & MF_GRAYED)});
+            a->shown.push_back(items);
+            DestroyMenu(menu);
+            UINT answer = 0;
+            if (!a->answers.empty()) {
+                answer = a->answers.front();
+                a->answers.erase(a->answers.begin());
+            }
+            return answer;
+        };
+        current() = this;
+        Frame_RegisterServices(&table);
+    }
+    ~MenuAnswers()
+    {
+        Frame_RegisterServices(previous);
+        current() = nullptr;
+    }
+    bool enabled(size_t menu, UINT id) const
+    {
+        for (const auto& item : shown.at(menu))
+            if (item.first == id)
+                return item.second;
+        return false;
+    }
+    const FRAMESERVICES* previous = nullptr;
+    FRAMESERVICES table{};
+    std::vector<UINT> answers;
+    std::vector<std::vector<std::pair<UINT, bool>>> shown;
+};
+
+}  // namespace
+
+TEST_F(TrimmerWindow, TheContextMenuGreysWhatCannotRunAndRunsTheChoice)
+{
+    MenuAnswers menus;
+    auto rightClick = [this](int x) {
+        host.hover(x, midY());
+        host.send(WM_RBUTTONDOWN, x, midY(), MK_RBUTTON);
+        host.send(WM_RBUTTONUP, x, midY());
+        TrimmerHost::pump();
+    };
+    // Nothing shown: every item is grey.
+    rightClick(host.wave().left + 20);
+    ASSERT_EQ(1u, menus.shown.size());
+    EXPECT_EQ(6u, menus.shown[0].size()) << "the menu's six commands";
+    for (const auto& item : menus.shown[0])
+        EXPECT_FALSE(item.second) << item.first;
+
+    ASSERT_NO_FATAL_FAILURE(show(file->path()));
+    tTRACKVIEW* v = host.view();
+    TrackView_SetSelection(v, kSecond, 0, 0);
+    menus.answers.push_back(TRIMMER_CMD_MARKER);
+    rightClick(host.xOf(kSecond));
+    ASSERT_EQ(2u, menus.shown.size());
+    struct Want {
+        UINT id;
+        bool enabled;
+    } plain[] = {{TRIMMER_CMD_EDITOR, true}, {TRIMMER_CMD_SAVEMARKERS, false}, {TRIMMER_CMD_MARKER, true},
+                 {TRIMMER_CMD_REGION, true}, {TRIMMER_CMD_ZOOMSEL, false}, {TRIMMER_CMD_COPY, false}};
+    for (const Want& w : plain)
+        EXPECT_EQ(w.enabled, menus.enabled(1, w.id)) << w.id << " without markers or a selection";
+    EXPECT_EQ(1, host.trimmer()->markerList->count) << "the chosen Marker ran";
+
+    // With a marker and a selection, Save and Zoom Selection run; Zoom
+    // Selection twice shows the whole file again.
+    TrackView_SetSelection(v, kSecond, kSecond, 0);
+    const NANOTIME whole = v->viewSpan;
+    menus.answers.push_back(TRIMMER_CMD_ZOOMSEL);
+    rightClick(host.xOf(kSecond * 3 / 2));
+    EXPECT_TRUE(menus.enabled(2, TRIMMER_CMD_SAVEMARKERS));
+    EXPECT_TRUE(menus.enabled(2, TRIMMER_CMD_ZOOMSEL));
+    EXPECT_LT(v->viewSpan, whole) << "zoomed to the selection";
+    EXPECT_GE(v->viewSpan, kSecond);
+    menus.answers.push_back(TRIMMER_CMD_ZOOMSEL);
+    rightClick(host.xOf(kSecond * 3 / 2));
+    EXPECT_GE(v->viewSpan, whole) << "the second time shows the whole file";
+}
+
+TEST(TrimmerEditorLine, TheRegionPartCarriesFramesAndTheValueInHex)
+{
+    struct Case {
+        LONGLONG start, length;
+        DWORD value;
+        const char* want;
+    } cases[] = {
+        {0, -1, 0, "\"C:\\a b\\a.wav\""},
+        {0, 0, 7, "\"C:\\a b\\a.wav\""},
+        {44100, 22050, 0, "\"C:\\a b\\a.wav\" /Region:44100,22050,0"},
+        {5000000000LL, 1, 0xBEEF, "\"C:\\a b\\a.wav\" /Region:5000000000,1,beef"},
+    };
+    for (const Case& c : cases) {
+        char line[400];
+        SoundEditor_FormatArguments(line, sizeof(line), "C:\\a b\\a.wav", c.start, c.length, c.value);
+        EXPECT_STREQ(c.want, line);
+    }
+}
+
+TEST_F(TrimmerWindow, AFileRemovedFromDiskChosenFromTheHistoryIsAnsweredWithAMessage)
+{
+    ASSERT_NO_FATAL_FAILURE(show(file->path()));
+    const std::string other = scratchPath("trimmer_gone.wav");
+    {
+        WavFile gone(other, waveFormat(WAVE_FORMAT_PCM, 2, kRate, 16), noise(kRate));
+        ASSERT_EQ(S_OK, TrimmerHistory_AddPath(doc, other.c_str(), nullptr));
+    }
+    HWND combo = host.trimmer()->historyCombo;
+    TrimmerHistory_FillCombo(doc, combo, 0);
+    char text[MAX_PATH + 80] = "";
+    SendMessageA(combo, CB_GETLBTEXT, 1, (LPARAM)text);
+    EXPECT_EQ(other + " (missing)", std::string(text));
+    appdoubles::shell().errorBoxes.clear();
+    SendMessageA(combo, CB_SETCURSEL, 1, 0);
+    SendMessageA(host.window(), WM_COMMAND, MAKEWPARAM(TRIMMER_ID_HISTORY, CBN_SELCHANGE), (LPARAM)combo);
+    TrimmerHost::pump();
+    ASSERT_EQ(1u, appdoubles::shell().errorBoxes.size());
+    EXPECT_NE(std::string::npos, appdoubles::shell().errorBoxes[0].detail.find(other));
+    EXPECT_TRUE(FAILED(appdoubles::shell().errorBoxes[0].hr));
+    EXPECT_TRUE(IsWindow(host.window()));
+}
+
+TEST(TrimmerWaveScale, HalfABandShowsTheFullScaleOfItsZoomLevel)
+{
+    const LONG want[] = {0x8000, 0x6000, 0x4000, 0x3000, 0x2000, 0x1800, 0x1000};
+    for (LONG level = 0; level < (LONG)(sizeof(want) / sizeof(want[0])); ++level)
+        EXPECT_EQ(want[level], TrimmerWave_FullScale(level)) << level;
+    EXPECT_GE(TrimmerWave_FullScale(100), 1);
+}
