@@ -1050,6 +1050,7 @@ void DiskReader_CancelFor(YQMEDIASTREAM* stream)
 }
 
 LONG DiskReader_GetQueuedCount(void) { return g_reader ? g_reader->inFlight : 0; }
+LONG DiskReader_GetCapacity(void) { return g_reader ? g_reader->slotCount : 0; }
 
 void DiskReader_SetOwner(DWORD idThread)
 {

@@ -27,6 +27,7 @@
 #include "talun/trackheaders.h"
 #include "talun/docpane.h"
 #include "talun/toolbar.h"
+#include "talun/statusbar.h"
 
 namespace {
 
@@ -468,6 +469,12 @@ HRESULT toolbarPane(tMAINFRAME* frame, UINT command, HWND, UINT)
     return kDone;
 }
 
+HRESULT toggleStatusBar(tMAINFRAME* frame, UINT, HWND, UINT)
+{
+    MainFrame_ToggleStatusBar(frame);
+    return kDone;
+}
+
 HRESULT customizeToolbar(tMAINFRAME* frame, UINT, HWND, UINT)
 {
     Toolbar_CustomizeMain(frame);
@@ -576,6 +583,7 @@ const CommandRow kCommands[] = {
     {kCmdRebuildPeaks, kCmdRebuildPeaks, YQERR_CTX_GENERAL, rebuildPeaks, kOnTracksView},
     {TALUN_CMD_TOOLBARFIRST, TALUN_CMD_TOOLBARLAST, YQERR_CTX_GENERAL, toolbarPane},
     {TALUN_CMD_CUSTOMIZETOOLBAR, TALUN_CMD_CUSTOMIZETOOLBAR, YQERR_CTX_GENERAL, customizeToolbar},
+    {TALUN_CMD_STATUSBAR, TALUN_CMD_STATUSBAR, YQERR_CTX_GENERAL, toggleStatusBar},
 };
 
 const CommandRow* findCommand(UINT command)
@@ -762,7 +770,7 @@ void Menu_UpdatePopup(tMAINFRAME* frame, HMENU popup, UINT, BOOL systemMenu)
         Undo_UpdateEditMenu(popup);
         break;
     case TALUN_POPUP_VIEW:
-        checkItem(popup, 40425, frame && frame->cyStatusBar > 0);
+        checkItem(popup, TALUN_CMD_STATUSBAR, frame && frame->cyStatusBar > 0);
         for (UINT command = TALUN_CMD_TOOLBARFIRST; command <= TALUN_CMD_TOOLBARLAST; ++command) {
             tDOCPANE* bar = Toolbar_FindPane(frame, TOOLBAR_KIND_MAIN + (LONG)(command - TALUN_CMD_TOOLBARFIRST));
             checkItem(popup, command, bar && bar->hwnd);

@@ -6,6 +6,7 @@
 #include <windows.h>
 #include <algorithm>
 #include "talunk.h"
+#include "talun/statusbar.h"
 #include "talun/docpane.h"
 #include "talun/mainframe.h"
 #include "talun/viewservices.h"
@@ -77,8 +78,7 @@ void MainFrame_ToggleStatusBar(tMAINFRAME* frame)
     if (!frame)
         return;
     if (frame->cyStatusBar <= 0) {
-        const SIZE* font = YqGetUIFontSize(100);
-        frame->cyStatusBar = std::max<LONG>((font ? font->cy : 0) + 5, 19);
+        frame->cyStatusBar = StatusBar_GetHeight();
     } else {
         frame->cyStatusBar = 0;
     }

@@ -31,6 +31,8 @@
 #include "talun/timelinedrop.h"
 #include "talun/timeline.h"
 #include "talun/toolbar.h"
+#include "talun/statusbar.h"
+#include "talun/timedisplay.h"
 
 namespace {
 
@@ -91,11 +93,17 @@ BOOL onCreate(tMAINFRAME* frame)
                                          nullptr, App_GetInstance(), nullptr);
     if (frame->hwndTooltip)
         SendMessageA(frame->hwndTooltip, WM_SETFONT, (WPARAM)GetStockObject(DEFAULT_GUI_FONT), FALSE);
+    // The status bar along the bottom.
+    frame->hwndStatusBar = StatusBar_Create(frame->hwnd, STATUSBAR_ID);
+    frame->cyStatusBar = frame->hwndStatusBar ? StatusBar_GetHeight() : 0;
     // The Edit Details list's check-box pictures and clipboard format.
     EditDetails_Startup();
     // The docker: the parent of every docked pane that is not a bar.
     if (!Docker_Create(frame, DPID_DOCKER))
         return FALSE;
+    // The time display's record, without a window until the user opens it.
+    TimeDisplay_Toggle(frame->hwnd, FALSE, TRUE);
+    TimeDisplay_Install(TRUE);
     // The Tracks window: the frame's main view between its margins.
     if (!noWindow())
         openTracksWindow(frame);
@@ -104,6 +112,8 @@ BOOL onCreate(tMAINFRAME* frame)
 
 void onDestroy(tMAINFRAME* frame)
 {
+    StatusBar_Destroy(frame->hwndStatusBar);
+    frame->hwndStatusBar = nullptr;
     YqHelp_ContextPopupHelp(0, nullptr, 0, 0, nullptr, nullptr);
     if (!noWindow())
         YqWindowPlacement(frame->hwnd, App_GetMetrics(), YQSET_MAINPLACEMENT, YQWP_SAVE);
@@ -348,6 +358,7 @@ void onPostStart(tMAINFRAME* frame)
     MainFrame_AddRefresh(YQPR_TOOLBAR);
     runStartupCommands(frame);
     MainFrame_AddRefresh(YQPR_TOOLBAR);
+    StatusBar_UpdateResourceInfo();
     if (frame->hwndTooltip)
         SendMessageA(frame->hwndTooltip, TTM_ACTIVATE, TRUE, 0);
 }
@@ -524,6 +535,8 @@ BOOL MainFrame_Destroy(HINSTANCE instance)
         DocPane_SaveSavedPanes(nullptr);
         RecentFiles_Save(RecentFiles_Get());
     }
+    TimeDisplay_Install(FALSE);
+    TimeDisplay_Toggle(nullptr, TRUE, TRUE);
     g_frame = nullptr;
     if (frame) {
         YqList_Destroy(frame->hPanes);
@@ -543,6 +556,8 @@ BOOL MainFrame_Destroy(HINSTANCE instance)
 void MainFrame_Close(tMAINFRAME* frame)
 {
     frame->dwState |= MFS_CLOSING;
+    if (!noWindow())
+        TimeDisplay_SavePlacement();
     // Which standard panes are open, as their windows close with the frame.
     if (!noWindow())
         DocPane_SaveSavedPanes(frame);
@@ -582,6 +597,16 @@ void MainFrame_ApplyRefresh(tMAINFRAME* frame, DWORD bits, BOOL force)
     if (bits & YQPR_MEDIAPOOL)
         ProjectCmd_RefreshChangedMedia(project);
     if (bits & YQPR_TIMESETTINGS) {
+        // A format the user chose in the Tracks window is the project's,
+        // saved with it; the time display follows.
+        if (tTRACKVIEW* view = Timeline_GetMainView()) {
+            const _yqposfmt* shown = TimeDisplay_GetTimeFormat();
+            if (view->timeFormat.type != shown->type || view->timeFormat.offset != shown->offset) {
+                project->Time.eFormat = view->timeFormat.type;
+                project->Time.ntRulerOffset = view->timeFormat.offset;
+            }
+        }
+        TimeDisplay_Refresh(TimeDisplay_GetPane());
         TransportCtl_SetTempo(project);
         TransportCtl_SetBeatParams(project);
     }
@@ -712,6 +737,9 @@ LRESULT CALLBACK MainFrame_WndProc(HWND window, UINT message, WPARAM wParam, LPA
     case WM_TIMER:
         if (wParam == YQ_JOB_TIMER)
             Job_OnTimer();
+        return 0;
+    case WM_MENUSELECT:
+        MainFrame_OnMenuSelect(frame, (HMENU)lParam, LOWORD(wParam), HIWORD(wParam));
         return 0;
     case WM_INITMENUPOPUP:
         Menu_UpdatePopup(frame, (HMENU)wParam, LOWORD(lParam), HIWORD(lParam));

@@ -235,9 +235,11 @@ LRESULT handler(tDOCPANE* pane, UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     case WM_ERASEBKGND: {
+        // A flat toolbar has its parent erase behind its buttons too.
         HDC dc = (HDC)wParam;
         RECT r;
         GetClientRect(pane->hwnd, &r);
+        FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
         RECT line = {r.left, 0, r.right, 1};
         FillRect(dc, &line, GetSysColorBrush(COLOR_BTNSHADOW));
         line = RECT{r.left, 1, r.right, 2};

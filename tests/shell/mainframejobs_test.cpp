@@ -199,7 +199,10 @@ TEST_F(DISABLED_MainFrameJobs, BusyOverlayCoversTheFrameDuringALongJob)
     GetWindowRect(overlay, &covered);
     MapWindowPoints(nullptr, frame_, (POINT*)&covered, 2);
     EXPECT_EQ(covered.right, client.right);
-    EXPECT_EQ(covered.bottom, client.bottom);
+    // Down to the status bar, which stays uncovered.
+    const tMAINFRAME* record = MainFrame_GetRecord();
+    const bool statusShown = record->hwndStatusBar && IsWindowVisible(record->hwndStatusBar);
+    EXPECT_EQ(covered.bottom, statusShown ? record->yStatusBar : client.bottom);
     // The job ends: the overlay goes.
     const DWORD start = GetTickCount();
     MSG m;

@@ -235,7 +235,7 @@ TEST_F(DISABLED_Panes, FirstStartDocksTheDefaultLayout)
     MapWindowPoints(nullptr, frame_, reinterpret_cast<POINT*>(&dock), 2);
     EXPECT_EQ(dock.left, 0);
     EXPECT_EQ(dock.right, client.right);
-    EXPECT_EQ(dock.bottom, client.bottom);
+    EXPECT_EQ(dock.bottom, client.bottom - frameRecord()->cyStatusBar) << "the status bar lies below the docker";
     EXPECT_EQ(dock.bottom - dock.top, frameRecord()->cyDocker);
     EXPECT_EQ(guitest::shoot(frame_, "talun_panes_default", {guitest::Control(dockerWindow(), guitest::Fit::none)}),
               "");

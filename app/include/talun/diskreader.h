@@ -72,6 +72,8 @@ LONG    DiskRequest_GetFrames(DiskRequest* request, LONGLONG frame, const BYTE**
 void    DiskReader_CancelAll(void);
 void    DiskReader_CancelFor(YQMEDIASTREAM* stream);
 LONG    DiskReader_GetQueuedCount(void);
+/* The reads the reader can have in flight at once (its slots); 0 without one. */
+LONG    DiskReader_GetCapacity(void);
 void    DiskReader_SetOwner(DWORD idThread);
 /* The memory all blocks and request records hold, in megabytes. */
 LONG    DiskReader_GetMemoryMB(void);
