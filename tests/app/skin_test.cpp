@@ -110,7 +110,7 @@ TEST_F(Skin, BuiltInSkinHasItsImagesAndGlyphLists)
     EXPECT_EQ(skin.imgTrackHeader.dib, skin.imgSelectedTrackHeader.dib) << "skin 2 uses resource 145 twice";
     EXPECT_EQ(skin.cxScribblePadEdge, 5);
     EXPECT_EQ(skin.cxHorzFaderSilkEdge, 3);
-    EXPECT_EQ(skin.cMainButtons, 20);
+    EXPECT_EQ(skin.cMainButtons, 88) << "the main buttons' strip holds the toolbar's 88 pictures";
     EXPECT_EQ(skin.cxMainButton, 18);
     EXPECT_EQ(skin.cyMainButton, 18);
     for (HIMAGELIST l : skin.himlMainButtons)
@@ -337,7 +337,7 @@ TEST_F(Skin, IniSettingsAndTimeDisplayOverrides)
     EXPECT_EQ(skin.fFrameHotButtons, 1);
     EXPECT_EQ(skin.cxHorzFaderSilkEdge, 7);
     EXPECT_EQ(skin.cxMainButton, 9);
-    EXPECT_EQ(skin.cMainButtons, 40) << "the 360-pixel strip holds 40 glyphs of 9";
+    EXPECT_EQ(skin.cMainButtons, 176) << "the 1584-pixel strip holds 176 glyphs of 9";
     EXPECT_EQ(g_Prefs.TimeTextColor, 255);
     EXPECT_EQ(g_Prefs.TimeBackgroundColor, 65280);
     EXPECT_STREQ(g_Prefs.FontForTimeDisplay, "Courier New");
