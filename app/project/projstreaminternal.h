@@ -52,9 +52,9 @@ struct TrackRecord {
     DWORD fRuler;  // 28-byte form only
 };
 
-// The audio part: the fields from ixOut to the sends, the fourth mix word
-// (which the track does not keep: written 0), the sends, then the mix word
-// before the chain, then the part's second field.
+// The audio part: the fields from ixOut to the sends with the four mix
+// words, the sends, then the mix word before the chain, then the part's
+// second field.
 struct TrackAudioRecord {
     DWORD  cbRecord;
     LONG   ixIn;

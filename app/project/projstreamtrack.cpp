@@ -268,7 +268,17 @@ HRESULT ProjStream_ReadChainEntry(YQTRACK* track, LONG index, IStream* stream, L
     YQCHAINENTRY* existing = index >= 0 ? TrackChain_GetEntryRecord(track, index) : nullptr;
     if (existing) {
         hr = TrackChain_LoadEntry(existing, blob.data(), r.cbBlob, nameOut, nameSize, TRUE);
-        return FAILED(hr) ? YQ_E_PLUGINNOTCREATED : hr;
+        if (FAILED(hr))
+            return YQ_E_PLUGINNOTCREATED;
+        // A reused plug-in keeps its entry's flags, but a stored entry read
+        // back in place (an undo step) brings its bypass switch with it.
+        DWORD head[3] = {};
+        if (r.cbBlob >= sizeof(head)) {
+            memcpy(head, blob.data(), sizeof(head));
+            if (head[0] == 0)
+                TrackChain_SetBypass(track, index, (head[2] & YQFX_BYPASSED) != 0);
+        }
+        return hr;
     }
     YQCHAINENTRY entry{};
     hr = TrackChain_LoadEntry(&entry, blob.data(), r.cbBlob, nameOut, nameSize, FALSE);

@@ -373,10 +373,13 @@ HRESULT Track_SetMixSettings(YQTRACK* track, const DWORD* in)
 {
     if (track->eMediaType != YQMT_AUDIO)
         return 1;
+    // Five words: the first three in order, then the caller's fifth and
+    // sixth (its fourth is not used). The sixth is kept in the fourth mix
+    // word, never in the part's second field, which the record arming owns.
     Exclusive lock(track->pProject);
-    memcpy(track->Audio.adwMix, in, sizeof(track->Audio.adwMix));
+    memcpy(track->Audio.adwMix, in, 3 * sizeof(DWORD));
     track->Audio.lMixLast = (LONG)in[4];
-    track->Audio.lSecond = (LONG)in[5];
+    track->Audio.adwMix[3] = in[5];
     return S_OK;
 }
 
@@ -385,9 +388,9 @@ HRESULT Track_GetMixSettings(YQTRACK* track, DWORD* out)
     if (track->eMediaType != YQMT_AUDIO)
         return 1;
     Exclusive lock(track->pProject);
-    memcpy(out, track->Audio.adwMix, sizeof(track->Audio.adwMix));
+    memcpy(out, track->Audio.adwMix, 3 * sizeof(DWORD));
     out[4] = (DWORD)track->Audio.lMixLast;
-    out[5] = (DWORD)track->Audio.lSecond;
+    out[5] = track->Audio.adwMix[3];
     return S_OK;
 }
 

@@ -509,12 +509,15 @@ TEST_F(HeaderPopups, TheFxMenuSwitchesAndEmptiesTheChainInOneAction)
         EXPECT_EQ(bypassed(), k.after);
         EXPECT_EQ(undoCount(), actions + 1) << "one action";
         EXPECT_EQ(newestCode(), k.code);
-        if (k.code == 1100) {
-            DWORD bits = 0;
-            ASSERT_EQ(UndoHist_UndoRedoStep(doc, IDM_EDIT_UNDO, &bits), S_OK);
-            EXPECT_EQ(TrackChain_GetCount(audio), 3) << "Undo brings the chain back";
-            EXPECT_EQ(bypassed(), before);
-        }
+        // Undo puts every plug-in back as it was, and Redo does the switch
+        // (or the delete) again.
+        DWORD bits = 0;
+        ASSERT_EQ(UndoHist_UndoRedoStep(doc, IDM_EDIT_UNDO, &bits), S_OK);
+        EXPECT_EQ(TrackChain_GetCount(audio), 3) << "Undo brings the chain back";
+        EXPECT_EQ(bypassed(), before) << "Undo";
+        ASSERT_EQ(UndoHist_UndoRedoStep(doc, IDM_EDIT_REDO, &bits), S_OK);
+        EXPECT_EQ(TrackChain_GetCount(audio), k.count);
+        EXPECT_EQ(bypassed(), k.after) << "Redo";
     }
     // An empty chain: nothing to switch or delete.
     const LONG actions = undoCount();

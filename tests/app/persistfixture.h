@@ -160,6 +160,7 @@ protected:
         t->Audio.ixOut = 2;
         t->Audio.flLevel = 0.5f;
         t->Audio.adwMix[1] = 11;
+        t->Audio.adwMix[3] = 14;  // the pan zone
         t->Audio.lMixLast = 12;
         t->Audio.lSecond = 13;
         t->Audio.aBusSends[4].flLevel = 0.25f;

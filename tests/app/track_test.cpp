@@ -475,8 +475,12 @@ TEST_F(ProjectDocument, QueriesOverTracksAndCopies)
     EXPECT_EQ(Project_CheckTracks(doc), S_OK);
     EXPECT_EQ(Project_GetTrackIndex(doc, v), 1);
 
+    // The pan window's zone (the sixth word) must not land in the track's
+    // record channel mode.
+    a->Audio.lSecond = 2;
     DWORD mix[6] = {7, 8, 9, 0xDEAD, 11, 12}, back[6] = {};
     EXPECT_EQ(Track_SetMixSettings(a, mix), S_OK);
+    EXPECT_EQ(a->Audio.lSecond, 2);
     EXPECT_EQ(Track_GetMixSettings(a, back), S_OK);
     EXPECT_EQ(back[0], 7u);
     EXPECT_EQ(back[2], 9u);

@@ -319,15 +319,15 @@ typedef struct YQTRACKRENDER {
     YQTRACKRENDERSLOT aSlots[2];
 } YQTRACKRENDER;
 
-/* The audio part of a track: 488 bytes from ixOut to the last mix word are
- * copied as they stand. */
+/* The audio part of a track: the 488 bytes from ixOut up to the last mix word
+ * are copied as they stand. */
 typedef struct YQTRACKAUDIO {
     DWORD   dwKindTag;     /* 33 */
     LONG    ixIn;          /* input port */
     LONG    lSecond;
     LONG    ixOut;         /* output bus 0 .. 25 */
     float   flLevel;       /* fader level */
-    DWORD   adwMix[3];     /* mix settings words */
+    DWORD   adwMix[4];     /* mix settings words; the fourth keeps the pan zone */
     YQSEND  aFxSends[YQ_FXCHAINS];
     YQSEND  aBusSends[YQ_BUSES];
     LONG    lMixLast;      /* the last mix settings word; -1 at creation */
@@ -596,8 +596,8 @@ static_assert(sizeof(YQFADE) == 56, "the fade block is 56 bytes");
 static_assert(offsetof(YQFADE, ntIn) == 32, "fade lengths follow the curve codes");
 static_assert(sizeof(YQTIMESETTINGS) == 40, "the time block is 40 bytes");
 static_assert(sizeof(YQAUDIOSETTINGS) == 24, "the audio block is 24 bytes");
-static_assert(offsetof(YQTRACKAUDIO, lMixLast) - offsetof(YQTRACKAUDIO, ixOut) + sizeof(LONG) == 488,
-              "the audio part from ixOut to the last mix word is 488 bytes");
+static_assert(offsetof(YQTRACKAUDIO, lMixLast) - offsetof(YQTRACKAUDIO, ixOut) == 488,
+              "the audio part from ixOut up to the last mix word is 488 bytes");
 static_assert(sizeof(YQPANCROP) == 160, "the pan/crop block is 160 bytes");
 static_assert(sizeof(tENVPOINT) == 16, "an envelope point is 16 bytes");
 #endif
