@@ -86,6 +86,24 @@ double median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
+// The median time of the reads a repaint without the peak cache makes:
+// one row of 1920 columns over the span from the peak object per track.
+double peakReadMs(IAudioPeak* peaks, LONGLONG start, LONGLONG span, int runs)
+{
+    std::vector<short> out((size_t)kWidth * 2 * 2);
+    std::vector<double> times;
+    for (int i = 0; i < runs + 2; ++i) {
+        const double t0 = benchSeconds();
+        for (LONG t = 0; t < kTracks; ++t) {
+            int got = 0;
+            peaks->GetPeaks16(start, span, out.data(), kWidth, &got);
+        }
+        if (i >= 2)
+            times.push_back((benchSeconds() - t0) * 1000);
+    }
+    return median(times);
+}
+
 struct Bench {
     tTRACKVIEW view{};
     HDC dc = nullptr;
@@ -187,10 +205,12 @@ int main(int argc, char** argv)
     GetTempPathA(MAX_PATH, folder);
     printf("event area 1920 x 1080, %ld stereo tracks at %ld Hz, full repaint from the peak files (median of 15)\n",
            (long)kTracks, (long)kRate);
-    printf("  %-9s %-22s %12s %12s   budget   waveform pixels\n", "minutes", "zoom", "cache off", "cache on");
+    printf("  %-9s %-22s %12s %12s   budget   waveform pixels   peak reads (cache off)\n", "minutes", "zoom",
+           "cache off", "cache on");
     struct Figure {
         LONG minutes;
         double ms[2][2];  // [zoom][cache]
+        double reads[2];  // [zoom]
     };
     std::vector<Figure> figures;
     bool allOk = true;
@@ -250,10 +270,13 @@ int main(int argc, char** argv)
                 ms[cache] = bench.repaintMs(15);
                 drawn[cache] = bench.wavePixels();
             }
+            figure.reads[zi] = peakReadMs(peaks, (LONGLONG)((double)z.left * kRate / kSecond),
+                                          (LONGLONG)((double)z.span * kRate / kSecond), 15);
             const bool ok = ms[0] <= kBudgetMs && ms[1] <= kBudgetMs && drawn[0] > 0 && drawn[0] == drawn[1];
             allOk = allOk && ok;
-            printf("  %-9ld %-22s %9.2f ms %9.2f ms   %.0f ms  %9ld%s  %s\n", (long)minutes, z.name, ms[0], ms[1],
-                   kBudgetMs, (long)drawn[0], drawn[0] == drawn[1] ? "" : " (cache differs)", ok ? "ok" : "OVER");
+            printf("  %-9ld %-22s %9.2f ms %9.2f ms   %.0f ms  %9ld%s  %s   %6.2f ms\n", (long)minutes, z.name, ms[0],
+                   ms[1], kBudgetMs, (long)drawn[0], drawn[0] == drawn[1] ? "" : " (cache differs)",
+                   ok ? "ok  " : "OVER", figure.reads[zi]);
         }
         figures.push_back(figure);
         printf("  (peak file of %ld minutes, %lld frames in blocks of %lu, built in %.2f s)\n", (long)minutes,
@@ -273,8 +296,8 @@ int main(int argc, char** argv)
                (long)b.minutes, (long)a.minutes);
         const char* names[2] = {"whole project", "one second per screen"};
         for (LONG zi = 0; zi < 2; ++zi)
-            printf("  %-22s cache off %.2f   cache on %.2f\n", names[zi], b.ms[zi][0] / a.ms[zi][0],
-                   b.ms[zi][1] / a.ms[zi][1]);
+            printf("  %-22s cache off %.2f   cache on %.2f   peak reads %.2f\n", names[zi],
+                   b.ms[zi][0] / a.ms[zi][0], b.ms[zi][1] / a.ms[zi][1], b.reads[zi] / a.reads[zi]);
     }
     printf("%s\n", allOk ? "every repaint within the budget" : "some repaints OVER the budget");
     Frame_RegisterServices(nullptr);
