@@ -2,9 +2,12 @@
 // the peak files of its events: 32 stereo tracks at 1920 x 1080, at the
 // zoom that shows the whole project and at one second per screen, for
 // events of 1, 10 and 60 minutes, beside the 16 ms budget.  The time must
-// follow the pixels painted, not the length of the media.
+// follow the pixels painted, not the length of the media: the last lines
+// give the ratio of the longest events' time to the shortest's, at the
+// same picture size.
 // Run by hand: wine bin/eventpaint.exe [minutes...]
 #include <math.h>
+#include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <algorithm>
@@ -83,11 +86,30 @@ double median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
+// The median time of the reads a repaint without the peak cache makes:
+// one row of 1920 columns over the span from the peak object per track.
+double peakReadMs(IAudioPeak* peaks, LONGLONG start, LONGLONG span, int runs)
+{
+    std::vector<short> out((size_t)kWidth * 2 * 2);
+    std::vector<double> times;
+    for (int i = 0; i < runs + 2; ++i) {
+        const double t0 = benchSeconds();
+        for (LONG t = 0; t < kTracks; ++t) {
+            int got = 0;
+            peaks->GetPeaks16(start, span, out.data(), kWidth, &got);
+        }
+        if (i >= 2)
+            times.push_back((benchSeconds() - t0) * 1000);
+    }
+    return median(times);
+}
+
 struct Bench {
     tTRACKVIEW view{};
     HDC dc = nullptr;
     HBITMAP bitmap = nullptr;
     HGDIOBJ old = nullptr;
+    const uint32_t* pixels = nullptr;
     Bench()
     {
         BITMAPINFO bi{};
@@ -99,6 +121,7 @@ struct Bench {
         dc = CreateCompatibleDC(nullptr);
         void* bits = nullptr;
         bitmap = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+        pixels = static_cast<const uint32_t*>(bits);
         old = SelectObject(dc, bitmap);
     }
     ~Bench()
@@ -121,6 +144,10 @@ struct Bench {
         view.vSpan = view.vScaleHeight = kHeight;
         view.leftTime = left;
         view.viewSpan = span;
+        // As the view's zoom sets it: the grid and the ruler's ticks space
+        // their lines by it (left at 0, they would stand a millisecond
+        // apart and their count would follow the span shown).
+        view.timePerPixel = (double)span / view.scaleWidth;
         view.rowEnd = kTracks;
         view.trackColorCount = EV_TRACKCOLORS;
         view.selAnchor = -kSecond;
@@ -137,6 +164,24 @@ struct Bench {
                 times.push_back((benchSeconds() - t0) * 1000);
         }
         return median(times);
+    }
+    // The pixels in a waveform colour of the last repaint: the peaks were
+    // read and drawn, not skipped.
+    LONG wavePixels() const
+    {
+        GdiFlush();
+        LONG n = 0;
+        for (LONG i = 0; i < kWidth * kHeight; ++i) {
+            const uint32_t p = pixels[i] & 0xFFFFFF;
+            for (LONG c = 0; c < EV_TRACKCOLORS; ++c) {
+                const COLORREF w = g_TrackColors[c][0];
+                if (p == (((w & 0xFF) << 16) | (w & 0xFF00) | ((w >> 16) & 0xFF))) {
+                    ++n;
+                    break;
+                }
+            }
+        }
+        return n;
     }
 };
 
@@ -160,7 +205,15 @@ int main(int argc, char** argv)
     GetTempPathA(MAX_PATH, folder);
     printf("event area 1920 x 1080, %ld stereo tracks at %ld Hz, full repaint from the peak files (median of 15)\n",
            (long)kTracks, (long)kRate);
-    printf("  %-9s %-22s %12s %12s   budget\n", "minutes", "zoom", "cache off", "cache on");
+    printf("  %-9s %-22s %12s %12s   budget   waveform pixels   peak reads (cache off)\n", "minutes", "zoom",
+           "cache off", "cache on");
+    struct Figure {
+        LONG minutes;
+        double ms[2][2];  // [zoom][cache]
+        double reads[2];  // [zoom]
+    };
+    std::vector<Figure> figures;
+    bool allOk = true;
     for (LONG minutes : lengths) {
         const std::string path = std::string(folder) + "talun_eventpaint_" + std::to_string(minutes) + ".wav";
         if (!writeWav(path, minutes)) {
@@ -205,18 +258,27 @@ int main(int argc, char** argv)
             const char* name;
             NANOTIME left, span;
         } zooms[] = {{"whole project", 0, length}, {"one second per screen", length / 2, kSecond}};
-        for (const Zoom& z : zooms) {
-            double ms[2];
+        Figure figure{minutes, {}};
+        for (LONG zi = 0; zi < 2; ++zi) {
+            const Zoom& z = zooms[zi];
+            double* ms = figure.ms[zi];
+            LONG drawn[2] = {0, 0};
             for (LONG cache = 0; cache < 2; ++cache) {
                 g_cachePeaks = cache;
                 Bench bench;
                 bench.setView(g_doc, z.left, z.span);
                 ms[cache] = bench.repaintMs(15);
+                drawn[cache] = bench.wavePixels();
             }
-            const bool ok = ms[0] <= kBudgetMs && ms[1] <= kBudgetMs;
-            printf("  %-9ld %-22s %9.2f ms %9.2f ms   %.0f ms  %s\n", (long)minutes, z.name, ms[0], ms[1], kBudgetMs,
-                   ok ? "ok" : "OVER");
+            figure.reads[zi] = peakReadMs(peaks, (LONGLONG)((double)z.left * kRate / kSecond),
+                                          (LONGLONG)((double)z.span * kRate / kSecond), 15);
+            const bool ok = ms[0] <= kBudgetMs && ms[1] <= kBudgetMs && drawn[0] > 0 && drawn[0] == drawn[1];
+            allOk = allOk && ok;
+            printf("  %-9ld %-22s %9.2f ms %9.2f ms   %.0f ms  %9ld%s  %s   %6.2f ms\n", (long)minutes, z.name, ms[0],
+                   ms[1], kBudgetMs, (long)drawn[0], drawn[0] == drawn[1] ? "" : " (cache differs)",
+                   ok ? "ok  " : "OVER", figure.reads[zi]);
         }
+        figures.push_back(figure);
         printf("  (peak file of %ld minutes, %lld frames in blocks of %lu, built in %.2f s)\n", (long)minutes,
                (long long)header.nSourceFrames, (unsigned long)header.nBlockFrames, buildSeconds);
         // The peak object owns its source: the pool, which frees the source
@@ -227,6 +289,17 @@ int main(int argc, char** argv)
         g_doc = nullptr;
         DeleteFileA(path.c_str());
     }
+    if (figures.size() > 1) {
+        const Figure& a = figures.front();
+        const Figure& b = figures.back();
+        printf("time at %ld minutes over time at %ld minutes, the same 1920 x 1080 painted (1.00 is flat):\n",
+               (long)b.minutes, (long)a.minutes);
+        const char* names[2] = {"whole project", "one second per screen"};
+        for (LONG zi = 0; zi < 2; ++zi)
+            printf("  %-22s cache off %.2f   cache on %.2f   peak reads %.2f\n", names[zi],
+                   b.ms[zi][0] / a.ms[zi][0], b.ms[zi][1] / a.ms[zi][1], b.reads[zi] / a.reads[zi]);
+    }
+    printf("%s\n", allOk ? "every repaint within the budget" : "some repaints OVER the budget");
     Frame_RegisterServices(nullptr);
     YqReleaseFileTypes();
     return 0;
