@@ -561,6 +561,12 @@ TEST_F(DISABLED_ChainWindow, APageChangeAndATabClickRecordOneActionAndTheBypassB
     EXPECT_EQ(undoCount(doc_), before + 1) << "one action for the page change";
     EXPECT_EQ(newestCode(doc_), FXUNDO_TRACK_CHANGE);
     EXPECT_EQ(GetDlgItem(pageDialog(pane), 2006), nullptr) << "the EQ's page replaced the compressor's";
+    HWND bandGraph = GetDlgItem(pageDialog(pane), 4010);
+    EXPECT_EQ(guitest::className(bandGraph), "YqEQ:Control") << "the EQ's page shows its band graph";
+    EXPECT_TRUE(IsWindowVisible(bandGraph));
+    EXPECT_EQ(guitest::shoot(pane, "talun_chain_eq_page", {guitest::Control(FXID_PLUGINTABS, guitest::Fit::none),
+                                                           guitest::Control(bandGraph, guitest::Fit::none)}),
+              "");
 
     // Back to the compressor without a change: nothing more.
     clickAt(tabPoint(tabs, 0));
