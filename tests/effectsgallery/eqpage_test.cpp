@@ -207,6 +207,30 @@ TEST(CorvEqPage, ControlsTypedValuesAndShelves)
         EXPECT_EQ("", guitest::shoot(frame, "corv_eq_page", {4010, 4042, 4003, 4009, 4002, 4007, 4001, 4008, 4030,
                                                              4035, 4036, 4038, {4037, guitest::Fit::none}}));
 
+        // Typed as a user types: a click in the slope's field, its text
+        // replaced by 12, a click in the next field: the low shelf gets 2
+        // stages.
+        HWND slope = GetDlgItem(page, 4008);
+        RECT field;
+        GetClientRect(slope, &field);
+        Host::realClick(slope, POINT{field.right / 2, field.bottom / 2});
+        EXPECT_EQ(slope, GetFocus()) << "the click put the caret in the field";
+        Host::realKey(VK_HOME);
+        {
+            gallery::HeldKey shift(VK_SHIFT);
+            Host::realKey(VK_END);
+        }
+        Host::realKey('1');
+        Host::realKey('2');
+        EXPECT_EQ(1, paramsOf(params).stages[0]) << "nothing is stored while the field has the focus";
+        HWND next = GetDlgItem(page, 4009);
+        GetClientRect(next, &field);
+        Host::realClick(next, POINT{field.right / 2, field.bottom / 2});
+        EXPECT_EQ(next, GetFocus());
+        EXPECT_EQ(2, paramsOf(params).stages[0]) << "12 dB per octave: two stages";
+        EXPECT_EQ("12", text(page, 4008));
+        EXPECT_EQ(2, SendMessageA(GetDlgItem(page, 4001), corv::TRK_GETPOS, 0, 0)) << "the slope's trackbar follows";
+
         // A real click on the handle of band 2 chooses that band everywhere.
         Host::realClick(graph, handleOf(graph, paramsOf(params), 2));
         EXPECT_EQ(2, currentBand(params));
