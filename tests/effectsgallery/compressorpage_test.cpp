@@ -174,21 +174,49 @@ TEST(CorvCompressorPage, DragsPresetsTypedValuesAndMeters)
         EXPECT_EQ(0, level(page, 2014, 0));
         HWND reductionMeter = GetDlgItem(page, 2015);
         const guitest::Shot idleShot = guitest::capture(reductionMeter);
-        std::atomic<bool> stop{false};
+        // Per block, the deepest gain the filter gave the sine (output over
+        // input where the input is not near a crossing), and the extremes
+        // of those over the blocks since the page's changes were taken.
+        std::atomic<bool> stop{false}, update{false};
+        std::atomic<float> deepest{2.0f}, shallowest{0.0f};
+        std::atomic<int> untouched{0}, blocks{0};
         std::thread feeder([&] {
-            std::vector<float> block(2 * 2205);
+            std::vector<float> block(2 * 2205), source(block.size());
             long at = 0;
             while (!stop) {
                 for (size_t i = 0; i < block.size(); i += 2, ++at)
                     block[i] = block[i + 1] = float(0.9 * std::sin(2 * 3.14159265358979 * 440 * at / 44100.0));
+                source = block;
                 LONG frames = 2205;
                 // As the program's render thread does: the page's changes
                 // are taken before each block.
-                process->UpdateParams(FALSE, 120.0);
+                if (update)
+                    process->UpdateParams(FALSE, 120.0);
                 process->Process(block.data(), &frames, 0);
+                if (!update) {
+                    untouched += block == source ? 1 : 0;
+                } else {
+                    float gain = 2.0f;
+                    for (size_t i = 0; i < block.size(); ++i)
+                        if (std::fabs(source[i]) > 0.3f)
+                            gain = std::min(gain, block[i] / source[i]);
+                    // The first block glides from the old gain.
+                    if (++blocks > 1) {
+                        deepest = std::min(deepest.load(), gain);
+                        shallowest = std::max(shallowest.load(), gain);
+                    }
+                }
                 Sleep(20);
             }
         });
+        // Before the host takes the page's changes the filter still runs
+        // the parameters it started with (ratio 1, no gains): it leaves the
+        // sine as it is, and the reduction meter truly shows none.
+        Host::pump(400);
+        EXPECT_GT(untouched.load(), 3) << "the first design passes the sine untouched";
+        EXPECT_EQ(idleReduction, level(page, 2015, 0)) << "no reduction before the changes are taken";
+        EXPECT_GT(level(page, 2014, 0), 0) << "the input meter rose";
+        update = true;
         Host::pump(400);
         LONG inL = level(page, 2014, 0), inR = level(page, 2014, 1), out = level(page, 2023, 0);
         LONG reduction = level(page, 2015, 0);
@@ -206,13 +234,17 @@ TEST(CorvCompressorPage, DragsPresetsTypedValuesAndMeters)
         EXPECT_GT(inL, 0) << "the input meter rose";
         EXPECT_GT(inR, 0);
         EXPECT_GT(out, 0) << "the output meter rose";
+        EXPECT_GT(fedColumns, idleShot.width / 10) << "the reduction bar moved";
         // The -0.9 dB sine over a -6 dB threshold at 25:1 is held down by
         // about 5 dB: the reduction meter leaves 1.0 (the bits of positive
-        // floats order as the values do) and its bar shows it.
+        // floats order as the values do) and shows the gain the samples got.
         float reductionGain;
         memcpy(&reductionGain, &reduction, sizeof reductionGain);
         EXPECT_LT(reductionGain, 0.8f) << "the reduction meter moved";
         EXPECT_GT(reductionGain, 0.3f);
+        ASSERT_GT(blocks.load(), 3);
+        EXPECT_GE(reductionGain, deepest.load() - 0.01f) << "the meter shows the gain the filter gave";
+        EXPECT_LE(reductionGain, shallowest.load() + 0.01f);
         ASSERT_FALSE(idleShot.empty());
         // Half a second without blocks: the meters fall back.
         Host::pump(800);

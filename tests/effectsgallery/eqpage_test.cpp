@@ -17,8 +17,10 @@
 #include <thread>
 #include <vector>
 
+#include "eqdesign.h"
 #include "eqgraph.h"
 #include "test_paths.h"
+#include "test_waveformat.h"
 #include "windowcapture.h"
 
 using gallery::Host;
@@ -204,6 +206,30 @@ TEST(CorvEqPage, ControlsTypedValuesAndShelves)
         EXPECT_EQ(0, SendMessageA(GetDlgItem(page, 4042), corv::TCM2_GETSEL, 0, 0));
         EXPECT_EQ("", guitest::shoot(frame, "corv_eq_page", {4010, 4042, 4003, 4009, 4002, 4007, 4001, 4008, 4030,
                                                              4035, 4036, 4038, {4037, guitest::Fit::none}}));
+
+        // Typed as a user types: a click in the slope's field, its text
+        // replaced by 12, a click in the next field: the low shelf gets 2
+        // stages.
+        HWND slope = GetDlgItem(page, 4008);
+        RECT field;
+        GetClientRect(slope, &field);
+        Host::realClick(slope, POINT{field.right / 2, field.bottom / 2});
+        EXPECT_EQ(slope, GetFocus()) << "the click put the caret in the field";
+        Host::realKey(VK_HOME);
+        {
+            gallery::HeldKey shift(VK_SHIFT);
+            Host::realKey(VK_END);
+        }
+        Host::realKey('1');
+        Host::realKey('2');
+        EXPECT_EQ(1, paramsOf(params).stages[0]) << "nothing is stored while the field has the focus";
+        HWND next = GetDlgItem(page, 4009);
+        GetClientRect(next, &field);
+        Host::realClick(next, POINT{field.right / 2, field.bottom / 2});
+        EXPECT_EQ(next, GetFocus());
+        EXPECT_EQ(2, paramsOf(params).stages[0]) << "12 dB per octave: two stages";
+        EXPECT_EQ("12", text(page, 4008));
+        EXPECT_EQ(2, SendMessageA(GetDlgItem(page, 4001), corv::TRK_GETPOS, 0, 0)) << "the slope's trackbar follows";
 
         // A real click on the handle of band 2 chooses that band everywhere.
         Host::realClick(graph, handleOf(graph, paramsOf(params), 2));
@@ -486,7 +512,9 @@ TEST(CorvEqPage, DragsOnTheBandGraph)
 
 // The Windows half of eqsketch_test.py: a real drag sets band 2, the graph
 // is pictured, and the pixels of its client area go to the script with the
-// band settings and the filter's impulse response.
+// band settings, the filter's sections (designed from the parameters the
+// filter holds, at its rate) and the filter's impulse response, by which
+// the script knows the sections for the filter's own.
 TEST(DISABLED_CorvEqSketch, PictureAndResponse)
 {
     NEED_DISPLAY();
@@ -495,10 +523,11 @@ TEST(DISABLED_CorvEqSketch, PictureAndResponse)
     EqFixture f;
     ASSERT_NE(nullptr, f.params);
     IYqEqParams* params = f.params;
-    // Band 0 a low shelf of +6 dB at 100 Hz, band 1 off, band 2 a one-octave
-    // band at 1 kHz (dragged below), band 3 a high shelf of -6 dB at 8 kHz.
-    EqParams start = {{60, 0, 0, -60}, {10, 10, 10, 10}, {100, 300, 1000, 8000}, {1, 2, 2, 3},
-                      {1, 1, 1, 1}, {1, 0, 1, 1}, 0};
+    // Band 0 a low shelf of +6 dB at 100 Hz, band 1 a two-octave cut of
+    // -6 dB at 300 Hz, band 2 a two-octave band at 1 kHz (dragged below),
+    // band 3 a high shelf of -6 dB at 8 kHz in two stages.
+    EqParams start = {{60, -60, 0, -60}, {10, 20, 20, 10}, {100, 300, 1000, 8000}, {1, 2, 2, 3},
+                      {1, 1, 1, 2}, {1, 1, 1, 1}, 0};
     ASSERT_EQ(S_OK, params->SetParams(&start));
     std::string problems = "not run";
     runEqPage([&](IYqEqParams*, HWND, HWND page) {
@@ -531,10 +560,31 @@ TEST(DISABLED_CorvEqSketch, PictureAndResponse)
         fclose(file);
     }, &f);
     EXPECT_EQ("", problems);
-    // The filter as the page left it: its impulse response at 44.1 kHz.
+    // The filter as the page left it, at 44.1 kHz: its sections, one line
+    // each (the band it is for, type, c1, c2, k, stages), and its impulse
+    // response.
     IYqFloatProcess* process = nullptr;
     ASSERT_EQ(S_OK, f.eq->QueryInterface(IID_IYqFloatProcess, reinterpret_cast<void**>(&process)));
     ASSERT_EQ(S_OK, process->SetFormat(1, 44100));
+    YqFilterFormat format{};
+    ASSERT_EQ(S_OK, params->GetFormat(&format));
+    ASSERT_EQ(44100u, format.wfx.nSamplesPerSec) << "the filter's rate";
+    EqParams held = paramsOf(params);
+    corv::EqSections sections;
+    ASSERT_EQ(S_OK, sections.prepare(testWaveFormat(WAVE_FORMAT_IEEE_FLOAT, 1, 32, int(format.wfx.nSamplesPerSec))));
+    ASSERT_EQ(S_OK, sections.design(held, double(format.wfx.nSamplesPerSec)));
+    FILE* file = fopen((out + "\\eq_sketch_sections.txt").c_str(), "w");
+    ASSERT_NE(nullptr, file);
+    const corv::EqChannelSections& ch = sections.channel(0);
+    int band = 0;
+    for (int i = 0; i < 4 && ch.active[i]; ++i, ++band) {
+        while (band < 4 && !(held.enabled[band] && held.gain[band] != 0))
+            ++band;
+        ASSERT_LT(band, 4);
+        const corv::EqSectionCoeffs& s = ch.sections[i];
+        fprintf(file, "%d %d %.17g %.17g %.17g %d\n", band, ch.type[i], s.c1, s.c2, s.k, s.nStacked);
+    }
+    fclose(file);
     std::vector<float> ir(1 << 17, 0.0f);
     ir[0] = 1;
     for (size_t at = 0; at < ir.size(); at += 512) {
@@ -542,7 +592,7 @@ TEST(DISABLED_CorvEqSketch, PictureAndResponse)
         EXPECT_TRUE(SUCCEEDED(process->Process(ir.data() + at, &n, 0)));
     }
     process->Release();
-    FILE* file = fopen((out + "\\eq_sketch_ir.f32").c_str(), "wb");
+    file = fopen((out + "\\eq_sketch_ir.f32").c_str(), "wb");
     ASSERT_NE(nullptr, file);
     fwrite(ir.data(), 4, ir.size(), file);
     fclose(file);

@@ -10,6 +10,7 @@
 #include "dialogdriver.h"
 #include "windowcapture.h"
 #include "display_check.h"
+#include "chaincorv.h"
 
 using namespace pluginhost;
 using namespace dialogtest;
@@ -76,6 +77,37 @@ std::string pageText(HWND parent, const char* prefix)
             return t;
     }
     return "";
+}
+
+// A window anywhere below a parent with a control id, visible, or null.
+HWND visibleBelow(HWND parent, int id)
+{
+    for (HWND c = GetWindow(parent, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        if (GetDlgCtrlID(c) == id && IsWindowVisible(c))
+            return c;
+        if (HWND below = visibleBelow(c, id))
+            return below;
+    }
+    return nullptr;
+}
+
+// yqcorv1.dll registered into the test prefix and its compressor and EQ
+// listed by the plug-in cache (once per process).
+bool trackEffectsReady()
+{
+    static int ready = -1;
+    if (ready >= 0)
+        return ready == 1;
+    ready = testFiltersReady() && registerTestDll("yqcorv1.dll") ? 0 : -2;
+    for (int attempt = 0; attempt < 5 && ready == 0; ++attempt) {
+        if (attempt)
+            Sleep(1000);
+        int count = 0;
+        tPLUGINNODE* list = YqPlugIn_CreateList(&count, YQPLUGIN_DIRECTX | YQPLUGIN_RESCAN);
+        ready = YqPlugIn_FindNode(list, &chaincorv::compressorClass()) && YqPlugIn_FindNode(list, &chaincorv::eqClass());
+        YqPlugIn_FreeList(list);
+    }
+    return ready == 1;
 }
 
 }  // namespace
@@ -245,5 +277,45 @@ TEST(ChainDialogs, PageFrameShowsAPluginsPagesAsTabs)
     EXPECT_EQ("", guitest::shoot(parent, "page_frame_second", {frame}));
     DestroyWindow(parent);
     w->Release();
+    g->Release();
+}
+
+// The track effects' pages inside the chain's property dialog: the
+// compressor's page under its tab, then the EQ's with its band graph.
+TEST(ChainDialogs, PropertyDialogShowsTheTrackEffectsPages)
+{
+    NEED_DISPLAY();
+    ASSERT_TRUE(trackEffectsReady()) << "yqcorv1.dll registered and listed";
+    Output out;
+    IYQGraph* g = openGraph(&out, &kFloatStereo);
+    ASSERT_TRUE(g);
+    ASSERT_EQ(S_OK, g->AddFilter(chaincorv::compressorClass(), L"Compressor", nullptr));
+    ASSERT_EQ(S_OK, g->AddFilter(chaincorv::eqClass(), L"EQ", nullptr));
+    Driver driver([](Driver& d, DWORD thread) {
+        HWND dlg = waitForDialog(thread);
+        if (!d.expect(dlg != nullptr, "the property dialog opens"))
+            return;
+        d.expect(item(dlg, 1072, TCM_GETITEMCOUNT) == 2, "a tab per plug-in");
+        HWND threshold = visibleBelow(dlg, 2008);
+        d.expect(threshold && guitest::className(threshold) == "YqCorv1_Trackbar_Class",
+                 "the compressor's page shows its threshold trackbar");
+        d.expect(visibleBelow(dlg, 2015) != nullptr, "and its reduction meter");
+        d.expectEq(guitest::shoot(dlg, "chain_properties_corv_compressor",
+                                  {guitest::Control(threshold, guitest::Fit::none), 1082, IDOK}),
+                   "", "the compressor's page in the property dialog");
+        selectTab(dlg, 1072, 1);
+        HWND graph = visibleBelow(dlg, 4010);
+        d.expect(graph && guitest::className(graph) == "YqEQ:Control", "the EQ's page shows its band graph");
+        d.expect(visibleBelow(dlg, 2008) == nullptr, "the compressor's page is put away");
+        RECT r{};
+        if (graph)
+            GetClientRect(graph, &r);
+        d.expect(r.right > 200 && r.bottom > 40, "the band graph has its size");
+        d.expectEq(guitest::shoot(dlg, "chain_properties_corv_eq", {guitest::Control(graph, guitest::Fit::none), 1082}),
+                   "", "the EQ's page in the property dialog");
+        pressButton(dlg, IDOK);
+    });
+    EXPECT_EQ(S_OK, g->ShowPropertyDialog(0, nullptr, nullptr));
+    EXPECT_EQ("", driver.failures());
     g->Release();
 }

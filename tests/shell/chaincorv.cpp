@@ -1,5 +1,5 @@
 // chaincorv.cpp - the track effects library's classes and the compressor's
-// parameters for the chain window's suite (chaincorv.h).
+// and the EQ's parameters for the chain window's suite (chaincorv.h).
 #include <initguid.h>
 #include "chaincorv.h"
 #include "yqcorv1.h"
@@ -18,6 +18,18 @@ bool compressorParams(IUnknown* plugin, Compressor* out)
     const bool ok = SUCCEEDED(params->GetParams(&p));
     params->Release();
     *out = Compressor{p.inputGain, p.outputGain, p.threshold, p.ratio, p.autoGain, p.smoothSaturation};
+    return ok;
+}
+
+bool eqBand(IUnknown* plugin, int b, EqBand* out)
+{
+    IYqEqParams* params = nullptr;
+    if (!plugin || b < 0 || b > 3 || FAILED(plugin->QueryInterface(IID_IYqEqParams, reinterpret_cast<void**>(&params))))
+        return false;
+    EqParams p{};
+    const bool ok = SUCCEEDED(params->GetParams(&p));
+    params->Release();
+    *out = EqBand{p.gain[b], p.frequency[b]};
     return ok;
 }
 

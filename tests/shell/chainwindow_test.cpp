@@ -12,6 +12,7 @@
 #include <commctrl.h>
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <string>
 #include <thread>
 #include <vector>
@@ -561,6 +562,12 @@ TEST_F(DISABLED_ChainWindow, APageChangeAndATabClickRecordOneActionAndTheBypassB
     EXPECT_EQ(undoCount(doc_), before + 1) << "one action for the page change";
     EXPECT_EQ(newestCode(doc_), FXUNDO_TRACK_CHANGE);
     EXPECT_EQ(GetDlgItem(pageDialog(pane), 2006), nullptr) << "the EQ's page replaced the compressor's";
+    HWND bandGraph = GetDlgItem(pageDialog(pane), 4010);
+    EXPECT_EQ(guitest::className(bandGraph), "YqEQ:Control") << "the EQ's page shows its band graph";
+    EXPECT_TRUE(IsWindowVisible(bandGraph));
+    EXPECT_EQ(guitest::shoot(pane, "talun_chain_eq_page", {guitest::Control(FXID_PLUGINTABS, guitest::Fit::none),
+                                                           guitest::Control(bandGraph, guitest::Fit::none)}),
+              "");
 
     // Back to the compressor without a change: nothing more.
     clickAt(tabPoint(tabs, 0));
@@ -575,6 +582,67 @@ TEST_F(DISABLED_ChainWindow, APageChangeAndATabClickRecordOneActionAndTheBypassB
     EXPECT_EQ(undoCount(doc_), before + 2);
     EXPECT_EQ(newestCode(doc_), FXUNDO_TRACK_BYPASS);
     EXPECT_EQ(SendMessageA(tabs, YQTAB_GETSEL, 0, 0), 0) << "the compressor stays the shown plug-in";
+}
+
+// The EQ's page in the chain window takes a real drag of its band graph:
+// band 2's handle goes right and up, and the track's EQ and the page's
+// fields follow.
+TEST_F(DISABLED_ChainWindow, TheEqsBandGraphTakesARealDrag)
+{
+    YQTRACK* track = trackWith({&chaincorv::eqClass()});
+    ASSERT_NE(track, nullptr);
+    HWND pane = openKept(track);
+    ASSERT_NE(pane, nullptr);
+    // Sized by the user to show the whole page.
+    SetWindowPos(pane, nullptr, 120, 110, 640, 560, SWP_NOZORDER | SWP_NOACTIVATE);
+    pumpFor(100);
+    HWND page = pageDialog(pane);
+    HWND graph = GetDlgItem(page, 4010);
+    ASSERT_EQ(guitest::className(graph), "YqEQ:Control") << "the EQ's page shows";
+    YQCHAINENTRY* e = TrackChain_GetEntryRecord(track, 0);
+    ASSERT_TRUE(e);
+    chaincorv::EqBand before{};
+    ASSERT_TRUE(chaincorv::eqBand(e->pProcess, 2, &before));
+    ASSERT_EQ(before.frequency, 1000);
+    ASSERT_EQ(before.gain, 0);
+    // Band 2's handle: 1 kHz on the log axis of 20 Hz .. 20 kHz, at 0 dB.
+    RECT plot{};
+    GetClientRect(graph, &plot);
+    POINT at{LONG(plot.right * std::log(50.0) / std::log(1000.0)), plot.bottom / 2};
+    POINT to{at.x + plot.right / 8, at.y - plot.bottom / 4};
+    ClientToScreen(graph, &at);
+    ClientToScreen(graph, &to);
+    SetCursorPos(at.x, at.y);
+    pumpFor(60);
+    INPUT in{};
+    in.type = INPUT_MOUSE;
+    in.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    SendInput(1, &in, sizeof in);
+    pumpFor(60);
+    for (int step = 1; step <= 8; ++step) {
+        SetCursorPos(at.x + (to.x - at.x) * step / 8, at.y + (to.y - at.y) * step / 8);
+        in.mi.dwFlags = MOUSEEVENTF_MOVE;
+        SendInput(1, &in, sizeof in);
+        pumpFor(30);
+    }
+    in.mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    SendInput(1, &in, sizeof in);
+    pumpFor(150);
+    chaincorv::EqBand after{};
+    ASSERT_TRUE(chaincorv::eqBand(e->pProcess, 2, &after));
+    // An eighth of the width is 3/8 of a decade up, a quarter of the height 7.5 dB.
+    EXPECT_NEAR(std::log10(after.frequency / 1000.0), 3.0 / 8, 0.05) << after.frequency << " Hz";
+    EXPECT_NEAR(after.gain, 75, 10) << "in 0.1 dB";
+    char shown[32] = "";
+    GetDlgItemTextA(page, 4009, shown, sizeof shown);
+    std::string digits;
+    for (const char* c = shown; *c; ++c)
+        if (*c >= '0' && *c <= '9')
+            digits += *c;
+    EXPECT_EQ(digits, std::to_string(after.frequency)) << "the page shows the dragged band";
+    EXPECT_EQ(guitest::shoot(pane, "talun_chain_eq_dragged", {guitest::Control(graph, guitest::Fit::none),
+                                                              guitest::Control(GetDlgItem(page, 4009))}),
+              "");
 }
 
 // A click on a bus strip's FX button in the Mixer opens that bus's chain as
@@ -951,5 +1019,5 @@ TEST(ChainWindowRuns, TrackChainsInTheChainWindow)
 {
     int ran = 0;
     EXPECT_EQ(runShellChild("DISABLED_ChainWindow.*-DISABLED_ChainWindow.PageEditSavedForTheRender", "", &ran), 0u);
-    EXPECT_EQ(ran, 8);
+    EXPECT_EQ(ran, 9);
 }
