@@ -12,6 +12,7 @@
 #include "talun/mainframe.h"
 #include "talun/engine.h"
 #include "talun/trackchain.h"
+#include "talun/tabcontrol.h"
 #include "talun/undo.h"
 #include "talunk/plugingraph.h"
 
@@ -294,8 +295,13 @@ void onViewCreate(ChainPane* w, HWND view)
     const SIZE* tabFont = YqGetUIFontSize(104);
     w->tabRowCy = (tabFont ? tabFont->cy : cy) + 5;
     HFONT ui = YqGetUIFont(100);
+    // The strip holds a tab for every plug-in a chain can have (a track
+    // chain's 32; without the record it would keep only 8).
+    YQTABBLOCK room{};
+    room.cbSize = 12;
+    room.cItems = 32;
     w->tabs = CreateWindowExA(0, "YqTabControl", "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0, 0, 0, view,
-                              reinterpret_cast<HMENU>(FXID_PLUGINTABS), programInstance(), nullptr);
+                              reinterpret_cast<HMENU>(FXID_PLUGINTABS), programInstance(), &room);
     SendMessageA(w->tabs, WM_SETFONT, (WPARAM)ui, 0);
     w->siteWindow = CreateWindowExA(WS_EX_CONTROLPARENT | WS_EX_WINDOWEDGE, "YQ.PropPageSite", "",
                                     WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, 0, 0, 0, 0, view,

@@ -162,11 +162,6 @@ std::vector<tPLUGINTREENODE*> sortedChildren(const tPLUGINTREENODE* folder)
     return items;
 }
 
-const EXPROW* rowAt(HYQLIST list, int index)
-{
-    return list && index >= 0 && index < list->count ? reinterpret_cast<EXPROW**>(list->storage)[index] : nullptr;
-}
-
 void refreshShown(PluginsTail* t)
 {
     if (t->control)
