@@ -85,6 +85,10 @@ def main():
         t.check(r["id"] >= 4096, "a fresh id (%d)" % r["id"])
         t.check(r["children"] == [], "the new folder is empty")
     t.check(sum(1 for c in items if c["flags"] == 0) >= 4, "the installed effects stay beside it")
+    # The next start builds the tree fresh again: the cache is marked
+    # incomplete, as a write that stopped half-way leaves it.
+    wine = os.environ.get("TALUN_WINE", "wine")
+    t.tool(wine, "reg", "delete", key, "/v", "0", "/f", check=False)
     t.finish()
 
 
