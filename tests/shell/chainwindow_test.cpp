@@ -1336,6 +1336,10 @@ TEST_F(DISABLED_ChainWindow, PlugInsWindowBrowsesMakesFoldersAndDragsOntoTheTrac
         return false;
     };
     ASSERT_TRUE(pumpUntil([&] { return listed(floatName); })) << "the FX folder lists " << floatName;
+    EXPECT_EQ(guitest::shoot(control, "talun_plugins_window",
+                             {guitest::Control(EXPPANE_TREE, guitest::Fit::none),
+                              guitest::Control(EXPPANE_LIST, guitest::Fit::none)}),
+              "");
 
     // Two new folders.
     SendMessageA(control, WM_COMMAND, EXPCMD_NEWFOLDER, 0);
