@@ -536,34 +536,21 @@ void saveState(PluginsTail* t)
 }
 
 // The saved view of the pane, or the defaults: the tree shown 150 wide,
-// at the top folder.
+// at the top folder (or the saved folder when the tree still has it).
 void loadState(PluginsTail* t, EXPLORERSTATE* state)
 {
-    memset(state, 0, sizeof(*state));
     BYTE bytes[kStateBytes + 1] = {};
     DWORD got = 0;
     if (HYQMETRIC h = openState()) {
         got = YqGetMetricBinary(h, kStateValue, bytes, sizeof bytes);
         YqMetric_Close(h);
     }
+    LONG id = 0;
+    PluginsWnd_ReadState(bytes, got, state, &id);
     tPLUGINTREENODE* start = t->top;
-    EXPLORERSTATE saved;
-    if (got == kStateBytes && Explorer_StateFromBytes(bytes, EXPSTATE_BYTES, &saved)) {
-        state->flags = saved.flags & 0x7;
-        state->treeWidth = saved.treeWidth;
-        state->regionSplit = saved.regionSplit;
-        LONG id = 0;
-        memcpy(&id, bytes + EXPSTATE_BYTES, sizeof id);
-        if (tPLUGINTREENODE* n = id && t->top ? PlugInTree_FindById(t->top, id) : nullptr)
-            if (isFolder(n))
-                start = n;
-    } else {
-        state->flags = EXPSF_KNOWNONLY | EXPSF_TREE;
-        state->treeWidth = 150;
-    }
-    state->flags |= EXPSF_TREE;
-    if (state->treeWidth <= 0)
-        state->treeWidth = 150;
+    if (tPLUGINTREENODE* n = id && t->top ? PlugInTree_FindById(t->top, id) : nullptr)
+        if (isFolder(n))
+            start = n;
     const std::string path = start ? pathOf(t, start) : std::string();
     lstrcpynA(state->startPath, path.c_str(), sizeof state->startPath);
 }
@@ -752,6 +739,33 @@ LONG drop(tDOCPANE*, HYQLIST, int, int, int code)
 const tDOCPANECLASS kClass = {handler, attach, nullptr, nullptr, nullptr, drop};
 
 }  // namespace
+
+BOOL PluginsWnd_ReadState(const BYTE* bytes, DWORD size, EXPLORERSTATE* state, LONG* folderId)
+{
+    if (!state)
+        return FALSE;
+    memset(state, 0, sizeof(*state));
+    if (folderId)
+        *folderId = 0;
+    EXPLORERSTATE saved;
+    const BOOL taken = bytes && size == kStateBytes && Explorer_StateFromBytes(bytes, EXPSTATE_BYTES, &saved);
+    if (taken) {
+        state->flags = saved.flags & 0x7;
+        state->treeWidth = saved.treeWidth;
+        state->regionSplit = saved.regionSplit;
+        LONG id = 0;
+        memcpy(&id, bytes + EXPSTATE_BYTES, sizeof id);
+        if (folderId)
+            *folderId = id;
+    } else {
+        state->flags = EXPSF_KNOWNONLY | EXPSF_TREE;
+        state->treeWidth = 150;
+    }
+    state->flags |= EXPSF_TREE;
+    if (state->treeWidth <= 0)
+        state->treeWidth = 150;
+    return taken;
+}
 
 const tDOCPANECLASS* PluginsWnd_Class(void) { return &kClass; }
 

@@ -6,7 +6,8 @@ name "Reverbs", and closes the program.  The registry tool's listing of the
 id and child count, then per child its GUID, name and flags), shows a
 complete tree of layout 7 whose "Audio" / "FX" folder holds a user folder
 "Reverbs" (flags 0x0A, zero GUID, a fresh id from 4096 on) beside the
-installed effects."""
+installed effects; the window's saved view, 916 bytes, names the "FX"
+folder by its id and holds no pointer."""
 import os
 import re
 import struct
@@ -18,13 +19,19 @@ ROOT = r"HKCU\Software\Halvorn Ostrel\PlugInManagerCache"
 AUDIO = "5A800154-82FB-11D2-95F1-00C04F8EDC2D"
 FX = "A7C6ED01-8337-11D2-95F2-00C04F8EDC2D"
 ZERO = "00000000-0000-0000-0000-000000000000"
+STATE = "PExploreState003"
+
+
+def keys_named(name):
+    """The full names of the cache's keys of that name, as the registry tool lists them."""
+    wine = os.environ.get("TALUN_WINE", "wine")
+    text, _ = t.tool(wine, "reg", "query", ROOT, "/s", check=False)
+    return [line.strip() for line in text.splitlines()
+            if line.strip().startswith("HKEY_") and line.strip().endswith("\\" + name)]
 
 
 def tree_key():
-    """The full name of the tree's key, found with the registry tool."""
-    wine = os.environ.get("TALUN_WINE", "wine")
-    text, _ = t.tool(wine, "reg", "query", ROOT, "/s", check=False)
-    keys = [line.strip() for line in text.splitlines() if re.match(r"^HKEY_\S.*\\PlugInTree$", line.strip())]
+    keys = keys_named("PlugInTree")
     t.check(len(keys) == 1, "one PlugInTree key (%s)" % keys)
     return keys[0] if keys else None
 
@@ -61,6 +68,10 @@ def walk(values, number, out, depth=0):
 
 def main():
     out = t.scratch_dir("pluginswnd")
+    wine = os.environ.get("TALUN_WINE", "wine")
+    # The window opens at the root, as on a first start: no saved view.
+    for key in keys_named(STATE):
+        t.tool(wine, "reg", "delete", key, "/f", check=False)
     t.run_windows("DISABLED_Program.PlugInsWindowFilesANewFolder", out)
     key = tree_key()
     if not key:
@@ -85,9 +96,19 @@ def main():
         t.check(r["id"] >= 4096, "a fresh id (%d)" % r["id"])
         t.check(r["children"] == [], "the new folder is empty")
     t.check(sum(1 for c in items if c["flags"] == 0) >= 4, "the installed effects stay beside it")
+    # The view is kept: the explorer's 912-byte record, then the id of the
+    # folder shown at closing, "FX".
+    states = keys_named(STATE)
+    t.check(len(states) == 1, "one %s key (%s)" % (STATE, states))
+    view = value(t.reg_values(states[0]), "B2") if states else None
+    t.check(isinstance(view, bytes) and len(view) == 916, "the view is 916 bytes (%r)" % (len(view) if view else None))
+    if isinstance(view, bytes) and len(view) == 916 and fx:
+        t.check(struct.unpack_from("<I", view, 912)[0] == fx[0]["id"],
+                "the view names folder %d, FX is %d" % (struct.unpack_from("<I", view, 912)[0], fx[0]["id"]))
+        t.check(struct.unpack_from("<I", view, 4)[0] == 0, "no storage pointer is kept")
+        t.check(struct.unpack_from("<I", view, 0)[0] & 0x04, "the tree is shown")
     # The next start builds the tree fresh again: the cache is marked
     # incomplete, as a write that stopped half-way leaves it.
-    wine = os.environ.get("TALUN_WINE", "wine")
     t.tool(wine, "reg", "delete", key, "/v", "0", "/f", check=False)
     t.finish()
 
