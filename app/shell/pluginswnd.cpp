@@ -474,6 +474,8 @@ void hookRefresh()
     SendMessageA(t->control, EXM_GETSTATE, 0, reinterpret_cast<LPARAM>(&state));
     const tPLUGINTREENODE* shown = resolve(t, state.startPath);
     const LONG id = shown ? shown->id : 0;
+    // What the user changed is kept before the tree is built again.
+    saveTree(t);
     tPLUGINTREENODE* old = t->tree;
     t->tree = nullptr;
     t->top = nullptr;

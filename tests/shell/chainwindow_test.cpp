@@ -1358,6 +1358,19 @@ TEST_F(DISABLED_ChainWindow, PlugInsWindowBrowsesMakesFoldersAndDragsOntoTheTrac
     EXPECT_EQ(folders, std::vector<std::string>({"New Folder", "New Folder (2)"}));
     EXPECT_TRUE(PluginsWnd_TreeChanged());
     EXPECT_TRUE(listed("New Folder (2)"));
+    // A rescan of the catalogue builds the window's tree again, the user's
+    // folders kept, and shows the same folder.
+    const tPLUGINTREENODE* shownBefore = PluginsWnd_Tree();
+    const LONG effectsId = effects->id;
+    PlugInCatalog_Rescan();
+    ASSERT_NE(PluginsWnd_Tree(), nullptr);
+    EXPECT_TRUE(PluginsWnd_Tree() != shownBefore || !PluginsWnd_TreeChanged()) << "a tree built again";
+    EXPECT_FALSE(PluginsWnd_TreeChanged()) << "the changes went to the cache first";
+    EXPECT_EQ(PlugInTree_FindByGuid(PluginsWnd_Tree(), PTG_EFFECTS)->id, effectsId) << "the same folders by id";
+    EXPECT_TRUE(pumpUntil([&] { return listed("New Folder (2)") && listed(floatName); }))
+        << "the FX folder again, with the new folders";
+    effects = PlugInTree_FindByGuid(PluginsWnd_Tree(), PTG_EFFECTS);
+    EXPECT_TRUE(effects && PlugInTree_HasChildName(effects, "New Folder (2)"));
 
     // A track with an event, shown in the Tracks window.
     YQTRACK* track = trackWith({});
