@@ -1273,7 +1273,8 @@ TEST_F(DISABLED_ChainWindow, InsertAssignableFxRunsTheChooserAndAddsAStrip)
 
 // The Plug-Ins window (View, "Plug-Ins"): the explorer control on the
 // plug-in tree; two new folders in "FX" are "New Folder" and "New Folder
-// (2)"; a plug-in and a package dragged out of it arrive as open requests
+// (2)"; a rescan keeps them; Delete takes a user folder but no plug-in; a
+// plug-in and a package dragged out of it arrive as open requests
 // of kinds 8 and 9 with their records, and dropped on an event's track the
 // plug-in joins the track's chain and the package replaces it, each as one
 // action.
@@ -1372,6 +1373,35 @@ TEST_F(DISABLED_ChainWindow, PlugInsWindowBrowsesMakesFoldersAndDragsOntoTheTrac
     effects = PlugInTree_FindByGuid(PluginsWnd_Tree(), PTG_EFFECTS);
     EXPECT_TRUE(effects && PlugInTree_HasChildName(effects, "New Folder (2)"));
 
+    // Delete on the list: a plug-in stays, a user folder goes.
+    auto rowOf = [&](const std::string& name) {
+        for (int i = 0; i < ListView_GetItemCount(list); ++i) {
+            char text[260] = "";
+            ListView_GetItemText(list, i, 0, text, sizeof text);
+            if (name == text)
+                return i;
+        }
+        return -1;
+    };
+    auto deleteRow = [&](const std::string& name) {
+        SetForegroundWindow(GetAncestor(list, GA_ROOT));
+        SetFocus(list);
+        ListView_SetItemState(list, -1, 0, LVIS_SELECTED);
+        ListView_SetItemState(list, rowOf(name), LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        EXPECT_EQ(GetFocus(), list) << "the list has the focus";
+        SendMessageA(control, WM_COMMAND, EXPCMD_DELETE, 0);
+        pumpFor(150);
+    };
+    deleteRow(floatName);
+    EXPECT_TRUE(listed(floatName)) << "a plug-in cannot be deleted";
+    deleteRow("New Folder (2)");
+    EXPECT_TRUE(pumpUntil([&] { return !listed("New Folder (2)"); })) << "the folder's row goes";
+    effects = PlugInTree_FindByGuid(PluginsWnd_Tree(), PTG_EFFECTS);
+    ASSERT_NE(effects, nullptr);
+    EXPECT_FALSE(PlugInTree_HasChildName(effects, "New Folder (2)"));
+    EXPECT_TRUE(PlugInTree_HasChildName(effects, "New Folder"));
+    EXPECT_TRUE(PluginsWnd_TreeChanged());
+
     // A track with an event, shown in the Tracks window.
     YQTRACK* track = trackWith({});
     ASSERT_NE(track, nullptr);
@@ -1441,7 +1471,8 @@ TEST_F(DISABLED_ChainWindow, PlugInsWindowBrowsesMakesFoldersAndDragsOntoTheTrac
     tPLUGINTREENODE* cached = PlugInTree_Build(FALSE);
     ASSERT_NE(cached, nullptr);
     tPLUGINTREENODE* cachedEffects = PlugInTree_FindByGuid(cached, PTG_EFFECTS);
-    EXPECT_TRUE(cachedEffects && PlugInTree_HasChildName(cachedEffects, "New Folder (2)"));
+    EXPECT_TRUE(cachedEffects && PlugInTree_HasChildName(cachedEffects, "New Folder"));
+    EXPECT_FALSE(cachedEffects && PlugInTree_HasChildName(cachedEffects, "New Folder (2)"));
     PlugInTree_Free(cached);
     removeUserFolders();
     EXPECT_EQ(S_OK, FXPackage_DeletePackage(&info.id));
