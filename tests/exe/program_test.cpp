@@ -935,8 +935,11 @@ TEST(DISABLED_Program, PlugInsWindowFilesANewFolder)
     auto count = [&] { return (int)SendMessageA(list, LVM_GETITEMCOUNT, 0, 0); };
     // The root lists "Audio"; Enter opens it, and Enter on its first row, "FX".
     ASSERT_TRUE(dialogtest::waitFor([&] { return count() == 1; }, 5000)) << "the root holds Audio: " << count();
+    // Each Enter opens the first row of the folder shown; a key that went
+    // astray on the shared display is tried again from where the list is.
     bool inFx = false;
-    for (int attempt = 0; attempt < 3 && !inFx; ++attempt) {
+    for (int attempt = 0; attempt < 6 && !(inFx = count() >= 4); ++attempt) {
+        const int shown = count();
         SetForegroundWindow(GetAncestor(list, GA_ROOT));
         RECT r;
         GetWindowRect(list, &r);
@@ -944,11 +947,7 @@ TEST(DISABLED_Program, PlugInsWindowFilesANewFolder)
         Sleep(300);
         typeKeys({VK_HOME});
         typeKeys({VK_RETURN});
-        if (!dialogtest::waitFor([&] { return count() == 3; }, 3000))
-            continue;
-        typeKeys({VK_HOME});
-        typeKeys({VK_RETURN});
-        inFx = dialogtest::waitFor([&] { return count() >= 4; }, 3000);
+        dialogtest::waitFor([&] { return count() != shown; }, 3000);
     }
     ASSERT_TRUE(inFx) << "Audio\\FX lists the installed effects: " << count();
     const int before = count();
