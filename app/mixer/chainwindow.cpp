@@ -12,6 +12,7 @@
 #include "talun/mainframe.h"
 #include "talun/engine.h"
 #include "talun/trackchain.h"
+#include "talun/tabcontrol.h"
 #include "talun/undo.h"
 #include "talunk/plugingraph.h"
 
@@ -159,7 +160,9 @@ LRESULT paneReparent(tDOCPANE* pane, HWND window);
 LONG paneInit(tDOCPANE* pane, WINDOWPLACEMENT* placement, LPARAM createParam);
 void paneDestroy(tDOCPANE* pane);
 
-const tDOCPANECLASS kPaneClass = {paneMessage, paneReparent, paneInit, paneDestroy, nullptr, nullptr};
+LONG paneDrop(tDOCPANE* pane, HYQLIST requests, int x, int y, int code) { return onDrop(of(pane), requests, x, y, code); }
+
+const tDOCPANECLASS kPaneClass = {paneMessage, paneReparent, paneInit, paneDestroy, nullptr, paneDrop};
 
 ChainPane* sharedWindow()
 {
@@ -217,7 +220,9 @@ LONG paneInit(tDOCPANE* pane, WINDOWPLACEMENT* placement, LPARAM createParam)
     if (!r)
         return -1;
     copyRequest(w, *r);
-    w->captionStrip = !g_keepVisible;
+    // An assignable FX's own window is always a kept one.
+    const bool own = pane->idPane != FXCHAIN_PANE;
+    w->captionStrip = !g_keepVisible && !own;
     w->current = 0;
     const UndoTarget t = undoTarget(w);
     if (w->kind != FXCHAIN_NONE)
@@ -226,7 +231,7 @@ LONG paneInit(tDOCPANE* pane, WINDOWPLACEMENT* placement, LPARAM createParam)
         if (FAILED(Engine_GetNode(&w->node, nodeKindOf(w->kind), w->index)) || !w->node)
             return -1;
     }
-    if (g_keepVisible) {
+    if (g_keepVisible || own) {
         if (Panes_LoadPlacement(pane, FXCHAIN_PLACEMENT_SETTING(pane->idPane), placement) != 0 ||
             placement->length == 0) {
             placement->length = sizeof(*placement);
@@ -290,8 +295,13 @@ void onViewCreate(ChainPane* w, HWND view)
     const SIZE* tabFont = YqGetUIFontSize(104);
     w->tabRowCy = (tabFont ? tabFont->cy : cy) + 5;
     HFONT ui = YqGetUIFont(100);
+    // The strip holds a tab for every plug-in a chain can have (a track
+    // chain's 32; without the record it would keep only 8).
+    YQTABBLOCK room{};
+    room.cbSize = 12;
+    room.cItems = 32;
     w->tabs = CreateWindowExA(0, "YqTabControl", "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0, 0, 0, view,
-                              reinterpret_cast<HMENU>(FXID_PLUGINTABS), programInstance(), nullptr);
+                              reinterpret_cast<HMENU>(FXID_PLUGINTABS), programInstance(), &room);
     SendMessageA(w->tabs, WM_SETFONT, (WPARAM)ui, 0);
     w->siteWindow = CreateWindowExA(WS_EX_CONTROLPARENT | WS_EX_WINDOWEDGE, "YQ.PropPageSite", "",
                                     WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, 0, 0, 0, 0, view,
@@ -1028,12 +1038,107 @@ void FxChainWindow_StripStatesChanged(void)
     }
 }
 
+namespace {
+
+// The saved placement of assignable FX c + 1's own window becomes that of c.
+void movePlacementDown(LONG c)
+{
+    HYQMETRIC store = nullptr;
+    if (FAILED(YqMetric_Open(&store, TALUN_PRODUCT_NAME, TALUN_VERSION, nullptr)) || !store)
+        return;
+    BYTE block[1024] = {};
+    const DWORD got = YqGetMetricBinary(store, FXCHAIN_PLACEMENT_SETTING(DPID_FXCHAINFIRST + c + 1), block, sizeof block);
+    if (got > 0 && got <= sizeof block)
+        YqSetMetricBinary(store, FXCHAIN_PLACEMENT_SETTING(DPID_FXCHAINFIRST + c), block, got);
+    else
+        YqDeleteMetric(store, FXCHAIN_PLACEMENT_SETTING(DPID_FXCHAINFIRST + c), REG_BINARY);
+    YqMetric_Close(store);
+}
+
+}  // namespace
+
+LONG FxChainWindow_OpenFxPane(BOOL close, LONG index)
+{
+    HWND frame = MainFrame_GetWindow();
+    if (index < 0 || DPID_FXCHAINFIRST + index >= FXCHAIN_PANE || !frame)
+        return 0;
+    const LONG id = DPID_FXCHAINFIRST + index;
+    if (tDOCPANE* open = Panes_Find(id)) {
+        if (open->hwnd) {
+            if (close)
+                DestroyWindow(open->hwnd);
+            else
+                BringWindowToTop(open->hwnd);
+        }
+        return 1;
+    }
+    OpenRequest r{};
+    r.kind = FXCHAIN_ASSIGNABLE;
+    r.index = index;
+    r.project = App_GetCurrentProject();
+    wsprintfA(r.label, "%d", (int)(index + 1));
+    const SIZE* font = YqGetUIFontSize(100);
+    r.labelCx = lstrlenA(r.label) * (font ? font->cx : 7);
+    r.labelCy = font ? font->cy : 14;
+    r.graph = nodeGraph(kNodeAssignable, index);
+    if (!r.graph) {
+        Playback_TransportCtlSuspendAll();
+        Engine_CreateNode(Engine_GetMixer(), 0, index);
+        Playback_TransportCtlResumeAll(FALSE);
+        r.graph = nodeGraph(kNodeAssignable, index);
+    }
+    if (!r.graph)
+        return 0;
+    RECT area = {0, 0, 800, 600};
+    GetClientRect(frame, &area);
+    MapWindowPoints(frame, nullptr, reinterpret_cast<POINT*>(&area), 2);
+    const LONG x = (area.left + area.right - 400) / 2, y = (area.top + area.bottom - 300) / 2;
+    WINDOWPLACEMENT placement{};
+    placement.length = sizeof(placement);
+    placement.showCmd = SW_SHOWNORMAL;
+    placement.rcNormalPosition = RECT{x, y, x + 400, y + 300};
+    const LONG extra = (LONG)(sizeof(ChainPane) - sizeof(tDOCPANE));
+    tDOCPANE* pane = Panes_CreateFloating(&kPaneClass, id, r.label, &placement, extra, TRUE, reinterpret_cast<LPARAM>(&r));
+    if (!pane) {
+        r.graph->Release();
+        return 0;
+    }
+    setTitle(of(pane), pane->hwnd);
+    ShowWindow(pane->hwnd, SW_SHOW);
+    return 1;
+}
+
 void FxChainWindow_CloseAssignableChain(LONG index)
 {
+    if (index < 0) {
+        for (LONG id = DPID_FXCHAINFIRST; id <= FXCHAIN_PANE; ++id)
+            if (tDOCPANE* pane = Panes_Find(id))
+                if (pane->hwnd)
+                    DestroyWindow(pane->hwnd);
+        return;
+    }
+    // The own windows: that of the removed effect closes; each later one is
+    // saved under its new number and opens again as the window of it.
+    if (DPID_FXCHAINFIRST + index < FXCHAIN_PANE) {
+        if (tDOCPANE* gone = Panes_Find(DPID_FXCHAINFIRST + index))
+            if (gone->hwnd)
+                DestroyWindow(gone->hwnd);
+        const LONG n = Engine_CountNodes(kNodeAssignable);
+        for (LONG c = index; c < n && DPID_FXCHAINFIRST + c + 1 < FXCHAIN_PANE; ++c) {
+            tDOCPANE* next = Panes_Find(DPID_FXCHAINFIRST + c + 1);
+            if (next && next->hwnd) {
+                next->idPane = DPID_FXCHAINFIRST + c;
+                DestroyWindow(next->hwnd);
+                FxChainWindow_OpenFxPane(FALSE, c);
+            } else {
+                movePlacementDown(c);
+            }
+        }
+    }
     ChainPane* w = sharedWindow();
     if (!w || w->kind != FXCHAIN_ASSIGNABLE || !w->pane.hwnd)
         return;
-    if (index < 0 || w->index == index)
+    if (w->index == index)
         DestroyWindow(w->pane.hwnd);
     else if (w->index > index)
         --w->index;

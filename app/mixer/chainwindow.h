@@ -177,6 +177,10 @@ BOOL presetTooltip(ChainPane* w, NMTTDISPINFOA* info);
 void editChain(ChainPane* w);
 void chooseBeforeOpening(OpenRequest& r);
 
+// chaindrop.cpp: the pane's drop handler (plug-ins and packages from the
+// plug-in chooser); codes DPDROP_*.
+LONG onDrop(ChainPane* w, HYQLIST requests, int x, int y, int phase);
+
 // chainlayout.cpp
 void layout(ChainPane* w);
 void updateFrame(ChainPane* w);

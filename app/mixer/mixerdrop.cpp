@@ -62,17 +62,6 @@ Dropped classify(HYQLIST requests)
     return d;
 }
 
-IYQGraph* graphOf(LONG kind, LONG index)
-{
-    IUnknown* unknown = nullptr;
-    if (FAILED(Engine_GetNodeGraph(&unknown, kind, index)) || !unknown)
-        return nullptr;
-    IYQGraph* graph = nullptr;
-    unknown->QueryInterface(IID_IYQGraph, reinterpret_cast<void**>(&graph));
-    unknown->Release();
-    return graph;
-}
-
 LONG roomOf(IYQGraph* graph)
 {
     LONG max = -1, count = 0;
@@ -137,9 +126,9 @@ void recordNewFx(YQPROJECT* doc, LONG k)
     addRefresh(kRefreshMixer);
 }
 
-// Inserts the plug-ins into a graph (at the end, or from position 0 for a
-// new chain); the failures go to the error details.
-LONG insertPlugins(IYQGraph* graph, HYQLIST requests, bool bus, bool append, bool* failed, HRESULT* last)
+// Inserts the plug-ins into a graph from a position (-1: at the end); the
+// failures go to the error details.
+LONG insertPlugins(IYQGraph* graph, HYQLIST requests, bool bus, LONG position, bool* failed, HRESULT* last)
 {
     char format[200];
     const LONG room = roomOf(graph);
@@ -160,8 +149,8 @@ LONG insertPlugins(IYQGraph* graph, HYQLIST requests, bool bus, bool append, boo
             *last = kChainFull;
             continue;
         }
-        const HRESULT hr = append ? graph->AddFilter(plugin->clsid, wide, nullptr)
-                                  : graph->InsertFilter(plugin->clsid, wide, nullptr, added);
+        const HRESULT hr = position < 0 ? graph->AddFilter(plugin->clsid, wide, nullptr)
+                                        : graph->InsertFilter(plugin->clsid, wide, nullptr, position + added);
         if (hr != S_OK) {
             const HRESULT code = FAILED(hr) ? hr : E_FAIL;
             text(code == REGDB_E_CLASSNOTREG ? (bus ? 20316 : 20311) : 20312, format, sizeof format,
@@ -198,7 +187,7 @@ LONG newFx(YQPROJECT* doc, HYQLIST requests, const Dropped& d)
     LONG result = 0;
     IYQGraph* graph = nullptr;
     if (SUCCEEDED(Engine_CreateNode(Engine_GetMixer(), 0, k)))
-        graph = graphOf(kNodeFx, k);
+        graph = Mixer_GetNodeGraph(kNodeFx, k);
     if (graph) {
         YqErrorHandler_DetailsInit();
         bool loaded = false, failed = false;
@@ -207,7 +196,7 @@ LONG newFx(YQPROJECT* doc, HYQLIST requests, const Dropped& d)
         if (d.packages)
             loaded = loadPackage(graph, d.package);
         else
-            added = insertPlugins(graph, requests, false, false, &failed, &last);
+            added = insertPlugins(graph, requests, false, 0, &failed, &last);
         const LONG n = pluginsIn(graph);
         graph->Release();
         if (n == 0) {
@@ -226,9 +215,9 @@ LONG newFx(YQPROJECT* doc, HYQLIST requests, const Dropped& d)
     return result;
 }
 
-LONG intoChain(YQPROJECT* doc, HYQLIST requests, const Dropped& d, LONG nodeKind, LONG index)
+LONG intoChain(YQPROJECT* doc, HYQLIST requests, const Dropped& d, LONG nodeKind, LONG index, LONG position)
 {
-    IYQGraph* graph = graphOf(nodeKind, index);
+    IYQGraph* graph = Mixer_GetNodeGraph(nodeKind, index);
     if (!graph)
         return 0;
     const bool bus = nodeKind == kNodeBus;
@@ -260,7 +249,7 @@ LONG intoChain(YQPROJECT* doc, HYQLIST requests, const Dropped& d, LONG nodeKind
         bool failed = false;
         HRESULT last = S_OK;
         Playback_TransportCtlSuspendAll();
-        const LONG added = insertPlugins(graph, requests, bus, true, &failed, &last);
+        const LONG added = insertPlugins(graph, requests, bus, position, &failed, &last);
         if (added || failed)
             Undo_MarkChanged(doc);
         Undo_EndAction(doc, FALSE);
@@ -276,6 +265,14 @@ LONG intoChain(YQPROJECT* doc, HYQLIST requests, const Dropped& d, LONG nodeKind
 }
 
 }  // namespace
+
+LONG MixerDrop_IntoChain(YQPROJECT* doc, HYQLIST requests, LONG nodeKind, LONG index, LONG position)
+{
+    const Dropped d = classify(requests);
+    if (!d.packages && !d.plugins)
+        return 0;
+    return intoChain(doc, requests, d, nodeKind == kNodeBus ? kNodeBus : kNodeFx, index, position);
+}
 
 HRESULT AssignableFx_DeleteWithUndo(YQPROJECT* doc, LONG index)
 {
@@ -308,7 +305,7 @@ LONG MixerDrop_OnDrop(YQPROJECT* doc, LONG stripKind, LONG stripIndex, HYQLIST r
             return kCursorNew;
         if (d.packages)
             return kCursorPackage;
-        IYQGraph* graph = graphOf(nodeKind, stripIndex);
+        IYQGraph* graph = Mixer_GetNodeGraph(nodeKind, stripIndex);
         if (!graph)
             return kCursorNo;
         const LONG room = roomOf(graph);
@@ -320,7 +317,7 @@ LONG MixerDrop_OnDrop(YQPROJECT* doc, LONG stripKind, LONG stripIndex, HYQLIST r
     case 3:
         if (video)
             return 0;
-        return newOne ? newFx(doc, requests, d) : intoChain(doc, requests, d, nodeKind, stripIndex);
+        return newOne ? newFx(doc, requests, d) : intoChain(doc, requests, d, nodeKind, stripIndex, -1);
     default:
         return 0;
     }

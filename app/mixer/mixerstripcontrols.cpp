@@ -403,21 +403,6 @@ void CMixerView::ShowChainMenu(tMIXERSTRIP* s)
         StripCommand((LONG)chosen, s);
 }
 
-namespace {
-
-IYQGraph* graphOf(LONG nodeKind, LONG index)
-{
-    IUnknown* u = nullptr;
-    IYQGraph* g = nullptr;
-    if (SUCCEEDED(Engine_GetNodeGraph(&u, nodeKind, index)) && u) {
-        u->QueryInterface(IID_IYQGraph, reinterpret_cast<void**>(&g));
-        u->Release();
-    }
-    return g;
-}
-
-}  // namespace
-
 LRESULT CMixerView::StripCommand(LONG command, tMIXERSTRIP* s)
 {
     if (!s)
@@ -490,7 +475,7 @@ LRESULT CMixerView::StripCommand(LONG command, tMIXERSTRIP* s)
     case 42932: {
         if (!(s->state & kHasPlugins) || !p)
             return 0;
-        IYQGraph* g = graphOf(nodeKindOf(s), s->index);
+        IYQGraph* g = Mixer_GetNodeGraph(nodeKindOf(s), s->index);
         IEnumYQFilterWrapper* e = nullptr;
         if (!g || FAILED(g->EnumFilters(&e)) || !e) {
             if (g)
@@ -516,7 +501,7 @@ LRESULT CMixerView::StripCommand(LONG command, tMIXERSTRIP* s)
     case 42933: {
         if (s->kind != kBus || !p)
             return 0;
-        IYQGraph* g = graphOf(YQ_NODES_BUS, s->index);
+        IYQGraph* g = Mixer_GetNodeGraph(YQ_NODES_BUS, s->index);
         if (!g)
             return 0;
         FxChainWindow_RecordUndo();
@@ -535,7 +520,7 @@ LRESULT CMixerView::StripCommand(LONG command, tMIXERSTRIP* s)
         // "Plug-In Chooser...": the strip's chain in the chooser.
         if ((s->kind != kBus && s->kind != kAssignable) || !p)
             return 0;
-        IYQGraph* g = graphOf(nodeKindOf(s), s->index);
+        IYQGraph* g = Mixer_GetNodeGraph(nodeKindOf(s), s->index);
         if (!g)
             return 0;
         FxChainWindow_RecordUndo();

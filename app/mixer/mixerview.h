@@ -225,9 +225,13 @@ LONG ChainCount(LONG nodeKind, LONG index);
 // drop phase (0 cursor, 2 query, 3 drop): the cursor id, or 1 when the
 // drop changed a chain (mixerdrop.cpp).
 LONG MixerDrop_OnDrop(YQPROJECT* doc, LONG stripKind, LONG stripIndex, HYQLIST requests, int phase);
+// The drop itself into a bus's (node kind 1) or an assignable FX's (kind
+// 4) chain, plug-ins from a position (-1: at the end): 1 when it changed
+// the chain.
+LONG MixerDrop_IntoChain(YQPROJECT* doc, HYQLIST requests, LONG nodeKind, LONG index, LONG position);
+// The effect graph of an engine node (kind 1 bus, 4 assignable FX) by
+// index, counted; null when there is none (fxcommands.cpp).
+struct IYQGraph* Mixer_GetNodeGraph(LONG nodeKind, LONG index);
 // Deletes assignable FX `index` as one undo action ("Delete Assignable
 // FX"), the tracks' sends to it going with it.
 HRESULT AssignableFx_DeleteWithUndo(YQPROJECT* doc, LONG index);
-// "Insert Assignable FX..." (command 40599): 1 when a new assignable FX
-// with plug-ins was made (fxcommands.cpp).
-LONG AssignableFx_InsertCommand(BOOL open);

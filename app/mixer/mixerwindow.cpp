@@ -5,6 +5,7 @@
 #include <new>
 #include <string.h>
 #include "mixerview.h"
+#include "talun/fxchain.h"
 #include "talun/mixerwindow.h"
 #include "talun/skin.h"
 #include "talun/undo.h"
@@ -253,17 +254,15 @@ void CMixerView::ShowMixerMenu()
     if (!menu)
         return;
     CheckMenuItem(menu, kCmdShowPreview, MF_BYCOMMAND | (showPreview ? MF_CHECKED : MF_UNCHECKED));
-    if (Engine_CountNodes(YQ_NODES_FX) == 0)
-        EnableMenuItem(menu, kCmdRemoveFx, MF_BYCOMMAND | MF_DISABLED | MF_GRAYED);
+    FxChainWindow_UpdateMenu(menu);
     DeleteMenu(menu, kCmdShowFx, MF_BYCOMMAND);
-    // Removing assignable effects is not in this program yet.
-    EnableMenuItem(menu, kCmdRemoveFx, MF_BYCOMMAND | MF_GRAYED);
     const UINT chosen = Menu_TrackPopupAndDestroy(hwnd, menu, &contextRequest.screen, TPM_RIGHTBUTTON);
     switch (chosen) {
     case kCmdShowPreview: OnCommand(kShowPreview, nullptr); break;
     case kCmdShowFx: OnCommand(kShowFx, nullptr); break;
     case kCmdProperties: OnCommand(kProperties, nullptr); break;
     case kCmdInsertFx: AssignableFx_InsertCommand(TRUE); break;
+    case kCmdRemoveFx: AssignableFx_RemoveCommand(hwnd); break;
     default: break;
     }
 }

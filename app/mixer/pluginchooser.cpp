@@ -50,6 +50,7 @@ struct Chooser {
 };
 
 Chooser* g_modal = nullptr;
+const tPLUGINBROWSERHOOKS* g_browser = nullptr;
 
 void text(UINT id, char* buffer, int size, const char* fallback)
 {
@@ -725,8 +726,8 @@ const PLUGINCHOOSERSERVICES kChooserServices = {deletePackageService};
 
 void saveDockedTree()
 {
-    // The docked browser keeps no tree of its own in this program: the
-    // modal chooser writes its tree back when it closes.
+    if (g_browser && g_browser->SaveTree)
+        g_browser->SaveTree();
 }
 
 void refreshPluginNames()
@@ -794,12 +795,17 @@ HRESULT PlugInChooser_DeleteChain(const tPACKAGEDRAG* record)
     HRESULT hr = FXPackage_DeletePackage(&record->id);
     if (FAILED(hr))
         return hr;
+    bool held = false;
     if (g_modal && g_modal->tree) {
         removePackageNodes(g_modal->tree, record->id);
         g_modal->treeChanged = TRUE;
         fillList(g_modal);
-        return hr;
+        held = true;
     }
+    if (g_browser && g_browser->RemovePackage && g_browser->RemovePackage(record->id))
+        held = true;
+    if (held)
+        return hr;
     // No chooser holds a tree: the cached one loses the package's nodes.
     if (tPLUGINTREENODE* tree = PlugInTree_Build(FALSE)) {
         removePackageNodes(tree, record->id);
@@ -811,7 +817,15 @@ HRESULT PlugInChooser_DeleteChain(const tPACKAGEDRAG* record)
 
 void PlugInChooser_RefreshAfterRescan(void)
 {
-    // Only the modal chooser exists; it builds its tree when it opens.
+    // The modal chooser builds its tree when it opens; the docked one
+    // builds it again now.
+    if (g_browser && g_browser->Refresh)
+        g_browser->Refresh();
+}
+
+void PlugInChooser_SetBrowserHooks(const tPLUGINBROWSERHOOKS* hooks)
+{
+    g_browser = hooks;
 }
 
 void PlugInChooser_InstallServices(void)

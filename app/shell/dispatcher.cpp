@@ -12,6 +12,7 @@
 #include <string>
 #include "talunk.h"
 #include "talun/explorerwnd.h"
+#include "talun/fxchain.h"
 #include "talun/dispatcher.h"
 #include "talun/engine.h"
 #include "talun/undo.h"
@@ -97,6 +98,7 @@ constexpr UINT kIdsBusEnvelope = 20270, kIdsFxEnvelope = 20271, kIdsFxEnvelope10
 // The mixer configuration with several buses, and the kinds of nodes counted.
 constexpr LONG kMultiBusConfig = 1;
 constexpr LONG kNodeBus = 1, kNodeAssignableFx = 4;
+constexpr UINT kCmdRemoveAssignableFx = 40598, kCmdInsertAssignableFx = 40599;
 // The room the kernel's formatting may fill.
 constexpr size_t kFormatRoom = 2048;
 
@@ -407,6 +409,17 @@ HRESULT rebuildPeaks(tMAINFRAME*, UINT, HWND, UINT)
     return kDone;
 }
 
+// The Insert menu's assignable effects: a new one through the plug-in
+// chooser, or some removed from a list; the menus follow.
+HRESULT assignableFx(tMAINFRAME* frame, UINT command, HWND, UINT)
+{
+    const LONG done = command == kCmdInsertAssignableFx ? AssignableFx_InsertCommand(TRUE)
+                                                        : AssignableFx_RemoveCommand(frame ? frame->hwnd : nullptr);
+    if (done)
+        MainFrame_AddRefresh(YQPR_TOOLBAR);
+    return kDone;
+}
+
 // The video, commands and key frames rulers of the Tracks window.
 HRESULT rulerSwitch(tMAINFRAME*, UINT command, HWND, UINT)
 {
@@ -554,6 +567,7 @@ const CommandRow kCommands[] = {
     {kCmdSnapping, kCmdSnapMarkers, YQERR_CTX_GENERAL, snapSwitch},
     {kCmdGridFirst, kCmdGridLast, YQERR_CTX_GENERAL, snapSwitch},
     {TALUN_CMD_VIEWEXPLORER, TALUN_CMD_VIEWVIDEOPREVIEW, YQERR_CTX_GENERAL, togglePane},
+    {kCmdRemoveAssignableFx, kCmdInsertAssignableFx, YQERR_CTX_GENERAL, assignableFx},
     {DPCMD_FLOAT, DPCMD_FLOAT, YQERR_CTX_GENERAL, paneDockCommand},
     {kCmdCloseActivePanes, kCmdCloseActivePanes, YQERR_CTX_GENERAL, closeActivePanes},
     {kCmdInsertTime, kCmdInsertTime, YQERR_CTX_GENERAL, toTracksWindow, kOnTracksView},
@@ -783,6 +797,9 @@ void Menu_UpdatePopup(tMAINFRAME* frame, HMENU popup, UINT, BOOL systemMenu)
         // The Explorer does not close while it opens its first folder.
         if (!ExplorerWnd_IsReady())
             greyItem(popup, TALUN_CMD_VIEWEXPLORER, true);
+        break;
+    case TALUN_POPUP_INSERT:
+        FxChainWindow_UpdateMenu(popup);
         break;
     case TALUN_POPUP_TOOLS:
         checkItem(popup, TALUN_CMD_MUTEAUDIO, Project_GetSoloMediaType() == kSoloAudio);

@@ -16,6 +16,7 @@
 #include "talun/project.h"
 #include "talun/viewservices.h"
 #include "yqfileio.h"
+#include "paneimpl.h"
 
 namespace {
 
@@ -219,10 +220,8 @@ LRESULT handler(tDOCPANE* pane, UINT message, WPARAM wParam, LPARAM lParam)
             return 0;
         return DefWindowProcA(pane->hwnd, message, wParam, lParam);
     case WM_COMMAND:
-        if (LOWORD(wParam) == IDCANCEL && t->control) {
-            SendMessageA(t->control, WM_CANCELMODE, 0, 0);
+        if (panes::explorerCommand(t->control, wParam))
             return 0;
-        }
         return DefWindowProcA(pane->hwnd, message, wParam, lParam);
     case WM_NOTIFY: {
         const NMHDR* hdr = reinterpret_cast<const NMHDR*>(lParam);
@@ -237,10 +236,8 @@ LRESULT handler(tDOCPANE* pane, UINT message, WPARAM wParam, LPARAM lParam)
 LRESULT attach(tDOCPANE* pane, HWND window)
 {
     ExplorerTail* t = tailOf(pane);
-    if (!window || !t->control || !IsWindow(t->control))
+    if (!panes::attachExplorer(t->control, window))
         return 0;
-    SetParent(t->control, window);
-    SendMessageA(t->control, EXM_SETOWNER, 0, reinterpret_cast<LPARAM>(window));
     if ((pane->fdwDock & DPF_STATEMASK) == DPS_FLOATING) {
         char title[64] = "";
         YqLoadString(App_GetLanguage(), 20284, title, sizeof(title));
@@ -289,6 +286,23 @@ void addFilterExtensions(HYQLIST out, LPCSTR filter)
 }
 
 }  // namespace
+
+bool panes::attachExplorer(HWND control, HWND window)
+{
+    if (!window || !control || !IsWindow(control))
+        return false;
+    SetParent(control, window);
+    SendMessageA(control, EXM_SETOWNER, 0, reinterpret_cast<LPARAM>(window));
+    return true;
+}
+
+bool panes::explorerCommand(HWND control, WPARAM wParam)
+{
+    if (LOWORD(wParam) != IDCANCEL || !control)
+        return false;
+    SendMessageA(control, WM_CANCELMODE, 0, 0);
+    return true;
+}
 
 const tDOCPANECLASS* ExplorerWnd_Class(void) { return &kClass; }
 

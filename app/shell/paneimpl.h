@@ -63,4 +63,10 @@ void defaultPlacement(WINDOWPLACEMENT* placement);
 // while its window is not in the program.
 const tDOCPANECLASS* emptyPaneClass(void);
 
+// A pane that holds the kernel's explorer control: moved to a new pane
+// window, the control goes with it and notifies that window (FALSE when
+// there is no control to move).  Escape ends the control's drag.
+bool attachExplorer(HWND control, HWND window);
+bool explorerCommand(HWND control, WPARAM wParam);
+
 }  // namespace panes

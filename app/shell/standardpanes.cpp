@@ -2,7 +2,8 @@
 // Trimmer, Mixer, Edit Details, Plug-Ins, Video Preview): each opens with
 // its kind's dock flags, pane id, title and placement, takes the saved
 // state of its id, and closes again from the menu.  The Explorer holds the
-// kernel's explorer control (explorerwnd.cpp).  A kind whose window
+// kernel's explorer control (explorerwnd.cpp), and so does the Plug-Ins
+// window on the plug-in tree (pluginswnd.cpp).  A kind whose window
 // the program does not hold yet opens as an empty pane of that kind that
 // shows its title: it docks, floats, stacks and keeps its layout as the
 // finished window will.
@@ -14,6 +15,7 @@
 #include "talun/explorerwnd.h"
 #include "talun/mainframe.h"
 #include "talun/mixerwindow.h"
+#include "talun/pluginswnd.h"
 #include "talun/trimmer.h"
 #include "paneimpl.h"
 
@@ -32,7 +34,7 @@ const Kind kKinds[] = {
     {DPID_TRIMMER, DPF_DOCKABLE | DPF_HREDRAW | DPF_VREDRAW, 22016, {0, 0, 0, 0}},
     {DPID_MIXER, DPF_DOCKABLE | DPF_HREDRAW | DPF_VREDRAW | DPF_KEYSTOTRACKS, 20327, {0, 0, 0, 0}},
     {DPID_EDITDETAILS, DPF_DOCKABLE | DPF_HREDRAW | DPF_VREDRAW, 21141, {0, 0, 0, 0}},
-    {DPID_PLUGINS, DPF_DOCKABLE, 20364, {0, 0, 0, 0}},
+    {DPID_PLUGINS, DPF_DOCKABLE, 20364, {40, 20, 440, 320}},
     {DPID_VIDEOPREVIEW, DPF_DOCKABLE | DPF_HREDRAW | DPF_VREDRAW, 20664, {0, 0, 0, 0}},
 };
 
@@ -126,15 +128,20 @@ tDOCPANE* DocPane_OpenStandard(tMAINFRAME* frame, UINT command)
         panes::defaultPlacement(&placement);
         placement.rcNormalPosition = kind->normal;
     }
-    // The Explorer, the Mixer and Edit Details have their windows; the kinds
-    // not held yet open empty.
+    // The Explorer, the Mixer, Edit Details and the Plug-Ins window have
+    // their windows; the kinds not held yet open empty.
     const bool explorer = id == DPID_EXPLORER;
     const tDOCPANECLASS* cls = explorer                  ? ExplorerWnd_Class()
                                : id == DPID_MIXER        ? MixerWindow_PaneClass()
                                : id == DPID_EDITDETAILS  ? EditDetails_PaneClass()
                                : id == DPID_TRIMMER      ? Trimmer_PaneClass()
+                               : id == DPID_PLUGINS      ? PluginsWnd_Class()
                                                          : &kEmptyPane;
-    tDOCPANE* pane = DocPane_Create(kind->dock, 0, cls, title, &placement, id, 0, explorer ? ExplorerWnd_TailSize() : id == DPID_TRIMMER ? Trimmer_TailSize() : 0, 0);
+    const LONG tail = explorer                ? ExplorerWnd_TailSize()
+                      : id == DPID_TRIMMER    ? Trimmer_TailSize()
+                      : id == DPID_PLUGINS    ? PluginsWnd_TailSize()
+                                              : 0;
+    tDOCPANE* pane = DocPane_Create(kind->dock, 0, cls, title, &placement, id, 0, tail, 0);
     if (!pane)
         return nullptr;
     frame->apStandardPanes[id] = pane;

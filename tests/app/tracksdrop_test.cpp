@@ -8,6 +8,7 @@
 // whose items are greyed as the files allow; failures show one box.
 #include <gtest/gtest.h>
 #include <stdint.h>
+#include <stdio.h>
 #include <string>
 #include <vector>
 #include "mediafixture.h"
@@ -453,4 +454,42 @@ TEST_F(TracksDrop, NoMediaOrAPointOffTheTracksIsRefused)
     EXPECT_EQ(phase(ruler, TLDROP_PHASE_OVER), TLDROP_CURSOR_NO);
     EXPECT_EQ(phase(ruler, TLDROP_PHASE_DROP), 1);
     EXPECT_EQ(events(track(0)) + events(track(1)), 0) << "nothing dropped on the ruler";
+}
+
+// The Windows half of interop/tracksavidrop_test.py: the script's AVI of a
+// test picture and a tone, dropped through the Tracks view's drop slot
+// below the tracks, becomes an event on the video ruler and one on a new
+// top audio track, grouped, each as long as its stream; what was placed is
+// written for the script to compare with ffprobe.
+class DISABLED_TracksDropAvi : public TracksDrop {};
+
+TEST_F(DISABLED_TracksDropAvi, AnAviDroppedBelowTheTracksGoesToTheRulerAndANewTopTrack)
+{
+    const char* out = getenv("TALUN_OUT");
+    ASSERT_NE(out, nullptr);
+    const std::string folder = std::string(out) + "\\";
+    request(folder + "clip.avi", YQOPEN_AUDIOVIDEO);
+    const LONG before = trackCount();
+    const POINT below = at(4 * S, trackCount() + 1);
+    EXPECT_EQ(phase(below, TLDROP_PHASE_OVER), TLDROP_CURSOR_YES);
+    EXPECT_EQ(phase(below, TLDROP_PHASE_DROP), 1);
+    EXPECT_TRUE(appdoubles::shell().errorBoxes.empty()) << "nothing failed";
+    ASSERT_EQ(trackCount(), before + 1) << "one new audio track";
+    YQTRACK* top = track(0);
+    ASSERT_EQ(top->eMediaType, YQMT_AUDIO);
+    ASSERT_EQ(events(top), 1);
+    YQTRACKEVENT* audio = event(top, 0);
+    YQTRACK* ruler = Project_GetVideoRulerTrack(doc);
+    ASSERT_NE(ruler, nullptr);
+    ASSERT_EQ(events(ruler), 1) << "the video half is on the ruler";
+    YQTRACKEVENT* video = event(ruler, 0);
+    EXPECT_EQ(audio->ntStart, landed(4 * S));
+    EXPECT_EQ(video->ntStart, audio->ntStart);
+    ASSERT_NE(audio->pGroup, nullptr);
+    EXPECT_EQ(audio->pGroup, video->pGroup) << "audio and video of one file are grouped";
+    FILE* f = fopen((folder + "placed.txt").c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    fprintf(f, "%lld\t%lld\t%s\n", (long long)audio->ntLength, (long long)video->ntLength,
+            audio->pGroup && audio->pGroup->pszName ? audio->pGroup->pszName : "");
+    fclose(f);
 }

@@ -898,6 +898,84 @@ TEST(DISABLED_Program, ExplorerListsATypedPatternAndKeepsItsState)
     EXPECT_EQ(program.waitForExit(kStartMs), 0u);
 }
 
+
+// ---- The Plug-Ins window of talun.exe ---------------------------------------------
+
+// Alt+5 opens the Plug-Ins window; in its explorer the user opens "Audio"
+// and its "FX" with the keyboard, clicks the toolbar's New Folder button
+// and types the folder's name; the closing program writes the tree to its
+// cache (interop/pluginswnd_test.py reads it with the registry tool).
+TEST(DISABLED_Program, PlugInsWindowFilesANewFolder)
+{
+    Program program("");
+    HWND frame = nullptr;
+    ASSERT_NO_FATAL_FAILURE(waitForStartedFrame(program, &frame));
+    HWND pane = nullptr, explorer = nullptr;
+    for (int attempt = 0; attempt < 3 && !explorer; ++attempt) {
+        SetForegroundWindow(frame);
+        Sleep(300);
+        typeKeys({VK_MENU, '5'});
+        dialogtest::waitFor(
+            [&] {
+                pane = paneTitled(paneWindows(program, frame), "Plug-Ins");
+                explorer = nullptr;
+                if (pane)
+                    EnumChildWindows(pane, findExplorer, reinterpret_cast<LPARAM>(&explorer));
+                return explorer && IsWindowEnabled(explorer) && IsWindowVisible(explorer);
+            },
+            8000);
+    }
+    ASSERT_NE(explorer, nullptr) << "Alt+5 opens the Plug-Ins window with its explorer";
+    HWND top = GetAncestor(pane, GA_ROOT);
+    if (top != frame)
+        SetWindowPos(top, HWND_TOPMOST, 40, 120, 700, 420, SWP_SHOWWINDOW);
+    Sleep(500);
+    HWND list = GetDlgItem(explorer, 4), toolbar = GetDlgItem(explorer, 1);
+    ASSERT_TRUE(list && toolbar);
+    auto count = [&] { return (int)SendMessageA(list, LVM_GETITEMCOUNT, 0, 0); };
+    // The root lists "Audio"; Enter opens it, and Enter on its first row, "FX".
+    ASSERT_TRUE(dialogtest::waitFor([&] { return count() == 1; }, 5000)) << "the root holds Audio: " << count();
+    // Each Enter opens the first row of the folder shown; a key that went
+    // astray on the shared display is tried again from where the list is.
+    bool inFx = false;
+    for (int attempt = 0; attempt < 6 && !(inFx = count() >= 4); ++attempt) {
+        const int shown = count();
+        SetForegroundWindow(GetAncestor(list, GA_ROOT));
+        RECT r;
+        GetWindowRect(list, &r);
+        clickAt(POINT{r.left + 30, r.top + 10});
+        Sleep(300);
+        typeKeys({VK_HOME});
+        typeKeys({VK_RETURN});
+        dialogtest::waitFor([&] { return count() != shown; }, 3000);
+    }
+    ASSERT_TRUE(inFx) << "Audio\\FX lists the installed effects: " << count();
+    const int before = count();
+    // The New Folder button: the fourth, after Up, Refresh and a separator.
+    const LRESULT size = SendMessageA(toolbar, TB_GETBUTTONSIZE, 0, 0);
+    const int w = LOWORD(size), h = HIWORD(size);
+    ASSERT_EQ(SendMessageA(toolbar, TB_COMMANDTOINDEX, 40033, 0), 3);
+    RECT bar;
+    GetWindowRect(toolbar, &bar);
+    bool made = false;
+    for (int separator : {8, 6, 10, 4}) {
+        SetForegroundWindow(GetAncestor(toolbar, GA_ROOT));
+        clickAt(POINT{bar.left + 2 * w + separator + w / 2, bar.top + h / 2});
+        if ((made = dialogtest::waitFor([&] { return count() == before + 1; }, 2000)))
+            break;
+    }
+    ASSERT_TRUE(made) << "a click on New Folder adds a row";
+    Sleep(400);
+    // The new folder's name is being edited, all of it selected: the user
+    // types another.
+    typeText("Reverbs");
+    typeKeys({VK_RETURN});
+    Sleep(500);
+    EXPECT_TRUE(guitest::savePng(guitest::capture(GetAncestor(pane, GA_ROOT)), "talun_exe_plugins"));
+    PostMessageA(frame, WM_CLOSE, 0, 0);
+    EXPECT_EQ(program.waitForExit(kStartMs), 0u);
+}
+
 namespace {
 
 // The program's open popup menu (a window of class "#32768" on its UI

@@ -31,6 +31,7 @@ extern const Adapter recentStoreAdapter;
 extern const Adapter paneSettingsAdapter;
 extern const Adapter favouritesAdapter;
 extern const Adapter explorerStateAdapter;
+extern const Adapter pluginsStateAdapter;
 extern const Adapter commandLineAdapter;
 extern const Adapter responseFileAdapter;
 extern const Adapter skinBmpAdapter;
@@ -80,6 +81,7 @@ const Reader kReaders[] = {
     {"vfxrecord", 1500, &vfxRecordAdapter},
     {"favourites", 2000, &favouritesAdapter},
     {"explorerstore", 1500, &explorerStateAdapter},
+    {"pluginsview", 1500, &pluginsStateAdapter},
     {"commandline", 3000, &commandLineAdapter},
     {"responsefile", 2000, &responseFileAdapter},
     {"skinbmp", 1500, &skinBmpAdapter},

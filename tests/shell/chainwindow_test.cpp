@@ -26,6 +26,14 @@
 #include "talun/project.h"
 #include "talun/projfile.h"
 #include "talun/mediapool.h"
+#include "talun/pluginchooser.h"
+#include "talun/pluginswnd.h"
+#include "talun/plugintree.h"
+#include "talun/selectpopup.h"
+#include "talun/timeline.h"
+#include "talun/trackview.h"
+#include "talunk/explorer.h"
+#include "talunk/fxpackage.h"
 #include "talun/tabcontrol.h"
 #include "talun/trackchain.h"
 #include "talun/undo.h"
@@ -1015,9 +1023,532 @@ TEST_F(DISABLED_ChainWindow, PageEditSavedForTheRender)
     ASSERT_EQ(ProjFile_SaveAs(doc_, (folder + "chain.tal").c_str(), 0, nullptr), S_OK);
 }
 
+
+// ---- Drops on the chain window, assignable FX commands, the Plug-Ins window ----
+
+namespace {
+
+struct BoxSeen {
+    int shown = 0;
+    int context = -1;
+    std::string text;
+};
+BoxSeen g_box;
+int recordBox(UINT, int context, HRESULT hr, LPCSTR detail)
+{
+    char text[4096] = "";
+    YqErrorHandler_GetText(context, hr, detail, FALSE, text, sizeof text);
+    ++g_box.shown;
+    g_box.context = context;
+    g_box.text = text;
+    return IDOK;
+}
+
+// The frame's services with some members of the test's own; the old table
+// comes back when this goes.
+class FrameOverride {
+public:
+    FrameOverride()
+    {
+        old_ = Frame_RegisterServices(nullptr);
+        mine_ = old_ ? *old_ : FRAMESERVICES{};
+    }
+    FRAMESERVICES& table() { return mine_; }
+    void install() { Frame_RegisterServices(&mine_); }
+    ~FrameOverride() { Frame_RegisterServices(old_); }
+
+private:
+    const FRAMESERVICES* old_ = nullptr;
+    FRAMESERVICES mine_{};
+};
+
+size_t occurrences(const std::string& text, const std::string& part)
+{
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++n;
+    return n;
+}
+
+HYQLIST pluginRequests(REFCLSID clsid, int count)
+{
+    HYQLIST list = nullptr;
+    tPLUGINDRAG d{};
+    d.installed = PlugInCatalog_FindInstalled(clsid, FALSE);
+    EXPECT_NE(d.installed, nullptr) << "the catalogue lists the plug-in";
+    for (int i = 0; i < count; ++i)
+        EXPECT_EQ(PlugInChooser_AddPluginRequest(&list, &d), S_OK);
+    return list;
+}
+
+IYQGraph* fxGraph(LONG index)
+{
+    IUnknown* unknown = nullptr;
+    IYQGraph* graph = nullptr;
+    if (SUCCEEDED(Engine_GetNodeGraph(&unknown, YQ_NODES_FX, index)) && unknown) {
+        unknown->QueryInterface(IID_IYQGraph, reinterpret_cast<void**>(&graph));
+        unknown->Release();
+    }
+    return graph;
+}
+
+void removeAllFx()
+{
+    while (Engine_CountNodes(YQ_NODES_FX) > 0)
+        if (FAILED(Engine_DeleteAssignableFx(nullptr, 0, TRUE)))
+            break;
+}
+
+// The removal list as the user saw it, and the effects "chosen" in it.
+struct RemovalPopup {
+    std::vector<std::string> rows;
+    std::vector<LONG> choose;
+    std::string caption, label;
+};
+RemovalPopup g_removal;
+int answerRemoval(tSELECTPOPUP* r)
+{
+    g_removal.caption = r->caption ? r->caption : "";
+    g_removal.label = r->label ? r->label : "";
+    const LONG n = (LONG)r->callback(nullptr, r->user, SELPOP_COUNT, 0, nullptr, 0);
+    for (LONG i = 0; i < n; ++i) {
+        char row[256] = "";
+        r->callback(nullptr, r->user, SELPOP_TEXT, i, row, sizeof row);
+        g_removal.rows.push_back(row);
+    }
+    for (LONG c : g_removal.choose)
+        YqList_InsertList(r->selection, r->selection->count, &c, 1);
+    return 1;
+}
+
+// The user folders of the cached tree's effects folder go (a test's own).
+void removeUserFolders()
+{
+    tPLUGINTREENODE* cached = PlugInTree_Build(FALSE);
+    if (!cached)
+        return;
+    if (tPLUGINTREENODE* effects = PlugInTree_FindByGuid(cached, PTG_EFFECTS))
+        for (LONG i = PlugInTree_GetChildCount(effects) - 1; i >= 0; --i)
+            if (PlugInTree_GetChild(effects, i)->data.flags & PTN_FOLDER)
+                PlugInTree_DeleteChild(cached, PlugInTree_GetChild(effects, i));
+    PlugInTree_Save(cached);
+    PlugInTree_Free(cached);
+}
+
+RECT windowRect(LONG paneId)
+{
+    RECT r{};
+    if (tDOCPANE* p = Panes_Find(paneId))
+        if (p->hwnd)
+            GetWindowRect(p->hwnd, &r);
+    return r;
+}
+
+// Drives the modal chooser of "Insert Assignable FX...": the test plug-in
+// chosen in the list, Add, OK.
+std::string g_chooserSeen;
+VOID CALLBACK driveInsertChooser(HWND, UINT, UINT_PTR timer, DWORD)
+{
+    HWND chooser = PlugInChooser_GetModalWindow();
+    if (!chooser)
+        return;
+    KillTimer(nullptr, timer);
+    HWND list = GetDlgItem(chooser, 212);
+    const std::string name = catalogueName(CLSID_TalunTestFloat);
+    LRESULT at = -1;
+    for (LRESULT i = 0; i < SendMessageA(list, LB_GETCOUNT, 0, 0); ++i) {
+        char line[300] = "";
+        SendMessageA(list, LB_GETTEXT, (WPARAM)i, reinterpret_cast<LPARAM>(line));
+        if (std::string(line).find(name) != std::string::npos)
+            at = i;
+    }
+    g_chooserSeen = at >= 0 ? "listed" : "the test plug-in is not listed";
+    if (at < 0) {
+        PostMessageA(chooser, WM_COMMAND, 213, 0);
+        return;
+    }
+    SendMessageA(list, LB_SETSEL, TRUE, at);
+    SendMessageA(chooser, WM_COMMAND, MAKEWPARAM(212, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+    SendMessageA(chooser, WM_COMMAND, MAKEWPARAM(210, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(chooser, 210)));
+    PostMessageA(chooser, WM_COMMAND, MAKEWPARAM(214, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(chooser, 214)));
+}
+
+}  // namespace
+
+// Five plug-ins dragged onto the tab row of a track chain that holds thirty
+// plug-ins: while over the tabs the chain window offers the drop; dropped,
+// the two that fit go in at the gap under the point as one "Track Insert
+// FX Chain Change", and one box lists the three refused.
+TEST_F(DISABLED_ChainWindow, FivePluginsDroppedOnAChainOfThirtyAddTwoAndReportThree)
+{
+    YQTRACK* track = trackWith({});
+    ASSERT_NE(track, nullptr);
+    for (int i = 0; i < 30; ++i)
+        ASSERT_EQ(TrackChain_InsertPlugin(doc_, track, CLSID_TalunTestFloat), S_OK);
+    HWND window = openKept(track);
+    ASSERT_NE(window, nullptr);
+    tDOCPANE* pane = FxChainWindow_GetPane();
+    ASSERT_TRUE(pane && pane->pClass && pane->pClass->Drop);
+    HWND tabs = GetDlgItem(view(window), FXID_PLUGINTABS);
+    POINT at{-1, -1};
+    for (int i = 0; i < 30 && at.x < 0; ++i)
+        at = tabPoint(tabs, i);
+    ASSERT_GE(at.x, 0) << tabsSeen(window, tabs);
+    const LONG gap = (LONG)SendMessageA(tabs, YQTAB_GAPTEST, 0, MAKELPARAM(at.x, at.y));
+    ASSERT_GE(gap, 0);
+    ASSERT_LE(gap, 30);
+
+    HYQLIST refused = pluginRequests(CLSID_TalunTestGain16, 1);
+    EXPECT_EQ(pane->pClass->Drop(pane, refused, at.x, at.y, DPDROP_OVER), 32648)
+        << "a plug-in without the track interface cannot go on a track chain";
+    PlugInChooser_FreeDragList(refused);
+
+    HYQLIST five = pluginRequests(chaincorv::compressorClass(), 5);
+    EXPECT_EQ(pane->pClass->Drop(pane, five, at.x, at.y, DPDROP_OVER), 201);
+    const LONG actionsBefore = undoCount(doc_);
+    FrameOverride frame;
+    frame.table().ErrorBox = recordBox;
+    frame.install();
+    g_box = BoxSeen{};
+    EXPECT_EQ(pane->pClass->Drop(pane, five, at.x, at.y, DPDROP_SHELL), 1);
+    PlugInChooser_FreeDragList(five);
+    pumpFor(100);
+    ASSERT_EQ(TrackChain_GetCount(track), 32);
+    for (LONG i = 0; i < 32; ++i)
+        EXPECT_EQ(IsEqualGUID(TrackChain_GetEntryRecord(track, i)->clsid, chaincorv::compressorClass()) != 0,
+                  i == gap || i == gap + 1)
+            << "entry " << i << ", the drop's gap " << gap;
+    EXPECT_EQ(tabTexts(tabs).size(), 32u) << "the tabs show the new chain";
+    EXPECT_EQ(g_box.shown, 1) << "one box after the drop";
+    EXPECT_EQ(occurrences(g_box.text, "failed to load because the track can take no more plug-ins."), 3u)
+        << g_box.text;
+    EXPECT_EQ(occurrences(g_box.text, "2 plug-in(s) were successfully added to the chain."), 1u) << g_box.text;
+    EXPECT_EQ(undoCount(doc_), actionsBefore + 1) << "one action";
+    EXPECT_EQ(newestCode(doc_), 1100);
+}
+
+// "Remove Assignable FX..." with effects 0 and 2 of four chosen: the list
+// names each effect with its plug-ins; the tracks' sends to 1 and 3 move
+// to 0 and 1; effect 1's own window becomes that of effect 0 where the user
+// left it, and effect 3's saved placement (its window closed) becomes that
+// of effect 1.
+TEST_F(DISABLED_ChainWindow, RemovingFx0And2OfFourShiftsTheSendsAndRenumbersThePanes)
+{
+    removeAllFx();
+    for (LONG i = 0; i < 4; ++i) {
+        ASSERT_EQ(Engine_CreateNode(Engine_GetMixer(), 0, i), S_OK);
+        IYQGraph* graph = fxGraph(i);
+        ASSERT_NE(graph, nullptr);
+        EXPECT_EQ(graph->AddFilter(i == 3 ? chaincorv::compressorClass() : CLSID_TalunTestFloat, L"fx", nullptr), S_OK);
+        graph->Release();
+    }
+    YQTRACK* track = trackWith({});
+    ASSERT_NE(track, nullptr);
+    for (LONG k = 0; k < 4; ++k)
+        track->Audio.aFxSends[k].flLevel = 0.1f * (float)(k + 1);
+    // Effect 1's window and effect 3's, the latter closed again where the user put it.
+    ASSERT_EQ(FxChainWindow_OpenFxPane(FALSE, 1), 1);
+    ASSERT_EQ(FxChainWindow_OpenFxPane(FALSE, 3), 1);
+    pumpFor(100);
+    ASSERT_NE(Panes_Find(DPID_FXCHAINFIRST + 1), nullptr);
+    ASSERT_NE(Panes_Find(DPID_FXCHAINFIRST + 3), nullptr);
+    SetWindowPos(Panes_Find(DPID_FXCHAINFIRST + 1)->hwnd, nullptr, 40, 60, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    SetWindowPos(Panes_Find(DPID_FXCHAINFIRST + 3)->hwnd, nullptr, 300, 330, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    pumpFor(50);
+    const RECT fx1 = windowRect(DPID_FXCHAINFIRST + 1), fx3 = windowRect(DPID_FXCHAINFIRST + 3);
+    EXPECT_EQ(FxChainWindow_OpenFxPane(TRUE, 3), 1);
+    pumpFor(50);
+    EXPECT_EQ(Panes_Find(DPID_FXCHAINFIRST + 3), nullptr);
+    const std::vector<BYTE> placement3 = metricBinary("B2003");
+    ASSERT_EQ(placement3.size(), 64u) << "effect 3's window saved its placement";
+
+    FrameOverride frame;
+    frame.table().OpenSelectPopup = answerRemoval;
+    frame.install();
+    g_removal = RemovalPopup{};
+    g_removal.choose = {2, 0};
+    const LONG actionsBefore = undoCount(doc_);
+    EXPECT_EQ(AssignableFx_RemoveCommand(frame_), 1);
+    pumpFor(200);
+
+    EXPECT_EQ(g_removal.caption, "Remove Effect(s)");
+    EXPECT_EQ(g_removal.label, "Select effects to remove:");
+    ASSERT_EQ(g_removal.rows.size(), 4u);
+    for (size_t i = 0; i < 4; ++i) {
+        const std::string plugin = catalogueName(i == 3 ? chaincorv::compressorClass() : CLSID_TalunTestFloat);
+        EXPECT_NE(g_removal.rows[i].find(":  " + plugin), std::string::npos) << g_removal.rows[i];
+    }
+    EXPECT_EQ(Engine_CountNodes(YQ_NODES_FX), 2);
+    const float sends[4] = {0.2f, 0.4f, 0.0f, 0.0f};
+    for (LONG k = 0; k < 4; ++k)
+        EXPECT_FLOAT_EQ(track->Audio.aFxSends[k].flLevel, sends[k]) << "send " << k;
+    EXPECT_EQ(undoCount(doc_), actionsBefore + 1) << "one action";
+    EXPECT_EQ(newestCode(doc_), 752);
+    // The windows and placements follow the numbers.
+    ASSERT_NE(Panes_Find(DPID_FXCHAINFIRST + 0), nullptr) << "effect 1's window is effect 0's now";
+    const RECT now0 = windowRect(DPID_FXCHAINFIRST + 0);
+    EXPECT_EQ(now0.left, fx1.left);
+    EXPECT_EQ(now0.top, fx1.top);
+    EXPECT_EQ(guitest::windowText(Panes_Find(DPID_FXCHAINFIRST + 0)->hwnd).find("1") != std::string::npos, true);
+    EXPECT_EQ(Panes_Find(DPID_FXCHAINFIRST + 1), nullptr);
+    EXPECT_EQ(Panes_Find(DPID_FXCHAINFIRST + 2), nullptr);
+    EXPECT_EQ(Panes_Find(DPID_FXCHAINFIRST + 3), nullptr);
+    EXPECT_EQ(metricBinary("B2001"), placement3) << "effect 3's placement is effect 1's now";
+    ASSERT_EQ(FxChainWindow_OpenFxPane(FALSE, 1), 1);
+    pumpFor(100);
+    const RECT now1 = windowRect(DPID_FXCHAINFIRST + 1);
+    EXPECT_EQ(now1.left, fx3.left);
+    EXPECT_EQ(now1.top, fx3.top);
+    FxChainWindow_OpenFxPane(TRUE, 0);
+    FxChainWindow_OpenFxPane(TRUE, 1);
+    removeAllFx();
+}
+
+// "Insert Assignable FX..." from the main menu: the Mixer window comes up,
+// the chooser fills the new effect, OK makes it one "Add Assignable FX" and
+// the Mixer shows a strip for it.
+TEST_F(DISABLED_ChainWindow, InsertAssignableFxRunsTheChooserAndAddsAStrip)
+{
+    removeAllFx();
+    const LONG actionsBefore = undoCount(doc_);
+    g_chooserSeen = "no chooser";
+    SetTimer(nullptr, 0, 200, driveInsertChooser);
+    SendMessageA(frame_, WM_COMMAND, MAKEWPARAM(40599, 0), 0);
+    pumpFor(300);
+    EXPECT_EQ(g_chooserSeen, "listed");
+    EXPECT_EQ(Engine_CountNodes(YQ_NODES_FX), 1);
+    EXPECT_EQ(undoCount(doc_), actionsBefore + 1);
+    EXPECT_EQ(newestCode(doc_), 751);
+    ASSERT_TRUE(pumpUntil([] { return MixerWindow_Exists() != FALSE; })) << "the Mixer window is shown";
+    bool strip = false;
+    ASSERT_TRUE(pumpUntil([&] {
+        MainFrame_FlushPendingRefresh();
+        strip = false;
+        for (LONG i = 0; i < MixerWindow_StripCount(); ++i)
+            strip = strip || (MixerWindow_StripKind(i) == 2 && MixerWindow_StripIndex(i) == 0);
+        return strip;
+    })) << "a strip for the new assignable FX";
+    // And "Remove Assignable FX..." is no longer grayed.
+    HMENU menu = CreatePopupMenu();
+    AppendMenuA(menu, MF_STRING | MF_GRAYED, 40598, "Remove");
+    FxChainWindow_UpdateMenu(menu);
+    EXPECT_EQ(GetMenuState(menu, 40598, MF_BYCOMMAND) & MF_GRAYED, 0u);
+    removeAllFx();
+    FxChainWindow_UpdateMenu(menu);
+    EXPECT_NE(GetMenuState(menu, 40598, MF_BYCOMMAND) & MF_GRAYED, 0u);
+    DestroyMenu(menu);
+}
+
+// The Plug-Ins window (View, "Plug-Ins"): the explorer control on the
+// plug-in tree; two new folders in "FX" are "New Folder" and "New Folder
+// (2)"; a rescan keeps them; Delete takes a user folder but no plug-in; a
+// plug-in and a package dragged out of it arrive as open requests
+// of kinds 8 and 9 with their records, and dropped on an event's track the
+// plug-in joins the track's chain and the package replaces it, each as one
+// action.
+TEST_F(DISABLED_ChainWindow, PlugInsWindowBrowsesMakesFoldersAndDragsOntoTheTracks)
+{
+    // A track-enabled package of two float plug-ins.
+    IYQGraph* graph = nullptr;
+    ASSERT_EQ(S_OK, YqAudio_CreateGraphObject(reinterpret_cast<void**>(&graph)));
+    graph->InitNew();
+    WAVEFORMATEX f{WAVE_FORMAT_IEEE_FLOAT, 2, 44100, 44100 * 8, 8, 32, 0};
+    graph->SetFormat(&f);
+    graph->Open(0, nullptr, 0);
+    ASSERT_EQ(S_OK, graph->AddFilter(CLSID_TalunTestFloat, L"Level", nullptr));
+    ASSERT_EQ(S_OK, graph->AddFilter(CLSID_TalunTestFloat, L"Level 2", nullptr));
+    IPersistStreamInit* persist = nullptr;
+    ASSERT_EQ(S_OK, graph->QueryInterface(IID_IPersistStreamInit, reinterpret_cast<void**>(&persist)));
+    tFXPACKAGEINFO info{};
+    wsprintfA(info.name, "Pane drag %lu", GetTickCount());
+    info.flags = 1;
+    ASSERT_EQ(S_OK, FXPackage_SavePackage(persist, &info));
+    persist->Release();
+    graph->Release();
+
+    removeUserFolders();
+    SendMessageA(frame_, WM_COMMAND, MAKEWPARAM(TALUN_CMD_VIEWPLUGINS, 0), 0);
+    HWND control = nullptr;
+    ASSERT_TRUE(pumpUntil([&] {
+        control = PluginsWnd_Control();
+        return control && IsWindowEnabled(control);
+    })) << "the Plug-Ins window holds the explorer control, ready";
+    HWND tree = GetDlgItem(control, EXPPANE_TREE), list = GetDlgItem(control, EXPPANE_LIST);
+    ASSERT_TRUE(tree && list);
+    char rootText[64] = "";
+    TVITEMA item{};
+    item.mask = TVIF_TEXT;
+    item.hItem = TreeView_GetRoot(tree);
+    item.pszText = rootText;
+    item.cchTextMax = sizeof rootText;
+    TreeView_GetItem(tree, &item);
+    EXPECT_STREQ(rootText, "Plug-Ins");
+
+    // The effects folder lists the installed effects.
+    EXPLORERSTATE state;
+    SendMessageA(control, EXM_GETSTATE, 0, reinterpret_cast<LPARAM>(&state));
+    lstrcpyA(state.startPath, "Plug-Ins\\Audio\\FX");
+    state.patterns = nullptr;
+    SendMessageA(control, EXM_SETSTATE, 0, reinterpret_cast<LPARAM>(&state));
+    const std::string floatName = [] {
+        char name[260] = "";
+        PlugInCatalog_GetAudioPluginName(name, CLSID_TalunTestFloat, sizeof name);
+        return std::string(name);
+    }();
+    auto listed = [&](const std::string& name) {
+        for (int i = 0; i < ListView_GetItemCount(list); ++i) {
+            char text[260] = "";
+            ListView_GetItemText(list, i, 0, text, sizeof text);
+            if (name == text)
+                return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(pumpUntil([&] { return listed(floatName); })) << "the FX folder lists " << floatName;
+    EXPECT_EQ(guitest::shoot(control, "talun_plugins_window",
+                             {guitest::Control(EXPPANE_TREE, guitest::Fit::none),
+                              guitest::Control(EXPPANE_LIST, guitest::Fit::none)}),
+              "");
+
+    // Two new folders.
+    SendMessageA(control, WM_COMMAND, EXPCMD_NEWFOLDER, 0);
+    pumpFor(100);
+    SendMessageA(list, WM_KEYDOWN, VK_ESCAPE, 0);
+    SendMessageA(control, WM_COMMAND, EXPCMD_NEWFOLDER, 0);
+    pumpFor(100);
+    SendMessageA(list, WM_KEYDOWN, VK_ESCAPE, 0);
+    pumpFor(100);
+    tPLUGINTREENODE* effects = PlugInTree_FindByGuid(PluginsWnd_Tree(), PTG_EFFECTS);
+    ASSERT_NE(effects, nullptr);
+    std::vector<std::string> folders;
+    for (LONG i = 0; i < PlugInTree_GetChildCount(effects); ++i)
+        if (PlugInTree_GetChild(effects, i)->data.flags & PTN_FOLDER)
+            folders.push_back(PlugInTree_GetChild(effects, i)->data.name);
+    EXPECT_EQ(folders, std::vector<std::string>({"New Folder", "New Folder (2)"}));
+    EXPECT_TRUE(PluginsWnd_TreeChanged());
+    EXPECT_TRUE(listed("New Folder (2)"));
+    // A rescan of the catalogue builds the window's tree again, the user's
+    // folders kept, and shows the same folder.
+    const tPLUGINTREENODE* shownBefore = PluginsWnd_Tree();
+    const LONG effectsId = effects->id;
+    PlugInCatalog_Rescan();
+    ASSERT_NE(PluginsWnd_Tree(), nullptr);
+    EXPECT_TRUE(PluginsWnd_Tree() != shownBefore || !PluginsWnd_TreeChanged()) << "a tree built again";
+    EXPECT_FALSE(PluginsWnd_TreeChanged()) << "the changes went to the cache first";
+    EXPECT_EQ(PlugInTree_FindByGuid(PluginsWnd_Tree(), PTG_EFFECTS)->id, effectsId) << "the same folders by id";
+    EXPECT_TRUE(pumpUntil([&] { return listed("New Folder (2)") && listed(floatName); }))
+        << "the FX folder again, with the new folders";
+    effects = PlugInTree_FindByGuid(PluginsWnd_Tree(), PTG_EFFECTS);
+    EXPECT_TRUE(effects && PlugInTree_HasChildName(effects, "New Folder (2)"));
+
+    // Delete on the list: a plug-in stays, a user folder goes.
+    auto rowOf = [&](const std::string& name) {
+        for (int i = 0; i < ListView_GetItemCount(list); ++i) {
+            char text[260] = "";
+            ListView_GetItemText(list, i, 0, text, sizeof text);
+            if (name == text)
+                return i;
+        }
+        return -1;
+    };
+    auto deleteRow = [&](const std::string& name) {
+        SetForegroundWindow(GetAncestor(list, GA_ROOT));
+        SetFocus(list);
+        ListView_SetItemState(list, -1, 0, LVIS_SELECTED);
+        ListView_SetItemState(list, rowOf(name), LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        EXPECT_EQ(GetFocus(), list) << "the list has the focus";
+        SendMessageA(control, WM_COMMAND, EXPCMD_DELETE, 0);
+        pumpFor(150);
+    };
+    deleteRow(floatName);
+    EXPECT_TRUE(listed(floatName)) << "a plug-in cannot be deleted";
+    deleteRow("New Folder (2)");
+    EXPECT_TRUE(pumpUntil([&] { return !listed("New Folder (2)"); })) << "the folder's row goes";
+    effects = PlugInTree_FindByGuid(PluginsWnd_Tree(), PTG_EFFECTS);
+    ASSERT_NE(effects, nullptr);
+    EXPECT_FALSE(PlugInTree_HasChildName(effects, "New Folder (2)"));
+    EXPECT_TRUE(PlugInTree_HasChildName(effects, "New Folder"));
+    EXPECT_TRUE(PluginsWnd_TreeChanged());
+
+    // A track with an event, shown in the Tracks window.
+    YQTRACK* track = trackWith({});
+    ASSERT_NE(track, nullptr);
+    YQTRACKEVENT* event = nullptr;
+    ASSERT_EQ(Event_CreateWithLength(&event, doc_, track, 0, 40000000), S_OK);
+    MainFrame_FlushPendingRefresh();
+    pumpFor(200);
+    tTRACKVIEW* v = reinterpret_cast<tTRACKVIEW*>(MainFrame_GetTracksView());
+    ASSERT_NE(v, nullptr);
+    LONG top = 0, bottom = 0;
+    ASSERT_TRUE(Timeline_GetRowPixels(v, Project_GetTrackIndex(doc_, track), &top, &bottom));
+    POINT onEvent{TrackView_TimeToX(v, 10000000), (top + bottom) / 2};
+    ClientToScreen(v->hwnd, &onEvent);
+    // The floating Plug-Ins window stays clear of the point.
+    HWND plugins = GetAncestor(control, GA_ROOT);
+    if (plugins != frame_)
+        SetWindowPos(plugins, nullptr, onEvent.x + 200, onEvent.y + 200, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    pumpFor(100);
+    ASSERT_EQ(GetAncestor(WindowFromPoint(onEvent), GA_ROOT), frame_) << "the Tracks window is under the point";
+
+    // What the explorer hands over when the user drags rows out: their paths.
+    auto drag = [&](const std::string& path) {
+        HYQLIST refs = nullptr;
+        YqList_CreateExZ(&refs, sizeof(void*), 4, 4, YQLIST_OPT_OWNSITEMS, nullptr, nullptr, nullptr);
+        EXPFILEREF* ref = nullptr;
+        YqList_AllocItem(refs, sizeof(EXPFILEREF), reinterpret_cast<LPVOID*>(&ref));
+        memset(ref, 0, sizeof(*ref));
+        lstrcpynA(ref->path, path.c_str(), sizeof ref->path);
+        ref->callerValue = -1;
+        YqList_InsertList(refs, refs->count, nullptr, -1);
+        EXPNOTIFY n{};
+        n.hdr.hwndFrom = control;
+        n.hdr.idFrom = 212;
+        n.x = onEvent.x;
+        n.y = onEvent.y;
+        n.data = reinterpret_cast<LONG_PTR>(refs);
+        HWND notify = GetParent(control);
+        n.hdr.code = EXN_BEGINDRAG;
+        const LRESULT begun = SendMessageA(notify, WM_NOTIFY, 212, reinterpret_cast<LPARAM>(&n));
+        n.hdr.code = EXN_DRAGOVER;
+        const LRESULT over = SendMessageA(notify, WM_NOTIFY, 212, reinterpret_cast<LPARAM>(&n));
+        n.hdr.code = EXN_DROP;
+        SendMessageA(notify, WM_NOTIFY, 212, reinterpret_cast<LPARAM>(&n));
+        YqList_Destroy(refs);
+        pumpFor(100);
+        return std::make_pair(begun, over);
+    };
+    LONG actions = undoCount(doc_);
+    const auto plugin = drag("Plug-Ins\\Audio\\Track Enabled\\FX\\" + floatName);
+    EXPECT_NE(plugin.first, 0) << "the Plug-Ins window takes part in the drag";
+    EXPECT_EQ(plugin.second, 201) << "the Tracks window takes the plug-in on the event's track";
+    ASSERT_EQ(TrackChain_GetCount(track), 1);
+    EXPECT_TRUE(IsEqualGUID(TrackChain_GetEntryRecord(track, 0)->clsid, CLSID_TalunTestFloat));
+    EXPECT_EQ(undoCount(doc_), actions + 1);
+    EXPECT_EQ(newestCode(doc_), 1100);
+
+    actions = undoCount(doc_);
+    drag(std::string("Plug-Ins\\Audio\\Track Enabled\\FX Chains\\") + info.name);
+    EXPECT_EQ(TrackChain_GetCount(track), 2) << "the package's chain replaced the track's";
+    EXPECT_EQ(undoCount(doc_), actions + 1);
+    EXPECT_EQ(newestCode(doc_), 1100);
+
+    // The window closes from the View command; the tree it changed is kept.
+    SendMessageA(frame_, WM_COMMAND, MAKEWPARAM(TALUN_CMD_VIEWPLUGINS, 0), 0);
+    pumpFor(200);
+    EXPECT_EQ(PluginsWnd_Control(), nullptr);
+    tPLUGINTREENODE* cached = PlugInTree_Build(FALSE);
+    ASSERT_NE(cached, nullptr);
+    tPLUGINTREENODE* cachedEffects = PlugInTree_FindByGuid(cached, PTG_EFFECTS);
+    EXPECT_TRUE(cachedEffects && PlugInTree_HasChildName(cachedEffects, "New Folder"));
+    EXPECT_FALSE(cachedEffects && PlugInTree_HasChildName(cachedEffects, "New Folder (2)"));
+    PlugInTree_Free(cached);
+    removeUserFolders();
+    EXPECT_EQ(S_OK, FXPackage_DeletePackage(&info.id));
+}
+
 TEST(ChainWindowRuns, TrackChainsInTheChainWindow)
 {
     int ran = 0;
     EXPECT_EQ(runShellChild("DISABLED_ChainWindow.*-DISABLED_ChainWindow.PageEditSavedForTheRender", "", &ran), 0u);
-    EXPECT_EQ(ran, 9);
+    EXPECT_EQ(ran, 13);
 }

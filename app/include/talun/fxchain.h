@@ -90,10 +90,32 @@ HRESULT FxChainWindow_RecordPendingChange(void);
 /* The mixer's strips changed their mute, solo or silent states: the shared
  * window's Mute and Solo buttons and its "Chain is Muted" cover follow. */
 void FxChainWindow_StripStatesChanged(void);
-/* Closes the shared window while it shows the chain of assignable effect
- * `index` (-1: of any assignable effect); a window on a later assignable
- * effect follows its renumbering down by one. */
+/* After the engine removed assignable effect `index` (-1: all of them):
+ * its own window closes and the own windows of the later effects reopen
+ * under their new numbers (a closed one's saved placement moves down); the
+ * shared window closes while it shows that effect's chain, and a shared
+ * window on a later effect follows its renumbering down by one. */
 void FxChainWindow_CloseAssignableChain(LONG index);
+/* ---- Assignable FX commands (the main menu and the Mixer window) ---- */
+/* "Insert Assignable FX..." (command 40599): a new assignable FX whose
+ * chain the plug-in chooser fills; the Mixer window comes up for it.  1
+ * when one with plug-ins was made ("Add Assignable FX"), else 0 and the
+ * node is gone again. */
+LONG AssignableFx_InsertCommand(BOOL open);
+/* "Remove Assignable FX..." (command 40598): the user picks effects from
+ * a list; they go as one "Delete Assignable FX", the tracks' sends to them
+ * with them and the later sends moving down.  The list's result (1 OK). */
+LONG AssignableFx_RemoveCommand(HWND owner);
+/* ":  " and the display names of the effect's plug-ins, ", " between them
+ * ("(Unregistered)" for a class the catalogue lacks), cut to capacity. */
+void AssignableFx_FormatPluginList(LONG index, LPSTR text, int capacity);
+/* Grays "Remove Assignable FX..." in a menu while there is no assignable FX. */
+void FxChainWindow_UpdateMenu(HMENU menu);
+/* The own window of assignable FX `index` (pane 200 + index, placement in
+ * setting 2000 + index): with close, an open one closes; otherwise an open
+ * one comes forward or a new one opens.  1 when one was found or made. */
+LONG FxChainWindow_OpenFxPane(BOOL close, LONG index);
+
 /* Registers the effect chain windows' entries of the mixer services table
  * (talun/viewservices.h): recording a pending page change before another
  * undoable action, and closing the window of a deleted assignable effect.

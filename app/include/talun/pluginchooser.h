@@ -94,6 +94,18 @@ HRESULT PlugInChooser_Run(tCHOOSERREQUEST* request);
 HRESULT PlugInChooser_DeleteChain(const tPACKAGEDRAG* record);
 /* Refreshes an open docked chooser after the catalogue was rescanned. */
 void    PlugInChooser_RefreshAfterRescan(void);
+
+/* The docked "Plug-Ins" pane's part in the tree's upkeep: the shell, which
+ * holds the pane, registers these while the pane exists (null after).
+ * SaveTree writes its tree to the cache when it changed; Refresh builds
+ * its tree again and shows it; RemovePackage takes a deleted package's
+ * nodes out of its tree (TRUE when it holds a tree). */
+typedef struct tPLUGINBROWSERHOOKS {
+    void (*SaveTree)(void);
+    void (*Refresh)(void);
+    BOOL (*RemovePackage)(REFGUID id);
+} tPLUGINBROWSERHOOKS;
+void    PlugInChooser_SetBrowserHooks(const tPLUGINBROWSERHOOKS* hooks);
 /* Registers the chooser's entries of the view services (deleting a
  * dragged package for the libraries below); the shell calls it at start-up. */
 void    PlugInChooser_InstallServices(void);

@@ -1,0 +1,35 @@
+/* talun/pluginswnd.h - the Plug-Ins window: standard pane 5 of the main
+ * frame (View menu command 40415), the kernel's explorer control browsing
+ * the plug-in tree (the installed audio plug-ins and the saved effect
+ * packages in their folders).  Plug-ins and packages dragged out of it
+ * travel as open requests of kinds 8 and 9 with the plug-in chooser's drag
+ * records (talun/pluginchooser.h).
+ *
+ * Threads: UI thread only. */
+#ifndef TALUN_PLUGINSWND_H
+#define TALUN_PLUGINSWND_H
+
+#include <windows.h>
+#include "talun/docpane.h"
+#include "talun/plugintree.h"
+#include "talunk/explorer.h"
+
+/* The pane class and the size of its tail (for DocPane_Create). */
+const tDOCPANECLASS* PluginsWnd_Class(void);
+LONG PluginsWnd_TailSize(void);
+/* The explorer control of the open window, or null. */
+HWND PluginsWnd_Control(void);
+/* The tree the open window shows (null without one), and whether the user
+ * changed it since it was built or last saved. */
+tPLUGINTREENODE* PluginsWnd_Tree(void);
+BOOL PluginsWnd_TreeChanged(void);
+
+/* The window's saved view ("PExploreState003" of the plug-in tree's
+ * settings: the explorer's 912-byte state record, then the id of the
+ * folder shown): the flag bits 0 to 2, the tree width and the region split
+ * into a zero-filled record, and the folder id; without exactly those 916
+ * bytes (or with a damaged record) the defaults, folder 0, and FALSE.
+ * The record never holds a pointer or a start path from the bytes. */
+BOOL PluginsWnd_ReadState(const BYTE* bytes, DWORD size, EXPLORERSTATE* state, LONG* folderId);
+
+#endif
