@@ -7,6 +7,7 @@
 #include <algorithm>
 #include "trackheaderinternal.h"
 #include "talun/fademenu.h"
+#include "talun/trimmer.h"
 
 using namespace talun::timeline;
 using namespace talun::timeline::headers;
@@ -353,6 +354,16 @@ LRESULT Timeline_OnCommand(tTRACKVIEW* view, const tTIMELINEHIT* hit, UINT id)
             VideoMotion_OpenWindowFor(1, target);
         break;
     }
+    case 42871:
+        // "Show in Trimmer": the event's media there, the event's range selected.
+        if (event && event->pActiveTake && event->pActiveTake->pMedia) {
+            Trimmer_Open(0, FALSE);
+            if (Trimmer_ShowEventMedia(nullptr, event) == S_OK)
+                if (tTRACKVIEW* trimmerView = Trimmer_GetTrackView())
+                    if (trimmerView->hwnd)
+                        SetFocus(trimmerView->hwnd);
+        }
+        break;
     case 42875: hr = deleteActiveTake(view, event); break;
     case 41121: hr = Timeline_DeleteTakes(view, event); break;
     case 41122: hr = Timeline_ChooseActiveTake(view, event); break;

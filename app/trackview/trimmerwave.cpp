@@ -316,7 +316,7 @@ LRESULT waveMessage(tTRACKVIEW* v, tTVPANE* p, UINT message, WPARAM wParam, LPAR
             return 0;
         POINT at{(short)LOWORD(lParam), (short)HIWORD(lParam)};
         const UINT command = Menu_TrackPopupAndDestroy(v->hwnd, menu, &at, 0);
-        if (command && command != TRIMMER_CMD_COPY)
+        if (command)
             Trimmer_OnCommand(t, command, 0);
         TrackView_Invalidate(v, TVI_ALL);
         return 1;
@@ -343,6 +343,8 @@ LRESULT waveMessage(tTRACKVIEW* v, tTVPANE* p, UINT message, WPARAM wParam, LPAR
         return 0;
     }
 }
+
+constexpr UINT kGoToMarker1 = 41310, kGoToMarker10 = 41319;
 
 LRESULT waveKey(tTRACKVIEW* v, tTVPANE*, UINT message, WPARAM wParam, LPARAM)
 {
@@ -372,6 +374,13 @@ LRESULT waveKey(tTRACKVIEW* v, tTVPANE*, UINT message, WPARAM wParam, LPARAM)
             TrackView_ToggleLoop(v);
             return 1;
         }
+        return 0;
+    case '0':
+        // The numbered markers of the markers bar: 0 is the tenth.
+        MarkerBar_RunCommand(v, kGoToMarker10);
+        return 1;
+    case '1': case '2': case '3': case '4': case '5': case '6': case '7': case '8': case '9':
+        MarkerBar_RunCommand(v, kGoToMarker1 + (UINT)(wParam - '1'));
         return 0;
     case VK_LEFT:
     case VK_RIGHT:
@@ -601,8 +610,6 @@ HMENU Trimmer_BuildContextMenu(tTRIMMER* t)
             enabled = shown && t->markerList && t->markerList->count > 0;
         else if (id == TRIMMER_CMD_ZOOMSEL)
             enabled = shown && t->view.selLength != 0;
-        else if (id == TRIMMER_CMD_COPY)
-            enabled = false;  // the clip goes to the Tracks window's clipboard, which the Trimmer does not reach
         if (id != 0 && id != (UINT)-1)
             EnableMenuItem(menu, (UINT)i, MF_BYPOSITION | (enabled ? MF_ENABLED : MF_GRAYED));
     }

@@ -10,7 +10,12 @@
 // that is no program refused; the selection dragged onto a Tracks window
 // placing an event of that range; the context menu's grey items and its
 // choice run; a file removed from disk chosen from the history answered
-// with a message; the vertical scale.
+// with a message; the vertical scale; with the Tracks window's services,
+// the markers bar over the waveform showing the file's markers and the
+// keys inserting through it, and Copy putting the selection on the
+// clipboard as a clip that a paste on the timeline places as an event
+// (named after the region the selection is), which the interop script
+// also judges in the saved project.
 #include <gtest/gtest.h>
 #include <stdio.h>
 #include <memory>
@@ -18,9 +23,14 @@
 #include <vector>
 
 #include "jobframe.h"
+#include "markerbar.h"
+#include "markerlist.h"
 #include "mediafixture.h"
+#include "tracksviewwindow.h"
 #include "trimmerhost.h"
+#include "talun/projfile.h"
 #include "talun/timeline.h"
+#include "talun/timelineedit.h"
 #include "talun/trimmer.h"
 #include "talun/viewservices.h"
 #include "talunk/metrics.h"
@@ -319,6 +329,25 @@ TEST_F(TrimmerWindow, CtrlEStartsTheEditorOnTheFileWithTheSelectedFrames)
 
 namespace {
 
+// For the interop script (interop/trimmerdrop_test.py): the project saved
+// into its folder under a name, with the shown file's path beside it.
+void saveForScript(YQPROJECT* doc, const char* name, const std::string& media)
+{
+    const char* out = getenv("TALUN_OUT");
+    if (!out)
+        return;
+    const std::string base = std::string(out) + "\\" + name;
+    EXPECT_EQ(S_OK, ProjFile_SaveAs(doc, (base + ".tal").c_str(), 0, nullptr));
+    if (FILE* f = fopen((base + ".txt").c_str(), "w")) {
+        fprintf(f, "%s\n", media.c_str());
+        fclose(f);
+    }
+}
+
+}  // namespace
+
+namespace {
+
 // The Tracks window's pane in a popup of its own, found by the pane
 // services as the frame's would find it.
 struct TracksPane {
@@ -400,6 +429,7 @@ TEST_F(TrimmerWindow, DraggingTheSelectionOntoTheTracksWindowPlacesAnEventOfIt)
     TrackView_GetSelectionRange(v, &start, &length);
     EXPECT_EQ(kSecond, start);
     EXPECT_EQ(kSecond * 3 / 2, length);
+    saveForScript(doc, "dropped", file->path());
 }
 
 namespace {
@@ -480,7 +510,7 @@ TEST_F(TrimmerWindow, TheContextMenuGreysWhatCannotRunAndRunsTheChoice)
         UINT id;
         bool enabled;
     } plain[] = {{TRIMMER_CMD_EDITOR, true}, {TRIMMER_CMD_SAVEMARKERS, false}, {TRIMMER_CMD_MARKER, true},
-                 {TRIMMER_CMD_REGION, true}, {TRIMMER_CMD_ZOOMSEL, false}, {TRIMMER_CMD_COPY, false}};
+                 {TRIMMER_CMD_REGION, true}, {TRIMMER_CMD_ZOOMSEL, false}, {TRIMMER_CMD_COPY, true}};
     for (const Want& w : plain)
         EXPECT_EQ(w.enabled, menus.enabled(1, w.id)) << w.id << " without markers or a selection";
     EXPECT_EQ(1, host.trimmer()->markerList->count) << "the chosen Marker ran";
@@ -548,4 +578,179 @@ TEST(TrimmerWaveScale, HalfABandShowsTheFullScaleOfItsZoomLevel)
     for (LONG level = 0; level < (LONG)(sizeof(want) / sizeof(want[0])); ++level)
         EXPECT_EQ(want[level], TrimmerWave_FullScale(level)) << level;
     EXPECT_GE(TrimmerWave_FullScale(100), 1);
+}
+
+namespace {
+
+// The marker bar and clipboard services of the Tracks window, registered
+// as its window registers them (the other members stay as they were).
+struct TracksMarkerServices {
+    TracksMarkerServices()
+    {
+        previous = Timeline_RegisterServices(nullptr);
+        if (previous)
+            table = *previous;
+        table.FindNearestMarkerTime = Tracks_FindNearestMarkerTime;
+        table.GetMarkersBarClass = Tracks_GetMarkersBarClass;
+        table.SetViewMarkerList = Tracks_SetViewMarkerList;
+        table.MarkerCommand = Tracks_MarkerCommand;
+        table.PutClipboard = Tracks_PutClipboard;
+        Timeline_RegisterServices(&table);
+    }
+    ~TracksMarkerServices() { Timeline_RegisterServices(previous); }
+    const TIMELINESERVICES* previous = nullptr;
+    TIMELINESERVICES table{};
+};
+
+const _yqmarker* markerAt(HYQLIST list, LONG i) { return reinterpret_cast<_yqmarker**>(list->storage)[i]; }
+
+}  // namespace
+
+TEST_F(TrimmerWindow, TheMarkersBarShowsTheFilesMarkersAndTheKeysInsertThroughIt)
+{
+    // Without the Tracks window the Trimmer has no markers bar.
+    EXPECT_NE(&MarkerBar_MarkersPaneClass, host.view()->panes[MARKERBAR_PANE_MARKERS]->paneClass);
+    TracksMarkerServices services;
+    host.close();
+    ASSERT_TRUE(host.open(640, 300));
+    tTRACKVIEW* v = host.view();
+    tTVPANE* bar = v->panes[MARKERBAR_PANE_MARKERS];
+    ASSERT_EQ(&MarkerBar_MarkersPaneClass, bar->paneClass) << "pane 4 is the markers bar";
+    EXPECT_EQ(MARKERBAR_LOOPBAND | MARKERBAR_SELECTS, bar->paneFlags & (MARKERBAR_LOOPBAND | MARKERBAR_SELECTS));
+    ASSERT_NO_FATAL_FAILURE(show(file->path()));
+    tMARKERLISTS* lists = Marker_GetLists(v);
+    ASSERT_NE(nullptr, lists);
+    EXPECT_EQ(host.trimmer()->markerList, lists->markerList) << "the bar shows the Trimmer's own list";
+    EXPECT_GT(bar->paneRect.bottom - bar->paneRect.top, 0) << "the bar has its row above the waveform";
+
+    // M at 1 s and R over 2 s..2.5 s go through the bar into the file's list.
+    TrackView_SetSelection(v, kSecond, 0, 0);
+    host.key('M');
+    TrackView_SetSelection(v, 2 * kSecond, kSecond / 2, 0);
+    host.key('R');
+    HYQLIST list = host.trimmer()->markerList;
+    ASSERT_EQ(2, list->count);
+    EXPECT_EQ(1, host.trimmer()->markersChanged);
+    // As a user sees it: the bar's row is drawn (more than its background).
+    TrackView_Invalidate(v, TVI_ALL);
+    TrimmerHost::pump();
+    guitest::Shot shot = guitest::capture(host.window());
+    ASSERT_FALSE(shot.empty());
+    RECT barScreen = bar->paneRect;
+    MapWindowPoints(host.viewWindow(), nullptr, reinterpret_cast<POINT*>(&barScreen), 2);
+    EXPECT_GE(shot.colours(shot.fromScreen(barScreen), 3), 3) << "the bar shows its glyphs";
+    EXPECT_TRUE(guitest::savePng(shot, "trimmer_markersbar"));
+    // The bar finds the marker under its glyph as drawn.
+    int part = 0;
+    const _yqmarker* hit = MarkerBar_HitTestEntries(v, bar, MarkerBar_CellWidth(), host.xOf(kSecond) + 2, &part);
+    ASSERT_NE(nullptr, hit) << "the marker's glyph is on the bar";
+    EXPECT_EQ(kSecond, hit->position);
+    EXPECT_EQ(0u, hit->flags & YQMARKER_REGION);
+
+    // Saved into the file and read back into the bar's list.
+    host.command(TRIMMER_CMD_SAVEMARKERS);
+    EXPECT_TRUE(appdoubles::shell().errorBoxes.empty());
+    Trimmer_ShowMedia(host.trimmer(), nullptr, 0, 0, FALSE);
+    ASSERT_NO_FATAL_FAILURE(show(file->path()));
+    list = host.trimmer()->markerList;
+    ASSERT_EQ(2, list->count);
+    EXPECT_EQ(list, Marker_GetLists(v)->markerList);
+    bool marker = false, region = false;
+    for (LONG i = 0; i < list->count; ++i) {
+        const _yqmarker* m = markerAt(list, i);
+        const NANOTIME frame = kSecond / kRate + 1;
+        if (!(m->flags & YQMARKER_REGION))
+            marker = marker || llabs(m->position - kSecond) < frame;
+        else
+            region = region || (llabs(m->position - 2 * kSecond) < frame && llabs(m->length - kSecond / 2) < frame);
+    }
+    EXPECT_TRUE(marker) << "the marker at 1 s";
+    EXPECT_TRUE(region) << "the region over 2 s..2.5 s";
+    // The number key goes to the marker numbered 1 on the bar.
+    TrackView_SetSelection(v, 3 * kSecond, 0, 0);
+    host.key('1');
+    EXPECT_NEAR((double)kSecond, (double)v->selAnchor, (double)(kSecond / kRate + 1));
+}
+
+namespace {
+
+// Fills the Tracks window's view from a Trimmer copy and pastes it at a
+// time on the first track: the event placed, or null.
+YQTRACKEVENT* pasteAt(TracksViewWindow& tracks, YQPROJECT* doc, NANOTIME at)
+{
+    TrackView_SetSelection(tracks.view, at, 0, 0);
+    if (FAILED(Timeline_Paste(tracks.view, FALSE, 1)))
+        return nullptr;
+    YQTRACK* track = doc->hTracks && doc->hTracks->count ? reinterpret_cast<YQTRACK**>(doc->hTracks->storage)[0]
+                                                         : nullptr;
+    for (LONG i = 0; track && track->hEvents && i < track->hEvents->count; ++i) {
+        YQTRACKEVENT* e = reinterpret_cast<YQTRACKEVENT**>(track->hEvents->storage)[i];
+        if (e->ntStart == at)
+            return e;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+TEST_F(TrimmerWindow, CopyPutsTheSelectionOnTheClipboardAndAPasteOnTheTimelinePlacesIt)
+{
+    ASSERT_NO_FATAL_FAILURE(show(file->path()));
+    tTRACKVIEW* v = host.view();
+    // Without the Tracks window Copy puts nothing anywhere.
+    TrackView_SetSelection(v, kSecond, kSecond, 0);
+    EXPECT_EQ(E_FAIL, Trimmer_Copy(host.trimmer()));
+
+    TracksMarkerServices services;
+    TracksViewWindow tracks;
+    ASSERT_TRUE(tracks.open(doc, 640, 200, 10 * kSecond));
+    YQTRACK* track = nullptr;
+    ASSERT_EQ(S_OK, Project_AddTrack(&track, doc, YQMT_AUDIO, 0, "Voice"));
+    tTIMELINESTATE* s = Timeline_State(tracks.view);
+    ASSERT_NE(nullptr, s);
+    ASSERT_NE(nullptr, s->clipItems);
+
+    // No selection: nothing to copy.
+    TrackView_SetSelection(v, kSecond, 0, 0);
+    EXPECT_EQ(S_FALSE, Trimmer_Copy(host.trimmer()));
+
+    // 1 s..2.5 s with Ctrl+C: a clip named after the file.
+    TrackView_SetSelection(v, kSecond, kSecond * 3 / 2, 0);
+    host.key('C', true);
+    EXPECT_TRUE(IsClipboardFormatAvailable(TimelineClip_Format())) << "the private format is offered";
+    YQTRACKEVENT* e = pasteAt(tracks, doc, 3 * kSecond);
+    ASSERT_NE(nullptr, e) << "the paste placed the copied range";
+    EXPECT_EQ(kSecond * 3 / 2, e->ntLength);
+    ASSERT_NE(nullptr, e->pActiveTake);
+    EXPECT_EQ(kSecond, e->pActiveTake->ntStrmStart) << "from the selection's place in the file";
+    EXPECT_EQ(0, lstrcmpiA(e->pActiveTake->pMedia->szFilePath, file->path().c_str()));
+    ASSERT_NE(nullptr, e->pActiveTake->pszName);
+    std::string stem = file->path().substr(file->path().find_last_of('\\') + 1);
+    stem = stem.substr(0, stem.find_last_of('.'));
+    EXPECT_EQ(stem, e->pActiveTake->pszName) << "named after the file without its extension";
+
+    // A selection that is exactly a region is named after it; the
+    // context menu's Copy does the same as the key.
+    TrackView_SetSelection(v, 2 * kSecond, kSecond / 2, 0);
+    host.key('R');
+    ASSERT_EQ(1, host.trimmer()->markerList->count);
+    // The bar's regions have no name until one is given: give it one.
+    ASSERT_EQ(S_OK, YqList_ReAllocItem(host.trimmer()->markerList, 0, (LONG)(YQMARKER_HEADER + 6)));
+    lstrcpyA(reinterpret_cast<_yqmarker**>(host.trimmer()->markerList->storage)[0]->name, "Verse");
+    MarkerBar_SetViewList(v, host.trimmer()->markerList);
+    host.command(TRIMMER_CMD_COPY);
+    e = pasteAt(tracks, doc, 6 * kSecond);
+    ASSERT_NE(nullptr, e);
+    EXPECT_EQ(kSecond / 2, e->ntLength);
+    ASSERT_NE(nullptr, e->pActiveTake);
+    EXPECT_EQ(2 * kSecond, e->pActiveTake->ntStrmStart);
+    ASSERT_NE(nullptr, e->pActiveTake->pszName);
+    EXPECT_STREQ("Verse", e->pActiveTake->pszName);
+
+    saveForScript(doc, "copied", file->path());
+    if (OpenClipboard(nullptr)) {
+        EmptyClipboard();
+        CloseClipboard();
+    }
+    tracks.close();
 }

@@ -88,7 +88,9 @@ def main():
     t.check(len(points) == 1, "one cue point was saved: %r" % points)
     if len(points) == 1:
         t.check(0 < points[0][5] < 3 * RATE, "the marker lies inside the file (frame %d)" % points[0][5])
-    t.check(labels == ["Marker 1"], "the marker is named: %r" % labels)
+    # M went through the markers bar, which inserts markers without a name
+    # as it does on the timeline.
+    t.check(labels in ([], [""]), "the marker has no name: %r" % labels)
     kept = [after.get("S%d" % (1300 + n), (None, None))[1] for n in range(3)]
     t.check(kept == stored, "the stored history keeps its order: %r" % kept)
     t.check("S1303" not in after, "nothing more was stored")
