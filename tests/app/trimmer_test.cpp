@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "appfixture.h"
 #include "jobframe.h"
 #include "markerbar.h"
 #include "markerlist.h"
@@ -753,4 +754,72 @@ TEST_F(TrimmerWindow, CopyPutsTheSelectionOnTheClipboardAndAPasteOnTheTimelinePl
         CloseClipboard();
     }
     tracks.close();
+}
+
+TEST_F(TrimmerWindow, AVideoFileGetsAHiddenTrackOutsideTheTrackListThatGoesWithIt)
+{
+    TestMedia video(YQMT_VIDEO, 3 * kSecond, 30);
+    lstrcpynA(video.media.szFilePath, "C:\\nowhere\\clip.avi", MAX_PATH);
+    const LONG tracks = doc->hTracks ? doc->hTracks->count : 0;
+    ASSERT_EQ(S_OK, Trimmer_ShowMedia(host.trimmer(), &video.media, 0, 0, FALSE));
+    YQTRACK* hidden = host.trimmer()->trimVideoTrack;
+    ASSERT_NE(nullptr, hidden) << "the file's video has its track";
+    EXPECT_EQ(YQMT_VIDEO, hidden->eMediaType);
+    EXPECT_STREQ("Trimmer Video", hidden->pszName);
+    EXPECT_EQ(tracks, doc->hTracks ? doc->hTracks->count : 0) << "kept out of the project's track list";
+    ASSERT_TRUE(hidden->hEvents && hidden->hEvents->count == 1);
+    YQTRACKEVENT* e = reinterpret_cast<YQTRACKEVENT**>(hidden->hEvents->storage)[0];
+    EXPECT_EQ(3 * kSecond, e->ntLength);
+    ASSERT_NE(nullptr, e->pActiveTake);
+    EXPECT_EQ(&video.media, e->pActiveTake->pMedia);
+    EXPECT_NE(nullptr, e->hVideoStream) << "its stream is opened";
+    EXPECT_EQ(0, host.view()->projectLength) << "no audio: the waveform is empty";
+
+    // Showing it again makes the track anew; showing nothing lets it go.
+    ASSERT_EQ(S_OK, Trimmer_ShowMedia(host.trimmer(), &video.media, 0, 0, FALSE));
+    YQTRACK* again = host.trimmer()->trimVideoTrack;
+    ASSERT_NE(nullptr, again);
+    ASSERT_EQ(S_OK, Trimmer_ShowMedia(host.trimmer(), nullptr, 0, 0, FALSE));
+    EXPECT_EQ(nullptr, host.trimmer()->trimVideoTrack);
+    for (YQTRACK* t : {hidden, again}) {
+        bool deleted = false;
+        for (LONG i = 0; doc->hDeletedTracks && i < doc->hDeletedTracks->count; ++i)
+            deleted = deleted || reinterpret_cast<YQTRACK**>(doc->hDeletedTracks->storage)[i] == t;
+        EXPECT_TRUE(deleted) << "the hidden track went to the deleted tracks";
+        EXPECT_TRUE(t->fdwState & YQTS_DELETED);
+        EXPECT_EQ(0, t->hEvents ? t->hEvents->count : 0);
+    }
+    // An audio file has none.
+    ASSERT_NO_FATAL_FAILURE(show(file->path()));
+    EXPECT_EQ(nullptr, host.trimmer()->trimVideoTrack);
+}
+
+TEST_F(TrimmerWindow, AnEventsMediaIsShownWithItsTakesRangeSelected)
+{
+    YQMEDIA* media = nullptr;
+    ASSERT_EQ(S_OK, MediaPool_AddFile(doc, file->path().c_str(), nullptr, &media));
+    YQTRACK* track = nullptr;
+    ASSERT_EQ(S_OK, Project_AddTrack(&track, doc, YQMT_AUDIO, 0, "Voice"));
+    YQTRACKEVENT* e = nullptr;
+    ASSERT_EQ(S_OK, Event_Create(&e, doc, track, YQMT_AUDIO, 5 * kSecond, nullptr));
+    YQREGION take{};
+    take.dwTag = YQTAG_TAKE;
+    take.ntStrmStart = kSecond / 2;
+    take.ntStrmLength = 2 * kSecond;
+    take.pMedia = media;
+    ASSERT_EQ(S_OK, Event_CreateAndAddTake(doc, e, media, &take, 0, TRUE, TRUE));
+    ASSERT_NE(nullptr, e->pActiveTake);
+    ASSERT_EQ(S_OK, Trimmer_ShowEventMedia(nullptr, e));
+    EXPECT_EQ(media, Trimmer_GetMedia());
+    NANOTIME start = 0, length = 0;
+    TrackView_GetSelectionRange(host.view(), &start, &length);
+    EXPECT_EQ(kSecond / 2, start) << "the take's start in the file";
+    EXPECT_EQ(2 * kSecond, length);
+    // Without a take with media nothing changes; a closed Trimmer shows nothing.
+    YQTRACKEVENT* empty = nullptr;
+    ASSERT_EQ(S_OK, Event_Create(&empty, doc, track, YQMT_AUDIO, 9 * kSecond, nullptr));
+    EXPECT_EQ(S_FALSE, Trimmer_ShowEventMedia(nullptr, empty));
+    EXPECT_EQ(media, Trimmer_GetMedia());
+    host.close();
+    EXPECT_EQ(S_FALSE, Trimmer_ShowEventMedia(nullptr, e));
 }
