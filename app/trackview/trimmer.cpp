@@ -546,6 +546,7 @@ HRESULT Trimmer_ShowMedia(tTRIMMER* t, YQMEDIA* media, LONG audioStream, LONG vi
         t->trimPeaks = nullptr;
         memset(&t->trimFormat, 0, sizeof(t->trimFormat));
         t->fetchedColumns = 0;
+        t->cacheStale = 1;
         if (!keep) {
             readMarkers(t);
             t->trimWaveColor = RGB(0, 128, 128);

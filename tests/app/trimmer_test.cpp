@@ -823,3 +823,59 @@ TEST_F(TrimmerWindow, AnEventsMediaIsShownWithItsTakesRangeSelected)
     host.close();
     EXPECT_EQ(S_FALSE, Trimmer_ShowEventMedia(nullptr, e));
 }
+
+TEST_F(TrimmerWindow, TheCachedDrawingShowsWhatTheDirectOneDoesAndASelectionRedrawsNoWaveform)
+{
+    ASSERT_NO_FATAL_FAILURE(show(file->path()));
+    tTRACKVIEW* v = host.view();
+    TrackView_SetSelection(v, kSecond, kSecond, 0);
+    RECT wave = host.wave();
+    MapWindowPoints(host.viewWindow(), nullptr, reinterpret_cast<POINT*>(&wave), 2);
+    auto picture = [&](LONG cached) {
+        appdoubles::setPref<LONG>(TRIMMER_PREF_CACHEDDRAW, cached);
+        InvalidateRect(host.viewWindow(), nullptr, FALSE);
+        UpdateWindow(host.viewWindow());
+        TrimmerHost::pump();
+        return guitest::capture(host.window());
+    };
+    const guitest::Shot direct = picture(0);
+    const guitest::Shot cached = picture(1);
+    ASSERT_FALSE(direct.empty());
+    ASSERT_FALSE(cached.empty());
+    EXPECT_GE(host.trimmer()->cacheColumnsDrawn, (LONGLONG)(host.wave().right - host.wave().left) / 2)
+        << "the waveform went through the cache";
+    EXPECT_TRUE(guitest::savePng(cached, "trimmer_cached"));
+    // Pixel for pixel the same, but for the centre rows, which the cached
+    // drawing lays over the waveform.
+    const RECT r = cached.fromScreen(wave);
+    const LONG height = r.bottom - r.top, band = (height - 1) / 2;
+    const LONG centres[2] = {r.top + band / 2, r.top + band + 1 + band / 2};
+    LONG differing = 0, compared = 0;
+    for (LONG y = r.top; y < r.bottom; ++y) {
+        if (llabs(y - centres[0]) <= 1 || llabs(y - centres[1]) <= 1)
+            continue;
+        for (LONG x = r.left; x < r.right; ++x, ++compared)
+            differing += direct.at(x, y) != cached.at(x, y);
+    }
+    EXPECT_GT(compared, 10000);
+    EXPECT_EQ(0, differing) << "of " << compared << " pixels";
+
+    // A new selection and a repaint colour the cached waveform anew without
+    // drawing it again.
+    const LONGLONG drawn = host.trimmer()->cacheColumnsDrawn;
+    TrackView_SetSelection(v, 2 * kSecond, kSecond / 2, 0);
+    const guitest::Shot reselected = picture(1);
+    EXPECT_EQ(drawn, host.trimmer()->cacheColumnsDrawn) << "no column was drawn again";
+    POINT inside{host.xOf(2 * kSecond + kSecond / 4), host.wave().top + 2};
+    POINT before1{host.xOf(kSecond + kSecond / 2), host.wave().top + 2};
+    ClientToScreen(host.viewWindow(), &inside);
+    ClientToScreen(host.viewWindow(), &before1);
+    EXPECT_EQ(0x008080u, reselected.at(inside.x - reselected.origin.x, inside.y - reselected.origin.y))
+        << "the new selection shows its swapped background";
+    EXPECT_NE(0x008080u, reselected.at(before1.x - reselected.origin.x, before1.y - reselected.origin.y))
+        << "the old one is plain again";
+    // A zoom changes the columns: the cache is drawn again.
+    TrackView_CenterSelection(v);
+    picture(1);
+    EXPECT_GT(host.trimmer()->cacheColumnsDrawn, drawn);
+}

@@ -93,7 +93,23 @@ typedef struct tTRIMMER {
     LONG            fetchedColumns, fetchedChannels;
     double          framesPerColumn;
     LONGLONG        fetchedStart;
+    /* The cached drawing: the waveform drawn once into a monochrome bitmap
+     * of the data area, coloured when it is copied to the screen.  Columns
+     * [cacheValidFrom, cacheValidTo) are current while the view's left
+     * time, time per pixel, channel count and vertical zoom are those
+     * below and the fetched peaks did not change (cacheStale 0). */
+    HBITMAP         cacheBitmap;
+    LONG            cacheWidth, cacheHeight;
+    LONG            cacheValidFrom, cacheValidTo;
+    LONG            cacheStale;
+    NANOTIME        cacheLeftTime;
+    double          cacheTimePerPixel;
+    LONG            cacheChannels, cacheVZoom;
+    LONGLONG        cacheColumnsDrawn; /* columns drawn into the bitmap so far */
 } tTRIMMER;
+
+/* Setting: the waveform is drawn through the cache bitmap (on by default). */
+#define TRIMMER_PREF_CACHEDDRAW 10096
 
 /* ---- The window ---- */
 const struct tDOCPANECLASS* Trimmer_PaneClass(void);
