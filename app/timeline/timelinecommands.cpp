@@ -288,8 +288,11 @@ void Timeline_PrepareEventMenu(tTRACKVIEW* view, const tTIMELINEHIT* hit, HMENU 
         const bool active = Event_GetActiveTakeIndex(e) >= 0;
         grey(41100, !active);
         grey(41120, !active);
+        // "Show in Trimmer" needs the active take's media, not reported missing.
+        const YQMEDIA* media = e->pActiveTake ? e->pActiveTake->pMedia : nullptr;
+        grey(42871, !media || (media->fdwMedia & 0x2));
     } else {
-        for (UINT id : {41119u, 41100u, 42889u, 41122u, 41121u})
+        for (UINT id : {41119u, 41100u, 42889u, 41122u, 41121u, 42871u})
             grey(id, true);
     }
 }

@@ -31,6 +31,7 @@
 #include "trimmerhost.h"
 #include "talun/projfile.h"
 #include "talun/timeline.h"
+#include "talun/trackheaders.h"
 #include "talun/timelineedit.h"
 #include "talun/trimmer.h"
 #include "talun/viewservices.h"
@@ -820,6 +821,18 @@ TEST_F(TrimmerWindow, AnEventsMediaIsShownWithItsTakesRangeSelected)
     ASSERT_EQ(S_OK, Event_Create(&empty, doc, track, YQMT_AUDIO, 9 * kSecond, nullptr));
     EXPECT_EQ(S_FALSE, Trimmer_ShowEventMedia(nullptr, empty));
     EXPECT_EQ(media, Trimmer_GetMedia());
+
+    // The event menu's "Show in Trimmer" on the Tracks window does the same.
+    Trimmer_ShowMedia(host.trimmer(), nullptr, 0, 0, FALSE);
+    TracksViewWindow tracks;
+    ASSERT_TRUE(tracks.open(doc, 640, 200, 10 * kSecond));
+    const tTIMELINEHIT hit{0, track, 0, e};
+    EXPECT_EQ(1, Timeline_OnCommand(tracks.view, &hit, 42871));
+    EXPECT_EQ(media, Trimmer_GetMedia());
+    TrackView_GetSelectionRange(host.view(), &start, &length);
+    EXPECT_EQ(kSecond / 2, start);
+    EXPECT_EQ(2 * kSecond, length);
+    tracks.close();
     host.close();
     EXPECT_EQ(S_FALSE, Trimmer_ShowEventMedia(nullptr, e));
 }
