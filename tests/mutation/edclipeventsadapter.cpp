@@ -15,18 +15,6 @@ namespace mutation {
 void setUpTestFilters();  // graphimageadapter.cpp
 namespace {
 
-HYQLIST eventsOf(YQPROJECT* doc)
-{
-    HYQLIST list = nullptr;
-    YqList_CreateExZ(&list, sizeof(void*), 16, 16, 0, nullptr, nullptr, nullptr);
-    for (LONG t = 0; t < doc->hTracks->count; ++t) {
-        YQTRACK* track = reinterpret_cast<YQTRACK**>(doc->hTracks->storage)[t];
-        for (LONG i = 0; track->hEvents && i < track->hEvents->count; ++i)
-            YqList_InsertList(list, list->count, &reinterpret_cast<void**>(track->hEvents->storage)[i], 1);
-    }
-    return list;
-}
-
 LONG eventCount(YQPROJECT* doc)
 {
     LONG n = 0;
@@ -44,7 +32,7 @@ std::vector<Sample> samples()
     YQPROJECT* doc = buildSampleProject();
     if (!doc)
         return all;
-    HYQLIST events = eventsOf(doc);
+    HYQLIST events = projectEvents(doc);
     HGLOBAL g = EditDetails_RenderEvents(doc, EDKIND_EVENTS, events, 0);
     YqList_Destroy(events);
     Sample s{"event rows", {}, {}, {}};
