@@ -246,12 +246,16 @@ TEST(DISABLED_TrimmerProgram, ChoosesFromTheStoredHistorySelectsAndSavesAMarker)
     ClientToScreen(view, &a);
     ClientToScreen(view, &b);
     ClientToScreen(view, &c);
-    mouseTo(a);
-    button(MOUSEEVENTF_LEFTDOWN);
-    for (int i = 1; i <= 10; ++i)
-        mouseTo(POINT{a.x + (b.x - a.x) * i / 10, a.y});
-    button(MOUSEEVENTF_LEFTUP);
-    Sleep(300);
+    // A press at a, moves to b in ten steps, a release.
+    auto dragAcross = [&] {
+        mouseTo(a);
+        button(MOUSEEVENTF_LEFTDOWN);
+        for (int i = 1; i <= 10; ++i)
+            mouseTo(POINT{a.x + (b.x - a.x) * i / 10, a.y});
+        button(MOUSEEVENTF_LEFTUP);
+        Sleep(300);
+    };
+    dragAcross();
     guitest::Shot selected = guitest::capture(GetAncestor(view, GA_ROOT));
     EXPECT_TRUE(guitest::savePng(selected, "talun_exe_trimmer_selection"));
     clickScreen(c);
@@ -268,12 +272,7 @@ TEST(DISABLED_TrimmerProgram, ChoosesFromTheStoredHistorySelectsAndSavesAMarker)
     // The same range selected again and copied with Ctrl+C: the clipboard's
     // private format, rendered by the program when asked, goes to
     // "clip.bin".
-    mouseTo(a);
-    button(MOUSEEVENTF_LEFTDOWN);
-    for (int i = 1; i <= 10; ++i)
-        mouseTo(POINT{a.x + (b.x - a.x) * i / 10, a.y});
-    button(MOUSEEVENTF_LEFTUP);
-    Sleep(300);
+    dragAcross();
     guitest::typeKeys({VK_CONTROL, 'C'});
     Sleep(500);
     const UINT clipFormat = RegisterClipboardFormatA("Halvorn Ostrel Talun Data");
