@@ -2,6 +2,7 @@
 // registration of the frame's and its panes' tables (talun/viewservices.h).
 #include "viewslots.h"
 #include "frameimpl.h"
+#include "talun/fileopen.h"
 #include "talun/mainframe.h"
 #include "talun/skin.h"
 #include "talun/toolbar.h"
@@ -43,6 +44,7 @@ const FRAMESERVICES kShellFrame = {
     shellframe::PanWnd_Open,
     shellframe::ColorChooser_Run,
     shellframe::SelectPopup_Open,
+    FileOpen_SubmitList,
 };
 
 }  // namespace

@@ -6,7 +6,10 @@
 #include "editdetailsclip.h"
 #include "editdetailsviews.h"
 #include "markerlist.h"
+#include <vector>
+#include "talun/envelope.h"
 #include "talun/project.h"
+#include "talun/timelineedit.h"
 #include "talun/trackview.h"
 #include "talun/undo.h"
 #include "talun/viewservices.h"
@@ -35,6 +38,45 @@ LONG indexIn(HYQLIST list, const void* item)
 HYQLIST projectListOf(YQPROJECT* doc, int kind)
 {
     return kind == EDKIND_COMMANDS ? Project_GetCommandList(doc) : Project_GetMarkerList(doc);
+}
+
+// The block a rendering stream wrote (the stream is released): null when
+// the rendering failed.
+HGLOBAL finishBlock(IStream* stream, HRESULT hr)
+{
+    HGLOBAL block = nullptr;
+    if (SUCCEEDED(hr))
+        hr = GetHGlobalFromStream(stream, &block);
+    stream->Release();
+    if (FAILED(hr)) {
+        if (block)
+            GlobalFree(block);
+        return nullptr;
+    }
+    return block;
+}
+
+// A stream over a copy of bytes (the stream owns the copy); null when out
+// of memory.
+IStream* streamOverCopy(const BYTE* data, SIZE_T size)
+{
+    HGLOBAL copy = GlobalAlloc(GMEM_MOVEABLE, size ? size : 1);
+    if (!copy)
+        return nullptr;
+    if (void* p = GlobalLock(copy)) {
+        if (size)
+            memcpy(p, data, size);
+        GlobalUnlock(copy);
+    }
+    IStream* stream = nullptr;
+    if (FAILED(CreateStreamOnHGlobal(copy, TRUE, &stream))) {
+        GlobalFree(copy);
+        return nullptr;
+    }
+    ULARGE_INTEGER length;
+    length.QuadPart = size;
+    stream->SetSize(length);
+    return stream;
 }
 
 void freeComment(_yqmarker* m)
@@ -118,16 +160,7 @@ HGLOBAL EditDetails_RenderRecords(int kind, HYQLIST rows, DWORD firstRow, BOOL w
         hr = m->Persist(stream, TRUE);
         m->number = number;
     }
-    HGLOBAL block = nullptr;
-    if (SUCCEEDED(hr))
-        hr = GetHGlobalFromStream(stream, &block);
-    stream->Release();
-    if (FAILED(hr)) {
-        if (block)
-            GlobalFree(block);
-        return nullptr;
-    }
-    return block;
+    return finishBlock(stream, hr);
 }
 
 void EditDetails_FreeRecords(HYQLIST records)
@@ -153,18 +186,9 @@ HRESULT EditDetails_ReadRecords(const BYTE* data, SIZE_T size, int kind, tEDCLIP
     // No more records than the bytes after the header can hold.
     if (header->count > (size - sizeof *header) / kSmallestRecord)
         return kBadBlock;
-    HGLOBAL copy = GlobalAlloc(GMEM_MOVEABLE, size - sizeof *header);
-    if (!copy)
+    IStream* stream = streamOverCopy(data + sizeof *header, size - sizeof *header);
+    if (!stream)
         return E_OUTOFMEMORY;
-    if (void* p = GlobalLock(copy)) {
-        memcpy(p, data + sizeof *header, size - sizeof *header);
-        GlobalUnlock(copy);
-    }
-    IStream* stream = nullptr;
-    if (FAILED(CreateStreamOnHGlobal(copy, TRUE, &stream))) {
-        GlobalFree(copy);
-        return E_OUTOFMEMORY;
-    }
     HYQLIST list = nullptr;
     HRESULT hr = YqList_CreateExZ(&list, (LONG)sizeof(void*), 0, 16, YQLIST_OPT_OWNSITEMS, nullptr, nullptr, nullptr);
     for (DWORD i = 0; SUCCEEDED(hr) && i < header->count; ++i) {
@@ -262,4 +286,165 @@ HRESULT EditDetails_PasteRecords(YQPROJECT* doc, int kind, HYQLIST rowList, HYQL
     Undo_EndMarkerAction(doc, FALSE);
     EditDetails_MarkersChanged(doc);
     return S_OK;
+}
+
+// ---- Event rows ----------------------------------------------------------------------
+
+namespace {
+
+constexpr LONG kSaveAddedTrack = 9;
+constexpr LONG kPasteEvent = 54;
+constexpr DWORD kLockBit = 0x8, kTransientBit = 0x80000, kSelectedBit = 0x10;
+constexpr NANOTIME kWholeTimeline = 0x7FFFFFFFFFFFFFFFLL;
+
+struct ClipItems {
+    HYQLIST items = nullptr;
+    ~ClipItems()
+    {
+        if (items) {
+            TimelineClip_ClearItems(items);
+            YqList_Destroy(items);
+        }
+    }
+};
+
+}  // namespace
+
+HGLOBAL EditDetails_RenderEvents(YQPROJECT* doc, int kind, HYQLIST rows, DWORD firstRow)
+{
+    ClipItems clip;
+    if (!doc || !rows || FAILED(TimelineClip_CreateList(&clip.items)))
+        return nullptr;
+    const HRESULT locked = Project_Lock(doc, FALSE);
+    HRESULT hr = TimelineClip_AddEvents(doc, rows, clip.items, 0, kWholeTimeline);
+    if (locked == S_OK)
+        Project_Unlock(doc, FALSE);
+    if (FAILED(hr))
+        return nullptr;
+    NANOTIME origin = 0, length = 0;
+    LONG lowest = 0, span = 0;
+    TimelineClip_GetBounds(clip.items, &origin, &lowest, &length, &span, nullptr);
+    tEDCLIPHEADER h{};
+    h.kind = EDCLIP_HEADER;
+    h.follows = EDCLIP_EVENTS;
+    h.count = (DWORD)clip.items->count;
+    h.firstTrack = (DWORD)lowest;
+    h.trackSpan = (DWORD)span;
+    h.origin = origin;
+    h.length = length;
+    h.listKind = (DWORD)kind;
+    h.firstRow = firstRow;
+    h.wholeRows = 1;
+    IStream* stream = nullptr;
+    if (FAILED(CreateStreamOnHGlobal(nullptr, FALSE, &stream)))
+        return nullptr;
+    ULONG put = 0;
+    hr = stream->Write(&h, sizeof h, &put);
+    if (SUCCEEDED(hr) && put != sizeof h)
+        hr = STG_E_MEDIUMFULL;
+    for (LONG i = clip.items->count - 1; SUCCEEDED(hr) && i >= 0; --i)
+        hr = TimelineClip_WriteEventItem(itemAt<tCLIPEVENTITEM>(clip.items, i), stream);
+    return finishBlock(stream, hr);
+}
+
+HRESULT EditDetails_PasteEvents(YQPROJECT* doc, HYQLIST rowList, HYQLIST replaced, const BYTE* data, SIZE_T size)
+{
+    if (!doc || !rowList || !data)
+        return E_INVALIDARG;
+    tEDCLIPHEADER header{};
+    if (size < sizeof header)
+        return kBadBlock;
+    memcpy(&header, data, sizeof header);
+    if (header.kind != EDCLIP_HEADER)
+        return kBadBlock;
+    if (header.follows != EDCLIP_EVENTS)
+        return S_FALSE;
+    // No more items than the bytes after the header can hold.
+    if (header.count > (size - sizeof header) / sizeof(tCLIPEVENT))
+        return kBadBlock;
+    ClipItems clip;
+    if (FAILED(TimelineClip_CreateList(&clip.items)))
+        return E_OUTOFMEMORY;
+    IStream* stream = streamOverCopy(data + sizeof header, size - sizeof header);
+    if (!stream)
+        return E_OUTOFMEMORY;
+    HRESULT hr = S_OK;
+    for (DWORD i = 0; SUCCEEDED(hr) && i < header.count; ++i)
+        hr = TimelineClip_ReadEventItem(stream, doc, clip.items);
+    stream->Release();
+    if (FAILED(hr))
+        return hr == E_OUTOFMEMORY ? hr : kBadBlock;
+
+    // Where the pasted rows go: the place of the first replaced row.
+    LONG insertAt = rowList->count;
+    for (LONG i = 0; replaced && i < replaced->count; ++i) {
+        const LONG row = indexIn(rowList, reinterpret_cast<void**>(replaced->storage)[i]);
+        if (row >= 0 && row < insertAt)
+            insertAt = row;
+    }
+    hr = Undo_BeginAction(doc, kPasteEvent);
+    if (FAILED(hr))
+        return hr;
+    for (LONG i = 0; replaced && i < replaced->count; ++i)
+        if (YQTRACK* t = itemAt<YQTRACKEVENT>(replaced, i)->pTrack)
+            Undo_SaveTrack(doc, nullptr, t, kSaveEvents, FALSE);
+    for (LONG i = 0; replaced && SUCCEEDED(hr) && i < replaced->count; ++i) {
+        YQTRACKEVENT* e = itemAt<YQTRACKEVENT>(replaced, i);
+        const LONG row = indexIn(rowList, e);
+        hr = Event_Delete(doc, e, TRUE);
+        if (SUCCEEDED(hr) && row >= 0)
+            YqList_DeleteList(rowList, row, 1, FALSE);
+    }
+    if (insertAt > rowList->count)
+        insertAt = rowList->count;
+    // Each source track index: the track with that index and media type,
+    // else one new track appended for it.
+    std::vector<std::pair<LONG, YQTRACK*>> added;
+    for (LONG i = 0; SUCCEEDED(hr) && i < clip.items->count; ++i) {
+        tCLIPEVENTITEM* item = itemAt<tCLIPEVENTITEM>(clip.items, i);
+        if (item->rec.kind != TLCLIP_EVENT)
+            continue;
+        const LONG source = item->rec.track;
+        YQTRACK* track = nullptr;
+        HYQLIST tracks = Project_GetTrackList(doc);
+        if (tracks && source >= 0 && source < tracks->count &&
+            itemAt<YQTRACK>(tracks, source)->eMediaType == item->rec.mediaType)
+            track = itemAt<YQTRACK>(tracks, source);
+        for (const auto& a : added)
+            if (!track && a.first == source && a.second->eMediaType == item->rec.mediaType)
+                track = a.second;
+        if (!track) {
+            hr = Project_AddTrack(&track, doc, item->rec.mediaType, -1, nullptr);
+            if (FAILED(hr) || !track)
+                break;
+            Undo_SaveTrack(doc, nullptr, track, kSaveAddedTrack, FALSE);
+            added.push_back({source, track});
+        }
+        Undo_SaveTrack(doc, nullptr, track, kSaveEvents, FALSE);
+        YQTRACKEVENT* e = nullptr;
+        hr = Event_Create(&e, doc, track, item->rec.mediaType, item->rec.start, item->name);
+        if (FAILED(hr) || !e)
+            break;
+        YqList_InsertList(rowList, insertAt++, &e, 1);
+        NANOTIME start = item->rec.start, length = item->rec.length;
+        hr = Event_SetPositionAndLength(e, &start, &length, 0, nullptr);
+        for (LONG k = item->rec.takeCount - 1; SUCCEEDED(hr) && k >= 0; --k) {
+            const YQREGION* take = item->takes ? item->takes[k] : nullptr;
+            if (take)
+                hr = Event_CreateAndAddTake(doc, e, take->pMedia, take, take->ixStream, FALSE,
+                                            k == item->rec.activeTake);
+        }
+        if (FAILED(hr))
+            break;
+        e->fdwState = (item->rec.state & ~(kLockBit | kTransientBit)) | kSelectedBit;
+        e->Fade = item->rec.fade;
+        e->ntSnapOffset = item->rec.snapOffset;
+        e->dRate = item->rec.rate;
+        hr = EnvelopeSet_Copy(&e->Envelopes, &item->envelopes, e, 0, -1);
+    }
+    Undo_MarkChanged(doc);
+    Undo_EndAction(doc, FALSE);
+    Project_AddRefresh(doc, YQPR_EVENTLIST);
+    Timeline_OnEventSelectionChanged();
+    return FAILED(hr) ? hr : S_OK;
 }

@@ -56,6 +56,21 @@ HGLOBAL EditDetails_RenderRecords(int kind, HYQLIST rows, DWORD firstRow, BOOL w
 HRESULT EditDetails_ReadRecords(const BYTE* data, SIZE_T size, int kind, tEDCLIPHEADER* header, HYQLIST* records);
 void EditDetails_FreeRecords(HYQLIST records);
 
+// The private format's block for event rows (row objects): the header with
+// the events' lowest track, track span, earliest start and extent, then a
+// clipboard event item per event (as the Tracks window's own clipboard
+// writes them), the last row first.  Null on failure.
+HGLOBAL EditDetails_RenderEvents(struct YQPROJECT* project, int kind, HYQLIST rows, DWORD firstRow);
+
+// Replaces the replaced event rows by the events of a block's items, as
+// "Paste Event": each item's source track is the track with that index and
+// media type, else one new track per source index; the events are put into
+// the row list where the first replaced row was, selected.  S_FALSE when
+// the block holds no event items (nothing changes); 0x8004E008 for a short
+// or damaged block (nothing changes).
+HRESULT EditDetails_PasteEvents(struct YQPROJECT* project, HYQLIST rowList, HYQLIST replaced, const BYTE* data,
+                                SIZE_T size);
+
 // Deletes the selected rows (row objects) of an owned row list from the
 // project, as a cut or a delete, and from the row list.  S_FALSE when the
 // kind deletes nothing.

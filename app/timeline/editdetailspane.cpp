@@ -90,7 +90,25 @@ void paneDestroy(tDOCPANE* pane)
     g_settings = nullptr;
 }
 
-const tDOCPANECLASS kPane = {paneHandler, paneAttach, paneCreate, paneDestroy, nullptr, nullptr};
+// Files dropped on the list go to the program's file-open path.
+LONG paneDrop(tDOCPANE* pane, HYQLIST requests, int x, int y, int code)
+{
+    RECT r{};
+    const POINT at{x, y};
+    const bool inside = pane && pane->hwnd && GetWindowRect(pane->hwnd, &r) && PtInRect(&r, at);
+    switch (code) {
+    case DPDROP_OVER: return inside ? 201 : 32648;
+    case DPDROP_QUERY: return inside ? 1 : 0;
+    case DPDROP_DROP:
+    case DPDROP_SHELL:
+        if (inside && requests && requests->count > 0)
+            Frame_SubmitFileList(requests, FALSE);
+        return 1;
+    default: return 0;
+    }
+}
+
+const tDOCPANECLASS kPane = {paneHandler, paneAttach, paneCreate, paneDestroy, nullptr, paneDrop};
 
 }  // namespace
 

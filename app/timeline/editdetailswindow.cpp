@@ -17,6 +17,7 @@
 #include "talunk/help.h"
 #include "talun/undo.h"
 #include "talun/project.h"
+#include "talun/selectpopup.h"
 #include "talun/timeline.h"
 #include "talun/viewservices.h"
 #include "talunk.h"
@@ -364,9 +365,10 @@ bool recordingLocks(Window* w)
 
 bool privateFormatFits(Window* w)
 {
-    // Event rows travel as the timeline's clipboard items, which the
-    // timeline renders and reads itself; here they go as text.
-    return w->kind != EDKIND_EVENTS && w->kind != EDKIND_SELECTED;
+    // Every kind has its rows in the private format: event rows as the
+    // timeline's clipboard items, markers as their records, the media as
+    // the header alone.
+    return w != nullptr;
 }
 
 LRESULT YQAPI queryClipboard(tSPREADOWNER* owner, const tSPREADSEL*, UINT* formats, int capacity, UINT message)
@@ -414,6 +416,11 @@ HGLOBAL renderRecords(Window* w, const Selection& sel)
     HYQLIST rows = selectedRows(w);
     if (!rows)
         return nullptr;
+    if ((w->kind == EDKIND_EVENTS || w->kind == EDKIND_SELECTED) && sel.wholeRows()) {
+        HGLOBAL block = EditDetails_RenderEvents(w->project, w->kind, rows, sel.first);
+        YqList_Destroy(rows);
+        return block;
+    }
     const WORD column = sel.currentColumn < (DWORD)w->view.count ? w->view.columns[sel.currentColumn].id : 0;
     HGLOBAL block = EditDetails_RenderRecords(w->kind, rows, sel.first, sel.wholeRows(), column);
     YqList_Destroy(rows);
@@ -504,6 +511,40 @@ LRESULT pasteText(Window* w, const char* data, size_t size)
     return result;
 }
 
+// The rows a paste replaces: from the first selected one, as many as the
+// data holds (all selected ones for the whole grid); null when out of memory.
+HYQLIST replacedRows(Window* w, const Selection& sel, DWORD held)
+{
+    const DWORD count = w->rows ? (DWORD)w->rows->count : 0;
+    const DWORD n = sel.wholeGrid() ? sel.rows : held;
+    HYQLIST replaced = nullptr;
+    if (FAILED(YqList_CreateExZ(&replaced, sizeof(void*), 0, 16, 0, nullptr, nullptr, nullptr)))
+        return nullptr;
+    for (DWORD r = sel.first; sel.rows && r < sel.first + n && r < count; ++r) {
+        void* object = rowAt(w, r);
+        YqList_InsertList(replaced, -1, &object, 1);
+    }
+    return replaced;
+}
+
+// Event items of the private format pasted in place of the selected rows.
+LRESULT pasteEvents(Window* w, const Selection& sel, const tEDCLIPHEADER& header, const tSPREADCLIPDATA* data)
+{
+    HYQLIST replaced = replacedRows(w, sel, header.count);
+    if (!replaced)
+        return 0;
+    const HRESULT pasted = EditDetails_PasteEvents(w->project, w->rows, replaced, data->data, data->size);
+    YqList_Destroy(replaced);
+    if (pasted == (HRESULT)0x8004E008L || pasted == S_FALSE) {
+        pasteRefusal(21129);
+        return 0;
+    }
+    if (FAILED(pasted))
+        MainFrame_ErrorBox(MB_ICONEXCLAMATION, 8, pasted, nullptr);
+    collectRows(w);
+    return EDRESULT_ROW | EDRESULT_ROWS | EDRESULT_COUNT;
+}
+
 // Rows of the private format pasted in place of the selected rows.
 LRESULT pasteRows(Window* w, const tSPREADCLIPDATA* data)
 {
@@ -545,21 +586,22 @@ LRESULT pasteRows(Window* w, const tSPREADCLIPDATA* data)
     }
     if (w->kind == EDKIND_MEDIA)
         return 0;
+    if (w->kind == EDKIND_EVENTS || w->kind == EDKIND_SELECTED) {
+        if (header.follows != EDCLIP_EVENTS) {
+            pasteRefusal(21129);
+            return 0;
+        }
+        if (w->kind != EDKIND_EVENTS)
+            return 0;
+        return pasteEvents(w, sel, header, data);
+    }
     if (!records || header.follows != EDCLIP_MARKERS || header.listKind != (DWORD)w->kind) {
         pasteRefusal(21130);
         return 0;
     }
-    // The rows replaced: from the first selected one, as many as the data
-    // holds (all selected ones for the whole grid).
-    const DWORD count = w->rows ? (DWORD)w->rows->count : 0;
-    const DWORD n = sel.wholeGrid() ? sel.rows : header.count;
-    HYQLIST replaced = nullptr;
-    if (FAILED(YqList_CreateExZ(&replaced, sizeof(void*), 0, 16, 0, nullptr, nullptr, nullptr)))
+    HYQLIST replaced = replacedRows(w, sel, header.count);
+    if (!replaced)
         return 0;
-    for (DWORD r = sel.first; sel.rows && r < sel.first + n && r < count; ++r) {
-        void* object = rowAt(w, r);
-        YqList_InsertList(replaced, -1, &object, 1);
-    }
     const HRESULT pasted = EditDetails_PasteRecords(w->project, w->kind, w->rows, replaced, records);
     YqList_Destroy(replaced);
     if (FAILED(pasted)) {
@@ -644,36 +686,74 @@ void toggleCheck(Window* w, DWORD row, DWORD column)
 
 void sortBy(Window* w, DWORD position);
 
-// The take of the clicked row's event made active: a list of its takes
-// ("(None)" first) at the point.
-void chooseTake(Window* w, DWORD row, POINT screen)
+// The rows of the take chooser: "(None)" first, then the event's takes.
+LONG_PTR chooserRows(void*, void* user, int code, LONG index, LPSTR text, int size)
 {
-    auto* e = (w->kind == EDKIND_EVENTS || w->kind == EDKIND_SELECTED) ? static_cast<YQTRACKEVENT*>(rowAt(w, row))
-                                                                         : nullptr;
-    HMENU menu = e ? CreatePopupMenu() : nullptr;
-    if (!menu)
-        return;
-    char text[300] = "";
-    if (YqLoadString(App_GetLanguage(), 21132, text, sizeof text) <= 0)
-        lstrcpyA(text, "(None)");
-    const LONG takes = Event_GetTakeCount(e), active = Event_GetActiveTakeIndex(e);
-    AppendMenuA(menu, MF_STRING | (active < 0 ? MF_CHECKED : 0), 1, text);
-    for (LONG i = 0; i < takes; ++i) {
-        const YQREGION* take = Event_GetTake(e, i);
-        std::string label = take && take->pszName && take->pszName[0] ? take->pszName : "";
-        if (label.empty()) {
+    auto* e = static_cast<YQTRACKEVENT*>(user);
+    if (!e)
+        return 0;
+    switch (code) {
+    case SELPOP_COUNT: return Event_GetTakeCount(e) + 1;
+    case SELPOP_DATA: return index > 0 ? reinterpret_cast<LONG_PTR>(Event_GetTake(e, index - 1)) : 0;
+    case SELPOP_TEXT: {
+        if (!text || size <= 0)
+            return 0;
+        if (index == 0) {
+            if (YqLoadString(App_GetLanguage(), 21132, text, size) <= 0)
+                lstrcpynA(text, "(None)", size);
+            return 1;
+        }
+        const YQREGION* take = Event_GetTake(e, index - 1);
+        if (take && take->pszName && take->pszName[0]) {
+            lstrcpynA(text, take->pszName, size);
+        } else {
             char format[64] = "";
             if (YqLoadString(App_GetLanguage(), 21133, format, sizeof format) <= 0)
                 lstrcpyA(format, "Region %.08lXh");
-            snprintf(text, sizeof text, format, (unsigned long)(i + 1));
-            label = text;
+            char line[128];
+            snprintf(line, sizeof line, format, (unsigned long)index);
+            lstrcpynA(text, line, size);
         }
-        AppendMenuA(menu, MF_STRING | (i == active ? MF_CHECKED : 0), (UINT_PTR)(i + 2), label.c_str());
+        return 0;
     }
-    const UINT chosen = Menu_TrackPopupAndDestroy(w->hwnd, menu, &screen, TPM_RIGHTBUTTON);
-    if (!chosen || (LONG)chosen - 1 == active + 1)
+    default: return 0;
+    }
+}
+
+// The take of the clicked row's event made active: the "Select one:" popup
+// of its takes ("(None)" first), the active one chosen.
+void chooseTake(Window* w, DWORD row, POINT)
+{
+    auto* e = (w->kind == EDKIND_EVENTS || w->kind == EDKIND_SELECTED) ? static_cast<YQTRACKEVENT*>(rowAt(w, row))
+                                                                         : nullptr;
+    if (!e)
         return;
-    const HRESULT hr = EditDetails_ChooseTake(w->project, e, (LONG)chosen - 1);
+    HYQLIST selection = nullptr;
+    if (FAILED(YqList_CreateExZ(&selection, sizeof(LONG), 0, 4, YQLIST_OPT_FIXEDSIZE, nullptr, nullptr, nullptr)) ||
+        !selection)
+        return;
+    const LONG active = Event_GetActiveTakeIndex(e);
+    LONG preselect = active + 1;
+    YqList_InsertList(selection, 0, &preselect, 1);
+    char caption[80] = "";
+    if (YqLoadString(App_GetLanguage(), 21135, caption, sizeof caption) <= 0)
+        lstrcpyA(caption, "Choose active take:");
+    tSELECTPOPUP request{};
+    request.user = e;
+    request.flags = SELPOP_SINGLE | SELPOP_CLOSEONDBL | SELPOP_PREVIEW;
+    request.caption = caption;
+    request.label = caption;
+    request.callback = chooserRows;
+    request.selection = selection;
+    request.owner = w->grid ? w->grid : w->hwnd;
+    LONG chosen = -1;
+    if (SelectPopup_Open(&request) && selection->count > 0)
+        chosen = *reinterpret_cast<const LONG*>(selection->storage);
+    YqList_Destroy(selection);
+    // The popup ran a loop of its own: the row may hold another event now.
+    if (chosen < 0 || chosen > Event_GetTakeCount(e) || rowAt(w, row) != e || chosen - 1 == active)
+        return;
+    const HRESULT hr = EditDetails_ChooseTake(w->project, e, chosen);
     if (FAILED(hr))
         MainFrame_ErrorBox(MB_ICONEXCLAMATION, 8, hr, nullptr);
     SendMessageA(w->grid, SPM_REDRAWCELL, row, 0xFFFF);

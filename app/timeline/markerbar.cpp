@@ -791,3 +791,25 @@ const tTVPANECLASS MarkerBar_KeyFramesPaneClass = {
     MarkerBar_CreateDestroy, MarkerBar_LayoutKeyFrames, MarkerBar_HitTest, MarkerBar_OnMessage, MarkerBar_Paint,
     MarkerBar_Cursor,        nullptr,                   nullptr,           nullptr,
 };
+
+// ---- Another view's markers bar (the Trimmer's) --------------------------------------------
+
+const tTVPANECLASS* Tracks_GetMarkersBarClass(void) { return &MarkerBar_MarkersPaneClass; }
+
+BOOL Tracks_SetViewMarkerList(HTRACKVIEW view, HYQLIST list)
+{
+    if (!view || view->panes[MARKERBAR_PANE_MARKERS]->paneClass != &MarkerBar_MarkersPaneClass)
+        return FALSE;
+    // The owner may have refilled the list: no entry of the old one is kept.
+    Marker_SetList(view, list, TRUE);
+    MarkerBar_OnMarkersChanged(view);
+    return TRUE;
+}
+
+BOOL Tracks_MarkerCommand(HTRACKVIEW view, UINT command)
+{
+    if (!view || view->panes[MARKERBAR_PANE_MARKERS]->paneClass != &MarkerBar_MarkersPaneClass)
+        return FALSE;
+    Marker_Command(view, view->panes[MARKERBAR_PANE_MARKERS], command, nullptr, nullptr);
+    return TRUE;
+}

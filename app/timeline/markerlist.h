@@ -127,5 +127,9 @@ int YQAPI Marker_CompareSnapTimes(LONG_PTR criterion, LPVOID a, LPVOID b);
 void     Tracks_RebuildSnapPoints(void);
 BOOL     Tracks_FindNearestMarkerTime(HTRACKVIEW view, NANOTIME time, int direction, NANOTIME* found);
 void     Tracks_DrawMarkerLines(HTRACKVIEW view, HDC dc, const RECT* rect);
+const struct tTVPANECLASS* Tracks_GetMarkersBarClass(void);
+BOOL     Tracks_SetViewMarkerList(HTRACKVIEW view, HYQLIST list);
+BOOL     Tracks_MarkerCommand(HTRACKVIEW view, UINT command);
+HRESULT  Tracks_PutClipboard(const YQREGION* audioTake, const YQREGION* videoTake);
 
 #endif

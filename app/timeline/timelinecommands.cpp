@@ -7,6 +7,7 @@
 #include <algorithm>
 #include "trackheaderinternal.h"
 #include "talun/fademenu.h"
+#include "talun/trimmer.h"
 
 using namespace talun::timeline;
 using namespace talun::timeline::headers;
@@ -287,8 +288,11 @@ void Timeline_PrepareEventMenu(tTRACKVIEW* view, const tTIMELINEHIT* hit, HMENU 
         const bool active = Event_GetActiveTakeIndex(e) >= 0;
         grey(41100, !active);
         grey(41120, !active);
+        // "Show in Trimmer" needs the active take's media, not reported missing.
+        const YQMEDIA* media = e->pActiveTake ? e->pActiveTake->pMedia : nullptr;
+        grey(42871, !media || (media->fdwMedia & 0x2));
     } else {
-        for (UINT id : {41119u, 41100u, 42889u, 41122u, 41121u})
+        for (UINT id : {41119u, 41100u, 42889u, 41122u, 41121u, 42871u})
             grey(id, true);
     }
 }
@@ -353,6 +357,16 @@ LRESULT Timeline_OnCommand(tTRACKVIEW* view, const tTIMELINEHIT* hit, UINT id)
             VideoMotion_OpenWindowFor(1, target);
         break;
     }
+    case 42871:
+        // "Show in Trimmer": the event's media there, the event's range selected.
+        if (event && event->pActiveTake && event->pActiveTake->pMedia) {
+            Trimmer_Open(0, FALSE);
+            if (Trimmer_ShowEventMedia(nullptr, event) == S_OK)
+                if (tTRACKVIEW* trimmerView = Trimmer_GetTrackView())
+                    if (trimmerView->hwnd)
+                        SetFocus(trimmerView->hwnd);
+        }
+        break;
     case 42875: hr = deleteActiveTake(view, event); break;
     case 41121: hr = Timeline_DeleteTakes(view, event); break;
     case 41122: hr = Timeline_ChooseActiveTake(view, event); break;

@@ -185,6 +185,10 @@ const TIMELINESERVICES kServices = {
     Tracks_SnapTime,
     Tracks_FormatSnapOffsetText,
     svcCrossfadePartner,
+    Tracks_GetMarkersBarClass,
+    Tracks_SetViewMarkerList,
+    Tracks_MarkerCommand,
+    Tracks_PutClipboard,
 };
 
 // ---- The pane of the frame ------------------------------------------------------

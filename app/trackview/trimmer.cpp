@@ -25,6 +25,7 @@ namespace {
 
 const UINT kTitle = 22016;         // "Trimmer"
 const UINT kOpenFailed = 20471;    // "%s\r\ncannot be shown in the Trimmer."
+const UINT kVideoTrackName = 20465; // "Trimmer Video"
 const LONG kTrimmerBarKind = 103;
 
 tTRIMMER* g_trimmer = nullptr;
@@ -67,6 +68,58 @@ void readMarkers(tTRIMMER* t)
         YqGetSummaryInfo(file, t->markerList, YQSUMMARY_MARKERS | YQSUMMARY_REGIONS);
         YqCloseFile(file);
     }
+    // The markers bar shows and edits the same list.
+    MarkerBar_SetViewList(&t->view, t->markerList);
+}
+
+// The hidden video track goes to the deleted tracks of its project.
+void dropVideoTrack(tTRIMMER* t)
+{
+    if (t->trimVideoTrack && t->trimVideoDoc) {
+        Track_DeleteAllEvents(t->trimVideoDoc, t->trimVideoTrack);
+        Project_AddDeletedTrack(t->trimVideoDoc, t->trimVideoTrack);
+    }
+    t->trimVideoTrack = nullptr;
+    t->trimVideoDoc = nullptr;
+}
+
+// A track for the file's video, made in the current project but kept out of
+// its track list: one event over the whole video stream with its stream
+// opened.  Any failure leaves none.
+void makeVideoTrack(tTRIMMER* t, YQMEDIA* media, LONG videoStream)
+{
+    YQPROJECT* doc = App_GetCurrentProject();
+    YQMEDIASTREAM* video = media ? Media_FindStream(media, YQMT_VIDEO) : nullptr;
+    if (!doc || !video)
+        return;
+    char name[64] = "";
+    if (YqLoadString(App_GetLanguage(), kVideoTrackName, name, sizeof(name)) <= 0)
+        lstrcpynA(name, "Trimmer Video", sizeof(name));
+    YQTRACK* track = nullptr;
+    HRESULT hr = Project_InsertTrack(&track, doc, YQMT_VIDEO, nullptr, 0, name);
+    YQTRACKEVENT* event = nullptr;
+    if (SUCCEEDED(hr))
+        hr = Event_Create(&event, doc, track, YQMT_VIDEO, 0, nullptr);
+    if (SUCCEEDED(hr)) {
+        YQREGION take{};
+        take.dwTag = YQTAG_TAKE;
+        take.ntStrmLength = video->ntLength;
+        take.pMedia = media;
+        take.ixStream = videoStream;
+        event->ntLength = video->ntLength;
+        hr = Event_CreateAndAddTake(doc, event, media, &take, videoStream, TRUE, TRUE);
+    }
+    if (SUCCEEDED(hr))
+        hr = VideoEvent_OpenStream(event);
+    if (FAILED(hr)) {
+        if (track) {
+            Track_DeleteAllEvents(doc, track);
+            Project_AddDeletedTrack(doc, track);
+        }
+        return;
+    }
+    t->trimVideoTrack = track;
+    t->trimVideoDoc = doc;
 }
 
 void layout(tTRIMMER* t, int w, int h)
@@ -348,6 +401,10 @@ LONG createPane(tDOCPANE* pane, WINDOWPLACEMENT*, LPARAM)
     v->panes[TVPANE_TIMEBAR]->paneClass = &TimeBar_TrimmerPaneClass;
     v->timeBar.barKind = kTrimmerBarKind;
     v->panes[9]->paneClass = &LabelRuler_PaneClass;
+    // The markers bar with its loop band, when the Tracks window provides it.
+    if (const tTVPANECLASS* bar = MarkerBar_GetMarkersClass())
+        v->panes[4]->paneClass = bar;
+    v->panes[4]->paneFlags |= 0x50;
     v->dataPane.paneClass = &TrimmerWave_PaneClass;
     v->toolClasses[0] = &TrimmerWave_PaneClass;
     v->editTool = 0;
@@ -370,6 +427,7 @@ LONG createPane(tDOCPANE* pane, WINDOWPLACEMENT*, LPARAM)
             return -1;
         }
     }
+    MarkerBar_SetViewList(v, t->markerList);
     if (g_loopRemembered)
         v->flags |= TVF_LOOPON;
     return 0;
@@ -466,7 +524,7 @@ void Trimmer_UpdateTitle(tTRIMMER* t)
     SetWindowTextA(t->pane->hwnd, title);
 }
 
-HRESULT Trimmer_ShowMedia(tTRIMMER* t, YQMEDIA* media, LONG audioStream, LONG, BOOL keep)
+HRESULT Trimmer_ShowMedia(tTRIMMER* t, YQMEDIA* media, LONG audioStream, LONG videoStream, BOOL keep)
 {
     if (!t)
         return E_INVALIDARG;
@@ -488,6 +546,7 @@ HRESULT Trimmer_ShowMedia(tTRIMMER* t, YQMEDIA* media, LONG audioStream, LONG, B
         t->trimPeaks = nullptr;
         memset(&t->trimFormat, 0, sizeof(t->trimFormat));
         t->fetchedColumns = 0;
+        t->cacheStale = 1;
         if (!keep) {
             readMarkers(t);
             t->trimWaveColor = RGB(0, 128, 128);
@@ -514,6 +573,10 @@ HRESULT Trimmer_ShowMedia(tTRIMMER* t, YQMEDIA* media, LONG audioStream, LONG, B
         }
         TrackView_Invalidate(v, TVI_ALL);
     }
+    // The hidden video track is made again for the media shown now.
+    dropVideoTrack(t);
+    if (media)
+        makeVideoTrack(t, media, videoStream);
     if (t->historyCombo) {
         LONG row = 0;
         LONG index = -1;
@@ -609,4 +672,21 @@ void Trimmer_OnCurrentProjectChanged(YQPROJECT* outgoing, YQPROJECT* incoming)
         }
         g_remembered[0] = 0;
     }
+}
+
+HRESULT Trimmer_ShowEventMedia(YQREGION* take, YQTRACKEVENT* event)
+{
+    tTRIMMER* t = g_trimmer;
+    if (!t)
+        return S_FALSE;
+    if (!take && event)
+        take = event->pActiveTake;
+    if (!take || !take->pMedia)
+        return S_FALSE;
+    const HRESULT hr = Trimmer_ShowMedia(t, take->pMedia, take->ixStream, 0, FALSE);
+    if (FAILED(hr))
+        return hr;
+    TrackView_SelectRange(&t->view, take->ntStrmStart, take->ntStrmLength);
+    TrackView_CenterSelection(&t->view);
+    return S_OK;
 }

@@ -15,6 +15,7 @@
 #include "talun/viewservices.h"
 #include "talunk/language.h"
 #include "talunk/list.h"
+#include "talunk/paths.h"
 #include "yqfileio/fileapi.h"
 #include "yqfileio/filefilter.h"
 #include "yqfileio/markers.h"
@@ -117,6 +118,16 @@ LRESULT ownerNotify(tTRACKVIEW*, WPARAM, LPARAM) { return 0; }
 
 LRESULT ownerEditMessage(tTRACKVIEW* v, UINT message, WPARAM wParam, LPARAM)
 {
+    if (message == WM_COPY) {
+        if (tTRIMMER* t = trimmerOf(v))
+            Trimmer_Copy(t);
+        return 1;
+    }
+    if (message == WM_UNDO) {
+        if (HWND frame = MainFrame_GetWindow())
+            PostMessageA(frame, WM_COMMAND, wParam ? 40201 : 40200, 0);
+        return 1;
+    }
     if (message == 0x7F09) {
         if (wParam)
             TrackView_SetSelection(v, v->selAnchor, 0, 0);
@@ -258,6 +269,12 @@ LRESULT Trimmer_OnCommand(tTRIMMER* t, UINT command, UINT code)
     case TRIMMER_CMD_REGION:
         Trimmer_AddMarker(t, command == TRIMMER_CMD_REGION);
         return 1;
+    case TRIMMER_CMD_COPY:
+        Trimmer_Copy(t);
+        return 1;
+    case TRIMMER_CMD_THUMBREADY:
+        TrackView_Invalidate(v, 0x8002);
+        return 1;
     case TRIMMER_CMD_EDITOR:
         Trimmer_OpenInEditor(t);
         return 1;
@@ -284,6 +301,12 @@ HRESULT Trimmer_AddMarker(tTRIMMER* t, BOOL region)
     const NANOTIME length = v->selLength < 0 ? -v->selLength : v->selLength;
     if (region && length == 0)
         return S_FALSE;
+    // With the Tracks window the markers bar inserts the entry (into the
+    // same list) as it does on the timeline.
+    if (MarkerBar_RunCommand(v, region ? TRIMMER_CMD_REGION : TRIMMER_CMD_MARKER)) {
+        t->markersChanged = 1;
+        return S_OK;
+    }
     if (!region)
         start = v->selAnchor;
     // The next free number among the markers (regions count apart).
@@ -407,4 +430,33 @@ HRESULT SoundEditor_OpenFile(LPCSTR path, LONGLONG start, LONGLONG length, DWORD
     CloseHandle(pi.hThread);
     CloseHandle(pi.hProcess);
     return S_OK;
+}
+
+HRESULT Trimmer_Copy(tTRIMMER* t)
+{
+    tTRACKVIEW* v = &t->view;
+    const NANOTIME s0 = v->selLength < 0 ? v->selAnchor + v->selLength : v->selAnchor;
+    const NANOTIME length = v->selLength < 0 ? -v->selLength : v->selLength;
+    if (!t->trimMedia || t->trimSampleCount <= 0 || length == 0)
+        return S_FALSE;
+    // Named after the region the selection is exactly, else after the file.
+    char name[MAX_PATH] = "";
+    for (LONG i = 0; t->markerList && i < t->markerList->count && !name[0]; ++i) {
+        const _yqmarker* m = reinterpret_cast<_yqmarker**>(t->markerList->storage)[i];
+        if ((m->flags & YQMARKER_REGION) && m->position == s0 && m->length == length)
+            lstrcpynA(name, m->name, 260);
+    }
+    if (!name[0]) {
+        lstrcpynA(name, YqGetFileNamePtr(t->trimMedia->szFilePath), sizeof(name));
+        if (char* dot = strrchr(name, '.'))
+            *dot = 0;
+    }
+    YQREGION take = t->trimTake;
+    take.dwTag = 16;
+    take.pEvent = nullptr;
+    take.ntStrmStart = s0;
+    take.ntStrmLength = length;
+    take.pMedia = t->trimMedia;
+    take.pszName = name;
+    return Timeline_PutClipboard(&take, nullptr);
 }

@@ -78,6 +78,10 @@ BOOL waveCreate(tTRACKVIEW* v, tTVPANE*, int mode)
         t->sampleBuffer = nullptr;
         t->sampleCapacity = 0;
         t->fetchedColumns = 0;
+        if (t->cacheBitmap)
+            DeleteObject(t->cacheBitmap);
+        t->cacheBitmap = nullptr;
+        t->cacheWidth = t->cacheHeight = 0;
     }
     return TRUE;
 }
@@ -316,7 +320,7 @@ LRESULT waveMessage(tTRACKVIEW* v, tTVPANE* p, UINT message, WPARAM wParam, LPAR
             return 0;
         POINT at{(short)LOWORD(lParam), (short)HIWORD(lParam)};
         const UINT command = Menu_TrackPopupAndDestroy(v->hwnd, menu, &at, 0);
-        if (command && command != TRIMMER_CMD_COPY)
+        if (command)
             Trimmer_OnCommand(t, command, 0);
         TrackView_Invalidate(v, TVI_ALL);
         return 1;
@@ -343,6 +347,8 @@ LRESULT waveMessage(tTRACKVIEW* v, tTVPANE* p, UINT message, WPARAM wParam, LPAR
         return 0;
     }
 }
+
+constexpr UINT kGoToMarker1 = 41310, kGoToMarker10 = 41319;
 
 LRESULT waveKey(tTRACKVIEW* v, tTVPANE*, UINT message, WPARAM wParam, LPARAM)
 {
@@ -372,6 +378,13 @@ LRESULT waveKey(tTRACKVIEW* v, tTVPANE*, UINT message, WPARAM wParam, LPARAM)
             TrackView_ToggleLoop(v);
             return 1;
         }
+        return 0;
+    case '0':
+        // The numbered markers of the markers bar: 0 is the tenth.
+        MarkerBar_RunCommand(v, kGoToMarker10);
+        return 1;
+    case '1': case '2': case '3': case '4': case '5': case '6': case '7': case '8': case '9':
+        MarkerBar_RunCommand(v, kGoToMarker1 + (UINT)(wParam - '1'));
         return 0;
     case VK_LEFT:
     case VK_RIGHT:
@@ -452,6 +465,153 @@ bool fetch(tTRIMMER* t, tTRACKVIEW* v, LONG columns)
     t->fetchedChannels = channels;
     t->framesPerColumn = framesPerColumn;
     t->fetchedStart = start;
+    t->cacheStale = 1;
+    return true;
+}
+
+// A fetched column's minimum-to-maximum bar of a channel at x, at least a
+// pixel tall, inside its band.
+void columnBar(HDC dc, const tTRIMMER* t, LONG column, LONG channel, LONG x, LONG top, LONG bandHeight, double scale)
+{
+    const LONG centre = top + bandHeight / 2;
+    const short* pair = t->sampleBuffer + ((size_t)column * t->fetchedChannels + (size_t)channel) * 2;
+    LONG yMax = centre - (LONG)llround(pair[1] / scale), yMin = centre - (LONG)llround(pair[0] / scale);
+    yMax = std::max(yMax, top);
+    yMin = std::min(yMin, top + bandHeight - 1);
+    if (yMin <= yMax)
+        yMin = yMax + 1;
+    MoveToEx(dc, x, yMax, nullptr);
+    LineTo(dc, x, yMin);
+}
+
+// The channel bands of a data area of the height: one band for one channel,
+// else two bands of (height - 1) / 2 rows with a row between them.
+LONG bandCount(const tTRIMMER* t) { return std::min<LONG>(t->fetchedChannels, 2); }
+LONG bandHeightOf(const tTRIMMER* t, LONG height) { return bandCount(t) == 1 ? height : (height - 1) / 2; }
+
+// Draws columns [x0, x1) of the waveform in black on white into the cache
+// bitmap (selected into dc, column 0 the data area's left edge).
+void drawIntoCache(tTRIMMER* t, tTRACKVIEW* v, HDC dc, LONG x0, LONG x1)
+{
+    RECT white{x0, 0, x1, t->cacheHeight};
+    FillRect(dc, &white, (HBRUSH)GetStockObject(WHITE_BRUSH));
+    const LONG channels = bandCount(t);
+    const LONG bandHeight = bandHeightOf(t, t->cacheHeight);
+    if (t->cacheHeight < 5 || channels <= 0)
+        return;
+    const LONG full = TrimmerWave_FullScale(v->vZoomLevel);
+    HGDIOBJ old = SelectObject(dc, GetStockObject(BLACK_PEN));
+    for (LONG c = 0; c < channels; ++c) {
+        const LONG top = c * (bandHeight + 1);
+        const double scale = (double)full / std::max<LONG>(bandHeight / 2, 1);
+        for (LONG column = x0; column < x1 && column < t->fetchedColumns; ++column)
+            columnBar(dc, t, column, c, column, top, bandHeight, scale);
+    }
+    SelectObject(dc, old);
+    t->cacheColumnsDrawn += std::max<LONG>(x1 - x0, 0);
+}
+
+// Makes columns [from, to) of the cache bitmap current (data-area columns),
+// drawing only those outside the valid range.  False when no bitmap can be
+// had.
+bool updateCache(tTRIMMER* t, tTRACKVIEW* v, HDC screen, LONG width, LONG height, LONG from, LONG to)
+{
+    if (!t->cacheBitmap || t->cacheWidth != width || t->cacheHeight != height) {
+        if (t->cacheBitmap)
+            DeleteObject(t->cacheBitmap);
+        t->cacheBitmap = CreateBitmap(width, height, 1, 1, nullptr);
+        t->cacheWidth = t->cacheBitmap ? width : 0;
+        t->cacheHeight = t->cacheBitmap ? height : 0;
+        t->cacheValidFrom = 32767;
+        t->cacheValidTo = 0;
+    }
+    if (!t->cacheBitmap)
+        return false;
+    if (t->cacheStale || t->cacheLeftTime != v->leftTime || t->cacheTimePerPixel != v->timePerPixel ||
+        t->cacheChannels != t->fetchedChannels || t->cacheVZoom != v->vZoomLevel) {
+        t->cacheValidFrom = 32767;
+        t->cacheValidTo = 0;
+        t->cacheStale = 0;
+        t->cacheLeftTime = v->leftTime;
+        t->cacheTimePerPixel = v->timePerPixel;
+        t->cacheChannels = t->fetchedChannels;
+        t->cacheVZoom = v->vZoomLevel;
+    }
+    if (from >= t->cacheValidFrom && to <= t->cacheValidTo)
+        return true;
+    HDC dc = CreateCompatibleDC(screen);
+    if (!dc)
+        return false;
+    HGDIOBJ old = SelectObject(dc, t->cacheBitmap);
+    if (t->cacheValidFrom >= t->cacheValidTo || to < t->cacheValidFrom || from > t->cacheValidTo) {
+        // Nothing current next to the request: it alone becomes current.
+        drawIntoCache(t, v, dc, from, to);
+        t->cacheValidFrom = from;
+        t->cacheValidTo = to;
+    } else {
+        if (from < t->cacheValidFrom)
+            drawIntoCache(t, v, dc, from, t->cacheValidFrom);
+        if (to > t->cacheValidTo)
+            drawIntoCache(t, v, dc, t->cacheValidTo, to);
+        t->cacheValidFrom = std::min(from, t->cacheValidFrom);
+        t->cacheValidTo = std::max(to, t->cacheValidTo);
+    }
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    return true;
+}
+
+// One run of columns [x0, x1) copied from the cache with its two colours
+// (white in the bitmap is the background, black the waveform), with the
+// centre lines and the band separator over it.
+void copyRun(tTRIMMER* t, HDC dc, HDC cache, LONG x0, LONG x1, const RECT& area, COLORREF back,
+             COLORREF wave)
+{
+    if (x1 <= x0)
+        return;
+    const COLORREF oldText = SetTextColor(dc, wave), oldBack = SetBkColor(dc, back);
+    BitBlt(dc, x0, area.top, x1 - x0, t->cacheHeight, cache, x0 - area.left, 0, SRCCOPY);
+    SetTextColor(dc, oldText);
+    SetBkColor(dc, oldBack);
+    const LONG channels = bandCount(t);
+    const LONG bandHeight = bandHeightOf(t, area.bottom - area.top);
+    if (area.bottom - area.top < 5 || channels <= 0)
+        return;
+    HPEN grey = CreatePen(PS_SOLID, 1, RGB(128, 128, 128));
+    HGDIOBJ old = SelectObject(dc, grey);
+    for (LONG c = 0; c < channels; ++c) {
+        const LONG top = area.top + c * (bandHeight + 1);
+        MoveToEx(dc, x0, top + bandHeight / 2, nullptr);
+        LineTo(dc, x1, top + bandHeight / 2);
+        if (channels > 1 && c == 0) {
+            SelectObject(dc, GetStockObject(BLACK_PEN));
+            MoveToEx(dc, x0, top + bandHeight, nullptr);
+            LineTo(dc, x1, top + bandHeight);
+            SelectObject(dc, grey);
+        }
+    }
+    SelectObject(dc, old);
+    DeleteObject(grey);
+}
+
+// The cached drawing of the three runs (before, inside and after the
+// selection); false when the cache cannot be had (the caller draws directly).
+bool drawCached(tTRIMMER* t, tTRACKVIEW* v, HDC dc, const RECT& area, LONG from, LONG to, LONG a, LONG b)
+{
+    const LONG width = area.right - area.left, height = area.bottom - area.top;
+    if (width <= 0 || height <= 0)
+        return true;
+    if (!updateCache(t, v, dc, width, height, from - area.left, to - area.left))
+        return false;
+    HDC cache = CreateCompatibleDC(dc);
+    if (!cache)
+        return false;
+    HGDIOBJ old = SelectObject(cache, t->cacheBitmap);
+    copyRun(t, dc, cache, from, std::min(a, to), area, t->trimBackColor, t->trimWaveColor);
+    copyRun(t, dc, cache, std::max(a, from), std::min(b, to), area, t->trimWaveColor, t->trimBackColor);
+    copyRun(t, dc, cache, std::max(b, from), to, area, t->trimBackColor, t->trimWaveColor);
+    SelectObject(cache, old);
+    DeleteDC(cache);
     return true;
 }
 
@@ -485,14 +645,7 @@ void drawRun(tTRIMMER* t, tTRACKVIEW* v, HDC dc, LONG x0, LONG x1, const RECT& b
             const LONG column = x - v->dataRect.left;
             if (column < 0 || column >= t->fetchedColumns)
                 continue;
-            const short* pair = t->sampleBuffer + ((size_t)column * t->fetchedChannels + (size_t)c) * 2;
-            LONG yMax = centre - (LONG)llround(pair[1] / scale), yMin = centre - (LONG)llround(pair[0] / scale);
-            yMax = std::max(yMax, top);
-            yMin = std::min(yMin, top + bandHeight - 1);
-            if (yMin <= yMax)
-                yMin = yMax + 1;
-            MoveToEx(dc, x, yMax, nullptr);
-            LineTo(dc, x, yMin);
+            columnBar(dc, t, column, c, x, top, bandHeight, scale);
         }
         if (channels > 1 && c == 0) {
             SelectObject(dc, GetStockObject(BLACK_PEN));
@@ -561,9 +714,13 @@ void wavePaint(tTRACKVIEW* v, tTVPANE* p, HDC dc, const RECT* clip)
                 b = std::max<LONG>(area.left, std::min<LONG>(TrackView_TimeToX(v, s1), endX));
             }
             const LONG from = std::max<LONG>(paint.left, area.left), to = std::min<LONG>(paint.right, endX);
-            drawRun(t, v, dc, from, std::min(a, to), area, t->trimBackColor, t->trimWaveColor);
-            drawRun(t, v, dc, std::max(a, from), std::min(b, to), area, t->trimWaveColor, t->trimBackColor);
-            drawRun(t, v, dc, std::max(b, from), to, area, t->trimBackColor, t->trimWaveColor);
+            const bool cached =
+                from < to && Prefs_Long(TRIMMER_PREF_CACHEDDRAW, 1) && drawCached(t, v, dc, area, from, to, a, b);
+            if (!cached) {
+                drawRun(t, v, dc, from, std::min(a, to), area, t->trimBackColor, t->trimWaveColor);
+                drawRun(t, v, dc, std::max(a, from), std::min(b, to), area, t->trimWaveColor, t->trimBackColor);
+                drawRun(t, v, dc, std::max(b, from), to, area, t->trimBackColor, t->trimWaveColor);
+            }
         }
     }
     if (endX < paint.right) {
@@ -601,8 +758,6 @@ HMENU Trimmer_BuildContextMenu(tTRIMMER* t)
             enabled = shown && t->markerList && t->markerList->count > 0;
         else if (id == TRIMMER_CMD_ZOOMSEL)
             enabled = shown && t->view.selLength != 0;
-        else if (id == TRIMMER_CMD_COPY)
-            enabled = false;  // the clip goes to the Tracks window's clipboard, which the Trimmer does not reach
         if (id != 0 && id != (UINT)-1)
             EnableMenuItem(menu, (UINT)i, MF_BYPOSITION | (enabled ? MF_ENABLED : MF_GRAYED));
     }

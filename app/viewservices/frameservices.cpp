@@ -79,6 +79,7 @@ const FRAMESERVICES kNoFrame = {
     [](const tPANTARGET*, const tPANOPS*, LPCSTR, DWORD, const RECT*, HWND) -> HRESULT { return E_FAIL; },
     [](HWND, tCHOOSERCOLOR*, void*, COLORPREVIEWPROC) -> HRESULT { return S_FALSE; },
     [](tSELECTPOPUP*) -> int { return 0; },
+    [](HYQLIST, BOOL) -> HRESULT { return E_FAIL; },
 };
 
 template <class Fn> Fn frameFn(Fn FRAMESERVICES::*member) { return pick(talun::views::frame, kNoFrame, member); }
@@ -157,3 +158,7 @@ HRESULT ColorChooser_Run(HWND owner, tCHOOSERCOLOR* color, void* user, COLORPREV
     return frameFn(&FRAMESERVICES::RunColorChooser)(owner, color, user, preview);
 }
 int SelectPopup_Open(tSELECTPOPUP* request) { return frameFn(&FRAMESERVICES::OpenSelectPopup)(request); }
+HRESULT Frame_SubmitFileList(HYQLIST requests, BOOL projectFirst)
+{
+    return frameFn(&FRAMESERVICES::SubmitFileList)(requests, projectFirst);
+}

@@ -127,6 +127,11 @@ const TIMELINESERVICES kNoTimeline = {
         return 0;
     },
     [](HTRACKVIEW, YQTRACKEVENT*) -> YQTRACKEVENT* { return nullptr; },
+    // No marker bars and no clipboard items.
+    []() -> const tTVPANECLASS* { return nullptr; },
+    [](HTRACKVIEW, HYQLIST) -> BOOL { return FALSE; },
+    [](HTRACKVIEW, UINT) -> BOOL { return FALSE; },
+    [](const YQREGION*, const YQREGION*) -> HRESULT { return E_FAIL; },
 };
 
 const MIXERWINDOWSERVICES kNoMixerWindow = {
@@ -276,6 +281,25 @@ int Timeline_FormatSnapOffsetText(LPSTR buffer, int size, NANOTIME offset)
 YQTRACKEVENT* Timeline_GetEventMediaInfo(HTRACKVIEW view, YQTRACKEVENT* event)
 {
     return pick(talun::views::timeline, kNoTimeline, &TIMELINESERVICES::GetEventMediaInfo)(view, event);
+}
+
+const tTVPANECLASS* MarkerBar_GetMarkersClass(void)
+{
+    return pick(talun::views::timeline, kNoTimeline, &TIMELINESERVICES::GetMarkersBarClass)();
+}
+BOOL MarkerBar_SetViewList(HTRACKVIEW view, HYQLIST list)
+{
+    return pick(talun::views::timeline, kNoTimeline, &TIMELINESERVICES::SetViewMarkerList)(view, list);
+}
+BOOL MarkerBar_RunCommand(HTRACKVIEW view, UINT command)
+{
+    return pick(talun::views::timeline, kNoTimeline, &TIMELINESERVICES::MarkerCommand)(view, command);
+}
+HRESULT Timeline_PutClipboard(const YQREGION* audioTake, const YQREGION* videoTake)
+{
+    if (!audioTake && !videoTake)
+        return 1;
+    return pick(talun::views::timeline, kNoTimeline, &TIMELINESERVICES::PutClipboard)(audioTake, videoTake);
 }
 
 // ---- the mixer window and the effect chain windows ----

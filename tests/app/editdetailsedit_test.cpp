@@ -17,11 +17,13 @@
 #include "editdetailsstartup.h"
 #include "editdetailswindow.h"
 #include "markerframe.h"
+#include "talun/selectpopup.h"
 #include "playdoubles.h"
 #include "talun/docpane.h"
 #include "talun/editdetails.h"
 #include "spreadprobe.h"
 #include "talun/skin.h"
+#include "talun/timelineedit.h"
 #include "talun/undo.h"
 #include <commctrl.h>
 #include "talunk.h"
@@ -381,6 +383,70 @@ TEST_F(EditDetailsEdits, MarkerRowsCutAndPastedComeBackAndRowsRefuseCells)
     EXPECT_EQ(SendMessageA(grid, SPM_GETROWCOUNT, 0, 0), rowsBefore - 3);
 }
 
+TEST_F(EditDetailsEdits, EventRowsTravelAsClipItemsAndPasteBackInPlaceOfRows)
+{
+    EditDetails_ShowKind(window, EDKIND_EVENTS);
+    ASSERT_EQ(SendMessageA(grid, SPM_GETROWCOUNT, 0, 0), 5);
+    // Rows 2 and 3: the events of track 2 at 1 s (5 s long) and 2 s (2 s).
+    select(2, 0xFFFF, 3);
+    ASSERT_EQ(SendMessageA(grid, WM_COPY, 0, 0), 1);
+    const std::vector<uint8_t> bytes = clipboardBytes(EditDetails_ClipboardFormat());
+    ASSERT_GE(bytes.size(), 64u + 2 * sizeof(tCLIPEVENT));
+    tEDCLIPHEADER h{};
+    memcpy(&h, bytes.data(), sizeof h);
+    EXPECT_EQ(h.kind, 48u);
+    EXPECT_EQ(h.follows, 49u) << "clipboard event items follow";
+    EXPECT_EQ(h.count, 2u);
+    EXPECT_EQ(h.firstTrack, 1u) << "the lowest source track";
+    EXPECT_EQ(h.trackSpan, 1u);
+    EXPECT_EQ(h.origin, 1 * kSecond) << "the earliest start";
+    EXPECT_EQ(h.length, 5 * kSecond) << "to the latest end";
+    EXPECT_EQ(h.wholeRows, 1u);
+    tCLIPEVENT first{};
+    memcpy(&first, bytes.data() + 64, sizeof first);
+    EXPECT_EQ(first.kind, 49);
+    EXPECT_EQ(first.start, 2 * kSecond) << "the last selected row comes first";
+    EXPECT_EQ(first.length, 2 * kSecond);
+    EXPECT_FALSE(clipboardBytes(CF_TEXT).empty()) << "the rows go as text too";
+
+    // Pasted onto row 0 (track 1's event at 4 s): rows 0 and 1 give way
+    // to the two copies, which land on their source track, as one action.
+    select(0, 0xFFFF, 0);
+    const LONG before = actions();
+    SendMessageA(grid, WM_PASTE, 0, 0);
+    EXPECT_TRUE(g_boxes.empty()) << (g_boxes.empty() ? "" : g_boxes[0]);
+    EXPECT_EQ(actions(), before + 1);
+    EXPECT_EQ(newestAction(), "Paste Event");
+    EXPECT_EQ(eventCount(trackAt(0)), 0) << "track 1's two events were replaced";
+    ASSERT_EQ(eventCount(trackAt(1)), 4);
+    std::vector<std::pair<NANOTIME, NANOTIME>> placed;
+    for (LONG i = 0; i < eventCount(trackAt(1)); ++i)
+        placed.push_back({eventAt(trackAt(1), i)->ntStart, eventAt(trackAt(1), i)->ntLength});
+    std::sort(placed.begin(), placed.end());
+    const std::vector<std::pair<NANOTIME, NANOTIME>> want = {
+        {1 * kSecond, 5 * kSecond}, {1 * kSecond, 5 * kSecond}, {2 * kSecond, 2 * kSecond}, {2 * kSecond, 2 * kSecond}};
+    EXPECT_EQ(placed, want);
+    EXPECT_EQ(SendMessageA(grid, SPM_GETROWCOUNT, 0, 0), 5);
+
+    // A block whose items are cut short is refused and changes nothing.
+    std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + 64 + 60);
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, cut.size());
+    memcpy(GlobalLock(block), cut.data(), cut.size());
+    GlobalUnlock(block);
+    ASSERT_NE(SetClipboardData(EditDetails_ClipboardFormat(), block), nullptr);
+    CloseClipboard();
+    select(0, 0xFFFF, 0);
+    const LONG afterPaste = actions();
+    SendMessageA(grid, WM_PASTE, 0, 0);
+    ASSERT_EQ(g_boxes.size(), 1u);
+    EXPECT_NE(g_boxes[0].find("incompatible"), std::string::npos) << g_boxes[0];
+    EXPECT_EQ(actions(), afterPaste);
+    EXPECT_EQ(eventCount(trackAt(1)), 4);
+    EXPECT_EQ(SendMessageA(grid, SPM_GETROWCOUNT, 0, 0), 5);
+}
+
 TEST_F(EditDetailsEdits, ADamagedPrivateBlockChangesNothing)
 {
     addMarker(3 * kSecond, 0, 1, "alpha", false);
@@ -569,25 +635,141 @@ TEST_F(EditDetailsEdits, TheContextMenuGreysWhatCannotBeDoneAndDeletesWholeRows)
     EXPECT_EQ(frame.menus[3], (std::vector<std::string>{"&Edit", "", "Cu&t", "&Copy", "&Paste", "&Delete"}));
 }
 
+namespace {
+
+// What the "Select one:" popup was asked, and the row it answers with
+// (-1: cancelled).
+struct ChooserAsked {
+    int opens = 0;
+    std::string caption;
+    DWORD flags = 0;
+    std::vector<std::string> rows;
+    std::vector<LONG> preselected;
+    LONG answer = -1;
+};
+ChooserAsked g_chooser;
+
+int answerChooser(tSELECTPOPUP* r)
+{
+    ++g_chooser.opens;
+    g_chooser.caption = r->caption ? r->caption : "";
+    g_chooser.flags = r->flags;
+    g_chooser.rows.clear();
+    g_chooser.preselected.clear();
+    const LONG n = (LONG)r->callback(nullptr, r->user, SELPOP_COUNT, 0, nullptr, 0);
+    for (LONG i = 0; i < n; ++i) {
+        char text[128] = "";
+        r->callback(nullptr, r->user, SELPOP_TEXT, i, text, sizeof text);
+        g_chooser.rows.push_back(text);
+    }
+    for (LONG i = 0; r->selection && i < r->selection->count; ++i)
+        g_chooser.preselected.push_back(reinterpret_cast<const LONG*>(r->selection->storage)[i]);
+    if (g_chooser.answer < 0)
+        return 0;
+    YqList_DeleteList(r->selection, 0, r->selection->count, FALSE);
+    YqList_InsertList(r->selection, 0, &g_chooser.answer, 1);
+    return 1;
+}
+
+}  // namespace
+
 TEST_F(EditDetailsEdits, ChooseActiveTakeFromTheMenuIsOneAction)
 {
     markertest::Frame frame;
+    frame.table.OpenSelectPopup = answerChooser;
+    g_chooser = ChooserAsked{};
     TestMedia a(YQMT_AUDIO, 60 * kSecond), b(YQMT_AUDIO, 60 * kSecond);
     EditDetails_ShowKind(window, EDKIND_EVENTS);
     YQTRACKEVENT* e = rowEvent(0);
     YQREGION* first = addTake(e, a, 0, 4 * kSecond);
-    addTake(e, b, kSecond, 4 * kSecond);
+    YQREGION* second = addTake(e, b, kSecond, 4 * kSecond);
     ASSERT_NE(e->pActiveTake, first);
-    // The menu's chooser, then the list of takes: "(None)", then each take.
-    frame.answers = {41122, 2};
+    const LONG activeRow = Event_GetActiveTakeIndex(e) + 1;
     const POINT p = spreadprobe::cellCentre(grid, 0, cStart);
-    SendMessageA(grid, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(p.x, p.y));
-    SendMessageA(grid, WM_RBUTTONUP, 0, MAKELPARAM(p.x, p.y));
-    ASSERT_EQ(frame.menus.size(), 2u);
-    ASSERT_EQ(frame.menus[1].size(), 3u);
-    EXPECT_EQ(frame.menus[1][0], "(None)");
+    auto choose = [&](LONG answer) {
+        g_chooser.answer = answer;
+        frame.answers = {41122};
+        SendMessageA(grid, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(p.x, p.y));
+        SendMessageA(grid, WM_RBUTTONUP, 0, MAKELPARAM(p.x, p.y));
+    };
+    // Cancelled: nothing changes and nothing is recorded.
+    const LONG before = actions();
+    choose(-1);
+    ASSERT_EQ(g_chooser.opens, 1) << "the menu's chooser opens the \"Select one:\" popup";
+    EXPECT_EQ(g_chooser.caption, "Choose active take:");
+    EXPECT_EQ(g_chooser.flags, (DWORD)(SELPOP_SINGLE | SELPOP_CLOSEONDBL | SELPOP_PREVIEW));
+    ASSERT_EQ(g_chooser.rows.size(), (size_t)Event_GetTakeCount(e) + 1);
+    EXPECT_EQ(g_chooser.rows[0], "(None)");
+    EXPECT_EQ(g_chooser.preselected, std::vector<LONG>{activeRow}) << "the active take's row is chosen";
+    EXPECT_EQ(actions(), before);
+    // The row of the first take added: it becomes active, as one action.
+    LONG firstRow = -1;
+    for (LONG i = 0; i < Event_GetTakeCount(e); ++i)
+        if (Event_GetTake(e, i) == first)
+            firstRow = i + 1;
+    ASSERT_GT(firstRow, 0);
+    choose(firstRow);
     EXPECT_EQ(e->pActiveTake, first);
+    EXPECT_EQ(actions(), before + 1);
     EXPECT_EQ(newestAction(), "Active Take Change");
+    // "(None)": no active take.
+    choose(0);
+    EXPECT_EQ(e->pActiveTake, nullptr);
+    EXPECT_EQ(actions(), before + 2);
+    EXPECT_NE(e->pActiveTake, second);
+}
+
+namespace {
+
+std::vector<HYQLIST> g_submitted;
+HRESULT recordSubmit(HYQLIST requests, BOOL)
+{
+    g_submitted.push_back(requests);
+    return S_OK;
+}
+
+}  // namespace
+
+TEST_F(EditDetailsEdits, FilesDroppedOnThePaneGoToTheFileOpenPath)
+{
+    markertest::Frame frame;
+    frame.table.SubmitFileList = recordSubmit;
+    g_submitted.clear();
+    const tDOCPANECLASS* cls = EditDetails_PaneClass();
+    ASSERT_NE(nullptr, cls->Drop);
+    // The list's window stands in for the pane's.
+    tDOCPANE pane{};
+    pane.hwnd = window;
+    RECT r{};
+    ASSERT_TRUE(GetWindowRect(window, &r));
+    const int ix = (r.left + r.right) / 2, iy = (r.top + r.bottom) / 2, ox = r.right + 20, oy = iy;
+    HYQLIST requests = nullptr, none = nullptr;
+    ASSERT_EQ(S_OK, YqList_CreateExZ(&requests, sizeof(void*), 0, 4, 0, nullptr, nullptr, nullptr));
+    ASSERT_EQ(S_OK, YqList_CreateExZ(&none, sizeof(void*), 0, 4, 0, nullptr, nullptr, nullptr));
+    void* request = &pane;  // the pane only hands the list on
+    YqList_InsertList(requests, 0, &request, 1);
+    const struct {
+        const char* what;
+        HYQLIST list;
+        int x, y, code;
+        LONG answer;
+        size_t submitted;
+    } cases[] = {
+        {"over the list", requests, ix, iy, DPDROP_OVER, 201, 0},
+        {"over another window", requests, ox, oy, DPDROP_OVER, 32648, 0},
+        {"dropped outside", requests, ox, oy, DPDROP_SHELL, 1, 0},
+        {"an empty list dropped", none, ix, iy, DPDROP_SHELL, 1, 0},
+        {"dropped from the shell", requests, ix, iy, DPDROP_SHELL, 1, 1},
+        {"dropped from a pane", requests, ix, iy, DPDROP_DROP, 1, 2},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.answer, cls->Drop(&pane, c.list, c.x, c.y, c.code)) << c.what;
+        EXPECT_EQ(c.submitted, g_submitted.size()) << c.what;
+    }
+    for (HYQLIST l : g_submitted)
+        EXPECT_EQ(requests, l) << "the dropped list is what is submitted";
+    YqList_Destroy(requests);
+    YqList_Destroy(none);
 }
 
 TEST_F(EditDetailsEdits, HelpNamesEachControlsTopic)

@@ -10,17 +10,29 @@
 // that is no program refused; the selection dragged onto a Tracks window
 // placing an event of that range; the context menu's grey items and its
 // choice run; a file removed from disk chosen from the history answered
-// with a message; the vertical scale.
+// with a message; the vertical scale; with the Tracks window's services,
+// the markers bar over the waveform showing the file's markers and the
+// keys inserting through it, and Copy putting the selection on the
+// clipboard as a clip that a paste on the timeline places as an event
+// (named after the region the selection is), which the interop script
+// also judges in the saved project.
 #include <gtest/gtest.h>
 #include <stdio.h>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "appfixture.h"
 #include "jobframe.h"
+#include "markerbar.h"
+#include "markerlist.h"
 #include "mediafixture.h"
+#include "tracksviewwindow.h"
 #include "trimmerhost.h"
+#include "talun/projfile.h"
 #include "talun/timeline.h"
+#include "talun/trackheaders.h"
+#include "talun/timelineedit.h"
 #include "talun/trimmer.h"
 #include "talun/viewservices.h"
 #include "talunk/metrics.h"
@@ -319,6 +331,25 @@ TEST_F(TrimmerWindow, CtrlEStartsTheEditorOnTheFileWithTheSelectedFrames)
 
 namespace {
 
+// For the interop script (interop/trimmerdrop_test.py): the project saved
+// into its folder under a name, with the shown file's path beside it.
+void saveForScript(YQPROJECT* doc, const char* name, const std::string& media)
+{
+    const char* out = getenv("TALUN_OUT");
+    if (!out)
+        return;
+    const std::string base = std::string(out) + "\\" + name;
+    EXPECT_EQ(S_OK, ProjFile_SaveAs(doc, (base + ".tal").c_str(), 0, nullptr));
+    if (FILE* f = fopen((base + ".txt").c_str(), "w")) {
+        fprintf(f, "%s\n", media.c_str());
+        fclose(f);
+    }
+}
+
+}  // namespace
+
+namespace {
+
 // The Tracks window's pane in a popup of its own, found by the pane
 // services as the frame's would find it.
 struct TracksPane {
@@ -400,6 +431,7 @@ TEST_F(TrimmerWindow, DraggingTheSelectionOntoTheTracksWindowPlacesAnEventOfIt)
     TrackView_GetSelectionRange(v, &start, &length);
     EXPECT_EQ(kSecond, start);
     EXPECT_EQ(kSecond * 3 / 2, length);
+    saveForScript(doc, "dropped", file->path());
 }
 
 namespace {
@@ -480,7 +512,7 @@ TEST_F(TrimmerWindow, TheContextMenuGreysWhatCannotRunAndRunsTheChoice)
         UINT id;
         bool enabled;
     } plain[] = {{TRIMMER_CMD_EDITOR, true}, {TRIMMER_CMD_SAVEMARKERS, false}, {TRIMMER_CMD_MARKER, true},
-                 {TRIMMER_CMD_REGION, true}, {TRIMMER_CMD_ZOOMSEL, false}, {TRIMMER_CMD_COPY, false}};
+                 {TRIMMER_CMD_REGION, true}, {TRIMMER_CMD_ZOOMSEL, false}, {TRIMMER_CMD_COPY, true}};
     for (const Want& w : plain)
         EXPECT_EQ(w.enabled, menus.enabled(1, w.id)) << w.id << " without markers or a selection";
     EXPECT_EQ(1, host.trimmer()->markerList->count) << "the chosen Marker ran";
@@ -548,4 +580,315 @@ TEST(TrimmerWaveScale, HalfABandShowsTheFullScaleOfItsZoomLevel)
     for (LONG level = 0; level < (LONG)(sizeof(want) / sizeof(want[0])); ++level)
         EXPECT_EQ(want[level], TrimmerWave_FullScale(level)) << level;
     EXPECT_GE(TrimmerWave_FullScale(100), 1);
+}
+
+namespace {
+
+// The marker bar and clipboard services of the Tracks window, registered
+// as its window registers them (the other members stay as they were).
+struct TracksMarkerServices {
+    TracksMarkerServices()
+    {
+        previous = Timeline_RegisterServices(nullptr);
+        if (previous)
+            table = *previous;
+        table.FindNearestMarkerTime = Tracks_FindNearestMarkerTime;
+        table.GetMarkersBarClass = Tracks_GetMarkersBarClass;
+        table.SetViewMarkerList = Tracks_SetViewMarkerList;
+        table.MarkerCommand = Tracks_MarkerCommand;
+        table.PutClipboard = Tracks_PutClipboard;
+        Timeline_RegisterServices(&table);
+    }
+    ~TracksMarkerServices() { Timeline_RegisterServices(previous); }
+    const TIMELINESERVICES* previous = nullptr;
+    TIMELINESERVICES table{};
+};
+
+const _yqmarker* markerAt(HYQLIST list, LONG i) { return reinterpret_cast<_yqmarker**>(list->storage)[i]; }
+
+}  // namespace
+
+TEST_F(TrimmerWindow, TheMarkersBarShowsTheFilesMarkersAndTheKeysInsertThroughIt)
+{
+    // Without the Tracks window the Trimmer has no markers bar.
+    EXPECT_NE(&MarkerBar_MarkersPaneClass, host.view()->panes[MARKERBAR_PANE_MARKERS]->paneClass);
+    TracksMarkerServices services;
+    host.close();
+    ASSERT_TRUE(host.open(640, 300));
+    tTRACKVIEW* v = host.view();
+    tTVPANE* bar = v->panes[MARKERBAR_PANE_MARKERS];
+    ASSERT_EQ(&MarkerBar_MarkersPaneClass, bar->paneClass) << "pane 4 is the markers bar";
+    EXPECT_EQ(MARKERBAR_LOOPBAND | MARKERBAR_SELECTS, bar->paneFlags & (MARKERBAR_LOOPBAND | MARKERBAR_SELECTS));
+    ASSERT_NO_FATAL_FAILURE(show(file->path()));
+    tMARKERLISTS* lists = Marker_GetLists(v);
+    ASSERT_NE(nullptr, lists);
+    EXPECT_EQ(host.trimmer()->markerList, lists->markerList) << "the bar shows the Trimmer's own list";
+    EXPECT_GT(bar->paneRect.bottom - bar->paneRect.top, 0) << "the bar has its row above the waveform";
+
+    // M at 1 s and R over 2 s..2.5 s go through the bar into the file's list.
+    TrackView_SetSelection(v, kSecond, 0, 0);
+    host.key('M');
+    TrackView_SetSelection(v, 2 * kSecond, kSecond / 2, 0);
+    host.key('R');
+    HYQLIST list = host.trimmer()->markerList;
+    ASSERT_EQ(2, list->count);
+    EXPECT_EQ(1, host.trimmer()->markersChanged);
+    // As a user sees it: the bar's row is drawn (more than its background).
+    TrackView_Invalidate(v, TVI_ALL);
+    TrimmerHost::pump();
+    guitest::Shot shot = guitest::capture(host.window());
+    ASSERT_FALSE(shot.empty());
+    RECT barScreen = bar->paneRect;
+    MapWindowPoints(host.viewWindow(), nullptr, reinterpret_cast<POINT*>(&barScreen), 2);
+    EXPECT_GE(shot.colours(shot.fromScreen(barScreen), 3), 3) << "the bar shows its glyphs";
+    EXPECT_TRUE(guitest::savePng(shot, "trimmer_markersbar"));
+    // The bar finds the marker under its glyph as drawn.
+    int part = 0;
+    const _yqmarker* hit = MarkerBar_HitTestEntries(v, bar, MarkerBar_CellWidth(), host.xOf(kSecond) + 2, &part);
+    ASSERT_NE(nullptr, hit) << "the marker's glyph is on the bar";
+    EXPECT_EQ(kSecond, hit->position);
+    EXPECT_EQ(0u, hit->flags & YQMARKER_REGION);
+
+    // Saved into the file and read back into the bar's list.
+    host.command(TRIMMER_CMD_SAVEMARKERS);
+    EXPECT_TRUE(appdoubles::shell().errorBoxes.empty());
+    Trimmer_ShowMedia(host.trimmer(), nullptr, 0, 0, FALSE);
+    ASSERT_NO_FATAL_FAILURE(show(file->path()));
+    list = host.trimmer()->markerList;
+    ASSERT_EQ(2, list->count);
+    EXPECT_EQ(list, Marker_GetLists(v)->markerList);
+    bool marker = false, region = false;
+    for (LONG i = 0; i < list->count; ++i) {
+        const _yqmarker* m = markerAt(list, i);
+        const NANOTIME frame = kSecond / kRate + 1;
+        if (!(m->flags & YQMARKER_REGION))
+            marker = marker || llabs(m->position - kSecond) < frame;
+        else
+            region = region || (llabs(m->position - 2 * kSecond) < frame && llabs(m->length - kSecond / 2) < frame);
+    }
+    EXPECT_TRUE(marker) << "the marker at 1 s";
+    EXPECT_TRUE(region) << "the region over 2 s..2.5 s";
+    // The number key goes to the marker numbered 1 on the bar.
+    TrackView_SetSelection(v, 3 * kSecond, 0, 0);
+    host.key('1');
+    EXPECT_NEAR((double)kSecond, (double)v->selAnchor, (double)(kSecond / kRate + 1));
+}
+
+namespace {
+
+// Fills the Tracks window's view from a Trimmer copy and pastes it at a
+// time on the first track: the event placed, or null.
+YQTRACKEVENT* pasteAt(TracksViewWindow& tracks, YQPROJECT* doc, NANOTIME at)
+{
+    TrackView_SetSelection(tracks.view, at, 0, 0);
+    if (FAILED(Timeline_Paste(tracks.view, FALSE, 1)))
+        return nullptr;
+    YQTRACK* track = doc->hTracks && doc->hTracks->count ? reinterpret_cast<YQTRACK**>(doc->hTracks->storage)[0]
+                                                         : nullptr;
+    for (LONG i = 0; track && track->hEvents && i < track->hEvents->count; ++i) {
+        YQTRACKEVENT* e = reinterpret_cast<YQTRACKEVENT**>(track->hEvents->storage)[i];
+        if (e->ntStart == at)
+            return e;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+TEST_F(TrimmerWindow, CopyPutsTheSelectionOnTheClipboardAndAPasteOnTheTimelinePlacesIt)
+{
+    ASSERT_NO_FATAL_FAILURE(show(file->path()));
+    tTRACKVIEW* v = host.view();
+    // Without the Tracks window Copy puts nothing anywhere.
+    TrackView_SetSelection(v, kSecond, kSecond, 0);
+    EXPECT_EQ(E_FAIL, Trimmer_Copy(host.trimmer()));
+
+    TracksMarkerServices services;
+    TracksViewWindow tracks;
+    ASSERT_TRUE(tracks.open(doc, 640, 200, 10 * kSecond));
+    YQTRACK* track = nullptr;
+    ASSERT_EQ(S_OK, Project_AddTrack(&track, doc, YQMT_AUDIO, 0, "Voice"));
+    tTIMELINESTATE* s = Timeline_State(tracks.view);
+    ASSERT_NE(nullptr, s);
+    ASSERT_NE(nullptr, s->clipItems);
+
+    // No selection: nothing to copy.
+    TrackView_SetSelection(v, kSecond, 0, 0);
+    EXPECT_EQ(S_FALSE, Trimmer_Copy(host.trimmer()));
+
+    // 1 s..2.5 s with Ctrl+C: a clip named after the file.
+    TrackView_SetSelection(v, kSecond, kSecond * 3 / 2, 0);
+    host.key('C', true);
+    EXPECT_TRUE(IsClipboardFormatAvailable(TimelineClip_Format())) << "the private format is offered";
+    YQTRACKEVENT* e = pasteAt(tracks, doc, 3 * kSecond);
+    ASSERT_NE(nullptr, e) << "the paste placed the copied range";
+    EXPECT_EQ(kSecond * 3 / 2, e->ntLength);
+    ASSERT_NE(nullptr, e->pActiveTake);
+    EXPECT_EQ(kSecond, e->pActiveTake->ntStrmStart) << "from the selection's place in the file";
+    EXPECT_EQ(0, lstrcmpiA(e->pActiveTake->pMedia->szFilePath, file->path().c_str()));
+    ASSERT_NE(nullptr, e->pActiveTake->pszName);
+    std::string stem = file->path().substr(file->path().find_last_of('\\') + 1);
+    stem = stem.substr(0, stem.find_last_of('.'));
+    EXPECT_EQ(stem, e->pActiveTake->pszName) << "named after the file without its extension";
+
+    // A selection that is exactly a region is named after it; the
+    // context menu's Copy does the same as the key.
+    TrackView_SetSelection(v, 2 * kSecond, kSecond / 2, 0);
+    host.key('R');
+    ASSERT_EQ(1, host.trimmer()->markerList->count);
+    // The bar's regions have no name until one is given: give it one.
+    ASSERT_EQ(S_OK, YqList_ReAllocItem(host.trimmer()->markerList, 0, (LONG)(YQMARKER_HEADER + 6)));
+    lstrcpyA(reinterpret_cast<_yqmarker**>(host.trimmer()->markerList->storage)[0]->name, "Verse");
+    MarkerBar_SetViewList(v, host.trimmer()->markerList);
+    host.command(TRIMMER_CMD_COPY);
+    e = pasteAt(tracks, doc, 6 * kSecond);
+    ASSERT_NE(nullptr, e);
+    EXPECT_EQ(kSecond / 2, e->ntLength);
+    ASSERT_NE(nullptr, e->pActiveTake);
+    EXPECT_EQ(2 * kSecond, e->pActiveTake->ntStrmStart);
+    ASSERT_NE(nullptr, e->pActiveTake->pszName);
+    EXPECT_STREQ("Verse", e->pActiveTake->pszName);
+
+    saveForScript(doc, "copied", file->path());
+    if (OpenClipboard(nullptr)) {
+        EmptyClipboard();
+        CloseClipboard();
+    }
+    tracks.close();
+}
+
+TEST_F(TrimmerWindow, AVideoFileGetsAHiddenTrackOutsideTheTrackListThatGoesWithIt)
+{
+    TestMedia video(YQMT_VIDEO, 3 * kSecond, 30);
+    lstrcpynA(video.media.szFilePath, "C:\\nowhere\\clip.avi", MAX_PATH);
+    const LONG tracks = doc->hTracks ? doc->hTracks->count : 0;
+    ASSERT_EQ(S_OK, Trimmer_ShowMedia(host.trimmer(), &video.media, 0, 0, FALSE));
+    YQTRACK* hidden = host.trimmer()->trimVideoTrack;
+    ASSERT_NE(nullptr, hidden) << "the file's video has its track";
+    EXPECT_EQ(YQMT_VIDEO, hidden->eMediaType);
+    EXPECT_STREQ("Trimmer Video", hidden->pszName);
+    EXPECT_EQ(tracks, doc->hTracks ? doc->hTracks->count : 0) << "kept out of the project's track list";
+    ASSERT_TRUE(hidden->hEvents && hidden->hEvents->count == 1);
+    YQTRACKEVENT* e = reinterpret_cast<YQTRACKEVENT**>(hidden->hEvents->storage)[0];
+    EXPECT_EQ(3 * kSecond, e->ntLength);
+    ASSERT_NE(nullptr, e->pActiveTake);
+    EXPECT_EQ(&video.media, e->pActiveTake->pMedia);
+    EXPECT_NE(nullptr, e->hVideoStream) << "its stream is opened";
+    EXPECT_EQ(0, host.view()->projectLength) << "no audio: the waveform is empty";
+
+    // Showing it again makes the track anew; showing nothing lets it go.
+    ASSERT_EQ(S_OK, Trimmer_ShowMedia(host.trimmer(), &video.media, 0, 0, FALSE));
+    YQTRACK* again = host.trimmer()->trimVideoTrack;
+    ASSERT_NE(nullptr, again);
+    ASSERT_EQ(S_OK, Trimmer_ShowMedia(host.trimmer(), nullptr, 0, 0, FALSE));
+    EXPECT_EQ(nullptr, host.trimmer()->trimVideoTrack);
+    for (YQTRACK* t : {hidden, again}) {
+        bool deleted = false;
+        for (LONG i = 0; doc->hDeletedTracks && i < doc->hDeletedTracks->count; ++i)
+            deleted = deleted || reinterpret_cast<YQTRACK**>(doc->hDeletedTracks->storage)[i] == t;
+        EXPECT_TRUE(deleted) << "the hidden track went to the deleted tracks";
+        EXPECT_TRUE(t->fdwState & YQTS_DELETED);
+        EXPECT_EQ(0, t->hEvents ? t->hEvents->count : 0);
+    }
+    // An audio file has none.
+    ASSERT_NO_FATAL_FAILURE(show(file->path()));
+    EXPECT_EQ(nullptr, host.trimmer()->trimVideoTrack);
+}
+
+TEST_F(TrimmerWindow, AnEventsMediaIsShownWithItsTakesRangeSelected)
+{
+    YQMEDIA* media = nullptr;
+    ASSERT_EQ(S_OK, MediaPool_AddFile(doc, file->path().c_str(), nullptr, &media));
+    YQTRACK* track = nullptr;
+    ASSERT_EQ(S_OK, Project_AddTrack(&track, doc, YQMT_AUDIO, 0, "Voice"));
+    YQTRACKEVENT* e = nullptr;
+    ASSERT_EQ(S_OK, Event_Create(&e, doc, track, YQMT_AUDIO, 5 * kSecond, nullptr));
+    YQREGION take{};
+    take.dwTag = YQTAG_TAKE;
+    take.ntStrmStart = kSecond / 2;
+    take.ntStrmLength = 2 * kSecond;
+    take.pMedia = media;
+    ASSERT_EQ(S_OK, Event_CreateAndAddTake(doc, e, media, &take, 0, TRUE, TRUE));
+    ASSERT_NE(nullptr, e->pActiveTake);
+    ASSERT_EQ(S_OK, Trimmer_ShowEventMedia(nullptr, e));
+    EXPECT_EQ(media, Trimmer_GetMedia());
+    NANOTIME start = 0, length = 0;
+    TrackView_GetSelectionRange(host.view(), &start, &length);
+    EXPECT_EQ(kSecond / 2, start) << "the take's start in the file";
+    EXPECT_EQ(2 * kSecond, length);
+    // Without a take with media nothing changes; a closed Trimmer shows nothing.
+    YQTRACKEVENT* empty = nullptr;
+    ASSERT_EQ(S_OK, Event_Create(&empty, doc, track, YQMT_AUDIO, 9 * kSecond, nullptr));
+    EXPECT_EQ(S_FALSE, Trimmer_ShowEventMedia(nullptr, empty));
+    EXPECT_EQ(media, Trimmer_GetMedia());
+
+    // The event menu's "Show in Trimmer" on the Tracks window does the same.
+    Trimmer_ShowMedia(host.trimmer(), nullptr, 0, 0, FALSE);
+    TracksViewWindow tracks;
+    ASSERT_TRUE(tracks.open(doc, 640, 200, 10 * kSecond));
+    const tTIMELINEHIT hit{0, track, 0, e};
+    EXPECT_EQ(1, Timeline_OnCommand(tracks.view, &hit, 42871));
+    EXPECT_EQ(media, Trimmer_GetMedia());
+    TrackView_GetSelectionRange(host.view(), &start, &length);
+    EXPECT_EQ(kSecond / 2, start);
+    EXPECT_EQ(2 * kSecond, length);
+    tracks.close();
+    host.close();
+    EXPECT_EQ(S_FALSE, Trimmer_ShowEventMedia(nullptr, e));
+}
+
+TEST_F(TrimmerWindow, TheCachedDrawingShowsWhatTheDirectOneDoesAndASelectionRedrawsNoWaveform)
+{
+    ASSERT_NO_FATAL_FAILURE(show(file->path()));
+    tTRACKVIEW* v = host.view();
+    TrackView_SetSelection(v, kSecond, kSecond, 0);
+    RECT wave = host.wave();
+    MapWindowPoints(host.viewWindow(), nullptr, reinterpret_cast<POINT*>(&wave), 2);
+    auto picture = [&](LONG cached) {
+        appdoubles::setPref<LONG>(TRIMMER_PREF_CACHEDDRAW, cached);
+        InvalidateRect(host.viewWindow(), nullptr, FALSE);
+        UpdateWindow(host.viewWindow());
+        TrimmerHost::pump();
+        return guitest::capture(host.window());
+    };
+    const guitest::Shot direct = picture(0);
+    const guitest::Shot cached = picture(1);
+    ASSERT_FALSE(direct.empty());
+    ASSERT_FALSE(cached.empty());
+    EXPECT_GE(host.trimmer()->cacheColumnsDrawn, (LONGLONG)(host.wave().right - host.wave().left) / 2)
+        << "the waveform went through the cache";
+    EXPECT_TRUE(guitest::savePng(cached, "trimmer_cached"));
+    // Pixel for pixel the same, but for the centre rows, which the cached
+    // drawing lays over the waveform.
+    const RECT r = cached.fromScreen(wave);
+    const LONG height = r.bottom - r.top, band = (height - 1) / 2;
+    const LONG centres[2] = {r.top + band / 2, r.top + band + 1 + band / 2};
+    LONG differing = 0, compared = 0;
+    for (LONG y = r.top; y < r.bottom; ++y) {
+        if (llabs(y - centres[0]) <= 1 || llabs(y - centres[1]) <= 1)
+            continue;
+        for (LONG x = r.left; x < r.right; ++x, ++compared)
+            differing += direct.at(x, y) != cached.at(x, y);
+    }
+    EXPECT_GT(compared, 10000);
+    EXPECT_EQ(0, differing) << "of " << compared << " pixels";
+
+    // A new selection and a repaint colour the cached waveform anew without
+    // drawing it again.
+    const LONGLONG drawn = host.trimmer()->cacheColumnsDrawn;
+    TrackView_SetSelection(v, 2 * kSecond, kSecond / 2, 0);
+    const guitest::Shot reselected = picture(1);
+    EXPECT_EQ(drawn, host.trimmer()->cacheColumnsDrawn) << "no column was drawn again";
+    POINT inside{host.xOf(2 * kSecond + kSecond / 4), host.wave().top + 2};
+    POINT before1{host.xOf(kSecond + kSecond / 2), host.wave().top + 2};
+    ClientToScreen(host.viewWindow(), &inside);
+    ClientToScreen(host.viewWindow(), &before1);
+    EXPECT_EQ(0x008080u, reselected.at(inside.x - reselected.origin.x, inside.y - reselected.origin.y))
+        << "the new selection shows its swapped background";
+    EXPECT_NE(0x008080u, reselected.at(before1.x - reselected.origin.x, before1.y - reselected.origin.y))
+        << "the old one is plain again";
+    // A zoom changes the columns: the cache is drawn again.
+    TrackView_CenterSelection(v);
+    picture(1);
+    EXPECT_GT(host.trimmer()->cacheColumnsDrawn, drawn);
 }

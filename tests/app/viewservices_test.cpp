@@ -46,6 +46,14 @@ TEST(ViewServices, OneDefinedServiceLeavesTheOthersAnsweringNoWindow)
     TrackHeader_UpdateInputMeters(nullptr, nullptr);
     Timeline_FreeClipboardItems(nullptr);
     EXPECT_EQ(before, appdoubles::shell().viewCalls.size()) << "the recording table is replaced, not merged";
+    // No markers bar to lend and no clipboard items to fill: the Trimmer
+    // then has no bar and its Copy puts nothing anywhere.
+    EXPECT_EQ(nullptr, MarkerBar_GetMarkersClass());
+    EXPECT_FALSE(MarkerBar_SetViewList(nullptr, nullptr));
+    EXPECT_FALSE(MarkerBar_RunCommand(nullptr, 41304));
+    YQREGION take{};
+    EXPECT_EQ(E_FAIL, Timeline_PutClipboard(&take, nullptr));
+    EXPECT_EQ((HRESULT)1, Timeline_PutClipboard(nullptr, nullptr)) << "nothing to put";
 
     // One track-view service: the cursor and the selection answer "none".
     g_startedCalls = 0;

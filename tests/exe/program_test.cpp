@@ -1330,7 +1330,8 @@ HWND descendantWithId(HWND w, int id) { return guitest::detail::findControl(w, g
 // project's events (their count and the pane's picture are written); a
 // click on the grid's corner and Ctrl+C copy the whole grid; the arrow
 // keys, F2, 1 and Enter set the first event's Mute; F2, digits and Enter
-// type its start, Ctrl+Z undoes that; File > Save As saves the project
+// type its start, Ctrl+Z undoes that; the first row is copied by its row
+// header and pasted onto the second's; File > Save As saves the project
 // into TALUN_SAVED; "ready" is written and the program waits (a minute at
 // most) for the script's "done" while the clipboard is the program's,
 // then closes.
@@ -1466,6 +1467,41 @@ TEST(DISABLED_Program, EditDetailsListsAndCopiesTheEvents)
     EXPECT_TRUE(dialogtest::waitFor([&] { return cellText(1) == start; }, 15000)) << "Ctrl+Z undoes the typed start";
     if (FILE* f = fopen(outPath("starts.txt").c_str(), "wb")) {
         fprintf(f, "%s%s", start.c_str(), typed.c_str());
+        fclose(f);
+    }
+    // The first row copied whole by its row header and pasted onto the
+    // second row's header with Ctrl+V: the second event gives way to a copy
+    // of the first.
+    auto rowHeader = [&](WORD row) {
+        for (int y = 20; y < 400; ++y)
+            for (int x = 1; x < 60; ++x)
+                if (SendMessageA(grid, 0x433 /* SPM_HITTEST */, x, y) == MAKELONG(row, 0xFFFF))
+                    return POINT{x + 1, y + 2};
+        return POINT{-1, -1};
+    };
+    bool pasted = false;
+    if (rows >= 2) {
+        const POINT first = rowHeader(0), second = rowHeader(1);
+        EXPECT_GE(first.x, 0) << "the first row has a header";
+        EXPECT_GE(second.x, 0) << "the second row has a header";
+        if (first.x >= 0 && second.x >= 0) {
+            clickWith(grid, first, {});
+            Sleep(300);
+            typeKeys({VK_CONTROL, 'C'});
+            Sleep(500);
+            clickWith(grid, second, {});
+            Sleep(300);
+            typeKeys({VK_CONTROL, 'V'});
+            Sleep(800);
+            pasted = SendMessageA(grid, 0x41B, 0, 0) == rows;
+            EXPECT_TRUE(pasted) << "the paste keeps the number of rows";
+            EXPECT_TRUE(guitest::savePng(guitest::capture(top), "talun_exe_edit_details_pasted_row"));
+            // The clipboard ends with the first row's Start cell, as before.
+            EXPECT_EQ(cellText(1), start);
+        }
+    }
+    if (FILE* f = fopen(outPath("pasted.txt").c_str(), "w")) {
+        fprintf(f, "%d\n", pasted ? 1 : 0);
         fclose(f);
     }
     // File > Save As... into TALUN_SAVED.

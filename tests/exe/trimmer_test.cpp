@@ -4,7 +4,8 @@
 // combo's rows are written to "rows.txt", the keyboard chooses "a.wav"
 // from them, a drag across the waveform selects, M adds a marker at the
 // cursor and a click on the toolbar's first button saves it into the
-// file; the program is closed.  "view.txt" holds where the waveform lay
+// file; the range is selected again and copied with Ctrl+C, and the
+// clipboard's private data goes to "clip.bin"; the program is closed.  "view.txt" holds where the waveform lay
 // on the screen and where the click was.
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -245,12 +246,16 @@ TEST(DISABLED_TrimmerProgram, ChoosesFromTheStoredHistorySelectsAndSavesAMarker)
     ClientToScreen(view, &a);
     ClientToScreen(view, &b);
     ClientToScreen(view, &c);
-    mouseTo(a);
-    button(MOUSEEVENTF_LEFTDOWN);
-    for (int i = 1; i <= 10; ++i)
-        mouseTo(POINT{a.x + (b.x - a.x) * i / 10, a.y});
-    button(MOUSEEVENTF_LEFTUP);
-    Sleep(300);
+    // A press at a, moves to b in ten steps, a release.
+    auto dragAcross = [&] {
+        mouseTo(a);
+        button(MOUSEEVENTF_LEFTDOWN);
+        for (int i = 1; i <= 10; ++i)
+            mouseTo(POINT{a.x + (b.x - a.x) * i / 10, a.y});
+        button(MOUSEEVENTF_LEFTUP);
+        Sleep(300);
+    };
+    dragAcross();
     guitest::Shot selected = guitest::capture(GetAncestor(view, GA_ROOT));
     EXPECT_TRUE(guitest::savePng(selected, "talun_exe_trimmer_selection"));
     clickScreen(c);
@@ -263,6 +268,30 @@ TEST(DISABLED_TrimmerProgram, ChoosesFromTheStoredHistorySelectsAndSavesAMarker)
     const LONG h = tr.bottom - tr.top;
     clickScreen(POINT{tr.left + h / 2, tr.top + h / 2});
     Sleep(1000);
+
+    // The same range selected again and copied with Ctrl+C: the clipboard's
+    // private format, rendered by the program when asked, goes to
+    // "clip.bin".
+    dragAcross();
+    guitest::typeKeys({VK_CONTROL, 'C'});
+    Sleep(500);
+    const UINT clipFormat = RegisterClipboardFormatA("Halvorn Ostrel Talun Data");
+    std::string clip;
+    waitUntil([&] {
+        if (!IsClipboardFormatAvailable(clipFormat) || !OpenClipboard(nullptr))
+            return false;
+        if (HANDLE data = GetClipboardData(clipFormat)) {
+            const SIZE_T n = GlobalSize(data);
+            if (const char* p = static_cast<const char*>(GlobalLock(data))) {
+                clip.assign(p, p + n);
+                GlobalUnlock(data);
+            }
+        }
+        CloseClipboard();
+        return !clip.empty();
+    }, 10000);
+    EXPECT_FALSE(clip.empty()) << "Ctrl+C put the selection on the clipboard";
+    ASSERT_TRUE(writeText(outPath("clip.bin"), clip));
     RECT viewScreen;
     GetWindowRect(view, &viewScreen);
     char where[200];

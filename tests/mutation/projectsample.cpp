@@ -98,4 +98,16 @@ std::vector<size_t> chunkData(const std::vector<uint8_t>& bytes, const GUID& id)
     return out;
 }
 
+HYQLIST projectEvents(YQPROJECT* doc)
+{
+    HYQLIST list = nullptr;
+    YqList_CreateExZ(&list, sizeof(void*), 16, 16, 0, nullptr, nullptr, nullptr);
+    for (LONG t = 0; list && t < doc->hTracks->count; ++t) {
+        YQTRACK* track = reinterpret_cast<YQTRACK**>(doc->hTracks->storage)[t];
+        for (LONG i = 0; track->hEvents && i < track->hEvents->count; ++i)
+            YqList_InsertList(list, list->count, &reinterpret_cast<void**>(track->hEvents->storage)[i], 1);
+    }
+    return list;
+}
+
 }  // namespace mutation

@@ -11,6 +11,8 @@ namespace mutation {
 
 // A new document holding the sample project; the caller destroys it.
 YQPROJECT* buildSampleProject();
+// Every event of the document, track by track (a list the caller destroys).
+HYQLIST projectEvents(YQPROJECT* doc);
 // The offsets of the data of every chunk of the GUID in a RIFF-64 file.
 std::vector<size_t> chunkData(const std::vector<uint8_t>& bytes, const GUID& id);
 

@@ -51,6 +51,7 @@ extern const Adapter aviAdapter;
 extern const Adapter edViewsAdapter;
 extern const Adapter fxPackageAdapter;
 extern const Adapter edClipAdapter;
+extern const Adapter edClipEventsAdapter;
 
 const Reader kReaders[] = {
     {"wav", 2000, &wavAdapter},
@@ -99,6 +100,7 @@ const Reader kReaders[] = {
     {"commandmarker", 3000, &commandMarkerAdapter},
     {"fxpackage", 400, &fxPackageAdapter},
     {"edclip", 2000, &edClipAdapter},
+    {"edclipevents", 600, &edClipEventsAdapter},
 };
 
 const size_t kReaderCount = sizeof(kReaders) / sizeof(kReaders[0]);

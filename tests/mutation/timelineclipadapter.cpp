@@ -16,22 +16,10 @@ void setUpTestFilters();  // graphimageadapter.cpp
 
 namespace {
 
-HYQLIST allEvents(YQPROJECT* doc)
-{
-    HYQLIST list = nullptr;
-    YqList_CreateExZ(&list, sizeof(void*), 16, 16, 0, nullptr, nullptr, nullptr);
-    for (LONG t = 0; t < doc->hTracks->count; ++t) {
-        YQTRACK* track = reinterpret_cast<YQTRACK**>(doc->hTracks->storage)[t];
-        for (LONG i = 0; i < track->hEvents->count; ++i)
-            YqList_InsertList(list, list->count, &reinterpret_cast<void**>(track->hEvents->storage)[i], 1);
-    }
-    return list;
-}
-
 Sample written(YQPROJECT* doc, const char* name, NANOTIME start, NANOTIME length, BOOL fromRange)
 {
     Sample s{name, {}, {}, {}};
-    HYQLIST events = allEvents(doc), items = nullptr;
+    HYQLIST events = projectEvents(doc), items = nullptr;
     TimelineClip_CreateList(&items);
     IStream* stream = nullptr;
     if (SUCCEEDED(TimelineClip_AddEvents(doc, events, items, start, length)) &&

@@ -177,6 +177,9 @@ typedef struct tCLIPEVENTITEM {
 
 HRESULT TimelineClip_AddEvents(YQPROJECT* doc, HYQLIST events, HYQLIST items, NANOTIME start, NANOTIME length);
 HRESULT TimelineClip_AddHeader(HYQLIST items, BOOL fromRange, NANOTIME start, NANOTIME length);
+/* Appends an event item made from a take (start 0, the take's length, one
+ * copy of the take); E_OUTOFMEMORY empties the list. */
+HRESULT TimelineClip_AddTake(HYQLIST items, const YQREGION* take, LONG relativeTrack, LONG mediaType);
 void    TimelineClip_GetBounds(HYQLIST items, NANOTIME* origin, LONG* lowestTrack, NANOTIME* length,
                                LONG* trackSpan, tCLIPHEADER** header);
 HRESULT TimelineClip_WriteStream(HYQLIST items, IStream* stream);

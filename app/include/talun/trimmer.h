@@ -47,6 +47,7 @@ class IAudioPeak;
 #define TRIMMER_CMD_EDITOR    42872
 #define TRIMMER_CMD_COPY      40204
 #define TRIMMER_CMD_ZOOMSEL   40404
+#define TRIMMER_CMD_THUMBREADY 42923 /* a video thumbnail is ready */
 
 /* Settings. */
 #define TRIMMER_PREF_SMOOTHSCROLL 10238 /* "Smooth Scroll Trimmer" */
@@ -77,6 +78,10 @@ typedef struct tTRIMMER {
     IAudioPeak*     trimPeaks;     /* borrowed from the stream */
     COLORREF        trimWaveColor, trimBackColor;
     LONG            markersChanged; /* markers were added since the file was read */
+    /* The hidden video track made in the project for the file's video,
+     * kept out of its track list (null when none), and that project. */
+    YQTRACK*        trimVideoTrack;
+    struct YQPROJECT* trimVideoDoc;
     /* A drag of the selection out of the Trimmer: its one open request and
      * the pane it is over. */
     HYQLIST         trimDragList;
@@ -88,7 +93,23 @@ typedef struct tTRIMMER {
     LONG            fetchedColumns, fetchedChannels;
     double          framesPerColumn;
     LONGLONG        fetchedStart;
+    /* The cached drawing: the waveform drawn once into a monochrome bitmap
+     * of the data area, coloured when it is copied to the screen.  Columns
+     * [cacheValidFrom, cacheValidTo) are current while the view's left
+     * time, time per pixel, channel count and vertical zoom are those
+     * below and the fetched peaks did not change (cacheStale 0). */
+    HBITMAP         cacheBitmap;
+    LONG            cacheWidth, cacheHeight;
+    LONG            cacheValidFrom, cacheValidTo;
+    LONG            cacheStale;
+    NANOTIME        cacheLeftTime;
+    double          cacheTimePerPixel;
+    LONG            cacheChannels, cacheVZoom;
+    LONGLONG        cacheColumnsDrawn; /* columns drawn into the bitmap so far */
 } tTRIMMER;
+
+/* Setting: the waveform is drawn through the cache bitmap (on by default). */
+#define TRIMMER_PREF_CACHEDDRAW 10096
 
 /* ---- The window ---- */
 const struct tDOCPANECLASS* Trimmer_PaneClass(void);
@@ -105,6 +126,10 @@ YQMEDIA* Trimmer_GetMedia(void);
 HRESULT  Trimmer_ShowMedia(tTRIMMER* trimmer, YQMEDIA* media, LONG audioStream, LONG videoStream, BOOL keep);
 /* Adds a file to the current project's media pool and shows it. */
 HRESULT  Trimmer_ShowFile(tTRIMMER* trimmer, LPCSTR path);
+/* Shows the media of a take (null: the event's active take) in the open
+ * Trimmer with the take's range selected and in view; S_FALSE when the
+ * Trimmer is closed or there is no take with media. */
+HRESULT  Trimmer_ShowEventMedia(YQREGION* take, YQTRACKEVENT* event);
 void     Trimmer_Reload(void);
 /* The program's look changed: the toolbar takes the frame's button images
  * again and the view its colours. */
@@ -159,6 +184,11 @@ BOOL     Trimmer_Stop(tTRACKVIEW* view, int park);
  * file's markers. */
 HRESULT  Trimmer_AddMarker(tTRIMMER* trimmer, BOOL region);
 HRESULT  Trimmer_SaveMarkers(tTRIMMER* trimmer);
+/* Puts the selection of the shown file on the clipboard as a clip of the
+ * Tracks window, named after the region it is exactly or else after the
+ * file: S_FALSE without a selection or audio, E_FAIL without the Tracks
+ * window. */
+HRESULT  Trimmer_Copy(tTRIMMER* trimmer);
 /* Starts the sound editor on the shown file with the selection (frames). */
 HRESULT  Trimmer_OpenInEditor(tTRIMMER* trimmer);
 /* Builds the editor's command line: the quoted file path and, for a

@@ -92,6 +92,7 @@ struct tPANTARGET;
 struct tPANOPS;
 struct tCHOOSERCOLOR;
 struct tSELECTPOPUP;
+struct tTVPANECLASS;
 
 /* ===================================================================
  * The main frame and the application state (the shell).
@@ -151,6 +152,9 @@ typedef struct FRAMESERVICES {
     HRESULT (*RunColorChooser)(HWND owner, struct tCHOOSERCOLOR* color, void* user,
                                void (*preview)(const struct tCHOOSERCOLOR* color, void* user));
     int (*OpenSelectPopup)(struct tSELECTPOPUP* request);
+    /* Files dropped on a pane that places nothing itself go to the
+     * program's file-open path. */
+    HRESULT (*SubmitFileList)(HYQLIST requests, BOOL projectFirst);
 } FRAMESERVICES;
 
 /* Registers the frame's table (null: no frame); returns the one it replaces. */
@@ -263,6 +267,10 @@ LPCSTR  Frame_GetCommandTip(UINT command);
  * talun/selectpopup.h) are reached the same way: without a frame the pan
  * window answers E_FAIL, the colour chooser leaves the colour as it was
  * (S_FALSE) and the popup answers 0, as a cancelled one does. */
+/* Hands a list of open requests (dropped files) to the program's file-open
+ * path, which opens each as its kind says; E_FAIL without a frame (nothing
+ * opens). */
+HRESULT Frame_SubmitFileList(HYQLIST requests, BOOL projectFirst);
 #define TRACKPOPUP_CHAIN   0
 #define TRACKPOPUP_CHOOSER 1
 void    TrackPopup_Run(HTRACKVIEW view, YQTRACK* track, const RECT* anchor, SIZE size, LONG flag);
@@ -384,6 +392,12 @@ typedef struct TIMELINESERVICES {
     NANOTIME (*SnapTime)(HTRACKVIEW view, NANOTIME time);
     int (*FormatSnapOffsetText)(LPSTR buffer, int size, NANOTIME offset);
     YQTRACKEVENT* (*GetEventMediaInfo)(HTRACKVIEW view, YQTRACKEVENT* event);
+    /* The marker bars as another view (the Trimmer) shows them. */
+    const struct tTVPANECLASS* (*GetMarkersBarClass)(void);
+    BOOL (*SetViewMarkerList)(HTRACKVIEW view, HYQLIST list);
+    BOOL (*MarkerCommand)(HTRACKVIEW view, UINT command);
+    /* The Trimmer's Copy: takes as clip items of the Tracks window. */
+    HRESULT (*PutClipboard)(const YQREGION* audioTake, const YQREGION* videoTake);
 } TIMELINESERVICES;
 const TIMELINESERVICES* Timeline_RegisterServices(const TIMELINESERVICES* table);
 
@@ -433,6 +447,23 @@ int Timeline_FormatSnapOffsetText(LPSTR buffer, int size, NANOTIME offset);
 /* The other event of the crossfade segment the event is in, or null (also
  * without the Tracks window). */
 YQTRACKEVENT* Timeline_GetEventMediaInfo(HTRACKVIEW view, YQTRACKEVENT* event);
+/* The markers bar's pane class (pane 4 of a view that shows markers and
+ * regions with its loop band), or null without the Tracks window: such a
+ * view then has no markers bar. */
+const struct tTVPANECLASS* MarkerBar_GetMarkersClass(void);
+/* Gives a view's markers bar a list of markers and regions that its owner
+ * keeps (borrowed: the bar edits it in place and never frees it); FALSE
+ * without the Tracks window. */
+BOOL     MarkerBar_SetViewList(HTRACKVIEW view, HYQLIST list);
+/* A marker command (Marker, Region, go to a numbered marker, ...) on a
+ * view's markers bar at its cursor or selection: FALSE when it did not run
+ * (no Tracks window, or the view has no markers bar). */
+BOOL     MarkerBar_RunCommand(HTRACKVIEW view, UINT command);
+/* Puts an audio take and a video take (either may be null) on the
+ * clipboard as clip items of the Tracks window, which a paste there places
+ * as events: S_OK, 1 when both are null, E_FAIL without the Tracks window
+ * (nothing is put on the clipboard). */
+HRESULT  Timeline_PutClipboard(const YQREGION* audioTake, const YQREGION* videoTake);
 
 /* ===================================================================
  * The mixer window and the effect chain windows.

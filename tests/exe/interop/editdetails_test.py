@@ -9,10 +9,12 @@ Enter) and undoes it with Ctrl+Z, saves the project with File > Save As
 and waits while the clipboard is the program's.  xclip reads the
 clipboard here; python's csv parses the copy: a header line naming the
 Events view's fourteen columns and a row of fourteen cells an event, each
-Track a track number and End = Start + Length.  The saved project is read
-back with struct: its event records (128 bytes, audio) keep their starts
-and lengths, the undone start among them, and exactly one of them has
-gained the mute bit."""
+Track a track number and End = Start + Length.  The first row is then
+copied by its row header and pasted onto the second row's header with
+Ctrl+V.  The saved project is read back with struct: its event records
+(128 bytes, audio) keep their starts and lengths, the undone start among
+them, but for the second event, which is a copy of the first; the first
+and its copy have the mute bit."""
 import csv
 import io
 import os
@@ -92,10 +94,24 @@ def main():
     after = events(open(copy, "rb").read()) if os.path.exists(copy) else []
     print("events before:", before, "after:", after)
     t.check(len(before) >= 1 and len(after) == len(before), "the saved project keeps its events (%s)" % after)
-    t.check([(s, l) for _, s, l in after] == [(s, l) for _, s, l in before],
-            "the starts and lengths are kept: the typed start was undone (%s)" % after)
-    gained = [i for i, ((sb, _, _), (sa, _, _)) in enumerate(zip(before, after)) if (sa & 2) and not (sb & 2)]
-    t.check(len(gained) == 1, "exactly one event gained the mute bit (%s)" % gained)
+    pasted_path = os.path.join(out, "pasted.txt")
+    pasted = os.path.exists(pasted_path) and open(pasted_path).read().strip() == "1"
+    if not pasted:
+        t.check(len(before) < 2, "the first row was pasted onto the second")
+        t.check([(s, l) for _, s, l in after] == [(s, l) for _, s, l in before],
+                "the starts and lengths are kept: the typed start was undone (%s)" % after)
+        gained = [i for i, ((sb, _, _), (sa, _, _)) in enumerate(zip(before, after)) if (sa & 2) and not (sb & 2)]
+        t.check(len(gained) == 1, "exactly one event gained the mute bit (%s)" % gained)
+    else:
+        # The second event gave way to a copy of the first, which carries
+        # the first's mute bit: the typed start was undone everywhere.
+        want = [(s, l) for _, s, l in before]
+        want[1] = want[0]
+        t.check(sorted((s, l) for _, s, l in after) == sorted(want),
+                "the second event is a copy of the first, the others kept (%s)" % after)
+        muted = [(s, l) for st, s, l in after if st & 2]
+        t.check(muted == [want[0], want[0]] and not any(st & 2 for st, _, _ in before),
+                "the first event and its copy are muted (%s)" % muted)
     t.finish()
 
 

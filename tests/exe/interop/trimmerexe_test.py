@@ -6,12 +6,14 @@ b.wav, a.wav and a file that no longer exists, newest first.  The Windows
 half starts talun.exe, brings the Trimmer forward with Alt+2, writes the
 history combo's rows, chooses a.wav with the keyboard, drags a selection
 across the waveform, clicks on it, types M and clicks Save on the
-Trimmer's toolbar, and closes the program.
+Trimmer's toolbar, selects the range again and copies it with Ctrl+C
+(writing the clipboard's private data), and closes the program.
 
 Judged here: the rows are "(None)" and the three files in their stored
 order, the missing one marked; a RIFF walk of a.wav finds one cue point,
 named as a marker, inside the file, and the md5 of its "data" chunk is
-unchanged; the stored history keeps its order after the run."""
+unchanged; the copy is one audio event item over the selected range of
+a.wav, named "a"; the stored history keeps its order after the run."""
 import hashlib
 import os
 import struct
@@ -44,6 +46,43 @@ def riff(path):
         out.append((cid, blob[pos + 8:pos + 8 + size]))
         pos += 8 + size + (size & 1)
     return out
+
+
+def check_clip(path):
+    """The clipboard's private data after Ctrl+C in the Trimmer: a header
+    of one event item, an audio event item of one take starting at 0, and
+    that take (found by its 48-byte record, whose path is a.wav) over a
+    range of a.wav as long as the item, named "a"."""
+    blob = open(path, "rb").read() if os.path.exists(path) else b""
+    if not t.check(len(blob) >= 64 + 124, "the copy's data (%d bytes)" % len(blob)):
+        return
+    kind, item_kind, count = struct.unpack_from("<III", blob, 0)
+    t.check((kind, item_kind, count) == (48, 49, 1), "a header of one event item: %r" % ((kind, item_kind, count),))
+    ekind, media_type = struct.unpack_from("<Ii", blob, 64)
+    start, length = struct.unpack_from("<qq", blob, 64 + 24)
+    active, takes = struct.unpack_from("<ii", blob, 64 + 112)
+    print("copied item:", ekind, media_type, start, length, active, takes)
+    t.check(ekind == 49 and media_type == 2 and start == 0 and active == 0 and takes == 1,
+            "an audio event item of one take from 0")
+    t.check(0 < length <= 3 * 10_000_000, "the item is the selection's length (%d)" % length)
+    found = None
+    for at in range(64 + 124, len(blob) - 48):
+        if struct.unpack_from("<I", blob, at)[0] != 48:
+            continue
+        tstart, tlength, name_bytes, path_bytes = struct.unpack_from("<qqII", blob, at + 16)
+        if not (0 < path_bytes < 4096 and name_bytes < 4096 and at + 48 + name_bytes + path_bytes <= len(blob)):
+            continue
+        text = blob[at + 48 + name_bytes:at + 48 + name_bytes + path_bytes].decode("utf-16-le", "replace")
+        if text.rstrip("\0").lower().endswith("\\a.wav"):
+            name = blob[at + 48:at + 48 + name_bytes].decode("utf-16-le", "replace").rstrip("\0")
+            found = (tstart, tlength, name)
+            break
+    print("copied take:", found)
+    if t.check(found is not None, "the take of a.wav is in the copy"):
+        tstart, tlength, name = found
+        t.check(tstart > 0 and tlength == length and tstart + tlength <= 3 * 10_000_000,
+                "the take is the selected range inside the file (%d + %d)" % (tstart, tlength))
+        t.check(name == "a", "the clip is named after the file without its extension (%r)" % name)
 
 
 def main():
@@ -88,7 +127,10 @@ def main():
     t.check(len(points) == 1, "one cue point was saved: %r" % points)
     if len(points) == 1:
         t.check(0 < points[0][5] < 3 * RATE, "the marker lies inside the file (frame %d)" % points[0][5])
-    t.check(labels == ["Marker 1"], "the marker is named: %r" % labels)
+    # M went through the markers bar, which inserts markers without a name
+    # as it does on the timeline.
+    t.check(labels in ([], [""]), "the marker has no name: %r" % labels)
+    check_clip(os.path.join(out, "clip.bin"))
     kept = [after.get("S%d" % (1300 + n), (None, None))[1] for n in range(3)]
     t.check(kept == stored, "the stored history keeps its order: %r" % kept)
     t.check("S1303" not in after, "nothing more was stored")
