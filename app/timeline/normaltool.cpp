@@ -7,6 +7,7 @@
 // window are dispatched here too.
 #include <stdlib.h>
 #include "editdrag.h"
+#include "markerlist.h"
 #include "snapping.h"
 #include "talun/envlane.h"
 #include "talun/eventpaint.h"
@@ -306,7 +307,14 @@ bool crossfadeTrimHit(tTRACKVIEW* v, tTIMELINESTATE* s, DWORD code)
 {
     if (code != TLHIT_FADE + EFH_XFADEIN2 || !s->hit.event || !s->hit.track || !Prefs_Long(TLPREF_AUTOXFADE, TRUE))
         return false;
+    // The hit names either event of the crossfade: the one fading in (its
+    // partner is the one to trim) or the one it fades from.
     YQTRACKEVENT* partner = Timeline_GetCrossfadePartner(v, s->hit.event);
+    for (LONG i = 0; !partner && i < count(s->hit.track->hEvents); ++i) {
+        YQTRACKEVENT* e = ptrAt<YQTRACKEVENT>(s->hit.track->hEvents, i);
+        if (e != s->hit.event && Timeline_GetCrossfadePartner(v, e) == s->hit.event)
+            partner = s->hit.event;
+    }
     for (LONG i = 0; partner && i < count(s->hit.track->hEvents); ++i)
         if (ptrAt<YQTRACKEVENT>(s->hit.track->hEvents, i) == partner) {
             s->hit.event = partner;
@@ -517,7 +525,7 @@ BOOL Timeline_EditKeyDown(tTRACKVIEW* view, WPARAM key)
             found = focus >= 0 && focus < trackCount(view) &&
                     nextEventEdge(trackAt(view, focus), view->selAnchor, direction, &to);
         } else {
-            found = Marker_FindNearestTime(view, view->selAnchor + direction, direction, &to) != FALSE;
+            found = Tracks_FindNearestMarkerTime(view, view->selAnchor, direction, &to) != FALSE;
         }
         if (found) {
             TrackView_SetSelection(view, to, 0, shift ? TVSEL_EXTEND : 0);

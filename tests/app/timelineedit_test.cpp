@@ -785,6 +785,7 @@ TEST_F(TimelineEditing, CtrlArrowsGoToMarkersAndWithAltToTheFocusedTracksEventEd
     }
     ASSERT_EQ(Marker_AddEntry(v, 0, FALSE, -1, 2 * S, 0, nullptr), S_OK);
     ASSERT_EQ(Marker_AddEntry(v, 0, FALSE, -1, 5 * S, 0, nullptr), S_OK);
+    Marker_RebuildSnapList(v);  // as the marker bar's insert commands do
     TrackView_SetSelection(v, 3 * S, 0, 0);
     std::vector<NANOTIME> seen;
     const auto press = [&](std::initializer_list<int> held, WPARAM key) {
@@ -850,6 +851,9 @@ TEST_F(TimelineEditing, TheContextMenuIsTheOneForWhatLiesUnderTheMouseOrIsSelect
 {
     YQTRACK* a = track();
     YQTRACK* video = track(YQMT_VIDEO);
+    // The project marks a video track with its not-numbered bit, which the
+    // rows read as hidden; here the video track is shown.
+    video->fdwState &= ~TRKS_HIDDEN;
     YQTRACKEVENT* sound = addEvent(a, 1 * S, 2 * S);
     addEvent(video, 4 * S, 2 * S);
     struct Case {
@@ -1611,13 +1615,20 @@ TEST_F(TimelineEditingShown, ThePressOnACrossfadesFarHandleTrimsTheEventItFadesF
     appdoubles::setPref<LONG>(10190, 0);
     YQTRACK* first = addTrack(YQMT_AUDIO);
     first->cvSize = 120;
-    addEvent(first, 2 * S, 4 * S);
-    addEvent(first, 5 * S, 5 * S);
-    ASSERT_EQ(Project_UpdateLength(doc), S_OK);
     TracksViewWindow shown;
     ASSERT_TRUE(shown.open(doc, 800, 300, 20 * S));
     tTRACKVIEW* view = shown.view;
+    const NANOTIME px = view->viewSpan / view->scaleWidth;
+    // A short event whose last 6 pixels the next one fades in over: the
+    // crossfade's far handle lies left of the short event's edge zone.
+    const NANOTIME firstLength = 14 * px;
+    YQTRACKEVENT* from = addEvent(first, 2 * S, firstLength);
+    YQTRACKEVENT* into = addEvent(first, 2 * S + 8 * px, 5 * S);
+    from->Fade.ntOut = 6 * px;
+    into->Fade.ntIn = 6 * px;
+    ASSERT_EQ(Project_UpdateLength(doc), S_OK);
     TrackView_SetVerticalScroll(view, 0, view->dataHeight, 0x4);
+    TrackView_Invalidate(view, TVI_ALL);
     UpdateWindow(shown.hwnd);
     const auto undoCount = [&] {
         DWORD n = 0;
@@ -1626,14 +1637,15 @@ TEST_F(TimelineEditingShown, ThePressOnACrossfadesFarHandleTrimsTheEventItFadesF
     };
     LONG top = 0, bottom = 0;
     ASSERT_TRUE(Timeline_GetRowPixels(view, 0, &top, &bottom));
-    const int end = TrackView_TimeToX(view, 6 * S);
+    const int end = TrackView_TimeToX(view, 2 * S + firstLength);
     POINT handle{-1, -1};
     for (int y = top; y < bottom && handle.x < 0; ++y)
         for (int x = end - 8; x <= end + 8 && handle.x < 0; ++x)
             if ((Timeline_DataPaneHitTest(view, &view->dataPane, x, y) & 0xFFFF) == TLHIT_FADE + EFH_XFADEIN2)
                 handle = POINT{x, y};
     ASSERT_GE(handle.x, 0) << "the crossfade's far handle is found by the hit test";
-    const NANOTIME perPixel = view->viewSpan / view->scaleWidth;
+    // 40 pixels to the right, in the pane's own time scale.
+    const NANOTIME moved = TrackView_XToTime(view, handle.x + 40) - TrackView_XToTime(view, handle.x);
     struct Case {
         const char* what;
         LONG autoCrossfades;
@@ -1643,9 +1655,9 @@ TEST_F(TimelineEditingShown, ThePressOnACrossfadesFarHandleTrimsTheEventItFadesF
         LONG code;
     };
     const Case cases[] = {
-        {"trimmed and cancelled", 1, WM_CANCELMODE, 4 * S, 0, 0},
-        {"trimmed and released", 1, WM_LBUTTONUP, 4 * S + 40 * perPixel, 1, 57},
-        {"automatic crossfades off", 0, WM_LBUTTONUP, 4 * S, 1, 0},
+        {"trimmed and cancelled", 1, WM_CANCELMODE, firstLength, 0, 0},
+        {"trimmed and released", 1, WM_LBUTTONUP, firstLength + moved, 1, 57},
+        {"automatic crossfades off", 0, WM_LBUTTONUP, firstLength, 1, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1659,7 +1671,7 @@ TEST_F(TimelineEditingShown, ThePressOnACrossfadesFarHandleTrimsTheEventItFadesF
         SendMessageA(shown.hwnd, WM_MOUSEMOVE, MK_LBUTTON, to);
         if (c.autoCrossfades) {
             EXPECT_EQ(Timeline_State(view)->eDragState, TLDRAG_TRIMEND);
-            EXPECT_EQ(eventAt(t, 0)->ntLength, 4 * S + 40 * perPixel) << "the end follows the mouse";
+            EXPECT_EQ(eventAt(t, 0)->ntLength, firstLength + moved) << "the end follows the mouse";
         }
         if (c.end == WM_CANCELMODE)
             SendMessageA(shown.hwnd, WM_KEYDOWN, VK_ESCAPE, 0);
@@ -1683,7 +1695,7 @@ TEST_F(TimelineEditingShown, ThePressOnACrossfadesFarHandleTrimsTheEventItFadesF
             UndoHist_GetNewestActionCode(doc, &code);
             EXPECT_NE(code, 57);
         }
-        EXPECT_EQ(eventAt(t, 1)->ntStart, 5 * S) << "the later event stays";
+        EXPECT_EQ(eventAt(t, 1)->ntStart, 2 * S + 8 * px) << "the later event stays";
         EXPECT_EQ(eventAt(t, 1)->ntLength, 5 * S);
         EXPECT_EQ(Timeline_State(view)->eDragState, 0);
         EXPECT_NE(GetCapture(), shown.hwnd);
@@ -1695,7 +1707,7 @@ TEST_F(TimelineEditingShown, ThePressOnACrossfadesFarHandleTrimsTheEventItFadesF
             Timeline_State(view)->hit = tTIMELINEHIT{-1, nullptr, -1, nullptr};
             TrackView_Invalidate(view, TVI_ALL);
             UpdateWindow(shown.hwnd);
-            EXPECT_EQ(eventAt(trackAt(0), 0)->ntLength, 4 * S);
+            EXPECT_EQ(eventAt(trackAt(0), 0)->ntLength, firstLength);
         }
     }
     shown.close();
@@ -1795,4 +1807,39 @@ TEST_F(TimelineEditing, PasteRepeatsSpinnersStepTheCountAndTheSpacingsWholePart)
     EXPECT_EQ(mode, 0) << "even spacing";
     EXPECT_EQ(unit, 1) << "seconds";
     EXPECT_EQ(spacing, (NANOTIME)150125 * S / 100);
+}
+
+// Ctrl+A in the Tracks window selects every track and event; Ctrl+Shift+A
+// none.
+TEST_F(TimelineEditingShown, CtrlASelectsEverythingAndCtrlShiftANothing)
+{
+    appdoubles::shell().currentProject = doc;
+    YQTRACK* t0 = addTrack(YQMT_AUDIO);
+    YQTRACK* t1 = addTrack(YQMT_AUDIO);
+    addEvent(t0, 1 * S, 1 * S);
+    addEvent(t1, 3 * S, 1 * S);
+    ASSERT_EQ(Project_UpdateLength(doc), S_OK);
+    TracksViewWindow shown;
+    ASSERT_TRUE(shown.open(doc, 800, 300, 20 * S));
+    const auto keyWithHeld = [&](std::initializer_list<int> held, WPARAM key) {
+        BYTE keys[256];
+        GetKeyboardState(keys);
+        BYTE saved[256];
+        memcpy(saved, keys, sizeof(keys));
+        for (int k : held)
+            keys[k] = 0x80;
+        SetKeyboardState(keys);
+        SendMessageA(shown.hwnd, WM_KEYDOWN, key, 1);
+        SetKeyboardState(saved);
+    };
+    keyWithHeld({VK_CONTROL}, 'A');
+    EXPECT_EQ(Timeline_CountSelectedEvents(shown.view), 2);
+    EXPECT_TRUE(t0->fdwState & TLTRK_SELECTED);
+    EXPECT_TRUE(t1->fdwState & TLTRK_SELECTED);
+    keyWithHeld({VK_CONTROL, VK_SHIFT}, 'A');
+    EXPECT_EQ(Timeline_CountSelectedEvents(shown.view), 0);
+    EXPECT_FALSE(t0->fdwState & TLTRK_SELECTED);
+    EXPECT_FALSE(eventAt(t1, 0)->fdwState & TLEVT_SELECTED);
+    shown.close();
+    appdoubles::shell().currentProject = nullptr;
 }
