@@ -20,6 +20,7 @@
 #include "projectinvariants.h"
 #include "markerlist.h"
 #include "tracksviewwindow.h"
+#include "windowcapture.h"
 #include "talun/eventpaint.h"
 #include "talun/trackheaders.h"
 #include "talun/timeline.h"
@@ -1763,8 +1764,8 @@ void spinTimes(HWND dlg, int spinner, WPARAM code, int times)
 void CALLBACK workPasteRepeat(HWND, UINT, UINT_PTR id, DWORD)
 {
     HWND dlg = threadDialog("Paste Repeat");
-    if (!dlg)
-        return;
+    if (!dlg || !IsWindowVisible(dlg))
+        return;  // not shown yet
     KillTimer(nullptr, id);
     auto& seen = dialogSeen();
     seen.push_back(itemText(dlg, 1129));
@@ -1778,6 +1779,8 @@ void CALLBACK workPasteRepeat(HWND, UINT, UINT_PTR id, DWORD)
     seen.push_back(IsWindowEnabled(GetDlgItem(dlg, 1089)) ? "spacing on" : "spacing off");
     SendDlgItemMessageA(dlg, 1136, BM_CLICK, 0, 0);
     seen.push_back(IsWindowEnabled(GetDlgItem(dlg, 1089)) ? "spacing on" : "spacing off");
+    // As the user sees it: the count and spacing with their spinners.
+    seen.push_back(guitest::shoot(dlg, "pasterepeat", {1129, 1088, 1134, 1136, 1130, 1089, 1076, IDOK, IDCANCEL}));
     seen.push_back(itemText(dlg, 1130));
     spinTimes(dlg, 1089, SB_LINEUP, 2);  // the whole part up, the fraction kept
     seen.push_back(itemText(dlg, 1130));
@@ -1801,7 +1804,7 @@ TEST_F(TimelineEditing, PasteRepeatsSpinnersStepTheCountAndTheSpacingsWholePart)
     const int answer = PasteRepeat_Run(nullptr, &count, &spacing, &mode, &unit);
     KillTimer(nullptr, timer);
     ASSERT_EQ(answer, 0) << "confirmed";
-    EXPECT_EQ(dialogSeen(), (std::vector<std::string>{"2", "5", "1", "5", "spacing off", "spacing on", "1.500",
+    EXPECT_EQ(dialogSeen(), (std::vector<std::string>{"2", "5", "1", "5", "spacing off", "spacing on", "", "1.500",
                                                        "3.500", "1501.250"}));
     EXPECT_EQ(count, 5);
     EXPECT_EQ(mode, 0) << "even spacing";
