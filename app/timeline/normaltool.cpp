@@ -315,11 +315,13 @@ bool crossfadeTrimHit(tTRACKVIEW* v, tTIMELINESTATE* s, DWORD code)
         if (e != s->hit.event && Timeline_GetCrossfadePartner(v, e) == s->hit.event)
             partner = s->hit.event;
     }
-    for (LONG i = 0; partner && i < count(s->hit.track->hEvents); ++i)
+    if (!partner || isLocked(partner))
+        return false;  // the fade's own gesture
+    for (LONG i = 0; i < count(s->hit.track->hEvents); ++i)
         if (ptrAt<YQTRACKEVENT>(s->hit.track->hEvents, i) == partner) {
             s->hit.event = partner;
             s->hit.ixEvent = i;
-            return !isLocked(partner);
+            return true;
         }
     return false;
 }
