@@ -150,6 +150,17 @@ void selectInBand(tTRACKVIEW* v, tTIMELINESTATE* s, EditDrag* d, DWORD keys, int
     Timeline_SelectEventsInBand(v, a, b, rowA, rowB, (keys & MK_CONTROL) != 0);
 }
 
+// A band of the Zoom tool taken up for one band (the view's zoom button)
+// gives the view back the tool it had.
+void returnFromZoom(tTRACKVIEW* v)
+{
+    const LONG back = v->toolBeforeZoom;
+    if (back < 0 || back > 3)
+        return;
+    TrackView_SetEditTool(v, back);
+    addRefresh(TLPR_MENUS);
+}
+
 // A press that stayed a click: as the Normal tool's click.
 void click(tTRACKVIEW* v, tTIMELINESTATE* s, DWORD keys, int x)
 {
@@ -278,6 +289,7 @@ BOOL Timeline_BandToolMessage(tTRACKVIEW* view, UINT message, WPARAM wParam, LPA
                 if (!TrackHeader_AreAllMinimized(view))
                     TrackHeader_ToggleMinimizeAllTracks(view, TRUE);
             }
+            returnFromZoom(view);
         }
         if (view->hwnd)
             TrackView_Invalidate(view, TVI_ALL);
@@ -293,9 +305,14 @@ BOOL Timeline_BandToolMessage(tTRACKVIEW* view, UINT message, WPARAM wParam, LPA
             Timeline_RebuildEventSelection(view);
         }
         eraseBand(view, d);
-        s->eDragState = TLDRAG_IDLE;
-        TrackView_StopAutoScroll(view);
-        release(view);
+        {
+            const bool zoom = s->eDragState == kBandZoom;
+            s->eDragState = TLDRAG_IDLE;
+            TrackView_StopAutoScroll(view);
+            release(view);
+            if (zoom)
+                returnFromZoom(view);
+        }
         if (view->hwnd)
             TrackView_Invalidate(view, TVI_ALL);
         return TRUE;

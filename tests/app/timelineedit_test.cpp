@@ -513,6 +513,38 @@ TEST_F(TimelineEditing, TheZoomToolsBandZoomsTheViewToItsTimeSpan)
     EXPECT_NEAR((double)v->viewSpan, (double)(4 * S), (double)(4 * S) * 0.25) << "as near as the zoom levels allow";
 }
 
+TEST_F(TimelineEditing, AZoomBandTakenUpForOneBandGivesTheToolBack)
+{
+    track();
+    struct Case {
+        const char* what;
+        bool cancelled;
+    };
+    for (const Case& c : {Case{"released", false}, Case{"cancelled", true}}) {
+        SCOPED_TRACE(c.what);
+        TrackView_SetEditTool(v, 2);
+        // The view's zoom button switches to the Zoom tool for one band.
+        TrackView_SetEditTool(v, 3);
+        v->toolBeforeZoom = 2;
+        const NANOTIME span = v->viewSpan;
+        drag(xAt(4 * S), yAt(0), xAt(8 * S), yAt(0), 0, false, !c.cancelled);
+        if (c.cancelled) {
+            EXPECT_TRUE(send(WM_CANCELMODE, 0, 0, 0));
+            EXPECT_EQ(v->viewSpan, span) << "nothing zoomed";
+        } else {
+            EXPECT_LT(v->viewSpan, span);
+        }
+        EXPECT_EQ(TrackView_GetEditTool(v), 2) << "the tool before the zoom";
+        EXPECT_EQ(v->toolBeforeZoom, -1);
+        EXPECT_EQ(state()->eDragState, 0);
+        TrackView_ScrollTo(v, 0, kWidth * kPixel, 1);
+    }
+    // Without a tool to go back to the Zoom tool stays.
+    TrackView_SetEditTool(v, 3);
+    drag(xAt(4 * S), yAt(0), xAt(8 * S), yAt(0));
+    EXPECT_EQ(TrackView_GetEditTool(v), 3);
+}
+
 TEST_F(TimelineEditing, TheBandKeepsItsAnchorWhileTheViewScrollsUnderTheHeldMouse)
 {
     YQTRACK* t0 = track();
