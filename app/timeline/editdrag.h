@@ -53,6 +53,7 @@ struct EditDrag {
     RECT band{};              // the rubber band's outline as drawn, empty when none
     LONG bandMode = 0;        // 0 time and rows, 1 time over all rows, 2 rows over all time
     LONG bandAnchorRow = 0;   // the row the band started on (the row count below the last)
+    void* envelopes = nullptr;  // the Envelope tool: the set that has the gesture (tENVELOPESET)
     NudgeMemory nudge;        // what the last nudge left, for merging the next one
 };
 

@@ -350,6 +350,8 @@ BOOL Timeline_NormalToolMessage(tTRACKVIEW* view, tTVPANE*, UINT message, WPARAM
     const LONG tool = TrackView_GetEditTool(view);
     if (tool == 2 || tool == 3)
         return Timeline_BandToolMessage(view, message, wParam, lParam);
+    if (tool == 1)
+        return Timeline_EnvelopeToolMessage(view, message, wParam, lParam);
     if (tool != 0)
         return FALSE;
     const int x = (short)LOWORD(lParam), y = (short)HIWORD(lParam);

@@ -21,6 +21,7 @@
 #include "markerlist.h"
 #include "tracksviewwindow.h"
 #include "windowcapture.h"
+#include "talun/envelope.h"
 #include "talun/eventpaint.h"
 #include "talun/trackheaders.h"
 #include "talun/timeline.h"
@@ -543,6 +544,37 @@ TEST_F(TimelineEditing, AZoomBandTakenUpForOneBandGivesTheToolBack)
     TrackView_SetEditTool(v, 3);
     drag(xAt(4 * S), yAt(0), xAt(8 * S), yAt(0));
     EXPECT_EQ(TrackView_GetEditTool(v), 3);
+}
+
+TEST_F(TimelineEditing, TheEnvelopeToolSelectsAndPlacesTheCursorButDragsNothing)
+{
+    YQTRACK* t0 = track();
+    YQTRACK* t1 = track();
+    YQTRACKEVENT* a = addEvent(t0, 1 * S, 2 * S);
+    YQTRACKEVENT* b = addEvent(t1, 4 * S, 2 * S);
+    TrackView_SetEditTool(v, 1);
+    ASSERT_EQ(TrackView_GetEditTool(v), 1);
+    const std::string before = dumped();
+    selectOnly({b});
+    // A drag over an event: it is selected, the cursor goes to the press,
+    // and neither the event nor the time selection follows the mouse.
+    drag(xAt(2 * S), yAt(0), xAt(5 * S), yAt(0));
+    EXPECT_TRUE(a->fdwState & TLEVT_SELECTED);
+    EXPECT_FALSE(b->fdwState & TLEVT_SELECTED);
+    EXPECT_EQ(TrackView_GetCursorTime(v), 2 * S);
+    NANOTIME selStart = -1, selLength = -1;
+    TrackView_GetSelectionRange(v, &selStart, &selLength);
+    EXPECT_EQ(selLength, 0);
+    EXPECT_EQ(layout(), (Layout{{{1 * S, 2 * S}}, {{4 * S, 2 * S}}}));
+    // A press on an empty point of a row: the row's track gets the focus and
+    // the event selection goes.
+    drag(xAt(9 * S), yAt(1), xAt(9 * S), yAt(1));
+    EXPECT_EQ(Timeline_CountSelectedEvents(v), 0);
+    EXPECT_EQ(Timeline_GetFocusTrack(v), 1);
+    EXPECT_EQ(TrackView_GetCursorTime(v), 9 * S);
+    EXPECT_EQ(undoCount(), 0);
+    EXPECT_EQ(dumped(), before);
+    EXPECT_EQ(state()->eDragState, 0);
 }
 
 TEST_F(TimelineEditing, TheBandKeepsItsAnchorWhileTheViewScrollsUnderTheHeldMouse)
@@ -1875,6 +1907,57 @@ TEST_F(TimelineEditingShown, CtrlASelectsEverythingAndCtrlShiftANothing)
     EXPECT_EQ(Timeline_CountSelectedEvents(shown.view), 0);
     EXPECT_FALSE(t0->fdwState & TLTRK_SELECTED);
     EXPECT_FALSE(eventAt(t1, 0)->fdwState & TLEVT_SELECTED);
+    shown.close();
+    appdoubles::shell().currentProject = nullptr;
+}
+
+// The Envelope tool hands a press on a track envelope's point to the
+// envelope: the point follows the drag as one undoable step, the track's
+// event stays.
+TEST_F(TimelineEditingShown, TheEnvelopeToolDragsATrackEnvelopesPoint)
+{
+    appdoubles::shell().currentProject = doc;
+    YQTRACK* t = addTrack(YQMT_AUDIO);
+    t->cvSize = 160;
+    addEvent(t, 1 * S, 8 * S);
+    const tENVPOINT points[] = {{0, 1.0f, 1}, {4 * S, 1.0f, 1}, {8 * S, 1.0f, 1}};
+    ASSERT_EQ(EnvelopeSet_AddEnvelope(&t->Envelopes, t, 0, 10 * S, 0.0f, 2.0f, 1.0f, 0, 3, points), S_OK);
+    ASSERT_EQ(Project_UpdateLength(doc), S_OK);
+    TracksViewWindow shown;
+    ASSERT_TRUE(shown.open(doc, 800, 300, 20 * S));
+    tTRACKVIEW* view = shown.view;
+    TrackView_SetVerticalScroll(view, 0, view->dataHeight, 0x4);
+    TrackView_SetEditTool(view, 1);
+    TrackView_Invalidate(view, TVI_ALL);
+    UpdateWindow(shown.hwnd);
+    UndoHist_Clear(doc);
+    LONG top = 0, bottom = 0;
+    ASSERT_TRUE(Timeline_GetRowPixels(view, 0, &top, &bottom));
+    const int x4 = TrackView_TimeToX(view, 4 * S);
+    POINT handle{-1, -1};
+    for (int y = top; y < bottom && handle.x < 0; ++y)
+        for (int x = x4 - 3; x <= x4 + 3 && handle.x < 0; ++x) {
+            const DWORD code = Timeline_DataPaneHitTest(view, &view->dataPane, x, y) & 0xFFFF;
+            if ((code & 0xF00) == TLHIT_TRACKENV && (code & 0xFF))
+                handle = POINT{x, y};
+        }
+    ASSERT_GE(handle.x, 0) << "the point at 4 s is found by the hit test";
+    tENVELOPE* e = reinterpret_cast<tENVELOPE**>(t->Envelopes.envelopes->storage)[0];
+    const auto value = [&] { return reinterpret_cast<tENVPOINT*>(e->points->storage)[1].value; };
+    ASSERT_FLOAT_EQ(value(), 1.0f);
+    const LPARAM at = MAKELPARAM(handle.x, handle.y), to = MAKELPARAM(handle.x, handle.y - 30);
+    SendMessageA(shown.hwnd, WM_MOUSEMOVE, 0, at);
+    SendMessageA(shown.hwnd, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    SendMessageA(shown.hwnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(handle.x, handle.y - 15));
+    SendMessageA(shown.hwnd, WM_MOUSEMOVE, MK_LBUTTON, to);
+    SendMessageA(shown.hwnd, WM_LBUTTONUP, 0, to);
+    EXPECT_GT(value(), 1.0f) << "the point went up with the mouse";
+    EXPECT_EQ(eventAt(t, 0)->ntStart, 1 * S);
+    EXPECT_EQ(eventAt(t, 0)->ntLength, 8 * S);
+    DWORD n = 0;
+    UndoHist_GetActionInfo(doc, 0, 0, &n);
+    EXPECT_EQ(n, 1u);
+    EXPECT_NE(GetCapture(), shown.hwnd);
     shown.close();
     appdoubles::shell().currentProject = nullptr;
 }

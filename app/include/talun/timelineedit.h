@@ -84,6 +84,11 @@ BOOL     Timeline_NormalToolMessage(tTRACKVIEW* view, tTVPANE* pane, UINT messag
  * events they touch (Ctrl toggles) or zoom to their time span; a press on
  * a selected event under the Selection tool still moves it. */
 BOOL     Timeline_BandToolMessage(tTRACKVIEW* view, UINT message, WPARAM wParam, LPARAM lParam);
+/* The same for the Envelope tool: presses on envelope points go to the
+ * envelope lane; other presses select the event or track under them, put
+ * the cursor there (snapped) and hand the press to the envelopes of that
+ * event or track; no event drags and no time selection. */
+BOOL     Timeline_EnvelopeToolMessage(tTRACKVIEW* view, UINT message, WPARAM wParam, LPARAM lParam);
 /* The edit keys of the event pane (S split, keypad moves and nudges); TRUE
  * when the key was one of them. */
 BOOL     Timeline_EditKeyDown(tTRACKVIEW* view, WPARAM key);
