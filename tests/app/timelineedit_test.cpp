@@ -577,6 +577,44 @@ TEST_F(TimelineEditing, TheEnvelopeToolSelectsAndPlacesTheCursorButDragsNothing)
     EXPECT_EQ(state()->eDragState, 0);
 }
 
+TEST_F(TimelineEditing, ATripleClickInEmptySpaceSelectsTheWholeProjectAndAFourthIsAPress)
+{
+    track();
+    addEvent(trackAt(0), 1 * S, 1 * S);
+    const auto pane = [&](UINT m, DWORD keys, int x, int y) {
+        return Timeline_DataPaneClass.Message(v, &v->dataPane, m, keys, MAKELPARAM(x, y));
+    };
+    const int x = xAt(20 * S), y = yAt(0);
+    // The clicks come at the time of a message taken from the queue now,
+    // as a user's clicks in quick succession would.
+    MSG queued;
+    PostThreadMessageA(GetCurrentThreadId(), WM_USER, 0, 0);
+    ASSERT_TRUE(PeekMessageA(&queued, nullptr, WM_USER, WM_USER, PM_REMOVE));
+    ASSERT_NE(GetMessageTime(), 0);
+    const auto selection = [&] {
+        NANOTIME start = -1, length = -1;
+        TrackView_GetSelectionRange(v, &start, &length);
+        return Span{start, length};
+    };
+    pane(WM_LBUTTONDOWN, MK_LBUTTON, x, y);
+    pane(WM_LBUTTONUP, 0, x, y);
+    pane(WM_LBUTTONDBLCLK, MK_LBUTTON, x, y);
+    pane(WM_LBUTTONUP, 0, x, y);
+    pane(WM_LBUTTONDOWN, MK_LBUTTON, x, y);
+    pane(WM_LBUTTONUP, 0, x, y);
+    EXPECT_EQ(selection(), (Span{0, v->projectLength})) << "the third click";
+    pane(WM_LBUTTONDOWN, MK_LBUTTON, x, y);
+    pane(WM_LBUTTONUP, 0, x, y);
+    EXPECT_EQ(selection().length, 0) << "the fourth click is a plain press";
+    // A Ctrl double click selects the whole project too.
+    pane(WM_LBUTTONDOWN, MK_LBUTTON, x, y);
+    pane(WM_LBUTTONUP, 0, x, y);
+    pane(WM_LBUTTONDBLCLK, MK_LBUTTON | MK_CONTROL, x, y);
+    pane(WM_LBUTTONUP, MK_CONTROL, x, y);
+    EXPECT_EQ(selection(), (Span{0, v->projectLength}));
+    EXPECT_EQ(undoCount(), 0);
+}
+
 TEST_F(TimelineEditing, TheBandKeepsItsAnchorWhileTheViewScrollsUnderTheHeldMouse)
 {
     YQTRACK* t0 = track();
