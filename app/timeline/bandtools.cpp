@@ -178,6 +178,13 @@ void click(tTRACKVIEW* v, tTIMELINESTATE* s, DWORD keys, int x)
 
 }  // namespace
 
+void Timeline_RedrawRubberBand(tTRACKVIEW* view, HDC dc)
+{
+    EditDrag* d = Timeline_State(view) ? editDrag(view) : nullptr;
+    if (d && dc && d->band.right > d->band.left)
+        DrawFocusRect(dc, &d->band);
+}
+
 BOOL Timeline_BandToolMessage(tTRACKVIEW* view, UINT message, WPARAM wParam, LPARAM lParam)
 {
     tTIMELINESTATE* s = Timeline_State(view);

@@ -1999,3 +1999,69 @@ TEST_F(TimelineEditingShown, TheEnvelopeToolDragsATrackEnvelopesPoint)
     shown.close();
     appdoubles::shell().currentProject = nullptr;
 }
+
+// The rubber band of the Selection tool stays drawn once over a repaint
+// under it (as when the view scrolls while the band is held), and leaves
+// nothing behind when it ends.
+TEST_F(TimelineEditingShown, TheRubberBandOutlastsARepaintAndLeavesNothingBehind)
+{
+    appdoubles::shell().currentProject = doc;
+    YQTRACK* t = addTrack(YQMT_AUDIO);
+    t->cvSize = 120;
+    addEvent(t, 2 * S, 4 * S);
+    ASSERT_EQ(Project_UpdateLength(doc), S_OK);
+    TracksViewWindow shown;
+    ASSERT_TRUE(shown.open(doc, 800, 300, 20 * S));
+    tTRACKVIEW* view = shown.view;
+    TrackView_SetVerticalScroll(view, 0, view->dataHeight, 0x4);
+    TrackView_SetEditTool(view, 2);
+    TrackView_Invalidate(view, TVI_ALL);
+    UpdateWindow(shown.hwnd);
+    const RECT area = view->dataRect;
+    const auto grab = [&] {
+        const int w = area.right - area.left, h = area.bottom - area.top;
+        std::vector<DWORD> pixels((size_t)w * h);
+        HDC dc = GetDC(shown.hwnd);
+        HDC mem = CreateCompatibleDC(dc);
+        BITMAPINFO bi{};
+        bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
+        bi.bmiHeader.biWidth = w;
+        bi.bmiHeader.biHeight = -h;
+        bi.bmiHeader.biPlanes = 1;
+        bi.bmiHeader.biBitCount = 32;
+        void* bits = nullptr;
+        HBITMAP bmp = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+        HGDIOBJ old = SelectObject(mem, bmp);
+        BitBlt(mem, 0, 0, w, h, dc, area.left, area.top, SRCCOPY);
+        GdiFlush();
+        memcpy(pixels.data(), bits, pixels.size() * sizeof(DWORD));
+        SelectObject(mem, old);
+        DeleteObject(bmp);
+        DeleteDC(mem);
+        ReleaseDC(shown.hwnd, dc);
+        return pixels;
+    };
+    const auto repaint = [&] {
+        InvalidateRect(shown.hwnd, nullptr, TRUE);
+        UpdateWindow(shown.hwnd);
+    };
+    const std::vector<DWORD> plain = grab();
+    const int x0 = TrackView_TimeToX(view, 8 * S), x1 = TrackView_TimeToX(view, 12 * S);
+    const int y0 = area.top + 20, y1 = area.top + 80;
+    SendMessageA(shown.hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(x0, y0));
+    SendMessageA(shown.hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x0, y0));
+    SendMessageA(shown.hwnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x0 + 20, y0 + 20));
+    SendMessageA(shown.hwnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x1, y1));
+    const std::vector<DWORD> banded = grab();
+    EXPECT_TRUE(banded != plain) << "the band shows";
+    repaint();
+    EXPECT_TRUE(grab() == banded) << "after a repaint the band shows once, as before";
+    SendMessageA(shown.hwnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x1 + 30, y1));
+    SendMessageA(shown.hwnd, WM_LBUTTONUP, 0, MAKELPARAM(x1 + 30, y1));
+    const std::vector<DWORD> after = grab();
+    repaint();
+    EXPECT_TRUE(grab() == after) << "nothing of the band is left on the picture";
+    EXPECT_EQ(Timeline_State(view)->eDragState, 0);
+    shown.close();
+    appdoubles::shell().currentProject = nullptr;
+}

@@ -84,6 +84,9 @@ BOOL     Timeline_NormalToolMessage(tTRACKVIEW* view, tTVPANE* pane, UINT messag
  * events they touch (Ctrl toggles) or zoom to their time span; a press on
  * a selected event under the Selection tool still moves it. */
 BOOL     Timeline_BandToolMessage(tTRACKVIEW* view, UINT message, WPARAM wParam, LPARAM lParam);
+/* Draws a held rubber band again over a picture the pane has just painted
+ * (a repaint, such as a scroll under the band, erased it). */
+void     Timeline_RedrawRubberBand(tTRACKVIEW* view, HDC dc);
 /* The same for the Envelope tool: presses on envelope points go to the
  * envelope lane; other presses select the event or track under them, put
  * the cursor there (snapped) and hand the press to the envelopes of that
