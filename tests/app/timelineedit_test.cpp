@@ -2018,47 +2018,38 @@ TEST_F(TimelineEditingShown, TheRubberBandOutlastsARepaintAndLeavesNothingBehind
     TrackView_Invalidate(view, TVI_ALL);
     UpdateWindow(shown.hwnd);
     const RECT area = view->dataRect;
+    // The data area as the screen shows it (the band is drawn on the screen
+    // only, so the window's own printing would not do).
     const auto grab = [&] {
         const int w = area.right - area.left, h = area.bottom - area.top;
-        std::vector<DWORD> pixels((size_t)w * h);
+        guitest::detail::Canvas canvas(w, h);
+        EXPECT_TRUE(canvas.ok());
+        if (!canvas.ok())
+            return std::vector<uint32_t>();
         HDC dc = GetDC(shown.hwnd);
-        HDC mem = CreateCompatibleDC(dc);
-        BITMAPINFO bi{};
-        bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
-        bi.bmiHeader.biWidth = w;
-        bi.bmiHeader.biHeight = -h;
-        bi.bmiHeader.biPlanes = 1;
-        bi.bmiHeader.biBitCount = 32;
-        void* bits = nullptr;
-        HBITMAP bmp = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-        HGDIOBJ old = SelectObject(mem, bmp);
-        BitBlt(mem, 0, 0, w, h, dc, area.left, area.top, SRCCOPY);
-        GdiFlush();
-        memcpy(pixels.data(), bits, pixels.size() * sizeof(DWORD));
-        SelectObject(mem, old);
-        DeleteObject(bmp);
-        DeleteDC(mem);
+        BitBlt(canvas.dc(), 0, 0, w, h, dc, area.left, area.top, SRCCOPY);
         ReleaseDC(shown.hwnd, dc);
-        return pixels;
+        GdiFlush();
+        return std::vector<uint32_t>(canvas.bits(), canvas.bits() + (size_t)w * h);
     };
     const auto repaint = [&] {
         InvalidateRect(shown.hwnd, nullptr, TRUE);
         UpdateWindow(shown.hwnd);
     };
-    const std::vector<DWORD> plain = grab();
+    const std::vector<uint32_t> plain = grab();
     const int x0 = TrackView_TimeToX(view, 8 * S), x1 = TrackView_TimeToX(view, 12 * S);
     const int y0 = area.top + 20, y1 = area.top + 80;
     SendMessageA(shown.hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(x0, y0));
     SendMessageA(shown.hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x0, y0));
     SendMessageA(shown.hwnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x0 + 20, y0 + 20));
     SendMessageA(shown.hwnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x1, y1));
-    const std::vector<DWORD> banded = grab();
+    const std::vector<uint32_t> banded = grab();
     EXPECT_TRUE(banded != plain) << "the band shows";
     repaint();
     EXPECT_TRUE(grab() == banded) << "after a repaint the band shows once, as before";
     SendMessageA(shown.hwnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x1 + 30, y1));
     SendMessageA(shown.hwnd, WM_LBUTTONUP, 0, MAKELPARAM(x1 + 30, y1));
-    const std::vector<DWORD> after = grab();
+    const std::vector<uint32_t> after = grab();
     repaint();
     EXPECT_TRUE(grab() == after) << "nothing of the band is left on the picture";
     EXPECT_EQ(Timeline_State(view)->eDragState, 0);
