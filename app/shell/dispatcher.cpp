@@ -72,6 +72,7 @@ constexpr UINT kCmdTrimCrop = 40206, kCmdPasteRepeat = 40213, kCmdPasteInsert = 
 constexpr UINT kCmdInsertTime = 40233, kCmdSplit = 41114;
 // What the Tracks window takes for Paste Repeat (wParam 1) and Paste Insert (0).
 constexpr UINT kMsgPasteSpecial = 0x7F07;
+constexpr UINT kCmdSelectAll = 40208, kMsgSelectAll = 0x7F09;
 constexpr UINT kCmdMarker = 41304, kCmdRegion = 41307, kCmdMinimizeAll = 40406, kCmdRebuildPeaks = 40407;
 constexpr UINT kCmdEnvVolume = 41450, kCmdEnvPan = 41451;
 constexpr UINT kCmdEnvFxFirst = 41475, kCmdEnvFxLast = 41506;
@@ -379,6 +380,7 @@ HRESULT toFocusedTracksWindow(tMAINFRAME*, UINT command, HWND, UINT)
     case kCmdTrimCrop: SendMessageA(window, WM_COMMAND, kCmdTrimCrop, 0); break;
     case kCmdPasteRepeat: SendMessageA(window, kMsgPasteSpecial, 1, 0); break;
     case kCmdPasteInsert: SendMessageA(window, kMsgPasteSpecial, 0, 0); break;
+    case kCmdSelectAll: SendMessageA(window, kMsgSelectAll, GetKeyState(VK_SHIFT) < 0 ? 1 : 0, 0); break;
     case kCmdMarker:
     case kCmdRegion: SendMessageA(window, WM_COMMAND, command, 0); break;
     default: {
@@ -587,6 +589,7 @@ const CommandRow kCommands[] = {
     {kCmdTrimCrop, kCmdTrimCrop, YQERR_CTX_GENERAL, toFocusedTracksWindow, kOnTracksView},
     {kCmdPasteRepeat, kCmdPasteRepeat, YQERR_CTX_GENERAL, toFocusedTracksWindow, kOnTracksView},
     {kCmdPasteInsert, kCmdPasteInsert, YQERR_CTX_GENERAL, toFocusedTracksWindow, kOnTracksView},
+    {kCmdSelectAll, kCmdSelectAll, YQERR_CTX_GENERAL, toFocusedTracksWindow, kOnTracksView},
     {kCmdMarker, kCmdMarker, YQERR_CTX_GENERAL, toFocusedTracksWindow, kOnTracksView},
     {kCmdRegion, kCmdRegion, YQERR_CTX_GENERAL, toFocusedTracksWindow, kOnTracksView},
     {41650, 41651, YQERR_CTX_GENERAL, toFocusedTracksWindow, kOnTracksView},

@@ -3,14 +3,17 @@
 // press becomes a rubber band that selects the events it touches (Ctrl
 // toggles them) or, with the Zoom tool, zooms the view to its time span.
 // Escape puts the selection back as it was before the band.
+#include <math.h>
 #include <stdlib.h>
 #include "editdrag.h"
+#include "talun/trackheaders.h"
 
 using namespace talun::timeline;
 
 namespace {
 
 constexpr LONG kBandPressed = 16, kBandSelect = 2, kBandZoom = 9;
+constexpr int kZoomClick = 10;  // a zoom band this small is a click
 
 void capture(tTRACKVIEW* v)
 {
@@ -34,12 +37,50 @@ LONG bandRow(tTRACKVIEW* v, int y)
     return y < v->dataRect.top + (v->dataRect.bottom - v->dataRect.top) / 2 ? 0 : trackCount(v);
 }
 
-RECT bandRect(tTRACKVIEW* v, tTIMELINESTATE* s, int x, int y)
+// The content offset of a y, and back: the band's anchor is kept in time
+// and content, so that it stays put while the view scrolls under it.
+LONG contentY(tTRACKVIEW* v, int y)
 {
-    const RECT& d = v->dataRect;
-    auto clampX = [&](int px) { return px < d.left ? (int)d.left : (px > d.right ? (int)d.right : px); };
-    auto clampY = [&](int py) { return py < d.top ? (int)d.top : (py > d.bottom ? (int)d.bottom : py); };
-    const int ax = clampX(s->ptPress.x), ay = clampY(s->ptPress.y), bx = clampX(x), by = clampY(y);
+    const double span = v->vScaleHeight > 0 ? (double)v->vSpan / v->vScaleHeight : 1.0;
+    const double cy = (y - v->dataRect.top) * span;
+    return (LONG)(cy < 0 ? -floor(-cy + 0.5) : floor(cy + 0.5)) + v->vScroll;
+}
+
+int pixelY(tTRACKVIEW* v, LONG cy)
+{
+    const double scale = v->vSpan > 0 ? (double)v->vScaleHeight / v->vSpan : 1.0;
+    const double y = (cy - v->vScroll) * scale + v->dataRect.top;
+    return y < -16384 ? -16384 : (y > 16383 ? 16383 : (int)floor(y + 0.5));
+}
+
+int anchorX(tTRACKVIEW* v, tTIMELINESTATE* s)
+{
+    const LONG x = TrackView_TimeToX(v, s->ntPress);
+    return x < -16384 ? -16384 : (x > 16383 ? 16383 : (int)x);
+}
+
+RECT bandRect(tTRACKVIEW* v, tTIMELINESTATE* s, EditDrag* d, int x, int y)
+{
+    // The data rectangle, a pixel wider where content goes on beyond it.
+    RECT dr = v->dataRect;
+    if (v->leftTime > 0)
+        --dr.left;
+    if (v->leftTime + v->viewSpan < v->projectLength)
+        ++dr.right;
+    if (v->vScroll > 0)
+        --dr.top;
+    if (v->vScroll + v->vSpan < Timeline_ContentHeight(v))
+        ++dr.bottom;
+    auto clampX = [&](int px) { return px < dr.left ? (int)dr.left : (px > dr.right ? (int)dr.right : px); };
+    auto clampY = [&](int py) { return py < dr.top ? (int)dr.top : (py > dr.bottom ? (int)dr.bottom : py); };
+    int ax = clampX(anchorX(v, s)), ay = clampY(pixelY(v, s->cyPress)), bx = clampX(x), by = clampY(y);
+    if (d->bandMode == 1) {
+        ay = dr.top;
+        by = dr.bottom;
+    } else if (d->bandMode == 2) {
+        ax = dr.left;
+        bx = dr.right;
+    }
     return RECT{ax < bx ? ax : bx, ay < by ? ay : by, (ax < bx ? bx : ax) + 1, (ay < by ? by : ay) + 1};
 }
 
@@ -57,8 +98,27 @@ void invertBand(tTRACKVIEW* v, const RECT& r)
 void moveBand(tTRACKVIEW* v, tTIMELINESTATE* s, EditDrag* d, int x, int y)
 {
     invertBand(v, d->band);
-    d->band = bandRect(v, s, x, y);
+    d->band = bandRect(v, s, d, x, y);
     invertBand(v, d->band);
+}
+
+// Keeps the view scrolling while the mouse is held beyond its edges.
+void autoScroll(tTRACKVIEW* v, int x, int y)
+{
+    if (!v->hwnd)
+        return;
+    const RECT margins{-5, 20, -20, 20};
+    TrackView_AutoScrollCheck(v, x, y, &v->dataRect, &margins, 15);
+}
+
+DWORD heldKeys()
+{
+    DWORD keys = 0;
+    if (GetKeyState(VK_CONTROL) < 0)
+        keys |= MK_CONTROL;
+    if (GetKeyState(VK_SHIFT) < 0)
+        keys |= MK_SHIFT;
+    return keys;
 }
 
 void eraseBand(tTRACKVIEW* v, EditDrag* d)
@@ -67,14 +127,38 @@ void eraseBand(tTRACKVIEW* v, EditDrag* d)
     d->band = RECT{};
 }
 
-void selectInBand(tTRACKVIEW* v, tTIMELINESTATE* s, DWORD keys, int x, int y)
+// Ctrl toggles the events inside the band, Shift adds them to the
+// selection the band started with, neither selects only them.
+void selectInBand(tTRACKVIEW* v, tTIMELINESTATE* s, EditDrag* d, DWORD keys, int x, int y)
 {
-    Timeline_RestoreBandSelection(v);
+    if (keys & (MK_CONTROL | MK_SHIFT))
+        Timeline_RestoreBandSelection(v);
+    else
+        Timeline_ClearSelectedFlags(v);
     Timeline_RebuildEventSelection(v);
     const RECT& dr = v->dataRect;
     const int cx = x < dr.left ? (int)dr.left : (x > dr.right ? (int)dr.right : x);
-    Timeline_SelectEventsInBand(v, s->ntPress, TrackView_XToTime(v, cx), bandRow(v, s->ptPress.y), bandRow(v, y),
-                                (keys & MK_CONTROL) != 0);
+    NANOTIME a = s->ntPress, b = TrackView_XToTime(v, cx);
+    LONG rowA = d->bandAnchorRow, rowB = bandRow(v, y);
+    if (d->bandMode == 1) {
+        rowA = 0;
+        rowB = trackCount(v) - 1;
+    } else if (d->bandMode == 2) {
+        a = 0;
+        b = v->projectLength;
+    }
+    Timeline_SelectEventsInBand(v, a, b, rowA, rowB, (keys & MK_CONTROL) != 0);
+}
+
+// A band of the Zoom tool taken up for one band (the view's zoom button)
+// gives the view back the tool it had.
+void returnFromZoom(tTRACKVIEW* v)
+{
+    const LONG back = v->toolBeforeZoom;
+    if (back < 0 || back > 3)
+        return;
+    TrackView_SetEditTool(v, back);
+    addRefresh(TLPR_MENUS);
 }
 
 // A press that stayed a click: as the Normal tool's click.
@@ -94,6 +178,13 @@ void click(tTRACKVIEW* v, tTIMELINESTATE* s, DWORD keys, int x)
 
 }  // namespace
 
+void Timeline_RedrawRubberBand(tTRACKVIEW* view, HDC dc)
+{
+    EditDrag* d = Timeline_State(view) ? editDrag(view) : nullptr;
+    if (d && dc && d->band.right > d->band.left)
+        DrawFocusRect(dc, &d->band);
+}
+
 BOOL Timeline_BandToolMessage(tTRACKVIEW* view, UINT message, WPARAM wParam, LPARAM lParam)
 {
     tTIMELINESTATE* s = Timeline_State(view);
@@ -111,9 +202,18 @@ BOOL Timeline_BandToolMessage(tTRACKVIEW* view, UINT message, WPARAM wParam, LPA
         const DWORD code = Timeline_DataPaneHitTest(view, &view->dataPane, x, y) & 0xFFFF;
         s->ptPress = s->ptLast = POINT{x, y};
         s->ntPress = TrackView_XToTime(view, x);
+        s->cyPress = contentY(view, y);
         s->ntDelta = 0;
         d->pressCode = (LONG)code;
+        d->doubleClick = message == WM_LBUTTONDBLCLK;
         d->band = RECT{};
+        d->bandMode = 0;
+        {
+            const RECT& dr = view->dataRect;
+            const int cy = y < dr.top ? (int)dr.top : (y >= dr.bottom ? (int)dr.bottom - 1 : y);
+            const LONG row = Timeline_TrackIndexAtY(view, cy);
+            d->bandAnchorRow = row >= 0 ? row : trackCount(view);
+        }
         capture(view);
         if (tool == 3) {
             s->eDragState = kBandZoom;
@@ -141,19 +241,35 @@ BOOL Timeline_BandToolMessage(tTRACKVIEW* view, UINT message, WPARAM wParam, LPA
         }
         if (s->eDragState == TLDRAG_MOVE) {
             Timeline_DragMoveTo(view, keys, x, y);
-        } else if (s->eDragState == kBandSelect) {
-            selectInBand(view, s, keys, x, y);
+        } else if (s->eDragState == kBandSelect || s->eDragState == kBandZoom) {
+            if (x == s->ptLast.x && y == s->ptLast.y && d->band.right > d->band.left)
+                return TRUE;
+            if (s->eDragState == kBandSelect)
+                selectInBand(view, s, d, keys, x, y);
             moveBand(view, s, d, x, y);
-        } else if (s->eDragState == kBandZoom) {
-            moveBand(view, s, d, x, y);
+            autoScroll(view, x, y);
         }
         s->ptLast = POINT{x, y};
         return TRUE;
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONDBLCLK:
+        // A right click while the band is held: time and rows, time only
+        // over every row, rows only over all time, and round again.
+        if (s->eDragState != kBandSelect && s->eDragState != kBandZoom)
+            return s->eDragState != TLDRAG_IDLE;
+        d->bandMode = (d->bandMode + 1) % 3;
+        if (s->eDragState == kBandSelect)
+            selectInBand(view, s, d, keys, s->ptLast.x, s->ptLast.y);
+        moveBand(view, s, d, s->ptLast.x, s->ptLast.y);
+        return TRUE;
+    case WM_RBUTTONUP:
+        return s->eDragState != TLDRAG_IDLE;
     case WM_LBUTTONUP: {
         if (s->eDragState == TLDRAG_IDLE)
             return FALSE;
         const LONG state = s->eDragState;
         s->eDragState = TLDRAG_IDLE;
+        TrackView_StopAutoScroll(view);
         release(view);
         if (state == kBandPressed || state == TLDRAG_PRESSED) {
             click(view, s, keys, x);
@@ -162,7 +278,7 @@ BOOL Timeline_BandToolMessage(tTRACKVIEW* view, UINT message, WPARAM wParam, LPA
             Timeline_CancelDrag(view, FALSE);
             afterEventsChanged(view);
         } else if (state == kBandSelect) {
-            selectInBand(view, s, keys, x, y);
+            selectInBand(view, s, d, keys, x, y);
             eraseBand(view, d);
             Timeline_OnEventSelectionChanged();
         } else if (state == kBandZoom) {
@@ -170,8 +286,17 @@ BOOL Timeline_BandToolMessage(tTRACKVIEW* view, UINT message, WPARAM wParam, LPA
             const RECT& dr = view->dataRect;
             const int cx = x < dr.left ? (int)dr.left : (x > dr.right ? (int)dr.right : x);
             const NANOTIME a = s->ntPress, b = TrackView_XToTime(view, cx);
-            if (abs(cx - s->ptPress.x) > view->dragThresholdX)
-                TrackView_ScrollTo(view, a < b ? (a < 0 ? 0 : a) : (b < 0 ? 0 : b), a < b ? b - a : a - b, 1);
+            const int ax = anchorX(view, s);
+            if (abs(cx - ax) > kZoomClick || abs(y - pixelY(view, s->cyPress)) > kZoomClick) {
+                if (d->bandMode != 2 && a != b)
+                    TrackView_ScrollTo(view, a < b ? (a < 0 ? 0 : a) : (b < 0 ? 0 : b), a < b ? b - a : a - b, 1);
+            } else if (d->doubleClick) {
+                // A double click zooms all the way out.
+                TrackView_ZoomStep(view, (LONG)0x80000001, (LONG)0x80000001);
+                if (!TrackHeader_AreAllMinimized(view))
+                    TrackHeader_ToggleMinimizeAllTracks(view, TRUE);
+            }
+            returnFromZoom(view);
         }
         if (view->hwnd)
             TrackView_Invalidate(view, TVI_ALL);
@@ -187,16 +312,35 @@ BOOL Timeline_BandToolMessage(tTRACKVIEW* view, UINT message, WPARAM wParam, LPA
             Timeline_RebuildEventSelection(view);
         }
         eraseBand(view, d);
-        s->eDragState = TLDRAG_IDLE;
-        release(view);
+        {
+            const bool zoom = s->eDragState == kBandZoom;
+            s->eDragState = TLDRAG_IDLE;
+            TrackView_StopAutoScroll(view);
+            release(view);
+            if (zoom)
+                returnFromZoom(view);
+        }
         if (view->hwnd)
             TrackView_Invalidate(view, TVI_ALL);
         return TRUE;
     case TVPM_AUTOSCROLL:
+        // The view scrolled under the held mouse: the band reaches the
+        // content now under it.
         if (s->eDragState == TLDRAG_IDLE)
             return FALSE;
-        if (s->eDragState == TLDRAG_MOVE)
+        if (view->hwnd && GetCapture() != view->hwnd) {
+            TrackView_StopAutoScroll(view);
+            return TRUE;
+        }
+        if (s->eDragState == TLDRAG_MOVE) {
             Timeline_DragUpdate(view, s->ptLast.x, s->ptLast.y, TRUE);
+        } else if (s->eDragState == kBandSelect || s->eDragState == kBandZoom) {
+            if (s->eDragState == kBandSelect)
+                selectInBand(view, s, d, heldKeys(), s->ptLast.x, s->ptLast.y);
+            moveBand(view, s, d, s->ptLast.x, s->ptLast.y);
+        } else {
+            TrackView_StopAutoScroll(view);
+        }
         return TRUE;
     default: return FALSE;
     }

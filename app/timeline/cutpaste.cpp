@@ -3,6 +3,7 @@
 // paste step that also completes a copy-drag, moving events in time and
 // across tracks, and nudging the selection.
 #include <math.h>
+#include <algorithm>
 #include <map>
 #include <vector>
 #include "editdrag.h"
@@ -18,6 +19,28 @@ constexpr DWORD kTrackMark = 0x80000;
 bool rippleOn() { return Prefs_Long(TLPREF_RIPPLE, FALSE) != 0; }
 
 YQTRACKEVENT* ev(HYQLIST l, LONG i) { return ptrAt<YQTRACKEVENT>(l, i); }
+
+LONG undoActionCount(YQPROJECT* doc)
+{
+    DWORD n = 0;
+    return SUCCEEDED(UndoHist_GetActionInfo(doc, 0, 0, &n)) ? (LONG)n : -1;
+}
+
+LONG newestUndoCode(YQPROJECT* doc)
+{
+    LONG code = 0;
+    return SUCCEEDED(UndoHist_GetNewestActionCode(doc, &code)) ? code : 0;
+}
+
+// The tracks and spans of nudged events, in order.
+std::vector<NudgeMemory::Place> nudgePlaces(YQPROJECT* doc, const std::vector<YQTRACKEVENT*>& events)
+{
+    std::vector<NudgeMemory::Place> out;
+    for (YQTRACKEVENT* e : events)
+        out.push_back(NudgeMemory::Place{Project_GetTrackIndex(doc, e->pTrack), e->ntStart, e->ntLength});
+    std::sort(out.begin(), out.end());
+    return out;
+}
 
 // The time selection, or the whole timeline when it is empty.
 bool selectionRange(tTRACKVIEW* v, NANOTIME* start, NANOTIME* length)
@@ -518,8 +541,17 @@ void Timeline_NudgeSelection(tTRACKVIEW* view, int direction, BOOL pixel)
             list.push_back(e);
     if (list.empty())
         return;
-    // One undoable step per nudge.
-    if (FAILED(Undo_BeginAction(view->project, list.size() == 1 ? 55 : 56)))
+    // Repeated nudges of the same events make one undoable step: the step
+    // of the first nudge already holds where they were, so a nudge that
+    // follows it directly records nothing of its own.
+    YQPROJECT* doc = view->project;
+    const LONG code = list.size() == 1 ? 55 : 56;
+    EditDrag* d = editDrag(view);
+    const std::vector<NudgeMemory::Place> before = nudgePlaces(doc, list);
+    const bool joins = d && d->nudge.undoCount >= 0 && d->nudge.code == code &&
+                       d->nudge.undoCount == undoActionCount(doc) && newestUndoCode(doc) == code &&
+                       d->nudge.places == before;
+    if (FAILED(Undo_BeginAction(doc, code)))
         return;
     bool scroll = false;
     const NANOTIME margin = (NANOTIME)llround(20.0 * (double)view->viewSpan / view->scaleWidth);
@@ -535,8 +567,16 @@ void Timeline_NudgeSelection(tTRACKVIEW* view, int direction, BOOL pixel)
             scroll = true;
     }
     Project_Unlock(view->project, TRUE);
-    Undo_MarkChanged(view->project);
-    Undo_EndAction(view->project, FALSE);
+    const bool moved = nudgePlaces(doc, list) != before;
+    if (!joins && moved)
+        Undo_MarkChanged(doc);
+    const HRESULT ended = Undo_EndAction(doc, FALSE);
+    if (d) {
+        const bool recorded = SUCCEEDED(ended) && (joins || moved) && newestUndoCode(doc) == code;
+        d->nudge.undoCount = recorded ? undoActionCount(doc) : -1;
+        d->nudge.code = code;
+        d->nudge.places = nudgePlaces(doc, list);
+    }
     if (scroll)
         TrackView_ScrollTo(view, view->leftTime + step < 0 ? 0 : view->leftTime + step, view->viewSpan, 1);
     TrackView_InvalidateHitTest(view);

@@ -29,6 +29,7 @@ void dataPaint(tTRACKVIEW* view, tTVPANE* pane, HDC dc, const RECT* clip)
     TrackPaint_PaintEventPane(view, pane, dc, clip);
     // The outlines of a drag over the view stay drawn over the new picture.
     TimelineDrop_DrawFeedback(dc, view, TimelineDrop_GetSnapshot(view));
+    Timeline_RedrawRubberBand(view, dc);
 }
 
 LRESULT dataMessage(tTRACKVIEW* view, tTVPANE* pane, UINT message, WPARAM wParam, LPARAM lParam)

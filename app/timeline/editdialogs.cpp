@@ -1,6 +1,7 @@
 // editdialogs.cpp - the two small dialogs of the timeline's edits: Paste
 // Repeat (how many copies, end to end or evenly spaced, the spacing in a
 // chosen unit) and Insert Time (how much time to open at the cursor).
+#include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include "editdrag.h"
@@ -11,6 +12,8 @@ namespace {
 
 constexpr int kPasteRepeatDialog = 775, kInsertTimeDialog = 802;
 constexpr int kCount = 1129, kSpacing = 1130, kEndToEnd = 1134, kEven = 1136, kUnit = 1076;
+constexpr int kCountSpinner = 1088, kSpacingSpinner = 1089;
+constexpr double kSpacingMin = 1.0, kSpacingMax = 65536.0;
 
 const char* const kUnits[] = {"Minutes",     "Seconds",          "Milliseconds",  "Frames",
                               "Measures",    "Quarter Notes",    "Quarter Note Triplets",
@@ -75,7 +78,18 @@ LONG maxCount()
 void enableSpacing(HWND dlg, BOOL on)
 {
     EnableWindow(GetDlgItem(dlg, kSpacing), on);
+    EnableWindow(GetDlgItem(dlg, kSpacingSpinner), on);
     EnableWindow(GetDlgItem(dlg, kUnit), on);
+}
+
+void bindSpinner(HWND dlg, int spinner, int buddy, LONG limit, LONG maximum)
+{
+    HWND s = GetDlgItem(dlg, spinner);
+    if (!s)
+        return;
+    SendMessageA(s, YQSM_SETBUDDY, (WPARAM)GetDlgItem(dlg, buddy), limit);
+    SendMessageA(s, YQCM_SETMIN, 0, 1);
+    SendMessageA(s, YQCM_SETMAX, 0, maximum);
 }
 
 void showSpacing(HWND dlg, double value)
@@ -98,7 +112,34 @@ double readSpacing(HWND dlg)
     char text[40] = "";
     GetDlgItemTextA(dlg, kSpacing, text, sizeof(text));
     double v = atof(text);
-    return v < 1.0 ? 1.0 : (v > 65536.0 ? 65536.0 : v);
+    return v < kSpacingMin ? kSpacingMin : (v > kSpacingMax ? kSpacingMax : v);
+}
+
+// A spinner's step: the count by one, the spacing's whole part by one
+// keeping its fraction; codes 8 and 9 first take what was typed.
+void spin(HWND dlg, UINT message, HWND spinner, WPARAM code)
+{
+    const WORD action = LOWORD(code);
+    const bool typed = action == YQSB_ENDSCROLL || action == YQSB_PRESS;
+    if (spinner == GetDlgItem(dlg, kCountSpinner)) {
+        const LONG count = readCount(dlg);
+        if (typed)
+            SetDlgItemInt(dlg, kCount, (UINT)count, FALSE);
+        SendMessageA(spinner, YQCM_SETPOS, 0, count);
+        LONG next = Spinner_DefScrollProc(message, code, spinner, 1, 10, (int)count);
+        next = next < 1 ? 1 : (next > maxCount() ? maxCount() : next);
+        SetDlgItemInt(dlg, kCount, (UINT)next, FALSE);
+    } else if (spinner == GetDlgItem(dlg, kSpacingSpinner)) {
+        const double value = readSpacing(dlg);
+        if (typed)
+            showSpacing(dlg, value);
+        const double whole = floor(value);
+        SendMessageA(spinner, YQCM_SETPOS, 0, (LPARAM)whole);
+        const int next = Spinner_DefScrollProc(message, code, spinner, 1, 10, (int)whole);
+        double stepped = next + (value - whole);
+        stepped = stepped < kSpacingMin ? kSpacingMin : (stepped > kSpacingMax ? kSpacingMax : stepped);
+        showSpacing(dlg, stepped);
+    }
 }
 
 INT_PTR CALLBACK pasteRepeatProc(HWND dlg, UINT message, WPARAM wParam, LPARAM lParam)
@@ -114,12 +155,20 @@ INT_PTR CALLBACK pasteRepeatProc(HWND dlg, UINT message, WPARAM wParam, LPARAM l
             SendMessageA(combo, CB_SETITEMDATA, (WPARAM)at, i);
         }
         SendMessageA(combo, CB_SETCURSEL, (WPARAM)r->unit, 0);
+        bindSpinner(dlg, kCountSpinner, kCount, 9, maxCount());
+        // The spacing's spinner reaches as far as the spacing does: a
+        // spinner range below it would cut a large spacing down at a step.
+        bindSpinner(dlg, kSpacingSpinner, kSpacing, 15, (LONG)kSpacingMax);
         SetDlgItemInt(dlg, kCount, (UINT)r->count, FALSE);
         showSpacing(dlg, r->spacingMs / unitMs(r->unit));
         CheckRadioButton(dlg, kEndToEnd, kEven, r->even ? kEven : kEndToEnd);
         enableSpacing(dlg, r->even);
         return TRUE;
     }
+    case WM_VSCROLL:
+    case WM_HSCROLL:
+        spin(dlg, message, reinterpret_cast<HWND>(lParam), wParam);
+        return TRUE;
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
         case kEndToEnd:

@@ -24,6 +24,23 @@ struct DragStart {
     LONG layer;
 };
 
+// Where the last nudge left the events it moved and the undo history, so
+// that the next nudge of the same events joins its undo step.
+struct NudgeMemory {
+    LONG undoCount = -1;  // the history's undo count after the nudge, -1 none
+    LONG code = 0;        // its action code
+    struct Place {
+        LONG track;
+        NANOTIME start, length;
+        bool operator==(const Place& o) const { return track == o.track && start == o.start && length == o.length; }
+        bool operator<(const Place& o) const
+        {
+            return track != o.track ? track < o.track : (start != o.start ? start < o.start : length < o.length);
+        }
+    };
+    std::vector<Place> places;  // sorted
+};
+
 struct EditDrag {
     DWORD flags = 0;          // TLDF_*
     DWORD pressKeys = 0;      // MK_* at the press
@@ -34,6 +51,10 @@ struct EditDrag {
     NANOTIME mediaEnd = 0;    // a trim's media end (from the take start), -1 none
     LONG forwardCode = 0;     // the handle whose own procedure has the gesture, 0 none
     RECT band{};              // the rubber band's outline as drawn, empty when none
+    LONG bandMode = 0;        // 0 time and rows, 1 time over all rows, 2 rows over all time
+    LONG bandAnchorRow = 0;   // the row the band started on (the row count below the last)
+    void* envelopes = nullptr;  // the Envelope tool: the set that has the gesture (tENVELOPESET)
+    NudgeMemory nudge;        // what the last nudge left, for merging the next one
 };
 
 // Appends a pointer to a pointer list.

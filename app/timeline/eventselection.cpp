@@ -298,6 +298,9 @@ void Timeline_SelectAll(tTRACKVIEW* view, BOOL all)
     } else {
         Timeline_DeselectAllTracks(view);
         Timeline_ClearSelectionAndRepaint(view);
+        // The events of video tracks carry the bit without being listed:
+        // none stays selected.
+        forEachEvent(view, [](LONG, YQTRACK*, YQTRACKEVENT* e) { setSelected(e, false); });
     }
     selectionNotice(view);
 }

@@ -7,6 +7,7 @@
 // window are dispatched here too.
 #include <stdlib.h>
 #include "editdrag.h"
+#include "markerlist.h"
 #include "snapping.h"
 #include "talun/envlane.h"
 #include "talun/eventpaint.h"
@@ -250,6 +251,48 @@ LRESULT forward(tTRACKVIEW* v, tTIMELINESTATE* s, EditDrag* d, UINT message, WPA
     return 0;
 }
 
+// Commands of the keys that other windows carry out.
+constexpr UINT kCmdSoundEditor = 42872;     // "&Open in Sound Editor", to the view
+constexpr UINT kCmdLoopPlayback = 40314;    // "&Loop Playback", posted to the frame
+constexpr UINT kCmdClearGroup = 42870;      // the group's "&Clear", to the frame
+constexpr UINT kCmdVolumeEnvelope = 41650;  // the track's "&Volume " envelope
+constexpr UINT kCmdPanEnvelope = 41651;     // the track's "&Pan" envelope
+constexpr UINT kCmdShowFocusTrack = 41424;  // scroll the focused track into view
+constexpr UINT kCmdAudioTrack = 40210;      // "&Audio Track", to the frame
+constexpr UINT kCmdAutoCrossfade = 40223;   // "&Automatic Crossfades", to the frame
+constexpr UINT kCmdRipple = 40224;          // "&Ripple Edits", to the frame
+constexpr UINT kCmdMixToTrack = 42900;      // "&Mix to New Track...", to the frame
+constexpr UINT kCmdMixToPreview = 42901;    // "Mix to &Preview...", to the frame
+
+void toFrame(UINT command, bool post)
+{
+    HWND frame = MainFrame_GetWindow();
+    if (!frame)
+        return;
+    if (post)
+        PostMessageA(frame, WM_COMMAND, command, 0);
+    else
+        SendMessageA(frame, WM_COMMAND, command, 0);
+}
+
+// The nearest event edge of a track strictly before (direction -1) or after
+// (+1) a time.
+bool nextEventEdge(YQTRACK* track, NANOTIME t, int direction, NANOTIME* out)
+{
+    bool found = false;
+    for (LONG i = 0; track && i < count(track->hEvents); ++i) {
+        const YQTRACKEVENT* e = ptrAt<YQTRACKEVENT>(track->hEvents, i);
+        for (NANOTIME edge : {e->ntStart, eventEnd(e)}) {
+            const bool side = direction < 0 ? edge < t : edge > t;
+            if (side && (!found || (direction < 0 ? edge > *out : edge < *out))) {
+                *out = edge;
+                found = true;
+            }
+        }
+    }
+    return found;
+}
+
 bool forwardedCode(DWORD code)
 {
     const DWORD kind = code & 0xF00;
@@ -257,7 +300,46 @@ bool forwardedCode(DWORD code)
     return handle || code == TLHIT_SNAPOFFSET;
 }
 
+// With automatic crossfades on, the crossfade's far handle of an event that
+// fades in from another is the other event's end: a press there trims it.
+// The hit then names that event.
+bool crossfadeTrimHit(tTRACKVIEW* v, tTIMELINESTATE* s, DWORD code)
+{
+    if (code != TLHIT_FADE + EFH_XFADEIN2 || !s->hit.event || !s->hit.track || !Prefs_Long(TLPREF_AUTOXFADE, TRUE))
+        return false;
+    // The hit names either event of the crossfade: the one fading in (its
+    // partner is the one to trim) or the one it fades from.
+    YQTRACKEVENT* partner = Timeline_GetCrossfadePartner(v, s->hit.event);
+    for (LONG i = 0; !partner && i < count(s->hit.track->hEvents); ++i) {
+        YQTRACKEVENT* e = ptrAt<YQTRACKEVENT>(s->hit.track->hEvents, i);
+        if (e != s->hit.event && Timeline_GetCrossfadePartner(v, e) == s->hit.event)
+            partner = s->hit.event;
+    }
+    if (!partner || isLocked(partner))
+        return false;  // the fade's own gesture
+    for (LONG i = 0; i < count(s->hit.track->hEvents); ++i)
+        if (ptrAt<YQTRACKEVENT>(s->hit.track->hEvents, i) == partner) {
+            s->hit.event = partner;
+            s->hit.ixEvent = i;
+            return true;
+        }
+    return false;
+}
+
 }  // namespace
+
+YQTRACKEVENT* Timeline_GetCrossfadePartner(tTRACKVIEW*, YQTRACKEVENT* event)
+{
+    YQTRACK* t = event ? event->pTrack : nullptr;
+    YQTRACKEVENT* best = nullptr;
+    for (LONG i = 0; t && i < count(t->hEvents); ++i) {
+        YQTRACKEVENT* e = ptrAt<YQTRACKEVENT>(t->hEvents, i);
+        if (e != event && e->ntStart < event->ntStart && eventEnd(e) > event->ntStart &&
+            (!best || e->ntStart > best->ntStart))
+            best = e;
+    }
+    return best;
+}
 
 BOOL Timeline_NormalToolMessage(tTRACKVIEW* view, tTVPANE*, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -268,6 +350,8 @@ BOOL Timeline_NormalToolMessage(tTRACKVIEW* view, tTVPANE*, UINT message, WPARAM
     const LONG tool = TrackView_GetEditTool(view);
     if (tool == 2 || tool == 3)
         return Timeline_BandToolMessage(view, message, wParam, lParam);
+    if (tool == 1)
+        return Timeline_EnvelopeToolMessage(view, message, wParam, lParam);
     if (tool != 0)
         return FALSE;
     const int x = (short)LOWORD(lParam), y = (short)HIWORD(lParam);
@@ -285,10 +369,18 @@ BOOL Timeline_NormalToolMessage(tTRACKVIEW* view, tTVPANE*, UINT message, WPARAM
         }
         return TRUE;
     }
-    if ((message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK) && s->eDragState == TLDRAG_IDLE &&
-        view->dragMode == 0) {
-        const DWORD code = Timeline_DataPaneHitTest(view, &view->dataPane, x, y) & 0xFFFF;
-        if (forwardedCode(code) && (s->hit.event || s->hit.track)) {
+    // A press on a handle gives the gesture to the handle's own procedure;
+    // the rest of the presses are this tool's, hit-tested once here.
+    const bool leftPress = message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK;
+    const bool rightPress = message == WM_RBUTTONDOWN || message == WM_RBUTTONDBLCLK;
+    DWORD code = 0;
+    bool partnerTrim = false;
+    if ((leftPress || rightPress) && s->eDragState == TLDRAG_IDLE && view->dragMode == 0) {
+        code = Timeline_DataPaneHitTest(view, &view->dataPane, x, y) & 0xFFFF;
+        if (leftPress && crossfadeTrimHit(view, s, code)) {
+            code = TLHIT_RIGHTEDGE;
+            partnerTrim = true;
+        } else if (forwardedCode(code) && (s->hit.event || s->hit.track) && !(rightPress && (keys & MK_LBUTTON))) {
             d->forwardCode = (LONG)code;
             forward(view, s, d, message, wParam, lParam);
             return TRUE;
@@ -299,7 +391,6 @@ BOOL Timeline_NormalToolMessage(tTRACKVIEW* view, tTVPANE*, UINT message, WPARAM
     case WM_LBUTTONDBLCLK: {
         if (s->eDragState != TLDRAG_IDLE || view->dragMode != 0)
             return s->eDragState != TLDRAG_IDLE;
-        const DWORD code = Timeline_DataPaneHitTest(view, &view->dataPane, x, y) & 0xFFFF;
         const bool ctrl = (keys & MK_CONTROL) != 0, shift = (keys & MK_SHIFT) != 0;
         if (message == WM_LBUTTONDBLCLK && isEventCode(code) && s->hit.event && !shift) {
             // A double click on an event selects its time span; a drag
@@ -315,15 +406,16 @@ BOOL Timeline_NormalToolMessage(tTRACKVIEW* view, tTVPANE*, UINT message, WPARAM
         press(view, s, d, x, y, false, code, keys);
         if (ctrl)
             TrackHeader_SetFocusTrack(view, s->hit.ixTrack, 2, FALSE);
-        else
+        else if (!partnerTrim)
             Timeline_ClickSelect(view, x, y, keys);
+        else if (!(s->hit.event->fdwState & TLEVT_SELECTED))
+            Timeline_SelectOnly(view, &s->hit, -2);
         s->eDragState = shift && !ctrl ? TLDRAG_HANDLED : TLDRAG_PRESSED;
         return TRUE;
     }
     case WM_RBUTTONDOWN: {
-        if (s->eDragState != TLDRAG_IDLE || (keys & MK_LBUTTON))
+        if (s->eDragState != TLDRAG_IDLE || (keys & MK_LBUTTON) || view->dragMode != 0)
             return s->eDragState != TLDRAG_IDLE;
-        const DWORD code = Timeline_DataPaneHitTest(view, &view->dataPane, x, y) & 0xFFFF;
         if (code != TLHIT_BODY || !s->hit.event)
             return FALSE;
         press(view, s, d, x, y, false, code, keys);
@@ -420,8 +512,108 @@ BOOL Timeline_EditKeyDown(tTRACKVIEW* view, WPARAM key)
     tTIMELINESTATE* s = Timeline_State(view);
     if (!s || !view->project || s->eDragState != TLDRAG_IDLE)
         return FALSE;
-    const bool ctrl = GetKeyState(VK_CONTROL) < 0, shift = GetKeyState(VK_SHIFT) < 0;
+    const bool ctrl = GetKeyState(VK_CONTROL) < 0, shift = GetKeyState(VK_SHIFT) < 0, alt = GetKeyState(VK_MENU) < 0;
+    const bool plain = !ctrl && !shift && !alt;
     switch (key) {
+    case VK_LEFT:
+    case VK_RIGHT: {
+        // Ctrl: the cursor to the previous or next marker or region time;
+        // with Alt to the previous or next event edge of the focused track.
+        if (!ctrl)
+            return FALSE;
+        const int direction = key == VK_LEFT ? -1 : 1;
+        NANOTIME to = view->selAnchor;
+        bool found = false;
+        if (alt) {
+            const LONG focus = Timeline_GetFocusTrack(view);
+            found = focus >= 0 && focus < trackCount(view) &&
+                    nextEventEdge(trackAt(view, focus), view->selAnchor, direction, &to);
+        } else {
+            found = Tracks_FindNearestMarkerTime(view, view->selAnchor, direction, &to) != FALSE;
+        }
+        if (found) {
+            TrackView_SetSelection(view, to, 0, shift ? TVSEL_EXTEND : 0);
+            TrackView_ScrollToCursor(view, 15);
+        }
+        return TRUE;
+    }
+    case VK_UP:
+    case VK_DOWN:
+        if (!ctrl || !shift)
+            return FALSE;
+        TrackHeader_StepAllTrackHeights(view, key == VK_UP ? 1 : -1);
+        return TRUE;
+    case 'E':
+        if (!ctrl || shift)
+            return FALSE;
+        if (view->hwnd)
+            SendMessageA(view->hwnd, WM_COMMAND, kCmdSoundEditor, 0);
+        return TRUE;
+    case 'L':
+        if (shift || alt)
+            return FALSE;
+        if (ctrl)
+            toFrame(kCmdRipple, false);
+        else
+            toFrame(kCmdLoopPlayback, true);
+        return TRUE;
+    case 'M':
+        if (!ctrl || alt)
+            return FALSE;  // M alone inserts a marker (the marker bar's key)
+        toFrame(shift ? kCmdMixToPreview : kCmdMixToTrack, false);
+        return TRUE;
+    case 'Q':
+        if (!ctrl || shift || alt)
+            return FALSE;
+        toFrame(kCmdAudioTrack, false);
+        return TRUE;
+    case 'T':
+        if (!ctrl || shift || alt)
+            return FALSE;
+        Timeline_EditCommand(view, TLCMD_TRIMCROP);
+        return TRUE;
+    case 'U':
+        if (!plain)
+            return FALSE;
+        toFrame(kCmdClearGroup, false);
+        return TRUE;
+    case 'X':
+        if (!plain)
+            return FALSE;
+        toFrame(kCmdAutoCrossfade, false);
+        return TRUE;
+    case 'P':
+    case 'V': {
+        // The volume or pan envelope of the focused track, inserted or removed.
+        if (!plain)
+            return FALSE;
+        const LONG focus = Timeline_GetFocusTrack(view);
+        if (focus >= 0 && focus < trackCount(view)) {
+            tTIMELINEHIT hit{focus, trackAt(view, focus), -1, nullptr};
+            Timeline_OnCommand(view, &hit, key == 'V' ? kCmdVolumeEnvelope : kCmdPanEnvelope);
+        }
+        return TRUE;
+    }
+    case VK_F5:
+        Timeline_Refresh(view);
+        Project_UpdateLength(view->project);
+        return TRUE;
+    case VK_OEM_3:
+        if (alt)
+            return FALSE;
+        if (ctrl && !shift) {
+            // Every row back to its height, then one step taller.
+            TrackHeader_ToggleMinimizeAllTracks(view, FALSE);
+            TrackHeader_StepAllTrackHeights(view, 1);
+        } else if (!ctrl) {
+            // Every row minimised (Shift: restored), the focused one kept in view.
+            TrackHeader_ToggleMinimizeAllTracks(view, shift ? FALSE : TRUE);
+            if (view->hwnd)
+                PostMessageA(view->hwnd, WM_COMMAND, kCmdShowFocusTrack, 0);
+        } else {
+            return FALSE;
+        }
+        return TRUE;
     case 'S':
         if (ctrl || shift)
             return FALSE;
@@ -508,6 +700,10 @@ LRESULT Timeline_EditMessage(tTRACKVIEW* view, UINT message, WPARAM wParam, LPAR
             TimelineClip_ClearItems(s->clipItems);
         return 0;
     case TLM_PASTESPECIAL: hr = wParam ? Timeline_Paste(view, FALSE, -1) : Timeline_Paste(view, TRUE, 1); break;
+    case TLM_SELECTALL:
+        Timeline_SelectAll(view, wParam == 0);
+        addRefresh(TLPR_MENUS);
+        return 0;
     default: return 0;
     }
     editFailure(hr);

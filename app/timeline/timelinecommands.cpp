@@ -418,13 +418,8 @@ void Timeline_ShowEventMenu(tTRACKVIEW* view, int screenX, int screenY)
     POINT pt{screenX, screenY};
     if (view->hwnd)
         ScreenToClient(view->hwnd, &pt);
-    Timeline_DataPaneHitTest(view, &view->dataPane, pt.x, pt.y);
-    const tTIMELINEHIT hit = s->hit;
-    int kind = 2;
-    if (hit.event)
-        kind = hit.event->eMediaType == YQMT_VIDEO ? 3 : 0;
-    else if (hit.track)
-        kind = Timeline_HasTimeSelection(view) ? 9 : 8;
+    tTIMELINEHIT hit{-1, nullptr, -1, nullptr};
+    const int kind = Timeline_ContextMenuKind(view, pt, &hit);
     HMENU root = nullptr;
     HMENU menu = Timeline_LoadContextMenu(kind, &root);
     if (!menu)
@@ -436,4 +431,51 @@ void Timeline_ShowEventMenu(tTRACKVIEW* view, int screenX, int screenY)
     DestroyMenu(root);
     if (id)
         Timeline_OnCommand(view, &hit, id);
+    TrackPaint_FreeGdiCache(view);
+}
+
+int Timeline_ContextMenuKind(tTRACKVIEW* view, POINT client, tTIMELINEHIT* hit)
+{
+    tTIMELINESTATE* s = Timeline_State(view);
+    *hit = tTIMELINEHIT{-1, nullptr, -1, nullptr};
+    if (!s)
+        return 2;
+    if (view->menuFlags & 1) {
+        // From the mouse: what lies under it.
+        Timeline_DataPaneHitTest(view, &view->dataPane, client.x, client.y);
+        *hit = s->hit;
+        if (hit->event)
+            return hit->event->eMediaType == YQMT_VIDEO ? 3 : 0;
+        if (hit->track) {
+            if (hit->track->eMediaType == YQMT_VIDEO)
+                return 4;
+            return Timeline_HasTimeSelection(view) ? 9 : 8;
+        }
+        return 2;
+    }
+    // From the keyboard: the selected events, else the focused track.
+    const LONG tracks = trackCount(view);
+    if (tracks == 0)
+        return 2;
+    LONG focus = Timeline_GetFocusTrack(view);
+    if (focus < 0 || focus >= tracks)
+        focus = 0;
+    *hit = tTIMELINEHIT{focus, trackAt(view, focus), -1, nullptr};
+    if (Timeline_CountSelectedEvents(view) > 0) {
+        YQTRACKEVENT* e = ptrAt<YQTRACKEVENT>(s->selected, 0);
+        if (e && e->pTrack) {
+            const LONG t = Project_GetTrackIndex(view->project, e->pTrack);
+            if (t >= 0) {
+                hit->ixTrack = t;
+                hit->track = e->pTrack;
+                for (LONG i = 0; i < count(e->pTrack->hEvents); ++i)
+                    if (ptrAt<YQTRACKEVENT>(e->pTrack->hEvents, i) == e) {
+                        hit->ixEvent = i;
+                        hit->event = e;
+                    }
+            }
+        }
+        return 0;
+    }
+    return 8;
 }

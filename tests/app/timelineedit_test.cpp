@@ -20,7 +20,10 @@
 #include "projectinvariants.h"
 #include "markerlist.h"
 #include "tracksviewwindow.h"
+#include "windowcapture.h"
+#include "talun/envelope.h"
 #include "talun/eventpaint.h"
+#include "talun/trackheaders.h"
 #include "talun/timeline.h"
 #include "talun/timelineedit.h"
 #include "talun/projfile.h"
@@ -483,9 +486,13 @@ TEST_F(TimelineEditing, TheSelectionToolsBandSelectsWhatItTouchesAndEscapePutsIt
     };
     // From empty space on row 0 at 0.5 s to row 1 at 3.5 s.
     drag(xAt(S / 2), yAt(0), xAt(35 * S / 10), yAt(1), 0, false, false);
-    EXPECT_EQ(selected(), (std::vector<bool>{true, true, true, false})) << "the band adds to what was selected";
+    EXPECT_EQ(selected(), (std::vector<bool>{true, true, false, false})) << "the band selects what it touches";
     EXPECT_TRUE(send(WM_CANCELMODE, 0, 0, 0));
     EXPECT_EQ(selected(), (std::vector<bool>{false, false, true, false})) << "Escape: the selection before the band";
+    drag(xAt(S / 2), yAt(0), xAt(35 * S / 10), yAt(1), MK_SHIFT, false, false);
+    EXPECT_EQ(selected(), (std::vector<bool>{true, true, true, false})) << "Shift: the band adds to what was selected";
+    EXPECT_TRUE(send(WM_CANCELMODE, 0, 0, 0));
+    EXPECT_EQ(selected(), (std::vector<bool>{false, false, true, false}));
     drag(xAt(S / 2), yAt(0), xAt(35 * S / 10), yAt(2), MK_CONTROL);
     EXPECT_EQ(selected(), (std::vector<bool>{true, true, false, false})) << "Ctrl toggles what the band touches";
     EXPECT_EQ(undoCount(), 0) << "selecting is no edit";
@@ -505,6 +512,191 @@ TEST_F(TimelineEditing, TheZoomToolsBandZoomsTheViewToItsTimeSpan)
     EXPECT_LT(v->viewSpan, before);
     EXPECT_NEAR((double)v->leftTime, (double)(4 * S), (double)(before / kWidth));
     EXPECT_NEAR((double)v->viewSpan, (double)(4 * S), (double)(4 * S) * 0.25) << "as near as the zoom levels allow";
+}
+
+TEST_F(TimelineEditing, AZoomBandTakenUpForOneBandGivesTheToolBack)
+{
+    track();
+    struct Case {
+        const char* what;
+        bool cancelled;
+    };
+    for (const Case& c : {Case{"released", false}, Case{"cancelled", true}}) {
+        SCOPED_TRACE(c.what);
+        TrackView_SetEditTool(v, 2);
+        // The view's zoom button switches to the Zoom tool for one band.
+        TrackView_SetEditTool(v, 3);
+        v->toolBeforeZoom = 2;
+        const NANOTIME span = v->viewSpan;
+        drag(xAt(4 * S), yAt(0), xAt(8 * S), yAt(0), 0, false, !c.cancelled);
+        if (c.cancelled) {
+            EXPECT_TRUE(send(WM_CANCELMODE, 0, 0, 0));
+            EXPECT_EQ(v->viewSpan, span) << "nothing zoomed";
+        } else {
+            EXPECT_LT(v->viewSpan, span);
+        }
+        EXPECT_EQ(TrackView_GetEditTool(v), 2) << "the tool before the zoom";
+        EXPECT_EQ(v->toolBeforeZoom, -1);
+        EXPECT_EQ(state()->eDragState, 0);
+        TrackView_ScrollTo(v, 0, kWidth * kPixel, 1);
+    }
+    // Without a tool to go back to the Zoom tool stays.
+    TrackView_SetEditTool(v, 3);
+    drag(xAt(4 * S), yAt(0), xAt(8 * S), yAt(0));
+    EXPECT_EQ(TrackView_GetEditTool(v), 3);
+}
+
+TEST_F(TimelineEditing, TheEnvelopeToolSelectsAndPlacesTheCursorButDragsNothing)
+{
+    YQTRACK* t0 = track();
+    YQTRACK* t1 = track();
+    YQTRACKEVENT* a = addEvent(t0, 1 * S, 2 * S);
+    YQTRACKEVENT* b = addEvent(t1, 4 * S, 2 * S);
+    TrackView_SetEditTool(v, 1);
+    ASSERT_EQ(TrackView_GetEditTool(v), 1);
+    const std::string before = dumped();
+    selectOnly({b});
+    // A drag over an event: it is selected, the cursor goes to the press,
+    // and neither the event nor the time selection follows the mouse.
+    drag(xAt(2 * S), yAt(0), xAt(5 * S), yAt(0));
+    EXPECT_TRUE(a->fdwState & TLEVT_SELECTED);
+    EXPECT_FALSE(b->fdwState & TLEVT_SELECTED);
+    EXPECT_EQ(TrackView_GetCursorTime(v), 2 * S);
+    NANOTIME selStart = -1, selLength = -1;
+    TrackView_GetSelectionRange(v, &selStart, &selLength);
+    EXPECT_EQ(selLength, 0);
+    EXPECT_EQ(layout(), (Layout{{{1 * S, 2 * S}}, {{4 * S, 2 * S}}}));
+    // A press on an empty point of a row: the row's track gets the focus and
+    // the event selection goes.
+    drag(xAt(9 * S), yAt(1), xAt(9 * S), yAt(1));
+    EXPECT_EQ(Timeline_CountSelectedEvents(v), 0);
+    EXPECT_EQ(Timeline_GetFocusTrack(v), 1);
+    EXPECT_EQ(TrackView_GetCursorTime(v), 9 * S);
+    EXPECT_EQ(undoCount(), 0);
+    EXPECT_EQ(dumped(), before);
+    EXPECT_EQ(state()->eDragState, 0);
+}
+
+TEST_F(TimelineEditing, ATripleClickInEmptySpaceSelectsTheWholeProjectAndAFourthIsAPress)
+{
+    track();
+    addEvent(trackAt(0), 1 * S, 1 * S);
+    const auto pane = [&](UINT m, DWORD keys, int x, int y) {
+        return Timeline_DataPaneClass.Message(v, &v->dataPane, m, keys, MAKELPARAM(x, y));
+    };
+    const int x = xAt(20 * S), y = yAt(0);
+    // The clicks come at the time of a message taken from the queue now,
+    // as a user's clicks in quick succession would.
+    MSG queued;
+    PostThreadMessageA(GetCurrentThreadId(), WM_USER, 0, 0);
+    ASSERT_TRUE(PeekMessageA(&queued, nullptr, WM_USER, WM_USER, PM_REMOVE));
+    ASSERT_NE(GetMessageTime(), 0);
+    const auto selection = [&] {
+        NANOTIME start = -1, length = -1;
+        TrackView_GetSelectionRange(v, &start, &length);
+        return Span{start, length};
+    };
+    pane(WM_LBUTTONDOWN, MK_LBUTTON, x, y);
+    pane(WM_LBUTTONUP, 0, x, y);
+    pane(WM_LBUTTONDBLCLK, MK_LBUTTON, x, y);
+    pane(WM_LBUTTONUP, 0, x, y);
+    pane(WM_LBUTTONDOWN, MK_LBUTTON, x, y);
+    pane(WM_LBUTTONUP, 0, x, y);
+    EXPECT_EQ(selection(), (Span{0, v->projectLength})) << "the third click";
+    pane(WM_LBUTTONDOWN, MK_LBUTTON, x, y);
+    pane(WM_LBUTTONUP, 0, x, y);
+    EXPECT_EQ(selection().length, 0) << "the fourth click is a plain press";
+    // A Ctrl double click selects the whole project too.
+    pane(WM_LBUTTONDOWN, MK_LBUTTON, x, y);
+    pane(WM_LBUTTONUP, 0, x, y);
+    pane(WM_LBUTTONDBLCLK, MK_LBUTTON | MK_CONTROL, x, y);
+    pane(WM_LBUTTONUP, MK_CONTROL, x, y);
+    EXPECT_EQ(selection(), (Span{0, v->projectLength}));
+    EXPECT_EQ(undoCount(), 0);
+}
+
+TEST_F(TimelineEditing, TheBandKeepsItsAnchorWhileTheViewScrollsUnderTheHeldMouse)
+{
+    YQTRACK* t0 = track();
+    YQTRACK* t1 = track();
+    YQTRACKEVENT* a = addEvent(t0, 5 * S, 1 * S);
+    YQTRACKEVENT* b = addEvent(t0, 45 * S, 1 * S);
+    YQTRACKEVENT* c = addEvent(t1, 10 * S, 1 * S);
+    TrackView_SetEditTool(v, 2);
+    ASSERT_TRUE(send(WM_LBUTTONDOWN, MK_LBUTTON, xAt(2 * S), yAt(0)));
+    send(WM_MOUSEMOVE, MK_LBUTTON, xAt(10 * S), yAt(0));
+    send(WM_MOUSEMOVE, MK_LBUTTON, xAt(20 * S), yAt(0));
+    EXPECT_TRUE(a->fdwState & TLEVT_SELECTED);
+    EXPECT_FALSE(b->fdwState & TLEVT_SELECTED);
+    // The view scrolls 30 s while the mouse is held still at its edge: the
+    // band now reaches 50 s and still starts at 2 s.
+    const int held = xAt(20 * S);
+    TrackView_ScrollTo(v, 30 * S, v->viewSpan, 1);
+    ASSERT_EQ(v->leftTime, 30 * S);
+    ASSERT_TRUE(send(TVPM_AUTOSCROLL, 0, 0, 0));
+    EXPECT_TRUE(a->fdwState & TLEVT_SELECTED) << "the band's start stays at its time";
+    EXPECT_TRUE(b->fdwState & TLEVT_SELECTED);
+    EXPECT_FALSE(c->fdwState & TLEVT_SELECTED) << "another row";
+    send(WM_LBUTTONUP, 0, held, yAt(0));
+    EXPECT_EQ(Timeline_CountSelectedEvents(v), 2);
+    EXPECT_EQ(state()->eDragState, 0);
+    EXPECT_EQ(undoCount(), 0);
+}
+
+TEST_F(TimelineEditing, ARightClickDuringTheBandCyclesTimeAndRowsTimeOnlyAndRowsOnly)
+{
+    YQTRACK* t0 = track();
+    YQTRACK* t1 = track();
+    YQTRACKEVENT* a = addEvent(t0, 5 * S, 1 * S);
+    YQTRACKEVENT* b = addEvent(t0, 30 * S, 1 * S);
+    YQTRACKEVENT* c = addEvent(t1, 8 * S, 1 * S);
+    TrackView_SetEditTool(v, 2);
+    const auto selected = [&] {
+        std::string out;
+        for (YQTRACKEVENT* e : {a, b, c})
+            out += (e->fdwState & TLEVT_SELECTED) ? "1" : "0";
+        return out;
+    };
+    ASSERT_TRUE(send(WM_LBUTTONDOWN, MK_LBUTTON, xAt(4 * S), yAt(0)));
+    send(WM_MOUSEMOVE, MK_LBUTTON, xAt(8 * S), yAt(0));
+    send(WM_MOUSEMOVE, MK_LBUTTON, xAt(12 * S), yAt(0));
+    std::vector<std::string> seen{selected()};
+    for (int i = 0; i < 3; ++i) {
+        send(WM_RBUTTONDOWN, MK_LBUTTON | MK_RBUTTON, xAt(12 * S), yAt(0));
+        send(WM_RBUTTONUP, MK_LBUTTON, xAt(12 * S), yAt(0));
+        seen.push_back(selected());
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"100", "101", "110", "100"}))
+        << "time and rows, time over every row, the rows over all time, and round";
+    send(WM_LBUTTONUP, 0, xAt(12 * S), yAt(0));
+    EXPECT_EQ(selected(), "100");
+    EXPECT_EQ(state()->eDragState, 0);
+}
+
+TEST_F(TimelineEditing, AZoomBandOfTenPixelsIsAClickAndADoubleClickZoomsAllTheWayOut)
+{
+    track();
+    TrackView_SetEditTool(v, 3);
+    drag(xAt(4 * S), yAt(0), xAt(8 * S), yAt(0));
+    const NANOTIME left = v->leftTime, span = v->viewSpan;
+    ASSERT_LT(span, kWidth * kPixel);
+    TrackView_SetEditTool(v, 3);
+    const int x = kLeft + 300;
+    drag(x, yAt(0), x + 10, yAt(0));
+    EXPECT_EQ(v->leftTime, left) << "10 pixels: a click";
+    EXPECT_EQ(v->viewSpan, span);
+    drag(x, yAt(0), x + 11, yAt(0));
+    EXPECT_LT(v->viewSpan, span) << "11 pixels: a zoom";
+    const NANOTIME zoomedIn = v->viewSpan;
+    TrackView_SetEditTool(v, 3);
+    ASSERT_TRUE(send(WM_LBUTTONDOWN, MK_LBUTTON, x, yAt(0)));
+    send(WM_LBUTTONUP, 0, x, yAt(0));
+    ASSERT_TRUE(send(WM_LBUTTONDBLCLK, MK_LBUTTON, x, yAt(0)));
+    send(WM_LBUTTONUP, 0, x, yAt(0));
+    EXPECT_GT(v->viewSpan, span);
+    EXPECT_GT(v->viewSpan, zoomedIn);
+    EXPECT_EQ(v->zoomLevel, v->zoomLevelMax) << "all the way out";
+    EXPECT_TRUE(trackAt(0)->fdwState & TRKS_MINIMISED) << "the rows are minimised too";
 }
 
 TEST_F(TimelineEditing, ADoubleClickSelectsTheEventsSpanAndADragCarriesItToTheNextEdges)
@@ -568,6 +760,249 @@ TEST_F(TimelineEditing, TheDKeyCyclesTheEditToolsAndGGroupsTheSelection)
     EXPECT_TRUE(withKeys({}, 'G', v));
     ASSERT_NE(eventAt(t, 0)->pGroup, nullptr);
     EXPECT_EQ(eventAt(t, 0)->pGroup, eventAt(t, 1)->pGroup);
+}
+
+// The keys of a test, held while one key goes to the event pane.
+BOOL keyWith(tTRACKVIEW* view, std::initializer_list<int> held, WPARAM key)
+{
+    BYTE keys[256];
+    GetKeyboardState(keys);
+    BYTE saved[256];
+    memcpy(saved, keys, sizeof(keys));
+    for (int k : held)
+        keys[k] = 0x80;
+    SetKeyboardState(keys);
+    const BOOL handled = Timeline_EditKeyDown(view, key);
+    SetKeyboardState(saved);
+    return handled;
+}
+
+// A stand-in for the main frame that notes the commands it gets.
+struct CommandSink {
+    HWND hwnd = nullptr;
+    static std::vector<std::pair<UINT, bool>>& got()
+    {
+        static std::vector<std::pair<UINT, bool>> list;
+        return list;
+    }
+    static LRESULT CALLBACK proc(HWND h, UINT m, WPARAM w, LPARAM l)
+    {
+        if (m == WM_COMMAND)
+            got().push_back({LOWORD(w), InSendMessage() != FALSE});
+        return DefWindowProcA(h, m, w, l);
+    }
+    CommandSink()
+    {
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = proc;
+        wc.hInstance = GetModuleHandleA(nullptr);
+        wc.lpszClassName = "TimelineEditCommandSink";
+        RegisterClassA(&wc);
+        hwnd = CreateWindowExA(0, wc.lpszClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
+        got().clear();
+    }
+    ~CommandSink() { DestroyWindow(hwnd); }
+    // The commands sent and posted so far, the posted ones once the queue ran.
+    std::vector<UINT> commands()
+    {
+        MSG msg;
+        while (PeekMessageA(&msg, hwnd, 0, 0, PM_REMOVE))
+            DispatchMessageA(&msg);
+        std::vector<UINT> out;
+        for (const auto& c : got())
+            out.push_back(c.first);
+        got().clear();
+        return out;
+    }
+};
+
+TEST_F(TimelineEditing, SelectAllSelectsEveryTrackAndEventAndShiftSelectsNone)
+{
+    YQTRACK* a = track();
+    YQTRACK* video = track(YQMT_VIDEO);
+    addEvent(a, 1 * S, 1 * S);
+    addEvent(a, 3 * S, 1 * S);
+    YQTRACKEVENT* clip = addEvent(video, 2 * S, 1 * S);
+    const std::string before = dumped();
+    EXPECT_EQ(Timeline_EditMessage(v, TLM_SELECTALL, 0, 0), 0);
+    EXPECT_EQ(Timeline_CountSelectedEvents(v), 2) << "the list keeps the events of the tracks other than video";
+    for (YQTRACKEVENT* e : {eventAt(a, 0), eventAt(a, 1), clip})
+        EXPECT_TRUE(e->fdwState & TLEVT_SELECTED);
+    EXPECT_TRUE(a->fdwState & TLTRK_SELECTED);
+    EXPECT_TRUE(video->fdwState & TLTRK_SELECTED);
+    EXPECT_TRUE(Timeline_CanCutCopy(v));
+    EXPECT_EQ(undoCount(), 0) << "selecting is not an edit";
+    // Shift+Ctrl+A: none.
+    EXPECT_EQ(Timeline_EditMessage(v, TLM_SELECTALL, 1, 0), 0);
+    EXPECT_EQ(Timeline_CountSelectedEvents(v), 0);
+    for (YQTRACKEVENT* e : {eventAt(a, 0), eventAt(a, 1), clip})
+        EXPECT_FALSE(e->fdwState & TLEVT_SELECTED);
+    EXPECT_FALSE(a->fdwState & TLTRK_SELECTED);
+    EXPECT_FALSE(video->fdwState & TLTRK_SELECTED);
+    EXPECT_EQ(dumped(), before);
+}
+
+TEST_F(TimelineEditing, TheEditKeysSendTheirCommandsToTheFrame)
+{
+    CommandSink frame;
+    appdoubles::shell().mainFrame = frame.hwnd;
+    struct Case {
+        std::initializer_list<int> held;
+        WPARAM key;
+        BOOL handled;
+        std::vector<UINT> commands;
+    };
+    const Case cases[] = {
+        {{}, 'L', TRUE, {40314}},
+        {{VK_CONTROL}, 'L', TRUE, {40224}},
+        {{VK_SHIFT}, 'L', FALSE, {}},
+        {{VK_CONTROL}, 'M', TRUE, {42900}},
+        {{VK_CONTROL, VK_SHIFT}, 'M', TRUE, {42901}},
+        {{VK_CONTROL}, 'Q', TRUE, {40210}},
+        {{}, 'Q', FALSE, {}},
+        {{}, 'U', TRUE, {42870}},
+        {{VK_CONTROL}, 'U', FALSE, {}},
+        {{}, 'X', TRUE, {40223}},
+        {{VK_CONTROL}, 'X', FALSE, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(1, (char)c.key) + " with " + std::to_string(c.held.size()) + " modifiers");
+        EXPECT_EQ(keyWith(v, c.held, c.key), c.handled);
+        EXPECT_EQ(frame.commands(), c.commands);
+    }
+    // Loop Playback is posted: nothing reaches the frame before its queue runs.
+    ASSERT_TRUE(keyWith(v, {}, 'L'));
+    EXPECT_TRUE(CommandSink::got().empty());
+    EXPECT_EQ(frame.commands(), std::vector<UINT>{40314});
+    appdoubles::shell().mainFrame = nullptr;
+}
+
+TEST_F(TimelineEditing, CtrlArrowsGoToMarkersAndWithAltToTheFocusedTracksEventEdges)
+{
+    YQTRACK* t0 = track();
+    YQTRACK* t1 = track();
+    addEvent(t0, 1 * S, 1 * S);
+    addEvent(t1, 4 * S, 2 * S);
+    if (!Marker_GetLists(v)) {
+        ASSERT_TRUE(Marker_CreateLists(v));
+    }
+    ASSERT_EQ(Marker_AddEntry(v, 0, FALSE, -1, 2 * S, 0, nullptr), S_OK);
+    ASSERT_EQ(Marker_AddEntry(v, 0, FALSE, -1, 5 * S, 0, nullptr), S_OK);
+    Marker_RebuildSnapList(v);  // as the marker bar's insert commands do
+    TrackView_SetSelection(v, 3 * S, 0, 0);
+    std::vector<NANOTIME> seen;
+    const auto press = [&](std::initializer_list<int> held, WPARAM key) {
+        EXPECT_TRUE(keyWith(v, held, key));
+        seen.push_back(TrackView_GetCursorTime(v));
+    };
+    press({VK_CONTROL}, VK_RIGHT);
+    press({VK_CONTROL}, VK_RIGHT);
+    press({VK_CONTROL}, VK_LEFT);
+    press({VK_CONTROL}, VK_LEFT);
+    EXPECT_EQ(seen, (std::vector<NANOTIME>{5 * S, 5 * S, 2 * S, 2 * S})) << "no marker past the last one";
+    // Alt: the edges of the focused track's events, not the other track's.
+    TrackHeader_SetFocusTrack(v, 1, 4, FALSE);
+    ASSERT_EQ(Timeline_GetFocusTrack(v), 1);
+    seen.clear();
+    press({VK_CONTROL, VK_MENU}, VK_RIGHT);
+    press({VK_CONTROL, VK_MENU}, VK_RIGHT);
+    press({VK_CONTROL, VK_MENU}, VK_RIGHT);
+    press({VK_CONTROL, VK_MENU}, VK_LEFT);
+    EXPECT_EQ(seen, (std::vector<NANOTIME>{4 * S, 6 * S, 6 * S, 4 * S}));
+    // Without Ctrl the arrows are the view's own.
+    EXPECT_FALSE(keyWith(v, {}, VK_RIGHT));
+    EXPECT_EQ(undoCount(), 0);
+}
+
+TEST_F(TimelineEditing, TheTrimAndRowKeysEditAsTheirCommandsDo)
+{
+    YQTRACK* t0 = track();
+    YQTRACK* t1 = track();
+    addEvent(t0, 1 * S, 4 * S);
+    addEvent(t1, 2 * S, 4 * S);
+    // Ctrl+T: Trim/Crop to the time selection, one action.
+    TrackView_SetSelection(v, 2 * S, 2 * S, 0);
+    selectOnly({eventAt(t0, 0)});
+    EXPECT_TRUE(keyWith(v, {VK_CONTROL}, 'T'));
+    EXPECT_EQ(layout()[0], (std::vector<Span>{{2 * S, 2 * S}}));
+    EXPECT_EQ(undoCount(), 1);
+    EXPECT_FALSE(keyWith(v, {}, 'T'));
+    // Ctrl+Shift+Up and Down: every row a step taller or shorter.
+    const LONG h0 = trackAt(0)->cvSize, h1 = trackAt(1)->cvSize;
+    EXPECT_TRUE(keyWith(v, {VK_CONTROL, VK_SHIFT}, VK_UP));
+    EXPECT_GT(trackAt(0)->cvSize, h0);
+    EXPECT_GT(trackAt(1)->cvSize, h1);
+    EXPECT_TRUE(keyWith(v, {VK_CONTROL, VK_SHIFT}, VK_DOWN));
+    EXPECT_EQ(trackAt(0)->cvSize, h0);
+    EXPECT_FALSE(keyWith(v, {VK_CONTROL}, VK_UP)) << "Ctrl+Up is the view's zoom";
+    // The grave accent minimises every row; with Shift they come back.
+    EXPECT_TRUE(keyWith(v, {}, VK_OEM_3));
+    EXPECT_TRUE(trackAt(0)->fdwState & TRKS_MINIMISED);
+    EXPECT_TRUE(trackAt(1)->fdwState & TRKS_MINIMISED);
+    EXPECT_TRUE(keyWith(v, {VK_SHIFT}, VK_OEM_3));
+    EXPECT_FALSE(trackAt(0)->fdwState & TRKS_MINIMISED);
+    EXPECT_FALSE(trackAt(1)->fdwState & TRKS_MINIMISED);
+    EXPECT_EQ(undoCount(), 1) << "row heights are not edits";
+    // F5: the project's length follows its events again.
+    addEvent(trackAt(1), 50 * S, 1 * S);
+    doc->ntLength = 0;
+    EXPECT_TRUE(keyWith(v, {}, VK_F5));
+    EXPECT_EQ(Project_GetLength(doc), 51 * S);
+}
+
+TEST_F(TimelineEditing, TheContextMenuIsTheOneForWhatLiesUnderTheMouseOrIsSelected)
+{
+    YQTRACK* a = track();
+    YQTRACK* video = track(YQMT_VIDEO);
+    // The project marks a video track with its not-numbered bit, which the
+    // rows read as hidden; here the video track is shown.
+    video->fdwState &= ~TRKS_HIDDEN;
+    YQTRACKEVENT* sound = addEvent(a, 1 * S, 2 * S);
+    addEvent(video, 4 * S, 2 * S);
+    struct Case {
+        const char* what;
+        POINT at;
+        int kind;
+        LONG track;
+        bool event;
+    };
+    const Case mouse[] = {
+        {"an audio event", {xAt(2 * S), yAt(0)}, 0, 0, true},
+        {"a video event", {xAt(5 * S), yAt(1)}, 3, 1, true},
+        {"an empty point of an audio track", {xAt(10 * S), yAt(0)}, 8, 0, false},
+        {"an empty point of a video track", {xAt(10 * S), yAt(1)}, 4, 1, false},
+        {"below the tracks", {xAt(10 * S), yAt(1) + 2 * kRowHeight}, 2, -1, false},
+    };
+    v->menuFlags |= 1;
+    for (const Case& c : mouse) {
+        SCOPED_TRACE(c.what);
+        tTIMELINEHIT hit{};
+        EXPECT_EQ(Timeline_ContextMenuKind(v, c.at, &hit), c.kind);
+        EXPECT_EQ(hit.ixTrack, c.track);
+        EXPECT_EQ(hit.event != nullptr, c.event);
+    }
+    // From the keyboard: the selected events' menu, naming the first.
+    v->menuFlags &= ~1u;
+    tTIMELINEHIT hit{};
+    selectOnly({});
+    TrackHeader_SetFocusTrack(v, 1, 4, FALSE);
+    EXPECT_EQ(Timeline_ContextMenuKind(v, POINT{0, 0}, &hit), 8);
+    EXPECT_EQ(hit.ixTrack, 1);
+    EXPECT_EQ(hit.event, nullptr);
+    selectOnly({sound});
+    EXPECT_EQ(Timeline_ContextMenuKind(v, POINT{0, 0}, &hit), 0);
+    EXPECT_EQ(hit.event, sound);
+    EXPECT_EQ(hit.ixTrack, 0);
+    EXPECT_EQ(hit.ixEvent, 0);
+    removeTracks();
+    EXPECT_EQ(Timeline_ContextMenuKind(v, POINT{0, 0}, &hit), 2);
+    // Every kind named is a popup of the menu.
+    for (int kind : {0, 2, 3, 4, 8, 9}) {
+        HMENU root = nullptr;
+        EXPECT_NE(Timeline_LoadContextMenu(kind, &root), nullptr) << kind;
+        if (root)
+            DestroyMenu(root);
+    }
 }
 
 // ---- Range edits -------------------------------------------------------------------
@@ -879,7 +1314,7 @@ TEST_F(TimelineEditing, CutWithRippleClosesTheGapAndPasteBelowTheLastTrackAddsOn
     EXPECT_EQ(layout()[0], (std::vector<Span>{{2 * S, S}, {6 * S, S}}));
 }
 
-TEST_F(TimelineEditing, NudgesMoveTheSelectionByAPixelOrAGridStepAsOneUndoStepEach)
+TEST_F(TimelineEditing, RepeatedNudgesMoveTheSelectionByAPixelOrAGridStepAsOneUndoStep)
 {
     YQTRACK* t = track();
     YQTRACKEVENT* e = addEvent(t, 1 * S, 1 * S);
@@ -889,10 +1324,69 @@ TEST_F(TimelineEditing, NudgesMoveTheSelectionByAPixelOrAGridStepAsOneUndoStepEa
     Timeline_NudgeSelection(v, -1, TRUE);
     Timeline_NudgeSelection(v, -1, TRUE);
     EXPECT_EQ(eventAt(t, 0)->ntStart, 1 * S - kPixel);
-    EXPECT_EQ(undoCount(), 3);
-    Event_SetStateBits(eventAt(t, 0), YQES_LOCKED, YQES_LOCKED);
+    EXPECT_EQ(undoCount(), 1) << "three nudges in a row are one step";
+    EXPECT_EQ(newestCode(), 55);
+    // The step takes the event back to where the first nudge found it, and
+    // redo to where the last one left it.
+    ASSERT_EQ(step(IDM_EDIT_UNDO), S_OK);
+    EXPECT_EQ(eventAt(trackAt(0), 0)->ntStart, 1 * S);
+    ASSERT_EQ(step(IDM_EDIT_REDO), S_OK);
+    EXPECT_EQ(eventAt(trackAt(0), 0)->ntStart, 1 * S - kPixel);
+    Event_SetStateBits(eventAt(trackAt(0), 0), YQES_LOCKED, YQES_LOCKED);
+    selectOnly({eventAt(trackAt(0), 0)});
     Timeline_NudgeSelection(v, 1, TRUE);
-    EXPECT_EQ(eventAt(t, 0)->ntStart, 1 * S - kPixel) << "a locked event stays";
+    EXPECT_EQ(eventAt(trackAt(0), 0)->ntStart, 1 * S - kPixel) << "a locked event stays";
+    EXPECT_EQ(undoCount(), 1);
+}
+
+TEST_F(TimelineEditing, ANudgeAfterAnotherEditOrOfOtherEventsIsAStepOfItsOwn)
+{
+    YQTRACK* t = track();
+    YQTRACKEVENT* a = addEvent(t, 1 * S, 1 * S);
+    YQTRACKEVENT* b = addEvent(t, 5 * S, 1 * S);
+    selectOnly({a});
+    Timeline_NudgeSelection(v, 1, TRUE);
+    Timeline_NudgeSelection(v, 1, TRUE);
+    EXPECT_EQ(undoCount(), 1);
+    // Another event: a new step.
+    selectOnly({b});
+    Timeline_NudgeSelection(v, 1, TRUE);
+    EXPECT_EQ(undoCount(), 2);
+    // A drag of the same event between two nudges: three steps, each
+    // undoing its own part.
+    drag(xAt(5 * S + S / 2), yAt(0), xAt(7 * S + S / 2), yAt(0));
+    EXPECT_EQ(undoCount(), 3);
+    selectOnly({eventAt(t, 1)});
+    Timeline_NudgeSelection(v, 1, TRUE);
+    EXPECT_EQ(undoCount(), 4);
+    EXPECT_EQ(layout()[0], (std::vector<Span>{{1 * S + 2 * kPixel, S}, {7 * S + 2 * kPixel, S}}));
+    ASSERT_EQ(step(IDM_EDIT_UNDO), S_OK);
+    EXPECT_EQ(layout()[0], (std::vector<Span>{{1 * S + 2 * kPixel, S}, {7 * S + kPixel, S}}));
+    ASSERT_EQ(step(IDM_EDIT_UNDO), S_OK);
+    EXPECT_EQ(layout()[0], (std::vector<Span>{{1 * S + 2 * kPixel, S}, {5 * S + kPixel, S}}));
+    // After an undo the next nudge does not join the undone one's
+    // neighbour: it is a step of its own.
+    selectOnly({eventAt(trackAt(0), 1)});
+    Timeline_NudgeSelection(v, -1, TRUE);
+    EXPECT_EQ(undoCount(), 3);
+    ASSERT_EQ(step(IDM_EDIT_UNDO), S_OK);
+    EXPECT_EQ(layout()[0], (std::vector<Span>{{1 * S + 2 * kPixel, S}, {5 * S + kPixel, S}}));
+    // Nudging into time 0 stops there; the nudges that then move nothing
+    // stay in the same step, and a lone one at 0 records nothing.
+    selectOnly({eventAt(trackAt(0), 0)});
+    UndoHist_Clear(doc);
+    for (int i = 0; i < 40; ++i)
+        Timeline_NudgeSelection(v, -1, TRUE);
+    EXPECT_EQ(eventAt(trackAt(0), 0)->ntStart, 0);
+    EXPECT_EQ(undoCount(), 1);
+    ASSERT_EQ(step(IDM_EDIT_UNDO), S_OK);
+    EXPECT_EQ(eventAt(trackAt(0), 0)->ntStart, 1 * S + 2 * kPixel);
+    ASSERT_EQ(step(IDM_EDIT_REDO), S_OK);
+    ASSERT_EQ(eventAt(trackAt(0), 0)->ntStart, 0);
+    UndoHist_Clear(doc);
+    selectOnly({eventAt(trackAt(0), 0)});
+    Timeline_NudgeSelection(v, -1, TRUE);
+    EXPECT_EQ(undoCount(), 0) << "nothing moved";
 }
 
 TEST_F(TimelineEditing, MovingBelowTheLastTrackMakesOneNewTrackPerSourceTrack)
@@ -1210,6 +1704,355 @@ TEST_F(TimelineEditingShown, APressOnAFadeHandleDragsTheFadeAndEscapePutsItBack)
         EXPECT_EQ(Timeline_State(view)->eDragState, 0);
         EXPECT_NE(GetCapture(), shown.hwnd);
     }
+    shown.close();
+    appdoubles::shell().currentProject = nullptr;
+}
+
+// With automatic crossfades on, a press on the far handle of a crossfade
+// trims the end of the event the crossfade fades from, as a press on that
+// event's right edge would; Escape puts it back.  With them off the press
+// is the fade's own.
+TEST_F(TimelineEditingShown, ThePressOnACrossfadesFarHandleTrimsTheEventItFadesFrom)
+{
+    appdoubles::shell().currentProject = doc;
+    appdoubles::setPref<LONG>(10190, 0);
+    YQTRACK* first = addTrack(YQMT_AUDIO);
+    first->cvSize = 120;
+    TracksViewWindow shown;
+    ASSERT_TRUE(shown.open(doc, 800, 300, 20 * S));
+    tTRACKVIEW* view = shown.view;
+    const NANOTIME px = view->viewSpan / view->scaleWidth;
+    // A short event whose last 6 pixels the next one fades in over: the
+    // crossfade's far handle lies left of the short event's edge zone.
+    const NANOTIME firstLength = 14 * px;
+    YQTRACKEVENT* from = addEvent(first, 2 * S, firstLength);
+    YQTRACKEVENT* into = addEvent(first, 2 * S + 8 * px, 5 * S);
+    from->Fade.ntOut = 6 * px;
+    into->Fade.ntIn = 6 * px;
+    ASSERT_EQ(Project_UpdateLength(doc), S_OK);
+    TrackView_SetVerticalScroll(view, 0, view->dataHeight, 0x4);
+    TrackView_Invalidate(view, TVI_ALL);
+    UpdateWindow(shown.hwnd);
+    const auto undoCount = [&] {
+        DWORD n = 0;
+        UndoHist_GetActionInfo(doc, 0, 0, &n);
+        return (LONG)n;
+    };
+    LONG top = 0, bottom = 0;
+    ASSERT_TRUE(Timeline_GetRowPixels(view, 0, &top, &bottom));
+    const int end = TrackView_TimeToX(view, 2 * S + firstLength);
+    POINT handle{-1, -1};
+    for (int y = top; y < bottom && handle.x < 0; ++y)
+        for (int x = end - 8; x <= end + 8 && handle.x < 0; ++x)
+            if ((Timeline_DataPaneHitTest(view, &view->dataPane, x, y) & 0xFFFF) == TLHIT_FADE + EFH_XFADEIN2)
+                handle = POINT{x, y};
+    ASSERT_GE(handle.x, 0) << "the crossfade's far handle is found by the hit test";
+    // 40 pixels to the right, in the pane's own time scale.
+    const NANOTIME moved = TrackView_XToTime(view, handle.x + 40) - TrackView_XToTime(view, handle.x);
+    struct Case {
+        const char* what;
+        LONG autoCrossfades;
+        UINT end;
+        NANOTIME firstLength;
+        LONG undo;
+        LONG code;
+    };
+    const Case cases[] = {
+        {"trimmed and cancelled", 1, WM_CANCELMODE, firstLength, 0, 0},
+        {"trimmed and released", 1, WM_LBUTTONUP, firstLength + moved, 1, 57},
+        {"automatic crossfades off", 0, WM_LBUTTONUP, firstLength, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        YQTRACK* t = trackAt(0);  // an undo makes the records anew
+        appdoubles::setPref<LONG>(TLPREF_AUTOXFADE, c.autoCrossfades);
+        UndoHist_Clear(doc);
+        const LPARAM at = MAKELPARAM(handle.x, handle.y), to = MAKELPARAM(handle.x + 40, handle.y);
+        SendMessageA(shown.hwnd, WM_MOUSEMOVE, 0, at);
+        SendMessageA(shown.hwnd, WM_LBUTTONDOWN, MK_LBUTTON, at);
+        SendMessageA(shown.hwnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(handle.x + 20, handle.y));
+        SendMessageA(shown.hwnd, WM_MOUSEMOVE, MK_LBUTTON, to);
+        if (c.autoCrossfades) {
+            EXPECT_EQ(Timeline_State(view)->eDragState, TLDRAG_TRIMEND);
+            EXPECT_EQ(eventAt(t, 0)->ntLength, firstLength + moved) << "the end follows the mouse";
+        }
+        if (c.end == WM_CANCELMODE)
+            SendMessageA(shown.hwnd, WM_KEYDOWN, VK_ESCAPE, 0);
+        else
+            SendMessageA(shown.hwnd, WM_LBUTTONUP, 0, to);
+        SendMessageA(shown.hwnd, WM_LBUTTONUP, 0, to);
+        ASSERT_EQ(eventCount(t), 2);
+        if (c.autoCrossfades) {
+            EXPECT_EQ(eventAt(t, 0)->ntStart, 2 * S);
+            EXPECT_EQ(eventAt(t, 0)->ntLength, c.firstLength);
+            EXPECT_EQ(undoCount(), c.undo);
+            if (c.undo) {
+                LONG code = 0;
+                UndoHist_GetNewestActionCode(doc, &code);
+                EXPECT_EQ(code, c.code);
+            }
+        } else {
+            EXPECT_EQ(eventAt(t, 0)->ntLength, c.firstLength) << "the earlier event keeps its trimmed end";
+            EXPECT_EQ(undoCount(), 1) << "the fade edit";
+            LONG code = 0;
+            UndoHist_GetNewestActionCode(doc, &code);
+            EXPECT_NE(code, 57);
+        }
+        EXPECT_EQ(eventAt(t, 1)->ntStart, 2 * S + 8 * px) << "the later event stays";
+        EXPECT_EQ(eventAt(t, 1)->ntLength, 5 * S);
+        EXPECT_EQ(Timeline_State(view)->eDragState, 0);
+        EXPECT_NE(GetCapture(), shown.hwnd);
+        if (c.end == WM_LBUTTONUP && c.autoCrossfades) {
+            // Back to the start for the next case: the handle is where it was.
+            DWORD bits = 0;
+            ASSERT_EQ(UndoHist_UndoRedoStep(doc, IDM_EDIT_UNDO, &bits), S_OK);
+            Timeline_RebuildEventSelection(view);
+            Timeline_State(view)->hit = tTIMELINEHIT{-1, nullptr, -1, nullptr};
+            TrackView_Invalidate(view, TVI_ALL);
+            UpdateWindow(shown.hwnd);
+            EXPECT_EQ(eventAt(trackAt(0), 0)->ntLength, firstLength);
+        }
+    }
+    shown.close();
+    appdoubles::shell().currentProject = nullptr;
+}
+
+// ---- The Paste Repeat dialog, worked as a user works it -----------------------------
+
+namespace {
+
+HWND threadDialog(const char* caption)
+{
+    struct Find {
+        const char* caption;
+        HWND found;
+    } find{caption, nullptr};
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND w, LPARAM p) -> BOOL {
+            auto* f = reinterpret_cast<Find*>(p);
+            char cls[16] = "", text[64] = "";
+            GetClassNameA(w, cls, sizeof(cls));
+            GetWindowTextA(w, text, sizeof(text));
+            if (strcmp(cls, "#32770") == 0 && strcmp(text, f->caption) == 0) {
+                f->found = w;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        (LPARAM)&find);
+    return find.found;
+}
+
+std::vector<std::string>& dialogSeen()
+{
+    static std::vector<std::string> seen;
+    return seen;
+}
+
+std::string itemText(HWND dlg, int id)
+{
+    char text[64] = "";
+    GetDlgItemTextA(dlg, id, text, sizeof(text));
+    return text;
+}
+
+void spinTimes(HWND dlg, int spinner, WPARAM code, int times)
+{
+    for (int i = 0; i < times; ++i)
+        SendMessageA(dlg, WM_VSCROLL, code, (LPARAM)GetDlgItem(dlg, spinner));
+}
+
+void CALLBACK workPasteRepeat(HWND, UINT, UINT_PTR id, DWORD)
+{
+    HWND dlg = threadDialog("Paste Repeat");
+    if (!dlg || !IsWindowVisible(dlg))
+        return;  // not shown yet
+    KillTimer(nullptr, id);
+    auto& seen = dialogSeen();
+    seen.push_back(itemText(dlg, 1129));
+    spinTimes(dlg, 1088, SB_LINEUP, 4);  // up to the maximum count, 5
+    seen.push_back(itemText(dlg, 1129));
+    spinTimes(dlg, 1088, SB_LINEDOWN, 6);  // down to 1
+    seen.push_back(itemText(dlg, 1129));
+    SetDlgItemTextA(dlg, 1129, "9");  // typed, then the spinner is let go
+    spinTimes(dlg, 1088, 8, 1);
+    seen.push_back(itemText(dlg, 1129));
+    seen.push_back(IsWindowEnabled(GetDlgItem(dlg, 1089)) ? "spacing on" : "spacing off");
+    SendDlgItemMessageA(dlg, 1136, BM_CLICK, 0, 0);
+    seen.push_back(IsWindowEnabled(GetDlgItem(dlg, 1089)) ? "spacing on" : "spacing off");
+    // As the user sees it: the count and spacing with their spinners.
+    seen.push_back(guitest::shoot(dlg, "pasterepeat", {1129, 1088, 1134, 1136, 1130, 1089, 1076, IDOK, IDCANCEL}));
+    seen.push_back(itemText(dlg, 1130));
+    spinTimes(dlg, 1089, SB_LINEUP, 2);  // the whole part up, the fraction kept
+    seen.push_back(itemText(dlg, 1130));
+    SetDlgItemTextA(dlg, 1130, "1500.25");
+    spinTimes(dlg, 1089, 8, 1);
+    spinTimes(dlg, 1089, SB_LINEUP, 1);
+    seen.push_back(itemText(dlg, 1130));
+    SendMessageA(dlg, WM_COMMAND, IDOK, 0);
+}
+
+}  // namespace
+
+TEST_F(TimelineEditing, PasteRepeatsSpinnersStepTheCountAndTheSpacingsWholePart)
+{
+    appdoubles::setPref<LONG>(TLPREF_PR_MAXCOUNT, 5);
+    dialogSeen().clear();
+    const UINT_PTR timer = SetTimer(nullptr, 0, 20, workPasteRepeat);
+    ASSERT_NE(timer, 0u);
+    LONG count = 2, mode = 1, unit = 1;
+    NANOTIME spacing = 15 * S / 10;
+    const int answer = PasteRepeat_Run(nullptr, &count, &spacing, &mode, &unit);
+    KillTimer(nullptr, timer);
+    ASSERT_EQ(answer, 0) << "confirmed";
+    EXPECT_EQ(dialogSeen(), (std::vector<std::string>{"2", "5", "1", "5", "spacing off", "spacing on", "", "1.500",
+                                                       "3.500", "1501.250"}));
+    EXPECT_EQ(count, 5);
+    EXPECT_EQ(mode, 0) << "even spacing";
+    EXPECT_EQ(unit, 1) << "seconds";
+    EXPECT_EQ(spacing, (NANOTIME)150125 * S / 100);
+}
+
+// Ctrl+A in the Tracks window selects every track and event; Ctrl+Shift+A
+// none.
+TEST_F(TimelineEditingShown, CtrlASelectsEverythingAndCtrlShiftANothing)
+{
+    appdoubles::shell().currentProject = doc;
+    YQTRACK* t0 = addTrack(YQMT_AUDIO);
+    YQTRACK* t1 = addTrack(YQMT_AUDIO);
+    addEvent(t0, 1 * S, 1 * S);
+    addEvent(t1, 3 * S, 1 * S);
+    ASSERT_EQ(Project_UpdateLength(doc), S_OK);
+    TracksViewWindow shown;
+    ASSERT_TRUE(shown.open(doc, 800, 300, 20 * S));
+    const auto keyWithHeld = [&](std::initializer_list<int> held, WPARAM key) {
+        BYTE keys[256];
+        GetKeyboardState(keys);
+        BYTE saved[256];
+        memcpy(saved, keys, sizeof(keys));
+        for (int k : held)
+            keys[k] = 0x80;
+        SetKeyboardState(keys);
+        SendMessageA(shown.hwnd, WM_KEYDOWN, key, 1);
+        SetKeyboardState(saved);
+    };
+    keyWithHeld({VK_CONTROL}, 'A');
+    EXPECT_EQ(Timeline_CountSelectedEvents(shown.view), 2);
+    EXPECT_TRUE(t0->fdwState & TLTRK_SELECTED);
+    EXPECT_TRUE(t1->fdwState & TLTRK_SELECTED);
+    keyWithHeld({VK_CONTROL, VK_SHIFT}, 'A');
+    EXPECT_EQ(Timeline_CountSelectedEvents(shown.view), 0);
+    EXPECT_FALSE(t0->fdwState & TLTRK_SELECTED);
+    EXPECT_FALSE(eventAt(t1, 0)->fdwState & TLEVT_SELECTED);
+    shown.close();
+    appdoubles::shell().currentProject = nullptr;
+}
+
+// The Envelope tool hands a press on a track envelope's point to the
+// envelope: the point follows the drag as one undoable step, the track's
+// event stays.
+TEST_F(TimelineEditingShown, TheEnvelopeToolDragsATrackEnvelopesPoint)
+{
+    appdoubles::shell().currentProject = doc;
+    YQTRACK* t = addTrack(YQMT_AUDIO);
+    t->cvSize = 160;
+    addEvent(t, 1 * S, 8 * S);
+    const tENVPOINT points[] = {{0, 1.0f, 1}, {4 * S, 1.0f, 1}, {8 * S, 1.0f, 1}};
+    ASSERT_EQ(EnvelopeSet_AddEnvelope(&t->Envelopes, t, 0, 10 * S, 0.0f, 2.0f, 1.0f, 0, 3, points), S_OK);
+    ASSERT_EQ(Project_UpdateLength(doc), S_OK);
+    TracksViewWindow shown;
+    ASSERT_TRUE(shown.open(doc, 800, 300, 20 * S));
+    tTRACKVIEW* view = shown.view;
+    TrackView_SetVerticalScroll(view, 0, view->dataHeight, 0x4);
+    TrackView_SetEditTool(view, 1);
+    TrackView_Invalidate(view, TVI_ALL);
+    UpdateWindow(shown.hwnd);
+    UndoHist_Clear(doc);
+    LONG top = 0, bottom = 0;
+    ASSERT_TRUE(Timeline_GetRowPixels(view, 0, &top, &bottom));
+    const int x4 = TrackView_TimeToX(view, 4 * S);
+    POINT handle{-1, -1};
+    for (int y = top; y < bottom && handle.x < 0; ++y)
+        for (int x = x4 - 3; x <= x4 + 3 && handle.x < 0; ++x) {
+            const DWORD code = Timeline_DataPaneHitTest(view, &view->dataPane, x, y) & 0xFFFF;
+            if ((code & 0xF00) == TLHIT_TRACKENV && (code & 0xFF))
+                handle = POINT{x, y};
+        }
+    ASSERT_GE(handle.x, 0) << "the point at 4 s is found by the hit test";
+    tENVELOPE* e = reinterpret_cast<tENVELOPE**>(t->Envelopes.envelopes->storage)[0];
+    const auto value = [&] { return reinterpret_cast<tENVPOINT*>(e->points->storage)[1].value; };
+    ASSERT_FLOAT_EQ(value(), 1.0f);
+    const LPARAM at = MAKELPARAM(handle.x, handle.y), to = MAKELPARAM(handle.x, handle.y - 30);
+    SendMessageA(shown.hwnd, WM_MOUSEMOVE, 0, at);
+    SendMessageA(shown.hwnd, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    SendMessageA(shown.hwnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(handle.x, handle.y - 15));
+    SendMessageA(shown.hwnd, WM_MOUSEMOVE, MK_LBUTTON, to);
+    SendMessageA(shown.hwnd, WM_LBUTTONUP, 0, to);
+    EXPECT_GT(value(), 1.0f) << "the point went up with the mouse";
+    EXPECT_EQ(eventAt(t, 0)->ntStart, 1 * S);
+    EXPECT_EQ(eventAt(t, 0)->ntLength, 8 * S);
+    DWORD n = 0;
+    UndoHist_GetActionInfo(doc, 0, 0, &n);
+    EXPECT_EQ(n, 1u);
+    EXPECT_NE(GetCapture(), shown.hwnd);
+    shown.close();
+    appdoubles::shell().currentProject = nullptr;
+}
+
+// The rubber band of the Selection tool stays drawn once over a repaint
+// under it (as when the view scrolls while the band is held), and leaves
+// nothing behind when it ends.
+TEST_F(TimelineEditingShown, TheRubberBandOutlastsARepaintAndLeavesNothingBehind)
+{
+    appdoubles::shell().currentProject = doc;
+    YQTRACK* t = addTrack(YQMT_AUDIO);
+    t->cvSize = 120;
+    addEvent(t, 2 * S, 4 * S);
+    ASSERT_EQ(Project_UpdateLength(doc), S_OK);
+    TracksViewWindow shown;
+    ASSERT_TRUE(shown.open(doc, 800, 300, 20 * S));
+    tTRACKVIEW* view = shown.view;
+    TrackView_SetVerticalScroll(view, 0, view->dataHeight, 0x4);
+    TrackView_SetEditTool(view, 2);
+    TrackView_Invalidate(view, TVI_ALL);
+    UpdateWindow(shown.hwnd);
+    const RECT area = view->dataRect;
+    // The data area as the screen shows it (the band is drawn on the screen
+    // only, so the window's own printing would not do).
+    const auto grab = [&] {
+        const int w = area.right - area.left, h = area.bottom - area.top;
+        guitest::detail::Canvas canvas(w, h);
+        EXPECT_TRUE(canvas.ok());
+        if (!canvas.ok())
+            return std::vector<uint32_t>();
+        HDC dc = GetDC(shown.hwnd);
+        BitBlt(canvas.dc(), 0, 0, w, h, dc, area.left, area.top, SRCCOPY);
+        ReleaseDC(shown.hwnd, dc);
+        GdiFlush();
+        return std::vector<uint32_t>(canvas.bits(), canvas.bits() + (size_t)w * h);
+    };
+    const auto repaint = [&] {
+        InvalidateRect(shown.hwnd, nullptr, TRUE);
+        UpdateWindow(shown.hwnd);
+    };
+    const std::vector<uint32_t> plain = grab();
+    const int x0 = TrackView_TimeToX(view, 8 * S), x1 = TrackView_TimeToX(view, 12 * S);
+    const int y0 = area.top + 20, y1 = area.top + 80;
+    SendMessageA(shown.hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(x0, y0));
+    SendMessageA(shown.hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x0, y0));
+    SendMessageA(shown.hwnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x0 + 20, y0 + 20));
+    SendMessageA(shown.hwnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x1, y1));
+    const std::vector<uint32_t> banded = grab();
+    EXPECT_TRUE(banded != plain) << "the band shows";
+    repaint();
+    EXPECT_TRUE(grab() == banded) << "after a repaint the band shows once, as before";
+    SendMessageA(shown.hwnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x1 + 30, y1));
+    SendMessageA(shown.hwnd, WM_LBUTTONUP, 0, MAKELPARAM(x1 + 30, y1));
+    const std::vector<uint32_t> after = grab();
+    repaint();
+    EXPECT_TRUE(grab() == after) << "nothing of the band is left on the picture";
+    EXPECT_EQ(Timeline_State(view)->eDragState, 0);
     shown.close();
     appdoubles::shell().currentProject = nullptr;
 }

@@ -490,7 +490,7 @@ LRESULT CALLBACK loggingTracksWindow(HWND hwnd, UINT message, WPARAM wParam, LPA
 {
     if (message == WM_COMMAND)
         note("cmd " + std::to_string(LOWORD(wParam)) + "/" + std::to_string(HIWORD(wParam)));
-    else if (message == 0x7F07)
+    else if (message == 0x7F07 || message == 0x7F09)
         note("msg " + std::to_string(message) + "/" + std::to_string(wParam));
     return DefWindowProcA(hwnd, message, wParam, lParam);
 }
@@ -527,6 +527,8 @@ TEST_F(DISABLED_Dispatcher, TracksWindowCommandsGoToItAndFocusOnesOnlyWhileItHas
         {40225, true, "cmd 41106/0"}, {40225, false, ""},
         {40206, true, "cmd 40206/0"}, {40206, false, ""},
         {40213, true, "msg 32519/1"}, {41421, true, "msg 32519/0"}, {40213, false, ""},
+        // Select All.
+        {40208, true, "msg 32521/0"}, {40208, false, ""},
         {41304, true, "cmd 41304/0"}, {41307, true, "cmd 41307/0"}, {41304, false, ""},
         {41650, true, "cmd 41650/0"}, {41700, true, "cmd 41700/0"}, {41801, false, ""},
     };
@@ -536,6 +538,20 @@ TEST_F(DISABLED_Dispatcher, TracksWindowCommandsGoToItAndFocusOnesOnlyWhileItHas
         g_owner.calls.clear();
         command(r.id);
         EXPECT_EQ(g_owner.calls, *r.logged ? std::vector<std::string>{r.logged} : std::vector<std::string>{});
+    }
+    // With Shift held Select All selects none.
+    {
+        BYTE keys[256];
+        GetKeyboardState(keys);
+        BYTE saved[256];
+        memcpy(saved, keys, sizeof(keys));
+        keys[VK_SHIFT] = 0x80;
+        SetKeyboardState(keys);
+        SetFocus(tracks);
+        g_owner.calls.clear();
+        command(40208);
+        SetKeyboardState(saved);
+        EXPECT_EQ(g_owner.calls, std::vector<std::string>{"msg 32521/1"});
     }
     // The routed commands are not grey in the menus that hold them.
     EXPECT_FALSE(greyed(41304));

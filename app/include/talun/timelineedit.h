@@ -60,6 +60,7 @@
 
 /* Settings the edits read. */
 #define TLPREF_RIPPLE          10024  /* Ripple Edits */
+#define TLPREF_AUTOXFADE       10025  /* Automatic Crossfades */
 #define TLPREF_ALWAYSCLIPBOARD 10233  /* "Always use windows clipboard" */
 #define TLPREF_PR_EVEN         10245  /* "Paste Repeat Even Spacing": 1 end to end, 0 even spacing */
 #define TLPREF_PR_FORMAT       10246  /* "Paste Repeat Default Format" */
@@ -69,6 +70,9 @@
 
 /* The view-private message of Paste Repeat (wParam 1) and Paste Insert (0). */
 #define TLM_PASTESPECIAL   0x7F07
+/* The view-private message of Select All (wParam 0: every track and event;
+ * 1, Shift held: none). */
+#define TLM_SELECTALL      0x7F09
 
 /* ---- The Normal tool ---- */
 /* The event pane's message procedure under the Normal tool: presses,
@@ -80,6 +84,14 @@ BOOL     Timeline_NormalToolMessage(tTRACKVIEW* view, tTVPANE* pane, UINT messag
  * events they touch (Ctrl toggles) or zoom to their time span; a press on
  * a selected event under the Selection tool still moves it. */
 BOOL     Timeline_BandToolMessage(tTRACKVIEW* view, UINT message, WPARAM wParam, LPARAM lParam);
+/* Draws a held rubber band again over a picture the pane has just painted
+ * (a repaint, such as a scroll under the band, erased it). */
+void     Timeline_RedrawRubberBand(tTRACKVIEW* view, HDC dc);
+/* The same for the Envelope tool: presses on envelope points go to the
+ * envelope lane; other presses select the event or track under them, put
+ * the cursor there (snapped) and hand the press to the envelopes of that
+ * event or track; no event drags and no time selection. */
+BOOL     Timeline_EnvelopeToolMessage(tTRACKVIEW* view, UINT message, WPARAM wParam, LPARAM lParam);
 /* The edit keys of the event pane (S split, keypad moves and nudges); TRUE
  * when the key was one of them. */
 BOOL     Timeline_EditKeyDown(tTRACKVIEW* view, WPARAM key);
@@ -89,6 +101,10 @@ BOOL     Timeline_EditCommand(tTRACKVIEW* view, UINT id);
  * and the private 0x7F00 range). */
 LRESULT  Timeline_EditMessage(tTRACKVIEW* view, UINT message, WPARAM wParam, LPARAM lParam);
 DWORD    Timeline_GetDragFlags(tTRACKVIEW* view);
+/* The event a crossfade at the event's start fades from: the latest of the
+ * events on its track that start before it and end after its start (null
+ * when none). */
+YQTRACKEVENT* Timeline_GetCrossfadePartner(tTRACKVIEW* view, YQTRACKEVENT* event);
 /* Frees what a view's drags keep (called when the event pane goes). */
 void     Timeline_FreeEditState(tTRACKVIEW* view);
 

@@ -310,6 +310,13 @@ BOOL     Timeline_GetSelectedEventFlags(tTRACKVIEW* view, DWORD* orFlags, DWORD*
 HMENU    Timeline_LoadContextMenu(int kind, HMENU* root);
 /* The event area's context menu at a screen point: its command runs. */
 void     Timeline_ShowEventMenu(tTRACKVIEW* view, int screenX, int screenY);
+/* Which popup of menu 125 the event area's context menu shows, and the hit
+ * its command gets: from the mouse (the view's menu flag 1) what lies at
+ * the client point (0 "Event", 3 "Video Event", 4 "Video Track", 8 "Track
+ * Non-data", 9 over a track with a time selection, 2 "NonData" outside the
+ * tracks); from the keyboard 2 without tracks, 0 when events are selected
+ * (the first of them hit), else 8 on the focused track. */
+int      Timeline_ContextMenuKind(tTRACKVIEW* view, POINT client, struct tTIMELINEHIT* hit);
 /* The "Select one:" popups over an event's takes: the chosen takes are
  * deleted as one action (96), take 0 then active; the chosen row of the
  * chooser ("(None)" first) becomes the active take (action 94).  S_FALSE

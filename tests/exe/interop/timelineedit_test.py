@@ -13,6 +13,8 @@ scale, so the header pane and the rulers around it count for nothing):
 - a click selects the 990 Hz event, Ctrl+X cuts it, a click on its row
   after its end and Ctrl+V pastes it there;
 - Ctrl+Z twice takes back the paste and the cut, Ctrl+Shift+Z cuts again;
+- Ctrl+A selects every event (the pictures show them selected), Ctrl+Shift+A
+  none;
 - Ctrl+S saves.
 
 The saved file, read back by the project library, holds the 440 Hz event at
@@ -170,7 +172,8 @@ def plan(out, proc):
                      "click %d %d" % (min(c_end + 40, opened.shape[1] - 5), y2), "keys ctrl V",
                      "picture edit-pasted.pic",
                      "keys ctrl Z", "keys ctrl Z", "picture edit-undone.pic", "keys ctrlshift Z",
-                     "picture edit-final.pic", "keys ctrl S", "picture edit-saved.pic"]
+                     "picture edit-final.pic", "keys ctrl A", "picture edit-all.pic", "keys ctrlshift A",
+                     "picture edit-none.pic", "keys ctrl S", "picture edit-saved.pic"]
             scale = (a, b)
     with open(os.path.join(out, "gestures.txt.tmp"), "w") as f:
         for line in lines:
@@ -188,6 +191,22 @@ def plan(out, proc):
         t.check(undone is not None and len(waveform_rows(undone, left)) == 3,
                 "after two undos the cut event is back on its row")
         t.check(final is not None and len(waveform_rows(final, left)) == 2, "after the redo it is cut again")
+        # Ctrl+A selects every event, Ctrl+Shift+A none: the events' bodies
+        # are painted as selected, then as not.
+        every = await_picture(os.path.join(out, "edit-all.pic"), proc)
+        none = await_picture(os.path.join(out, "edit-none.pic"), proc)
+        if every is not None and none is not None and every.shape == none.shape and len(rows) == 3:
+            x = lambda sec: int(round(scale[0] + scale[1] * sec))
+            for what, (t0, t1), y in (("the moved event", (2.5, 7.5), rows[0][2]),
+                                      ("the split event", (1.0, 6.0), rows[1][2])):
+                def mean(pic):
+                    block = pic[y - 3:y + 4, x(t0):x(t1)]
+                    return np.array([(block >> s) & 0xFF for s in (16, 8, 0)], dtype=float).mean(axis=(1, 2))
+                moved = np.abs(mean(every) - mean(none)).max()
+                print("%s: selected vs not, largest mean colour difference %.1f" % (what, moved))
+                t.check(moved > 8, "Ctrl+A shows %s selected and Ctrl+Shift+A not" % what)
+        else:
+            t.check(False, "the Tracks window was pictured after Ctrl+A and Ctrl+Shift+A")
     return scale
 
 

@@ -1,0 +1,131 @@
+// envelopetool.cpp - the Envelope edit tool of the event pane: presses on
+// the envelopes of events and tracks are the envelope lane's own (points
+// added, dragged, deleted); any other press selects what it lands on and
+// puts the cursor there, snapped to the grid, and the envelope of the event
+// or track under it still gets the gesture.  Events are never dragged with
+// this tool, nor is the time selection.
+#include "editdrag.h"
+#include "talun/envlane.h"
+
+using namespace talun::timeline;
+
+namespace {
+
+bool hasEnvelopes(const tENVELOPESET& set) { return set.envelopes && count(set.envelopes) > 0; }
+
+// The envelopes a press works on: the hit event's when it has any, else the
+// hit track's when it has any.
+tENVELOPESET* envelopesOf(tTIMELINESTATE* s)
+{
+    if (s->hit.event && hasEnvelopes(s->hit.event->Envelopes))
+        return &s->hit.event->Envelopes;
+    if (s->hit.track && hasEnvelopes(s->hit.track->Envelopes))
+        return &s->hit.track->Envelopes;
+    return nullptr;
+}
+
+// The set named by an envelope hit code, null for other codes.
+tENVELOPESET* pointSet(tTIMELINESTATE* s, DWORD code)
+{
+    if ((code & 0xF00) == TLHIT_TRACKENV && (code & 0xFF) && s->hit.track)
+        return &s->hit.track->Envelopes;
+    if ((code & 0xF00) == TLHIT_EVENTENV && (code & 0xFF) && s->hit.event)
+        return &s->hit.event->Envelopes;
+    return nullptr;
+}
+
+// What a press outside the envelopes selects: the event under it unless
+// it is selected, else the track under it unless it is selected.
+void selectAtPress(tTRACKVIEW* v, tTIMELINESTATE* s, NANOTIME t)
+{
+    const bool eventNew = s->hit.event && !(s->hit.event->fdwState & TLEVT_SELECTED);
+    const bool trackNew = !s->hit.event && s->hit.track && !(s->hit.track->fdwState & TLTRK_SELECTED);
+    if (eventNew || trackNew)
+        Timeline_SelectOnly(v, &s->hit, t);
+}
+
+void releaseCapture(tTRACKVIEW* v)
+{
+    if (v->hwnd && GetCapture() == v->hwnd)
+        ReleaseCapture();
+}
+
+}  // namespace
+
+BOOL Timeline_EnvelopeToolMessage(tTRACKVIEW* view, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    tTIMELINESTATE* s = Timeline_State(view);
+    EditDrag* d = editDrag(view);
+    if (!s || !d || !view->project || TrackView_GetEditTool(view) != 1)
+        return FALSE;
+    const int x = (short)LOWORD(lParam), y = (short)HIWORD(lParam);
+    const DWORD keys = mouseKeys(wParam);
+    tENVELOPESET* held = static_cast<tENVELOPESET*>(d->envelopes);
+    switch (message) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: {
+        if (held || view->dragMode != 0)
+            return TRUE;
+        const DWORD code = Timeline_DataPaneHitTest(view, &view->dataPane, x, y) & 0xFFFF;
+        tENVELOPESET* set = pointSet(s, code);
+        if (!set) {
+            TrackView_EnableCaret(view);
+            const NANOTIME t = TrackView_XToTime(view, x) < 0 ? 0 : TrackView_XToTime(view, x);
+            selectAtPress(view, s, t);
+            TrackView_SetCursor(view, t, TVSEL_SNAP | (s->hit.track ? 0 : TVSEL_MOVESPLAY));
+            set = envelopesOf(s);
+        }
+        d->envelopes = set;
+        if (set)
+            EnvLane_MessageProc(set, message, keys, lParam);
+        return TRUE;
+    }
+    case WM_MOUSEMOVE:
+        if (held)
+            EnvLane_MessageProc(held, message, keys, lParam);
+        return TRUE;
+    case WM_LBUTTONUP:
+        if (held)
+            EnvLane_MessageProc(held, message, keys, lParam);
+        d->envelopes = nullptr;
+        releaseCapture(view);
+        return TRUE;
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONDBLCLK: {
+        if (held || (keys & MK_LBUTTON) || view->dragMode != 0)
+            return TRUE;
+        const DWORD code = Timeline_DataPaneHitTest(view, &view->dataPane, x, y) & 0xFFFF;
+        if (tENVELOPESET* set = pointSet(s, code)) {
+            // A point's own menu.
+            EnvLane_MessageProc(set, message, keys, lParam);
+            return TRUE;
+        }
+        TrackView_EnableCaret(view);
+        selectAtPress(view, s, TrackView_XToTime(view, x) < 0 ? 0 : TrackView_XToTime(view, x));
+        d->pressCode = (LONG)code;
+        d->flags |= TLDF_RIGHT;
+        if (view->hwnd)
+            SetCapture(view->hwnd);
+        return TRUE;
+    }
+    case WM_RBUTTONUP:
+        if (!(d->flags & TLDF_RIGHT) || (keys & MK_LBUTTON))
+            return TRUE;
+        d->flags &= ~TLDF_RIGHT;
+        releaseCapture(view);
+        TrackView_ShowContextMenu(view, x, y, (DWORD)d->pressCode, TRUE);
+        return TRUE;
+    case WM_CANCELMODE:
+        if (held)
+            EnvLane_MessageProc(held, WM_CANCELMODE, 0, 0);
+        d->envelopes = nullptr;
+        d->flags &= ~TLDF_RIGHT;
+        s->eDragState = TLDRAG_IDLE;
+        releaseCapture(view);
+        if (view->hwnd)
+            UpdateWindow(view->hwnd);
+        return held != nullptr;
+    case TVPM_AUTOSCROLL: return TRUE;
+    default: return FALSE;
+    }
+}
