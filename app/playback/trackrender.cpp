@@ -751,27 +751,35 @@ bool finishBlocks(Context& c, RenderScratch& scratch)
     bool any = false;
     c.pendingReads = false;
     forAudioTracks(c.project, [&](YQTRACK* t) {
-        TrackLock lock(t);
-        int done = 0;
-        const LONG n = blockCount(t);
-        for (LONG i = 0; i < n && done < 9; ++i) {
-            RenderBlock* b = blockAt(t, i);
-            if (b->bytesRendered)
-                continue;
-            if (!requestsComplete(b)) {
-                c.pendingReads = true;
-                if (c.reverse)
-                    continue;  // backwards the blocks complete in any order
-                break;
+        // One block per hold of the track's section: a mix callback that
+        // wants the section waits for one block's rendering at most, which
+        // its spin covers, rather than sleeping through several.
+        for (int done = 0; done < 9; ++done) {
+            TrackLock lock(t);
+            const LONG n = blockCount(t);
+            LONG at = -1;
+            for (LONG i = 0; i < n && at < 0; ++i) {
+                RenderBlock* b = blockAt(t, i);
+                if (b->bytesRendered)
+                    continue;
+                if (!requestsComplete(b)) {
+                    c.pendingReads = true;
+                    if (c.reverse)
+                        continue;  // backwards the blocks complete in any order
+                    break;
+                }
+                at = i;
             }
+            if (at < 0)
+                return;
+            RenderBlock* b = blockAt(t, at);
             RenderBlock* placed = RenderBlock_Render(b, &scratch);
             if (placed != b) {
-                reinterpret_cast<RenderBlock**>(t->Audio.hRenderRequests->storage)[i] = placed;
+                reinterpret_cast<RenderBlock**>(t->Audio.hRenderRequests->storage)[at] = placed;
                 placed->track = t;
                 giveBack(b);
                 c.spare = scratch.spare = takeBlock(c, 2);
             }
-            ++done;
             any = true;
         }
     });
