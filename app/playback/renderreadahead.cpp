@@ -30,10 +30,20 @@ public:
         return true;
     }
     HRESULT STDMETHODCALLTYPE Read(void* buffer, ULONG bytes, ULONG* read) override;
-    HRESULT STDMETHODCALLTYPE Seek(LARGE_INTEGER offset, DWORD origin, ULARGE_INTEGER* position) override
+    HRESULT STDMETHODCALLTYPE Seek(LARGE_INTEGER offset, DWORD origin, ULARGE_INTEGER* position) override;
+    // The inner stream's place and length before the first read.
+    void measure()
     {
-        stop();
-        return inner_->Seek(offset, origin, position);
+        LARGE_INTEGER zero{};
+        ULARGE_INTEGER here{}, end{};
+        if (SUCCEEDED(inner_->Seek(zero, STREAM_SEEK_CUR, &here)))
+            place_ = delivered_ = here.QuadPart;
+        if (SUCCEEDED(inner_->Seek(zero, STREAM_SEEK_END, &end))) {
+            length_ = end.QuadPart;
+            LARGE_INTEGER back{};
+            back.QuadPart = (LONGLONG)place_;
+            inner_->Seek(back, STREAM_SEEK_SET, nullptr);
+        }
     }
 
 private:
@@ -72,7 +82,38 @@ private:
     bool ended_ = false;  // the thread filled its last slot (end or failure)
     HANDLE thread_ = nullptr;
     bool started_ = false;
+    // The reader's side only: the place its next read starts at (what its
+    // seeks move), the place of the bytes the ring gives next, and the
+    // inner stream's length.  A seek once the thread runs only moves the
+    // place; a read from a place other than the ring's stops the thread
+    // and reads on from there, so that a writer that asks for its place or
+    // the length half way through (and seeks back) loses nothing.
+    ULONGLONG place_ = 0, delivered_ = 0, length_ = 0;
 };
+
+HRESULT STDMETHODCALLTYPE ReadAhead::Seek(LARGE_INTEGER offset, DWORD origin, ULARGE_INTEGER* position)
+{
+    if (!started_) {
+        ULARGE_INTEGER at{};
+        const HRESULT hr = inner_->Seek(offset, origin, &at);
+        if (SUCCEEDED(hr))
+            place_ = delivered_ = at.QuadPart;
+        if (position)
+            *position = at;
+        return hr;
+    }
+    LONGLONG target;
+    switch (origin) {
+    case STREAM_SEEK_SET: target = offset.QuadPart; break;
+    case STREAM_SEEK_CUR: target = (LONGLONG)place_ + offset.QuadPart; break;
+    case STREAM_SEEK_END: target = (LONGLONG)length_ + offset.QuadPart; break;
+    default: return STG_E_INVALIDFUNCTION;
+    }
+    place_ = target < 0 ? 0 : (ULONGLONG)target;
+    if (position)
+        position->QuadPart = place_;
+    return S_OK;
+}
 
 DWORD ReadAhead::produce()
 {
@@ -135,13 +176,26 @@ HRESULT STDMETHODCALLTYPE ReadAhead::Read(void* buffer, ULONG bytes, ULONG* read
         *read = 0;
     if (!buffer)
         return E_POINTER;
+    if (started_ && place_ != delivered_) {
+        // A read from another place: the ring's bytes are not the ones.
+        stop();
+        LARGE_INTEGER at{};
+        at.QuadPart = (LONGLONG)place_;
+        inner_->Seek(at, STREAM_SEEK_SET, nullptr);
+        delivered_ = place_;
+    }
     if (!started_) {
         started_ = true;
         thread_ = CreateThread(nullptr, 0, threadMain, this, 0, nullptr);
     }
     if (!thread_) {
         // No thread: the inner stream is read on this one.
-        return inner_->Read(buffer, bytes, read);
+        ULONG got = 0;
+        const HRESULT hr = inner_->Read(buffer, bytes, &got);
+        place_ = delivered_ = delivered_ + got;
+        if (read)
+            *read = got;
+        return hr;
     }
     BYTE* out = static_cast<BYTE*>(buffer);
     ULONG done = 0;
@@ -172,6 +226,7 @@ HRESULT STDMETHODCALLTYPE ReadAhead::Read(void* buffer, ULONG bytes, ULONG* read
         WakeAllConditionVariable(&emptied_);
     }
     LeaveCriticalSection(&lock_);
+    place_ = delivered_ = delivered_ + done;
     if (read)
         *read = done;
     return result;
@@ -193,6 +248,7 @@ HRESULT RenderReadAhead_Create(IStream* inner, ULONG blockAlign, IStream** out)
         r->Release();
         return E_OUTOFMEMORY;
     }
+    r->measure();
     *out = r;
     return S_OK;
 }

@@ -6,7 +6,10 @@
 // read-ahead thread, started by the first Read, reads the inner stream (so
 // it is the thread that reads an offline render stream, and runs the mix
 // callback) into a ring of a few fixed buffers, never more: memory stays
-// flat.  A Seek, or the stream's release, stops the thread first.  The
+// flat.  A seek before the first read goes to the inner stream; later ones
+// move the reader's place only, and a read from a place other than the
+// ring's stops the thread and reads on from there; the stream's release
+// stops the thread first.  The
 // ring's lock is a leaf; the read-ahead thread never waits for its reader
 // while it reads, and neither waits for the UI thread.
 #pragma once

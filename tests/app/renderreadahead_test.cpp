@@ -147,6 +147,20 @@ TEST(RenderReadAhead, ASeekReadsAgainFromTheNewPlace)
     ASSERT_EQ(S_OK, ahead->Read(buffer.data(), 4000, &got));
     ASSERT_EQ(4000u, got);
     EXPECT_EQ(numbered(3999), buffer[3999]);
+    // A writer that asks for its place and the length half way through and
+    // seeks back loses nothing, and the ring it had is kept.
+    ULARGE_INTEGER here{}, length{};
+    ASSERT_EQ(S_OK, ahead->Seek(zero, STREAM_SEEK_CUR, &here));
+    EXPECT_EQ(4000u, here.QuadPart);
+    ASSERT_EQ(S_OK, ahead->Seek(zero, STREAM_SEEK_END, &length));
+    EXPECT_EQ(4u * 200000, length.QuadPart);
+    LARGE_INTEGER back{};
+    back.QuadPart = (LONGLONG)here.QuadPart;
+    ASSERT_EQ(S_OK, ahead->Seek(back, STREAM_SEEK_SET, nullptr));
+    ASSERT_EQ(S_OK, ahead->Read(buffer.data(), 4000, &got));
+    ASSERT_EQ(4000u, got);
+    EXPECT_EQ(numbered(4000), buffer[0]);
+    EXPECT_EQ(numbered(7999), buffer[3999]);
     // A seek while the thread reads ahead: what follows starts at the place sought.
     LARGE_INTEGER place{};
     place.QuadPart = 400000;
