@@ -11,7 +11,11 @@
 # the medians of both wall times, their ratio (sox / talun: 1 is as fast as
 # sox), the program's CPU time, and the share of the program's wall time in
 # which at least one of its threads was running (its threads' states are
-# sampled every millisecond).  Run by hand after a build:
+# sampled every millisecond).  The phases of a run are timed from outside
+# as well: start-up (until the render's work file appears beside the
+# output), the render (until the work file is renamed to the output) and
+# the end (until the process has exited), each with its busy share, and the
+# threads that ran most.  Run by hand after a build:
 #
 #   bench/batchrender.sh [rounds]    (default 3; build folder: $BUILD or build)
 #   BATCH_MINUTES="1 10" bench/batchrender.sh   other lengths
@@ -58,9 +62,10 @@ def win(path):
     return "Z:" + path.replace("/", "\\")
 
 
-def tasks_running(pid):
-    """How many of the process's threads run (or wait for a CPU) now."""
-    n = 0
+def tasks_running(pid, seen):
+    """The process's threads that run (or wait for a CPU) now; seen maps
+    each thread id to the order in which it was first found."""
+    running = []
     try:
         for tid in os.listdir("/proc/%d/task" % pid):
             try:
@@ -68,11 +73,15 @@ def tasks_running(pid):
                     text = f.read()
             except OSError:
                 continue
+            seen.setdefault(tid, len(seen))
             if text[text.rindex(")") + 2] == "R":
-                n += 1
+                running.append(tid)
     except OSError:
         return None
-    return n
+    return running
+
+
+PHASES = ("start-up", "render", "end")
 
 
 def run_talun(m):
@@ -84,20 +93,40 @@ def run_talun(m):
     t0 = time.monotonic()
     proc = subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
     samples = busy = 0
+    seen, per_thread = {}, {}
+    phase, marks = 0, [t0]
+    phase_samples, phase_busy = [0, 0, 0], [0, 0, 0]
     while proc.poll() is None:
-        n = tasks_running(proc.pid)
-        if n is not None:
+        running = tasks_running(proc.pid, seen)
+        # The phase moves when the work file appears and when it is gone
+        # (renamed to the output).
+        if phase < 2:
+            working = any(n.endswith(".rendering") for n in os.listdir(folder))
+            if working if phase == 0 else not working:
+                phase += 1
+                marks.append(time.monotonic())
+        if running is not None:
             samples += 1
-            busy += n > 0
+            busy += bool(running)
+            phase_samples[phase] += 1
+            phase_busy[phase] += bool(running)
+            for tid in running:
+                per_thread[seen[tid]] = per_thread.get(seen[tid], 0) + 1
         time.sleep(0.001)
     wall = time.monotonic() - t0
+    while len(marks) < 3:
+        marks.append(marks[-1])
+    marks.append(t0 + wall)
     err = proc.stderr.read().decode("utf-8", "replace")
     if proc.returncode != 0:
         sys.exit("batchrender: talun.exe exit code %s\n%s" % (proc.returncode, err))
     frames = (os.path.getsize(out) - 44) // 6
     if abs(frames - m * 60 * 48000) > 48:
         sys.exit("batchrender: out.wav holds %d frames, not %d" % (frames, m * 60 * 48000))
-    return wall, busy / samples if samples else 0.0
+    phases = [(marks[i + 1] - marks[i], phase_busy[i] / phase_samples[i] if phase_samples[i] else 0.0)
+              for i in range(3)]
+    threads = sorted(((n / samples, i) for i, n in per_thread.items()), reverse=True) if samples else []
+    return wall, busy / samples if samples else 0.0, phases, threads
 
 
 def cpu_of_children():
@@ -114,11 +143,11 @@ def run_sox(m):
     return time.monotonic() - t0
 
 
-results = {m: {"talun": [], "sox": [], "busy": [], "cpu": []} for m in cases}
+results = {m: {"talun": [], "sox": [], "busy": [], "cpu": [], "phases": []} for m in cases}
 for r in range(1, rounds + 1):
     for m in cases:
         c0 = cpu_of_children()
-        wall, busy = run_talun(m)
+        wall, busy, phases, threads = run_talun(m)
         cpu = cpu_of_children() - c0
         peer = run_sox(m)
         d = results[m]
@@ -126,8 +155,13 @@ for r in range(1, rounds + 1):
         d["sox"].append(peer)
         d["busy"].append(busy)
         d["cpu"].append(cpu)
+        d["phases"].append(phases)
         print("round %d, %2d min: talun.exe %.2f s (CPU %.2f s, threads busy %.0f%%), sox %.2f s" %
               (r, m, wall, cpu, 100 * busy, peer), file=sys.stderr)
+        print("    phases: " + ", ".join("%s %.2f s (busy %.0f%%)" % (PHASES[i], t, 100 * b)
+                                       for i, (t, b) in enumerate(phases)), file=sys.stderr)
+        print("    threads running (by start order, share of samples): " +
+              ", ".join("#%d %.0f%%" % (i, 100 * share) for share, i in threads[:6]), file=sys.stderr)
 print("%-40s %10s %10s %8s %10s %13s" % ("batch render, 48 kHz stereo 24-bit", "talun.exe", "sox", "ratio",
                                         "talun CPU", "threads busy"))
 for m in cases:
@@ -136,6 +170,9 @@ for m in cases:
     print("%-40s %9.2fs %9.2fs %8.2f %9.2fs %12.0f%%" % ("%d minutes, one event" % m, a, b, b / a,
                                                       statistics.median(d["cpu"]),
                                                       100 * statistics.median(d["busy"])))
+    print("%-40s %s" % ("", ", ".join("%s %.2f s (busy %.0f%%)" % (
+        PHASES[i], statistics.median(p[i][0] for p in d["phases"]),
+        100 * statistics.median(p[i][1] for p in d["phases"])) for i in range(3))))
     print("@batchrender.%dmin.ratio %.3f" % (m, b / a))
     print("@batchrender.%dmin.busy %.3f" % (m, statistics.median(d["busy"])))
 PY

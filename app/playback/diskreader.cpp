@@ -6,8 +6,8 @@
 // Threads (the program's thread map is app/threads.md): any thread requests,
 // tests and releases blocks; overlapped reads are issued by the requesting
 // thread and completed by polling; after each read of its own the worker
-// sets the notify event (the track render thread's wake event), so that the
-// render thread need not poll for those.
+// calls the notify routine (which wakes the track render thread) or sets
+// the notify event, so that the render thread need not poll for those.
 // The worker thread serves only the reads handed to it (reads through a reader in the
 // playing modes, and every raw read with synchronous reads set or once the
 // system was seen finishing overlapped reads inside ReadFile, in a render
@@ -19,8 +19,9 @@
 //      the free slot list, the lists of allocated areas and the counters.
 //      No read is waited for while it is held.
 //   2. the worker queue's own lock (a kernel queue).
-//   3. the notify lock (a slim lock): the event set after each worker
-//      read (nothing is taken and nothing is waited for under it).
+//   3. the notify lock (a slim lock): the routine called (or the event
+//      set) after each worker read; the routine takes only a leaf lock of
+//      its owner's to wake a thread, and nothing is waited for under it.
 // A thread that holds its worker reads back (DiskReader_HoldWorkerReads)
 // keeps them in a list of its own, which only it touches, and queues them
 // when its hold ends, outside the locks it held meanwhile.
@@ -193,12 +194,16 @@ volatile LONG g_bulk = 0;  // a render to a file reads as fast as it can
 // however late a thread ends.
 SRWLOCK g_notifyLock = SRWLOCK_INIT;
 HANDLE g_notify = nullptr;
+DiskReaderNotifyProc g_notifyProc = nullptr;
+void* g_notifyContext = nullptr;
 
 // Wakes the thread that waits for reads (the track render thread).
 void notifyDone()
 {
     AcquireSRWLockShared(&g_notifyLock);
-    if (g_notify)
+    if (g_notifyProc)
+        g_notifyProc(g_notifyContext);
+    else if (g_notify)
         SetEvent(g_notify);
     ReleaseSRWLockShared(&g_notifyLock);
 }
@@ -1074,6 +1079,14 @@ void DiskReader_SetNotify(HANDLE event)
 {
     AcquireSRWLockExclusive(&g_notifyLock);
     g_notify = event;
+    ReleaseSRWLockExclusive(&g_notifyLock);
+}
+
+void DiskReader_SetNotifyProc(DiskReaderNotifyProc proc, void* context)
+{
+    AcquireSRWLockExclusive(&g_notifyLock);
+    g_notifyProc = proc;
+    g_notifyContext = context;
     ReleaseSRWLockExclusive(&g_notifyLock);
 }
 

@@ -34,6 +34,7 @@
 #include "yqfileio/fileapi.h"
 #include "yqfileio/markers.h"
 #include "common/streamadapter.h"
+#include "renderreadahead.h"
 
 namespace {
 
@@ -659,6 +660,17 @@ HRESULT Render_RunOutput(YQPROJECT* project, tRENDERSETTINGS* s, tRENDEROUTPUT* 
         }
         sources.push_back(source);
         names.push_back(o->aszAudioNames[i]);
+    }
+    // A file of one audio stream and no video has its mix made ahead on a
+    // thread of its own while the file library writes; streams that share
+    // the mixer with others are read in turn on this thread.
+    if (SUCCEEDED(hr) && sources.size() == 1 && !o->pVideo) {
+        const WAVEFORMATEX& f = s->wfxFile;
+        IStream* ahead = nullptr;
+        if (SUCCEEDED(RenderReadAhead_Create(sources[0], s->cStreamsPerFile > 1 ? 0 : f.nBlockAlign, &ahead))) {
+            sources[0]->Release();
+            sources[0] = ahead;
+        }
     }
     HYQFILE file = nullptr;
     LPCSTR videoName = "Video Stream";

@@ -65,13 +65,20 @@ struct Context {
     YQPROJECT* project = nullptr;
     WAVEFORMATEX format{};
     LONGLONG startPosition = 0;
-    HANDLE event = nullptr;    // auto-reset: a pass ended while a mix callback waited
+    // The waits between the render thread and its consumers are condition
+    // variables, not events: a wake that finds nobody waiting costs no
+    // system call, and one that does costs no round trip through the
+    // system's object server (a render to a file makes thousands a minute).
+    CRITICAL_SECTION passCs;   // a leaf: guards the pass count's change against a waiter's test
+    CONDITION_VARIABLE passCv; // a pass ended while a mix callback waited
     volatile LONG passes = 0;  // passes ended
     volatile LONG passWaiters = 0;
-    volatile LONG sleeping = 0; // the thread waits (or is about to) for a request or its wake event
+    volatile LONG sleeping = 0; // the thread waits (or is about to) for a request or its wake
     volatile LONG posted = 0;   // a consumer moved since the last pass began
     volatile LONGLONG wakeFrom = kAnyMove;  // the consumer position that wakes the sleeping thread
-    HANDLE wake = nullptr;    // auto-reset: a consumer moved, or the disk reader's worker finished a read
+    CRITICAL_SECTION wakeCs;   // a leaf: guards wakePending
+    CONDITION_VARIABLE wakeCv; // a request came, a consumer moved, or the disk reader's worker finished a read
+    bool wakePending = false;  // set by a wake, taken by the thread's wait (an auto-reset event's state)
     RenderBlock* spare = nullptr;
     BYTE* conversion = nullptr;
     CRITICAL_SECTION regionCs;
@@ -91,6 +98,28 @@ struct Context {
 };
 
 Context* g_ctx = nullptr;
+
+// Wakes the render thread, or makes its next wait return at once.
+void wakeThread(Context& c)
+{
+    EnterCriticalSection(&c.wakeCs);
+    c.wakePending = true;
+    LeaveCriticalSection(&c.wakeCs);
+    WakeConditionVariable(&c.wakeCv);
+}
+
+// The disk reader's worker finished a read.
+void WINAPI readDone(void* context) { wakeThread(*static_cast<Context*>(context)); }
+
+// The render thread's wait (at most ms) for a wake since its last wait.
+void waitForWake(Context& c, DWORD ms)
+{
+    EnterCriticalSection(&c.wakeCs);
+    if (!c.wakePending)
+        SleepConditionVariableCS(&c.wakeCv, &c.wakeCs, ms);
+    c.wakePending = false;
+    LeaveCriticalSection(&c.wakeCs);
+}
 
 
 // ---- pools ----
@@ -722,27 +751,35 @@ bool finishBlocks(Context& c, RenderScratch& scratch)
     bool any = false;
     c.pendingReads = false;
     forAudioTracks(c.project, [&](YQTRACK* t) {
-        TrackLock lock(t);
-        int done = 0;
-        const LONG n = blockCount(t);
-        for (LONG i = 0; i < n && done < 9; ++i) {
-            RenderBlock* b = blockAt(t, i);
-            if (b->bytesRendered)
-                continue;
-            if (!requestsComplete(b)) {
-                c.pendingReads = true;
-                if (c.reverse)
-                    continue;  // backwards the blocks complete in any order
-                break;
+        // One block per hold of the track's section: a mix callback that
+        // wants the section waits for one block's rendering at most, which
+        // its spin covers, rather than sleeping through several.
+        for (int done = 0; done < 9; ++done) {
+            TrackLock lock(t);
+            const LONG n = blockCount(t);
+            LONG at = -1;
+            for (LONG i = 0; i < n && at < 0; ++i) {
+                RenderBlock* b = blockAt(t, i);
+                if (b->bytesRendered)
+                    continue;
+                if (!requestsComplete(b)) {
+                    c.pendingReads = true;
+                    if (c.reverse)
+                        continue;  // backwards the blocks complete in any order
+                    break;
+                }
+                at = i;
             }
+            if (at < 0)
+                return;
+            RenderBlock* b = blockAt(t, at);
             RenderBlock* placed = RenderBlock_Render(b, &scratch);
             if (placed != b) {
-                reinterpret_cast<RenderBlock**>(t->Audio.hRenderRequests->storage)[i] = placed;
+                reinterpret_cast<RenderBlock**>(t->Audio.hRenderRequests->storage)[at] = placed;
                 placed->track = t;
                 giveBack(b);
                 c.spare = scratch.spare = takeBlock(c, 2);
             }
-            ++done;
             any = true;
         }
     });
@@ -856,9 +893,13 @@ void playingPass(Context& c, RenderScratch& scratch, bool* didWork)
     // sleeps until its consumer has taken a batch's worth.
     const bool batch = c.bulk && !c.reverse && any && !*didWork && !c.pendingReads;
     InterlockedExchange64(&c.wakeFrom, batch ? smallest + c.readAhead / 4 : kAnyMove);
+    // Counted under the pass lock: a waiter that tested the count before
+    // sleeps by the time the lock is let go, and is woken.
+    EnterCriticalSection(&c.passCs);
     InterlockedIncrement(&c.passes);
+    LeaveCriticalSection(&c.passCs);
     if (c.passWaiters > 0)
-        SetEvent(c.event);
+        WakeAllConditionVariable(&c.passCv);
 }
 
 void emptyPass(Context& c)
@@ -894,12 +935,12 @@ DWORD WINAPI threadMain(void* arg)
         const DWORD timeout = (c.playing && worked) ? 0 : (c.playing ? 5 : 50);
         tYQQELM* e = YqQueueRemove(&c.requests, 0);
         if (!e && timeout) {
-            // A consumer that moves after this sees the flag and sets the
-            // wake event; one that moved before left posted set.
+            // A consumer that moves after this sees the flag and wakes the
+            // thread; one that moved before left posted set.  A request
+            // wakes it as well (sendRequest).
             InterlockedExchange(&c.sleeping, 1);
-            HANDLE waits[2] = {c.requests.event, c.wake};
             if (!c.playing || !c.posted)
-                WaitForMultipleObjects(2, waits, FALSE, timeout);
+                waitForWake(c, timeout);
             InterlockedExchange(&c.sleeping, 0);
             e = YqQueueRemove(&c.requests, 0);
         }
@@ -954,6 +995,7 @@ HRESULT sendRequest(int command, YQPROJECT* project, const WAVEFORMATEX* format,
         r.format = *format;
     r.position = position;
     YqQueueInsert(&c->requests, &r.links);
+    wakeThread(*c);
     for (;;) {
         if (YqQueueFindAndRemove(&c->replies, matchRecord, reinterpret_cast<LONG_PTR>(&r.links)))
             return S_OK;
@@ -981,6 +1023,10 @@ HRESULT TrackRender_Create(void)
     if (!c)
         return E_OUTOFMEMORY;
     InitializeCriticalSection(&c->regionCs);
+    InitializeCriticalSection(&c->passCs);
+    InitializeCriticalSection(&c->wakeCs);
+    InitializeConditionVariable(&c->passCv);
+    InitializeConditionVariable(&c->wakeCv);
     c->pools[0].perGrowth = 256;
     c->pools[0].bytes = 0;
     c->pools[1].perGrowth = 128;
@@ -990,16 +1036,12 @@ HRESULT TrackRender_Create(void)
     bool ok = YqQueueInitialize(&c->requests) && YqQueueInitialize(&c->replies);
     for (Pool& p : c->pools)
         ok = ok && YqQueueInitialize(&p.free);
-    c->event = CreateEventA(nullptr, FALSE, FALSE, "TrackRender did something");
-    if (!c->event)
-        c->event = CreateEventA(nullptr, FALSE, FALSE, nullptr);
-    c->wake = CreateEventA(nullptr, FALSE, FALSE, nullptr);
     c->conversion = static_cast<BYTE*>(VirtualAlloc(nullptr, kConversionBytes, MEM_COMMIT | MEM_RESERVE,
                                                     PAGE_READWRITE));
     HRESULT hr = S_OK;
     if (!ok)
         hr = YQ_E_NOQUEUE;
-    else if (!c->event || !c->wake || !c->conversion)
+    else if (!c->conversion)
         hr = E_OUTOFMEMORY;
     if (SUCCEEDED(hr)) {
         g_ctx = c;
@@ -1008,7 +1050,7 @@ HRESULT TrackRender_Create(void)
             g_ctx = nullptr;
             hr = HRESULT_FROM_WIN32(GetLastError());
         } else {
-            DiskReader_SetNotify(c->wake);
+            DiskReader_SetNotifyProc(readDone, c);
         }
     }
     if (FAILED(hr)) {
@@ -1016,13 +1058,11 @@ HRESULT TrackRender_Create(void)
         YqQueueDelete(&c->replies);
         for (Pool& p : c->pools)
             YqQueueDelete(&p.free);
-        if (c->event)
-            CloseHandle(c->event);
-        if (c->wake)
-            CloseHandle(c->wake);
         if (c->conversion)
             VirtualFree(c->conversion, 0, MEM_RELEASE);
         DeleteCriticalSection(&c->regionCs);
+        DeleteCriticalSection(&c->passCs);
+        DeleteCriticalSection(&c->wakeCs);
         delete c;
     }
     return hr;
@@ -1040,11 +1080,9 @@ void TrackRender_Destroy(void)
     }
     CloseHandle(c->thread);
     g_ctx = nullptr;
-    DiskReader_SetNotify(nullptr);
+    DiskReader_SetNotifyProc(nullptr, nullptr);
     YqQueueDelete(&c->requests);
     YqQueueDelete(&c->replies);
-    CloseHandle(c->event);
-    CloseHandle(c->wake);
     if (c->spare) {
         releaseRequests(c->spare);
         c->spare = nullptr;
@@ -1054,6 +1092,8 @@ void TrackRender_Destroy(void)
         YqQueueDelete(&p.free);
     VirtualFree(c->conversion, 0, MEM_RELEASE);
     DeleteCriticalSection(&c->regionCs);
+    DeleteCriticalSection(&c->passCs);
+    DeleteCriticalSection(&c->wakeCs);
     delete c;
 }
 
@@ -1099,11 +1139,13 @@ void TrackRender_WaitForPass(LONG seen, DWORD ms)
         Sleep(ms);
         return;
     }
-    // Counted first: a pass that ends after this sees the waiter and sets
-    // the event; one that ended before changed the count.
+    // Counted first: a pass that ends after this sees the waiter and wakes
+    // it; one that ended before changed the count.
     InterlockedIncrement(&c->passWaiters);
+    EnterCriticalSection(&c->passCs);
     if (c->passes == seen)
-        WaitForSingleObject(c->event, ms);
+        SleepConditionVariableCS(&c->passCv, &c->passCs, ms);
+    LeaveCriticalSection(&c->passCs);
     InterlockedDecrement(&c->passWaiters);
 }
 LONG TrackRender_GetGeneration(void) { return g_ctx ? g_ctx->generation : 0; }
@@ -1130,7 +1172,7 @@ void TrackRender_SetConsumer(YQTRACK* t, LONGLONG position, int list)
     // file only once the consumer took a batch: the flag and the posted
     // word are each written before the other is read.
     if (position >= g_ctx->wakeFrom && InterlockedExchange(&g_ctx->posted, 1) == 0 && g_ctx->sleeping)
-        SetEvent(g_ctx->wake);
+        wakeThread(*g_ctx);
 }
 
 int TrackRender_CheckRange(YQTRACK* t, LONGLONG position, LONG frames)

@@ -8,16 +8,16 @@
 //                        disk reader for their data and renders the blocks
 //                        whose reads completed.  It never waits for the
 //                        mixer's threads or the UI thread; its only waits
-//                        are on its request queue (which a moved consumer
-//                        and a read that the disk reader's worker finished
-//                        also end, through the context's wake event) and
-//                        the project lock in shared mode.
+//                        are for its wake (a condition variable that a
+//                        request, a moved consumer and a read that the disk
+//                        reader's worker finished signal) and the project
+//                        lock in shared mode.
 //   mixer render threads PlayEngine_MixCallback: one per device port, or the
 //                        thread that reads an offline render stream.  They
 //                        store consumer positions, copy rendered blocks into
 //                        the buffers and wait for the render thread's next
-//                        pass (its "did something" event, set after a pass
-//                        while a callback waits) in 20 ms steps.  A change
+//                        pass (its pass condition variable, signalled after
+//                        a pass while a callback waits) in 20 ms steps.  A change
 //                        of play direction drops the tracks' blocks from
 //                        there.
 //   any thread           TrackRender_Request (start, stop, quit) waits for
@@ -32,11 +32,16 @@
 //      resampler slots; the blocks' fields while they are in the list.  Held
 //      for list work and one block's rendering, never across a wait.
 //   3. the pools' free queues (the kernel queue's own critical section).
+//   4. the context's wake lock and pass lock: leaves, each held only to
+//      test or change its word (the pending wake, the pass count) against
+//      its condition variable; the disk reader's worker takes the wake lock
+//      under its notify lock.  Nothing is waited for while one is held but
+//      its own condition variable, which lets it go.
 //   Consumer positions (YQTRACKRENDER.allConsumer) are written by the mix
 //   callback without a lock and read by the render thread; the flags of the
 //   context are plain volatile words (the wake and pass handshakes use
 //   interlocked exchanges, so that no wake is lost between a flag and its
-//   event).
+//   wake).
 #pragma once
 #include <windows.h>
 #include "talun/diskreader.h"

@@ -90,6 +90,13 @@ void    DiskReader_SetBulk(BOOL bulk);
  * outlives the reader's restarts; its owner sets null before it closes it
  * (after that call no thread sets it any more). */
 void    DiskReader_SetNotify(HANDLE event);
+/* Instead of the event: the routine that the worker thread calls after
+ * each read it completes, with its context (null: none).  It is called
+ * under the notify lock, which its owner's null call waits for, so that it
+ * must only wake a thread (it takes no lock but a leaf of its own).  While
+ * one is set, the event is not set. */
+typedef void(WINAPI* DiskReaderNotifyProc)(void* context);
+void    DiskReader_SetNotifyProc(DiskReaderNotifyProc proc, void* context);
 /* Counted per thread: while a thread holds reads back, the reads it hands
  * to the worker thread are queued (and the worker woken) only when its
  * last hold ends, so that a thread holding a lock others take wakes nobody
