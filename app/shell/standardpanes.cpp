@@ -15,6 +15,7 @@
 #include "talun/mainframe.h"
 #include "talun/mixerwindow.h"
 #include "talun/trimmer.h"
+#include "talun/videopreview.h"
 #include "paneimpl.h"
 
 namespace {
@@ -133,6 +134,7 @@ tDOCPANE* DocPane_OpenStandard(tMAINFRAME* frame, UINT command)
                                : id == DPID_MIXER        ? MixerWindow_PaneClass()
                                : id == DPID_EDITDETAILS  ? EditDetails_PaneClass()
                                : id == DPID_TRIMMER      ? Trimmer_PaneClass()
+                               : id == DPID_VIDEOPREVIEW   ? VideoPreview_PaneClass()
                                                          : &kEmptyPane;
     tDOCPANE* pane = DocPane_Create(kind->dock, 0, cls, title, &placement, id, 0, explorer ? ExplorerWnd_TailSize() : id == DPID_TRIMMER ? Trimmer_TailSize() : 0, 0);
     if (!pane)

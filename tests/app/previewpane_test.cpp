@@ -1,0 +1,86 @@
+// The Video Preview's frame format under the preview divisors, and the
+// project the program's Video Preview script opens in talun.exe
+// (tests/exe/interop/videopreview_test.py): a test AVI on the video ruler
+// and a tone under it on an audio track, both 8 s from 0.
+#include <gtest/gtest.h>
+#include <string>
+#include "appdoubles.h"
+#include "talun/projfile.h"
+#include "videofixture.h"
+
+namespace {
+
+constexpr NANOTIME kSecond = 10000000;
+constexpr LONG kDivisorX = 10178, kDivisorY = 10179;
+
+class PreviewFormat : public VideoDocument {};
+
+}  // namespace
+
+TEST_F(PreviewFormat, FrameSizeUnderTheDivisors)
+{
+    struct Case {
+        LONG w, h, dx, dy, ew, eh;
+    } const cases[] = {
+        {720, 480, 1, 1, 720, 480},   // no divisor
+        {720, 480, 0, -3, 720, 480},  // 1 or less is none
+        {720, 480, 4, 4, 180, 120},
+        {720, 480, 200, 200, 4, 4},  // 3 x 2, then at least 4
+        {720, 480, 2, 1, 360, 480},
+        {320, 240, 80, 60, 4, 4},  // exactly 4
+    };
+    for (const Case& c : cases) {
+        setFormat(c.w, c.h, 29.97);
+        appdoubles::setPref<LONG>(kDivisorX, c.dx);
+        appdoubles::setPref<LONG>(kDivisorY, c.dy);
+        LONG ept = -1;
+        YQVIDEOEXTENSION vex{};
+        SIZE size{};
+        const double rate = VideoPreview_GetFrameFormat(doc, 0, &ept, &vex, &size, 0);
+        EXPECT_EQ(c.ew, size.cx) << c.w << "x" << c.h << " / " << c.dx << "," << c.dy;
+        EXPECT_EQ(c.eh, size.cy) << c.w << "x" << c.h << " / " << c.dx << "," << c.dy;
+        EXPECT_DOUBLE_EQ(29.97, rate);
+        EXPECT_EQ(YQPIXEL_RGB24, ept);
+    }
+}
+
+TEST_F(PreviewFormat, AResetFormatHasNoFrame)
+{
+    // A project whose format was reset (no pixel type, no size) previews
+    // nothing, whatever the divisors.
+    YQVIDEOEXTENSION vex{};
+    vex.cbSize = sizeof(vex);
+    const SIZE none{0, 0};
+    ASSERT_EQ(S_OK, Project_SetVideoFormat(doc, 0, &vex, &none, 15.0));
+    appdoubles::setPref<LONG>(kDivisorX, 4);
+    appdoubles::setPref<LONG>(kDivisorY, 4);
+    SIZE size{1, 1};
+    VideoPreview_GetFrameFormat(doc, 0, nullptr, nullptr, &size, 0);
+    EXPECT_EQ(0, size.cx);
+    EXPECT_EQ(0, size.cy);
+}
+
+class DISABLED_PreviewProgram : public VideoDocument {};
+
+TEST_F(DISABLED_PreviewProgram, WritesRulerVideo)
+{
+    const std::string out = videoOutDir();
+    ASSERT_FALSE(out.empty()) << "TALUN_OUT names the folder";
+    setFormat(320, 240, 25);
+    YQMEDIA* clip = addMedia(out + "clip.avi");
+    YQMEDIA* tone = addMedia(out + "tone.wav");
+    ASSERT_NE(nullptr, clip);
+    ASSERT_NE(nullptr, tone);
+    YQTRACKEVENT* e = addRulerEvent(clip, 0, 8 * kSecond, 0, 8 * kSecond);
+    ASSERT_NE(nullptr, e);
+    YQTRACK* t = nullptr;
+    ASSERT_EQ(S_OK, Project_AddTrack(&t, doc, YQMT_AUDIO, -1, nullptr));
+    YQTRACKEVENT* a = nullptr;
+    ASSERT_EQ(S_OK, Event_CreateWithLength(&a, doc, t, 0, 8 * kSecond));
+    YQREGION templ{};
+    templ.ntStrmLength = 8 * kSecond;
+    ASSERT_EQ(S_OK, Event_CreateAndAddTake(doc, a, tone, &templ, 0, TRUE, TRUE));
+    ASSERT_EQ(S_OK, Project_UpdateLength(doc));
+    lstrcpyA(doc->szRecordFolder, "C:\\");
+    ASSERT_EQ(S_OK, ProjFile_SaveAs(doc, (out + "preview.tal").c_str(), 0, nullptr));
+}
