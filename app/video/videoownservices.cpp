@@ -18,6 +18,7 @@
 #include "videointernal.h"
 #include "videothumbs.h"
 #include "previewinternal.h"
+#include "videorulerinternal.h"
 #include "talun/engine.h"
 
 namespace {
@@ -188,6 +189,7 @@ const VIDEOSERVICES kVideo = [] {
     v.ThumbDrawEvent = VideoThumbStrip_Draw;
     v.RampDraw = FadeRamps_Draw;
     v.RampDrawHandle = Gdi_DrawHandleEllipse;
+    v.RulerPaneClass = VideoRuler_Lane;
     v.MotionOpenWindow = [](LONG kind, void* owner) -> int {
         const tKEYFRAMETARGET target{kind, owner, 0, 401};
         return VideoMotion_OpenWindow(&target);

@@ -84,3 +84,53 @@ TEST_F(DISABLED_PreviewProgram, WritesRulerVideo)
     lstrcpyA(doc->szRecordFolder, "C:\\");
     ASSERT_EQ(S_OK, ProjFile_SaveAs(doc, (out + "preview.tal").c_str(), 0, nullptr));
 }
+
+// The project of the program's video ruler script
+// (tests/exe/interop/videoruler_test.py): an 8 s tone on an audio track and
+// nothing on the ruler, which the program's command line fills.
+TEST_F(DISABLED_PreviewProgram, WritesAToneProject)
+{
+    const std::string out = videoOutDir();
+    ASSERT_FALSE(out.empty()) << "TALUN_OUT names the folder";
+    YQMEDIA* tone = addMedia(out + "tone.wav");
+    ASSERT_NE(nullptr, tone);
+    YQTRACK* t = nullptr;
+    ASSERT_EQ(S_OK, Project_AddTrack(&t, doc, YQMT_AUDIO, -1, nullptr));
+    YQTRACKEVENT* a = nullptr;
+    ASSERT_EQ(S_OK, Event_CreateWithLength(&a, doc, t, 0, 8 * kSecond));
+    YQREGION templ{};
+    templ.ntStrmLength = 8 * kSecond;
+    ASSERT_EQ(S_OK, Event_CreateAndAddTake(doc, a, tone, &templ, 0, TRUE, TRUE));
+    ASSERT_EQ(S_OK, Project_UpdateLength(doc));
+    lstrcpyA(doc->szRecordFolder, "C:\\");
+    ASSERT_EQ(S_OK, ProjFile_SaveAs(doc, (out + "ruler.tal").c_str(), 0, nullptr));
+}
+
+// The ruler events of the project TALUN_PROJECT, a line each: start,
+// length, take offset, state and media file name, into TALUN_OUT\ruler.txt.
+TEST(DISABLED_PreviewProgramProject, ListsTheRuler)
+{
+    const char* project = getenv("TALUN_PROJECT");
+    const std::string out = videoOutDir();
+    ASSERT_NE(project, nullptr);
+    ASSERT_FALSE(out.empty());
+    YQPROJFILEJOB job{};
+    lstrcpynA(job.szPath, project, MAX_PATH);
+    YQPROJECT* loaded = nullptr;
+    ASSERT_EQ(ProjFile_OpenPath(&job, &loaded), S_OK) << job.szDetails;
+    ProjFile_FreeJobResults(&job);
+    ASSERT_NE(loaded, nullptr);
+    FILE* f = fopen((out + "ruler.txt").c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    YQTRACK* ruler = Project_GetVideoRulerTrack(loaded);
+    for (LONG i = 0; ruler && ruler->hEvents && i < ruler->hEvents->count; ++i) {
+        YQTRACKEVENT* e = reinterpret_cast<YQTRACKEVENT**>(ruler->hEvents->storage)[i];
+        const YQREGION* take = e->pActiveTake;
+        const char* path = take && take->pMedia ? take->pMedia->szFilePath : "";
+        const char* name = strrchr(path, '\\') ? strrchr(path, '\\') + 1 : path;
+        fprintf(f, "%lld %lld %lld %lu %s\n", (long long)e->ntStart, (long long)e->ntLength,
+                (long long)(take ? take->ntStrmStart : -1), (unsigned long)e->fdwState, name[0] ? name : "-");
+    }
+    fclose(f);
+    Project_Destroy(loaded);
+}
