@@ -60,7 +60,28 @@ TEST_F(PreviewFormat, AResetFormatHasNoFrame)
     EXPECT_EQ(0, size.cy);
 }
 
-class DISABLED_PreviewProgram : public VideoDocument {};
+class DISABLED_PreviewProgram : public VideoDocument {
+protected:
+    // The tone of the folder on an audio track, 8 s from 0.
+    void addTone(const std::string& out)
+    {
+        YQMEDIA* tone = addMedia(out + "tone.wav");
+        ASSERT_NE(nullptr, tone);
+        YQTRACK* t = nullptr;
+        ASSERT_EQ(S_OK, Project_AddTrack(&t, doc, YQMT_AUDIO, -1, nullptr));
+        YQTRACKEVENT* a = nullptr;
+        ASSERT_EQ(S_OK, Event_CreateWithLength(&a, doc, t, 0, 8 * kSecond));
+        YQREGION templ{};
+        templ.ntStrmLength = 8 * kSecond;
+        ASSERT_EQ(S_OK, Event_CreateAndAddTake(doc, a, tone, &templ, 0, TRUE, TRUE));
+    }
+    void save(const std::string& path)
+    {
+        ASSERT_EQ(S_OK, Project_UpdateLength(doc));
+        lstrcpyA(doc->szRecordFolder, "C:\\");
+        ASSERT_EQ(S_OK, ProjFile_SaveAs(doc, path.c_str(), 0, nullptr));
+    }
+};
 
 TEST_F(DISABLED_PreviewProgram, WritesRulerVideo)
 {
@@ -68,21 +89,11 @@ TEST_F(DISABLED_PreviewProgram, WritesRulerVideo)
     ASSERT_FALSE(out.empty()) << "TALUN_OUT names the folder";
     setFormat(320, 240, 25);
     YQMEDIA* clip = addMedia(out + "clip.avi");
-    YQMEDIA* tone = addMedia(out + "tone.wav");
     ASSERT_NE(nullptr, clip);
-    ASSERT_NE(nullptr, tone);
     YQTRACKEVENT* e = addRulerEvent(clip, 0, 8 * kSecond, 0, 8 * kSecond);
     ASSERT_NE(nullptr, e);
-    YQTRACK* t = nullptr;
-    ASSERT_EQ(S_OK, Project_AddTrack(&t, doc, YQMT_AUDIO, -1, nullptr));
-    YQTRACKEVENT* a = nullptr;
-    ASSERT_EQ(S_OK, Event_CreateWithLength(&a, doc, t, 0, 8 * kSecond));
-    YQREGION templ{};
-    templ.ntStrmLength = 8 * kSecond;
-    ASSERT_EQ(S_OK, Event_CreateAndAddTake(doc, a, tone, &templ, 0, TRUE, TRUE));
-    ASSERT_EQ(S_OK, Project_UpdateLength(doc));
-    lstrcpyA(doc->szRecordFolder, "C:\\");
-    ASSERT_EQ(S_OK, ProjFile_SaveAs(doc, (out + "preview.tal").c_str(), 0, nullptr));
+    ASSERT_NO_FATAL_FAILURE(addTone(out));
+    save(out + "preview.tal");
 }
 
 // The project of the program's video ruler script
@@ -92,18 +103,8 @@ TEST_F(DISABLED_PreviewProgram, WritesAToneProject)
 {
     const std::string out = videoOutDir();
     ASSERT_FALSE(out.empty()) << "TALUN_OUT names the folder";
-    YQMEDIA* tone = addMedia(out + "tone.wav");
-    ASSERT_NE(nullptr, tone);
-    YQTRACK* t = nullptr;
-    ASSERT_EQ(S_OK, Project_AddTrack(&t, doc, YQMT_AUDIO, -1, nullptr));
-    YQTRACKEVENT* a = nullptr;
-    ASSERT_EQ(S_OK, Event_CreateWithLength(&a, doc, t, 0, 8 * kSecond));
-    YQREGION templ{};
-    templ.ntStrmLength = 8 * kSecond;
-    ASSERT_EQ(S_OK, Event_CreateAndAddTake(doc, a, tone, &templ, 0, TRUE, TRUE));
-    ASSERT_EQ(S_OK, Project_UpdateLength(doc));
-    lstrcpyA(doc->szRecordFolder, "C:\\");
-    ASSERT_EQ(S_OK, ProjFile_SaveAs(doc, (out + "ruler.tal").c_str(), 0, nullptr));
+    ASSERT_NO_FATAL_FAILURE(addTone(out));
+    save(out + "ruler.tal");
 }
 
 // The ruler events of the project TALUN_PROJECT, a line each: start,

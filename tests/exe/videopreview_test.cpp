@@ -96,16 +96,6 @@ double seconds()
     return (double)c.QuadPart / (double)f.QuadPart;
 }
 
-void pressKey(WORD key)
-{
-    INPUT in[2] = {};
-    in[0].type = in[1].type = INPUT_KEYBOARD;
-    in[0].ki.wVk = in[1].ki.wVk = key;
-    in[0].ki.wScan = in[1].ki.wScan = (WORD)MapVirtualKeyA(key, MAPVK_VK_TO_VSC);
-    in[1].ki.dwFlags = KEYEVENTF_KEYUP;
-    SendInput(2, in, sizeof(INPUT));
-}
-
 }  // namespace
 
 TEST(DISABLED_ProgramPreview, ShowsTheRulerVideo)
@@ -121,10 +111,10 @@ TEST(DISABLED_ProgramPreview, ShowsTheRulerVideo)
     GetClientRect(tracks, &area);
     clickWith(tracks, POINT{area.right / 2, area.bottom - 80}, {});
     Sleep(300);
-    pressKey(VK_HOME);
+    guitest::typeKeys({VK_HOME});
     for (int i = 0; i < 8; ++i) {
         Sleep(200);
-        pressKey(VK_UP);
+        guitest::typeKeys({VK_UP});
     }
     EXPECT_TRUE(pictureSettles(tracks));
     ASSERT_TRUE(writePicture(tracks, "tracks.pic"));
@@ -184,7 +174,7 @@ TEST(DISABLED_ProgramPreview, ShowsTheRulerVideo)
     SetForegroundWindow(frame);
     clickWith(tracks, POINT{x, y}, {});
     Sleep(800);
-    pressKey(VK_SPACE);
+    guitest::typeKeys({VK_SPACE});
     Sleep(300);
     // The pane in front of the frame for the pictures taken from the screen.
     SetWindowPos(pane, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
@@ -207,7 +197,7 @@ TEST(DISABLED_ProgramPreview, ShowsTheRulerVideo)
     ASSERT_TRUE(writeScreenPicture(output, "play2.pic"));
     const LONGLONG s3 = sinkSize();
     const double t3 = seconds();
-    pressKey(VK_SPACE);
+    guitest::typeKeys({VK_SPACE});
     {
         FILE* f = fopen(outPath("play.txt").c_str(), "w");
         ASSERT_NE(f, nullptr);

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <stdio.h>
-#include <initializer_list>
 #include <string>
 #include <vector>
 #include "programdriver.h"
@@ -14,27 +13,6 @@
 using namespace programdriver;
 
 namespace {
-
-void pressKeys(std::initializer_list<WORD> keys)
-{
-    std::vector<INPUT> in;
-    for (WORD k : keys) {
-        INPUT i{};
-        i.type = INPUT_KEYBOARD;
-        i.ki.wVk = k;
-        i.ki.wScan = (WORD)MapVirtualKeyA(k, MAPVK_VK_TO_VSC);
-        in.push_back(i);
-    }
-    for (auto it = keys.end(); it != keys.begin();) {
-        INPUT i{};
-        i.type = INPUT_KEYBOARD;
-        i.ki.wVk = *--it;
-        i.ki.wScan = (WORD)MapVirtualKeyA(*it, MAPVK_VK_TO_VSC);
-        i.ki.dwFlags = KEYEVENTF_KEYUP;
-        in.push_back(i);
-    }
-    SendInput((UINT)in.size(), in.data(), sizeof(INPUT));
-}
 
 std::string waitForScript(const char* name)
 {
@@ -63,10 +41,10 @@ TEST(DISABLED_ProgramRuler, TrimsTheRulerEvent)
     GetClientRect(tracks, &area);
     clickWith(tracks, POINT{area.right / 2, area.bottom - 80}, {});
     Sleep(300);
-    pressKeys({VK_HOME});
+    guitest::typeKeys({VK_HOME});
     for (int i = 0; i < 6; ++i) {
         Sleep(200);
-        pressKeys({VK_UP});
+        guitest::typeKeys({VK_UP});
     }
     EXPECT_TRUE(pictureSettles(tracks));
     ASSERT_TRUE(writePicture(tracks, "ruler-open.pic"));
@@ -77,7 +55,7 @@ TEST(DISABLED_ProgramRuler, TrimsTheRulerEvent)
         SetForegroundWindow(frame);
         dragFromTo(tracks, POINT{x0, y0}, POINT{x1, y1});
         Sleep(700);
-        pressKeys({VK_CONTROL, 'S'});
+        guitest::typeKeys({VK_CONTROL, 'S'});
         Sleep(2000);
         EXPECT_TRUE(pictureSettles(tracks));
         const std::string copy = std::string(step).substr(0, 5) + ".tal";

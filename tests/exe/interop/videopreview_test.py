@@ -22,11 +22,11 @@ command:
 """
 import os
 import subprocess
-import time
 
 import numpy as np
 
 import talun_interop as t
+from talun_program import await_file, await_picture, end_half, picture, saturated_bands, start_half, write_script
 
 W, H = 320, 240
 FPS = 25
@@ -35,43 +35,8 @@ BYTES_PER_SECOND = 44100 * 2 * 2
 KEY = r"HKCU\Software\Halvorn Ostrel\Talun\1.0\Metrics"
 
 
-def picture(path):
-    try:
-        size = np.fromfile(path, dtype="<i4", count=2)
-        pixels = np.fromfile(path, dtype="<u4", offset=8)
-    except (OSError, ValueError):
-        return None
-    if len(size) < 2 or pixels.size != int(size[0]) * int(size[1]) or pixels.size == 0:
-        return None
-    return pixels.reshape(int(size[1]), int(size[0])) & 0xFFFFFF
-
-
-def await_file(path, proc, timeout=180, test=lambda p: True):
-    deadline = time.time() + timeout
-    while time.time() < deadline:
-        if os.path.exists(path) and test(path):
-            return True
-        if proc.poll() is not None:
-            return os.path.exists(path) and test(path)
-        time.sleep(0.3)
-    return False
-
-
 def rgb(pic):
     return np.stack([(pic >> 16) & 255, (pic >> 8) & 255, pic & 255], axis=-1).astype(np.int16)
-
-
-def event_edges(pic):
-    """The tone event's waveform band: (first x, last x + 1, middle y)."""
-    r, g, b = (pic >> 16) & 255, (pic >> 8) & 255, pic & 255
-    saturated = (np.maximum(np.maximum(r, g), b) - np.minimum(np.minimum(r, g), b)) > 60
-    ys = np.flatnonzero(saturated.sum(axis=1) > 20)
-    rows = []
-    for run in (np.split(ys, np.flatnonzero(np.diff(ys) > 1) + 1) if len(ys) else []):
-        y = int(run[len(run) // 2])
-        xs = np.flatnonzero(saturated[y])
-        rows.append((int(xs[0]), int(xs[-1]) + 1, y))
-    return rows
 
 
 def clip_frames(path, w, h):
@@ -101,23 +66,12 @@ def main():
     project = os.path.join(out, "preview.tal")
     # The panes open as a first start has them: the preview floats.
     t.tool(wine, "reg", "delete", KEY, "/v", "B101", "/f", check=False)
-    env = dict(os.environ)
-    env.update({"TALUN_OUT": t.win_path(out), "TALUN_PROJECT": t.win_path(project), "HOME": home,
-                "TALUN_SINK_BYTES_PER_SECOND": str(BYTES_PER_SECOND)})
-    proc = subprocess.Popen([wine, os.environ["TALUN_TEST_EXE"],
-                             "--gtest_filter=DISABLED_ProgramPreview.ShowsTheRulerVideo",
-                             "--gtest_also_run_disabled_tests"],
-                            env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
+    proc = start_half("DISABLED_ProgramPreview.ShowsTheRulerVideo", out,
+                      {"TALUN_PROJECT": t.win_path(project), "HOME": home,
+                       "TALUN_SINK_BYTES_PER_SECOND": str(BYTES_PER_SECOND)})
     try:
         judge(out, proc, clip)
-        try:
-            text = proc.communicate(timeout=300)[0].decode("utf-8", "replace")
-        except subprocess.TimeoutExpired:
-            proc.kill()
-            text = proc.communicate()[0].decode("utf-8", "replace")
-        if proc.returncode != 0 or "[  PASSED  ]" not in text:
-            print(text)
-            t.check(False, "the Windows half passed")
+        end_half(proc)
     finally:
         if proc.poll() is None:
             proc.kill()
@@ -137,10 +91,10 @@ def facts(path):
 def judge(out, proc, clip):
     P = lambda name: os.path.join(out, name)
     ended = lambda p: "end" in open(p).read()
-    lines = ["end"]
+    lines = []
     if not await_file(P("layout.txt"), proc, test=ended):
         t.check(False, "the Windows half showed the Video Preview")
-        write_click(out, lines)
+        write_script(out, "click.txt", lines)
         return
     layout = facts(P("layout.txt"))
     area = tuple(int(v) for v in layout["area"].split())
@@ -151,7 +105,8 @@ def judge(out, proc, clip):
     t.check((left, top) == ((700 - 640) // 2, (500 - 480) // 2), "centred in the area (%d, %d)" % (left, top))
 
     tracks = picture(P("tracks.pic"))
-    rows = event_edges(tracks) if tracks is not None else []
+    bands = saturated_bands(tracks) if tracks is not None else []
+    rows = [(b[0], b[1], (b[2] + b[3]) // 2) for b in bands]
     print("waveform rows:", rows)
     t.check(len(rows) == 1, "the tone's event shows (%d rows)" % len(rows))
     cue_time = 1.62  # frame 40 and a half
@@ -160,14 +115,15 @@ def judge(out, proc, clip):
         b = (x1 - x0) / SECONDS
         x = int(round(x0 + b * cue_time))
         cue_time = (x - x0) / b
-        lines = ["click %d %d" % (x, y), "end"]
+        lines = ["click %d %d" % (x, y)]
         print("event pane: %.2f px/s; click at x = %d for %.4f s" % (b, x, cue_time))
-    write_click(out, lines)
+    write_script(out, "click.txt", lines)
     expected = int(cue_time * FPS + 1e-9)
 
     frames = None
-    if await_file(P("cued.pic"), proc, test=lambda p: picture(p) is not None):
-        shown = rgb(picture(P("cued.pic")))
+    cued = await_picture(P("cued.pic"), proc)
+    if cued is not None:
+        shown = rgb(cued)
         frames = clip_frames(clip, shown.shape[1], shown.shape[0])
         k, err, errors = best_frame(shown, frames)
         print("the cued picture is most like frame %d (mean error %.2f; frame %d: %.2f, frame 0: %.2f)"
@@ -207,14 +163,6 @@ def judge(out, proc, clip):
     t.check(abs(played - 2.0) < 0.1, "the pictures are two seconds of play apart (%.3f s)" % played)
     t.check(abs((k2 - k1) - FPS * played) <= 2 + spread,
             "two seconds of play advance the frame by 50 +- 2 (%d for %.3f s)" % (k2 - k1, played))
-
-
-def write_click(out, lines):
-    tmp = os.path.join(out, "click.txt.tmp")
-    with open(tmp, "w") as f:
-        for line in lines:
-            f.write(line + "\n")
-    os.replace(tmp, os.path.join(out, "click.txt"))
 
 
 if __name__ == "__main__":

@@ -18,55 +18,12 @@ Ctrl+S, twice:
 """
 import os
 import subprocess
-import time
-
-import numpy as np
 
 import talun_interop as t
+from talun_program import await_picture, end_half, saturated_bands, start_half, write_script
 
 SECOND = 10_000_000
 KEY = r"HKCU\Software\Halvorn Ostrel\Talun\1.0\Metrics"
-
-
-def picture(path):
-    try:
-        size = np.fromfile(path, dtype="<i4", count=2)
-        pixels = np.fromfile(path, dtype="<u4", offset=8)
-    except (OSError, ValueError):
-        return None
-    if len(size) < 2 or pixels.size != int(size[0]) * int(size[1]) or pixels.size == 0:
-        return None
-    return pixels.reshape(int(size[1]), int(size[0])) & 0xFFFFFF
-
-
-def await_picture(path, proc, timeout=180):
-    deadline = time.time() + timeout
-    while time.time() < deadline:
-        pic = picture(path) if os.path.exists(path) else None
-        if pic is not None or proc.poll() is not None:
-            return pic
-        time.sleep(0.5)
-    return None
-
-
-def bands(pic):
-    """The bands of saturated colour, top to bottom: (first x, last x + 1,
-    top y, bottom y) - the lane's thumbnails, then the tone's waveform."""
-    r, g, b = (pic >> 16) & 255, (pic >> 8) & 255, pic & 255
-    saturated = (np.maximum(np.maximum(r, g), b) - np.minimum(np.minimum(r, g), b)) > 60
-    ys = np.flatnonzero(saturated.sum(axis=1) > 20)
-    out = []
-    for run in (np.split(ys, np.flatnonzero(np.diff(ys) > 1) + 1) if len(ys) else []):
-        cols = np.flatnonzero(saturated[run].any(axis=0))
-        out.append((int(cols[0]), int(cols[-1]) + 1, int(run[0]), int(run[-1])))
-    return out
-
-
-def write_script(out, name, line):
-    tmp = os.path.join(out, name + ".tmp")
-    with open(tmp, "w") as f:
-        f.write(line + "\nend\n")
-    os.replace(tmp, os.path.join(out, name))
 
 
 def ruler_events(out, project):
@@ -97,23 +54,12 @@ def main():
     t.run_windows("DISABLED_PreviewProgram.WritesAToneProject", out, exe=app_tests)
     project = os.path.join(out, "ruler.tal")
     t.tool(wine, "reg", "add", KEY, "/v", "10093", "/t", "REG_DWORD", "/d", "1", "/f")
-    env = dict(os.environ)
-    env.update({"TALUN_OUT": t.win_path(out), "TALUN_PROJECT": t.win_path(project), "TALUN_CLIP": t.win_path(clip),
-                "HOME": home})
-    proc = subprocess.Popen([wine, os.environ["TALUN_TEST_EXE"], "--gtest_filter=DISABLED_ProgramRuler.TrimsTheRulerEvent",
-                             "--gtest_also_run_disabled_tests"],
-                            env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
+    proc = start_half("DISABLED_ProgramRuler.TrimsTheRulerEvent", out,
+                      {"TALUN_PROJECT": t.win_path(project), "TALUN_CLIP": t.win_path(clip), "HOME": home})
     scale = None
     try:
         scale = drive(out, proc, media)
-        try:
-            text = proc.communicate(timeout=300)[0].decode("utf-8", "replace")
-        except subprocess.TimeoutExpired:
-            proc.kill()
-            text = proc.communicate()[0].decode("utf-8", "replace")
-        if proc.returncode != 0 or "[  PASSED  ]" not in text:
-            print(text)
-            t.check(False, "the Windows half passed")
+        end_half(proc)
     finally:
         if proc.poll() is None:
             proc.kill()
@@ -145,7 +91,7 @@ def main():
 def drive(out, proc, media):
     """The two drags from the first picture; the time scale in pixels a second."""
     opened = await_picture(os.path.join(out, "ruler-open.pic"), proc)
-    found = bands(opened) if opened is not None else []
+    found = saturated_bands(opened) if opened is not None else []
     print("bands:", found)
     lines = ["drag 0 0 0 0", "drag 0 0 0 0"]
     scale = None
@@ -160,10 +106,10 @@ def drive(out, proc, media):
         t.check(abs(r1 - x(media / SECOND)) <= 3, "and its thumbnails reach the media's end (x = %d)" % r1)
         y = (rtop + rbottom) // 2
         lines = ["drag %d %d %d %d" % (r1 - 1, y, x(2.0), y), "drag %d %d %d %d" % (x(2.0) - 1, y, x(6.0), y)]
-    write_script(out, "drag1.txt", lines[0])
+    write_script(out, "drag1.txt", [lines[0]])
     if await_picture(os.path.join(out, "drag1.pic"), proc) is None:
         t.check(False, "the first drag was made")
-    write_script(out, "drag2.txt", lines[1])
+    write_script(out, "drag2.txt", [lines[1]])
     if await_picture(os.path.join(out, "drag2.pic"), proc) is None:
         t.check(False, "the second drag was made")
     return scale
