@@ -17,6 +17,7 @@
 #include "talun/mixerwindow.h"
 #include "talun/pluginswnd.h"
 #include "talun/trimmer.h"
+#include "talun/videopreview.h"
 #include "paneimpl.h"
 
 namespace {
@@ -128,14 +129,16 @@ tDOCPANE* DocPane_OpenStandard(tMAINFRAME* frame, UINT command)
         panes::defaultPlacement(&placement);
         placement.rcNormalPosition = kind->normal;
     }
-    // The Explorer, the Mixer, Edit Details and the Plug-Ins window have
-    // their windows; the kinds not held yet open empty.
+    // The Explorer, the Mixer, Edit Details, the Trimmer, the Plug-Ins window
+    // and the Video Preview have their windows; the kinds not held yet open
+    // empty.
     const bool explorer = id == DPID_EXPLORER;
     const tDOCPANECLASS* cls = explorer                  ? ExplorerWnd_Class()
                                : id == DPID_MIXER        ? MixerWindow_PaneClass()
                                : id == DPID_EDITDETAILS  ? EditDetails_PaneClass()
                                : id == DPID_TRIMMER      ? Trimmer_PaneClass()
                                : id == DPID_PLUGINS      ? PluginsWnd_Class()
+                               : id == DPID_VIDEOPREVIEW ? VideoPreview_PaneClass()
                                                          : &kEmptyPane;
     const LONG tail = explorer                ? ExplorerWnd_TailSize()
                       : id == DPID_TRIMMER    ? Trimmer_TailSize()

@@ -311,6 +311,9 @@ void Timeline_InitTracksView(tTRACKSWINDOW* window, HWND frameWindow)
     v->panes[TVPANE_TIMEBAR]->paneClass = &TimeBar_PaneClass;
     v->timeBar.barKind = 102;  // the transport toolbar's layout
     v->panes[TVPANE_HEADERS]->paneClass = &TrackHeader_PaneClass;
+    // The video ruler lane is the video side's (pane 5).
+    if (const tTVPANECLASS* ruler = VideoRuler_PaneClass())
+        v->panes[5]->paneClass = ruler;
     MarkerBar_Install(v, TRUE);
     v->rightMargin = kHorizontalMargin;
     v->bottomMargin = 0;

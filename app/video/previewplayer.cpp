@@ -315,6 +315,20 @@ private:
         DeleteObject(brush);
     }
 
+    // DrawDib refuses some frames a reader hands out (a top-down DIB under
+    // Wine); GDI stretches those itself.
+    void drawFrame(HDC dc, const BITMAPINFOHEADER* h, const void* bits)
+    {
+        const int w = dest_.right - dest_.left, height = dest_.bottom - dest_.top;
+        if (DrawDibDraw(drawDib_, dc, dest_.left, dest_.top, w, height, const_cast<BITMAPINFOHEADER*>(h),
+                        const_cast<void*>(bits), 0, 0, h->biWidth, abs(h->biHeight), 0))
+            return;
+        const int mode = SetStretchBltMode(dc, COLORONCOLOR);
+        StretchDIBits(dc, dest_.left, dest_.top, w, height, 0, 0, h->biWidth, abs(h->biHeight), bits,
+                      reinterpret_cast<const BITMAPINFO*>(h), DIB_RGB_COLORS, SRCCOPY);
+        SetStretchBltMode(dc, mode);
+    }
+
     void drawAt(INT64 p)
     {
         if (!configured_ || !fetch_)
@@ -335,9 +349,7 @@ private:
                     if (hr == 1 || !h)
                         fillRect(dc, colour);
                     else
-                        DrawDibDraw(drawDib_, dc, dest_.left, dest_.top, dest_.right - dest_.left,
-                                    dest_.bottom - dest_.top, const_cast<BITMAPINFOHEADER*>(h),
-                                    const_cast<void*>(bits), 0, 0, h->biWidth, abs(h->biHeight), 0);
+                        drawFrame(dc, h, bits);
                     ReleaseDC(window, dc);
                 }
             }

@@ -17,6 +17,9 @@
 #include "talun/motionwindow.h"
 #include "videointernal.h"
 #include "videothumbs.h"
+#include "previewinternal.h"
+#include "videorulerinternal.h"
+#include "talun/engine.h"
 
 namespace {
 
@@ -58,9 +61,38 @@ void freeDevices()
     g_outputs.clear();
 }
 
+void appendOutputs(IEnumVideoOutputDevices* e)
+{
+    IVideoOutputDevice* d = nullptr;
+    ULONG got = 0;
+    while (e->Next(1, &d, &got) == S_OK && got == 1 && d) {
+        try {
+            g_outputs.push_back(d);
+        } catch (...) {
+            d->Release();
+            break;
+        }
+        d = nullptr;
+    }
+}
+
+// The devices are the transport's own, so that its runs start, cue and
+// stop the outputs the preview draws through; without a transport (a
+// program that only renders) the engine's classes are asked directly.
 HRESULT enumerateDevices()
 {
     freeDevices();
+    if (IYQTransport* transport = Engine_GetTransport()) {
+        IUnknown* unknown = nullptr;
+        const HRESULT hr = transport->EnumVideoOutputs(&unknown);
+        if (FAILED(hr) || !unknown)
+            return FAILED(hr) ? hr : S_OK;
+        // The transport hands out its classes' enumerator as it is.
+        IEnumVideoOutputDevices* e = reinterpret_cast<IEnumVideoOutputDevices*>(unknown);
+        appendOutputs(e);
+        e->Release();
+        return S_OK;
+    }
     IVideoClasses* classes = nullptr;
     HRESULT hr = VideoClasses_CreateInstance(nullptr, IID_IVideoClasses, reinterpret_cast<void**>(&classes), 0);
     if (FAILED(hr) || !classes)
@@ -68,17 +100,7 @@ HRESULT enumerateDevices()
     IEnumVideoOutputDevices* e = nullptr;
     hr = classes->EnumOutputDevices(&e);
     if (SUCCEEDED(hr) && e) {
-        IVideoOutputDevice* d = nullptr;
-        ULONG got = 0;
-        while (e->Next(1, &d, &got) == S_OK && got == 1 && d) {
-            try {
-                g_outputs.push_back(d);
-            } catch (...) {
-                d->Release();
-                break;
-            }
-            d = nullptr;
-        }
+        appendOutputs(e);
         e->Release();
     }
     classes->Release();
@@ -135,7 +157,6 @@ HRESULT renderStreamFrame(YQPROJECT* doc, LONG, LONGLONG frame, double rate, con
     return hr;
 }
 
-double previewFormat(YQPROJECT*, LONG, LONG*, YQVIDEOEXTENSION*, SIZE*, DWORD) { return 0.0; }
 
 const VIDEOSERVICES kVideo = [] {
     VIDEOSERVICES v = {};
@@ -144,9 +165,9 @@ const VIDEOSERVICES kVideo = [] {
     v.DevicesEnumerate = enumerateDevices;
     v.DevicesFree = freeDevices;
     v.DevicesGetCount = deviceCount;
-    v.PreviewAttachProject = [](YQPROJECT*) {};
-    v.PreviewInvalidate = [](int, DWORD) {};
-    v.PreviewGetFrameFormat = previewFormat;
+    v.PreviewAttachProject = VideoPreviewPane_AttachProject;
+    v.PreviewInvalidate = VideoPreviewPane_Invalidate;
+    v.PreviewGetFrameFormat = VideoPreviewPane_GetFrameFormat;
     v.MotionWrite = motionWrite;
     v.MotionRead = motionRead;
     v.MotionHasKeyframes = motionHasKeyframes;
@@ -168,6 +189,7 @@ const VIDEOSERVICES kVideo = [] {
     v.ThumbDrawEvent = VideoThumbStrip_Draw;
     v.RampDraw = FadeRamps_Draw;
     v.RampDrawHandle = Gdi_DrawHandleEllipse;
+    v.RulerPaneClass = VideoRuler_Lane;
     v.MotionOpenWindow = [](LONG kind, void* owner) -> int {
         const tKEYFRAMETARGET target{kind, owner, 0, 401};
         return VideoMotion_OpenWindow(&target);
@@ -176,6 +198,11 @@ const VIDEOSERVICES kVideo = [] {
 }();
 
 }  // namespace
+
+IVideoOutputDevice* VideoDevices_GetOutput(LONG index)
+{
+    return index >= 0 && index < (LONG)g_outputs.size() ? g_outputs[(size_t)index] : nullptr;
+}
 
 void VideoMotion_Changed(YQPROJECT* doc)
 {

@@ -171,6 +171,7 @@ const VIDEOSERVICES kNoVideo = {
     [](HDC, const RECT*, double, double, int, const void*) {},
     [](HDC, int, int, int, int, BOOL) {},
     [](LONG, void*) -> int { return 0; },
+    []() -> const tTVPANECLASS* { return nullptr; },
 };
 
 template <class Fn> Fn videoFn(Fn VIDEOSERVICES::*member) { return pick(talun::views::video, kNoVideo, member); }
@@ -193,6 +194,7 @@ int VideoMotion_OpenWindowFor(LONG kind, void* owner)
 {
     return videoFn(&VIDEOSERVICES::MotionOpenWindow)(kind, owner);
 }
+const tTVPANECLASS* VideoRuler_PaneClass(void) { return videoFn(&VIDEOSERVICES::RulerPaneClass)(); }
 HRESULT VideoMotion_Write(YQPANCROP* block, IStream* stream, BOOL fDeep)
 {
     return videoFn(&VIDEOSERVICES::MotionWrite)(block, stream, fDeep);

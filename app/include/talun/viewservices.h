@@ -560,6 +560,7 @@ typedef struct VIDEOSERVICES {
     void (*RampDraw)(HDC dc, const RECT* dest, double start, double end, int shape, const void* selector);
     void (*RampDrawHandle)(HDC dc, int x, int y, int width, int height, BOOL dark);
     int (*MotionOpenWindow)(LONG kind, void* owner);
+    const struct tTVPANECLASS* (*RulerPaneClass)(void);
 } VIDEOSERVICES;
 const VIDEOSERVICES* Video_RegisterServices(const VIDEOSERVICES* table);
 
@@ -640,6 +641,10 @@ void    VideoRamp_DrawHandle(HDC dc, int x, int y, int width, int height, BOOL d
  * (kind 2), or re-targets the open one: 1 when shown; 0 without the video
  * subsystem or for an owner without pictures. */
 int     VideoMotion_OpenWindowFor(LONG kind, void* owner);
+/* The Tracks window's video ruler lane (pane 5 of its track view): the
+ * ruler track's event with its thumbnails, selected and trimmed with the
+ * mouse; null without the video subsystem (the pane stays empty). */
+const struct tTVPANECLASS* VideoRuler_PaneClass(void);
 
 /* ===================================================================
  * Playback: the job system, the transport, the disk reader, the engine's

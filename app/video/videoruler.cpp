@@ -1,0 +1,346 @@
+// videoruler.cpp - the Tracks window's video ruler lane: pane 5 of its
+// track view, a strip across the top of the timeline that shows the one
+// event of the project's Video Ruler track with its frame thumbnails.  A
+// press selects the event; a drag of either edge trims it, the left edge
+// not before the media's first frame and the right edge not past the
+// media available after the take's offset, as one undo action; the lane's
+// bottom edge is dragged to change its height.  UI thread.
+#include <windows.h>
+#include <math.h>
+#include "talun/project.h"
+#include "talun/trackview.h"
+#include "talun/undo.h"
+#include "talun/viewservices.h"
+#include "talunk.h"
+#include "videorulerinternal.h"
+
+namespace {
+
+// Hit codes of the lane (below the pane's id).
+constexpr DWORD kHitElse = 1, kHitBody = 4, kHitLeft = 5, kHitRight = 6, kHitLocked = 7, kHitResize = 8;
+constexpr LONG kPrefShow = 10093;  // the lane shown in the Tracks window
+constexpr LONG kUndoTrim = 57;
+constexpr LONG kEdge = 4;
+constexpr NANOTIME kNoLimit = (NANOTIME)0x20000000 << 32;
+constexpr DWORD kBlocked = YQES_LOCKED | 0x00100000;
+constexpr DWORD kSelected = 0x10;
+
+enum class State { Idle, Pressed, TrimLeft, TrimRight, Resize };
+
+struct Drag {
+    State state = State::Idle;
+    DWORD hit = 0;
+    LONG pressX = 0, pressY = 0;
+    NANOTIME pressOffset = 0;  // pointer time minus the moved edge
+    NANOTIME start = 0, length = 0, offset = 0;
+    NANOTIME lower = 0, upper = 0;  // limits of the edge's change
+    LONG savedHeight = 0;
+    bool undo = false;
+};
+
+Drag g_drag;
+LONG g_height = 0;  // the Tracks window's lane height while the program runs
+
+LONG fontHeight(int font)
+{
+    const SIZE* size = YqGetUIFontSize(font);
+    return size && size->cy > 0 ? size->cy : 12;
+}
+
+LONG clampX(double x) { return x < -16384 ? -16384 : x > 16383 ? 16383 : (LONG)x; }
+
+LONG timeToX(const tTRACKVIEW* v, NANOTIME t)
+{
+    if (v->viewSpan == 0)
+        return -1;
+    return clampX(v->dataRect.left + floor((double)(t - v->leftTime) * v->scaleWidth / (double)v->viewSpan + 0.5));
+}
+
+NANOTIME xToTime(const tTRACKVIEW* v, LONG x)
+{
+    if (v->scaleWidth <= 0)
+        return v->leftTime;
+    return v->leftTime + (NANOTIME)floor((double)(x - v->dataRect.left) * (double)v->viewSpan / v->scaleWidth + 0.5);
+}
+
+YQTRACK* rulerTrack(const tTRACKVIEW* v) { return v && v->project ? Project_GetVideoRulerTrack(v->project) : nullptr; }
+
+YQTRACKEVENT* rulerEvent(const tTRACKVIEW* v)
+{
+    YQTRACKEVENT* e = nullptr;
+    return v && v->project && Project_GetVideoRulerFirstEvent(v->project, &e) ? e : nullptr;
+}
+
+// The video the event's take can show after its offset, in timeline
+// units (through the event's playback rate); -1 when it is not known.
+NANOTIME mediaAfterOffset(YQTRACKEVENT* e)
+{
+    if (!e || !e->pActiveTake)
+        return -1;
+    YQMEDIASTREAM* stream = Take_GetStream(e->pActiveTake, YQMT_VIDEO);
+    if (!stream || stream->ntLength <= 0)
+        return -1;
+    NANOTIME rest = stream->ntLength - e->pActiveTake->ntStrmStart;
+    if (rest < 0)
+        rest = 0;
+    const double rate = e->dRate > 0 ? e->dRate : 1.0;
+    return (NANOTIME)floor((double)rest / rate);
+}
+
+void repaint(tTRACKVIEW* v, tTVPANE* p)
+{
+    if (v->hwnd)
+        InvalidateRect(v->hwnd, &p->paneRect, FALSE);
+}
+
+BOOL laneCreate(tTRACKVIEW* v, tTVPANE*, int mode)
+{
+    if (mode == 0)
+        if (YQTRACK* t = rulerTrack(v))
+            t->fdwState |= YQTS_VIDEORULERREF;
+    return TRUE;
+}
+
+void laneLayout(tTRACKVIEW* v, tTVPANE* p, RECT* remaining)
+{
+    const LONG least = fontHeight(100);
+    if (g_height < least)
+        g_height = fontHeight(110) + 12 > 2 * least ? fontHeight(110) + 12 : 2 * least;
+    LONG h = Prefs_Long(kPrefShow, 0) && rulerTrack(v) ? g_height : 0;
+    const LONG room = remaining->bottom - remaining->top - 16;
+    if (h > room)
+        h = room;
+    if (h < 0)
+        h = 0;
+    p->paneRect.left = remaining->left;
+    p->paneRect.top = remaining->top;
+    p->paneWidth = remaining->right - remaining->left > 1 ? remaining->right - remaining->left : 1;
+    p->paneHeight = h;
+    remaining->top += h;
+}
+
+DWORD laneHitTest(tTRACKVIEW* v, tTVPANE* p, int x, int y)
+{
+    if (abs(y - (p->paneRect.bottom - 1)) <= kEdge)
+        return kHitResize;
+    YQTRACKEVENT* e = rulerEvent(v);
+    if (!e)
+        return kHitElse;
+    const LONG x0 = timeToX(v, e->ntStart), x1 = timeToX(v, e->ntStart + e->ntLength);
+    if (x < x0 - kEdge || x > x1 + kEdge)
+        return kHitElse;
+    if (e->fdwState & kBlocked)
+        return kHitLocked;
+    if (x1 - x0 <= 2)
+        return x < x0 ? kHitLeft : x > x1 ? kHitRight : kHitBody;
+    if (abs(x - x1) <= kEdge)
+        return kHitRight;
+    if (abs(x - x0) <= kEdge)
+        return kHitLeft;
+    return kHitBody;
+}
+
+UINT laneCursor(tTRACKVIEW*, tTVPANE*, DWORD hit)
+{
+    switch (hit & 0xFFFF) {
+    case kHitResize: return 113;
+    case kHitLeft: return 116;
+    case kHitRight: return 117;
+    default: return 0x7F00;
+    }
+}
+
+void lanePaint(tTRACKVIEW* v, tTVPANE* p, HDC dc, const RECT* clip)
+{
+    RECT r = p->paneRect, meet;
+    if (IsRectEmpty(&r) || v->viewSpan <= 0 || (clip && !IntersectRect(&meet, &r, clip)))
+        return;
+    FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
+    DrawEdge(dc, &r, EDGE_RAISED, BF_RECT);
+    YQTRACK* track = rulerTrack(v);
+    const LONG n = track && track->hEvents ? track->hEvents->count : 0;
+    const int saved = SaveDC(dc);
+    IntersectClipRect(dc, r.left + 1, r.top + 1, r.right - 1, r.bottom - 1);
+    SelectObject(dc, YqGetUIFont(110));
+    const NANOTIME viewEnd = v->leftTime + v->viewSpan;
+    for (LONG i = 0; i < n; ++i) {
+        YQTRACKEVENT* e = reinterpret_cast<YQTRACKEVENT**>(track->hEvents->storage)[i];
+        if (!e || e->ntStart >= viewEnd || e->ntStart + e->ntLength <= v->leftTime)
+            continue;
+        const LONG x0 = timeToX(v, e->ntStart), x1 = timeToX(v, e->ntStart + e->ntLength);
+        RECT box{x0 > r.left ? x0 : r.left, r.top + 2, x1 < r.right ? x1 : r.right, r.bottom - 2};
+        VideoThumb_DrawEvent(dc, &box, e, &box, x0, x1, v->timePerPixel, v->hwnd);
+        if (e->fdwState & kSelected)
+            FrameRect(dc, &box, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    }
+    RestoreDC(dc, saved);
+}
+
+// Begins a trim of an edge: the limits of its change, the undo action.
+void beginTrim(tTRACKVIEW* v, YQTRACKEVENT* e, bool right, NANOTIME pointer)
+{
+    g_drag.start = e->ntStart;
+    g_drag.length = e->ntLength;
+    g_drag.offset = e->pActiveTake ? e->pActiveTake->ntStrmStart : 0;
+    const NANOTIME media = mediaAfterOffset(e);
+    if (right) {
+        g_drag.pressOffset = pointer - (e->ntStart + e->ntLength);
+        g_drag.lower = 1 - e->ntLength;
+        // The one event of the ruler has no next one: the media's end holds it.
+        g_drag.upper = media >= 0 ? media - e->ntLength : kNoLimit;
+    } else {
+        g_drag.pressOffset = pointer - e->ntStart;
+        const double rate = e->dRate > 0 ? e->dRate : 1.0;
+        NANOTIME lower = e->pActiveTake ? -(NANOTIME)floor((double)g_drag.offset / rate) : -e->ntStart;
+        if (lower < -e->ntStart)
+            lower = -e->ntStart;
+        g_drag.lower = lower;
+        g_drag.upper = e->ntLength - 1;
+    }
+    if (g_drag.upper < 0)
+        g_drag.upper = 0;
+    if (g_drag.lower > 0)
+        g_drag.lower = 0;
+    g_drag.state = right ? State::TrimRight : State::TrimLeft;
+    g_drag.undo = SUCCEEDED(Undo_BeginAction(v->project, kUndoTrim));
+    if (g_drag.undo)
+        Undo_SaveTrack(v->project, nullptr, rulerTrack(v), 1, FALSE);
+}
+
+void applyTrim(tTRACKVIEW* v, tTVPANE* p, YQTRACKEVENT* e, LONG x)
+{
+    const bool right = g_drag.state == State::TrimRight;
+    NANOTIME change = xToTime(v, x) - g_drag.pressOffset - (right ? g_drag.start + g_drag.length : g_drag.start);
+    if (change < g_drag.lower)
+        change = g_drag.lower;
+    if (change > g_drag.upper)
+        change = g_drag.upper;
+    NANOTIME start = g_drag.start, length = g_drag.length;
+    DWORD flags = YQ_TAKE_SETLENGTH;
+    if (right) {
+        length += change;
+    } else {
+        start += change;
+        length -= change;
+        flags |= YQ_TAKE_MOVESTART;
+    }
+    if (start == e->ntStart && length == e->ntLength)
+        return;
+    // From the saved state each step: the take's offset follows the left edge.
+    if (e->pActiveTake)
+        e->pActiveTake->ntStrmStart = g_drag.offset;
+    NANOTIME s = g_drag.start, l = g_drag.length;
+    Event_SetPositionAndLength(e, &s, &l, 0, nullptr);
+    Event_SetPositionAndLength(e, &start, &length, flags, nullptr);
+    if (g_drag.undo)
+        Undo_MarkChanged(v->project);
+    Project_AddRefresh(v->project, 0x40000);
+    if (v->hwnd)
+        InvalidateRect(v->hwnd, nullptr, FALSE);
+    (void)p;
+}
+
+void endDrag(tTRACKVIEW* v, BOOL cancel)
+{
+    if (g_drag.state == State::TrimLeft || g_drag.state == State::TrimRight) {
+        if (g_drag.undo)
+            Undo_EndAction(v->project, cancel);
+        if (v->hwnd)
+            InvalidateRect(v->hwnd, nullptr, FALSE);
+    } else if (g_drag.state == State::Resize && cancel) {
+        g_height = g_drag.savedHeight;
+        TrackView_InvalidateAndRelayout(0);
+    }
+    g_drag = Drag{};
+    if (v->hwnd && GetCapture() == v->hwnd)
+        ReleaseCapture();
+}
+
+void select(tTRACKVIEW* v, YQTRACKEVENT* e, WPARAM keys)
+{
+    if (keys & (MK_SHIFT | MK_CONTROL))
+        e->fdwState ^= kSelected;
+    else
+        e->fdwState |= kSelected;
+    Project_AddRefresh(v->project, 0x40000);
+}
+
+LRESULT laneMessage(tTRACKVIEW* v, tTVPANE* p, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const int x = (short)LOWORD(lParam), y = (short)HIWORD(lParam);
+    YQTRACKEVENT* e = rulerEvent(v);
+    switch (message) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: {
+        if (g_drag.state != State::Idle || !v->project)
+            return 0;
+        const DWORD hit = laneHitTest(v, p, x, y);
+        g_drag.hit = hit;
+        g_drag.pressX = x;
+        g_drag.pressY = y;
+        if (hit == kHitResize) {
+            g_drag.state = State::Pressed;
+            g_drag.savedHeight = g_height;
+            SetCapture(v->hwnd);
+        } else if (e && hit >= kHitBody && hit <= kHitLocked) {
+            select(v, e, wParam);
+            g_drag.state = State::Pressed;
+            SetCapture(v->hwnd);
+            repaint(v, p);
+        }
+        return 0;
+    }
+    case WM_MOUSEMOVE:
+        if (GetCapture() != v->hwnd || g_drag.state == State::Idle)
+            return 0;
+        if (g_drag.state == State::Pressed) {
+            if (abs(x - g_drag.pressX) < GetSystemMetrics(SM_CXDRAG) &&
+                abs(y - g_drag.pressY) < GetSystemMetrics(SM_CYDRAG))
+                return 0;
+            if (g_drag.hit == kHitResize)
+                g_drag.state = State::Resize;
+            else if (e && (g_drag.hit == kHitLeft || g_drag.hit == kHitRight))
+                beginTrim(v, e, g_drag.hit == kHitRight, xToTime(v, g_drag.pressX));
+            else
+                return 0;
+        }
+        if (g_drag.state == State::Resize) {
+            VideoRuler_SetHeight(g_drag.savedHeight + (y - g_drag.pressY));
+        } else if (e) {
+            applyTrim(v, p, e, x);
+        }
+        return 0;
+    case WM_LBUTTONUP:
+        if (GetCapture() != v->hwnd)
+            return 0;
+        if ((g_drag.state == State::TrimLeft || g_drag.state == State::TrimRight) && e)
+            applyTrim(v, p, e, x);
+        endDrag(v, FALSE);
+        return 0;
+    case WM_CANCELMODE:
+        if (g_drag.state != State::Idle)
+            endDrag(v, TRUE);
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+const tTVPANECLASS kLane = {laneCreate, laneLayout, laneHitTest, laneMessage, lanePaint,
+                            laneCursor, nullptr,    nullptr,     nullptr};
+
+}  // namespace
+
+const tTVPANECLASS* VideoRuler_Lane(void) { return &kLane; }
+
+void VideoRuler_SetHeight(LONG height)
+{
+    const LONG least = fontHeight(110) + 12;
+    const LONG h = height < least ? least : height;
+    if (h == g_height)
+        return;
+    g_height = h;
+    TrackView_InvalidateAndRelayout(0);
+}
+
+LONG VideoRuler_GetHeight(void) { return g_height; }

@@ -1,0 +1,17 @@
+// videorulerinternal.h - the Tracks window's video ruler lane, as the
+// video side's table of services hands it out.
+#ifndef TALUN_VIDEO_VIDEORULERINTERNAL_H
+#define TALUN_VIDEO_VIDEORULERINTERNAL_H
+
+#include <windows.h>
+
+struct tTVPANECLASS;
+
+// The lane's pane class (pane 5 of the Tracks window's view).
+const tTVPANECLASS* VideoRuler_Lane(void);
+// The lane's height for the Tracks window while the program runs: at least
+// the small UI font's height and 12; the view is laid out again.
+void VideoRuler_SetHeight(LONG height);
+LONG VideoRuler_GetHeight(void);
+
+#endif

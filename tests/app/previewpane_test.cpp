@@ -1,0 +1,137 @@
+// The Video Preview's frame format under the preview divisors, and the
+// project the program's Video Preview script opens in talun.exe
+// (tests/exe/interop/videopreview_test.py): a test AVI on the video ruler
+// and a tone under it on an audio track, both 8 s from 0.
+#include <gtest/gtest.h>
+#include <string>
+#include "appdoubles.h"
+#include "talun/projfile.h"
+#include "videofixture.h"
+
+namespace {
+
+constexpr NANOTIME kSecond = 10000000;
+constexpr LONG kDivisorX = 10178, kDivisorY = 10179;
+
+class PreviewFormat : public VideoDocument {};
+
+}  // namespace
+
+TEST_F(PreviewFormat, FrameSizeUnderTheDivisors)
+{
+    struct Case {
+        LONG w, h, dx, dy, ew, eh;
+    } const cases[] = {
+        {720, 480, 1, 1, 720, 480},   // no divisor
+        {720, 480, 0, -3, 720, 480},  // 1 or less is none
+        {720, 480, 4, 4, 180, 120},
+        {720, 480, 200, 200, 4, 4},  // 3 x 2, then at least 4
+        {720, 480, 2, 1, 360, 480},
+        {320, 240, 80, 60, 4, 4},  // exactly 4
+    };
+    for (const Case& c : cases) {
+        setFormat(c.w, c.h, 29.97);
+        appdoubles::setPref<LONG>(kDivisorX, c.dx);
+        appdoubles::setPref<LONG>(kDivisorY, c.dy);
+        LONG ept = -1;
+        YQVIDEOEXTENSION vex{};
+        SIZE size{};
+        const double rate = VideoPreview_GetFrameFormat(doc, 0, &ept, &vex, &size, 0);
+        EXPECT_EQ(c.ew, size.cx) << c.w << "x" << c.h << " / " << c.dx << "," << c.dy;
+        EXPECT_EQ(c.eh, size.cy) << c.w << "x" << c.h << " / " << c.dx << "," << c.dy;
+        EXPECT_DOUBLE_EQ(29.97, rate);
+        EXPECT_EQ(YQPIXEL_RGB24, ept);
+    }
+}
+
+TEST_F(PreviewFormat, AResetFormatHasNoFrame)
+{
+    // A project whose format was reset (no pixel type, no size) previews
+    // nothing, whatever the divisors.
+    YQVIDEOEXTENSION vex{};
+    vex.cbSize = sizeof(vex);
+    const SIZE none{0, 0};
+    ASSERT_EQ(S_OK, Project_SetVideoFormat(doc, 0, &vex, &none, 15.0));
+    appdoubles::setPref<LONG>(kDivisorX, 4);
+    appdoubles::setPref<LONG>(kDivisorY, 4);
+    SIZE size{1, 1};
+    VideoPreview_GetFrameFormat(doc, 0, nullptr, nullptr, &size, 0);
+    EXPECT_EQ(0, size.cx);
+    EXPECT_EQ(0, size.cy);
+}
+
+class DISABLED_PreviewProgram : public VideoDocument {
+protected:
+    // The tone of the folder on an audio track, 8 s from 0.
+    void addTone(const std::string& out)
+    {
+        YQMEDIA* tone = addMedia(out + "tone.wav");
+        ASSERT_NE(nullptr, tone);
+        YQTRACK* t = nullptr;
+        ASSERT_EQ(S_OK, Project_AddTrack(&t, doc, YQMT_AUDIO, -1, nullptr));
+        YQTRACKEVENT* a = nullptr;
+        ASSERT_EQ(S_OK, Event_CreateWithLength(&a, doc, t, 0, 8 * kSecond));
+        YQREGION templ{};
+        templ.ntStrmLength = 8 * kSecond;
+        ASSERT_EQ(S_OK, Event_CreateAndAddTake(doc, a, tone, &templ, 0, TRUE, TRUE));
+    }
+    void save(const std::string& path)
+    {
+        ASSERT_EQ(S_OK, Project_UpdateLength(doc));
+        lstrcpyA(doc->szRecordFolder, "C:\\");
+        ASSERT_EQ(S_OK, ProjFile_SaveAs(doc, path.c_str(), 0, nullptr));
+    }
+};
+
+TEST_F(DISABLED_PreviewProgram, WritesRulerVideo)
+{
+    const std::string out = videoOutDir();
+    ASSERT_FALSE(out.empty()) << "TALUN_OUT names the folder";
+    setFormat(320, 240, 25);
+    YQMEDIA* clip = addMedia(out + "clip.avi");
+    ASSERT_NE(nullptr, clip);
+    YQTRACKEVENT* e = addRulerEvent(clip, 0, 8 * kSecond, 0, 8 * kSecond);
+    ASSERT_NE(nullptr, e);
+    ASSERT_NO_FATAL_FAILURE(addTone(out));
+    save(out + "preview.tal");
+}
+
+// The project of the program's video ruler script
+// (tests/exe/interop/videoruler_test.py): an 8 s tone on an audio track and
+// nothing on the ruler, which the program's command line fills.
+TEST_F(DISABLED_PreviewProgram, WritesAToneProject)
+{
+    const std::string out = videoOutDir();
+    ASSERT_FALSE(out.empty()) << "TALUN_OUT names the folder";
+    ASSERT_NO_FATAL_FAILURE(addTone(out));
+    save(out + "ruler.tal");
+}
+
+// The ruler events of the project TALUN_PROJECT, a line each: start,
+// length, take offset, state and media file name, into TALUN_OUT\ruler.txt.
+TEST(DISABLED_PreviewProgramProject, ListsTheRuler)
+{
+    const char* project = getenv("TALUN_PROJECT");
+    const std::string out = videoOutDir();
+    ASSERT_NE(project, nullptr);
+    ASSERT_FALSE(out.empty());
+    YQPROJFILEJOB job{};
+    lstrcpynA(job.szPath, project, MAX_PATH);
+    YQPROJECT* loaded = nullptr;
+    ASSERT_EQ(ProjFile_OpenPath(&job, &loaded), S_OK) << job.szDetails;
+    ProjFile_FreeJobResults(&job);
+    ASSERT_NE(loaded, nullptr);
+    FILE* f = fopen((out + "ruler.txt").c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    YQTRACK* ruler = Project_GetVideoRulerTrack(loaded);
+    for (LONG i = 0; ruler && ruler->hEvents && i < ruler->hEvents->count; ++i) {
+        YQTRACKEVENT* e = reinterpret_cast<YQTRACKEVENT**>(ruler->hEvents->storage)[i];
+        const YQREGION* take = e->pActiveTake;
+        const char* path = take && take->pMedia ? take->pMedia->szFilePath : "";
+        const char* name = strrchr(path, '\\') ? strrchr(path, '\\') + 1 : path;
+        fprintf(f, "%lld %lld %lld %lu %s\n", (long long)e->ntStart, (long long)e->ntLength,
+                (long long)(take ? take->ntStrmStart : -1), (unsigned long)e->fdwState, name[0] ? name : "-");
+    }
+    fclose(f);
+    Project_Destroy(loaded);
+}

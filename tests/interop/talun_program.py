@@ -1,0 +1,87 @@
+"""The Windows half of a talun.exe script run beside the script: started
+with a filter, fed files while it runs, waited for at the end; and the
+pictures it writes (width and height as 32-bit words, then 0x00RRGGBB
+pixels, top row first)."""
+import os
+import subprocess
+import time
+
+import numpy as np
+
+import talun_interop as t
+
+
+def start_half(gtest_filter, out_dir, extra_env=None):
+    """The test program under Wine with the filter, TALUN_OUT the folder."""
+    env = dict(os.environ)
+    env["TALUN_OUT"] = t.win_path(out_dir)
+    env.update(extra_env or {})
+    return subprocess.Popen([os.environ.get("TALUN_WINE", "wine"), os.environ["TALUN_TEST_EXE"],
+                             "--gtest_filter=" + gtest_filter, "--gtest_also_run_disabled_tests"],
+                            env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
+
+
+def end_half(proc, timeout=300):
+    """Waits for the half; a failed or unfinished one fails the script."""
+    try:
+        text = proc.communicate(timeout=timeout)[0].decode("utf-8", "replace")
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        text = proc.communicate()[0].decode("utf-8", "replace")
+    if proc.returncode != 0 or "[  PASSED  ]" not in text:
+        print(text)
+        t.check(False, "the Windows half passed")
+
+
+def picture(path):
+    """A picture's pixels (rows of 0xRRGGBB), or None while it is incomplete."""
+    try:
+        size = np.fromfile(path, dtype="<i4", count=2)
+        pixels = np.fromfile(path, dtype="<u4", offset=8)
+    except (OSError, ValueError):
+        return None
+    if len(size) < 2 or pixels.size == 0 or pixels.size != int(size[0]) * int(size[1]):
+        return None
+    return pixels.reshape(int(size[1]), int(size[0])) & 0xFFFFFF
+
+
+def await_file(path, proc, test=lambda p: True, timeout=180):
+    """Whether the file came (and passes the test) before the half ended or
+    the time ran out."""
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        if os.path.exists(path) and test(path):
+            return True
+        if proc.poll() is not None:
+            return os.path.exists(path) and test(path)
+        time.sleep(0.3)
+    return False
+
+
+def await_picture(path, proc, timeout=180):
+    return picture(path) if await_file(path, proc, lambda p: picture(p) is not None, timeout) else None
+
+
+def saturated_bands(pic, left=0):
+    """The horizontal bands of saturated colour right of column left, top to
+    bottom: (first x, last x + 1, top y, bottom y) - waveforms and
+    thumbnails, which the greys of the windows around them are not."""
+    r, g, b = (pic >> 16) & 255, (pic >> 8) & 255, pic & 255
+    saturated = (np.maximum(np.maximum(r, g), b) - np.minimum(np.minimum(r, g), b)) > 60
+    saturated[:, :left] = False
+    ys = np.flatnonzero(saturated.sum(axis=1) > 20)
+    bands = []
+    for run in (np.split(ys, np.flatnonzero(np.diff(ys) > 1) + 1) if len(ys) else []):
+        cols = np.flatnonzero(saturated[run].any(axis=0))
+        bands.append((int(cols[0]), int(cols[-1]) + 1, int(run[0]), int(run[-1])))
+    return bands
+
+
+def write_script(out_dir, name, lines):
+    """Lines for the half, ended with "end", put in place at once."""
+    tmp = os.path.join(out_dir, name + ".tmp")
+    with open(tmp, "w") as f:
+        for line in lines:
+            f.write(line + "\n")
+        f.write("end\n")
+    os.replace(tmp, os.path.join(out_dir, name))
