@@ -336,14 +336,19 @@ HRESULT VideoRender_RenderProjectFrameAt(YQPROJECT* doc, const YQRGBAFLOAT* back
         return E_INVALIDARG;
     const NANOTIME time = Video_TimeFromFrames(frame, rate);
     const NANOTIME tolerance = Video_TimeFromFrames(2, rate) / 3;
-    YQTRACKEVENT* base = nullptr;
-    VideoTrack_FindEventsAt(doc, Project_GetVideoRulerTrack(doc), time, tolerance, &base, nullptr, nullptr);
+    YQTRACK* track = Project_GetVideoRulerTrack(doc);
+    YQTRACKEVENT *base = nullptr, *overlay = nullptr, *carrier = nullptr;
+    VideoTrack_FindEventsAt(doc, track, time, tolerance, &base, &overlay, &carrier);
     if (!base) {
         const YQRGBAFLOAT black{0, 0, 0, 1};
         fill(dst, dstBits, dstExt, background ? *background : black);
-        return S_OK;
+    } else {
+        VideoRender_GetEventFrame(doc, base, frame, rate, dst, dstBits, dstExt, nullptr, out, 0, copyFlags, TRUE);
     }
-    VideoRender_GetEventFrame(doc, base, frame, rate, dst, dstBits, dstExt, nullptr, out, 0, copyFlags, TRUE);
+    // A failing effect leaves the picture as far as it got: the frame is
+    // still shown.
+    VideoRender_ApplyFrameEffects(doc, track, base, overlay, carrier, frame, rate, dst, dstBits, dstExt, out,
+                                  copyFlags);
     return S_OK;
 }
 

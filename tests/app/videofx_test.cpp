@@ -14,22 +14,9 @@
 
 namespace {
 
-tYQVIDEOPLUGINENTRY entry(const CLSID& clsid, LONG kind)
-{
-    tYQVIDEOPLUGINENTRY e{};
-    e.clsid = clsid;
-    e.kind = kind;
-    return e;
-}
+tYQVIDEOPLUGINENTRY (*const entry)(const CLSID&, LONG) = testPluginEntry;
 
-bool pluginsReady()
-{
-    CoInitialize(nullptr);
-    static int state = -1;
-    if (state < 0)
-        state = setUpTestVideoPlugins() ? 1 : 0;
-    return state == 1;
-}
+bool (*const pluginsReady)() = testVideoPluginsReady;
 
 NANOTIME at(double s) { return (NANOTIME)(s * YQ_NT_SECOND); }
 
