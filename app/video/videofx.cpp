@@ -257,6 +257,20 @@ HRESULT addOneTrackEffect(YQTRACK* track, const tYQVIDEOPLUGINENTRY* info)
 
 }  // namespace
 
+HRESULT VideoFx_AddEventEffects(YQTRACKEVENT* event, HYQLIST items, NANOTIME time, BOOL lock)
+{
+    if (!event || !items || event->eMediaType != YQMT_VIDEO || (event->fdwState & YQES_VIDEOSKIP))
+        return S_OK;
+    YQPROJECT* doc = projectOfEvent(event);
+    const bool locked = lock && doc && Project_Lock(doc, TRUE) == S_OK;
+    for (LONG i = 0; i < items->count; ++i)
+        if (const tYQVIDEOPLUGINENTRY* info = itemAt(items, i))
+            VideoFx_AddEffectToEvent(event, info, time);
+    if (locked)
+        Project_Unlock(doc, TRUE);
+    return S_OK;
+}
+
 HRESULT VideoFx_AddTrackEffects(YQTRACK* track, HYQLIST items, NANOTIME time, BOOL lock)
 {
     if (!track || !items || track->eMediaType != YQMT_VIDEO)
