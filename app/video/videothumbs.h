@@ -54,6 +54,10 @@ void VideoThumbs_Store(YQPROJECT* doc, YQTRACKEVENT* event, LONGLONG key, const 
 // edge (at most max); their count.
 LONG VideoThumbStrip_Layout(const tTHUMBSTRIP* strip, tTHUMBSLOT* slots, LONG max);
 
+// The text of a transition's box: "AtoB / name" (or "BtoA") of its first
+// effect's plug-in; empty without a transition.
+void VideoThumbStrip_TransitionText(YQTRACKEVENT* event, char* out, size_t size);
+
 // The body of a video event in the Tracks window (the table's ThumbDrawEvent).
 void VideoThumbStrip_Draw(HDC dc, const RECT* clip, YQTRACKEVENT* event, const RECT* visible, LONG startX, LONG endX,
                           double timePerPixel, HWND notify);

@@ -11,6 +11,7 @@
 #include "talun/project.h"
 #include "talun/viewservices.h"
 #include "talunk.h"
+#include "videofxinternal.h"
 #include "videointernal.h"
 #include "videothumbs.h"
 
@@ -20,7 +21,9 @@ constexpr LONG kDefaultThumbnails = 10080;  // "Default Cached Thumbnails Per Ev
 constexpr LONG kDrawFrames = 10049;         // "Draw Video Frames", on
 constexpr LONG kDrawFrameNumbers = 10076;   // "Draw Video Frame Nums", on
 constexpr LONG kEndFramesOnly = 10050;      // "Draw End Frames Only", off
-constexpr LONG kMinSlot = 13;               // smaller slots are plain blocks
+constexpr LONG kMinSlot = 13;
+constexpr UINT IDS_BTOA = 20013;            // "BtoA"
+constexpr UINT IDS_ATOB = 20014;            // "AtoB"               // smaller slots are plain blocks
 
 LONG mulDivRound(LONG a, LONG b, LONG c)
 {
@@ -98,17 +101,46 @@ void frameNumber(HDC dc, const RECT& r, LONGLONG frame, bool dimmed, LONGLONG la
                 nullptr);
 }
 
+}  // namespace
+
+void VideoThumbStrip_TransitionText(YQTRACKEVENT* e, char* out, size_t size)
+{
+    if (!out || size == 0)
+        return;
+    out[0] = 0;
+    if (!e || !e->Video.hEffects || e->Video.hEffects->count == 0)
+        return;
+    const tYQVIDEOFILTERCACHE* fx = reinterpret_cast<tYQVIDEOFILTERCACHE**>(e->Video.hEffects->storage)[0];
+    char way[32] = {};
+    if (HYQLANG lang = App_GetLanguage())
+        YqLoadString(lang, (e->Video.fdwVideo & YQVF_REVERSE) ? IDS_BTOA : IDS_ATOB, way, sizeof way);
+    // The names of the installed plug-ins, read once: boxes are painted often.
+    static const videofx::InstalledPlugins installed;
+    char name[260] = {};
+    if (fx)
+        installed.nameOf(fx->clsid, name, sizeof name);
+    snprintf(out, size, "%s / %s", way, name);
+}
+
+namespace {
+
+// The box of a transition: its direction and its plug-in's name.
 void drawTransition(HDC dc, YQTRACKEVENT* e, const RECT& visible)
 {
     RECT r = visible;
+    const bool selected = (e->fdwState & 0x10) != 0;
+    const COLORREF back = GetSysColor(COLOR_BTNFACE);
     DrawEdge(dc, &r, EDGE_ETCHED, BF_RECT | BF_ADJUST);
-    fillRect(dc, r, GetSysColor(COLOR_BTNFACE));
-    if (!e->Video.hEffects || e->Video.hEffects->count == 0)
-        return;
-    const char* way = (e->Video.fdwVideo & YQVF_REVERSE) ? "BtoA" : "AtoB";
-    SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
-    SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
-    ExtTextOutA(dc, r.left, r.top, ETO_CLIPPED | ETO_OPAQUE, &r, way, lstrlenA(way), nullptr);
+    r.bottom -= (e->pTrack && (e->pTrack->fdwState & 0x40000)) ? 4 : 1;
+    if (r.bottom < r.top)
+        r.bottom = r.top;
+    fillRect(dc, r, selected ? GetSysColor(COLOR_HIGHLIGHT) : back);
+    char text[300];
+    VideoThumbStrip_TransitionText(e, text, sizeof text);
+    SetBkColor(dc, selected ? GetSysColor(COLOR_HIGHLIGHT) : back);
+    SetTextColor(dc, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_BTNTEXT));
+    if (text[0])
+        ExtTextOutA(dc, r.left, r.top, ETO_CLIPPED | ETO_OPAQUE, &r, text, lstrlenA(text), nullptr);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "videofixture.h"
 #include "videotestfx.h"
 #include "vfxsetup.h"
+#include "../../app/video/videothumbs.h"
 
 namespace {
 
@@ -320,6 +321,37 @@ TEST_F(VideoFx, EventEffectsFromAListAndTheChainsMenu)
     EXPECT_TRUE(GetMenuState(menu, 3, MF_BYPOSITION) & MF_GRAYED);
     DestroyMenu(menu);
     YqList_Destroy(items);
+}
+
+TEST_F(VideoFx, ATransitionsBoxSaysItsWayAndPlugIn)
+{
+    YQTRACKEVENT* a = event(0, at(4));
+    YQTRACKEVENT* b = event(at(2), at(4), 1);
+    ASSERT_TRUE(a && b);
+    const tYQVIDEOPLUGINENTRY fade = entry(CLSID_TalunTestCrossFade, VIDEOFX_KIND_TRANSITION);
+    ASSERT_EQ(S_OK, VideoFx_AddTransitionAt(doc, ruler, at(3), &fade));
+    YQTRACKEVENT* carrier = carrierOf();
+    ASSERT_NE(nullptr, carrier);
+    HYQLIST installed = nullptr;
+    YqVideoPlugin_EnumeratePlugins(&installed);
+    std::string name;
+    for (LONG i = 0; installed && i < installed->count; ++i) {
+        const tYQVIDEOPLUGINENTRY* p =
+            reinterpret_cast<const tYQVIDEOPLUGINENTRY*>(installed->storage + (size_t)i * installed->itemSize);
+        if (IsEqualGUID(p->clsid, CLSID_TalunTestCrossFade))
+            name = p->name;
+    }
+    if (installed)
+        YqList_Destroy(installed);
+    ASSERT_FALSE(name.empty());
+    char text[300];
+    VideoThumbStrip_TransitionText(carrier, text, sizeof text);
+    EXPECT_EQ("AtoB / " + name, std::string(text));
+    carrier->Video.fdwVideo |= YQVF_REVERSE;
+    VideoThumbStrip_TransitionText(carrier, text, sizeof text);
+    EXPECT_EQ("BtoA / " + name, std::string(text));
+    VideoThumbStrip_TransitionText(a, text, sizeof text);
+    EXPECT_STREQ("", text) << "no transition, no text";
 }
 
 }  // namespace
