@@ -79,7 +79,7 @@ LONG high(NANOTIME t) { return (LONG)((ULONGLONG)t >> 32); }
 
 HRESULT VideoRender_ApplyEventEffects(YQPROJECT* doc, LONG, YQTRACKEVENT* event, HYQLIST chain, NANOTIME time,
                                       const BITMAPINFOHEADER* dst, void* dstBits, const tYQDIBINFOEXT* dstExt,
-                                      DWORD, const BITMAPINFOHEADER* scratch, void* scratchBits,
+                                      DWORD user, const BITMAPINFOHEADER* scratch, void* scratchBits,
                                       const tYQDIBINFOEXT* scratchExt, DWORD copyFlags)
 {
     if (!dst || !dstBits)
@@ -111,6 +111,16 @@ HRESULT VideoRender_ApplyEventEffects(YQPROJECT* doc, LONG, YQTRACKEVENT* event,
     }
     if (!scratch || !scratchBits)
         return E_OUTOFMEMORY;
+    // Pictures without an extension get one carrying the caller's value.
+    tYQDIBINFOEXT de{}, se{};
+    if (dstExt)
+        de = *dstExt;
+    else
+        YqInitDibInfoExtension(&de, dst, user, 0);
+    if (scratchExt)
+        se = *scratchExt;
+    else
+        YqInitDibInfoExtension(&se, scratch, user, 0);
     const BOOL subPixel = (copyFlags & 0x1000000) != 0;
     std::lock_guard<std::mutex> guard(applyLock());
     bool inScratch = false;
@@ -121,10 +131,10 @@ HRESULT VideoRender_ApplyEventEffects(YQPROJECT* doc, LONG, YQTRACKEVENT* event,
             break;
         const BITMAPINFOHEADER* to = inScratch ? dst : scratch;
         void* toBits = inScratch ? dstBits : scratchBits;
-        const tYQDIBINFOEXT* toExt = inScratch ? dstExt : scratchExt;
+        const tYQDIBINFOEXT* toExt = inScratch ? &de : &se;
         const BITMAPINFOHEADER* from = inScratch ? scratch : dst;
         void* fromBits = inScratch ? scratchBits : dstBits;
-        const tYQDIBINFOEXT* fromExt = inScratch ? scratchExt : dstExt;
+        const tYQDIBINFOEXT* fromExt = inScratch ? &se : &de;
         hr = YqVideoPlugin_ApplyFilterAuto(to, toBits, nullptr, toExt, low(snapped), high(snapped), from, fromBits,
                                            nullptr, fromExt, low(snapped), high(snapped), fx, nullptr, progress,
                                            subPixel, low(start), high(start), 0);
@@ -133,7 +143,7 @@ HRESULT VideoRender_ApplyEventEffects(YQPROJECT* doc, LONG, YQTRACKEVENT* event,
         inScratch = !inScratch;
     }
     if (inScratch)
-        YqDibCopy(dst, dstBits, nullptr, dstExt, scratch, scratchBits, nullptr, scratchExt, 3);
+        YqDibCopy(dst, dstBits, nullptr, &de, scratch, scratchBits, nullptr, &se, 3);
     return hr;
 }
 
