@@ -17,8 +17,9 @@ typedef struct tTHUMBHOLDER {
     HWND          capture;    /* the window that held the mouse while the event changed */
 } tTHUMBHOLDER;
 
-/* One thumbnail of a strip: the time within the event it shows, its place
- * (cut at the visible right edge) and the width of the picture drawn in it. */
+/* One thumbnail of a strip: the time within the event whose frame it shows,
+ * its place (cut at the visible right edge) and the width of the picture
+ * drawn in it. */
 typedef struct tTHUMBSLOT {
     LONG     index;
     NANOTIME time;

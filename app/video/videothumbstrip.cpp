@@ -214,13 +214,15 @@ LONG VideoThumbStrip_Layout(const tTHUMBSTRIP* s, tTHUMBSLOT* slots, LONG max)
         NANOTIME t = 0;
         if (step > 0)
             t = (NANOTIME)((double)k / s->fps * 1e7 + 0.5);
-        else if (s->endsOnly)
-            t = k == 0 ? 0 : len - 1;
         else if (n > 1)
             t = (NANOTIME)((double)k * (double)(len - thumbTime) / (double)(n - 1) + 0.5);
         if (t > len - 1)
             t = len - 1;
         const LONG x = s->startX + (LONG)((double)t / tp + 0.5);
+        // The last of the end frames stands where the strip ends and shows
+        // the event's last instant.
+        if (s->endsOnly && k > 0)
+            t = len - 1;
         if (x > s->visible.right)
             break;
         tTHUMBSLOT& slot = slots[count++];

@@ -80,6 +80,8 @@ TEST(ThumbStrip, EndFramesOnly)
     ASSERT_EQ(2u, slots.size());
     EXPECT_EQ(0, slots[0].time);
     EXPECT_EQ(s.length - 1, slots[1].time) << "the last instant of the event";
+    EXPECT_EQ(1000 - 40, slots[1].rect.left) << "placed to end with the event";
+    EXPECT_EQ(1000, slots[1].rect.right);
     // Of a still, still one.
     s.lastFrame = 0;
     EXPECT_EQ(1u, layout(s).size());
