@@ -232,6 +232,16 @@ const tYQVIDEOPLUGINENTRY* itemAt(HYQLIST items, LONG i)
     return reinterpret_cast<const tYQVIDEOPLUGINENTRY* const*>(items->storage)[i];
 }
 
+// The track's two chains share its envelope set, whose lanes are keyed by
+// cookie: a new effect's cookie is new to both (the compositor's, to the
+// effect chain it stays beside).
+LONG trackCookie(YQTRACK* track, bool compositor)
+{
+    const LONG a = YqVideoFilterCache_CreateNewCookie(track->Video.hEffects[0]);
+    const LONG b = compositor ? 0 : YqVideoFilterCache_CreateNewCookie(track->Video.hEffects[1]);
+    return a > b ? a : b;
+}
+
 // The track's effect chain, or its compositor chain anew with one effect.
 HRESULT addOneTrackEffect(YQTRACK* track, const tYQVIDEOPLUGINENTRY* info)
 {
@@ -240,6 +250,7 @@ HRESULT addOneTrackEffect(YQTRACK* track, const tYQVIDEOPLUGINENTRY* info)
         tYQVIDEOFILTERCACHE* effect = VideoFxChain_AddEffect(&fresh, info);
         if (!effect)
             return E_OUTOFMEMORY;  // the old compositor stays
+        effect->cookie = trackCookie(track, true);
         if (track->Video.hEffects[1]) {
             EnvelopeSet_Remove(&track->Envelopes, recordAt(track->Video.hEffects[1], 0)
                                                       ? recordAt(track->Video.hEffects[1], 0)->cookie
@@ -249,9 +260,11 @@ HRESULT addOneTrackEffect(YQTRACK* track, const tYQVIDEOPLUGINENTRY* info)
         track->Video.hEffects[1] = fresh;
         return VideoFx_AttachKeyframeLane(&track->Envelopes, effect, track, VIDEOFX_BIND_COMPOSITOR, kTrackExtent);
     }
+    const LONG cookie = trackCookie(track, false);
     tYQVIDEOFILTERCACHE* effect = VideoFxChain_AddEffect(&track->Video.hEffects[0], info);
     if (!effect)
         return E_OUTOFMEMORY;
+    effect->cookie = cookie;
     return VideoFx_AttachKeyframeLane(&track->Envelopes, effect, track, VIDEOFX_BIND_TRACK, kTrackExtent);
 }
 

@@ -67,6 +67,24 @@ TEST_F(FrameFx, TrackEffectsGoToTheTrackChainWithLanes)
         EXPECT_EQ(VIDEOFX_LANE_TYPE, lane->envType);
     }
     EXPECT_TRUE(doc->Undo.fForceModified) << "the project is to be saved";
+    // A compositor beside them: its own chain, a cookie and a lane of its
+    // own (the two chains share the track's lanes); a second replaces it.
+    const tYQVIDEOPLUGINENTRY compositor = pluginEntry(CLSID_TalunTestInvert, VIDEOFX_KIND_COMPOSITOR);
+    Items comp{&compositor};
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_EQ(S_OK, VideoFx_AddTrackEffects(ruler, comp.list, 0, TRUE));
+        ASSERT_NE(nullptr, ruler->Video.hEffects[1]);
+        ASSERT_EQ(1, ruler->Video.hEffects[1]->count);
+        const LONG cookie = reinterpret_cast<tYQVIDEOFILTERCACHE**>(ruler->Video.hEffects[1]->storage)[0]->cookie;
+        EXPECT_EQ(19, cookie) << "new to the effect chain's 17 and 18";
+        ASSERT_NE(nullptr, EnvelopeSet_Find(&ruler->Envelopes, cookie));
+        for (LONG c : {17, 18})
+            EXPECT_NE(nullptr, EnvelopeSet_Find(&ruler->Envelopes, c)) << "round " << round << " lane " << c;
+    }
+    EXPECT_EQ(2, ruler->Video.hEffects[0]->count);
+    // A further track effect takes a cookie new to both chains.
+    ASSERT_EQ(S_OK, VideoFx_AddTrackEffects(ruler, Items{&invert}.list, 0, TRUE));
+    EXPECT_NE(nullptr, VideoFxChain_FindByCookie(ruler->Video.hEffects[0], 20));
     // An audio track takes none.
     YQTRACK* audio = nullptr;
     ASSERT_EQ(S_OK, Project_InsertTrack(&audio, doc, YQMT_AUDIO, nullptr, -1, "Audio"));
