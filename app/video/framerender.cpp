@@ -15,6 +15,8 @@ namespace {
 
 constexpr DWORD kSubPixel = 0x1000000;
 constexpr LONG kSequenceLast = 10;
+constexpr UINT IDS_OVERLAY_FRAME = 22030;  // "Frame: %I64d (%I64d)%c  Total: %I64d"
+constexpr UINT IDS_OVERLAY_TIME = 22031;   // "Time: %dms"
 
 // The document lock, shared, for a scope; held() says whether it was got.
 class Shared {
@@ -116,6 +118,46 @@ const BITMAPINFOHEADER* bottomUp(const BITMAPINFOHEADER* h, const void* bits, co
         memcpy(copy.bits.data() + (size_t)(rows - 1 - r) * pitch, src + (size_t)r * pitch, pitch);
     *outBits = copy.bits.data();
     return up;
+}
+
+// The timing overlay of a slot: the frame, its distance from the frame
+// shown before, whether it was drawn, the calls so far and the time spent,
+// in two lines at the bottom of the picture.
+void drawTimingOverlay(YQVIDEOOUTPUT* slot, LONGLONG frame, bool rendered, DWORD ms, const BITMAPINFOHEADER* dst,
+                       void* dstBits, const tYQDIBINFOEXT* dstExt)
+{
+    auto& o = slot->Overlay;
+    LONG_PTR& calls = slot->aFrameInfo[0][1];
+    LONG_PTR& shownLast = slot->aFrameInfo[0][2];
+    ++calls;
+    const LONG_PTR previous = shownLast;
+    shownLast = (LONG_PTR)frame;
+    if (!o.hdc || !o.pBits || o.cyText <= 0)
+        return;
+    const LONG width = o.bmi.bmiHeader.biWidth;
+    const LONG height = dibHeight(&o.bmi.bmiHeader);
+    const LONG line = o.cyText / 2 > 0 ? o.cyText / 2 : o.cyText;
+    char format[96] = "Frame: %I64d (%I64d)%c  Total: %I64d";
+    char timeFormat[48] = "Time: %dms";
+    if (HYQLANG lang = App_GetLanguage()) {
+        YqLoadString(lang, IDS_OVERLAY_FRAME, format, sizeof format);
+        YqLoadString(lang, IDS_OVERLAY_TIME, timeFormat, sizeof timeFormat);
+    }
+    char text[256];
+    const int n1 = wsprintfA(text, format, (LONGLONG)frame, (LONGLONG)(frame - (LONGLONG)previous),
+                             rendered ? ' ' : '*', (LONGLONG)calls);
+    RECT first{2, 0, width - 2, line};
+    ExtTextOutA(o.hdc, 2, 0, ETO_OPAQUE | ETO_CLIPPED, &first, text, n1, nullptr);
+    const int n2 = wsprintfA(text, timeFormat, (int)ms);
+    RECT second{2, line, width - 2, 2 * line};
+    ExtTextOutA(o.hdc, 2, line, ETO_OPAQUE | ETO_CLIPPED, &second, text, n2, nullptr);
+    GdiFlush();
+    const LONG H = dibHeight(dst);
+    if (width <= 4 || dst->biWidth <= 4 || H < height + 2)
+        return;
+    const RECT from{2, 0, width - 2, height};
+    const RECT to{2, H - height - 2, dst->biWidth - 2, H - 2};
+    YqDibCopy(dst, dstBits, &to, dstExt, &o.bmi.bmiHeader, o.pBits, &from, nullptr, 3);
 }
 
 }  // namespace
@@ -336,14 +378,19 @@ HRESULT VideoRender_RenderProjectFrameAt(YQPROJECT* doc, const YQRGBAFLOAT* back
         return E_INVALIDARG;
     const NANOTIME time = Video_TimeFromFrames(frame, rate);
     const NANOTIME tolerance = Video_TimeFromFrames(2, rate) / 3;
-    YQTRACKEVENT* base = nullptr;
-    VideoTrack_FindEventsAt(doc, Project_GetVideoRulerTrack(doc), time, tolerance, &base, nullptr, nullptr);
+    YQTRACK* track = Project_GetVideoRulerTrack(doc);
+    YQTRACKEVENT *base = nullptr, *overlay = nullptr, *carrier = nullptr;
+    VideoTrack_FindEventsAt(doc, track, time, tolerance, &base, &overlay, &carrier);
     if (!base) {
         const YQRGBAFLOAT black{0, 0, 0, 1};
         fill(dst, dstBits, dstExt, background ? *background : black);
-        return S_OK;
+    } else {
+        VideoRender_GetEventFrame(doc, base, frame, rate, dst, dstBits, dstExt, nullptr, out, 0, copyFlags, TRUE);
     }
-    VideoRender_GetEventFrame(doc, base, frame, rate, dst, dstBits, dstExt, nullptr, out, 0, copyFlags, TRUE);
+    // A failing effect leaves the picture as far as it got: the frame is
+    // still shown.
+    VideoRender_ApplyFrameEffects(doc, track, base, overlay, carrier, frame, rate, dst, dstBits, dstExt, out,
+                                  copyFlags);
     return S_OK;
 }
 
@@ -413,8 +460,13 @@ HRESULT VideoPreview_RenderFrame(LONGLONG frame, YQVIDEOOUTPUT* slot, const BITM
     Shared lock(slot->pProject);
     if (!lock.held())
         return E_FAIL;
-    if (sequence && *sequence != -1 && *sequence == slot->alState[0] && frame == (LONGLONG)slot->aFrameInfo[0][0])
+    const bool burnIn = Prefs_Long(YQPREF_VIDEOBURNIN, 0) != 0;
+    const DWORD started = burnIn ? GetTickCount() : 0;
+    if (sequence && *sequence != -1 && *sequence == slot->alState[0] && frame == (LONGLONG)slot->aFrameInfo[0][0]) {
+        if (burnIn)
+            drawTimingOverlay(slot, frame, false, GetTickCount() - started, dst, dstBits, dstExt);
         return 1;
+    }
     const YQRGBAFLOAT background = slotColor(slot, 1);
     BITMAPINFOHEADER* second = static_cast<BITMAPINFOHEADER*>(slot->apFrames[0]);
     const HRESULT hr = VideoRender_RenderOutputFrame(slot->pProject, &background, out,
@@ -427,6 +479,8 @@ HRESULT VideoPreview_RenderFrame(LONGLONG frame, YQVIDEOOUTPUT* slot, const BITM
         if (sequence)
             *sequence = slot->alState[0];
     }
+    if (burnIn)
+        drawTimingOverlay(slot, frame, hr == S_OK, GetTickCount() - started, dst, dstBits, dstExt);
     return hr;
 }
 

@@ -225,6 +225,112 @@ HRESULT VideoFx_AddEffectToEvent(YQTRACKEVENT* event, const tYQVIDEOPLUGINENTRY*
     return hr;
 }
 
+namespace {
+
+const tYQVIDEOPLUGINENTRY* itemAt(HYQLIST items, LONG i)
+{
+    return reinterpret_cast<const tYQVIDEOPLUGINENTRY* const*>(items->storage)[i];
+}
+
+// The track's two chains share its envelope set, whose lanes are keyed by
+// cookie: a new effect's cookie is new to both (the compositor's, to the
+// effect chain it stays beside).
+LONG trackCookie(YQTRACK* track, bool compositor)
+{
+    const LONG a = YqVideoFilterCache_CreateNewCookie(track->Video.hEffects[0]);
+    const LONG b = compositor ? 0 : YqVideoFilterCache_CreateNewCookie(track->Video.hEffects[1]);
+    return a > b ? a : b;
+}
+
+// The track's effect chain, or its compositor chain anew with one effect.
+HRESULT addOneTrackEffect(YQTRACK* track, const tYQVIDEOPLUGINENTRY* info)
+{
+    if (info->kind == VIDEOFX_KIND_COMPOSITOR) {
+        HYQLIST fresh = nullptr;
+        tYQVIDEOFILTERCACHE* effect = VideoFxChain_AddEffect(&fresh, info);
+        if (!effect)
+            return E_OUTOFMEMORY;  // the old compositor stays
+        effect->cookie = trackCookie(track, true);
+        if (track->Video.hEffects[1]) {
+            EnvelopeSet_Remove(&track->Envelopes, recordAt(track->Video.hEffects[1], 0)
+                                                      ? recordAt(track->Video.hEffects[1], 0)->cookie
+                                                      : 0);
+            YqVideoPlugin_DestroyCacheList(track->Video.hEffects[1]);
+        }
+        track->Video.hEffects[1] = fresh;
+        return VideoFx_AttachKeyframeLane(&track->Envelopes, effect, track, VIDEOFX_BIND_COMPOSITOR, kTrackExtent);
+    }
+    const LONG cookie = trackCookie(track, false);
+    tYQVIDEOFILTERCACHE* effect = VideoFxChain_AddEffect(&track->Video.hEffects[0], info);
+    if (!effect)
+        return E_OUTOFMEMORY;
+    effect->cookie = cookie;
+    return VideoFx_AttachKeyframeLane(&track->Envelopes, effect, track, VIDEOFX_BIND_TRACK, kTrackExtent);
+}
+
+}  // namespace
+
+HRESULT VideoFx_AddEventEffects(YQTRACKEVENT* event, HYQLIST items, NANOTIME time, BOOL lock)
+{
+    if (!event || !items || event->eMediaType != YQMT_VIDEO || (event->fdwState & YQES_VIDEOSKIP))
+        return S_OK;
+    YQPROJECT* doc = projectOfEvent(event);
+    const bool locked = lock && doc && Project_Lock(doc, TRUE) == S_OK;
+    for (LONG i = 0; i < items->count; ++i)
+        if (const tYQVIDEOPLUGINENTRY* info = itemAt(items, i))
+            VideoFx_AddEffectToEvent(event, info, time);
+    if (locked)
+        Project_Unlock(doc, TRUE);
+    return S_OK;
+}
+
+HRESULT VideoFx_AddTrackEffects(YQTRACK* track, HYQLIST items, NANOTIME time, BOOL lock)
+{
+    if (!track || !items || track->eMediaType != YQMT_VIDEO)
+        return E_INVALIDARG;
+    YQPROJECT* doc = track->pProject;
+    HRESULT hr = S_OK;
+    for (LONG i = 0; i < items->count; ++i) {
+        const tYQVIDEOPLUGINENTRY* info = itemAt(items, i);
+        if (!info)
+            continue;
+        if (info->kind == VIDEOFX_KIND_TRANSITION) {
+            // The carrier's own action takes the lock it needs.
+            hr = VideoFx_AddTransitionAt(doc, track, time, info);
+        } else {
+            const bool locked = lock && doc && Project_Lock(doc, TRUE) == S_OK;
+            hr = addOneTrackEffect(track, info);
+            if (locked)
+                Project_Unlock(doc, TRUE);
+        }
+        if (FAILED(hr))
+            break;
+    }
+    // No undo step: the document is marked modified so that it is saved.
+    VideoMotion_Changed(doc);
+    return hr;
+}
+
+HRESULT VideoFx_AddOutputEffects(YQPROJECT* doc, HYQLIST items)
+{
+    if (!doc || !items)
+        return E_INVALIDARG;
+    HRESULT hr = S_OK;
+    Project_Lock(doc, TRUE);
+    HYQLIST chain = Project_GetVideoFilterCache(doc);
+    for (LONG i = 0; i < items->count; ++i) {
+        const tYQVIDEOPLUGINENTRY* info = itemAt(items, i);
+        if (info && !VideoFxChain_AddEffect(&chain, info)) {
+            hr = E_OUTOFMEMORY;
+            break;
+        }
+    }
+    Project_SetVideoFilterCache(doc, chain);
+    Project_Unlock(doc, TRUE);
+    VideoMotion_Changed(doc);
+    return hr;
+}
+
 HRESULT VideoFx_AttachKeyframeLane(tENVELOPESET* set, tYQVIDEOFILTERCACHE* effect, void* owner, int binding,
                                    NANOTIME extent)
 {

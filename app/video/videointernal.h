@@ -23,6 +23,8 @@
 //   c. a cache's slot-list lock (guards every slot field);
 //   d. a cache's request-queue lock;
 //   e. the worker's command lock (a leaf).
+// The effect apply lock (framefx.cpp) is a leaf of its own: held only
+// around one plug-in run, never while a frame is read.
 // The busy word beside a cache is no lock: a store and a destruction
 // exclude each other through it without waiting while holding anything.
 #ifndef TALUN_VIDEO_VIDEOINTERNAL_H

@@ -11,7 +11,34 @@
 typedef struct tTHUMBHOLDER {
     tFRAMECACHE*  cache;
     volatile LONG busy;  /* FRAMECACHE_FREE, _CLOSED or _STORING */
+    /* What the strip was last painted for (UI thread only). */
+    NANOTIME      boundStart, boundLength;
+    const void*   boundTake;  /* the active take's media */
+    HWND          capture;    /* the window that held the mouse while the event changed */
 } tTHUMBHOLDER;
+
+/* One thumbnail of a strip: the time within the event whose frame it shows,
+ * its place (cut at the visible right edge) and the width of the picture
+ * drawn in it. */
+typedef struct tTHUMBSLOT {
+    LONG     index;
+    NANOTIME time;
+    RECT     rect;
+    LONG     fullWidth;
+    BOOL     last;   /* the strip's last slot */
+} tTHUMBSLOT;
+
+/* What a strip is laid out from. */
+typedef struct tTHUMBSTRIP {
+    RECT     visible;     /* the event's visible rectangle */
+    LONG     startX;      /* the x of the event's start */
+    NANOTIME length;      /* the event's length */
+    double   timePerPixel;
+    SIZE     frame;       /* the media's frame size */
+    LONGLONG lastFrame;   /* the take frame of the event's last instant; 0 a still */
+    double   fps;         /* the media's rate */
+    BOOL     endsOnly;    /* the first and last frame only */
+} tTHUMBSTRIP;
 
 // The event's holder, made on first use (null without memory).
 tTHUMBHOLDER* VideoThumbs_Holder(YQTRACKEVENT* event, BOOL create);
@@ -23,6 +50,14 @@ void VideoThumbs_ForgetAll(void);
 // retryMs milliseconds.
 void VideoThumbs_Store(YQPROJECT* doc, YQTRACKEVENT* event, LONGLONG key, const BITMAPINFOHEADER* header,
                        const void* bits, DWORD retryMs);
+
+// The slots of a strip, from the first visible one to the visible right
+// edge (at most max); their count.
+LONG VideoThumbStrip_Layout(const tTHUMBSTRIP* strip, tTHUMBSLOT* slots, LONG max);
+
+// The text of a transition's box: "AtoB / name" (or "BtoA") of its first
+// effect's plug-in; empty without a transition.
+void VideoThumbStrip_TransitionText(YQTRACKEVENT* event, char* out, size_t size);
 
 // The body of a video event in the Tracks window (the table's ThumbDrawEvent).
 void VideoThumbStrip_Draw(HDC dc, const RECT* clip, YQTRACKEVENT* event, const RECT* visible, LONG startX, LONG endX,

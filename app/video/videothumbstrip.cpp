@@ -5,11 +5,13 @@
 // is a labelled box.  UI thread, but for the cache's callbacks (worker).
 #include <windows.h>
 #include <stdio.h>
+#include <vector>
 #include "talun/framecache.h"
 #include "talun/framerender.h"
 #include "talun/project.h"
 #include "talun/viewservices.h"
 #include "talunk.h"
+#include "videofxinternal.h"
 #include "videointernal.h"
 #include "videothumbs.h"
 
@@ -18,7 +20,10 @@ namespace {
 constexpr LONG kDefaultThumbnails = 10080;  // "Default Cached Thumbnails Per Event", 6
 constexpr LONG kDrawFrames = 10049;         // "Draw Video Frames", on
 constexpr LONG kDrawFrameNumbers = 10076;   // "Draw Video Frame Nums", on
-constexpr LONG kMinSlot = 13;               // smaller slots are plain blocks
+constexpr LONG kEndFramesOnly = 10050;      // "Draw End Frames Only", off
+constexpr LONG kMinSlot = 13;
+constexpr UINT IDS_BTOA = 20013;            // "BtoA"
+constexpr UINT IDS_ATOB = 20014;            // "AtoB"               // smaller slots are plain blocks
 
 LONG mulDivRound(LONG a, LONG b, LONG c)
 {
@@ -67,7 +72,9 @@ void dim(HDC dc, const RECT& r)
     DeleteObject(brush);
 }
 
-void frameNumber(HDC dc, const RECT& r, LONGLONG frame, bool dimmed)
+// The frame's number at the slot's bottom left, and the event's last
+// frame at its bottom right when given and there is room.
+void frameNumber(HDC dc, const RECT& r, LONGLONG frame, bool dimmed, LONGLONG lastFrame)
 {
     char text[32];
     snprintf(text, sizeof(text), "%lld", (long long)frame);
@@ -81,22 +88,155 @@ void frameNumber(HDC dc, const RECT& r, LONGLONG frame, bool dimmed)
     SetBkColor(dc, dimmed ? RGB(128, 128, 128) : RGB(255, 255, 255));
     SetTextColor(dc, RGB(0, 0, 0));
     ExtTextOutA(dc, r.left + 1, r.bottom - size.cy, ETO_CLIPPED | ETO_OPAQUE, &box, text, lstrlenA(text), nullptr);
-}
-
-void drawTransition(HDC dc, YQTRACKEVENT* e, const RECT& visible)
-{
-    RECT r = visible;
-    DrawEdge(dc, &r, EDGE_ETCHED, BF_RECT | BF_ADJUST);
-    fillRect(dc, r, GetSysColor(COLOR_BTNFACE));
-    if (!e->Video.hEffects || e->Video.hEffects->count == 0)
+    if (lastFrame < 0)
         return;
-    const char* way = (e->Video.fdwVideo & YQVF_REVERSE) ? "BtoA" : "AtoB";
-    SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
-    SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
-    ExtTextOutA(dc, r.left, r.top, ETO_CLIPPED | ETO_OPAQUE, &r, way, lstrlenA(way), nullptr);
+    char end[32];
+    snprintf(end, sizeof(end), "%lld", (long long)lastFrame);
+    SIZE endSize{};
+    GetTextExtentPoint32A(dc, end, lstrlenA(end), &endSize);
+    RECT right{r.right - endSize.cx - 2, box.top, r.right - 1, box.bottom};
+    if (right.left <= box.right)
+        return;  // it would cover the first number
+    ExtTextOutA(dc, right.left + 1, r.bottom - size.cy, ETO_CLIPPED | ETO_OPAQUE, &right, end, lstrlenA(end),
+                nullptr);
 }
 
 }  // namespace
+
+void VideoThumbStrip_TransitionText(YQTRACKEVENT* e, char* out, size_t size)
+{
+    if (!out || size == 0)
+        return;
+    out[0] = 0;
+    if (!e || !e->Video.hEffects || e->Video.hEffects->count == 0)
+        return;
+    const tYQVIDEOFILTERCACHE* fx = reinterpret_cast<tYQVIDEOFILTERCACHE**>(e->Video.hEffects->storage)[0];
+    char way[32] = {};
+    if (HYQLANG lang = App_GetLanguage())
+        YqLoadString(lang, (e->Video.fdwVideo & YQVF_REVERSE) ? IDS_BTOA : IDS_ATOB, way, sizeof way);
+    // The names of the installed plug-ins, read once: boxes are painted often.
+    static const videofx::InstalledPlugins installed;
+    char name[260] = {};
+    if (fx)
+        installed.nameOf(fx->clsid, name, sizeof name);
+    snprintf(out, size, "%s / %s", way, name);
+}
+
+namespace {
+
+// The box of a transition: its direction and its plug-in's name.
+void drawTransition(HDC dc, YQTRACKEVENT* e, const RECT& visible)
+{
+    RECT r = visible;
+    const bool selected = (e->fdwState & 0x10) != 0;
+    const COLORREF back = GetSysColor(COLOR_BTNFACE);
+    DrawEdge(dc, &r, EDGE_ETCHED, BF_RECT | BF_ADJUST);
+    r.bottom -= (e->pTrack && (e->pTrack->fdwState & 0x40000)) ? 4 : 1;
+    if (r.bottom < r.top)
+        r.bottom = r.top;
+    fillRect(dc, r, selected ? GetSysColor(COLOR_HIGHLIGHT) : back);
+    char text[300];
+    VideoThumbStrip_TransitionText(e, text, sizeof text);
+    SetBkColor(dc, selected ? GetSysColor(COLOR_HIGHLIGHT) : back);
+    SetTextColor(dc, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_BTNTEXT));
+    if (text[0])
+        ExtTextOutA(dc, r.left, r.top, ETO_CLIPPED | ETO_OPAQUE, &r, text, lstrlenA(text), nullptr);
+}
+
+}  // namespace
+
+LONG VideoThumbStrip_Layout(const tTHUMBSTRIP* s, tTHUMBSLOT* slots, LONG max)
+{
+    if (!s || !slots || max <= 0 || s->frame.cx <= 0 || s->frame.cy <= 0 || s->timePerPixel <= 0 || s->length <= 0)
+        return 0;
+    const double tp = s->timePerPixel;
+    const LONG w = s->frame.cx, h = s->frame.cy;
+    const LONG visibleHeight = s->visible.bottom - s->visible.top;
+    LONG th = visibleHeight >= 7 ? visibleHeight - 6 : 1;
+    LONG tw = mulDivRound(h, w, th);
+    const NANOTIME len = s->length;
+    const bool still = s->lastFrame <= 0;
+    const LONG ew = (LONG)((double)len / tp + 0.5);
+    // Narrow events: a still shrinks to the event's width; two pictures of
+    // others must fit, side by side and smaller or standing diagonally.
+    LONG lower = 0;  // how much lower each following slot stands
+    if (ew < 2 * tw + 2) {
+        if (still) {
+            if (ew < tw) {
+                tw = ew > 0 ? ew : 1;
+                th = mulDivRound(w, h, tw);
+            }
+        } else {
+            tw = (ew - 2) / 2 > 0 ? (ew - 2) / 2 : 1;
+            LONG u = th - mulDivRound(w, h, tw);
+            if (u >= th / 2 + 2) {
+                tw = mulDivRound(h, w, th / 2 - 1);
+                if (ew < tw) {
+                    tw = ew > 0 ? ew : 1;
+                    u = th - mulDivRound(w, h, tw);
+                } else {
+                    u = th - th / 2 + 1;
+                }
+                lower = u;
+            }
+            th -= u > 0 ? u : 0;
+            if (th < 1)
+                th = 1;
+        }
+    }
+    LONG n = (LONG)((double)(len - 2 * tp) / ((tw + 2) * tp));
+    if (n < 2)
+        n = still ? 1 : 2;
+    LONG step = 0;  // 1 or 2: slots per frame, in frames
+    if (!still && !s->endsOnly && lower == 0 && s->fps > 0) {
+        if (n > s->lastFrame) {
+            n = (LONG)s->lastFrame + 1;
+            step = 1;
+        } else if (2 * (LONGLONG)n > s->lastFrame) {
+            n = (LONG)s->lastFrame + 1;
+            step = 2;
+        }
+    }
+    if (s->endsOnly && !still)
+        n = 2;
+    if (still)
+        n = 1;
+    const double visibleStart = (double)(s->visible.left - s->startX) * tp;
+    LONG k = visibleStart > 0 ? (LONG)(visibleStart * n / (double)len) : 0;
+    if (step == 2)
+        k -= k % 2;
+    if (k >= n)
+        k = n - 1;
+    const NANOTIME thumbTime = (NANOTIME)(tw * tp + 0.5) > 0 ? (NANOTIME)(tw * tp + 0.5) : 1;
+    const LONG top = s->visible.top + 3;
+    LONG count = 0;
+    for (; k < n && count < max; k += step == 2 ? 2 : 1) {
+        NANOTIME t = 0;
+        if (step > 0)
+            t = (NANOTIME)((double)k / s->fps * 1e7 + 0.5);
+        else if (n > 1)
+            t = (NANOTIME)((double)k * (double)(len - thumbTime) / (double)(n - 1) + 0.5);
+        if (t > len - 1)
+            t = len - 1;
+        const LONG x = s->startX + (LONG)((double)t / tp + 0.5);
+        // The last of the end frames stands where the strip ends and shows
+        // the event's last instant.
+        if (s->endsOnly && k > 0)
+            t = len - 1;
+        if (x > s->visible.right)
+            break;
+        tTHUMBSLOT& slot = slots[count++];
+        slot.index = k;
+        slot.time = t;
+        const LONG y = top + (lower ? (k % 2) * lower : 0);
+        slot.rect = RECT{x, y, x + tw, y + th};
+        slot.fullWidth = tw;
+        if (slot.rect.right > s->visible.right)
+            slot.rect.right = s->visible.right;
+        slot.last = k + (step == 2 ? 2 : 1) >= n;
+    }
+    return count;
+}
 
 void VideoThumbStrip_Draw(HDC dc, const RECT* clip, YQTRACKEVENT* e, const RECT* visible, LONG startX, LONG endX,
                           double tp, HWND notify)
@@ -119,41 +259,57 @@ void VideoThumbStrip_Draw(HDC dc, const RECT* clip, YQTRACKEVENT* e, const RECT*
               visible->bottom - 1};
     fillRect(dc, back, RGB(255, 255, 255));
     YQPROJECT* doc = e->pTrack ? e->pTrack->pProject : nullptr;
-    SIZE frame{};
-    Event_GetVideoFrameFormat(doc, e, nullptr, nullptr, &frame);
-    const LONG visibleHeight = visible->bottom - visible->top;
-    if (frame.cx <= 0 || frame.cy <= 0 || !e->hVideoStream || visibleHeight < 7 || tp <= 0)
+    tTHUMBSTRIP strip{};
+    YQVIDEOEXTENSION vex{};
+    strip.fps = Event_GetVideoFrameFormat(doc, e, nullptr, &vex, &strip.frame);
+    if (strip.fps <= 0)
+        strip.fps = vex.dFPS;
+    if (strip.frame.cx <= 0 || strip.frame.cy <= 0 || !e->hVideoStream || tp <= 0)
         return;
-    const LONG th = visibleHeight - 6;
-    LONG tw = mulDivRound(frame.cy, frame.cx, th);
     tTHUMBHOLDER* holder = VideoThumbs_Holder(e, TRUE);
     if (!holder)
         return;
     tFRAMECACHE* cache = holder->cache;
-    FrameCache_SetCallbacks(cache, renderThumb, e, thumbReady, notify, 200);
-    FrameCache_SetFrameSize(cache, SIZE{tw, th});
-    const NANOTIME len = e->ntLength;
-    const LONGLONG last = Event_TimeToTakeFrame(doc, e, len - 1);
-    const bool still = last <= 0;
-    const LONG ew = endX - startX;
-    LONG n = (LONG)((double)(len - 2 * tp) / ((tw + 2) * tp));
-    if (n < 2)
-        n = still ? 1 : 2;
-    if (still)
-        n = 1;
-    const NANOTIME thumbTime = (NANOTIME)(tw * tp + 0.5) > 0 ? (NANOTIME)(tw * tp + 0.5) : 1;
+    // A new take empties the cache; a move or trim under the mouse shows the
+    // end frames only while the same window keeps the mouse.
+    const void* take = e->pActiveTake ? (const void*)e->pActiveTake->pMedia : nullptr;
+    if (take != holder->boundTake) {
+        FrameCache_Invalidate(cache);
+        holder->boundTake = take;
+    }
+    HWND capture = GetCapture();
+    if (e->ntStart != holder->boundStart || e->ntLength != holder->boundLength) {
+        holder->boundStart = e->ntStart;
+        holder->boundLength = e->ntLength;
+        holder->capture = capture;
+    } else if (holder->capture && holder->capture != capture) {
+        holder->capture = nullptr;
+    }
+    strip.visible = *visible;
+    strip.startX = startX;
+    strip.length = e->ntLength;
+    strip.timePerPixel = tp;
+    strip.lastFrame = Event_TimeToTakeFrame(doc, e, e->ntLength - 1);
+    strip.endsOnly = Prefs_Long(kEndFramesOnly, 0) || (holder->capture && holder->capture == capture);
+    const bool still = strip.lastFrame <= 0;
+    std::vector<tTHUMBSLOT> slots;
+    try {
+        slots.resize((size_t)((visible->right - visible->left) / 3 + 4));
+    } catch (...) {
+        return;
+    }
+    const LONG count = VideoThumbStrip_Layout(&strip, slots.data(), (LONG)slots.size());
     const bool numbers = Prefs_Long(kDrawFrameNumbers, 1) && !still;
-    for (LONG k = 0; k < n; ++k) {
-        const NANOTIME t = n > 1 ? (NANOTIME)((double)k * (double)(len - thumbTime) / (double)(n - 1) + 0.5) : 0;
-        LONGLONG f = Event_TimeToTakeFrame(doc, e, t < len ? t : len - 1);
-        const LONG x = startX + (LONG)((double)t / tp + 0.5);
-        if (x > visible->right)
-            break;
-        RECT slot{x, visible->top + 3, x + tw, visible->top + 3 + th};
-        if (slot.right > visible->right)
-            slot.right = visible->right;
+    const LONG ew = endX - startX;
+    SIZE size{count > 0 ? slots[0].fullWidth : 1, count > 0 ? slots[0].rect.bottom - slots[0].rect.top : 1};
+    FrameCache_SetCallbacks(cache, renderThumb, e, thumbReady, notify, 200);
+    FrameCache_SetFrameSize(cache, size);
+    for (LONG i = 0; i < count; ++i) {
+        const tTHUMBSLOT& s = slots[(size_t)i];
+        const RECT& slot = s.rect;
         if (slot.right <= visible->left)
             continue;
+        const LONGLONG f = Event_TimeToTakeFrame(doc, e, s.time);
         if (slot.right - slot.left < kMinSlot || slot.bottom - slot.top < kMinSlot || ew < kMinSlot) {
             fillRect(dc, slot, RGB(64, 64, 64));
             continue;
@@ -171,17 +327,24 @@ void VideoThumbStrip_Draw(HDC dc, const RECT* clip, YQTRACKEVENT* e, const RECT*
         }
         RECT meet{};
         if (picture) {
-            if (!clip || IntersectRect(&meet, &slot, clip))
-                drawSlot(dc, slot, picture);
+            if (!clip || IntersectRect(&meet, &slot, clip)) {
+                // A slot cut at the right edge shows the left part of its picture.
+                RECT whole = slot;
+                whole.right = slot.left + s.fullWidth;
+                const int saved = SaveDC(dc);
+                IntersectClipRect(dc, slot.left, slot.top, slot.right, slot.bottom);
+                drawSlot(dc, whole, picture);
+                RestoreDC(dc, saved);
+            }
             FrameCache_ReleaseFrame(cache, picture);
         }
         if (dimmed)
             dim(dc, slot);
         if (numbers && (!clip || IntersectRect(&meet, &slot, clip)))
-            frameNumber(dc, slot, f, dimmed);
+            frameNumber(dc, slot, f, dimmed, s.last ? strip.lastFrame : -1);
     }
     // Room for the strip's pictures, then the worker renders what is missing.
-    const LONG wanted = n + Prefs_Long(kDefaultThumbnails, 6);
+    const LONG wanted = count + Prefs_Long(kDefaultThumbnails, 6);
     tFRAMECACHESTATS st{};
     FrameCache_GetStats(cache, &st);
     if (st.capacity < wanted)

@@ -133,6 +133,8 @@ HRESULT CYqDibSurface::attach(const BITMAPINFOHEADER* h, void* b, const RECT* r,
         HRESULT hr = allocate(w, ht, floatLayout ? kLayoutFloat : kLayoutArgb);
         if (FAILED(hr))
             return hr;
+        // The caller's pitch is that of its own picture, not of the copy.
+        extCopy_.lPitch = 0;
         return YqDibCopy(header_, bits_, nullptr, nullptr, h, b, r, x, 3);
     }
     layout_ = floatLayout ? kLayoutFloat : kLayoutArgb;

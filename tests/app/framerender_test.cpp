@@ -134,6 +134,48 @@ TEST_F(FrameRenderSlot, SequenceNumbersSpareRedraws)
     EXPECT_FLOAT_EQ(0.0f, colour.r);
 }
 
+TEST_F(FrameRenderSlot, TheTimingOverlaySitsAtTheBottom)
+{
+    setFormat(160, 120, 25);
+    ASSERT_EQ(S_OK, Project_SelectVideoOutput(doc, 0, FALSE));
+    YQVIDEOOUTPUT* slot = Project_GetVideoOutput(doc, 0, nullptr);
+    ASSERT_NE(nullptr, slot);
+    ASSERT_NE(nullptr, slot->Overlay.hdc) << "the slot has its text bitmap";
+    const LONG textHeight = abs(slot->Overlay.bmi.bmiHeader.biHeight);
+    ASSERT_GT(textHeight, 0);
+    YQVIDEOEXTENSION out{};
+    Project_GetVideoFormat(doc, nullptr, &out, nullptr);
+    out.dFPS = 25;
+    Dib plain(160, 120), burnt(160, 120);
+    LONG seq = -1;
+    ASSERT_EQ(S_OK, VideoPreview_RenderFrame(7, slot, plain.h, plain.bits(), &out, nullptr, &seq, 3));
+    appdoubles::setPref<LONG>(YQPREF_VIDEOBURNIN, 1);
+    seq = -1;
+    ASSERT_EQ(S_OK, VideoPreview_RenderFrame(9, slot, burnt.h, burnt.bits(), &out, nullptr, &seq, 3));
+    // The rows above the overlay are the picture; the overlay's rows hold
+    // the text's white background and its black letters.
+    const LONG top = 120 - textHeight - 2;
+    ASSERT_GT(top, 0);
+    for (LONG y = 0; y < top; ++y)
+        ASSERT_EQ(0, memcmp(plain.at(0, y), burnt.at(0, y), 160 * 3)) << "row " << y;
+    int white = 0, black = 0;
+    for (LONG y = top; y < 118; ++y)
+        for (LONG x = 2; x < 158; ++x) {
+            const BYTE* p = burnt.at(x, y);
+            white += p[0] == 255 && p[1] == 255 && p[2] == 255;
+            black += p[0] == 0 && p[1] == 0 && p[2] == 0;
+        }
+    EXPECT_GT(white, 156 * (118 - top) / 2) << "the text's background";
+    EXPECT_GT(black, 20) << "and its letters";
+    EXPECT_EQ(0, memcmp(plain.at(0, 119), burnt.at(0, 119), 160 * 3)) << "the last two rows stay the picture";
+    EXPECT_EQ(1, slot->aFrameInfo[0][1]) << "one call counted";
+    EXPECT_EQ(9, slot->aFrameInfo[0][2]) << "the frame shown";
+    // The same frame again: skipped, still counted and marked.
+    EXPECT_EQ(1, VideoPreview_RenderFrame(9, slot, burnt.h, burnt.bits(), &out, nullptr, &seq, 3));
+    EXPECT_EQ(2, slot->aFrameInfo[0][1]);
+    appdoubles::setPref<LONG>(YQPREF_VIDEOBURNIN, 0);
+}
+
 // ---- the interop half ----
 
 // One case of the script: the lines of cases.txt.

@@ -3,6 +3,7 @@
 // keyframes mirrored into the lanes.
 #include <gtest/gtest.h>
 #include <string.h>
+#include <string>
 #include <vector>
 #include <ocidl.h>
 #include "talun/envelope.h"
@@ -11,25 +12,13 @@
 #include "videofixture.h"
 #include "videotestfx.h"
 #include "vfxsetup.h"
+#include "../../app/video/videothumbs.h"
 
 namespace {
 
-tYQVIDEOPLUGINENTRY entry(const CLSID& clsid, LONG kind)
-{
-    tYQVIDEOPLUGINENTRY e{};
-    e.clsid = clsid;
-    e.kind = kind;
-    return e;
-}
+tYQVIDEOPLUGINENTRY (*const entry)(const CLSID&, LONG) = testPluginEntry;
 
-bool pluginsReady()
-{
-    CoInitialize(nullptr);
-    static int state = -1;
-    if (state < 0)
-        state = setUpTestVideoPlugins() ? 1 : 0;
-    return state == 1;
-}
+bool (*const pluginsReady)() = testVideoPluginsReady;
 
 NANOTIME at(double s) { return (NANOTIME)(s * YQ_NT_SECOND); }
 
@@ -272,6 +261,97 @@ TEST_F(VideoFx, AChangeOnTheEffectsPageBecomesTheKeyframeAtItsCurrentTime)
     EXPECT_FLOAT_EQ(0.125f, keyframeAmount(back, 1));
     EXPECT_EQ(4, backLane->points->count);
     EXPECT_EQ(3, VideoFx_GetKeyframeCount(fx)) << "the first event's effect is left alone";
+}
+
+TEST_F(VideoFx, EventEffectsFromAListAndTheChainsMenu)
+{
+    YQTRACKEVENT* e = event(0, at(4));
+    YQTRACKEVENT* other = event(at(2), at(4), 1);
+    const tYQVIDEOPLUGINENTRY invert = entry(CLSID_TalunTestInvert, 1);
+    const tYQVIDEOPLUGINENTRY fade = entry(CLSID_TalunTestCrossFade, VIDEOFX_KIND_TRANSITION);
+    HYQLIST items = nullptr;
+    ASSERT_EQ(S_OK, YqList_CreateExZ(&items, sizeof(void*), 4, 4, 0, nullptr, nullptr, nullptr));
+    for (const tYQVIDEOPLUGINENTRY* p : {&invert, (const tYQVIDEOPLUGINENTRY*)nullptr, &invert, &fade})
+        YqList_InsertList(items, -1, &p, 1);
+    // A skipped event takes none.
+    other->fdwState |= YQES_VIDEOSKIP;
+    EXPECT_EQ(S_OK, VideoFx_AddEventEffects(other, items, at(3), TRUE));
+    EXPECT_EQ(nullptr, other->Video.hEffects);
+    EXPECT_EQ(nullptr, carrierOf());
+    other->fdwState &= ~YQES_VIDEOSKIP;
+    // Two filters on the event, the transition as a carrier over the overlap.
+    EXPECT_EQ(S_OK, VideoFx_AddEventEffects(e, items, at(3), TRUE));
+    ASSERT_NE(nullptr, e->Video.hEffects);
+    EXPECT_EQ(2, e->Video.hEffects->count);
+    YQTRACKEVENT* carrier = carrierOf();
+    ASSERT_NE(nullptr, carrier);
+    EXPECT_EQ(at(2), carrier->ntStart);
+    EXPECT_EQ(at(2), carrier->ntLength);
+    // The menus: the plug-ins' names as the kernel lists them, ids first + cookie.
+    HYQLIST installed = nullptr;
+    YqVideoPlugin_EnumeratePlugins(&installed);
+    std::string invertName, fadeName;
+    for (LONG i = 0; installed && i < installed->count; ++i) {
+        const tYQVIDEOPLUGINENTRY* p =
+            reinterpret_cast<const tYQVIDEOPLUGINENTRY*>(installed->storage + (size_t)i * installed->itemSize);
+        if (IsEqualGUID(p->clsid, CLSID_TalunTestInvert))
+            invertName = p->name;
+        if (IsEqualGUID(p->clsid, CLSID_TalunTestCrossFade))
+            fadeName = p->name;
+    }
+    if (installed)
+        YqList_Destroy(installed);
+    ASSERT_FALSE(invertName.empty()) << "the test invert is installed";
+    HMENU menu = CreatePopupMenu();
+    VideoFx_AppendEffectsToMenu(menu, e->Video.hEffects, 1000, 1017);
+    ASSERT_EQ(1, GetMenuItemCount(menu)) << "cookie 18 lies past the last id";
+    char text[300] = {};
+    GetMenuStringA(menu, 0, text, sizeof text, MF_BYPOSITION);
+    EXPECT_EQ(invertName, text);
+    EXPECT_EQ(1017u, GetMenuItemID(menu, 0));
+    EXPECT_FALSE(GetMenuState(menu, 0, MF_BYPOSITION) & MF_GRAYED) << "the invert has automation";
+    VideoFx_AppendEffectsToMenu(menu, e->Video.hEffects, 1000, 1100);
+    EXPECT_EQ(3, GetMenuItemCount(menu));
+    EXPECT_EQ(1018u, GetMenuItemID(menu, 2));
+    // The cross-fade has no automation: greyed, and said so.
+    VideoFx_AppendEffectsToMenu(menu, carrier->Video.hEffects, 2000, 2100);
+    ASSERT_EQ(4, GetMenuItemCount(menu));
+    GetMenuStringA(menu, 3, text, sizeof text, MF_BYPOSITION);
+    EXPECT_EQ(fadeName + " (No Automation Interface) ", text);
+    EXPECT_TRUE(GetMenuState(menu, 3, MF_BYPOSITION) & MF_GRAYED);
+    DestroyMenu(menu);
+    YqList_Destroy(items);
+}
+
+TEST_F(VideoFx, ATransitionsBoxSaysItsWayAndPlugIn)
+{
+    YQTRACKEVENT* a = event(0, at(4));
+    YQTRACKEVENT* b = event(at(2), at(4), 1);
+    ASSERT_TRUE(a && b);
+    const tYQVIDEOPLUGINENTRY fade = entry(CLSID_TalunTestCrossFade, VIDEOFX_KIND_TRANSITION);
+    ASSERT_EQ(S_OK, VideoFx_AddTransitionAt(doc, ruler, at(3), &fade));
+    YQTRACKEVENT* carrier = carrierOf();
+    ASSERT_NE(nullptr, carrier);
+    HYQLIST installed = nullptr;
+    YqVideoPlugin_EnumeratePlugins(&installed);
+    std::string name;
+    for (LONG i = 0; installed && i < installed->count; ++i) {
+        const tYQVIDEOPLUGINENTRY* p =
+            reinterpret_cast<const tYQVIDEOPLUGINENTRY*>(installed->storage + (size_t)i * installed->itemSize);
+        if (IsEqualGUID(p->clsid, CLSID_TalunTestCrossFade))
+            name = p->name;
+    }
+    if (installed)
+        YqList_Destroy(installed);
+    ASSERT_FALSE(name.empty());
+    char text[300];
+    VideoThumbStrip_TransitionText(carrier, text, sizeof text);
+    EXPECT_EQ("AtoB / " + name, std::string(text));
+    carrier->Video.fdwVideo |= YQVF_REVERSE;
+    VideoThumbStrip_TransitionText(carrier, text, sizeof text);
+    EXPECT_EQ("BtoA / " + name, std::string(text));
+    VideoThumbStrip_TransitionText(a, text, sizeof text);
+    EXPECT_STREQ("", text) << "no transition, no text";
 }
 
 }  // namespace

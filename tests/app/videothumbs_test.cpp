@@ -26,6 +26,9 @@ protected:
         FrameCacheThread_Stop();
         Video_RegisterServices(previous);
     }
+    // The clip on a video track painted until the worker has rendered its
+    // pictures; the picture saved as <name>.bmp, the event's place in <name>.txt.
+    void paintClip(const std::string& name);
     const VIDEOSERVICES* previous = nullptr;
 };
 
@@ -48,7 +51,7 @@ void savePicture(const std::string& path, const uint32_t* bits, LONG w, LONG h)
     o.write((const char*)bits, (std::streamsize)w * h * 4);
 }
 
-TEST_F(DISABLED_VideoThumbsInterop, PaintTheThumbnails)
+void DISABLED_VideoThumbsInterop::paintClip(const std::string& name)
 {
     const char* outEnv = getenv("TALUN_OUT");
     ASSERT_NE(nullptr, outEnv);
@@ -71,11 +74,24 @@ TEST_F(DISABLED_VideoThumbsInterop, PaintTheThumbnails)
     const tEVENTPAINTITEM* item = itemOf(e);
     ASSERT_NE(nullptr, item) << "the list holds " << (view.paintList ? view.paintList->count : -1) << " items; event "
                              << (void*)e << " track type " << t->eMediaType << " events " << t->hEvents->count;
-    savePicture(out + "strip.bmp", bits, pw, ph);
-    std::ofstream(out + "strip.txt") << item->viewState->visibleRect.left << " " << item->viewState->visibleRect.top
-                                    << " " << item->viewState->visibleRect.right << " "
-                                    << item->viewState->visibleRect.bottom << " " << item->viewState->startX << " "
-                                    << view.paintList->timePerPixel << "\n";
+    savePicture(out + name + ".bmp", bits, pw, ph);
+    std::ofstream(out + name + ".txt") << item->viewState->visibleRect.left << " " << item->viewState->visibleRect.top
+                                       << " " << item->viewState->visibleRect.right << " "
+                                       << item->viewState->visibleRect.bottom << " " << item->viewState->startX << " "
+                                       << view.paintList->timePerPixel << "\n";
+}
+
+TEST_F(DISABLED_VideoThumbsInterop, PaintTheThumbnails)
+{
+    paintClip("strip");
+}
+
+// "Draw End Frames Only": the first and the last frame, nothing between.
+TEST_F(DISABLED_VideoThumbsInterop, PaintTheEndFramesOnly)
+{
+    appdoubles::setPref<LONG>(10050, 1);
+    paintClip("ends");
+    appdoubles::setPref<LONG>(10050, 0);
 }
 
 }  // namespace

@@ -360,6 +360,26 @@ TEST(VideoApply, InvertOn24And32BitDibs)
               REGDB_E_CLASSNOTREG);
 }
 
+TEST(VideoApply, PicturesWithTheirInfoExtensions)
+{
+    NEED_VIDEO_PLUGINS();
+    // Extensions carrying each picture's own pitch: a 24-bit picture is
+    // worked on in a copy of another pitch, which its extension must not
+    // describe.
+    for (int type : {YQPIXEL_RGB24, YQPIXEL_RGB32}) {
+        TestDib src(type, 37, 11), dst(type, 37, 11);
+        fillPattern(src, 5);
+        tYQDIBINFOEXT se{}, de{};
+        ASSERT_EQ(YqInitDibInfoExtension(&se, src.h, 7, 0), S_OK);
+        ASSERT_EQ(YqInitDibInfoExtension(&de, dst.h, 7, 0), S_OK);
+        ASSERT_GT(se.lPitch, 0);
+        ASSERT_EQ(YqVideoPlugin_ApplyFilter(dst.h, dst.bits(), nullptr, &de, 0, 0, src.h, src.bits(), nullptr, &se, 0,
+                                            0, nullptr, nullptr, 0.0, &CLSID_TalunTestInvert, FALSE, 0),
+                  S_OK) << type;
+        expectPixels(dst, src, nullptr, 0, [](int a, int) { return 255 - a; }, type == 27 ? "24-bit" : "32-bit");
+    }
+}
+
 TEST(VideoApply, ASourceRectangleIsTheInputPicture)
 {
     NEED_VIDEO_PLUGINS();

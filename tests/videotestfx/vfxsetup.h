@@ -6,6 +6,7 @@
 #include <windows.h>
 #include <objbase.h>
 #include "talunk/guids.h"
+#include "talunk/videoplugin.h"
 #include "registration.h"
 
 // Serves the kernel's class to the calling thread's apartment (class
@@ -26,4 +27,23 @@ inline bool serveKernelClass()
 inline bool setUpTestVideoPlugins()
 {
     return registerTestDll("videotestfx.dll") && serveKernelClass();
+}
+
+// The test plug-ins ready for the calling thread (set up once per process).
+inline bool testVideoPluginsReady()
+{
+    CoInitialize(nullptr);
+    static int state = -1;
+    if (state < 0)
+        state = setUpTestVideoPlugins() ? 1 : 0;
+    return state == 1;
+}
+
+// A catalogue entry of a plug-in of the kind.
+inline tYQVIDEOPLUGINENTRY testPluginEntry(const CLSID& clsid, LONG kind)
+{
+    tYQVIDEOPLUGINENTRY e{};
+    e.clsid = clsid;
+    e.kind = kind;
+    return e;
 }

@@ -55,6 +55,30 @@ HRESULT  VideoRender_RenderFrameAt(YQVIDEOOUTPUT* slot, double rate, LONGLONG fr
                                    void* dstBits, const tYQDIBINFOEXT* dstExt, const YQVIDEOEXTENSION* outFormat,
                                    DWORD copyFlags);
 
+/* Effects in the frame path.  The event's chain (or the given one, or
+ * with neither the project's output effects) runs over the picture in
+ * place, each effect from the picture into the scratch bitmap or back,
+ * at time snapped to its owner's frame grid and the progress through the
+ * owner.  A null scratch uses one kept per thread.  A failing effect
+ * leaves the picture as the effects before it made it and is returned. */
+HRESULT  VideoRender_ApplyEventEffects(YQPROJECT* doc, LONG output, YQTRACKEVENT* event, HYQLIST chain,
+                                       NANOTIME time, const BITMAPINFOHEADER* dst, void* dstBits,
+                                       const tYQDIBINFOEXT* dstExt, DWORD user, const BITMAPINFOHEADER* scratch,
+                                       void* scratchBits, const tYQDIBINFOEXT* scratchExt, DWORD copyFlags);
+/* The carrier's transition from frame A to frame B into the destination;
+ * without a transition, frame B is copied. */
+HRESULT  VideoRender_ApplyTransition(YQTRACKEVENT* carrier, NANOTIME time, const BITMAPINFOHEADER* dst,
+                                     void* dstBits, const tYQDIBINFOEXT* dstExt, const BITMAPINFOHEADER* a,
+                                     void* aBits, const tYQDIBINFOEXT* aExt, const BITMAPINFOHEADER* b, void* bBits,
+                                     const tYQDIBINFOEXT* bExt, DWORD copyFlags);
+/* The effects over a rendered picture of the track at a time: the base
+ * event's chain, the carrier's transition to the overlay event (its own
+ * chain run first), the track's chain, then the project's output effects. */
+HRESULT  VideoRender_ApplyFrameEffects(YQPROJECT* doc, YQTRACK* track, YQTRACKEVENT* base, YQTRACKEVENT* overlay,
+                                       YQTRACKEVENT* carrier, LONGLONG frame, double rate,
+                                       const BITMAPINFOHEADER* dst, void* dstBits, const tYQDIBINFOEXT* dstExt,
+                                       const YQVIDEOEXTENSION* outFormat, DWORD copyFlags);
+
 /* One output frame: progressive, or the two fields of an interlaced
  * output rendered at twice the rate and merged (*second keeps the buffer
  * of the second field between calls; YqDibFree frees it). */

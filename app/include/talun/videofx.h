@@ -24,6 +24,25 @@
 tYQVIDEOFILTERCACHE* VideoFxChain_AddEffect(HYQLIST* chain, const tYQVIDEOPLUGINENTRY* info);
 tYQVIDEOFILTERCACHE* VideoFxChain_FindByCookie(HYQLIST chain, LONG cookie);
 HRESULT VideoFx_AddEffectToEvent(YQTRACKEVENT* event, const tYQVIDEOPLUGINENTRY* info, NANOTIME time);
+/* Adds the plug-ins of a chooser list (an HYQLIST of tYQVIDEOPLUGINENTRY
+ * pointers; null items are skipped) to the video track: a transition
+ * becomes a carrier at the time, a compositor replaces the track's
+ * compositor, anything else is appended to the track's effect chain; each
+ * new effect gets its keyframe lane over the whole track.  Optionally under
+ * the exclusive lock.  The result of the last step. */
+HRESULT VideoFx_AddTrackEffects(YQTRACK* track, HYQLIST items, NANOTIME time, BOOL lock);
+/* Appends the list's plug-ins to the project's output effects, under the
+ * exclusive lock; output effects have no keyframes.  0, or E_OUTOFMEMORY
+ * with the effects added before it kept. */
+HRESULT VideoFx_AddOutputEffects(YQPROJECT* doc, HYQLIST items);
+/* Adds the list's plug-ins to a video event that is not skipped
+ * (VideoFx_AddEffectToEvent for each), optionally under the exclusive
+ * lock.  0. */
+HRESULT VideoFx_AddEventEffects(YQTRACKEVENT* event, HYQLIST items, NANOTIME time, BOOL lock);
+/* Appends an item per effect of the chain: the plug-in's name, the command
+ * first id + cookie (items outside [first id, last id] are left out), greyed
+ * with " (No Automation Interface) " when the effect has no automation. */
+void    VideoFx_AppendEffectsToMenu(HMENU menu, HYQLIST chain, UINT firstId, UINT lastId);
 /* The region a transition dropped at a time takes: the overlap of the base
  * and overlay events there; returns 1 forward, 0 from the overlay back. */
 LONG    Transition_ComputeRegion(NANOTIME* start, NANOTIME* length, NANOTIME time, YQTRACK* track);

@@ -7,7 +7,8 @@ pictures; it saves the painted picture and the event's place.  The first
 thumbnail (at the event's start) and the last (ending at the event's end)
 must show the frames their times choose: each is nearer to ffmpeg's frame
 of that number, scaled to the thumbnail's size, than to any other frame,
-and near it in value.
+and near it in value.  With "Draw End Frames Only" on, the strip holds
+those two thumbnails and nothing between them: the event's white ground.
 """
 import os
 import struct
@@ -24,23 +25,12 @@ tool("ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=%dx%d:rat
      "-c:v", "rawvideo", "-pix_fmt", "bgr24", P("clip.avi"))
 
 run_windows("DISABLED_VideoThumbsInterop.PaintTheThumbnails", out)
-# The painted strip joins the run's screenshots for a person to look at.
+run_windows("DISABLED_VideoThumbsInterop.PaintTheEndFramesOnly", out)
+# The painted strips join the run's screenshots for a person to look at.
 shots = os.path.join(os.environ.get("TALUN_BUILD_DIR", out), "screenshots")
 os.makedirs(shots, exist_ok=True)
-tool("ffmpeg", "-v", "error", "-y", "-i", P("strip.bmp"), os.path.join(shots, "videothumbs_strip.png"))
-
-
-raw = open(P("strip.bmp"), "rb").read()
-off = struct.unpack_from("<I", raw, 10)[0]
-pw, ph = struct.unpack_from("<ii", raw, 18)
-picture = np.frombuffer(raw, np.uint8, pw * abs(ph) * 4, off).reshape(abs(ph), pw, 4)[:, :, :3]
-left, top, right, bottom, start_x = map(int, open(P("strip.txt")).read().split()[:5])
-tp = float(open(P("strip.txt")).read().split()[5])
-th = (bottom - top) - 6
-tw = (W * th + H // 2) // H
-length = 2 * 10 ** 7
-thumb_time = max(int(tw * tp + 0.5), 1)
-slots = [(0, 0), (length - thumb_time, int((length - thumb_time) / 1e7 * FPS))]
+for name in ("strip", "ends"):
+    tool("ffmpeg", "-v", "error", "-y", "-i", P(name + ".bmp"), os.path.join(shots, "videothumbs_%s.png" % name))
 
 
 def scaled(size):
@@ -49,18 +39,43 @@ def scaled(size):
     return np.frombuffer(raw, np.uint8).reshape(-1, size[1], size[0], 3).astype(int)
 
 
-frames = scaled((tw, th))
-# The right part of a slot: the frame number is drawn at its bottom left;
-# the moving colour band at the bottom tells frames of one second apart.
-cols = slice(tw * 2 // 5, tw)
-for time, frame in slots:
-    x = start_x + int(time / tp + 0.5)
-    shown = picture[top + 3:top + 3 + th, x:x + tw].astype(int)
-    if not check(shown.shape == (th, tw, 3), "the slot at x %d lies inside the picture" % x):
-        continue
-    diffs = [float(np.mean(np.abs(shown[:, cols] - f[:, cols]))) for f in frames]
-    best = int(np.argmin(diffs))
-    check(abs(best - frame) <= 0 and diffs[frame] < 20,
-          "the thumbnail at %.2f s shows frame %d (nearest %d, differences %.1f vs %.1f)"
-          % (time / 1e7, frame, best, diffs[frame], diffs[best]))
+def judge(name, ends_only):
+    """The first and the last thumbnail of a painted strip against ffmpeg's
+    frames (the last shows the frame of its own time, or with end frames
+    only the clip's last); the picture between the two."""
+    raw = open(P(name + ".bmp"), "rb").read()
+    off = struct.unpack_from("<I", raw, 10)[0]
+    pw, ph = struct.unpack_from("<ii", raw, 18)
+    picture = np.frombuffer(raw, np.uint8, pw * abs(ph) * 4, off).reshape(abs(ph), pw, 4)[:, :, :3]
+    fields = open(P(name + ".txt")).read().split()
+    left, top, right, bottom, start_x = map(int, fields[:5])
+    tp = float(fields[5])
+    th = (bottom - top) - 6
+    tw = (W * th + H // 2) // H
+    length = 2 * 10 ** 7
+    thumb_time = max(int(tw * tp + 0.5), 1)
+    slots = [(0, 0), (length - thumb_time, 2 * FPS - 1 if ends_only else int((length - thumb_time) / 1e7 * FPS))]
+    frames = scaled((tw, th))
+    # The right part of a slot: the frame number is drawn at its bottom left;
+    # the moving colour band at the bottom tells frames of one second apart.
+    cols = slice(tw * 2 // 5, tw)
+    for time, frame in slots:
+        x = start_x + int(time / tp + 0.5)
+        shown = picture[top + 3:top + 3 + th, x:x + tw].astype(int)
+        if not check(shown.shape == (th, tw, 3), "%s: the slot at x %d lies inside the picture" % (name, x)):
+            continue
+        diffs = [float(np.mean(np.abs(shown[:, cols] - f[:, cols]))) for f in frames]
+        best = int(np.argmin(diffs))
+        check(abs(best - frame) <= 0 and diffs[frame] < 20,
+              "%s: the thumbnail at %.2f s shows frame %d (nearest %d, differences %.1f vs %.1f)"
+              % (name, time / 1e7, frame, best, diffs[frame], diffs[best]))
+    first_end = start_x + tw
+    last_x = start_x + int((length - thumb_time) / tp + 0.5)
+    return picture[top + 3:top + 3 + th, first_end + 1:last_x - 1]
+
+
+between = judge("strip", False)
+check(not np.all(between == 255), "the strip shows thumbnails between its ends")
+between = judge("ends", True)
+check(between.size > 0 and np.all(between == 255), "end frames only: nothing between the two thumbnails")
 finish()
