@@ -117,6 +117,111 @@ TEST(PravexRecord, RefusesWhatItCannotDo)
     static_assert(offsetof(DARVIX_INFO, reserved2) == offsetof(DARVIX_INFO, filterName) + 256, "the spare word ends it");
 }
 
+namespace {
+
+// A reference count read without changing it.
+ULONG refsOf(IUnknown* u)
+{
+    u->AddRef();
+    return u->Release();
+}
+
+// A record holding a live graph, with one stream, as an opened file's
+// record would: calls that take it act on the graph.
+struct GraphRecord {
+    DARVIX_INFO info = {};
+    IUnknown* graph = nullptr;
+    GraphRecord()
+    {
+        if (FAILED(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, (void**)&graph)))
+            return;
+        graph->QueryInterface(IID_IGraphBuilder, (void**)&info.pGraph);
+        graph->QueryInterface(IID_IMediaControl, (void**)&info.pMediaControl);
+        graph->QueryInterface(IID_IMediaSeeking, (void**)&info.pMediaSeeking);
+        info.streamCount = 1;
+        info.streamKind = DARVIX_KIND_VIDEO;
+        info.framesPerSecond = 25;
+    }
+    ~GraphRecord()
+    {
+        for (IUnknown** u : {(IUnknown**)&info.pGraph, (IUnknown**)&info.pMediaControl, (IUnknown**)&info.pMediaSeeking})
+            if (*u)
+                (*u)->Release();
+        if (graph)
+            graph->Release();
+    }
+};
+
+}  // namespace
+
+// The other build keeps its renderer in the words this build leaves unused,
+// and its push source where this build keeps its renderer: a record of it
+// is refused by every call, which neither uses nor releases what it holds.
+TEST(PravexRecord, TakesNoRecordOfTheOtherBuild)
+{
+    ComScope com;
+    typedef HRESULT (*Call)(DARVIX_INFO*);
+    static const struct {
+        const char* name;
+        Call call;
+    } kCalls[] = {
+        {"GetNumSamples", [](DARVIX_INFO* i) { LARGE_INTEGER n; return DarvixGetNumSamples(i, &n); }},
+        {"GetStreamLength", [](DARVIX_INFO* i) { double s; return DarvixGetStreamLength(i, &s); }},
+        {"SeekStream", [](DARVIX_INFO* i) { LONGLONG a; return DarvixSeekStream(i, 0, &a, 0); }},
+        {"ReadAudioSamples", [](DARVIX_INFO* i) { BYTE b[64]; DWORD n; return DarvixReadAudioSamples(i, b, 4, &n); }},
+        {"GetFrameBits", [](DARVIX_INFO* i) { const void* b; LONG n; return DarvixGetFrameBits(i, &b, &n); }},
+        {"GetFrameBitsTime", [](DARVIX_INFO* i) { const void* b; LONGLONG t0, t1; return DarvixGetFrameBitsTime(i, &b, nullptr, &t0, &t1); }},
+        {"GetStreamType", [](DARVIX_INFO* i) { DWORD k; return DarvixGetStreamType(i, 0, &k); }},
+        {"GetPlayPos", [](DARVIX_INFO* i) { LONGLONG p; return DarvixGetPlayPos(i, &p); }},
+        {"StartPlay", [](DARVIX_INFO* i) { return DarvixStartPlay(i, 0); }},
+        {"PausePlay", [](DARVIX_INFO* i) { return DarvixPausePlay(i, 0); }},
+        {"SetVideoWindow", [](DARVIX_INFO* i) { return DarvixSetVideoWindow(i, nullptr, nullptr); }},
+        {"DefaultRender", [](DARVIX_INFO* i) { return DarvixDefaultRender(i, nullptr, nullptr); }},
+        {"StopRaw", [](DARVIX_INFO* i) { return DarvixStopRaw(i); }},
+        {"DelLastFilter", [](DARVIX_INFO* i) { return DarvixDelLastFilter(i); }},
+        {"CloseStream", [](DARVIX_INFO* i) { return DarvixCloseStream(i); }},
+        {"Close", [](DARVIX_INFO* i) { return DarvixClose(i); }},
+    };
+
+    // Taken as its own, the record answers from its graph.
+    {
+        GraphRecord own;
+        ASSERT_NE(nullptr, own.info.pMediaSeeking);
+        LONGLONG pos = -1;
+        EXPECT_EQ(S_OK, DarvixGetPlayPos(&own.info, &pos));
+        EXPECT_EQ(0, pos);
+    }
+
+    IUnknown* foreign = nullptr;
+    ASSERT_EQ(S_OK, CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, (void**)&foreign));
+    for (int variant = 0; variant < 2; ++variant) {
+        GraphRecord r;
+        ASSERT_NE(nullptr, r.info.pMediaSeeking);
+        if (variant == 0) {
+            // The other build's renderer pointer over the unused words.
+            void* other = foreign;
+            memcpy(r.info.reserved, &other, sizeof other);
+        } else {
+            // Its push source (an object of another module) where this
+            // build keeps its renderer.
+            r.info.pRenderer = foreign;
+        }
+        const DARVIX_INFO before = r.info;
+        const ULONG graphRefs = refsOf(r.graph), foreignRefs = refsOf(foreign);
+        for (const auto& c : kCalls) {
+            EXPECT_EQ(E_INVALIDARG, c.call(&r.info)) << c.name << " took the other build's record (" << variant << ")";
+            EXPECT_EQ(0, memcmp(&before, &r.info, sizeof before)) << c.name << " changed the record";
+        }
+        DarvixFreeStruct(&r.info);
+        EXPECT_EQ(0, memcmp(&before, &r.info, sizeof before)) << "FreeStruct changed the record";
+        EXPECT_EQ(graphRefs, refsOf(r.graph)) << "the graph was released";
+        EXPECT_EQ(foreignRefs, refsOf(foreign)) << "the other build's object was released";
+        memset(r.info.reserved, 0, sizeof r.info.reserved);
+        r.info.pRenderer = nullptr;
+    }
+    foreign->Release();
+}
+
 TEST(DISABLED_PravexInterop, StepByStepGraph)
 {
     ASSERT_FALSE(interopOutDir().empty());
