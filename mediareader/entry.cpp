@@ -77,6 +77,9 @@ bool madeHere(const void* object)
 
 bool recordIsOurs(const DARVIX_INFO* info)
 {
+    // A stream's end filter is always this library's renderer or source.
+    if (info->pEndFilter && !madeHere(info->pEndFilter))
+        return false;
 #ifndef DARVIX_PRAVEX
     if (info->pSource && !madeHere(info->pSource))
         return false;

@@ -89,8 +89,9 @@ TEST(DarvixErrors, AFileTheSplitterCannotParseFailsAtOnce)
 }
 
 // The playing build keeps its renderer where this build keeps its push
-// source: a record whose push source or renderer is not this library's
-// object is refused, and what it holds is neither used nor released.
+// source: a record whose push source, renderer or end filter is not this
+// library's object is refused, and what it holds is neither used nor
+// released.
 TEST(DarvixErrors, TakesNoRecordOfTheOtherBuild)
 {
     ComScope com;
@@ -100,12 +101,16 @@ TEST(DarvixErrors, TakesNoRecordOfTheOtherBuild)
         foreign->AddRef();
         return foreign->Release();
     };
-    for (int variant = 0; variant < 2; ++variant) {
+    for (int variant = 0; variant < 3; ++variant) {
         DARVIX_INFO info = {};
         ASSERT_EQ(S_OK, foreign->QueryInterface(IID_IGraphBuilder, (void**)&info.pGraph));
-        info.pEndFilter = (IBaseFilter*)foreign;  // never called: the record is refused first
-        info.streamKind = variant ? DARVIX_KIND_AUDIO : DARVIX_KIND_VIDEO;
-        (variant ? info.pRenderer : info.pSource) = foreign;
+        info.streamKind = variant == 1 ? DARVIX_KIND_AUDIO : DARVIX_KIND_VIDEO;
+        if (variant == 0)
+            info.pSource = foreign;
+        else if (variant == 1)
+            info.pRenderer = foreign;
+        else
+            info.pEndFilter = (IBaseFilter*)foreign;  // never called: the record is refused first
         const DARVIX_INFO before = info;
         const ULONG held = refs();
         BYTE data[64] = {};

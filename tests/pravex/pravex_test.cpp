@@ -194,17 +194,20 @@ TEST(PravexRecord, TakesNoRecordOfTheOtherBuild)
 
     IUnknown* foreign = nullptr;
     ASSERT_EQ(S_OK, CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, (void**)&foreign));
-    for (int variant = 0; variant < 2; ++variant) {
+    for (int variant = 0; variant < 3; ++variant) {
         GraphRecord r;
         ASSERT_NE(nullptr, r.info.pMediaSeeking);
         if (variant == 0) {
             // The other build's renderer pointer over the unused words.
             void* other = foreign;
             memcpy(r.info.reserved, &other, sizeof other);
-        } else {
+        } else if (variant == 1) {
             // Its push source (an object of another module) where this
             // build keeps its renderer.
             r.info.pRenderer = foreign;
+        } else {
+            // Its end filter, which is never this library's renderer.
+            r.info.pEndFilter = (IBaseFilter*)foreign;
         }
         const DARVIX_INFO before = r.info;
         const ULONG graphRefs = refsOf(r.graph), foreignRefs = refsOf(foreign);
@@ -218,6 +221,7 @@ TEST(PravexRecord, TakesNoRecordOfTheOtherBuild)
         EXPECT_EQ(foreignRefs, refsOf(foreign)) << "the other build's object was released";
         memset(r.info.reserved, 0, sizeof r.info.reserved);
         r.info.pRenderer = nullptr;
+        r.info.pEndFilter = nullptr;
     }
     foreign->Release();
 }
@@ -330,6 +334,53 @@ TEST(DISABLED_PravexInterop, SeeksInAStepByStepGraph)
         EXPECT_EQ(S_OK, DarvixReadAudioSamples(&r.info, part.data(), 22050, &frames));
         s << at << " " << actual << " " << r.info.position << " " << frames << "\n";
         writeFile(outPath(at == 44100 ? "seek44100.raw" : "seek1000.raw"), part.data(), frames * align);
+    }
+}
+
+// A file opened through the first build, its streams opened there too, and
+// the record handed to this build: none of its stream calls take it, and
+// the first build closes it afterwards as its own.
+TEST(DISABLED_PravexInterop, RefusesAStreamOfTheOtherBuild)
+{
+    ASSERT_FALSE(interopOutDir().empty());
+    ComScope com;
+    typedef HRESULT(WINAPI * OpenFn)(LPCWSTR, void*, DWORD);
+    typedef HRESULT(WINAPI * RecordFn)(void*);
+    typedef HRESULT(WINAPI * StreamFn)(void*, DWORD);
+    typedef void(WINAPI * FreeFn)(void*);
+    HMODULE first = LoadLibraryW(L"darvix.dll");
+    ASSERT_TRUE(first);
+    auto open = (OpenFn)GetProcAddress(first, "DarvixOpen");
+    auto openStream = (StreamFn)GetProcAddress(first, "DarvixOpenStream");
+    auto closeStream = (RecordFn)GetProcAddress(first, "DarvixCloseStream");
+    auto close = (RecordFn)GetProcAddress(first, "DarvixClose");
+    auto freeStruct = (FreeFn)GetProcAddress(first, "DarvixFreeStruct");
+    ASSERT_TRUE(open && openStream && closeStream && close && freeStruct);
+    const std::wstring in = widen(outPath("in.avi"));
+    for (DWORD n = 0; n < 2; ++n) {
+        // Room for either build's record; the first build's is the shorter.
+        alignas(8) BYTE record[sizeof(DARVIX_INFO)] = {};
+        memcpy(record, &kAsfReader, sizeof kAsfReader);
+        ASSERT_EQ(S_OK, open(in.c_str(), record, DARVIX_OPEN_READ));
+        DARVIX_INFO* info = (DARVIX_INFO*)record;
+        ASSERT_EQ(2u, info->streamCount);  // the count lies at the same place in both
+        ASSERT_EQ(S_OK, openStream(record, n)) << n;
+        BYTE buffer[4096];
+        DWORD got = 7;
+        const void* bits = nullptr;
+        LONG size = 0;
+        LONGLONG t0 = 0, t1 = 0, actual = 0;
+        EXPECT_EQ(E_INVALIDARG, DarvixReadAudioSamples(info, buffer, 256, &got)) << n;
+        EXPECT_EQ(E_INVALIDARG, DarvixGetFrameBits(info, &bits, &size)) << n;
+        EXPECT_EQ(E_INVALIDARG, DarvixGetFrameBitsTime(info, &bits, nullptr, &t0, &t1)) << n;
+        EXPECT_EQ(E_INVALIDARG, DarvixSeekStream(info, 100, &actual, 0)) << n;
+        EXPECT_EQ(E_INVALIDARG, DarvixCloseStream(info)) << n;
+        EXPECT_EQ(E_INVALIDARG, DarvixClose(info)) << n;
+        EXPECT_EQ(nullptr, bits);
+        // Still the first build's stream and file, which it closes.
+        EXPECT_EQ(S_OK, closeStream(record)) << n;
+        EXPECT_EQ(S_OK, close(record)) << n;
+        freeStruct(record);
     }
 }
 
