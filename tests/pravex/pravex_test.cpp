@@ -335,6 +335,16 @@ TEST(DISABLED_PravexInterop, SeeksInAStepByStepGraph)
         s << at << " " << actual << " " << r.info.position << " " << frames << "\n";
         writeFile(outPath(at == 44100 ? "seek44100.raw" : "seek1000.raw"), part.data(), frames * align);
     }
+    // A read of no frames hands out the sample at the position itself,
+    // without a copy: the buffer receives a pointer to its data.
+    LONGLONG actual = -1;
+    ASSERT_EQ(S_OK, DarvixSeekStream(&r.info, 2000, &actual, 0));
+    const void* held = nullptr;
+    DWORD frames = 0;
+    ASSERT_EQ(S_OK, DarvixReadAudioSamples(&r.info, &held, 0, &frames));
+    ASSERT_NE(nullptr, held);
+    EXPECT_GT(frames, 0u);
+    writeFile(outPath("held2000.raw"), held, frames * align);
 }
 
 // A file opened through the first build, its streams opened there too, and
