@@ -511,6 +511,24 @@ TEST(DISABLED_PravexInterop, PlaysIntoAWindow)
         EXPECT_TRUE(SUCCEEDED(DarvixSetVideoWindow(&r.info, nullptr, nullptr)));
         EXPECT_EQ(0u, r.info.hasVideoWindow);
         EXPECT_FALSE(IsWindowVisible(video) && GetParent(video) == win);
+
+        // Parented again and left so: closing the file takes the video
+        // window out of the caller's window.
+        ASSERT_TRUE(SUCCEEDED(DarvixSetVideoWindow(&r.info, win, &place)));
+        EXPECT_EQ(1u, r.info.hasVideoWindow);
+        EXPECT_TRUE(GetParent(video) == win && IsWindowVisible(video));
+        // The graph is kept alive past the close, so that its window is
+        // still there to look at.
+        IGraphBuilder* graph = r.info.pGraph;
+        graph->AddRef();
+        EXPECT_EQ(S_OK, DarvixCloseStream(&r.info));
+        EXPECT_EQ(S_OK, DarvixClose(&r.info));
+        r.opened = false;
+        EXPECT_EQ(0u, r.info.hasVideoWindow);
+        EXPECT_TRUE(IsWindow(video));
+        EXPECT_FALSE(IsWindowVisible(video) && GetParent(video) == win)
+            << "the closed file's video window stays in the caller's window";
+        graph->Release();
     }
     DestroyWindow(win);
 }
