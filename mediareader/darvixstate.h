@@ -22,6 +22,16 @@ extern const CLSID CLSID_YqMiniAudioSource;
 
 HMODULE module();
 
+// Whether a COM object's code is this library's (its first table of
+// methods lies in this module).
+bool madeHere(const void* object);
+// Whether a record was filled by this library and not by the other build:
+// its end filter and the objects it caches are this module's own and, in
+// the playing build, the words the other build keeps its renderer in are
+// clear.  The two builds' records differ in layout, so neither may act on
+// the other's.
+bool recordIsOurs(const DARVIX_INFO* info);
+
 // Zero-filled movable global memory, locked once; freeBlock unlocks and
 // frees the handle of the pointer (null is ignored).
 void* allocBlock(SIZE_T size);

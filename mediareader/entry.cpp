@@ -64,6 +64,32 @@ private:
 
 HMODULE module() { return g_module; }
 
+bool madeHere(const void* object)
+{
+    if (!object)
+        return false;
+    const void* methods = *(const void* const*)object;
+    HMODULE owner = nullptr;
+    return GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                              (LPCWSTR)methods, &owner) &&
+           owner == g_module;
+}
+
+bool recordIsOurs(const DARVIX_INFO* info)
+{
+    // A stream's end filter is always this library's renderer or source.
+    if (info->pEndFilter && !madeHere(info->pEndFilter))
+        return false;
+#ifndef DARVIX_PRAVEX
+    if (info->pSource && !madeHere(info->pSource))
+        return false;
+#else
+    if (info->reserved[0] || info->reserved[1])
+        return false;
+#endif
+    return !info->pRenderer || madeHere(info->pRenderer);
+}
+
 }  // namespace darvix
 
 using namespace darvix;

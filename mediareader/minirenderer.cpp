@@ -185,6 +185,9 @@ bool MiniRenderer::scheduleSample(IMediaSample* sample)
     if (!sample || FAILED(sampleTimes(sample, &start, &stop)))
         return false;
     talun::Lock lock(slotLock_);
+    // The sample belongs to the stream as it is now: a seek or a flush
+    // while it waits for the slot makes it stale.
+    scheduledGeneration_ = generation_;
     if (!current_.data)
         setRenderEvent();
     return true;
@@ -212,7 +215,7 @@ HRESULT MiniRenderer::doRenderSample(IMediaSample* sample)
     DWORD generation;
     {
         talun::Lock lock(slotLock_);
-        generation = generation_;
+        generation = scheduledGeneration_;
     }
     for (;;) {
         {

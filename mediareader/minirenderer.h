@@ -67,6 +67,7 @@ private:
     Slot spare_;
     bool endOfStream_ = false;
     DWORD generation_ = 0;     // counts the drops: a sample waiting for the slot across one is stale
+    DWORD scheduledGeneration_ = 0;  // generation_ when the sample being rendered was scheduled
     DWORD blockAlign_ = 1;     // audio: leading bytes of early samples are cut in whole frames
     DWORD bytesPerSecond_ = 0;
 };

@@ -295,6 +295,8 @@ YQEXPORT HRESULT YQAPI DarvixCreateRaw(LPCWSTR path, DARVIX_INFO* info, DWORD)
 
 YQEXPORT HRESULT YQAPI DarvixAddFilter(DARVIX_INFO* info, GUID clsid, DWORD)
 {
+    if (info && !recordIsOurs(info))
+        return E_INVALIDARG;
 #ifdef DARVIX_PRAVEX
     if (info && !info->pLastFilter && info->pFilter) {
         info->pFilter->AddRef();
@@ -335,6 +337,8 @@ YQEXPORT HRESULT YQAPI DarvixAddFilter(DARVIX_INFO* info, GUID clsid, DWORD)
 #ifndef DARVIX_PRAVEX
 YQEXPORT HRESULT YQAPI DarvixLastFilterOutputs(DARVIX_INFO* info, HYQLIST kinds)
 {
+    if (info && !recordIsOurs(info))
+        return E_INVALIDARG;
     if (!info || !info->pLastFilter)
         return E_INVALIDARG;
     for (int i = 0;; ++i) {
@@ -397,6 +401,8 @@ DARVIX_OUTPUT_ITEM* outputItem(IPin* pin)
 
 YQEXPORT HRESULT YQAPI DarvixLastFilterOutputs(DARVIX_INFO* info, HYQLIST items, DWORD flags)
 {
+    if (info && !recordIsOurs(info))
+        return E_INVALIDARG;
     if (!info || !info->pLastFilter)
         return E_INVALIDARG;
     for (int i = 0;; ++i) {
@@ -430,6 +436,8 @@ YQEXPORT HRESULT YQAPI DarvixLastFilterOutputs(DARVIX_INFO* info, HYQLIST items,
 
 YQEXPORT HRESULT YQAPI DarvixDelLastFilter(DARVIX_INFO* info)
 {
+    if (info && !recordIsOurs(info))
+        return E_INVALIDARG;
 #ifdef DARVIX_PRAVEX
     // The file's own filter stays: there is nothing before it to go back to.
     if (!info || !info->pLastFilter || !info->pGraph || info->pLastFilter == info->pFilter)
@@ -448,6 +456,8 @@ YQEXPORT HRESULT YQAPI DarvixDelLastFilter(DARVIX_INFO* info)
 
 YQEXPORT HRESULT YQAPI DarvixCreateStream(DARVIX_INFO* info, LPCWSTR compressor, LONG typeIndex)
 {
+    if (info && !recordIsOurs(info))
+        return E_INVALIDARG;
     if (!info || !info->pGraph || !info->pLastFilter)
         return E_INVALIDARG;
     IPin* freePin = firstFreePin(info->pLastFilter, info->isReader ? PINDIR_OUTPUT : PINDIR_INPUT);
@@ -536,6 +546,8 @@ YQEXPORT HRESULT YQAPI DarvixCreateStream(DARVIX_INFO* info, LPCWSTR compressor,
 
 YQEXPORT HRESULT YQAPI DarvixStartRaw(DARVIX_INFO* info)
 {
+    if (info && !recordIsOurs(info))
+        return E_INVALIDARG;
     if (!info || !info->pGraph)
         return E_INVALIDARG;
     if (!info->pMediaPosition)
@@ -604,6 +616,8 @@ YQEXPORT HRESULT YQAPI DarvixStartRaw(DARVIX_INFO* info)
 
 YQEXPORT HRESULT YQAPI DarvixStopRaw(DARVIX_INFO* info)
 {
+    if (info && !recordIsOurs(info))
+        return E_INVALIDARG;
     if (!info)
         return E_POINTER;
     if (info->pMediaControl)
@@ -617,6 +631,8 @@ YQEXPORT HRESULT YQAPI DarvixStopRaw(DARVIX_INFO* info)
 #ifndef DARVIX_PRAVEX
 YQEXPORT HRESULT YQAPI DarvixWriteData(DARVIX_INFO* info, BYTE* buffer, DWORD bytes)
 {
+    if (info && !recordIsOurs(info))
+        return E_INVALIDARG;
     if (!info || !info->pEndFilter)
         return E_INVALIDARG;
     if (!info->pSource) {
@@ -624,6 +640,10 @@ YQEXPORT HRESULT YQAPI DarvixWriteData(DARVIX_INFO* info, BYTE* buffer, DWORD by
         HRESULT hr = info->pEndFilter->QueryInterface(CLSID_YqMiniAudioSource, &s);
         if (FAILED(hr))
             return hr;
+        if (!madeHere(s)) {
+            ((IUnknown*)s)->Release();
+            return E_INVALIDARG;
+        }
         info->pSource = s;
     }
     MiniSource* source = static_cast<MiniSource*>((IBaseFilter*)info->pSource);

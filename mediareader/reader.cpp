@@ -24,6 +24,13 @@ MiniRenderer* rendererOf(DARVIX_INFO* info, HRESULT* hr)
         *hr = info->pEndFilter->QueryInterface(CLSID_YqMiniRenderer, &r);
         if (FAILED(*hr))
             return nullptr;
+        // The other build's renderer answers the same id but is not this
+        // library's object.
+        if (!madeHere(r)) {
+            ((IUnknown*)r)->Release();
+            *hr = E_INVALIDARG;
+            return nullptr;
+        }
         info->pRenderer = static_cast<MiniRenderer*>(static_cast<IBaseFilter*>(r));
     }
     return (MiniRenderer*)info->pRenderer;
@@ -92,6 +99,8 @@ using namespace darvix;
 
 YQEXPORT HRESULT YQAPI DarvixOpen(LPCWSTR path, DARVIX_INFO* info, DWORD flags)
 {
+    if (info && !recordIsOurs(info))
+        return E_INVALIDARG;
     if (!info || !path)
         return E_POINTER;
     IBaseFilter* filter = nullptr;
@@ -164,6 +173,8 @@ YQEXPORT HRESULT YQAPI DarvixOpen(LPCWSTR path, DARVIX_INFO* info, DWORD flags)
 
 YQEXPORT HRESULT YQAPI DarvixGetFormatInfo(DARVIX_INFO* info, DWORD* kindCount)
 {
+    if (info && !recordIsOurs(info))
+        return E_INVALIDARG;
     if (!info)
         return E_POINTER;
     if (!info->formatKindCount) {
@@ -200,6 +211,8 @@ YQEXPORT HRESULT YQAPI DarvixGetFormatInfo(DARVIX_INFO* info, DWORD* kindCount)
 
 YQEXPORT HRESULT YQAPI DarvixOpenStream(DARVIX_INFO* info, DWORD n)
 {
+    if (info && !recordIsOurs(info))
+        return E_INVALIDARG;
     if (!info)
         return E_POINTER;
     if (n >= info->streamCount || !info->pGraph || !info->pMediaControl)
@@ -241,6 +254,8 @@ YQEXPORT HRESULT YQAPI DarvixOpenStream(DARVIX_INFO* info, DWORD n)
 
 YQEXPORT HRESULT YQAPI DarvixCloseStream(DARVIX_INFO* info)
 {
+    if (info && !recordIsOurs(info))
+        return E_INVALIDARG;
     if (!info)
         return E_POINTER;
     if (info->pMediaControl)
@@ -263,6 +278,8 @@ YQEXPORT HRESULT YQAPI DarvixCloseStream(DARVIX_INFO* info)
 #ifndef DARVIX_PRAVEX
 YQEXPORT HRESULT YQAPI DarvixSeekStream(DARVIX_INFO* info, LARGE_INTEGER position)
 {
+    if (info && !recordIsOurs(info))
+        return E_INVALIDARG;
     if (!info)
         return E_POINTER;
     if (!info->pMediaSeeking)
@@ -299,6 +316,8 @@ YQEXPORT HRESULT YQAPI DarvixSeekStream(DARVIX_INFO* info, LARGE_INTEGER positio
 #else
 YQEXPORT HRESULT YQAPI DarvixSeekStream(DARVIX_INFO* info, LONGLONG position, LONGLONG* actual, DWORD flags)
 {
+    if (info && !recordIsOurs(info))
+        return E_INVALIDARG;
     if (!info)
         return E_POINTER;
     if (!info->pMediaSeeking)
@@ -344,6 +363,8 @@ YQEXPORT HRESULT YQAPI DarvixSeekStream(DARVIX_INFO* info, LONGLONG position, LO
 
 YQEXPORT HRESULT YQAPI DarvixReadAudioSamples(DARVIX_INFO* info, void* buffer, DWORD frames, DWORD* framesRead)
 {
+    if (info && !recordIsOurs(info))
+        return E_INVALIDARG;
     if (framesRead)
         *framesRead = 0;
     if (!info)
@@ -399,6 +420,8 @@ YQEXPORT HRESULT YQAPI DarvixReadAudioSamples(DARVIX_INFO* info, void* buffer, D
 
 YQEXPORT HRESULT YQAPI DarvixGetFrameBits(DARVIX_INFO* info, const void** bits, LONG* size)
 {
+    if (info && !recordIsOurs(info))
+        return E_INVALIDARG;
     if (bits)
         *bits = nullptr;
     if (size)
@@ -431,6 +454,8 @@ YQEXPORT HRESULT YQAPI DarvixGetFrameBits(DARVIX_INFO* info, const void** bits, 
 #ifndef DARVIX_PRAVEX
 YQEXPORT HRESULT YQAPI DarvixGetNumSamples(DARVIX_INFO* info, LARGE_INTEGER* count)
 {
+    if (info && !recordIsOurs(info))
+        return E_INVALIDARG;
     if (!info || !count)
         return E_POINTER;
     count->QuadPart = 0;
@@ -446,6 +471,8 @@ YQEXPORT HRESULT YQAPI DarvixGetNumSamples(DARVIX_INFO* info, LARGE_INTEGER* cou
 #else
 YQEXPORT HRESULT YQAPI DarvixGetNumSamples(DARVIX_INFO* info, LARGE_INTEGER* count)
 {
+    if (info && !recordIsOurs(info))
+        return E_INVALIDARG;
     if (!info || !count)
         return E_POINTER;
     count->QuadPart = 0;
@@ -476,6 +503,8 @@ YQEXPORT HRESULT YQAPI DarvixGetNumSamples(DARVIX_INFO* info, LARGE_INTEGER* cou
 
 YQEXPORT HRESULT YQAPI DarvixGetStreamLength(DARVIX_INFO* info, double* seconds)
 {
+    if (info && !recordIsOurs(info))
+        return E_INVALIDARG;
     if (!info || !seconds)
         return E_POINTER;
     *seconds = 0.0;
@@ -486,6 +515,8 @@ YQEXPORT HRESULT YQAPI DarvixGetStreamLength(DARVIX_INFO* info, double* seconds)
 
 YQEXPORT HRESULT YQAPI DarvixClose(DARVIX_INFO* info)
 {
+    if (info && !recordIsOurs(info))
+        return E_INVALIDARG;
     if (!info)
         return E_POINTER;
     if (info->isRaw)
@@ -528,6 +559,8 @@ YQEXPORT HRESULT YQAPI DarvixClose(DARVIX_INFO* info)
 
 YQEXPORT void YQAPI DarvixFreeStruct(DARVIX_INFO* info)
 {
+    if (info && !recordIsOurs(info))
+        return;
     if (!info)
         return;
 #ifndef DARVIX_PRAVEX

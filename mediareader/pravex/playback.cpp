@@ -21,6 +21,8 @@ constexpr LONG kChildStyle = 0x46000000;  // WS_CHILD | WS_CLIPSIBLINGS | WS_CLI
 
 YQEXPORT HRESULT YQAPI DarvixGetStreamType(DARVIX_INFO* info, DWORD n, DWORD* kind)
 {
+    if (info && !recordIsOurs(info))
+        return E_INVALIDARG;
     if (!info || !kind)
         return E_POINTER;
     *kind = 0;
@@ -41,6 +43,8 @@ YQEXPORT HRESULT YQAPI DarvixGetStreamType(DARVIX_INFO* info, DWORD n, DWORD* ki
 
 YQEXPORT HRESULT YQAPI DarvixSetVideoWindow(DARVIX_INFO* info, HWND window, RECT* rect)
 {
+    if (info && !recordIsOurs(info))
+        return E_INVALIDARG;
     if (!info)
         return E_POINTER;
     if (!info->pGraph)
@@ -64,6 +68,8 @@ YQEXPORT HRESULT YQAPI DarvixSetVideoWindow(DARVIX_INFO* info, HWND window, RECT
 
 YQEXPORT HRESULT YQAPI DarvixDefaultRender(DARVIX_INFO* info, HWND window, RECT* rect)
 {
+    if (info && !recordIsOurs(info))
+        return E_INVALIDARG;
     if (!info)
         return E_POINTER;
     if (!info->pFilter || !info->pGraph)
@@ -90,6 +96,8 @@ YQEXPORT HRESULT YQAPI DarvixDefaultRender(DARVIX_INFO* info, HWND window, RECT*
 
 YQEXPORT HRESULT YQAPI DarvixStartPlay(DARVIX_INFO* info, LONGLONG position)
 {
+    if (info && !recordIsOurs(info))
+        return E_INVALIDARG;
     if (!info)
         return E_POINTER;
     if (!info->pMediaSeeking || !info->pMediaControl)
@@ -100,6 +108,8 @@ YQEXPORT HRESULT YQAPI DarvixStartPlay(DARVIX_INFO* info, LONGLONG position)
 
 YQEXPORT HRESULT YQAPI DarvixPausePlay(DARVIX_INFO* info, LONGLONG position)
 {
+    if (info && !recordIsOurs(info))
+        return E_INVALIDARG;
     if (!info)
         return E_POINTER;
     if (!info->pMediaSeeking || !info->pMediaControl)
@@ -111,6 +121,8 @@ YQEXPORT HRESULT YQAPI DarvixPausePlay(DARVIX_INFO* info, LONGLONG position)
 
 YQEXPORT HRESULT YQAPI DarvixGetPlayPos(DARVIX_INFO* info, LONGLONG* position)
 {
+    if (info && !recordIsOurs(info))
+        return E_INVALIDARG;
     if (!info || !position)
         return E_POINTER;
     *position = 0;
@@ -122,6 +134,8 @@ YQEXPORT HRESULT YQAPI DarvixGetPlayPos(DARVIX_INFO* info, LONGLONG* position)
 YQEXPORT HRESULT YQAPI DarvixGetFrameBitsTime(DARVIX_INFO* info, const void** bits, LONG* reserved, LONGLONG* start,
                                               LONGLONG* stop)
 {
+    if (info && !recordIsOurs(info))
+        return E_INVALIDARG;
     if (bits)
         *bits = nullptr;
     if (reserved)

@@ -87,3 +87,53 @@ TEST(DarvixErrors, AFileTheSplitterCannotParseFailsAtOnce)
         EXPECT_LT(GetTickCount() - start, 10000u);
     }
 }
+
+// The playing build keeps its renderer where this build keeps its push
+// source: a record whose push source, renderer or end filter is not this
+// library's object is refused, and what it holds is neither used nor
+// released.
+TEST(DarvixErrors, TakesNoRecordOfTheOtherBuild)
+{
+    ComScope com;
+    IUnknown* foreign = nullptr;
+    ASSERT_EQ(S_OK, CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, (void**)&foreign));
+    auto refs = [&] {
+        foreign->AddRef();
+        return foreign->Release();
+    };
+    for (int variant = 0; variant < 3; ++variant) {
+        DARVIX_INFO info = {};
+        ASSERT_EQ(S_OK, foreign->QueryInterface(IID_IGraphBuilder, (void**)&info.pGraph));
+        info.streamKind = variant == 1 ? DARVIX_KIND_AUDIO : DARVIX_KIND_VIDEO;
+        if (variant == 0)
+            info.pSource = foreign;
+        else if (variant == 1)
+            info.pRenderer = foreign;
+        else
+            info.pEndFilter = (IBaseFilter*)foreign;  // never called: the record is refused first
+        const DARVIX_INFO before = info;
+        const ULONG held = refs();
+        BYTE data[64] = {};
+        DWORD n = 0;
+        const void* bits = nullptr;
+        LONG size = 0;
+        const struct {
+            const char* name;
+            HRESULT hr;
+        } results[] = {
+            {"WriteData", DarvixWriteData(&info, data, sizeof data)},
+            {"ReadAudioSamples", DarvixReadAudioSamples(&info, data, 4, &n)},
+            {"GetFrameBits", DarvixGetFrameBits(&info, &bits, &size)},
+            {"StopRaw", DarvixStopRaw(&info)},
+            {"CloseStream", DarvixCloseStream(&info)},
+            {"Close", DarvixClose(&info)},
+        };
+        for (const auto& r : results)
+            EXPECT_EQ(E_INVALIDARG, r.hr) << r.name << " took the other build's record (" << variant << ")";
+        DarvixFreeStruct(&info);
+        EXPECT_EQ(0, memcmp(&before, &info, sizeof before)) << "the record was changed";
+        EXPECT_EQ(held, refs()) << "what the record holds was released";
+        info.pGraph->Release();
+    }
+    foreign->Release();
+}

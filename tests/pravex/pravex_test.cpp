@@ -117,6 +117,115 @@ TEST(PravexRecord, RefusesWhatItCannotDo)
     static_assert(offsetof(DARVIX_INFO, reserved2) == offsetof(DARVIX_INFO, filterName) + 256, "the spare word ends it");
 }
 
+namespace {
+
+// A reference count read without changing it.
+ULONG refsOf(IUnknown* u)
+{
+    u->AddRef();
+    return u->Release();
+}
+
+// A record holding a live graph, with one stream, as an opened file's
+// record would: calls that take it act on the graph.
+struct GraphRecord {
+    DARVIX_INFO info = {};
+    IUnknown* graph = nullptr;
+    GraphRecord()
+    {
+        if (FAILED(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, (void**)&graph)))
+            return;
+        graph->QueryInterface(IID_IGraphBuilder, (void**)&info.pGraph);
+        graph->QueryInterface(IID_IMediaControl, (void**)&info.pMediaControl);
+        graph->QueryInterface(IID_IMediaSeeking, (void**)&info.pMediaSeeking);
+        info.streamCount = 1;
+        info.streamKind = DARVIX_KIND_VIDEO;
+        info.framesPerSecond = 25;
+    }
+    ~GraphRecord()
+    {
+        for (IUnknown** u : {(IUnknown**)&info.pGraph, (IUnknown**)&info.pMediaControl, (IUnknown**)&info.pMediaSeeking})
+            if (*u)
+                (*u)->Release();
+        if (graph)
+            graph->Release();
+    }
+};
+
+}  // namespace
+
+// The other build keeps its renderer in the words this build leaves unused,
+// and its push source where this build keeps its renderer: a record of it
+// is refused by every call, which neither uses nor releases what it holds.
+TEST(PravexRecord, TakesNoRecordOfTheOtherBuild)
+{
+    ComScope com;
+    typedef HRESULT (*Call)(DARVIX_INFO*);
+    static const struct {
+        const char* name;
+        Call call;
+    } kCalls[] = {
+        {"GetNumSamples", [](DARVIX_INFO* i) { LARGE_INTEGER n; return DarvixGetNumSamples(i, &n); }},
+        {"GetStreamLength", [](DARVIX_INFO* i) { double s; return DarvixGetStreamLength(i, &s); }},
+        {"SeekStream", [](DARVIX_INFO* i) { LONGLONG a; return DarvixSeekStream(i, 0, &a, 0); }},
+        {"ReadAudioSamples", [](DARVIX_INFO* i) { BYTE b[64]; DWORD n; return DarvixReadAudioSamples(i, b, 4, &n); }},
+        {"GetFrameBits", [](DARVIX_INFO* i) { const void* b; LONG n; return DarvixGetFrameBits(i, &b, &n); }},
+        {"GetFrameBitsTime", [](DARVIX_INFO* i) { const void* b; LONGLONG t0, t1; return DarvixGetFrameBitsTime(i, &b, nullptr, &t0, &t1); }},
+        {"GetStreamType", [](DARVIX_INFO* i) { DWORD k; return DarvixGetStreamType(i, 0, &k); }},
+        {"GetPlayPos", [](DARVIX_INFO* i) { LONGLONG p; return DarvixGetPlayPos(i, &p); }},
+        {"StartPlay", [](DARVIX_INFO* i) { return DarvixStartPlay(i, 0); }},
+        {"PausePlay", [](DARVIX_INFO* i) { return DarvixPausePlay(i, 0); }},
+        {"SetVideoWindow", [](DARVIX_INFO* i) { return DarvixSetVideoWindow(i, nullptr, nullptr); }},
+        {"DefaultRender", [](DARVIX_INFO* i) { return DarvixDefaultRender(i, nullptr, nullptr); }},
+        {"StopRaw", [](DARVIX_INFO* i) { return DarvixStopRaw(i); }},
+        {"DelLastFilter", [](DARVIX_INFO* i) { return DarvixDelLastFilter(i); }},
+        {"CloseStream", [](DARVIX_INFO* i) { return DarvixCloseStream(i); }},
+        {"Close", [](DARVIX_INFO* i) { return DarvixClose(i); }},
+    };
+
+    // Taken as its own, the record answers from its graph.
+    {
+        GraphRecord own;
+        ASSERT_NE(nullptr, own.info.pMediaSeeking);
+        LONGLONG pos = -1;
+        EXPECT_EQ(S_OK, DarvixGetPlayPos(&own.info, &pos));
+        EXPECT_EQ(0, pos);
+    }
+
+    IUnknown* foreign = nullptr;
+    ASSERT_EQ(S_OK, CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, (void**)&foreign));
+    for (int variant = 0; variant < 3; ++variant) {
+        GraphRecord r;
+        ASSERT_NE(nullptr, r.info.pMediaSeeking);
+        if (variant == 0) {
+            // The other build's renderer pointer over the unused words.
+            void* other = foreign;
+            memcpy(r.info.reserved, &other, sizeof other);
+        } else if (variant == 1) {
+            // Its push source (an object of another module) where this
+            // build keeps its renderer.
+            r.info.pRenderer = foreign;
+        } else {
+            // Its end filter, which is never this library's renderer.
+            r.info.pEndFilter = (IBaseFilter*)foreign;
+        }
+        const DARVIX_INFO before = r.info;
+        const ULONG graphRefs = refsOf(r.graph), foreignRefs = refsOf(foreign);
+        for (const auto& c : kCalls) {
+            EXPECT_EQ(E_INVALIDARG, c.call(&r.info)) << c.name << " took the other build's record (" << variant << ")";
+            EXPECT_EQ(0, memcmp(&before, &r.info, sizeof before)) << c.name << " changed the record";
+        }
+        DarvixFreeStruct(&r.info);
+        EXPECT_EQ(0, memcmp(&before, &r.info, sizeof before)) << "FreeStruct changed the record";
+        EXPECT_EQ(graphRefs, refsOf(r.graph)) << "the graph was released";
+        EXPECT_EQ(foreignRefs, refsOf(foreign)) << "the other build's object was released";
+        memset(r.info.reserved, 0, sizeof r.info.reserved);
+        r.info.pRenderer = nullptr;
+        r.info.pEndFilter = nullptr;
+    }
+    foreign->Release();
+}
+
 TEST(DISABLED_PravexInterop, StepByStepGraph)
 {
     ASSERT_FALSE(interopOutDir().empty());
@@ -225,6 +334,63 @@ TEST(DISABLED_PravexInterop, SeeksInAStepByStepGraph)
         EXPECT_EQ(S_OK, DarvixReadAudioSamples(&r.info, part.data(), 22050, &frames));
         s << at << " " << actual << " " << r.info.position << " " << frames << "\n";
         writeFile(outPath(at == 44100 ? "seek44100.raw" : "seek1000.raw"), part.data(), frames * align);
+    }
+    // A read of no frames hands out the sample at the position itself,
+    // without a copy: the buffer receives a pointer to its data.
+    LONGLONG actual = -1;
+    ASSERT_EQ(S_OK, DarvixSeekStream(&r.info, 2000, &actual, 0));
+    const void* held = nullptr;
+    DWORD frames = 0;
+    ASSERT_EQ(S_OK, DarvixReadAudioSamples(&r.info, &held, 0, &frames));
+    ASSERT_NE(nullptr, held);
+    EXPECT_GT(frames, 0u);
+    writeFile(outPath("held2000.raw"), held, frames * align);
+}
+
+// A file opened through the first build, its streams opened there too, and
+// the record handed to this build: none of its stream calls take it, and
+// the first build closes it afterwards as its own.
+TEST(DISABLED_PravexInterop, RefusesAStreamOfTheOtherBuild)
+{
+    ASSERT_FALSE(interopOutDir().empty());
+    ComScope com;
+    typedef HRESULT(WINAPI * OpenFn)(LPCWSTR, void*, DWORD);
+    typedef HRESULT(WINAPI * RecordFn)(void*);
+    typedef HRESULT(WINAPI * StreamFn)(void*, DWORD);
+    typedef void(WINAPI * FreeFn)(void*);
+    HMODULE first = LoadLibraryW(L"darvix.dll");
+    ASSERT_TRUE(first);
+    auto open = (OpenFn)GetProcAddress(first, "DarvixOpen");
+    auto openStream = (StreamFn)GetProcAddress(first, "DarvixOpenStream");
+    auto closeStream = (RecordFn)GetProcAddress(first, "DarvixCloseStream");
+    auto close = (RecordFn)GetProcAddress(first, "DarvixClose");
+    auto freeStruct = (FreeFn)GetProcAddress(first, "DarvixFreeStruct");
+    ASSERT_TRUE(open && openStream && closeStream && close && freeStruct);
+    const std::wstring in = widen(outPath("in.avi"));
+    for (DWORD n = 0; n < 2; ++n) {
+        // Room for either build's record; the first build's is the shorter.
+        alignas(8) BYTE record[sizeof(DARVIX_INFO)] = {};
+        memcpy(record, &kAsfReader, sizeof kAsfReader);
+        ASSERT_EQ(S_OK, open(in.c_str(), record, DARVIX_OPEN_READ));
+        DARVIX_INFO* info = (DARVIX_INFO*)record;
+        ASSERT_EQ(2u, info->streamCount);  // the count lies at the same place in both
+        ASSERT_EQ(S_OK, openStream(record, n)) << n;
+        BYTE buffer[4096];
+        DWORD got = 7;
+        const void* bits = nullptr;
+        LONG size = 0;
+        LONGLONG t0 = 0, t1 = 0, actual = 0;
+        EXPECT_EQ(E_INVALIDARG, DarvixReadAudioSamples(info, buffer, 256, &got)) << n;
+        EXPECT_EQ(E_INVALIDARG, DarvixGetFrameBits(info, &bits, &size)) << n;
+        EXPECT_EQ(E_INVALIDARG, DarvixGetFrameBitsTime(info, &bits, nullptr, &t0, &t1)) << n;
+        EXPECT_EQ(E_INVALIDARG, DarvixSeekStream(info, 100, &actual, 0)) << n;
+        EXPECT_EQ(E_INVALIDARG, DarvixCloseStream(info)) << n;
+        EXPECT_EQ(E_INVALIDARG, DarvixClose(info)) << n;
+        EXPECT_EQ(nullptr, bits);
+        // Still the first build's stream and file, which it closes.
+        EXPECT_EQ(S_OK, closeStream(record)) << n;
+        EXPECT_EQ(S_OK, close(record)) << n;
+        freeStruct(record);
     }
 }
 
@@ -345,6 +511,24 @@ TEST(DISABLED_PravexInterop, PlaysIntoAWindow)
         EXPECT_TRUE(SUCCEEDED(DarvixSetVideoWindow(&r.info, nullptr, nullptr)));
         EXPECT_EQ(0u, r.info.hasVideoWindow);
         EXPECT_FALSE(IsWindowVisible(video) && GetParent(video) == win);
+
+        // Parented again and left so: closing the file takes the video
+        // window out of the caller's window.
+        ASSERT_TRUE(SUCCEEDED(DarvixSetVideoWindow(&r.info, win, &place)));
+        EXPECT_EQ(1u, r.info.hasVideoWindow);
+        EXPECT_TRUE(GetParent(video) == win && IsWindowVisible(video));
+        // The graph is kept alive past the close, so that its window is
+        // still there to look at.
+        IGraphBuilder* graph = r.info.pGraph;
+        graph->AddRef();
+        EXPECT_EQ(S_OK, DarvixCloseStream(&r.info));
+        EXPECT_EQ(S_OK, DarvixClose(&r.info));
+        r.opened = false;
+        EXPECT_EQ(0u, r.info.hasVideoWindow);
+        EXPECT_TRUE(IsWindow(video));
+        EXPECT_FALSE(IsWindowVisible(video) && GetParent(video) == win)
+            << "the closed file's video window stays in the caller's window";
+        graph->Release();
     }
     DestroyWindow(win);
 }

@@ -63,6 +63,10 @@ for line in open(P("seeks.txt")).read().splitlines():
     check(part.shape == want.shape and np.array_equal(part, want),
           "after a seek to %d the first read is the audio there (%d frames)" % (at, len(part)))
 
+held = np.fromfile(P("held2000.raw"), dtype=np.int16).reshape(-1, CH)
+check(len(held) > 0 and np.array_equal(held, ref_audio[2000:2000 + len(held)]),
+      "a read of no frames after a seek to 2000 hands out the sample there (%d frames)" % len(held))
+
 w, h, vbits, fps = open(P("video.txt")).read().split()
 # The system's reader hands the pictures out as 24- or 32-bit RGB.
 check((int(w), int(h)) == (W, H) and int(vbits) in (24, 32), "video format %s" % [w, h, vbits])
