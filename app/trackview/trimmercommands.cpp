@@ -370,6 +370,19 @@ void SoundEditor_FormatArguments(LPSTR out, int size, LPCSTR path, LONGLONG star
     out[size - 1] = 0;
 }
 
+namespace {
+// A path that stays one argument inside double quotes: no quote and no
+// control character (a line break or tab would end or split it for the
+// editor's own parsing).
+bool quotable(LPCSTR text)
+{
+    for (const unsigned char* c = reinterpret_cast<const unsigned char*>(text); *c; ++c)
+        if (*c == '"' || *c < 0x20 || *c == 0x7F)
+            return false;
+    return true;
+}
+}  // namespace
+
 HRESULT SoundEditor_OpenFile(LPCSTR path, LONGLONG start, LONGLONG length, DWORD value)
 {
     char editor[MAX_PATH] = "";
@@ -385,7 +398,7 @@ HRESULT SoundEditor_OpenFile(LPCSTR path, LONGLONG start, LONGLONG length, DWORD
     const DWORD attributes = GetFileAttributesA(editor);
     const bool program = n > 4 && lstrcmpiA(editor + n - 4, ".exe") == 0 && attributes != INVALID_FILE_ATTRIBUTES &&
                          !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-    if (!program || !path || strchr(path, '"')) {
+    if (!program || !quotable(editor) || !path || !path[0] || !quotable(path)) {
         message(kEditorFailed, "The specified sound editor can not be opened\r\n%s\r\n", MB_ICONINFORMATION, editor);
         return E_FAIL;
     }
