@@ -169,7 +169,9 @@ LRESULT onButtonDown(tMAINFRAME* frame, LPARAM lParam)
         const LRESULT hit = DefWindowProcA(frame->hwnd, WM_NCHITTEST, 0, MAKELPARAM(screen.x, screen.y));
         if (hit != HTCLIENT) {
             disarm(frame);
-            if (onNonClientDown(frame, (WPARAM)hit) == 0 && frame->fContextHelp)
+            // The press goes on as the user meant it: a border sizes, the
+            // caption moves.
+            if (onNonClientDown(frame, (WPARAM)hit) == 0)
                 DefWindowProcA(frame->hwnd, WM_NCLBUTTONDOWN, (WPARAM)hit, MAKELPARAM(screen.x, screen.y));
             return 1;
         }

@@ -11,10 +11,12 @@
 #include <string.h>
 #include "talun/trimmer.h"
 #include "talun/engine.h"
+#include "talun/job.h"
 #include "talun/mediapool.h"
 #include "talun/viewservices.h"
 #include "talunk/language.h"
 #include "talunk/list.h"
+#include "talunk/msgbox.h"
 #include "yqfileio/fileapi.h"
 #include "yqfileio/filefilter.h"
 #include "yqfileio/markers.h"
@@ -66,15 +68,14 @@ bool previewRunsFor(tTRACKVIEW* v)
     return TransportCtl_IsPreviewing() && c && c->pPreviewView == v;
 }
 
-void message(UINT id, LPCSTR fallback, UINT icon, LPCSTR detail)
+// A message of the program's texts, the detail (a path) its one argument,
+// never part of the format.
+void message(UINT id, LPCSTR fallback, UINT icon, LPCSTR detail, HWND owner = MainFrame_GetWindow())
 {
     char format[256] = "";
     if (YqLoadString(App_GetLanguage(), id, format, sizeof(format)) <= 0)
         lstrcpynA(format, fallback, sizeof(format));
-    char text[MAX_PATH + 300];
-    _snprintf(text, sizeof(text), format, detail ? detail : "");
-    text[sizeof(text) - 1] = 0;
-    MainFrame_ErrorBox(icon | MB_OK, 0, S_OK, text);
+    YqMsgBox(owner, icon | MB_OK, format, detail ? detail : "");
 }
 
 // ---- host table ----
@@ -389,7 +390,7 @@ HRESULT SoundEditor_OpenFile(LPCSTR path, LONGLONG start, LONGLONG length, DWORD
     Prefs_Read(TRIMMER_PREF_EDITOR, editor, sizeof(editor));
     editor[sizeof(editor) - 1] = 0;
     if (!editor[0]) {
-        message(kNoEditor, "There is no sound editor specified in Preferences", MB_ICONINFORMATION, nullptr);
+        message(kNoEditor, "There is no sound editor specified in Preferences", MB_ICONINFORMATION, nullptr, nullptr);
         return S_FALSE;
     }
     // Only an existing program file runs, by its own name: a path with spaces
@@ -402,7 +403,10 @@ HRESULT SoundEditor_OpenFile(LPCSTR path, LONGLONG start, LONGLONG length, DWORD
         message(kEditorFailed, "The specified sound editor can not be opened\r\n%s\r\n", MB_ICONINFORMATION, editor);
         return E_FAIL;
     }
-    if (!TransportCtl_IsPlayingOrPreviewing())
+    // The editor gets the file to itself unless something reads it now:
+    // playback, or a job (a render, an undo, the peaks being built) whose
+    // readers would fail under it.
+    if (!TransportCtl_IsPlayingOrPreviewing() && !Job_IsBusy())
         MediaPool_ReleaseAllReaders(App_GetCurrentProject());
     char line[2 * MAX_PATH + 120];
     _snprintf(line, sizeof(line), "\"%s\" ", editor);

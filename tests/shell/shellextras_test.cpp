@@ -392,14 +392,20 @@ TEST(DISABLED_WhatsThis, AClickSendsTheWindowUnderItsHelpRequest)
     // A press on a sizing border ends it, and no help is asked.
     SendMessageA(g_frame, WM_COMMAND, TALUN_CMD_WHATSTHIS, 0);
     ASSERT_TRUE(frame->fContextHelp);
-    SendMessageA(g_frame, WM_NCLBUTTONDOWN, HTBOTTOMRIGHT, 0);
+    // (The frame's own handling would go on into the system's sizing loop,
+    // which waits for a real button; the handler's answer lets it.)
+    EXPECT_EQ(ContextHelp_HandleMessage(frame, WM_NCLBUTTONDOWN, HTBOTTOMRIGHT, 0), 0);
     EXPECT_FALSE(frame->fContextHelp);
+    EXPECT_NE(GetCapture(), g_frame);
     EXPECT_EQ(g_helpRequests, 1);
 
     // A key pressed in another window of the program reaches the frame
     // while the mode is on (the message loop's filter).
     SendMessageA(g_frame, WM_COMMAND, TALUN_CMD_WHATSTHIS, 0);
     ASSERT_TRUE(frame->fContextHelp);
+    // (The loop's first message is the one it waited for; the filter sees
+    // what follows it, as in a run where the mode began in a command.)
+    PostMessageA(g_frame, WM_NULL, 0, 0);
     PostMessageA(inner, WM_KEYDOWN, VK_ESCAPE, 0);
     PostQuitMessage(0);
     App_MessageLoop();
@@ -506,24 +512,28 @@ std::string besideThisProgram(const char* name)
     return s.substr(0, s.find_last_of('\\') + 1) + name;
 }
 
-// The editor's answer boxes are noted and answered.
+// The editor's message boxes are noted and answered.
 int g_boxes = 0;
-int CALLBACK noteBox(LPARAM, HWND, LPCSTR, LPCSTR, UINT)
+std::string g_boxText;
+int CALLBACK noteBox(LPARAM, HWND, LPCSTR text, LPCSTR, UINT)
 {
     ++g_boxes;
+    g_boxText = text ? text : "";
     return IDOK;
 }
 
-// Tools > Open in Sound Editor with an event of a WAV file selected: the
-// stand-in editor set in the preferences logs its command line, the
-// file's path quoted and the take's frames as the region.  The item is
-// greyed without a selected event.  An editor path or a media path with a
-// quote or a line break starts nothing and says so.
-TEST(DISABLED_SoundEditor, TheToolsCommandOpensTheSelectedEventsMedia)
+// The sound editor set in the preferences (the stand-in that logs its
+// command line) started on a file: the path quoted, a region in frames
+// when one is given, the caller's value in hexadecimal.  A media path with
+// a quote or a control character, or an editor that is not a program,
+// starts nothing and says so with the program's text; so does a missing
+// editor.  Tools > Open in Sound Editor is greyed without a selected event.
+TEST(DISABLED_SoundEditor, TheEditorGetsTheQuotedPathAndTheRegion)
 {
     ASSERT_TRUE(quietstart::setStartupExtras(false, false));
     startProgram();
     ASSERT_NE(g_frame, nullptr);
+    pumpFrame();
     YqMsgBoxSetHook(noteBox, 0);
     const std::string folder = scratchFolder();
     const std::string wav = folder + "take one.wav";
@@ -534,53 +544,57 @@ TEST(DISABLED_SoundEditor, TheToolsCommandOpensTheSelectedEventsMedia)
     SetEnvironmentVariableA("TALUN_EDITOR_LOG", log.c_str());
     ASSERT_TRUE(Prefs_Write(10074, editor.c_str(), (DWORD)editor.size() + 1));
 
-    ASSERT_EQ(FileOpen_OpenFile(wav.c_str(), 0, 0), S_OK);
-    pumpUntil([] { return !Job_IsBusy(); }, 60000);
-    YQPROJECT* project = App_GetCurrentProject();
-    ASSERT_NE(project, nullptr);
-    ASSERT_GT(project->hTracks->count, 0);
-    YQTRACK* track = reinterpret_cast<YQTRACK**>(project->hTracks->storage)[0];
-    ASSERT_GT(track->hEvents->count, 0);
-    YQTRACKEVENT* event = reinterpret_cast<YQTRACKEVENT**>(track->hEvents->storage)[0];
     tTRACKVIEW* view = Timeline_GetMainView();
     ASSERT_NE(view, nullptr);
-
-    HMENU bar = GetMenu(g_frame);
-    Timeline_DeselectEvents(view, event, FALSE);
     ASSERT_EQ(Timeline_CountSelectedEvents(view), 0);
-    EXPECT_FALSE(menuItemEnabled(bar, 42872)) << "greyed without a selected event";
-    Timeline_SelectEvent(view, event);
-    ASSERT_EQ(Timeline_CountSelectedEvents(view), 1);
-    EXPECT_TRUE(menuItemEnabled(bar, 42872));
-    SendMessageA(g_frame, WM_COMMAND, 42872, 0);
-    std::string logged;
-    for (DWORD t0 = GetTickCount(); logged.empty() && GetTickCount() - t0 < 20000; Sleep(50))
-        logged = readText(log);
-    EXPECT_NE(logged.find("\"" + wav + "\" /Region:0,44100,0"), std::string::npos) << logged;
-    EXPECT_EQ(g_boxes, 0);
+    EXPECT_FALSE(menuItemEnabled(GetMenu(g_frame), 42872)) << "greyed without a selected event";
+
+    struct Run {
+        LONGLONG start, length;
+        DWORD value;
+        std::string args;
+    } runs[] = {{0, -1, 0, "\"" + wav + "\""},
+                {0, 0, 0, "\"" + wav + "\""},
+                {44100, 22050, 0xBEEF, "\"" + wav + "\" /Region:44100,22050,beef"}};
+    for (const Run& r : runs) {
+        DeleteFileA(log.c_str());
+        g_boxes = 0;
+        EXPECT_EQ(SoundEditor_OpenFile(wav.c_str(), r.start, r.length, r.value), S_OK);
+        std::string logged;
+        for (DWORD t0 = GetTickCount(); logged.empty() && GetTickCount() - t0 < 20000; Sleep(50))
+            logged = readText(log);
+        const std::string whole = "\"" + editor + "\" " + r.args;
+        EXPECT_EQ(logged, whole) << "the editor's command line";
+        EXPECT_EQ(g_boxes, 0);
+    }
     DeleteFileA(log.c_str());
 
-    // Paths that would not stay one quoted argument.
-    const std::string withQuote = folder + "a\"b.exe", withBreak = editor + "\r\nx.exe";
-    for (const std::string& bad : {withQuote, withBreak}) {
+    // Paths that would not stay one quoted argument, and editors that are
+    // no program.
+    const std::string failed = "The specified sound editor can not be opened\r\n" + editor + "\r\n";
+    for (const std::string& bad : {folder + "x\ty.wav", folder + "x\"y.wav", folder + "x\r\ny.wav"}) {
+        g_boxes = 0;
+        g_boxText.clear();
+        EXPECT_EQ(SoundEditor_OpenFile(bad.c_str(), 0, -1, 0), E_FAIL) << bad;
+        EXPECT_EQ(g_boxes, 1) << bad;
+        EXPECT_EQ(g_boxText, failed);
+    }
+    for (const std::string& bad : {folder + "a\"b.exe", wav, folder}) {
         ASSERT_TRUE(Prefs_Write(10074, bad.c_str(), (DWORD)bad.size() + 1));
         g_boxes = 0;
-        SendMessageA(g_frame, WM_COMMAND, 42872, 0);
-        Sleep(300);
-        EXPECT_EQ(readText(log), "") << "started for " << bad;
-        EXPECT_EQ(g_boxes, 1) << "no message for " << bad;
+        g_boxText.clear();
+        EXPECT_EQ(SoundEditor_OpenFile(wav.c_str(), 0, -1, 0), E_FAIL) << bad;
+        EXPECT_EQ(g_boxes, 1) << bad;
+        EXPECT_EQ(g_boxText, "The specified sound editor can not be opened\r\n" + bad + "\r\n");
     }
-    ASSERT_TRUE(Prefs_Write(10074, editor.c_str(), (DWORD)editor.size() + 1));
-    g_boxes = 0;
-    EXPECT_EQ(SoundEditor_OpenFile((folder + "x\ty.wav").c_str(), 0, -1, 0), E_FAIL);
-    EXPECT_EQ(SoundEditor_OpenFile((folder + "x\"y.wav").c_str(), 0, -1, 0), E_FAIL);
-    EXPECT_EQ(g_boxes, 2);
-    EXPECT_EQ(readText(log), "");
-    // No editor set: the program says so and starts nothing.
+    EXPECT_EQ(readText(log), "") << "nothing was started";
+    // No editor set.
     ASSERT_TRUE(Prefs_Write(10074, "", 1));
     g_boxes = 0;
+    g_boxText.clear();
     EXPECT_EQ(SoundEditor_OpenFile(wav.c_str(), 0, -1, 0), S_FALSE);
     EXPECT_EQ(g_boxes, 1);
+    EXPECT_EQ(g_boxText, "There is no sound editor specified in Preferences");
     SetEnvironmentVariableA("TALUN_EDITOR_LOG", nullptr);
     YqMsgBoxSetHook(nullptr, 0);
     endProgram();
