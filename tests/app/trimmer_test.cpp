@@ -42,7 +42,8 @@ struct NotedBoxes {
     NotedBoxes()
     {
         g_boxTexts.clear();
-        YqMsgBoxSetHook(noteBox, 0);
+        YqMsgBoxSetAppData(GetModuleHandleA(nullptr), nullptr, "Talun");
+        EXPECT_TRUE(YqMsgBoxSetHook(noteBox, 0));
     }
     ~NotedBoxes() { YqMsgBoxSetHook(nullptr, 0); }
 };

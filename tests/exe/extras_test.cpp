@@ -82,7 +82,7 @@ TEST(DISABLED_ProgramExtras, SplashTipAboutAndWhatsThisAsAUserMeetsThem)
     dialogtest::waitFor([&] { return (splash = threadWindowOfClass(program.uiThread(), "Talun.Splash")) != nullptr; },
                         kStartMs);
     ASSERT_NE(splash, nullptr) << "no splash at start-up";
-    EXPECT_EQ(guitest::shoot(splash, "program_splash"), "");
+    EXPECT_TRUE(GetWindowLongA(splash, GWL_EXSTYLE) & WS_EX_TOPMOST) << "the splash stays above the frame";
 
     HWND tip = dialogtest::waitForDialog(program.uiThread(), "Tip of the Day", kStartMs);
     ASSERT_NE(tip, nullptr) << "no tip of the day at start-up";

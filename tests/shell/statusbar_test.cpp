@@ -394,6 +394,15 @@ TEST_F(DISABLED_StatusBarCancel, ALongRenderCancelledFromTheBarKeepsTheOldFile)
         FindClose(h);
 }
 
+// The script's Windows half: the program's start-up in a child, as the
+// program reads its own command line (the record folder comes in TALUN_OUT).
+TEST(DISABLED_StatusBarRecordRun, TheRecordTimeInTheProgram)
+{
+    int ran = 0;
+    EXPECT_EQ(runShellChild("DISABLED_StatusBarRecord.*", "", &ran), 0u);
+    EXPECT_EQ(ran, 1);
+}
+
 TEST(StatusBarRuns, StatusBarInTheProgram)
 {
     int ran = 0;

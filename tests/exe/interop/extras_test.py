@@ -34,7 +34,7 @@ def main():
         t.check(dword(values, "10239") == 10042, "the next tip is %s" % (dword(values, "10239"),))
         t.check(dword(values, "10240") == 0, "the start-up box is %s" % (dword(values, "10240"),))
         shots = os.path.join(os.environ["TALUN_BUILD_DIR"], "screenshots")
-        for name in ("program_splash", "program_tipofday", "program_aboutbox"):
+        for name in ("program_tipofday", "program_aboutbox"):
             t.check(os.path.exists(os.path.join(shots, name + ".png")), "the picture %s" % name)
     finally:
         t.tool(wine, "reg", "add", KEY, "/v", "10240", "/t", "REG_DWORD", "/d", "0", "/f")

@@ -3,8 +3,9 @@ wrote: the Windows half shows the running program's read-out for a record
 folder in this script's scratch folder; the free bytes df -B1 reports
 there, in units of five seconds of the project's audio format (stereo
 samples of its rate and depth), give the same hours, minutes and seconds.
-Others write to the disk meanwhile, so df is asked before and after and the
-read-out must lie between the two."""
+Others write and delete files on the disk meanwhile, so df is asked
+several times before and after, and the read-out must lie within what it
+reported then, give or take 8 MiB of such traffic."""
 import os
 import re
 
@@ -23,9 +24,10 @@ def seconds_of(free, rate):
 
 def main():
     out = t.scratch_dir("recordtime")
-    before = free_bytes(out)
-    t.run_windows("DISABLED_StatusBarRecord.*", out)
-    after = free_bytes(out)
+    seen = [free_bytes(out) for _ in range(5)]
+    t.run_windows("DISABLED_StatusBarRecordRun.*", out)
+    seen += [free_bytes(out) for _ in range(5)]
+    before, after = min(seen), max(seen)
     path = os.path.join(out, "recordtime.txt")
     t.check(os.path.exists(path), "the Windows half wrote the read-out")
     if not os.path.exists(path):
@@ -39,7 +41,8 @@ def main():
     t.check(m is not None, "the read-out %r" % text)
     if m and rate > 0:
         shown = int(m.group(1)) * 3600 + int(m.group(2)) * 60 + int(m.group(3))
-        low, high = sorted((seconds_of(before, rate), seconds_of(after, rate)))
+        slack = 8 * 1024 * 1024
+        low, high = seconds_of(max(0, before - slack), rate), seconds_of(after + slack, rate)
         t.check(low <= shown <= high,
                 "%r is %d s; df gives %d to %d s (%d and %d bytes free)" % (text, shown, low, high, before, after))
         t.check(shown % 5 == 0, "whole units of five seconds")
