@@ -379,8 +379,7 @@ TEST_F(DISABLED_Dispatcher, ItemsOfWindowsNotThereAreGrey)
         // Tracks window, Trimmer, mixer, toolbars, help windows.
         {40206, true}, {40208, true}, {40213, true}, {41421, true}, {41114, true}, {40406, true},
         {40407, true}, {40599, true}, {40598, true}, {41425, true}, {41304, true},
-        {41307, true}, {42872, true}, {40901, true}, {42887, true},
-        {40909, true}, {40211, true},
+        {41307, true}, {42872, true}, {40211, true},
         // The Tracks window's view, absent.
         {40227, true}, {40230, true}, {40314, true}, {40410, true},
         // Built.
@@ -388,6 +387,7 @@ TEST_F(DISABLED_Dispatcher, ItemsOfWindowsNotThereAreGrey)
         {42864, false}, {41450, false}, {41601, false}, {42900, false}, {42901, false}, {40104, false},
         {40112, false}, {40591, false},  // Project Properties, Preferences
         {40430, false}, {40590, false},  // the main toolbar, customising it
+        {40901, false}, {42887, false}, {40909, false},  // What's This?, the tip of the day, About
     };
     for (const auto& r : rows) {
         const UINT state = stateOf(r.id);
