@@ -29,6 +29,7 @@
 #include "talun/docpane.h"
 #include "talun/toolbar.h"
 #include "talun/statusbar.h"
+#include "talun/shellextras.h"
 
 namespace {
 
@@ -254,6 +255,24 @@ HRESULT helpContents(tMAINFRAME* frame, UINT command, HWND, UINT)
         YqHelp_ContextHelp(1, frame->hwnd, 1001, 15, nullptr);
     else
         YqHelp_ContextHelp(1, frame->hwnd, 0, 0, nullptr);
+    return kDone;
+}
+
+HRESULT whatsThis(tMAINFRAME* frame, UINT, HWND, UINT)
+{
+    ContextHelp_Enter(frame);
+    return kDone;
+}
+
+HRESULT tipOfDay(tMAINFRAME*, UINT, HWND, UINT)
+{
+    TipOfDay_Show(nullptr, TRUE);
+    return kDone;
+}
+
+HRESULT aboutBox(tMAINFRAME* frame, UINT, HWND, UINT)
+{
+    AboutBox_Show(frame->hwnd);
     return kDone;
 }
 
@@ -547,6 +566,9 @@ const CommandRow kCommands[] = {
     {TALUN_CMD_MIDICLOCK, TALUN_CMD_MIDICLOCK, YQERR_CTX_MIDICLOCK, syncSwitch},
     {TALUN_CMD_HELPCONTENTS, TALUN_CMD_HELPCONTENTS, YQERR_CTX_GENERAL, helpContents},
     {TALUN_CMD_KEYBOARDHELP, TALUN_CMD_KEYBOARDHELP, YQERR_CTX_GENERAL, helpContents},
+    {TALUN_CMD_WHATSTHIS, TALUN_CMD_WHATSTHIS, YQERR_CTX_GENERAL, whatsThis},
+    {TALUN_CMD_TIPOFDAY, TALUN_CMD_TIPOFDAY, YQERR_CTX_GENERAL, tipOfDay},
+    {TALUN_CMD_ABOUT, TALUN_CMD_ABOUT, YQERR_CTX_GENERAL, aboutBox},
     {TALUN_CMD_WEBNEWS, TALUN_CMD_WEBPRODUCT, YQERR_CTX_GENERAL, webPage},
     {TALUN_CMD_WEBMAKER, TALUN_CMD_WEBMAKER, YQERR_CTX_GENERAL, webPage},
     {TALUN_CMD_WEBUPDATES, TALUN_CMD_WEBUPDATES, YQERR_CTX_GENERAL, webPage},
@@ -581,6 +603,7 @@ const CommandRow kCommands[] = {
     {42868, 42870, YQERR_CTX_GENERAL, toTracksWindow, kOnTracksView},
     {42875, 42876, YQERR_CTX_GENERAL, toTracksWindow, kOnTracksView},
     {42890, 42890, YQERR_CTX_GENERAL, toTracksWindow, kOnTracksView},
+    {kCmdSoundEditor, kCmdSoundEditor, YQERR_CTX_GENERAL, toTracksWindow, kOnTracksView},
     {42911, 42911, YQERR_CTX_GENERAL, toTracksWindow, kOnTracksView},
     {42914, 42914, YQERR_CTX_GENERAL, toTracksWindow, kOnTracksView},
     {kCmdFormatFirst, 40562, YQERR_CTX_GENERAL, toTracksWindow, kOnTracksView},
@@ -808,6 +831,7 @@ void Menu_UpdatePopup(tMAINFRAME* frame, HMENU popup, UINT, BOOL systemMenu)
         checkItem(popup, TALUN_CMD_MUTEAUDIO, Project_GetSoloMediaType() == kSoloAudio);
         checkItem(popup, TALUN_CMD_MUTEVIDEO, Project_GetSoloMediaType() == kSoloVideo);
         labelSoundEditor(popup);
+        greyItem(popup, kCmdSoundEditor, !tracksView() || Timeline_CountSelectedEvents(tracksView()) == 0);
         break;
     case TALUN_POPUP_OPTIONS:
         TransportCtl_UpdateSyncMenu(popup, TALUN_CMD_MTCOUT, TALUN_CMD_MIDICLOCK, TALUN_CMD_CHASE);

@@ -33,6 +33,7 @@
 #include "talun/toolbar.h"
 #include "talun/statusbar.h"
 #include "talun/timedisplay.h"
+#include "talun/shellextras.h"
 
 namespace {
 
@@ -359,6 +360,7 @@ void onPostStart(tMAINFRAME* frame)
     runStartupCommands(frame);
     MainFrame_AddRefresh(YQPR_TOOLBAR);
     StatusBar_UpdateResourceInfo();
+    TipOfDay_Show(nullptr, FALSE);
     if (frame->hwndTooltip)
         SendMessageA(frame->hwndTooltip, TTM_ACTIVATE, TRUE, 0);
 }
@@ -640,6 +642,9 @@ LRESULT CALLBACK MainFrame_WndProc(HWND window, UINT message, WPARAM wParam, LPA
     if (!frame)
         return DefWindowProcA(window, message, wParam, lParam);
 
+    // What's This? sees the frame's messages first while it is on.
+    if (frame->fContextHelp && ContextHelp_HandleMessage(frame, message, wParam, lParam))
+        return 0;
     if (message >= WM_MOUSEFIRST && message <= WM_MOUSEWHEEL)
         return MainFrame_OnSplitterMouse(frame, message, wParam, lParam);
     switch (message) {
@@ -746,6 +751,10 @@ LRESULT CALLBACK MainFrame_WndProc(HWND window, UINT message, WPARAM wParam, LPA
         return 0;
     case WM_ENTERIDLE:
         return App_IdleDuringSystemModal(window, wParam, lParam);
+    case WM_QUERYNEWPALETTE:
+    case WM_PALETTEISCHANGING:
+    case WM_PALETTECHANGED:
+        return Palette_HandleMessage(window, message, wParam, lParam);
     case UM_POSTSTART:
         onPostStart(frame);
         return 0;

@@ -10,6 +10,7 @@
 #include "talun/prefs.h"
 #include "talun/viewservices.h"
 #include "talun/skin.h"
+#include "talun/shellextras.h"
 
 tSKIN g_Skin = {};
 
@@ -96,17 +97,9 @@ DWORD flagsOf(const tSKINDEFAULT& d)
 // not a whole bitmap.
 BITMAPINFOHEADER* lockBitmap(LONG id)
 {
-    HYQLANG lang = App_GetLanguage();
-    if (!lang || id <= 0)
+    if (id <= 0)
         return nullptr;
-    HRSRC found = YqFindResource(lang, MAKEINTRESOURCEA(id), MAKEINTRESOURCEA(2) /* RT_BITMAP */);
-    if (!found)
-        return nullptr;
-    HGLOBAL loaded = YqLoadResource(lang, found);
-    void* p = loaded ? LockResource(loaded) : nullptr;
-    const DWORD size = YqSizeofResource(lang, found);
-    BITMAPINFOHEADER* dib = static_cast<BITMAPINFOHEADER*>(p);
-    return dib && Skin_IsValidPackedDib(dib, size) ? dib : nullptr;
+    return const_cast<BITMAPINFOHEADER*>(Res_LockBitmap((UINT)id, nullptr, nullptr));
 }
 
 // A private copy of an image's header, colour table and rows.

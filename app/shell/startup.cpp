@@ -24,6 +24,7 @@
 #include "talun/prefs.h"
 #include "talun/prefsheet.h"
 #include "talun/routingpage.h"
+#include "talun/shellextras.h"
 #include "talun/shortcuts.h"
 #include "talun/tabcontrol.h"
 #include "talun/undo.h"
@@ -192,6 +193,15 @@ void App_InitDisplay(HINSTANCE)
     IYqFileFilterManager* manager = nullptr;
     if (SUCCEEDED(YqGetFileIOManager(&manager, YQFT_STARTUP)))
         g_app.fileIO = manager;
+    // The splash over the place the frame will take.
+    {
+        WINDOWPLACEMENT placement;
+        memset(&placement, 0, sizeof(placement));
+        placement.length = sizeof(placement);
+        const bool known =
+            SUCCEEDED(YqLoadWindowPlacement(g_app.metrics, YQSET_MAINPLACEMENT, YQWP_LOADDEFAULT, &placement));
+        Splash_Show(known ? &placement : nullptr);
+    }
     openDrawDib();
     // The fade ramps the timeline and the keyframe strip stretch; without
     // them those shapes are left out.
@@ -228,6 +238,7 @@ HWND App_Init(HINSTANCE instance)
     g_app.highColor = YqIsHighColor();
     GetSystemInfo(&g_app.systemInfo);
     Shell_RegisterFrameServices();
+    Splash_RegisterOwnServices();
     Playback_RegisterOwnServices();
     Video_RegisterOwnServices();
     FxChainWindow_RegisterServices();

@@ -2,11 +2,13 @@
 // its event pane (context-menu picks, keys and menu commands), the
 // preparation of the event and track context menus, the event switches
 // over the selection, event groups and takes.
+#include <math.h>
 #include <stdio.h>
 #include <string.h>
 #include <algorithm>
 #include "trackheaderinternal.h"
 #include "talun/fademenu.h"
+#include "talun/mediapool.h"
 #include "talun/trimmer.h"
 
 using namespace talun::timeline;
@@ -162,6 +164,28 @@ HRESULT activateTake(tTRACKVIEW* v, YQTRACKEVENT* e, LONG index, bool undo)
     Undo_EndEventAction(doc, FALSE, FALSE);
     TrackView_Invalidate(v, TVI_ALL);
     return hr;
+}
+
+// "Open in Sound Editor": the active take's media in the external editor,
+// with the take's part of the audio stream as the region in sample frames
+// (the whole file without the stream's format).
+HRESULT openInSoundEditor(YQTRACKEVENT* e)
+{
+    YQREGION* take = e ? e->pActiveTake : nullptr;
+    YQMEDIA* media = take ? take->pMedia : nullptr;
+    if (!media || !media->szFilePath[0])
+        return 1;
+    YQMEDIASTREAM* audio = Media_FindStream(media, 2);
+    const WAVEFORMATEX* format = audio ? audio->Audio.Format.pwfx : nullptr;
+    LONGLONG start = 0, length = -1;
+    if (format && format->nSamplesPerSec) {
+        const double rate = (double)format->nSamplesPerSec * (e->dRate > 0 ? e->dRate : 1.0);
+        start = llround(rate * (double)take->ntStrmStart * 1e-7);
+        length = llround(rate * (double)take->ntStrmLength * 1e-7);
+    }
+    // A refusal has shown its own message.
+    const HRESULT hr = SoundEditor_OpenFile(media->szFilePath, start, length, 0);
+    return FAILED(hr) ? 1 : hr;
 }
 
 HRESULT deleteActiveTake(tTRACKVIEW* v, YQTRACKEVENT* e)
@@ -368,6 +392,7 @@ LRESULT Timeline_OnCommand(tTRACKVIEW* view, const tTIMELINEHIT* hit, UINT id)
         }
         break;
     case 42875: hr = deleteActiveTake(view, event); break;
+    case 42872: hr = openInSoundEditor(event); break;
     case 41121: hr = Timeline_DeleteTakes(view, event); break;
     case 41122: hr = Timeline_ChooseActiveTake(view, event); break;
     case 42865:

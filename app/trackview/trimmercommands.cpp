@@ -11,10 +11,12 @@
 #include <string.h>
 #include "talun/trimmer.h"
 #include "talun/engine.h"
+#include "talun/job.h"
 #include "talun/mediapool.h"
 #include "talun/viewservices.h"
 #include "talunk/language.h"
 #include "talunk/list.h"
+#include "talunk/msgbox.h"
 #include "talunk/paths.h"
 #include "yqfileio/fileapi.h"
 #include "yqfileio/filefilter.h"
@@ -67,15 +69,14 @@ bool previewRunsFor(tTRACKVIEW* v)
     return TransportCtl_IsPreviewing() && c && c->pPreviewView == v;
 }
 
-void message(UINT id, LPCSTR fallback, UINT icon, LPCSTR detail)
+// A message of the program's texts, the detail (a path) its one argument,
+// never part of the format.
+void message(UINT id, LPCSTR fallback, UINT icon, LPCSTR detail, HWND owner = MainFrame_GetWindow())
 {
     char format[256] = "";
     if (YqLoadString(App_GetLanguage(), id, format, sizeof(format)) <= 0)
         lstrcpynA(format, fallback, sizeof(format));
-    char text[MAX_PATH + 300];
-    _snprintf(text, sizeof(text), format, detail ? detail : "");
-    text[sizeof(text) - 1] = 0;
-    MainFrame_ErrorBox(icon | MB_OK, 0, S_OK, text);
+    YqMsgBox(owner, icon | MB_OK, format, detail ? detail : "");
 }
 
 // ---- host table ----
@@ -393,13 +394,26 @@ void SoundEditor_FormatArguments(LPSTR out, int size, LPCSTR path, LONGLONG star
     out[size - 1] = 0;
 }
 
+namespace {
+// A path that stays one argument inside double quotes: no quote and no
+// control character (a line break or tab would end or split it for the
+// editor's own parsing).
+bool quotable(LPCSTR text)
+{
+    for (const unsigned char* c = reinterpret_cast<const unsigned char*>(text); *c; ++c)
+        if (*c == '"' || *c < 0x20 || *c == 0x7F)
+            return false;
+    return true;
+}
+}  // namespace
+
 HRESULT SoundEditor_OpenFile(LPCSTR path, LONGLONG start, LONGLONG length, DWORD value)
 {
     char editor[MAX_PATH] = "";
     Prefs_Read(TRIMMER_PREF_EDITOR, editor, sizeof(editor));
     editor[sizeof(editor) - 1] = 0;
     if (!editor[0]) {
-        message(kNoEditor, "There is no sound editor specified in Preferences", MB_ICONINFORMATION, nullptr);
+        message(kNoEditor, "There is no sound editor specified in Preferences", MB_ICONINFORMATION, nullptr, nullptr);
         return S_FALSE;
     }
     // Only an existing program file runs, by its own name: a path with spaces
@@ -408,11 +422,14 @@ HRESULT SoundEditor_OpenFile(LPCSTR path, LONGLONG start, LONGLONG length, DWORD
     const DWORD attributes = GetFileAttributesA(editor);
     const bool program = n > 4 && lstrcmpiA(editor + n - 4, ".exe") == 0 && attributes != INVALID_FILE_ATTRIBUTES &&
                          !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-    if (!program || !path || strchr(path, '"')) {
+    if (!program || !quotable(editor) || !path || !path[0] || !quotable(path)) {
         message(kEditorFailed, "The specified sound editor can not be opened\r\n%s\r\n", MB_ICONINFORMATION, editor);
         return E_FAIL;
     }
-    if (!TransportCtl_IsPlayingOrPreviewing())
+    // The editor gets the file to itself unless something reads it now:
+    // playback, or a job (a render, an undo, the peaks being built) whose
+    // readers would fail under it.
+    if (!TransportCtl_IsPlayingOrPreviewing() && !Job_IsBusy())
         MediaPool_ReleaseAllReaders(App_GetCurrentProject());
     char line[2 * MAX_PATH + 120];
     _snprintf(line, sizeof(line), "\"%s\" ", editor);

@@ -36,10 +36,29 @@
 #include "talun/trimmer.h"
 #include "talun/viewservices.h"
 #include "talunk/metrics.h"
+#include "talunk/msgbox.h"
 #include "windowcapture.h"
 #include "yqfileio/markers.h"
 
 namespace {
+
+// The Trimmer's own messages (the kernel's message boxes), noted and
+// answered instead of shown.
+std::vector<std::string> g_boxTexts;
+int CALLBACK noteBox(LPARAM, HWND, LPCSTR text, LPCSTR, UINT)
+{
+    g_boxTexts.push_back(text ? text : "");
+    return IDOK;
+}
+struct NotedBoxes {
+    NotedBoxes()
+    {
+        g_boxTexts.clear();
+        YqMsgBoxSetAppData(GetModuleHandleA(nullptr), nullptr, "Talun");
+        EXPECT_TRUE(YqMsgBoxSetHook(noteBox, 0));
+    }
+    ~NotedBoxes() { YqMsgBoxSetHook(nullptr, 0); }
+};
 
 const DWORD kVersion = 0x010000D0;
 const char* kApp = "TalunTrimmerWindowTest";
@@ -252,12 +271,12 @@ TEST_F(TrimmerWindow, SavingWhileThePeaksAreBuiltOnlySaysSo)
     ASSERT_NE(nullptr, s->Audio.pPeakJob) << "the peaks are being built";
     TrackView_SetSelection(host.view(), kSecond, 0, 0);
     ASSERT_EQ(S_OK, Trimmer_AddMarker(host.trimmer(), FALSE));
-    appdoubles::shell().errorBoxes.clear();
+    NotedBoxes boxes;
     std::string before;
     ASSERT_TRUE(readWholeFile(file->path(), &before));
     EXPECT_EQ(S_FALSE, Trimmer_SaveMarkers(host.trimmer()));
-    ASSERT_EQ(1u, appdoubles::shell().errorBoxes.size());
-    EXPECT_NE(std::string::npos, appdoubles::shell().errorBoxes[0].detail.find("peaks are being built"));
+    ASSERT_EQ(1u, g_boxTexts.size());
+    EXPECT_NE(std::string::npos, g_boxTexts[0].find("peaks are being built")) << g_boxTexts[0];
     std::string after;
     ASSERT_TRUE(readWholeFile(file->path(), &after));
     EXPECT_EQ(before, after) << "the file is untouched";
@@ -318,11 +337,12 @@ TEST_F(TrimmerWindow, CtrlEStartsTheEditorOnTheFileWithTheSelectedFrames)
         std::string path;
     } refused[] = {{"a folder", besideTests("")}, {"not a program", file->path()}, {"no file", "C:\\nowhere\\ed.exe"}};
     for (const Case& c : refused) {
-        appdoubles::shell().errorBoxes.clear();
+        NotedBoxes boxes;
         lstrcpynA(value, c.path.c_str(), sizeof(value));
         appdoubles::setPref(TRIMMER_PREF_EDITOR, value, sizeof(value));
         host.key('E', true);
-        EXPECT_EQ(1u, appdoubles::shell().errorBoxes.size()) << c.what;
+        ASSERT_EQ(1u, g_boxTexts.size()) << c.what;
+        EXPECT_EQ(g_boxTexts[0], "The specified sound editor can not be opened\r\n" + c.path + "\r\n") << c.what;
         std::string nothing;
         EXPECT_FALSE(readWholeFile(log, &nothing)) << c.what;
     }

@@ -11,6 +11,7 @@
 #include "windowcapture.h"
 #include "typedkeys.h"
 #include "dialogdriver.h"
+#include "quietstart.h"
 
 namespace {
 
@@ -63,6 +64,7 @@ TEST(DISABLED_ProgramBars, TheSavedToolbarAndTheStatusBarShowAndTheViewCommandCl
 {
     const std::string exe = programPath();
     std::string line = "\"" + exe + "\"";
+    quietstart::quiet();
     STARTUPINFOA si{};
     si.cb = sizeof(si);
     PROCESS_INFORMATION pi{};

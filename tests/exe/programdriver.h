@@ -13,6 +13,7 @@
 #include "windowcapture.h"
 #include "typedkeys.h"
 #include "dialogdriver.h"
+#include "quietstart.h"
 
 namespace programdriver {
 
@@ -27,10 +28,14 @@ inline std::string besideThisProgram(const char* name)
 }
 
 // talun.exe started with a command line; ended if it outlives the test.
+// It starts without the tip of the day and the splash unless asked for
+// them (quiet false: the settings are the caller's).
 class Program {
 public:
-    explicit Program(const std::string& args)
+    explicit Program(const std::string& args, bool quiet = true)
     {
+        if (quiet)
+            quietstart::quiet();
         const std::string exe = besideThisProgram("talun.exe");
         std::string line = "\"" + exe + "\"" + (args.empty() ? "" : " " + args);
         std::vector<char> text(line.begin(), line.end());

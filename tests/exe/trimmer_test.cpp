@@ -15,6 +15,7 @@
 #include <vector>
 #include "typedkeys.h"
 #include "windowcapture.h"
+#include "quietstart.h"
 
 namespace {
 
@@ -147,6 +148,7 @@ TEST(DISABLED_TrimmerProgram, ChoosesFromTheStoredHistorySelectsAndSavesAMarker)
     std::vector<char> text(line.begin(), line.end());
     text.push_back(0);
     Started program;
+    quietstart::quiet();
     STARTUPINFOA si{};
     si.cb = sizeof(si);
     program.ok = CreateProcessA(exe.c_str(), text.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &program.pi);

@@ -381,8 +381,7 @@ TEST_F(DISABLED_Dispatcher, ItemsOfWindowsNotThereAreGrey)
         {40407, true}, {41425, true}, {41304, true},
         // "Remove Assignable FX..." while there is none.
         {40598, true},
-        {41307, true}, {42872, true}, {40901, true}, {42887, true},
-        {40909, true}, {40211, true},
+        {41307, true}, {42872, true}, {40211, true},
         // The Tracks window's view, absent.
         {40227, true}, {40230, true}, {40314, true}, {40410, true},
         // Built.
@@ -391,6 +390,7 @@ TEST_F(DISABLED_Dispatcher, ItemsOfWindowsNotThereAreGrey)
         {40112, false}, {40591, false},  // Project Properties, Preferences
         {40430, false}, {40590, false},  // the main toolbar, customising it
         {40599, false},                  // "Assignable FX..." on the Insert menu
+        {40901, false}, {42887, false}, {40909, false},  // What's This?, the tip of the day, About
     };
     for (const auto& r : rows) {
         const UINT state = stateOf(r.id);

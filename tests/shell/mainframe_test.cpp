@@ -187,7 +187,7 @@ TEST_F(DISABLED_MainFrame, ItemsWithoutAnActionAreGrey)
         {3, TALUN_CMD_VIDEOTRACK, false}, {4, TALUN_CMD_MUTEAUDIO, true},    {4, TALUN_CMD_MIXTONEWTRACK, true},
         {4, TALUN_CMD_MIXTOPREVIEW, true}, {4, 42872, false},
         {5, TALUN_CMD_SIMULPLAYREC, true}, {5, 40591, true},                 {6, TALUN_CMD_HELPCONTENTS, true},
-        {6, 40909, false},
+        {6, 40909, true},
     };
     for (const auto& r : rows) {
         HMENU popup = openPopup(g_frame, r.popup);

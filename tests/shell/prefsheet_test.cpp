@@ -24,6 +24,7 @@
 #include "dialogdriver.h"
 #include "typedkeys.h"
 #include "childrun.h"
+#include "quietstart.h"
 
 namespace {
 
@@ -152,6 +153,8 @@ protected:
             App_MessageLoop();
         }
         App_Shutdown(0);
+        // Except that the next start shows no tip of the day and no splash.
+        quietstart::quiet();
     }
     // Loads the record from the store as start-up does.
     void reload() { Prefs_Load(&g_Prefs); }

@@ -4,7 +4,11 @@
 // not hold answer as no window would.
 #include "frameimpl.h"
 #include "talun/viewservices.h"
+#include "quietstart.h"
 
 namespace {
 const bool g_registered = (Shell_RegisterFrameServices(), Playback_RegisterOwnServices(), true);
+// The program each suite starts shows no tip of the day and no splash,
+// unless the suite asks for them.
+const bool g_quiet = quietstart::quiet();
 }  // namespace

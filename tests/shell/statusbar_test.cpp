@@ -284,6 +284,34 @@ TEST_F(DISABLED_StatusBar, TheProgressShowsItsCountAndItsButton)
     EXPECT_STREQ(bar()->szMessage, "Done");
 }
 
+// The record time read-out for the record folder the script chose
+// (TALUN_OUT): the script compares it with what df reports free there.
+// The read-out, the bytes per second of the project's audio format and
+// the folder go into recordtime.txt; the bar's picture beside it.
+class DISABLED_StatusBarRecord : public DISABLED_StatusBar {};
+
+TEST_F(DISABLED_StatusBarRecord, TheRecordTimeOfTheRecordFolder)
+{
+    const char* out = getenv("TALUN_OUT");
+    ASSERT_NE(out, nullptr) << "run by the interop script";
+    YQPROJECT* project = App_GetCurrentProject();
+    ASSERT_NE(project, nullptr);
+    App_SetRecordPath(out);
+    ASSERT_STREQ(App_GetRecordPath(), out);
+    YQAUDIOSETTINGS audio = {};
+    Project_GetAudioSettings(project, &audio);
+    StatusBar_ResetCaches();
+    StatusBar_UpdateResourceInfo();
+    pumpFrame();
+    const std::string text = bar()->readouts[STATUSBAR_RECORDTIME].szText;
+    EXPECT_EQ(text.rfind("Record Time: ", 0), 0u) << text;
+    EXPECT_EQ(guitest::shoot(bar()->hwnd, "statusbar_recordtime"), "");
+    FILE* f = fopen((std::string(out) + "\\recordtime.txt").c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    fprintf(f, "%s\n%lu\n%s\n", text.c_str(), (unsigned long)(audio.nSampleRate * audio.nBitsPerSample * 2 / 8), out);
+    fclose(f);
+}
+
 // The same program, for a run that ends with a job the user cancelled.  A
 // question the close asks (a job still queued) is answered Yes and noted.
 // No runner starts this suite yet: its test passes, but the program it
@@ -364,6 +392,15 @@ TEST_F(DISABLED_StatusBarCancel, ALongRenderCancelledFromTheBarKeepsTheOldFile)
     EXPECT_EQ(h, INVALID_HANDLE_VALUE) << "a work file is left";
     if (h != INVALID_HANDLE_VALUE)
         FindClose(h);
+}
+
+// The script's Windows half: the program's start-up in a child, as the
+// program reads its own command line (the record folder comes in TALUN_OUT).
+TEST(DISABLED_StatusBarRecordRun, TheRecordTimeInTheProgram)
+{
+    int ran = 0;
+    EXPECT_EQ(runShellChild("DISABLED_StatusBarRecord.*", "", &ran), 0u);
+    EXPECT_EQ(ran, 1);
 }
 
 TEST(StatusBarRuns, StatusBarInTheProgram)
