@@ -293,8 +293,12 @@ TEST_F(HeaderPopups, ThePanWindowReadsAndSetsTheTracksMixSettings)
     for (const Case& k : cases) {
         YQTRACK* t = *k.track;
         SCOPED_TRACE(k.title);
+        // The track records its left input channel: no zone the pan window
+        // stores may change that.
+        ASSERT_EQ(TrackHeader_SetInputChannels(tracks.view, t, THIN_LEFT), S_OK);
         const tPANWNDSTATE stored{-0.25f, 0.5f, 1.0f, 0, 0x3F, 2};
         ASSERT_EQ(Track_SetMixSettings(t, reinterpret_cast<const DWORD*>(&stored)), S_OK);
+        EXPECT_EQ(t->Audio.lSecond, THIN_LEFT);
         tPANWNDSTATE read{}, moved{0.75f, -0.5f, 0.0f, 0, 0x33, 1};
         bool drew = false;
         g_asked.panUser = [&](const tPANTARGET* target, const tPANOPS* ops) {
@@ -325,6 +329,9 @@ TEST_F(HeaderPopups, ThePanWindowReadsAndSetsTheTracksMixSettings)
         EXPECT_EQ(after.x, moved.x) << "apply reached the track";
         EXPECT_EQ(after.y, moved.y);
         EXPECT_EQ(after.channels, moved.channels);
+        EXPECT_EQ(read.mode, stored.mode) << "the zone read back";
+        EXPECT_EQ(after.mode, moved.mode) << "the zone stored";
+        EXPECT_EQ(t->Audio.lSecond, THIN_LEFT) << "the record channels are the track's own still";
         EXPECT_TRUE(drew);
         EXPECT_EQ(TrackHeader_GetControls(tracks.view, t)->flags & THC_PANOPEN, 0u) << "released after";
     }
