@@ -171,6 +171,7 @@ const VIDEOSERVICES kNoVideo = {
     [](HDC, const RECT*, double, double, int, const void*) {},
     [](HDC, int, int, int, int, BOOL) {},
     [](LONG, void*) -> int { return 0; },
+    [](LONG, void*, LONG) -> int { return 0; },
 };
 
 template <class Fn> Fn videoFn(Fn VIDEOSERVICES::*member) { return pick(talun::views::video, kNoVideo, member); }
@@ -192,6 +193,10 @@ double VideoPreview_GetFrameFormat(YQPROJECT* doc, LONG index, LONG* ept, YQVIDE
 int VideoMotion_OpenWindowFor(LONG kind, void* owner)
 {
     return videoFn(&VIDEOSERVICES::MotionOpenWindow)(kind, owner);
+}
+int VideoFx_OpenChainWindowFor(LONG kind, void* object, LONG key)
+{
+    return videoFn(&VIDEOSERVICES::FxOpenChainWindow)(kind, object, key);
 }
 HRESULT VideoMotion_Write(YQPANCROP* block, IStream* stream, BOOL fDeep)
 {

@@ -280,6 +280,44 @@ TEST_F(HeaderPopups, ChainEventsRunTheButtonsCommands)
     EXPECT_TRUE(TrackHeader_IsTrackVisible(tracks.view, audio));
 }
 
+// A video track's composite, effects and motion buttons open the video
+// windows on the track: the compositing chain (kind 3), the track's effects
+// chain (kind 2) and the pan/crop window (kind 2).  An audio track's
+// commands at the same codes open none of them.
+TEST_F(HeaderPopups, AVideoTracksButtonsOpenTheVideoWindowsOnTheTrack)
+{
+    struct Case {
+        const char* name;
+        UINT code;
+        bool motion;
+        LONG kind;
+    };
+    const Case cases[] = {
+        {"composite", THHIT_COMPOSITE, false, 3},
+        {"effects", THHIT_FX, false, 2},
+        {"motion", THHIT_MOTION, true, 2},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        appdoubles::shell().motionWindows.clear();
+        appdoubles::shell().videoChainWindows.clear();
+        command(k.code, video);
+        const auto& opened = k.motion ? appdoubles::shell().motionWindows : appdoubles::shell().videoChainWindows;
+        const auto& other = k.motion ? appdoubles::shell().videoChainWindows : appdoubles::shell().motionWindows;
+        ASSERT_EQ(opened.size(), 1u);
+        EXPECT_EQ(opened[0].kind, k.kind);
+        EXPECT_EQ(opened[0].object, video);
+        EXPECT_TRUE(other.empty());
+    }
+    EXPECT_EQ(g_asked.chainRuns, 0) << "no audio chain popup for a video track";
+    appdoubles::shell().motionWindows.clear();
+    appdoubles::shell().videoChainWindows.clear();
+    command(THHIT_COMPOSITE, audio);
+    command(THHIT_MOTION, audio);
+    EXPECT_TRUE(appdoubles::shell().motionWindows.empty());
+    EXPECT_TRUE(appdoubles::shell().videoChainWindows.empty());
+}
+
 // The pan window opens on the track itself, titled with its name, or with
 // "(Track n)" for an unnamed one; its read operation gives the track's mix
 // settings and its apply operation stores new ones.

@@ -529,6 +529,7 @@ typedef struct VIDEOSERVICES {
     void (*RampDraw)(HDC dc, const RECT* dest, double start, double end, int shape, const void* selector);
     void (*RampDrawHandle)(HDC dc, int x, int y, int width, int height, BOOL dark);
     int (*MotionOpenWindow)(LONG kind, void* owner);
+    int (*FxOpenChainWindow)(LONG kind, void* object, LONG key);
 } VIDEOSERVICES;
 const VIDEOSERVICES* Video_RegisterServices(const VIDEOSERVICES* table);
 
@@ -609,6 +610,11 @@ void    VideoRamp_DrawHandle(HDC dc, int x, int y, int width, int height, BOOL d
  * (kind 2), or re-targets the open one: 1 when shown; 0 without the video
  * subsystem or for an owner without pictures. */
 int     VideoMotion_OpenWindowFor(LONG kind, void* owner);
+/* Opens the video effect-chain window on an event's chain (kind 1, object
+ * the event, key its chain's key), a video track's effects (kind 2) or its
+ * compositing (kind 3, object the track): 1 when shown; 0 without the video
+ * subsystem. */
+int     VideoFx_OpenChainWindowFor(LONG kind, void* object, LONG key);
 
 /* ===================================================================
  * Playback: the job system, the transport, the disk reader, the engine's
