@@ -356,6 +356,10 @@ TEST_F(HeaderPopups, ThePanWindowReadsAndSetsTheTracksMixSettings)
         EXPECT_EQ(g_asked.panTarget.kind, PANTARGET_TRACK);
         EXPECT_EQ(g_asked.panTarget.object, t);
         EXPECT_EQ(g_asked.panTitle, k.title);
+        // A stereo mixer shows no pan button on the row: the window opens at the number box.
+        const tHEADERCONTROLS* shown = TrackHeader_GetControls(tracks.view, t);
+        const RECT button = shown->surround.right > shown->surround.left ? shown->surround : shown->number;
+        EXPECT_TRUE(sameRect(g_asked.panAnchor, onScreen(button))) << "anchored at the row's button on the screen";
         EXPECT_EQ(read.x, stored.x);
         EXPECT_EQ(read.y, stored.y);
         EXPECT_EQ(read.lfe, stored.lfe);
