@@ -708,6 +708,7 @@ BOOL MixerWindow_StripPartRect(LONG position, LONG part, RECT* rect)
     case kHitSolo: *rect = s->rcSolo; break;
     case kHitChain: *rect = s->rcChain; break;
     case kHitDevice: *rect = s->rcDevice; break;
+    case kHitBusPan: *rect = s->rcBusPan; break;
     case kHitNamePad: *rect = s->rcPad; break;
     default: return FALSE;
     }

@@ -682,8 +682,18 @@ LRESULT TrackHeader_OnCommand(tTRACKVIEW* view, tTVPANE* pane, UINT id, DWORD me
     case THHIT_FX:
         if (isAudio(track))
             TrackHeader_RunChainPopup(view, track, TRACKPOPUP_CHAIN);
+        else if (isVideo(track))
+            VideoFx_OpenChainWindowFor(2, track, 0);  // the track's video effects
         break;
     case THHIT_SURROUND: TrackHeader_RunSurroundPan(view, track); break;
+    case THHIT_COMPOSITE:
+        if (isVideo(track))
+            VideoFx_OpenChainWindowFor(3, track, 0);  // the track's compositing
+        break;
+    case THHIT_MOTION:
+        if (isVideo(track))
+            VideoMotion_OpenWindowFor(2, track);
+        break;
     case 256: hr = moveOne(view, track, -1); report = true; break;
     case 257: hr = moveOne(view, track, 1); report = true; break;
     case 40101:

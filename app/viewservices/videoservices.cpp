@@ -172,6 +172,7 @@ const VIDEOSERVICES kNoVideo = {
     [](HDC, int, int, int, int, BOOL) {},
     [](LONG, void*) -> int { return 0; },
     []() -> const tTVPANECLASS* { return nullptr; },
+    [](LONG, void*, LONG) -> int { return 0; },
 };
 
 template <class Fn> Fn videoFn(Fn VIDEOSERVICES::*member) { return pick(talun::views::video, kNoVideo, member); }
@@ -195,6 +196,10 @@ int VideoMotion_OpenWindowFor(LONG kind, void* owner)
     return videoFn(&VIDEOSERVICES::MotionOpenWindow)(kind, owner);
 }
 const tTVPANECLASS* VideoRuler_PaneClass(void) { return videoFn(&VIDEOSERVICES::RulerPaneClass)(); }
+int VideoFx_OpenChainWindowFor(LONG kind, void* object, LONG key)
+{
+    return videoFn(&VIDEOSERVICES::FxOpenChainWindow)(kind, object, key);
+}
 HRESULT VideoMotion_Write(YQPANCROP* block, IStream* stream, BOOL fDeep)
 {
     return videoFn(&VIDEOSERVICES::MotionWrite)(block, stream, fDeep);

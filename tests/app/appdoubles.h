@@ -69,6 +69,14 @@ struct Shell {
     // The keyframe times of each video effect, and the calls made into them.
     std::map<void*, std::vector<NANOTIME>> keyframes;
     std::vector<KeyframeCall> keyframeCalls;
+    // The video windows asked for: the pan/crop window (kind, owner) and
+    // the video effect-chain window (kind, object, key).
+    struct VideoWindow {
+        LONG kind;
+        void* object;
+        LONG key;
+    };
+    std::vector<VideoWindow> motionWindows, videoChainWindows;
     DWORD appFlags = 0;  // the program's state flags (App_GetFlags)
 };
 Shell& shell();

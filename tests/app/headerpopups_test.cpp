@@ -280,6 +280,44 @@ TEST_F(HeaderPopups, ChainEventsRunTheButtonsCommands)
     EXPECT_TRUE(TrackHeader_IsTrackVisible(tracks.view, audio));
 }
 
+// A video track's composite, effects and motion buttons open the video
+// windows on the track: the compositing chain (kind 3), the track's effects
+// chain (kind 2) and the pan/crop window (kind 2).  An audio track's
+// commands at the same codes open none of them.
+TEST_F(HeaderPopups, AVideoTracksButtonsOpenTheVideoWindowsOnTheTrack)
+{
+    struct Case {
+        const char* name;
+        UINT code;
+        bool motion;
+        LONG kind;
+    };
+    const Case cases[] = {
+        {"composite", THHIT_COMPOSITE, false, 3},
+        {"effects", THHIT_FX, false, 2},
+        {"motion", THHIT_MOTION, true, 2},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        appdoubles::shell().motionWindows.clear();
+        appdoubles::shell().videoChainWindows.clear();
+        command(k.code, video);
+        const auto& opened = k.motion ? appdoubles::shell().motionWindows : appdoubles::shell().videoChainWindows;
+        const auto& other = k.motion ? appdoubles::shell().videoChainWindows : appdoubles::shell().motionWindows;
+        ASSERT_EQ(opened.size(), 1u);
+        EXPECT_EQ(opened[0].kind, k.kind);
+        EXPECT_EQ(opened[0].object, video);
+        EXPECT_TRUE(other.empty());
+    }
+    EXPECT_EQ(g_asked.chainRuns, 0) << "no audio chain popup for a video track";
+    appdoubles::shell().motionWindows.clear();
+    appdoubles::shell().videoChainWindows.clear();
+    command(THHIT_COMPOSITE, audio);
+    command(THHIT_MOTION, audio);
+    EXPECT_TRUE(appdoubles::shell().motionWindows.empty());
+    EXPECT_TRUE(appdoubles::shell().videoChainWindows.empty());
+}
+
 // The pan window opens on the track itself, titled with its name, or with
 // "(Track n)" for an unnamed one; its read operation gives the track's mix
 // settings and its apply operation stores new ones.
@@ -293,8 +331,12 @@ TEST_F(HeaderPopups, ThePanWindowReadsAndSetsTheTracksMixSettings)
     for (const Case& k : cases) {
         YQTRACK* t = *k.track;
         SCOPED_TRACE(k.title);
+        // The track records its left input channel: no zone the pan window
+        // stores may change that.
+        ASSERT_EQ(TrackHeader_SetInputChannels(tracks.view, t, THIN_LEFT), S_OK);
         const tPANWNDSTATE stored{-0.25f, 0.5f, 1.0f, 0, 0x3F, 2};
         ASSERT_EQ(Track_SetMixSettings(t, reinterpret_cast<const DWORD*>(&stored)), S_OK);
+        EXPECT_EQ(t->Audio.lSecond, THIN_LEFT);
         tPANWNDSTATE read{}, moved{0.75f, -0.5f, 0.0f, 0, 0x33, 1};
         bool drew = false;
         g_asked.panUser = [&](const tPANTARGET* target, const tPANOPS* ops) {
@@ -314,6 +356,10 @@ TEST_F(HeaderPopups, ThePanWindowReadsAndSetsTheTracksMixSettings)
         EXPECT_EQ(g_asked.panTarget.kind, PANTARGET_TRACK);
         EXPECT_EQ(g_asked.panTarget.object, t);
         EXPECT_EQ(g_asked.panTitle, k.title);
+        // A stereo mixer shows no pan button on the row: the window opens at the number box.
+        const tHEADERCONTROLS* shown = TrackHeader_GetControls(tracks.view, t);
+        const RECT button = shown->surround.right > shown->surround.left ? shown->surround : shown->number;
+        EXPECT_TRUE(sameRect(g_asked.panAnchor, onScreen(button))) << "anchored at the row's button on the screen";
         EXPECT_EQ(read.x, stored.x);
         EXPECT_EQ(read.y, stored.y);
         EXPECT_EQ(read.lfe, stored.lfe);
@@ -325,6 +371,9 @@ TEST_F(HeaderPopups, ThePanWindowReadsAndSetsTheTracksMixSettings)
         EXPECT_EQ(after.x, moved.x) << "apply reached the track";
         EXPECT_EQ(after.y, moved.y);
         EXPECT_EQ(after.channels, moved.channels);
+        EXPECT_EQ(read.mode, stored.mode) << "the zone read back";
+        EXPECT_EQ(after.mode, moved.mode) << "the zone stored";
+        EXPECT_EQ(t->Audio.lSecond, THIN_LEFT) << "the record channels are the track's own still";
         EXPECT_TRUE(drew);
         EXPECT_EQ(TrackHeader_GetControls(tracks.view, t)->flags & THC_PANOPEN, 0u) << "released after";
     }

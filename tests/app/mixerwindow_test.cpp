@@ -16,6 +16,7 @@
 #include "mixerhost.h"
 #include "talun/engine.h"
 #include "talun/mixerwindow.h"
+#include "talun/panwnd.h"
 #include "talun/prefs.h"
 #include "talun/undo.h"
 #include "talun/viewservices.h"
@@ -324,6 +325,91 @@ TEST_F(MixerWindow, TheMeterFloorIsSharedAndKept)
     host.close();
     Prefs_WriteLong(kMeterFloor, before);
     Frame_RegisterServices(recording);
+}
+
+// The pan window as the frame opens it: the strip's target, title and
+// anchor, and its operations, which the test runs as the window would.
+struct PanAsked {
+    int opens = 0;
+    tPANTARGET target{};
+    std::string title;
+    RECT anchor{};
+    tPANWNDSTATE read{};
+    tPANWNDSTATE apply{};
+};
+PanAsked g_pan;
+
+HRESULT recordPan(const tPANTARGET* target, const tPANOPS* ops, LPCSTR title, DWORD, const RECT* anchor, HWND)
+{
+    ++g_pan.opens;
+    g_pan.target = target ? *target : tPANTARGET{};
+    g_pan.title = title ? title : "";
+    g_pan.anchor = anchor ? *anchor : RECT{};
+    if (ops && ops->read)
+        ops->read(target, &g_pan.read);
+    if (ops && ops->apply)
+        ops->apply(target, &g_pan.apply);
+    return S_OK;
+}
+
+// With a surround layout the assignable effect's pan button opens the
+// surround pan window on the strip, below its FX button: the window reads
+// the chain's pan from the engine's node and sets it there.
+TEST_F(MixerWindow, TheEffectStripsPanButtonOpensTheSurroundPanWindow)
+{
+    NEED_DISPLAY();
+    YQAUDIOSETTINGS surround{3, 2, 0, 0, 44100, 16};
+    ASSERT_EQ(S_OK, Engine_ApplyBusCount(&surround, FALSE, FALSE));
+    ASSERT_EQ(3, Engine_GetMixerConfigKey(nullptr));
+    ASSERT_GE(Engine_CountOutputs(nullptr), 2) << "the pan button needs two outputs";
+    while (Engine_CountNodes(YQ_NODES_FX) > 0)
+        Engine_DeleteAssignableFx(nullptr, 0, FALSE);
+    ASSERT_EQ(S_OK, Engine_CreateNode(nullptr, 0, 0));
+    IMixerNode* fx0 = chain(0);
+    ASSERT_NE(nullptr, fx0);
+    ASSERT_EQ(S_OK, fx0->SetPan(-0.5f, 0.25f, 0.0f, 0.0f, 0x3F));
+
+    struct PanFrame {
+        const FRAMESERVICES* recording = Frame_RegisterServices(nullptr);
+        FRAMESERVICES frame = *recording;
+        PanFrame()
+        {
+            frame.OpenPanWindow = recordPan;
+            Frame_RegisterServices(&frame);
+        }
+        ~PanFrame() { Frame_RegisterServices(recording); }
+    } panFrame;
+    g_pan = PanAsked{};
+    g_pan.apply = tPANWNDSTATE{0.75f, -0.5f, 1.0f, 0, 0x0F, 0};
+    openMixer();
+    const LONG fx = positionOf(2, 0);
+    ASSERT_GE(fx, 0);
+    RECT button{};
+    ASSERT_TRUE(MixerWindow_StripPartRect(fx, 135, &button)) << "a surround layout gives the effect a pan button";
+    EXPECT_EQ(guitest::shoot(host.window(), "mixer_strips_surround"), "");
+    host.click(centreOf(button));
+
+    EXPECT_EQ(1, g_pan.opens);
+    EXPECT_EQ(PANTARGET_STRIP, g_pan.target.kind);
+    EXPECT_NE(nullptr, g_pan.target.object);
+    EXPECT_FALSE(g_pan.title.empty()) << "titled with the strip's name";
+    RECT chainButton = part(fx, 132);
+    MapWindowPoints(host.window(), nullptr, reinterpret_cast<POINT*>(&chainButton), 2);
+    EXPECT_EQ(chainButton.left, g_pan.anchor.left) << "anchored at the strip's FX button, on the screen";
+    EXPECT_EQ(chainButton.bottom, g_pan.anchor.bottom);
+    EXPECT_FLOAT_EQ(-0.5f, g_pan.read.x) << "read gives the node's pan";
+    EXPECT_FLOAT_EQ(0.25f, g_pan.read.y);
+    float x = 0, y = 0, a = 0, b = 0;
+    DWORD word = 0;
+    ASSERT_EQ(S_OK, fx0->GetPan(&x, &y, &a, &b, &word));
+    EXPECT_FLOAT_EQ(0.75f, x) << "apply reached the node";
+    EXPECT_FLOAT_EQ(-0.5f, y);
+    fx0->Release();
+
+    host.close();
+    YQAUDIOSETTINGS stereo{1, 2, 0, 0, 44100, 16};
+    ASSERT_EQ(S_OK, Engine_ApplyBusCount(&stereo, FALSE, FALSE));
+    EXPECT_EQ(1, Engine_GetMixerConfigKey(nullptr));
 }
 
 }  // namespace

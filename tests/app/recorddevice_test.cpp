@@ -6,53 +6,12 @@
 // python's wave module, sox and numpy.
 #include <gtest/gtest.h>
 #include <stdio.h>
-#include "recordfixture.h"
-#include "driverregistration.h"
-#include "test_paths.h"
+#include "devicerecordfixture.h"
 
 namespace {
 
-const WAVEFORMATEX kStereo16 = waveFormat(WAVE_FORMAT_PCM, 2, 44100, 16);
-
-HRESULT CALLBACK noEvents(IYQTransport*, DWORD, DWORD*, DWORD_PTR, LONGLONG*, HRESULT) { return S_OK; }
-
-class RecordDevice : public RecordDocument {
+class RecordDevice : public DeviceRecordDocument {
 protected:
-    void SetUp() override
-    {
-        RecordDocument::SetUp();
-        appdoubles::setPref(YQPREF_POSTRECORDDIALOG, (LONG)0);
-        CoInitialize(nullptr);
-        out = interopOutDir();
-        if (!out.empty())
-            setFolder(out);
-        const char* given = getenv("TALUN_RECORD_SOURCE");
-        source = given ? std::string(given) : writeRampWav(folder);
-        ASSERT_FALSE(source.empty());
-        registration = new TestAudioDriverRegistration(source);
-        ASSERT_TRUE(registration->ok());
-        // The program's record callback gets the mixer's record codes.
-        ASSERT_EQ(S_OK, openTestInputRig(noEvents, 0, kStereo16, PlayEngine_RecordCallback,
-                                         reinterpret_cast<DWORD_PTR>(&user), &t, &manager, &m, &port));
-    }
-    void TearDown() override
-    {
-        closeTestInputRig(t, manager, m, port);
-        delete registration;
-        disappear(FALSE);
-        if (!out.empty())
-            doc->szRecordFolder[0] = 0;  // the script reads the takes afterwards
-        RecordDocument::TearDown();
-    }
-    static void disappear(BOOL gone)
-    {
-        HMODULE dll = GetModuleHandleA("testaudiodriver.dll");
-        auto fn = dll ? reinterpret_cast<TalunTestAudioDriverDisappear>(
-                            GetProcAddress(dll, TALUN_TESTAUDIODRIVER_DISAPPEAR))
-                      : nullptr;
-        if (fn)
-            fn(gone);
-    }
     // Opens the record ports and the take files, and starts the record run.
     void start()
     {
@@ -120,12 +79,7 @@ protected:
         }
     }
 
-    std::string out, source, path;
-    TestAudioDriverRegistration* registration = nullptr;
-    IYQTransport* t = nullptr;
-    IYQMixerManager* manager = nullptr;
-    IYQMixer* m = nullptr;
-    IHardwareMixer* port = nullptr;
+    std::string path;
 };
 
 }  // namespace

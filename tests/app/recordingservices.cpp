@@ -221,6 +221,14 @@ VIDEOSERVICES recordingVideo()
         if (index >= 0 && (size_t)index < k.size())
             k[(size_t)index] = time;
     };
+    v.MotionOpenWindow = [](LONG kind, void* owner) -> int {
+        shell().motionWindows.push_back({kind, owner, 0});
+        return 1;
+    };
+    v.FxOpenChainWindow = [](LONG kind, void* object, LONG key) -> int {
+        shell().videoChainWindows.push_back({kind, object, key});
+        return 1;
+    };
     return v;
 }
 const VIDEOSERVICES kVideo = recordingVideo();

@@ -7,6 +7,7 @@
 #include <vector>
 #include "loggedfixture.h"
 #include "windowcapture.h"
+#include "headerview.h"
 #include "talun/timeline.h"
 #include "talun/trackheaders.h"
 
@@ -146,16 +147,8 @@ protected:
         track = addTrack(YQMT_AUDIO, "Vox");
         track->cvSize = 160;
         inputs.watched = track;
-        Timeline_InitTracksView(&window, nullptr);
-        ASSERT_EQ(Timeline_CreateTracksPanes(&window), 0);
-        v = &window.view;
-        v->project = doc;
-        v->dataRect = RECT{220, 0, 900, 300};
-        v->pane1.paneRect = RECT{0, 0, 220, 300};
-        v->pane1.paneWidth = 220;
-        v->pane1.paneHeight = 300;
-        v->dataWidth = v->scaleWidth = 680;
-        v->dataHeight = v->vScaleHeight = v->vSpan = 300;
+        v = openHeaderView(window, doc);
+        ASSERT_NE(v, nullptr);
     }
     void TearDown() override
     {

@@ -51,8 +51,9 @@ LONG    MixerWindow_StripIndex(LONG position);
 /* The strip's state bits (0x1 soloed, 0x2 muted, 0x4 silent, 0x80 chain holds plug-ins). */
 DWORD   MixerWindow_StripState(LONG position);
 /* The client rectangle of a part of the strip at a position (hit code 65
- * output fader, 67 output meter, 130 mute, 131 solo, 133 output device,
- * 69 input fader, 70 input meter); FALSE when it has none. */
+ * output fader, 67 output meter, 130 mute, 131 solo, 132 FX, 133 output
+ * device, 135 pan or output bus, 69 input fader, 70 input meter); FALSE
+ * when it has none. */
 BOOL    MixerWindow_StripPartRect(LONG position, LONG part, RECT* rect);
 /* The items of the output device menu of the strip at a position, as it
  * would open: for each device port from 1 its state (MF_GRAYED or 0, with

@@ -561,6 +561,7 @@ typedef struct VIDEOSERVICES {
     void (*RampDrawHandle)(HDC dc, int x, int y, int width, int height, BOOL dark);
     int (*MotionOpenWindow)(LONG kind, void* owner);
     const struct tTVPANECLASS* (*RulerPaneClass)(void);
+    int (*FxOpenChainWindow)(LONG kind, void* object, LONG key);
 } VIDEOSERVICES;
 const VIDEOSERVICES* Video_RegisterServices(const VIDEOSERVICES* table);
 
@@ -645,6 +646,11 @@ int     VideoMotion_OpenWindowFor(LONG kind, void* owner);
  * ruler track's event with its thumbnails, selected and trimmed with the
  * mouse; null without the video subsystem (the pane stays empty). */
 const struct tTVPANECLASS* VideoRuler_PaneClass(void);
+/* Opens the video effect-chain window on an event's chain (kind 1, object
+ * the event, key its chain's key), a video track's effects (kind 2) or its
+ * compositing (kind 3, object the track): 1 when shown; 0 without the video
+ * subsystem. */
+int     VideoFx_OpenChainWindowFor(LONG kind, void* object, LONG key);
 
 /* ===================================================================
  * Playback: the job system, the transport, the disk reader, the engine's

@@ -1,0 +1,25 @@
+// headerview.h - a tracks view of the document, not shown, with its
+// header pane 220 pixels wide beside a 680-pixel data pane, 300 high: the
+// header suites lay their rows out in it.
+#pragma once
+#include <gtest/gtest.h>
+#include "talun/timeline.h"
+
+// Makes the window's panes; the view, or null (with a failure) when they could not be made.
+inline tTRACKVIEW* openHeaderView(tTRACKSWINDOW& window, YQPROJECT* doc)
+{
+    Timeline_InitTracksView(&window, nullptr);
+    if (Timeline_CreateTracksPanes(&window) != 0) {
+        ADD_FAILURE() << "the tracks panes";
+        return nullptr;
+    }
+    tTRACKVIEW* v = &window.view;
+    v->project = doc;
+    v->dataRect = RECT{220, 0, 900, 300};
+    v->pane1.paneRect = RECT{0, 0, 220, 300};
+    v->pane1.paneWidth = 220;
+    v->pane1.paneHeight = 300;
+    v->dataWidth = v->scaleWidth = 680;
+    v->dataHeight = v->vScaleHeight = v->vSpan = 300;
+    return v;
+}
