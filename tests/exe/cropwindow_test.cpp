@@ -20,18 +20,6 @@ const WPARAM kCropCommand = 42882;
 const char kMotionClass[] = "Talun.Class.VideoMotion";
 const int kAreaId = 1000;
 
-std::string waitForScript(const char* name)
-{
-    std::string script;
-    dialogtest::waitFor(
-        [&] {
-            script = readWholeText(outPath(name));
-            return script.find("end") != std::string::npos;
-        },
-        60000);
-    return script;
-}
-
 struct Found {
     HWND body = nullptr;
 };
@@ -78,18 +66,7 @@ TEST(DISABLED_ProgramCrop, OpensDragsAndSavesThePanCropWindow)
     ASSERT_NE(clip, nullptr);
     Program program(std::string("\"/OPEN:") + project + "\" \"" + clip + "\"");
     HWND frame = nullptr, tracks = nullptr;
-    ASSERT_NO_FATAL_FAILURE(waitForSettledTracks(program, &frame, &tracks));
-    RECT area;
-    GetClientRect(tracks, &area);
-    clickWith(tracks, POINT{area.right / 2, area.bottom - 80}, {});
-    Sleep(300);
-    guitest::typeKeys({VK_HOME});
-    for (int i = 0; i < 6; ++i) {
-        Sleep(200);
-        guitest::typeKeys({VK_UP});
-    }
-    EXPECT_TRUE(pictureSettles(tracks));
-    ASSERT_TRUE(writePicture(tracks, "ruler-open.pic"));
+    ASSERT_NO_FATAL_FAILURE(showRulerLane(program, &frame, &tracks));
 
     const std::string select = waitForScript("select.txt");
     int x = 0, y = 0;
@@ -110,6 +87,7 @@ TEST(DISABLED_ProgramCrop, OpensDragsAndSavesThePanCropWindow)
     EXPECT_TRUE(pictureSettles(selection));
     ASSERT_TRUE(writePicture(body, "crop-window.pic"));
     ASSERT_TRUE(writePicture(selection, "crop-area.pic"));
+    EXPECT_EQ(guitest::shoot(body, "program_cropwindow", {kAreaId}), "");
 
     const std::string drag = waitForScript("drag.txt");
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;

@@ -291,4 +291,37 @@ inline void dragFromTo(HWND w, POINT from, POINT to)
     SendInput(1, &up, sizeof(INPUT));
 }
 
+// A file the script puts in the output folder, once it holds its last
+// line, "end" (a minute at most; "" or a partial text after that).
+inline std::string waitForScript(const char* name)
+{
+    std::string script;
+    dialogtest::waitFor(
+        [&] {
+            script = readWholeText(outPath(name));
+            return script.find("end") != std::string::npos;
+        },
+        60000);
+    return script;
+}
+
+// The Tracks window of a program started on a project with a video file
+// beside it, settled and scrolled up to its video ruler lane (a click in
+// the window, Home, six Up keys), then pictured to ruler-open.pic.
+inline void showRulerLane(const Program& program, HWND* frame, HWND* tracks)
+{
+    ASSERT_NO_FATAL_FAILURE(waitForSettledTracks(program, frame, tracks));
+    RECT area;
+    GetClientRect(*tracks, &area);
+    clickWith(*tracks, POINT{area.right / 2, area.bottom - 80}, {});
+    Sleep(300);
+    guitest::typeKeys({VK_HOME});
+    for (int i = 0; i < 6; ++i) {
+        Sleep(200);
+        guitest::typeKeys({VK_UP});
+    }
+    EXPECT_TRUE(pictureSettles(*tracks));
+    ASSERT_TRUE(writePicture(*tracks, "ruler-open.pic"));
+}
+
 }  // namespace programdriver

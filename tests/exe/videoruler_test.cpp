@@ -12,22 +12,6 @@
 
 using namespace programdriver;
 
-namespace {
-
-std::string waitForScript(const char* name)
-{
-    std::string script;
-    dialogtest::waitFor(
-        [&] {
-            script = readWholeText(outPath(name));
-            return script.find("end") != std::string::npos;
-        },
-        60000);
-    return script;
-}
-
-}  // namespace
-
 TEST(DISABLED_ProgramRuler, TrimsTheRulerEvent)
 {
     const char* project = getenv("TALUN_PROJECT");
@@ -36,18 +20,7 @@ TEST(DISABLED_ProgramRuler, TrimsTheRulerEvent)
     ASSERT_NE(clip, nullptr);
     Program program(std::string("\"/OPEN:") + project + "\" \"" + clip + "\"");
     HWND frame = nullptr, tracks = nullptr;
-    ASSERT_NO_FATAL_FAILURE(waitForSettledTracks(program, &frame, &tracks));
-    RECT area;
-    GetClientRect(tracks, &area);
-    clickWith(tracks, POINT{area.right / 2, area.bottom - 80}, {});
-    Sleep(300);
-    guitest::typeKeys({VK_HOME});
-    for (int i = 0; i < 6; ++i) {
-        Sleep(200);
-        guitest::typeKeys({VK_UP});
-    }
-    EXPECT_TRUE(pictureSettles(tracks));
-    ASSERT_TRUE(writePicture(tracks, "ruler-open.pic"));
+    ASSERT_NO_FATAL_FAILURE(showRulerLane(program, &frame, &tracks));
     for (const char* step : {"drag1.txt", "drag2.txt"}) {
         const std::string script = waitForScript(step);
         int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
