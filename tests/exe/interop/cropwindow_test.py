@@ -24,27 +24,16 @@ import numpy as np
 
 import talun_interop as t
 from talun_media import pancrop_blocks
-from talun_program import await_picture, end_half, saturated_bands, start_half, write_script
+from talun_program import (await_picture, end_half, forget_ruler_settings, ruler_project, saturated_bands,
+                           start_half, write_script)
 
-KEY = r"HKCU\Software\Halvorn Ostrel\Talun\1.0\Metrics"
 W, H = 320, 240
 
 
 def main():
     out = t.scratch_dir("cropwindow")
-    wine = os.environ.get("TALUN_WINE", "wine")
-    home, _ = t.alsa_file_sink(out)
-    clip = os.path.join(out, "clip.avi")
-    t.tool("ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=%dx%d:rate=25:duration=4" % (W, H),
-           "-c:v", "rawvideo", "-pix_fmt", "bgr24", clip)
-    t.tool("sox", "-n", "-r", "44100", "-c", "1", "-b", "16", os.path.join(out, "tone.wav"), "synth", "8", "sine",
-           "440", "vol", "0.25")
-    app_tests = os.path.join(os.environ["TALUN_BUILD_DIR"], "bin", "talun_app_tests.exe")
-    t.run_windows("DISABLED_PreviewProgram.WritesAToneProject", out, exe=app_tests)
-    project = os.path.join(out, "ruler.tal")
-    t.tool(wine, "reg", "add", KEY, "/v", "10093", "/t", "REG_DWORD", "/d", "1", "/f")
-    proc = start_half("DISABLED_ProgramCrop.OpensDragsAndSavesThePanCropWindow", out,
-                      {"TALUN_PROJECT": t.win_path(project), "TALUN_CLIP": t.win_path(clip), "HOME": home})
+    _, _, env = ruler_project(out)
+    proc = start_half("DISABLED_ProgramCrop.OpensDragsAndSavesThePanCropWindow", out, env)
     expected = None
     try:
         expected = drive(out, proc)
@@ -52,8 +41,7 @@ def main():
     finally:
         if proc.poll() is None:
             proc.kill()
-        t.tool(wine, "reg", "delete", KEY, "/v", "S10006", "/f", check=False)
-        t.tool(wine, "reg", "delete", KEY, "/v", "10093", "/f", check=False)
+        forget_ruler_settings()
     saved = os.path.join(out, "cropped.tal")
     if expected is None or not os.path.exists(saved):
         t.check(False, "the window was worked and the project saved")

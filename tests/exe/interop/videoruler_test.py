@@ -20,10 +20,10 @@ import os
 import subprocess
 
 import talun_interop as t
-from talun_program import await_picture, end_half, saturated_bands, start_half, write_script
+from talun_program import (await_picture, end_half, forget_ruler_settings, ruler_project, saturated_bands,
+                           start_half, write_script)
 
 SECOND = 10_000_000
-KEY = r"HKCU\Software\Halvorn Ostrel\Talun\1.0\Metrics"
 
 
 def ruler_events(out, project):
@@ -40,22 +40,11 @@ def ruler_events(out, project):
 
 def main():
     out = t.scratch_dir("videoruler")
-    wine = os.environ.get("TALUN_WINE", "wine")
-    home, _ = t.alsa_file_sink(out)
-    clip = os.path.join(out, "clip.avi")
-    t.tool("ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=320x240:rate=25:duration=4", "-c:v",
-           "rawvideo", "-pix_fmt", "bgr24", clip)
-    t.tool("sox", "-n", "-r", "44100", "-c", "1", "-b", "16", os.path.join(out, "tone.wav"), "synth", "8", "sine",
-           "440", "vol", "0.25")
+    clip, project, env = ruler_project(out)
     probe = subprocess.run(["ffprobe", "-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", clip],
                            stdout=subprocess.PIPE, check=True).stdout
     media = float(probe) * SECOND
-    app_tests = os.path.join(os.environ["TALUN_BUILD_DIR"], "bin", "talun_app_tests.exe")
-    t.run_windows("DISABLED_PreviewProgram.WritesAToneProject", out, exe=app_tests)
-    project = os.path.join(out, "ruler.tal")
-    t.tool(wine, "reg", "add", KEY, "/v", "10093", "/t", "REG_DWORD", "/d", "1", "/f")
-    proc = start_half("DISABLED_ProgramRuler.TrimsTheRulerEvent", out,
-                      {"TALUN_PROJECT": t.win_path(project), "TALUN_CLIP": t.win_path(clip), "HOME": home})
+    proc = start_half("DISABLED_ProgramRuler.TrimsTheRulerEvent", out, env)
     scale = None
     try:
         scale = drive(out, proc, media)
@@ -63,8 +52,7 @@ def main():
     finally:
         if proc.poll() is None:
             proc.kill()
-        t.tool(wine, "reg", "delete", KEY, "/v", "S10006", "/f", check=False)
-        t.tool(wine, "reg", "delete", KEY, "/v", "10093", "/f", check=False)
+        forget_ruler_settings()
     if scale is None:
         t.finish()
         return
