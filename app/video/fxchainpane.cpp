@@ -18,11 +18,11 @@
 #include "talun/viewservices.h"
 #include "talunk.h"
 #include "videofxinternal.h"
+#include "videointernal.h"
 
 namespace {
 
 constexpr LONG kUndoDeleteEffect = 102;
-constexpr LONG kUndoWhatTrack = 1;
 constexpr LONG kUndoWhatEvent = 2;
 constexpr LONG kMaxTabs = 128;
 constexpr int kMargin = 5;
@@ -258,10 +258,10 @@ void deleteEffect(FxPane* p)
     const LONG before = countOf(*chain);
     const LONG index = p->selected;
     hidePage(p);
-    if (track) {
-        Undo_BeginAction(doc, kUndoDeleteEffect);
-        Undo_SaveTrack(doc, nullptr, static_cast<YQTRACK*>(p->owner), kUndoWhatTrack, FALSE);
-    } else {
+    // An event's chain is part of the event's saved record; the undo
+    // history keeps no record of a track's video chains (adding to them
+    // is not undoable either), so a track's delete only marks the project.
+    if (!track) {
         Undo_BeginEventAction(doc, kUndoDeleteEffect);
         Undo_SaveEvent(doc, static_cast<YQTRACKEVENT*>(p->owner), kUndoWhatEvent);
     }
@@ -275,8 +275,7 @@ void deleteEffect(FxPane* p)
     }
     if (track) {
         if (removed)
-            Undo_MarkChanged(doc);
-        Undo_EndAction(doc, !removed);
+            VideoMotion_Changed(doc);
     } else {
         if (removed)
             Undo_MarkEventActionChanged(doc);
@@ -405,9 +404,10 @@ LRESULT CALLBACK bodyProc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
         if (p)
             layout(p);
         return 0;
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(w, &ps);
+    case WM_PAINT:
+    case WM_PRINTCLIENT: {
+        PAINTSTRUCT ps{};
+        HDC dc = msg == WM_PAINT ? BeginPaint(w, &ps) : reinterpret_cast<HDC>(wp);
         RECT c;
         GetClientRect(w, &c);
         FillRect(dc, &c, GetSysColorBrush(COLOR_3DFACE));
@@ -427,9 +427,12 @@ LRESULT CALLBACK bodyProc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
                 DrawEdge(dc, &s, EDGE_ETCHED, BF_RECT);
             }
         }
-        EndPaint(w, &ps);
+        if (msg == WM_PAINT)
+            EndPaint(w, &ps);
         return 0;
     }
+    case WM_ERASEBKGND:
+        return 1;
     case WM_COMMAND:
         if (p) {
             if (LOWORD(wp) == FXPANEID_TABS) {
