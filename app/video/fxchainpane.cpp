@@ -292,7 +292,7 @@ void deleteEffect(FxPane* p)
 HWND makeEffectBar(HWND parent)
 {
     HWND bar = CreateWindowExA(0, TOOLBARCLASSNAMEA, nullptr,
-                               WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | TBSTYLE_FLAT | TBSTYLE_LIST |
+                               WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | TBSTYLE_FLAT | TBSTYLE_LIST | TBSTYLE_TOOLTIPS |
                                    CCS_NORESIZE | CCS_NODIVIDER | CCS_NOPARENTALIGN,
                                0, 0, kEffectBarWidth, 25, parent, (HMENU)(INT_PTR)FXPANEID_EFFECTBAR,
                                (HINSTANCE)GetWindowLongPtrA(parent, GWLP_HINSTANCE), nullptr);
@@ -433,6 +433,20 @@ LRESULT CALLBACK bodyProc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
     }
     case WM_ERASEBKGND:
         return 1;
+    case WM_NOTIFY: {
+        NMTTDISPINFOA* tip = reinterpret_cast<NMTTDISPINFOA*>(lp);
+        if (p && tip && tip->hdr.code == TTN_GETDISPINFOA) {
+            switch (tip->hdr.idFrom) {
+            case FXPANECMD_DELETEEFFECT: tip->lpszText = const_cast<char*>("Delete Effect"); break;
+            case FXPANECMD_EDITCHAIN:    tip->lpszText = const_cast<char*>("Edit Effect Chain"); break;
+            case FXPANECMD_PIN:
+                tip->lpszText = const_cast<char*>((p->flags & kPinned) ? "Revert To Popup" : "Keep Visible");
+                break;
+            default: break;
+            }
+        }
+        return 0;
+    }
     case WM_COMMAND:
         if (p) {
             if (LOWORD(wp) == FXPANEID_TABS) {

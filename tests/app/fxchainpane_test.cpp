@@ -6,6 +6,8 @@
 // Undo brings back).
 // Screenshots through the capture helper.
 #include <gtest/gtest.h>
+#include <windows.h>
+#include <commctrl.h>
 #include <string.h>
 #include <string>
 #include <vector>
@@ -263,6 +265,21 @@ TEST_F(FxChainPane, TheVideoServicesOpenTheChainWindow)
     HWND w = FxChainPane_Create(nullptr, WS_POPUP, nullptr);
     ASSERT_NE(nullptr, w);
     EXPECT_FALSE(FxChainPane_SetTarget(w, &unknown));
+    // The effect buttons' tooltips.
+    struct Tip {
+        UINT id;
+        const char* text;
+    } tips[] = {{FXPANECMD_DELETEEFFECT, "Delete Effect"},
+                {FXPANECMD_EDITCHAIN, "Edit Effect Chain"},
+                {FXPANECMD_PIN, "Keep Visible"}};
+    for (const Tip& t : tips) {
+        NMTTDISPINFOA info{};
+        info.hdr.code = TTN_GETDISPINFOA;
+        info.hdr.idFrom = t.id;
+        SendMessageA(w, WM_NOTIFY, 0, (LPARAM)&info);
+        ASSERT_NE(nullptr, info.lpszText) << t.id;
+        EXPECT_STREQ(t.text, info.lpszText);
+    }
     DestroyWindow(w);
 }
 
