@@ -39,6 +39,7 @@ struct FxPane {
     HWND window;
     HWND tabs, effectBar, presetBox, presetBar, site;
     void* owner;
+    YQPROJECT* doc;                // the owner's, kept while it is shown
     tYQVIDEOFILTERCACHE* current;  // the effect whose page is shown
     LONG selected;                 // the tab selected
     DWORD flags;
@@ -67,14 +68,46 @@ private:
     YQPROJECT* doc_;
 };
 
-YQPROJECT* projectOf(const FxPane* p)
+YQPROJECT* projectOf(const FxPane* p) { return p && p->owner ? p->doc : nullptr; }
+
+YQPROJECT* ownerProject(void* owner, bool track)
 {
-    if (!p || !p->owner)
+    if (!owner)
         return nullptr;
-    if (p->flags & kOwnerTrack)
-        return static_cast<YQTRACK*>(p->owner)->pProject;
-    YQTRACKEVENT* e = static_cast<YQTRACKEVENT*>(p->owner);
+    if (track)
+        return static_cast<YQTRACK*>(owner)->pProject;
+    YQTRACKEVENT* e = static_cast<YQTRACKEVENT*>(owner);
     return e->pTrack ? e->pTrack->pProject : nullptr;
+}
+
+template <class T> bool listHolds(HYQLIST list, const void* item)
+{
+    for (LONG i = 0; list && i < list->count; ++i)
+        if (reinterpret_cast<T**>(list->storage)[i] == item)
+            return true;
+    return false;
+}
+
+// Whether the owner shown is still one of its document's tracks or their
+// events: one deleted while a kept pane showed it is let go, never read.
+bool ownerAlive(FxPane* p)
+{
+    if (!p->owner || !p->doc)
+        return false;
+    bool found = false;
+    YQTRACK* ruler = Project_GetVideoRulerTrack(p->doc);
+    for (LONG i = -1; !found && i < (p->doc->hTracks ? p->doc->hTracks->count : 0); ++i) {
+        YQTRACK* t = i < 0 ? ruler : reinterpret_cast<YQTRACK**>(p->doc->hTracks->storage)[i];
+        if (!t)
+            continue;
+        found = (p->flags & kOwnerTrack) ? t == p->owner : listHolds<YQTRACKEVENT>(t->hEvents, p->owner);
+    }
+    if (!found) {
+        p->owner = nullptr;
+        p->current = nullptr;  // went with its chain
+        p->flags |= kOwnerDropped;
+    }
+    return found;
 }
 
 // The chain shown: the event's effects (or its transition), the track's
@@ -114,7 +147,7 @@ void setSiteSize(FxPane* p, bool full)
 
 void hidePage(FxPane* p)
 {
-    if (!p->current)
+    if (!p->current || !ownerAlive(p))
         return;
     DocLock lock(projectOf(p));
     YqVideoFilterCache_UnInitView(p->current);
@@ -205,6 +238,8 @@ void enableControls(FxPane* p, bool any)
 
 void rebuildTabs(FxPane* p)
 {
+    if (p->owner && !ownerAlive(p))
+        p->owner = nullptr;
     HYQLIST* chain = chainOf(p);
     const LONG count = countOf(chain ? *chain : nullptr) < kMaxTabs ? countOf(chain ? *chain : nullptr) : kMaxTabs;
     std::vector<BYTE> bytes(sizeof(YQTABBLOCK) + (size_t)(count > 0 ? count : 1) * sizeof(YQTABITEM), 0);
@@ -238,8 +273,11 @@ void rebuildTabs(FxPane* p)
 
 void showChain(FxPane* p, void* owner, DWORD flags)
 {
-    hidePage(p);
+    if (p->owner && ownerAlive(p))
+        hidePage(p);
+    p->current = nullptr;
     p->owner = owner;
+    p->doc = ownerProject(owner, (flags & kOwnerTrack) != 0);
     p->flags = (p->flags & kPinned) | flags;
     p->selected = 0;
     rebuildTabs(p);
@@ -249,6 +287,10 @@ void showChain(FxPane* p, void* owner, DWORD flags)
 // Removes the selected effect from its chain as one undoable action.
 void deleteEffect(FxPane* p)
 {
+    if (!ownerAlive(p)) {
+        rebuildTabs(p);
+        return;
+    }
     HYQLIST* chain = chainOf(p);
     tYQVIDEOFILTERCACHE* fx = p->current ? p->current : effectAt(chain ? *chain : nullptr, p->selected);
     if (!fx || !chain)

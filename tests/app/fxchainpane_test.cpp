@@ -255,6 +255,33 @@ TEST_F(FxChainPane, DeletingTheLastEffectLeavesNoTabsAndNothingToDelete)
     EXPECT_EQ(0, FxChainPane_GetTarget(window).kind);
 }
 
+TEST_F(FxChainPane, AnEventDeletedWhileShownIsLetGo)
+{
+    NEED_DISPLAY();
+    const tYQVIDEOPLUGINENTRY invert = testPluginEntry(CLSID_TalunTestInvert, 1);
+    YQTRACKEVENT* e = nullptr;
+    ASSERT_EQ(S_OK, Event_CreateWithLength(&e, doc, ruler, 0, at(4)));
+    ASSERT_EQ(S_OK, VideoFx_AddEffectToEvent(e, &invert, 0));
+    ASSERT_EQ(S_OK, VideoFx_AddEffectToEvent(e, &invert, 0));
+    open(FXPANE_KIND_EVENT, e);
+    ASSERT_EQ(2u, tabList().size());
+    ASSERT_EQ(S_OK, Event_Delete(doc, e, TRUE));
+    const LONG before = undoCount();
+    // Delete Effect finds no owner: nothing is read or recorded, the tabs go.
+    SendMessageA(window, WM_COMMAND, FXPANECMD_DELETEEFFECT, 0);
+    pump();
+    EXPECT_EQ(before, undoCount());
+    EXPECT_TRUE(tabList().empty());
+    EXPECT_EQ(0, FxChainPane_GetTarget(window).kind);
+    // A new owner is shown as usual.
+    YQTRACKEVENT* next = nullptr;
+    ASSERT_EQ(S_OK, Event_CreateWithLength(&next, doc, ruler, 0, at(2)));
+    ASSERT_EQ(S_OK, VideoFx_AddEffectToEvent(next, &invert, 0));
+    const tKEYFRAMETARGET target{FXPANE_KIND_EVENT, next, 0, 400};
+    ASSERT_TRUE(FxChainPane_SetTarget(window, &target));
+    expectTabsMatch(next->Video.hEffects, "a new owner");
+}
+
 TEST_F(FxChainPane, TheVideoServicesOpenTheChainWindow)
 {
     EXPECT_NE(nullptr, Video_GetOwnServices()->FxOpenChainWindow)
