@@ -121,6 +121,16 @@ protected:
         SendMessageA(window, WM_COMMAND, MAKEWPARAM(FXPANEID_TABS, 0), (LPARAM)tabs);
         pump();
     }
+    // A ruler event with the given number of test inverts in its chain.
+    YQTRACKEVENT* eventWith(int effects, NANOTIME start, NANOTIME length)
+    {
+        const tYQVIDEOPLUGINENTRY invert = testPluginEntry(CLSID_TalunTestInvert, 1);
+        YQTRACKEVENT* e = nullptr;
+        EXPECT_EQ(S_OK, Event_CreateWithLength(&e, doc, ruler, start, length));
+        for (int i = 0; e && i < effects; ++i)
+            EXPECT_EQ(S_OK, VideoFx_AddEffectToEvent(e, &invert, 0));
+        return e;
+    }
     LONG undoCount()
     {
         DWORD n = 0;
@@ -153,16 +163,13 @@ TEST_F(FxChainPane, TabsFollowTheChainAndDeleteEffectIsOneUndoableAction)
         HYQLIST* chain = nullptr;
         tENVELOPESET* lanes = nullptr;
         if (c.kind == FXPANE_KIND_EVENT) {
-            YQTRACKEVENT* e = nullptr;
-            ASSERT_EQ(S_OK, Event_CreateWithLength(&e, doc, ruler, 0, at(4)));
-            for (int i = 0; i < 3; ++i)
-                ASSERT_EQ(S_OK, VideoFx_AddEffectToEvent(e, &invert, 0));
+            YQTRACKEVENT* e = eventWith(3, 0, at(4));
+            ASSERT_NE(nullptr, e);
             owner = e;
             chain = &e->Video.hEffects;
             lanes = &e->Envelopes;
         } else {
-            YQTRACKEVENT* e = nullptr;
-            ASSERT_EQ(S_OK, Event_CreateWithLength(&e, doc, ruler, at(5), at(2)));
+            ASSERT_NE(nullptr, eventWith(0, at(5), at(2)));
             HYQLIST items = nullptr;
             ASSERT_EQ(S_OK, YqList_CreateExZ(&items, sizeof(void*), 4, 4, 0, nullptr, nullptr, nullptr));
             const tYQVIDEOPLUGINENTRY* p = &invert;
@@ -233,10 +240,8 @@ TEST_F(FxChainPane, TabsFollowTheChainAndDeleteEffectIsOneUndoableAction)
 TEST_F(FxChainPane, DeletingTheLastEffectLeavesNoTabsAndNothingToDelete)
 {
     NEED_DISPLAY();
-    const tYQVIDEOPLUGINENTRY invert = testPluginEntry(CLSID_TalunTestInvert, 1);
-    YQTRACKEVENT* e = nullptr;
-    ASSERT_EQ(S_OK, Event_CreateWithLength(&e, doc, ruler, 0, at(4)));
-    ASSERT_EQ(S_OK, VideoFx_AddEffectToEvent(e, &invert, 0));
+    YQTRACKEVENT* e = eventWith(1, 0, at(4));
+    ASSERT_NE(nullptr, e);
     open(FXPANE_KIND_EVENT, e);
     ASSERT_EQ(1u, tabList().size());
     const LONG before = undoCount();
@@ -258,11 +263,8 @@ TEST_F(FxChainPane, DeletingTheLastEffectLeavesNoTabsAndNothingToDelete)
 TEST_F(FxChainPane, AnEventDeletedWhileShownIsLetGo)
 {
     NEED_DISPLAY();
-    const tYQVIDEOPLUGINENTRY invert = testPluginEntry(CLSID_TalunTestInvert, 1);
-    YQTRACKEVENT* e = nullptr;
-    ASSERT_EQ(S_OK, Event_CreateWithLength(&e, doc, ruler, 0, at(4)));
-    ASSERT_EQ(S_OK, VideoFx_AddEffectToEvent(e, &invert, 0));
-    ASSERT_EQ(S_OK, VideoFx_AddEffectToEvent(e, &invert, 0));
+    YQTRACKEVENT* e = eventWith(2, 0, at(4));
+    ASSERT_NE(nullptr, e);
     open(FXPANE_KIND_EVENT, e);
     ASSERT_EQ(2u, tabList().size());
     ASSERT_EQ(S_OK, Event_Delete(doc, e, TRUE));
@@ -274,9 +276,8 @@ TEST_F(FxChainPane, AnEventDeletedWhileShownIsLetGo)
     EXPECT_TRUE(tabList().empty());
     EXPECT_EQ(0, FxChainPane_GetTarget(window).kind);
     // A new owner is shown as usual.
-    YQTRACKEVENT* next = nullptr;
-    ASSERT_EQ(S_OK, Event_CreateWithLength(&next, doc, ruler, 0, at(2)));
-    ASSERT_EQ(S_OK, VideoFx_AddEffectToEvent(next, &invert, 0));
+    YQTRACKEVENT* next = eventWith(1, 0, at(2));
+    ASSERT_NE(nullptr, next);
     const tKEYFRAMETARGET target{FXPANE_KIND_EVENT, next, 0, 400};
     ASSERT_TRUE(FxChainPane_SetTarget(window, &target));
     expectTabsMatch(next->Video.hEffects, "a new owner");
