@@ -147,11 +147,41 @@ void setSiteSize(FxPane* p, bool full)
 
 void hidePage(FxPane* p)
 {
+    if (p->site)
+        SetWindowLongPtrA(p->site, GWLP_USERDATA, 0);
     if (!p->current || !ownerAlive(p))
         return;
     DocLock lock(projectOf(p));
     YqVideoFilterCache_UnInitView(p->current);
     p->current = nullptr;
+}
+
+// The page at the site's scroll positions.
+void placePage(HWND site, tYQVFXVIEW* view)
+{
+    if (!view || !view->page)
+        return;
+    RECT c;
+    GetClientRect(site, &c);
+    const int x = GetScrollPos(site, SB_HORZ), y = GetScrollPos(site, SB_VERT);
+    const LONG w = view->info.size.cx > c.right ? view->info.size.cx : c.right;
+    const LONG h = view->info.size.cy > c.bottom ? view->info.size.cy : c.bottom;
+    RECT r{-x, -y, w - x, h - y};
+    view->page->Move(&r);
+}
+
+// The scroll ranges are the page's height and width against the site's size.
+void setRanges(HWND site, tYQVFXVIEW* view, int cx, int cy)
+{
+    SCROLLINFO si{};
+    si.cbSize = sizeof(si);
+    si.fMask = SIF_RANGE | SIF_PAGE;
+    si.nMax = view && view->page ? (int)view->info.size.cy - 1 : 0;
+    si.nPage = (UINT)(cy > 0 ? cy : 0);
+    SetScrollInfo(site, SB_VERT, &si, TRUE);
+    si.nMax = view && view->page ? (int)view->info.size.cx - 1 : 0;
+    si.nPage = (UINT)(cx > 0 ? cx : 0);
+    SetScrollInfo(site, SB_HORZ, &si, TRUE);
 }
 
 void layout(FxPane* p)
@@ -184,7 +214,8 @@ void layout(FxPane* p)
     if (p->current && p->current->view.page && p->site) {
         RECT s;
         GetClientRect(p->site, &s);
-        p->current->view.page->Move(&s);
+        setRanges(p->site, &p->current->view, s.right, s.bottom);
+        placePage(p->site, &p->current->view);
     }
     InvalidateRect(p->window, nullptr, TRUE);
 }
@@ -212,6 +243,8 @@ void showEffect(FxPane* p, LONG index)
     }
     p->current = fx;
     if (SUCCEEDED(hr) && fx->view.page) {
+        SetScrollPos(p->site, SB_HORZ, 0, FALSE);
+        SetScrollPos(p->site, SB_VERT, 0, FALSE);
         SetWindowLongPtrA(p->site, GWLP_USERDATA, (LONG_PTR)&fx->view);
         p->flags &= ~kNoPage;
         ShowWindow(p->site, SW_SHOW);
@@ -363,13 +396,35 @@ HWND makeEffectBar(HWND parent)
 
 LRESULT CALLBACK siteProc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
 {
-    if (msg == WM_SIZE) {
-        if (tYQVFXVIEW* view = reinterpret_cast<tYQVFXVIEW*>(GetWindowLongPtrA(w, GWLP_USERDATA)))
-            if (view->page) {
-                RECT r{0, 0, LOWORD(lp), HIWORD(lp)};
-                view->page->Move(&r);
-            }
+    tYQVFXVIEW* view = reinterpret_cast<tYQVFXVIEW*>(GetWindowLongPtrA(w, GWLP_USERDATA));
+    switch (msg) {
+    case WM_SIZE:
+        setRanges(w, view, LOWORD(lp), HIWORD(lp));
+        placePage(w, view);
         return 0;
+    case WM_HSCROLL:
+    case WM_VSCROLL: {
+        const int bar = msg == WM_HSCROLL ? SB_HORZ : SB_VERT;
+        SCROLLINFO si{};
+        si.cbSize = sizeof(si);
+        si.fMask = SIF_ALL;
+        GetScrollInfo(w, bar, &si);
+        int pos = si.nPos;
+        switch (LOWORD(wp)) {
+        case SB_THUMBTRACK:
+        case SB_THUMBPOSITION: pos = si.nTrackPos; break;
+        case SB_LINEUP:        pos -= 16; break;
+        case SB_LINEDOWN:      pos += 16; break;
+        case SB_PAGEUP:        pos -= (int)si.nPage; break;
+        case SB_PAGEDOWN:      pos += (int)si.nPage; break;
+        default: break;
+        }
+        SetScrollPos(w, bar, pos, TRUE);
+        placePage(w, view);
+        return 0;
+    }
+    default:
+        break;
     }
     return DefWindowProcA(w, msg, wp, lp);
 }
@@ -424,7 +479,8 @@ LRESULT CALLBACK bodyProc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
         if (np->presetBox)
             SendMessageA(np->presetBox, WM_SETFONT, (WPARAM)font, FALSE);
         np->site = CreateWindowExA(WS_EX_CONTROLPARENT, FXPANE_SITECLASS, nullptr,
-                                   WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, 0, 0, 1, 1, w,
+                                   WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | WS_HSCROLL | WS_VSCROLL, 0, 0, 1,
+                                   1, w,
                                    (HMENU)(INT_PTR)FXPANEID_SITE, inst, nullptr);
         if (!np->tabs || !np->site)
             return -1;

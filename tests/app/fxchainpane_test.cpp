@@ -283,6 +283,43 @@ TEST_F(FxChainPane, AnEventDeletedWhileShownIsLetGo)
     expectTabsMatch(next->Video.hEffects, "a new owner");
 }
 
+TEST_F(FxChainPane, ASmallPaneScrollsThePage)
+{
+    NEED_DISPLAY();
+    YQTRACKEVENT* e = eventWith(1, 0, at(4));
+    ASSERT_NE(nullptr, e);
+    open(FXPANE_KIND_EVENT, e);
+    tYQVIDEOFILTERCACHE* fx = static_cast<tYQVIDEOFILTERCACHE*>(FxChainPane_GetCurrentEffect(window));
+    ASSERT_TRUE(fx && fx->view.page);
+    const SIZE page = fx->view.info.size;
+    ASSERT_GT(page.cy, 30);
+    // A pane whose site is shorter than the page: the vertical range is the
+    // page's height, one site-height a page.
+    SetWindowPos(window, nullptr, 0, 0, 480, 80 + page.cy * 2 / 3, SWP_NOMOVE | SWP_NOZORDER);
+    pump();
+    RECT c;
+    GetClientRect(site, &c);
+    ASSERT_LT(c.bottom, page.cy);
+    SCROLLINFO si{};
+    si.cbSize = sizeof(si);
+    si.fMask = SIF_ALL;
+    ASSERT_TRUE(GetScrollInfo(site, SB_VERT, &si));
+    EXPECT_EQ(page.cy - 1, si.nMax);
+    EXPECT_EQ((UINT)c.bottom, si.nPage);
+    // Dragging the thumb moves the page up by the position.
+    HWND pageWindow = GetWindow(site, GW_CHILD);
+    ASSERT_NE(nullptr, pageWindow);
+    SetScrollPos(site, SB_VERT, 12, FALSE);
+    SendMessageA(site, WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 12), 0);
+    pump();
+    RECT r;
+    GetWindowRect(pageWindow, &r);
+    MapWindowPoints(nullptr, site, reinterpret_cast<POINT*>(&r), 2);
+    EXPECT_EQ(12, GetScrollPos(site, SB_VERT));
+    EXPECT_EQ(-12, r.top);
+    EXPECT_EQ("", guitest::shoot(window, "fxchainpane_scrolled", {FXPANEID_TABS}));
+}
+
 TEST_F(FxChainPane, TheVideoServicesOpenTheChainWindow)
 {
     EXPECT_NE(nullptr, Video_GetOwnServices()->FxOpenChainWindow)
