@@ -5,6 +5,7 @@
 #include <vector>
 #include "talun/faderamps.h"
 #include "talun/framecache.h"
+#include "talun/fxchainpane.h"
 #include "talun/framerender.h"
 #include "talun/mediapool.h"
 #include "talun/project.h"
@@ -193,6 +194,10 @@ const VIDEOSERVICES kVideo = [] {
     v.MotionOpenWindow = [](LONG kind, void* owner) -> int {
         const tKEYFRAMETARGET target{kind, owner, 0, 401};
         return VideoMotion_OpenWindow(&target);
+    };
+    v.FxOpenChainWindow = [](LONG kind, void* object, LONG key) -> int {
+        const tKEYFRAMETARGET target{kind, object, key, 400};
+        return VideoFxPane_Open(&target);
     };
     return v;
 }();

@@ -1,0 +1,60 @@
+/* talun/fxchainpane.h - the video effect-chain pane: one chain at a time
+ * (an event's effects or its transition, the video track's effects or its
+ * compositor), a tab per effect, the selected effect's property page, and
+ * "Delete Effect" (one undoable action for an event's chain).  At most one pane is open; it
+ * pops up at the object it was opened for.  UI thread.
+ */
+#ifndef TALUN_FXCHAINPANE_H
+#define TALUN_FXCHAINPANE_H
+
+#include <windows.h>
+#include "talun/videomotion.h"
+
+#define FXPANE_CLASSNAME   "Talun.VFxViewParent"
+#define FXPANE_SITECLASS   "vfx.PropPageSite"
+#define FXPANE_PANE_ID     400
+
+/* Child controls. */
+#define FXPANEID_TABS      1000
+#define FXPANEID_PRESETBOX 1001
+#define FXPANEID_PRESETBAR 1002
+#define FXPANEID_EFFECTBAR 1003
+#define FXPANEID_SITE      1039
+#define FXPANEID_PAGE      1040 /* + the effect's index */
+
+/* Commands of the button rows. */
+#define FXPANECMD_SAVEPRESET   1200
+#define FXPANECMD_DELETEPRESET 1201
+#define FXPANECMD_HELP         1202
+#define FXPANECMD_DELETEEFFECT 1205
+#define FXPANECMD_EDITCHAIN    1206
+#define FXPANECMD_PIN          1218
+
+/* Messages to the pane. */
+#define FXPANE_SHOWEVENT   1641 /* lParam: the event */
+#define FXPANE_SHOWTRACK   1642 /* lParam: the track; wParam 1 its effects, 0 its compositor */
+#define FXPANE_OWNERGONE   1643 /* lParam: an owner losing its chain; 1 when it was shown */
+#define FXPANE_CHAINCHANGED 1644 /* lParam: an owner whose chain changed */
+
+/* Keyframe target kinds of the chain shown. */
+#define FXPANE_KIND_EVENT      1
+#define FXPANE_KIND_TRACK      2
+#define FXPANE_KIND_COMPOSITOR 3
+
+BOOL    FxChainPane_Register(HINSTANCE instance);
+void    FxChainPane_Unregister(HINSTANCE instance);
+/* The pane's body, for a frame's pane or a test's own window. */
+HWND    FxChainPane_Create(HWND parent, DWORD style, const RECT* rect);
+/* Shows the target's chain (kind 1 event, 2 track effects, 3 compositor);
+ * FALSE for an unknown kind or no owner. */
+BOOL    FxChainPane_SetTarget(HWND pane, const tKEYFRAMETARGET* target);
+/* The target shown (source 400); kind 0 without one. */
+tKEYFRAMETARGET FxChainPane_GetTarget(HWND pane);
+/* The effect whose tab is selected, or null. */
+void*   FxChainPane_GetCurrentEffect(HWND pane);
+/* The open pane's body, or null. */
+HWND    VideoFxPane_GetWindow(void);
+/* Opens the pane on the target, or re-targets the open one: 1 when shown. */
+int     VideoFxPane_Open(const tKEYFRAMETARGET* target);
+
+#endif

@@ -1,0 +1,748 @@
+// fxchainpane.cpp - the video effect-chain pane: the tabs of one chain's
+// effects, the selected effect's property page in a site below them, and
+// the effect buttons (Delete Effect as one undoable action); and the
+// frame's pop-up pane that holds it.  UI thread; chains change and
+// property views come and go under the document's exclusive lock, since
+// render threads read the effect records under the shared lock.
+#include <windows.h>
+#include <commctrl.h>
+#include <string.h>
+#include <new>
+#include <vector>
+#include "talun/docpane.h"
+#include "talun/fxchainpane.h"
+#include "talun/project.h"
+#include "talun/tabcontrol.h"
+#include "talun/undo.h"
+#include "talun/videofx.h"
+#include "talun/viewservices.h"
+#include "talunk.h"
+#include "videofxinternal.h"
+#include "videointernal.h"
+
+namespace {
+
+constexpr LONG kUndoDeleteEffect = 102;
+constexpr LONG kUndoWhatEvent = 2;
+constexpr LONG kMaxTabs = 128;
+constexpr int kMargin = 5;
+constexpr int kEffectBarWidth = 77;
+
+// Flags of the pane.
+constexpr DWORD kNoPage = 0x2;
+constexpr DWORD kOwnerTrack = 0x4;
+constexpr DWORD kEffectChain = 0x8;
+constexpr DWORD kOwnerDropped = 0x20;
+constexpr DWORD kPinned = 0x40;
+
+struct FxPane {
+    HWND window;
+    HWND tabs, effectBar, presetBox, presetBar, site;
+    void* owner;
+    YQPROJECT* doc;                // the owner's, kept while it is shown
+    tYQVIDEOFILTERCACHE* current;  // the effect whose page is shown
+    LONG selected;                 // the tab selected
+    DWORD flags;
+};
+
+HWND g_window = nullptr;  // the pane's body, while a pane is open
+
+FxPane* paneOf(HWND w) { return reinterpret_cast<FxPane*>(GetWindowLongPtrA(w, 0)); }
+
+class DocLock {
+public:
+    explicit DocLock(YQPROJECT* doc) : doc_(doc)
+    {
+        if (doc_)
+            Project_Lock(doc_, TRUE);
+    }
+    ~DocLock()
+    {
+        if (doc_)
+            Project_Unlock(doc_, TRUE);
+    }
+    DocLock(const DocLock&) = delete;
+    DocLock& operator=(const DocLock&) = delete;
+
+private:
+    YQPROJECT* doc_;
+};
+
+YQPROJECT* projectOf(const FxPane* p) { return p && p->owner ? p->doc : nullptr; }
+
+YQPROJECT* ownerProject(void* owner, bool track)
+{
+    if (!owner)
+        return nullptr;
+    if (track)
+        return static_cast<YQTRACK*>(owner)->pProject;
+    YQTRACKEVENT* e = static_cast<YQTRACKEVENT*>(owner);
+    return e->pTrack ? e->pTrack->pProject : nullptr;
+}
+
+template <class T> bool listHolds(HYQLIST list, const void* item)
+{
+    for (LONG i = 0; list && i < list->count; ++i)
+        if (reinterpret_cast<T**>(list->storage)[i] == item)
+            return true;
+    return false;
+}
+
+// Whether the owner shown is still one of its document's tracks or their
+// events: one deleted while a kept pane showed it is let go, never read.
+bool ownerAlive(FxPane* p)
+{
+    if (!p->owner || !p->doc)
+        return false;
+    bool found = false;
+    YQTRACK* ruler = Project_GetVideoRulerTrack(p->doc);
+    for (LONG i = -1; !found && i < (p->doc->hTracks ? p->doc->hTracks->count : 0); ++i) {
+        YQTRACK* t = i < 0 ? ruler : reinterpret_cast<YQTRACK**>(p->doc->hTracks->storage)[i];
+        if (!t)
+            continue;
+        found = (p->flags & kOwnerTrack) ? t == p->owner : listHolds<YQTRACKEVENT>(t->hEvents, p->owner);
+    }
+    if (!found) {
+        p->owner = nullptr;
+        p->current = nullptr;  // went with its chain
+        p->flags |= kOwnerDropped;
+    }
+    return found;
+}
+
+// The chain shown: the event's effects (or its transition), the track's
+// effect chain or its compositor.
+HYQLIST* chainOf(const FxPane* p)
+{
+    if (!p || !p->owner)
+        return nullptr;
+    if (p->flags & kOwnerTrack)
+        return &static_cast<YQTRACK*>(p->owner)->Video.hEffects[(p->flags & kEffectChain) ? 0 : 1];
+    return &static_cast<YQTRACKEVENT*>(p->owner)->Video.hEffects;
+}
+
+LONG countOf(HYQLIST chain) { return chain ? chain->count : 0; }
+tYQVIDEOFILTERCACHE* effectAt(HYQLIST chain, LONG i)
+{
+    return chain && i >= 0 && i < chain->count ? reinterpret_cast<tYQVIDEOFILTERCACHE**>(chain->storage)[i] : nullptr;
+}
+
+tENVELOPESET* lanesOf(const FxPane* p)
+{
+    if (!p || !p->owner)
+        return nullptr;
+    return (p->flags & kOwnerTrack) ? &static_cast<YQTRACK*>(p->owner)->Envelopes
+                                    : &static_cast<YQTRACKEVENT*>(p->owner)->Envelopes;
+}
+
+void setSiteSize(FxPane* p, bool full)
+{
+    if (!p->site)
+        return;
+    if (!full) {
+        SetWindowPos(p->site, nullptr, 0, 0, 1, 1, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
+        return;
+    }
+}
+
+void hidePage(FxPane* p)
+{
+    if (p->site)
+        SetWindowLongPtrA(p->site, GWLP_USERDATA, 0);
+    if (!p->current || !ownerAlive(p))
+        return;
+    DocLock lock(projectOf(p));
+    YqVideoFilterCache_UnInitView(p->current);
+    p->current = nullptr;
+}
+
+// The page at the site's scroll positions.
+void placePage(HWND site, tYQVFXVIEW* view)
+{
+    if (!view || !view->page)
+        return;
+    RECT c;
+    GetClientRect(site, &c);
+    const int x = GetScrollPos(site, SB_HORZ), y = GetScrollPos(site, SB_VERT);
+    const LONG w = view->info.size.cx > c.right ? view->info.size.cx : c.right;
+    const LONG h = view->info.size.cy > c.bottom ? view->info.size.cy : c.bottom;
+    RECT r{-x, -y, w - x, h - y};
+    view->page->Move(&r);
+}
+
+// The scroll ranges are the page's height and width against the site's size.
+void setRanges(HWND site, tYQVFXVIEW* view, int cx, int cy)
+{
+    SCROLLINFO si{};
+    si.cbSize = sizeof(si);
+    si.fMask = SIF_RANGE | SIF_PAGE;
+    si.nMax = view && view->page ? (int)view->info.size.cy - 1 : 0;
+    si.nPage = (UINT)(cy > 0 ? cy : 0);
+    SetScrollInfo(site, SB_VERT, &si, TRUE);
+    si.nMax = view && view->page ? (int)view->info.size.cx - 1 : 0;
+    si.nPage = (UINT)(cx > 0 ? cx : 0);
+    SetScrollInfo(site, SB_HORZ, &si, TRUE);
+}
+
+void layout(FxPane* p)
+{
+    RECT c;
+    GetClientRect(p->window, &c);
+    const SIZE* font = YqGetUIFontSize(100);
+    const int b = font && font->cy + 4 > 25 ? (int)font->cy + 4 : 25;
+    const int top = kMargin;
+    const int right = c.right - kMargin;
+    HDWP batch = BeginDeferWindowPos(5);
+    auto place = [&](HWND w, int x, int y, int cx, int cy, int minX, int minY) {
+        if (!w || !batch)
+            return;
+        const bool fits = cx >= minX && cy >= minY;
+        batch = DeferWindowPos(batch, w, nullptr, x, y, cx > 0 ? cx : 1, cy > 0 ? cy : 1,
+                               SWP_NOZORDER | SWP_NOACTIVATE | (fits ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
+    };
+    place(p->effectBar, right - kEffectBarWidth, top, kEffectBarWidth, 25, 16, 16);
+    place(p->tabs, kMargin, top, right - kEffectBarWidth - 2 * kMargin, b, 6 * b, 0);
+    const int row2 = top + b + 4;
+    const int presetLeft = kMargin + 8 * (font ? (int)font->cx : 7);
+    place(p->presetBar, right - 85, row2, 85, b, 16, 16);
+    place(p->presetBox, presetLeft, row2, right - 85 - kMargin - presetLeft, 200, 25, b);
+    const int siteTop = row2 + b + 10;
+    if (p->current && !(p->flags & kNoPage))
+        place(p->site, kMargin + 2, siteTop + 2, right - kMargin - 4, c.bottom - kMargin - siteTop - 4, 16, 16);
+    if (batch)
+        EndDeferWindowPos(batch);
+    if (p->current && p->current->view.page && p->site) {
+        RECT s;
+        GetClientRect(p->site, &s);
+        setRanges(p->site, &p->current->view, s.right, s.bottom);
+        placePage(p->site, &p->current->view);
+    }
+    InvalidateRect(p->window, nullptr, TRUE);
+}
+
+// Shows the effect of the index: its property page in the site when the
+// plug-in host gives one.
+void showEffect(FxPane* p, LONG index)
+{
+    HYQLIST* chain = chainOf(p);
+    tYQVIDEOFILTERCACHE* fx = effectAt(chain ? *chain : nullptr, index);
+    p->selected = fx ? index : -1;
+    if (fx && fx == p->current)
+        return;
+    hidePage(p);
+    if (!fx) {
+        setSiteSize(p, false);
+        layout(p);
+        return;
+    }
+    HRESULT hr;
+    {
+        DocLock lock(projectOf(p));
+        hr = YqVideoFilterCache_InitView(fx, (HINSTANCE)GetModuleHandleA(nullptr), p->site,
+                                         FXPANEID_PAGE + (UINT)index);
+    }
+    p->current = fx;
+    if (SUCCEEDED(hr) && fx->view.page) {
+        SetScrollPos(p->site, SB_HORZ, 0, FALSE);
+        SetScrollPos(p->site, SB_VERT, 0, FALSE);
+        SetWindowLongPtrA(p->site, GWLP_USERDATA, (LONG_PTR)&fx->view);
+        p->flags &= ~kNoPage;
+        ShowWindow(p->site, SW_SHOW);
+        layout(p);
+        YqVfxView_ShowPropPage(&fx->view);
+    } else {
+        if (SUCCEEDED(hr))
+            YqVideoFilterCache_UnInitView(fx);
+        p->flags |= kNoPage;
+        SetWindowLongPtrA(p->site, GWLP_USERDATA, 0);
+        setSiteSize(p, false);
+        layout(p);
+    }
+}
+
+void enableControls(FxPane* p, bool any)
+{
+    for (HWND w : {p->tabs, p->presetBox, p->presetBar})
+        if (w)
+            EnableWindow(w, any);
+    if (p->effectBar)
+        SendMessageA(p->effectBar, TB_ENABLEBUTTON, FXPANECMD_DELETEEFFECT, MAKELONG(any, 0));
+}
+
+void rebuildTabs(FxPane* p)
+{
+    if (p->owner && !ownerAlive(p))
+        p->owner = nullptr;
+    HYQLIST* chain = chainOf(p);
+    const LONG count = countOf(chain ? *chain : nullptr) < kMaxTabs ? countOf(chain ? *chain : nullptr) : kMaxTabs;
+    std::vector<BYTE> bytes(sizeof(YQTABBLOCK) + (size_t)(count > 0 ? count : 1) * sizeof(YQTABITEM), 0);
+    YQTABBLOCK* block = reinterpret_cast<YQTABBLOCK*>(bytes.data());
+    block->cbSize = (DWORD)bytes.size();
+    block->cItems = (DWORD)count;
+    {
+        videofx::InstalledPlugins installed;
+        for (LONG i = 0; i < count; ++i) {
+            tYQVIDEOFILTERCACHE* fx = effectAt(*chain, i);
+            YQTABITEM& item = block->aItems[i];
+            installed.nameOf(fx->clsid, item.szText, sizeof item.szText);
+            if (!item.szText[0])
+                lstrcpynA(item.szText, "No Name", sizeof item.szText);
+            item.dwData = (DWORD)fx->cookie;
+            item.lCheck = 1;
+        }
+    }
+    if (p->tabs)
+        SendMessageA(p->tabs, YQTAB_SETITEMS, 0, (LPARAM)block);
+    LONG sel = p->selected;
+    if (sel >= count)
+        sel = count - 1;
+    if (sel < 0)
+        sel = count > 0 ? 0 : -1;
+    if (p->tabs && sel >= 0)
+        SendMessageA(p->tabs, YQTAB_SETSEL, (WPARAM)sel, 0);
+    enableControls(p, count > 0);
+    showEffect(p, sel);
+}
+
+void showChain(FxPane* p, void* owner, DWORD flags)
+{
+    if (p->owner && ownerAlive(p))
+        hidePage(p);
+    p->current = nullptr;
+    p->owner = owner;
+    p->doc = ownerProject(owner, (flags & kOwnerTrack) != 0);
+    p->flags = (p->flags & kPinned) | flags;
+    p->selected = 0;
+    rebuildTabs(p);
+    layout(p);
+}
+
+// Removes the selected effect from its chain as one undoable action.
+void deleteEffect(FxPane* p)
+{
+    if (!ownerAlive(p)) {
+        rebuildTabs(p);
+        return;
+    }
+    HYQLIST* chain = chainOf(p);
+    tYQVIDEOFILTERCACHE* fx = p->current ? p->current : effectAt(chain ? *chain : nullptr, p->selected);
+    if (!fx || !chain)
+        return;
+    YQPROJECT* doc = projectOf(p);
+    const bool track = (p->flags & kOwnerTrack) != 0;
+    const LONG before = countOf(*chain);
+    const LONG index = p->selected;
+    hidePage(p);
+    // An event's chain is part of the event's saved record; the undo
+    // history keeps no record of a track's video chains (adding to them
+    // is not undoable either), so a track's delete only marks the project.
+    if (!track) {
+        Undo_BeginEventAction(doc, kUndoDeleteEffect);
+        Undo_SaveEvent(doc, static_cast<YQTRACKEVENT*>(p->owner), kUndoWhatEvent);
+    }
+    bool removed = false;
+    {
+        DocLock lock(doc);
+        // The lane goes with the effect; the first keyframe is never
+        // deleted on its own, so the lane flag is what removes it.
+        videofx::deleteKeyframe(-1, fx, lanesOf(p), TRUE, FALSE, FALSE);
+        removed = YqVideoPlugin_DestroyCacheElem(*chain, fx) == S_OK && countOf(*chain) == before - 1;
+    }
+    if (track) {
+        if (removed)
+            VideoMotion_Changed(doc);
+    } else {
+        if (removed)
+            Undo_MarkEventActionChanged(doc);
+        Undo_EndEventAction(doc, !removed, FALSE);
+    }
+    if (removed && doc)
+        Project_AddRefresh(doc, 0x400 | 0x40000);
+    p->selected = index > 0 ? index - 1 : 0;
+    rebuildTabs(p);
+    layout(p);
+    SetFocus(p->window);
+}
+
+HWND makeEffectBar(HWND parent)
+{
+    HWND bar = CreateWindowExA(0, TOOLBARCLASSNAMEA, nullptr,
+                               WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | TBSTYLE_FLAT | TBSTYLE_LIST | TBSTYLE_TOOLTIPS |
+                                   CCS_NORESIZE | CCS_NODIVIDER | CCS_NOPARENTALIGN,
+                               0, 0, kEffectBarWidth, 25, parent, (HMENU)(INT_PTR)FXPANEID_EFFECTBAR,
+                               (HINSTANCE)GetWindowLongPtrA(parent, GWLP_HINSTANCE), nullptr);
+    if (!bar)
+        return nullptr;
+    SendMessageA(bar, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
+    SendMessageA(bar, TB_SETBITMAPSIZE, 0, MAKELONG(0, 0));
+    static const struct {
+        int command;
+        const char* text;
+    } kButtons[] = {{FXPANECMD_DELETEEFFECT, "X"}, {FXPANECMD_EDITCHAIN, "..."}, {FXPANECMD_PIN, "^"}};
+    for (const auto& def : kButtons) {
+        char text[8];
+        lstrcpynA(text, def.text, sizeof text);
+        text[strlen(text) + 1] = 0;  // the string list ends with two zeros
+        TBBUTTON b{};
+        b.iBitmap = I_IMAGENONE;
+        b.idCommand = def.command;
+        b.fsState = TBSTATE_ENABLED;
+        b.fsStyle = BTNS_BUTTON | BTNS_AUTOSIZE | BTNS_SHOWTEXT;
+        b.iString = SendMessageA(bar, TB_ADDSTRINGA, 0, (LPARAM)text);
+        SendMessageA(bar, TB_ADDBUTTONSA, 1, (LPARAM)&b);
+    }
+    return bar;
+}
+
+LRESULT CALLBACK siteProc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
+{
+    tYQVFXVIEW* view = reinterpret_cast<tYQVFXVIEW*>(GetWindowLongPtrA(w, GWLP_USERDATA));
+    switch (msg) {
+    case WM_SIZE:
+        setRanges(w, view, LOWORD(lp), HIWORD(lp));
+        placePage(w, view);
+        return 0;
+    case WM_HSCROLL:
+    case WM_VSCROLL: {
+        const int bar = msg == WM_HSCROLL ? SB_HORZ : SB_VERT;
+        SCROLLINFO si{};
+        si.cbSize = sizeof(si);
+        si.fMask = SIF_ALL;
+        GetScrollInfo(w, bar, &si);
+        int pos = si.nPos;
+        switch (LOWORD(wp)) {
+        case SB_THUMBTRACK:
+        case SB_THUMBPOSITION: pos = si.nTrackPos; break;
+        case SB_LINEUP:        pos -= 16; break;
+        case SB_LINEDOWN:      pos += 16; break;
+        case SB_PAGEUP:        pos -= (int)si.nPage; break;
+        case SB_PAGEDOWN:      pos += (int)si.nPage; break;
+        default: break;
+        }
+        SetScrollPos(w, bar, pos, TRUE);
+        placePage(w, view);
+        return 0;
+    }
+    default:
+        break;
+    }
+    return DefWindowProcA(w, msg, wp, lp);
+}
+
+void openAgain(const tKEYFRAMETARGET& target);
+
+void onCommand(FxPane* p, int id)
+{
+    switch (id) {
+    case FXPANECMD_DELETEEFFECT:
+        deleteEffect(p);
+        break;
+    case FXPANECMD_PIN:
+        if (g_window == p->window)
+            if (tDOCPANE* pane = Panes_Find(FXPANE_PANE_ID)) {
+                if (p->flags & kPinned) {
+                    const tKEYFRAMETARGET target = FxChainPane_GetTarget(p->window);
+                    DestroyWindow(pane->hwnd);
+                    openAgain(target);
+                } else {
+                    Panes_SetDockState(pane, 0, 4, FALSE);
+                    pane->fdwDock &= ~DPF_POPUP;
+                    p->flags |= kPinned;
+                }
+            }
+        break;
+    default:  // Plug-In Help and Edit Effect Chain have no action
+        break;
+    }
+}
+
+LRESULT CALLBACK bodyProc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
+{
+    FxPane* p = paneOf(w);
+    switch (msg) {
+    case WM_CREATE: {
+        FxPane* np = new (std::nothrow) FxPane();
+        if (!np)
+            return -1;
+        memset(np, 0, sizeof(*np));
+        np->window = w;
+        np->selected = -1;
+        SetWindowLongPtrA(w, 0, (LONG_PTR)np);
+        const HINSTANCE inst = (HINSTANCE)GetWindowLongPtrA(w, GWLP_HINSTANCE);
+        // The tab strip's class is the frame's (registered at start-up).
+        np->tabs = CreateWindowExA(0, YQTAB_CLASS, nullptr, WS_CHILD | WS_VISIBLE | YQTABS_FLAT, 0, 0, 10, 25, w,
+                                   (HMENU)(INT_PTR)FXPANEID_TABS, inst, nullptr);
+        np->effectBar = makeEffectBar(w);
+        HFONT font = YqGetUIFont(100) ? YqGetUIFont(100) : (HFONT)GetStockObject(DEFAULT_GUI_FONT);
+        np->presetBox = CreateWindowExA(0, "COMBOBOX", nullptr, WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWN,
+                                        0, 0, 10, 120, w, (HMENU)(INT_PTR)FXPANEID_PRESETBOX, inst, nullptr);
+        if (np->presetBox)
+            SendMessageA(np->presetBox, WM_SETFONT, (WPARAM)font, FALSE);
+        np->site = CreateWindowExA(WS_EX_CONTROLPARENT, FXPANE_SITECLASS, nullptr,
+                                   WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | WS_HSCROLL | WS_VSCROLL, 0, 0, 1,
+                                   1, w,
+                                   (HMENU)(INT_PTR)FXPANEID_SITE, inst, nullptr);
+        if (!np->tabs || !np->site)
+            return -1;
+        enableControls(np, false);
+        return 0;
+    }
+    case WM_DESTROY:
+        if (p) {
+            hidePage(p);
+            if (g_window == w)
+                g_window = nullptr;
+        }
+        return 0;
+    case WM_NCDESTROY:
+        delete p;
+        SetWindowLongPtrA(w, 0, 0);
+        return 0;
+    case WM_SIZE:
+        if (p)
+            layout(p);
+        return 0;
+    case WM_PAINT:
+    case WM_PRINTCLIENT: {
+        PAINTSTRUCT ps{};
+        HDC dc = msg == WM_PAINT ? BeginPaint(w, &ps) : reinterpret_cast<HDC>(wp);
+        RECT c;
+        GetClientRect(w, &c);
+        FillRect(dc, &c, GetSysColorBrush(COLOR_3DFACE));
+        if (p) {
+            const SIZE* font = YqGetUIFontSize(100);
+            const int b = font && font->cy + 4 > 25 ? (int)font->cy + 4 : 25;
+            RECT label{kMargin, kMargin + b + 4, kMargin + 8 * (font ? (int)font->cx : 7), kMargin + 2 * b + 4};
+            SetBkMode(dc, TRANSPARENT);
+            HGDIOBJ old = SelectObject(dc, YqGetUIFont(100) ? YqGetUIFont(100) : GetStockObject(DEFAULT_GUI_FONT));
+            DrawTextA(dc, "Preset:", -1, &label, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
+            SelectObject(dc, old);
+            if (p->current && !(p->flags & kNoPage) && IsWindowVisible(p->site)) {
+                RECT s;
+                GetWindowRect(p->site, &s);
+                MapWindowPoints(nullptr, w, reinterpret_cast<POINT*>(&s), 2);
+                InflateRect(&s, 2, 2);
+                DrawEdge(dc, &s, EDGE_ETCHED, BF_RECT);
+            }
+        }
+        if (msg == WM_PAINT)
+            EndPaint(w, &ps);
+        return 0;
+    }
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_NOTIFY: {
+        NMTTDISPINFOA* tip = reinterpret_cast<NMTTDISPINFOA*>(lp);
+        if (p && tip && tip->hdr.code == TTN_GETDISPINFOA) {
+            switch (tip->hdr.idFrom) {
+            case FXPANECMD_DELETEEFFECT: tip->lpszText = const_cast<char*>("Delete Effect"); break;
+            case FXPANECMD_EDITCHAIN:    tip->lpszText = const_cast<char*>("Edit Effect Chain"); break;
+            case FXPANECMD_PIN:
+                tip->lpszText = const_cast<char*>((p->flags & kPinned) ? "Revert To Popup" : "Keep Visible");
+                break;
+            default: break;
+            }
+        }
+        return 0;
+    }
+    case WM_COMMAND:
+        if (p) {
+            if (LOWORD(wp) == FXPANEID_TABS) {
+                showEffect(p, (LONG)SendMessageA(p->tabs, YQTAB_GETSEL, 0, 0));
+            } else if (LOWORD(wp) == IDOK || LOWORD(wp) == IDCANCEL) {
+                if (tDOCPANE* pane = Panes_Find(FXPANE_PANE_ID))
+                    if (g_window == w && !(p->flags & kPinned))
+                        PostMessageA(pane->hwnd, WM_CLOSE, 0, 0);
+            } else {
+                onCommand(p, LOWORD(wp));
+            }
+        }
+        return 0;
+    case FXPANE_SHOWEVENT: {
+        YQTRACKEVENT* e = reinterpret_cast<YQTRACKEVENT*>(lp);
+        if (p)
+            showChain(p, e, e && e->ixLayer >= 0 ? kEffectChain : 0);
+        return 1;
+    }
+    case FXPANE_SHOWTRACK:
+        if (p)
+            showChain(p, reinterpret_cast<void*>(lp), kOwnerTrack | (wp == 1 ? kEffectChain : 0));
+        return 1;
+    case FXPANE_OWNERGONE:
+        if (p && p->owner && p->owner == reinterpret_cast<void*>(lp)) {
+            hidePage(p);
+            p->owner = nullptr;
+            p->flags |= kOwnerDropped;
+            rebuildTabs(p);
+            return 1;
+        }
+        return 0;
+    case FXPANE_CHAINCHANGED:
+        if (p && p->owner && p->owner == reinterpret_cast<void*>(lp)) {
+            hidePage(p);
+            rebuildTabs(p);
+        }
+        return 0;
+    default:
+        break;
+    }
+    return DefWindowProcA(w, msg, wp, lp);
+}
+
+// ---- The frame's pane -------------------------------------------------------------
+
+struct PaneTail {
+    HWND body;
+};
+
+PaneTail* tailOf(tDOCPANE* pane) { return static_cast<PaneTail*>(DocPane_GetExtra(pane)); }
+
+LRESULT paneHandler(tDOCPANE* pane, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return DefWindowProcA(pane->hwnd, message, wParam, lParam);
+}
+
+LRESULT paneAttach(tDOCPANE* pane, HWND window)
+{
+    PaneTail* t = tailOf(pane);
+    if (!window)
+        return 0;
+    if (!t->body) {
+        RECT r;
+        GetClientRect(window, &r);
+        t->body = FxChainPane_Create(window, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, &r);
+        pane->hwndFill = t->body;
+        g_window = t->body;
+    } else {
+        SetParent(t->body, window);
+    }
+    return 0;
+}
+
+LONG paneCreate(tDOCPANE*, WINDOWPLACEMENT*, LPARAM)
+{
+    return FxChainPane_Register((HINSTANCE)GetModuleHandleA(nullptr)) ? 0 : -1;
+}
+
+void paneDestroy(tDOCPANE* pane)
+{
+    PaneTail* t = tailOf(pane);
+    if (t->body && g_window == t->body)
+        g_window = nullptr;
+    t->body = nullptr;
+}
+
+const tDOCPANECLASS kPaneClass = {paneHandler, paneAttach, paneCreate, paneDestroy, nullptr, nullptr};
+
+void openAgain(const tKEYFRAMETARGET& target) { VideoFxPane_Open(&target); }
+
+}  // namespace
+
+BOOL FxChainPane_Register(HINSTANCE instance)
+{
+    WNDCLASSA wc{};
+    if (!GetClassInfoA(instance, FXPANE_SITECLASS, &wc)) {
+        wc.lpfnWndProc = siteProc;
+        wc.hInstance = instance;
+        wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+        wc.hbrBackground = GetSysColorBrush(COLOR_3DFACE);
+        wc.lpszClassName = FXPANE_SITECLASS;
+        if (!RegisterClassA(&wc))
+            return FALSE;
+    }
+    if (GetClassInfoA(instance, FXPANE_CLASSNAME, &wc))
+        return TRUE;
+    wc = WNDCLASSA{};
+    wc.lpfnWndProc = bodyProc;
+    wc.cbWndExtra = sizeof(LONG_PTR);
+    wc.hInstance = instance;
+    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+    wc.lpszClassName = FXPANE_CLASSNAME;
+    return RegisterClassA(&wc) != 0;
+}
+
+void FxChainPane_Unregister(HINSTANCE instance)
+{
+    UnregisterClassA(FXPANE_CLASSNAME, instance);
+    UnregisterClassA(FXPANE_SITECLASS, instance);
+}
+
+HWND FxChainPane_Create(HWND parent, DWORD style, const RECT* rect)
+{
+    const HINSTANCE instance = (HINSTANCE)GetModuleHandleA(nullptr);
+    if (!FxChainPane_Register(instance))
+        return nullptr;
+    const RECT r = rect ? *rect : RECT{0, 0, 480, 360};
+    return CreateWindowExA(0, FXPANE_CLASSNAME, "", style | WS_CLIPCHILDREN, r.left, r.top, r.right - r.left,
+                           r.bottom - r.top, parent, (style & WS_CHILD) ? (HMENU)(INT_PTR)FXPANE_PANE_ID : nullptr,
+                           instance, nullptr);
+}
+
+BOOL FxChainPane_SetTarget(HWND pane, const tKEYFRAMETARGET* target)
+{
+    if (!pane || !paneOf(pane) || !target || !target->owner)
+        return FALSE;
+    switch (target->kind) {
+    case FXPANE_KIND_EVENT:
+        return SendMessageA(pane, FXPANE_SHOWEVENT, 0, (LPARAM)target->owner) != 0;
+    case FXPANE_KIND_TRACK:
+        return SendMessageA(pane, FXPANE_SHOWTRACK, 1, (LPARAM)target->owner) != 0;
+    case FXPANE_KIND_COMPOSITOR:
+        return SendMessageA(pane, FXPANE_SHOWTRACK, 0, (LPARAM)target->owner) != 0;
+    default:
+        return FALSE;
+    }
+}
+
+tKEYFRAMETARGET FxChainPane_GetTarget(HWND pane)
+{
+    tKEYFRAMETARGET t{0, nullptr, 0, 400};
+    const FxPane* p = pane ? paneOf(pane) : nullptr;
+    if (!p || !p->owner)
+        return t;
+    t.owner = p->owner;
+    t.kind = !(p->flags & kOwnerTrack) ? FXPANE_KIND_EVENT
+             : (p->flags & kEffectChain) ? FXPANE_KIND_TRACK
+                                         : FXPANE_KIND_COMPOSITOR;
+    t.effectIndex = p->selected;
+    return t;
+}
+
+void* FxChainPane_GetCurrentEffect(HWND pane)
+{
+    const FxPane* p = pane ? paneOf(pane) : nullptr;
+    if (!p)
+        return nullptr;
+    HYQLIST* chain = chainOf(p);
+    return effectAt(chain ? *chain : nullptr, p->selected);
+}
+
+HWND VideoFxPane_GetWindow(void) { return g_window; }
+
+int VideoFxPane_Open(const tKEYFRAMETARGET* target)
+{
+    if (!target || !target->owner)
+        return 0;
+    if (g_window && Panes_Find(FXPANE_PANE_ID))
+        return FxChainPane_SetTarget(g_window, target) ? 1 : 0;
+    POINT at{};
+    GetCursorPos(&at);
+    WINDOWPLACEMENT placement{};
+    placement.length = sizeof(placement);
+    placement.showCmd = SW_SHOWNORMAL;
+    placement.rcNormalPosition = RECT{at.x, at.y, at.x + 480, at.y + 360};
+    tDOCPANE* pane = Panes_CreateFloating(&kPaneClass, FXPANE_PANE_ID, "", &placement, (LONG)sizeof(PaneTail), FALSE,
+                                          0);
+    if (!pane || !pane->hwnd || !tailOf(pane)->body)
+        return 0;
+    HWND body = tailOf(pane)->body;
+    if (!FxChainPane_SetTarget(body, target)) {
+        DestroyWindow(pane->hwnd);
+        return 0;
+    }
+    ShowWindow(pane->hwnd, SW_SHOW);
+    SetFocus(body);
+    const RECT none{0, 0, 0, 0};
+    Panes_RunPopup(pane->hwnd, TRUE, FALSE, &none, nullptr, nullptr);
+    return 1;
+}
