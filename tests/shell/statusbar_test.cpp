@@ -410,6 +410,23 @@ TEST_F(DISABLED_StatusBarCancel, ALongRenderCancelledFromTheBarKeepsTheOldFile)
     EXPECT_EQ(h, INVALID_HANDLE_VALUE) << "a work file is left";
     if (h != INVALID_HANDLE_VALUE)
         FindClose(h);
+    // Escape cancels too, in the loop the program runs while it waits for
+    // its jobs (a close, a file being opened, the command line's work).
+    tRENDERSETTINGS again{};
+    lstrcpynA(again.szPath, out.c_str(), MAX_PATH);
+    ASSERT_EQ(Render_SettingsFromText(project, "wav", nullptr, &again), S_OK);
+    again.fReplaceAsked = TRUE;
+    ASSERT_EQ(Render_QueueJob(project, &again), S_OK);
+    ASSERT_TRUE(pumpUntil([] { return SendMessageA(bar()->hwndProgress, YQDB_GETDONE, 0, 0) >= 1; }, 120000))
+        << "the second render's bar stayed at 0 %";
+    PostMessageA(g_frame, WM_KEYDOWN, VK_ESCAPE, 0);
+    PostMessageA(g_frame, WM_KEYUP, VK_ESCAPE, 0xC0000001);
+    const DWORD escaped = GetTickCount();
+    Job_RunModalLoop();
+    EXPECT_FALSE(Job_IsBusy()) << "Escape did not stop the render";
+    EXPECT_LT(GetTickCount() - escaped, 60000u);
+    const std::vector<BYTE> keptAgain = readFile(out);
+    EXPECT_EQ(std::string(keptAgain.begin(), keptAgain.end()), std::string(old, sizeof(old))) << "the old file was kept";
     // The cancel shows no error box.
     EXPECT_TRUE(g_otherBoxes.empty()) << "the cancelled render showed: " << (g_otherBoxes.empty() ? "" : g_otherBoxes[0]);
 }
