@@ -258,7 +258,9 @@ DWORD WINAPI jobThread(LPVOID)
                 // cancellation holds nothing back.
                 superseded = !g_jobs.fCancel && (job->fdwFlags & YQJOB_SUPERSEDE);
                 g_jobs.fCancel = 0;
-                if (SUCCEEDED(hr))
+                // A cancel that came after the work was put in place is too
+                // late: what it replaced is gone, and the job is done.
+                if (SUCCEEDED(hr) && !(job->fdwFlags & YQJOB_COMMITTED))
                     hr = YQ_E_CANCELLED;
             }
         }
@@ -556,6 +558,14 @@ void Job_RequestCancel(void)
     g_jobs.fCancel = 1;
     if (g_jobs.pRunning)
         g_jobs.pRunning->fdwFlags |= YQJOB_CANCEL;
+}
+
+void Job_MarkCommitted(tJOB* job)
+{
+    if (!job)
+        return;
+    talun::Lock lock(jobLock());
+    job->fdwFlags |= YQJOB_COMMITTED;
 }
 
 void Job_RunModalLoop(void)

@@ -705,6 +705,10 @@ HRESULT Render_RunOutput(YQPROJECT* project, tRENDERSETTINGS* s, tRENDEROUTPUT* 
         hr = stopped;
     if (SUCCEEDED(hr) && PlayEngine_IsRenderFailed())
         hr = E_FAIL;
+    // The last moment a cancel keeps the old file: once the new one is
+    // moved over it, the output is done.
+    if (SUCCEEDED(hr) && progress && status && !progress(status, status->total))
+        hr = YQ_E_CANCELLED;
     if (SUCCEEDED(hr)) {
         if (!MoveFileExA(o->szWorkPath, o->szPath, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
             hr = HRESULT_FROM_WIN32(GetLastError());
@@ -950,7 +954,12 @@ HRESULT CALLBACK renderRoutine(tJOB* base, int mode)
         if (FAILED(hr))
             return hr;
         ++job->cDone;
-        return job->cDone < job->Settings.cOutputs ? YQ_S_CONTINUEONUI : hr;
+        if (job->cDone < job->Settings.cOutputs)
+            return YQ_S_CONTINUEONUI;
+        // Every file is in place: a cancel from now on comes too late to
+        // keep an old one, and the render is reported done.
+        Job_MarkCommitted(base);
+        return hr;
     }
     // The UI thread: the command line's preparation, the completion of an
     // output, or the end of the job.

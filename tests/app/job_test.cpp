@@ -45,6 +45,7 @@ struct TestJob {
     HRESULT completion;   // what the completion answers (S_FALSE: the job's result)
     int waitForCancelMs;  // the work waits up to this long for its cancel bit
     int continues;        // times the work asks to continue on the UI thread
+    bool commits;         // the work puts its result in place before it waits
 };
 
 HRESULT CALLBACK testRoutine(tJOB* job, int mode)
@@ -52,6 +53,8 @@ HRESULT CALLBACK testRoutine(tJOB* job, int mode)
     TestJob* t = reinterpret_cast<TestJob*>(job);
     char text[64];
     if (mode == 0) {
+        if (t->commits)
+            Job_MarkCommitted(job);
         for (int waited = 0; waited < t->waitForCancelMs && !(job->fdwFlags & YQJOB_CANCEL); waited += 5)
             Sleep(5);
         if (t->continues > 0) {
@@ -358,6 +361,47 @@ TEST_F(Jobs, SupersededJobEndsCancelledAndTheNewOneRuns)
     EXPECT_EQ(std::count(log.begin(), log.end(), "c1:8004E00C"), 1);
     EXPECT_EQ(std::count(log.begin(), log.end(), "w2"), 1);
     EXPECT_EQ(Job_GetExitCode(), 0);
+}
+
+// A cancel that comes while the work runs cancels it, unless the work had
+// already put its result in place (a render's file moved over the old
+// one): then the job is done and reported so.
+TEST_F(Jobs, ACancelAfterTheWorkIsInPlaceLeavesItDone)
+{
+    struct Case {
+        bool commits;
+        DWORD flags;
+        const char* completion;  // what the completion was told
+        int exitCode;
+    };
+    const Case cases[] = {
+        {false, 0, "c1:8004E00C", 1},
+        {true, 0, "c1:00000000", 0},
+        {false, YQJOB_SYNC, "c1:8004E00C", 1},
+        {true, YQJOB_SYNC, "c1:00000000", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.commits ? "in place" : "not in place") + (c.flags ? ", sync" : ""));
+        Job_Submit(&makeJob(0, S_OK, YQJOB_NEWBATCH)->header);
+        runToIdle();
+        takeLog();
+        TestJob* job = makeJob(1, S_OK, c.flags | YQJOB_NEWBATCH);
+        job->commits = c.commits;
+        job->waitForCancelMs = 5000;
+        Job_Submit(&job->header);
+        ASSERT_TRUE(dialogtest::waitFor([] { return Job_GetSystem()->pRunning != nullptr; }));
+        Job_RequestCancel();
+        runToIdle();
+        std::vector<std::string> log = takeLog();
+        EXPECT_EQ(std::count(log.begin(), log.end(), c.completion), 1) << ::testing::PrintToString(log);
+        EXPECT_EQ(Job_GetExitCode(), c.exitCode);
+        EXPECT_EQ(closer->boxes, 0) << "a cancel shows no box";
+        // The cancel was taken: the next job runs.
+        Job_Submit(&makeJob(2)->header);
+        runToIdle();
+        log = takeLog();
+        EXPECT_EQ(std::count(log.begin(), log.end(), "c2:00000000"), 1) << ::testing::PrintToString(log);
+    }
 }
 
 TEST_F(Jobs, SyncContinueAndBusyOverlay)

@@ -3,7 +3,7 @@
 // the read-outs' warning colours, the record time computed at most once
 // in five seconds, the progress texts, and a two-hour render cancelled
 // from the bar's button that keeps the file it was to replace.  The suite
-// runs the real start-up in a child process (StatusBarRuns at the end).
+// runs the real start-up in child processes (StatusBarRuns at the end).
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <stdio.h>
@@ -312,24 +312,42 @@ TEST_F(DISABLED_StatusBarRecord, TheRecordTimeOfTheRecordFolder)
     fclose(f);
 }
 
-// The same program, for a run that ends with a job the user cancelled.  A
-// question the close asks (a job still queued) is answered Yes and noted.
-// No runner starts this suite yet: its test passes, but the program it
-// starts does not end within the runner's time after the cancelled render.
+// The same program, for a run that ends with a job the user cancelled.
+// Every box the program would show comes to the hook: the question the
+// close asks about a job still queued is answered Yes, a question about
+// saving the project No (what the suite changed is not kept), and any
+// other box (an error) is noted: a cancelled job shows none.
 int g_closeQuestions = 0;
-int CALLBACK answerYes(LPARAM, HWND, LPCSTR, LPCSTR, UINT)
+std::vector<std::string> g_otherBoxes;
+int CALLBACK answerBoxes(LPARAM, HWND, LPCSTR text, LPCSTR, UINT type)
 {
-    ++g_closeQuestions;
-    return IDYES;
+    const UINT buttons = type & MB_TYPEMASK;
+    if (buttons == MB_YESNO && (type & MB_ICONMASK) == MB_ICONQUESTION) {
+        ++g_closeQuestions;
+        return IDYES;
+    }
+    if (buttons == MB_YESNOCANCEL)
+        return IDNO;
+    g_otherBoxes.push_back(text ? text : "");
+    fprintf(stderr, "a box the program showed: %s\n", text ? text : "");
+    return IDOK;
 }
 class DISABLED_StatusBarCancel : public DISABLED_StatusBar {
 protected:
+    static void SetUpTestSuite()
+    {
+        DISABLED_StatusBar::SetUpTestSuite();
+        YqMsgBoxSetHook(answerBoxes, 0);
+    }
     static void TearDownTestSuite()
     {
-        YqMsgBoxSetHook(answerYes, 0);
         DISABLED_StatusBar::TearDownTestSuite();
+        YqMsgBoxSetHook(nullptr, 0);
         if (g_closeQuestions)
             fprintf(stderr, "the close asked %d question(s) about running jobs\n", g_closeQuestions);
+        // The close showed no error either: the child's exit code tells it.
+        if (!g_otherBoxes.empty())
+            ExitProcess(3);
     }
 };
 
@@ -392,6 +410,25 @@ TEST_F(DISABLED_StatusBarCancel, ALongRenderCancelledFromTheBarKeepsTheOldFile)
     EXPECT_EQ(h, INVALID_HANDLE_VALUE) << "a work file is left";
     if (h != INVALID_HANDLE_VALUE)
         FindClose(h);
+    // Escape cancels too, in the loop the program runs while it waits for
+    // its jobs (a close, a file being opened, the command line's work).
+    tRENDERSETTINGS again{};
+    lstrcpynA(again.szPath, out.c_str(), MAX_PATH);
+    ASSERT_EQ(Render_SettingsFromText(project, "wav", nullptr, &again), S_OK);
+    again.fReplaceAsked = TRUE;
+    ASSERT_EQ(Render_QueueJob(project, &again), S_OK);
+    ASSERT_TRUE(pumpUntil([] { return SendMessageA(bar()->hwndProgress, YQDB_GETDONE, 0, 0) >= 1; }, 120000))
+        << "the second render's bar stayed at 0 %";
+    PostMessageA(g_frame, WM_KEYDOWN, VK_ESCAPE, 0);
+    PostMessageA(g_frame, WM_KEYUP, VK_ESCAPE, 0xC0000001);
+    const DWORD escaped = GetTickCount();
+    Job_RunModalLoop();
+    EXPECT_FALSE(Job_IsBusy()) << "Escape did not stop the render";
+    EXPECT_LT(GetTickCount() - escaped, 60000u);
+    const std::vector<BYTE> keptAgain = readFile(out);
+    EXPECT_EQ(std::string(keptAgain.begin(), keptAgain.end()), std::string(old, sizeof(old))) << "the old file was kept";
+    // The cancel shows no error box.
+    EXPECT_TRUE(g_otherBoxes.empty()) << "the cancelled render showed: " << (g_otherBoxes.empty() ? "" : g_otherBoxes[0]);
 }
 
 // The script's Windows half: the program's start-up in a child, as the
@@ -408,5 +445,14 @@ TEST(StatusBarRuns, StatusBarInTheProgram)
     int ran = 0;
     EXPECT_EQ(runShellChild("DISABLED_StatusBar.*", "", &ran), 0u);
     EXPECT_EQ(ran, 4);
+}
+
+// A long render cancelled from the bar, in a program of its own: the child
+// ends (its close waits on no box) with its test passed.
+TEST(StatusBarRuns, ACancelledRenderInTheProgram)
+{
+    int ran = 0;
+    EXPECT_EQ(runShellChild("DISABLED_StatusBarCancel.*", "", &ran), 0u);
+    EXPECT_EQ(ran, 1);
 }
 

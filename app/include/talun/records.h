@@ -540,6 +540,7 @@ typedef void (CALLBACK* YQJOBSTATUSPROC)(struct tJOB* job, LPSTR buffer, int siz
 #define YQJOB_NEWBATCH      0x08
 #define YQJOB_SYNC          0x10 /* complete on the UI thread synchronously */
 #define YQJOB_HASPATH       0x20 /* szFilePath is shown by status and error texts */
+#define YQJOB_COMMITTED     0x40 /* the work is in place: a cancel that comes later does not undo its success */
 
 #define YQJOB_KIND_DROP     0
 #define YQJOB_KIND_NORMAL   1
