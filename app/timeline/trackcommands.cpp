@@ -476,12 +476,7 @@ void TrackHeader_InitTrackMenu(tTRACKVIEW* view, tTVPANE*, HMENU menu, DWORD* ou
         TrackHeader_CheckVideoEnvelopeMenu(view, track, menu);
     }
     // The colour submenu.
-    HMENU colors = CreatePopupMenu();
-    for (UINT i = 0; i < (UINT)EV_TRACKCOLORS && colors; ++i) {
-        char text[16];
-        snprintf(text, sizeof text, "Color %u", i + 1);
-        AppendMenuA(colors, MF_STRING | ((LONG)i == track->ixColor % EV_TRACKCOLORS ? MF_CHECKED : 0), 7027 + i, text);
-    }
+    HMENU colors = TrackHeader_BuildColorMenu(view, track);
     if (colors) {
         AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
         AppendMenuA(menu, MF_POPUP, (UINT_PTR)colors, headerText(kTxtTrackColor));
@@ -732,8 +727,8 @@ LRESULT TrackHeader_OnCommand(tTRACKVIEW* view, tTVPANE* pane, UINT id, DWORD me
             hr = TrackHeader_SetInputPort(view, track, (LONG)id - 6768);
         else if (id >= 7020 && id <= 7022)
             hr = TrackHeader_SetInputChannels(view, track, (LONG)id - 7020);
-        else if (id >= 7027 && id <= 7282)
-            hr = TrackHeader_SetTrackColor(view, track, (LONG)id - 7027);
+        else if (id >= THCOLOR_FIRSTID && id <= THCOLOR_LASTID)
+            hr = TrackHeader_SetTrackColor(view, track, (LONG)(id - THCOLOR_FIRSTID));
         else if (id >= 7283 && id <= 8283)
             TrackHeader_SetSliderTarget(view, (LONG)id - 7283);
         else if (id >= 41675 && id <= 41706)

@@ -23,6 +23,10 @@ struct tTRACKHEADERS {
     std::vector<tHEADERROW> rows;   // one per track, in list order
     tHEADERMETRICS metrics{};
     bool  fixedMetrics = false;
+    // The strip of track colour swatches (bitmap 105 of the language
+    // resources): its swatch count, the width of one swatch and the height.
+    HBITMAP swatches = nullptr;
+    LONG  swatchCount = 1, swatchWidth = 0, swatchHeight = 0;
     // The rate controls.
     RECT  rateLabel{}, scrub{}, normalLabel{}, normal{};
     LONG  normalRight = 0;
@@ -70,6 +74,10 @@ inline bool inside(const RECT& r, int x, int y) { return !isEmpty(r) && x >= r.l
 // selected, then every selected track (in list order); no track: the
 // selected tracks.
 std::vector<YQTRACK*> commandTargets(tTRACKVIEW* v, YQTRACK* track);
+
+// The swatch strip of the pane: loaded at creation, freed at destruction.
+void loadSwatches(tTRACKHEADERS* h);
+void freeSwatches(tTRACKHEADERS* h);
 
 // The mixer's layout: configuration key, bus count, assignable effects,
 // output channels; FALSE without a mixer.

@@ -369,6 +369,7 @@ BOOL TrackHeader_CreatePane(tTRACKVIEW* view, tTVPANE* pane, int destroy)
         h->flags = (h->flags & ~0x400u) | THF_SCRUBPLAYS | THF_LAYOUT;
         h->sliderTarget = THT_PAN;
         measure(view, h);
+        loadSwatches(h);
         return TRUE;
     }
     tTRACKHEADERS* h = w->headers;
@@ -377,6 +378,7 @@ BOOL TrackHeader_CreatePane(tTRACKVIEW* view, tTVPANE* pane, int destroy)
     for (tHEADERROW& row : h->rows)
         destroyControls(view, row);
     freeRateSliders(h);
+    freeSwatches(h);
     delete h;
     w->headers = nullptr;
     return TRUE;
@@ -706,12 +708,8 @@ void TrackHeader_DrawTrackLabel(tTRACKVIEW* view, YQTRACK* track, HDC dc, const 
 {
     if (!track || !rect || isEmpty(*rect))
         return;
-    static const COLORREF kSwatches[] = {RGB(70, 110, 190), RGB(190, 90, 60),  RGB(80, 160, 80),  RGB(170, 80, 170),
-                                         RGB(190, 160, 50), RGB(60, 150, 160), RGB(150, 150, 150), RGB(120, 90, 60)};
-    const LONG swatches = (LONG)(sizeof kSwatches / sizeof kSwatches[0]);
-    const LONG index = track->ixColor >= 0 ? track->ixColor % swatches : 0;
     RECT box = *rect;
-    fillRect(dc, box, kSwatches[index]);
+    TrackHeader_DrawSwatch(view, dc, track->ixColor, &box);
     char text[16];
     snprintf(text, sizeof text, "%ld", (long)track->nNumber);
     RECT t{box.left, box.top + 1, box.right - 3, box.bottom};
@@ -721,7 +719,6 @@ void TrackHeader_DrawTrackLabel(tTRACKVIEW* view, YQTRACK* track, HDC dc, const 
     DrawTextA(dc, text, -1, &t, DT_RIGHT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
     SelectObject(dc, old);
     DrawEdge(dc, &box, BDR_RAISEDINNER, BF_BOTTOM);
-    (void)view;
 }
 
 void TrackHeader_Paint(tTRACKVIEW* view, tTVPANE* pane, HDC dc, const RECT* clip)

@@ -91,8 +91,14 @@ void ownerLoopChanged(tTRACKVIEW* v, int)
         Timeline_HostUpdatePlay(v, -1);
 }
 
+// Owner-drawn menu items of the view: the track colour menu's swatches.
+LRESULT ownerDraw(tTRACKVIEW* v, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return TrackHeader_OnColorMenuItem(v, message, wParam, lParam);
+}
+
 const tTVOWNEROPS kOwnerOps = {
-    ownerHelp, ownerCommand, ownerNotify, Timeline_EditMessage, nullptr, nullptr, nullptr, ownerCursorMoved, ownerLoopChanged,
+    ownerHelp, ownerCommand, ownerNotify, Timeline_EditMessage, nullptr, nullptr, ownerDraw, ownerCursorMoved, ownerLoopChanged,
     nullptr,   nullptr,      nullptr,
 };
 

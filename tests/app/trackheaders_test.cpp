@@ -14,6 +14,7 @@
 #include <vector>
 #include "appfixture.h"
 #include "windowcapture.h"
+#include "../kernel/dialogdriver.h"
 #include "talun/timeline.h"
 #include "talun/trackheaders.h"
 #include "talun/envelope.h"
@@ -552,6 +553,116 @@ TEST_F(TrackHeaders, EnvelopeKindsOnTracksOfTheirMedia)
     EXPECT_NE(EnvelopeSet_Find(&tracks[0]->Envelopes, 0), nullptr) << "the envelopes stay";
     // An unknown kind is refused.
     EXPECT_EQ(TrackEnvelope_AddToTrack(doc, tracks[2], 40), E_INVALIDARG);
+}
+
+// The open "Track Color" menu of a track's header shows one swatch of the
+// track palette per item with a bullet on the track's colour, and the
+// number box shows the same swatch; choosing the fourth item stores colour
+// index 3 in one undo action.
+TEST_F(TrackHeaders, TheColourMenuShowsThePaletteAndChoosingStoresTheColourInOneAction)
+{
+    for (YQTRACK* t : tracks)
+        t->fdwState &= ~TLTRK_SELECTED;
+    tracks[1]->ixColor = 5;
+    const LONG others[2] = {tracks[0]->ixColor, tracks[2]->ixColor};
+    ASSERT_EQ(TrackHeader_SwatchCount(v), (LONG)EV_TRACKCOLORS) << "a swatch per palette entry in the strip";
+    auto rgb = [](COLORREF c) { return (uint32_t)(GetRValue(c) << 16 | GetGValue(c) << 8 | GetBValue(c)); };
+    // The number box: the track's swatch behind its white number.
+    settle();
+    const RECT box = controls(1)->number;
+    ASSERT_FALSE(emptyRect(box));
+    const guitest::Shot header = guitest::capture(hwnd);
+    ASSERT_FALSE(header.empty());
+    EXPECT_EQ(header.at(box.left + 2, box.top + 2), rgb(g_TrackColors[5][0])) << "the number box's swatch";
+
+    const LONG before = undoCount();
+    POINT screen = centre(box);
+    ClientToScreen(hwnd, &screen);
+    std::vector<uint32_t> seen;
+    std::vector<bool> bullets;
+    UINT checkedItems = 0;
+    dialogtest::Driver driver([&](dialogtest::Driver& d, DWORD) {
+        HWND top = nullptr;
+        if (!d.expect(dialogtest::waitFor([&] { return (top = FindWindowA("#32768", nullptr)) && IsWindowVisible(top); },
+                                          10000),
+                      "the track menu opens"))
+            return;
+        // The last item is the colour submenu: up from nothing reaches it, right opens it.
+        PostMessageA(top, WM_KEYDOWN, VK_UP, 0);
+        PostMessageA(top, WM_KEYDOWN, VK_RIGHT, 0);
+        HWND colours = nullptr;
+        HMENU items = nullptr;
+        d.expect(dialogtest::waitFor(
+                     [&] {
+                         for (HWND w = FindWindowExA(nullptr, nullptr, "#32768", nullptr); w;
+                              w = FindWindowExA(nullptr, w, "#32768", nullptr)) {
+                             HMENU m = (HMENU)SendMessageA(w, MN_GETHMENU, 0, 0);
+                             if (IsWindowVisible(w) && m && GetMenuItemID(m, 0) == THCOLOR_FIRSTID) {
+                                 colours = w;
+                                 items = m;
+                                 return true;
+                             }
+                         }
+                         return false;
+                     },
+                     10000),
+                 "the colour submenu opens");
+        if (!colours) {
+            HMENU m = (HMENU)SendMessageA(top, MN_GETHMENU, 0, 0);
+            d.fail("the open menu has " + std::to_string(GetMenuItemCount(m)) + " items");
+            for (int i = 0; i < 3; ++i)
+                PostMessageA(top, WM_KEYDOWN, VK_ESCAPE, 0);
+            return;
+        }
+        Sleep(200);
+        const guitest::Shot shot = guitest::captureFromScreen(colours);
+        d.expect(!shot.empty(), "a picture of the open menu");
+        d.expect(guitest::savePng(shot, "trackheader_colormenu"), "the screenshot is saved");
+        const int n = GetMenuItemCount(items);
+        const LONG check = GetSystemMetrics(SM_CXMENUCHECK);
+        for (int i = 0; i < n && !shot.empty(); ++i) {
+            if (GetMenuState(items, (UINT)i, MF_BYPOSITION) & MF_CHECKED)
+                ++checkedItems;
+            RECT r{};
+            if (!GetMenuItemRect(nullptr, items, (UINT)i, &r)) {
+                d.fail("no rectangle for item " + std::to_string(i));
+                continue;
+            }
+            const int x = r.left + check + (r.bottom - r.top) - shot.origin.x;  // the swatch's middle
+            const int y = (r.top + r.bottom) / 2 - shot.origin.y;
+            seen.push_back(x >= 0 && y >= 0 && x < shot.width && y < shot.height ? shot.at(x, y) : 0xFFFFFFFFu);
+            // The bullet: dark ink in the check-mark place.
+            bool ink = false;
+            for (int yy = r.top + 2; yy < r.bottom - 2; ++yy)
+                for (int xx = r.left + 1; xx < r.left + check - 1; ++xx) {
+                    const int px = xx - shot.origin.x, py = yy - shot.origin.y;
+                    if (px >= 0 && py >= 0 && px < shot.width && py < shot.height && shot.at(px, py) == 0)
+                        ink = true;
+                }
+            bullets.push_back(ink);
+        }
+        // Keys from the first item: three down is the fourth, colour 3.
+        PostMessageA(colours, WM_KEYDOWN, VK_HOME, 0);
+        for (int i = 0; i < 3; ++i)
+            PostMessageA(colours, WM_KEYDOWN, VK_DOWN, 0);
+        PostMessageA(colours, WM_KEYDOWN, VK_RETURN, 0);
+    });
+    mouse(WM_MOUSEMOVE, centre(box), 0);
+    SendMessageA(hwnd, WM_CONTEXTMENU, (WPARAM)hwnd, MAKELPARAM(screen.x, screen.y));
+    EXPECT_EQ(driver.failures(), "");
+    ASSERT_EQ(seen.size(), (size_t)EV_TRACKCOLORS) << "one item per swatch";
+    for (size_t i = 0; i < seen.size(); ++i) {
+        EXPECT_EQ(seen[i], rgb(g_TrackColors[i][0])) << "swatch of item " << i;
+        EXPECT_EQ(bullets[i], i == 5) << "bullet of item " << i;
+    }
+    EXPECT_EQ(checkedItems, 1u);
+    EXPECT_EQ(tracks[1]->ixColor, 3);
+    EXPECT_EQ(tracks[0]->ixColor, others[0]) << "the unselected tracks keep theirs";
+    EXPECT_EQ(tracks[2]->ixColor, others[1]);
+    EXPECT_EQ(undoCount(), before + 1) << "one undo action";
+    EXPECT_EQ(newestName(), "Track Color Change");
+    undo();
+    EXPECT_EQ(tracks[1]->ixColor, 5) << "undo restores the colour";
 }
 
 TEST_F(TrackHeaders, CommandsReachTheirActionsFromMenusAndTheOwner)

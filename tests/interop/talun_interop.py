@@ -193,3 +193,16 @@ def finish():
         sys.exit(77)
     print("all checks passed")
     sys.exit(0)
+
+
+def track_swatches():
+    """The colours of the track colour swatches as 0xRRGGBB values, in
+    palette order: read from the track palette table by the script that
+    makes the program's swatch strip."""
+    import importlib.util
+    root = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
+    path = os.path.join(root, "app", "timeline", "swatchart", "makeswatchart.py")
+    spec = importlib.util.spec_from_file_location("makeswatchart", path)
+    script = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(script)
+    return [r << 16 | g << 8 | b for (r, g, b) in script.palette()]

@@ -256,6 +256,18 @@ LRESULT  TrackHeader_OnCommand(tTRACKVIEW* view, tTVPANE* pane, UINT id, DWORD m
 void     TrackHeader_InitTrackMenu(tTRACKVIEW* view, tTVPANE* pane, HMENU menu, DWORD* outState, YQTRACK* track);
 void     TrackHeader_CheckAudioEnvelopeMenu(tTRACKVIEW* view, YQTRACK* track, HMENU menu, BOOL withSuffix);
 void     TrackHeader_CheckVideoEnvelopeMenu(tTRACKVIEW* view, YQTRACK* track, HMENU menu);
+/* The track colour menu: one owner-drawn item per swatch of the colour
+ * strip (ids 7027 + i, item data i), the track's colour checked.
+ * TrackHeader_OnColorMenuItem answers WM_MEASUREITEM and WM_DRAWITEM of its
+ * items (TRUE) and leaves every other item to its owner (FALSE). */
+#define THCOLOR_FIRSTID 7027
+#define THCOLOR_LASTID  7282
+HMENU    TrackHeader_BuildColorMenu(tTRACKVIEW* view, YQTRACK* track);
+BOOL     TrackHeader_OnColorMenuItem(tTRACKVIEW* view, UINT message, WPARAM wParam, LPARAM lParam);
+/* The swatch strip: its swatch count (at least 1); a swatch of index i
+ * (modulo the count) stretched over a rectangle. */
+LONG     TrackHeader_SwatchCount(tTRACKVIEW* view);
+void     TrackHeader_DrawSwatch(tTRACKVIEW* view, HDC dc, LONG index, const RECT* rect);
 HMENU    TrackHeader_BuildChannelMenu(tTRACKVIEW* view, YQTRACK* track);
 HMENU    TrackHeader_BuildSliderMenu(tTRACKVIEW* view, YQTRACK* track, BOOL withPan);
 HRESULT  TrackHeader_RenameTrack(tTRACKVIEW* view, YQTRACK* track);

@@ -25,7 +25,7 @@ import numpy as np
 import talun_interop as t
 
 # The number boxes' colour swatches of the header pane.
-SWATCHES = [0x466EBE, 0xBE5A3C, 0x50A050, 0xAA50AA, 0xBEA032, 0x3C96A0, 0x969696, 0x785A3C]
+SWATCHES = t.track_swatches()
 # The face of a lit FX button (a chain with plug-ins).
 FX_LIT = 0x005AB4
 # A button's face lies inside its two-pixel edge.

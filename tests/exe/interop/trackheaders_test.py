@@ -26,7 +26,7 @@ RATE = 44100
 FREQS = [440.0, 660.0, 990.0]
 KEY = r"HKCU\Software\Halvorn Ostrel\Talun\1.0\Metrics"
 # The number boxes' colour swatches of the header pane.
-SWATCHES = [0x466EBE, 0xBE5A3C, 0x50A050, 0xAA50AA, 0xBEA032, 0x3C96A0, 0x969696, 0x785A3C]
+SWATCHES = t.track_swatches()
 
 
 def picture(path):
@@ -52,11 +52,19 @@ def await_file(path, proc, timeout=180):
 
 
 def first_event_left(pic):
-    """The leftmost column of the waveform colours below the rulers."""
+    """The leftmost column of the waveform colours below the rulers, the
+    number boxes of the header pane left out (they show the same palette):
+    each box from the pane's left to the end of the swatch colour along its
+    top row, which its number does not reach."""
     r, g, b = (pic >> 16) & 255, (pic >> 8) & 255, pic & 255
     saturated = (np.maximum(np.maximum(r, g), b) - np.minimum(np.minimum(r, g), b)) > 60
-    not_swatch = ~np.isin(pic, SWATCHES)
-    cols = np.flatnonzero((saturated & not_swatch).sum(axis=0) > 10)
+    swatch = np.isin(pic, SWATCHES)
+    for top, bottom in number_boxes(pic):
+        x = 6
+        while x < pic.shape[1] and swatch[top, x]:
+            x += 1
+        saturated[top:bottom + 2, :x + 1] = False
+    cols = np.flatnonzero(saturated.sum(axis=0) > 10)
     return int(cols[0]) if len(cols) else -1
 
 
