@@ -233,7 +233,8 @@ YQEXPORT HRESULT YQAPI DarvixOpenStream(DARVIX_INFO* info, DWORD n)
         if (info->streamKind == DARVIX_KIND_AUDIO || info->streamKind == DARVIX_KIND_VIDEO)
             hr = info->isReader ? connectRenderer(info) : connectPushSource(info);
 #else
-        // Only a reader gets the renderer; no stream of this build writes.
+        // A reader's audio or video stream gets the renderer; any other
+        // stream goes straight on to position 0 and Run.
         if (info->isReader && (info->streamKind == DARVIX_KIND_AUDIO || info->streamKind == DARVIX_KIND_VIDEO))
             hr = connectRenderer(info);
 #endif

@@ -13,6 +13,7 @@
 #include "talunk/plugingraph.h"
 #include "talun/plugintree.h"
 #include "talun/pluginchooser.h"
+#include "talun/viewservices.h"
 
 namespace chooser {
 
@@ -63,5 +64,31 @@ HRESULT editorLoadPackage(ChainEditor* e, REFGUID id, LPCSTR name, HWND owner, B
 HRESULT editorSavePackage(ChainEditor* e, tFXPACKAGEINFO* info);
 // Whether every plug-in of the graph offers float processing.
 BOOL    graphIsTrackEnabled(IYQGraph* graph);
+
+// A text of the program's language, or the fallback when it has none.
+inline void loadText(UINT id, char* buffer, int size, const char* fallback)
+{
+    buffer[0] = 0;
+    if (YqLoadString(App_GetLanguage(), id, buffer, size) <= 0)
+        lstrcpynA(buffer, fallback, size);
+}
+
+// A key of the plug-in tree's settings, open for the object's life (null
+// when it cannot be opened).
+struct TreeMetric {
+    HYQMETRIC h = nullptr;
+    explicit TreeMetric(LPCSTR subKey)
+    {
+        if (FAILED(YqMetric_Open(&h, PTREE_SETTINGS_NAME, PTREE_SETTINGS_VERSION, subKey)))
+            h = nullptr;
+    }
+    ~TreeMetric()
+    {
+        if (h)
+            YqMetric_Close(h);
+    }
+    TreeMetric(const TreeMetric&) = delete;
+    TreeMetric& operator=(const TreeMetric&) = delete;
+};
 
 }  // namespace chooser

@@ -52,29 +52,6 @@ struct Chooser {
 Chooser* g_modal = nullptr;
 const tPLUGINBROWSERHOOKS* g_browser = nullptr;
 
-void text(UINT id, char* buffer, int size, const char* fallback)
-{
-    buffer[0] = 0;
-    if (YqLoadString(App_GetLanguage(), id, buffer, size) <= 0)
-        lstrcpynA(buffer, fallback, size);
-}
-
-struct Metric {
-    HYQMETRIC h = nullptr;
-    explicit Metric(LPCSTR subKey)
-    {
-        if (FAILED(YqMetric_Open(&h, PTREE_SETTINGS_NAME, PTREE_SETTINGS_VERSION, subKey)))
-            h = nullptr;
-    }
-    ~Metric()
-    {
-        if (h)
-            YqMetric_Close(h);
-    }
-    Metric(const Metric&) = delete;
-    Metric& operator=(const Metric&) = delete;
-};
-
 bool isPlugin(const tPLUGINTREENODE* n)
 {
     return !(n->data.flags & (PTN_FOLDER | PTN_PACKAGE | PTN_MISSING));
@@ -348,7 +325,7 @@ void saveAs(Chooser* c)
     if (!target)
         return;
     SaveAsState s{};
-    text(20344, s.name, sizeof s.name, "New Package");
+    chooser::loadText(20344, s.name, sizeof s.name, "New Package");
     for (tPLUGINTREENODE* n : selectedNodes(c))
         if (n->data.flags & PTN_PACKAGE) {
             lstrcpynA(s.name, n->data.name, sizeof s.name);
@@ -368,7 +345,7 @@ void saveAs(Chooser* c)
         bool done = true;
         if (tPLUGINTREENODE* existing = childNamed(target, s.name)) {
             char format[300], question[600];
-            text(20345, format, sizeof format,
+            chooser::loadText(20345, format, sizeof format,
                  "The package '%s' already exists in the packages folder. Do you want to replace it?");
             snprintf(question, sizeof question, format, s.name);
             ReleaseCapture();
@@ -470,21 +447,21 @@ void createContent(Chooser* c)
     c->list = child(c->frame, "LISTBOX", "",
                     WS_TABSTOP | WS_GROUP | WS_VSCROLL | LBS_NOTIFY | LBS_EXTENDEDSEL | LBS_NOINTEGRALHEIGHT,
                     kIdList, WS_EX_CLIENTEDGE);
-    text(20347, t, sizeof t, "OK");
+    chooser::loadText(20347, t, sizeof t, "OK");
     c->ok = child(c->frame, "BUTTON", t, WS_TABSTOP | WS_GROUP | BS_PUSHBUTTON, kIdOk);
-    text(20348, t, sizeof t, "Cancel");
+    chooser::loadText(20348, t, sizeof t, "Cancel");
     c->cancel = child(c->frame, "BUTTON", t, WS_TABSTOP | BS_PUSHBUTTON, kIdCancel);
-    text(20349, t, sizeof t, "Add");
+    chooser::loadText(20349, t, sizeof t, "Add");
     c->add = child(c->frame, "BUTTON", t, WS_TABSTOP | BS_PUSHBUTTON, kIdAdd);
-    text(50369, t, sizeof t, "Delete");
+    chooser::loadText(50369, t, sizeof t, "Delete");
     c->del = child(c->frame, "BUTTON", t, WS_TABSTOP | BS_PUSHBUTTON, kIdDelete);
-    text(50370, t, sizeof t, "Save As...");
+    chooser::loadText(50370, t, sizeof t, "Save As...");
     c->saveAs = child(c->frame, "BUTTON", t, WS_TABSTOP | BS_PUSHBUTTON, kIdSaveAs);
     c->box = child(c->frame, kBoxClass, "", WS_BORDER, kIdBox, WS_EX_CLIENTEDGE);
     c->strip = child(c->box, YQTAB_CLASS, "", WS_TABSTOP, kIdStrip);
-    text(20351, t, sizeof t, "No plug-ins in chain");
+    chooser::loadText(20351, t, sizeof t, "No plug-ins in chain");
     c->empty = child(c->box, "STATIC", t, SS_CENTER, kIdEmpty);
-    text(20357, t, sizeof t, "Shift Plug-In Left");
+    chooser::loadText(20357, t, sizeof t, "Shift Plug-In Left");
     c->left = child(c->frame, "BUTTON", "<", BS_PUSHBUTTON, kIdLeft);
     c->right = child(c->frame, "BUTTON", ">", BS_PUSHBUTTON, kIdRight);
 }
@@ -596,7 +573,7 @@ void registerClasses()
 
 SIZE savedSize()
 {
-    Metric m("ModalWindowSize");
+    chooser::TreeMetric m("ModalWindowSize");
     LONG size[2] = {0, 0};
     if (m.h && YqGetMetricBinary(m.h, kModalSizeValue, size, sizeof size) == sizeof size && size[0] >= kMinCx &&
         size[1] >= kMinCy && size[0] < 16384 && size[1] < 16384)
@@ -609,7 +586,7 @@ void saveSize(HWND frame)
     RECT r{};
     GetWindowRect(frame, &r);
     LONG size[2] = {r.right - r.left, r.bottom - r.top};
-    Metric m("ModalWindowSize");
+    chooser::TreeMetric m("ModalWindowSize");
     if (m.h)
         YqSetMetricBinary(m.h, kModalSizeValue, size, sizeof size);
 }

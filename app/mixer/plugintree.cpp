@@ -39,32 +39,9 @@ BOOL systemKeys()
     return GetAsyncKeyState(VK_SHIFT) < 0 && GetAsyncKeyState(VK_CONTROL) < 0;
 }
 
-void loadName(UINT id, char* buffer, int size, const char* fallback)
-{
-    buffer[0] = 0;
-    if (YqLoadString(App_GetLanguage(), id, buffer, size) <= 0)
-        lstrcpynA(buffer, fallback, size);
-}
-
-struct Metric {
-    HYQMETRIC h = nullptr;
-    explicit Metric(LPCSTR subKey)
-    {
-        if (FAILED(YqMetric_Open(&h, PTREE_SETTINGS_NAME, PTREE_SETTINGS_VERSION, subKey)))
-            h = nullptr;
-    }
-    ~Metric()
-    {
-        if (h)
-            YqMetric_Close(h);
-    }
-    Metric(const Metric&) = delete;
-    Metric& operator=(const Metric&) = delete;
-};
-
 HRESULT newNodeId(LONG* id)
 {
-    Metric m(PTREE_KEY_NEXTID);
+    chooser::TreeMetric m(PTREE_KEY_NEXTID);
     if (!m.h)
         return E_FAIL;
     DWORD value = 0;
@@ -122,7 +99,7 @@ tPLUGINTREENODE* addFolder(tPLUGINTREENODE* parent, UINT nameId, const char* fal
 {
     tPLUGINTREEDATA d{};
     d.guid = guid;
-    loadName(nameId, d.name, sizeof d.name, fallback);
+    chooser::loadText(nameId, d.name, sizeof d.name, fallback);
     d.flags = flags;
     return PlugInTree_AddChild(parent, &d);
 }
@@ -462,7 +439,7 @@ tPLUGINTREENODE* PlugInTree_AddNewFolder(tPLUGINTREENODE* folder)
     if (!folder)
         return nullptr;
     char base[200];
-    loadName(kIdsNewFolder, base, sizeof base, "New Folder");
+    chooser::loadText(kIdsNewFolder, base, sizeof base, "New Folder");
     tPLUGINTREEDATA d{};
     lstrcpynA(d.name, base, sizeof d.name);
     for (int n = 2; PlugInTree_HasChildName(folder, d.name); ++n) {
@@ -538,7 +515,7 @@ tPLUGINTREENODE* PlugInTree_FindMarked(tPLUGINTREENODE* node)
 
 BOOL PlugInTree_IsCacheValid(void)
 {
-    Metric m(PTREE_KEY_TREE);
+    chooser::TreeMetric m(PTREE_KEY_TREE);
     if (!m.h)
         return FALSE;
     return YqGetMetric(m.h, 0) != 0 && YqGetMetric(m.h, 1) == PTREE_LAYOUT;
@@ -548,7 +525,7 @@ HRESULT PlugInTree_Save(tPLUGINTREENODE* root)
 {
     if (!root)
         return E_POINTER;
-    Metric m(PTREE_KEY_TREE);
+    chooser::TreeMetric m(PTREE_KEY_TREE);
     if (!m.h)
         return E_FAIL;
     // The tree is complete only once value 0 is written again at the end.
@@ -566,7 +543,7 @@ HRESULT PlugInTree_Load(tPLUGINTREENODE* root)
 {
     if (!root)
         return E_POINTER;
-    Metric m(PTREE_KEY_TREE);
+    chooser::TreeMetric m(PTREE_KEY_TREE);
     if (!m.h)
         return E_FAIL;
     PackageList packages;
@@ -632,7 +609,7 @@ tPLUGINTREENODE* PlugInTree_Build(BOOL rebuildOnKeys)
     chooser::saveDockedTree();
     tPLUGINTREEDATA d{};
     d.flags = PTN_FOLDER | PTN_BUILTIN;
-    loadName(kIdsRoot, d.name, sizeof d.name, "Plug-Ins");
+    chooser::loadText(kIdsRoot, d.name, sizeof d.name, "Plug-Ins");
     tPLUGINTREENODE* root = newNode(&d, 0);
     if (!root)
         return nullptr;

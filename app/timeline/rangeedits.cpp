@@ -327,38 +327,35 @@ LONG Timeline_SplitSelectedAtRange(tTRACKVIEW* view, NANOTIME start, NANOTIME le
             continue;
         saved.save(e->pTrack);
         const bool grouped = e->pGroup != nullptr;
-        YQTRACKEVENT* right = nullptr;
-        HRESULT hr = Event_Split(doc, e, start, 0, FALSE, &right);
-        if (FAILED(hr)) {
-            Project_Unlock(doc, TRUE);
-            editFailure(hr);
-            Timeline_RebuildEventSelection(view);
-            return changed;
-        }
-        if (right) {
-            ++changed;
-            if (!grouped) {
-                setSelected(e, false);
-                setSelected(right, true);
-            }
-        }
-        if (length > 0) {
-            YQTRACKEVENT* part = right ? right : e;
-            YQTRACKEVENT* tail = nullptr;
-            hr = Event_Split(doc, part, start + length, 0, FALSE, &tail);
+        // Splits `piece` at `at`; the right part (keepRight) or the left one
+        // stays selected, and an event of a group keeps the group's
+        // selection.  False when the split failed, which ends the command
+        // with its message.
+        auto split = [&](YQTRACKEVENT* piece, NANOTIME at, bool keepRight, YQTRACKEVENT** right) {
+            *right = nullptr;
+            const HRESULT hr = Event_Split(doc, piece, at, 0, FALSE, right);
             if (FAILED(hr)) {
                 Project_Unlock(doc, TRUE);
                 editFailure(hr);
                 Timeline_RebuildEventSelection(view);
-                return changed;
+                return false;
             }
-            if (tail) {
+            if (*right) {
                 ++changed;
                 if (!grouped) {
-                    setSelected(tail, false);
-                    setSelected(part, true);
+                    setSelected(piece, !keepRight);
+                    setSelected(*right, keepRight);
                 }
             }
+            return true;
+        };
+        YQTRACKEVENT* right = nullptr;
+        if (!split(e, start, true, &right))
+            return changed;
+        if (length > 0) {
+            YQTRACKEVENT* tail = nullptr;
+            if (!split(right ? right : e, start + length, false, &tail))
+                return changed;
         }
     }
     Project_Unlock(doc, TRUE);
