@@ -84,22 +84,42 @@ RECT bandRect(tTRACKVIEW* v, tTIMELINESTATE* s, EditDrag* d, int x, int y)
     return RECT{ax < bx ? ax : bx, ay < by ? ay : by, (ax < bx ? bx : ax) + 1, (ay < by ? by : ay) + 1};
 }
 
-// Inverts the band's outline (a second call erases it).
-void invertBand(tTRACKVIEW* v, const RECT& r)
+// The band's four sides in its dotted pen, XORed over a white background
+// (the dots leave the picture as it is, the gaps between them invert it),
+// so that drawing them again erases them.
+void drawBand(HDC dc, const RECT& r, HPEN pen)
 {
-    if (!v->hwnd || r.right <= r.left)
+    if (!pen || r.right <= r.left || r.bottom <= r.top)
+        return;
+    const int saved = SaveDC(dc);
+    SelectObject(dc, pen);
+    SetROP2(dc, R2_XORPEN);
+    SetBkMode(dc, OPAQUE);
+    SetBkColor(dc, RGB(255, 255, 255));
+    const POINT sides[5] = {{r.left, r.top}, {r.right - 1, r.top}, {r.right - 1, r.bottom - 1},
+                            {r.left, r.bottom - 1}, {r.left, r.top}};
+    Polyline(dc, sides, 5);
+    RestoreDC(dc, saved);
+}
+
+// Inverts the band's outline on the window (a second call erases it).
+void invertBand(tTRACKVIEW* v, EditDrag* d, const RECT& r)
+{
+    if (!v->hwnd)
         return;
     if (HDC dc = GetDC(v->hwnd)) {
-        DrawFocusRect(dc, &r);
+        drawBand(dc, r, d->bandPen.get());
         ReleaseDC(v->hwnd, dc);
     }
 }
 
 void moveBand(tTRACKVIEW* v, tTIMELINESTATE* s, EditDrag* d, int x, int y)
 {
-    invertBand(v, d->band);
+    if (!d->bandPen)
+        d->bandPen.reset(CreatePen(PS_DOT, 1, RGB(0, 0, 0)));
+    invertBand(v, d, d->band);
     d->band = bandRect(v, s, d, x, y);
-    invertBand(v, d->band);
+    invertBand(v, d, d->band);
 }
 
 // Keeps the view scrolling while the mouse is held beyond its edges.
@@ -121,10 +141,12 @@ DWORD heldKeys()
     return keys;
 }
 
+// Erases the band and drops its pen.
 void eraseBand(tTRACKVIEW* v, EditDrag* d)
 {
-    invertBand(v, d->band);
+    invertBand(v, d, d->band);
     d->band = RECT{};
+    d->bandPen.reset();
 }
 
 // Ctrl toggles the events inside the band, Shift adds them to the
@@ -181,8 +203,8 @@ void click(tTRACKVIEW* v, tTIMELINESTATE* s, DWORD keys, int x)
 void Timeline_RedrawRubberBand(tTRACKVIEW* view, HDC dc)
 {
     EditDrag* d = Timeline_State(view) ? editDrag(view) : nullptr;
-    if (d && dc && d->band.right > d->band.left)
-        DrawFocusRect(dc, &d->band);
+    if (d && dc)
+        drawBand(dc, d->band, d->bandPen.get());
 }
 
 BOOL Timeline_BandToolMessage(tTRACKVIEW* view, UINT message, WPARAM wParam, LPARAM lParam)
@@ -290,6 +312,12 @@ BOOL Timeline_BandToolMessage(tTRACKVIEW* view, UINT message, WPARAM wParam, LPA
             if (abs(cx - ax) > kZoomClick || abs(y - pixelY(view, s->cyPress)) > kZoomClick) {
                 if (d->bandMode != 2 && a != b)
                     TrackView_ScrollTo(view, a < b ? (a < 0 ? 0 : a) : (b < 0 ? 0 : b), a < b ? b - a : a - b, 1);
+                if (d->bandMode != 1) {
+                    // The rows the band covers fill the view's height.
+                    const int cy = y < dr.top ? (int)dr.top : (y > dr.bottom ? (int)dr.bottom : y);
+                    const LONG c0 = s->cyPress, c1 = contentY(view, cy);
+                    Timeline_ZoomTracksToRange(view, c0 < c1 ? c0 : c1, c0 < c1 ? c1 - c0 : c0 - c1);
+                }
             } else if (d->doubleClick) {
                 // A double click zooms all the way out.
                 TrackView_ZoomStep(view, (LONG)0x80000001, (LONG)0x80000001);

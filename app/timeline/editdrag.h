@@ -6,6 +6,7 @@
 // taken around each change (talun/project.h), never while waiting for the
 // user; the undo action stays open across the gesture without the lock.
 #pragma once
+#include <memory>
 #include <vector>
 #include "timelineinternal.h"
 #include "talun/timelineedit.h"
@@ -41,6 +42,15 @@ struct NudgeMemory {
     std::vector<Place> places;  // sorted
 };
 
+// Deletes a GDI pen.
+struct PenDelete {
+    void operator()(HPEN pen) const
+    {
+        if (pen)
+            DeleteObject(pen);
+    }
+};
+
 struct EditDrag {
     DWORD flags = 0;          // TLDF_*
     DWORD pressKeys = 0;      // MK_* at the press
@@ -51,6 +61,7 @@ struct EditDrag {
     NANOTIME mediaEnd = 0;    // a trim's media end (from the take start), -1 none
     LONG forwardCode = 0;     // the handle whose own procedure has the gesture, 0 none
     RECT band{};              // the rubber band's outline as drawn, empty when none
+    std::unique_ptr<std::remove_pointer_t<HPEN>, PenDelete> bandPen;  // its dotted pen while it is held
     LONG bandMode = 0;        // 0 time and rows, 1 time over all rows, 2 rows over all time
     LONG bandAnchorRow = 0;   // the row the band started on (the row count below the last)
     void* envelopes = nullptr;  // the Envelope tool: the set that has the gesture (tENVELOPESET)

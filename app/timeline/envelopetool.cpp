@@ -3,9 +3,13 @@
 // added, dragged, deleted); any other press selects what it lands on and
 // puts the cursor there, snapped to the grid, and the envelope of the event
 // or track under it still gets the gesture.  Events are never dragged with
-// this tool, nor is the time selection.
+// this tool, nor is the time selection.  A right click away from the
+// envelopes' own menus opens the track's envelope menu: the envelopes the
+// track can have, each checked while it has it, switched on and off by the
+// track headers' command handler.
 #include "editdrag.h"
 #include "talun/envlane.h"
+#include "talun/trackheaders.h"
 
 using namespace talun::timeline;
 
@@ -50,7 +54,56 @@ void releaseCapture(tTRACKVIEW* v)
         ReleaseCapture();
 }
 
+constexpr int kAudioTrackMenu = 2, kVideoTrackMenu = 3;  // popups of the envelope menu
+
+// The envelope menu at a screen point for the track under it (from the
+// mouse) or the focused track (from the keyboard); the chosen envelope is
+// switched on or off.
+void showTrackMenu(tTRACKVIEW* v, tTIMELINESTATE* s, POINT screen)
+{
+    YQTRACK* track = nullptr;
+    if (v->menuFlags & 1) {
+        POINT client = screen;
+        if (v->hwnd)
+            ScreenToClient(v->hwnd, &client);
+        Timeline_DataPaneHitTest(v, &v->dataPane, client.x, client.y);
+        track = s->hit.track;
+    } else {
+        track = trackAt(v, Timeline_GetFocusTrack(v));
+    }
+    HWND owner = v->hwnd ? v->hwnd : MainFrame_GetWindow();
+    HMENU root = nullptr;
+    HMENU menu = owner ? Timeline_LoadEnvelopeToolMenu(v, track, &root) : nullptr;
+    if (!menu)
+        return;
+    const UINT id = (UINT)TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, screen.x, screen.y, 0, owner, nullptr);
+    DestroyMenu(root);
+    if (id)
+        TrackHeader_OnCommand(v, v->panes[TVPANE_HEADERS], id, track->fdwState, track);
+}
+
 }  // namespace
+
+HMENU Timeline_LoadEnvelopeToolMenu(tTRACKVIEW* view, YQTRACK* track, HMENU* root)
+{
+    *root = nullptr;
+    if (!view || !track || (track->eMediaType != YQMT_AUDIO && track->eMediaType != YQMT_VIDEO))
+        return nullptr;
+    const bool audio = track->eMediaType == YQMT_AUDIO;
+    *root = YqLoadMenu(App_GetLanguage(), MAKEINTRESOURCEA(IDR_ENVELOPEMENU));
+    HMENU menu = *root ? GetSubMenu(*root, audio ? kAudioTrackMenu : kVideoTrackMenu) : nullptr;
+    if (!menu) {
+        if (*root)
+            DestroyMenu(*root);
+        *root = nullptr;
+        return nullptr;
+    }
+    if (audio)
+        TrackHeader_CheckAudioEnvelopeMenu(view, track, menu, TRUE);
+    else
+        TrackHeader_CheckVideoEnvelopeMenu(view, track, menu);
+    return menu;
+}
 
 BOOL Timeline_EnvelopeToolMessage(tTRACKVIEW* view, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -95,11 +148,14 @@ BOOL Timeline_EnvelopeToolMessage(tTRACKVIEW* view, UINT message, WPARAM wParam,
         if (held || (keys & MK_LBUTTON) || view->dragMode != 0)
             return TRUE;
         const DWORD code = Timeline_DataPaneHitTest(view, &view->dataPane, x, y) & 0xFFFF;
-        if (tENVELOPESET* set = pointSet(s, code)) {
-            // A point's own menu.
-            EnvLane_MessageProc(set, message, keys, lParam);
+        // A point or a line of the envelopes has its own menu.
+        tENVELOPESET* set = pointSet(s, code);
+        if (!set)
+            set = envelopesOf(s);
+        if (set && EnvLane_MessageProc(set, message, keys, lParam))
             return TRUE;
-        }
+        if (code & TLHIT_NONE)
+            return TRUE;
         TrackView_EnableCaret(view);
         selectAtPress(view, s, TrackView_XToTime(view, x) < 0 ? 0 : TrackView_XToTime(view, x));
         d->pressCode = (LONG)code;
@@ -125,6 +181,9 @@ BOOL Timeline_EnvelopeToolMessage(tTRACKVIEW* view, UINT message, WPARAM wParam,
         if (view->hwnd)
             UpdateWindow(view->hwnd);
         return held != nullptr;
+    case TVPM_CONTEXTMENU:
+        showTrackMenu(view, s, POINT{(short)LOWORD(lParam), (short)HIWORD(lParam)});
+        return TRUE;
     case TVPM_AUTOSCROLL: return TRUE;
     default: return FALSE;
     }

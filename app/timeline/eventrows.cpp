@@ -1,8 +1,8 @@
 // eventrows.cpp - the rows of the event area: a track's row height, the
 // rows' content offsets and pixels, the row at a y, the content height of
-// the vertical scroll range, and the row searches the track view asks for
-// through the timeline's services.
-#include "timelineinternal.h"
+// the vertical scroll range, the rows a zoom band fits to the view, and the
+// row searches the track view asks for through the timeline's services.
+#include "trackheaderinternal.h"
 
 using namespace talun::timeline;
 
@@ -129,6 +129,64 @@ LONG Timeline_TrackIndexAtYExtended(tTRACKVIEW* view, LONG y)
         return last >= 0 && last + 1 < trackCount(view) ? last + 1 : TLROW_NONE;
     }
     return row;
+}
+
+LONG Timeline_ZoomTracksToRange(tTRACKVIEW* view, LONG top, LONG height)
+{
+    const LONG n = trackCount(view);
+    if (n == 0 || view->vScaleHeight <= 0)
+        return 0;
+    // Ten pixels of content, and no more than 8 units.
+    LONG least = (LONG)roundAway(10.0 * view->vSpan / view->vScaleHeight);
+    if (least > 8)
+        least = 8;
+    // The first row reaching more than that below the range's top, then
+    // the rows after it while that much of the range is left.
+    std::vector<LONG> rows;
+    LONG rowTop = 0, rest = 0;
+    for (LONG i = 0; i < n; ++i) {
+        const LONG h = Timeline_GetRowHeight(view, i);
+        if (h == 0)
+            continue;
+        if (rows.empty()) {
+            if (rowTop + h > top + least) {
+                rows.push_back(i);
+                rest = height - (rowTop + h - top);
+            }
+            rowTop += h;
+        } else if (rest >= least) {
+            rows.push_back(i);
+            rest -= h;
+        } else {
+            break;
+        }
+    }
+    if (rows.empty())
+        return 0;
+    if (rows.size() == 1) {
+        // One row fills the view.
+        view->flags |= TVF_FIXEDROWS;
+        TrackView_SetVerticalScroll(view, rows[0] * view->dataHeight, view->dataHeight, 5);
+    } else {
+        view->flags &= ~TVF_FIXEDROWS;
+        LONG h = view->vSpan / (LONG)rows.size();
+        h = h < kMinimisedHeight ? kMinimisedHeight : (h > 500 ? 500 : h);
+        for (LONG i : rows) {
+            YQTRACK* t = trackAt(view, i);
+            if (h == kMinimisedHeight) {
+                t->fdwState |= TRKS_MINIMISED;
+            } else {
+                t->cvSize = h;
+                t->fdwState &= ~TRKS_MINIMISED;
+            }
+        }
+        // The rows above keep their heights (out of page mode they may
+        // differ from what they were in it).
+        TrackView_SetVerticalScroll(view, contentTop(view, rows[0]), view->vSpan, 0x4);
+    }
+    headers::headersChanged(view);
+    projectChanged(view, 0x10);
+    return (LONG)rows.size();
 }
 
 // ---- What the track view asks through the timeline's services -----------------

@@ -87,6 +87,27 @@ void finish(tTRACKVIEW* v)
     Timeline_OnEventSelectionChanged();
 }
 
+constexpr LONG kPrefShowVideoRuler = 10093;
+
+// The Video Ruler's event when it is selected and not locked, else null.
+YQTRACKEVENT* deletableRulerEvent(YQPROJECT* doc)
+{
+    YQTRACKEVENT* e = nullptr;
+    if (!Project_GetVideoRulerFirstEvent(doc, &e) || !e)
+        return nullptr;
+    return (e->fdwState & TLEVT_SELECTED) && !isLocked(e) ? e : nullptr;
+}
+
+// Deletes the Video Ruler's event inside the open action.
+void deleteRulerEvent(YQPROJECT* doc, YQTRACKEVENT* e)
+{
+    Undo_SaveTrack(doc, nullptr, Project_GetVideoRulerTrack(doc), 1, FALSE);
+    Project_Lock(doc, TRUE);
+    Event_Delete(doc, e, TRUE);
+    Project_Unlock(doc, TRUE);
+    Undo_MarkChanged(doc);
+}
+
 }  // namespace
 
 HRESULT Timeline_DeleteSelectedEvents(tTRACKVIEW* view, LONG code, BOOL inAction)
@@ -485,9 +506,25 @@ HRESULT Timeline_Delete(tTRACKVIEW* view)
     TrackView_GetSelectionRange(view, &start, &length);
     if (length > 0)
         return Timeline_DeleteRange(view, start, length, rippleOn(), 53);
-    if (Timeline_CountSelectedEvents(view) == 0)
+    // The Video Ruler's event goes with the selected events, or alone while
+    // the ruler is shown.
+    YQTRACKEVENT* ruler = deletableRulerEvent(doc);
+    const bool events = Timeline_CountSelectedEvents(view) > 0;
+    if (!events && !(ruler && Prefs_Long(kPrefShowVideoRuler, FALSE)))
         return 1;
-    return Timeline_DeleteSelectedEvents(view, 53, FALSE);
+    HRESULT hr = Undo_BeginAction(doc, 53);
+    if (FAILED(hr))
+        return hr;
+    if (ruler)
+        deleteRulerEvent(doc, ruler);
+    if (events)
+        hr = Timeline_DeleteSelectedEvents(view, 53, TRUE);
+    Undo_EndAction(doc, FALSE);
+    if (!events)
+        finish(view);
+    if (ruler)
+        Project_AddRefresh(doc, 0x40000);  // the video ruler changed
+    return hr;
 }
 
 HRESULT Timeline_TrimCrop(tTRACKVIEW* view)

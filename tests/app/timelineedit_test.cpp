@@ -21,6 +21,7 @@
 #include "markerlist.h"
 #include "tracksviewwindow.h"
 #include "windowcapture.h"
+#include "../kernel/dialogdriver.h"
 #include "talun/envelope.h"
 #include "talun/eventpaint.h"
 #include "talun/trackheaders.h"
@@ -225,6 +226,25 @@ protected:
     std::vector<std::unique_ptr<WavFile>> wavs;
     std::vector<std::unique_ptr<YQMEDIASTREAM>> streams;
     std::vector<YQMEDIA*> told;
+};
+
+// The view's vertical scrolling asks the rows' heights through the
+// timeline's services, which the Tracks window's pane registers when its
+// window is made; here the rows of the event area answer them.
+struct RowServices {
+    const TIMELINESERVICES* previous = nullptr;
+    TIMELINESERVICES table{};
+    RowServices()
+    {
+        previous = Timeline_RegisterServices(nullptr);
+        if (previous)
+            table = *previous;
+        table.TrackAtY = Timeline_RowAtOffset;
+        table.ComputeContentHeight = Timeline_ContentHeight;
+        table.GetTrackExtent = Timeline_RowExtent;
+        Timeline_RegisterServices(&table);
+    }
+    ~RowServices() { Timeline_RegisterServices(previous); }
 };
 
 }  // namespace
@@ -466,6 +486,49 @@ TEST_F(TimelineEditing, LockedEventsAreNeitherMovedNorTrimmed)
     EXPECT_EQ(undoCount(), 0);
 }
 
+// A video transition (a video event on a negative layer) is sized as a
+// transition (76) and never has its media slid; the Video Ruler's selected
+// event moves with the selected events and keeps their move on its rows.
+TEST_F(TimelineEditing, TransitionsAndTheVideoRulersEventStayOnTheirRows)
+{
+    YQTRACK* video = track(YQMT_VIDEO);
+    YQTRACK* other = track(YQMT_VIDEO);
+    YQTRACK* sound = track();
+    for (YQTRACK* t : {video, other})
+        t->fdwState &= ~TRKS_HIDDEN;
+    YQTRACKEVENT* fade = addEvent(video, 4 * S, 2 * S);
+    fade->ixLayer = -1;
+    // Its end trimmed 1 s later.
+    drag(edgeX(0, fade, true), yAt(0), edgeX(0, fade, true) + 25, yAt(0));
+    EXPECT_EQ(eventAt(video, 0)->ntLength, 3 * S);
+    EXPECT_EQ(newestCode(), 76) << "Size Transition";
+    // Ctrl+Shift: no offset drag.
+    LONG before = undoCount();
+    drag(xAt(5 * S), yAt(0), xAt(5 * S) + 25, yAt(0), MK_CONTROL | MK_SHIFT);
+    EXPECT_EQ(undoCount(), before);
+    EXPECT_EQ(eventAt(video, 0)->ntStart, 4 * S);
+
+    // The ruler's event goes along with a move of a track's event, which
+    // then cannot leave its row either.
+    YQTRACK* ruler = Project_GetVideoRulerTrack(doc);
+    ASSERT_NE(ruler, nullptr);
+    YQTRACKEVENT* r = addEvent(ruler, 2 * S, 4 * S);
+    r->fdwState |= YQES_VIDEORULER | TLEVT_SELECTED;
+    YQTRACKEVENT* e = addEvent(sound, 10 * S, 1 * S);
+    selectOnly({e});
+    r->fdwState |= TLEVT_SELECTED;
+    before = undoCount();
+    drag(xAt(10 * S + S / 2), yAt(2), xAt(12 * S + S / 2), yAt(2) - kRowHeight);
+    EXPECT_EQ(eventAt(sound, 0)->ntStart, 12 * S);
+    EXPECT_EQ(eventAt(ruler, 0)->ntStart, 4 * S) << "the ruler's event moved as far";
+    EXPECT_EQ(eventCount(other), 0) << "no ghost onto another row";
+    EXPECT_EQ(undoCount(), before + 1);
+    EXPECT_EQ(newestCode(), 56) << "two events moved";
+    ASSERT_EQ(step(IDM_EDIT_UNDO), S_OK);
+    EXPECT_EQ(eventAt(trackAt(2), 0)->ntStart, 10 * S);
+    EXPECT_EQ(eventAt(ruler, 0)->ntStart, 2 * S);
+}
+
 TEST_F(TimelineEditing, TheSelectionToolsBandSelectsWhatItTouchesAndEscapePutsItBack)
 {
     YQTRACK* t0 = track();
@@ -675,6 +738,7 @@ TEST_F(TimelineEditing, ARightClickDuringTheBandCyclesTimeAndRowsTimeOnlyAndRows
 
 TEST_F(TimelineEditing, AZoomBandOfTenPixelsIsAClickAndADoubleClickZoomsAllTheWayOut)
 {
+    RowServices rows;
     track();
     TrackView_SetEditTool(v, 3);
     drag(xAt(4 * S), yAt(0), xAt(8 * S), yAt(0));
@@ -1005,6 +1069,142 @@ TEST_F(TimelineEditing, TheContextMenuIsTheOneForWhatLiesUnderTheMouseOrIsSelect
     }
 }
 
+// The Envelope tool's menu of a track: the envelopes an audio or a video
+// track can have, each checked while the track has it; none for a track of
+// another kind.
+TEST_F(TimelineEditing, TheEnvelopeToolsMenuOffersTheTracksEnvelopesCheckedWhileItHasThem)
+{
+    YQTRACK* audio = track();
+    YQTRACK* video = track(YQMT_VIDEO);
+    YQTRACK* midi = track(YQMT_MIDI);
+    ASSERT_EQ(TrackEnvelope_AddToTrack(doc, audio, 0), S_OK);
+    ASSERT_EQ(TrackEnvelope_AddToTrack(doc, video, 30), S_OK);
+    struct Case {
+        const char* what;
+        YQTRACK* track;
+        std::vector<std::pair<UINT, bool>> items;  // id, checked
+    };
+    const Case cases[] = {
+        {"an audio track with a volume envelope", audio, {{41650, true}, {41651, false}}},
+        {"a video track with a fade-to-colour envelope", video, {{41800, false}, {41801, true}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HMENU root = nullptr;
+        HMENU menu = Timeline_LoadEnvelopeToolMenu(v, c.track, &root);
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(GetMenuItemCount(menu), (int)c.items.size());
+        for (size_t i = 0; i < c.items.size(); ++i) {
+            EXPECT_EQ(GetMenuItemID(menu, (int)i), c.items[i].first);
+            EXPECT_EQ((GetMenuState(menu, c.items[i].first, MF_BYCOMMAND) & MF_CHECKED) != 0, c.items[i].second)
+                << c.items[i].first;
+        }
+        DestroyMenu(root);
+    }
+    HMENU root = reinterpret_cast<HMENU>(1);
+    EXPECT_EQ(Timeline_LoadEnvelopeToolMenu(v, midi, &root), nullptr) << "no envelope menu for a MIDI track";
+    EXPECT_EQ(root, nullptr);
+    EXPECT_EQ(Timeline_LoadEnvelopeToolMenu(v, nullptr, &root), nullptr);
+}
+
+// ---- Zoom bands and the rows' heights --------------------------------------------
+
+// The rows a content range covers fill the view: one row alone (the view
+// shows one row at a time), several share the view's height, 24 to 500
+// each and minimised at 24.  A range reaching less than ten pixels into a
+// row leaves that row out.
+TEST_F(TimelineEditing, FittingARangeOfRowsSharesTheViewsHeightBetweenThem)
+{
+    RowServices rows;
+    struct Case {
+        const char* what;
+        LONG rows, rowHeight;  // the tracks before the fit
+        LONG top, height;      // the range, in content units
+        LONG fitted;
+        bool oneRow;           // the view shows one row at a time
+        LONG first;            // the first fitted row (the view's top row)
+        LONG height2;          // the fitted rows' height, 0: minimised
+    };
+    // 400 content units show on 400 pixels: ten pixels are 10 units, and
+    // the least part of a row that counts is 8 of them.
+    const Case cases[] = {
+        {"a flat band on the first row", 4, 100, 50, 0, 1, true, 0, 0},
+        {"a band from the first row into the second", 4, 100, 50, 150, 2, false, 0, 200},
+        {"a band reaching 7 units into the second row", 4, 100, 50, 57, 1, true, 0, 0},
+        {"a band reaching 9 units into the second row", 4, 100, 50, 59, 2, false, 0, 200},
+        {"a band starting 5 units above the second row", 4, 100, 95, 10, 1, true, 1, 0},
+        {"a band over every row", 4, 100, 0, 400, 4, false, 0, 100},
+        {"a band over twenty rows: 20 units each, minimised", 20, 30, 0, 600, 20, false, 0, 0},
+        {"a band over two of twenty rows", 20, 30, 300, 40, 2, false, 10, 200},
+        {"a band below every row", 4, 100, 450, 40, 0, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        removeTracks();
+        v->flags &= ~TVF_FIXEDROWS;
+        for (LONG i = 0; i < c.rows; ++i)
+            track()->cvSize = c.rowHeight;
+        TrackView_SetVerticalScroll(v, 0, kRows * kRowHeight, 0x4);
+        ASSERT_EQ(v->vSpan, kRows * kRowHeight);
+        const LONG vSpan = v->vSpan;
+        EXPECT_EQ(Timeline_ZoomTracksToRange(v, c.top, c.height), c.fitted);
+        EXPECT_EQ((v->flags & TVF_FIXEDROWS) != 0, c.oneRow);
+        if (c.fitted == 0) {
+            for (LONG i = 0; i < c.rows; ++i)
+                EXPECT_EQ(trackAt(i)->cvSize, c.rowHeight);
+            continue;
+        }
+        EXPECT_EQ(v->firstRow, c.first);
+        if (c.oneRow)
+            continue;
+        EXPECT_EQ(v->vSpan, vSpan);
+        for (LONG i = 0; i < c.rows; ++i) {
+            const bool fitted = i >= c.first && i < c.first + c.fitted;
+            SCOPED_TRACE(i);
+            EXPECT_EQ((trackAt(i)->fdwState & TRKS_MINIMISED) != 0, fitted && c.height2 == 0);
+            if (fitted && c.height2) {
+                EXPECT_EQ(trackAt(i)->cvSize, c.height2);
+            } else if (!fitted) {
+                EXPECT_EQ(trackAt(i)->cvSize, c.rowHeight);
+            }
+        }
+        LONG top = 0, bottom = 0;
+        ASSERT_TRUE(Timeline_GetRowPixels(v, c.first, &top, &bottom));
+        EXPECT_EQ(top, v->dataRect.top) << "the first fitted row at the view's top";
+    }
+}
+
+// A Zoom band zooms to its time span and fits the rows it covers; a band
+// of time only over every row leaves the rows as they are.
+TEST_F(TimelineEditing, AZoomBandAlsoFitsTheRowsItCovers)
+{
+    RowServices rows;
+    for (LONG i = 0; i < kRows; ++i)
+        track();
+    TrackView_SetVerticalScroll(v, 0, kRows * kRowHeight, 0x4);
+    TrackView_SetEditTool(v, 3);
+    drag(xAt(4 * S), yAt(0), xAt(8 * S), yAt(1));
+    EXPECT_NEAR((double)v->leftTime, (double)(4 * S), (double)(4 * S) * 0.25);
+    EXPECT_FALSE(v->flags & TVF_FIXEDROWS);
+    EXPECT_EQ(trackAt(0)->cvSize, 200) << "two rows share the 400 units in view";
+    EXPECT_EQ(trackAt(1)->cvSize, 200);
+    EXPECT_EQ(trackAt(2)->cvSize, kRowHeight);
+    EXPECT_EQ(v->firstRow, 0);
+    // Time only: a right click during the band.
+    TrackView_ScrollTo(v, 0, kWidth * kPixel, 1);
+    TrackView_SetEditTool(v, 3);
+    ASSERT_TRUE(send(WM_LBUTTONDOWN, MK_LBUTTON, xAt(4 * S), yAt(0)));
+    send(WM_MOUSEMOVE, MK_LBUTTON, xAt(6 * S), yAt(0) + 20);
+    send(WM_RBUTTONDOWN, MK_LBUTTON | MK_RBUTTON, xAt(6 * S), yAt(0) + 20);
+    send(WM_RBUTTONUP, MK_LBUTTON, xAt(6 * S), yAt(0) + 20);
+    send(WM_MOUSEMOVE, MK_LBUTTON, xAt(8 * S), yAt(0) + 40);
+    send(WM_LBUTTONUP, 0, xAt(8 * S), yAt(0) + 40);
+    EXPECT_NEAR((double)v->viewSpan, (double)(4 * S), (double)(4 * S) * 0.25);
+    EXPECT_FALSE(v->flags & TVF_FIXEDROWS) << "time only: the rows stay";
+    EXPECT_EQ(trackAt(0)->cvSize, 200);
+    EXPECT_EQ(trackAt(1)->cvSize, 200);
+}
+
 // ---- Range edits -------------------------------------------------------------------
 
 TEST_F(TimelineEditing, RangeEditsEachMakeOneUndoableAction)
@@ -1076,6 +1276,60 @@ TEST_F(TimelineEditing, RangeEditsEachMakeOneUndoableAction)
         ASSERT_EQ(step(IDM_EDIT_UNDO), S_OK);
         EXPECT_EQ(dumped(), before) << "undo gives the document back";
     }
+}
+
+// Delete takes the Video Ruler's event when it is selected and not locked:
+// with the selected events in the one action, or alone while the ruler is
+// shown; undo gives it back.
+TEST_F(TimelineEditing, DeleteTakesTheSelectedVideoRulerEventWithTheEventsOrAloneWhileTheRulerShows)
+{
+    YQTRACK* ruler = Project_GetVideoRulerTrack(doc);
+    ASSERT_NE(ruler, nullptr);
+    struct Case {
+        const char* what;
+        bool withEvent, locked, shown;
+        LONG rulerEvents, trackEvents, undo;
+    };
+    const Case cases[] = {
+        {"the ruler's event alone, the ruler shown", false, false, true, 0, 1, 1},
+        {"the ruler's event alone, the ruler hidden", false, false, false, 1, 1, 0},
+        {"the ruler's event with a track's event", true, false, false, 0, 0, 1},
+        {"a locked ruler event with a track's event", true, true, true, 1, 0, 1},
+        {"a locked ruler event alone", false, true, true, 1, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        removeTracks();
+        while (eventCount(ruler))
+            Event_Delete(doc, eventAt(ruler, 0), TRUE);
+        YQTRACK* t = track();
+        YQTRACKEVENT* e = addEvent(t, 1 * S, 2 * S);
+        YQTRACKEVENT* r = addEvent(ruler, 0, 4 * S);
+        ASSERT_NE(r, nullptr);
+        r->fdwState |= YQES_VIDEORULER;
+        if (c.locked)
+            Event_SetStateBits(r, YQES_LOCKED, YQES_LOCKED);
+        UndoHist_Clear(doc);
+        appdoubles::setPref<LONG>(10093, c.shown ? 1 : 0);
+        TrackView_SetSelection(v, 0, 0, 0);
+        const std::string before = dumped();
+        selectOnly({});
+        if (c.withEvent)
+            Timeline_SelectEvent(v, e);
+        r->fdwState |= TLEVT_SELECTED;
+        ASSERT_TRUE(SUCCEEDED(Timeline_Delete(v)));
+        EXPECT_EQ(eventCount(ruler), c.rulerEvents);
+        EXPECT_EQ(eventCount(t), c.trackEvents);
+        EXPECT_EQ(undoCount(), c.undo);
+        if (c.undo) {
+            EXPECT_EQ(newestCode(), 53);
+            ASSERT_EQ(step(IDM_EDIT_UNDO), S_OK);
+            for (LONG i = 0; i < eventCount(ruler); ++i)
+                eventAt(ruler, i)->fdwState &= ~TLEVT_SELECTED;
+            EXPECT_EQ(dumped(), before) << "undo gives both back";
+        }
+    }
+    appdoubles::setPref<LONG>(10093, 0);
 }
 
 TEST_F(TimelineEditing, AnInsertOfNoTimeOrASplitOfNothingRecordsNoAction)
@@ -2045,6 +2299,23 @@ TEST_F(TimelineEditingShown, TheRubberBandOutlastsARepaintAndLeavesNothingBehind
     SendMessageA(shown.hwnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x1, y1));
     const std::vector<uint32_t> banded = grab();
     EXPECT_TRUE(banded != plain) << "the band shows";
+    // Its top side is dotted and XORed: each pixel the picture's own (a dot
+    // of the black pen) or its inverse (a gap in the white background).
+    {
+        const int w = area.right - area.left;
+        int same = 0, inverted = 0, other = 0, run = 0, longest = 0;
+        for (int x = x0; x <= x1; ++x) {
+            const size_t i = (size_t)(y0 - area.top) * w + (x - area.left);
+            const uint32_t a = plain[i] & 0xFFFFFF, b = banded[i] & 0xFFFFFF;
+            (b == a ? same : b == (a ^ 0xFFFFFF) ? inverted : other) += 1;
+            run = b == (a ^ 0xFFFFFF) && b != a ? run + 1 : 0;
+            longest = run > longest ? run : longest;
+        }
+        EXPECT_GT(same, 0);
+        EXPECT_GT(inverted, 0);
+        EXPECT_EQ(other, 0) << "nothing but the picture and its inverse";
+        EXPECT_GT(longest, 1) << "the pen's dots and gaps, not every other pixel of a focus rectangle";
+    }
     repaint();
     EXPECT_TRUE(grab() == banded) << "after a repaint the band shows once, as before";
     SendMessageA(shown.hwnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x1 + 30, y1));
@@ -2053,6 +2324,73 @@ TEST_F(TimelineEditingShown, TheRubberBandOutlastsARepaintAndLeavesNothingBehind
     repaint();
     EXPECT_TRUE(grab() == after) << "nothing of the band is left on the picture";
     EXPECT_EQ(Timeline_State(view)->eDragState, 0);
+    shown.close();
+    appdoubles::shell().currentProject = nullptr;
+}
+
+// A right click of the Envelope tool away from the envelopes opens the
+// track's envelope menu: choosing "Volume Envelope" gives the track its
+// volume envelope in one undoable action; the menu then shows it checked,
+// and Escape closes it with nothing changed.
+TEST_F(TimelineEditingShown, TheEnvelopeToolsRightClickOpensTheTracksEnvelopeMenu)
+{
+    appdoubles::shell().currentProject = doc;
+    YQTRACK* t = addTrack(YQMT_AUDIO);
+    t->cvSize = 160;
+    addEvent(t, 1 * S, 4 * S);
+    ASSERT_EQ(Project_UpdateLength(doc), S_OK);
+    TracksViewWindow shown;
+    ASSERT_TRUE(shown.open(doc, 800, 300, 20 * S));
+    tTRACKVIEW* view = shown.view;
+    TrackView_SetVerticalScroll(view, 0, view->dataHeight, 0x4);
+    TrackView_SetEditTool(view, 1);
+    TrackView_Invalidate(view, TVI_ALL);
+    UpdateWindow(shown.hwnd);
+    UndoHist_Clear(doc);
+    const auto undoCount = [&] {
+        DWORD n = 0;
+        UndoHist_GetActionInfo(doc, 0, 0, &n);
+        return (LONG)n;
+    };
+    LONG top = 0, bottom = 0;
+    ASSERT_TRUE(Timeline_GetRowPixels(view, 0, &top, &bottom));
+    const LPARAM at = MAKELPARAM(TrackView_TimeToX(view, 10 * S), (top + bottom) / 2);  // the row after the event
+    struct Round {
+        const char* what;
+        bool choose;
+        bool checkedBefore;
+        LONG undo;
+    };
+    const Round rounds[] = {{"Volume Envelope chosen", true, false, 1}, {"the menu dismissed", false, true, 1}};
+    for (const Round& r : rounds) {
+        SCOPED_TRACE(r.what);
+        dialogtest::Driver driver([&](dialogtest::Driver& d, DWORD) {
+            HWND menu = nullptr;
+            if (!d.expect(dialogtest::waitFor(
+                              [&] { return (menu = FindWindowA("#32768", nullptr)) && IsWindowVisible(menu); }, 20000),
+                          "the menu opens"))
+                return;
+            HMENU items = (HMENU)SendMessageA(menu, MN_GETHMENU, 0, 0);
+            d.expect(GetMenuItemCount(items) == 2, "the two envelopes of an audio track");
+            d.expect(GetMenuItemID(items, 0) == 41650 && GetMenuItemID(items, 1) == 41651, "volume, then pan");
+            d.expect(((GetMenuState(items, 41650, MF_BYCOMMAND) & MF_CHECKED) != 0) == r.checkedBefore,
+                     "the volume envelope's check");
+            d.expect((GetMenuState(items, 41651, MF_BYCOMMAND) & MF_CHECKED) == 0, "no pan envelope");
+            if (r.choose)
+                PostMessageA(menu, WM_CHAR, 'v', 0);
+            else
+                PostMessageA(menu, WM_KEYDOWN, VK_ESCAPE, 0);
+        });
+        SendMessageA(shown.hwnd, WM_MOUSEMOVE, 0, at);
+        SendMessageA(shown.hwnd, WM_RBUTTONDOWN, MK_RBUTTON, at);
+        SendMessageA(shown.hwnd, WM_RBUTTONUP, 0, at);
+        EXPECT_EQ(driver.failures(), "");
+        EXPECT_TRUE(TrackEnvelope_AllHave(doc, t, 0)) << "the volume envelope";
+        EXPECT_FALSE(TrackEnvelope_AllHave(doc, t, 1));
+        EXPECT_EQ(undoCount(), r.undo);
+        EXPECT_EQ(eventAt(t, 0)->ntStart, 1 * S);
+        EXPECT_NE(GetCapture(), shown.hwnd);
+    }
     shown.close();
     appdoubles::shell().currentProject = nullptr;
 }

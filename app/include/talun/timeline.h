@@ -195,6 +195,10 @@ LONG     Timeline_ContentHeight(tTRACKVIEW* view);
 BOOL     Timeline_RowExtent(tTRACKVIEW* view, LONG row, LONG* top, LONG* height);
 /* Lays out every row's rectangle in its track's row block. */
 void     Timeline_LayoutRows(tTRACKVIEW* view);
+/* Fits the rows a content range covers to the view's height (the Zoom
+ * tool's band): one row fills the view alone, several share its height
+ * (24 to 500 each, minimised at 24); returns the number of rows fitted. */
+LONG     Timeline_ZoomTracksToRange(tTRACKVIEW* view, LONG top, LONG height);
 
 /* ---- The event area's pane slots ---- */
 extern const tTVPANECLASS Timeline_DataPaneClass;

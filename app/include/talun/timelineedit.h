@@ -92,6 +92,10 @@ void     Timeline_RedrawRubberBand(tTRACKVIEW* view, HDC dc);
  * the cursor there (snapped) and hand the press to the envelopes of that
  * event or track; no event drags and no time selection. */
 BOOL     Timeline_EnvelopeToolMessage(tTRACKVIEW* view, UINT message, WPARAM wParam, LPARAM lParam);
+/* The Envelope tool's menu of a track, the envelopes an audio or a video
+ * track can have, each checked while the track has it; *root gets the menu
+ * bar to destroy.  Null (and *root null) for another kind of track. */
+HMENU    Timeline_LoadEnvelopeToolMenu(tTRACKVIEW* view, YQTRACK* track, HMENU* root);
 /* The edit keys of the event pane (S split, keypad moves and nudges); TRUE
  * when the key was one of them. */
 BOOL     Timeline_EditKeyDown(tTRACKVIEW* view, WPARAM key);
