@@ -1,7 +1,11 @@
 // The Windows half of interop/timelineedit_test.py: talun.exe opens the
 // script's project and works its Tracks window through the system's input
 // queue, one gesture a line of the script's answer (drags, clicks, keys,
-// pictures of the window), then closes.
+// pictures of the window), then closes.  Each gesture is waited for until
+// the window shows it (its picture changes and then holds still), so that
+// a busy machine cannot let the next gesture or picture overtake it; a
+// gesture that shows nothing in the window is marked "unseen" and waited
+// for otherwise ("saved": until the project file is written again).
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <stdio.h>
@@ -26,6 +30,26 @@ std::vector<WORD> keysOf(const char* modifiers, char key)
     return keys;
 }
 
+// Waits until the window's picture differs from the one before a gesture
+// and then holds still; false when it does not change within half a minute.
+bool gestureShows(HWND w, const std::vector<uint32_t>& before)
+{
+    for (DWORD t0 = GetTickCount(); GetTickCount() - t0 < 30000; Sleep(100)) {
+        const guitest::Shot shot = guitest::capture(w);
+        if (!shot.empty() && shot.pixels != before)
+            return pictureSettles(w);
+    }
+    return false;
+}
+
+FILETIME writeTime(const char* path)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!GetFileAttributesExA(path, GetFileExInfoStandard, &data))
+        return FILETIME{};
+    return data.ftLastWriteTime;
+}
+
 }  // namespace
 
 TEST(DISABLED_ProgramEdits, GesturesOnTheTracksWindow)
@@ -44,12 +68,16 @@ TEST(DISABLED_ProgramEdits, GesturesOnTheTracksWindow)
         },
         60000))
         << "the script answers with the gestures";
+    const FILETIME opened = writeTime(project);
     int done = 0;
     for (const char* p = script.c_str(); p && *p; p = strchr(p, '\n') ? strchr(p, '\n') + 1 : nullptr) {
+        const std::string line(p, strcspn(p, "\n"));
         char word[32] = "", arg[64] = "";
         int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
         char key = 0;
         SetForegroundWindow(frame);
+        const std::vector<uint32_t> before = guitest::capture(tracks).pixels;
+        bool gesture = true;
         if (sscanf(p, "drag %d %d %d %d", &x0, &y0, &x1, &y1) == 4) {
             dragFromTo(tracks, POINT{x0, y0}, POINT{x1, y1});
         } else if (sscanf(p, "click %d %d", &x0, &y0) == 2) {
@@ -57,16 +85,29 @@ TEST(DISABLED_ProgramEdits, GesturesOnTheTracksWindow)
         } else if (sscanf(p, "keys %31s %c", word, &key) == 2) {
             guitest::typeKeys(keysOf(word, key));
         } else if (sscanf(p, "picture %63s", arg) == 1) {
+            gesture = false;
             EXPECT_TRUE(pictureSettles(tracks));
             EXPECT_TRUE(writePicture(tracks, arg)) << arg;
-        } else if (strncmp(p, "end", 3) == 0) {
+        } else if (line == "saved") {
+            gesture = false;
+            const auto written = [&] {
+                const FILETIME now = writeTime(project);
+                return CompareFileTime(&opened, &now) != 0;
+            };
+            EXPECT_TRUE(dialogtest::waitFor(written, 60000)) << "the project file is written again";
+        } else if (line == "end") {
             break;
         } else {
-            ADD_FAILURE() << "a line the Windows half does not know: " << std::string(p, strcspn(p, "\n"));
+            ADD_FAILURE() << "a line the Windows half does not know: " << line;
             continue;
         }
         ++done;
-        Sleep(700);
+        if (!gesture)
+            continue;
+        if (line.size() > 7 && line.compare(line.size() - 7, 7, " unseen") == 0)
+            Sleep(700);
+        else
+            EXPECT_TRUE(gestureShows(tracks, before)) << "the window shows the gesture: " << line;
     }
     EXPECT_GT(done, 0);
     PostMessageA(frame, WM_CLOSE, 0, 0);

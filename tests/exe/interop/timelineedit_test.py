@@ -173,7 +173,7 @@ def plan(out, proc):
                      "picture edit-pasted.pic",
                      "keys ctrl Z", "keys ctrl Z", "picture edit-undone.pic", "keys ctrlshift Z",
                      "picture edit-final.pic", "keys ctrl A", "picture edit-all.pic", "keys ctrlshift A",
-                     "picture edit-none.pic", "keys ctrl S", "picture edit-saved.pic"]
+                     "picture edit-none.pic", "keys ctrl S unseen", "saved", "picture edit-saved.pic"]
             scale = (a, b)
     with open(os.path.join(out, "gestures.txt.tmp"), "w") as f:
         for line in lines:
