@@ -8,6 +8,7 @@
 #include <algorithm>
 #include "trackheaderinternal.h"
 #include "talun/fademenu.h"
+#include "talun/fieldview.h"
 #include "talun/mediapool.h"
 #include "talun/trimmer.h"
 
@@ -186,6 +187,28 @@ HRESULT openInSoundEditor(YQTRACKEVENT* e)
     // A refusal has shown its own message.
     const HRESULT hr = SoundEditor_OpenFile(media->szFilePath, start, length, 0);
     return FAILED(hr) ? 1 : hr;
+}
+
+// The window the event's dialogs are owned by: the frame, else the view.
+HWND dialogOwner(tTRACKVIEW* v)
+{
+    HWND frame = MainFrame_GetWindow();
+    return frame ? frame : v->hwnd;
+}
+
+// "&Take Properties...": the fields of the active take's stream in the
+// record inspector; nothing while Shift is held.
+HRESULT editTakeStream(tTRACKVIEW* v, YQTRACKEVENT* e)
+{
+    if (GetKeyState(VK_SHIFT) < 0)
+        return 1;
+    YQREGION* take = e ? e->pActiveTake : nullptr;
+    YQMEDIASTREAM* stream = take ? Take_GetStream(take, e->eMediaType) : nullptr;
+    if (!stream)
+        return 1;
+    if (FieldView_EditMediaStream(dialogOwner(v), stream) == IDOK)
+        TrackView_Invalidate(v, TVI_ALL);
+    return S_OK;
 }
 
 HRESULT deleteActiveTake(tTRACKVIEW* v, YQTRACKEVENT* e)
@@ -393,6 +416,7 @@ LRESULT Timeline_OnCommand(tTRACKVIEW* view, const tTIMELINEHIT* hit, UINT id)
         break;
     case 42875: hr = deleteActiveTake(view, event); break;
     case 42872: hr = openInSoundEditor(event); break;
+    case 41100: hr = editTakeStream(view, event); break;
     case 41121: hr = Timeline_DeleteTakes(view, event); break;
     case 41122: hr = Timeline_ChooseActiveTake(view, event); break;
     case 42865:
