@@ -7,6 +7,7 @@
 #include <string.h>
 #include <algorithm>
 #include "trackheaderinternal.h"
+#include "talun/eventprops.h"
 #include "talun/fademenu.h"
 #include "talun/fieldview.h"
 #include "talun/mediapool.h"
@@ -194,6 +195,18 @@ HWND dialogOwner(tTRACKVIEW* v)
 {
     HWND frame = MainFrame_GetWindow();
     return frame ? frame : v->hwnd;
+}
+
+// "&Properties...": the Event Properties dialog on the event; the view
+// shows what it applied.
+HRESULT openEventProperties(tTRACKVIEW* v, YQTRACKEVENT* e)
+{
+    if (!e)
+        return 1;
+    const HRESULT hr = EventProps_Open(dialogOwner(v), e);
+    if (hr == S_OK)
+        TrackView_Invalidate(v, TVI_ALL);
+    return hr;
 }
 
 // "&Take Properties...": the fields of the active take's stream in the
@@ -417,6 +430,7 @@ LRESULT Timeline_OnCommand(tTRACKVIEW* view, const tTIMELINEHIT* hit, UINT id)
     case 42875: hr = deleteActiveTake(view, event); break;
     case 42872: hr = openInSoundEditor(event); break;
     case 41100: hr = editTakeStream(view, event); break;
+    case 42889: hr = openEventProperties(view, event); break;
     case 41121: hr = Timeline_DeleteTakes(view, event); break;
     case 41122: hr = Timeline_ChooseActiveTake(view, event); break;
     case 42865:

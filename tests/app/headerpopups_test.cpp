@@ -7,8 +7,8 @@
 // title and operations on the track, the colour chooser's previews, OK and
 // Cancel on a video track's colours (and the colour in the saved project),
 // the take deleter and take chooser as single undo actions, and the event
-// menu's Take Properties and Open in Sound Editor (a stand-in editor logs
-// its command line).
+// menu's Properties, Take Properties and Open in Sound Editor (a stand-in
+// editor logs its command line).
 #include <gtest/gtest.h>
 #include <stdio.h>
 #include <string.h>
@@ -63,6 +63,9 @@ struct Asked {
     std::vector<std::string> selectRows;
     std::vector<LONG> selectPreselected;
     std::vector<LONG> selectAnswer;  // the rows "chosen"; empty: cancelled
+    // Event Properties.
+    int propsOpens = 0;
+    YQTRACKEVENT* propsEvent = nullptr;
 };
 Asked g_asked;
 HWND g_viewWindow = nullptr;
@@ -124,6 +127,13 @@ int recordSelect(tSELECTPOPUP* r)
     return 1;
 }
 
+HRESULT recordEventProps(HWND, YQTRACKEVENT* event)
+{
+    ++g_asked.propsOpens;
+    g_asked.propsEvent = event;
+    return 1;  // cancelled
+}
+
 class HeaderPopups : public AppDocument {
 protected:
     void SetUp() override
@@ -140,6 +150,7 @@ protected:
         table_.OpenPanWindow = recordPan;
         table_.RunColorChooser = recordColor;
         table_.OpenSelectPopup = recordSelect;
+        table_.OpenEventProperties = recordEventProps;
         Frame_RegisterServices(&table_);
         g_asked = Asked{};
         audio = addTrack(YQMT_AUDIO, "Voice");
@@ -563,13 +574,13 @@ std::string readText(const std::string& path)
 
 }  // namespace
 
-// The event menu's Take Properties and Open in Sound Editor are on the
-// event's context menu, enabled for an event with an active take, and each
-// reaches its action as a command to the Tracks window: the record
-// inspector on the active take's audio stream (nothing with Shift held or
-// without a take), and the sound editor on the take's file with the take's
-// frames (Ctrl+E as well).
-TEST_F(HeaderPopups, TheEventMenusTakePropertiesAndSoundEditorOpenOnTheEventsTake)
+// The event menu's Properties, Take Properties and Open in Sound Editor
+// are on the event's context menu, enabled for an event with an active
+// take, and each reaches its action as a command to the Tracks window:
+// Event Properties on the event, the record inspector on the active take's
+// audio stream (nothing with Shift held or without a take), and the sound
+// editor on the take's file with the take's frames (Ctrl+E as well).
+TEST_F(HeaderPopups, TheEventMenusPropertiesTakePropertiesAndSoundEditorOpenOnTheEvent)
 {
     // The file types that read the take's file.
     struct FileTypes {
@@ -598,11 +609,21 @@ TEST_F(HeaderPopups, TheEventMenusTakePropertiesAndSoundEditorOpenOnTheEventsTak
     tTIMELINEHIT hit{0, audio, 0, e};
     DWORD flags = 0;
     Timeline_PrepareEventMenu(tracks.view, &hit, menu, &flags, 0);
-    for (UINT id : {41100u, 42872u}) {
+    for (UINT id : {42889u, 41100u, 42872u}) {
         EXPECT_TRUE(menuHas(menu, id)) << id;
         EXPECT_EQ(GetMenuState(menu, id, MF_BYCOMMAND) & MF_GRAYED, 0u) << id;
     }
     DestroyMenu(root);
+
+    // Properties: the dialog on the selected event, and on the event the
+    // menu was opened on.
+    SendMessageA(tracks.hwnd, WM_COMMAND, 42889, 0);
+    EXPECT_EQ(g_asked.propsOpens, 1);
+    EXPECT_EQ(g_asked.propsEvent, e);
+    tTIMELINEHIT onBare{1, unnamed, 0, bare};
+    Timeline_OnCommand(tracks.view, &onBare, 42889);
+    EXPECT_EQ(g_asked.propsOpens, 2);
+    EXPECT_EQ(g_asked.propsEvent, bare);
 
     // Take Properties: the inspector on the take's stream, cancelled.
     {
