@@ -18,6 +18,9 @@ using namespace talun::timeline::headers;
 
 namespace {
 
+// The sound editor item's texts for the editors the program knows.
+constexpr UINT kIdsEditorFull = 20474, kIdsEditorLight = 20475;
+
 constexpr LONG kUndoCreateGroup = 80, kUndoRemoveFromGroup = 81, kUndoClearGroup = 82;
 constexpr LONG kUndoActiveTake = 94, kUndoDeleteActiveTake = 95, kUndoEventSwitches = 98;
 constexpr LONG kMenuContext = 125;
@@ -261,6 +264,21 @@ DWORD fadeEdgeAt(tTRACKVIEW* v, YQTRACKEVENT* e)
     return 0;
 }
 
+// The sound editor item names the installed editor when it is one the
+// program knows; another keeps the item's own text.
+void nameSoundEditorItem(HMENU menu)
+{
+    char editor[MAX_PATH] = "";
+    Prefs_Read(TRIMMER_PREF_EDITOR, editor, sizeof editor);
+    editor[sizeof editor - 1] = 0;
+    const int kind = SoundEditor_KindOfPath(editor);
+    if (!kind)
+        return;
+    char text[128] = "";
+    if (YqLoadString(App_GetLanguage(), kind == 1 ? kIdsEditorFull : kIdsEditorLight, text, sizeof text) > 0)
+        ModifyMenuA(menu, 42872, MF_BYCOMMAND | MF_STRING, 42872, text);
+}
+
 }  // namespace
 
 BOOL Timeline_AllowedWhileRecording(UINT id)
@@ -351,6 +369,8 @@ void Timeline_PrepareEventMenu(tTRACKVIEW* view, const tTIMELINEHIT* hit, HMENU 
         // "Show in Trimmer" needs the active take's media, not reported missing.
         const YQMEDIA* media = e->pActiveTake ? e->pActiveTake->pMedia : nullptr;
         grey(42871, !media || (media->fdwMedia & 0x2));
+        if (active && e->eMediaType == YQMT_AUDIO)
+            nameSoundEditorItem(menu);
     } else {
         for (UINT id : {41119u, 41100u, 42889u, 41122u, 41121u, 42871u})
             grey(id, true);

@@ -579,7 +579,8 @@ std::string readText(const std::string& path)
 // take, and each reaches its action as a command to the Tracks window:
 // Event Properties on the event, the record inspector on the active take's
 // audio stream (nothing with Shift held or without a take), and the sound
-// editor on the take's file with the take's frames (Ctrl+E as well).
+// editor on the take's file with the take's frames (Ctrl+E as well).  The
+// sound editor item names the editor when the program knows it.
 TEST_F(HeaderPopups, TheEventMenusPropertiesTakePropertiesAndSoundEditorOpenOnTheEvent)
 {
     // The file types that read the take's file.
@@ -683,6 +684,31 @@ TEST_F(HeaderPopups, TheEventMenusPropertiesTakePropertiesAndSoundEditorOpenOnTh
     }
     DeleteFileA(log.c_str());
     SetEnvironmentVariableA("TALUN_EDITOR_LOG", nullptr);
+
+    // The item names the editors the program knows, for an event with a take.
+    struct Named {
+        std::string editor;
+        YQTRACKEVENT* event;
+        const char* text;
+    } named[] = {{"C:\\Tools\\WAVREL32.EXE", e, "Open in Wavrel\tCtrl+E"},
+                 {"C:\\Tools\\wavlum32.exe", e, "Open in Wavrel Lumo\tCtrl+E"},
+                 {editor, e, "Open in &Sound Editor\tCtrl+E"},
+                 {"C:\\Tools\\WAVREL32.EXE", bare, "Open in &Sound Editor\tCtrl+E"}};
+    for (const Named& n : named) {
+        SCOPED_TRACE(n.editor);
+        lstrcpynA(value, n.editor.c_str(), sizeof value);
+        appdoubles::setPref(TRIMMER_PREF_EDITOR, value, sizeof value);
+        Timeline_SelectEvent(tracks.view, n.event);
+        tTIMELINEHIT at{n.event == e ? 0 : 1, n.event == e ? audio : unnamed, 0, n.event};
+        HMENU shown = nullptr;
+        HMENU popup = Timeline_LoadContextMenu(0, &shown);
+        ASSERT_NE(popup, nullptr);
+        Timeline_PrepareEventMenu(tracks.view, &at, popup, &flags, 0);
+        char text[128] = "";
+        GetMenuStringA(popup, 42872, text, sizeof text, MF_BYCOMMAND);
+        EXPECT_STREQ(text, n.text);
+        DestroyMenu(shown);
+    }
     appdoubles::setPref(TRIMMER_PREF_EDITOR, "", 1);
 }
 
