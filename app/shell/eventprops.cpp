@@ -11,6 +11,7 @@
 #include "talun/project.h"
 #include "talun/undo.h"
 #include "spinfield.h"
+#include "frameimpl.h"
 
 namespace {
 
@@ -272,13 +273,13 @@ HRESULT EventProps_RunDialog(HWND owner, tEVENTPROPS* props)
     return result == IDOK ? S_OK : kCancelled;
 }
 
-HRESULT EventProps_Open(HWND owner, YQTRACKEVENT* event)
+HRESULT shellframe::EventProps_Open(HWND owner, YQTRACKEVENT* event)
 {
     if (!event)
         return E_UNEXPECTED;
     if (g_running) {
         // Asked again while open: the open one ends as cancelled.
-        ModalLoop_EndDialog(g_running, IDCANCEL);
+        ::ModalLoop_EndDialog(g_running, IDCANCEL);
         return 1;
     }
     tEVENTPROPS props;

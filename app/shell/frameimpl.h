@@ -44,6 +44,7 @@ decltype(::TrackPopup_Run) TrackPopup_Run;
 decltype(::PanWnd_Open) PanWnd_Open;
 decltype(::ColorChooser_Run) ColorChooser_Run;
 decltype(::SelectPopup_Open) SelectPopup_Open;
+decltype(::EventProps_Open) EventProps_Open;
 
 }  // namespace shellframe
 

@@ -4,6 +4,7 @@
 #include <string.h>
 #include "talun/prefs.h"
 #include "talun/projectcmd.h"
+#include "talun/trimmer.h"
 #include "talun/engine.h"
 #include "talun/viewservices.h"
 
@@ -26,17 +27,6 @@ void programFolder(char* out, int size)
 }
 
 void checkFolder(char* folder, int size) { ProjectCmd_EnsureRecordFolder(folder, (DWORD)size); }
-
-int editorKindOfName(const char* path)
-{
-    const char* name = strrchr(path, '\\');
-    name = name ? name + 1 : path;
-    if (!lstrcmpiA(name, "WAVREL32.EXE") || !lstrcmpiA(name, "WAVREL.EXE"))
-        return 1;
-    if (!lstrcmpiA(name, "WAVLUM32.EXE"))
-        return 2;
-    return 0;
-}
 
 // Validation's record port step: the stored port when its name matches the
 // label, else the last port of that name, else the first (or none).
@@ -75,7 +65,7 @@ int SoundEditor_Find(tPREFS* p)
 {
     int kind = 0;
     if (p->SoundEditor[0]) {
-        kind = editorKindOfName(p->SoundEditor);
+        kind = SoundEditor_KindOfPath(p->SoundEditor);
         if (Path_Exists(p->SoundEditor, FALSE))
             return kind;
     }

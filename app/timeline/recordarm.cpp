@@ -14,28 +14,6 @@ constexpr HRESULT kFormatRefused = (HRESULT)0x8004E000;
 
 bool transportBusy() { return TransportCtl_IsRecording() || TransportCtl_IsPlaying(); }
 
-// Whether the input port's node takes the mixer's input format.
-bool portTakesFormat(LONG port)
-{
-    IYQMixer* mixer = Engine_GetMixer();
-    if (!mixer)
-        return false;
-    WAVEFORMATEX format{};
-    if (FAILED(mixer->GetFormat(&format, TRUE)))
-        return false;
-    IUnknown* unknown = nullptr;
-    if (FAILED(Engine_GetInputPort(&unknown, YQ_NODES_INPUT, port)) || !unknown)
-        return false;
-    IHardwareMixer* node = nullptr;
-    HRESULT hr = unknown->QueryInterface(IID_IHardwareMixer, reinterpret_cast<void**>(&node));
-    unknown->Release();
-    if (FAILED(hr) || !node)
-        return false;
-    hr = node->SetFormat(&format, FALSE);
-    node->Release();
-    return SUCCEEDED(hr);
-}
-
 void setArmedBit(YQTRACK* t, bool on) { Track_SetStateBits(t, on ? THTRK_ARMED : 0, THTRK_ARMED); }
 
 void refreshRow(tTRACKVIEW* v, YQTRACK* t)
@@ -71,7 +49,7 @@ HRESULT arm(tTRACKVIEW* v, YQTRACK* t)
         hr = kFormatRefused;
         if (ports >= 3)
             for (LONG port = 1; port < ports; ++port)
-                if (portTakesFormat(port)) {
+                if (inputPortTakesFormat(port)) {
                     t->Audio.ixIn = port;
                     hr = TransportCtl_OnTrackArmed(0);
                     break;
@@ -117,6 +95,31 @@ void meterLevels(void* meter, float left, float right)
 }
 
 }  // namespace
+
+namespace talun::timeline::headers {
+
+bool inputPortTakesFormat(LONG port)
+{
+    IYQMixer* mixer = Engine_GetMixer();
+    if (!mixer)
+        return false;
+    WAVEFORMATEX format{};
+    if (FAILED(mixer->GetFormat(&format, TRUE)))
+        return false;
+    IUnknown* unknown = nullptr;
+    if (FAILED(Engine_GetInputPort(&unknown, YQ_NODES_INPUT, port)) || !unknown)
+        return false;
+    IHardwareMixer* node = nullptr;
+    HRESULT hr = unknown->QueryInterface(IID_IHardwareMixer, reinterpret_cast<void**>(&node));
+    unknown->Release();
+    if (FAILED(hr) || !node)
+        return false;
+    hr = node->SetFormat(&format, FALSE);
+    node->Release();
+    return SUCCEEDED(hr);
+}
+
+}  // namespace talun::timeline::headers
 
 HRESULT TrackHeader_SetRecordArm(tTRACKVIEW* view, YQTRACK* track, BOOL armIt)
 {

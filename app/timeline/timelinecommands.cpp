@@ -7,7 +7,9 @@
 #include <string.h>
 #include <algorithm>
 #include "trackheaderinternal.h"
+#include "talun/eventprops.h"
 #include "talun/fademenu.h"
+#include "talun/fieldview.h"
 #include "talun/mediapool.h"
 #include "talun/trimmer.h"
 
@@ -15,6 +17,9 @@ using namespace talun::timeline;
 using namespace talun::timeline::headers;
 
 namespace {
+
+// The sound editor item's texts for the editors the program knows.
+constexpr UINT kIdsEditorFull = 20474, kIdsEditorLight = 20475;
 
 constexpr LONG kUndoCreateGroup = 80, kUndoRemoveFromGroup = 81, kUndoClearGroup = 82;
 constexpr LONG kUndoActiveTake = 94, kUndoDeleteActiveTake = 95, kUndoEventSwitches = 98;
@@ -188,6 +193,40 @@ HRESULT openInSoundEditor(YQTRACKEVENT* e)
     return FAILED(hr) ? 1 : hr;
 }
 
+// The window the event's dialogs are owned by: the frame, else the view.
+HWND dialogOwner(tTRACKVIEW* v)
+{
+    HWND frame = MainFrame_GetWindow();
+    return frame ? frame : v->hwnd;
+}
+
+// "&Properties...": the Event Properties dialog on the event; the view
+// shows what it applied.
+HRESULT openEventProperties(tTRACKVIEW* v, YQTRACKEVENT* e)
+{
+    if (!e)
+        return 1;
+    const HRESULT hr = EventProps_Open(dialogOwner(v), e);
+    if (hr == S_OK)
+        TrackView_Invalidate(v, TVI_ALL);
+    return hr;
+}
+
+// "&Take Properties...": the fields of the active take's stream in the
+// record inspector; nothing while Shift is held.
+HRESULT editTakeStream(tTRACKVIEW* v, YQTRACKEVENT* e)
+{
+    if (GetKeyState(VK_SHIFT) < 0)
+        return 1;
+    YQREGION* take = e ? e->pActiveTake : nullptr;
+    YQMEDIASTREAM* stream = take ? Take_GetStream(take, e->eMediaType) : nullptr;
+    if (!stream)
+        return 1;
+    if (FieldView_EditMediaStream(dialogOwner(v), stream) == IDOK)
+        TrackView_Invalidate(v, TVI_ALL);
+    return S_OK;
+}
+
 HRESULT deleteActiveTake(tTRACKVIEW* v, YQTRACKEVENT* e)
 {
     YQPROJECT* doc = v->project;
@@ -223,6 +262,21 @@ DWORD fadeEdgeAt(tTRACKVIEW* v, YQTRACKEVENT* e)
     if (rel >= e->ntLength - e->Fade.ntOut && rel <= e->ntLength)
         return 3;
     return 0;
+}
+
+// The sound editor item names the installed editor when it is one the
+// program knows; another keeps the item's own text.
+void nameSoundEditorItem(HMENU menu)
+{
+    char editor[MAX_PATH] = "";
+    Prefs_Read(TRIMMER_PREF_EDITOR, editor, sizeof editor);
+    editor[sizeof editor - 1] = 0;
+    const int kind = SoundEditor_KindOfPath(editor);
+    if (!kind)
+        return;
+    char text[128] = "";
+    if (YqLoadString(App_GetLanguage(), kind == 1 ? kIdsEditorFull : kIdsEditorLight, text, sizeof text) > 0)
+        ModifyMenuA(menu, 42872, MF_BYCOMMAND | MF_STRING, 42872, text);
 }
 
 }  // namespace
@@ -315,6 +369,8 @@ void Timeline_PrepareEventMenu(tTRACKVIEW* view, const tTIMELINEHIT* hit, HMENU 
         // "Show in Trimmer" needs the active take's media, not reported missing.
         const YQMEDIA* media = e->pActiveTake ? e->pActiveTake->pMedia : nullptr;
         grey(42871, !media || (media->fdwMedia & 0x2));
+        if (active && e->eMediaType == YQMT_AUDIO)
+            nameSoundEditorItem(menu);
     } else {
         for (UINT id : {41119u, 41100u, 42889u, 41122u, 41121u, 42871u})
             grey(id, true);
@@ -393,6 +449,8 @@ LRESULT Timeline_OnCommand(tTRACKVIEW* view, const tTIMELINEHIT* hit, UINT id)
         break;
     case 42875: hr = deleteActiveTake(view, event); break;
     case 42872: hr = openInSoundEditor(event); break;
+    case 41100: hr = editTakeStream(view, event); break;
+    case 42889: hr = openEventProperties(view, event); break;
     case 41121: hr = Timeline_DeleteTakes(view, event); break;
     case 41122: hr = Timeline_ChooseActiveTake(view, event); break;
     case 42865:

@@ -508,7 +508,8 @@ HMENU TrackHeader_BuildChannelMenu(tTRACKVIEW* view, YQTRACK* track)
             Engine_GetNodeNameByIndex(name, sizeof name, YQ_NODES_INPUT, port);
             YqPrintF(text, headerText(kTxtInputItem), (int)(port >= 10 ? '0' + port / 10 % 10 : ' '),
                      (int)('0' + port % 10), name);
-            AppendMenuA(menu, MF_STRING | (track->Audio.ixIn == port ? MF_CHECKED : 0), 6768 + (UINT)port, text);
+            const UINT state = (track->Audio.ixIn == port ? MF_CHECKED : 0) | (inputPortTakesFormat(port) ? 0 : MF_GRAYED);
+            AppendMenuA(menu, MF_STRING | state, 6768 + (UINT)port, text);
         }
         AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
     }

@@ -593,7 +593,8 @@ void TrackHeader_TypeVolume(tTRACKVIEW* view, YQTRACK* track)
     SIZE label{};
     HDC dc = GetDC(view->hwnd);
     HGDIOBJ old = SelectObject(dc, YqGetUIFont(100));
-    GetTextExtentPoint32A(dc, "Vol:", 4, &label);
+    const char* vol = headerText(kTxtVol);
+    GetTextExtentPoint32A(dc, vol, lstrlenA(vol), &label);
     SelectObject(dc, old);
     ReleaseDC(view->hwnd, dc);
     r.left += label.cx + 12;

@@ -86,6 +86,8 @@ struct MixLayout {
 };
 bool mixLayout(MixLayout* out);
 LONG inputPortCount();
+// Whether an input port's node takes the mixer's record format.
+bool inputPortTakesFormat(LONG port);
 // The mixer applies a track's settings again (its output bus).
 void refreshTrackBus(YQTRACK* t);
 
@@ -129,9 +131,13 @@ constexpr UINT kTxtAuxItem = 20506, kTxtEnvelopeSuffix = 20507, kTxtFxItem = 205
                kTxtStereo = 20513, kTxtLeft = 20514, kTxtRight = 20515, kTxtUnnamedTrack = 20516,
                kTxtFxSample = 20522, kTxtVolSample = 20523, kTxtRate = 20524, kTxtNormalRate = 20525,
                kTxtRateSample = 20526, kTxtTrackColor = 20740, kTxtFxMenuItem = 20271, kTxtFxMenuTen = 20272,
-               kTxtFxMenuItemWide = 20273, kTxtBusItem = 20511;
-// The text of that number (the program's own: a format where it has one);
-// it stays valid for the run.
+               kTxtFxMenuItemWide = 20273, kTxtBusItem = 20511, kTxtInputLeft = 22017,
+               kTxtInputRight = 22018;
+// Loads the headers' texts from the program's language (a pane's
+// creation does); false when the language lacks one of them.
+bool loadHeaderTexts();
+// The text of that number (the program's own: a format where it has one),
+// "" before the texts are loaded; it stays valid for the run.
 const char* headerText(UINT id);
 
 // The row of a track, and its index (-1 none).

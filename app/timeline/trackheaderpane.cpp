@@ -177,7 +177,11 @@ void paintAudioRow(tTRACKVIEW* v, tTRACKHEADERS* h, HDC dc, tHEADERROW& row, LON
         char text[8];
         if (isArmed(t)) {
             const LONG mode = t->Audio.lSecond;
-            snprintf(text, sizeof text, "%ld%s", (long)t->Audio.ixIn, mode == THIN_LEFT ? "L" : mode == THIN_RIGHT ? "R" : "");
+            // The input's number and the first letter of its channel's name.
+            const char* side = mode == THIN_LEFT    ? headerText(kTxtInputLeft)
+                               : mode == THIN_RIGHT ? headerText(kTxtInputRight)
+                                                    : "";
+            snprintf(text, sizeof text, "%ld%.1s", (long)t->Audio.ixIn, side);
         } else {
             snprintf(text, sizeof text, "%c", (char)('A' + (t->Audio.ixOut >= 0 && t->Audio.ixOut < 26 ? t->Audio.ixOut : 0)));
         }
@@ -358,6 +362,8 @@ BOOL TrackHeader_CreatePane(tTRACKVIEW* view, tTVPANE* pane, int destroy)
     if (!destroy) {
         if (w->headers)
             return TRUE;
+        if (!loadHeaderTexts())
+            return FALSE;
         tTRACKHEADERS* h = new (std::nothrow) tTRACKHEADERS;
         if (!h)
             return FALSE;

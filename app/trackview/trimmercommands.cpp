@@ -394,6 +394,19 @@ void SoundEditor_FormatArguments(LPSTR out, int size, LPCSTR path, LONGLONG star
     out[size - 1] = 0;
 }
 
+int SoundEditor_KindOfPath(LPCSTR path)
+{
+    if (!path)
+        return 0;
+    const char* name = strrchr(path, '\\');
+    name = name ? name + 1 : path;
+    if (!lstrcmpiA(name, "WAVREL32.EXE") || !lstrcmpiA(name, "WAVREL.EXE"))
+        return 1;
+    if (!lstrcmpiA(name, "WAVLUM32.EXE"))
+        return 2;
+    return 0;
+}
+
 namespace {
 // A path that stays one argument inside double quotes: no quote and no
 // control character (a line break or tab would end or split it for the

@@ -80,6 +80,7 @@ const FRAMESERVICES kNoFrame = {
     [](HWND, tCHOOSERCOLOR*, void*, COLORPREVIEWPROC) -> HRESULT { return S_FALSE; },
     [](tSELECTPOPUP*) -> int { return 0; },
     [](HYQLIST, BOOL) -> HRESULT { return E_FAIL; },
+    [](HWND, YQTRACKEVENT*) -> HRESULT { return 1; },
 };
 
 template <class Fn> Fn frameFn(Fn FRAMESERVICES::*member) { return pick(talun::views::frame, kNoFrame, member); }
@@ -158,6 +159,10 @@ HRESULT ColorChooser_Run(HWND owner, tCHOOSERCOLOR* color, void* user, COLORPREV
     return frameFn(&FRAMESERVICES::RunColorChooser)(owner, color, user, preview);
 }
 int SelectPopup_Open(tSELECTPOPUP* request) { return frameFn(&FRAMESERVICES::OpenSelectPopup)(request); }
+HRESULT EventProps_Open(HWND owner, YQTRACKEVENT* event)
+{
+    return frameFn(&FRAMESERVICES::OpenEventProperties)(owner, event);
+}
 HRESULT Frame_SubmitFileList(HYQLIST requests, BOOL projectFirst)
 {
     return frameFn(&FRAMESERVICES::SubmitFileList)(requests, projectFirst);

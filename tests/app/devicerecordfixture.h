@@ -24,10 +24,10 @@ protected:
         const char* given = getenv("TALUN_RECORD_SOURCE");
         source = given ? std::string(given) : writeRampWav(folder);
         ASSERT_FALSE(source.empty());
-        registration = new TestAudioDriverRegistration(source);
+        registration = new TestAudioDriverRegistration(source, inputs, refusing);
         ASSERT_TRUE(registration->ok());
         ASSERT_EQ(S_OK, openTestInputRig(noEvents, 0, kRecordFormat, PlayEngine_RecordCallback,
-                                         reinterpret_cast<DWORD_PTR>(&user), &t, &manager, &m, &port));
+                                         reinterpret_cast<DWORD_PTR>(&user), &t, &manager, &m, &port, inputs));
     }
     void TearDown() override
     {
@@ -51,6 +51,9 @@ protected:
     static HRESULT CALLBACK noEvents(IYQTransport*, DWORD, DWORD*, DWORD_PTR, LONGLONG*, HRESULT) { return S_OK; }
 
     static inline const WAVEFORMATEX kRecordFormat = waveFormat(WAVE_FORMAT_PCM, 2, 44100, 16);
+    // The test class's input devices, set before SetUp: how many, and the
+    // mask of those that refuse every format.
+    DWORD inputs = 1, refusing = 0;
     std::string out, source;
     TestAudioDriverRegistration* registration = nullptr;
     IYQTransport* t = nullptr;

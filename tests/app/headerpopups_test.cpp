@@ -6,8 +6,11 @@
 // that the FX button shows pressed while it runs, the pan window's target,
 // title and operations on the track, the colour chooser's previews, OK and
 // Cancel on a video track's colours (and the colour in the saved project),
-// and the take deleter and take chooser as single undo actions.
+// the take deleter and take chooser as single undo actions, and the event
+// menu's Properties, Take Properties and Open in Sound Editor (a stand-in
+// editor logs its command line).
 #include <gtest/gtest.h>
+#include <stdio.h>
 #include <string.h>
 #include <functional>
 #include <string>
@@ -16,12 +19,18 @@
 #include "mediafixture.h"
 #include "testplugins.h"
 #include "tracksviewwindow.h"
+#include "appdoubles.h"
+#include "heldkeys.h"
+#include "../kernel/dialogdriver.h"
 #include "windowcapture.h"
 #include "talun/eventprops.h"
+#include "talun/fieldview.h"
 #include "talun/panwnd.h"
 #include "talun/projfile.h"
 #include "talun/selectpopup.h"
+#include "talun/timelineedit.h"
 #include "talun/trackheaders.h"
+#include "talun/trimmer.h"
 #include "talun/undo.h"
 #include "talun/viewservices.h"
 
@@ -54,6 +63,9 @@ struct Asked {
     std::vector<std::string> selectRows;
     std::vector<LONG> selectPreselected;
     std::vector<LONG> selectAnswer;  // the rows "chosen"; empty: cancelled
+    // Event Properties.
+    int propsOpens = 0;
+    YQTRACKEVENT* propsEvent = nullptr;
 };
 Asked g_asked;
 HWND g_viewWindow = nullptr;
@@ -115,6 +127,13 @@ int recordSelect(tSELECTPOPUP* r)
     return 1;
 }
 
+HRESULT recordEventProps(HWND, YQTRACKEVENT* event)
+{
+    ++g_asked.propsOpens;
+    g_asked.propsEvent = event;
+    return 1;  // cancelled
+}
+
 class HeaderPopups : public AppDocument {
 protected:
     void SetUp() override
@@ -131,6 +150,7 @@ protected:
         table_.OpenPanWindow = recordPan;
         table_.RunColorChooser = recordColor;
         table_.OpenSelectPopup = recordSelect;
+        table_.OpenEventProperties = recordEventProps;
         Frame_RegisterServices(&table_);
         g_asked = Asked{};
         audio = addTrack(YQMT_AUDIO, "Voice");
@@ -514,6 +534,215 @@ TEST_F(HeaderPopups, TakePopupsDeleteAndChooseTakesInOneAction)
         EXPECT_EQ(undoCount(), actions + 1);
         EXPECT_EQ(newestCode(), 94);
     }
+}
+
+namespace {
+
+// Whether a menu or one of its submenus has the command.
+bool menuHas(HMENU menu, UINT id)
+{
+    for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+        if (GetMenuItemID(menu, i) == id)
+            return true;
+        if (HMENU sub = GetSubMenu(menu, i))
+            if (menuHas(sub, id))
+                return true;
+    }
+    return false;
+}
+
+std::string programFolderFile(const char* name)
+{
+    char path[MAX_PATH];
+    GetModuleFileNameA(nullptr, path, sizeof path);
+    std::string s(path);
+    return s.substr(0, s.find_last_of('\\') + 1) + name;
+}
+
+std::string readText(const std::string& path)
+{
+    std::string text;
+    if (FILE* f = fopen(path.c_str(), "rb")) {
+        char buffer[512];
+        size_t n;
+        while ((n = fread(buffer, 1, sizeof buffer, f)) > 0)
+            text.append(buffer, n);
+        fclose(f);
+    }
+    return text;
+}
+
+}  // namespace
+
+// The event menu's Properties, Take Properties and Open in Sound Editor
+// are on the event's context menu, enabled for an event with an active
+// take, and each reaches its action as a command to the Tracks window:
+// Event Properties on the event, the record inspector on the active take's
+// audio stream (nothing with Shift held or without a take), and the sound
+// editor on the take's file with the take's frames (Ctrl+E as well).  The
+// sound editor item names the editor when the program knows it.
+TEST_F(HeaderPopups, TheEventMenusPropertiesTakePropertiesAndSoundEditorOpenOnTheEvent)
+{
+    // The file types that read the take's file.
+    struct FileTypes {
+        FileTypes() { YqFindFileTypes(0x101); }
+        ~FileTypes() { YqReleaseFileTypes(); }
+    } types;
+    WavFile wav(scratchPath("headerpopups editor.wav"), waveFormat(1, 1, 44100, 16),
+                std::vector<unsigned char>(44100 * 2 * 4, 0));
+    YQMEDIA* media = nullptr;
+    ASSERT_TRUE(SUCCEEDED(MediaPool_AddFile(doc, wav.path().c_str(), nullptr, &media)));
+    YQTRACKEVENT* e = addEvent(audio, YQ_NT_SECOND, 2 * YQ_NT_SECOND);
+    ASSERT_NE(e, nullptr);
+    YQREGION templ{};
+    templ.ntStrmStart = YQ_NT_SECOND;  // one second into the file
+    templ.ntStrmLength = 2 * YQ_NT_SECOND;
+    ASSERT_EQ(Event_CreateAndAddTake(doc, e, media, &templ, 0, FALSE, TRUE), S_OK);
+    YQTRACKEVENT* bare = addEvent(unnamed, YQ_NT_SECOND, YQ_NT_SECOND);
+    ASSERT_NE(bare, nullptr);
+
+    // The context menu of an audio event holds the three, enabled while
+    // the event under the mouse has an active take.
+    HMENU root = nullptr;
+    HMENU menu = Timeline_LoadContextMenu(0, &root);
+    ASSERT_NE(menu, nullptr);
+    Timeline_SelectEvent(tracks.view, e);
+    tTIMELINEHIT hit{0, audio, 0, e};
+    DWORD flags = 0;
+    Timeline_PrepareEventMenu(tracks.view, &hit, menu, &flags, 0);
+    for (UINT id : {42889u, 41100u, 42872u}) {
+        EXPECT_TRUE(menuHas(menu, id)) << id;
+        EXPECT_EQ(GetMenuState(menu, id, MF_BYCOMMAND) & MF_GRAYED, 0u) << id;
+    }
+    DestroyMenu(root);
+
+    // Properties: the dialog on the selected event, and on the event the
+    // menu was opened on.
+    SendMessageA(tracks.hwnd, WM_COMMAND, 42889, 0);
+    EXPECT_EQ(g_asked.propsOpens, 1);
+    EXPECT_EQ(g_asked.propsEvent, e);
+    tTIMELINEHIT onBare{1, unnamed, 0, bare};
+    Timeline_OnCommand(tracks.view, &onBare, 42889);
+    EXPECT_EQ(g_asked.propsOpens, 2);
+    EXPECT_EQ(g_asked.propsEvent, bare);
+
+    // Take Properties: the inspector on the take's stream, cancelled.
+    {
+        dialogtest::Driver d([](dialogtest::Driver& dr, DWORD thread) {
+            HWND dlg = dialogtest::waitForDialog(thread, nullptr, 10000);
+            if (!dr.expect(dlg != nullptr, "the stream inspector shows"))
+                return;
+            dr.expectEq(dialogtest::itemText(dlg, YQVF_ID_TITLE), "YQMEDIASTREAM", "the inspector's record");
+            dialogtest::pressButton(dlg, IDCANCEL);
+        });
+        SendMessageA(tracks.hwnd, WM_COMMAND, 41100, 0);
+        EXPECT_EQ(d.failures(), "");
+    }
+    // With Shift held, or on an event without a take, nothing opens.
+    struct Quiet {
+        const char* what;
+        bool shift;
+        YQTRACKEVENT* event;
+    } quiet[] = {{"Shift held", true, e}, {"no take", false, bare}};
+    for (const Quiet& q : quiet) {
+        bool opened = false;
+        dialogtest::Driver d([&opened](dialogtest::Driver&, DWORD thread) {
+            opened = dialogtest::waitForDialog(thread, nullptr, 1500) != nullptr;
+        });
+        tTIMELINEHIT other{0, q.event == e ? audio : unnamed, 0, q.event};
+        {
+            HeldKeys keys(q.shift ? std::initializer_list<int>{VK_SHIFT} : std::initializer_list<int>{});
+            Timeline_OnCommand(tracks.view, &other, 41100);
+        }
+        d.join();
+        EXPECT_FALSE(opened) << q.what;
+    }
+
+    // Open in Sound Editor: the stand-in editor gets the file and the
+    // take's second, from the command and from Ctrl+E.
+    const std::string editor = programFolderFile("trimmereditor.exe");
+    ASSERT_NE(GetFileAttributesA(editor.c_str()), INVALID_FILE_ATTRIBUTES) << editor;
+    const std::string log = scratchPath("headerpopups editor.txt");
+    SetEnvironmentVariableA("TALUN_EDITOR_LOG", log.c_str());
+    char value[MAX_PATH] = "";
+    lstrcpynA(value, editor.c_str(), sizeof value);
+    appdoubles::setPref(TRIMMER_PREF_EDITOR, value, sizeof value);
+    const std::string want = "\"" + editor + "\" \"" + wav.path() + "\" /Region:44100,88200,0";
+    for (int way = 0; way < 2; ++way) {
+        SCOPED_TRACE(way ? "Ctrl+E" : "the command");
+        DeleteFileA(log.c_str());
+        if (way) {
+            HeldKeys keys({VK_CONTROL});
+            EXPECT_TRUE(Timeline_EditKeyDown(tracks.view, 'E'));
+        } else {
+            SendMessageA(tracks.hwnd, WM_COMMAND, 42872, 0);
+        }
+        std::string logged;
+        for (DWORD t0 = GetTickCount(); logged.empty() && GetTickCount() - t0 < 20000; Sleep(50))
+            logged = readText(log);
+        EXPECT_EQ(logged, want);
+    }
+    DeleteFileA(log.c_str());
+    SetEnvironmentVariableA("TALUN_EDITOR_LOG", nullptr);
+
+    // The item names the editors the program knows, for an event with a take.
+    struct Named {
+        std::string editor;
+        YQTRACKEVENT* event;
+        const char* text;
+    } named[] = {{"C:\\Tools\\WAVREL32.EXE", e, "Open in Wavrel\tCtrl+E"},
+                 {"C:\\Tools\\wavlum32.exe", e, "Open in Wavrel Lumo\tCtrl+E"},
+                 {editor, e, "Open in &Sound Editor\tCtrl+E"},
+                 {"C:\\Tools\\WAVREL32.EXE", bare, "Open in &Sound Editor\tCtrl+E"}};
+    for (const Named& n : named) {
+        SCOPED_TRACE(n.editor);
+        lstrcpynA(value, n.editor.c_str(), sizeof value);
+        appdoubles::setPref(TRIMMER_PREF_EDITOR, value, sizeof value);
+        Timeline_SelectEvent(tracks.view, n.event);
+        tTIMELINEHIT at{n.event == e ? 0 : 1, n.event == e ? audio : unnamed, 0, n.event};
+        HMENU shown = nullptr;
+        HMENU popup = Timeline_LoadContextMenu(0, &shown);
+        ASSERT_NE(popup, nullptr);
+        Timeline_PrepareEventMenu(tracks.view, &at, popup, &flags, 0);
+        char text[128] = "";
+        GetMenuStringA(popup, 42872, text, sizeof text, MF_BYCOMMAND);
+        EXPECT_STREQ(text, n.text);
+        DestroyMenu(shown);
+    }
+    appdoubles::setPref(TRIMMER_PREF_EDITOR, "", 1);
+}
+
+// The headers' texts are the program's string table's: a language that
+// lacks them makes no header pane (and so no Tracks view), and the labels
+// the headers show are the table's texts.
+TEST_F(HeaderPopups, TheHeadersTextsComeFromTheProgramsLanguage)
+{
+    char text[64] = "", label[64] = "";
+    ASSERT_GT(YqLoadString(App_GetLanguage(), 196, text, sizeof text), 0);
+    TrackHeader_FormatControlLabel(audio, THT_VOLUME, label, sizeof label);
+    EXPECT_STREQ(label, text);
+    ASSERT_GT(YqLoadString(App_GetLanguage(), 197, text, sizeof text), 0);
+    TrackHeader_FormatControlLabel(audio, THT_PAN, label, sizeof label);
+    EXPECT_STREQ(label, text);
+
+    // A language over a module without the program's texts.
+    HMODULE bare = LoadLibraryA("testaudiodriver.dll");
+    ASSERT_NE(bare, nullptr);
+    static HYQLANG s_bare = nullptr;
+    ASSERT_TRUE(SUCCEEDED(YqLang_Open(&s_bare, bare, 0, 8192)));
+    tTRACKSWINDOW window;
+    Timeline_InitTracksView(&window, nullptr);
+    tTVPANE* pane = window.view.panes[TVPANE_HEADERS];
+    const FRAMESERVICES withText = table_;
+    table_.GetLanguage = []() -> HYQLANG { return s_bare; };
+    EXPECT_FALSE(TrackHeader_CreatePane(&window.view, pane, 0)) << "no header pane without its texts";
+    EXPECT_EQ(TrackHeader_State(&window.view), nullptr);
+    table_ = withText;
+    EXPECT_TRUE(TrackHeader_CreatePane(&window.view, pane, 0));
+    EXPECT_NE(TrackHeader_State(&window.view), nullptr);
+    Timeline_FreeTracksView(&window);
+    YqLang_Close(s_bare);
+    FreeLibrary(bare);
 }
 
 // The FX button's menu: Bypass All and Enable All switch every plug-in of

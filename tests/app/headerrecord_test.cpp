@@ -2,9 +2,11 @@
 // recording from the test driver class's input: arming starts the input
 // monitor and the header's input meter moves, the program's record command
 // writes a take that holds the device's frames, and the meter keeps moving
-// while it runs.  tests/app/interop/headerrecord_test.py reads the take with
-// python's wave module and sox and judges the meter readings against its
-// source with numpy.
+// while it runs.  With three inputs of which the track's refuses every
+// format, arming moves the track to the next input that takes the format
+// and records from there.  tests/app/interop/headerrecord_test.py reads the
+// takes with python's wave module and sox and judges the meter readings
+// against its source with numpy.
 #include <gtest/gtest.h>
 #include <stdio.h>
 #include <algorithm>
@@ -82,6 +84,8 @@ protected:
         return false;
     }
 
+    void recordFromTheArmedTrack();
+
     std::string path;
     tTRACKSWINDOW window;
     tTRACKVIEW* v = nullptr;
@@ -91,13 +95,12 @@ protected:
 
 }  // namespace
 
-// Arm from the header, record with the program's record command, stop: the
-// take holds the device's frames in a valid file, and the input meter moved
-// while monitoring and while recording.  With the script's folder and
-// source, the take's path and the meter readings go to the script.
-TEST_F(HeaderRecord, ARecordingArmedFromTheHeaderWritesTheTakeWithTheMetersMoving)
+// Record with the program's record command from the armed track, stop:
+// the take holds the device's frames in a valid file, and the input meter
+// moved while monitoring and while recording.  With the script's folder
+// and source, the take's path and the meter readings go to the script.
+void HeaderRecord::recordFromTheArmedTrack()
 {
-    ASSERT_EQ(S_OK, TrackHeader_SetRecordArm(v, track, TRUE));
     EXPECT_TRUE(RecordTrack_IsArmed(track));
     EXPECT_TRUE(TransportCtl_IsMonitoring()) << "arming starts the input monitor";
     TrackHeader_LayoutRows(v);
@@ -161,4 +164,47 @@ TEST_F(HeaderRecord, ARecordingArmedFromTheHeaderWritesTheTakeWithTheMetersMovin
             fprintf(f, "%.4f %.6f %.6f\n", r.seconds, r.levels[0], r.levels[1]);
         fclose(f);
     }
+}
+
+TEST_F(HeaderRecord, ARecordingArmedFromTheHeaderWritesTheTakeWithTheMetersMoving)
+{
+    ASSERT_EQ(S_OK, TrackHeader_SetRecordArm(v, track, TRUE));
+    recordFromTheArmedTrack();
+}
+
+// The driver class with three inputs: "Test Input" (port 0, never offered),
+// "Test Input 2" (port 1), which refuses every format, and "Test Input 3"
+// (port 2).  A track on port 1 is armed on port 2 and records from it.
+class HeaderRecordNextPort : public HeaderRecord {
+protected:
+    HeaderRecordNextPort()
+    {
+        inputs = 3;
+        refusing = 1u << 1;
+    }
+};
+
+TEST_F(HeaderRecordNextPort, ArmingOnAnInputThatRefusesTheFormatRecordsFromTheNextInput)
+{
+    ASSERT_GE(Engine_CountNodes(YQ_NODES_INPUT), 3);
+    track->Audio.ixIn = 1;
+    ASSERT_EQ(S_OK, TrackHeader_SetRecordArm(v, track, TRUE));
+    EXPECT_EQ(track->Audio.ixIn, 2) << "the track moved to the first input after it that takes the format";
+    ASSERT_TRUE(RecordTrack_IsArmed(track));
+    EXPECT_TRUE(RecordTrack_IsPortUsed(doc, 2));
+    EXPECT_FALSE(RecordTrack_IsPortUsed(doc, 1));
+
+    // The armed track's channel menu: the inputs by the drivers' names, the
+    // refusing one greyed, the track's new input checked.
+    HMENU menu = TrackHeader_BuildChannelMenu(v, track);
+    ASSERT_NE(menu, nullptr);
+    char text[80] = "";
+    GetMenuStringA(menu, 6768 + 2, text, sizeof text, MF_BYCOMMAND);
+    EXPECT_STREQ(text, "Input  &2 (Test Input 3)");
+    EXPECT_EQ(GetMenuState(menu, 6768 + 2, MF_BYCOMMAND) & (MF_CHECKED | MF_GRAYED), (UINT)MF_CHECKED);
+    EXPECT_EQ(GetMenuState(menu, 6768 + 1, MF_BYCOMMAND) & (MF_CHECKED | MF_GRAYED), (UINT)MF_GRAYED);
+    EXPECT_EQ(GetMenuState(menu, 6768, MF_BYCOMMAND), (UINT)-1) << "no item for port 0";
+    DestroyMenu(menu);
+
+    recordFromTheArmedTrack();
 }

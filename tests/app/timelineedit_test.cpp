@@ -14,6 +14,7 @@
 #include <random>
 #include <string>
 #include <vector>
+#include "heldkeys.h"
 #include "appfixture.h"
 #include "mediafixture.h"
 #include "projectdump.h"
@@ -794,16 +795,8 @@ TEST_F(TimelineEditing, ADoubleClickSelectsTheEventsSpanAndADragCarriesItToTheNe
 TEST_F(TimelineEditing, TheDKeyCyclesTheEditToolsAndGGroupsTheSelection)
 {
     const auto withKeys = [](std::initializer_list<int> held, WPARAM key, tTRACKVIEW* view) {
-        BYTE keys[256];
-        GetKeyboardState(keys);
-        BYTE saved[256];
-        memcpy(saved, keys, sizeof(keys));
-        for (int k : held)
-            keys[k] = 0x80;
-        SetKeyboardState(keys);
-        const BOOL handled = Timeline_EditKeyDown(view, key);
-        SetKeyboardState(saved);
-        return handled;
+        HeldKeys keys(held);
+        return Timeline_EditKeyDown(view, key);
     };
     ASSERT_EQ(TrackView_GetEditTool(v), 0);
     std::vector<LONG> tools;
@@ -829,16 +822,8 @@ TEST_F(TimelineEditing, TheDKeyCyclesTheEditToolsAndGGroupsTheSelection)
 // The keys of a test, held while one key goes to the event pane.
 BOOL keyWith(tTRACKVIEW* view, std::initializer_list<int> held, WPARAM key)
 {
-    BYTE keys[256];
-    GetKeyboardState(keys);
-    BYTE saved[256];
-    memcpy(saved, keys, sizeof(keys));
-    for (int k : held)
-        keys[k] = 0x80;
-    SetKeyboardState(keys);
-    const BOOL handled = Timeline_EditKeyDown(view, key);
-    SetKeyboardState(saved);
-    return handled;
+    HeldKeys keys(held);
+    return Timeline_EditKeyDown(view, key);
 }
 
 // A stand-in for the main frame that notes the commands it gets.
@@ -2181,15 +2166,8 @@ TEST_F(TimelineEditingShown, CtrlASelectsEverythingAndCtrlShiftANothing)
     TracksViewWindow shown;
     ASSERT_TRUE(shown.open(doc, 800, 300, 20 * S));
     const auto keyWithHeld = [&](std::initializer_list<int> held, WPARAM key) {
-        BYTE keys[256];
-        GetKeyboardState(keys);
-        BYTE saved[256];
-        memcpy(saved, keys, sizeof(keys));
-        for (int k : held)
-            keys[k] = 0x80;
-        SetKeyboardState(keys);
+        HeldKeys keys(held);
         SendMessageA(shown.hwnd, WM_KEYDOWN, key, 1);
-        SetKeyboardState(saved);
     };
     keyWithHeld({VK_CONTROL}, 'A');
     EXPECT_EQ(Timeline_CountSelectedEvents(shown.view), 2);

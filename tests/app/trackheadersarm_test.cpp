@@ -181,11 +181,13 @@ TEST_F(HeaderArm, AnInputThatRefusesTheFormatMovesTheTrackToTheNextPortThatTakes
     EXPECT_EQ(takes.tested, std::vector<DWORD>({48000})) << "then port 2, which took it";
     EXPECT_TRUE(port0.tested.empty()) << "port 0 is never offered";
     // The channel menu of the armed track lists the inputs and the channels,
-    // the track's input checked.
+    // the track's input checked and the refusing one greyed.
     HMENU menu = TrackHeader_BuildChannelMenu(v, track);
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(GetMenuState(menu, 6768 + 2, MF_BYCOMMAND) & MF_CHECKED, (UINT)MF_CHECKED);
     EXPECT_EQ(GetMenuState(menu, 6768 + 1, MF_BYCOMMAND) & MF_CHECKED, 0u);
+    EXPECT_EQ(GetMenuState(menu, 6768 + 1, MF_BYCOMMAND) & MF_GRAYED, (UINT)MF_GRAYED) << "port 1 refuses the format";
+    EXPECT_EQ(GetMenuState(menu, 6768 + 2, MF_BYCOMMAND) & MF_GRAYED, 0u);
     EXPECT_NE(GetMenuState(menu, 7020, MF_BYCOMMAND), (UINT)-1);
     EXPECT_EQ(GetMenuState(menu, 6768, MF_BYCOMMAND), (UINT)-1) << "no item for port 0";
     DestroyMenu(menu);

@@ -4,6 +4,7 @@
 #pragma once
 #include <windows.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <string>
 #include <vector>
@@ -14,11 +15,12 @@
 #include "talunk/transport.h"
 
 // The test class registered in the test prefix: its server, its
-// driver-class entry for this user (Type 1, audio) and the file it plays;
-// removed again afterwards.
+// driver-class entry for this user (Type 1, audio), the file it plays and
+// how many input devices it has, with the mask of those that refuse every
+// format; removed again afterwards.
 class TestAudioDriverRegistration {
 public:
-    explicit TestAudioDriverRegistration(const std::string& wav)
+    explicit TestAudioDriverRegistration(const std::string& wav, DWORD inputs = 1, DWORD refusing = 0)
     {
         char exe[MAX_PATH];
         GetModuleFileNameA(nullptr, exe, MAX_PATH);
@@ -39,6 +41,9 @@ public:
             DWORD type = 1;
             RegSetValueExA(key, "Type", 0, REG_DWORD, (const BYTE*)&type, sizeof type);
             RegSetValueExA(key, "Source", 0, REG_SZ, (const BYTE*)wav.c_str(), (DWORD)wav.size() + 1);
+            RegSetValueExA(key, TALUN_TESTAUDIODRIVER_INPUTS, 0, REG_DWORD, (const BYTE*)&inputs, sizeof inputs);
+            RegSetValueExA(key, TALUN_TESTAUDIODRIVER_REFUSING, 0, REG_DWORD, (const BYTE*)&refusing,
+                           sizeof refusing);
             RegCloseKey(key);
         }
     }
@@ -82,42 +87,61 @@ inline std::string writeRampWav(const std::string& dir)
 }
 
 
-// The record port of the test class's input (one reference), the port
-// named after it; the machine's own inputs are kept out of the record path.
-inline IHardwareMixer* testInputPort(IYQMixer* m)
+// The record ports of the test class's inputs "Test Input", "Test Input 2",
+// ... up to the count, numbered 0.. in that order; the first comes back
+// with one reference.  The machine's own inputs are kept out of the record
+// path, numbered beyond the test's.
+inline IHardwareMixer* testInputPorts(IYQMixer* m, DWORD count)
 {
-    IHardwareMixer* port = nullptr;
+    IHardwareMixer* first = nullptr;
     IEnumMixerInputs* inputs = nullptr;
     if (FAILED(m->EnumInputPorts(&inputs)) || !inputs)
         return nullptr;
     IUnknown* unknown = nullptr;
+    DWORD others = 0, found = 0;
     while (inputs->Next(1, &unknown, nullptr) == S_OK && unknown) {
         IHardwareMixer* candidate = nullptr;
         if (SUCCEEDED(unknown->QueryInterface(IID_IHardwareMixer, (void**)&candidate))) {
             char name[64] = {};
             candidate->GetName(name, sizeof name);
-            if (!port && strcmp(name, "Test Input") == 0) {
-                port = candidate;
+            DWORD number = 0;
+            if (strcmp(name, "Test Input") == 0)
+                number = 1;
+            else if (strncmp(name, "Test Input ", 11) == 0)
+                number = (DWORD)atoi(name + 11);
+            if (number >= 1 && number <= count) {
+                DWORD index = number - 1;
+                candidate->SetProperty(YQNP_INDEX, &index);
+                ++found;
             } else {
-                DWORD kind = YQNK_INPUTBIT;
+                DWORD kind = YQNK_INPUTBIT, index = 100 + others++;
                 candidate->SetProperty(YQNP_KIND, &kind);
-                candidate->Release();
+                candidate->SetProperty(YQNP_INDEX, &index);
             }
+            if (number == 1 && !first)
+                first = candidate;
+            else
+                candidate->Release();
         }
         unknown->Release();
         unknown = nullptr;
     }
     inputs->Release();
-    return port;
+    if (found != count && first) {
+        first->Release();
+        first = nullptr;
+    }
+    return first;
 }
 
 // A kernel transport with its mixer whose record path is the test class's
-// input as port 0 in the format, its record codes going to the callback
-// with the user value: S_OK with every out set, or the first failure (what
-// was made is in the outs for closeTestInputRig).
+// inputs as ports 0.. (one unless more are asked) in the format, its
+// record codes going to the callback with the user value: S_OK with every
+// out set (the port out is port 0), or the first failure (what was made is
+// in the outs for closeTestInputRig).
 inline HRESULT openTestInputRig(YQTRANSPORTCALLBACK events, DWORD_PTR eventsUser, const WAVEFORMATEX& format,
                                 YQMIXERRECORDCALLBACK record, DWORD_PTR recordUser, IYQTransport** t,
-                                IYQMixerManager** manager, IYQMixer** m, IHardwareMixer** port)
+                                IYQMixerManager** manager, IYQMixer** m, IHardwareMixer** port, DWORD inputs = 1)
 {
     HRESULT hr = YqAudio_CreateTransport(reinterpret_cast<void**>(t));
     if (FAILED(hr))
@@ -130,13 +154,24 @@ inline HRESULT openTestInputRig(YQTRANSPORTCALLBACK events, DWORD_PTR eventsUser
         return FAILED(hr) ? hr : E_FAIL;
     if (FAILED(hr = (*t)->SetMixer(*m)))
         return hr;
-    *port = testInputPort(*m);
+    *port = testInputPorts(*m, inputs);
     if (!*port)
         return E_FAIL;
-    DWORD index = 0;
-    (*port)->SetProperty(YQNP_INDEX, &index);
-    if (FAILED(hr = (*port)->SetRecordFormat(&format)) ||
-        FAILED(hr = (*m)->SetRecordCallback(record, &format, 0)))
+    for (DWORD i = 0; i < inputs; ++i) {
+        IUnknown* unknown = nullptr;
+        IHardwareMixer* p = nullptr;
+        if (SUCCEEDED(hr = (*m)->GetInputPort(&unknown, 256, (LONG)i)) && unknown) {
+            hr = unknown->QueryInterface(IID_IHardwareMixer, (void**)&p);
+            unknown->Release();
+        }
+        if (FAILED(hr) || !p)
+            return FAILED(hr) ? hr : E_FAIL;
+        hr = p->SetRecordFormat(&format);
+        p->Release();
+        if (FAILED(hr))
+            return hr;
+    }
+    if (FAILED(hr = (*m)->SetRecordCallback(record, &format, 0)))
         return hr;
     return (*m)->SetUserValue(recordUser);
 }

@@ -1,6 +1,8 @@
-// testaudiodriver.cpp - a driver class for the tests of recording: one input
-// device that delivers a WAV file's frames in blocks of 10 ms, paced by the
-// wall clock, to whoever opened it; silence after the file's end.
+// testaudiodriver.cpp - a driver class for the tests of recording: input
+// devices that deliver a WAV file's frames in blocks of 10 ms, paced by the
+// wall clock, to whoever opened them; silence after the file's end.  One
+// device unless the class's key asks for more; a device the key names as
+// refusing takes no format at all.
 #include <windows.h>
 #include <mmsystem.h>
 #include <mmreg.h>
@@ -84,7 +86,10 @@ bool readWav(const char* path, WAVEFORMATEX* format, std::vector<BYTE>* data)
 
 class TestInput final : public Unknown<IAudioInputDevice> {
 public:
-    TestInput(const WAVEFORMATEX& format, std::vector<BYTE>&& data) : format_(format), data_(std::move(data))
+    // Device `number` (0 first) of the class; a refusing device answers
+    // every format as one it does not support.
+    TestInput(const WAVEFORMATEX& format, const std::vector<BYTE>& data, DWORD number, bool refusing)
+        : format_(format), data_(data), number_(number), refusing_(refusing)
     {
         InitializeCriticalSection(&lock_);
         wake_ = CreateEventA(nullptr, FALSE, FALSE, nullptr);
@@ -127,14 +132,17 @@ public:
     {
         if (!name)
             return E_POINTER;
-        lstrcpynW(name, TALUN_TESTAUDIODRIVER_NAME, 32);
+        if (number_ == 0)
+            lstrcpynW(name, TALUN_TESTAUDIODRIVER_NAME, 32);
+        else
+            wsprintfW(name, L"%s %lu", TALUN_TESTAUDIODRIVER_NAME, (unsigned long)(number_ + 1));
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE TestFormat(const WAVEFORMATEX* f) override
     {
         if (!f)
             return E_POINTER;
-        const bool same = f->wFormatTag == WAVE_FORMAT_PCM && f->nChannels == format_.nChannels &&
+        const bool same = !refusing_ && f->wFormatTag == WAVE_FORMAT_PCM && f->nChannels == format_.nChannels &&
                           f->nSamplesPerSec == format_.nSamplesPerSec && f->wBitsPerSample == format_.wBitsPerSample;
         return same ? S_OK : YQ_E_FORMATREFUSED;
     }
@@ -251,7 +259,7 @@ public:
             return E_POINTER;
         DWORD* v = (DWORD*)value;
         switch (id) {
-        case YQADP_DEVICEID: *v = 1000; return S_OK;  // no device of the system's wave inputs
+        case YQADP_DEVICEID: *v = 1000 + number_; return S_OK;  // no device of the system's wave inputs
         case YQADP_MANUFACTURER:
         case YQADP_PRODUCT: *v = 0xFFFE; return S_OK;
         case YQADP_MAXCHANNELS: *v = format_.nChannels; return S_OK;
@@ -263,6 +271,7 @@ public:
     HRESULT STDMETHODCALLTYPE SetClock(IClock*) override { return S_OK; }
     HRESULT STDMETHODCALLTYPE SaveSettings() override { return S_OK; }
     HRESULT STDMETHODCALLTYPE LoadSettings() override { return S_OK; }
+    bool isOpen() const { return thread_ != nullptr; }
 
 private:
     static DWORD WINAPI threadMain(void* self)
@@ -315,6 +324,8 @@ private:
 
     WAVEFORMATEX format_;
     std::vector<BYTE> data_;
+    const DWORD number_;
+    const bool refusing_;
     CRITICAL_SECTION lock_;
     HANDLE wake_ = nullptr;
     HANDLE thread_ = nullptr;
@@ -331,15 +342,15 @@ private:
 
 class InputList final : public Unknown<IEnumAudioInputDevices> {
 public:
-    explicit InputList(IAudioInputDevice* device) : device_(device)
+    explicit InputList(const std::vector<TestInput*>& devices) : devices_(devices)
     {
-        if (device_)
-            device_->AddRef();
+        for (TestInput* d : devices_)
+            d->AddRef();
     }
     ~InputList() override
     {
-        if (device_)
-            device_->Release();
+        for (TestInput* d : devices_)
+            d->Release();
     }
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override
     {
@@ -350,27 +361,29 @@ public:
         if (!out)
             return E_POINTER;
         ULONG n = 0;
-        if (count && device_ && !done_) {
-            out[0] = device_;
-            device_->AddRef();
-            done_ = true;
-            n = 1;
+        for (; n < count && next_ < devices_.size(); ++n, ++next_) {
+            out[n] = devices_[next_];
+            out[n]->AddRef();
         }
         if (fetched)
             *fetched = n;
         return n == count ? S_OK : S_FALSE;
     }
-    HRESULT STDMETHODCALLTYPE Skip(ULONG) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE Skip(ULONG count) override
+    {
+        next_ = next_ + count < devices_.size() ? next_ + count : devices_.size();
+        return next_ < devices_.size() ? S_OK : S_FALSE;
+    }
     HRESULT STDMETHODCALLTYPE Reset() override
     {
-        done_ = false;
+        next_ = 0;
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE Clone(IEnumAudioInputDevices**) override { return E_NOTIMPL; }
 
 private:
-    IAudioInputDevice* device_;
-    bool done_ = false;
+    std::vector<TestInput*> devices_;
+    size_t next_ = 0;
 };
 
 class NoOutputs final : public Unknown<IEnumAudioOutputDevices> {
@@ -398,22 +411,29 @@ public:
     {
         char path[MAX_PATH] = {};
         DWORD size = sizeof path - 1, type = 0;
+        DWORD inputs = 1, refusing = 0;
         HKEY key = nullptr;
         if (RegOpenKeyExA(HKEY_CURRENT_USER, TALUN_TESTAUDIODRIVER_KEY, 0, KEY_READ, &key) == ERROR_SUCCESS) {
             if (RegQueryValueExA(key, "Source", nullptr, &type, (BYTE*)path, &size) != ERROR_SUCCESS ||
                 type != REG_SZ)
                 path[0] = 0;
+            inputs = readNumber(key, TALUN_TESTAUDIODRIVER_INPUTS, 1);
+            refusing = readNumber(key, TALUN_TESTAUDIODRIVER_REFUSING, 0);
             RegCloseKey(key);
         }
+        if (inputs < 1 || inputs > kMaxInputs)
+            inputs = 1;
         WAVEFORMATEX format{};
         std::vector<BYTE> data;
         if (path[0] && readWav(path, &format, &data))
-            input_ = new (std::nothrow) TestInput(format, std::move(data));
+            for (DWORD i = 0; i < inputs; ++i)
+                if (TestInput* d = new (std::nothrow) TestInput(format, data, i, (refusing >> i & 1) != 0))
+                    inputs_.push_back(d);
     }
     ~TestClass() override
     {
-        if (input_)
-            input_->Release();
+        for (TestInput* d : inputs_)
+            d->Release();
     }
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override
     {
@@ -443,9 +463,9 @@ public:
     HRESULT STDMETHODCALLTYPE StartOutputs(DWORD) override { return S_OK; }
     HRESULT STDMETHODCALLTYPE CueOutputs() override { return S_OK; }
     HRESULT STDMETHODCALLTYPE StopOutputs() override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE StartInputs() override { return input_ ? input_->Start() : S_OK; }
-    HRESULT STDMETHODCALLTYPE StopInputs() override { return input_ ? input_->Stop() : S_OK; }
-    HRESULT STDMETHODCALLTYPE ResetInputs() override { return input_ ? input_->Reset() : S_OK; }
+    HRESULT STDMETHODCALLTYPE StartInputs() override { return eachInput(&TestInput::Start); }
+    HRESULT STDMETHODCALLTYPE StopInputs() override { return eachInput(&TestInput::Stop); }
+    HRESULT STDMETHODCALLTYPE ResetInputs() override { return eachInput(&TestInput::Reset); }
     HRESULT STDMETHODCALLTYPE StartAll(DWORD) override { return StartInputs(); }
     HRESULT STDMETHODCALLTYPE CueAll() override { return S_OK; }
     HRESULT STDMETHODCALLTYPE StopAll() override { return StopInputs(); }
@@ -454,7 +474,7 @@ public:
     {
         if (!out)
             return E_POINTER;
-        *out = new (std::nothrow) InputList(input_);
+        *out = new (std::nothrow) InputList(inputs_);
         return *out ? S_OK : E_OUTOFMEMORY;
     }
     HRESULT STDMETHODCALLTYPE EnumOutputs(IEnumAudioOutputDevices** out) override
@@ -468,7 +488,32 @@ public:
     HRESULT STDMETHODCALLTYPE LoadSettings() override { return S_OK; }
 
 private:
-    TestInput* input_ = nullptr;
+    static constexpr DWORD kMaxInputs = 16;
+    static DWORD readNumber(HKEY key, const char* name, DWORD otherwise)
+    {
+        DWORD value = 0, size = sizeof value, type = 0;
+        if (RegQueryValueExA(key, name, nullptr, &type, (BYTE*)&value, &size) != ERROR_SUCCESS || type != REG_DWORD)
+            return otherwise;
+        return value;
+    }
+    // Runs the call on every device that is open, the first failure being
+    // the answer; with none open, the first device answers.
+    HRESULT eachInput(HRESULT (STDMETHODCALLTYPE TestInput::*call)())
+    {
+        HRESULT result = S_OK;
+        bool any = false;
+        for (TestInput* d : inputs_)
+            if (d->isOpen()) {
+                any = true;
+                const HRESULT hr = (d->*call)();
+                if (FAILED(hr) && SUCCEEDED(result))
+                    result = hr;
+            }
+        if (!any && !inputs_.empty())
+            return (inputs_[0]->*call)();
+        return result;
+    }
+    std::vector<TestInput*> inputs_;
 };
 
 class Factory final : public Unknown<IClassFactory> {

@@ -39,7 +39,9 @@ typedef struct tEVENTPROPS {
 
 /* Edits the event: S_OK after applying, 1 when cancelled or when another
  * Event Properties dialog was open (that one is cancelled), E_UNEXPECTED
- * for a null event, 0x8004E00F when the dialog cannot be created. */
+ * for a null event, 0x8004E00F when the dialog cannot be created.  The
+ * views reach the shell's dialog through the frame's services
+ * (talun/viewservices.h); without a frame it answers 1. */
 HRESULT EventProps_Open(HWND owner, YQTRACKEVENT* event);
 /* Runs dialog 794 over the record: 0 for OK, 0x8004E00C for Cancel or when
  * another one was running (that one is ended as cancelled), 0x8004E00F

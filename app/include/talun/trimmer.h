@@ -197,5 +197,8 @@ void     SoundEditor_FormatArguments(LPSTR out, int size, LPCSTR path, LONGLONG 
 /* Starts the editor (an existing .exe) on a file: S_OK, or a failure with
  * the message shown. */
 HRESULT  SoundEditor_OpenFile(LPCSTR path, LONGLONG start, LONGLONG length, DWORD value);
+/* The kind of editor a program path names by its file name: 1 the full
+ * editor, 2 its light edition, 0 another or none. */
+int      SoundEditor_KindOfPath(LPCSTR path);
 
 #endif

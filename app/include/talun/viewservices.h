@@ -155,6 +155,8 @@ typedef struct FRAMESERVICES {
     /* Files dropped on a pane that places nothing itself go to the
      * program's file-open path. */
     HRESULT (*SubmitFileList)(HYQLIST requests, BOOL projectFirst);
+    /* The Event Properties dialog on an event (EventProps_Open). */
+    HRESULT (*OpenEventProperties)(HWND owner, struct YQTRACKEVENT* event);
 } FRAMESERVICES;
 
 /* Registers the frame's table (null: no frame); returns the one it replaces. */
@@ -263,10 +265,12 @@ LPCSTR  Frame_GetCommandTip(UINT command);
  * the label box the chain window shows the track's label in (0 by 0: its
  * own measure).  Nothing opens without a frame.  The surround pan window
  * (PanWnd_Open, talun/panwnd.h), the colour chooser (ColorChooser_Run,
+ * talun/eventprops.h), the Event Properties dialog (EventProps_Open,
  * talun/eventprops.h) and the "Select one:" popup (SelectPopup_Open,
  * talun/selectpopup.h) are reached the same way: without a frame the pan
  * window answers E_FAIL, the colour chooser leaves the colour as it was
- * (S_FALSE) and the popup answers 0, as a cancelled one does. */
+ * (S_FALSE), Event Properties changes nothing (1, as when cancelled) and
+ * the popup answers 0, as a cancelled one does. */
 /* Hands a list of open requests (dropped files) to the program's file-open
  * path, which opens each as its kind says; E_FAIL without a frame (nothing
  * opens). */
