@@ -169,8 +169,23 @@ TEST_F(DISABLED_FrameFxInterop, RenderTheCases)
         YQMEDIA* m = addMedia(out + file);
         ASSERT_NE(nullptr, m);
         YQTRACK* ruler = Project_GetVideoRulerTrack(doc);
-        YQTRACKEVENT* base = addRulerEvent(m, at(start), at(2), 0, at(2));
+        const bool over = name.compare(0, 4, "over") == 0;
+        YQTRACKEVENT* base = addRulerEvent(m, at(start), at(over ? 1.2 : 2), 0, at(2));
         ASSERT_NE(nullptr, base);
+        if (over) {
+            // A narrower picture from 0.4 s on a layer above, no transition:
+            // it stands between bars of the base event; after the base's end
+            // between bars of the background.
+            YQMEDIA* tall = addMedia(out + "tall.avi");
+            ASSERT_NE(nullptr, tall);
+            YQTRACKEVENT* overlay = addRulerEvent(tall, at(0.4), at(1.6), 0, at(1.6));
+            ASSERT_NE(nullptr, overlay);
+            overlay->ixLayer = 1;
+            const tYQVIDEOPLUGINENTRY compositor = pluginEntry(CLSID_TalunTestInvert, VIDEOFX_KIND_COMPOSITOR);
+            if (name == "overcomp") {
+                ASSERT_EQ(S_OK, VideoFx_AddTrackEffects(ruler, Items{&compositor}.list, 0, TRUE));
+            }
+        }
         if (name == "event") {
             ASSERT_EQ(S_OK, VideoFx_AddEffectToEvent(base, &invert, 0));
         } else if (name == "keyed") {
