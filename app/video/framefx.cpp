@@ -176,8 +176,12 @@ HRESULT VideoRender_ApplyTrackCompositor(YQTRACK* track, NANOTIME time, const BI
     RECT to = rect ? *rect : RECT{0, 0, W * u, H * u};
     HYQLIST chain = track && track->eMediaType == YQMT_VIDEO ? track->Video.hEffects[1] : nullptr;
     tYQVIDEOFILTERCACHE* fx = chainCount(chain) > 0 ? chainAt(chain, 0) : nullptr;
-    if (!fx || !fx->transform)
-        return YqDibCopy(dst, dstBits, &to, dstExt, src, srcBits, nullptr, srcExt, copyFlags);
+    if (!fx || !fx->transform) {
+        // The source rectangle is given, so that a rectangle reaching past
+        // the frame cuts the source with it.
+        const RECT whole{0, 0, src->biWidth * u, dibHeight(src) * u};
+        return YqDibCopy(dst, dstBits, &to, dstExt, src, srcBits, &whole, srcExt, copyFlags);
+    }
     DWORD flags = copyFlags;
     bool subPixel = sub && placesInSubPixels(fx);
     if (sub && !subPixel) {

@@ -329,6 +329,14 @@ HRESULT VideoRender_PlaceMediaFrame(YQPROJECT*, YQTRACKEVENT* event, const BITMA
             YqDibFillRect(dst, dstBits, &r, dstExt, &bar, 3);
         }
     }
+    // A placed picture may reach past the frame (cropped, zoomed): the
+    // copy cuts the source with it only when it is given a source rectangle.
+    RECT whole{};
+    if (destRect && !srcRect) {
+        const LONG u = (copyFlags & kSubPixel) ? 16384 : 1;
+        whole = RECT{0, 0, src->biWidth * u, dibHeight(src) * u};
+        srcRect = &whole;
+    }
     if (interlaced)
         return YqDibCopyInterlace(dst, dstBits, destRect, dstExt, src, srcBits, srcRect, nullptr,
                                   fieldMode == 0 ? YQFIELD_FIRST : YQFIELD_SECOND, copyFlags);

@@ -176,13 +176,17 @@ TEST_F(DISABLED_FrameFxInterop, RenderTheCases)
             // A narrower picture from 0.4 s on a layer above, no transition:
             // it stands between bars of the base event; after the base's end
             // between bars of the background.
-            YQMEDIA* tall = addMedia(out + "tall.avi");
-            ASSERT_NE(nullptr, tall);
-            YQTRACKEVENT* overlay = addRulerEvent(tall, at(0.4), at(1.6), 0, at(1.6));
+            // A wider one cropped to fill the frame reaches past its edges.
+            const bool crop = name.find("crop") != std::string::npos;
+            YQMEDIA* source = addMedia(out + (crop ? "wide.avi" : "tall.avi"));
+            ASSERT_NE(nullptr, source);
+            YQTRACKEVENT* overlay = addRulerEvent(source, at(0.4), at(1.6), 0, at(1.6));
             ASSERT_NE(nullptr, overlay);
             overlay->ixLayer = 1;
+            if (crop)
+                overlay->Video.fdwVideo |= YQVF_CROP;
             const tYQVIDEOPLUGINENTRY compositor = pluginEntry(CLSID_TalunTestInvert, VIDEOFX_KIND_COMPOSITOR);
-            if (name == "overcomp") {
+            if (name.size() > 4 && name.compare(name.size() - 4, 4, "comp") == 0) {
                 ASSERT_EQ(S_OK, VideoFx_AddTrackEffects(ruler, Items{&compositor}.list, 0, TRUE));
             }
         }
