@@ -12,6 +12,7 @@
 #include "talun/tabcontrol.h"
 #include "talun/undo.h"
 #include "talun/videofx.h"
+#include "jobframe.h"
 #include "videofixture.h"
 #include "videotestfx.h"
 #include "vfxsetup.h"
@@ -385,13 +386,7 @@ protected:
     void SetUp() override
     {
         VideoFx::SetUp();
-        WNDCLASSA wc{};
-        wc.lpfnWndProc = notingPane;
-        wc.hInstance = GetModuleHandleA(nullptr);
-        wc.lpszClassName = "Talun.Test.NotingPane";
-        RegisterClassA(&wc);
-        window = CreateWindowExA(0, wc.lpszClassName, "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, wc.hInstance,
-                                 nullptr);
+        window = createMessageWindow("Talun.Test.NotingPane", notingPane);
         ASSERT_NE(nullptr, window);
         previous = VideoFxPane_SetWindow(window);
         g_paneNotes.clear();
