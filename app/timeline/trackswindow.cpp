@@ -128,6 +128,7 @@ void svcSyncFaders(void)
         TrackHeader_SyncAllFaders(g_mainView);
 }
 void svcToggleMinimizeAll(HTRACKVIEW view) { TrackHeader_ToggleMinimizeAllTracks(view, TRUE); }
+HYQLIST svcSelectedEvents(void) { return g_mainView ? Timeline_GetSelectedEvents(g_mainView) : nullptr; }
 void svcSelectionChanged(void)
 {
     if (g_mainView)
@@ -195,6 +196,7 @@ const TIMELINESERVICES kServices = {
     Tracks_SetViewMarkerList,
     Tracks_MarkerCommand,
     Tracks_PutClipboard,
+    svcSelectedEvents,
 };
 
 // ---- The pane of the frame ------------------------------------------------------

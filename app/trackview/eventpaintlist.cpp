@@ -232,7 +232,7 @@ void videoBody(HDC dc, const RECT* clip, tEVENTPAINTITEM* item, tEVENTPAINTLIST*
     tEVENTVIEWSTATE* vs = item->viewState;
     if (vs)
         VideoThumb_DrawEvent(dc, clip, static_cast<YQTRACKEVENT*>(item->object), &vs->visibleRect, vs->startX,
-                             vs->endX, list->timePerPixel, WindowFromDC(dc));
+                             vs->endX, list->timePerPixel, WindowFromDC(dc), list->cursorTime);
 }
 
 void addVideoItems(tEVENTPAINTLIST* list, YQTRACK* t, const RECT& eventRect, NANOTIME from, NANOTIME to,

@@ -1,8 +1,11 @@
 // framefx.cpp - effects in the frame path: an event's effect chain, the
 // transition of a carrier between the base and the overlay event, the video
 // track's chain and the project's output effects, run over a rendered
-// picture through the kernel's video plug-in host.
+// picture through the kernel's video plug-in host; an overlay event without
+// a transition goes over the picture where it is placed, through the
+// track's compositor or copied.
 #include <mutex>
+#include "talun/envelope.h"
 #include "talun/framerender.h"
 #include "talun/project.h"
 #include "talunk.h"
@@ -34,13 +37,15 @@ public:
     Scratch& operator=(const Scratch&) = delete;
     BITMAPINFOHEADER* like(const BITMAPINFOHEADER* model)
     {
-        const int type = YqGetPixelType(model);
-        if (dib_ && (dib_->biWidth != model->biWidth || dib_->biHeight != dibHeight(model) ||
-                     YqGetPixelType(dib_) != type)) {
+        return sized(YqGetPixelType(model), model->biWidth, dibHeight(model));
+    }
+    BITMAPINFOHEADER* sized(int type, LONG width, LONG height)
+    {
+        if (dib_ && (dib_->biWidth != width || dib_->biHeight != height || YqGetPixelType(dib_) != type)) {
             YqDibFree(dib_, 0);
             dib_ = nullptr;
         }
-        if (!dib_ && FAILED(YqDibAlloc(&dib_, type, model->biWidth, dibHeight(model), nullptr, 0, 1)))
+        if (!dib_ && (width <= 0 || height <= 0 || FAILED(YqDibAlloc(&dib_, type, width, height, nullptr, 0, 1))))
             dib_ = nullptr;
         return dib_;
     }
@@ -50,13 +55,38 @@ private:
 };
 
 struct ThreadScratch {
-    Scratch chain, a, b;
+    Scratch chain, a, b, overlay, composite;
 };
 
 ThreadScratch& scratchOfThread()
 {
     thread_local ThreadScratch s;
     return s;
+}
+
+// The caller's scratch bitmap, or else the one kept per thread made like
+// the destination; false without one.
+bool scratchFor(Scratch& kept, const BITMAPINFOHEADER* dst, const BITMAPINFOHEADER*& scratch, void*& bits,
+                const tYQDIBINFOEXT*& ext)
+{
+    if (!scratch) {
+        scratch = kept.like(dst);
+        bits = scratch ? Video_DibBits(scratch) : nullptr;
+        ext = nullptr;
+    }
+    return scratch && bits;
+}
+
+// A picture's extension: the given one, or one made for it carrying the
+// caller's value.
+tYQDIBINFOEXT extensionOf(const tYQDIBINFOEXT* given, const BITMAPINFOHEADER* dib, DWORD user)
+{
+    tYQDIBINFOEXT e{};
+    if (given)
+        e = *given;
+    else
+        YqInitDibInfoExtension(&e, dib, user, 0);
+    return e;
 }
 
 double progressOf(NANOTIME time, NANOTIME start, NANOTIME length)
@@ -75,7 +105,137 @@ tYQVIDEOFILTERCACHE* chainAt(HYQLIST chain, LONG i) { return reinterpret_cast<tY
 DWORD low(NANOTIME t) { return (DWORD)((ULONGLONG)t & 0xFFFFFFFFu); }
 LONG high(NANOTIME t) { return (LONG)((ULONGLONG)t >> 32); }
 
+constexpr DWORD kSubPixel = 0x1000000;
+constexpr LONG kUnits = 16384;
+constexpr LONG kCompositeEnvelope = 29;
+
+LONG floorUnits(LONG v) { return v >= 0 ? v / kUnits : -((-v + kUnits - 1) / kUnits); }
+LONG ceilUnits(LONG v) { return -floorUnits(-v); }
+
+bool placesInSubPixels(tYQVIDEOFILTERCACHE* fx)
+{
+    IUnknown* place = nullptr;
+    if (!fx->transform || FAILED(fx->transform->QueryInterface(IID_IYqSubPixelPlacement, (void**)&place)) || !place)
+        return false;
+    place->Release();
+    return true;
+}
+
+// How much of the picture above the track's compositor lets through at a
+// time: the track's Composite envelope, fully without one.
+double compositeAmount(YQTRACK* track, NANOTIME time)
+{
+    const tENVELOPE* e = EnvelopeSet_Find(&track->Envelopes, kCompositeEnvelope);
+    return e ? Envelope_ValueAt(e, time, -1) : 1.0;
+}
+
+// The overlay event's picture at the frame, its own effects run over it,
+// where it is placed in the frame.
+HRESULT compositeOverlay(YQPROJECT* doc, YQTRACK* track, YQTRACKEVENT* overlay, LONGLONG frame, double rate,
+                         NANOTIME time, const BITMAPINFOHEADER* dst, void* dstBits, const tYQDIBINFOEXT* dstExt,
+                         const YQVIDEOEXTENSION* out, DWORD copyFlags)
+{
+    YQVIDEOEXTENSION media{};
+    SIZE size{};
+    Event_GetVideoFrameFormat(doc, overlay, nullptr, &media, &size);
+    if (size.cx <= 0 || size.cy <= 0)
+        size = SIZE{dst->biWidth, dibHeight(dst)};  // a generated event: the frame's size
+    ThreadScratch& s = scratchOfThread();
+    BITMAPINFOHEADER* picture = s.overlay.sized(YqGetPixelType(dst), size.cx, size.cy);
+    if (!picture)
+        return E_OUTOFMEMORY;
+    void* bits = Video_DibBits(picture);
+    HRESULT hr = VideoRender_GetEventFrame(doc, overlay, frame, rate, picture, bits, nullptr, nullptr, nullptr, 0,
+                                           copyFlags & ~kSubPixel, FALSE);
+    if (FAILED(hr))
+        return hr;  // the picture beneath stays
+    VideoRender_ApplyEventEffects(doc, 0, overlay, nullptr, time, picture, bits, nullptr, 0, nullptr, nullptr,
+                                  nullptr, copyFlags);
+    RECT placed{};
+    const bool sub = (copyFlags & kSubPixel) != 0;
+    if (!VideoRender_PlacementRect(overlay, dst, out, picture, nullptr, &media, copyFlags, &placed)) {
+        const LONG u = sub ? kUnits : 1;
+        placed = RECT{0, 0, dst->biWidth * u, dibHeight(dst) * u};
+    }
+    return VideoRender_ApplyTrackCompositor(track, time, dst, dstBits, dstExt, &placed, picture, bits, nullptr,
+                                            nullptr, nullptr, nullptr, copyFlags);
+}
+
 }  // namespace
+
+HRESULT VideoRender_ApplyTrackCompositor(YQTRACK* track, NANOTIME time, const BITMAPINFOHEADER* dst, void* dstBits,
+                                         const tYQDIBINFOEXT* dstExt, const RECT* rect, const BITMAPINFOHEADER* src,
+                                         void* srcBits, const tYQDIBINFOEXT* srcExt, const BITMAPINFOHEADER* scratch,
+                                         void* scratchBits, const tYQDIBINFOEXT* scratchExt, DWORD copyFlags)
+{
+    if (!dst || !dstBits || !src || !srcBits)
+        return E_INVALIDARG;
+    const bool sub = (copyFlags & kSubPixel) != 0;
+    const LONG u = sub ? kUnits : 1;
+    const LONG W = dst->biWidth, H = dibHeight(dst);
+    RECT to = rect ? *rect : RECT{0, 0, W * u, H * u};
+    HYQLIST chain = track && track->eMediaType == YQMT_VIDEO ? track->Video.hEffects[1] : nullptr;
+    tYQVIDEOFILTERCACHE* fx = chainCount(chain) > 0 ? chainAt(chain, 0) : nullptr;
+    if (!fx || !fx->transform) {
+        // The source rectangle is given, so that a rectangle reaching past
+        // the frame cuts the source with it.
+        const RECT whole{0, 0, src->biWidth * u, dibHeight(src) * u};
+        return YqDibCopy(dst, dstBits, &to, dstExt, src, srcBits, &whole, srcExt, copyFlags);
+    }
+    DWORD flags = copyFlags;
+    bool subPixel = sub && placesInSubPixels(fx);
+    if (sub && !subPixel) {
+        // The whole pixels inside the rectangle.
+        to = RECT{ceilUnits(to.left), ceilUnits(to.top), floorUnits(to.right), floorUnits(to.bottom)};
+        flags &= ~kSubPixel;
+    }
+    const LONG su = subPixel ? kUnits : 1;
+    const LONG srcH = dibHeight(src);
+    RECT from{0, 0, src->biWidth * su, srcH * su};
+    const BITMAPINFOHEADER* in = src;
+    void* inBits = srcBits;
+    const tYQDIBINFOEXT* inExt = srcExt;
+    const bool reshape = (track->Video.fdwVideo & YQVF_REVERSE) || !subPixel;
+    const LONG tw = (to.right - to.left) / su, th = (to.bottom - to.top) / su;
+    if (tw <= 0 || th <= 0)
+        return S_OK;
+    const bool inside = to.left >= 0 && to.top >= 0 && to.right <= W * su && to.bottom <= H * su;
+    if ((reshape && (tw != src->biWidth || th != srcH)) || !inside) {
+        // The plug-in takes a picture of the rectangle's size: the source
+        // scaled into the scratch first, as far as it lies in the frame and
+        // fits the scratch.
+        if (!scratchFor(scratchOfThread().composite, dst, scratch, scratchBits, scratchExt))
+            return E_OUTOFMEMORY;
+        const LONG left = to.left / su, top = to.top / su;
+        const LONG x0 = left > 0 ? left : 0, y0 = top > 0 ? top : 0;
+        LONG x1 = left + tw < W ? left + tw : W, y1 = top + th < H ? top + th : H;
+        if (x1 - x0 > scratch->biWidth)
+            x1 = x0 + scratch->biWidth;
+        if (y1 - y0 > dibHeight(scratch))
+            y1 = y0 + dibHeight(scratch);
+        if (x1 <= x0 || y1 <= y0)
+            return S_OK;
+        // The part of the source that maps onto [x0, x1) x [y0, y1).
+        const double kx = (double)src->biWidth / tw, ky = (double)srcH / th;
+        const RECT part{(LONG)((x0 - left) * kx * kUnits + 0.5), (LONG)((y0 - top) * ky * kUnits + 0.5),
+                        (LONG)((x1 - left) * kx * kUnits + 0.5), (LONG)((y1 - top) * ky * kUnits + 0.5)};
+        const RECT into{0, 0, (x1 - x0) * kUnits, (y1 - y0) * kUnits};
+        HRESULT hr = YqDibCopy(scratch, scratchBits, &into, scratchExt, src, srcBits, &part, srcExt,
+                               (flags & ~0xFFu) | kSubPixel | (copyFlags & 0xFFu));
+        if (FAILED(hr))
+            return hr;
+        in = scratch;
+        inBits = scratchBits;
+        inExt = scratchExt;
+        from = RECT{0, 0, (x1 - x0) * su, (y1 - y0) * su};
+        to = RECT{x0 * su, y0 * su, x1 * su, y1 * su};
+    }
+    const tYQDIBINFOEXT de = extensionOf(dstExt, dst, 0), se = extensionOf(inExt, in, 0);
+    std::lock_guard<std::mutex> guard(applyLock());
+    return YqVideoPlugin_ApplyFilterAuto(dst, dstBits, &to, &de, low(time), high(time), in, inBits, &from, &se,
+                                         low(time), high(time), fx, nullptr, compositeAmount(track, time), subPixel,
+                                         0, 0, 0);
+}
 
 HRESULT VideoRender_ApplyEventEffects(YQPROJECT* doc, LONG, YQTRACKEVENT* event, HYQLIST chain, NANOTIME time,
                                       const BITMAPINFOHEADER* dst, void* dstBits, const tYQDIBINFOEXT* dstExt,
@@ -104,23 +264,9 @@ HRESULT VideoRender_ApplyEventEffects(YQPROJECT* doc, LONG, YQTRACKEVENT* event,
     // The effects see the time of the frame the picture shows.
     const NANOTIME snapped =
         rate > 0 ? start + Video_TimeFromFrames(Video_FramesFromTime(time - start, rate), rate) : time;
-    if (!scratch) {
-        scratch = scratchOfThread().chain.like(dst);
-        scratchBits = scratch ? Video_DibBits(scratch) : nullptr;
-        scratchExt = nullptr;
-    }
-    if (!scratch || !scratchBits)
+    if (!scratchFor(scratchOfThread().chain, dst, scratch, scratchBits, scratchExt))
         return E_OUTOFMEMORY;
-    // Pictures without an extension get one carrying the caller's value.
-    tYQDIBINFOEXT de{}, se{};
-    if (dstExt)
-        de = *dstExt;
-    else
-        YqInitDibInfoExtension(&de, dst, user, 0);
-    if (scratchExt)
-        se = *scratchExt;
-    else
-        YqInitDibInfoExtension(&se, scratch, user, 0);
+    const tYQDIBINFOEXT de = extensionOf(dstExt, dst, user), se = extensionOf(scratchExt, scratch, user);
     const BOOL subPixel = (copyFlags & 0x1000000) != 0;
     std::lock_guard<std::mutex> guard(applyLock());
     bool inScratch = false;
@@ -187,38 +333,37 @@ HRESULT VideoRender_ApplyFrameEffects(YQPROJECT* doc, YQTRACK* track, YQTRACKEVE
         return E_INVALIDARG;
     const NANOTIME time = Video_TimeFromFrames(frame, rate);
     HRESULT hr = S_OK;
-    if (base) {
-        hr = VideoRender_ApplyEventEffects(doc, 0, base, nullptr, time, dst, dstBits, dstExt, 0, nullptr, nullptr,
-                                           nullptr, copyFlags);
-        if (carrier && overlay) {
-            ThreadScratch& s = scratchOfThread();
-            BITMAPINFOHEADER* a = s.a.like(dst);
-            BITMAPINFOHEADER* b = s.b.like(dst);
-            if (!a || !b)
-                return E_OUTOFMEMORY;
-            void* aBits = Video_DibBits(a);
-            void* bBits = Video_DibBits(b);
-            YqDibCopy(a, aBits, nullptr, nullptr, dst, dstBits, nullptr, dstExt, 3);
-            VideoRender_GetEventFrame(doc, overlay, frame, rate, b, bBits, nullptr, nullptr, out, 0, copyFlags, TRUE);
-            VideoRender_ApplyEventEffects(doc, 0, overlay, nullptr, time, b, bBits, nullptr, 0, nullptr, nullptr,
-                                          nullptr, copyFlags);
-            const HRESULT t = VideoRender_ApplyTransition(carrier, time, dst, dstBits, dstExt, a, aBits, nullptr, b,
-                                                          bBits, nullptr, copyFlags);
-            if (SUCCEEDED(hr))
-                hr = t;
-        }
-        if (track && track->eMediaType == YQMT_VIDEO && track->Video.hEffects[0]) {
-            const HRESULT t = VideoRender_ApplyEventEffects(doc, 0, nullptr, track->Video.hEffects[0], time, dst,
-                                                            dstBits, dstExt, 0, nullptr, nullptr, nullptr, copyFlags);
-            if (SUCCEEDED(hr))
-                hr = t;
-        }
-    }
-    if (HYQLIST final = Project_GetVideoFilterCache(doc)) {
-        const HRESULT t = VideoRender_ApplyEventEffects(doc, 0, nullptr, final, time, dst, dstBits, dstExt, 0,
-                                                        nullptr, nullptr, nullptr, copyFlags);
+    auto keep = [&hr](HRESULT t) {
         if (SUCCEEDED(hr))
             hr = t;
+    };
+    if (base)
+        hr = VideoRender_ApplyEventEffects(doc, 0, base, nullptr, time, dst, dstBits, dstExt, 0, nullptr, nullptr,
+                                           nullptr, copyFlags);
+    if (base && carrier && overlay) {
+        ThreadScratch& s = scratchOfThread();
+        BITMAPINFOHEADER* a = s.a.like(dst);
+        BITMAPINFOHEADER* b = s.b.like(dst);
+        if (!a || !b)
+            return E_OUTOFMEMORY;
+        void* aBits = Video_DibBits(a);
+        void* bBits = Video_DibBits(b);
+        YqDibCopy(a, aBits, nullptr, nullptr, dst, dstBits, nullptr, dstExt, 3);
+        VideoRender_GetEventFrame(doc, overlay, frame, rate, b, bBits, nullptr, nullptr, out, 0, copyFlags, TRUE);
+        VideoRender_ApplyEventEffects(doc, 0, overlay, nullptr, time, b, bBits, nullptr, 0, nullptr, nullptr,
+                                      nullptr, copyFlags);
+        keep(VideoRender_ApplyTransition(carrier, time, dst, dstBits, dstExt, a, aBits, nullptr, b, bBits, nullptr,
+                                         copyFlags));
+    } else if (overlay) {
+        // Without a transition the overlay stands over the base event (or
+        // the background) where it is placed.
+        keep(compositeOverlay(doc, track, overlay, frame, rate, time, dst, dstBits, dstExt, out, copyFlags));
     }
+    if ((base || overlay) && track && track->eMediaType == YQMT_VIDEO && track->Video.hEffects[0])
+        keep(VideoRender_ApplyEventEffects(doc, 0, nullptr, track->Video.hEffects[0], time, dst, dstBits, dstExt, 0,
+                                           nullptr, nullptr, nullptr, copyFlags));
+    if (HYQLIST final = Project_GetVideoFilterCache(doc))
+        keep(VideoRender_ApplyEventEffects(doc, 0, nullptr, final, time, dst, dstBits, dstExt, 0, nullptr, nullptr,
+                                           nullptr, copyFlags));
     return hr;
 }

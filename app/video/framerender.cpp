@@ -254,6 +254,34 @@ HRESULT VideoTrack_FindEventsAt(YQPROJECT* doc, YQTRACK* track, NANOTIME time, N
 
 // ---- placing ----
 
+bool VideoRender_PlacementRect(const YQTRACKEVENT* event, const BITMAPINFOHEADER* dst, const YQVIDEOEXTENSION* out,
+                               const BITMAPINFOHEADER* src, const RECT* srcRect, const YQVIDEOEXTENSION* media,
+                               DWORD copyFlags, RECT* placed)
+{
+    if (!event || !dst || !src || !placed || !out || !(event->Video.fdwVideo & YQVF_PLACE))
+        return false;
+    const LONG u = (copyFlags & kSubPixel) ? 16384 : 1;
+    const double W = dst->biWidth, H = dibHeight(dst);
+    double sw = srcRect ? (double)(srcRect->right - srcRect->left) / u : src->biWidth;
+    double sh = srcRect ? (double)(srcRect->bottom - srcRect->top) / u : dibHeight(src);
+    const double outAspect = out->dPixelAspect > 0 ? out->dPixelAspect : 1.0;
+    const double mediaAspect = media && media->dPixelAspect > 0 ? media->dPixelAspect : 1.0;
+    if (outAspect != mediaAspect)
+        sw = sw * mediaAspect / outAspect;
+    const double t = sh != 0 ? sw * H / sh : 0;
+    double pw = t, ph = H;
+    const bool crop = (event->Video.fdwVideo & YQVF_CROP) != 0;
+    if ((t > W && !crop) || (t < W && crop)) {
+        pw = W;
+        ph = sw != 0 ? sh * W / sw : 0;
+    }
+    const LONGLONG E = (LONGLONG)(pw * event->Video.dZoomX * u), D = (LONGLONG)(ph * event->Video.dZoomY * u);
+    const LONGLONG Wi = (LONGLONG)(W * u), Hi = (LONGLONG)(H * u);
+    const LONGLONG left = (Wi - E) / 2, top = (Hi - D) / 2;
+    *placed = RECT{(LONG)left, (LONG)top, (LONG)(left + E), (LONG)(top + D)};
+    return true;
+}
+
 HRESULT VideoRender_PlaceMediaFrame(YQPROJECT*, YQTRACKEVENT* event, const BITMAPINFOHEADER* dst, void* dstBits,
                                     const tYQDIBINFOEXT* dstExt, const YQVIDEOEXTENSION* out,
                                     const BITMAPINFOHEADER* src, const void* srcBits, const RECT* srcRect,
@@ -267,26 +295,10 @@ HRESULT VideoRender_PlaceMediaFrame(YQPROJECT*, YQTRACKEVENT* event, const BITMA
         fieldMode = g == 1 ? 0 : 1;
     RECT placed{};
     const RECT* destRect = nullptr;
-    if (out && (event->Video.fdwVideo & YQVF_PLACE)) {
+    if (VideoRender_PlacementRect(event, dst, out, src, srcRect, media, copyFlags, &placed)) {
         const LONG u = (copyFlags & kSubPixel) ? 16384 : 1;
-        const double W = dst->biWidth, H = dibHeight(dst);
-        double sw = srcRect ? (double)(srcRect->right - srcRect->left) / u : src->biWidth;
-        double sh = srcRect ? (double)(srcRect->bottom - srcRect->top) / u : dibHeight(src);
-        const double outAspect = out->dPixelAspect > 0 ? out->dPixelAspect : 1.0;
-        const double mediaAspect = media && media->dPixelAspect > 0 ? media->dPixelAspect : 1.0;
-        if (outAspect != mediaAspect)
-            sw = sw * mediaAspect / outAspect;
-        const double t = sh != 0 ? sw * H / sh : 0;
-        double pw = t, ph = H;
-        const bool crop = (event->Video.fdwVideo & YQVF_CROP) != 0;
-        if ((t > W && !crop) || (t < W && crop)) {
-            pw = W;
-            ph = sw != 0 ? sh * W / sw : 0;
-        }
-        const LONGLONG E = (LONGLONG)(pw * event->Video.dZoomX * u), D = (LONGLONG)(ph * event->Video.dZoomY * u);
-        const LONGLONG Wi = (LONGLONG)(W * u), Hi = (LONGLONG)(H * u);
-        const LONGLONG left = (Wi - E) / 2, top = (Hi - D) / 2;
-        placed = RECT{(LONG)left, (LONG)top, (LONG)(left + E), (LONG)(top + D)};
+        const LONGLONG Wi = (LONGLONG)dst->biWidth * u, Hi = (LONGLONG)dibHeight(dst) * u;
+        const LONGLONG E = (LONGLONG)placed.right - placed.left, D = (LONGLONG)placed.bottom - placed.top;
         destRect = &placed;
         YQRGBAFLOAT bar = eventColor(event, 1);
         bar.b *= bar.a;
@@ -316,6 +328,14 @@ HRESULT VideoRender_PlaceMediaFrame(YQPROJECT*, YQTRACKEVENT* event, const BITMA
             }
             YqDibFillRect(dst, dstBits, &r, dstExt, &bar, 3);
         }
+    }
+    // A placed picture may reach past the frame (cropped, zoomed): the
+    // copy cuts the source with it only when it is given a source rectangle.
+    RECT whole{};
+    if (destRect && !srcRect) {
+        const LONG u = (copyFlags & kSubPixel) ? 16384 : 1;
+        whole = RECT{0, 0, src->biWidth * u, dibHeight(src) * u};
+        srcRect = &whole;
     }
     if (interlaced)
         return YqDibCopyInterlace(dst, dstBits, destRect, dstExt, src, srcBits, srcRect, nullptr,

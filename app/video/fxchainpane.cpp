@@ -569,7 +569,9 @@ LRESULT CALLBACK bodyProc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
             showChain(p, reinterpret_cast<void*>(lp), kOwnerTrack | (wp == 1 ? kEffectChain : 0));
         return 1;
     case FXPANE_OWNERGONE:
-        if (p && p->owner && p->owner == reinterpret_cast<void*>(lp)) {
+        // A track's compositor going leaves its effect chain shown.
+        if (p && p->owner && p->owner == reinterpret_cast<void*>(lp) &&
+            !(wp == 1 && (p->flags & kOwnerTrack) && (p->flags & kEffectChain))) {
             hidePage(p);
             p->owner = nullptr;
             p->flags |= kOwnerDropped;
@@ -718,6 +720,13 @@ void* FxChainPane_GetCurrentEffect(HWND pane)
 }
 
 HWND VideoFxPane_GetWindow(void) { return g_window; }
+
+HWND VideoFxPane_SetWindow(HWND body)
+{
+    HWND previous = g_window;
+    g_window = body;
+    return previous;
+}
 
 int VideoFxPane_Open(const tKEYFRAMETARGET* target)
 {

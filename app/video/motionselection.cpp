@@ -11,7 +11,6 @@
 #include <stdio.h>
 #include <string.h>
 #include <new>
-#include <vector>
 #include "talun/project.h"
 #include "talunk.h"
 #include "motioninternal.h"
@@ -50,15 +49,12 @@ struct Area {
     char tipText[260] = "";
     bool edited = false;
     POINT zoomTo{};
-    std::vector<tMOTIONGUIDE> guides;
 };
 
 Area* areaOf(HWND w) { return reinterpret_cast<Area*>(GetWindowLongPtrA(w, 0)); }
 
-tMOTIONGUIDES guideView(const Area* a)
-{
-    return tMOTIONGUIDES{a->guides.empty() ? nullptr : a->guides.data(), (LONG)a->guides.size()};
-}
+// The guides of the bound record (it keeps them for the editor).
+tMOTIONGUIDES guideView(const Area* a) { return VideoMotion_GetGuides(MotionHost_Record(a->host)); }
 
 DWORD dragCode(const Area* a) { return (a->drag >> 1) & 0xFFFF; }
 
@@ -179,9 +175,9 @@ void tipFor(Area* a, DWORD code, LONG guide)
             break;
         case MOTIONHIT_VGUIDE:
         case MOTIONHIT_HGUIDE:
-            if (guide >= 0 && guide < (LONG)a->guides.size())
+            if (guide >= 0 && guide < guideView(a).count)
                 snprintf(a->tipText, sizeof(a->tipText), code == MOTIONHIT_VGUIDE ? "x = %0.1f" : "y = %0.1f",
-                         a->guides[guide].position);
+                         guideView(a).items[guide].position);
             break;
         default:
             break;
@@ -226,7 +222,7 @@ void beginDrag(Area* a, LONG x, LONG y)
         a->downShape = k->shape;
     } else if (code == MOTIONHIT_HGUIDE || code == MOTIONHIT_VGUIDE) {
         a->item = guide;
-        const float pos = a->guides[guide].position;
+        const float pos = guideView(a).items[guide].position;
         a->guidePoint = tMOTIONPOINT{code == MOTIONHIT_VGUIDE ? pos : 0.0f, code == MOTIONHIT_HGUIDE ? pos : 0.0f, 0, 1};
     }
     a->downPoint = POINT{x, y};
@@ -257,8 +253,7 @@ void drag(Area* a, LONG x, LONG y)
     const LONG mode = MotionEdit_Mode(m);
     DWORD code = dragCode(a);
     auto newGuide = [&](DWORD flags, float position, DWORD continueAs) {
-        a->guides.push_back(tMOTIONGUIDE{position, flags});
-        a->item = (LONG)a->guides.size() - 1;
+        a->item = VideoMotion_AddGuide(m, flags, position);
         a->guidePoint = to;
         a->downPoint = POINT{x, y};
         a->drag = kDragging | (continueAs << 1);
@@ -285,9 +280,8 @@ void drag(Area* a, LONG x, LONG y)
         return;
     case MOTIONHIT_HGUIDE:
     case MOTIONHIT_VGUIDE:
-        if (a->item >= 0 && a->item < (LONG)a->guides.size())
-            a->guides[a->item].position =
-                (float)(code == MOTIONHIT_HGUIDE ? a->guidePoint.y + dy : a->guidePoint.x + dx);
+        VideoMotion_MoveGuide(m, a->item,
+                              (float)(code == MOTIONHIT_HGUIDE ? a->guidePoint.y + dy : a->guidePoint.x + dx));
         return;
     default:
         break;
@@ -558,7 +552,9 @@ void paint(Area* a, HDC dc, LONG w, LONG h)
     drawSelection(dc, m, w, h);
     {
         Pen pen(dc, PS_SOLID, RGB(255, 44, 44));
-        for (const tMOTIONGUIDE& g : a->guides) {
+        const tMOTIONGUIDES guides = guideView(a);
+        for (LONG i = 0; i < guides.count; ++i) {
+            const tMOTIONGUIDE& g = guides.items[i];
             const POINT p = MotionView_FrameToClient(m, g.position, g.position);
             if (g.flags & MOTIONGUIDE_VERTICAL)
                 line(dc, p.x, kRuler, p.x, h);

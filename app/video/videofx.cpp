@@ -3,11 +3,14 @@
 // mirrored into their keyframe lanes.
 #include <stdlib.h>
 #include <string.h>
+#include <vector>
 #include "talun/envelope.h"
 #include "talun/framerender.h"
+#include "talun/fxchainpane.h"
 #include "talun/project.h"
 #include "talun/undo.h"
 #include "talun/videofx.h"
+#include "talun/viewservices.h"
 #include "talunk.h"
 #include "videofxinternal.h"
 #include "videointernal.h"
@@ -28,6 +31,13 @@ tYQVIDEOFILTERCACHE* recordAt(HYQLIST list, LONG i)
 }
 
 YQPROJECT* projectOfEvent(YQTRACKEVENT* e) { return e && e->pTrack ? e->pTrack->pProject : nullptr; }
+
+// Tells the effect pane, when one is open, of a chain's change; its answer.
+LRESULT tellPane(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    HWND pane = VideoFxPane_GetWindow();
+    return pane ? SendMessageA(pane, message, wParam, lParam) : 0;
+}
 
 // The keyframe times of an effect, relative to its owner's start.
 LONG keyCount(const tYQVIDEOFILTERCACHE* e) { return e && e->keyframes ? e->keyframes->count : 0; }
@@ -197,9 +207,12 @@ HRESULT VideoFx_AddEffectToEvent(YQTRACKEVENT* event, const tYQVIDEOPLUGINENTRY*
         HRESULT hr = VideoFxChain_AddEffect(&fresh, info) ? S_OK : E_OUTOFMEMORY;
         if (SUCCEEDED(hr)) {
             // The new chain is made first: a failure keeps the old transition.
+            const LRESULT shown = tellPane(FXPANE_OWNERGONE, 0, (LPARAM)event);
             if (event->Video.hEffects)
                 YqVideoPlugin_DestroyCacheList(event->Video.hEffects);
             event->Video.hEffects = fresh;
+            if (shown)
+                tellPane(FXPANE_SHOWEVENT, 0, (LPARAM)event);
             if (doc)
                 Project_AddRefresh(doc, YQPR_EVENTBODY);
             Undo_MarkEventActionChanged(doc);
@@ -216,6 +229,7 @@ HRESULT VideoFx_AddEffectToEvent(YQTRACKEVENT* event, const tYQVIDEOPLUGINENTRY*
         Undo_EndEventAction(doc, FALSE, FALSE);
         return E_OUTOFMEMORY;
     }
+    tellPane(FXPANE_CHAINCHANGED, 0, (LPARAM)event);
     const HRESULT hr = VideoFx_AttachKeyframeLane(&event->Envelopes, effect, event, VIDEOFX_BIND_EVENT,
                                                   event->ntLength);
     if (doc)
@@ -251,6 +265,7 @@ HRESULT addOneTrackEffect(YQTRACK* track, const tYQVIDEOPLUGINENTRY* info)
         if (!effect)
             return E_OUTOFMEMORY;  // the old compositor stays
         effect->cookie = trackCookie(track, true);
+        const LRESULT shown = tellPane(FXPANE_OWNERGONE, 1, (LPARAM)track);
         if (track->Video.hEffects[1]) {
             EnvelopeSet_Remove(&track->Envelopes, recordAt(track->Video.hEffects[1], 0)
                                                       ? recordAt(track->Video.hEffects[1], 0)->cookie
@@ -258,7 +273,11 @@ HRESULT addOneTrackEffect(YQTRACK* track, const tYQVIDEOPLUGINENTRY* info)
             YqVideoPlugin_DestroyCacheList(track->Video.hEffects[1]);
         }
         track->Video.hEffects[1] = fresh;
-        return VideoFx_AttachKeyframeLane(&track->Envelopes, effect, track, VIDEOFX_BIND_COMPOSITOR, kTrackExtent);
+        const HRESULT hr =
+            VideoFx_AttachKeyframeLane(&track->Envelopes, effect, track, VIDEOFX_BIND_COMPOSITOR, kTrackExtent);
+        if (SUCCEEDED(hr) && shown)
+            tellPane(FXPANE_SHOWTRACK, 0, (LPARAM)track);
+        return hr;
     }
     const LONG cookie = trackCookie(track, false);
     tYQVIDEOFILTERCACHE* effect = VideoFxChain_AddEffect(&track->Video.hEffects[0], info);
@@ -290,10 +309,12 @@ HRESULT VideoFx_AddTrackEffects(YQTRACK* track, HYQLIST items, NANOTIME time, BO
         return E_INVALIDARG;
     YQPROJECT* doc = track->pProject;
     HRESULT hr = S_OK;
+    bool compositor = false;  // the last item handled was one
     for (LONG i = 0; i < items->count; ++i) {
         const tYQVIDEOPLUGINENTRY* info = itemAt(items, i);
         if (!info)
             continue;
+        compositor = info->kind == VIDEOFX_KIND_COMPOSITOR;
         if (info->kind == VIDEOFX_KIND_TRANSITION) {
             // The carrier's own action takes the lock it needs.
             hr = VideoFx_AddTransitionAt(doc, track, time, info);
@@ -306,9 +327,27 @@ HRESULT VideoFx_AddTrackEffects(YQTRACK* track, HYQLIST items, NANOTIME time, BO
         if (FAILED(hr))
             break;
     }
+    tellPane(FXPANE_CHAINCHANGED, compositor ? 1 : 0, (LPARAM)track);
     // No undo step: the document is marked modified so that it is saved.
     VideoMotion_Changed(doc);
     return hr;
+}
+
+HRESULT VideoFx_AddEffectsToEventList(HYQLIST items, NANOTIME time, BOOL lock)
+{
+    HYQLIST selected = Timeline_GetSelectedEventList();
+    // The list is the Tracks window's: a copy of it is walked, since adding
+    // a transition makes an event of its own.
+    std::vector<YQTRACKEVENT*> events;
+    try {
+        for (LONG i = 0; selected && i < selected->count; ++i)
+            events.push_back(reinterpret_cast<YQTRACKEVENT**>(selected->storage)[i]);
+    } catch (...) {
+        return E_OUTOFMEMORY;
+    }
+    for (YQTRACKEVENT* e : events)
+        VideoFx_AddEventEffects(e, items, time, lock);
+    return S_OK;
 }
 
 HRESULT VideoFx_AddOutputEffects(YQPROJECT* doc, HYQLIST items)
@@ -327,6 +366,7 @@ HRESULT VideoFx_AddOutputEffects(YQPROJECT* doc, HYQLIST items)
     }
     Project_SetVideoFilterCache(doc, chain);
     Project_Unlock(doc, TRUE);
+    tellPane(FXPANE_CHAINCHANGED, 0, 1);
     VideoMotion_Changed(doc);
     return hr;
 }

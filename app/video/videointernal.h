@@ -24,7 +24,8 @@
 //   d. a cache's request-queue lock;
 //   e. the worker's command lock (a leaf).
 // The effect apply lock (framefx.cpp) is a leaf of its own: held only
-// around one plug-in run, never while a frame is read.
+// around one plug-in run, never while a frame is read.  So is the lock of
+// the pan/crop records' guide table (motionguides.cpp).
 // The busy word beside a cache is no lock: a store and a destruction
 // exclude each other through it without waiting while holding anything.
 #ifndef TALUN_VIDEO_VIDEOINTERNAL_H
@@ -38,5 +39,14 @@ void VideoMotion_Changed(YQPROJECT* doc);
 
 // The bits of a packed DIB: behind its header, masks and colour table.
 void* Video_DibBits(const BITMAPINFOHEADER* dib);
+
+// Where an event's picture of the source's size (or of the source
+// rectangle's) goes in the output frame when it is placed: centred, by
+// pixel aspect, bars or crop and zoom, in 1/16384 pixels when the copy
+// flags ask for sub-pixels.  False when the event is not placed (the
+// picture fills the frame).
+bool VideoRender_PlacementRect(const YQTRACKEVENT* event, const BITMAPINFOHEADER* dst, const YQVIDEOEXTENSION* out,
+                               const BITMAPINFOHEADER* src, const RECT* srcRect, const YQVIDEOEXTENSION* media,
+                               DWORD copyFlags, RECT* placed);
 
 #endif

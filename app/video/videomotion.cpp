@@ -3,6 +3,7 @@
 // and its stream block.
 #include <math.h>
 #include <string.h>
+#include "talun/motionedit.h"
 #include "talun/project.h"
 #include "talun/videomotion.h"
 #include "talunk.h"
@@ -107,6 +108,7 @@ bool keepsRules(const tVIDEOMOTION* m)
 
 void clearRecord(tVIDEOMOTION* m)
 {
+    VideoMotion_ForgetGuides(m);
     const DWORD tag = m->tag;
     memset(m, 0, sizeof(*m));
     m->tag = tag;

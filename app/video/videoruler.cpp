@@ -163,13 +163,16 @@ void lanePaint(tTRACKVIEW* v, tTVPANE* p, HDC dc, const RECT* clip)
     IntersectClipRect(dc, r.left + 1, r.top + 1, r.right - 1, r.bottom - 1);
     SelectObject(dc, YqGetUIFont(110));
     const NANOTIME viewEnd = v->leftTime + v->viewSpan;
+    // The thumbnail under the cursor (the play position while playing) shows its frame.
+    const NANOTIME cursor =
+        (!(v->flags & TVF_PLAYMODE) || (v->flags & TVF_EDITCURSOR)) ? v->selAnchor : v->playPosition;
     for (LONG i = 0; i < n; ++i) {
         YQTRACKEVENT* e = reinterpret_cast<YQTRACKEVENT**>(track->hEvents->storage)[i];
         if (!e || e->ntStart >= viewEnd || e->ntStart + e->ntLength <= v->leftTime)
             continue;
         const LONG x0 = timeToX(v, e->ntStart), x1 = timeToX(v, e->ntStart + e->ntLength);
         RECT box{x0 > r.left ? x0 : r.left, r.top + 2, x1 < r.right ? x1 : r.right, r.bottom - 2};
-        VideoThumb_DrawEvent(dc, &box, e, &box, x0, x1, v->timePerPixel, v->hwnd);
+        VideoThumb_DrawEvent(dc, &box, e, &box, x0, x1, v->timePerPixel, v->hwnd, cursor);
         if (e->fdwState & kSelected)
             FrameRect(dc, &box, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
     }

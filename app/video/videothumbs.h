@@ -26,6 +26,7 @@ typedef struct tTHUMBSLOT {
     RECT     rect;
     LONG     fullWidth;
     BOOL     last;   /* the strip's last slot */
+    NANOTIME span;   /* the time it stands for: until the next slot's, or the event's end */
 } tTHUMBSLOT;
 
 /* What a strip is laid out from. */
@@ -59,8 +60,16 @@ LONG VideoThumbStrip_Layout(const tTHUMBSTRIP* strip, tTHUMBSLOT* slots, LONG ma
 // effect's plug-in; empty without a transition.
 void VideoThumbStrip_TransitionText(YQTRACKEVENT* event, char* out, size_t size);
 
-// The body of a video event in the Tracks window (the table's ThumbDrawEvent).
+// The slot of a strip under the cursor (a time within the event; negative:
+// none): its index among the slots and the time within the event whose
+// frame it shows, or -1 when the cursor is in no slot's time.
+LONG VideoThumbStrip_CursorSlot(const tTHUMBSLOT* slots, LONG count, NANOTIME cursor, NANOTIME length,
+                                NANOTIME* frameTime);
+
+// The body of a video event in the Tracks window (the table's ThumbDrawEvent):
+// with "Animate Video Events" on, the slot under the cursor (a project
+// time; negative: none) shows the cursor's frame.
 void VideoThumbStrip_Draw(HDC dc, const RECT* clip, YQTRACKEVENT* event, const RECT* visible, LONG startX, LONG endX,
-                          double timePerPixel, HWND notify);
+                          double timePerPixel, HWND notify, NANOTIME cursorTime);
 
 #endif

@@ -12,6 +12,7 @@
 #include "talun/viewservices.h"
 #include "talunk.h"
 #include "videofxinternal.h"
+#include "previewinternal.h"
 #include "videointernal.h"
 #include "videothumbs.h"
 
@@ -209,15 +210,24 @@ LONG VideoThumbStrip_Layout(const tTHUMBSTRIP* s, tTHUMBSLOT* slots, LONG max)
         k = n - 1;
     const NANOTIME thumbTime = (NANOTIME)(tw * tp + 0.5) > 0 ? (NANOTIME)(tw * tp + 0.5) : 1;
     const LONG top = s->visible.top + 3;
-    LONG count = 0;
-    for (; k < n && count < max; k += step == 2 ? 2 : 1) {
+    const LONG advance = step == 2 ? 2 : 1;
+    auto timeOf = [&](LONG slot) -> NANOTIME {
+        if (slot >= n)
+            return len;
         NANOTIME t = 0;
         if (step > 0)
-            t = (NANOTIME)((double)k / s->fps * 1e7 + 0.5);
+            t = (NANOTIME)((double)slot / s->fps * 1e7 + 0.5);
         else if (n > 1)
-            t = (NANOTIME)((double)k * (double)(len - thumbTime) / (double)(n - 1) + 0.5);
-        if (t > len - 1)
-            t = len - 1;
+            t = (NANOTIME)((double)slot * (double)(len - thumbTime) / (double)(n - 1) + 0.5);
+        return t > len - 1 ? len - 1 : t;
+    };
+    LONG count = 0;
+    for (; k < n && count < max; k += advance) {
+        NANOTIME t = timeOf(k);
+        // Each slot stands for the time until the next one's (the last,
+        // until the event's end).
+        const NANOTIME next = timeOf(k + advance);
+        const NANOTIME span = next > t ? next - t : 1;
         const LONG x = s->startX + (LONG)((double)t / tp + 0.5);
         // The last of the end frames stands where the strip ends and shows
         // the event's last instant.
@@ -233,13 +243,28 @@ LONG VideoThumbStrip_Layout(const tTHUMBSTRIP* s, tTHUMBSLOT* slots, LONG max)
         slot.fullWidth = tw;
         if (slot.rect.right > s->visible.right)
             slot.rect.right = s->visible.right;
-        slot.last = k + (step == 2 ? 2 : 1) >= n;
+        slot.last = k + advance >= n;
+        slot.span = span;
     }
     return count;
 }
 
+LONG VideoThumbStrip_CursorSlot(const tTHUMBSLOT* slots, LONG count, NANOTIME cursor, NANOTIME length,
+                                NANOTIME* frameTime)
+{
+    if (!slots || cursor < 0 || cursor >= length)
+        return -1;
+    for (LONG i = 0; i < count; ++i)
+        if (cursor >= slots[i].time && cursor < slots[i].time + slots[i].span) {
+            if (frameTime)
+                *frameTime = cursor < length - 1 ? cursor : length - 1;
+            return i;
+        }
+    return -1;
+}
+
 void VideoThumbStrip_Draw(HDC dc, const RECT* clip, YQTRACKEVENT* e, const RECT* visible, LONG startX, LONG endX,
-                          double tp, HWND notify)
+                          double tp, HWND notify, NANOTIME cursorTime)
 {
     if (!dc || !e || !visible)
         return;
@@ -304,26 +329,36 @@ void VideoThumbStrip_Draw(HDC dc, const RECT* clip, YQTRACKEVENT* e, const RECT*
     SIZE size{count > 0 ? slots[0].fullWidth : 1, count > 0 ? slots[0].rect.bottom - slots[0].rect.top : 1};
     FrameCache_SetCallbacks(cache, renderThumb, e, thumbReady, notify, 200);
     FrameCache_SetFrameSize(cache, size);
+    // The slot under the cursor shows the cursor's frame; the preview's
+    // frames, when it has an output, come into the cache as they are shown.
+    NANOTIME cursorFrameTime = 0;
+    const LONG cursorSlot = Prefs_Long(YQPREF_ANIMATEVIDEO, 1) && !strip.endsOnly && !still
+                                ? VideoThumbStrip_CursorSlot(slots.data(), count, cursorTime - e->ntStart,
+                                                             e->ntLength, &cursorFrameTime)
+                                : -1;
     for (LONG i = 0; i < count; ++i) {
         const tTHUMBSLOT& s = slots[(size_t)i];
         const RECT& slot = s.rect;
         if (slot.right <= visible->left)
             continue;
-        const LONGLONG f = Event_TimeToTakeFrame(doc, e, s.time);
+        const bool atCursor = i == cursorSlot;
+        const LONGLONG f = Event_TimeToTakeFrame(doc, e, atCursor ? cursorFrameTime : s.time);
         if (slot.right - slot.left < kMinSlot || slot.bottom - slot.top < kMinSlot || ew < kMinSlot) {
             fillRect(dc, slot, RGB(64, 64, 64));
             continue;
         }
         tFRAMEREQUEST r{};
         r.key = f;
-        FrameCache_AddWanted(cache, &r);
+        if (!atCursor || !VideoPreviewPane_HasOutput())
+            FrameCache_AddWanted(cache, &r);
         tFRAMESLOT* picture = nullptr;
         bool dimmed = false;
         if (FrameCache_GetFrame(cache, &r, &picture, FALSE) != S_OK) {
             r.mode = FRAMECACHE_NEAREST;
-            dimmed = true;
             if (FrameCache_GetFrame(cache, &r, &picture, FALSE) != S_OK)
                 picture = nullptr;
+            // The cursor's slot follows the cursor with the nearest picture.
+            dimmed = !picture || !atCursor;
         }
         RECT meet{};
         if (picture) {

@@ -124,7 +124,7 @@ HRESULT noMotionRead(IStream* stream, BOOL, YQPANCROP* block, void*)
 }
 
 // A video event's body without pictures: a plain dark bar.
-void noThumbDraw(HDC dc, const RECT*, YQTRACKEVENT*, const RECT* visible, LONG, LONG, double, HWND)
+void noThumbDraw(HDC dc, const RECT*, YQTRACKEVENT*, const RECT* visible, LONG, LONG, double, HWND, NANOTIME)
 {
     if (!dc || !visible)
         return;
@@ -247,9 +247,10 @@ HRESULT VideoRender_StreamFrame(YQPROJECT* doc, LONG track, LONGLONG frame, doub
     return videoFn(&VIDEOSERVICES::RenderStreamFrame)(doc, track, frame, rate, format, bits);
 }
 void VideoThumb_DrawEvent(HDC dc, const RECT* clip, YQTRACKEVENT* event, const RECT* visible, LONG startX, LONG endX,
-                          double timePerPixel, HWND notify)
+                          double timePerPixel, HWND notify, NANOTIME cursorTime)
 {
-    videoFn(&VIDEOSERVICES::ThumbDrawEvent)(dc, clip, event, visible, startX, endX, timePerPixel, notify);
+    videoFn(&VIDEOSERVICES::ThumbDrawEvent)(dc, clip, event, visible, startX, endX, timePerPixel, notify,
+                                            cursorTime);
 }
 void VideoRamp_Draw(HDC dc, const RECT* dest, double start, double end, int shape, const void* selector)
 {

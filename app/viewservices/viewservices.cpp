@@ -132,6 +132,7 @@ const TIMELINESERVICES kNoTimeline = {
     [](HTRACKVIEW, HYQLIST) -> BOOL { return FALSE; },
     [](HTRACKVIEW, UINT) -> BOOL { return FALSE; },
     [](const YQREGION*, const YQREGION*) -> HRESULT { return E_FAIL; },
+    []() -> HYQLIST { return nullptr; },
 };
 
 const MIXERWINDOWSERVICES kNoMixerWindow = {
@@ -300,6 +301,10 @@ HRESULT Timeline_PutClipboard(const YQREGION* audioTake, const YQREGION* videoTa
     if (!audioTake && !videoTake)
         return 1;
     return pick(talun::views::timeline, kNoTimeline, &TIMELINESERVICES::PutClipboard)(audioTake, videoTake);
+}
+HYQLIST Timeline_GetSelectedEventList(void)
+{
+    return pick(talun::views::timeline, kNoTimeline, &TIMELINESERVICES::SelectedEvents)();
 }
 
 // ---- the mixer window and the effect chain windows ----

@@ -135,6 +135,39 @@ TEST_F(FrameFx, ATransitionWithoutItsPluginShowsTheOverlay)
     EXPECT_EQ(0, memcmp(dst.bits(), b.bits(), dst.size()));
 }
 
+// A rectangle in sub-pixels, columns 2.5 .. 6.5 of an 8 x 6 frame, given
+// a plain 4 x 6 picture: copied without a compositor; through the test
+// invert (no sub-pixel placement) into the whole pixels inside, 3 .. 5,
+// the picture first scaled to their size.
+TEST_F(FrameFx, TheCompositorTakesTheWholePixelsOfASubPixelRectangle)
+{
+    const RECT rect{5 * 16384 / 2, 0, 13 * 16384 / 2, 6 * 16384};
+    Dib src(4, 6);
+    memset(src.bits(), 200, src.size());
+    for (const bool compositor : {false, true}) {
+        if (compositor) {
+            const tYQVIDEOPLUGINENTRY invert = pluginEntry(CLSID_TalunTestInvert, VIDEOFX_KIND_COMPOSITOR);
+            ASSERT_EQ(S_OK, VideoFx_AddTrackEffects(ruler, Items{&invert}.list, 0, TRUE));
+        }
+        Dib dst(8, 6);
+        memset(dst.bits(), 10, dst.size());
+        ASSERT_EQ(S_OK, VideoRender_ApplyTrackCompositor(ruler, 0, dst.h, dst.bits(), nullptr, &rect, src.h,
+                                                         src.bits(), nullptr, nullptr, nullptr, nullptr,
+                                                         0x1000000 | 3));
+        for (LONG y = 0; y < 6; ++y) {
+            for (LONG x : {0, 1, 7})
+                EXPECT_EQ(10, dst.at(x, y)[1]) << "outside, " << x << "," << y << (compositor ? " composited" : "");
+            for (LONG x : {3, 4, 5})
+                EXPECT_EQ(compositor ? 55 : 200, dst.at(x, y)[1]) << x << "," << y;
+            if (compositor) {
+                // The partly covered columns are left as they were.
+                EXPECT_EQ(10, dst.at(2, y)[1]) << y;
+                EXPECT_EQ(10, dst.at(6, y)[1]) << y;
+            }
+        }
+    }
+}
+
 // ---- the interop half ----
 
 class DISABLED_FrameFxInterop : public VideoDocument {};
@@ -169,8 +202,27 @@ TEST_F(DISABLED_FrameFxInterop, RenderTheCases)
         YQMEDIA* m = addMedia(out + file);
         ASSERT_NE(nullptr, m);
         YQTRACK* ruler = Project_GetVideoRulerTrack(doc);
-        YQTRACKEVENT* base = addRulerEvent(m, at(start), at(2), 0, at(2));
+        const bool over = name.compare(0, 4, "over") == 0;
+        YQTRACKEVENT* base = addRulerEvent(m, at(start), at(over ? 1.2 : 2), 0, at(2));
         ASSERT_NE(nullptr, base);
+        if (over) {
+            // A narrower picture from 0.4 s on a layer above, no transition:
+            // it stands between bars of the base event; after the base's end
+            // between bars of the background.
+            // A wider one cropped to fill the frame reaches past its edges.
+            const bool crop = name.find("crop") != std::string::npos;
+            YQMEDIA* source = addMedia(out + (crop ? "wide.avi" : "tall.avi"));
+            ASSERT_NE(nullptr, source);
+            YQTRACKEVENT* overlay = addRulerEvent(source, at(0.4), at(1.6), 0, at(1.6));
+            ASSERT_NE(nullptr, overlay);
+            overlay->ixLayer = 1;
+            if (crop)
+                overlay->Video.fdwVideo |= YQVF_CROP;
+            const tYQVIDEOPLUGINENTRY compositor = pluginEntry(CLSID_TalunTestInvert, VIDEOFX_KIND_COMPOSITOR);
+            if (name.size() > 4 && name.compare(name.size() - 4, 4, "comp") == 0) {
+                ASSERT_EQ(S_OK, VideoFx_AddTrackEffects(ruler, Items{&compositor}.list, 0, TRUE));
+            }
+        }
         if (name == "event") {
             ASSERT_EQ(S_OK, VideoFx_AddEffectToEvent(base, &invert, 0));
         } else if (name == "keyed") {

@@ -20,17 +20,21 @@ inline LRESULT CALLBACK jobFrameProc(HWND w, UINT m, WPARAM wp, LPARAM lp)
     return DefWindowProcA(w, m, wp, lp);
 }
 
-// A message-only window of the class (registered on first use) that hands
-// the job system's messages on: a test's main frame.
-inline HWND createJobFrame(const char* className)
+// A message-only window of a class of the test's own (registered on first
+// use) with the procedure.
+inline HWND createMessageWindow(const char* className, WNDPROC proc)
 {
     WNDCLASSA wc{};
-    wc.lpfnWndProc = jobFrameProc;
+    wc.lpfnWndProc = proc;
     wc.hInstance = GetModuleHandleA(nullptr);
     wc.lpszClassName = className;
     RegisterClassA(&wc);
     return CreateWindowExA(0, className, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
 }
+
+// A message-only window of the class that hands the job system's messages
+// on: a test's main frame.
+inline HWND createJobFrame(const char* className) { return createMessageWindow(className, jobFrameProc); }
 
 // Runs the thread's messages until the condition holds, at most ms
 // milliseconds (a loaded machine builds peaks slowly).

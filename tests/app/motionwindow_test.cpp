@@ -365,4 +365,53 @@ TEST_F(DISABLED_VideoWindowsInterop, CropStripAndRulerDrop)
     facts << "end\n";
 }
 
+// Guides belong to the record: a guide pulled from the ruler stays with its
+// event when the window shows another one and when the window is made
+// anew; a record written and read back, or made anew, has none.
+TEST_F(MotionWindow, GuidesStayWithTheirRecord)
+{
+    YQTRACKEVENT* a = plainEvent(at(4));
+    YQTRACKEVENT* b = plainEvent(at(4));
+    open(a);
+    tVIDEOMOTION* first = record;
+    dragArea(POINT{MOTION_RULER_SIZE + 1, 200}, POINT{60, 200});
+    tMOTIONGUIDES g = VideoMotion_GetGuides(first);
+    ASSERT_EQ(1, g.count) << "a vertical guide pulled from the ruler";
+    EXPECT_EQ((DWORD)MOTIONGUIDE_VERTICAL, g.items[0].flags);
+    EXPECT_FLOAT_EQ(MotionView_ClientToFrame(first, 60, 200).x, g.items[0].position);
+    const float placed = g.items[0].position;
+    // Another event's record shows none.
+    DestroyWindow(window);
+    window = nullptr;
+    open(b);
+    EXPECT_EQ(0, VideoMotion_GetGuides(record).count);
+    // Back on the first event in a new window: the guide is there to drag.
+    DestroyWindow(window);
+    window = nullptr;
+    open(a);
+    ASSERT_EQ(first, record);
+    const POINT on = MotionView_FrameToClient(record, placed, placed);
+    dragArea(POINT{on.x, 300}, POINT{on.x + 40, 300});
+    g = VideoMotion_GetGuides(record);
+    ASSERT_EQ(1, g.count) << "the drag moved the guide, it made no other";
+    EXPECT_FLOAT_EQ(placed + (MotionView_ClientToFrame(record, on.x + 40, 300).x -
+                              MotionView_ClientToFrame(record, on.x, 300).x),
+                    g.items[0].position);
+    // Never stored: read back, the record has none.
+    IStream* stream = nullptr;
+    ASSERT_EQ(S_OK, CreateStreamOnHGlobal(nullptr, TRUE, &stream));
+    ASSERT_EQ(S_OK, VideoMotion_WriteRecord(record, stream));
+    LARGE_INTEGER zero{};
+    stream->Seek(zero, STREAM_SEEK_SET, nullptr);
+    ASSERT_EQ(S_OK, VideoMotion_ReadRecord(stream, record, a));
+    stream->Release();
+    EXPECT_EQ(0, VideoMotion_GetGuides(record).count);
+    // A guide of a record made anew goes with it.
+    ASSERT_LE(0, VideoMotion_AddGuide(record, 0, 10.0f));
+    ASSERT_EQ(S_OK, VideoMotion_InitEventData(record, a, TRUE));
+    EXPECT_EQ(0, VideoMotion_GetGuides(record).count);
+    tVIDEOMOTION invalid{};
+    EXPECT_EQ(-1, VideoMotion_AddGuide(&invalid, 0, 1.0f)) << "a record not made takes no guide";
+}
+
 }  // namespace

@@ -141,4 +141,36 @@ TEST(ThumbStrip, LowRowsAndScrolledEvents)
     EXPECT_EQ(22, slots.front().index) << "600 of 1260 pixels: slot 23 of 50, made even";
 }
 
+// The slot under the cursor: the slots' times tile the event, each slot
+// standing until the next one's time, the last until the event's end; the
+// cursor's slot shows the cursor's own time.
+TEST(ThumbStrip, TheSlotUnderTheCursor)
+{
+    for (const tTHUMBSTRIP& s : {strip(10, 1e5), strip(2, 5e3), strip(2, 15873)}) {
+        const std::vector<tTHUMBSLOT> slots = layout(s);
+        ASSERT_GT(slots.size(), 2u);
+        for (size_t i = 0; i + 1 < slots.size(); ++i)
+            EXPECT_EQ(slots[i + 1].time, slots[i].time + slots[i].span) << i;
+        EXPECT_EQ(s.length, slots.back().time + slots.back().span);
+        const LONG count = (LONG)slots.size();
+        for (size_t i = 0; i < slots.size(); i += slots.size() / 3) {
+            NANOTIME shown = -1;
+            const NANOTIME cursor = slots[i].time + slots[i].span - 1;
+            EXPECT_EQ((LONG)i, VideoThumbStrip_CursorSlot(slots.data(), count, cursor, s.length, &shown));
+            EXPECT_EQ(cursor < s.length - 1 ? cursor : s.length - 1, shown);
+            EXPECT_EQ((LONG)i, VideoThumbStrip_CursorSlot(slots.data(), count, slots[i].time, s.length, &shown));
+        }
+        for (NANOTIME outside : {(NANOTIME)-1, s.length, s.length + 5})
+            EXPECT_EQ(-1, VideoThumbStrip_CursorSlot(slots.data(), count, outside, s.length, nullptr)) << outside;
+    }
+    // A scrolled strip: a cursor before its first visible slot is in none.
+    tTHUMBSTRIP scrolled = strip(10, 1e5);
+    scrolled.visible.left = 500;
+    scrolled.visible.right = 700;
+    const std::vector<tTHUMBSLOT> part = layout(scrolled);
+    ASSERT_FALSE(part.empty());
+    EXPECT_EQ(-1, VideoThumbStrip_CursorSlot(part.data(), (LONG)part.size(), part.front().time - 1, scrolled.length,
+                                             nullptr));
+}
+
 }  // namespace

@@ -1,14 +1,18 @@
 // Video effect chains with the test plug-ins of videotestfx.dll: cookies,
-// keyframe lanes of new effects, transitions dropped on overlaps, and the
-// keyframes mirrored into the lanes.
+// keyframe lanes of new effects, transitions dropped on overlaps, the
+// keyframes mirrored into the lanes, what the effect pane is told, and
+// effects for the Tracks window's selected events.
 #include <gtest/gtest.h>
 #include <string.h>
 #include <string>
 #include <vector>
 #include <ocidl.h>
 #include "talun/envelope.h"
+#include "talun/fxchainpane.h"
+#include "talun/tabcontrol.h"
 #include "talun/undo.h"
 #include "talun/videofx.h"
+#include "jobframe.h"
 #include "videofixture.h"
 #include "videotestfx.h"
 #include "vfxsetup.h"
@@ -352,6 +356,176 @@ TEST_F(VideoFx, ATransitionsBoxSaysItsWayAndPlugIn)
     EXPECT_EQ("BtoA / " + name, std::string(text));
     VideoThumbStrip_TransitionText(a, text, sizeof text);
     EXPECT_STREQ("", text) << "no transition, no text";
+}
+
+// A window in the effect pane's place: it notes the pane's messages and
+// answers "about to be replaced" as a pane showing the owner would.
+struct PaneNote {
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+    bool operator==(const PaneNote& o) const
+    {
+        return message == o.message && wParam == o.wParam && lParam == o.lParam;
+    }
+};
+std::vector<PaneNote> g_paneNotes;
+LRESULT g_paneShows = 1;
+
+LRESULT CALLBACK notingPane(HWND w, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message >= FXPANE_SHOWEVENT && message <= 1647) {
+        g_paneNotes.push_back({message, wParam, lParam});
+        return message == FXPANE_OWNERGONE ? g_paneShows : 0;
+    }
+    return DefWindowProcA(w, message, wParam, lParam);
+}
+
+class VideoFxPaneNotes : public VideoFx {
+protected:
+    void SetUp() override
+    {
+        VideoFx::SetUp();
+        window = createMessageWindow("Talun.Test.NotingPane", notingPane);
+        ASSERT_NE(nullptr, window);
+        previous = VideoFxPane_SetWindow(window);
+        g_paneNotes.clear();
+        g_paneShows = 1;
+    }
+    void TearDown() override
+    {
+        VideoFxPane_SetWindow(previous);
+        if (window)
+            DestroyWindow(window);
+        VideoFx::TearDown();
+    }
+    // A chooser list of entries.
+    HYQLIST list(std::initializer_list<const tYQVIDEOPLUGINENTRY*> entries)
+    {
+        HYQLIST l = nullptr;
+        EXPECT_EQ(S_OK, YqList_CreateExZ(&l, sizeof(void*), 4, 4, 0, nullptr, nullptr, nullptr));
+        for (const tYQVIDEOPLUGINENTRY* e : entries)
+            YqList_InsertList(l, -1, &e, 1);
+        lists.push_back(l);
+        return l;
+    }
+    ~VideoFxPaneNotes() override
+    {
+        for (HYQLIST l : lists)
+            YqList_Destroy(l);
+    }
+    HWND window = nullptr, previous = nullptr;
+    std::vector<HYQLIST> lists;
+};
+
+TEST_F(VideoFxPaneNotes, ChainChangesAreToldToTheEffectPane)
+{
+    const tYQVIDEOPLUGINENTRY invert = entry(CLSID_TalunTestInvert, 1);
+    const tYQVIDEOPLUGINENTRY fade = entry(CLSID_TalunTestCrossFade, VIDEOFX_KIND_TRANSITION);
+    const tYQVIDEOPLUGINENTRY compositor = entry(CLSID_TalunTestInvert, VIDEOFX_KIND_COMPOSITOR);
+    YQTRACKEVENT* e = event(0, at(4));
+    event(at(3), at(4), 1);
+    // A filter on an event: its chain changed.
+    ASSERT_EQ(S_OK, VideoFx_AddEffectToEvent(e, &invert, 0));
+    EXPECT_EQ((std::vector<PaneNote>{{FXPANE_CHAINCHANGED, 0, (LPARAM)e}}), g_paneNotes);
+    // A carrier's transition replaced: about to go, then shown again when
+    // the pane showed it; not shown again when it did not.
+    ASSERT_EQ(S_OK, VideoFx_AddEffectToEvent(e, &fade, at(3.5)));
+    YQTRACKEVENT* carrier = carrierOf();
+    ASSERT_NE(nullptr, carrier);
+    for (LRESULT shows : {1, 0}) {
+        g_paneNotes.clear();
+        g_paneShows = shows;
+        ASSERT_EQ(S_OK, VideoFx_AddEffectToEvent(carrier, &fade, at(3.5)));
+        std::vector<PaneNote> want{{FXPANE_OWNERGONE, 0, (LPARAM)carrier}};
+        if (shows)
+            want.push_back({FXPANE_SHOWEVENT, 0, (LPARAM)carrier});
+        EXPECT_EQ(want, g_paneNotes) << "the pane answered " << shows;
+    }
+    // The track: a compositor replaced (its chain shown again), then a
+    // filter; the last notice says whether the last item was a compositor.
+    g_paneShows = 1;
+    const struct {
+        HYQLIST items;
+        WPARAM lastWasCompositor;
+    } orders[] = {{list({&invert, &compositor}), 1}, {list({&compositor, &invert}), 0}};
+    for (const auto& o : orders) {
+        g_paneNotes.clear();
+        ASSERT_EQ(S_OK, VideoFx_AddTrackEffects(ruler, o.items, 0, TRUE));
+        EXPECT_EQ((std::vector<PaneNote>{{FXPANE_OWNERGONE, 1, (LPARAM)ruler},
+                                         {FXPANE_SHOWTRACK, 0, (LPARAM)ruler},
+                                         {FXPANE_CHAINCHANGED, o.lastWasCompositor, (LPARAM)ruler}}),
+                  g_paneNotes);
+    }
+    // The output's effects: lParam 1.
+    g_paneNotes.clear();
+    ASSERT_EQ(S_OK, VideoFx_AddOutputEffects(doc, list({&invert})));
+    EXPECT_EQ((std::vector<PaneNote>{{FXPANE_CHAINCHANGED, 0, 1}}), g_paneNotes);
+}
+
+TEST_F(VideoFxPaneNotes, APaneShowingTheTrackEffectsKeepsThemWhenItsCompositorIsReplaced)
+{
+    TabControl_Register(GetModuleHandleA(nullptr));
+    HWND body = FxChainPane_Create(nullptr, WS_POPUP, nullptr);
+    ASSERT_NE(nullptr, body);
+    VideoFxPane_SetWindow(body);
+    const tYQVIDEOPLUGINENTRY invert = entry(CLSID_TalunTestInvert, 1);
+    const tYQVIDEOPLUGINENTRY compositor = entry(CLSID_TalunTestInvert, VIDEOFX_KIND_COMPOSITOR);
+    ASSERT_EQ(S_OK, VideoFx_AddTrackEffects(ruler, list({&invert}), 0, TRUE));
+    const tKEYFRAMETARGET effects{FXPANE_KIND_TRACK, ruler, 0, 400};
+    ASSERT_TRUE(FxChainPane_SetTarget(body, &effects));
+    ASSERT_EQ(S_OK, VideoFx_AddTrackEffects(ruler, list({&compositor}), 0, TRUE));
+    tKEYFRAMETARGET shown = FxChainPane_GetTarget(body);
+    EXPECT_EQ(FXPANE_KIND_TRACK, shown.kind);
+    EXPECT_EQ(ruler, shown.owner) << "the effect chain stays shown";
+    // Showing the compositor, its replacement drops it and shows the new one.
+    const tKEYFRAMETARGET comp{FXPANE_KIND_COMPOSITOR, ruler, 0, 400};
+    ASSERT_TRUE(FxChainPane_SetTarget(body, &comp));
+    ASSERT_EQ(S_OK, VideoFx_AddTrackEffects(ruler, list({&compositor}), 0, TRUE));
+    shown = FxChainPane_GetTarget(body);
+    EXPECT_EQ(FXPANE_KIND_COMPOSITOR, shown.kind);
+    EXPECT_EQ(ruler, shown.owner);
+    EXPECT_EQ(reinterpret_cast<void**>(ruler->Video.hEffects[1]->storage)[0], FxChainPane_GetCurrentEffect(body));
+    VideoFxPane_SetWindow(window);
+    DestroyWindow(body);
+}
+
+// The Tracks window's selection, as its services give it.
+HYQLIST g_selected = nullptr;
+
+TEST_F(VideoFxPaneNotes, EffectsGoToEverySelectedVideoEvent)
+{
+    YQTRACKEVENT* a = event(0, at(2));
+    YQTRACKEVENT* b = event(at(3), at(2));
+    YQTRACKEVENT* skipped = event(at(6), at(2));
+    YQTRACKEVENT* unselected = event(at(9), at(2));
+    skipped->fdwState |= YQES_VIDEOSKIP;
+    g_selected = list({});
+    for (YQTRACKEVENT* e : {a, b, skipped})
+        YqList_InsertList(g_selected, -1, &e, 1);
+    const tYQVIDEOPLUGINENTRY invert = entry(CLSID_TalunTestInvert, 1);
+    HYQLIST two = list({&invert, &invert});
+    // Without the Tracks window nothing is selected.
+    EXPECT_EQ(S_OK, VideoFx_AddEffectsToEventList(two, 0, TRUE));
+    EXPECT_EQ(nullptr, a->Video.hEffects);
+    TIMELINESERVICES tracks{};
+    tracks.SelectedEvents = []() -> HYQLIST { return g_selected; };
+    const TIMELINESERVICES* old = Timeline_RegisterServices(&tracks);
+    EXPECT_EQ(S_OK, VideoFx_AddEffectsToEventList(two, 0, TRUE));
+    Timeline_RegisterServices(old);
+    for (YQTRACKEVENT* e : {a, b}) {
+        ASSERT_NE(nullptr, e->Video.hEffects);
+        EXPECT_EQ(2, e->Video.hEffects->count);
+        EXPECT_NE(nullptr, VideoFxChain_FindByCookie(e->Video.hEffects, 18));
+        EXPECT_NE(nullptr, EnvelopeSet_Find(&e->Envelopes, 17)) << "each effect has its lane";
+    }
+    EXPECT_EQ(nullptr, skipped->Video.hEffects) << "a skipped event takes none";
+    EXPECT_EQ(nullptr, unselected->Video.hEffects);
+    EXPECT_EQ((std::vector<PaneNote>{{FXPANE_CHAINCHANGED, 0, (LPARAM)a},
+                                     {FXPANE_CHAINCHANGED, 0, (LPARAM)a},
+                                     {FXPANE_CHAINCHANGED, 0, (LPARAM)b},
+                                     {FXPANE_CHAINCHANGED, 0, (LPARAM)b}}),
+              g_paneNotes);
 }
 
 }  // namespace

@@ -28,7 +28,9 @@ protected:
     }
     // The clip on a video track painted until the worker has rendered its
     // pictures; the picture saved as <name>.bmp, the event's place in <name>.txt.
-    void paintClip(const std::string& name);
+    // With a cursor time (negative: the cursor off the picture) the view's
+    // edit cursor stands there.
+    void paintClip(const std::string& name, NANOTIME cursor = -1);
     const VIDEOSERVICES* previous = nullptr;
 };
 
@@ -51,7 +53,7 @@ void savePicture(const std::string& path, const uint32_t* bits, LONG w, LONG h)
     o.write((const char*)bits, (std::streamsize)w * h * 4);
 }
 
-void DISABLED_VideoThumbsInterop::paintClip(const std::string& name)
+void DISABLED_VideoThumbsInterop::paintClip(const std::string& name, NANOTIME cursor)
 {
     const char* outEnv = getenv("TALUN_OUT");
     ASSERT_NE(nullptr, outEnv);
@@ -65,6 +67,8 @@ void DISABLED_VideoThumbsInterop::paintClip(const std::string& name)
     ASSERT_NE(nullptr, e);
     ASSERT_EQ(S_OK, VideoEvent_OpenStream(e));
     setUpView(800, 120, 0, 2 * YQ_NT_SECOND);
+    if (cursor >= 0)
+        view.selAnchor = cursor;
     // The first paint asks for the pictures; the worker renders them and
     // later paints show them.
     for (int i = 0; i < 40; ++i) {
@@ -84,6 +88,12 @@ void DISABLED_VideoThumbsInterop::paintClip(const std::string& name)
 TEST_F(DISABLED_VideoThumbsInterop, PaintTheThumbnails)
 {
     paintClip("strip");
+}
+
+// The edit cursor at 1.4 s: the thumbnail whose time it is in shows its frame.
+TEST_F(DISABLED_VideoThumbsInterop, PaintTheCursorFrame)
+{
+    paintClip("cursor", 14 * YQ_NT_SECOND / 10);
 }
 
 // "Draw End Frames Only": the first and the last frame, nothing between.

@@ -107,13 +107,25 @@ public:
         }
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE Execute(const GUID*, const DXBNDS*, const DXVEC*) override
+    // The first input's picture goes to the placement in the output (its
+    // top left; none: the output's origin), cut at the output's edges.
+    HRESULT STDMETHODCALLTYPE Execute(const GUID*, const DXBNDS*, const DXVEC* place) override
     {
         if (!out_ || !in_[0])
             return E_UNEXPECTED;
-        DXBNDS b = {};
+        DXBNDS b = {}, ib = {};
         out_->GetBounds(&b);
-        const LONG w = b.u.D[0].Max - b.u.D[0].Min, h = b.u.D[1].Max - b.u.D[1].Min;
+        in_[0]->GetBounds(&ib);
+        const LONG x0 = place ? place->u.D[0] : 0, y0 = place ? place->u.D[1] : 0;
+        LONG w = b.u.D[0].Max - b.u.D[0].Min - x0, h = b.u.D[1].Max - b.u.D[1].Min - y0;
+        if (x0 < 0 || y0 < 0)
+            return E_INVALIDARG;
+        if (x0 > 0 || y0 > 0) {
+            w = w < ib.u.D[0].Max - ib.u.D[0].Min ? w : ib.u.D[0].Max - ib.u.D[0].Min;
+            h = h < ib.u.D[1].Max - ib.u.D[1].Min ? h : ib.u.D[1].Max - ib.u.D[1].Min;
+        }
+        if (w <= 0 || h <= 0)
+            return S_OK;
         IDXARGBReadPtr* r[2] = {};
         IDXARGBReadWritePtr* o = nullptr;
         HRESULT hr = out_->LockSurface(nullptr, INFINITE, 0, kIID_ReadWritePtr, (void**)&o, nullptr);
@@ -128,7 +140,7 @@ public:
                 r[i]->Unpack(rows + (size_t)w * i, (ULONG)w, FALSE);
             }
             render(rows + (size_t)w * 2, rows, rows + w, w);
-            o->MoveToRow((ULONG)y);
+            o->MoveToXY((ULONG)x0, (ULONG)(y0 + y));
             o->PackAndMove(rows + (size_t)w * 2, (ULONG)w);
         }
         delete[] rows;

@@ -71,9 +71,21 @@ HRESULT  VideoRender_ApplyTransition(YQTRACKEVENT* carrier, NANOTIME time, const
                                      void* dstBits, const tYQDIBINFOEXT* dstExt, const BITMAPINFOHEADER* a,
                                      void* aBits, const tYQDIBINFOEXT* aExt, const BITMAPINFOHEADER* b, void* bBits,
                                      const tYQDIBINFOEXT* bExt, DWORD copyFlags);
+/* The source over the destination in the rectangle (null: the whole
+ * frame; in 1/16384 pixels when the copy flags ask for sub-pixels) through
+ * the track's compositor at the track's Composite envelope's amount; copied
+ * into the rectangle when the track has none.  A null scratch uses one kept
+ * per thread. */
+HRESULT  VideoRender_ApplyTrackCompositor(YQTRACK* track, NANOTIME time, const BITMAPINFOHEADER* dst, void* dstBits,
+                                          const tYQDIBINFOEXT* dstExt, const RECT* rect, const BITMAPINFOHEADER* src,
+                                          void* srcBits, const tYQDIBINFOEXT* srcExt,
+                                          const BITMAPINFOHEADER* scratch, void* scratchBits,
+                                          const tYQDIBINFOEXT* scratchExt, DWORD copyFlags);
 /* The effects over a rendered picture of the track at a time: the base
  * event's chain, the carrier's transition to the overlay event (its own
- * chain run first), the track's chain, then the project's output effects. */
+ * chain run first) or, without a carrier, the overlay event's picture
+ * through the track's compositor where the overlay is placed, the track's
+ * chain, then the project's output effects. */
 HRESULT  VideoRender_ApplyFrameEffects(YQPROJECT* doc, YQTRACK* track, YQTRACKEVENT* base, YQTRACKEVENT* overlay,
                                        YQTRACKEVENT* carrier, LONGLONG frame, double rate,
                                        const BITMAPINFOHEADER* dst, void* dstBits, const tYQDIBINFOEXT* dstExt,

@@ -54,6 +54,10 @@ tKEYFRAMETARGET FxChainPane_GetTarget(HWND pane);
 void*   FxChainPane_GetCurrentEffect(HWND pane);
 /* The open pane's body, or null. */
 HWND    VideoFxPane_GetWindow(void);
+/* Makes a body (or a test's own window; null: none) the pane the chain
+ * operations tell of their changes, as attaching a frame's pane does; the
+ * one before. */
+HWND    VideoFxPane_SetWindow(HWND body);
 /* Opens the pane on the target, or re-targets the open one: 1 when shown. */
 int     VideoFxPane_Open(const tKEYFRAMETARGET* target);
 

@@ -52,6 +52,16 @@ typedef struct tMOTIONGUIDES {
     LONG count;
 } tMOTIONGUIDES;
 
+/* The guides of a record, which it keeps for its editor and never stores:
+ * the list (valid until the record's guides next change), a new guide
+ * appended (its index, -1 for a record not valid or without memory), one
+ * moved (FALSE for no such guide), and all dropped (when the record is
+ * made anew, read or freed). */
+tMOTIONGUIDES VideoMotion_GetGuides(const tVIDEOMOTION* m);
+LONG VideoMotion_AddGuide(tVIDEOMOTION* m, DWORD flags, float position);
+BOOL VideoMotion_MoveGuide(tVIDEOMOTION* m, LONG index, float position);
+void VideoMotion_ForgetGuides(const tVIDEOMOTION* m);
+
 LONG MotionEdit_Mode(const tVIDEOMOTION* m);
 
 /* Client pixels to frame units and back (z 0, w 1). */

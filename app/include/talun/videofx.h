@@ -39,6 +39,9 @@ HRESULT VideoFx_AddOutputEffects(YQPROJECT* doc, HYQLIST items);
  * (VideoFx_AddEffectToEvent for each), optionally under the exclusive
  * lock.  0. */
 HRESULT VideoFx_AddEventEffects(YQTRACKEVENT* event, HYQLIST items, NANOTIME time, BOOL lock);
+/* VideoFx_AddEventEffects for every event selected in the Tracks window.
+ * 0. */
+HRESULT VideoFx_AddEffectsToEventList(HYQLIST items, NANOTIME time, BOOL lock);
 /* Appends an item per effect of the chain: the plug-in's name, the command
  * first id + cookie (items outside [first id, last id] are left out), greyed
  * with " (No Automation Interface) " when the effect has no automation. */

@@ -402,6 +402,8 @@ typedef struct TIMELINESERVICES {
     BOOL (*MarkerCommand)(HTRACKVIEW view, UINT command);
     /* The Trimmer's Copy: takes as clip items of the Tracks window. */
     HRESULT (*PutClipboard)(const YQREGION* audioTake, const YQREGION* videoTake);
+    /* The events selected in the Tracks window. */
+    HYQLIST (*SelectedEvents)(void);
 } TIMELINESERVICES;
 const TIMELINESERVICES* Timeline_RegisterServices(const TIMELINESERVICES* table);
 
@@ -468,6 +470,9 @@ BOOL     MarkerBar_RunCommand(HTRACKVIEW view, UINT command);
  * as events: S_OK, 1 when both are null, E_FAIL without the Tracks window
  * (nothing is put on the clipboard). */
 HRESULT  Timeline_PutClipboard(const YQREGION* audioTake, const YQREGION* videoTake);
+/* The list of the events selected in the Tracks window (the window's own:
+ * not to be kept or changed); null without the Tracks window. */
+HYQLIST  Timeline_GetSelectedEventList(void);
 
 /* ===================================================================
  * The mixer window and the effect chain windows.
@@ -560,7 +565,7 @@ typedef struct VIDEOSERVICES {
     HRESULT (*RenderStreamFrame)(struct YQPROJECT* doc, LONG track, LONGLONG frame, double rate,
                                  const BITMAPINFOHEADER* format, void* bits);
     void (*ThumbDrawEvent)(HDC dc, const RECT* clip, YQTRACKEVENT* event, const RECT* visible, LONG startX,
-                           LONG endX, double timePerPixel, HWND notify);
+                           LONG endX, double timePerPixel, HWND notify, NANOTIME cursorTime);
     void (*RampDraw)(HDC dc, const RECT* dest, double start, double end, int shape, const void* selector);
     void (*RampDrawHandle)(HDC dc, int x, int y, int width, int height, BOOL dark);
     int (*MotionOpenWindow)(LONG kind, void* owner);
@@ -631,10 +636,11 @@ HRESULT VideoRender_StreamFrame(struct YQPROJECT* doc, LONG track, LONGLONG fram
 /* The body of a video event in the Tracks window: its thumbnail strip in
  * the visible rectangle (startX and endX the event's own ends), or the box
  * of a transition; the thumbnails come from the event's frame cache, and
- * notify is repainted when new ones arrive.  Without the video subsystem a
- * plain bar. */
+ * notify is repainted when new ones arrive; the thumbnail under the cursor
+ * (a project time, negative none) shows the cursor's frame.  Without the
+ * video subsystem a plain bar. */
 void    VideoThumb_DrawEvent(HDC dc, const RECT* clip, YQTRACKEVENT* event, const RECT* visible, LONG startX,
-                             LONG endX, double timePerPixel, HWND notify);
+                             LONG endX, double timePerPixel, HWND notify, NANOTIME cursorTime);
 /* The video side's fade ramps (talun/faderamps.h) for an effect's keyframe
  * segments: columns [256 x start, 256 x end) of the shape's ramp stretched
  * over dest (the rising set with a null selector, the falling one with

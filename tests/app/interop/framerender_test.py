@@ -11,7 +11,8 @@ chooses (select=eq(n,k)):
 - a 4:3 picture in a 16:9 output has left and right bars of the event's
   background colour whose columns match ffmpeg's
   scale=...:force_original_aspect_ratio=decrease,pad within one pixel, and
-  with the crop flag there are no bars;
+  with the crop flag there are no bars and the picture is cut at the top
+  and bottom, not squeezed;
 - interlaced output (upper and lower field first) equals ffmpeg's
   tinterlace of the frame pairs at twice the rate;
 - the fetch callback hands out the media frames themselves.
@@ -117,6 +118,8 @@ def bar_columns(img, colour):
 pad = decode(P("src25.avi"), "scale=128:72:force_original_aspect_ratio=decrease,pad=128:72:(ow-iw)/2:(oh-ih)/2:color=blue",
              (128, 72))
 blue = np.array([255, 0, 0], np.uint8)
+fill = decode(P("src25.avi"), "scale=128:96,crop=128:72:0:12", (128, 72))
+squeeze = decode(P("src25.avi"), "scale=128:72", (128, 72))
 for f in range(3):
     ours = bar_columns(bmp(P("bars_%d.bmp" % f)), blue)
     theirs = bar_columns(pad[f], blue)
@@ -126,6 +129,12 @@ for f in range(3):
     crop = bmp(P("crop_%d.bmp" % f))
     check(bar_columns(crop, blue) == (0, 0), "the cropped picture fills the width")
     check(not np.all(np.all(crop == blue, axis=2), axis=1).any(), "and the height")
+    # Cropped, not squeezed: nearer to ffmpeg's picture scaled to the width
+    # and cut top and bottom than to the whole picture squeezed in.
+    near = lambda img: float(np.mean(np.abs(crop.astype(int) - img.astype(int))))
+    cut, squeezed = near(fill[f]), near(squeeze[f])
+    check(cut < 12 and cut < squeezed / 2,
+          "frame %d is cropped (differences: cut %.1f, squeezed %.1f)" % (f, cut, squeezed))
 
 # The two fields of each output frame, from two 50 fps frames.
 top = decode(P("src50.avi"), "field=top", (W, H // 2))
