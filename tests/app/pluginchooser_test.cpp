@@ -500,6 +500,67 @@ TEST_F(PlugInChooser, PluginsDraggedOntoTheStripGoInAsFarAsTheChainHasRoom)
     EXPECT_TRUE(imageOf(graph) == before) << "Cancel gives the graph back";
 }
 
+// A package dragged from the explorer onto the chain's box replaces the
+// chain with the package's plug-ins; OK keeps that as the bus chain's
+// action.
+TEST_F(PlugInChooser, APackageDroppedOnTheChainsBoxReplacesTheChain)
+{
+    IYQGraph* source = nullptr;
+    ASSERT_EQ(S_OK, YqAudio_CreateGraphObject(reinterpret_cast<void**>(&source)));
+    source->InitNew();
+    WAVEFORMATEX f{WAVE_FORMAT_IEEE_FLOAT, 2, 44100, 44100 * 8, 8, 32, 0};
+    source->SetFormat(&f);
+    source->Open(0, nullptr, 0);
+    ASSERT_EQ(S_OK, source->AddFilter(CLSID_TalunTestFloat, L"Level", nullptr));
+    ASSERT_EQ(S_OK, source->AddFilter(CLSID_TalunTestFloat, L"Level 2", nullptr));
+    IPersistStreamInit* persist = nullptr;
+    ASSERT_EQ(S_OK, source->QueryInterface(IID_IPersistStreamInit, reinterpret_cast<void**>(&persist)));
+    tFXPACKAGEINFO info{};
+    wsprintfA(info.name, "Box drop %lu", GetTickCount());
+    info.flags = 1;
+    ASSERT_EQ(S_OK, FXPackage_SavePackage(persist, &info));
+    persist->Release();
+    source->Release();
+    // The store's packages join the tree when it is built.
+    tPLUGINTREENODE* tree = PlugInTree_Build(FALSE);
+    tPLUGINTREENODE* packages = tree ? PlugInTree_FindByGuid(tree, PTG_PACKAGES) : nullptr;
+    ASSERT_NE(packages, nullptr);
+    if (!PlugInTree_FindByGuid(packages, info.id)) {
+        tPLUGINTREEDATA d{};
+        d.guid = info.id;
+        lstrcpynA(d.name, info.name, sizeof d.name);
+        d.flags = PTN_PACKAGE;
+        PlugInTree_AddChild(packages, &d);
+        PlugInTree_Save(tree);
+    }
+    PlugInTree_Free(tree);
+
+    const std::string path = std::string("Audio\\FX Chains\\") + info.name;
+    LRESULT overBox = 0, overExplorer = 0;
+    Script s;
+    s.steps.push_back({"the chooser shown with its one tab", [] { return visibleFrame() && tabCount() == 1; },
+                       [&] {
+                           HYQLIST refs = rowRefs(path, 1);
+                           RECT box{};
+                           GetWindowRect(control(216), &box);
+                           const POINT onBox{box.right - 6, box.bottom - 6};
+                           explorerNotice(EXN_BEGINDRAG, refs, onBox);
+                           overExplorer = explorerNotice(EXN_DRAGOVER, refs, centreOf(control(212)));
+                           overBox = explorerNotice(EXN_DRAGOVER, refs, onBox);
+                           explorerNotice(EXN_DROP, refs, onBox);
+                           YqList_Destroy(refs);
+                       }});
+    s.steps.push_back({"the package's two tabs", [] { return tabCount() == 2; }, [] { click(centreOf(control(214))); }});
+    const HRESULT hr = runOnBus(s, 2);
+    EXPECT_EQ(S_OK, FXPackage_DeletePackage(&info.id));
+    ASSERT_EQ(s.failure, "");
+    EXPECT_EQ(overBox, 201) << "the chain's box takes a package";
+    EXPECT_EQ(overExplorer, 32648);
+    EXPECT_EQ(hr, 0) << "accepted";
+    EXPECT_EQ(pluginCount(graph), 2) << "the package's chain";
+    EXPECT_EQ(newestCode(), 601 + 2);
+}
+
 // The chooser opens at the folder it showed when it last closed in that
 // mode, and keeps that folder's id after the explorer's record.
 TEST_F(PlugInChooser, TheChooserReopensAtTheFolderItLastShowedInItsMode)
