@@ -1423,12 +1423,25 @@ TEST_F(DISABLED_ChainWindow, AKeptWindowFollowsTheMixerAndLosesItsChainWhenTheSt
     const std::string floatName = catalogueName(CLSID_TalunTestFloat);
     EXPECT_EQ(sharedTabs(), std::vector<std::string>({compressor}));
 
+    // Effect 1's own window shows its chain too.
+    ASSERT_EQ(FxChainWindow_OpenFxPane(FALSE, 1), 1);
+    pumpFor(200);
+    auto ownTabs = [] {
+        std::vector<std::string> texts;
+        tDOCPANE* own = Panes_Find(DPID_FXCHAINFIRST + 1);
+        HWND v = own && own->hwnd ? view(own->hwnd) : nullptr;
+        return v ? tabTexts(GetDlgItem(v, FXID_PLUGINTABS)) : texts;
+    };
+    EXPECT_EQ(ownTabs(), std::vector<std::string>({compressor}));
     IYQGraph* graph = fxGraph(1);
     ASSERT_NE(graph, nullptr);
     EXPECT_EQ(graph->AddFilter(CLSID_TalunTestFloat, L"fx", nullptr), S_OK);
     graph->Release();
     refresh(0x200000);
     EXPECT_EQ(sharedTabs(), std::vector<std::string>({compressor, floatName})) << "the added plug-in's tab";
+    EXPECT_EQ(ownTabs(), std::vector<std::string>({compressor, floatName})) << "in the own window as well";
+    FxChainWindow_OpenFxPane(TRUE, 1);
+    pumpFor(100);
 
     ASSERT_EQ(Engine_DeleteAssignableFx(Engine_GetMixer(), 0, TRUE), S_OK);
     refresh(0x100000 | 0x200000);
@@ -1461,6 +1474,32 @@ TEST_F(DISABLED_ChainWindow, AKeptWindowFollowsTheMixerAndLosesItsChainWhenTheSt
     FxChainWindow_SetKeepVisible(FALSE);
     pumpFor(100);
     removeAllFx();
+}
+
+// A kept window on a track's chain shows no chain once the chain is
+// emptied elsewhere, and the next chain opened takes it again.
+TEST_F(DISABLED_ChainWindow, AKeptTrackWindowLosesAnEmptiedChain)
+{
+    YQTRACK* track = trackWith({&CLSID_TalunTestFloat});
+    ASSERT_NE(track, nullptr);
+    HWND window = openKept(track);
+    ASSERT_NE(window, nullptr);
+    const std::string floatName = catalogueName(CLSID_TalunTestFloat);
+    EXPECT_EQ(sharedTabs(), std::vector<std::string>({floatName}));
+    ASSERT_EQ(TrackChain_FreeChain(track), S_OK);
+    InterlockedOr(reinterpret_cast<LONG*>(MainFrame_GetPendingRefreshWord()), 0x8);
+    MainFrame_FlushPendingRefresh();
+    pumpFor(100);
+    ASSERT_EQ(FxChainWindow_GetPane() ? FxChainWindow_GetPane()->hwnd : nullptr, window) << "the kept window stays";
+    EXPECT_TRUE(sharedTabs().empty()) << "without a chain";
+    EXPECT_EQ(guitest::windowText(window), "FX");
+    YQTRACK* other = trackWith({&CLSID_TalunTestFloat, &CLSID_TalunTestFloat});
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(openKept(other), window) << "re-bound, not made again";
+    EXPECT_EQ(sharedTabs().size(), 2u);
+    DestroyWindow(window);
+    FxChainWindow_SetKeepVisible(FALSE);
+    pumpFor(100);
 }
 
 // The Plug-Ins window (View, "Plug-Ins"): the explorer control on the
@@ -1674,5 +1713,5 @@ TEST(ChainWindowRuns, TrackChainsInTheChainWindow)
 {
     int ran = 0;
     EXPECT_EQ(runShellChild("DISABLED_ChainWindow.*-DISABLED_ChainWindow.PageEditSavedForTheRender", "", &ran), 0u);
-    EXPECT_EQ(ran, 14);
+    EXPECT_EQ(ran, 15);
 }
