@@ -741,7 +741,6 @@ OpenRequest graphRequest(LONG kind, LONG nodeKind, HWND stripView, void* strip, 
     return r;
 }
 
-
 // A window whose chain is gone: a popup closes, a kept window goes on
 // showing no chain.
 void showNoContext(ChainPane* w)
@@ -1243,7 +1242,9 @@ void FxChainWindow_OnMixerChanged(void)
 
 void FxChainWindow_OnNotify(DWORD bits)
 {
-    if (bits & (0x100000 | kRefreshBusChain | 0x4 | kRefreshTrackChain))
+    // The mixer's configuration, its chains and state, the track list and a
+    // track's chain.
+    if (bits & (YQPR_AUDIOSETTINGS | kRefreshBusChain | YQPR_TRACKLIST | kRefreshTrackChain))
         FxChainWindow_OnMixerChanged();
     if (bits & kRefreshBusChain)
         FxChainWindow_StripStatesChanged();
