@@ -27,6 +27,7 @@
 #include "talunk/explorer.h"
 #include "talunk/fxpackage.h"
 #include "windowcapture.h"
+#include "typedkeys.h"
 
 namespace {
 
@@ -559,6 +560,64 @@ TEST_F(PlugInChooser, APackageDroppedOnTheChainsBoxReplacesTheChain)
     EXPECT_EQ(hr, 0) << "accepted";
     EXPECT_EQ(pluginCount(graph), 2) << "the package's chain";
     EXPECT_EQ(newestCode(), 601 + 2);
+}
+
+// The plug-in's name as the catalogue, the host's cache and the cached
+// tree hold it goes back to the test plug-in's own.
+void restoreFloatName()
+{
+    if (tPLUGINTREENODE* tree = PlugInTree_Build(FALSE)) {
+        for (const GUID* folder : {&PTG_EFFECTS, &PTG_TRACKEFFECTS})
+            if (tPLUGINTREENODE* f = PlugInTree_FindByGuid(tree, *folder))
+                for (LONG i = 0; i < PlugInTree_GetChildCount(f); ++i) {
+                    tPLUGINTREENODE* n = PlugInTree_GetChild(f, i);
+                    if (!(n->data.flags & (PTN_FOLDER | PTN_PACKAGE)) && IsEqualGUID(n->data.guid, CLSID_TalunTestFloat))
+                        PlugInTree_RenameNode(n, kFloat);
+                }
+        PlugInTree_Save(tree);
+        PlugInTree_Free(tree);
+    }
+    PlugInCatalog_Rescan();
+}
+
+// A plug-in renamed in the chooser's explorer: the name typed in the row
+// and ended with Enter (which the name's box keeps, not Add) is the
+// plug-in's name in the chain's tab and in the catalogue.
+TEST_F(PlugInChooser, APlugInRenamedInTheExplorerIsRenamedInTheChain)
+{
+    const char kNew[] = "renamed float";
+    Script s;
+    s.steps.push_back({"the test plug-in listed", [] { return visibleFrame() && pluginListed(); }, clickPlugin});
+    s.steps.push_back({"the plug-in selected", [] { return selectedRows() == 1; },
+                       [] { PostMessageA(control(212), WM_COMMAND, EXPCMD_RENAME, 0); }});
+    s.steps.push_back({"the row's name being edited",
+                       [] { return ListView_GetEditControl(folderList()) != nullptr; },
+                       [&] {
+                           for (const char* c = kNew; *c; ++c)
+                               guitest::typeKeys({*c == ' ' ? (WORD)VK_SPACE : (WORD)(*c - 'a' + 'A')});
+                           guitest::typeKeys({VK_RETURN});
+                       }});
+    std::string tab;
+    s.steps.push_back({"the tab renamed",
+                       [] {
+                           char text[32] = "";
+                           SendMessageA(GetDlgItem(control(216), 205), YQTAB_GETTEXT, 0, reinterpret_cast<LPARAM>(text));
+                           return lstrcmpA(text, "renamed float") == 0;
+                       },
+                       [&] {
+                           tab = "renamed";
+                           click(centreOf(control(213)));
+                       }});
+    runOnBus(s);
+    char catalogued[260] = "";
+    PlugInCatalog_GetAudioPluginName(catalogued, CLSID_TalunTestFloat, sizeof catalogued);
+    const LONG count = tabCount();
+    restoreFloatName();
+    ASSERT_EQ(s.failure, "");
+    EXPECT_EQ(tab, "renamed");
+    EXPECT_STREQ(catalogued, kNew);
+    EXPECT_EQ(count, 0) << "the chooser closed";
+    EXPECT_EQ(pluginCount(graph), 1) << "Enter renamed and added nothing";
 }
 
 // The chooser opens at the folder it showed when it last closed in that
