@@ -1240,6 +1240,18 @@ void FxChainWindow_OnMixerChanged(void)
     refreshChain(w);
 }
 
+void FxChainWindow_SetProject(YQPROJECT* project)
+{
+    // No chain of the project that was current is shown any more; without
+    // a project the window goes.
+    if (ChainPane* w = sharedWindow()) {
+        if (!project)
+            closeWindow(w);
+        else if (w->view)
+            showNoContext(w);
+    }
+}
+
 void FxChainWindow_OnNotify(DWORD bits)
 {
     // The mixer's configuration, its chains and state, the track list and a

@@ -1477,7 +1477,8 @@ TEST_F(DISABLED_ChainWindow, AKeptWindowFollowsTheMixerAndLosesItsChainWhenTheSt
 }
 
 // A kept window on a track's chain shows no chain once the chain is
-// emptied elsewhere, and the next chain opened takes it again.
+// emptied elsewhere, and the next chain opened takes it again; another
+// project made current empties it too.
 TEST_F(DISABLED_ChainWindow, AKeptTrackWindowLosesAnEmptiedChain)
 {
     YQTRACK* track = trackWith({&CLSID_TalunTestFloat});
@@ -1497,6 +1498,11 @@ TEST_F(DISABLED_ChainWindow, AKeptTrackWindowLosesAnEmptiedChain)
     ASSERT_NE(other, nullptr);
     EXPECT_EQ(openKept(other), window) << "re-bound, not made again";
     EXPECT_EQ(sharedTabs().size(), 2u);
+    // A project made current leaves it without a chain again.
+    FxChainWindow_SetProject(doc_);
+    pumpFor(100);
+    ASSERT_EQ(FxChainWindow_GetPane() ? FxChainWindow_GetPane()->hwnd : nullptr, window);
+    EXPECT_TRUE(sharedTabs().empty());
     DestroyWindow(window);
     FxChainWindow_SetKeepVisible(FALSE);
     pumpFor(100);

@@ -106,6 +106,9 @@ void FxChainWindow_OnMixerChanged(void);
  * and the chains' (0x100000, 0x200000, 0x4, 0x8) keep the windows in step,
  * and 0x200000 also their "Chain is Muted" covers. */
 void FxChainWindow_OnNotify(DWORD bits);
+/* Another project became current: the shared window shows no chain (a
+ * popup closes, a kept window is bound to the current project). */
+void FxChainWindow_SetProject(YQPROJECT* project);
 /* ---- Assignable FX commands (the main menu and the Mixer window) ---- */
 /* "Insert Assignable FX..." (command 40599): a new assignable FX whose
  * chain the plug-in chooser fills; the Mixer window comes up for it.  1
