@@ -11,6 +11,7 @@
 #include "talun/viewservices.h"
 #include "talun/mainframe.h"
 #include "talun/engine.h"
+#include "talun/project.h"
 #include "talun/trackchain.h"
 #include "talun/tabcontrol.h"
 #include "talun/undo.h"
@@ -740,6 +741,66 @@ OpenRequest graphRequest(LONG kind, LONG nodeKind, HWND stripView, void* strip, 
     return r;
 }
 
+// A window whose chain is gone: a popup closes, a kept window goes on
+// showing no chain.
+void showNoContext(ChainPane* w)
+{
+    if (!g_keepVisible || isPopup(w) || w->pane.idPane != FXCHAIN_PANE) {
+        closeWindow(w);
+        return;
+    }
+    OpenRequest r{};
+    r.kind = FXCHAIN_NONE;
+    r.project = App_GetCurrentProject();
+    r.focus = MainFrame_GetWindow();
+    loadText(kIdsNoContext, r.label, sizeof(r.label));
+    if (!r.label[0])
+        lstrcpynA(r.label, "No Context", sizeof(r.label));
+    bind(w, r);
+}
+
+// Whether the chain the shared window shows still exists.
+bool chainExists(ChainPane* w)
+{
+    switch (w->kind) {
+    case FXCHAIN_TRACK:
+        return w->track && w->project && w->project == App_GetCurrentProject() &&
+               Project_GetTrackIndex(w->project, w->track) >= 0 && TrackChain_IsNotEmpty(w->track);
+    case FXCHAIN_ASSIGNABLE:
+        if (w->strip)
+            return MixerWindow_HasStripFor(w->strip) != FALSE;
+        return w->index < Engine_CountNodes(kNodeAssignable);
+    case FXCHAIN_BUS:
+        return (!w->strip || MixerWindow_HasStripFor(w->strip)) && graphCount(w->graph) > 0;
+    default:
+        return true;
+    }
+}
+
+// The window shows its chain as it now is: the engine node fetched again,
+// the toolbar made again, the tabs refilled, the plug-in shown again (the
+// last one when the chain got shorter).
+void refreshChain(ChainPane* w)
+{
+    HWND focus = GetFocus();
+    recordPending(w);
+    if (w->kind == FXCHAIN_BUS || w->kind == FXCHAIN_ASSIGNABLE) {
+        releaseNode(w);
+        Engine_GetNode(&w->node, nodeKindOf(w->kind), w->index);
+    }
+    recreateToolbar(w);
+    fillPluginTabs(w);
+    const LONG at = lmax(0L, lmin(w->current, w->tabCount - 1));
+    if (w->tabs && w->tabCount > 0)
+        SendMessageA(w->tabs, YQTAB_SETSEL, (WPARAM)at, 0);
+    selectPlugin(w, at);
+    layout(w);
+    if (focus && focus != GetFocus() && IsWindow(focus))
+        SetFocus(focus);
+    InvalidateRect(w->tabs, nullptr, TRUE);
+    InvalidateRect(w->view, nullptr, TRUE);
+}
+
 }  // namespace
 
 // ---- Module state and helpers of the other files ----------------------------------------
@@ -1139,9 +1200,66 @@ void FxChainWindow_CloseAssignableChain(LONG index)
     if (!w || w->kind != FXCHAIN_ASSIGNABLE || !w->pane.hwnd)
         return;
     if (w->index == index)
-        DestroyWindow(w->pane.hwnd);
+        showNoContext(w);
     else if (w->index > index)
         --w->index;
+}
+
+void FxChainWindow_OnMixerChanged(void)
+{
+    // The own windows of the assignable effects.
+    const LONG effects = Engine_CountNodes(kNodeAssignable);
+    for (LONG i = 0; i < effects && DPID_FXCHAINFIRST + i < FXCHAIN_PANE; ++i) {
+        tDOCPANE* pane = Panes_Find(DPID_FXCHAINFIRST + i);
+        if (!pane || pane->pClass != &kPaneClass || !pane->hwnd)
+            continue;
+        ChainPane* own = of(pane);
+        if (!own->closing && own->view)
+            refreshChain(own);
+    }
+    ChainPane* w = sharedWindow();
+    if (!w || !w->view)
+        return;
+    if (!chainExists(w)) {
+        showNoContext(w);
+        return;
+    }
+    if (w->kind == FXCHAIN_NONE)
+        return;
+    // A window opened from a strip follows the strip's number.
+    if (w->strip && MixerWindow_HasStripFor(w->strip)) {
+        const LONG index = MixerStrip_GetIndex(w->strip);
+        if (index >= 0 && index != w->index) {
+            w->index = index;
+            if (w->kind == FXCHAIN_ASSIGNABLE) {
+                lstrcpynA(w->label, MixerStrip_GetName(w->strip), sizeof(w->label));
+                setTitle(w, w->pane.hwnd);
+            }
+        }
+    }
+    refreshChain(w);
+}
+
+void FxChainWindow_SetProject(YQPROJECT* project)
+{
+    // No chain of the project that was current is shown any more; without
+    // a project the window goes.
+    if (ChainPane* w = sharedWindow()) {
+        if (!project)
+            closeWindow(w);
+        else if (w->view)
+            showNoContext(w);
+    }
+}
+
+void FxChainWindow_OnNotify(DWORD bits)
+{
+    // The mixer's configuration, its chains and state, the track list and a
+    // track's chain.
+    if (bits & (YQPR_AUDIOSETTINGS | kRefreshBusChain | YQPR_TRACKLIST | kRefreshTrackChain))
+        FxChainWindow_OnMixerChanged();
+    if (bits & kRefreshBusChain)
+        FxChainWindow_StripStatesChanged();
 }
 
 void FxChainWindow_RegisterServices(void)

@@ -5,6 +5,7 @@
 // list go, the tracks' sends to them with them, as one "Delete Assignable
 // FX" action.  UI thread (mixerview.h).
 #include "mixerview.h"
+#include "chainwindow.h"
 #include "talun/engine.h"
 #include "talun/fxchain.h"
 #include "talun/mainframe.h"
@@ -200,6 +201,7 @@ LONG AssignableFx_InsertCommand(BOOL open)
     showMixer();
     IYQGraph* graph = fxGraph(k);
     LONG plugins = 0;
+    LONG selection = 0;
     HRESULT hr = 1;
     if (graph) {
         char name[64] = "";
@@ -208,7 +210,6 @@ LONG AssignableFx_InsertCommand(BOOL open)
         if (YqLoadString(App_GetLanguage(), 20671, format, sizeof format) <= 0)
             lstrcpynA(format, "%s - Plug-In Chooser", sizeof format);
         wsprintfA(title, format, name);
-        LONG selection = 0;
         tCHOOSERREQUEST* request =
             PlugInChooser_NewRequest(MainFrame_GetWindow(), title, PLUGINCHOOSER_MODE_GRAPH, graph, 1, 1, &selection);
         if (request) {
@@ -225,8 +226,13 @@ LONG AssignableFx_InsertCommand(BOOL open)
         Undo_MarkEventActionChanged(doc);
         Undo_EndEventAction(doc, FALSE, FALSE);
         addRefresh(kRefreshMenus);
-        (void)open;
-        (void)hr;
+        if (open) {
+            // The new effect's chain opens from its strip at the plug-in
+            // the user ended on.
+            if (hr == 0)
+                fxchain::setLastShown(FXCHAIN_ASSIGNABLE, selection);
+            MixerWindow_OpenAssignableFxChain(k);
+        }
         return 1;
     }
     Playback_TransportCtlSuspendAll();

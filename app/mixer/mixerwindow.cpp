@@ -591,6 +591,8 @@ void paneDestroy(tDOCPANE* pane)
     GlobalFree(g_block);
     g_block = nullptr;
     g_pane = nullptr;
+    // The chain windows opened from its strips lose them.
+    FxChainWindow_OnMixerChanged();
 }
 
 void paneHover(tDOCPANE* pane, int x, int y)
@@ -635,6 +637,22 @@ void MixerWindow_ClearMeters(void)
 }
 
 void MixerWindow_ReloadLook(LONG) { if (g_view) g_view->ReloadLook(); }
+
+void MixerWindow_OpenAssignableFxChain(LONG index)
+{
+    if (!g_view)
+        return;
+    LONG at = g_view->FindStrip(kAssignable, index);
+    if (at < 0) {
+        // A new effect's strip comes with the rebuild its refresh asks for.
+        g_view->Rebuild();
+        at = g_view->FindStrip(kAssignable, index);
+    }
+    if (at < 0)
+        return;
+    g_view->ScrollStripIntoView(at);
+    g_view->OnCommand(kHitChain, g_view->StripAt(at));
+}
 
 BOOL MixerWindow_HasStripFor(const void* strip)
 {

@@ -1,9 +1,12 @@
 // pluginchooser.cpp - the modal plug-in chooser: the plug-in tree of the
-// mode's top folder as a list of the current folder, the chain being
+// mode's top folder in the kernel's explorer control, the chain being
 // edited as a strip of tabs under it, and OK, Cancel, Add, Delete and
 // Save As beside it; every change goes to the chain's graph at once.
-// UI thread (chooserinternal.h).
+// Plug-ins and packages dragged from the explorer onto the strip go into
+// the chain there.  UI thread (chooserinternal.h).
 #include "chooserinternal.h"
+#include "talun/docpane.h"
+#include "talun/plugintreeview.h"
 #include "talun/tabcontrol.h"
 #include "talun/viewservices.h"
 #include "talunk/fxpackage.h"
@@ -22,7 +25,7 @@ constexpr char kBoxClass[] = "Talun.PlugInExplorerBox";
 constexpr UINT kIdStrip = 205;
 constexpr UINT kIdSaveAs = 209;
 constexpr UINT kIdAdd = 210;
-constexpr UINT kIdList = 212;
+constexpr UINT kIdExplorer = 212;
 constexpr UINT kIdCancel = 213;
 constexpr UINT kIdOk = 214;
 constexpr UINT kIdEmpty = 215;
@@ -33,20 +36,25 @@ constexpr UINT kIdRight = 404;
 constexpr UINT kIdNameCombo = 1076;
 constexpr UINT kDialogSaveAs = 776;
 constexpr LONG kModalSizeValue = 2;
+constexpr LONG kFolderIdValue = 2;
 constexpr LONG kDefaultCx = 740, kDefaultCy = 256;
 constexpr LONG kMinCx = 384, kMinCy = 148;
+constexpr LONG kCursorDrop = 201, kCursorNo = 32648;
+constexpr LONG kMaxSelected = 256;
 
 struct Chooser {
     HWND frame = nullptr;
-    HWND list = nullptr, ok = nullptr, cancel = nullptr, add = nullptr, del = nullptr, saveAs = nullptr;
+    HWND ok = nullptr, cancel = nullptr, add = nullptr, del = nullptr, saveAs = nullptr;
     HWND box = nullptr, strip = nullptr, empty = nullptr, left = nullptr, right = nullptr;
-    tPLUGINTREENODE* tree = nullptr;
-    tPLUGINTREENODE* top = nullptr;
-    tPLUGINTREENODE* folder = nullptr;
-    BOOL treeChanged = FALSE;
+    tPLUGINTREEVIEW view{};
+    IExpStorage* storage = nullptr;
+    LONG mode = 0;
     ChainEditor editor;
     int result = 0;  // IDOK or IDCANCEL once the chooser ends
     LONG* selectionOut = nullptr;
+    // A drag of the explorer's rows.
+    HYQLIST drag = nullptr;
+    bool boxLit = false;
 };
 
 Chooser* g_modal = nullptr;
@@ -57,46 +65,10 @@ bool isPlugin(const tPLUGINTREENODE* n)
     return !(n->data.flags & (PTN_FOLDER | PTN_PACKAGE | PTN_MISSING));
 }
 
-// The children of the current folder: folders first, then by name
-// ignoring case; a way up unless the folder is the top one.
-void fillList(Chooser* c)
-{
-    SendMessageA(c->list, WM_SETREDRAW, FALSE, 0);
-    SendMessageA(c->list, LB_RESETCONTENT, 0, 0);
-    if (c->folder != c->top) {
-        const LRESULT i = SendMessageA(c->list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(".."));
-        SendMessageA(c->list, LB_SETITEMDATA, i, 0);
-    }
-    std::vector<tPLUGINTREENODE*> items;
-    for (LONG i = 0; i < PlugInTree_GetChildCount(c->folder); ++i)
-        items.push_back(PlugInTree_GetChild(c->folder, i));
-    std::stable_sort(items.begin(), items.end(), [](const tPLUGINTREENODE* a, const tPLUGINTREENODE* b) {
-        const bool fa = (a->data.flags & PTN_FOLDER) != 0, fb = (b->data.flags & PTN_FOLDER) != 0;
-        if (fa != fb)
-            return fa;
-        return lstrcmpiA(a->data.name, b->data.name) < 0;
-    });
-    for (tPLUGINTREENODE* n : items) {
-        char line[280];
-        snprintf(line, sizeof line, (n->data.flags & PTN_FOLDER) ? "[%s]" : "%s", n->data.name);
-        const LRESULT i = SendMessageA(c->list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line));
-        SendMessageA(c->list, LB_SETITEMDATA, i, reinterpret_cast<LPARAM>(n));
-    }
-    SendMessageA(c->list, WM_SETREDRAW, TRUE, 0);
-    InvalidateRect(c->list, nullptr, TRUE);
-}
-
 std::vector<tPLUGINTREENODE*> selectedNodes(Chooser* c)
 {
-    std::vector<tPLUGINTREENODE*> out;
-    const LRESULT n = SendMessageA(c->list, LB_GETSELCOUNT, 0, 0);
-    if (n <= 0)
-        return out;
-    std::vector<int> at((size_t)n);
-    SendMessageA(c->list, LB_GETSELITEMS, (WPARAM)n, reinterpret_cast<LPARAM>(at.data()));
-    for (int i : at)
-        if (auto* node = reinterpret_cast<tPLUGINTREENODE*>(SendMessageA(c->list, LB_GETITEMDATA, i, 0)))
-            out.push_back(node);
+    std::vector<tPLUGINTREENODE*> out((size_t)kMaxSelected);
+    out.resize((size_t)PlugInTreeView_SelectedNodes(&c->view, out.data(), kMaxSelected));
     return out;
 }
 
@@ -120,6 +92,17 @@ void fillStrip(Chooser* c)
     }
     if (c->empty)
         ShowWindow(c->empty, n ? SW_HIDE : SW_SHOW);
+}
+
+// The entries take the catalogue's current names, and the strip shows them.
+void refreshNames(Chooser* c)
+{
+    for (LONG i = 0; i < editorCount(&c->editor); ++i) {
+        tCHAINENTRY* e = const_cast<tCHAINENTRY*>(editorEntry(&c->editor, i));
+        if (!PlugInCatalog_GetAudioPluginName(e->name, e->clsid, sizeof e->name))
+            loadText(20380, e->name, sizeof e->name, "(UNREGISTERED)");
+    }
+    fillStrip(c);
 }
 
 void updateButtons(Chooser* c)
@@ -158,19 +141,22 @@ void afterChange(Chooser* c, LONG position)
     select(c, position);
 }
 
-void openFolder(Chooser* c, tPLUGINTREENODE* folder)
+// Loads a package into the chain; the user may have the package deleted
+// when some of its plug-ins fail to load.
+HRESULT loadPackage(Chooser* c, const GUID& id, LPCSTR name)
 {
-    c->folder = folder;
-    fillList(c);
-    updateButtons(c);
-}
-
-void goUp(Chooser* c)
-{
-    if (c->folder == c->top)
-        return;
-    tPLUGINTREENODE* parent = PlugInTree_FindParent(c->tree, c->folder);
-    openFolder(c, parent ? parent : c->top);
+    const GUID package = id;  // the node may go with the package
+    SetCapture(c->frame);
+    HCURSOR old = SetCursor(LoadCursor(nullptr, IDC_WAIT));
+    BOOL deleteAsked = FALSE;
+    const HRESULT hr = editorLoadPackage(&c->editor, package, name, c->frame, &deleteAsked);
+    SetCursor(old);
+    ReleaseCapture();
+    if (deleteAsked && SUCCEEDED(FXPackage_DeletePackage(&package)))
+        PlugInTreeView_RemovePackage(&c->view, package);
+    if (SUCCEEDED(hr))
+        afterChange(c, editorCount(&c->editor) - 1);
+    return hr;
 }
 
 void addSelection(Chooser* c)
@@ -184,21 +170,8 @@ void addSelection(Chooser* c)
             if (SUCCEEDED(editorInsert(&c->editor, n->data.guid, n->data.name, -1)))
                 any = true;
         } else if ((n->data.flags & PTN_PACKAGE) && nodes.size() == 1) {
-            SetCapture(c->frame);
-            HCURSOR old = SetCursor(LoadCursor(nullptr, IDC_WAIT));
-            BOOL deleteAsked = FALSE;
-            const HRESULT hr = editorLoadPackage(&c->editor, n->data.guid, n->data.name, c->frame, &deleteAsked);
-            SetCursor(old);
-            ReleaseCapture();
-            if (deleteAsked && SUCCEEDED(FXPackage_DeletePackage(&n->data.guid))) {
-                removePackageNodes(c->tree, n->data.guid);
-                c->treeChanged = TRUE;
-                fillList(c);
-            }
-            if (SUCCEEDED(hr)) {
-                afterChange(c, editorCount(&c->editor) - 1);
+            if (SUCCEEDED(loadPackage(c, n->data.guid, n->data.name)))
                 return;
-            }
         }
     }
     if (any) {
@@ -206,23 +179,6 @@ void addSelection(Chooser* c)
         c->editor.changed = TRUE;
         afterChange(c, editorCount(&c->editor) - 1);
     }
-}
-
-void activate(Chooser* c)
-{
-    const LRESULT caret = SendMessageA(c->list, LB_GETCARETINDEX, 0, 0);
-    if (caret >= 0) {
-        auto* node = reinterpret_cast<tPLUGINTREENODE*>(SendMessageA(c->list, LB_GETITEMDATA, caret, 0));
-        if (!node) {
-            goUp(c);
-            return;
-        }
-        if (node->data.flags & PTN_FOLDER) {
-            openFolder(c, node);
-            return;
-        }
-    }
-    addSelection(c);
 }
 
 void removeSelected(Chooser* c)
@@ -261,6 +217,232 @@ void onCancel(Chooser* c)
 {
     editorRestore(&c->editor);
     finish(c, IDCANCEL);
+}
+
+// ---- drops onto the chain ----
+
+void invertBox(Chooser* c)
+{
+    RECT r{};
+    GetClientRect(c->box, &r);
+    HDC dc = GetDC(c->box);
+    for (int i = 0; i < 2; ++i) {
+        const RECT edges[4] = {{r.left + i, r.top + i, r.right - i, r.top + i + 1},
+                               {r.left + i, r.bottom - i - 1, r.right - i, r.bottom - i},
+                               {r.left + i, r.top + i + 1, r.left + i + 1, r.bottom - i - 1},
+                               {r.right - i - 1, r.top + i + 1, r.right - i, r.bottom - i - 1}};
+        for (const RECT& e : edges)
+            InvertRect(dc, &e);
+    }
+    ReleaseDC(c->box, dc);
+}
+
+void lightBox(Chooser* c, bool on)
+{
+    if (c->boxLit == on || !c->box)
+        return;
+    c->boxLit = on;
+    invertBox(c);
+}
+
+void clearFeedback(Chooser* c)
+{
+    lightBox(c, false);
+    if (c->strip)
+        SendMessageA(c->strip, YQTAB_HIDECARET, 0, 0);
+}
+
+bool overWindow(HWND w, POINT screen)
+{
+    RECT r{};
+    return w && IsWindowVisible(w) && GetWindowRect(w, &r) && PtInRect(&r, screen);
+}
+
+// A request that can take a place in the chain: an installed plug-in or a
+// video item.
+bool takesPlace(const tPLUGINDRAG* d)
+{
+    return d && !(d->flags & PCDRAG_FOLDER) && ((d->flags & PCDRAG_VIDEO) || d->installed);
+}
+
+// The insertion position under a screen point, or -1 outside the strip (an
+// empty chain takes its first plug-in anywhere on the box).
+LONG gapAt(Chooser* c, POINT screen)
+{
+    if (editorCount(&c->editor) == 0)
+        return overWindow(c->box, screen) ? 0 : -1;
+    if (!overWindow(c->strip, screen))
+        return -1;
+    return (LONG)SendMessageA(c->strip, YQTAB_GAPTEST, 0, MAKELPARAM((short)screen.x, (short)screen.y));
+}
+
+// The explorer's folder under a screen point that may take a node, or null.
+tPLUGINTREENODE* folderTaking(Chooser* c, POINT screen, tPLUGINTREENODE* node)
+{
+    if (!c->view.control || !node || !overWindow(c->view.control, screen))
+        return nullptr;
+    char path[EXPSTATE_PATHCHARS] = "";
+    EXPDROPHIT hit{};
+    hit.pathBuffer = path;
+    if (!SendMessageA(c->view.control, EXM_HITTESTDROP, MAKEWPARAM((short)screen.x, (short)screen.y),
+                      reinterpret_cast<LPARAM>(&hit)))
+        return nullptr;
+    tPLUGINTREENODE* folder = PlugInTreeView_Resolve(&c->view, path);
+    return folder && (folder->data.flags & PTN_FOLDER) && PlugInTree_CanMove(c->view.tree, folder, node) ? folder
+                                                                                                         : nullptr;
+}
+
+// Inserts the dropped plug-ins at a position; false when not all fitted.
+bool insertDropped(Chooser* c, HYQLIST requests, LONG position)
+{
+    LONG wanted = 0;
+    for (LONG i = 0; i < requests->count; ++i)
+        if (takesPlace(PlugInChooser_GetPluginRecord(FileOpen_GetRequest(requests, i))))
+            ++wanted;
+    const LONG room = editorRoom(&c->editor);
+    LONG places = std::min(wanted, room);
+    LONG at = std::max(0L, std::min(position, editorCount(&c->editor)));
+    const LONG dropAt = at;
+    bool any = false;
+    for (LONG i = 0; i < requests->count && places > 0; ++i) {
+        const tPLUGINDRAG* d = PlugInChooser_GetPluginRecord(FileOpen_GetRequest(requests, i));
+        if (!takesPlace(d))
+            continue;
+        --places;
+        if (d->flags & PCDRAG_VIDEO)
+            continue;
+        const tPLUGINNODE* p = static_cast<const tPLUGINNODE*>(d->installed);
+        if (SUCCEEDED(editorInsert(&c->editor, p->clsid, p->name, at))) {
+            ++at;
+            any = true;
+        }
+    }
+    if (any) {
+        editorApply(&c->editor);
+        c->editor.changed = TRUE;
+        fillStrip(c);
+        select(c, std::min(dropAt, editorCount(&c->editor) - 1));
+    }
+    return wanted <= room;
+}
+
+// The chooser's own drop handler: phases DPDROP_OVER (the cursor),
+// DPDROP_LEAVE, DPDROP_DROP and DPDROP_SHELL (the drop itself).
+LONG onDrop(Chooser* c, HYQLIST requests, POINT screen, int phase)
+{
+    if (phase == DPDROP_LEAVE || !requests) {
+        clearFeedback(c);
+        return phase == DPDROP_OVER ? kCursorNo : 0;
+    }
+    DWORD kinds = 0;
+    FileOpen_ClassifyList(requests, TRUE, &kinds);
+    const tOPENREQUEST* first = requests->count > 0 ? FileOpen_GetRequest(requests, 0) : nullptr;
+    const tPLUGINDRAG* plugin = PlugInChooser_GetPluginRecord(first);
+    const tPACKAGEDRAG* package = PlugInChooser_GetPackageRecord(first);
+    const bool packages = (kinds & YQOPENSET_PACKAGES) != 0, plugins = (kinds & YQOPENSET_PLUGINS) != 0;
+    tPLUGINTREENODE* node = plugin ? plugin->node : package ? package->node : nullptr;
+    if (phase == DPDROP_OVER) {
+        if ((plugins || packages) && folderTaking(c, screen, node)) {
+            clearFeedback(c);
+            return kCursorDrop;
+        }
+        if (packages) {
+            SendMessageA(c->strip, YQTAB_HIDECARET, 0, 0);
+            const bool over = overWindow(c->box, screen);
+            lightBox(c, over);
+            return over ? kCursorDrop : kCursorNo;
+        }
+        lightBox(c, false);
+        bool any = false;
+        for (LONG i = 0; plugins && i < requests->count && !any; ++i)
+            any = takesPlace(PlugInChooser_GetPluginRecord(FileOpen_GetRequest(requests, i)));
+        const LONG gap = any && editorRoom(&c->editor) > 0 ? gapAt(c, screen) : -1;
+        if (gap < 0) {
+            SendMessageA(c->strip, YQTAB_HIDECARET, 0, 0);
+            return kCursorNo;
+        }
+        SendMessageA(c->strip, YQTAB_SHOWCARET, (WPARAM)gap, 0);
+        return kCursorDrop;
+    }
+    if (phase == DPDROP_DROP)
+        return 1;
+    if (phase != DPDROP_SHELL)
+        return 0;
+    clearFeedback(c);
+    if (overWindow(c->view.control, screen))
+        return 0;
+    if (packages) {
+        if (!overWindow(c->box, screen))
+            return 0;
+        // The last package of the list is the one loaded.
+        const tPACKAGEDRAG* last = nullptr;
+        for (LONG i = 0; i < requests->count; ++i)
+            if (const tPACKAGEDRAG* p = PlugInChooser_GetPackageRecord(FileOpen_GetRequest(requests, i)))
+                last = p;
+        if (last && !(last->flags & PCDRAG_VIDEO) && SUCCEEDED(loadPackage(c, last->id, last->name)))
+            c->editor.changed = TRUE;
+        return 1;
+    }
+    const LONG gap = plugins && editorRoom(&c->editor) > 0 ? gapAt(c, screen) : -1;
+    if (gap < 0)
+        return 0;
+    if (!insertDropped(c, requests, gap)) {
+        char message[200];
+        loadText(20363, message, sizeof message,
+                 "There was not enough room for all of the plug-ins you dropped into the chain.");
+        YqMessageBox(c->frame, message, nullptr, MB_OK | MB_ICONEXCLAMATION);
+    }
+    return 1;
+}
+
+void endDrag(Chooser* c)
+{
+    if (c->drag) {
+        PlugInChooser_FreeDragList(c->drag);
+        c->drag = nullptr;
+    }
+}
+
+bool overOwnFrame(Chooser* c, POINT screen)
+{
+    HWND under = WindowFromPoint(screen);
+    return under && (under == c->frame || IsChild(c->frame, under));
+}
+
+// The explorer's notices: drags of its rows, item activation, the
+// selection.
+LRESULT onExplorerNotify(Chooser* c, const EXPNOTIFY* n)
+{
+    const POINT screen{n->x, n->y};
+    switch (n->hdr.code) {
+    case EXN_BEGINDRAG:
+    case EXN_BEGINRDRAG:
+        endDrag(c);
+        c->drag = PlugInTreeView_DragRequests(&c->view, reinterpret_cast<HYQLIST>(n->data));
+        return c->drag ? 1 : 0;
+    case EXN_DRAGOVER:
+    case EXN_RDRAGOVER:
+        if (!c->drag || !overOwnFrame(c, screen) || overWindow(c->view.control, screen)) {
+            clearFeedback(c);
+            return kCursorNo;
+        }
+        return onDrop(c, c->drag, screen, DPDROP_OVER);
+    case EXN_DROP:
+    case EXN_RDROP:
+        if (c->drag && overOwnFrame(c, screen))
+            onDrop(c, c->drag, screen, DPDROP_SHELL);
+        clearFeedback(c);
+        endDrag(c);
+        return 0;  // the explorer frees its own list
+    case EXN_DRAGCANCEL:
+    case EXN_RDRAGCANCEL:
+        clearFeedback(c);
+        endDrag(c);
+        return 0;
+    case EXN_OPEN: addSelection(c); return 0;
+    case EXN_SELCOUNT: updateButtons(c); return 0;
+    default: return 0;
+    }
 }
 
 // ---- Save As ----
@@ -320,8 +502,9 @@ tPLUGINTREENODE* childNamed(tPLUGINTREENODE* folder, LPCSTR name)
 
 void saveAs(Chooser* c)
 {
-    tPLUGINTREENODE* packages = PlugInTree_FindByGuid(c->tree, PTG_PACKAGES);
-    tPLUGINTREENODE* target = packages && isInside(c->tree, packages, c->folder) ? c->folder : packages;
+    tPLUGINTREENODE* packages = PlugInTree_FindByGuid(c->view.tree, PTG_PACKAGES);
+    tPLUGINTREENODE* shown = PlugInTreeView_CurrentFolder(&c->view);
+    tPLUGINTREENODE* target = packages && shown && isInside(c->view.tree, packages, shown) ? shown : packages;
     if (!target)
         return;
     SaveAsState s{};
@@ -364,10 +547,10 @@ void saveAs(Chooser* c)
                 d.flags = PTN_PACKAGE;
                 PlugInTree_AddChild(target, &d);
                 if (info.flags & 1)
-                    if (tPLUGINTREENODE* track = PlugInTree_FindByGuid(c->tree, PTG_TRACKPACKAGES))
+                    if (tPLUGINTREENODE* track = PlugInTree_FindByGuid(c->view.tree, PTG_TRACKPACKAGES))
                         PlugInTree_AddChild(track, &d);
-                c->treeChanged = TRUE;
-                fillList(c);
+                c->view.treeChanged = TRUE;
+                PlugInTreeView_ShowAgain(&c->view);
             }
         }
         SetCursor(old);
@@ -417,7 +600,7 @@ void layout(Chooser* c)
     MoveWindow(c->box, 0, boxTop, right, boxCy, TRUE);
     MoveWindow(c->strip, 5, 4, right - 10, stripCy, TRUE);
     MoveWindow(c->empty, 5, 4 + (stripCy - h) / 2, right - 10, h, TRUE);
-    MoveWindow(c->list, 0, 0, right, boxTop, TRUE);
+    MoveWindow(c->view.control, 0, 0, right, boxTop, TRUE);
     LONG y = w / 2;
     const LONG x = right + w / 2;
     HWND order[] = {c->ok, c->cancel, c->add, c->del, c->saveAs};
@@ -444,9 +627,6 @@ HWND child(HWND parent, LPCSTR cls, LPCSTR caption, DWORD style, UINT id, DWORD 
 void createContent(Chooser* c)
 {
     char t[64];
-    c->list = child(c->frame, "LISTBOX", "",
-                    WS_TABSTOP | WS_GROUP | WS_VSCROLL | LBS_NOTIFY | LBS_EXTENDEDSEL | LBS_NOINTEGRALHEIGHT,
-                    kIdList, WS_EX_CLIENTEDGE);
     chooser::loadText(20347, t, sizeof t, "OK");
     c->ok = child(c->frame, "BUTTON", t, WS_TABSTOP | WS_GROUP | BS_PUSHBUTTON, kIdOk);
     chooser::loadText(20348, t, sizeof t, "Cancel");
@@ -476,14 +656,8 @@ LRESULT CALLBACK boxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
 
 void onCommand(Chooser* c, WPARAM wParam)
 {
-    const UINT id = LOWORD(wParam), code = HIWORD(wParam);
+    const UINT id = LOWORD(wParam);
     switch (id) {
-    case kIdList:
-        if (code == LBN_DBLCLK)
-            activate(c);
-        else if (code == LBN_SELCHANGE)
-            updateButtons(c);
-        break;
     case kIdStrip: {
         // A click on a tab carries its position in the high word.
         const LONG at = (LONG)HIWORD(wParam);
@@ -491,7 +665,13 @@ void onCommand(Chooser* c, WPARAM wParam)
             select(c, at);
         break;
     }
-    case kIdAdd: addSelection(c); break;
+    case PTV_CMD_SHOWAGAIN:
+        PlugInTreeView_ShowAgain(&c->view);
+        refreshNames(c);
+        updateButtons(c);
+        break;
+    case kIdAdd:
+    case IDOK: addSelection(c); break;
     case kIdDelete: removeSelected(c); break;
     case kIdLeft: moveSelected(c, -1); break;
     case kIdRight: moveSelected(c, 1); break;
@@ -499,12 +679,6 @@ void onCommand(Chooser* c, WPARAM wParam)
     case kIdOk: onOk(c); break;
     case kIdCancel:
     case IDCANCEL: onCancel(c); break;
-    case IDOK:
-        if (GetFocus() == c->list)
-            activate(c);
-        else
-            addSelection(c);
-        break;
     }
 }
 
@@ -517,7 +691,7 @@ LRESULT CALLBACK frameProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
                           reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams));
         break;
     case WM_SIZE:
-        if (c && c->list)
+        if (c && c->view.control)
             layout(c);
         return 0;
     case WM_GETMINMAXINFO:
@@ -529,6 +703,8 @@ LRESULT CALLBACK frameProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         return 0;
     case WM_NOTIFY: {
         const NMHDR* h = reinterpret_cast<const NMHDR*>(lParam);
+        if (c && h->idFrom == kIdExplorer)
+            return onExplorerNotify(c, reinterpret_cast<const EXPNOTIFY*>(lParam));
         if (c && h->idFrom == kIdStrip && h->code == YQTABN_MOVED) {
             const YQTABNOTIFY* n = reinterpret_cast<const YQTABNOTIFY*>(lParam);
             if (editorMove(&c->editor, (LONG)n->a, (LONG)n->b) == S_OK) {
@@ -601,20 +777,72 @@ tPLUGINTREENODE* topFolder(tPLUGINTREENODE* tree, LONG mode)
     }
 }
 
+// Escape ends a drag of the strip's tabs, else one of the explorer's rows,
+// else cancels the chooser.
+void onEscape(Chooser* c)
+{
+    if (c->strip && SendMessageA(c->strip, YQTAB_ISDRAGGING, 0, 0)) {
+        SendMessageA(c->strip, WM_CANCELMODE, 0, 0);
+        return;
+    }
+    HWND capture = GetCapture();
+    if (c->view.control && capture && (capture == c->view.control || IsChild(c->view.control, capture))) {
+        SendMessageA(c->view.control, WM_CANCELMODE, 0, 0);
+        return;
+    }
+    onCancel(c);
+}
+
+// Whether a key goes to a control that edits text (a name being typed in
+// the explorer), which keeps its own Enter and Escape.
+bool editsText(HWND window)
+{
+    char name[16] = "";
+    GetClassNameA(window, name, sizeof name);
+    return lstrcmpiA(name, "Edit") == 0;
+}
+
+void closeChooser(Chooser* c)
+{
+    endDrag(c);
+    PlugInTreeView_SaveState(&c->view, c->mode);
+    const BOOL changed = c->view.treeChanged;
+    if (changed)
+        PlugInTree_Save(c->view.tree);
+    DestroyWindow(c->frame);
+    c->view.control = nullptr;
+    if (c->storage) {
+        PlugInTreeView_DetachStorage(c->storage);
+        c->storage->Release();
+        c->storage = nullptr;
+    }
+    PlugInTree_Free(c->view.tree);
+    c->view.tree = c->view.top = nullptr;
+    if (changed)
+        PlugInCatalog_Rescan();
+}
+
 HRESULT runModal(const tCHOOSERREQUEST* request, tCHAINDESC* chain)
 {
     Chooser c;
     c.selectionOut = request->selection;
+    c.mode = request->mode;
     HRESULT hr = editorOpen(&c.editor, request->graph, request->mode, chain);
     if (FAILED(hr))
         return hr;
-    c.tree = PlugInTree_Build(FALSE);
-    c.top = c.tree ? topFolder(c.tree, request->mode) : nullptr;
-    if (!c.top)
-        c.top = c.tree;
-    c.folder = request->mode == PLUGINCHOOSER_MODE_GRAPH ? PlugInTree_FindByGuid(c.tree, PTG_EFFECTS) : c.top;
-    if (!c.folder)
-        c.folder = c.top;
+    c.view.tree = PlugInTree_Build(FALSE);
+    c.view.top = c.view.tree ? topFolder(c.view.tree, request->mode) : nullptr;
+    if (!c.view.top)
+        c.view.top = c.view.tree;
+    tPLUGINTREENODE* start =
+        request->mode == PLUGINCHOOSER_MODE_GRAPH ? PlugInTree_FindByGuid(c.view.top, PTG_EFFECTS) : nullptr;
+    c.storage = c.view.tree ? PlugInTreeView_CreateStorage(&c.view) : nullptr;
+    if (!c.storage) {
+        editorClose(&c.editor);
+        PlugInTree_Free(c.view.tree);
+        return E_OUTOFMEMORY;
+    }
+    c.storage->AddRef();
     registerClasses();
     HWND owner = request->owner;
     RECT area{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
@@ -635,13 +863,17 @@ HRESULT runModal(const tCHOOSERREQUEST* request, tCHAINDESC* chain)
                               WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_CLIPCHILDREN, frame.left,
                               frame.top, size.cx, size.cy, owner, nullptr, GetModuleHandleA(nullptr), &c);
     if (!c.frame) {
+        hr = HRESULT_FROM_WIN32(GetLastError());
+        PlugInTreeView_DetachStorage(c.storage);
+        c.storage->Release();
         editorClose(&c.editor);
-        PlugInTree_Free(c.tree);
-        return HRESULT_FROM_WIN32(GetLastError());
+        PlugInTree_Free(c.view.tree);
+        return hr;
     }
+    c.view.notify = c.frame;
+    PlugInTreeView_CreateControl(&c.view, c.storage, c.frame, kIdExplorer, c.mode, start);
     createContent(&c);
-    fillList(&c);
-    fillStrip(&c);
+    refreshNames(&c);
     layout(&c);
     select(&c, request->selection ? *request->selection : 0);
     Chooser* outer = g_modal;
@@ -650,7 +882,7 @@ HRESULT runModal(const tCHOOSERREQUEST* request, tCHAINDESC* chain)
     if (ownerEnabled)
         EnableWindow(owner, FALSE);
     ShowWindow(c.frame, SW_SHOW);
-    SetFocus(c.list);
+    SetFocus(c.view.control ? c.view.control : c.cancel);
     MSG msg{};
     while (!c.result) {
         const BOOL got = GetMessageA(&msg, nullptr, 0, 0);
@@ -661,9 +893,9 @@ HRESULT runModal(const tCHOOSERREQUEST* request, tCHAINDESC* chain)
             break;
         }
         if (msg.message == WM_KEYDOWN && (msg.wParam == VK_ESCAPE || msg.wParam == VK_RETURN) &&
-            (msg.hwnd == c.frame || IsChild(c.frame, msg.hwnd))) {
+            (msg.hwnd == c.frame || IsChild(c.frame, msg.hwnd)) && !editsText(msg.hwnd)) {
             if (msg.wParam == VK_ESCAPE)
-                onCancel(&c);
+                onEscape(&c);
             else if (msg.hwnd == c.ok || msg.hwnd == c.cancel)
                 onCommand(&c, MAKEWPARAM(GetDlgCtrlID(msg.hwnd), BN_CLICKED));
             else
@@ -679,17 +911,12 @@ HRESULT runModal(const tCHOOSERREQUEST* request, tCHAINDESC* chain)
         EnableWindow(owner, TRUE);
     saveSize(c.frame);
     g_modal = outer;
-    if (c.treeChanged)
-        PlugInTree_Save(c.tree);
-    DestroyWindow(c.frame);
+    closeChooser(&c);
     if (owner && IsWindow(owner))
         SetActiveWindow(owner);
     if (c.selectionOut)
         *c.selectionOut = c.editor.selected;
     editorClose(&c.editor);
-    PlugInTree_Free(c.tree);
-    if (c.treeChanged)
-        PlugInCatalog_Rescan();
     return c.result == IDOK ? 0 : 1;
 }
 
@@ -698,6 +925,11 @@ HRESULT deletePackageService(const void* record)
     return PlugInChooser_DeleteChain(static_cast<const tPACKAGEDRAG*>(record));
 }
 const PLUGINCHOOSERSERVICES kChooserServices = {deletePackageService};
+
+void folderIdKey(LONG mode, char* key, int size)
+{
+    snprintf(key, (size_t)size, "PChooserFolderId%03ld", (long)(mode < 0 ? 0 : mode % 1000));
+}
 
 }  // namespace
 
@@ -709,13 +941,8 @@ void saveDockedTree()
 
 void refreshPluginNames()
 {
-    if (g_modal) {
-        for (LONG i = 0; i < editorCount(&g_modal->editor); ++i) {
-            tCHAINENTRY* e = const_cast<tCHAINENTRY*>(editorEntry(&g_modal->editor, i));
-            PlugInCatalog_GetAudioPluginName(e->name, e->clsid, sizeof e->name);
-        }
-        fillStrip(g_modal);
-    }
+    if (g_modal)
+        refreshNames(g_modal);
 }
 
 }  // namespace chooser
@@ -763,6 +990,37 @@ HWND PlugInChooser_GetModalWindow(void)
     return g_modal ? g_modal->frame : nullptr;
 }
 
+HWND PlugInChooser_GetModalExplorer(void)
+{
+    return g_modal ? g_modal->view.control : nullptr;
+}
+
+LONG PlugInChooser_DropOnModal(HYQLIST requests, POINT screen, int phase)
+{
+    return g_modal ? onDrop(g_modal, requests, screen, phase) : (phase == DPDROP_OVER ? kCursorNo : 0);
+}
+
+LONG PlugInChooser_GetFolderId(LONG mode)
+{
+    char key[32];
+    folderIdKey(mode, key, sizeof key);
+    TreeMetric m(key);
+    LONG id = 0;
+    if (!m.h || YqGetMetricBinary(m.h, kFolderIdValue, &id, sizeof id) != sizeof id)
+        return 0;
+    return id;
+}
+
+HRESULT PlugInChooser_SetFolderId(LONG mode, LONG id)
+{
+    char key[32];
+    folderIdKey(mode, key, sizeof key);
+    TreeMetric m(key);
+    if (!m.h)
+        return E_FAIL;
+    return YqSetMetricBinary(m.h, kFolderIdValue, &id, sizeof id);
+}
+
 HRESULT PlugInChooser_DeleteChain(const tPACKAGEDRAG* record)
 {
     if (!record)
@@ -773,10 +1031,8 @@ HRESULT PlugInChooser_DeleteChain(const tPACKAGEDRAG* record)
     if (FAILED(hr))
         return hr;
     bool held = false;
-    if (g_modal && g_modal->tree) {
-        removePackageNodes(g_modal->tree, record->id);
-        g_modal->treeChanged = TRUE;
-        fillList(g_modal);
+    if (g_modal && g_modal->view.tree) {
+        PlugInTreeView_RemovePackage(&g_modal->view, record->id);
         held = true;
     }
     if (g_browser && g_browser->RemovePackage && g_browser->RemovePackage(record->id))

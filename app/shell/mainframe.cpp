@@ -26,6 +26,7 @@
 #include "frameimpl.h"
 #include "talun/undo.h"
 #include "talun/docpane.h"
+#include "talun/fxchain.h"
 #include "talun/mixerwindow.h"
 #include "talun/droptarget.h"
 #include "talun/timelinedrop.h"
@@ -620,6 +621,7 @@ void MainFrame_ApplyRefresh(tMAINFRAME* frame, DWORD bits, BOOL force)
     if (bits & YQPR_TITLE)
         Project_UpdateTitle(project);
     MixerWindow_Rebuild(bits);
+    FxChainWindow_OnNotify(bits);
     EditDetails_OnFrameNotify(bits);
     Toolbar_UpdateMainButtons(Toolbar_GetMainPane(), bits);
 }

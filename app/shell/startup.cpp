@@ -176,6 +176,8 @@ void App_SetCurrentProject(YQPROJECT* project)
         Timeline_BindProject(view, project);
     if (Engine_GetTransport())
         TransportCtl_SetProject(project);
+    if (project != old)
+        FxChainWindow_SetProject(project);
 }
 
 // ---- Start-up ------------------------------------------------------------------

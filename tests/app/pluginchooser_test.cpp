@@ -6,6 +6,7 @@
 // steps are a small machine driven by a thread timer inside that loop.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <commctrl.h>
 #include <functional>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "testplugins.h"
 #include "talun/pluginchooser.h"
 #include "talun/plugintree.h"
+#include "talun/plugintreeview.h"
 #include "talun/docpane.h"
 #include "talun/fxchain.h"
 #include "talun/tabcontrol.h"
@@ -22,8 +24,10 @@
 #include "talun/undo.h"
 #include "talun/viewservices.h"
 #include "talunk.h"
+#include "talunk/explorer.h"
 #include "talunk/fxpackage.h"
 #include "windowcapture.h"
+#include "typedkeys.h"
 
 namespace {
 
@@ -85,6 +89,8 @@ HWND control(UINT id)
     return f ? GetDlgItem(f, (int)id) : nullptr;
 }
 
+LONG selectedRows();
+
 LONG tabCount()
 {
     HWND box = control(216);
@@ -96,6 +102,13 @@ LONG tabCount()
     while (n < 64 && SendMessageA(strip, YQTAB_GETTEXT, (WPARAM)n, reinterpret_cast<LPARAM>(text)) >= 0)
         ++n;
     return n;
+}
+
+LONG selectedRows()
+{
+    HWND explorer = control(212);
+    HWND list = explorer ? GetDlgItem(explorer, EXPPANE_LIST) : nullptr;
+    return list ? (LONG)ListView_GetSelectedCount(list) : -1;
 }
 
 // The user's steps: each waits for its condition (checked on every tick),
@@ -123,8 +136,7 @@ void CALLBACK tick(HWND, UINT, UINT_PTR, DWORD)
         return;
     if ((LONG)(GetTickCount() - s->deadline) > 0) {
         char seen[120];
-        wsprintfA(seen, " (tabs %ld, selected items %ld)", tabCount(),
-                  (long)SendMessageA(control(212), LB_GETSELCOUNT, 0, 0));
+        wsprintfA(seen, " (tabs %ld, selected rows %ld)", tabCount(), selectedRows());
         s->failure = "timed out waiting for: " + s->steps[s->next].what + seen;
         s->next = s->steps.size();
         if (HWND f = chooserFrame())
@@ -162,40 +174,96 @@ bool visibleFrame()
     return GetForegroundWindow() == f;
 }
 
-// Picks the plug-in in the folder list with a click.
-void clickPlugin()
+// The explorer's list of the folder shown.
+HWND folderList()
 {
-    HWND list = control(212);
-    const LRESULT i = SendMessageA(list, LB_FINDSTRINGEXACT, (WPARAM)-1, reinterpret_cast<LPARAM>(kFloat));
-    RECT r{};
-    SendMessageA(list, LB_GETITEMRECT, (WPARAM)i, reinterpret_cast<LPARAM>(&r));
-    POINT pt{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-    ClientToScreen(list, &pt);
-    click(pt);
+    HWND explorer = control(212);
+    return explorer ? GetDlgItem(explorer, EXPPANE_LIST) : nullptr;
 }
 
-// The point of a line of the folder list on the screen.
+int rowOf(const char* text)
+{
+    HWND list = folderList();
+    for (int i = 0; list && i < ListView_GetItemCount(list); ++i) {
+        char line[260] = "";
+        ListView_GetItemText(list, i, 0, line, sizeof line);
+        if (lstrcmpA(line, text) == 0)
+            return i;
+    }
+    return -1;
+}
+
+bool lineListed(const char* text) { return rowOf(text) >= 0; }
+
+// The point of a row of the folder list on the screen.
 POINT lineAt(const char* text)
 {
-    HWND list = control(212);
-    const LRESULT i = SendMessageA(list, LB_FINDSTRINGEXACT, (WPARAM)-1, reinterpret_cast<LPARAM>(text));
+    HWND list = folderList();
     RECT r{};
-    SendMessageA(list, LB_GETITEMRECT, (WPARAM)i, reinterpret_cast<LPARAM>(&r));
+    ListView_GetItemRect(list, rowOf(text), &r, LVIR_LABEL);
     POINT pt{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
     ClientToScreen(list, &pt);
     return pt;
 }
 
-bool lineListed(const char* text)
+bool pluginListed() { return lineListed(kFloat); }
+
+// Picks the plug-in in the folder list with a click.
+void clickPlugin() { click(lineAt(kFloat)); }
+
+// The choosers' saved views go: each mode opens at its own start folder.
+void forgetViews()
 {
-    HWND list = control(212);
-    return list && SendMessageA(list, LB_FINDSTRINGEXACT, (WPARAM)-1, reinterpret_cast<LPARAM>(text)) >= 0;
+    for (const char* key : {"PExploreState000", "PExploreState001"}) {
+        HYQMETRIC h = nullptr;
+        if (SUCCEEDED(YqMetric_Open(&h, PTREE_SETTINGS_NAME, PTREE_SETTINGS_VERSION, key)) && h) {
+            YqDeleteMetric(h, 2, REG_BINARY);
+            YqMetric_Close(h);
+        }
+    }
 }
 
-bool pluginListed()
+std::vector<BYTE> savedView(const char* key)
 {
-    HWND list = control(212);
-    return list && SendMessageA(list, LB_FINDSTRINGEXACT, (WPARAM)-1, reinterpret_cast<LPARAM>(kFloat)) >= 0;
+    std::vector<BYTE> bytes(EXPSTATE_BYTES + 8);
+    HYQMETRIC h = nullptr;
+    DWORD got = 0;
+    if (SUCCEEDED(YqMetric_Open(&h, PTREE_SETTINGS_NAME, PTREE_SETTINGS_VERSION, key)) && h) {
+        got = YqGetMetricBinary(h, 2, bytes.data(), (DWORD)bytes.size());
+        YqMetric_Close(h);
+    }
+    bytes.resize(got);
+    return bytes;
+}
+
+// What the explorer hands its host when the user drags rows out: their
+// paths, one reference each.
+HYQLIST rowRefs(const std::string& path, int count)
+{
+    HYQLIST refs = nullptr;
+    YqList_CreateExZ(&refs, sizeof(void*), 8, 8, YQLIST_OPT_OWNSITEMS, nullptr, nullptr, nullptr);
+    for (int i = 0; refs && i < count; ++i) {
+        EXPFILEREF* ref = nullptr;
+        YqList_AllocItem(refs, sizeof(EXPFILEREF), reinterpret_cast<LPVOID*>(&ref));
+        memset(ref, 0, sizeof(*ref));
+        lstrcpynA(ref->path, path.c_str(), sizeof ref->path);
+        ref->callerValue = -1;
+        YqList_InsertList(refs, refs->count, nullptr, -1);
+    }
+    return refs;
+}
+
+// A notice of the explorer to the chooser, as a drag of its rows sends it.
+LRESULT explorerNotice(UINT code, HYQLIST refs, POINT at)
+{
+    EXPNOTIFY n{};
+    n.hdr.hwndFrom = control(212);
+    n.hdr.idFrom = 212;
+    n.hdr.code = code;
+    n.x = at.x;
+    n.y = at.y;
+    n.data = reinterpret_cast<LONG_PTR>(refs);
+    return SendMessageA(chooserFrame(), WM_NOTIFY, 212, reinterpret_cast<LPARAM>(&n));
 }
 
 void addTwoPlugins(Script& s)
@@ -203,7 +271,7 @@ void addTwoPlugins(Script& s)
     s.steps.push_back({"the chooser shown, in front", visibleFrame, [] {}});
     s.steps.push_back({"the test plug-in listed", pluginListed, clickPlugin});
     s.steps.push_back({"the plug-in selected and Add enabled",
-                       [] { return SendMessageA(control(212), LB_GETSELCOUNT, 0, 0) == 1 && IsWindowEnabled(control(210)); },
+                       [] { return selectedRows() == 1 && IsWindowEnabled(control(210)); },
                        [] { click(centreOf(control(210))); }});
     s.steps.push_back({"the plug-in added after the one the chain had", [] { return tabCount() == 2; },
                        [] { click(centreOf(control(210))); }});
@@ -223,6 +291,7 @@ protected:
         GetTempPathA(MAX_PATH, temp);
         UndoHist_Destroy(doc);
         ASSERT_EQ(S_OK, UndoHist_Create(doc, temp));
+        forgetViews();
         ASSERT_EQ(S_OK, YqAudio_CreateGraphObject(reinterpret_cast<void**>(&graph)));
         graph->InitNew();
         WAVEFORMATEX f{};
@@ -371,6 +440,240 @@ TEST_F(PlugInChooser, SaveAsStoresAPackageAndFilesItUnderFxChains)
     PlugInTree_Free(tree);
 }
 
+// Five plug-ins dragged from the explorer onto the strip of a bus chain
+// that has room for three more: the strip offers the drop, the explorer
+// itself refuses it; dropped, three go in and a box says that not all
+// fitted.  Cancel then gives the graph back as it was.
+TEST_F(PlugInChooser, PluginsDraggedOntoTheStripGoInAsFarAsTheChainHasRoom)
+{
+    LONG max = 4;
+    ASSERT_EQ(S_OK, graph->SetParam(YQGRAPH_PARAM_MAXCOUNT, &max));
+    const std::vector<BYTE> before = imageOf(graph);
+    const std::string path = std::string("Audio\\FX\\") + kFloat;
+    LRESULT begun = 0, overStrip = 0, overExplorer = 0, overOutside = 0;
+    std::string boxText;
+    LONG countWhileOpen = -1;
+    Script s;
+    s.steps.push_back({"the chooser shown with its one tab", [] { return visibleFrame() && tabCount() == 1; },
+                       [&] {
+                           HYQLIST refs = rowRefs(path, 5);
+                           RECT strip{};
+                           GetWindowRect(GetDlgItem(control(216), 205), &strip);
+                           const POINT onStrip{strip.left + 4, strip.top + 4};  // on the first tab
+                           RECT frame{};
+                           GetWindowRect(chooserFrame(), &frame);
+                           begun = explorerNotice(EXN_BEGINDRAG, refs, onStrip);
+                           overExplorer = explorerNotice(EXN_DRAGOVER, refs, centreOf(control(212)));
+                           overOutside = explorerNotice(EXN_DRAGOVER, refs, POINT{frame.right + 40, frame.bottom + 40});
+                           overStrip = explorerNotice(EXN_DRAGOVER, refs, onStrip);
+                           // The box of the drop runs its own loop: the next step answers it.
+                           explorerNotice(EXN_DROP, refs, onStrip);
+                           YqList_Destroy(refs);
+                       }});
+    s.steps.push_back({"the box saying that not all fitted",
+                       [] {
+                           HWND box = FindWindowA("#32770", nullptr);
+                           return box && IsWindowVisible(box) && GetWindow(box, GW_OWNER) == chooserFrame();
+                       },
+                       [&] {
+                           HWND box = FindWindowA("#32770", nullptr);
+                           char text[300] = "";
+                           GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
+                           boxText = text;
+                           PostMessageA(box, WM_COMMAND, IDOK, 0);
+                       }});
+    s.steps.push_back({"four tabs", [] { return tabCount() == 4 && FindWindowA("#32770", nullptr) == nullptr; },
+                       [&] {
+                           countWhileOpen = pluginCount(graph);
+                           s.shotProblems = guitest::shoot(chooserFrame(), "pluginchooser_dropped");
+                           click(centreOf(control(213)));
+                       }});
+    const HRESULT hr = runOnBus(s);
+    ASSERT_EQ(s.failure, "");
+    EXPECT_EQ(s.shotProblems, "");
+    EXPECT_NE(begun, 0) << "the chooser takes part in its explorer's drag";
+    EXPECT_EQ(overStrip, 201) << "the strip takes plug-ins";
+    EXPECT_EQ(overExplorer, 32648) << "the explorer itself is no place for the chain";
+    EXPECT_EQ(overOutside, 32648) << "outside the chooser nothing takes them";
+    EXPECT_EQ(boxText, "There was not enough room for all of the plug-ins you dropped into the chain.");
+    EXPECT_EQ(countWhileOpen, 4) << "three of the five went into the graph";
+    EXPECT_EQ(hr, 1);
+    EXPECT_TRUE(imageOf(graph) == before) << "Cancel gives the graph back";
+}
+
+// A package dragged from the explorer onto the chain's box replaces the
+// chain with the package's plug-ins; OK keeps that as the bus chain's
+// action.
+TEST_F(PlugInChooser, APackageDroppedOnTheChainsBoxReplacesTheChain)
+{
+    IYQGraph* source = nullptr;
+    ASSERT_EQ(S_OK, YqAudio_CreateGraphObject(reinterpret_cast<void**>(&source)));
+    source->InitNew();
+    WAVEFORMATEX f{WAVE_FORMAT_IEEE_FLOAT, 2, 44100, 44100 * 8, 8, 32, 0};
+    source->SetFormat(&f);
+    source->Open(0, nullptr, 0);
+    ASSERT_EQ(S_OK, source->AddFilter(CLSID_TalunTestFloat, L"Level", nullptr));
+    ASSERT_EQ(S_OK, source->AddFilter(CLSID_TalunTestFloat, L"Level 2", nullptr));
+    IPersistStreamInit* persist = nullptr;
+    ASSERT_EQ(S_OK, source->QueryInterface(IID_IPersistStreamInit, reinterpret_cast<void**>(&persist)));
+    tFXPACKAGEINFO info{};
+    wsprintfA(info.name, "Box drop %lu", GetTickCount());
+    info.flags = 1;
+    ASSERT_EQ(S_OK, FXPackage_SavePackage(persist, &info));
+    persist->Release();
+    source->Release();
+    // The store's packages join the tree when it is built.
+    tPLUGINTREENODE* tree = PlugInTree_Build(FALSE);
+    tPLUGINTREENODE* packages = tree ? PlugInTree_FindByGuid(tree, PTG_PACKAGES) : nullptr;
+    ASSERT_NE(packages, nullptr);
+    if (!PlugInTree_FindByGuid(packages, info.id)) {
+        tPLUGINTREEDATA d{};
+        d.guid = info.id;
+        lstrcpynA(d.name, info.name, sizeof d.name);
+        d.flags = PTN_PACKAGE;
+        PlugInTree_AddChild(packages, &d);
+        PlugInTree_Save(tree);
+    }
+    PlugInTree_Free(tree);
+
+    const std::string path = std::string("Audio\\FX Chains\\") + info.name;
+    LRESULT overBox = 0, overExplorer = 0;
+    Script s;
+    s.steps.push_back({"the chooser shown with its one tab", [] { return visibleFrame() && tabCount() == 1; },
+                       [&] {
+                           HYQLIST refs = rowRefs(path, 1);
+                           RECT box{};
+                           GetWindowRect(control(216), &box);
+                           const POINT onBox{box.right - 6, box.bottom - 6};
+                           explorerNotice(EXN_BEGINDRAG, refs, onBox);
+                           overExplorer = explorerNotice(EXN_DRAGOVER, refs, centreOf(control(212)));
+                           overBox = explorerNotice(EXN_DRAGOVER, refs, onBox);
+                           explorerNotice(EXN_DROP, refs, onBox);
+                           YqList_Destroy(refs);
+                       }});
+    s.steps.push_back({"the package's two tabs", [] { return tabCount() == 2; }, [] { click(centreOf(control(214))); }});
+    const HRESULT hr = runOnBus(s, 2);
+    EXPECT_EQ(S_OK, FXPackage_DeletePackage(&info.id));
+    ASSERT_EQ(s.failure, "");
+    EXPECT_EQ(overBox, 201) << "the chain's box takes a package";
+    EXPECT_EQ(overExplorer, 32648);
+    EXPECT_EQ(hr, 0) << "accepted";
+    EXPECT_EQ(pluginCount(graph), 2) << "the package's chain";
+    EXPECT_EQ(newestCode(), 601 + 2);
+}
+
+// The plug-in's name as the catalogue, the host's cache and the cached
+// tree hold it goes back to the test plug-in's own.
+void restoreFloatName()
+{
+    if (tPLUGINTREENODE* tree = PlugInTree_Build(FALSE)) {
+        for (const GUID* folder : {&PTG_EFFECTS, &PTG_TRACKEFFECTS})
+            if (tPLUGINTREENODE* f = PlugInTree_FindByGuid(tree, *folder))
+                for (LONG i = 0; i < PlugInTree_GetChildCount(f); ++i) {
+                    tPLUGINTREENODE* n = PlugInTree_GetChild(f, i);
+                    if (!(n->data.flags & (PTN_FOLDER | PTN_PACKAGE)) && IsEqualGUID(n->data.guid, CLSID_TalunTestFloat))
+                        PlugInTree_RenameNode(n, kFloat);
+                }
+        PlugInTree_Save(tree);
+        PlugInTree_Free(tree);
+    }
+    PlugInCatalog_Rescan();
+}
+
+// A plug-in renamed in the chooser's explorer: the name typed in the row
+// and ended with Enter (which the name's box keeps, not Add) is the
+// plug-in's name in the chain's tab and in the catalogue.
+TEST_F(PlugInChooser, APlugInRenamedInTheExplorerIsRenamedInTheChain)
+{
+    const char kNew[] = "renamed float";
+    Script s;
+    s.steps.push_back({"the test plug-in listed", [] { return visibleFrame() && pluginListed(); }, clickPlugin});
+    s.steps.push_back({"the plug-in selected", [] { return selectedRows() == 1; },
+                       [] { PostMessageA(control(212), WM_COMMAND, EXPCMD_RENAME, 0); }});
+    s.steps.push_back({"the row's name being edited",
+                       [] { return ListView_GetEditControl(folderList()) != nullptr; },
+                       [&] {
+                           for (const char* c = kNew; *c; ++c)
+                               guitest::typeKeys({*c == ' ' ? (WORD)VK_SPACE : (WORD)(*c - 'a' + 'A')});
+                           guitest::typeKeys({VK_RETURN});
+                       }});
+    std::string tab;
+    s.steps.push_back({"the tab renamed",
+                       [] {
+                           char text[32] = "";
+                           SendMessageA(GetDlgItem(control(216), 205), YQTAB_GETTEXT, 0, reinterpret_cast<LPARAM>(text));
+                           return lstrcmpA(text, "renamed float") == 0;
+                       },
+                       [&] {
+                           tab = "renamed";
+                           click(centreOf(control(213)));
+                       }});
+    runOnBus(s);
+    char catalogued[260] = "";
+    PlugInCatalog_GetAudioPluginName(catalogued, CLSID_TalunTestFloat, sizeof catalogued);
+    const LONG count = tabCount();
+    restoreFloatName();
+    ASSERT_EQ(s.failure, "");
+    EXPECT_EQ(tab, "renamed");
+    EXPECT_STREQ(catalogued, kNew);
+    EXPECT_EQ(count, 0) << "the chooser closed";
+    EXPECT_EQ(pluginCount(graph), 1) << "Enter renamed and added nothing";
+}
+
+// The chooser opens at the folder it showed when it last closed in that
+// mode, and keeps that folder's id after the explorer's record.
+TEST_F(PlugInChooser, TheChooserReopensAtTheFolderItLastShowedInItsMode)
+{
+    YQTRACK* track = addTrack(YQMT_AUDIO, "Voice");
+    ASSERT_NE(track, nullptr);
+    Script first;
+    first.steps.push_back({"the chooser shown, in front", visibleFrame, [] {}});
+    first.steps.push_back({"the FX folder of Track Enabled", [] { return lineListed("FX"); },
+                           [] { doubleClick(lineAt("FX")); }});
+    first.steps.push_back({"the test plug-in listed", pluginListed, [] { click(centreOf(control(213))); }});
+    LONG selection = 0;
+    runWith(first, [&] { return FxChainView_RunTrackChooser(doc, track, nullptr, "Track 1", &selection); });
+    ASSERT_EQ(first.failure, "");
+    const std::vector<BYTE> bytes = savedView("PExploreState001");
+    EXPLORERSTATE state;
+    LONG folder = 0;
+    EXPECT_TRUE(PlugInTreeView_ReadState(bytes.data(), (DWORD)bytes.size(), &state, &folder))
+        << bytes.size() << " bytes saved";
+    tPLUGINTREENODE* tree = PlugInTree_Build(FALSE);
+    ASSERT_NE(tree, nullptr);
+    tPLUGINTREENODE* effects = PlugInTree_FindByGuid(tree, PTG_TRACKEFFECTS);
+    ASSERT_NE(effects, nullptr);
+    EXPECT_EQ(folder, effects->id) << "the folder shown was Track Enabled's FX";
+    PlugInTree_Free(tree);
+    Script again;
+    bool listedAtOnce = false;
+    again.steps.push_back({"the chooser shown, in front", visibleFrame, [] {}});
+    again.steps.push_back({"a folder listed", [] { return ListView_GetItemCount(folderList()) > 0; },
+                           [&] {
+                               listedAtOnce = pluginListed() && !lineListed("FX");
+                               click(centreOf(control(213)));
+                           }});
+    runWith(again, [&] { return FxChainView_RunTrackChooser(doc, track, nullptr, "Track 1", &selection); });
+    ASSERT_EQ(again.failure, "");
+    EXPECT_TRUE(listedAtOnce) << "the second chooser opens in FX";
+}
+
+// Each mode keeps a folder id of its own.
+TEST_F(PlugInChooser, FolderIdsAreKeptPerMode)
+{
+    const LONG ids[] = {4100, 4200, 4300, 4400};
+    for (LONG mode = 0; mode < 4; ++mode)
+        ASSERT_EQ(S_OK, PlugInChooser_SetFolderId(mode, ids[mode]));
+    for (LONG mode = 0; mode < 4; ++mode)
+        EXPECT_EQ(PlugInChooser_GetFolderId(mode), ids[mode]) << "mode " << mode;
+    HYQMETRIC h = nullptr;
+    ASSERT_EQ(S_OK, YqMetric_Open(&h, PTREE_SETTINGS_NAME, PTREE_SETTINGS_VERSION, "PChooserFolderId002"));
+    YqDeleteMetric(h, 2, REG_BINARY);
+    YqMetric_Close(h);
+    EXPECT_EQ(PlugInChooser_GetFolderId(2), 0) << "none kept";
+    EXPECT_EQ(PlugInChooser_GetFolderId(3), 4400);
+}
+
 // The FX button of a track whose chain is empty opens the chooser on the
 // track's chain first (in the "Track Enabled" folder); what the user
 // chooses becomes the track's chain as one "Track Insert FX Chain Change".
@@ -381,11 +684,11 @@ TEST_F(PlugInChooser, AnEmptyTrackChainGoesThroughTheChooserFirst)
     TrackChain_FreeChain(track);
     Script s;
     s.steps.push_back({"the chooser shown, in front", visibleFrame, [] {}});
-    s.steps.push_back({"the FX folder of Track Enabled", [] { return lineListed("[FX]"); },
-                       [] { doubleClick(lineAt("[FX]")); }});
+    s.steps.push_back({"the FX folder of Track Enabled", [] { return lineListed("FX"); },
+                       [] { doubleClick(lineAt("FX")); }});
     s.steps.push_back({"the test plug-in listed", pluginListed, clickPlugin});
     s.steps.push_back({"the plug-in selected and Add enabled",
-                       [] { return SendMessageA(control(212), LB_GETSELCOUNT, 0, 0) == 1 && IsWindowEnabled(control(210)); },
+                       [] { return selectedRows() == 1 && IsWindowEnabled(control(210)); },
                        [] { click(centreOf(control(210))); }});
     s.steps.push_back({"one tab", [] { return tabCount() == 1; }, [] { click(centreOf(control(214))); }});
     const RECT button = {200, 200, 220, 216};
@@ -414,6 +717,7 @@ protected:
         ASSERT_TRUE(filtersListed());
         PlugInCatalog_Rescan();
         TabControl_Register(GetModuleHandleA(nullptr));
+        forgetViews();
         while (Engine_CountNodes(YQ_NODES_FX) > 0)
             Engine_DeleteAssignableFx(nullptr, 0, FALSE);
         char temp[MAX_PATH];
@@ -450,7 +754,7 @@ TEST_F(AssignableFxInsert, TheChoosersPluginsMakeTheNewAssignableFx)
         s.steps.push_back({"the test plug-in listed", pluginListed, clickPlugin});
         s.steps.push_back({"the plug-in selected and Add enabled",
                            [] {
-                               return SendMessageA(control(212), LB_GETSELCOUNT, 0, 0) == 1 &&
+                               return selectedRows() == 1 &&
                                       IsWindowEnabled(control(210));
                            },
                            [] { click(centreOf(control(210))); }});

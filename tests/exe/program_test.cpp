@@ -1654,3 +1654,78 @@ TEST(DISABLED_Program, TrackHeaderChainPopupAndColour)
     // moves from the real pointer over their windows.
     SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
 }
+
+// ---- The plug-in chooser of talun.exe ----------------------------------------------
+
+// Insert > Assignable FX (Alt+I, X) opens the modal plug-in chooser on the
+// new effect's chain: its explorer shows "Audio" / "FX"; a click picks the
+// first effect listed and a click on Add puts it in the chain (Delete
+// comes on); a click on OK keeps it, and the new effect's chain window
+// opens from its strip, which Escape ends.  The closed chooser has written
+// its view (interop/chooserexe_test.py reads it with the registry tool).
+TEST(DISABLED_Program, InsertAssignableFxChoosesAPlugInInTheChooser)
+{
+    Program program("");
+    HWND frame = nullptr;
+    ASSERT_NO_FATAL_FAILURE(waitForStartedFrame(program, &frame));
+    SetWindowPos(frame, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    HWND chooser = nullptr;
+    for (int attempt = 0; attempt < 3 && !chooser; ++attempt) {
+        SetForegroundWindow(frame);
+        Sleep(300);
+        typeKeys({VK_MENU, 'I'});
+        Sleep(500);
+        typeKeys({'X'});
+        dialogtest::waitFor(
+            [&] {
+                chooser = FindWindowA("Talun.PlugInExplorerParent", nullptr);
+                return chooser && IsWindowVisible(chooser);
+            },
+            8000);
+    }
+    ASSERT_NE(chooser, nullptr) << "Insert > Assignable FX opens the chooser";
+    EXPECT_NE(guitest::windowText(chooser).find(" - Plug-In Chooser"), std::string::npos)
+        << guitest::windowText(chooser);
+    HWND explorer = nullptr;
+    EnumChildWindows(chooser, findExplorer, reinterpret_cast<LPARAM>(&explorer));
+    ASSERT_NE(explorer, nullptr) << "the chooser shows the tree in the explorer control";
+    HWND list = GetDlgItem(explorer, 4);
+    HWND add = GetDlgItem(chooser, 210), del = GetDlgItem(chooser, 402), ok = GetDlgItem(chooser, 214);
+    ASSERT_TRUE(list && add && del && ok);
+    ASSERT_TRUE(dialogtest::waitFor([&] { return SendMessageA(list, LVM_GETITEMCOUNT, 0, 0) > 0; }, 5000))
+        << "the effects folder lists the installed effects";
+    EXPECT_FALSE(IsWindowEnabled(del)) << "the new chain is empty";
+    bool picked = false;
+    for (int attempt = 0; attempt < 4 && !picked; ++attempt) {
+        SetForegroundWindow(chooser);
+        RECT r;
+        GetWindowRect(list, &r);
+        clickAt(POINT{r.left + 40, r.top + 10});
+        picked = dialogtest::waitFor([&] { return IsWindowEnabled(add) != FALSE; }, 2000);
+    }
+    ASSERT_TRUE(picked) << "a click on the first effect enables Add";
+    Sleep(300);
+    EXPECT_TRUE(guitest::savePng(guitest::capture(chooser), "talun_exe_chooser"));
+    bool added = false;
+    for (int attempt = 0; attempt < 3 && !added; ++attempt) {
+        SetForegroundWindow(chooser);
+        clickAt(centreOf(add));
+        added = dialogtest::waitFor([&] { return IsWindowEnabled(del) != FALSE; }, 3000);
+    }
+    ASSERT_TRUE(added) << "Add puts the effect in the chain";
+    clickAt(centreOf(ok));
+    ASSERT_TRUE(dialogtest::waitFor([&] { return !IsWindow(chooser); }, 8000)) << "OK ends the chooser";
+    HWND chain = nullptr;
+    EXPECT_TRUE(dialogtest::waitFor([&] { return (chain = shownWindowTitled(program, "FX")) != nullptr; }, 8000))
+        << "the new effect's chain window opens from its strip";
+    if (chain) {
+        EXPECT_TRUE(guitest::savePng(guitest::capture(chain), "talun_exe_inserted_chain"));
+        SetForegroundWindow(chain);
+        Sleep(200);
+        typeKeys({VK_ESCAPE});
+        EXPECT_TRUE(dialogtest::waitFor([&] { return !IsWindow(chain) || !IsWindowVisible(chain); }, 8000))
+            << "Escape ends the chain window";
+    }
+    closeWithoutSaving(program, frame);
+    SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
+}

@@ -1,12 +1,12 @@
-// pluginsstateadapter.cpp - the Plug-Ins window's saved view in the
+// pluginsstateadapter.cpp - the plug-in tree's saved views in the
 // campaign: the explorer's 912-byte state record and the 4-byte id of the
-// folder shown, as setting "PExploreState003" of the plug-in tree's
-// settings holds them (PluginsWnd_ReadState).  A damaged value gives a
-// record without pointers or start path, the tree shown, a width inside
-// its range; the undamaged one gives its own width and folder.
+// folder shown, as settings "PExploreState000" to "PExploreState003" of the
+// plug-in tree's settings hold them (PlugInTreeView_ReadState).  A damaged
+// value gives a record without pointers or start path, the tree shown, a
+// width inside its range; the undamaged one gives its own width and folder.
 #include <string.h>
 #include "campaign.h"
-#include "talun/pluginswnd.h"
+#include "talun/plugintreeview.h"
 
 namespace mutation {
 namespace {
@@ -43,7 +43,7 @@ void read(Mutant& m)
     const std::vector<uint8_t>& bytes = m.bytes();
     EXPLORERSTATE* s = reinterpret_cast<EXPLORERSTATE*>(m.buffer(sizeof(EXPLORERSTATE)));
     LONG folder = -1;
-    const BOOL taken = PluginsWnd_ReadState(bytes.data(), (DWORD)bytes.size(), s, &folder);
+    const BOOL taken = PlugInTreeView_ReadState(bytes.data(), (DWORD)bytes.size(), s, &folder);
     if (s->storage || s->filter || s->filterValue || s->patterns)
         m.fail("a pointer came from the setting");
     if (s->startPath[0])

@@ -1144,33 +1144,75 @@ RECT windowRect(LONG paneId)
     return r;
 }
 
+// The tab texts of the shared chain window's plug-ins.
+std::vector<std::string> sharedTabs()
+{
+    std::vector<std::string> texts;
+    HWND tabs = chainView() ? GetDlgItem(chainView(), FXID_PLUGINTABS) : nullptr;
+    for (int i = 0; tabs && i < 40; ++i) {
+        char text[32] = "";
+        if (SendMessageA(tabs, YQTAB_GETTEXT, (WPARAM)i, reinterpret_cast<LPARAM>(text)) < 0)
+            break;
+        texts.push_back(text);
+    }
+    return texts;
+}
+
+// What the chain window that the new effect's strip opened showed, after
+// which it is closed.
+std::string g_insertedChain;
+VOID CALLBACK closeInsertedChain(HWND, UINT, UINT_PTR timer, DWORD)
+{
+    static int waits = 0;
+    tDOCPANE* pane = FxChainWindow_GetPane();
+    if ((!pane || !pane->hwnd || !IsWindowVisible(pane->hwnd)) && ++waits < 50)
+        return;
+    KillTimer(nullptr, timer);
+    waits = 0;
+    if (!pane || !pane->hwnd) {
+        g_insertedChain = "no chain window";
+        return;
+    }
+    g_insertedChain.clear();
+    for (const std::string& t : sharedTabs())
+        g_insertedChain += t + ";";
+    PostMessageA(pane->hwnd, WM_COMMAND, IDCANCEL, 0);
+}
+
 // Drives the modal chooser of "Insert Assignable FX...": the test plug-in
-// chosen in the list, Add, OK.
+// chosen in the explorer's list, Add, OK; then the chain window opens.
 std::string g_chooserSeen;
 VOID CALLBACK driveInsertChooser(HWND, UINT, UINT_PTR timer, DWORD)
 {
+    static int waits = 0;
     HWND chooser = PlugInChooser_GetModalWindow();
-    if (!chooser)
+    HWND explorer = PlugInChooser_GetModalExplorer();
+    HWND list = explorer ? GetDlgItem(explorer, EXPPANE_LIST) : nullptr;
+    if (!chooser || !list)
         return;
-    KillTimer(nullptr, timer);
-    HWND list = GetDlgItem(chooser, 212);
     const std::string name = catalogueName(CLSID_TalunTestFloat);
-    LRESULT at = -1;
-    for (LRESULT i = 0; i < SendMessageA(list, LB_GETCOUNT, 0, 0); ++i) {
+    int at = -1;
+    for (int i = 0; i < ListView_GetItemCount(list); ++i) {
         char line[300] = "";
-        SendMessageA(list, LB_GETTEXT, (WPARAM)i, reinterpret_cast<LPARAM>(line));
+        ListView_GetItemText(list, i, 0, line, sizeof line);
         if (std::string(line).find(name) != std::string::npos)
             at = i;
     }
+    if (at < 0 && ++waits < 50)
+        return;
+    KillTimer(nullptr, timer);
+    waits = 0;
     g_chooserSeen = at >= 0 ? "listed" : "the test plug-in is not listed";
     if (at < 0) {
         PostMessageA(chooser, WM_COMMAND, 213, 0);
         return;
     }
-    SendMessageA(list, LB_SETSEL, TRUE, at);
-    SendMessageA(chooser, WM_COMMAND, MAKEWPARAM(212, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+    ListView_SetItemState(list, -1, 0, LVIS_SELECTED);
+    ListView_SetItemState(list, at, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
     SendMessageA(chooser, WM_COMMAND, MAKEWPARAM(210, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(chooser, 210)));
     PostMessageA(chooser, WM_COMMAND, MAKEWPARAM(214, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(chooser, 214)));
+    g_insertedChain = "not looked at";
+    SetTimer(nullptr, 0, 200, closeInsertedChain);
 }
 
 }  // namespace
@@ -1313,9 +1355,12 @@ TEST_F(DISABLED_ChainWindow, InsertAssignableFxRunsTheChooserAndAddsAStrip)
     const LONG actionsBefore = undoCount(doc_);
     g_chooserSeen = "no chooser";
     SetTimer(nullptr, 0, 200, driveInsertChooser);
+    FxChainWindow_SetKeepVisible(FALSE);
     SendMessageA(frame_, WM_COMMAND, MAKEWPARAM(40599, 0), 0);
     pumpFor(300);
     EXPECT_EQ(g_chooserSeen, "listed");
+    EXPECT_EQ(g_insertedChain, catalogueName(CLSID_TalunTestFloat) + ";")
+        << "the new effect's chain opened from its strip, with the plug-in chosen";
     EXPECT_EQ(Engine_CountNodes(YQ_NODES_FX), 1);
     EXPECT_EQ(undoCount(doc_), actionsBefore + 1);
     EXPECT_EQ(newestCode(doc_), 751);
@@ -1337,6 +1382,130 @@ TEST_F(DISABLED_ChainWindow, InsertAssignableFxRunsTheChooserAndAddsAStrip)
     FxChainWindow_UpdateMenu(menu);
     EXPECT_NE(GetMenuState(menu, 40598, MF_BYCOMMAND) & MF_GRAYED, 0u);
     DestroyMenu(menu);
+}
+
+// A kept chain window opened from an assignable effect's strip keeps up
+// with the mixer: a plug-in added to the effect's graph shows as a tab;
+// when a lower effect goes it still shows its effect; when its own effect
+// goes, and when the Mixer window closes, it stays open without a chain.
+TEST_F(DISABLED_ChainWindow, AKeptWindowFollowsTheMixerAndLosesItsChainWhenTheStripGoes)
+{
+    removeAllFx();
+    for (LONG i = 0; i < 2; ++i) {
+        ASSERT_EQ(Engine_CreateNode(Engine_GetMixer(), 0, i), S_OK);
+        IYQGraph* graph = fxGraph(i);
+        ASSERT_NE(graph, nullptr);
+        EXPECT_EQ(graph->AddFilter(i == 1 ? chaincorv::compressorClass() : CLSID_TalunTestFloat, L"fx", nullptr), S_OK);
+        graph->Release();
+    }
+    if (!MixerWindow_Exists())
+        SendMessageA(frame_, WM_COMMAND, MAKEWPARAM(TALUN_CMD_VIEWMIXER, BN_CLICKED), reinterpret_cast<LPARAM>(frame_));
+    auto refresh = [](DWORD bits) {
+        InterlockedOr(reinterpret_cast<LONG*>(MainFrame_GetPendingRefreshWord()), (LONG)bits);
+        MainFrame_FlushPendingRefresh();
+        pumpFor(100);
+    };
+    auto fxStrips = [] {
+        LONG n = 0;
+        for (LONG i = 0; i < MixerWindow_StripCount(); ++i)
+            n += MixerWindow_StripKind(i) == 2 ? 1 : 0;
+        return n;
+    };
+    ASSERT_TRUE(pumpUntil([&] {
+        refresh(0x100000);
+        return MixerWindow_Exists() && fxStrips() == 2;
+    })) << "the Mixer window with both effects' strips";
+    FxChainWindow_SetKeepVisible(TRUE);
+    MixerWindow_OpenAssignableFxChain(1);
+    pumpFor(200);
+    ASSERT_NE(FxChainWindow_GetPane(), nullptr) << "effect 1's chain opened from its strip";
+    const std::string compressor = catalogueName(chaincorv::compressorClass());
+    const std::string floatName = catalogueName(CLSID_TalunTestFloat);
+    EXPECT_EQ(sharedTabs(), std::vector<std::string>({compressor}));
+
+    // Effect 1's own window shows its chain too.
+    ASSERT_EQ(FxChainWindow_OpenFxPane(FALSE, 1), 1);
+    pumpFor(200);
+    auto ownTabs = [] {
+        std::vector<std::string> texts;
+        tDOCPANE* own = Panes_Find(DPID_FXCHAINFIRST + 1);
+        HWND v = own && own->hwnd ? view(own->hwnd) : nullptr;
+        return v ? tabTexts(GetDlgItem(v, FXID_PLUGINTABS)) : texts;
+    };
+    EXPECT_EQ(ownTabs(), std::vector<std::string>({compressor}));
+    IYQGraph* graph = fxGraph(1);
+    ASSERT_NE(graph, nullptr);
+    EXPECT_EQ(graph->AddFilter(CLSID_TalunTestFloat, L"fx", nullptr), S_OK);
+    graph->Release();
+    refresh(0x200000);
+    EXPECT_EQ(sharedTabs(), std::vector<std::string>({compressor, floatName})) << "the added plug-in's tab";
+    EXPECT_EQ(ownTabs(), std::vector<std::string>({compressor, floatName})) << "in the own window as well";
+    FxChainWindow_OpenFxPane(TRUE, 1);
+    pumpFor(100);
+
+    ASSERT_EQ(Engine_DeleteAssignableFx(Engine_GetMixer(), 0, TRUE), S_OK);
+    refresh(0x100000 | 0x200000);
+    ASSERT_NE(FxChainWindow_GetPane(), nullptr);
+    EXPECT_EQ(sharedTabs(), std::vector<std::string>({compressor, floatName})) << "still effect 1's chain, now 0";
+    ASSERT_EQ(Engine_DeleteAssignableFx(Engine_GetMixer(), 0, TRUE), S_OK);
+    refresh(0x100000 | 0x200000);
+    ASSERT_NE(FxChainWindow_GetPane(), nullptr) << "a kept window stays";
+    EXPECT_TRUE(sharedTabs().empty()) << "without a chain";
+    EXPECT_EQ(guitest::windowText(FxChainWindow_GetPane()->hwnd), "FX");
+
+    // Opened from a strip again, it loses the chain when the Mixer window closes.
+    ASSERT_EQ(Engine_CreateNode(Engine_GetMixer(), 0, 0), S_OK);
+    graph = fxGraph(0);
+    ASSERT_NE(graph, nullptr);
+    EXPECT_EQ(graph->AddFilter(CLSID_TalunTestFloat, L"fx", nullptr), S_OK);
+    graph->Release();
+    ASSERT_TRUE(pumpUntil([&] {
+        refresh(0x100000);
+        return fxStrips() == 1;
+    }));
+    MixerWindow_OpenAssignableFxChain(0);
+    pumpFor(200);
+    EXPECT_EQ(sharedTabs(), std::vector<std::string>({floatName}));
+    SendMessageA(frame_, WM_COMMAND, MAKEWPARAM(TALUN_CMD_VIEWMIXER, 0), 0);  // the View menu's toggle
+    ASSERT_TRUE(pumpUntil([] { return !MixerWindow_Exists(); })) << "the Mixer window closes";
+    ASSERT_NE(FxChainWindow_GetPane(), nullptr);
+    EXPECT_TRUE(sharedTabs().empty()) << "the strip it came from is gone";
+    DestroyWindow(FxChainWindow_GetPane()->hwnd);
+    FxChainWindow_SetKeepVisible(FALSE);
+    pumpFor(100);
+    removeAllFx();
+}
+
+// A kept window on a track's chain shows no chain once the chain is
+// emptied elsewhere, and the next chain opened takes it again; another
+// project made current empties it too.
+TEST_F(DISABLED_ChainWindow, AKeptTrackWindowLosesAnEmptiedChain)
+{
+    YQTRACK* track = trackWith({&CLSID_TalunTestFloat});
+    ASSERT_NE(track, nullptr);
+    HWND window = openKept(track);
+    ASSERT_NE(window, nullptr);
+    const std::string floatName = catalogueName(CLSID_TalunTestFloat);
+    EXPECT_EQ(sharedTabs(), std::vector<std::string>({floatName}));
+    ASSERT_EQ(TrackChain_FreeChain(track), S_OK);
+    InterlockedOr(reinterpret_cast<LONG*>(MainFrame_GetPendingRefreshWord()), 0x8);
+    MainFrame_FlushPendingRefresh();
+    pumpFor(100);
+    ASSERT_EQ(FxChainWindow_GetPane() ? FxChainWindow_GetPane()->hwnd : nullptr, window) << "the kept window stays";
+    EXPECT_TRUE(sharedTabs().empty()) << "without a chain";
+    EXPECT_EQ(guitest::windowText(window), "FX");
+    YQTRACK* other = trackWith({&CLSID_TalunTestFloat, &CLSID_TalunTestFloat});
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(openKept(other), window) << "re-bound, not made again";
+    EXPECT_EQ(sharedTabs().size(), 2u);
+    // A project made current leaves it without a chain again.
+    FxChainWindow_SetProject(doc_);
+    pumpFor(100);
+    ASSERT_EQ(FxChainWindow_GetPane() ? FxChainWindow_GetPane()->hwnd : nullptr, window);
+    EXPECT_TRUE(sharedTabs().empty());
+    DestroyWindow(window);
+    FxChainWindow_SetKeepVisible(FALSE);
+    pumpFor(100);
 }
 
 // The Plug-Ins window (View, "Plug-Ins"): the explorer control on the
@@ -1550,5 +1719,5 @@ TEST(ChainWindowRuns, TrackChainsInTheChainWindow)
 {
     int ran = 0;
     EXPECT_EQ(runShellChild("DISABLED_ChainWindow.*-DISABLED_ChainWindow.PageEditSavedForTheRender", "", &ran), 0u);
-    EXPECT_EQ(ran, 13);
+    EXPECT_EQ(ran, 15);
 }

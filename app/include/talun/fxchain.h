@@ -96,11 +96,25 @@ void FxChainWindow_StripStatesChanged(void);
  * shared window closes while it shows that effect's chain, and a shared
  * window on a later effect follows its renumbering down by one. */
 void FxChainWindow_CloseAssignableChain(LONG index);
+/* The mixer changed (effects removed or renumbered, strips gone, chains
+ * edited): the own windows of the assignable effects and the shared
+ * window show their chains as they now are; a shared window whose chain
+ * is gone closes when it is a popup and shows no chain when it is kept.
+ * The Mixer window calls it when it closes. */
+void FxChainWindow_OnMixerChanged(void);
+/* The frame applies pending refresh bits: the mixer's, the track list's
+ * and the chains' (0x100000, 0x200000, 0x4, 0x8) keep the windows in step,
+ * and 0x200000 also their "Chain is Muted" covers. */
+void FxChainWindow_OnNotify(DWORD bits);
+/* Another project became current: the shared window shows no chain (a
+ * popup closes, a kept window is bound to the current project). */
+void FxChainWindow_SetProject(YQPROJECT* project);
 /* ---- Assignable FX commands (the main menu and the Mixer window) ---- */
 /* "Insert Assignable FX..." (command 40599): a new assignable FX whose
  * chain the plug-in chooser fills; the Mixer window comes up for it.  1
  * when one with plug-ins was made ("Add Assignable FX"), else 0 and the
- * node is gone again. */
+ * node is gone again.  open: the new effect's chain window then opens
+ * from its strip, at the plug-in the chooser ended on. */
 LONG AssignableFx_InsertCommand(BOOL open);
 /* "Remove Assignable FX..." (command 40598): the user picks effects from
  * a list; they go as one "Delete Assignable FX", the tracks' sends to them

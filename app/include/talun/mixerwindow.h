@@ -32,6 +32,10 @@ void    MixerWindow_ClearMeters(void);
 void    MixerWindow_ReloadLook(LONG id);
 /* 1 when the strip is one of the mixer's, else 0. */
 BOOL    MixerWindow_HasStripFor(const void* strip);
+/* Opens the effect chain of assignable FX `index` from its strip, as a
+ * click on the strip's chain button does (the strip scrolled into view
+ * first); nothing without the Mixer window or such a strip. */
+void    MixerWindow_OpenAssignableFxChain(LONG index);
 /* The strips as the effect chain window sees them. */
 LPCSTR  MixerStrip_GetName(const void* strip);
 LONG    MixerStrip_GetIndex(const void* strip);

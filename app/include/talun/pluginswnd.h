@@ -12,7 +12,6 @@
 #include <windows.h>
 #include "talun/docpane.h"
 #include "talun/plugintree.h"
-#include "talunk/explorer.h"
 
 /* The pane class and the size of its tail (for DocPane_Create). */
 const tDOCPANECLASS* PluginsWnd_Class(void);
@@ -23,13 +22,5 @@ HWND PluginsWnd_Control(void);
  * changed it since it was built or last saved. */
 tPLUGINTREENODE* PluginsWnd_Tree(void);
 BOOL PluginsWnd_TreeChanged(void);
-
-/* The window's saved view ("PExploreState003" of the plug-in tree's
- * settings: the explorer's 912-byte state record, then the id of the
- * folder shown): the flag bits 0 to 2, the tree width and the region split
- * into a zero-filled record, and the folder id; without exactly those 916
- * bytes (or with a damaged record) the defaults, folder 0, and FALSE.
- * The record never holds a pointer or a start path from the bytes. */
-BOOL PluginsWnd_ReadState(const BYTE* bytes, DWORD size, EXPLORERSTATE* state, LONG* folderId);
 
 #endif
