@@ -45,6 +45,7 @@ const FRAMESERVICES kShellFrame = {
     shellframe::ColorChooser_Run,
     shellframe::SelectPopup_Open,
     FileOpen_SubmitList,
+    FileOpen_ClassifyList,
 };
 
 }  // namespace

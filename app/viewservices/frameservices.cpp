@@ -80,6 +80,11 @@ const FRAMESERVICES kNoFrame = {
     [](HWND, tCHOOSERCOLOR*, void*, COLORPREVIEWPROC) -> HRESULT { return S_FALSE; },
     [](tSELECTPOPUP*) -> int { return 0; },
     [](HYQLIST, BOOL) -> HRESULT { return E_FAIL; },
+    [](HYQLIST, BOOL, DWORD* kindSet) -> HRESULT {
+        if (kindSet)
+            *kindSet = 0;
+        return E_FAIL;
+    },
 };
 
 template <class Fn> Fn frameFn(Fn FRAMESERVICES::*member) { return pick(talun::views::frame, kNoFrame, member); }
@@ -161,4 +166,8 @@ int SelectPopup_Open(tSELECTPOPUP* request) { return frameFn(&FRAMESERVICES::Ope
 HRESULT Frame_SubmitFileList(HYQLIST requests, BOOL projectFirst)
 {
     return frameFn(&FRAMESERVICES::SubmitFileList)(requests, projectFirst);
+}
+HRESULT Frame_ClassifyFileList(HYQLIST requests, BOOL projectFirst, DWORD* kindSet)
+{
+    return frameFn(&FRAMESERVICES::ClassifyFileList)(requests, projectFirst, kindSet);
 }
