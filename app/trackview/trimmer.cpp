@@ -467,14 +467,32 @@ void hover(tDOCPANE* pane, int x, int y)
 }
 
 // A file dragged over or dropped onto the Trimmer: one file with audio is
-// shown.  The Trimmer's own drag is answered but never dropped; files with
-// video and no audio, and plug-ins, are refused.
+// shown, after the question of a drop from inside the program.  The
+// Trimmer's own drag is answered but never dropped; files with video and
+// no audio, and plug-ins, are refused.
 // Kinds by their bits in a classified list's set (1 << (kind - 1)); 0x80 is
 // a plug-in dragged out of the plug-in chooser.
 constexpr DWORD kRefusedKinds = (1u << (YQOPEN_VIDEO - 1)) | 0x80;
 constexpr LONG kCursorOpen = 200, kCursorNo = 32648;
+constexpr UINT kDropMenu = 128, kOpenInTrimmer = 42939;
 
-LONG drop(tDOCPANE* pane, HYQLIST requests, int, int, int code)
+// A drop from inside the program asks first: true for "Open in Trimmer".
+bool askOpen(tDOCPANE* pane, int x, int y)
+{
+    HMENU bar = YqLoadMenu(App_GetLanguage(), MAKEINTRESOURCEA(kDropMenu));
+    HMENU menu = bar ? GetSubMenu(bar, 1) : nullptr;
+    if (!menu) {
+        if (bar)
+            DestroyMenu(bar);
+        return false;
+    }
+    RemoveMenu(bar, 1, MF_BYPOSITION);
+    DestroyMenu(bar);
+    const POINT at{x, y};
+    return Menu_TrackPopupAndDestroy(pane->hwnd, menu, &at, 0) == kOpenInTrimmer;
+}
+
+LONG drop(tDOCPANE* pane, HYQLIST requests, int x, int y, int code)
 {
     tTRIMMER* t = trimmerOf(pane);
     if (code == DPDROP_LEAVE)
@@ -493,7 +511,7 @@ LONG drop(tDOCPANE* pane, HYQLIST requests, int, int, int code)
     }
     if (code == DPDROP_OVER)
         return own || !refused ? kCursorOpen : kCursorNo;
-    if (refused)
+    if (refused || (code == DPDROP_DROP && !askOpen(pane, x, y)))
         return 1;
     const tOPENREQUEST* request = reinterpret_cast<const tOPENREQUEST* const*>(requests->storage)[0];
     if (!request)

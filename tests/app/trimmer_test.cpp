@@ -18,7 +18,8 @@
 // also judges in the saved project; an event's media shown while the
 // Trimmer is docked bringing its tab forward; the video thumbnail ruler
 // showing the hidden video track's event; files dragged over and dropped
-// classified, one file with audio shown and the rest refused.
+// classified, one file with audio shown and the rest refused, a drop from
+// inside the program asking first.
 #include <gtest/gtest.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -1121,16 +1122,34 @@ TEST_F(TrimmerWindow, TheVideoThumbnailRulerGoesWithTheVideo)
 
 namespace {
 
+// The question of a drop from inside the program, answered with a choice;
+// its items noted.
+UINT g_dropAnswer = 0;
+std::vector<std::string> g_dropItems;
+UINT answerDropMenu(HWND, HMENU menu, const POINT*, UINT)
+{
+    g_dropItems.clear();
+    for (int i = 0; menu && i < GetMenuItemCount(menu); ++i) {
+        char text[64] = "";
+        GetMenuStringA(menu, (UINT)i, text, sizeof(text), MF_BYPOSITION);
+        g_dropItems.push_back(std::to_string(GetMenuItemID(menu, i)) + " " + text);
+    }
+    if (menu)
+        DestroyMenu(menu);
+    return g_dropAnswer;
+}
+
 FRAMESERVICES classifyingFrame(const FRAMESERVICES* base, bool classify)
 {
     FRAMESERVICES f = base ? *base : FRAMESERVICES{};
     f.ClassifyFileList = classify ? FileOpen_ClassifyList : nullptr;
+    f.TrackPopupAndDestroy = answerDropMenu;
     return f;
 }
 
 }  // namespace
 
-TEST_F(TrimmerWindow, ADropIsClassifiedAndOnlyOneFileWithAudioIsShown)
+TEST_F(TrimmerWindow, ADropIsClassifiedAndOnlyOneFileWithAudioIsShownAfterTheQuestionFromInside)
 {
     const std::string junk = scratchPath("notmedia.bin");
     ASSERT_TRUE(writeWholeFile(junk, "no media here", 13));
@@ -1173,8 +1192,36 @@ TEST_F(TrimmerWindow, ADropIsClassifiedAndOnlyOneFileWithAudioIsShown)
             EXPECT_EQ(nullptr, Trimmer_GetMedia()) << "nothing is shown";
         }
     }
-    // The Trimmer's own drag is answered over it and never dropped there.
+    // From inside the program the drop asks first, and only "Open in
+    // Trimmer" shows the file.
     Frame_RegisterServices(&classifying);
+    for (UINT answer : {0u, 2u, 42939u}) {
+        SCOPED_TRACE(answer);
+        Trimmer_ShowMedia(host.trimmer(), nullptr, 0, 0, FALSE);
+        HYQLIST list = nullptr;
+        ASSERT_EQ(S_OK, FileOpen_AddRequest(&list, wav.c_str(), 0, 0, 0, 0xFFFFFFFF, -1, 0, -1, YQOPEN_AUDIO, nullptr));
+        g_dropAnswer = answer;
+        g_dropItems.clear();
+        pane->pClass->Drop(pane, list, 100, 100, DPDROP_DROP);
+        FileOpen_FreeList(list);
+        EXPECT_EQ(g_dropItems, (std::vector<std::string>{"42939 Open in Trimmer", "2 Cancel"}));
+        if (answer == 42939u) {
+            ASSERT_NE(nullptr, Trimmer_GetMedia());
+            EXPECT_EQ(0, lstrcmpiA(Trimmer_GetMedia()->szFilePath, wav.c_str()));
+        } else {
+            EXPECT_EQ(nullptr, Trimmer_GetMedia());
+        }
+    }
+    // A refused file asks nothing.
+    {
+        HYQLIST list = nullptr;
+        ASSERT_EQ(S_OK, FileOpen_AddRequest(&list, wav.c_str(), 0, 0, 0, 0xFFFFFFFF, -1, 0, -1, YQOPEN_VIDEO, nullptr));
+        g_dropItems.clear();
+        pane->pClass->Drop(pane, list, 100, 100, DPDROP_DROP);
+        FileOpen_FreeList(list);
+        EXPECT_TRUE(g_dropItems.empty());
+    }
+    // The Trimmer's own drag is answered over it and never dropped there.
     ASSERT_NO_FATAL_FAILURE(show(wav));
     TrackView_SetSelection(host.view(), kSecond, kSecond, 0);
     const int y = midY(), x = host.xOf(kSecond + kSecond / 2);
