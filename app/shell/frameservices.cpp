@@ -46,6 +46,7 @@ const FRAMESERVICES kShellFrame = {
     shellframe::SelectPopup_Open,
     FileOpen_SubmitList,
     shellframe::EventProps_Open,
+    FileOpen_ClassifyList,
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 // (talun/viewservices.h); registered with the frame's table at start-up.
 #include "talun/viewservices.h"
 #include "talun/docpane.h"
+#include "talun/droptarget.h"
 #include "paneimpl.h"
 
 namespace {
@@ -24,7 +25,7 @@ const PANESERVICES kShellPanes = {
     DocPane_CreateFloating, findPane,
     DocPane_SavePlacement,  DocPane_LoadPlacement,
     DocPane_SetDockState,   DocPane_ResizeFloatingToClient,
-    ModalLoop_RunPopup,
+    ModalLoop_RunPopup,     DocPane_BringToFront,
 };
 
 }  // namespace

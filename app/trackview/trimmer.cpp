@@ -9,6 +9,7 @@
 #include "talun/trimmer.h"
 #include "talun/docpane.h"
 #include "talun/engine.h"
+#include "talun/fileopen.h"
 #include "talun/mediapool.h"
 #include "talun/project.h"
 #include "talun/skin.h"
@@ -401,6 +402,10 @@ LONG createPane(tDOCPANE* pane, WINDOWPLACEMENT*, LPARAM)
     v->panes[TVPANE_TIMEBAR]->paneClass = &TimeBar_TrimmerPaneClass;
     v->timeBar.barKind = kTrimmerBarKind;
     v->panes[9]->paneClass = &LabelRuler_PaneClass;
+    // The video thumbnail ruler shows the hidden video track, when the
+    // video side provides it.
+    if (const tTVPANECLASS* ruler = VideoRuler_PaneClass())
+        v->panes[5]->paneClass = ruler;
     // The markers bar with its loop band, when the Tracks window provides it.
     if (const tTVPANECLASS* bar = MarkerBar_GetMarkersClass())
         v->panes[4]->paneClass = bar;
@@ -461,21 +466,57 @@ void hover(tDOCPANE* pane, int x, int y)
         TrackView_UpdateHitTest(&t->view, x, y);
 }
 
-// A file dragged over or dropped onto the Trimmer: one audio file is shown.
-LONG drop(tDOCPANE* pane, HYQLIST requests, int, int, int code)
+// A file dragged over or dropped onto the Trimmer: one file with audio is
+// shown, after the question of a drop from inside the program.  The
+// Trimmer's own drag is answered but never dropped; files with video and
+// no audio, and plug-ins, are refused.
+// Kinds by their bits in a classified list's set (1 << (kind - 1)); 0x80 is
+// a plug-in dragged out of the plug-in chooser.
+constexpr DWORD kRefusedKinds = (1u << (YQOPEN_VIDEO - 1)) | 0x80;
+constexpr LONG kCursorOpen = 200, kCursorNo = 32648;
+constexpr UINT kDropMenu = 128, kOpenInTrimmer = 42939;
+
+// A drop from inside the program asks first: true for "Open in Trimmer".
+bool askOpen(tDOCPANE* pane, int x, int y)
+{
+    HMENU bar = YqLoadMenu(App_GetLanguage(), MAKEINTRESOURCEA(kDropMenu));
+    HMENU menu = bar ? GetSubMenu(bar, 1) : nullptr;
+    if (!menu) {
+        if (bar)
+            DestroyMenu(bar);
+        return false;
+    }
+    RemoveMenu(bar, 1, MF_BYPOSITION);
+    DestroyMenu(bar);
+    const POINT at{x, y};
+    return Menu_TrackPopupAndDestroy(pane->hwnd, menu, &at, 0) == kOpenInTrimmer;
+}
+
+LONG drop(tDOCPANE* pane, HYQLIST requests, int x, int y, int code)
 {
     tTRIMMER* t = trimmerOf(pane);
     if (code == DPDROP_LEAVE)
         return 0;
     const bool one = requests && requests->count == 1;
-    if (code == DPDROP_OVER || code == DPDROP_QUERY)
-        return one ? (code == DPDROP_QUERY ? 1 : 200) : (code == DPDROP_QUERY ? 0 : 32648);
-    if ((code != DPDROP_DROP && code != DPDROP_SHELL) || !one)
+    if (code == DPDROP_QUERY)
+        return one ? 1 : 0;
+    if (code != DPDROP_OVER && code != DPDROP_DROP && code != DPDROP_SHELL)
+        return 0;
+    const bool own = requests && requests == t->trimDragList;
+    bool refused = own || !one;
+    if (!refused) {
+        DWORD kinds = 0;
+        refused = FAILED(Frame_ClassifyFileList(requests, TRUE, &kinds)) || (kinds & kRefusedKinds) || !kinds ||
+                  requests->count != 1;
+    }
+    if (code == DPDROP_OVER)
+        return own || !refused ? kCursorOpen : kCursorNo;
+    if (refused || (code == DPDROP_DROP && !askOpen(pane, x, y)))
         return 1;
-    const char* path = *reinterpret_cast<const char**>(requests->storage);
-    if (!path)
+    const tOPENREQUEST* request = reinterpret_cast<const tOPENREQUEST* const*>(requests->storage)[0];
+    if (!request)
         return 1;
-    return SUCCEEDED(Trimmer_ShowFile(t, path)) ? 0 : 1;
+    return SUCCEEDED(Trimmer_ShowFile(t, request->szPath)) ? 0 : 1;
 }
 
 const tDOCPANECLASS kPaneClass = {handler, attach, createPane, destroyPane, hover, drop};
@@ -496,7 +537,7 @@ LONG Trimmer_Open(LPARAM, BOOL close)
         if (close && g_trimmer->pane && g_trimmer->pane->hwnd)
             DestroyWindow(g_trimmer->pane->hwnd);
         else if (g_trimmer->pane && g_trimmer->pane->hwnd)
-            BringWindowToTop(g_trimmer->pane->hwnd);
+            Panes_BringToFront(g_trimmer->pane);
         return 1;
     }
     char title[64] = "";
@@ -577,6 +618,7 @@ HRESULT Trimmer_ShowMedia(tTRIMMER* t, YQMEDIA* media, LONG audioStream, LONG vi
     dropVideoTrack(t);
     if (media)
         makeVideoTrack(t, media, videoStream);
+    VideoRuler_SetTrack(v, v->panes[5], t->trimVideoTrack);
     if (t->historyCombo) {
         LONG row = 0;
         LONG index = -1;
@@ -688,5 +730,8 @@ HRESULT Trimmer_ShowEventMedia(YQREGION* take, YQTRACKEVENT* event)
         return hr;
     TrackView_SelectRange(&t->view, take->ntStrmStart, take->ntStrmLength);
     TrackView_CenterSelection(&t->view);
+    // Docked, the Trimmer may sit behind another tab of its slot.
+    if (t->pane && (t->pane->fdwDock & DPF_STATEMASK) == DPS_DOCKED)
+        Panes_BringToFront(t->pane);
     return S_OK;
 }

@@ -4,7 +4,9 @@
 // press selects the event; a drag of either edge trims it, the left edge
 // not before the media's first frame and the right edge not past the
 // media available after the take's offset, as one undo action; the lane's
-// bottom edge is dragged to change its height.  UI thread.
+// bottom edge is dragged to change its height.  Another view (the
+// Trimmer) may bind its lane to a track of its own: that lane shows the
+// track's first event and edits nothing.  UI thread.
 #include <windows.h>
 #include <math.h>
 #include "talun/project.h"
@@ -63,12 +65,47 @@ NANOTIME xToTime(const tTRACKVIEW* v, LONG x)
     return v->leftTime + (NANOTIME)floor((double)(x - v->dataRect.left) * (double)v->viewSpan / v->scaleWidth + 0.5);
 }
 
-YQTRACK* rulerTrack(const tTRACKVIEW* v) { return v && v->project ? Project_GetVideoRulerTrack(v->project) : nullptr; }
+// The views whose lane shows a track of their own (a handful at most).
+struct Binding {
+    const tTRACKVIEW* view;
+    YQTRACK* track;
+};
+constexpr int kBindings = 4;
+Binding g_bound[kBindings] = {};
+
+Binding* bindingOf(const tTRACKVIEW* v)
+{
+    for (Binding& b : g_bound)
+        if (v && b.view == v)
+            return &b;
+    return nullptr;
+}
+
+YQTRACK* rulerTrack(const tTRACKVIEW* v)
+{
+    if (const Binding* b = bindingOf(v))
+        return b->track;
+    return v && v->project ? Project_GetVideoRulerTrack(v->project) : nullptr;
+}
 
 YQTRACKEVENT* rulerEvent(const tTRACKVIEW* v)
 {
+    if (const Binding* b = bindingOf(v)) {
+        HYQLIST events = b->track ? b->track->hEvents : nullptr;
+        return events && events->count > 0 ? reinterpret_cast<YQTRACKEVENT**>(events->storage)[0] : nullptr;
+    }
     YQTRACKEVENT* e = nullptr;
     return v && v->project && Project_GetVideoRulerFirstEvent(v->project, &e) ? e : nullptr;
+}
+
+// Whether the lane is shown: a bound lane while its track has an event,
+// the Tracks window's lane as its option says while the project has the
+// Video Ruler track.
+bool laneShown(const tTRACKVIEW* v)
+{
+    if (bindingOf(v))
+        return rulerEvent(v) != nullptr;
+    return Prefs_Long(kPrefShow, 0) && rulerTrack(v);
 }
 
 // The video the event's take can show after its offset, in timeline
@@ -95,9 +132,14 @@ void repaint(tTRACKVIEW* v, tTVPANE* p)
 
 BOOL laneCreate(tTRACKVIEW* v, tTVPANE*, int mode)
 {
-    if (mode == 0)
+    if (mode == 0 && !bindingOf(v)) {
         if (YQTRACK* t = rulerTrack(v))
             t->fdwState |= YQTS_VIDEORULERREF;
+    } else if (mode != 0) {
+        // The view goes: so does its binding.
+        if (Binding* b = bindingOf(v))
+            *b = Binding{};
+    }
     return TRUE;
 }
 
@@ -106,7 +148,7 @@ void laneLayout(tTRACKVIEW* v, tTVPANE* p, RECT* remaining)
     const LONG least = fontHeight(100);
     if (g_height < least)
         g_height = fontHeight(110) + 12 > 2 * least ? fontHeight(110) + 12 : 2 * least;
-    LONG h = Prefs_Long(kPrefShow, 0) && rulerTrack(v) ? g_height : 0;
+    LONG h = laneShown(v) ? g_height : 0;
     const LONG room = remaining->bottom - remaining->top - 16;
     if (h > room)
         h = room;
@@ -275,7 +317,7 @@ LRESULT laneMessage(tTRACKVIEW* v, tTVPANE* p, UINT message, WPARAM wParam, LPAR
     switch (message) {
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
-        if (g_drag.state != State::Idle || !v->project)
+        if (g_drag.state != State::Idle || !v->project || bindingOf(v))
             return 0;
         const DWORD hit = laneHitTest(v, p, x, y);
         g_drag.hit = hit;
@@ -347,3 +389,21 @@ void VideoRuler_SetHeight(LONG height)
 }
 
 LONG VideoRuler_GetHeight(void) { return g_height; }
+
+void VideoRuler_BindTrack(tTRACKVIEW* view, tTVPANE* pane, YQTRACK* track)
+{
+    // Only a view whose pane is this lane: its destruction ends the binding.
+    if (!view || !pane || pane->paneClass != &kLane)
+        return;
+    Binding* b = bindingOf(view);
+    if (!b)
+        for (Binding& free : g_bound)
+            if (!free.view) {
+                b = &free;
+                break;
+            }
+    if (!b)
+        return;
+    *b = Binding{view, track};
+    repaint(view, pane);
+}

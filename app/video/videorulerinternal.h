@@ -6,6 +6,9 @@
 #include <windows.h>
 
 struct tTVPANECLASS;
+struct tTVPANE;
+struct tTRACKVIEW;
+struct YQTRACK;
 
 // The lane's pane class (pane 5 of the Tracks window's view).
 const tTVPANECLASS* VideoRuler_Lane(void);
@@ -13,5 +16,9 @@ const tTVPANECLASS* VideoRuler_Lane(void);
 // the small UI font's height and 12; the view is laid out again.
 void VideoRuler_SetHeight(LONG height);
 LONG VideoRuler_GetHeight(void);
+// Binds the lane of a view other than the Tracks window's to a track (null:
+// none); the lane shows that track's event and edits nothing.  A pane that
+// is not this lane is left alone; the lane's destruction ends the binding.
+void VideoRuler_BindTrack(tTRACKVIEW* view, tTVPANE* pane, YQTRACK* track);
 
 #endif

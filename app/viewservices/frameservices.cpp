@@ -81,6 +81,11 @@ const FRAMESERVICES kNoFrame = {
     [](tSELECTPOPUP*) -> int { return 0; },
     [](HYQLIST, BOOL) -> HRESULT { return E_FAIL; },
     [](HWND, YQTRACKEVENT*) -> HRESULT { return 1; },
+    [](HYQLIST, BOOL, DWORD* kindSet) -> HRESULT {
+        if (kindSet)
+            *kindSet = 0;
+        return E_FAIL;
+    },
 };
 
 template <class Fn> Fn frameFn(Fn FRAMESERVICES::*member) { return pick(talun::views::frame, kNoFrame, member); }
@@ -166,4 +171,8 @@ HRESULT EventProps_Open(HWND owner, YQTRACKEVENT* event)
 HRESULT Frame_SubmitFileList(HYQLIST requests, BOOL projectFirst)
 {
     return frameFn(&FRAMESERVICES::SubmitFileList)(requests, projectFirst);
+}
+HRESULT Frame_ClassifyFileList(HYQLIST requests, BOOL projectFirst, DWORD* kindSet)
+{
+    return frameFn(&FRAMESERVICES::ClassifyFileList)(requests, projectFirst, kindSet);
 }

@@ -17,6 +17,7 @@ const PANESERVICES kNoPanes = {
     [](tDOCPANE*, DWORD, DWORD, BOOL) -> LONG { return 0; },
     [](tDOCPANE*, LONG, LONG) {},
     [](HWND, BOOL, BOOL, const RECT*, BOOL*, HWND) -> int { return -1; },
+    [](tDOCPANE*) {},
 };
 
 using talun::views::pick;
@@ -54,3 +55,4 @@ int Panes_RunPopup(HWND popup, BOOL closeOnOutside, BOOL privateProtocol, const 
     return pick(g_panes, kNoPanes, &PANESERVICES::RunPopup)(popup, closeOnOutside, privateProtocol, safeRect,
                                                              clickedInSafeRect, focusAfter);
 }
+void Panes_BringToFront(tDOCPANE* pane) { pick(g_panes, kNoPanes, &PANESERVICES::BringToFront)(pane); }

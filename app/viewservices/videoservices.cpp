@@ -173,6 +173,7 @@ const VIDEOSERVICES kNoVideo = {
     [](LONG, void*) -> int { return 0; },
     []() -> const tTVPANECLASS* { return nullptr; },
     [](LONG, void*, LONG) -> int { return 0; },
+    [](HTRACKVIEW, tTVPANE*, YQTRACK*) {},
 };
 
 template <class Fn> Fn videoFn(Fn VIDEOSERVICES::*member) { return pick(talun::views::video, kNoVideo, member); }
@@ -196,6 +197,10 @@ int VideoMotion_OpenWindowFor(LONG kind, void* owner)
     return videoFn(&VIDEOSERVICES::MotionOpenWindow)(kind, owner);
 }
 const tTVPANECLASS* VideoRuler_PaneClass(void) { return videoFn(&VIDEOSERVICES::RulerPaneClass)(); }
+void VideoRuler_SetTrack(HTRACKVIEW view, tTVPANE* pane, YQTRACK* track)
+{
+    videoFn(&VIDEOSERVICES::RulerSetTrack)(view, pane, track);
+}
 int VideoFx_OpenChainWindowFor(LONG kind, void* object, LONG key)
 {
     return videoFn(&VIDEOSERVICES::FxOpenChainWindow)(kind, object, key);

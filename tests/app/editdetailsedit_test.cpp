@@ -447,6 +447,42 @@ TEST_F(EditDetailsEdits, EventRowsTravelAsClipItemsAndPasteBackInPlaceOfRows)
     EXPECT_EQ(SendMessageA(grid, SPM_GETROWCOUNT, 0, 0), 5);
 }
 
+// Event records with a track table of their own (items of kind 37): no copy
+// of the program writes them and their form is not known here, so a block
+// of them is refused as incompatible and changes nothing.
+TEST_F(EditDetailsEdits, EventRecordsOfAnotherFormAreRefusedAndChangeNothing)
+{
+    EditDetails_ShowKind(window, EDKIND_EVENTS);
+    select(2, 0xFFFF, 3);
+    ASSERT_EQ(SendMessageA(grid, WM_COPY, 0, 0), 1);
+    std::vector<uint8_t> bytes = clipboardBytes(EditDetails_ClipboardFormat());
+    ASSERT_GE(bytes.size(), 64u);
+    tEDCLIPHEADER h{};
+    memcpy(&h, bytes.data(), sizeof h);
+    h.follows = EDCLIP_EVENTS2;
+    memcpy(bytes.data(), &h, sizeof h);
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
+    memcpy(GlobalLock(block), bytes.data(), bytes.size());
+    GlobalUnlock(block);
+    ASSERT_NE(SetClipboardData(EditDetails_ClipboardFormat(), block), nullptr);
+    CloseClipboard();
+    std::vector<LONG> counts;
+    for (LONG t = 0; t < 2; ++t)
+        counts.push_back(eventCount(trackAt(t)));
+    select(0, 0xFFFF, 0);
+    const LONG before = actions();
+    g_boxes.clear();
+    SendMessageA(grid, WM_PASTE, 0, 0);
+    ASSERT_EQ(g_boxes.size(), 1u);
+    EXPECT_NE(g_boxes[0].find("incompatible"), std::string::npos) << g_boxes[0];
+    EXPECT_EQ(actions(), before);
+    EXPECT_EQ(SendMessageA(grid, SPM_GETROWCOUNT, 0, 0), 5);
+    for (LONG t = 0; t < 2; ++t)
+        EXPECT_EQ(eventCount(trackAt(t)), counts[(size_t)t]) << t;
+}
+
 TEST_F(EditDetailsEdits, ADamagedPrivateBlockChangesNothing)
 {
     addMarker(3 * kSecond, 0, 1, "alpha", false);

@@ -3,7 +3,8 @@
 // engine.  Both are the Windows halves of scripts: examples/make-example.sh
 // writes the example with the first, tests/exe/interop/render_test.py
 // compares the program's batch render of it with the second.  A project of
-// three tracks is the Windows half of tests/exe/interop/tracks_test.py.
+// three tracks is the Windows half of tests/exe/interop/tracks_test.py, an
+// event of three takes that of tests/exe/interop/activetake_test.py.
 //
 // The example: "demo-tone.wav", 1.5 s of 16-bit stereo at 44.1 kHz (a
 // 440 Hz sine left, 660 Hz right, each at 0.4), on two audio tracks: "Tone"
@@ -153,4 +154,36 @@ TEST_F(DISABLED_ExampleProject, WritesThreeTracks)
     ASSERT_EQ(Project_UpdateLength(doc), S_OK);
     lstrcpyA(doc->szRecordFolder, "C:\\");
     ASSERT_EQ(ProjFile_SaveAs(doc, (folder + "tracks.tal").c_str(), 0, nullptr), S_OK);
+}
+
+// The Windows half of tests/exe/interop/activetake_test.py: one audio track
+// with one event, 1 s at 0 s, of three takes: the first second of the
+// folder's "tone1.wav", "tone2.wav" and "tone3.wav" from 0 s, 0.25 s and
+// 0.5 s into each, in that order, the first active; saved as "takes.tal"
+// beside them.
+TEST_F(DISABLED_ExampleProject, WritesAnEventOfThreeTakes)
+{
+    const std::string folder = outFolder();
+    ASSERT_FALSE(folder.empty()) << "TALUN_OUT names the folder of the project";
+    YQTRACK* t = addTrack();
+    YQTRACKEVENT* e = nullptr;
+    for (int i = 0; i < 3; ++i) {
+        YQMEDIA* m = nullptr;
+        const std::string wav = folder + "tone" + std::to_string(i + 1) + ".wav";
+        ASSERT_EQ(MediaPool_AddFile(doc, wav.c_str(), nullptr, &m), S_OK) << wav;
+        if (i == 0) {
+            e = addEvent(t, m, 0, kSecond);
+            ASSERT_NE(e, nullptr);
+            continue;
+        }
+        YQREGION templ{};
+        templ.ntStrmStart = i * kSecond / 4;
+        templ.ntStrmLength = kSecond;
+        ASSERT_EQ(Event_CreateAndAddTake(doc, e, m, &templ, 0, TRUE, FALSE), S_OK);
+    }
+    ASSERT_EQ(Event_GetTakeCount(e), 3);
+    ASSERT_EQ(Event_GetActiveTakeIndex(e), 0);
+    ASSERT_EQ(Project_UpdateLength(doc), S_OK);
+    lstrcpyA(doc->szRecordFolder, "C:\\");
+    ASSERT_EQ(ProjFile_SaveAs(doc, (folder + "takes.tal").c_str(), 0, nullptr), S_OK);
 }

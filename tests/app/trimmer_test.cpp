@@ -15,9 +15,15 @@
 // keys inserting through it, and Copy putting the selection on the
 // clipboard as a clip that a paste on the timeline places as an event
 // (named after the region the selection is), which the interop script
-// also judges in the saved project.
+// also judges in the saved project; an event's media shown while the
+// Trimmer is docked bringing its tab forward; the video thumbnail ruler
+// showing the hidden video track's event; files dragged over and dropped
+// classified, one file with audio shown and the rest refused, a drop from
+// inside the program asking first.
 #include <gtest/gtest.h>
 #include <stdio.h>
+#include <stdlib.h>
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,11 +35,13 @@
 #include "mediafixture.h"
 #include "tracksviewwindow.h"
 #include "trimmerhost.h"
+#include "talun/fileopen.h"
 #include "talun/projfile.h"
 #include "talun/timeline.h"
 #include "talun/trackheaders.h"
 #include "talun/timelineedit.h"
 #include "talun/trimmer.h"
+#include "talun/videosubsystem.h"
 #include "talun/viewservices.h"
 #include "talunk/metrics.h"
 #include "talunk/msgbox.h"
@@ -911,4 +919,325 @@ TEST_F(TrimmerWindow, TheCachedDrawingShowsWhatTheDirectOneDoesAndASelectionRedr
     TrackView_CenterSelection(v);
     picture(1);
     EXPECT_GT(host.trimmer()->cacheColumnsDrawn, drawn);
+}
+
+namespace {
+
+// The pane framework's bring-to-front, noted.
+std::vector<tDOCPANE*> g_broughtForward;
+PANESERVICES notingPanes()
+{
+    PANESERVICES p{};
+    p.BringToFront = [](tDOCPANE* pane) { g_broughtForward.push_back(pane); };
+    return p;
+}
+const PANESERVICES kNotingPanes = notingPanes();
+
+}  // namespace
+
+TEST_F(TrimmerWindow, AnEventsMediaShownWhileDockedBringsTheTrimmersTabForward)
+{
+    YQMEDIA* media = nullptr;
+    ASSERT_EQ(S_OK, MediaPool_AddFile(doc, file->path().c_str(), nullptr, &media));
+    YQTRACK* track = nullptr;
+    ASSERT_EQ(S_OK, Project_AddTrack(&track, doc, YQMT_AUDIO, 0, "Voice"));
+    YQTRACKEVENT* e = nullptr;
+    ASSERT_EQ(S_OK, Event_Create(&e, doc, track, YQMT_AUDIO, 0, nullptr));
+    YQREGION take{};
+    take.dwTag = YQTAG_TAKE;
+    take.ntStrmLength = kSecond;
+    take.pMedia = media;
+    ASSERT_EQ(S_OK, Event_CreateAndAddTake(doc, e, media, &take, 0, TRUE, TRUE));
+    const PANESERVICES* previous = Panes_RegisterServices(&kNotingPanes);
+    tDOCPANE* pane = host.trimmer()->pane;
+    const DWORD dock = pane->fdwDock;
+    g_broughtForward.clear();
+    // Floating, the Trimmer stays where it is.
+    pane->fdwDock = (dock & ~(DWORD)DPF_STATEMASK) | DPS_FLOATING;
+    ASSERT_EQ(S_OK, Trimmer_ShowEventMedia(nullptr, e));
+    EXPECT_TRUE(g_broughtForward.empty());
+    // Docked, its tab comes forward once the media is shown.
+    pane->fdwDock = (dock & ~(DWORD)DPF_STATEMASK) | DPS_DOCKED;
+    ASSERT_EQ(S_OK, Trimmer_ShowEventMedia(nullptr, e));
+    EXPECT_EQ(g_broughtForward, std::vector<tDOCPANE*>{pane});
+    EXPECT_EQ(media, Trimmer_GetMedia());
+    // Nothing to show: nothing comes forward.
+    YQTRACKEVENT* empty = nullptr;
+    ASSERT_EQ(S_OK, Event_Create(&empty, doc, track, YQMT_AUDIO, 5 * kSecond, nullptr));
+    EXPECT_EQ(S_FALSE, Trimmer_ShowEventMedia(nullptr, empty));
+    EXPECT_EQ(1u, g_broughtForward.size());
+    // Opening the open Trimmer brings it forward too.
+    EXPECT_EQ(1, Trimmer_Open(0, FALSE));
+    EXPECT_EQ(2u, g_broughtForward.size());
+    pane->fdwDock = dock;
+    Panes_RegisterServices(previous);
+}
+
+namespace {
+
+// The video side's lane with the test's stream opening; the lane's
+// thumbnails drawn as one colour, each event drawn noted.
+const COLORREF kThumbColour = RGB(200, 40, 160);
+std::vector<YQTRACKEVENT*> g_thumbEvents;
+VIDEOSERVICES g_laneVideo{};
+struct LaneVideo {
+    LaneVideo() : previous(Video_RegisterServices(nullptr))
+    {
+        g_laneVideo = previous ? *previous : VIDEOSERVICES{};
+        g_laneVideo.RulerPaneClass = Video_GetOwnServices()->RulerPaneClass;
+        g_laneVideo.RulerSetTrack = Video_GetOwnServices()->RulerSetTrack;
+        g_laneVideo.ThumbDrawEvent = [](HDC dc, const RECT*, YQTRACKEVENT* event, const RECT* visible, LONG, LONG,
+                                        double, HWND) {
+            g_thumbEvents.push_back(event);
+            HBRUSH brush = CreateSolidBrush(kThumbColour);
+            FillRect(dc, visible, brush);
+            DeleteObject(brush);
+        };
+        Video_RegisterServices(&g_laneVideo);
+    }
+    ~LaneVideo() { Video_RegisterServices(previous); }
+    const VIDEOSERVICES* previous;
+};
+
+// The columns of a screen rectangle's rows that hold a colour, each once.
+std::vector<LONG> colouredColumns(const guitest::Shot& shot, const RECT& screen, COLORREF colour)
+{
+    const RECT r = shot.fromScreen(screen);
+    const unsigned want = (unsigned)((GetRValue(colour) << 16) | (GetGValue(colour) << 8) | GetBValue(colour));
+    std::vector<LONG> columns;
+    for (LONG x = r.left; x < r.right; ++x)
+        for (LONG y = r.top; y < r.bottom; ++y)
+            if ((shot.at(x, y) & 0xFFFFFF) == want) {
+                columns.push_back(x - r.left + screen.left);
+                break;
+            }
+    return columns;
+}
+
+// A video stream joined to a media for the length of a test.
+struct JoinedStream {
+    JoinedStream(YQMEDIA* m, YQMEDIASTREAM* s) : media(m), stream(s)
+    {
+        stream->pMedia = media;
+        YqList_InsertList(media->hStreams, -1, &stream, 1);
+    }
+    ~JoinedStream()
+    {
+        for (LONG i = media->hStreams->count - 1; i >= 0; --i)
+            if (reinterpret_cast<YQMEDIASTREAM**>(media->hStreams->storage)[i] == stream)
+                YqList_DeleteList(media->hStreams, i, 1, FALSE);
+    }
+    YQMEDIA* media;
+    YQMEDIASTREAM* stream;
+};
+
+}  // namespace
+
+TEST_F(TrimmerWindow, TheVideoThumbnailRulerShowsTheHiddenVideoTrack)
+{
+    host.close();
+    LaneVideo lanes;
+    ASSERT_TRUE(host.open(640, 300));
+    tTRACKVIEW* v = host.view();
+    ASSERT_EQ(v->panes[5]->paneClass, VideoRuler_PaneClass()) << "pane 5 is the video side's lane";
+    // The file's audio, and a video stream 3 s long beside it.
+    ASSERT_NO_FATAL_FAILURE(show(file->path()));
+    YQMEDIA* media = Trimmer_GetMedia();
+    TestMedia video(YQMT_VIDEO, 3 * kSecond, 30);
+    JoinedStream joined(media, &video.stream);
+    // The hidden track goes before the stream leaves the media.
+    struct ShowNothing {
+        tTRIMMER* t;
+        ~ShowNothing() { Trimmer_ShowMedia(t, nullptr, 0, 0, FALSE); }
+    } showNothing{host.trimmer()};
+    ASSERT_EQ(S_OK, Trimmer_ShowMedia(host.trimmer(), media, 0, 0, FALSE));
+    YQTRACK* hidden = host.trimmer()->trimVideoTrack;
+    ASSERT_TRUE(hidden && hidden->hEvents && hidden->hEvents->count == 1);
+    YQTRACKEVENT* e = reinterpret_cast<YQTRACKEVENT**>(hidden->hEvents->storage)[0];
+    TrackView_SelectRange(v, 0, v->projectLength);
+    TrackView_CenterSelection(v);
+    TrackView_SetSelection(v, 0, 0, 0);
+    g_thumbEvents.clear();
+    InvalidateRect(host.viewWindow(), nullptr, FALSE);
+    UpdateWindow(host.viewWindow());
+    TrimmerHost::pump();
+    const RECT lane = v->panes[5]->paneRect;
+    ASSERT_GT(lane.bottom - lane.top, 4) << "the lane is shown for the file's video";
+    ASSERT_FALSE(g_thumbEvents.empty()) << "the lane drew an event";
+    for (YQTRACKEVENT* drawn : g_thumbEvents)
+        EXPECT_EQ(drawn, e) << "the hidden track's event";
+    // In the picture: the thumbnails from the file's start to the video's
+    // end at 3 s, nothing over the last second of audio.
+    RECT screen = lane;
+    MapWindowPoints(host.viewWindow(), nullptr, reinterpret_cast<POINT*>(&screen), 2);
+    POINT ends[2] = {{host.xOf(0), 0}, {host.xOf(3 * kSecond), 0}};
+    MapWindowPoints(host.viewWindow(), nullptr, ends, 2);
+    const guitest::Shot shown = guitest::capture(host.window());
+    ASSERT_FALSE(shown.empty());
+    EXPECT_TRUE(guitest::savePng(shown, "trimmer_video_lane"));
+    const std::vector<LONG> columns = colouredColumns(shown, screen, kThumbColour);
+    ASSERT_FALSE(columns.empty()) << "the thumbnails are in the picture";
+    EXPECT_LE(std::abs(columns.front() - std::max(ends[0].x, screen.left + 1)), 1) << "from the start";
+    EXPECT_LE(std::abs(columns.back() - (ends[1].x - 1)), 1) << "to the video's end";
+    EXPECT_EQ((LONG)columns.size(), columns.back() - columns.front() + 1) << "without a gap";
+    EXPECT_LT(ends[1].x + 10, screen.right) << "the lane goes on past the video";
+    // A press and drag on the lane's event edits nothing of it.
+    const NANOTIME length = e->ntLength;
+    const int y = (lane.top + lane.bottom) / 2, x = host.xOf(3 * kSecond);
+    host.send(WM_LBUTTONDOWN, x, y, MK_LBUTTON);
+    host.send(WM_MOUSEMOVE, x - 60, y, MK_LBUTTON);
+    host.send(WM_LBUTTONUP, x - 60, y);
+    TrimmerHost::pump();
+    EXPECT_EQ(length, e->ntLength);
+    EXPECT_EQ(0u, e->fdwState & 0x10) << "nor selects it";
+}
+
+TEST_F(TrimmerWindow, TheVideoThumbnailRulerGoesWithTheVideo)
+{
+    host.close();
+    LaneVideo lanes;
+    ASSERT_TRUE(host.open(640, 300));
+    tTRACKVIEW* v = host.view();
+    ASSERT_NO_FATAL_FAILURE(show(file->path()));
+    YQMEDIA* media = Trimmer_GetMedia();
+    {
+        TestMedia video(YQMT_VIDEO, 3 * kSecond, 30);
+        JoinedStream joined(media, &video.stream);
+        ASSERT_EQ(S_OK, Trimmer_ShowMedia(host.trimmer(), media, 0, 0, FALSE));
+        EXPECT_NE(nullptr, host.trimmer()->trimVideoTrack);
+        EXPECT_GT(v->panes[5]->paneRect.bottom - v->panes[5]->paneRect.top, 0);
+        Trimmer_ShowMedia(host.trimmer(), nullptr, 0, 0, FALSE);
+    }
+    // Shown again without its video: no hidden track, no lane, nothing drawn.
+    ASSERT_EQ(S_OK, Trimmer_ShowMedia(host.trimmer(), media, 0, 0, FALSE));
+    EXPECT_EQ(nullptr, host.trimmer()->trimVideoTrack);
+    g_thumbEvents.clear();
+    InvalidateRect(host.viewWindow(), nullptr, FALSE);
+    UpdateWindow(host.viewWindow());
+    TrimmerHost::pump();
+    EXPECT_EQ(0, v->panes[5]->paneRect.bottom - v->panes[5]->paneRect.top);
+    EXPECT_TRUE(g_thumbEvents.empty());
+    host.close();
+}
+
+namespace {
+
+// The question of a drop from inside the program, answered with a choice;
+// its items noted.
+UINT g_dropAnswer = 0;
+std::vector<std::string> g_dropItems;
+UINT answerDropMenu(HWND, HMENU menu, const POINT*, UINT)
+{
+    g_dropItems.clear();
+    for (int i = 0; menu && i < GetMenuItemCount(menu); ++i) {
+        char text[64] = "";
+        GetMenuStringA(menu, (UINT)i, text, sizeof(text), MF_BYPOSITION);
+        g_dropItems.push_back(std::to_string(GetMenuItemID(menu, i)) + " " + text);
+    }
+    if (menu)
+        DestroyMenu(menu);
+    return g_dropAnswer;
+}
+
+FRAMESERVICES classifyingFrame(const FRAMESERVICES* base, bool classify)
+{
+    FRAMESERVICES f = base ? *base : FRAMESERVICES{};
+    f.ClassifyFileList = classify ? FileOpen_ClassifyList : nullptr;
+    f.TrackPopupAndDestroy = answerDropMenu;
+    return f;
+}
+
+}  // namespace
+
+TEST_F(TrimmerWindow, ADropIsClassifiedAndOnlyOneFileWithAudioIsShownAfterTheQuestionFromInside)
+{
+    const std::string junk = scratchPath("notmedia.bin");
+    ASSERT_TRUE(writeWholeFile(junk, "no media here", 13));
+    const FRAMESERVICES* base = Frame_RegisterServices(nullptr);
+    const FRAMESERVICES classifying = classifyingFrame(base, true), blind = classifyingFrame(base, false);
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, LONG>> files;  // path and kind (0: read from the file)
+        bool classify;
+        LONG cursor;
+        bool shown;
+    };
+    const std::string wav = file->path();
+    const Case cases[] = {
+        {"a WAV read from its bytes", {{wav, YQOPEN_UNCLASSIFIED}}, true, 200, true},
+        {"audio", {{wav, YQOPEN_AUDIO}}, true, 200, true},
+        {"audio with video", {{wav, YQOPEN_AUDIOVIDEO}}, true, 200, true},
+        {"video only", {{wav, YQOPEN_VIDEO}}, true, 32648, false},
+        {"a plug-in", {{wav, 8}}, true, 32648, false},
+        {"two files", {{wav, YQOPEN_AUDIO}, {wav, YQOPEN_AUDIO}}, true, 32648, false},
+        {"no media", {{junk, YQOPEN_UNCLASSIFIED}}, true, 32648, false},
+        {"nothing to classify with", {{wav, YQOPEN_AUDIO}}, false, 32648, false},
+    };
+    tDOCPANE* pane = host.trimmer()->pane;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Frame_RegisterServices(c.classify ? &classifying : &blind);
+        Trimmer_ShowMedia(host.trimmer(), nullptr, 0, 0, FALSE);
+        HYQLIST list = nullptr;
+        for (const auto& f : c.files)
+            ASSERT_EQ(S_OK, FileOpen_AddRequest(&list, f.first.c_str(), 0, 0, 0, 0xFFFFFFFF, -1, 0, -1, f.second,
+                                                nullptr));
+        EXPECT_EQ(c.cursor, pane->pClass->Drop(pane, list, 0, 0, DPDROP_OVER));
+        pane->pClass->Drop(pane, list, 0, 0, DPDROP_SHELL);
+        FileOpen_FreeList(list);
+        if (c.shown) {
+            ASSERT_NE(nullptr, Trimmer_GetMedia());
+            EXPECT_EQ(0, lstrcmpiA(Trimmer_GetMedia()->szFilePath, wav.c_str()));
+        } else {
+            EXPECT_EQ(nullptr, Trimmer_GetMedia()) << "nothing is shown";
+        }
+    }
+    // From inside the program the drop asks first, and only "Open in
+    // Trimmer" shows the file.
+    Frame_RegisterServices(&classifying);
+    for (UINT answer : {0u, 2u, 42939u}) {
+        SCOPED_TRACE(answer);
+        Trimmer_ShowMedia(host.trimmer(), nullptr, 0, 0, FALSE);
+        HYQLIST list = nullptr;
+        ASSERT_EQ(S_OK, FileOpen_AddRequest(&list, wav.c_str(), 0, 0, 0, 0xFFFFFFFF, -1, 0, -1, YQOPEN_AUDIO, nullptr));
+        g_dropAnswer = answer;
+        g_dropItems.clear();
+        pane->pClass->Drop(pane, list, 100, 100, DPDROP_DROP);
+        FileOpen_FreeList(list);
+        EXPECT_EQ(g_dropItems, (std::vector<std::string>{"42939 Open in Trimmer", "2 Cancel"}));
+        if (answer == 42939u) {
+            ASSERT_NE(nullptr, Trimmer_GetMedia());
+            EXPECT_EQ(0, lstrcmpiA(Trimmer_GetMedia()->szFilePath, wav.c_str()));
+        } else {
+            EXPECT_EQ(nullptr, Trimmer_GetMedia());
+        }
+    }
+    // A refused file asks nothing.
+    {
+        HYQLIST list = nullptr;
+        ASSERT_EQ(S_OK, FileOpen_AddRequest(&list, wav.c_str(), 0, 0, 0, 0xFFFFFFFF, -1, 0, -1, YQOPEN_VIDEO, nullptr));
+        g_dropItems.clear();
+        pane->pClass->Drop(pane, list, 100, 100, DPDROP_DROP);
+        FileOpen_FreeList(list);
+        EXPECT_TRUE(g_dropItems.empty());
+    }
+    // The Trimmer's own drag is answered over it and never dropped there.
+    ASSERT_NO_FATAL_FAILURE(show(wav));
+    TrackView_SetSelection(host.view(), kSecond, kSecond, 0);
+    const int y = midY(), x = host.xOf(kSecond + kSecond / 2);
+    host.hover(x, y);
+    host.send(WM_LBUTTONDOWN, x, y, MK_LBUTTON);
+    host.send(WM_MOUSEMOVE, x + 30, y, MK_LBUTTON);
+    HYQLIST own = host.trimmer()->trimDragList;
+    if (own) {
+        const YQMEDIA* before = Trimmer_GetMedia();
+        EXPECT_EQ(200, pane->pClass->Drop(pane, own, 0, 0, DPDROP_OVER));
+        EXPECT_EQ(1, pane->pClass->Drop(pane, own, 0, 0, DPDROP_DROP));
+        EXPECT_EQ(before, Trimmer_GetMedia());
+    }
+    host.send(WM_LBUTTONUP, x + 30, y);
+    TrimmerHost::pump();
+    EXPECT_NE(nullptr, own) << "the press and move began a drag of the selection";
+    Frame_RegisterServices(base);
+    DeleteFileA(junk.c_str());
 }

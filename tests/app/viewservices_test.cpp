@@ -3,7 +3,8 @@
 // withdrawn table and an unknown handle answer as none was ever made, and
 // the stored video records the program writes without its video subsystem
 // come from the program's own code; the document's playback calls answer
-// cleanly while playback's table is withdrawn.
+// cleanly while playback's table is withdrawn; without the shell no pane
+// comes forward and no dropped list is classified.
 #include <gtest/gtest.h>
 #include <string.h>
 #include <vector>
@@ -207,4 +208,25 @@ TEST(ViewServices, WithoutPlaybackTheDocumentsCallsFailCleanly)
     ASSERT_NE(nullptr, job);
     EXPECT_EQ(sizeof(tJOB), job->cbSize);
     Playback_JobFree(job);
+}
+
+// Without the shell a pane is brought forward by nobody and a dropped list
+// is classified by nobody (so a view refuses it); without the video side
+// no lane is bound.
+TEST(ViewServices, WithoutTheShellNothingComesForwardOrIsClassified)
+{
+    Swap<PANESERVICES> p(Panes_RegisterServices, nullptr);
+    Swap<FRAMESERVICES> f(Frame_RegisterServices, nullptr);
+    Swap<VIDEOSERVICES> v(Video_RegisterServices, nullptr);
+    std::vector<unsigned char> pane(512, 0);
+    Panes_BringToFront(reinterpret_cast<tDOCPANE*>(pane.data()));
+    Panes_BringToFront(nullptr);
+    EXPECT_EQ(std::vector<unsigned char>(512, 0), pane) << "the pane is left as it was";
+    DWORD kinds = 0xFFFF;
+    EXPECT_EQ(E_FAIL, Frame_ClassifyFileList(nullptr, TRUE, &kinds));
+    EXPECT_EQ(0u, kinds);
+    EXPECT_EQ(E_FAIL, Frame_ClassifyFileList(nullptr, TRUE, nullptr));
+    int tag = 0;
+    VideoRuler_SetTrack(reinterpret_cast<HTRACKVIEW>(&tag), nullptr, nullptr);
+    EXPECT_EQ(nullptr, VideoRuler_PaneClass());
 }

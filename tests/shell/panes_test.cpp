@@ -2,7 +2,8 @@
 // and close them, the dock command floats and docks them, panes share a
 // docker slot as tabs, a slot maximises, the splitters move, the busy
 // overlay covers the frame and the floating panes, and setting 101 brings
-// the same layout back after a restart (a damaged one the default layout).
+// the same layout back after a restart (a damaged one the default layout);
+// media shown in the docked Trimmer brings its tab forward.
 // The suite runs the real start-up in a child process (shellruns_test.cpp);
 // each test starts and shuts down the program itself.
 #include <gtest/gtest.h>
@@ -15,8 +16,11 @@
 #include "talun/mainframe.h"
 #include "talun/docpane.h"
 #include "talun/job.h"
+#include "talun/mediapool.h"
 #include "talun/prefs.h"
 #include "talun/tabcontrol.h"
+#include "talun/trimmer.h"
+#include "talun/viewservices.h"
 #include "windowcapture.h"
 #include "programrun.h"
 
@@ -297,6 +301,66 @@ TEST_F(DISABLED_Panes, ViewCommandsOpenAndCloseThePanes)
 // The dock command floats a docked pane and docks a floating one; the
 // record stays, its window is a new one.  The frame's menu command goes to
 // the active pane.
+// A file's media shown in the docked Trimmer (the Tracks window's "Show in
+// Trimmer") brings the Trimmer's tab in front of the Explorer's, as
+// opening the open Trimmer does.
+TEST_F(DISABLED_Panes, MediaShownInTheDockedTrimmerBringsItsTabForward)
+{
+    setSetting101(nullptr, 0);
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_EQ(defaultLayoutProblems(), "");
+    // Half a second of 16-bit mono silence at 8 kHz.
+    char folder[MAX_PATH];
+    GetTempPathA(MAX_PATH, folder);
+    const std::string path = std::string(folder) + "talun_panes_trimmer.wav";
+    const DWORD data = 8000;
+    std::vector<BYTE> wav(44 + data, 0);
+    auto put32 = [&](size_t at, DWORD v) { memcpy(&wav[at], &v, 4); };
+    auto put16 = [&](size_t at, WORD v) { memcpy(&wav[at], &v, 2); };
+    memcpy(&wav[0], "RIFF", 4);
+    put32(4, 36 + data);
+    memcpy(&wav[8], "WAVEfmt ", 8);
+    put32(16, 16);
+    put16(20, WAVE_FORMAT_PCM);
+    put16(22, 1);
+    put32(24, 8000);
+    put32(28, 16000);
+    put16(32, 2);
+    put16(34, 16);
+    memcpy(&wav[36], "data", 4);
+    put32(40, data);
+    HANDLE f = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(f, INVALID_HANDLE_VALUE);
+    DWORD put = 0;
+    WriteFile(f, wav.data(), (DWORD)wav.size(), &put, nullptr);
+    CloseHandle(f);
+    YQMEDIA* media = nullptr;
+    ASSERT_EQ(MediaPool_AddFile(App_GetCurrentProject(), path.c_str(), nullptr, &media), S_OK);
+    YQREGION take{};
+    take.dwTag = YQTAG_TAKE;
+    take.ntStrmStart = 1000000;
+    take.ntStrmLength = 2000000;
+    take.pMedia = media;
+    ASSERT_FALSE(IsWindowVisible(paneWindow(DPID_TRIMMER)));
+    EXPECT_EQ(Trimmer_ShowEventMedia(&take, nullptr), S_OK);
+    pump();
+    EXPECT_TRUE(IsWindowVisible(paneWindow(DPID_TRIMMER))) << "the Trimmer came forward";
+    EXPECT_FALSE(IsWindowVisible(paneWindow(DPID_EXPLORER)));
+    EXPECT_TRUE(isDocked(paneWindow(DPID_TRIMMER))) << "still docked";
+    ASSERT_EQ(strips().size(), 1u);
+    EXPECT_EQ(SendMessageA(strips()[0], YQTAB_GETSEL, 0, 0), 1) << "the Trimmer's tab";
+    EXPECT_EQ(Trimmer_GetMedia(), media);
+    // The Explorer in front again; opening the open Trimmer brings it back.
+    postCommand(40411, dockerWindow());
+    ASSERT_TRUE(IsWindowVisible(paneWindow(DPID_EXPLORER)));
+    EXPECT_EQ(Trimmer_Open(0, FALSE), 1);
+    pump();
+    EXPECT_TRUE(IsWindowVisible(paneWindow(DPID_TRIMMER)));
+    EXPECT_FALSE(IsWindowVisible(paneWindow(DPID_EXPLORER)));
+    stop();
+    DeleteFileA(path.c_str());
+}
+
 TEST_F(DISABLED_Panes, TheDockCommandFloatsAndDocksPanes)
 {
     setSetting101(nullptr, 0);

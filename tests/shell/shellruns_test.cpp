@@ -33,7 +33,7 @@ TEST(ShellRuns, PanesDockingAndLayout)
 {
     int ran = 0;
     EXPECT_EQ(runShellChild("DISABLED_Panes.*", "", &ran), 0u);
-    EXPECT_EQ(ran, 13);
+    EXPECT_EQ(ran, 14);
 }
 
 TEST(ShellRuns, DroppedFilesAndDragsBetweenPanes)

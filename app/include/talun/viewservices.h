@@ -93,6 +93,7 @@ struct tPANOPS;
 struct tCHOOSERCOLOR;
 struct tSELECTPOPUP;
 struct tTVPANECLASS;
+struct tTVPANE;
 
 /* ===================================================================
  * The main frame and the application state (the shell).
@@ -157,6 +158,8 @@ typedef struct FRAMESERVICES {
     HRESULT (*SubmitFileList)(HYQLIST requests, BOOL projectFirst);
     /* The Event Properties dialog on an event (EventProps_Open). */
     HRESULT (*OpenEventProperties)(HWND owner, struct YQTRACKEVENT* event);
+    /* Sorts a list of files by what they hold (audio, video, project, plug-in). */
+    HRESULT (*ClassifyFileList)(HYQLIST requests, BOOL projectFirst, DWORD* kindSet);
 } FRAMESERVICES;
 
 /* Registers the frame's table (null: no frame); returns the one it replaces. */
@@ -275,6 +278,11 @@ LPCSTR  Frame_GetCommandTip(UINT command);
  * path, which opens each as its kind says; E_FAIL without a frame (nothing
  * opens). */
 HRESULT Frame_SubmitFileList(HYQLIST requests, BOOL projectFirst);
+/* Classifies the requests of a list by their files' bytes as the file-open
+ * path does (FileOpen_ClassifyList: unknown files leave the list) and gives
+ * the set of their kinds; E_FAIL with an empty set without a frame (nothing
+ * is classified). */
+HRESULT Frame_ClassifyFileList(HYQLIST requests, BOOL projectFirst, DWORD* kindSet);
 #define TRACKPOPUP_CHAIN   0
 #define TRACKPOPUP_CHOOSER 1
 void    TrackPopup_Run(HTRACKVIEW view, YQTRACK* track, const RECT* anchor, SIZE size, LONG flag);
@@ -516,6 +524,7 @@ typedef struct PANESERVICES {
     void (*ResizeFloatingToClient)(struct tDOCPANE* pane, LONG width, LONG height);
     int (*RunPopup)(HWND popup, BOOL closeOnOutside, BOOL privateProtocol, const RECT* safeRect,
                     BOOL* clickedInSafeRect, HWND focusAfter);
+    void (*BringToFront)(struct tDOCPANE* pane);
 } PANESERVICES;
 const PANESERVICES* Panes_RegisterServices(const PANESERVICES* table);
 
@@ -532,6 +541,9 @@ LONG    Panes_SetDockState(struct tDOCPANE* pane, DWORD toggles, DWORD position,
 void    Panes_ResizeFloatingToClient(struct tDOCPANE* pane, LONG width, LONG height);
 int     Panes_RunPopup(HWND popup, BOOL closeOnOutside, BOOL privateProtocol, const RECT* safeRect,
                        BOOL* clickedInSafeRect, HWND focusAfter);
+/* A docked pane becomes the visible tab of its docker slot, a floating one
+ * the top window; nothing without the shell. */
+void    Panes_BringToFront(struct tDOCPANE* pane);
 
 /* ===================================================================
  * Video preview and motion editing.
@@ -571,6 +583,7 @@ typedef struct VIDEOSERVICES {
     int (*MotionOpenWindow)(LONG kind, void* owner);
     const struct tTVPANECLASS* (*RulerPaneClass)(void);
     int (*FxOpenChainWindow)(LONG kind, void* object, LONG key);
+    void (*RulerSetTrack)(HTRACKVIEW view, struct tTVPANE* pane, YQTRACK* track);
 } VIDEOSERVICES;
 const VIDEOSERVICES* Video_RegisterServices(const VIDEOSERVICES* table);
 
@@ -656,6 +669,11 @@ int     VideoMotion_OpenWindowFor(LONG kind, void* owner);
  * ruler track's event with its thumbnails, selected and trimmed with the
  * mouse; null without the video subsystem (the pane stays empty). */
 const struct tTVPANECLASS* VideoRuler_PaneClass(void);
+/* Binds the video ruler lane of another view (the Trimmer's pane 5) to a
+ * track whose first event it shows instead of the project's Video Ruler
+ * (null: none, the lane is empty); the bound lane only shows.  Nothing
+ * without the video subsystem. */
+void    VideoRuler_SetTrack(HTRACKVIEW view, struct tTVPANE* pane, YQTRACK* track);
 /* Opens the video effect-chain window on an event's chain (kind 1, object
  * the event, key its chain's key), a video track's effects (kind 2) or its
  * compositing (kind 3, object the track): 1 when shown; 0 without the video
