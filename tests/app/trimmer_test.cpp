@@ -987,7 +987,7 @@ struct LaneVideo {
         g_laneVideo.RulerPaneClass = Video_GetOwnServices()->RulerPaneClass;
         g_laneVideo.RulerSetTrack = Video_GetOwnServices()->RulerSetTrack;
         g_laneVideo.ThumbDrawEvent = [](HDC dc, const RECT*, YQTRACKEVENT* event, const RECT* visible, LONG, LONG,
-                                        double, HWND) {
+                                        double, HWND, NANOTIME) {
             g_thumbEvents.push_back(event);
             HBRUSH brush = CreateSolidBrush(kThumbColour);
             FillRect(dc, visible, brush);
