@@ -6,6 +6,7 @@
 #include <windows.h>
 
 struct tTVPANECLASS;
+struct tTRACKVIEW;
 
 // The lane's pane class (pane 5 of the Tracks window's view).
 const tTVPANECLASS* VideoRuler_Lane(void);
@@ -13,5 +14,8 @@ const tTVPANECLASS* VideoRuler_Lane(void);
 // the small UI font's height and 12; the view is laid out again.
 void VideoRuler_SetHeight(LONG height);
 LONG VideoRuler_GetHeight(void);
+// A command of the lane's menu on the ruler event: 42919 lock, 40207
+// delete, 41427 hide the lane, 41428 frame numbers, 42877-42879 groups.
+void VideoRuler_Command(tTRACKVIEW* view, UINT command);
 
 #endif
