@@ -95,6 +95,15 @@ NANOTIME mediaAfterOffset(YQTRACKEVENT* e)
     return (NANOTIME)floor((double)rest / rate);
 }
 
+// The view laid out again at its size (the lane's height changed).
+void relayout(tTRACKVIEW* v)
+{
+    if (v->hwnd)
+        SendMessageA(v->hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(v->clientWidth, v->clientHeight));
+    if (v->hwnd)
+        InvalidateRect(v->hwnd, nullptr, FALSE);
+}
+
 void repaint(tTRACKVIEW* v, tTVPANE* p)
 {
     if (v->hwnd)
@@ -579,7 +588,7 @@ void VideoRuler_Command(tTRACKVIEW* v, UINT command)
     switch (command) {
     case 41427:  // the lane hidden until media go on the ruler again
         Prefs_WriteLong(kPrefShow, 0);
-        TrackView_InvalidateAndRelayout(0);
+        relayout(v);
         return;
     case 41428:
         Prefs_WriteLong(kPrefFrameNumbers, Prefs_Long(kPrefFrameNumbers, 1) ? 0 : 1);

@@ -21,14 +21,18 @@ step (the cursor stands at 0):
   cursor at 0 exactly (without snapping it would land on frame 1 or 2);
 - Ctrl+Z takes that move back as one undo action: at 1 s again;
 - "&Lock" from the lane's right-button menu locks it (state 0x8);
-- a drag of the locked event's right edge changes nothing.
+- a drag of the locked event's right edge changes nothing;
+- "&Lock" again unlocks it, "&Delete" takes it off the ruler and Ctrl+Z
+  brings it back where it was;
+- "&Hide Video Ruler" takes the lane out of the picture (the tone's band
+  alone is left, where it was less the lane's height).
 """
 import os
 import subprocess
 
 import talun_interop as t
-from talun_program import (await_picture, end_half, forget_ruler_settings, ruler_project, saturated_bands,
-                           start_half, write_script)
+from talun_program import (await_picture, end_half, forget_ruler_settings, picture, ruler_project,
+                           saturated_bands, start_half, write_script)
 
 SECOND = 10_000_000
 
@@ -69,7 +73,8 @@ def main():
         path = os.path.join(out, "step%d.tal" % n)
         saved[n] = ruler_events(out, path) if os.path.exists(path) else []
         print("after step %d (%s):" % (n, STEPS[n - 1]), saved[n])
-        t.check(len(saved[n]) == 1, "one ruler event after step %d (%d)" % (n, len(saved[n])))
+        expected = 0 if STEPS[n - 1] == "delete" else 1
+        t.check(len(saved[n]) == expected, "%d ruler event(s) after step %d (%d)" % (expected, n, len(saved[n])))
 
     def event(n):
         return saved[n][0] if len(saved[n]) == 1 else None
@@ -103,11 +108,27 @@ def main():
         t.check((e["start"], e["length"]) == (locked["start"], locked["length"]),
                 "a locked event is not trimmed (%s, %s)" % ((e["start"], e["length"]),
                                                             (locked["start"], locked["length"])))
+    e = event(8)
+    if e:
+        t.check(not e["state"] & 0x8, "the menu unlocked it (0x%x)" % e["state"])
+    e, back = event(10), event(8)
+    if e and back:
+        t.check((e["start"], e["length"], e["offset"]) == (back["start"], back["length"], back["offset"]),
+                "Ctrl+Z brought the deleted event back as it was (%s)" % e)
+    hidden = picture(os.path.join(out, "step%d.pic" % len(STEPS)))
+    if hidden is not None and scale is not None:
+        found = saturated_bands(hidden)
+        print("bands with the lane hidden:", found)
+        t.check(len(found) == 1, "only the tone's band is left (%d bands)" % len(found))
+        if len(found) == 1 and TONE_TOP is not None:
+            t.check(found[0][2] < TONE_TOP, "the tone moved up by the lane's height (%d, %d)"
+                    % (found[0][2], TONE_TOP))
     t.finish()
 
 
 STEPS = ["trim to 2 s", "trim on to 6 s", "Shift move by 1 s", "snapped move to 0", "Ctrl+Z", "lock",
-         "trim the locked event"]
+         "trim the locked event", "unlock", "delete", "Ctrl+Z after the delete", "hide the lane"]
+TONE_TOP = None
 
 
 def drive(out, proc, media):
@@ -120,7 +141,8 @@ def drive(out, proc, media):
     if len(found) != 2:
         write_script(out, "step1.txt", ["done"])
         return None
-    (r0, r1, rtop, rbottom), (a0, a1, _, _) = found
+    global TONE_TOP
+    (r0, r1, rtop, rbottom), (a0, a1, TONE_TOP, _) = found
     scale = (a1 - a0) / 8.0
     x = lambda sec: int(round(a0 + scale * sec))
     end = media / SECOND
@@ -135,7 +157,11 @@ def drive(out, proc, media):
              "drag %d %d %d %d" % (x(3.0), y, x(2.0) + 3, y),
              "undo",
              "menu %d %d L" % (x(3.0), y),
-             "drag %d %d %d %d" % (x(1.0 + end) - 1, y, x(2.5), y)]
+             "drag %d %d %d %d" % (x(1.0 + end) - 1, y, x(2.5), y),
+             "menu %d %d L" % (x(3.0), y),
+             "menu %d %d D" % (x(3.0), y),
+             "undo",
+             "menu %d %d H" % (x(3.0), y)]
     for n, line in enumerate(lines, 1):
         write_script(out, "step%d.txt" % n, [line])
         if await_picture(os.path.join(out, "step%d.pic" % n), proc) is None:
