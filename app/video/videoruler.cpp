@@ -308,7 +308,7 @@ void endDrag(tTRACKVIEW* v, BOOL cancel)
             InvalidateRect(v->hwnd, nullptr, FALSE);
     } else if (g_drag.state == State::Resize && cancel) {
         g_height = g_drag.savedHeight;
-        TrackView_InvalidateAndRelayout(0);
+        relayout(v);
     }
     g_drag = Drag{};
     if (v->hwnd && GetCapture() == v->hwnd)
@@ -533,7 +533,7 @@ LRESULT laneMessage(tTRACKVIEW* v, tTVPANE* p, UINT message, WPARAM wParam, LPAR
                 return 0;
         }
         if (g_drag.state == State::Resize)
-            VideoRuler_SetHeight(g_drag.savedHeight + (y - g_drag.pressY));
+            VideoRuler_SetHeight(v, g_drag.savedHeight + (y - g_drag.pressY));
         else if (e && g_drag.state == State::Move)
             applyMove(v, e, x, !(wParam & MK_SHIFT));
         else if (e)
@@ -567,14 +567,15 @@ const tTVPANECLASS kLane = {laneCreate, laneLayout, laneHitTest, laneMessage, la
 
 const tTVPANECLASS* VideoRuler_Lane(void) { return &kLane; }
 
-void VideoRuler_SetHeight(LONG height)
+void VideoRuler_SetHeight(tTRACKVIEW* view, LONG height)
 {
     const LONG least = fontHeight(110) + 12;
     const LONG h = height < least ? least : height;
     if (h == g_height)
         return;
     g_height = h;
-    TrackView_InvalidateAndRelayout(0);
+    if (view)
+        relayout(view);
 }
 
 LONG VideoRuler_GetHeight(void) { return g_height; }

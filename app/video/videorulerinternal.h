@@ -12,7 +12,7 @@ struct tTRACKVIEW;
 const tTVPANECLASS* VideoRuler_Lane(void);
 // The lane's height for the Tracks window while the program runs: at least
 // the small UI font's height and 12; the view is laid out again.
-void VideoRuler_SetHeight(LONG height);
+void VideoRuler_SetHeight(tTRACKVIEW* view, LONG height);
 LONG VideoRuler_GetHeight(void);
 // A command of the lane's menu on the ruler event: 42919 lock, 40207
 // delete, 41427 hide the lane, 41428 frame numbers, 42877-42879 groups.

@@ -24,6 +24,8 @@ step (the cursor stands at 0):
 - a drag of the locked event's right edge changes nothing;
 - "&Lock" again unlocks it, "&Delete" takes it off the ruler and Ctrl+Z
   brings it back where it was;
+- a drag of the lane's bottom edge 30 pixels down makes the lane 30 pixels
+  taller: its thumbnails reach 30 pixels lower, from the same top;
 - "&Hide Video Ruler" takes the lane out of the picture (the tone's band
   alone is left, where it was less the lane's height).
 """
@@ -115,6 +117,12 @@ def main():
     if e and back:
         t.check((e["start"], e["length"], e["offset"]) == (back["start"], back["length"], back["offset"]),
                 "Ctrl+Z brought the deleted event back as it was (%s)" % e)
+    taller = picture(os.path.join(out, "step%d.pic" % (len(STEPS) - 1)))
+    if taller is not None and LANE is not None:
+        found = saturated_bands(taller)
+        print("bands with the lane taller:", found)
+        t.check(len(found) == 2 and found[0][2] == LANE[0] and abs(found[0][3] - (LANE[1] + 30)) <= 2,
+                "the lane's thumbnails reach 30 pixels lower (%s, were %d..%d)" % (found, LANE[0], LANE[1]))
     hidden = picture(os.path.join(out, "step%d.pic" % len(STEPS)))
     if hidden is not None and scale is not None:
         found = saturated_bands(hidden)
@@ -127,8 +135,10 @@ def main():
 
 
 STEPS = ["trim to 2 s", "trim on to 6 s", "Shift move by 1 s", "snapped move to 0", "Ctrl+Z", "lock",
-         "trim the locked event", "unlock", "delete", "Ctrl+Z after the delete", "hide the lane"]
+         "trim the locked event", "unlock", "delete", "Ctrl+Z after the delete", "a taller lane",
+         "hide the lane"]
 TONE_TOP = None
+LANE = None  # the thumbnails' top and bottom rows in the first picture
 
 
 def drive(out, proc, media):
@@ -141,8 +151,9 @@ def drive(out, proc, media):
     if len(found) != 2:
         write_script(out, "step1.txt", ["done"])
         return None
-    global TONE_TOP
+    global TONE_TOP, LANE
     (r0, r1, rtop, rbottom), (a0, a1, TONE_TOP, _) = found
+    LANE = (rtop, rbottom)
     scale = (a1 - a0) / 8.0
     x = lambda sec: int(round(a0 + scale * sec))
     end = media / SECOND
@@ -161,6 +172,7 @@ def drive(out, proc, media):
              "menu %d %d L" % (x(3.0), y),
              "menu %d %d D" % (x(3.0), y),
              "undo",
+             "drag %d %d %d %d" % (x(0.5), rbottom + 2, x(0.5), rbottom + 32),
              "menu %d %d H" % (x(3.0), y)]
     for n, line in enumerate(lines, 1):
         write_script(out, "step%d.txt" % n, [line])
