@@ -49,6 +49,8 @@ struct FxPane {
     tYQVIDEOFILTERCACHE* current;  // the effect whose page is shown
     LONG selected;                 // the tab selected
     DWORD flags;
+    LONG shownCount;               // the effects the tabs stand for
+    void* shown[kMaxTabs];
 };
 
 HWND g_window = nullptr;  // the pane's body, while a pane is open
@@ -477,6 +479,9 @@ void rebuildTabs(FxPane* p)
     }
     if (p->tabs)
         SendMessageA(p->tabs, YQTAB_SETITEMS, 0, (LPARAM)block);
+    p->shownCount = count;
+    for (LONG i = 0; i < count; ++i)
+        p->shown[i] = effectAt(*chain, i);
     LONG sel = p->selected;
     if (sel >= count)
         sel = count - 1;
@@ -486,6 +491,26 @@ void rebuildTabs(FxPane* p)
         SendMessageA(p->tabs, YQTAB_SETSEL, (WPARAM)sel, 0);
     enableControls(p, count > 0);
     showEffect(p, sel);
+}
+
+// The tabs shown again when the chain is no longer the one they stand for
+// (an undo read it back while the pane stayed open): checked when the
+// user comes back to the pane.
+void refreshIfStale(FxPane* p)
+{
+    if (!p->owner)
+        return;
+    bool stale = !ownerAlive(p);
+    HYQLIST* chain = chainOf(p);
+    const LONG n = countOf(chain ? *chain : nullptr) < kMaxTabs ? countOf(chain ? *chain : nullptr) : kMaxTabs;
+    stale = stale || n != p->shownCount || (p->current && !currentAlive(p));
+    for (LONG i = 0; !stale && i < n; ++i)
+        stale = p->shown[i] != effectAt(*chain, i);
+    if (!stale)
+        return;
+    hidePage(p);
+    rebuildTabs(p);
+    layout(p);
 }
 
 void showChain(FxPane* p, void* owner, DWORD flags)
@@ -699,6 +724,14 @@ LRESULT CALLBACK bodyProc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
         if (p)
             layout(p);
         return 0;
+    case WM_SETFOCUS:
+        if (p)
+            refreshIfStale(p);
+        return 0;
+    case WM_MOUSEACTIVATE:
+        if (p)
+            refreshIfStale(p);
+        return DefWindowProcA(w, msg, wp, lp);
     case WM_PAINT:
     case WM_PRINTCLIENT: {
         PAINTSTRUCT ps{};

@@ -284,9 +284,14 @@ TEST_F(FxChainPane, TabsFollowTheChainAndDeleteEffectIsOneUndoableAction)
             if (command == IDM_EDIT_UNDO) {
                 EXPECT_NE(nullptr, EnvelopeSet_Find(lanes, gone)) << "the lane comes back with its effect";
             }
-            SendMessageA(window, FXPANE_CHAINCHANGED, 0, (LPARAM)owner);
+            // The user's way back to the pane shows the chain as it now is.
+            SetFocus(nullptr);
+            SetFocus(window);
             pump();
             expectTabsMatch(*chain, command == IDM_EDIT_UNDO ? "after Undo" : "after Redo");
+            tYQVIDEOFILTERCACHE* shown = static_cast<tYQVIDEOFILTERCACHE*>(FxChainPane_GetCurrentEffect(window));
+            ASSERT_NE(nullptr, shown);
+            EXPECT_NE(nullptr, shown->view.page) << "the page of an effect of the chain read back";
         }
 
         DestroyWindow(window);
