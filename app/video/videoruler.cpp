@@ -384,7 +384,11 @@ void groupCommand(YQPROJECT* doc, YQTRACKEVENT* e, UINT command)
         YqList_CreateExZ(&members, sizeof(void*), 8, 8, 0, nullptr, nullptr, nullptr);
         LONG n = 0;
         auto add = [&](YQTRACKEVENT* x) {
-            if (members && x && SUCCEEDED(YqList_InsertList(members, -1, &x, 1)))
+            if (!members || !x)
+                return;
+            if (!x->pGroup)
+                Undo_SaveEvent(doc, x, 2);
+            if (SUCCEEDED(YqList_InsertList(members, -1, &x, 1)))
                 ++n;
         };
         add(e);
@@ -407,7 +411,9 @@ void groupCommand(YQPROJECT* doc, YQTRACKEVENT* e, UINT command)
     }
     if (changed)
         Undo_MarkEventActionChanged(doc);
-    Undo_EndEventAction(doc, !changed, FALSE);
+    // Removing from a group and clearing it save only the group list: the
+    // action is kept without a saved event.
+    Undo_EndEventAction(doc, !changed, command != 42877);
     Project_AddRefresh(doc, YQPR_GROUPS | YQPR_EVENTSTATE | YQPR_VIDEORULER);
 }
 
