@@ -308,6 +308,24 @@ HRESULT writeTrack(YQTRACK* track, IStream* s, BOOL deep)
     return Track_Persist(track, s, deep, track->ixTrack == YQ_TRACK_RULER);
 }
 
+// A video track's effect chains: its envelope set, where the effects'
+// keyframe lanes live, then its video part with both effect lists.  They
+// are read back in that order, as a whole track is, so that every effect
+// read takes up its lane again and a lane whose effect is gone goes with
+// the envelope set it was not saved in.  The count is the effects'.
+HRESULT writeVideoChains(YQTRACK* track, tUNDOITEM* item, IStream* s)
+{
+    item->lCount = count(track->Video.hEffects[0]) + count(track->Video.hEffects[1]);
+    HRESULT hr = EnvelopeSet_Persist(&track->Envelopes, s, TRUE);
+    return SUCCEEDED(hr) ? TrackVideo_Persist(track, s, TRUE) : hr;
+}
+
+HRESULT readVideoChains(YQTRACK* track, IStream* s)
+{
+    HRESULT hr = ProjStream_ReadEnvelopeSet(&track->Envelopes, track, s, TRUE);
+    return SUCCEEDED(hr) ? ProjStream_ReadTrackVideo(track, s, TRUE) : hr;
+}
+
 // Writes the payload of the item into the stream and sets its count field.
 HRESULT writePayload(YQPROJECT* doc, tUNDOITEM* item, IStream* s)
 {
@@ -343,6 +361,8 @@ HRESULT writePayload(YQPROJECT* doc, tUNDOITEM* item, IStream* s)
     if (tag == fcc("tkfl")) {
         if (!track)
             return E_UNEXPECTED;
+        if (track->eMediaType == YQMT_VIDEO)
+            return writeVideoChains(track, item, s);
         HRESULT hr = S_OK;
         const LONG n = TrackChain_GetCount(track);
         item->lCount = n > 0 ? n : 0;
@@ -651,6 +671,8 @@ HRESULT applyItem(YQPROJECT* doc, const tUNDOITEM& item, IStream* s, bool record
     if (tag == fcc("tkau"))
         return track ? ProjStream_ReadTrackAudio(track, s, FALSE) : E_UNEXPECTED;
     if (tag == fcc("tkfl")) {
+        if (track && track->eMediaType == YQMT_VIDEO)
+            return readVideoChains(track, s);
         if (!track || track->eMediaType != YQMT_AUDIO)
             return E_UNEXPECTED;
         hr = TrackChain_FreeChain(track);

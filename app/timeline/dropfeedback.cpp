@@ -64,7 +64,7 @@ void invertItems(HDC dc, tDRAGSNAPSHOT* s, bool thick, bool clear)
 {
     for (LONG i = 0; i < s->cItems; ++i) {
         tDRAGSNAPSHOTITEM& item = s->items[i];
-        if (!(item.fdwFlags & TLSNAP_DRAWN))
+        if (!(item.fdwFlags & TLSNAP_DRAWN) || (item.fdwFlags & TLSNAP_LANE))
             continue;
         if (dc) {
             if (thick)
@@ -74,6 +74,22 @@ void invertItems(HDC dc, tDRAGSNAPSHOT* s, bool thick, bool clear)
         }
         if (clear)
             item.fdwFlags &= ~TLSNAP_DRAWN;
+    }
+}
+
+// The span drawn on the Video Ruler's lane is taken away by painting the
+// lane again (its thumbnails may have been painted over the span since).
+void eraseLane(tTRACKVIEW* v, tDRAGSNAPSHOT* s)
+{
+    for (LONG i = 0; i < s->cItems; ++i) {
+        tDRAGSNAPSHOTITEM& item = s->items[i];
+        if ((item.fdwFlags & (TLSNAP_DRAWN | TLSNAP_LANE)) != (TLSNAP_DRAWN | TLSNAP_LANE))
+            continue;
+        item.fdwFlags &= ~(TLSNAP_DRAWN | TLSNAP_LANE);
+        if (v->hwnd) {
+            InvalidateRect(v->hwnd, &item.rcDrawn, FALSE);
+            UpdateWindow(v->hwnd);
+        }
     }
 }
 
@@ -222,10 +238,38 @@ void TimelineDrop_DrawFeedback(HDC dc, tTRACKVIEW* view, tDRAGSNAPSHOT* snapshot
     RestoreDC(dc, saved);
 }
 
+void TimelineDrop_ShowRulerFeedback(tTRACKVIEW* view, tDRAGSNAPSHOT* snap, NANOTIME time)
+{
+    if (!view || !snap || snap->cItems <= 0)
+        return;
+    {
+        DataDC dc(view);
+        invertItems(dc.dc, snap, snap->fAsTakes != FALSE, true);
+    }
+    eraseLane(view, snap);
+    const tTVPANE* lane = view->panes[5];
+    const RECT& r = lane->paneRect;
+    if (view->viewSpan <= 0 || r.bottom - r.top <= 4 || !view->hwnd)
+        return;
+    tDRAGSNAPSHOTITEM& item = snap->items[0];
+    item.rcDrawn = RECT{clampX(TrackView_TimeToX(view, time)), r.top + 2,
+                        clampX(TrackView_TimeToX(view, time + item.ntLength)), r.bottom - 2};
+    if (item.rcDrawn.right <= item.rcDrawn.left)
+        item.rcDrawn.right = item.rcDrawn.left + 1;
+    if (HDC dc = GetDC(view->hwnd)) {
+        IntersectClipRect(dc, r.left, r.top, r.right, r.bottom);
+        PatBlt(dc, item.rcDrawn.left, item.rcDrawn.top, item.rcDrawn.right - item.rcDrawn.left,
+               item.rcDrawn.bottom - item.rcDrawn.top, DSTINVERT);
+        ReleaseDC(view->hwnd, dc);
+    }
+    item.fdwFlags |= TLSNAP_DRAWN | TLSNAP_LANE;
+}
+
 void TimelineDrop_ShowFeedback(tTRACKVIEW* view, tDRAGSNAPSHOT* snap, LONG y, NANOTIME time, LONG mode)
 {
     if (!view || !snap || snap->cItems <= 0)
         return;
+    eraseLane(view, snap);
     DataDC dc(view);
     // The outlines of the last position go first (doubled ones doubled).
     invertItems(dc.dc, snap, snap->fAsTakes != FALSE, true);
@@ -272,6 +316,7 @@ void TimelineDrop_HideFeedback(tTRACKVIEW* view, BOOL free)
         DataDC dc(view);
         invertItems(dc.dc, snap, snap->fAsTakes != FALSE, true);
     }
+    eraseLane(view, snap);
     if (free) {
         GlobalUnlock(s->dragSnapshot);
         GlobalFree(s->dragSnapshot);

@@ -108,6 +108,7 @@ HRESULT TimelineDrop_AddEvent(YQPROJECT* doc, YQTRACK* track, LONG index, NANOTI
 #define TLSNAP_DRAWN 0x1 // its outline is drawn
 #define TLSNAP_BOX   0x2 // drawn as a 24-pixel box centred in a two-layer row
 #define TLSNAP_RULER 0x4 // drawn on the Video Ruler
+#define TLSNAP_LANE  0x8 // drawn as an inverted span on the Video Ruler's lane
 
 // A track of two layers (its rows split in halves).
 #define TLTRK_TWOLAYERS 0x40000
@@ -174,6 +175,10 @@ HRESULT TimelineDrop_CreateSnapshot(tTRACKVIEW* view, HYQLIST requests, LONG mod
 // Draws the outlines for the mouse at a client y and a time; the ones
 // drawn before are erased first.
 void TimelineDrop_ShowFeedback(tTRACKVIEW* view, tDRAGSNAPSHOT* snapshot, LONG y, NANOTIME time, LONG mode);
+// Over the Video Ruler's lane: the span the first file's event would cover
+// from the time, inverted between the lane's top and bottom less 2 pixels
+// (the outlines drawn before are erased first).
+void TimelineDrop_ShowRulerFeedback(tTRACKVIEW* view, tDRAGSNAPSHOT* snapshot, NANOTIME time);
 // Erases the outlines; with the free flag also frees the snapshot.
 void TimelineDrop_HideFeedback(tTRACKVIEW* view, BOOL free);
 // Inverts the drawn outlines again into a device context (after the event

@@ -242,7 +242,10 @@ LONG TimelineDrop_OnViewDrop(tTRACKVIEW* view, HYQLIST requests, int x, int y, i
             TimelineDrop_HideFeedback(view, FALSE);
             return TLDROP_CURSOR_NO;
         }
-        TimelineDrop_ShowFeedback(view, snap, client.y, target.time, s->dropMode);
+        if (target.pane == TLDROP_PANE_VIDEORULER)
+            TimelineDrop_ShowRulerFeedback(view, snap, target.time);
+        else
+            TimelineDrop_ShowFeedback(view, snap, client.y, target.time, s->dropMode);
         return TLDROP_CURSOR_YES;
     }
     case TLDROP_PHASE_CYCLE: {
@@ -254,7 +257,9 @@ LONG TimelineDrop_OnViewDrop(tTRACKVIEW* view, HYQLIST requests, int x, int y, i
             tDROPTARGET target{};
             POINT client{};
             TimelineDrop_Locate(view, x, y, snap->cItems ? snap->items[0].ntLength : 0, &target, &client);
-            if (target.pane == TLDROP_PANE_DATA || target.pane == TLDROP_PANE_VIDEORULER)
+            if (target.pane == TLDROP_PANE_VIDEORULER)
+                TimelineDrop_ShowRulerFeedback(view, snap, target.time);
+            else if (target.pane == TLDROP_PANE_DATA)
                 TimelineDrop_ShowFeedback(view, snap, client.y, target.time, s->dropMode);
         }
         return 1;

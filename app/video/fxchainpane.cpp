@@ -1,7 +1,8 @@
 // fxchainpane.cpp - the video effect-chain pane: the tabs of one chain's
-// effects, the selected effect's property page in a site below them, and
-// the effect buttons (Delete Effect as one undoable action); and the
-// frame's pop-up pane that holds it.  UI thread; chains change and
+// effects, the selected effect's property page in a site below them, the
+// preset row (the plug-in's own presets and the saved ones: load, save,
+// delete), and the effect buttons (Delete Effect as one undoable action);
+// and the frame's pop-up pane that holds it.  UI thread; chains change and
 // property views come and go under the document's exclusive lock, since
 // render threads read the effect records under the shared lock.
 #include <windows.h>
@@ -17,13 +18,18 @@
 #include "talun/videofx.h"
 #include "talun/viewservices.h"
 #include "talunk.h"
+#include "talunk/msgbox.h"
+#include "talunk/plugingraph.h"
+#include "yqplugincontract.h"
 #include "videofxinternal.h"
+#include "popupfocus.h"
 #include "videointernal.h"
 
 namespace {
 
 constexpr LONG kUndoDeleteEffect = 102;
 constexpr LONG kUndoWhatEvent = 2;
+constexpr LONG kUndoWhatVideoChains = 27;  // a track's effect chains
 constexpr LONG kMaxTabs = 128;
 constexpr int kMargin = 5;
 constexpr int kEffectBarWidth = 77;
@@ -43,6 +49,8 @@ struct FxPane {
     tYQVIDEOFILTERCACHE* current;  // the effect whose page is shown
     LONG selected;                 // the tab selected
     DWORD flags;
+    LONG shownCount;               // the effects the tabs stand for
+    void* shown[kMaxTabs];
 };
 
 HWND g_window = nullptr;  // the pane's body, while a pane is open
@@ -145,11 +153,21 @@ void setSiteSize(FxPane* p, bool full)
     }
 }
 
+// Whether the effect whose page is shown is still in the chain: an undo
+// that read the chain back destroyed it with its page.
+bool currentAlive(FxPane* p)
+{
+    HYQLIST* chain = chainOf(p);
+    if (p->current && !(chain && listHolds<tYQVIDEOFILTERCACHE>(*chain, p->current)))
+        p->current = nullptr;
+    return p->current != nullptr;
+}
+
 void hidePage(FxPane* p)
 {
     if (p->site)
         SetWindowLongPtrA(p->site, GWLP_USERDATA, 0);
-    if (!p->current || !ownerAlive(p))
+    if (!p->current || !ownerAlive(p) || !currentAlive(p))
         return;
     DocLock lock(projectOf(p));
     YqVideoFilterCache_UnInitView(p->current);
@@ -220,6 +238,170 @@ void layout(FxPane* p)
     InvalidateRect(p->window, nullptr, TRUE);
 }
 
+// ---- Presets: the plug-in's own (IYqPresetList) and the saved ones ----------
+
+// The plug-in's stream persistence handed to the preset store: its eight
+// operations go straight to the plug-in's IPersistStreamInit.
+class PersistForward final : public IPersistStream {
+public:
+    explicit PersistForward(IPersistStreamInit* inner) : inner_(inner) {}
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override { return inner_->QueryInterface(riid, out); }
+    ULONG STDMETHODCALLTYPE AddRef() override { return inner_->AddRef(); }
+    ULONG STDMETHODCALLTYPE Release() override { return inner_->Release(); }
+    HRESULT STDMETHODCALLTYPE GetClassID(CLSID* id) override { return inner_->GetClassID(id); }
+    HRESULT STDMETHODCALLTYPE IsDirty() override { return inner_->IsDirty(); }
+    HRESULT STDMETHODCALLTYPE Load(IStream* s) override { return inner_->Load(s); }
+    HRESULT STDMETHODCALLTYPE Save(IStream* s, BOOL clear) override { return inner_->Save(s, clear); }
+    HRESULT STDMETHODCALLTYPE GetSizeMax(ULARGE_INTEGER* size) override { return inner_->GetSizeMax(size); }
+
+private:
+    IPersistStreamInit* inner_;
+};
+
+// The current effect's preset interfaces, each with a reference.
+struct Presets {
+    IPersistStreamInit* persist = nullptr;
+    IYqPresetList* builtIn = nullptr;
+    explicit Presets(const FxPane* p)
+    {
+        IUnknown* plugin = p->current ? reinterpret_cast<IUnknown*>(p->current->transform) : nullptr;
+        if (!plugin)
+            return;
+        plugin->QueryInterface(IID_IPersistStreamInit, reinterpret_cast<void**>(&persist));
+        plugin->QueryInterface(IID_IYqPresetList, reinterpret_cast<void**>(&builtIn));
+    }
+    ~Presets()
+    {
+        if (persist)
+            persist->Release();
+        if (builtIn)
+            builtIn->Release();
+    }
+    Presets(const Presets&) = delete;
+    Presets& operator=(const Presets&) = delete;
+
+    LONG builtInCount() const
+    {
+        LONG n = 0;
+        return builtIn && SUCCEEDED(builtIn->GetPresetCount(&n)) && n > 0 ? n : 0;
+    }
+    LONG savedCount() const
+    {
+        LONG n = 0;
+        if (!persist)
+            return 0;
+        PersistForward f(persist);
+        return YqDSFilter_GetPresetCount(&f, &n, TRUE) == S_OK && n > 0 ? n : 0;
+    }
+    bool nameAt(LONG i, char* out, DWORD size) const
+    {
+        out[0] = 0;
+        const LONG b = builtInCount();
+        if (i < b) {
+            WCHAR wide[260] = L"";
+            if (FAILED(builtIn->GetPresetName(i, wide, 260)))
+                return false;
+            wide[259] = 0;
+            WideCharToMultiByte(CP_ACP, 0, wide, -1, out, (int)size, nullptr, nullptr);
+            out[size - 1] = 0;
+            return true;
+        }
+        PersistForward f(persist);
+        DWORD length = size;
+        return YqDSFilter_GetPresetName(&f, (DWORD)(i - b), out, &length, TRUE) == S_OK;
+    }
+    // The index of a built-in preset of that name, or -1.
+    LONG builtInIndex(const char* name) const
+    {
+        char text[260];
+        for (LONG i = 0; i < builtInCount(); ++i)
+            if (nameAt(i, text, sizeof text) && lstrcmpiA(text, name) == 0)
+                return i;
+        return -1;
+    }
+};
+
+void enablePresets(FxPane* p, bool on)
+{
+    if (p->presetBox)
+        EnableWindow(p->presetBox, on);
+    if (p->presetBar) {
+        EnableWindow(p->presetBar, on);
+        for (int id : {FXPANECMD_SAVEPRESET, FXPANECMD_DELETEPRESET})
+            SendMessageA(p->presetBar, TB_ENABLEBUTTON, id, MAKELONG(on, 0));
+    }
+}
+
+// Fills the combo with the current effect's presets, built-in ones first;
+// the given name selected, else the first.
+void fillPresets(FxPane* p, const char* select)
+{
+    if (!p->presetBox)
+        return;
+    SendMessageA(p->presetBox, CB_RESETCONTENT, 0, 0);
+    Presets presets(p);
+    if (!presets.persist) {
+        enablePresets(p, false);
+        return;
+    }
+    const LONG n = presets.builtInCount() + presets.savedCount();
+    LONG chosen = -1;
+    for (LONG i = 0; i < n; ++i) {
+        char name[260];
+        if (!presets.nameAt(i, name, sizeof name))
+            continue;
+        const LONG at = (LONG)SendMessageA(p->presetBox, CB_ADDSTRING, 0, (LPARAM)name);
+        if (select && chosen < 0 && lstrcmpiA(name, select) == 0)
+            chosen = at;
+    }
+    SendMessageA(p->presetBox, CB_SETCURSEL, (WPARAM)(chosen >= 0 ? chosen : 0), 0);
+    enablePresets(p, true);
+}
+
+void loadPreset(FxPane* p)
+{
+    const LONG sel = (LONG)SendMessageA(p->presetBox, CB_GETCURSEL, 0, 0);
+    char name[260] = "";
+    if (sel < 0 || SendMessageA(p->presetBox, CB_GETLBTEXTLEN, (WPARAM)sel, 0) >= (LRESULT)sizeof name)
+        return;
+    SendMessageA(p->presetBox, CB_GETLBTEXT, (WPARAM)sel, (LPARAM)name);
+    Presets presets(p);
+    if (!presets.persist)
+        return;
+    const LONG builtIn = presets.builtInIndex(name);
+    HRESULT hr;
+    if (builtIn >= 0) {
+        hr = presets.builtIn->ApplyPreset(builtIn);
+    } else {
+        PersistForward f(presets.persist);
+        hr = YqDSFilter_LoadPreset(&f, name, TRUE);
+    }
+    if (SUCCEEDED(hr) && p->doc)
+        Project_AddRefresh(p->doc, YQPR_VIDEOFX);
+}
+
+// Saves (or deletes) a preset under the combo's text; a built-in preset's
+// name is refused with the message that says so.
+HRESULT savePreset(FxPane* p, bool save)
+{
+    char name[260] = "";
+    if (!p->presetBox || GetWindowTextLengthA(p->presetBox) >= (int)sizeof name)
+        return E_INVALIDARG;
+    GetWindowTextA(p->presetBox, name, sizeof name);
+    Presets presets(p);
+    if (!presets.persist || !name[0])
+        return E_FAIL;
+    if (presets.builtInIndex(name) >= 0) {
+        YqMsgBoxId(App_GetLanguage(), p->window, MB_ICONEXCLAMATION | MB_OK, save ? 129 : 130, name);
+        return E_ACCESSDENIED;
+    }
+    PersistForward f(presets.persist);
+    const HRESULT hr = save ? YqDSFilter_SavePreset(&f, name, TRUE) : YqDSFilter_DeletePreset(&f, name, TRUE);
+    if (hr == S_OK)
+        fillPresets(p, save ? name : nullptr);
+    return hr;
+}
+
 // Shows the effect of the index: its property page in the site when the
 // plug-in host gives one.
 void showEffect(FxPane* p, LONG index)
@@ -231,6 +413,7 @@ void showEffect(FxPane* p, LONG index)
         return;
     hidePage(p);
     if (!fx) {
+        fillPresets(p, nullptr);
         setSiteSize(p, false);
         layout(p);
         return;
@@ -248,6 +431,7 @@ void showEffect(FxPane* p, LONG index)
         SetWindowLongPtrA(p->site, GWLP_USERDATA, (LONG_PTR)&fx->view);
         p->flags &= ~kNoPage;
         ShowWindow(p->site, SW_SHOW);
+        fillPresets(p, nullptr);
         layout(p);
         YqVfxView_ShowPropPage(&fx->view);
     } else {
@@ -255,6 +439,7 @@ void showEffect(FxPane* p, LONG index)
             YqVideoFilterCache_UnInitView(fx);
         p->flags |= kNoPage;
         SetWindowLongPtrA(p->site, GWLP_USERDATA, 0);
+        fillPresets(p, nullptr);
         setSiteSize(p, false);
         layout(p);
     }
@@ -262,9 +447,10 @@ void showEffect(FxPane* p, LONG index)
 
 void enableControls(FxPane* p, bool any)
 {
-    for (HWND w : {p->tabs, p->presetBox, p->presetBar})
-        if (w)
-            EnableWindow(w, any);
+    if (p->tabs)
+        EnableWindow(p->tabs, any);
+    if (!any)
+        enablePresets(p, false);
     if (p->effectBar)
         SendMessageA(p->effectBar, TB_ENABLEBUTTON, FXPANECMD_DELETEEFFECT, MAKELONG(any, 0));
 }
@@ -293,6 +479,9 @@ void rebuildTabs(FxPane* p)
     }
     if (p->tabs)
         SendMessageA(p->tabs, YQTAB_SETITEMS, 0, (LPARAM)block);
+    p->shownCount = count;
+    for (LONG i = 0; i < count; ++i)
+        p->shown[i] = effectAt(*chain, i);
     LONG sel = p->selected;
     if (sel >= count)
         sel = count - 1;
@@ -302,6 +491,26 @@ void rebuildTabs(FxPane* p)
         SendMessageA(p->tabs, YQTAB_SETSEL, (WPARAM)sel, 0);
     enableControls(p, count > 0);
     showEffect(p, sel);
+}
+
+// The tabs shown again when the chain is no longer the one they stand for
+// (an undo read it back while the pane stayed open): checked when the
+// user comes back to the pane.
+void refreshIfStale(FxPane* p)
+{
+    if (!p->owner)
+        return;
+    bool stale = !ownerAlive(p);
+    HYQLIST* chain = chainOf(p);
+    const LONG n = countOf(chain ? *chain : nullptr) < kMaxTabs ? countOf(chain ? *chain : nullptr) : kMaxTabs;
+    stale = stale || n != p->shownCount || (p->current && !currentAlive(p));
+    for (LONG i = 0; !stale && i < n; ++i)
+        stale = p->shown[i] != effectAt(*chain, i);
+    if (!stale)
+        return;
+    hidePage(p);
+    rebuildTabs(p);
+    layout(p);
 }
 
 void showChain(FxPane* p, void* owner, DWORD flags)
@@ -333,10 +542,12 @@ void deleteEffect(FxPane* p)
     const LONG before = countOf(*chain);
     const LONG index = p->selected;
     hidePage(p);
-    // An event's chain is part of the event's saved record; the undo
-    // history keeps no record of a track's video chains (adding to them
-    // is not undoable either), so a track's delete only marks the project.
-    if (!track) {
+    // An event's chain is part of the event's saved record; a track's
+    // chains are saved with the track's keyframe lanes.
+    if (track) {
+        Undo_BeginAction(doc, kUndoDeleteEffect);
+        Undo_SaveTrack(doc, nullptr, static_cast<YQTRACK*>(p->owner), kUndoWhatVideoChains, FALSE);
+    } else {
         Undo_BeginEventAction(doc, kUndoDeleteEffect);
         Undo_SaveEvent(doc, static_cast<YQTRACKEVENT*>(p->owner), kUndoWhatEvent);
     }
@@ -350,7 +561,8 @@ void deleteEffect(FxPane* p)
     }
     if (track) {
         if (removed)
-            VideoMotion_Changed(doc);
+            Undo_MarkChanged(doc);
+        Undo_EndAction(doc, !removed);
     } else {
         if (removed)
             Undo_MarkEventActionChanged(doc);
@@ -364,22 +576,24 @@ void deleteEffect(FxPane* p)
     SetFocus(p->window);
 }
 
-HWND makeEffectBar(HWND parent)
+struct BarButton {
+    int command;
+    const char* text;
+};
+
+// A row of text buttons (the button pictures are the frame's to give).
+template <size_t N> HWND makeBar(HWND parent, UINT id, int width, const BarButton (&buttons)[N])
 {
     HWND bar = CreateWindowExA(0, TOOLBARCLASSNAMEA, nullptr,
                                WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | TBSTYLE_FLAT | TBSTYLE_LIST | TBSTYLE_TOOLTIPS |
                                    CCS_NORESIZE | CCS_NODIVIDER | CCS_NOPARENTALIGN,
-                               0, 0, kEffectBarWidth, 25, parent, (HMENU)(INT_PTR)FXPANEID_EFFECTBAR,
+                               0, 0, width, 25, parent, (HMENU)(INT_PTR)id,
                                (HINSTANCE)GetWindowLongPtrA(parent, GWLP_HINSTANCE), nullptr);
     if (!bar)
         return nullptr;
     SendMessageA(bar, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
     SendMessageA(bar, TB_SETBITMAPSIZE, 0, MAKELONG(0, 0));
-    static const struct {
-        int command;
-        const char* text;
-    } kButtons[] = {{FXPANECMD_DELETEEFFECT, "X"}, {FXPANECMD_EDITCHAIN, "..."}, {FXPANECMD_PIN, "^"}};
-    for (const auto& def : kButtons) {
+    for (const BarButton& def : buttons) {
         char text[8];
         lstrcpynA(text, def.text, sizeof text);
         text[strlen(text) + 1] = 0;  // the string list ends with two zeros
@@ -393,6 +607,9 @@ HWND makeEffectBar(HWND parent)
     }
     return bar;
 }
+
+const BarButton kEffectButtons[] = {{FXPANECMD_DELETEEFFECT, "X"}, {FXPANECMD_EDITCHAIN, "..."}, {FXPANECMD_PIN, "^"}};
+const BarButton kPresetButtons[] = {{FXPANECMD_SAVEPRESET, "S"}, {FXPANECMD_DELETEPRESET, "D"}, {FXPANECMD_HELP, "?"}};
 
 LRESULT CALLBACK siteProc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
 {
@@ -437,6 +654,10 @@ void onCommand(FxPane* p, int id)
     case FXPANECMD_DELETEEFFECT:
         deleteEffect(p);
         break;
+    case FXPANECMD_SAVEPRESET:
+    case FXPANECMD_DELETEPRESET:
+        savePreset(p, id == FXPANECMD_SAVEPRESET);
+        break;
     case FXPANECMD_PIN:
         if (g_window == p->window)
             if (tDOCPANE* pane = Panes_Find(FXPANE_PANE_ID)) {
@@ -472,7 +693,8 @@ LRESULT CALLBACK bodyProc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
         // The tab strip's class is the frame's (registered at start-up).
         np->tabs = CreateWindowExA(0, YQTAB_CLASS, nullptr, WS_CHILD | WS_VISIBLE | YQTABS_FLAT, 0, 0, 10, 25, w,
                                    (HMENU)(INT_PTR)FXPANEID_TABS, inst, nullptr);
-        np->effectBar = makeEffectBar(w);
+        np->effectBar = makeBar(w, FXPANEID_EFFECTBAR, kEffectBarWidth, kEffectButtons);
+        np->presetBar = makeBar(w, FXPANEID_PRESETBAR, 85, kPresetButtons);
         HFONT font = YqGetUIFont(100) ? YqGetUIFont(100) : (HFONT)GetStockObject(DEFAULT_GUI_FONT);
         np->presetBox = CreateWindowExA(0, "COMBOBOX", nullptr, WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWN,
                                         0, 0, 10, 120, w, (HMENU)(INT_PTR)FXPANEID_PRESETBOX, inst, nullptr);
@@ -502,6 +724,14 @@ LRESULT CALLBACK bodyProc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
         if (p)
             layout(p);
         return 0;
+    case WM_SETFOCUS:
+        if (p)
+            refreshIfStale(p);
+        return 0;
+    case WM_MOUSEACTIVATE:
+        if (p)
+            refreshIfStale(p);
+        return DefWindowProcA(w, msg, wp, lp);
     case WM_PAINT:
     case WM_PRINTCLIENT: {
         PAINTSTRUCT ps{};
@@ -537,6 +767,9 @@ LRESULT CALLBACK bodyProc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
             switch (tip->hdr.idFrom) {
             case FXPANECMD_DELETEEFFECT: tip->lpszText = const_cast<char*>("Delete Effect"); break;
             case FXPANECMD_EDITCHAIN:    tip->lpszText = const_cast<char*>("Edit Effect Chain"); break;
+            case FXPANECMD_SAVEPRESET:   tip->lpszText = const_cast<char*>("Save Preset"); break;
+            case FXPANECMD_DELETEPRESET: tip->lpszText = const_cast<char*>("Delete Preset"); break;
+            case FXPANECMD_HELP:         tip->lpszText = const_cast<char*>("Plug-In Help"); break;
             case FXPANECMD_PIN:
                 tip->lpszText = const_cast<char*>((p->flags & kPinned) ? "Revert To Popup" : "Keep Visible");
                 break;
@@ -549,6 +782,9 @@ LRESULT CALLBACK bodyProc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
         if (p) {
             if (LOWORD(wp) == FXPANEID_TABS) {
                 showEffect(p, (LONG)SendMessageA(p->tabs, YQTAB_GETSEL, 0, 0));
+            } else if (LOWORD(wp) == FXPANEID_PRESETBOX) {
+                if (HIWORD(wp) == CBN_SELCHANGE)
+                    loadPreset(p);
             } else if (LOWORD(wp) == IDOK || LOWORD(wp) == IDCANCEL) {
                 if (tDOCPANE* pane = Panes_Find(FXPANE_PANE_ID))
                     if (g_window == w && !(p->flags & kPinned))
@@ -601,6 +837,8 @@ PaneTail* tailOf(tDOCPANE* pane) { return static_cast<PaneTail*>(DocPane_GetExtr
 
 LRESULT paneHandler(tDOCPANE* pane, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (VideoPopup_TakeActivation(pane->hwnd, tailOf(pane)->body, message, wParam))
+        return 0;
     return DefWindowProcA(pane->hwnd, message, wParam, lParam);
 }
 

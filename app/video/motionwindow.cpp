@@ -17,6 +17,7 @@
 #include "talunk.h"
 #include "motioninternal.h"
 #include "motionstrip.h"
+#include "popupfocus.h"
 #include "videointernal.h"
 
 struct MotionHost {
@@ -616,17 +617,8 @@ PaneTail* tailOf(tDOCPANE* pane) { return static_cast<PaneTail*>(DocPane_GetExtr
 
 LRESULT paneHandler(tDOCPANE* pane, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    // An activated floating window takes the focus straight to its body.
-    // The default answer would focus the pane window itself, which hands a
-    // filled pane's focus on to the frame: the frame would come to the
-    // front and the popup loop, seeing the focus outside, would close the
-    // window at once.
-    if (message == WM_ACTIVATE && LOWORD(wParam) != WA_INACTIVE && !HIWORD(wParam))
-        if (PaneTail* t = tailOf(pane); t->body && IsWindow(t->body)) {
-            if (!IsChild(pane->hwnd, GetFocus()))
-                SetFocus(t->body);
-            return 0;
-        }
+    if (VideoPopup_TakeActivation(pane->hwnd, tailOf(pane)->body, message, wParam))
+        return 0;
     return DefWindowProcA(pane->hwnd, message, wParam, lParam);
 }
 

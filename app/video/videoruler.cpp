@@ -1,12 +1,14 @@
 // videoruler.cpp - the Tracks window's video ruler lane: pane 5 of its
 // track view, a strip across the top of the timeline that shows the one
 // event of the project's Video Ruler track with its frame thumbnails.  A
-// press selects the event; a drag of either edge trims it, the left edge
-// not before the media's first frame and the right edge not past the
-// media available after the take's offset, as one undo action; the lane's
-// bottom edge is dragged to change its height.  Another view (the
-// Trimmer) may bind its lane to a track of its own: that lane shows the
-// track's first event and edits nothing.  UI thread.
+// press selects the event; a drag of its body moves it and a drag of
+// either edge trims it (the left edge not before the media's first frame,
+// the right edge not past the media available after the take's offset),
+// each as one undo action and snapped unless Shift is held; the lane's
+// bottom edge is dragged to change its height; the right button opens the
+// lane's menu (lock, delete, hide, frame numbers, groups).  Another view
+// (the Trimmer) may bind its lane to a track of its own: that lane shows
+// the track's first event and edits nothing.  UI thread.
 #include <windows.h>
 #include <math.h>
 #include "talun/project.h"
@@ -21,13 +23,19 @@ namespace {
 // Hit codes of the lane (below the pane's id).
 constexpr DWORD kHitElse = 1, kHitBody = 4, kHitLeft = 5, kHitRight = 6, kHitLocked = 7, kHitResize = 8;
 constexpr LONG kPrefShow = 10093;  // the lane shown in the Tracks window
+constexpr LONG kPrefFrameNumbers = 10076;  // frame numbers on the thumbnails
 constexpr LONG kUndoTrim = 57;
+constexpr LONG kUndoMove = 55;
+constexpr LONG kUndoDelete = 53;
+constexpr LONG kUndoLock = 98;
+constexpr LONG kUndoGroupNew = 80, kUndoGroupRemove = 81, kUndoGroupClear = 82;
+constexpr UINT kMenuLane = 129;  // its second pop-up, "VidRule"
 constexpr LONG kEdge = 4;
 constexpr NANOTIME kNoLimit = (NANOTIME)0x20000000 << 32;
 constexpr DWORD kBlocked = YQES_LOCKED | 0x00100000;
 constexpr DWORD kSelected = 0x10;
 
-enum class State { Idle, Pressed, TrimLeft, TrimRight, Resize };
+enum class State { Idle, Pressed, Move, TrimLeft, TrimRight, Resize, RightPressed };
 
 struct Drag {
     State state = State::Idle;
@@ -122,6 +130,15 @@ NANOTIME mediaAfterOffset(YQTRACKEVENT* e)
         rest = 0;
     const double rate = e->dRate > 0 ? e->dRate : 1.0;
     return (NANOTIME)floor((double)rest / rate);
+}
+
+// The view laid out again at its size (the lane's height changed).
+void relayout(tTRACKVIEW* v)
+{
+    if (v->hwnd)
+        SendMessageA(v->hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(v->clientWidth, v->clientHeight));
+    if (v->hwnd)
+        InvalidateRect(v->hwnd, nullptr, FALSE);
 }
 
 void repaint(tTRACKVIEW* v, tTVPANE* p)
@@ -252,14 +269,18 @@ void beginTrim(tTRACKVIEW* v, YQTRACKEVENT* e, bool right, NANOTIME pointer)
         Undo_SaveTrack(v->project, nullptr, rulerTrack(v), 1, FALSE);
 }
 
-void applyTrim(tTRACKVIEW* v, tTVPANE* p, YQTRACKEVENT* e, LONG x)
+NANOTIME clampChange(NANOTIME change)
+{
+    return change < g_drag.lower ? g_drag.lower : change > g_drag.upper ? g_drag.upper : change;
+}
+
+void applyTrim(tTRACKVIEW* v, tTVPANE* p, YQTRACKEVENT* e, LONG x, bool snap)
 {
     const bool right = g_drag.state == State::TrimRight;
-    NANOTIME change = xToTime(v, x) - g_drag.pressOffset - (right ? g_drag.start + g_drag.length : g_drag.start);
-    if (change < g_drag.lower)
-        change = g_drag.lower;
-    if (change > g_drag.upper)
-        change = g_drag.upper;
+    const NANOTIME edge = right ? g_drag.start + g_drag.length : g_drag.start;
+    NANOTIME change = clampChange(xToTime(v, x) - g_drag.pressOffset - edge);
+    if (snap)
+        change = clampChange(Timeline_SnapTime(v, edge + change) - edge);
     NANOTIME start = g_drag.start, length = g_drag.length;
     DWORD flags = YQ_TAKE_SETLENGTH;
     if (right) {
@@ -285,16 +306,54 @@ void applyTrim(tTRACKVIEW* v, tTVPANE* p, YQTRACKEVENT* e, LONG x)
     (void)p;
 }
 
+// Begins a move of the event: the press offset from its start, the undo action.
+void beginMove(tTRACKVIEW* v, YQTRACKEVENT* e, NANOTIME pointer)
+{
+    g_drag.start = e->ntStart;
+    g_drag.length = e->ntLength;
+    g_drag.pressOffset = pointer - e->ntStart;
+    g_drag.state = State::Move;
+    g_drag.undo = SUCCEEDED(Undo_BeginAction(v->project, kUndoMove));
+    if (g_drag.undo)
+        Undo_SaveTrack(v->project, nullptr, rulerTrack(v), 1, FALSE);
+}
+
+// The start under the pointer, never before 0; with snapping its start
+// or, when that finds nothing, its end is snapped.
+void applyMove(tTRACKVIEW* v, YQTRACKEVENT* e, LONG x, bool snap)
+{
+    NANOTIME start = xToTime(v, x) - g_drag.pressOffset;
+    if (start < 0)
+        start = 0;
+    if (snap) {
+        const NANOTIME snapped = Timeline_SnapTime(v, start);
+        if (snapped != start)
+            start = snapped;
+        else
+            start = Timeline_SnapTime(v, start + e->ntLength) - e->ntLength;
+        if (start < 0)
+            start = 0;
+    }
+    if (start == e->ntStart)
+        return;
+    Event_SetStart(v->project, e, start, nullptr);
+    if (g_drag.undo)
+        Undo_MarkChanged(v->project);
+    Project_AddRefresh(v->project, YQPR_EVENTPOS | 0x40000);
+    if (v->hwnd)
+        InvalidateRect(v->hwnd, nullptr, FALSE);
+}
+
 void endDrag(tTRACKVIEW* v, BOOL cancel)
 {
-    if (g_drag.state == State::TrimLeft || g_drag.state == State::TrimRight) {
+    if (g_drag.state == State::Move || g_drag.state == State::TrimLeft || g_drag.state == State::TrimRight) {
         if (g_drag.undo)
             Undo_EndAction(v->project, cancel);
         if (v->hwnd)
             InvalidateRect(v->hwnd, nullptr, FALSE);
     } else if (g_drag.state == State::Resize && cancel) {
         g_height = g_drag.savedHeight;
-        TrackView_InvalidateAndRelayout(0);
+        relayout(v);
     }
     g_drag = Drag{};
     if (v->hwnd && GetCapture() == v->hwnd)
@@ -308,6 +367,141 @@ void select(tTRACKVIEW* v, YQTRACKEVENT* e, WPARAM keys)
     else
         e->fdwState |= kSelected;
     Project_AddRefresh(v->project, 0x40000);
+}
+
+template <class F> void forEachEvent(YQPROJECT* doc, F f)
+{
+    for (LONG i = 0; doc->hTracks && i < doc->hTracks->count; ++i) {
+        YQTRACK* t = reinterpret_cast<YQTRACK**>(doc->hTracks->storage)[i];
+        for (LONG j = 0; t && t->hEvents && j < t->hEvents->count; ++j)
+            f(reinterpret_cast<YQTRACKEVENT**>(t->hEvents->storage)[j]);
+    }
+}
+
+// Locks or unlocks the ruler event, and every selected event of the
+// project whose lock differs with it, as one undo action.
+void lockCommand(YQPROJECT* doc, YQTRACKEVENT* e)
+{
+    if (FAILED(Undo_BeginEventAction(doc, kUndoLock)))
+        return;
+    Undo_SaveEvent(doc, e, 2);
+    e->fdwState ^= YQES_LOCKED;
+    const DWORD lock = e->fdwState & YQES_LOCKED;
+    forEachEvent(doc, [&](YQTRACKEVENT* other) {
+        if (other && (other->fdwState & kSelected) && (other->fdwState & YQES_LOCKED) != lock) {
+            Undo_SaveEvent(doc, other, 2);
+            other->fdwState = (other->fdwState & ~YQES_LOCKED) | lock;
+        }
+    });
+    Undo_MarkEventActionChanged(doc);
+    Undo_EndEventAction(doc, FALSE, FALSE);
+    Project_AddRefresh(doc, YQPR_EVENTSTATE | YQPR_VIDEORULER);
+}
+
+void deleteCommand(YQPROJECT* doc, YQTRACK* ruler, YQTRACKEVENT* e)
+{
+    if (FAILED(Undo_BeginAction(doc, kUndoDelete)))
+        return;
+    bool removed = false;
+    if (!(e->fdwState & kBlocked)) {
+        Undo_SaveTrack(doc, nullptr, ruler, 1, FALSE);
+        removed = SUCCEEDED(Event_Delete(doc, e, TRUE));
+    }
+    if (removed)
+        Undo_MarkChanged(doc);
+    Undo_EndAction(doc, !removed);
+    Project_AddRefresh(doc, YQPR_EVENTLIST | YQPR_VIDEORULER | 0x40000);
+}
+
+void groupCommand(YQPROJECT* doc, YQTRACKEVENT* e, UINT command)
+{
+    YQEVENTGROUP* group = e->pGroup;
+    if (command != 42877 && !group)
+        return;
+    const LONG code = command == 42877 ? kUndoGroupNew : command == 42878 ? kUndoGroupRemove : kUndoGroupClear;
+    if (FAILED(Undo_BeginEventAction(doc, code)))
+        return;
+    Undo_SaveGroupList(doc);
+    bool changed = true;
+    if (command == 42877) {
+        // The unlocked selected events and the ruler's own.
+        HYQLIST members = nullptr;
+        YqList_CreateExZ(&members, sizeof(void*), 8, 8, 0, nullptr, nullptr, nullptr);
+        LONG n = 0;
+        auto add = [&](YQTRACKEVENT* x) {
+            if (!members || !x)
+                return;
+            if (!x->pGroup)
+                Undo_SaveEvent(doc, x, 2);
+            if (SUCCEEDED(YqList_InsertList(members, -1, &x, 1)))
+                ++n;
+        };
+        add(e);
+        forEachEvent(doc, [&](YQTRACKEVENT* x) {
+            if (x && x != e && (x->fdwState & kSelected) && !(x->fdwState & kBlocked))
+                add(x);
+        });
+        YQEVENTGROUP* made = nullptr;
+        changed = n > 1 && members && Project_CreateGroup(&made, doc, members) == S_OK;
+        if (members)
+            YqList_Destroy(members);
+    } else if (command == 42878) {
+        changed = SUCCEEDED(Group_RemoveEvent(doc, e, FALSE, TRUE));
+        e->fdwState &= ~kSelected;
+    } else {
+        for (LONG i = 0; group->hMembers && i < group->hMembers->count; ++i)
+            if (YQTRACKEVENT* m = reinterpret_cast<YQTRACKEVENT**>(group->hMembers->storage)[i])
+                m->fdwState |= kSelected;
+        changed = SUCCEEDED(Project_DeleteGroupByPtr(doc, group, TRUE));
+    }
+    if (changed)
+        Undo_MarkEventActionChanged(doc);
+    // Removing from a group and clearing it save only the group list: the
+    // action is kept without a saved event.
+    Undo_EndEventAction(doc, !changed, command != 42877);
+    Project_AddRefresh(doc, YQPR_GROUPS | YQPR_EVENTSTATE | YQPR_VIDEORULER);
+}
+
+// Whether another selected event makes a group with the ruler event.
+bool groupable(YQPROJECT* doc, YQTRACKEVENT* e)
+{
+    bool other = false;
+    forEachEvent(doc, [&](YQTRACKEVENT* x) { other = other || (x && x != e && (x->fdwState & kSelected)); });
+    return (e->fdwState & kSelected) && other;
+}
+
+bool stillImage(YQTRACKEVENT* e)
+{
+    YQMEDIASTREAM* stream = e && e->pActiveTake ? Take_GetStream(e->pActiveTake, YQMT_VIDEO) : nullptr;
+    return stream && stream->Video.cfLength == 1;  // one frame that does not repeat
+}
+
+// The lane's menu at a screen point, and its command.
+void contextMenu(tTRACKVIEW* v, YQTRACKEVENT* e, POINT at)
+{
+    HMENU root = YqLoadMenu(App_GetLanguage(), MAKEINTRESOURCEA(kMenuLane));
+    HMENU menu = root ? GetSubMenu(root, 1) : nullptr;
+    if (!menu) {
+        if (root)
+            DestroyMenu(root);
+        return;
+    }
+    RemoveMenu(root, 1, MF_BYPOSITION);  // the pop-up outlives its root
+    DestroyMenu(root);
+    const bool has = e != nullptr;
+    auto enable = [&](UINT id, bool on) { EnableMenuItem(menu, id, MF_BYCOMMAND | (on ? MF_ENABLED : MF_GRAYED)); };
+    auto check = [&](UINT id, bool on) { CheckMenuItem(menu, id, MF_BYCOMMAND | (on ? MF_CHECKED : MF_UNCHECKED)); };
+    enable(42919, has);
+    check(42919, has && (e->fdwState & YQES_LOCKED));
+    enable(40207, has && !(e->fdwState & kBlocked));
+    check(41428, Prefs_Long(kPrefFrameNumbers, 1) != 0);
+    enable(41428, !stillImage(e));
+    enable(42877, has && groupable(v->project, e));
+    enable(42878, has && e->pGroup);
+    enable(42879, has && e->pGroup);
+    const UINT chosen = Menu_TrackPopupAndDestroy(v->hwnd, menu, &at, TPM_LEFTALIGN | TPM_RIGHTBUTTON);
+    if (chosen)
+        VideoRuler_Command(v, chosen);
 }
 
 LRESULT laneMessage(tTRACKVIEW* v, tTVPANE* p, UINT message, WPARAM wParam, LPARAM lParam)
@@ -335,32 +529,78 @@ LRESULT laneMessage(tTRACKVIEW* v, tTVPANE* p, UINT message, WPARAM wParam, LPAR
         }
         return 0;
     }
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONDBLCLK: {
+        if (g_drag.state != State::Idle || !v->project || bindingOf(v) || (wParam & MK_LBUTTON))
+            return 0;
+        const DWORD hit = laneHitTest(v, p, x, y);
+        g_drag.hit = hit;
+        g_drag.pressX = x;
+        g_drag.pressY = y;
+        if (e && hit >= kHitBody && hit <= kHitLocked) {
+            if (!(e->fdwState & kSelected))
+                select(v, e, 0);
+            repaint(v, p);
+        }
+        g_drag.state = State::RightPressed;
+        SetCapture(v->hwnd);
+        return 0;
+    }
+    case WM_RBUTTONUP:
+        if (g_drag.state != State::RightPressed)
+            return 0;
+        g_drag = Drag{};
+        if (GetCapture() == v->hwnd)
+            ReleaseCapture();
+        {
+            POINT at{x, y};
+            ClientToScreen(v->hwnd, &at);
+            contextMenu(v, e, at);
+        }
+        return 0;
     case WM_MOUSEMOVE:
         if (GetCapture() != v->hwnd || g_drag.state == State::Idle)
             return 0;
+        if (g_drag.state == State::RightPressed) {
+            // Moving far with the right button held gives up the menu.
+            if (abs(x - g_drag.pressX) > 2 * GetSystemMetrics(SM_CXDRAG) ||
+                abs(y - g_drag.pressY) > 2 * GetSystemMetrics(SM_CYDRAG))
+                endDrag(v, TRUE);
+            return 0;
+        }
         if (g_drag.state == State::Pressed) {
             if (abs(x - g_drag.pressX) < GetSystemMetrics(SM_CXDRAG) &&
                 abs(y - g_drag.pressY) < GetSystemMetrics(SM_CYDRAG))
+                return 0;
+            if (wParam & MK_CONTROL)
                 return 0;
             if (g_drag.hit == kHitResize)
                 g_drag.state = State::Resize;
             else if (e && (g_drag.hit == kHitLeft || g_drag.hit == kHitRight))
                 beginTrim(v, e, g_drag.hit == kHitRight, xToTime(v, g_drag.pressX));
+            else if (e && g_drag.hit == kHitBody)
+                beginMove(v, e, xToTime(v, g_drag.pressX));
             else
                 return 0;
         }
-        if (g_drag.state == State::Resize) {
-            VideoRuler_SetHeight(g_drag.savedHeight + (y - g_drag.pressY));
-        } else if (e) {
-            applyTrim(v, p, e, x);
-        }
+        if (g_drag.state == State::Resize)
+            VideoRuler_SetHeight(v, g_drag.savedHeight + (y - g_drag.pressY));
+        else if (e && g_drag.state == State::Move)
+            applyMove(v, e, x, !(wParam & MK_SHIFT));
+        else if (e)
+            applyTrim(v, p, e, x, !(wParam & MK_SHIFT));
         return 0;
     case WM_LBUTTONUP:
         if (GetCapture() != v->hwnd)
             return 0;
         if ((g_drag.state == State::TrimLeft || g_drag.state == State::TrimRight) && e)
-            applyTrim(v, p, e, x);
+            applyTrim(v, p, e, x, !(wParam & MK_SHIFT));
+        else if (g_drag.state == State::Move && e)
+            applyMove(v, e, x, !(wParam & MK_SHIFT));
         endDrag(v, FALSE);
+        return 0;
+    case TVPM_CONTEXTMENU:  // from the keyboard, at the view's point
+        contextMenu(v, e, POINT{(short)LOWORD(lParam), (short)HIWORD(lParam)});
         return 0;
     case WM_CANCELMODE:
         if (g_drag.state != State::Idle)
@@ -378,14 +618,15 @@ const tTVPANECLASS kLane = {laneCreate, laneLayout, laneHitTest, laneMessage, la
 
 const tTVPANECLASS* VideoRuler_Lane(void) { return &kLane; }
 
-void VideoRuler_SetHeight(LONG height)
+void VideoRuler_SetHeight(tTRACKVIEW* view, LONG height)
 {
     const LONG least = fontHeight(110) + 12;
     const LONG h = height < least ? least : height;
     if (h == g_height)
         return;
     g_height = h;
-    TrackView_InvalidateAndRelayout(0);
+    if (view)
+        relayout(view);
 }
 
 LONG VideoRuler_GetHeight(void) { return g_height; }
@@ -406,4 +647,37 @@ void VideoRuler_BindTrack(tTRACKVIEW* view, tTVPANE* pane, YQTRACK* track)
         return;
     *b = Binding{view, track};
     repaint(view, pane);
+}
+
+void VideoRuler_Command(tTRACKVIEW* v, UINT command)
+{
+    YQTRACKEVENT* e = rulerEvent(v);
+    YQPROJECT* doc = v ? v->project : nullptr;
+    if (!doc || bindingOf(v))  // a bound lane edits nothing
+        return;
+    switch (command) {
+    case 41427:  // the lane hidden until media go on the ruler again
+        Prefs_WriteLong(kPrefShow, 0);
+        relayout(v);
+        return;
+    case 41428:
+        Prefs_WriteLong(kPrefFrameNumbers, Prefs_Long(kPrefFrameNumbers, 1) ? 0 : 1);
+        if (v->hwnd)
+            InvalidateRect(v->hwnd, nullptr, FALSE);
+        return;
+    default:
+        break;
+    }
+    if (!e)
+        return;
+    switch (command) {
+    case 42919: lockCommand(doc, e); break;
+    case 40207: deleteCommand(doc, rulerTrack(v), e); break;
+    case 42877:
+    case 42878:
+    case 42879: groupCommand(doc, e, command); break;
+    default: return;
+    }
+    if (v->hwnd)
+        InvalidateRect(v->hwnd, nullptr, FALSE);
 }

@@ -2,8 +2,10 @@
 // chain shown (an event's chain or the video track's), named as the
 // installed plug-in list names them, the selected effect's property page
 // in the site, and Delete Effect taking the selected effect and its
-// keyframe lane out (from an event's chain as one undoable action that
-// Undo brings back).
+// keyframe lane out as one undoable action that Undo brings back (an
+// event's chain and the video track's).
+// The preset row loads the invert's own presets and saved ones, saves and
+// deletes saved ones and refuses the name of one of its own.
 // Screenshots through the capture helper.
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -18,6 +20,7 @@
 #include "talun/undo.h"
 #include "talun/videofx.h"
 #include "talun/viewservices.h"
+#include "talunk/msgbox.h"
 #include "videofixture.h"
 #include "videotestfx.h"
 #include "vfxsetup.h"
@@ -51,6 +54,45 @@ std::string catalogueName(const CLSID& clsid)
     if (list)
         YqList_Destroy(list);
     return name;
+}
+
+// The invert's amount, as its stream persistence saves it.
+float amountOf(tYQVIDEOFILTERCACHE* fx)
+{
+    IPersistStreamInit* persist = nullptr;
+    if (!fx || FAILED(reinterpret_cast<IUnknown*>(fx->transform)->QueryInterface(IID_IPersistStreamInit,
+                                                                                reinterpret_cast<void**>(&persist))))
+        return -1;
+    IStream* s = nullptr;
+    float amount = -1;
+    if (SUCCEEDED(CreateStreamOnHGlobal(nullptr, TRUE, &s))) {
+        persist->Save(s, FALSE);
+        LARGE_INTEGER zero{};
+        s->Seek(zero, STREAM_SEEK_SET, nullptr);
+        ULONG got = 0;
+        s->Read(&amount, sizeof amount, &got);
+        s->Release();
+    }
+    persist->Release();
+    return amount;
+}
+
+// Gives the invert an amount through its stream persistence.
+void setAmount(tYQVIDEOFILTERCACHE* fx, float amount)
+{
+    IPersistStreamInit* persist = nullptr;
+    if (!fx || FAILED(reinterpret_cast<IUnknown*>(fx->transform)->QueryInterface(IID_IPersistStreamInit,
+                                                                                reinterpret_cast<void**>(&persist))))
+        return;
+    IStream* s = nullptr;
+    if (SUCCEEDED(CreateStreamOnHGlobal(nullptr, TRUE, &s))) {
+        s->Write(&amount, sizeof amount, nullptr);
+        LARGE_INTEGER zero{};
+        s->Seek(zero, STREAM_SEEK_SET, nullptr);
+        persist->Load(s);
+        s->Release();
+    }
+    persist->Release();
 }
 
 struct Tab {
@@ -137,6 +179,15 @@ protected:
         UndoHist_GetActionInfo(doc, 0, 0, &n);
         return (LONG)n;
     }
+    // The chain's effects by their amounts: what a chain read back keeps
+    // (its effects' cookies are given anew as they are read).
+    std::vector<float> amounts(HYQLIST chain)
+    {
+        std::vector<float> out;
+        for (LONG i = 0; chain && i < chain->count; ++i)
+            out.push_back(amountOf(reinterpret_cast<tYQVIDEOFILTERCACHE**>(chain->storage)[i]));
+        return out;
+    }
     std::vector<LONG> cookies(HYQLIST chain)
     {
         std::vector<LONG> out;
@@ -184,6 +235,10 @@ TEST_F(FxChainPane, TabsFollowTheChainAndDeleteEffectIsOneUndoableAction)
         ASSERT_NE(nullptr, *chain);
         ASSERT_EQ(3, (*chain)->count);
         const std::vector<LONG> all = cookies(*chain);
+        for (LONG i = 0; i < 3; ++i)
+            setAmount(reinterpret_cast<tYQVIDEOFILTERCACHE**>((*chain)->storage)[i], 0.25f * (float)(i + 1));
+        const std::vector<float> three{0.25f, 0.5f, 0.75f}, two{0.25f, 0.75f};
+        ASSERT_EQ(three, amounts(*chain));
 
         open(c.kind, owner);
         expectTabsMatch(*chain, "opened");
@@ -204,33 +259,40 @@ TEST_F(FxChainPane, TabsFollowTheChainAndDeleteEffectIsOneUndoableAction)
         ASSERT_NE(nullptr, EnvelopeSet_Find(lanes, gone));
         SendMessageA(window, WM_COMMAND, FXPANECMD_DELETEEFFECT, 0);
         pump();
-        if (c.kind == FXPANE_KIND_EVENT) {
-            EXPECT_EQ(before + 1, undoCount()) << "one undo action";
-        } else {
-            // A track's video chains have no undo record (adding to them
-            // is not undoable either): the project is marked instead.
-            EXPECT_EQ(before, undoCount());
-            EXPECT_TRUE(doc->Undo.fForceModified);
-        }
+        EXPECT_EQ(before + 1, undoCount()) << "one undo action";
         EXPECT_EQ((std::vector<LONG>{all[0], all[2]}), cookies(*chain));
+        EXPECT_EQ(two, amounts(*chain));
         EXPECT_EQ(nullptr, EnvelopeSet_Find(lanes, gone)) << "the effect's keyframe lane goes with it";
         expectTabsMatch(*chain, "after Delete Effect");
         EXPECT_EQ("", guitest::shoot(window, std::string("fxchainpane_") + c.name + "_deleted", {FXPANEID_TABS}));
 
-        if (c.kind != FXPANE_KIND_EVENT) {
-            DestroyWindow(window);
-            window = nullptr;
-            continue;
+        // Undo brings the effect back in its place with its lane, every lane
+        // bound to its effect; the pane shows the chain again.  Redo takes
+        // it out again.
+        for (LONG command : {IDM_EDIT_UNDO, IDM_EDIT_REDO}) {
+            SCOPED_TRACE(command == IDM_EDIT_UNDO ? "undo" : "redo");
+            DWORD bits = 0;
+            ASSERT_EQ(S_OK, UndoHist_UndoRedoStep(doc, command, &bits));
+            EXPECT_EQ(command == IDM_EDIT_UNDO ? three : two, amounts(*chain));
+            EXPECT_EQ(command == IDM_EDIT_UNDO ? before : before + 1, undoCount());
+            for (LONG i = 0; *chain && i < (*chain)->count; ++i) {
+                tYQVIDEOFILTERCACHE* fx = reinterpret_cast<tYQVIDEOFILTERCACHE**>((*chain)->storage)[i];
+                const tENVELOPE* lane = EnvelopeSet_Find(lanes, fx->cookie);
+                ASSERT_NE(nullptr, lane) << "lane of effect " << i;
+                EXPECT_EQ((void*)fx, lane->effect) << "lane of effect " << i;
+            }
+            if (command == IDM_EDIT_UNDO) {
+                EXPECT_NE(nullptr, EnvelopeSet_Find(lanes, gone)) << "the lane comes back with its effect";
+            }
+            // The user's way back to the pane shows the chain as it now is.
+            SetFocus(nullptr);
+            SetFocus(window);
+            pump();
+            expectTabsMatch(*chain, command == IDM_EDIT_UNDO ? "after Undo" : "after Redo");
+            tYQVIDEOFILTERCACHE* shown = static_cast<tYQVIDEOFILTERCACHE*>(FxChainPane_GetCurrentEffect(window));
+            ASSERT_NE(nullptr, shown);
+            EXPECT_NE(nullptr, shown->view.page) << "the page of an effect of the chain read back";
         }
-        // Undo brings the effect back in its place; the pane shows it again.
-        DWORD bits = 0;
-        ASSERT_EQ(S_OK, UndoHist_UndoRedoStep(doc, IDM_EDIT_UNDO, &bits));
-        HYQLIST restored = static_cast<YQTRACKEVENT*>(owner)->Video.hEffects;
-        EXPECT_EQ(all, cookies(restored));
-        EXPECT_EQ(before, undoCount());
-        SendMessageA(window, FXPANE_CHAINCHANGED, 0, (LPARAM)owner);
-        pump();
-        expectTabsMatch(restored, "after Undo");
 
         DestroyWindow(window);
         window = nullptr;
@@ -320,6 +382,109 @@ TEST_F(FxChainPane, ASmallPaneScrollsThePage)
     EXPECT_EQ("", guitest::shoot(window, "fxchainpane_scrolled", {FXPANEID_TABS}));
 }
 
+std::vector<std::string> comboItems(HWND box)
+{
+    std::vector<std::string> out;
+    const LONG n = (LONG)SendMessageA(box, CB_GETCOUNT, 0, 0);
+    for (LONG i = 0; i < n; ++i) {
+        char text[260] = "";
+        SendMessageA(box, CB_GETLBTEXT, (WPARAM)i, (LPARAM)text);
+        out.push_back(text);
+    }
+    return out;
+}
+
+std::vector<std::string> g_boxes;
+int CALLBACK noteBox(LPARAM, HWND, LPCSTR text, LPCSTR, UINT)
+{
+    g_boxes.push_back(text ? text : "");
+    return IDOK;
+}
+
+TEST_F(FxChainPane, PresetsLoadSaveDeleteAndKeepThePluginsOwn)
+{
+    NEED_DISPLAY();
+    YqMsgBoxSetAppData(GetModuleHandleA(nullptr), nullptr, "Talun");
+    ASSERT_TRUE(YqMsgBoxSetHook(noteBox, 0));
+    g_boxes.clear();
+    YQTRACKEVENT* e = eventWith(1, 0, at(4));
+    ASSERT_NE(nullptr, e);
+    open(FXPANE_KIND_EVENT, e);
+    HWND box = GetDlgItem(window, FXPANEID_PRESETBOX);
+    ASSERT_NE(nullptr, box);
+    tYQVIDEOFILTERCACHE* fx = static_cast<tYQVIDEOFILTERCACHE*>(FxChainPane_GetCurrentEffect(window));
+    ASSERT_NE(nullptr, fx);
+    const char* mine = "Pane Test Quarter";
+    auto command = [&](int id) {
+        SendMessageA(window, WM_COMMAND, MAKEWPARAM(id, 0), 0);
+        pump();
+    };
+    auto choose = [&](const char* name) {
+        const LONG at = (LONG)SendMessageA(box, CB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM)name);
+        ASSERT_GE(at, 0) << name;
+        SendMessageA(box, CB_SETCURSEL, (WPARAM)at, 0);
+        SendMessageA(window, WM_COMMAND, MAKEWPARAM(FXPANEID_PRESETBOX, CBN_SELCHANGE), (LPARAM)box);
+        pump();
+    };
+    // A saved preset a failed run left behind goes first.
+    if (SendMessageA(box, CB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM)mine) >= 0) {
+        SetWindowTextA(box, mine);
+        command(FXPANECMD_DELETEPRESET);
+    }
+    EXPECT_TRUE(IsWindowEnabled(box));
+    EXPECT_EQ((std::vector<std::string>{"Full", "Half"}), comboItems(box)) << "the plug-in's own presets first";
+
+    choose("Half");
+    EXPECT_FLOAT_EQ(0.5f, amountOf(fx)) << "a built-in preset is applied by the plug-in";
+
+    // A saved preset keeps the state it was saved with.
+    setAmount(fx, 0.25f);
+    ASSERT_FLOAT_EQ(0.25f, amountOf(fx));
+    SetWindowTextA(box, mine);
+    command(FXPANECMD_SAVEPRESET);
+    EXPECT_EQ((std::vector<std::string>{"Full", "Half", mine}), comboItems(box));
+    EXPECT_EQ(2, SendMessageA(box, CB_GETCURSEL, 0, 0)) << "the saved name is selected";
+    choose("Full");
+    EXPECT_FLOAT_EQ(1.0f, amountOf(fx));
+    choose(mine);
+    EXPECT_FLOAT_EQ(0.25f, amountOf(fx)) << "the saved preset loads its state";
+    EXPECT_TRUE(g_boxes.empty());
+    EXPECT_EQ("", guitest::shoot(window, "fxchainpane_presets", {FXPANEID_TABS}));
+
+    // The plug-in's own names cannot be saved over or deleted, whatever
+    // their case: the message says so, nothing changes.
+    struct Refusal {
+        int command;
+        const char* name;
+        const char* text;
+    } refusals[] = {
+        {FXPANECMD_SAVEPRESET, "half",
+         "The preset 'half' is part of the plug-in and cannot be saved or replaced. Please enter a unique name for "
+         "the custom preset."},
+        {FXPANECMD_DELETEPRESET, "Full", "The preset 'Full' is part of the plug-in and cannot be deleted."},
+    };
+    for (const Refusal& r : refusals) {
+        g_boxes.clear();
+        SetWindowTextA(box, r.name);
+        command(r.command);
+        ASSERT_EQ(1u, g_boxes.size()) << r.name;
+        EXPECT_EQ(r.text, g_boxes[0]);
+        EXPECT_EQ((std::vector<std::string>{"Full", "Half", mine}), comboItems(box)) << r.name;
+    }
+    EXPECT_FLOAT_EQ(0.25f, amountOf(fx));
+
+    // Deleting the saved one takes it out of the list and the store.
+    SetWindowTextA(box, mine);
+    command(FXPANECMD_DELETEPRESET);
+    EXPECT_EQ((std::vector<std::string>{"Full", "Half"}), comboItems(box));
+    DestroyWindow(window);
+    window = nullptr;
+    open(FXPANE_KIND_EVENT, e);
+    EXPECT_EQ((std::vector<std::string>{"Full", "Half"}), comboItems(GetDlgItem(window, FXPANEID_PRESETBOX)))
+        << "the store no longer holds it";
+    YqMsgBoxSetHook(nullptr, 0);
+}
+
 TEST_F(FxChainPane, TheVideoServicesOpenTheChainWindow)
 {
     EXPECT_NE(nullptr, Video_GetOwnServices()->FxOpenChainWindow)
@@ -336,7 +501,10 @@ TEST_F(FxChainPane, TheVideoServicesOpenTheChainWindow)
         const char* text;
     } tips[] = {{FXPANECMD_DELETEEFFECT, "Delete Effect"},
                 {FXPANECMD_EDITCHAIN, "Edit Effect Chain"},
-                {FXPANECMD_PIN, "Keep Visible"}};
+                {FXPANECMD_PIN, "Keep Visible"},
+                {FXPANECMD_SAVEPRESET, "Save Preset"},
+                {FXPANECMD_DELETEPRESET, "Delete Preset"},
+                {FXPANECMD_HELP, "Plug-In Help"}};
     for (const Tip& t : tips) {
         NMTTDISPINFOA info{};
         info.hdr.code = TTN_GETDISPINFOA;

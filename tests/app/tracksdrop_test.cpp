@@ -5,7 +5,9 @@
 // the three, and leaving puts every pixel back; a repaint under the drag
 // keeps the outlines; the drop places the files there and the mode starts
 // again across tracks; a drop with the right button asks with its menu,
-// whose items are greyed as the files allow; failures show one box.
+// whose items are greyed as the files allow; failures show one box.  Over
+// the Video Ruler's lane the span the file would cover is inverted in the
+// lane instead.
 #include <gtest/gtest.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -17,6 +19,8 @@
 #include "../kernel/dialogdriver.h"
 #include "talun/fileopen.h"
 #include "talun/timeline.h"
+#include "talun/videosubsystem.h"
+#include "talun/viewservices.h"
 
 namespace {
 
@@ -248,6 +252,53 @@ TEST_F(TracksDrop, ADragOverOutlinesEachFileWhereItWouldLandAndLeavingPutsThePic
     EXPECT_EQ(TimelineDrop_GetSnapshot(v), nullptr) << "leaving frees the snapshot";
     expectScreenOutlines(before, {}, "left: every pixel as before");
     EXPECT_EQ(trackCount(), 2) << "a drag alone adds nothing";
+}
+
+TEST_F(TracksDrop, OverTheVideoRulerLaneTheFilesSpanIsInvertedInTheLane)
+{
+    // The lane of the program's video side, shown.
+    appdoubles::setPref<LONG>(10093, 1);
+    const VIDEOSERVICES* previous = Video_RegisterServices(Video_GetOwnServices());
+    const tTVPANECLASS* before5 = v->panes[5]->paneClass;
+    v->panes[5]->paneClass = Video_GetOwnServices()->RulerPaneClass();
+    TrackView_Relayout(v);
+    settle();
+    const RECT lane = v->panes[5]->paneRect;
+    ASSERT_GT(lane.bottom - lane.top, 8) << "the lane is laid out";
+    request(a->path());
+    const ScreenPicture before = screenOf(hwnd);
+    auto inLane = [&](NANOTIME t) {
+        POINT p{TrackView_TimeToX(v, t), (lane.top + lane.bottom) / 2};
+        ClientToScreen(hwnd, &p);
+        return p;
+    };
+    // Every pixel of the lane is as before, or inverted inside the span.
+    auto expectSpan = [&](NANOTIME t, bool shown, const char* what) {
+        const ScreenPicture now = screenOf(hwnd);
+        const RECT span{TrackView_TimeToX(v, t), lane.top + 2, TrackView_TimeToX(v, t + 15 * S / 10), lane.bottom - 2};
+        int wrong = 0, inverted = 0;
+        for (int y = lane.top; y < lane.bottom; ++y)
+            for (int x = lane.left; x < lane.right && x < now.width; ++x) {
+                const bool in = shown && x >= span.left && x < span.right && y >= span.top && y < span.bottom;
+                wrong += now.at(x, y) != (in ? before.at(x, y) ^ 0xFFFFFF : before.at(x, y));
+                inverted += in;
+            }
+        EXPECT_EQ(0, wrong) << what;
+        EXPECT_EQ(shown, inverted > 0) << what;
+    };
+    EXPECT_EQ(phase(inLane(10 * S), TLDROP_PHASE_OVER), TLDROP_CURSOR_YES);
+    expectSpan(landed(10 * S), true, "at 10 s");
+    EXPECT_EQ(phase(inLane(4 * S), TLDROP_PHASE_OVER), TLDROP_CURSOR_YES);
+    expectSpan(landed(4 * S), true, "moved to 4 s");
+    // Down into the tracks: the lane is as it was, the outline on the row.
+    EXPECT_EQ(phase(at(4 * S, 0), TLDROP_PHASE_OVER), TLDROP_CURSOR_YES);
+    expectSpan(0, false, "over the tracks");
+    EXPECT_EQ(phase(inLane(6 * S), TLDROP_PHASE_OVER), TLDROP_CURSOR_YES);
+    phase(POINT{-1, -1}, TLDROP_PHASE_LEAVE);
+    expectSpan(0, false, "left");
+    expectScreenOutlines(before, {}, "left: the tracks as before");
+    v->panes[5]->paneClass = before5;
+    Video_RegisterServices(previous);
 }
 
 TEST_F(TracksDrop, TheDropModeCyclesAcrossTimeAsTakesAndBack)

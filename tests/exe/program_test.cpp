@@ -1552,19 +1552,6 @@ HWND shownWindowTitled(const Program& program, const std::string& start)
     return find.found;
 }
 
-// A press and release of the right button at a client point of a window.
-void rightClickAt(HWND w, POINT client)
-{
-    ClientToScreen(w, &client);
-    SetCursorPos(client.x, client.y);
-    Sleep(100);
-    INPUT in[2] = {};
-    in[0].type = in[1].type = INPUT_MOUSE;
-    in[0].mi.dwFlags = MOUSEEVENTF_RIGHTDOWN;
-    in[1].mi.dwFlags = MOUSEEVENTF_RIGHTUP;
-    SendInput(2, in, sizeof(INPUT));
-}
-
 }  // namespace
 
 // The Windows half of interop/headerpopups_test.py: talun.exe opens

@@ -172,6 +172,19 @@ inline void clickAt(POINT pt)
     SendInput(2, in, sizeof(INPUT));
 }
 
+// A press and release of the right button at a client point of a window.
+inline void rightClickAt(HWND w, POINT client)
+{
+    ClientToScreen(w, &client);
+    SetCursorPos(client.x, client.y);
+    Sleep(100);
+    INPUT in[2] = {};
+    in[0].type = in[1].type = INPUT_MOUSE;
+    in[0].mi.dwFlags = MOUSEEVENTF_RIGHTDOWN;
+    in[1].mi.dwFlags = MOUSEEVENTF_RIGHTUP;
+    SendInput(2, in, sizeof(INPUT));
+}
+
 // A picture of a window's client area for the script: width and height
 // (32-bit each), then the pixels (0x00RRGGBB), top row first.
 inline bool writePicture(HWND w, const char* name)

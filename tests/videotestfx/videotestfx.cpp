@@ -4,8 +4,9 @@
 //
 //   Invert     one input; each colour channel c becomes c + (255 - 2c) x
 //              amount, rounded (amount 1: 255 - c); alpha is kept.  Its
-//              amount can be keyframed (the state is the 4-byte float) and
-//              it has one property page that shows the amount.
+//              amount can be keyframed (the state is the 4-byte float), it
+//              has one property page that shows the amount and two presets
+//              of its own, "Full" (amount 1) and "Half" (amount 0.5).
 //   CrossFade  two inputs; each channel a x (1 - progress) + b x progress,
 //              rounded.
 #include <windows.h>
@@ -19,6 +20,7 @@
 
 #include "talunk/dxtransform.h"
 #include "talunk/videoplugin.h"
+#include "yqplugincontract.h"
 #include "videotestfx.h"
 
 namespace {
@@ -246,7 +248,8 @@ protected:
 class Invert final : public Transform,
                      public IPersistStreamInit,
                      public IYqKeyframeBlend,
-                     public ISpecifyPropertyPages {
+                     public ISpecifyPropertyPages,
+                     public IYqPresetList {
 public:
     Invert() : Transform(1) {}
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override { return Transform::QueryInterface(riid, out); }
@@ -303,6 +306,29 @@ public:
         return S_OK;
     }
 
+    // IYqPresetList
+    HRESULT STDMETHODCALLTYPE GetPresetCount(LONG* count) override
+    {
+        if (!count)
+            return E_POINTER;
+        *count = 2;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetPresetName(LONG index, WCHAR* name, LONG length) override
+    {
+        if (index < 0 || index > 1 || !name || length <= 0)
+            return E_INVALIDARG;
+        lstrcpynW(name, index == 0 ? L"Full" : L"Half", length);
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE ApplyPreset(LONG index) override
+    {
+        if (index < 0 || index > 1)
+            return E_INVALIDARG;
+        amount_ = index == 0 ? 1.0f : 0.5f;
+        return S_OK;
+    }
+
     float amount() const { return amount_; }
     // The user's new amount (the page's Apply): the owner's sink hears of it.
     void changeAmount(float amount)
@@ -329,6 +355,8 @@ protected:
             return static_cast<IYqKeyframeBlend*>(this);
         if (IsEqualIID(riid, IID_ISpecifyPropertyPages))
             return static_cast<ISpecifyPropertyPages*>(this);
+        if (IsEqualIID(riid, IID_IYqPresetList))
+            return static_cast<IYqPresetList*>(this);
         return Transform::query(riid);
     }
     void render(DXSAMPLE* out, const DXSAMPLE* a, const DXSAMPLE*, LONG w) override

@@ -1,7 +1,7 @@
 /* talun/fxchainpane.h - the video effect-chain pane: one chain at a time
  * (an event's effects or its transition, the video track's effects or its
  * compositor), a tab per effect, the selected effect's property page, and
- * "Delete Effect" (one undoable action for an event's chain).  At most one pane is open; it
+ * "Delete Effect" (one undoable action).  At most one pane is open; it
  * pops up at the object it was opened for.  UI thread.
  */
 #ifndef TALUN_FXCHAINPANE_H

@@ -7,21 +7,34 @@ audio track and nothing on the video ruler.  talun.exe opens the project
 with clip.avi beside it on the command line, its lane shown (setting
 10093).  Its Windows half pictures the Tracks window (the lane's
 thumbnails and the tone's waveform; the tone's edges give the time scale),
-then drags the ruler event's right edge as this script says and saves with
-Ctrl+S, twice:
+then works the lane as this script says, saving with Ctrl+S after each
+step (the cursor stands at 0):
 
 - the file opened onto the ruler makes one ruler event (state 0x400) of
   clip.avi as long as ffprobe says the file is, its thumbnails drawn in
   the lane up to its end;
 - a drag of its right edge to 2 s leaves it 2 s long (within a pixel);
-- a drag of that edge on to 6 s stops at the media's end: 4 s again.
+- a drag of that edge on to 6 s stops at the media's end: 4 s again;
+- a drag of its body by 1 s with Shift held (no snapping) moves it to 1 s
+  (within a pixel and a half: the start lands on a frame);
+- a drag of its body back to 3 pixels right of 0 snaps its start to the
+  cursor at 0 exactly (without snapping it would land on frame 1 or 2);
+- Ctrl+Z takes that move back as one undo action: at 1 s again;
+- "&Lock" from the lane's right-button menu locks it (state 0x8);
+- a drag of the locked event's right edge changes nothing;
+- "&Lock" again unlocks it, "&Delete" takes it off the ruler and Ctrl+Z
+  brings it back where it was;
+- a drag of the lane's bottom edge 30 pixels down makes the lane 30 pixels
+  taller: its thumbnails reach 30 pixels lower, from the same top;
+- "&Hide Video Ruler" takes the lane out of the picture (the tone's band
+  alone is left, where it was less the lane's height).
 """
 import os
 import subprocess
 
 import talun_interop as t
-from talun_program import (await_picture, end_half, forget_ruler_settings, ruler_project, saturated_bands,
-                           start_half, write_script)
+from talun_program import (await_picture, end_half, forget_ruler_settings, picture, ruler_project,
+                           saturated_bands, start_half, write_script)
 
 SECOND = 10_000_000
 
@@ -44,7 +57,7 @@ def main():
     probe = subprocess.run(["ffprobe", "-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", clip],
                            stdout=subprocess.PIPE, check=True).stdout
     media = float(probe) * SECOND
-    proc = start_half("DISABLED_ProgramRuler.TrimsTheRulerEvent", out, env)
+    proc = start_half("DISABLED_ProgramRuler.WorksTheRulerEvent", out, env)
     scale = None
     try:
         scale = drive(out, proc, media)
@@ -57,49 +70,117 @@ def main():
         t.finish()
         return
     pixel = SECOND / scale
-    first = ruler_events(out, os.path.join(out, "drag1.tal"))
-    print("after the drag to 2 s:", first)
-    t.check(len(first) == 1, "one ruler event (%d)" % len(first))
-    if first:
-        e = first[0]
+    saved = {}
+    for n in range(1, len(STEPS) + 1):
+        path = os.path.join(out, "step%d.tal" % n)
+        saved[n] = ruler_events(out, path) if os.path.exists(path) else []
+        print("after step %d (%s):" % (n, STEPS[n - 1]), saved[n])
+        expected = 0 if STEPS[n - 1] == "delete" else 1
+        t.check(len(saved[n]) == expected, "%d ruler event(s) after step %d (%d)" % (expected, n, len(saved[n])))
+
+    def event(n):
+        return saved[n][0] if len(saved[n]) == 1 else None
+
+    e = event(1)
+    if e:
         t.check(e["state"] & 0x400, "it is marked as a ruler event (0x%x)" % e["state"])
         t.check(e["name"].lower() == "clip.avi", "it plays clip.avi (%s)" % e["name"])
         t.check(e["start"] == 0, "it starts at 0 (%d)" % e["start"])
         t.check(abs(e["length"] - 2 * SECOND) <= 2 * pixel, "the drag left it 2 s long (%d)" % e["length"])
-    second = ruler_events(out, os.path.join(out, "drag2.tal"))
-    print("after the drag to 6 s:", second, "ffprobe's length", media)
-    t.check(len(second) == 1, "one ruler event (%d)" % len(second))
-    if second:
-        e = second[0]
+    e = event(2)
+    if e:
         t.check(abs(e["length"] - media) <= SECOND / 25, "the trim stopped at the media's end (%d)" % e["length"])
         t.check(e["offset"] == 0, "the take still starts at the file's start (%d)" % e["offset"])
+    e = event(3)
+    if e:
+        t.check(abs(e["start"] - SECOND) <= 1.5 * pixel, "the Shift drag moved it to 1 s (%d)" % e["start"])
+        t.check(abs(e["length"] - media) <= SECOND / 25, "a move keeps its length (%d)" % e["length"])
+    e = event(4)
+    if e:
+        t.check(e["start"] == 0, "the drag to 3 pixels past 0 snapped its start to the cursor (%d)" % e["start"])
+    e, moved = event(5), event(3)
+    if e and moved:
+        t.check(e["start"] == moved["start"], "Ctrl+Z took the move back (%d, %d)" % (e["start"], moved["start"]))
+        t.check(not e["state"] & 0x8, "not locked yet (0x%x)" % e["state"])
+    e = event(6)
+    if e:
+        t.check(e["state"] & 0x8, "the lane's menu locked it (0x%x)" % e["state"])
+    e, locked = event(7), event(6)
+    if e and locked:
+        t.check((e["start"], e["length"]) == (locked["start"], locked["length"]),
+                "a locked event is not trimmed (%s, %s)" % ((e["start"], e["length"]),
+                                                            (locked["start"], locked["length"])))
+    e = event(8)
+    if e:
+        t.check(not e["state"] & 0x8, "the menu unlocked it (0x%x)" % e["state"])
+    e, back = event(10), event(8)
+    if e and back:
+        t.check((e["start"], e["length"], e["offset"]) == (back["start"], back["length"], back["offset"]),
+                "Ctrl+Z brought the deleted event back as it was (%s)" % e)
+    taller = picture(os.path.join(out, "step%d.pic" % (len(STEPS) - 1)))
+    if taller is not None and LANE is not None:
+        found = saturated_bands(taller)
+        print("bands with the lane taller:", found)
+        t.check(len(found) == 2 and found[0][2] == LANE[0] and abs(found[0][3] - (LANE[1] + 30)) <= 2,
+                "the lane's thumbnails reach 30 pixels lower (%s, were %d..%d)" % (found, LANE[0], LANE[1]))
+    hidden = picture(os.path.join(out, "step%d.pic" % len(STEPS)))
+    if hidden is not None and scale is not None:
+        found = saturated_bands(hidden)
+        print("bands with the lane hidden:", found)
+        t.check(len(found) == 1, "only the tone's band is left (%d bands)" % len(found))
+        if len(found) == 1 and TONE_TOP is not None:
+            t.check(found[0][2] < TONE_TOP, "the tone moved up by the lane's height (%d, %d)"
+                    % (found[0][2], TONE_TOP))
     t.finish()
 
 
+STEPS = ["trim to 2 s", "trim on to 6 s", "Shift move by 1 s", "snapped move to 0", "Ctrl+Z", "lock",
+         "trim the locked event", "unlock", "delete", "Ctrl+Z after the delete", "a taller lane",
+         "hide the lane"]
+TONE_TOP = None
+LANE = None  # the thumbnails' top and bottom rows in the first picture
+
+
 def drive(out, proc, media):
-    """The two drags from the first picture; the time scale in pixels a second."""
+    """The steps from the first picture; the time scale in pixels a second."""
     opened = await_picture(os.path.join(out, "ruler-open.pic"), proc)
     found = saturated_bands(opened) if opened is not None else []
     print("bands:", found)
-    lines = ["drag 0 0 0 0", "drag 0 0 0 0"]
     scale = None
     t.check(len(found) == 2, "the lane's thumbnails and the tone show (%d bands)" % len(found))
-    if len(found) == 2:
-        (r0, r1, rtop, rbottom), (a0, a1, _, _) = found
-        scale = (a1 - a0) / 8.0
-        x = lambda sec: int(round(a0 + scale * sec))
-        print("time scale %.2f px/s; the ruler's thumbnails end at x = %d (media end at %d)"
-              % (scale, r1, x(media / SECOND)))
-        t.check(abs(r0 - a0) <= 2, "the ruler event starts at 0 (x = %d, %d)" % (r0, a0))
-        t.check(abs(r1 - x(media / SECOND)) <= 3, "and its thumbnails reach the media's end (x = %d)" % r1)
-        y = (rtop + rbottom) // 2
-        lines = ["drag %d %d %d %d" % (r1 - 1, y, x(2.0), y), "drag %d %d %d %d" % (x(2.0) - 1, y, x(6.0), y)]
-    write_script(out, "drag1.txt", [lines[0]])
-    if await_picture(os.path.join(out, "drag1.pic"), proc) is None:
-        t.check(False, "the first drag was made")
-    write_script(out, "drag2.txt", [lines[1]])
-    if await_picture(os.path.join(out, "drag2.pic"), proc) is None:
-        t.check(False, "the second drag was made")
+    if len(found) != 2:
+        write_script(out, "step1.txt", ["done"])
+        return None
+    global TONE_TOP, LANE
+    (r0, r1, rtop, rbottom), (a0, a1, TONE_TOP, _) = found
+    LANE = (rtop, rbottom)
+    scale = (a1 - a0) / 8.0
+    x = lambda sec: int(round(a0 + scale * sec))
+    end = media / SECOND
+    print("time scale %.2f px/s; the ruler's thumbnails end at x = %d (media end at %d)"
+          % (scale, r1, x(end)))
+    t.check(abs(r0 - a0) <= 2, "the ruler event starts at 0 (x = %d, %d)" % (r0, a0))
+    t.check(abs(r1 - x(end)) <= 3, "and its thumbnails reach the media's end (x = %d)" % r1)
+    y = (rtop + rbottom) // 2
+    lines = ["drag %d %d %d %d" % (r1 - 1, y, x(2.0), y),
+             "drag %d %d %d %d" % (x(2.0) - 1, y, x(6.0), y),
+             "shiftdrag %d %d %d %d" % (x(2.0), y, x(3.0), y),
+             "drag %d %d %d %d" % (x(3.0), y, x(2.0) + 3, y),
+             "undo",
+             "menu %d %d L" % (x(3.0), y),
+             "drag %d %d %d %d" % (x(1.0 + end) - 1, y, x(2.5), y),
+             "menu %d %d L" % (x(3.0), y),
+             "menu %d %d D" % (x(3.0), y),
+             "undo",
+             "drag %d %d %d %d" % (x(0.5), rbottom + 2, x(0.5), rbottom + 32),
+             "menu %d %d H" % (x(3.0), y)]
+    for n, line in enumerate(lines, 1):
+        write_script(out, "step%d.txt" % n, [line])
+        if await_picture(os.path.join(out, "step%d.pic" % n), proc) is None:
+            t.check(False, "step %d (%s) was made" % (n, STEPS[n - 1]))
+            write_script(out, "step%d.txt" % (n + 1), ["done"])
+            return scale
+    write_script(out, "step%d.txt" % (len(lines) + 1), ["done"])
     return scale
 
 

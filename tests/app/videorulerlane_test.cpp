@@ -1,0 +1,147 @@
+// The video ruler lane's menu commands on the ruler event, as the lane's
+// right-button menu runs them: Lock (with every selected event whose lock
+// differs), Delete (not of a locked event) and the Group commands, each
+// one undo action that Undo takes back.  The lane's mouse work and its
+// Hide command are tested on talun.exe (exe/interop/videoruler_test.py).
+#include <gtest/gtest.h>
+#include <memory>
+#include "talun/trackview.h"
+#include "talun/undo.h"
+#include "videofixture.h"
+#include "videorulerinternal.h"
+
+namespace {
+
+constexpr NANOTIME S = YQ_NT_SECOND;
+constexpr DWORD kSelected = 0x10;
+
+class VideoRulerLane : public VideoDocument {
+protected:
+    void SetUp() override
+    {
+        VideoDocument::SetUp();
+        setFormat(320, 240, 25);
+        ruler = Project_GetVideoRulerTrack(doc);
+        ASSERT_NE(nullptr, ruler);
+        ASSERT_EQ(S_OK, Event_CreateWithLength(&video, doc, ruler, 1 * S, 4 * S));
+        ASSERT_EQ(S_OK, Project_AddTrack(&audio, doc, YQMT_AUDIO, -1, nullptr));
+        ASSERT_EQ(S_OK, Event_CreateWithLength(&tone, doc, audio, 0, 8 * S));
+        view.reset(new tTRACKVIEW());
+        view->project = doc;
+    }
+    LONG undoCount()
+    {
+        DWORD n = 0;
+        UndoHist_GetActionInfo(doc, 0, 0, &n);
+        return (LONG)n;
+    }
+    void undo()
+    {
+        DWORD bits = 0;
+        ASSERT_EQ(S_OK, UndoHist_UndoRedoStep(doc, IDM_EDIT_UNDO, &bits));
+    }
+    // The events after an undo read their tracks back: found again by place.
+    YQTRACKEVENT* rulerEvent()
+    {
+        YQTRACKEVENT* e = nullptr;
+        return Project_GetVideoRulerFirstEvent(doc, &e) ? e : nullptr;
+    }
+    YQTRACKEVENT* toneEvent()
+    {
+        return audio->hEvents && audio->hEvents->count ? reinterpret_cast<YQTRACKEVENT**>(audio->hEvents->storage)[0]
+                                                       : nullptr;
+    }
+
+    YQTRACK* ruler = nullptr;
+    YQTRACK* audio = nullptr;
+    YQTRACKEVENT* video = nullptr;
+    YQTRACKEVENT* tone = nullptr;
+    std::unique_ptr<tTRACKVIEW> view;
+};
+
+TEST_F(VideoRulerLane, LockTakesTheSelectedEventsAlongAndBlocksDelete)
+{
+    video->fdwState |= kSelected;
+    tone->fdwState |= kSelected;
+    const LONG before = undoCount();
+    VideoRuler_Command(view.get(), 42919);
+    EXPECT_TRUE(video->fdwState & YQES_LOCKED);
+    EXPECT_TRUE(tone->fdwState & YQES_LOCKED) << "a selected event takes the ruler event's lock";
+    EXPECT_EQ(before + 1, undoCount()) << "one undo action";
+
+    // A locked ruler event is not deleted, and nothing is recorded.
+    VideoRuler_Command(view.get(), 40207);
+    EXPECT_EQ(video, rulerEvent());
+    EXPECT_EQ(before + 1, undoCount());
+
+    undo();
+    ASSERT_NE(nullptr, rulerEvent());
+    ASSERT_NE(nullptr, toneEvent());
+    EXPECT_FALSE(rulerEvent()->fdwState & YQES_LOCKED);
+    EXPECT_FALSE(toneEvent()->fdwState & YQES_LOCKED) << "Undo unlocks both";
+}
+
+TEST_F(VideoRulerLane, DeleteIsOneUndoActionThatUndoTakesBack)
+{
+    const LONG before = undoCount();
+    VideoRuler_Command(view.get(), 40207);
+    EXPECT_EQ(nullptr, rulerEvent());
+    EXPECT_EQ(before + 1, undoCount());
+    undo();
+    YQTRACKEVENT* back = rulerEvent();
+    ASSERT_NE(nullptr, back);
+    EXPECT_EQ(1 * S, back->ntStart);
+    EXPECT_EQ(4 * S, back->ntLength);
+    // Without a ruler event the commands do nothing.
+    ASSERT_EQ(S_OK, Event_Delete(doc, back, TRUE));
+    const LONG none = undoCount();
+    for (UINT command : {42919u, 40207u, 42877u, 42878u, 42879u})
+        VideoRuler_Command(view.get(), command);
+    EXPECT_EQ(none, undoCount());
+}
+
+TEST_F(VideoRulerLane, GroupCommandsMakeRemoveAndClearAGroup)
+{
+    // Create New groups the ruler event with the other selected events.
+    video->fdwState |= kSelected;
+    tone->fdwState |= kSelected;
+    LONG before = undoCount();
+    VideoRuler_Command(view.get(), 42877);
+    ASSERT_NE(nullptr, video->pGroup);
+    EXPECT_EQ(video->pGroup, tone->pGroup);
+    EXPECT_EQ(before + 1, undoCount());
+
+    // Remove From takes the ruler event out (the group of one left goes)
+    // and clears its selection.
+    before = undoCount();
+    VideoRuler_Command(view.get(), 42878);
+    EXPECT_EQ(nullptr, video->pGroup);
+    EXPECT_FALSE(video->fdwState & kSelected);
+    EXPECT_EQ(before + 1, undoCount());
+    undo();
+    ASSERT_NE(nullptr, rulerEvent());
+    EXPECT_NE(nullptr, rulerEvent()->pGroup) << "Undo puts it back in the group";
+
+    // Clear selects the group's events and deletes the group.
+    video = rulerEvent();
+    tone = toneEvent();
+    video->fdwState &= ~kSelected;
+    tone->fdwState &= ~kSelected;
+    before = undoCount();
+    VideoRuler_Command(view.get(), 42879);
+    EXPECT_EQ(nullptr, video->pGroup);
+    EXPECT_EQ(nullptr, tone->pGroup);
+    EXPECT_TRUE((video->fdwState & kSelected) && (tone->fdwState & kSelected));
+    EXPECT_EQ(before + 1, undoCount());
+    EXPECT_EQ(0, doc->hGroups ? doc->hGroups->count : 0);
+
+    // Create New with nothing else selected makes no group of one.
+    video->fdwState |= kSelected;
+    tone->fdwState &= ~kSelected;
+    before = undoCount();
+    VideoRuler_Command(view.get(), 42877);
+    EXPECT_EQ(nullptr, video->pGroup);
+    EXPECT_EQ(before, undoCount());
+}
+
+}  // namespace
