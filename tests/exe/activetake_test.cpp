@@ -52,18 +52,6 @@ HWND popupMenuOf(const Program& program)
     return found;
 }
 
-void rightClickAt(HWND w, POINT client)
-{
-    ClientToScreen(w, &client);
-    SetCursorPos(client.x, client.y);
-    Sleep(100);
-    INPUT in[2] = {};
-    in[0].type = in[1].type = INPUT_MOUSE;
-    in[0].mi.dwFlags = MOUSEEVENTF_RIGHTDOWN;
-    in[1].mi.dwFlags = MOUSEEVENTF_RIGHTUP;
-    SendInput(2, in, sizeof(INPUT));
-}
-
 // A point of the grid's first row in a column, found with its hit test.
 POINT firstRowCell(HWND grid, DWORD column)
 {
