@@ -85,10 +85,10 @@ bool busyOverlayUp()
 // window of the frame (one that took the focus after the overlay came up,
 // or the frame itself) goes to the overlay, where Escape cancels the job.
 // The status bar's cancel button below the overlay keeps its keys, but
-// Escape.
+// Escape; system keys (Alt and the menu, Alt+F4) go where they went.
 void keysToOverlay(MSG& msg)
 {
-    if (msg.message < WM_KEYFIRST || msg.message > WM_KEYLAST)
+    if (msg.message != WM_KEYDOWN && msg.message != WM_KEYUP && msg.message != WM_CHAR && msg.message != WM_DEADCHAR)
         return;
     tMAINFRAME* frame = MainFrame_GetRecord();
     HWND overlay = frame ? frame->hwndBusyOverlay : nullptr;
