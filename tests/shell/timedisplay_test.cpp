@@ -295,9 +295,9 @@ std::vector<uint32_t> pixelsOf(const guitest::Shot& shot, const RECT& r)
 
 // Without a window of its own the display is drawn in the box at the top of
 // the Tracks window's headers: the box shows what the display paints for its
-// text, a press there is the display's (hit code 18), and during play the
-// text and the box follow the transport's position; opening the window
-// takes it out of the corner.
+// text, a press there is the display's (hit code 18), during play the
+// text and the box follow the transport's position, and a drag from the
+// box's left end tears it off into a window of its own.
 TEST_F(DISABLED_TimeDisplay, WithoutAWindowItIsDrawnInTheHeadersCornerAndFollowsThePlay)
 {
     tDOCPANE* pane = TimeDisplay_GetPane();
@@ -404,9 +404,33 @@ TEST_F(DISABLED_TimeDisplay, WithoutAWindowItIsDrawnInTheHeadersCornerAndFollows
     EXPECT_TRUE(playing.first) << "the box shows " << playingText;
     EXPECT_TRUE(playing.second != stopped.second) << "the box moved on with the play to " << playingText;
 
-    // With a window of its own the corner is plain again.
-    ASSERT_TRUE(TimeDisplay_Toggle(g_frame, FALSE, FALSE));
+    // The user presses the box's left end and drags: the display comes out
+    // of the corner into a floating window of its own, and the corner is
+    // plain again.
+    RedrawWindow(view->hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
     pump();
+    POINT at{box.left + 3, (box.top + box.bottom) / 2};
+    ClientToScreen(view->hwnd, &at);
+    SetForegroundWindow(g_frame);
+    SetCursorPos(at.x, at.y);
+    pump();
+    auto mouse = [](DWORD flags, LONG dx, LONG dy) {
+        INPUT in{};
+        in.type = INPUT_MOUSE;
+        in.mi.dwFlags = flags;
+        in.mi.dx = dx;
+        in.mi.dy = dy;
+        SendInput(1, &in, sizeof(in));
+    };
+    mouse(MOUSEEVENTF_LEFTDOWN, 0, 0);
+    pump(5);
+    mouse(MOUSEEVENTF_MOVE, 30, 30);
+    mouse(MOUSEEVENTF_MOVE, 30, 30);
+    mouse(MOUSEEVENTF_LEFTUP, 0, 0);
+    for (DWORD t0 = GetTickCount(); GetTickCount() - t0 < 1000;)
+        pump();
+    ASSERT_NE(pane->hwnd, nullptr) << "the drag tore the display off";
+    EXPECT_EQ(GetWindowLongA(pane->hwnd, GWL_STYLE) & WS_CHILD, 0) << "it floats";
     RedrawWindow(view->hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
     pump();
     EXPECT_TRUE(IsRectEmpty(TrackHeader_GetTimeDisplayRect(view)));
