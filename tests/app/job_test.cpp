@@ -400,7 +400,12 @@ TEST_F(Jobs, ACancelAfterTheWorkIsInPlaceLeavesItDone)
         job->commitsLate = c.commitsLate;
         job->waitForCancelMs = 5000;
         Job_Submit(&job->header);
-        ASSERT_TRUE(dialogtest::waitFor([] { return Job_GetSystem()->pRunning != nullptr; }));
+        // The cancel comes once the work runs (and, for work that commits
+        // first, once it has).
+        ASSERT_TRUE(dialogtest::waitFor([&] {
+            return Job_GetSystem()->pRunning != nullptr &&
+                   (!c.commits || (((volatile tJOB*)&job->header)->fdwFlags & YQJOB_COMMITTED));
+        }));
         Job_RequestCancel();
         runToIdle();
         std::vector<std::string> log = takeLog();
