@@ -31,6 +31,13 @@ volatile LONG g_quiet = 0;  // no error boxes: a batch run without a window
 // The worst a completion of the current batch reported: 0 nothing, 2 a
 // failure or a notice.  The exit code is never better.
 volatile LONG g_worstReport = 0;
+// What the final status of the run (the jobs since the thread was last
+// idle) tells, under the job lock: a failure, else a cancel, else the last
+// success.  A job that completes after a cancelled one (the peaks a view
+// asks for once a render is gone) does not turn the cancel into a success.
+HRESULT g_runShown = S_OK;
+
+int shownRank(HRESULT hr) { return hr == YQ_E_CANCELLED ? 1 : FAILED(hr) ? 2 : 0; }
 
 void noteReport(LONG level)
 {
@@ -450,6 +457,8 @@ void Job_RecordCompletion(tJOB* job, HRESULT result)
     talun::Lock lock(jobLock());
     g_jobs.nProgress = 0;
     g_jobs.hrLast = result;
+    if (g_jobs.cDone == 0 || shownRank(result) >= shownRank(g_runShown))
+        g_runShown = result;
     ++g_jobs.cDone;
 }
 
@@ -502,7 +511,7 @@ void Job_UpdateStatus(void)
         done = g_jobs.cDone;
         submitted = g_jobs.cSubmitted;
         lastDone = g_jobs.cLastDone;
-        last = g_jobs.hrLast;
+        last = g_runShown;
         lastTotal = g_jobs.msLastTotal;
     }
     if (busy) {
@@ -560,12 +569,17 @@ void Job_RequestCancel(void)
         g_jobs.pRunning->fdwFlags |= YQJOB_CANCEL;
 }
 
-void Job_MarkCommitted(tJOB* job)
+BOOL Job_MarkCommitted(tJOB* job)
 {
     if (!job)
-        return;
+        return FALSE;
     talun::Lock lock(jobLock());
+    // The check and the mark are one step: a cancel comes either before
+    // the work is put in place or after it.
+    if (g_jobs.fCancel || (job->fdwFlags & YQJOB_CANCEL))
+        return FALSE;
     job->fdwFlags |= YQJOB_COMMITTED;
+    return TRUE;
 }
 
 void Job_RunModalLoop(void)

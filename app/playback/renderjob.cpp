@@ -8,11 +8,12 @@
 // calls the play engine's mix callback for the streams.  The running flag is
 // the only state shared between them (interlocked).
 //
-// Files: every output is written under a work name beside it and renamed
-// into place only when it is complete, so that a cancelled or failed render
-// leaves neither a half file under the output's name nor a damaged earlier
-// file; an existing file is replaced only when the user chose its name or
-// agreed to replace it.
+// Files: every output is written under a work name beside it, and the
+// outputs are renamed into place together once all of them are complete,
+// so that a cancelled or failed render leaves neither a half file under an
+// output's name nor any earlier file replaced (complete outputs whose names
+// held no file stay); an existing file is replaced only when the user chose
+// its name or agreed to replace it.
 #include <windows.h>
 #include <shellapi.h>
 #include <shlobj.h>
@@ -705,20 +706,69 @@ HRESULT Render_RunOutput(YQPROJECT* project, tRENDERSETTINGS* s, tRENDEROUTPUT* 
         hr = stopped;
     if (SUCCEEDED(hr) && PlayEngine_IsRenderFailed())
         hr = E_FAIL;
-    // The last moment a cancel keeps the old file: once the new one is
-    // moved over it, the output is done.
-    if (SUCCEEDED(hr) && progress && status && !progress(status, status->total))
-        hr = YQ_E_CANCELLED;
-    if (SUCCEEDED(hr)) {
-        if (!MoveFileExA(o->szWorkPath, o->szPath, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-            hr = HRESULT_FROM_WIN32(GetLastError());
-            YqErrorHandler_DetailsAddText(hr, o->szPath);
-        } else {
-            o->fDone = TRUE;
-        }
-    }
-    if (!o->fDone)
+    if (SUCCEEDED(hr))
+        o->fWritten = TRUE;
+    else
         DeleteFileA(o->szWorkPath);
+    return hr;
+}
+
+HRESULT Render_CommitOutputs(tRENDERSETTINGS* s)
+{
+    if (!s)
+        return E_INVALIDARG;
+    // Each old file steps aside under a name of its own before the new one
+    // takes its place, so that a move that fails can give every one back;
+    // the last one is replaced in one step (nothing after it can fail).
+    tRENDEROUTPUT* last = nullptr;
+    for (tRENDEROUTPUT* o = s->pOutputs; o; o = o->pNext)
+        if (o->fWritten && !o->fDone)
+            last = o;
+    std::vector<tRENDEROUTPUT*> moved;
+    std::vector<std::string> asides;
+    HRESULT hr = S_OK;
+    auto failed = [&hr](const char* path) {
+        hr = HRESULT_FROM_WIN32(GetLastError());
+        YqErrorHandler_DetailsAddText(hr, path);
+    };
+    for (tRENDEROUTPUT* o = s->pOutputs; o && SUCCEEDED(hr); o = o->pNext) {
+        if (!o->fWritten || o->fDone)
+            continue;
+        char aside[MAX_PATH] = "";
+        if (o != last && GetFileAttributesA(o->szPath) != INVALID_FILE_ATTRIBUTES) {
+            char text[MAX_PATH + 32];
+            YqPrintF(text, "%s.%u.old", o->szPath, (unsigned)GetCurrentProcessId());
+            lstrcpynA(aside, text, MAX_PATH);
+            DeleteFileA(aside);
+            if (!MoveFileExA(o->szPath, aside, MOVEFILE_WRITE_THROUGH)) {
+                failed(o->szPath);
+                break;
+            }
+        }
+        const DWORD replace = o == last ? MOVEFILE_REPLACE_EXISTING : 0;
+        if (!MoveFileExA(o->szWorkPath, o->szPath, replace | MOVEFILE_WRITE_THROUGH)) {
+            failed(o->szPath);
+            if (aside[0])
+                MoveFileExA(aside, o->szPath, MOVEFILE_WRITE_THROUGH);
+            break;
+        }
+        moved.push_back(o);
+        asides.push_back(aside);
+    }
+    for (size_t i = 0; i < moved.size(); ++i) {
+        tRENDEROUTPUT* o = moved[i];
+        if (SUCCEEDED(hr)) {
+            o->fDone = TRUE;
+            if (!asides[i].empty())
+                DeleteFileA(asides[i].c_str());
+            continue;
+        }
+        // Taken back: the new file becomes the work file again (freed with
+        // the outputs) and the old one returns under its name.
+        MoveFileExA(o->szPath, o->szWorkPath, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+        if (!asides[i].empty())
+            MoveFileExA(asides[i].c_str(), o->szPath, MOVEFILE_WRITE_THROUGH);
+    }
     return hr;
 }
 
@@ -922,6 +972,16 @@ void addAsTrack(YQPROJECT* project, const tRENDERSETTINGS& s, const tRENDEROUTPU
         YqErrorHandler_DetailsAddText(hr, o->szPath);
 }
 
+// A render that is cancelled or fails keeps every old file; the outputs
+// written complete under names that held no file stay on disk.
+void keepNewOutputs(tRENDERSETTINGS* s)
+{
+    for (tRENDEROUTPUT* o = s->pOutputs; o; o = o->pNext)
+        if (o->fWritten && !o->fDone && GetFileAttributesA(o->szPath) == INVALID_FILE_ATTRIBUTES &&
+            MoveFileExA(o->szWorkPath, o->szPath, MOVEFILE_WRITE_THROUGH))
+            o->fDone = TRUE;
+}
+
 void finishRender(tRENDERJOB* job)
 {
     for (tRENDEROUTPUT* o = job->Settings.pOutputs; o; o = o->pNext)
@@ -956,10 +1016,16 @@ HRESULT CALLBACK renderRoutine(tJOB* base, int mode)
         ++job->cDone;
         if (job->cDone < job->Settings.cOutputs)
             return YQ_S_CONTINUEONUI;
-        // Every file is in place: a cancel from now on comes too late to
-        // keep an old one, and the render is reported done.
-        Job_MarkCommitted(base);
-        return hr;
+        // Every file is written.  Until they are put in place a cancel
+        // keeps every old file; from then on it comes too late, and the
+        // render is reported done.
+        if (!Job_MarkCommitted(base)) {
+            // The cancel came while the last file was finished: it goes
+            // with the cancel.
+            o->fWritten = FALSE;
+            return YQ_E_CANCELLED;
+        }
+        return Render_CommitOutputs(&job->Settings);
     }
     // The UI thread: the command line's preparation, the completion of an
     // output, or the end of the job.
@@ -973,15 +1039,19 @@ HRESULT CALLBACK renderRoutine(tJOB* base, int mode)
             job->eStage = kRender;
             return S_OK;
         }
-        completeOutput(job, outputAt(&job->Settings, job->cDone - 1));
+        // The next output is written; the files go in place together.
         return S_OK;
     }
-    if (SUCCEEDED(base->hrResult) && job->cDone > 0)
-        completeOutput(job, outputAt(&job->Settings, job->cDone - 1));
-    if (SUCCEEDED(base->hrResult) && job->Settings.fAddToProject)
+    if (SUCCEEDED(base->hrResult)) {
         for (tRENDEROUTPUT* o = job->Settings.pOutputs; o; o = o->pNext)
-            if (o->fDone)
-                addAsTrack(job->pProject, job->Settings, o);
+            completeOutput(job, o);
+        if (job->Settings.fAddToProject)
+            for (tRENDEROUTPUT* o = job->Settings.pOutputs; o; o = o->pNext)
+                if (o->fDone)
+                    addAsTrack(job->pProject, job->Settings, o);
+    } else {
+        keepNewOutputs(&job->Settings);
+    }
     const HRESULT hr = base->hrResult;
     finishRender(job);
     return hr;

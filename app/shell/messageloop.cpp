@@ -81,11 +81,33 @@ bool busyOverlayUp()
     return frame && frame->hwndBusyOverlay;
 }
 
+// While the busy overlay is up it holds the focus: a key meant for another
+// window of the frame (one that took the focus after the overlay came up,
+// or the frame itself) goes to the overlay, where Escape cancels the job.
+// The status bar's cancel button below the overlay keeps its keys, but
+// Escape; system keys (Alt and the menu, Alt+F4) go where they went.
+void keysToOverlay(MSG& msg)
+{
+    if (msg.message != WM_KEYDOWN && msg.message != WM_KEYUP && msg.message != WM_CHAR && msg.message != WM_DEADCHAR)
+        return;
+    tMAINFRAME* frame = MainFrame_GetRecord();
+    HWND overlay = frame ? frame->hwndBusyOverlay : nullptr;
+    if (!overlay || msg.hwnd == overlay || !msg.hwnd || (msg.hwnd != frame->hwnd && !IsChild(frame->hwnd, msg.hwnd)))
+        return;
+    HWND bar = frame->hwndStatusBar;
+    const bool escape = (msg.message == WM_KEYDOWN || msg.message == WM_KEYUP) && msg.wParam == VK_ESCAPE;
+    if (bar && (msg.hwnd == bar || IsChild(bar, msg.hwnd)) && !escape)
+        return;
+    SetFocus(overlay);
+    msg.hwnd = overlay;
+}
+
 // The dispatch step: hover, accelerators, F1 notification dropped, the
 // modeless dialog, then translate and dispatch.
 void dispatchStep(MSG& msg)
 {
     mouseLeaveFromMessage(msg);
+    keysToOverlay(msg);
     HWND frame = MainFrame_GetWindow();
     if (!busyOverlayUp() && frame && g_loop.accelerators && TranslateAcceleratorA(frame, g_loop.accelerators, &msg))
         return;

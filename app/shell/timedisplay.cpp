@@ -13,6 +13,7 @@
 #include "talun/prefs.h"
 #include "talun/statusbar.h"
 #include "talun/timeline.h"
+#include "talun/trackheaders.h"
 #include "talun/trackview.h"
 
 namespace {
@@ -147,10 +148,15 @@ void freeDrawing(tTIMEDISPLAY* s)
     s->hdcMemory = nullptr;
 }
 
+// Without a window of its own the display is drawn in the Tracks window's
+// header corner, which draws it again at once.
 void redraw(tDOCPANE* pane, UINT flags)
 {
     if (pane && pane->hwnd)
         RedrawWindow(pane->hwnd, nullptr, nullptr, flags);
+    else if (pane)
+        if (tTRACKVIEW* view = Timeline_GetMainView())
+            TrackHeader_DrawTimeDisplay(view, nullptr);
 }
 
 LONG widthSetting()
@@ -539,7 +545,8 @@ void TimeDisplay_ShowMenu(tDOCPANE* pane, int x, int y)
     CheckMenuRadioItem(menu, TD_CMD_DEFAULTBACK, TD_CMD_CUSTOMBACK,
                        (g_Prefs.TimeBackgroundColor & TIMEDISPLAY_SYSCOLOR) ? TD_CMD_DEFAULTBACK : TD_CMD_CUSTOMBACK,
                        MF_BYCOMMAND);
-    HWND owner = pane->hwnd ? pane->hwnd : MainFrame_GetWindow();
+    tTRACKVIEW* view = Timeline_GetMainView();
+    HWND owner = pane->hwnd ? pane->hwnd : view && view->hwnd ? view->hwnd : MainFrame_GetWindow();
     const POINT at = {x, y};
     const UINT chosen = Menu_TrackPopupAndDestroy(owner, menu, &at, TPM_RETURNCMD | TPM_RIGHTBUTTON);
     if (chosen)
@@ -560,7 +567,7 @@ void update(void)
     computeText(s, text, sizeof(text));
     if (strcmp(text, s->szText) == 0 && statusOk)
         return;
-    if (!g_Prefs.TimeDisplayLazyPaint) {
+    if (!g_Prefs.TimeDisplayLazyPaint || !pane->hwnd) {
         lstrcpynA(s->szText, text, sizeof(s->szText));
         s->cchText = lstrlenA(s->szText);
         s->fTextFresh = 1;
@@ -569,7 +576,32 @@ void update(void)
         redraw(pane, RDW_INVALIDATE);
     }
 }
-const TIMEDISPLAYSERVICES kServices = {update};
+
+BOOL isInCorner(void) { return g_pane && !g_pane->hwnd; }
+
+void paintInCorner(HDC dc, const RECT* box)
+{
+    if (!isInCorner() || !dc || !box)
+        return;
+    tTIMEDISPLAY* s = stateOf(g_pane);
+    if (!s->hfont || !EqualRect(&s->rcArea, box))
+        TimeDisplay_Layout(g_pane, box);
+    TimeDisplay_Paint(g_pane, dc, box);
+}
+
+void showCornerMenu(int x, int y)
+{
+    if (isInCorner())
+        TimeDisplay_ShowMenu(g_pane, x, y);
+}
+
+void tearOff(const RECT* screen)
+{
+    if (isInCorner())
+        TimeDisplay_ShowFloating(g_pane, screen, TRUE);
+}
+
+const TIMEDISPLAYSERVICES kServices = {update, isInCorner, paintInCorner, showCornerMenu, tearOff};
 }  // namespace
 
 void TimeDisplay_Install(BOOL on) { TimeDisplay_RegisterServices(on ? &kServices : nullptr); }

@@ -171,6 +171,10 @@ void runContextMenu(tTRACKVIEW* v, tTRACKHEADERS* h, POINT screen)
         TrackHeader_RunChainMenu(v, t, screen);
         return;
     }
+    if (code == THHIT_CORNERTIME) {
+        TimeDisplay_ShowCornerMenu(screen.x, screen.y);
+        return;
+    }
     const int kind = !t ? 2 : (isVideo(t) ? 4 : 1);
     HMENU root = nullptr;
     HMENU menu = Timeline_LoadContextMenu(kind, &root);
@@ -234,7 +238,7 @@ DWORD TrackHeader_HitTest(tTRACKVIEW* view, tTVPANE* pane, int x, int y)
     if (x >= right - 8 && x < right)
         return THHIT_SPLITTER;
     if (y < view->dataRect.top)
-        return THHIT_CORNER;
+        return inside(h->timeBox, x, y) ? THHIT_CORNERTIME : THHIT_CORNER;
     if (y >= view->dataRect.bottom) {
         if (inside(h->scrub, x, y))
             return THHIT_SCRUB;
@@ -525,6 +529,17 @@ LRESULT TrackHeader_OnMouse(tTRACKVIEW* view, tTVPANE* pane, UINT message, WPARA
                 return 0;
             if ((wParam & MK_RBUTTON) && !(wParam & MK_LBUTTON)) {
                 h->state = 19;
+                return 0;
+            }
+            if (h->pressCode == THHIT_CORNERTIME) {
+                // The display torn out of the corner: a window of its own
+                // where it was, which the drag goes on moving.
+                RECT screen = h->timeBox;
+                MapWindowPoints(view->hwnd, nullptr, reinterpret_cast<POINT*>(&screen), 2);
+                endCapture(view, h);
+                if (view->hwnd)
+                    InvalidateRect(view->hwnd, &h->corner, FALSE);
+                TimeDisplay_TearOff(&screen);
                 return 0;
             }
             if (h->pressCode == THHIT_SPLITTER) {

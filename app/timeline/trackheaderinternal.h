@@ -20,6 +20,7 @@ struct tTRACKHEADERS {
     LONG  sliderTargets = 0;
     RECT  column{};                 // the header column (the pane less its splitter)
     RECT  corner{}, transport{};
+    RECT  timeBox{};                // the time display inside the corner, empty while it has a window
     std::vector<tHEADERROW> rows;   // one per track, in list order
     tHEADERMETRICS metrics{};
     bool  fixedMetrics = false;

@@ -727,6 +727,53 @@ void TrackHeader_DrawTrackLabel(tTRACKVIEW* view, YQTRACK* track, HDC dc, const 
     DrawEdge(dc, &box, BDR_RAISEDINNER, BF_BOTTOM);
 }
 
+void TrackHeader_DrawTimeDisplay(tTRACKVIEW* view, HDC dc)
+{
+    tTRACKHEADERS* h = headersOf(view);
+    if (!h || isEmpty(h->timeBox) || !TimeDisplay_IsInCorner())
+        return;
+    RECT box = h->timeBox;
+    HDC own = nullptr;
+    if (!dc) {
+        if (!view->hwnd)
+            return;
+        dc = own = GetDC(view->hwnd);
+        if (!dc)
+            return;
+    }
+    RECT edge = box;
+    InflateRect(&edge, 1, 1);
+    DrawEdge(dc, &edge, BDR_SUNKENOUTER, BF_RECT);
+    const LONG w = box.right - box.left, hgt = box.bottom - box.top;
+    HDC memory = own && hgt > 24 ? CreateCompatibleDC(dc) : nullptr;
+    HBITMAP bitmap = memory ? CreateCompatibleBitmap(dc, w, hgt) : nullptr;
+    if (memory && bitmap) {
+        // Drawn aside and copied in one blit, so that a running time does
+        // not flicker; the display keeps the box's own coordinates.
+        HGDIOBJ old = SelectObject(memory, bitmap);
+        SetViewportOrgEx(memory, -box.left, -box.top, nullptr);
+        TimeDisplay_PaintInCorner(memory, &box);
+        SetViewportOrgEx(memory, 0, 0, nullptr);
+        BitBlt(dc, box.left, box.top, w, hgt, memory, 0, 0, SRCCOPY);
+        SelectObject(memory, old);
+    } else {
+        TimeDisplay_PaintInCorner(dc, &box);
+    }
+    if (bitmap)
+        DeleteObject(bitmap);
+    if (memory)
+        DeleteDC(memory);
+    if (own)
+        ReleaseDC(view->hwnd, own);
+}
+
+const RECT* TrackHeader_GetTimeDisplayRect(tTRACKVIEW* view)
+{
+    static const RECT kNone{};
+    tTRACKHEADERS* h = headersOf(view);
+    return h ? &h->timeBox : &kNone;
+}
+
 void TrackHeader_Paint(tTRACKVIEW* view, tTVPANE* pane, HDC dc, const RECT* clip)
 {
     tTRACKHEADERS* h = headersOf(view);
@@ -738,12 +785,27 @@ void TrackHeader_Paint(tTRACKVIEW* view, tTVPANE* pane, HDC dc, const RECT* clip
     fillRect(dc, pr, background);
     RECT edge{pr.right - 1, pr.top, pr.right, pr.bottom};
     fillRect(dc, edge, GetSysColor(COLOR_WINDOWFRAME));
-    // The corner box.
+    // The corner box, with the time display while it has no window.
     h->corner = RECT{pr.left, pr.top, pr.right - 1, view->dataRect.top};
+    h->timeBox = RECT{};
     if (!isEmpty(h->corner)) {
         fillRect(dc, h->corner, GetSysColor(COLOR_BTNFACE));
         RECT c = h->corner;
         DrawEdge(dc, &c, BDR_RAISEDOUTER, BF_TOPLEFT);
+        if (TimeDisplay_IsInCorner()) {
+            RECT box = h->corner;
+            InflateRect(&box, -4, -2);
+            box.left += 8;
+            if (!isEmpty(box)) {
+                h->timeBox = box;
+                // The gripper the display is torn off by.
+                for (LONG x = h->corner.left + 4; x < box.left - 2; x += 4) {
+                    RECT bar{x, box.top, x + 3, box.bottom};
+                    DrawEdge(dc, &bar, BDR_RAISEDINNER, BF_RECT);
+                }
+                TrackHeader_DrawTimeDisplay(view, dc);
+            }
+        }
     }
     recomputeFlags(view, h);
     // The transport strip below the rows.

@@ -147,7 +147,9 @@ const MIXERWINDOWSERVICES kNoMixerWindow = {
 const STATUSBARSERVICES kNoStatusBar = {
     [](BOOL, LPCSTR) {}, [](int, int, int) {}, []() -> BOOL { return FALSE; }, [] {},
 };
-const TIMEDISPLAYSERVICES kNoTimeDisplay = {[] {}};
+const TIMEDISPLAYSERVICES kNoTimeDisplay = {
+    [] {}, []() -> BOOL { return FALSE; }, [](HDC, const RECT*) {}, [](int, int) {}, [](const RECT*) {},
+};
 const SPLASHSERVICES kNoSplash = {[] {}};
 const BUSYOVERLAYSERVICES kNoBusyOverlay = {[] {}, [] {}};
 
@@ -334,6 +336,19 @@ void StatusBar_SetProgress(int percent, int done, int total)
 BOOL StatusBar_IsProgressShown(void) { return pick(talun::views::statusBar, kNoStatusBar, &STATUSBARSERVICES::IsProgressShown)(); }
 void StatusBar_UpdateResourceInfo(void) { pick(talun::views::statusBar, kNoStatusBar, &STATUSBARSERVICES::UpdateResourceInfo)(); }
 void TimeDisplay_Update(void) { pick(talun::views::timeDisplay, kNoTimeDisplay, &TIMEDISPLAYSERVICES::Update)(); }
+BOOL TimeDisplay_IsInCorner(void) { return pick(talun::views::timeDisplay, kNoTimeDisplay, &TIMEDISPLAYSERVICES::IsInCorner)(); }
+void TimeDisplay_PaintInCorner(HDC dc, const RECT* box)
+{
+    pick(talun::views::timeDisplay, kNoTimeDisplay, &TIMEDISPLAYSERVICES::PaintInCorner)(dc, box);
+}
+void TimeDisplay_ShowCornerMenu(int x, int y)
+{
+    pick(talun::views::timeDisplay, kNoTimeDisplay, &TIMEDISPLAYSERVICES::ShowCornerMenu)(x, y);
+}
+void TimeDisplay_TearOff(const RECT* screen)
+{
+    pick(talun::views::timeDisplay, kNoTimeDisplay, &TIMEDISPLAYSERVICES::TearOff)(screen);
+}
 void Splash_Close(void) { pick(talun::views::splash, kNoSplash, &SPLASHSERVICES::Close)(); }
 void MainFrame_ShowBusyOverlay(void) { pick(talun::views::busyOverlay, kNoBusyOverlay, &BUSYOVERLAYSERVICES::Show)(); }
 void MainFrame_HideBusyOverlay(void) { pick(talun::views::busyOverlay, kNoBusyOverlay, &BUSYOVERLAYSERVICES::Hide)(); }

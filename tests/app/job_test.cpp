@@ -46,6 +46,7 @@ struct TestJob {
     int waitForCancelMs;  // the work waits up to this long for its cancel bit
     int continues;        // times the work asks to continue on the UI thread
     bool commits;         // the work puts its result in place before it waits
+    bool commitsLate;     // the work tries to put it in place after it waited
 };
 
 HRESULT CALLBACK testRoutine(tJOB* job, int mode)
@@ -57,6 +58,11 @@ HRESULT CALLBACK testRoutine(tJOB* job, int mode)
             Job_MarkCommitted(job);
         for (int waited = 0; waited < t->waitForCancelMs && !(job->fdwFlags & YQJOB_CANCEL); waited += 5)
             Sleep(5);
+        if (t->commitsLate && !Job_MarkCommitted(job)) {
+            snprintf(text, sizeof(text), "w%d refused", t->id);
+            note(text);
+            return YQ_E_CANCELLED;
+        }
         if (t->continues > 0) {
             --t->continues;
             snprintf(text, sizeof(text), "w%d+", t->id);
@@ -365,35 +371,47 @@ TEST_F(Jobs, SupersededJobEndsCancelledAndTheNewOneRuns)
 
 // A cancel that comes while the work runs cancels it, unless the work had
 // already put its result in place (a render's file moved over the old
-// one): then the job is done and reported so.
+// one): then the job is done and reported so.  Work that would put its
+// result in place after the cancel came is refused.
 TEST_F(Jobs, ACancelAfterTheWorkIsInPlaceLeavesItDone)
 {
     struct Case {
-        bool commits;
+        bool commits, commitsLate;
         DWORD flags;
         const char* completion;  // what the completion was told
         int exitCode;
     };
     const Case cases[] = {
-        {false, 0, "c1:8004E00C", 1},
-        {true, 0, "c1:00000000", 0},
-        {false, YQJOB_SYNC, "c1:8004E00C", 1},
-        {true, YQJOB_SYNC, "c1:00000000", 0},
+        {false, false, 0, "c1:8004E00C", 1},
+        {true, false, 0, "c1:00000000", 0},
+        {false, false, YQJOB_SYNC, "c1:8004E00C", 1},
+        {true, false, YQJOB_SYNC, "c1:00000000", 0},
+        {false, true, 0, "c1:8004E00C", 1},
+        {false, true, YQJOB_SYNC, "c1:8004E00C", 1},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.commits ? "in place" : "not in place") + (c.flags ? ", sync" : ""));
+        SCOPED_TRACE(std::string(c.commits ? "in place" : c.commitsLate ? "too late" : "not in place") +
+                     (c.flags ? ", sync" : ""));
         Job_Submit(&makeJob(0, S_OK, YQJOB_NEWBATCH)->header);
         runToIdle();
         takeLog();
         TestJob* job = makeJob(1, S_OK, c.flags | YQJOB_NEWBATCH);
         job->commits = c.commits;
+        job->commitsLate = c.commitsLate;
         job->waitForCancelMs = 5000;
         Job_Submit(&job->header);
-        ASSERT_TRUE(dialogtest::waitFor([] { return Job_GetSystem()->pRunning != nullptr; }));
+        // The cancel comes once the work runs (and, for work that commits
+        // first, once it has).
+        ASSERT_TRUE(dialogtest::waitFor([&] {
+            return Job_GetSystem()->pRunning != nullptr &&
+                   (!c.commits || (((volatile tJOB*)&job->header)->fdwFlags & YQJOB_COMMITTED));
+        }));
         Job_RequestCancel();
         runToIdle();
         std::vector<std::string> log = takeLog();
         EXPECT_EQ(std::count(log.begin(), log.end(), c.completion), 1) << ::testing::PrintToString(log);
+        EXPECT_EQ(std::count(log.begin(), log.end(), "w1 refused"), c.commitsLate ? 1 : 0)
+            << ::testing::PrintToString(log);
         EXPECT_EQ(Job_GetExitCode(), c.exitCode);
         EXPECT_EQ(closer->boxes, 0) << "a cancel shows no box";
         // The cancel was taken: the next job runs.

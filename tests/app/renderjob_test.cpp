@@ -96,6 +96,79 @@ TEST_F(RenderJob, CancelHalfWayLeavesTheEarlierFile)
     EXPECT_TRUE(filesWith(folder, ".rendering").empty());
 }
 
+// A render of several files puts them in place together: cancelled during
+// the third of four files, every old file keeps its bytes; the two files
+// written complete under names that held nothing stay.  A file that cannot
+// be replaced at the end (another program holds it) fails the render and
+// gives every old file back.
+TEST_F(RenderJob, SeveralFilesAreReplacedAllOrNone)
+{
+    ASSERT_EQ(S_OK, applyLayout(2));
+    buildProject();
+    const char* sides[] = {"Bus A Left", "Bus A Right", "Bus B Left", "Bus B Right"};
+    auto pathOf = [&](const char* base, int i) { return folder + base + " " + sides[i] + ".wav"; };
+    auto renderAll = [&](const char* base) {
+        tRENDERSETTINGS settings{};
+        lstrcpynA(settings.szPath, (folder + base + ".wav").c_str(), MAX_PATH);
+        EXPECT_EQ(S_OK, Render_SettingsFromText(doc, "wav", "Multiple Mono, 44,100 Hz, 16 bit PCM", &settings));
+        EXPECT_EQ(4, settings.cOutputs);
+        settings.fReplaceAsked = TRUE;
+        EXPECT_EQ(S_OK, Render_QueueJob(doc, &settings));
+        EXPECT_TRUE(runJobs());
+        return Job_GetExitCode();
+    };
+    auto old = [](int i) { return "old file " + std::to_string(i); };
+    auto leftovers = [&] {
+        std::vector<std::string> left = filesWith(folder, ".rendering"), aside = filesWith(folder, ".old");
+        left.insert(left.end(), aside.begin(), aside.end());
+        return left;
+    };
+    // What one output asks of the mix, counted with nothing cancelled.
+    ASSERT_EQ(0, renderAll("whole"));
+    for (int i = 0; i < 4; ++i)
+        EXPECT_GT(fileText(pathOf("whole", i)).size(), 44u) << sides[i];
+    static LONGLONG third;
+    third = playdoubles::play().framesRequested / 4 * 2 + 16;
+    ASSERT_GT(third, 16);
+
+    for (bool existing : {true, false}) {
+        SCOPED_TRACE(existing ? "over old files" : "new files");
+        const char* base = existing ? "over" : "fresh";
+        for (int i = 0; i < 4 && existing; ++i)
+            ASSERT_TRUE(writeWholeFile(pathOf(base, i), old(i).data(), old(i).size()));
+        playdoubles::play().framesRequested = 0;
+        playdoubles::play().renderHook = [](LONGLONG frames) {
+            if (frames >= third)
+                Job_RequestCancel();
+        };
+        EXPECT_EQ(1, renderAll(base)) << "cancelled";
+        playdoubles::play().renderHook = nullptr;
+        for (int i = 0; i < 4; ++i) {
+            const std::string bytes = fileText(pathOf(base, i));
+            if (existing)
+                EXPECT_TRUE(bytes == old(i)) << sides[i] << ": the old file stays (" << bytes.size() << " bytes)";
+            else if (i < 2)
+                EXPECT_TRUE(bytes == fileText(pathOf("whole", i))) << sides[i] << ": written whole before the cancel";
+            else
+                EXPECT_EQ(GetFileAttributesA(pathOf(base, i).c_str()), INVALID_FILE_ATTRIBUTES) << sides[i];
+        }
+        EXPECT_TRUE(leftovers().empty()) << ::testing::PrintToString(leftovers());
+    }
+
+    // The third old file is held open without leave to move it.
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE(writeWholeFile(pathOf("held", i), old(i).data(), old(i).size()));
+    HANDLE held = CreateFileA(pathOf("held", 2).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                              nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(2, renderAll("held")) << "the render fails";
+    CloseHandle(held);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(fileText(pathOf("held", i)) == old(i)) << sides[i] << ": given back";
+    EXPECT_TRUE(leftovers().empty()) << ::testing::PrintToString(leftovers());
+    EXPECT_FALSE(Render_IsRunning());
+}
+
 // Per-bus renders refuse to replace a derived file the user was not asked about.
 TEST_F(RenderJob, ExistingPerBusFileIsNotReplaced)
 {

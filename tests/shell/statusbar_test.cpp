@@ -2,13 +2,16 @@
 // bottom with its three read-outs, hidden and shown by its View command,
 // the read-outs' warning colours, the record time computed at most once
 // in five seconds, the progress texts, and a two-hour render cancelled
-// from the bar's button that keeps the file it was to replace.  The suite
-// runs the real start-up in child processes (StatusBarRuns at the end).
+// from the bar's button, with Escape in the loop that waits for jobs and
+// with Escape typed while the program's own loop runs: each keeps the file
+// it was to replace and the bar tells the cancel.  The suite runs the real
+// start-up in child processes (StatusBarRuns at the end).
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <stdio.h>
 #include <string.h>
 #include <string>
+#include <thread>
 #include <vector>
 #include "talunk.h"
 #include "talun/mainframe.h"
@@ -19,6 +22,7 @@
 #include "talun/render.h"
 #include "talun/statusbar.h"
 #include "windowcapture.h"
+#include "typedkeys.h"
 #include "programrun.h"
 #include "childrun.h"
 
@@ -402,6 +406,7 @@ TEST_F(DISABLED_StatusBarCancel, ALongRenderCancelledFromTheBarKeepsTheOldFile)
     EXPECT_TRUE(pumpUntil([] { return !Job_IsBusy(); }, 120000)) << "the render did not stop";
     pumpUntil([] { return !StatusBar_IsProgressShown(); });
     EXPECT_FALSE(StatusBar_IsProgressShown());
+    EXPECT_EQ(std::string(bar()->szMessage).rfind("Cancelled: ", 0), 0u) << "the bar tells the cancel: " << bar()->szMessage;
     const std::vector<BYTE> kept = readFile(out);
     EXPECT_EQ(std::string(kept.begin(), kept.end()), std::string(old, sizeof(old))) << "the old file was kept";
     // No work file is left beside it.
@@ -427,7 +432,56 @@ TEST_F(DISABLED_StatusBarCancel, ALongRenderCancelledFromTheBarKeepsTheOldFile)
     EXPECT_LT(GetTickCount() - escaped, 60000u);
     const std::vector<BYTE> keptAgain = readFile(out);
     EXPECT_EQ(std::string(keptAgain.begin(), keptAgain.end()), std::string(old, sizeof(old))) << "the old file was kept";
+    pumpUntil([] { return !StatusBar_IsProgressShown(); });
+    EXPECT_EQ(std::string(bar()->szMessage).rfind("Cancelled: ", 0), 0u) << "the bar tells the cancel: " << bar()->szMessage;
     // The cancel shows no error box.
+    EXPECT_TRUE(g_otherBoxes.empty()) << "the cancelled render showed: " << (g_otherBoxes.empty() ? "" : g_otherBoxes[0]);
+}
+
+// Escape typed on the keyboard while the program's own message loop runs
+// (a render started from the menu): it cancels the render wherever the
+// focus went after the render started (here the Tracks window, as a
+// window coming back to the front gives it back).  The old file stays and
+// the bar tells the cancel.
+TEST_F(DISABLED_StatusBarCancel, EscapeInTheProgramsLoopCancelsTheRenderWhereverTheFocusIs)
+{
+    YQPROJECT* project = App_GetCurrentProject();
+    ASSERT_NE(project, nullptr);
+    ASSERT_GE(Project_GetLength(project), 3600LL * 10000000) << "the two-hour project of the test before";
+    const std::string out = tempFolder() + "loop.wav";
+    const char old[] = "the file the loop's render would replace";
+    ASSERT_TRUE(writeFile(out, old, sizeof(old)));
+    tRENDERSETTINGS settings{};
+    lstrcpynA(settings.szPath, out.c_str(), MAX_PATH);
+    ASSERT_EQ(Render_SettingsFromText(project, "wav", nullptr, &settings), S_OK);
+    settings.fReplaceAsked = TRUE;
+    ASSERT_EQ(Render_QueueJob(project, &settings), S_OK);
+    ASSERT_TRUE(pumpUntil([] { return SendMessageA(bar()->hwndProgress, YQDB_GETDONE, 0, 0) >= 1; }, 120000))
+        << "the bar stayed at 0 %";
+    SetForegroundWindow(g_frame);
+    HWND tracks = MainFrame_GetRecord()->hwndMainView;
+    ASSERT_NE(tracks, nullptr);
+    SetFocus(tracks);
+    ASSERT_EQ(GetFocus(), tracks);
+    // The key goes through the system's input queue while the program's
+    // loop runs; the loop ends once the render has stopped (or a minute on).
+    const DWORD ui = GetCurrentThreadId();
+    const DWORD pressed = GetTickCount();
+    std::thread user([ui] {
+        Sleep(300);
+        guitest::typeKeys({VK_ESCAPE});
+        for (int i = 0; i < 600 && Job_IsBusy(); ++i)
+            Sleep(100);
+        PostThreadMessageA(ui, WM_QUIT, 0, 0);
+    });
+    App_MessageLoop();
+    user.join();
+    EXPECT_FALSE(Job_IsBusy()) << "Escape did not stop the render";
+    EXPECT_LT(GetTickCount() - pressed, 60000u);
+    pumpUntil([] { return !Job_IsBusy() && !StatusBar_IsProgressShown(); });
+    const std::vector<BYTE> kept = readFile(out);
+    EXPECT_EQ(std::string(kept.begin(), kept.end()), std::string(old, sizeof(old))) << "the old file was kept";
+    EXPECT_EQ(std::string(bar()->szMessage).rfind("Cancelled: ", 0), 0u) << "the bar tells the cancel: " << bar()->szMessage;
     EXPECT_TRUE(g_otherBoxes.empty()) << "the cancelled render showed: " << (g_otherBoxes.empty() ? "" : g_otherBoxes[0]);
 }
 
@@ -453,6 +507,6 @@ TEST(StatusBarRuns, ACancelledRenderInTheProgram)
 {
     int ran = 0;
     EXPECT_EQ(runShellChild("DISABLED_StatusBarCancel.*", "", &ran), 0u);
-    EXPECT_EQ(ran, 1);
+    EXPECT_EQ(ran, 2);
 }
 

@@ -2,19 +2,27 @@
 // its window floating, docked into the docker and into the band; the
 // time it shows follows the cursor in the Tracks window's format, which
 // goes to the project; a tall narrow pane draws the text rotated; the
-// width setting is put right when the mode changes.  The suite runs the
-// real start-up in a child process (TimeDisplayRuns at the end).
+// width setting is put right when the mode changes; without a window it is
+// drawn in the Tracks window's header corner and follows the play there.
+// The suite runs the real start-up in a child process (TimeDisplayRuns at
+// the end).
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <stdio.h>
 #include <string.h>
+#include <functional>
 #include <string>
+#include <vector>
 #include "talunk.h"
 #include "talun/mainframe.h"
 #include "talun/docpane.h"
 #include "talun/prefs.h"
 #include "talun/project.h"
 #include "talun/timedisplay.h"
+#include "talun/fileopen.h"
+#include "talun/job.h"
 #include "talun/timeline.h"
+#include "talun/trackheaders.h"
 #include "talun/trackview.h"
 #include "windowcapture.h"
 #include "programrun.h"
@@ -60,7 +68,21 @@ protected:
             SetWindowPos(g_frame, nullptr, 20, 20, 900, 650, SWP_NOZORDER);
         }
     }
-    static void TearDownTestSuite() { closeProgram(g_frame); }
+    static void TearDownTestSuite()
+    {
+        // The peaks of an opened file end first: closing would ask about
+        // them; what the suite changed is not saved.
+        for (DWORD t0 = GetTickCount(); Job_IsBusy() && GetTickCount() - t0 < 30000;)
+            pump();
+        YqMsgBoxSetHook(
+            [](LPARAM, HWND, LPCSTR text, LPCSTR, UINT type) -> int {
+                fprintf(stderr, "the close asked: %s\n", text ? text : "");
+                return (type & MB_TYPEMASK) == MB_YESNOCANCEL ? IDNO : (type & MB_TYPEMASK) == MB_YESNO ? IDYES : IDOK;
+            },
+            0);
+        closeProgram(g_frame);
+        YqMsgBoxSetHook(nullptr, 0);
+    }
     void SetUp() override
     {
         ASSERT_NE(g_frame, nullptr);
@@ -229,9 +251,197 @@ TEST_F(DISABLED_TimeDisplay, AWidthSettingOutOfRangeIsPutRightWhenTheModeChanges
     g_Prefs.TimeDisplayWidthChars = 9;
 }
 
+// A WAV file of a quiet 16-bit stereo tone at 44.1 kHz, seconds long.
+bool writeTone(const std::string& path, DWORD seconds)
+{
+    const DWORD rate = 44100, frames = rate * seconds;
+    std::string data(44 + frames * 4, '\0');
+    auto put32 = [&](size_t at, DWORD v) { memcpy(&data[at], &v, 4); };
+    auto put16 = [&](size_t at, WORD v) { memcpy(&data[at], &v, 2); };
+    memcpy(&data[0], "RIFF", 4);
+    put32(4, (DWORD)data.size() - 8);
+    memcpy(&data[8], "WAVEfmt ", 8);
+    put32(16, 16);
+    put16(20, 1);
+    put16(22, 2);
+    put32(24, rate);
+    put32(28, rate * 4);
+    put16(32, 4);
+    put16(34, 16);
+    memcpy(&data[36], "data", 4);
+    put32(40, frames * 4);
+    for (DWORD i = 0; i < frames; ++i) {
+        const WORD v = (WORD)(SHORT)((i % 100) * 40 - 2000);
+        put16(44 + i * 4, v);
+        put16(46 + i * 4, v);
+    }
+    FILE* f = fopen(path.c_str(), "wb");
+    if (!f)
+        return false;
+    const bool ok = fwrite(data.data(), 1, data.size(), f) == data.size();
+    fclose(f);
+    return ok;
+}
+
+// The pixels of a rectangle of a picture.
+std::vector<uint32_t> pixelsOf(const guitest::Shot& shot, const RECT& r)
+{
+    std::vector<uint32_t> out;
+    for (LONG y = r.top; y < r.bottom; ++y)
+        for (LONG x = r.left; x < r.right; ++x)
+            out.push_back(shot.at(x, y));
+    return out;
+}
+
+// Without a window of its own the display is drawn in the box at the top of
+// the Tracks window's headers: the box shows what the display paints for its
+// text, a press there is the display's (hit code 18), during play the
+// text and the box follow the transport's position, and a drag from the
+// box's left end tears it off into a window of its own.
+TEST_F(DISABLED_TimeDisplay, WithoutAWindowItIsDrawnInTheHeadersCornerAndFollowsThePlay)
+{
+    tDOCPANE* pane = TimeDisplay_GetPane();
+    ASSERT_NE(pane, nullptr);
+    ASSERT_EQ(pane->hwnd, nullptr);
+    tTRACKVIEW* view = Timeline_GetMainView();
+    ASSERT_NE(view, nullptr);
+    char tmp[MAX_PATH];
+    GetTempPathA(sizeof(tmp), tmp);
+    const std::string tone = std::string(tmp) + "talun_timedisplay_" + std::to_string(GetCurrentProcessId()) + ".wav";
+    ASSERT_TRUE(writeTone(tone, 20));
+    ASSERT_EQ(FileOpen_OpenFile(tone.c_str(), 0, 0), S_OK);
+    for (DWORD t0 = GetTickCount(); Job_IsBusy() && GetTickCount() - t0 < 30000;)
+        pump();
+    ASSERT_FALSE(Job_IsBusy());
+    TrackView_SetSelection(view, 0, 0, 0x1);
+    TrackHeader_SetPaneWidth(view, 240, FALSE);
+    pump();
+    RedrawWindow(view->hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    pump();
+    const RECT box = *TrackHeader_GetTimeDisplayRect(view);
+    ASSERT_FALSE(IsRectEmpty(&box)) << "the corner holds the display";
+    EXPECT_EQ(TrackView_HitTestPoint(view, (box.left + box.right) / 2, (box.top + box.bottom) / 2) & 0xFFFF,
+              (DWORD)THHIT_CORNERTIME);
+
+    // What the box shows is what the display paints for its text.
+    auto boxMatchesItsPainting = [&](const char* name) {
+        RedrawWindow(view->hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        guitest::Shot shot = guitest::capture(view->hwnd);
+        guitest::savePng(shot, name);
+        RECT onScreen = box;
+        MapWindowPoints(view->hwnd, nullptr, reinterpret_cast<POINT*>(&onScreen), 2);
+        const RECT inShot = shot.fromScreen(onScreen);
+        HDC screen = GetDC(nullptr);
+        HDC memory = CreateCompatibleDC(screen);
+        BITMAPINFO bi{};
+        bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
+        bi.bmiHeader.biWidth = box.right - box.left;
+        bi.bmiHeader.biHeight = -(box.bottom - box.top);
+        bi.bmiHeader.biPlanes = 1;
+        bi.bmiHeader.biBitCount = 32;
+        void* bits = nullptr;
+        HBITMAP dib = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+        HGDIOBJ old = SelectObject(memory, dib);
+        SetViewportOrgEx(memory, -box.left, -box.top, nullptr);
+        TimeDisplay_Paint(pane, memory, &box);
+        GdiFlush();
+        const uint32_t* p = static_cast<const uint32_t*>(bits);
+        std::vector<uint32_t> painted(p, p + (box.right - box.left) * (box.bottom - box.top));
+        for (uint32_t& v : painted)
+            v &= 0xFFFFFF;
+        std::vector<uint32_t> shown = pixelsOf(shot, inShot);
+        for (uint32_t& v : shown)
+            v &= 0xFFFFFF;
+        SelectObject(memory, old);
+        DeleteObject(dib);
+        DeleteDC(memory);
+        ReleaseDC(nullptr, screen);
+        return std::make_pair(shown == painted, shown);
+    };
+    const auto stopped = boxMatchesItsPainting("timedisplay_corner");
+    EXPECT_TRUE(stopped.first) << "the box shows the display's painting of " << TimeDisplay_GetState(pane)->szText;
+
+    // Play: the text follows the transport, and so does the box.  The
+    // program's own loop runs for three seconds (its idle step polls the
+    // transport); a timer notes the texts shown.
+    SendMessageA(g_frame, WM_COMMAND, 40301, 0);
+    // Half way the box is looked at while the play goes on.
+    static std::vector<std::string> texts;
+    static DWORD started;
+    static tDOCPANE* shown;
+    static std::function<void()> halfWay;
+    static bool looked;
+    texts.clear();
+    started = GetTickCount();
+    shown = pane;
+    looked = false;
+    std::pair<bool, std::vector<uint32_t>> playing;
+    std::string playingText;
+    halfWay = [&] {
+        playing = boxMatchesItsPainting("timedisplay_corner_playing");
+        playingText = TimeDisplay_GetState(pane)->szText;
+    };
+    SetTimer(nullptr, 0, 40, [](HWND, UINT, UINT_PTR id, DWORD) {
+        const std::string text = TimeDisplay_GetState(shown)->szText;
+        if (texts.empty() || texts.back() != text)
+            texts.push_back(text);
+        if (!looked && GetTickCount() - started >= 1500) {
+            looked = true;
+            halfWay();
+        }
+        if (GetTickCount() - started >= 3000) {
+            KillTimer(nullptr, id);
+            PostQuitMessage(0);
+        }
+    });
+    App_MessageLoop();
+    halfWay = nullptr;
+    ASSERT_TRUE(TrackView_IsPlaying(view)) << "the project plays";
+    SendMessageA(g_frame, WM_COMMAND, 40302, 0);
+    pump(10);
+    EXPECT_GE(texts.size(), 4u) << "the display follows the play: " << ::testing::PrintToString(texts);
+    ASSERT_TRUE(looked);
+    EXPECT_TRUE(playing.first) << "the box shows " << playingText;
+    EXPECT_TRUE(playing.second != stopped.second) << "the box moved on with the play to " << playingText;
+
+    // The user presses the box's left end and drags: the display comes out
+    // of the corner into a floating window of its own, and the corner is
+    // plain again.
+    RedrawWindow(view->hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    pump();
+    POINT at{box.left + 3, (box.top + box.bottom) / 2};
+    ClientToScreen(view->hwnd, &at);
+    SetForegroundWindow(g_frame);
+    SetCursorPos(at.x, at.y);
+    pump();
+    auto mouse = [](DWORD flags, LONG dx, LONG dy) {
+        INPUT in{};
+        in.type = INPUT_MOUSE;
+        in.mi.dwFlags = flags;
+        in.mi.dx = dx;
+        in.mi.dy = dy;
+        SendInput(1, &in, sizeof(in));
+    };
+    mouse(MOUSEEVENTF_LEFTDOWN, 0, 0);
+    pump(5);
+    mouse(MOUSEEVENTF_MOVE, 30, 30);
+    mouse(MOUSEEVENTF_MOVE, 30, 30);
+    mouse(MOUSEEVENTF_LEFTUP, 0, 0);
+    for (DWORD t0 = GetTickCount(); GetTickCount() - t0 < 1000;)
+        pump();
+    ASSERT_NE(pane->hwnd, nullptr) << "the drag tore the display off";
+    EXPECT_EQ(GetWindowLongA(pane->hwnd, GWL_STYLE) & WS_CHILD, 0) << "it floats";
+    RedrawWindow(view->hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    pump();
+    EXPECT_TRUE(IsRectEmpty(TrackHeader_GetTimeDisplayRect(view)));
+    ASSERT_TRUE(TimeDisplay_Toggle(g_frame, TRUE, FALSE));
+    pump();
+    DeleteFileA(tone.c_str());
+}
+
 TEST(TimeDisplayRuns, TimeDisplayInTheProgram)
 {
     int ran = 0;
     EXPECT_EQ(runShellChild("DISABLED_TimeDisplay.*", "", &ran), 0u);
-    EXPECT_EQ(ran, 4);
+    EXPECT_EQ(ran, 5);
 }

@@ -38,9 +38,10 @@ void    Job_RunModalLoop(void);
 BOOL    Job_ConfirmCancelAtExit(void);
 /* The cancel request that Escape, the status bar or the shut-down question make. */
 void    Job_RequestCancel(void);
-/* The running job's work is in place (a file moved over the old one): a
- * cancel that comes after this leaves the job's success standing. */
-void    Job_MarkCommitted(tJOB* job);
+/* The running job is about to put its work in place (a file moved over the
+ * old one): unless a cancel came first (FALSE), a cancel that comes after
+ * this leaves the job's success standing. */
+BOOL    Job_MarkCommitted(tJOB* job);
 
 /* The main frame's handlers of the job messages. */
 void    Job_OnJobDone(tJOB* job);

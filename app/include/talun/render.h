@@ -101,7 +101,7 @@ typedef struct tRENDERREQUEST {
 typedef struct tRENDEROUTPUT {
     LONG     nOutput;
     char     szPath[MAX_PATH];         /* the file the user sees */
-    char     szWorkPath[MAX_PATH];     /* the file written, renamed to szPath when complete */
+    char     szWorkPath[MAX_PATH];     /* the file written, renamed to szPath when the render is done */
     LONG     cAudio;
     IStream* apAudio[YQRENDER_MAXSTREAMS];
     char     aszAudioNames[YQRENDER_MAXSTREAMS][80];
@@ -109,6 +109,7 @@ typedef struct tRENDEROUTPUT {
     DWORD    dwBusMask;
     LONG     ixBus;
     BOOL     fSkip;
+    BOOL     fWritten;                 /* the work file is complete */
     BOOL     fDone;                    /* written and renamed into place */
     LONG     eKind;                    /* YQROUT_ */
     IStream* pVideo;                   /* the video stream of the output, or null */
@@ -179,8 +180,13 @@ HRESULT RenderVideoStream_Create(IStream** out, YQPROJECT* project, LONG track, 
  * so that start becomes 0 (regions only when wholly inside). */
 HRESULT Render_CollectMarkers(HYQLIST list, HYQLIST projectList, NANOTIME start, NANOTIME length);
 typedef int (CALLBACK* YQRENDERPROGRESS)(WRITE_STATUS* status, LONGLONG position);
+/* Writes one output's work file complete (fWritten); Render_CommitOutputs
+ * puts every written one in place once all are written. */
 HRESULT Render_RunOutput(YQPROJECT* project, tRENDERSETTINGS* settings, tRENDEROUTPUT* output,
                          YQRENDERPROGRESS progress, WRITE_STATUS* status);
+/* Moves every written output over its file, all or none: when one cannot
+ * be moved, those already moved are taken back and the old files return. */
+HRESULT Render_CommitOutputs(tRENDERSETTINGS* settings);
 /* The writable type whose extension is the type text, its template of the
  * name (null: the type's own first template) selected; YQ_E_BADFILEKIND
  * when no type has the extension, YQ_E_NOTFOUND when the type has no

@@ -182,6 +182,11 @@ void     TrackHeader_SetColumnRect(tTRACKVIEW* view, const RECT* paneRect);
 void     TrackHeader_LayoutRows(tTRACKVIEW* view);
 void     TrackHeader_LoadSkin(tTRACKVIEW* view);
 void     TrackHeader_DrawTrackLabel(tTRACKVIEW* view, YQTRACK* track, HDC dc, const RECT* rect);
+/* The time display in the corner box above the rows, while it has no
+ * window of its own (null dc: into the view's window at once). */
+void     TrackHeader_DrawTimeDisplay(tTRACKVIEW* view, HDC dc);
+/* Where the time display is drawn in the view's window (empty while it is not). */
+const RECT* TrackHeader_GetTimeDisplayRect(tTRACKVIEW* view);
 /* The header state of a Tracks view (null for another view, or before the pane exists). */
 tTRACKHEADERS* TrackHeader_State(tTRACKVIEW* view);
 DWORD    TrackHeader_GetFlags(tTRACKVIEW* view);

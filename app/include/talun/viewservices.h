@@ -298,6 +298,13 @@ typedef struct STATUSBARSERVICES {
 } STATUSBARSERVICES;
 typedef struct TIMEDISPLAYSERVICES {
     void (*Update)(void);
+    /* The display while it has no window of its own: drawn in the box at
+     * the top of the Tracks window's headers, its menu there, and torn
+     * off into a floating window at a screen rectangle. */
+    BOOL (*IsInCorner)(void);
+    void (*PaintInCorner)(HDC dc, const RECT* box);
+    void (*ShowCornerMenu)(int x, int y);
+    void (*TearOff)(const RECT* screen);
 } TIMEDISPLAYSERVICES;
 typedef struct SPLASHSERVICES {
     void (*Close)(void);
@@ -319,6 +326,11 @@ BOOL    StatusBar_IsProgressShown(void);
 /* Recomputes the status bar's record-time read-out and shows it. */
 void    StatusBar_UpdateResourceInfo(void);
 void    TimeDisplay_Update(void);
+/* FALSE without a time display, or while it has a window of its own. */
+BOOL    TimeDisplay_IsInCorner(void);
+void    TimeDisplay_PaintInCorner(HDC dc, const RECT* box);
+void    TimeDisplay_ShowCornerMenu(int x, int y);
+void    TimeDisplay_TearOff(const RECT* screen);
 void    Splash_Close(void);
 /* Without an overlay the frame stays as it is while jobs run. */
 void    MainFrame_ShowBusyOverlay(void);
