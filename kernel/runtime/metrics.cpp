@@ -361,8 +361,9 @@ YQEXPORT HRESULT YQAPI YqDoesMetricExist(HYQMETRIC metric, LONG number, DWORD ty
         return S_FALSE;
     char name[16];
     valueName(name, sizeof(name), number, type);
-    if (!mayHold(metric, number, name, type))
-        return S_FALSE;
+    // The batch's listing holds the names with their types: it answers.
+    if (batchListing(metric, number))
+        return mayHold(metric, number, name, type) ? S_OK : S_FALSE;
     BYTE probe[4];
     DWORD got = 0, n = sizeof(probe);
     LONG rc = RegQueryValueExA(key, name, nullptr, &got, probe, &n);
