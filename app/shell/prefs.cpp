@@ -79,6 +79,24 @@ const DWORD* crcTable()
     return table;
 }
 
+// A pass over every row of the record reads the store's value names once:
+// the rows the store does not hold cost no registry call each.
+class StoreReadBatch {
+public:
+    explicit StoreReadBatch(HYQMETRIC store) : store_(store), on_(store && YqMetric_ReadBatch(store, TRUE) == S_OK) {}
+    ~StoreReadBatch()
+    {
+        if (on_)
+            YqMetric_ReadBatch(store_, FALSE);
+    }
+    StoreReadBatch(const StoreReadBatch&) = delete;
+    StoreReadBatch& operator=(const StoreReadBatch&) = delete;
+
+private:
+    HYQMETRIC store_;
+    bool on_;
+};
+
 LONG clampLong(LONG v, LONG lo, LONG hi) { return v < lo ? lo : (v > hi ? hi : v); }
 LONGLONG clampTime(LONGLONG v, LONGLONG lo, LONGLONG hi) { return v < lo ? lo : (v > hi ? hi : v); }
 void clampBool(LONG& v) { v = clampLong(v, 0, 1); }
@@ -151,6 +169,7 @@ void Prefs_ReadStore(HYQMETRIC store, tPREFS* prefs)
     prefs->Version = 0;
     if (!store)
         return;
+    StoreReadBatch batch(store);
     for (const YQPREFFIELD& f : g_PrefFields) {
         if (!stored(f))
             continue;
@@ -187,6 +206,7 @@ void Prefs_Reset(HYQMETRIC store, tPREFS* prefs)
             memcpy(fieldOf(prefs, f), fieldOf(&g_DefaultPrefs, f), f.size);
     if (!store)
         return;
+    StoreReadBatch batch(store);
     for (const DeletionRange& r : kResetRanges)
         for (LONG n = r.first; n <= r.last; ++n)
             YqDeleteMetric(store, n, r.kind);

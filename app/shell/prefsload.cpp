@@ -107,9 +107,13 @@ int Prefs_Load(tPREFS* p)
 {
     const bool keysHeld = (GetAsyncKeyState(VK_SHIFT) & 0x8000) && (GetAsyncKeyState(VK_CONTROL) & 0x8000);
     HYQMETRIC store = Settings_GetStore();
+    // The read and the reset share one listing of the store's value names.
+    const bool batch = store && YqMetric_ReadBatch(store, TRUE) == S_OK;
     Prefs_ReadStore(store, p);
     if (p->ResetAllSettingsOnStartup || keysHeld || p->Version != 100)
         Prefs_Reset(store, p);
+    if (batch)
+        YqMetric_ReadBatch(store, FALSE);
     Prefs_Validate(p);
     // Set at once, so that a run that ends abnormally leaves it set.
     if (store)

@@ -28,6 +28,17 @@ typedef struct tYQMETRIC* HYQMETRIC;
 YQEXPORT HRESULT YQAPI YqMetric_Open(HYQMETRIC* out, LPCSTR application, DWORD version, LPCSTR subKey);
 /* Closes both keys and frees the handle (null allowed); 0. */
 YQEXPORT HRESULT YQAPI YqMetric_Close(HYQMETRIC metric);
+/* Begins (TRUE) or ends (FALSE) a read batch of the calling thread; batches
+ * nest.  During it that thread's existence checks, and its reads and
+ * deletes of names the key does not hold, answer from one listing of the
+ * key's value names and types, made on the batch's first look at the key,
+ * instead of one registry call each; values it holds are read and deleted
+ * in the registry as ever,
+ * and writes through the handle keep the listing true.  Values another
+ * process adds to the key meanwhile are not seen until the batch ends.  0;
+ * S_FALSE while another thread's batch runs (its calls go to the registry)
+ * or at an end without a begin; E_INVALIDARG without a store. */
+YQEXPORT HRESULT YQAPI YqMetric_ReadBatch(HYQMETRIC metric, BOOL begin);
 /* Deletes the version's Metrics key with everything below it in both hives; 0. */
 YQEXPORT HRESULT YQAPI YqMetric_DeleteAll(LPCSTR application, DWORD version);
 /* Deletes the Metrics sub-key (null: the whole Metrics key) in both hives; 0. */

@@ -49,6 +49,9 @@ static HRESULT startKernelServices(KernelState& ks)
     HYQMETRIC settings = nullptr;
     if (SUCCEEDED(YqMetric_Open(&settings, "Talun", TALUNK_VERSION, "Kernel")))
         ks.settings = settings;
+    // The steps below read many of the kernel's settings, most of them not
+    // stored: one listing of the key's value names answers for those.
+    YqMetric_ReadBatch(YQ_KERNEL_METRICS, TRUE);
     YqGetCPUSupport(0);
     HRESULT hr = tokenListStartup();
     if (SUCCEEDED(hr)) {
@@ -73,6 +76,7 @@ static HRESULT startKernelServices(KernelState& ks)
     YqSummary_LoadResources();
     bindMonitorFunctions();
     YqVideoDSP_ForceExternRef();
+    YqMetric_ReadBatch(YQ_KERNEL_METRICS, FALSE);
     return hr;
 }
 

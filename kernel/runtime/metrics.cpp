@@ -1,17 +1,39 @@
 // metrics.cpp - the settings store: numbered values in the registry, kept
 // machine-wide (negative numbers) and per user (zero and positive numbers),
-// and the registry helpers that count and delete keys.
+// the read batch that answers for values a key does not hold from one
+// listing of its names, and the registry helpers that count and delete keys.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <new>
+#include <string>
+#include <vector>
 #include "talunk.h"
 #include "kernelstate.h"
+
+namespace {
+
+// The names and registry types of the values one key held when a read
+// batch listed it.
+struct ValueListing {
+    HKEY key = nullptr;
+    bool listed = false;
+    std::vector<std::pair<std::string, DWORD>> values;
+};
+
+}  // namespace
 
 struct tYQMETRIC {
     char machinePath[MAX_PATH];
     HKEY machineKey;
     char userPath[MAX_PATH];
     HKEY userKey;
+    // The read batch: the thread that runs it (0: none), its depth, and the
+    // listing of each hive's key, made on the batch's first look at that
+    // key.  Only the batch's thread touches the depth and the listings.
+    volatile LONG batchThread;
+    LONG batchDepth;
+    ValueListing listings[2];
 };
 
 namespace {
@@ -57,6 +79,75 @@ void valueName(char* out, size_t size, LONG number, DWORD type)
     }
 }
 
+// The listing of the key a metric lives in, while the calling thread runs
+// a read batch on the store; null otherwise.  The key's value names are
+// listed on the first look: one registry call for the count and one for
+// each value the key holds.
+ValueListing* batchListing(HYQMETRIC metric, LONG number)
+{
+    tYQMETRIC* m = resolve(metric);
+    if (!m || (DWORD)m->batchThread != GetCurrentThreadId())
+        return nullptr;
+    HKEY key = number < 0 ? m->machineKey : m->userKey;
+    if (!key)
+        return nullptr;
+    ValueListing& listing = m->listings[number < 0 ? 0 : 1];
+    if (listing.listed && listing.key == key)
+        return &listing;
+    listing.values.clear();
+    listing.key = key;
+    DWORD count = 0, longest = 0;
+    if (RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &count, &longest, nullptr,
+                         nullptr, nullptr) != ERROR_SUCCESS)
+        return nullptr;
+    // Room for a name whose every character takes two bytes in the code page.
+    std::vector<char> name(2 * (size_t)longest + 2);
+    for (DWORD i = 0; i < count; ++i) {
+        DWORD length = (DWORD)name.size(), type = 0;
+        const LONG rc = RegEnumValueA(key, i, name.data(), &length, nullptr, &type, nullptr, nullptr);
+        if (rc == ERROR_NO_MORE_ITEMS)
+            break;
+        // A name that cannot be listed leaves the batch to the registry.
+        if (rc != ERROR_SUCCESS)
+            return nullptr;
+        listing.values.emplace_back(std::string(name.data(), length), type);
+    }
+    listing.listed = true;
+    return &listing;
+}
+
+constexpr DWORD kAnyType = (DWORD)-1;
+
+// False when the batch's listing shows that the key holds no value of that
+// name and registry type (kAnyType: of any type); true when it may, or when
+// there is no batch.
+bool mayHold(HYQMETRIC metric, LONG number, const char* name, DWORD type)
+{
+    const ValueListing* listing = batchListing(metric, number);
+    if (!listing)
+        return true;
+    for (const auto& v : listing->values)
+        if ((type == kAnyType || v.second == type) && !_stricmp(v.first.c_str(), name))
+            return true;
+    return false;
+}
+
+// A value this thread wrote or deleted during its batch: the listing follows.
+void noteWrite(HYQMETRIC metric, LONG number, const char* name, DWORD type, bool present)
+{
+    ValueListing* listing = batchListing(metric, number);
+    if (!listing)
+        return;
+    auto& values = listing->values;
+    for (size_t i = 0; i < values.size(); ++i)
+        if (!_stricmp(values[i].first.c_str(), name)) {
+            values.erase(values.begin() + (ptrdiff_t)i);
+            break;
+        }
+    if (present)
+        values.emplace_back(name, type);
+}
+
 // Reads a value of exactly the given type into the buffer; the bytes read,
 // or 0 when it is missing, of another type or larger than the buffer.
 DWORD readValue(HYQMETRIC metric, LONG number, DWORD type, void* buffer, DWORD size)
@@ -66,6 +157,8 @@ DWORD readValue(HYQMETRIC metric, LONG number, DWORD type, void* buffer, DWORD s
         return 0;
     char name[16];
     valueName(name, sizeof(name), number, type);
+    if (!mayHold(metric, number, name, type))
+        return 0;
     DWORD got = 0, n = size;
     LONG rc = RegQueryValueExA(key, name, nullptr, &got, (BYTE*)buffer, &n);
     if (rc != ERROR_SUCCESS || got != type || n > size)
@@ -81,7 +174,14 @@ HRESULT writeValue(HYQMETRIC metric, LONG number, DWORD type, const void* data, 
     char name[16];
     valueName(name, sizeof(name), number, type);
     LONG rc = RegSetValueExA(key, name, 0, type, (const BYTE*)data, size);
-    return rc == ERROR_SUCCESS ? S_OK : E_FAIL;
+    if (rc != ERROR_SUCCESS) {
+        // What the key holds now is not known: the batch asks the registry.
+        if (tYQMETRIC* m = resolve(metric))
+            m->listings[number < 0 ? 0 : 1].listed = false;
+        return E_FAIL;
+    }
+    noteWrite(metric, number, name, type, true);
+    return S_OK;
 }
 
 LONG clampMetric(LONG value, LONG minimum, LONG maximum)
@@ -102,7 +202,7 @@ YQEXPORT HRESULT YQAPI YqMetric_Open(HYQMETRIC* out, LPCSTR application, DWORD v
     if (!out)
         return E_POINTER;
     *out = nullptr;
-    tYQMETRIC* m = (tYQMETRIC*)calloc(1, sizeof(tYQMETRIC));
+    tYQMETRIC* m = new (std::nothrow) tYQMETRIC{};
     if (!m)
         return E_OUTOFMEMORY;
     metricsPath(m->machinePath, sizeof(m->machinePath), application, version, subKey);
@@ -123,7 +223,38 @@ YQEXPORT HRESULT YQAPI YqMetric_Close(HYQMETRIC metric)
         RegCloseKey(metric->machineKey);
     if (metric->userKey)
         RegCloseKey(metric->userKey);
-    free(metric);
+    delete metric;
+    return S_OK;
+}
+
+YQEXPORT HRESULT YQAPI YqMetric_ReadBatch(HYQMETRIC metric, BOOL begin)
+{
+    tYQMETRIC* m = resolve(metric);
+    if (!m)
+        return E_INVALIDARG;
+    const LONG self = (LONG)GetCurrentThreadId();
+    if (begin) {
+        if (m->batchThread == self) {
+            ++m->batchDepth;
+            return S_OK;
+        }
+        // One thread's batch at a time; another thread's calls meanwhile go
+        // to the registry as always.
+        if (InterlockedCompareExchange(&m->batchThread, self, 0) != 0)
+            return S_FALSE;
+        m->batchDepth = 1;
+        m->listings[0].listed = m->listings[1].listed = false;
+        return S_OK;
+    }
+    if (m->batchThread != self)
+        return S_FALSE;
+    if (--m->batchDepth == 0) {
+        for (ValueListing& listing : m->listings) {
+            listing.listed = false;
+            listing.values.clear();
+        }
+        InterlockedExchange(&m->batchThread, 0);
+    }
     return S_OK;
 }
 
@@ -230,6 +361,9 @@ YQEXPORT HRESULT YQAPI YqDoesMetricExist(HYQMETRIC metric, LONG number, DWORD ty
         return S_FALSE;
     char name[16];
     valueName(name, sizeof(name), number, type);
+    // The batch's listing holds the names with their types: it answers.
+    if (batchListing(metric, number))
+        return mayHold(metric, number, name, type) ? S_OK : S_FALSE;
     BYTE probe[4];
     DWORD got = 0, n = sizeof(probe);
     LONG rc = RegQueryValueExA(key, name, nullptr, &got, probe, &n);
@@ -245,7 +379,14 @@ YQEXPORT HRESULT YQAPI YqDeleteMetric(HYQMETRIC metric, LONG number, DWORD type)
         return S_FALSE;
     char name[16];
     valueName(name, sizeof(name), number, type);
-    return RegDeleteValueA(key, name) == ERROR_SUCCESS ? S_OK : E_FAIL;
+    // The registry deletes the name whatever type its value has; a name the
+    // batch's listing does not hold cannot be deleted.
+    if (!mayHold(metric, number, name, kAnyType))
+        return E_FAIL;
+    if (RegDeleteValueA(key, name) != ERROR_SUCCESS)
+        return E_FAIL;
+    noteWrite(metric, number, name, type, false);
+    return S_OK;
 }
 
 YQEXPORT LONG YQAPI YqRegGetSubKeyCount(HKEY key, LPCSTR subKeyPath, DWORD* maxNameLength)

@@ -277,6 +277,129 @@ TEST_F(KernelMetrics, DeleteKeyRemovesSubKeyInBothHives)
     EXPECT_EQ(YqGetMetric(h, 2), 2u);  // the Metrics key itself stays
 }
 
+namespace {
+
+// Every stored value of one hive's key, as "name=type:bytes" lines.
+std::string rawImage(HKEY root)
+{
+    std::string out;
+    HKEY k;
+    if (RegOpenKeyExA(root, kUserKey, 0, KEY_READ, &k) != ERROR_SUCCESS)
+        return out;
+    for (DWORD i = 0;; ++i) {
+        char name[64];
+        BYTE data[64];
+        DWORD nameSize = sizeof(name), dataSize = sizeof(data), type = 0;
+        if (RegEnumValueA(k, i, name, &nameSize, nullptr, &type, data, &dataSize) != ERROR_SUCCESS)
+            break;
+        out += std::string(name) + "=" + std::to_string(type) + ":" + std::string((char*)data, dataSize) + "\n";
+    }
+    RegCloseKey(k);
+    return out;
+}
+
+void putRaw(HKEY root, const char* name, DWORD type, const void* data, DWORD size)
+{
+    HKEY k;
+    ASSERT_EQ(RegOpenKeyExA(root, kUserKey, 0, KEY_WRITE, &k), ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueExA(k, name, 0, type, (const BYTE*)data, size), ERROR_SUCCESS);
+    RegCloseKey(k);
+}
+
+// A store image with values of the right type, of another type than their
+// name says, too long for the callers' buffers, in both hives.
+void storeImage()
+{
+    const DWORD one = 1, seven = 7;
+    putRaw(HKEY_CURRENT_USER, "5", REG_DWORD, &seven, 4);
+    putRaw(HKEY_CURRENT_USER, "S6", REG_SZ, "text", 5);
+    putRaw(HKEY_CURRENT_USER, "B7", REG_BINARY, "\1\2\3", 3);
+    putRaw(HKEY_CURRENT_USER, "B8", REG_SZ, "not binary", 11);
+    putRaw(HKEY_CURRENT_USER, "9", REG_BINARY, "\1\2\3\4", 4);
+    putRaw(HKEY_CURRENT_USER, "S10", REG_SZ, "a text longer than eight", 25);
+    putRaw(HKEY_LOCAL_MACHINE, "5", REG_DWORD, &one, 4);
+    putRaw(HKEY_LOCAL_MACHINE, "S2", REG_SZ, "machine", 8);
+}
+
+// What the store answers for numbers 0-11 in both hives and all three
+// kinds, then the results of deleting them all, and the keys left.
+std::string answers(HYQMETRIC h)
+{
+    std::string out;
+    for (LONG n = -11; n <= 11; ++n) {
+        for (DWORD kind : {(DWORD)REG_DWORD, (DWORD)REG_SZ, (DWORD)REG_BINARY})
+            out += std::to_string(YqDoesMetricExist(h, n, kind)) + ",";
+        char text[8];
+        BYTE bin[4];
+        out += std::to_string(YqGetMetric(h, n)) + "," + std::to_string(YqGetMetricEx(h, n, 0, 0, -3)) + "," +
+               std::to_string(YqGetMetricBool(h, n, 2)) + ",";
+        out += std::to_string(YqGetMetricStringEx(h, n, text, sizeof(text), "dflt", FALSE)) + text + ",";
+        out += std::to_string(YqGetMetricBinary(h, n, bin, sizeof(bin))) + std::string((char*)bin, 4) + "\n";
+    }
+    for (LONG n = -11; n <= 11; ++n)
+        for (DWORD kind : {(DWORD)REG_DWORD, (DWORD)REG_SZ, (DWORD)REG_BINARY})
+            out += std::to_string(YqDeleteMetric(h, n, kind)) + ",";
+    return out + "\n" + rawImage(HKEY_CURRENT_USER) + "|" + rawImage(HKEY_LOCAL_MACHINE);
+}
+
+DWORD WINAPI otherThreadBatch(void* store)
+{
+    return (DWORD)YqMetric_ReadBatch(static_cast<HYQMETRIC>(store), TRUE);
+}
+
+DWORD WINAPI otherThreadRead(void* store) { return YqGetMetric(static_cast<HYQMETRIC>(store), 12); }
+
+DWORD onOtherThread(LPTHREAD_START_ROUTINE routine, HYQMETRIC h)
+{
+    HANDLE t = CreateThread(nullptr, 0, routine, h, 0, nullptr);
+    WaitForSingleObject(t, INFINITE);
+    DWORD code = 0;
+    GetExitCodeThread(t, &code);
+    CloseHandle(t);
+    return code;
+}
+
+}  // namespace
+
+// A read batch answers every existence check, read and delete exactly as the
+// registry does, for values present, missing, of another type or too long.
+TEST_F(KernelMetrics, ReadBatchAnswersAsTheRegistry)
+{
+    storeImage();
+    const std::string plain = answers(h);
+    EXPECT_NE(plain.find("0,1,1,7,7,1,"), std::string::npos) << "the image did not load";
+    storeImage();
+    ASSERT_EQ(YqMetric_ReadBatch(h, TRUE), S_OK);
+    const std::string batched = answers(h);
+    EXPECT_EQ(YqMetric_ReadBatch(h, FALSE), S_OK);
+    EXPECT_EQ(batched, plain);
+}
+
+// Writes through the handle during a batch are seen by it; another thread
+// gets no batch of its own and reads the registry; batches nest.
+TEST_F(KernelMetrics, ReadBatchFollowsWritesAndNests)
+{
+    ASSERT_EQ(YqMetric_ReadBatch(h, TRUE), S_OK);
+    EXPECT_EQ(YqDoesMetricExist(h, 12, REG_DWORD), S_FALSE);  // listed now
+    ASSERT_EQ(YqSetMetric(h, 12, 4), S_OK);
+    EXPECT_EQ(YqDoesMetricExist(h, 12, REG_DWORD), S_OK);
+    EXPECT_EQ(YqGetMetric(h, 12), 4u);
+    EXPECT_EQ(onOtherThread(otherThreadBatch, h), (DWORD)S_FALSE);
+    EXPECT_EQ(onOtherThread(otherThreadRead, h), 4u);
+    ASSERT_EQ(YqMetric_ReadBatch(h, TRUE), S_OK);
+    EXPECT_EQ(YqDeleteMetric(h, 12, REG_DWORD), S_OK);
+    EXPECT_EQ(YqMetric_ReadBatch(h, FALSE), S_OK);
+    EXPECT_EQ(YqDoesMetricExist(h, 12, REG_DWORD), S_FALSE);
+    EXPECT_EQ(YqDeleteMetric(h, 12, REG_DWORD), E_FAIL);
+    // A value another writer puts in meanwhile is seen once the batch ends.
+    const DWORD five = 5;
+    putRaw(HKEY_CURRENT_USER, "12", REG_DWORD, &five, 4);
+    EXPECT_EQ(YqMetric_ReadBatch(h, FALSE), S_OK);
+    EXPECT_EQ(YqGetMetric(h, 12), 5u);
+    EXPECT_EQ(YqMetric_ReadBatch(h, FALSE), S_FALSE);
+    EXPECT_EQ(YqMetric_ReadBatch(nullptr, TRUE), E_INVALIDARG);
+}
+
 TEST(KernelMetricsPowerUser, MachineHiveIsWritableUnderWine)
 {
     EXPECT_TRUE(YqIsPowerUser());
