@@ -128,7 +128,7 @@ void Timeline_ClickSelect(tTRACKVIEW* view, int x, int y, DWORD keys)
         if (onEvent)
             Timeline_ToggleEventSelection(view, hit.ixTrack, hit.ixEvent);
         TrackHeader_SetFocusTrack(view, hit.ixTrack, 2, FALSE);
-    } else if (onEvent && (hit.event->fdwState & TLEVT_SELECTED)) {
+    } else if (onEvent && heldSelected(view, hit.event)) {
         // A press on a selected event keeps the selection (it may be
         // dragged) and anchors the next Shift range there.
         s->ixAnchorTrack = hit.ixTrack;

@@ -56,17 +56,6 @@ void clearRulerEvent(tTRACKVIEW* v)
     }
 }
 
-// Clears every listed event's bit and empties the list.
-void clearAll(tTRACKVIEW* v, tTIMELINESTATE* s)
-{
-    for (LONG i = 0; i < count(s->selected); ++i)
-        if (YQTRACKEVENT* e = ptrAt<YQTRACKEVENT>(s->selected, i))
-            setSelected(e, false);
-    if (s->selected)
-        YqList_DeleteList(s->selected, 0, count(s->selected), FALSE);
-    clearRulerEvent(v);
-}
-
 template <typename F> void forEachEvent(tTRACKVIEW* v, F f)
 {
     for (LONG i = 0; i < trackCount(v); ++i) {
@@ -75,6 +64,20 @@ template <typename F> void forEachEvent(tTRACKVIEW* v, F f)
             if (YQTRACKEVENT* e = ptrAt<YQTRACKEVENT>(t->hEvents, j))
                 f(i, t, e);
     }
+}
+
+// Clears every listed event's bit and empties the list.  The events of
+// video tracks keep their bit through a rebuild without being listed, so
+// every event's bit is cleared: none stays drawn selected.
+void clearAll(tTRACKVIEW* v, tTIMELINESTATE* s)
+{
+    for (LONG i = 0; i < count(s->selected); ++i)
+        if (YQTRACKEVENT* e = ptrAt<YQTRACKEVENT>(s->selected, i))
+            setSelected(e, false);
+    forEachEvent(v, [](LONG, YQTRACK*, YQTRACKEVENT* e) { setSelected(e, false); });
+    if (s->selected)
+        YqList_DeleteList(s->selected, 0, count(s->selected), FALSE);
+    clearRulerEvent(v);
 }
 
 YQTRACKEVENT* eventAt(tTRACKVIEW* v, LONG track, LONG event)
@@ -95,6 +98,14 @@ void selectionNotice(tTRACKVIEW* v)
     EditDetails_OnSelectionChanged();
     if (v && v->hwnd)
         repaintEvents(v);
+}
+
+bool heldSelected(tTRACKVIEW* v, const YQTRACKEVENT* e)
+{
+    if (!e || !(e->fdwState & TLEVT_SELECTED))
+        return false;
+    tTIMELINESTATE* s = Timeline_State(v);
+    return onRuler(e) || (s && listed(s->selected, const_cast<YQTRACKEVENT*>(e)));
 }
 
 }  // namespace talun::timeline

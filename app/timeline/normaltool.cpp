@@ -102,12 +102,12 @@ void startDrag(tTRACKVIEW* v, tTIMELINESTATE* s, EditDrag* d, DWORD keys)
                 Timeline_EndTrim(v, TRUE);
         } else if (code == TLHIT_BODY || (code == TLHIT_LOCKED && ctrl)) {
             if (!ctrl && !shift) {
-                if (!(s->hit.event->fdwState & TLEVT_SELECTED))
+                if (!heldSelected(v, s->hit.event))
                     Timeline_SelectOnly(v, &s->hit, -1);
                 if (Timeline_BeginEventDrag(v, s->selected))
                     target = TLDRAG_MOVE;
             } else if (ctrl && !shift) {
-                if (!(s->hit.event->fdwState & TLEVT_SELECTED))
+                if (!heldSelected(v, s->hit.event))
                     Timeline_ToggleEventSelection(v, s->hit.ixTrack, s->hit.ixEvent);
                 if (Timeline_BeginGhostDrag(v, s->selected)) {
                     d->flags |= TLDF_GHOST | TLDF_COPY;
@@ -408,7 +408,7 @@ BOOL Timeline_NormalToolMessage(tTRACKVIEW* view, tTVPANE*, UINT message, WPARAM
             TrackHeader_SetFocusTrack(view, s->hit.ixTrack, 2, FALSE);
         else if (!partnerTrim)
             Timeline_ClickSelect(view, x, y, keys);
-        else if (!(s->hit.event->fdwState & TLEVT_SELECTED))
+        else if (!heldSelected(view, s->hit.event))
             Timeline_SelectOnly(view, &s->hit, -2);
         s->eDragState = shift && !ctrl ? TLDRAG_HANDLED : TLDRAG_PRESSED;
         return TRUE;
@@ -419,7 +419,7 @@ BOOL Timeline_NormalToolMessage(tTRACKVIEW* view, tTVPANE*, UINT message, WPARAM
         if (code != TLHIT_BODY || !s->hit.event)
             return FALSE;
         press(view, s, d, x, y, false, code, keys);
-        if (!(s->hit.event->fdwState & TLEVT_SELECTED))
+        if (!heldSelected(view, s->hit.event))
             Timeline_SelectOnly(view, &s->hit, s->ntPress);
         s->eDragState = TLDRAG_PRESSED;
         return TRUE;

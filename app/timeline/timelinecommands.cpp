@@ -144,9 +144,12 @@ HRESULT leaveGroup(tTRACKVIEW* v, YQTRACKEVENT* e, bool wholeGroup)
         hr = Group_RemoveEvent(doc, e, TRUE, TRUE);
         Timeline_DeselectEvents(v, e, FALSE);
     }
-    if (SUCCEEDED(hr))
+    const bool changed = hr == S_OK;
+    if (changed)
         Undo_MarkEventActionChanged(doc);
-    Undo_EndEventAction(doc, FALSE, FALSE);
+    // Only the group list is saved, no event: the action is kept by force,
+    // and dropped when nothing changed.
+    Undo_EndEventAction(doc, !changed, changed);
     projectChanged(v, 0x2000000);
     TrackView_Invalidate(v, TVI_ALL);
     return hr;

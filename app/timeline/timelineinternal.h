@@ -53,6 +53,11 @@ bool isRecording(tTRACKVIEW* v);
 
 // The Edit Details list and the menus follow the selection.
 void selectionNotice(tTRACKVIEW* v);
+// Whether a press finds the event selected: its bit is set and it is in the
+// list (or flagged only, on the Video Ruler track).  An event of a video
+// track keeps its bit when the list is rebuilt without it; a press treats
+// it as unselected so that selecting it lists it again.
+bool heldSelected(tTRACKVIEW* v, const YQTRACKEVENT* e);
 
 // The header pane's rectangle (repainted when the track selection changes).
 void invalidateHeaders(tTRACKVIEW* v);

@@ -819,6 +819,68 @@ TEST_F(TimelineEditing, TheDKeyCyclesTheEditToolsAndGGroupsTheSelection)
     EXPECT_EQ(eventAt(t, 0)->pGroup, eventAt(t, 1)->pGroup);
 }
 
+// "Remove From" and "Clear" each make one action whose undo gives the
+// group back with the same members, and whose redo takes it away again.
+TEST_F(TimelineEditing, RemoveFromAndClearOfAGroupAreEachOneUndoableAction)
+{
+    YQTRACK* t = nullptr;
+    // The members of each group, as indices of the track's events.
+    const auto groups = [&] {
+        std::vector<std::vector<LONG>> out;
+        for (LONG g = 0; doc->hGroups && g < doc->hGroups->count; ++g) {
+            YQEVENTGROUP* group = reinterpret_cast<YQEVENTGROUP**>(doc->hGroups->storage)[g];
+            out.emplace_back();
+            for (LONG i = 0; i < eventCount(t); ++i)
+                if (eventAt(t, i)->pGroup == group)
+                    out.back().push_back(i);
+        }
+        return out;
+    };
+    using Groups = std::vector<std::vector<LONG>>;
+    struct Case {
+        UINT command;
+        LONG on;
+        Groups after;
+    };
+    const Case cases[] = {{42869, 1, Groups{{0, 2}}}, {42866, 0, Groups{{1, 2}}}, {42870, 2, Groups{}},
+                          {42867, 0, Groups{}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("command " + std::to_string(c.command));
+        removeTracks();
+        t = track();
+        for (LONG i = 0; i < 3; ++i)
+            addEvent(t, (1 + 2 * i) * S, 1 * S);
+        selectOnly({eventAt(t, 0), eventAt(t, 1), eventAt(t, 2)});
+        Timeline_OnCommand(v, nullptr, 42868);
+        ASSERT_EQ(groups(), (Groups{{0, 1, 2}}));
+        const std::string grouped = dumped();
+        const LONG before = undoCount();
+
+        tTIMELINEHIT hit{0, t, c.on, eventAt(t, c.on)};
+        Timeline_OnCommand(v, &hit, c.command);
+        EXPECT_EQ(groups(), c.after);
+        EXPECT_EQ(undoCount(), before + 1) << "one action";
+
+        ASSERT_EQ(step(IDM_EDIT_UNDO), S_OK);
+        EXPECT_EQ(groups(), (Groups{{0, 1, 2}})) << "undo gives the group back";
+        EXPECT_EQ(dumped(), grouped);
+        EXPECT_EQ(undoCount(), before);
+
+        ASSERT_EQ(step(IDM_EDIT_REDO), S_OK);
+        EXPECT_EQ(groups(), c.after) << "redo takes it away again";
+        EXPECT_EQ(undoCount(), before + 1);
+    }
+
+    // On an event in no group nothing is recorded.
+    removeTracks();
+    t = track();
+    YQTRACKEVENT* lone = addEvent(t, 1 * S, 1 * S);
+    tTIMELINEHIT hit{0, t, 0, lone};
+    for (UINT command : {42869u, 42870u})
+        Timeline_OnCommand(v, &hit, command);
+    EXPECT_EQ(undoCount(), 0);
+}
+
 // The keys of a test, held while one key goes to the event pane.
 BOOL keyWith(tTRACKVIEW* view, std::initializer_list<int> held, WPARAM key)
 {
@@ -2155,6 +2217,88 @@ TEST_F(TimelineEditing, PasteRepeatsSpinnersStepTheCountAndTheSpacingsWholePart)
 
 // Ctrl+A in the Tracks window selects every track and event; Ctrl+Shift+A
 // none.
+// An event of a video track keeps its selected bit when the list is rebuilt
+// without it.  Clearing the selection clears that bit too, and a press on
+// such an event selects it again, so a drag moves it as one undoable move.
+TEST_F(TimelineEditingShown, AVideoEventLeftOutOfTheRebuiltListIsSelectedAgainByAPressAndDragged)
+{
+    appdoubles::shell().currentProject = doc;
+    appdoubles::setPref<LONG>(10190, 0);
+    YQTRACK* sound = addTrack(YQMT_AUDIO);
+    YQTRACK* pictures = addTrack(YQMT_VIDEO);
+    sound->cvSize = pictures->cvSize = 100;
+    pictures->fdwState &= ~TRKS_HIDDEN;
+    addEvent(sound, 1 * S, 2 * S);
+    YQTRACKEVENT* p = addEvent(pictures, 4 * S, 2 * S);
+    ASSERT_EQ(Project_UpdateLength(doc), S_OK);
+    TracksViewWindow shown;
+    ASSERT_TRUE(shown.open(doc, 800, 300, 20 * S));
+    tTRACKVIEW* view = shown.view;
+    TrackView_SetVerticalScroll(view, 0, view->dataHeight, 0x4);
+    UpdateWindow(shown.hwnd);
+    const auto undoCount = [&] {
+        DWORD n = 0;
+        UndoHist_GetActionInfo(doc, 0, 0, &n);
+        return (LONG)n;
+    };
+    const auto listed = [&](YQTRACKEVENT* e) {
+        HYQLIST list = Timeline_GetSelectedEvents(view);
+        return list && YqList_FindSpecificItemRange(list, 0, list->count, e) >= 0;
+    };
+
+    // Clearing the selection clears the bit of the unlisted video event.
+    p->fdwState |= TLEVT_SELECTED;
+    Timeline_RebuildEventSelection(view);
+    ASSERT_FALSE(listed(p));
+    Timeline_ClearSelectedFlags(view);
+    EXPECT_FALSE(p->fdwState & TLEVT_SELECTED);
+
+    LONG top = 0, bottom = 0;
+    ASSERT_TRUE(Timeline_GetRowPixels(view, 1, &top, &bottom));
+    const int y = (int)(top + bottom) / 2;
+    struct Case {
+        const char* what;
+        bool withSound;
+    };
+    const Case cases[] = {{"alone", false}, {"after Select All", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        UndoHist_Clear(doc);
+        sound = trackAt(0);
+        pictures = trackAt(1);
+        p = eventAt(pictures, 0);
+        if (c.withSound)
+            Timeline_SelectAllEvents(view);
+        p->fdwState |= TLEVT_SELECTED;
+        Timeline_RebuildEventSelection(view);
+        ASSERT_TRUE(p->fdwState & TLEVT_SELECTED);
+        ASSERT_FALSE(listed(p)) << "the rebuilt list leaves video tracks out";
+        const NANOTIME from = eventAt(pictures, 0)->ntStart;
+        const int x = TrackView_TimeToX(view, from + S);
+        ASSERT_EQ(Timeline_DataPaneHitTest(view, &view->dataPane, x, y) & 0xFFFF, (DWORD)TLHIT_BODY);
+        const NANOTIME moved = TrackView_XToTime(view, x + 40) - TrackView_XToTime(view, x);
+        SendMessageA(shown.hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
+        SendMessageA(shown.hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+        EXPECT_TRUE(listed(p)) << "the press selects it again";
+        for (int dx = 10; dx <= 40; dx += 10)
+            SendMessageA(shown.hwnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x + dx, y));
+        SendMessageA(shown.hwnd, WM_LBUTTONUP, 0, MAKELPARAM(x + 40, y));
+        ASSERT_EQ(eventCount(pictures), 1);
+        EXPECT_EQ(eventAt(pictures, 0)->ntStart, from + moved) << "the video event follows the drag";
+        EXPECT_EQ(eventAt(sound, 0)->ntStart, 1 * S) << "only what the press selected moves";
+        EXPECT_EQ(undoCount(), 1);
+        EXPECT_EQ(Timeline_State(view)->eDragState, 0);
+        EXPECT_NE(GetCapture(), shown.hwnd);
+        DWORD bits = 0;
+        ASSERT_EQ(UndoHist_UndoRedoStep(doc, IDM_EDIT_UNDO, &bits), S_OK);
+        Timeline_RebuildEventSelection(view);
+        EXPECT_EQ(eventAt(pictures, 0)->ntStart, from) << "undo puts it back";
+        Timeline_ClearSelectedFlags(view);
+    }
+    shown.close();
+    appdoubles::shell().currentProject = nullptr;
+}
+
 TEST_F(TimelineEditingShown, CtrlASelectsEverythingAndCtrlShiftANothing)
 {
     appdoubles::shell().currentProject = doc;
