@@ -129,6 +129,28 @@ public:
         return S_OK;
     }
 
+    // The size is the window's when it is bounded: a record's reader sees
+    // its chunk as the whole stream.
+    HRESULT STDMETHODCALLTYPE Stat(STATSTG* st, DWORD) override
+    {
+        if (!st)
+            return STG_E_INVALIDPOINTER;
+        if (!file_ || file_ == INVALID_HANDLE_VALUE)
+            return STG_E_INVALIDFUNCTION;
+        LARGE_INTEGER size{};
+        if (!bounded_ && !GetFileSizeEx(file_, &size))
+            return STG_E_INVALIDFUNCTION;
+        ZeroMemory(st, sizeof *st);
+        st->type = STGTY_STREAM;
+        if (bounded_)
+            st->cbSize.QuadPart = length_;
+        else
+            st->cbSize.QuadPart = based_ && (ULONGLONG)size.QuadPart > start_ ? size.QuadPart - start_
+                                  : based_                                  ? 0
+                                                                            : size.QuadPart;
+        return S_OK;
+    }
+
 private:
     bool filePos(ULONGLONG* pos) const
     {
