@@ -137,17 +137,18 @@ public:
             return STG_E_INVALIDPOINTER;
         if (!file_ || file_ == INVALID_HANDLE_VALUE)
             return STG_E_INVALIDFUNCTION;
-        LARGE_INTEGER size{};
-        if (!bounded_ && !GetFileSizeEx(file_, &size))
-            return STG_E_INVALIDFUNCTION;
+        ULONGLONG bytes = length_;
+        if (!bounded_) {
+            LARGE_INTEGER size{};
+            if (!GetFileSizeEx(file_, &size))
+                return STG_E_INVALIDFUNCTION;
+            bytes = (ULONGLONG)size.QuadPart;
+            if (based_)
+                bytes = bytes > start_ ? bytes - start_ : 0;
+        }
         ZeroMemory(st, sizeof *st);
         st->type = STGTY_STREAM;
-        if (bounded_)
-            st->cbSize.QuadPart = length_;
-        else
-            st->cbSize.QuadPart = based_ && (ULONGLONG)size.QuadPart > start_ ? size.QuadPart - start_
-                                  : based_                                  ? 0
-                                                                            : size.QuadPart;
+        st->cbSize.QuadPart = bytes;
         return S_OK;
     }
 
