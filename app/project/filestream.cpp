@@ -129,6 +129,29 @@ public:
         return S_OK;
     }
 
+    // The size is the window's when it is bounded: a record's reader sees
+    // its chunk as the whole stream.
+    HRESULT STDMETHODCALLTYPE Stat(STATSTG* st, DWORD) override
+    {
+        if (!st)
+            return STG_E_INVALIDPOINTER;
+        if (!file_ || file_ == INVALID_HANDLE_VALUE)
+            return STG_E_INVALIDFUNCTION;
+        ULONGLONG bytes = length_;
+        if (!bounded_) {
+            LARGE_INTEGER size{};
+            if (!GetFileSizeEx(file_, &size))
+                return STG_E_INVALIDFUNCTION;
+            bytes = (ULONGLONG)size.QuadPart;
+            if (based_)
+                bytes = bytes > start_ ? bytes - start_ : 0;
+        }
+        ZeroMemory(st, sizeof *st);
+        st->type = STGTY_STREAM;
+        st->cbSize.QuadPart = bytes;
+        return S_OK;
+    }
+
 private:
     bool filePos(ULONGLONG* pos) const
     {

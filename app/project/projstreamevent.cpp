@@ -214,6 +214,8 @@ HRESULT ProjStream_ReadEventVideo(YQTRACKEVENT* event, IStream* stream, BOOL fDe
     refresh(docOf(event), YQPR_EVENTBODY);
     if (!fDeep)
         return S_OK;
+    // The list read replaces the event's own, lanes and all (as a track's).
+    EnvelopeSet_RemoveEffectEnvelopes(&event->Envelopes);
     destroyVideoFxList(&event->Video.hEffects);
     hr = readFxList(event, YQKIND_VIDEOFX, stream);
     if (SUCCEEDED(hr))

@@ -3,6 +3,7 @@
 // video effect lists and the pan/crop record.
 #include <vector>
 #include "projstreaminternal.h"
+#include "talun/envelope.h"
 #include "talun/viewservices.h"
 
 using namespace proj;
@@ -341,7 +342,9 @@ HRESULT ProjStream_ReadTrackVideo(YQTRACK* track, IStream* stream, BOOL fDeep)
     }
     if (!fDeep)
         return S_OK;
-    // The lists read replace the track's own.
+    // The lists read replace the track's own, and their keyframe lanes go
+    // with them: the effects read bring theirs back under their new cookies.
+    EnvelopeSet_RemoveEffectEnvelopes(&track->Envelopes);
     destroyVideoFxList(&v.hEffects[0]);
     destroyVideoFxList(&v.hEffects[1]);
     hr = readFxList(track, YQKIND_VIDEOFX, stream);

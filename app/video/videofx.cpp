@@ -398,7 +398,19 @@ void destroyChain(HYQLIST list) { YqVideoPlugin_DestroyCacheList(list); }
 HRESULT restoreKeyframeLane(tENVELOPESET* set, void* effect, void* owner, int binding, NANOTIME extent)
 {
     tYQVIDEOFILTERCACHE* e = static_cast<tYQVIDEOFILTERCACHE*>(effect);
-    if (!set || !e || keyCount(e) < 1)
+    if (!e)
+        return S_OK;
+    // A chain read back numbers its effects afresh from 17 on, each list by
+    // itself; the track's two chains share its envelope set, so an effect
+    // read into one takes a cookie new to the other as well.
+    if (binding == VIDEOFX_BIND_TRACK || binding == VIDEOFX_BIND_COMPOSITOR)
+        if (YQTRACK* track = static_cast<YQTRACK*>(owner)) {
+            const LONG other = YqVideoFilterCache_CreateNewCookie(
+                track->Video.hEffects[binding == VIDEOFX_BIND_TRACK ? 1 : 0]);
+            if (other > e->cookie)
+                e->cookie = other;
+        }
+    if (!set || keyCount(e) < 1)
         return S_OK;
     HRESULT hr = addLane(set, e, owner, extent == 0 ? kTrackExtent : extent);
     if (FAILED(hr))

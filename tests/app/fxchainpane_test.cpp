@@ -188,6 +188,35 @@ protected:
             out.push_back(amountOf(reinterpret_cast<tYQVIDEOFILTERCACHE**>(chain->storage)[i]));
         return out;
     }
+    // The keyframe times of the chain's effects, each checked against the
+    // lane its cookie keys: bound to the effect, a point per keyframe at its
+    // time; and no effect lane without its effect.
+    std::vector<std::vector<NANOTIME>> times(HYQLIST chain, tENVELOPESET* lanes)
+    {
+        std::vector<std::vector<NANOTIME>> out;
+        for (LONG i = 0; chain && i < chain->count; ++i) {
+            tYQVIDEOFILTERCACHE* fx = reinterpret_cast<tYQVIDEOFILTERCACHE**>(chain->storage)[i];
+            std::vector<NANOTIME> keys, points;
+            for (LONG k = 0; k < VideoFx_GetKeyframeCount(fx); ++k)
+                keys.push_back(reinterpret_cast<tYQVIDEOKEYFRAME*>(fx->keyframes->storage +
+                                                                  (size_t)k * fx->keyframes->itemSize)
+                                   ->time);
+            const tENVELOPE* lane = EnvelopeSet_Find(lanes, fx->cookie);
+            EXPECT_NE(nullptr, lane) << "lane of effect " << i;
+            if (lane) {
+                EXPECT_EQ((void*)fx, lane->effect) << "lane of effect " << i;
+                for (LONG k = 0; k < lane->points->count; ++k)
+                    points.push_back(reinterpret_cast<tENVPOINT*>(lane->points->storage)[k].time);
+            }
+            EXPECT_EQ(keys, points) << "lane of effect " << i;
+            out.push_back(keys);
+        }
+        LONG effectLanes = 0;
+        for (LONG i = 0; lanes->envelopes && i < lanes->envelopes->count; ++i)
+            effectLanes += reinterpret_cast<tENVELOPE**>(lanes->envelopes->storage)[i]->envType == 6 ? 1 : 0;
+        EXPECT_EQ(chain ? chain->count : 0, effectLanes) << "one lane per effect";
+        return out;
+    }
     std::vector<LONG> cookies(HYQLIST chain)
     {
         std::vector<LONG> out;
@@ -239,6 +268,15 @@ TEST_F(FxChainPane, TabsFollowTheChainAndDeleteEffectIsOneUndoableAction)
             setAmount(reinterpret_cast<tYQVIDEOFILTERCACHE**>((*chain)->storage)[i], 0.25f * (float)(i + 1));
         const std::vector<float> three{0.25f, 0.5f, 0.75f}, two{0.25f, 0.75f};
         ASSERT_EQ(three, amounts(*chain));
+        // Effect i gets i + 1 keyframes more, at times of its own, so that a
+        // lane bound to another effect shows.
+        for (LONG i = 0; i < 3; ++i)
+            for (LONG k = 0; k <= i; ++k)
+                ASSERT_EQ(k + 1, VideoFx_InsertKeyframe(at(0.5 * (i + 1) + 0.1 * k),
+                                                        reinterpret_cast<tYQVIDEOFILTERCACHE**>((*chain)->storage)[i],
+                                                        lanes, TRUE, FALSE, FALSE, FALSE));
+        const std::vector<std::vector<NANOTIME>> timesThree = times(*chain, lanes);
+        const std::vector<std::vector<NANOTIME>> timesTwo{timesThree[0], timesThree[2]};
 
         open(c.kind, owner);
         expectTabsMatch(*chain, "opened");
@@ -262,6 +300,7 @@ TEST_F(FxChainPane, TabsFollowTheChainAndDeleteEffectIsOneUndoableAction)
         EXPECT_EQ(before + 1, undoCount()) << "one undo action";
         EXPECT_EQ((std::vector<LONG>{all[0], all[2]}), cookies(*chain));
         EXPECT_EQ(two, amounts(*chain));
+        EXPECT_EQ(timesTwo, times(*chain, lanes));
         EXPECT_EQ(nullptr, EnvelopeSet_Find(lanes, gone)) << "the effect's keyframe lane goes with it";
         expectTabsMatch(*chain, "after Delete Effect");
         EXPECT_EQ("", guitest::shoot(window, std::string("fxchainpane_") + c.name + "_deleted", {FXPANEID_TABS}));
@@ -275,12 +314,8 @@ TEST_F(FxChainPane, TabsFollowTheChainAndDeleteEffectIsOneUndoableAction)
             ASSERT_EQ(S_OK, UndoHist_UndoRedoStep(doc, command, &bits));
             EXPECT_EQ(command == IDM_EDIT_UNDO ? three : two, amounts(*chain));
             EXPECT_EQ(command == IDM_EDIT_UNDO ? before : before + 1, undoCount());
-            for (LONG i = 0; *chain && i < (*chain)->count; ++i) {
-                tYQVIDEOFILTERCACHE* fx = reinterpret_cast<tYQVIDEOFILTERCACHE**>((*chain)->storage)[i];
-                const tENVELOPE* lane = EnvelopeSet_Find(lanes, fx->cookie);
-                ASSERT_NE(nullptr, lane) << "lane of effect " << i;
-                EXPECT_EQ((void*)fx, lane->effect) << "lane of effect " << i;
-            }
+            // Each lane has its own effect's points, and none is left over.
+            EXPECT_EQ(command == IDM_EDIT_UNDO ? timesThree : timesTwo, times(*chain, lanes));
             if (command == IDM_EDIT_UNDO) {
                 EXPECT_NE(nullptr, EnvelopeSet_Find(lanes, gone)) << "the lane comes back with its effect";
             }

@@ -9,6 +9,8 @@
 #include <ocidl.h>
 #include "talun/envelope.h"
 #include "talun/fxchainpane.h"
+#include "talun/projfile.h"
+#include "talun/projstream.h"
 #include "talun/tabcontrol.h"
 #include "talun/undo.h"
 #include "talun/videofx.h"
@@ -356,6 +358,127 @@ TEST_F(VideoFx, ATransitionsBoxSaysItsWayAndPlugIn)
     EXPECT_EQ("BtoA / " + name, std::string(text));
     VideoThumbStrip_TransitionText(a, text, sizeof text);
     EXPECT_STREQ("", text) << "no transition, no text";
+}
+
+// The effects of a chain with their keyframe times, read from the owner:
+// each effect's lane is found by its cookie, bound to it, and has one point
+// per keyframe at the keyframe's time; no lane is left without its effect.
+std::vector<std::vector<NANOTIME>> lanesOf(tENVELOPESET* set, std::initializer_list<HYQLIST> chains)
+{
+    std::vector<std::vector<NANOTIME>> out;
+    std::vector<LONG> cookies;
+    LONG effects = 0;
+    for (HYQLIST chain : chains) {
+        for (LONG i = 0; chain && i < chain->count; ++i) {
+            tYQVIDEOFILTERCACHE* fx = reinterpret_cast<tYQVIDEOFILTERCACHE**>(chain->storage)[i];
+            ++effects;
+            for (LONG c : cookies)
+                EXPECT_NE(c, fx->cookie) << "the owner's effects have cookies of their own";
+            cookies.push_back(fx->cookie);
+            const tENVELOPE* lane = EnvelopeSet_Find(set, fx->cookie);
+            if (!lane) {
+                ADD_FAILURE() << "no lane for cookie " << fx->cookie;
+                out.push_back({});
+                continue;
+            }
+            EXPECT_EQ(6u, lane->envType);
+            EXPECT_EQ((void*)fx, lane->effect) << "the lane of cookie " << fx->cookie;
+            std::vector<NANOTIME> times;
+            for (LONG k = 0; k < VideoFx_GetKeyframeCount(fx); ++k)
+                times.push_back(keyframeTime(fx, k));
+            std::vector<NANOTIME> points;
+            for (LONG k = 0; k < lane->points->count; ++k)
+                points.push_back(reinterpret_cast<tENVPOINT*>(lane->points->storage)[k].time);
+            EXPECT_EQ(times, points) << "the lane of cookie " << fx->cookie;
+            out.push_back(times);
+        }
+    }
+    LONG lanes = 0;
+    for (LONG i = 0; set->envelopes && i < set->envelopes->count; ++i)
+        lanes += reinterpret_cast<tENVELOPE**>(set->envelopes->storage)[i]->envType == 6 ? 1 : 0;
+    EXPECT_EQ(effects, lanes) << "one lane per effect";
+    return out;
+}
+
+TEST_F(VideoFx, ChainsReadBackKeepEachLaneWithItsEffect)
+{
+    const tYQVIDEOPLUGINENTRY invert = entry(CLSID_TalunTestInvert, 1);
+    const tYQVIDEOPLUGINENTRY compositor = entry(CLSID_TalunTestInvert, VIDEOFX_KIND_COMPOSITOR);
+    YQTRACKEVENT* e = event(0, at(8));
+    ASSERT_NE(nullptr, e);
+    HYQLIST items = nullptr;
+    ASSERT_EQ(S_OK, YqList_CreateExZ(&items, sizeof(void*), 4, 4, 0, nullptr, nullptr, nullptr));
+    for (const tYQVIDEOPLUGINENTRY* p : {&invert, &invert, &invert, &compositor})
+        YqList_InsertList(items, -1, &p, 1);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(S_OK, VideoFx_AddEffectToEvent(e, &invert, 0));
+    ASSERT_EQ(S_OK, VideoFx_AddTrackEffects(ruler, items, 0, TRUE));
+    YqList_Destroy(items);
+    // Effect i of a chain gets i + 1 keyframes more, at times of its own;
+    // the compositor gets two.
+    auto keyframes = [](HYQLIST chain, tENVELOPESET* set, double base) {
+        for (LONG i = 0; i < chain->count; ++i)
+            for (LONG k = 0; k <= i; ++k)
+                VideoFx_InsertKeyframe(at(base + i + 0.25 * (k + 1)),
+                                       reinterpret_cast<tYQVIDEOFILTERCACHE**>(chain->storage)[i], set, TRUE, FALSE,
+                                       FALSE, FALSE);
+    };
+    keyframes(e->Video.hEffects, &e->Envelopes, 0);
+    keyframes(ruler->Video.hEffects[0], &ruler->Envelopes, 10);
+    tYQVIDEOFILTERCACHE* comp = reinterpret_cast<tYQVIDEOFILTERCACHE**>(ruler->Video.hEffects[1]->storage)[0];
+    VideoFx_InsertKeyframe(at(20.5), comp, &ruler->Envelopes, TRUE, FALSE, FALSE, FALSE);
+    VideoFx_InsertKeyframe(at(21), comp, &ruler->Envelopes, TRUE, FALSE, FALSE, FALSE);
+    // The middle effects deleted as the effect pane deletes them: the lane
+    // with the effect.
+    for (auto owner : {std::make_pair(e->Video.hEffects, &e->Envelopes),
+                       std::make_pair(ruler->Video.hEffects[0], &ruler->Envelopes)}) {
+        tYQVIDEOFILTERCACHE* middle = reinterpret_cast<tYQVIDEOFILTERCACHE**>(owner.first->storage)[1];
+        VideoFx_DeleteKeyframe(-1, middle, owner.second, TRUE, FALSE, FALSE);
+        ASSERT_EQ(S_OK, YqVideoPlugin_DestroyCacheElem(owner.first, middle));
+    }
+    const std::vector<std::vector<NANOTIME>> eventWant{{0, at(0.25)}, {0, at(2.25), at(2.5), at(2.75)}},
+        trackWant{{0, at(10.25)}, {0, at(12.25), at(12.5), at(12.75)}, {0, at(20.5), at(21)}};
+    ASSERT_EQ(eventWant, lanesOf(&e->Envelopes, {e->Video.hEffects}));
+    ASSERT_EQ(trackWant, lanesOf(&ruler->Envelopes, {ruler->Video.hEffects[0], ruler->Video.hEffects[1]}));
+
+    // Saved and opened again.
+    char dir[MAX_PATH];
+    GetTempPathA(MAX_PATH, dir);
+    const std::string path = std::string(dir) + "talun_vfxlanes_" + std::to_string(GetCurrentProcessId()) + ".tal";
+    ASSERT_EQ(S_OK, ProjFile_SaveAs(doc, path.c_str(), 0, nullptr));
+    YQPROJFILEJOB job{};
+    lstrcpynA(job.szPath, path.c_str(), MAX_PATH);
+    YQPROJECT* back = nullptr;
+    ASSERT_EQ(S_OK, ProjFile_OpenPath(&job, &back)) << job.szDetails;
+    ProjFile_FreeJobResults(&job);
+    DeleteFileA(path.c_str());
+    ASSERT_NE(nullptr, back);
+    YQTRACK* ruler2 = Project_GetVideoRulerTrack(back);
+    YQTRACKEVENT* e2 = reinterpret_cast<YQTRACKEVENT**>(ruler2->hEvents->storage)[0];
+    EXPECT_EQ(eventWant, lanesOf(&e2->Envelopes, {e2->Video.hEffects})) << "reopened";
+    EXPECT_EQ(trackWant, lanesOf(&ruler2->Envelopes, {ruler2->Video.hEffects[0], ruler2->Video.hEffects[1]}))
+        << "reopened";
+    Project_Destroy(back);
+
+    // The video parts read back in place, on their own: the chains read
+    // replace the owners' own, and so do their lanes.
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        for (auto part : {std::make_pair((void*)e, (LONG)YQTAG_EVENTVIDEO),
+                          std::make_pair((void*)ruler, (LONG)YQTAG_TRACKVIDEO)}) {
+            IStream* s = nullptr;
+            ASSERT_EQ(S_OK, CreateStreamOnHGlobal(nullptr, TRUE, &s));
+            void* parent = part.second == YQTAG_EVENTVIDEO ? (void*)e : (void*)ruler;
+            ASSERT_EQ(S_OK, ProjStream_Write(part.first, part.second, parent, s, TRUE, nullptr));
+            const LARGE_INTEGER zero{};
+            s->Seek(zero, STREAM_SEEK_SET, nullptr);
+            ASSERT_EQ(S_OK, ProjStream_Read(part.second, doc, parent, 0, s, TRUE, nullptr));
+            s->Release();
+        }
+        EXPECT_EQ(eventWant, lanesOf(&e->Envelopes, {e->Video.hEffects})) << "read in place";
+        EXPECT_EQ(trackWant, lanesOf(&ruler->Envelopes, {ruler->Video.hEffects[0], ruler->Video.hEffects[1]}))
+            << "read in place";
+    }
 }
 
 // A window in the effect pane's place: it notes the pane's messages and
