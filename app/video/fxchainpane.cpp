@@ -1,8 +1,10 @@
 // fxchainpane.cpp - the video effect-chain pane: the tabs of one chain's
 // effects, the selected effect's property page in a site below them, the
 // preset row (the plug-in's own presets and the saved ones: load, save,
-// delete), and the effect buttons (Delete Effect as one undoable action);
-// and the frame's pop-up pane that holds it.  UI thread; chains change and
+// delete), the effect buttons (Delete Effect as one undoable action), and
+// the keyframe strip of the selected effect (adding, moving and deleting a
+// keyframe, each one undoable action); and the frame's pop-up pane that
+// holds it.  UI thread; chains change and
 // property views come and go under the document's exclusive lock, since
 // render threads read the effect records under the shared lock.
 #include <windows.h>
@@ -12,6 +14,7 @@
 #include <vector>
 #include "talun/docpane.h"
 #include "talun/fxchainpane.h"
+#include "talun/keyframestrip.h"
 #include "talun/project.h"
 #include "talun/tabcontrol.h"
 #include "talun/undo.h"
@@ -22,6 +25,7 @@
 #include "talunk/plugingraph.h"
 #include "yqplugincontract.h"
 #include "videofxinternal.h"
+#include "motionstrip.h"
 #include "popupfocus.h"
 #include "videointernal.h"
 
@@ -30,6 +34,7 @@ namespace {
 constexpr LONG kUndoDeleteEffect = 102;
 constexpr LONG kUndoWhatEvent = 2;
 constexpr LONG kUndoWhatVideoChains = 27;  // a track's effect chains
+constexpr LONG kUndoKeyframeEdit = 250;
 constexpr LONG kMaxTabs = 128;
 constexpr int kMargin = 5;
 constexpr int kEffectBarWidth = 77;
@@ -43,12 +48,14 @@ constexpr DWORD kPinned = 0x40;
 
 struct FxPane {
     HWND window;
-    HWND tabs, effectBar, presetBox, presetBar, site;
+    HWND tabs, effectBar, presetBox, presetBar, site, strip;
     void* owner;
     YQPROJECT* doc;                // the owner's, kept while it is shown
     tYQVIDEOFILTERCACHE* current;  // the effect whose page is shown
     LONG selected;                 // the tab selected
     DWORD flags;
+    LONGLONG time;                 // the current time of the effect's keyframes
+    bool editing;                  // an undo action is open for a keyframe edit
     LONG shownCount;               // the effects the tabs stand for
     void* shown[kMaxTabs];
 };
@@ -143,6 +150,8 @@ tENVELOPESET* lanesOf(const FxPane* p)
                                     : &static_cast<YQTRACKEVENT*>(p->owner)->Envelopes;
 }
 
+void updateStrip(FxPane* p);
+
 void setSiteSize(FxPane* p, bool full)
 {
     if (!p->site)
@@ -210,7 +219,7 @@ void layout(FxPane* p)
     const int b = font && font->cy + 4 > 25 ? (int)font->cy + 4 : 25;
     const int top = kMargin;
     const int right = c.right - kMargin;
-    HDWP batch = BeginDeferWindowPos(5);
+    HDWP batch = BeginDeferWindowPos(6);
     auto place = [&](HWND w, int x, int y, int cx, int cy, int minX, int minY) {
         if (!w || !batch)
             return;
@@ -224,9 +233,13 @@ void layout(FxPane* p)
     const int presetLeft = kMargin + 8 * (font ? (int)font->cx : 7);
     place(p->presetBar, right - 85, row2, 85, b, 16, 16);
     place(p->presetBox, presetLeft, row2, right - 85 - kMargin - presetLeft, 200, 25, b);
+    const SIZE* small = YqGetUIFontSize(110);
+    const int stripHeight = (font ? (int)font->cy : 13) + (small ? (int)small->cy : 11) + 47 + 15;
+    const int stripTop = c.bottom - kMargin - stripHeight;
+    place(p->strip, kMargin, stripTop, right - kMargin, stripHeight, 16, 16);
     const int siteTop = row2 + b + 10;
     if (p->current && !(p->flags & kNoPage))
-        place(p->site, kMargin + 2, siteTop + 2, right - kMargin - 4, c.bottom - kMargin - siteTop - 4, 16, 16);
+        place(p->site, kMargin + 2, siteTop + 2, right - kMargin - 4, stripTop - kMargin - siteTop - 4, 16, 16);
     if (batch)
         EndDeferWindowPos(batch);
     if (p->current && p->current->view.page && p->site) {
@@ -412,6 +425,7 @@ void showEffect(FxPane* p, LONG index)
     if (fx && fx == p->current)
         return;
     hidePage(p);
+    updateStrip(p);
     if (!fx) {
         fillPresets(p, nullptr);
         setSiteSize(p, false);
@@ -526,6 +540,234 @@ void showChain(FxPane* p, void* owner, DWORD flags)
     layout(p);
 }
 
+// An undoable action on the owner's chain: an event's chain is part of
+// the event's saved record; a track's chains are saved with the track's
+// keyframe lanes.
+void beginUndo(FxPane* p, LONG code)
+{
+    YQPROJECT* doc = projectOf(p);
+    if (p->flags & kOwnerTrack) {
+        Undo_BeginAction(doc, code);
+        Undo_SaveTrack(doc, nullptr, static_cast<YQTRACK*>(p->owner), kUndoWhatVideoChains, FALSE);
+    } else {
+        Undo_BeginEventAction(doc, code);
+        Undo_SaveEvent(doc, static_cast<YQTRACKEVENT*>(p->owner), kUndoWhatEvent);
+    }
+}
+
+void endUndo(FxPane* p, bool changed)
+{
+    YQPROJECT* doc = projectOf(p);
+    if (p->flags & kOwnerTrack) {
+        if (changed)
+            Undo_MarkChanged(doc);
+        Undo_EndAction(doc, !changed);
+    } else {
+        if (changed)
+            Undo_MarkEventActionChanged(doc);
+        Undo_EndEventAction(doc, !changed, FALSE);
+    }
+}
+
+// ---- The keyframe strip: the selected effect's keyframes ----------------------
+
+// The effect whose keyframes the strip shows: the selected one of the chain.
+tYQVIDEOFILTERCACHE* keyedEffect(const FxPane* p)
+{
+    HYQLIST* chain = chainOf(p);
+    return effectAt(chain ? *chain : nullptr, p->selected);
+}
+
+tYQVIDEOKEYFRAME* keyAt(tYQVIDEOFILTERCACHE* fx, LONG i)
+{
+    return reinterpret_cast<tYQVIDEOKEYFRAME*>(fx->keyframes->storage + (size_t)i * fx->keyframes->itemSize);
+}
+
+// The owner's length: the event's, or the project's for the track.
+LONGLONG ownerLength(const FxPane* p)
+{
+    if (!p->owner)
+        return 0;
+    if (p->flags & kOwnerTrack)
+        return p->doc ? Project_GetLength(p->doc) : 0;
+    return static_cast<YQTRACKEVENT*>(p->owner)->ntLength;
+}
+
+void updateStrip(FxPane* p)
+{
+    if (!p->strip)
+        return;
+    const tKEYFRAMETARGET target = FxChainPane_GetTarget(p->window);
+    MotionStrip_SetTarget(p->strip, &target);
+    MotionStrip_SetLength(p->strip, keyedEffect(p) ? ownerLength(p) : 0);
+}
+
+// The effect's current time, and its parameters there: the interpolated
+// state loaded into the plug-in.
+void applyStateAt(FxPane* p, tYQVIDEOFILTERCACHE* fx, LONGLONG t)
+{
+    p->time = t;
+    if (fx) {
+        DocLock lock(projectOf(p));
+        fx->user1 = (DWORD)((ULONGLONG)t & 0xFFFFFFFF);  // the effect's current time
+        fx->user2 = (DWORD)((ULONGLONG)t >> 32);
+    }
+    IUnknown* plugin = fx ? reinterpret_cast<IUnknown*>(fx->transform) : nullptr;
+    IPersistStreamInit* persist = nullptr;
+    if (!plugin || FAILED(plugin->QueryInterface(IID_IPersistStreamInit, reinterpret_cast<void**>(&persist))))
+        return;
+    IStream* stream = nullptr;
+    if (SUCCEEDED(CreateStreamOnHGlobal(nullptr, TRUE, &stream))) {
+        DocLock lock(projectOf(p));
+        if (SUCCEEDED(YqVideoKeyframe_GetValueAt(fx, stream, (DWORD)(t & 0xFFFFFFFF), (LONG)(t >> 32)))) {
+            const LARGE_INTEGER zero{};
+            stream->Seek(zero, STREAM_SEEK_SET, nullptr);
+            persist->Load(stream);
+        }
+        stream->Release();
+    }
+    persist->Release();
+}
+
+FxPane* keysOf(void* host)
+{
+    FxPane* p = static_cast<FxPane*>(host);
+    return p->owner && ownerAlive(p) ? p : nullptr;
+}
+
+LONG keysCount(void* host)
+{
+    FxPane* p = keysOf(host);
+    tYQVIDEOFILTERCACHE* fx = p ? keyedEffect(p) : nullptr;
+    return fx ? videofx::keyframeCount(fx) : 0;
+}
+
+LONGLONG keysTime(void* host, LONG i) { return keyAt(keyedEffect(static_cast<FxPane*>(host)), i)->time; }
+LONG keysKind(void* host, LONG i)
+{
+    const LONG kind = keyAt(keyedEffect(static_cast<FxPane*>(host)), i)->curve;
+    return kind >= 0 && kind <= 3 ? kind : 0;
+}
+LONGLONG keysCursor(void* host) { return static_cast<FxPane*>(host)->time; }
+
+void keysSetCursor(void* host, LONGLONG t)
+{
+    FxPane* p = static_cast<FxPane*>(host);
+    applyStateAt(p, keyedEffect(p), t);
+}
+
+void keysSelect(void*, LONG) {}  // the cursor moving to it applies its state
+
+void changed(FxPane* p)
+{
+    if (p->doc)
+        Project_AddRefresh(p->doc, YQPR_VIDEOFX);
+}
+
+HRESULT keysAdd(void* host, LONGLONG t)
+{
+    FxPane* p = keysOf(host);
+    tYQVIDEOFILTERCACHE* fx = p ? keyedEffect(p) : nullptr;
+    if (!fx)
+        return E_FAIL;
+    beginUndo(p, kUndoKeyframeEdit);
+    LONG index;
+    {
+        DocLock lock(projectOf(p));
+        const LONG before = videofx::keyframeCount(fx);
+        index = videofx::insertKeyframe(t, fx, lanesOf(p), TRUE, TRUE, TRUE, TRUE);
+        if (videofx::keyframeCount(fx) == before)
+            index = -1;  // one was there already
+    }
+    endUndo(p, index >= 0);
+    if (index < 0)
+        return S_FALSE;
+    changed(p);
+    return S_OK;
+}
+
+void keysBeginEdit(void* host)
+{
+    if (FxPane* p = keysOf(host)) {
+        beginUndo(p, kUndoKeyframeEdit);
+        p->editing = true;
+    }
+}
+
+void keysMove(void* host, LONG i, LONGLONG t)
+{
+    FxPane* p = keysOf(host);
+    tYQVIDEOFILTERCACHE* fx = p ? keyedEffect(p) : nullptr;
+    if (!fx || i < 0 || i >= videofx::keyframeCount(fx))
+        return;
+    std::vector<LONGLONG> times;
+    for (LONG k = 0; k < videofx::keyframeCount(fx); ++k)
+        times.push_back(keyAt(fx, k)->time);
+    const LONGLONG to = KeyframeStrip_LimitMove(times.data(), (LONG)times.size(), i, ownerLength(p), t);
+    {
+        DocLock lock(projectOf(p));
+        videofx::setKeyframeTime(fx, i, to);
+        videofx::keyframeChanged(i, fx, lanesOf(p), TRUE, TRUE);
+    }
+    changed(p);
+}
+
+void keysEndEdit(void* host)
+{
+    FxPane* p = static_cast<FxPane*>(host);
+    if (!p->editing)
+        return;
+    p->editing = false;
+    if (p->owner)
+        endUndo(p, true);
+}
+
+void keysDelete(void* host, LONG i)
+{
+    FxPane* p = keysOf(host);
+    tYQVIDEOFILTERCACHE* fx = p ? keyedEffect(p) : nullptr;
+    if (!fx || i < 1 || i >= videofx::keyframeCount(fx))
+        return;  // the first keyframe stays
+    beginUndo(p, kUndoKeyframeEdit);
+    bool removed;
+    {
+        DocLock lock(projectOf(p));
+        const LONG before = videofx::keyframeCount(fx);
+        videofx::deleteKeyframe(keyAt(fx, i)->time, fx, lanesOf(p), TRUE, TRUE, TRUE);
+        removed = videofx::keyframeCount(fx) == before - 1;
+    }
+    endUndo(p, removed);
+    if (removed)
+        changed(p);
+}
+
+void keysSetKind(void* host, LONG i, LONG kind)
+{
+    FxPane* p = keysOf(host);
+    tYQVIDEOFILTERCACHE* fx = p ? keyedEffect(p) : nullptr;
+    if (!fx || i < 0 || i >= videofx::keyframeCount(fx) || keyAt(fx, i)->curve == kind)
+        return;
+    beginUndo(p, kUndoKeyframeEdit);
+    {
+        DocLock lock(projectOf(p));
+        keyAt(fx, i)->curve = kind;
+        videofx::keyframeChanged(-1, fx, lanesOf(p), TRUE, TRUE);
+    }
+    endUndo(p, true);
+    changed(p);
+}
+
+void keysRepaint(void* host)
+{
+    FxPane* p = static_cast<FxPane*>(host);
+    if (p->strip)
+        InvalidateRect(p->strip, nullptr, FALSE);
+}
+
+const KeyframeSource kEffectKeys = {keysCount,  keysTime,      keysKind,   keysCursor,    keysSetCursor,
+                                    keysSelect, keysAdd,       keysBeginEdit, keysMove,   keysEndEdit,
+                                    keysDelete, keysSetKind,   keysRepaint};
+
 // Removes the selected effect from its chain as one undoable action.
 void deleteEffect(FxPane* p)
 {
@@ -538,19 +780,10 @@ void deleteEffect(FxPane* p)
     if (!fx || !chain)
         return;
     YQPROJECT* doc = projectOf(p);
-    const bool track = (p->flags & kOwnerTrack) != 0;
     const LONG before = countOf(*chain);
     const LONG index = p->selected;
     hidePage(p);
-    // An event's chain is part of the event's saved record; a track's
-    // chains are saved with the track's keyframe lanes.
-    if (track) {
-        Undo_BeginAction(doc, kUndoDeleteEffect);
-        Undo_SaveTrack(doc, nullptr, static_cast<YQTRACK*>(p->owner), kUndoWhatVideoChains, FALSE);
-    } else {
-        Undo_BeginEventAction(doc, kUndoDeleteEffect);
-        Undo_SaveEvent(doc, static_cast<YQTRACKEVENT*>(p->owner), kUndoWhatEvent);
-    }
+    beginUndo(p, kUndoDeleteEffect);
     bool removed = false;
     {
         DocLock lock(doc);
@@ -559,15 +792,7 @@ void deleteEffect(FxPane* p)
         videofx::deleteKeyframe(-1, fx, lanesOf(p), TRUE, FALSE, FALSE);
         removed = YqVideoPlugin_DestroyCacheElem(*chain, fx) == S_OK && countOf(*chain) == before - 1;
     }
-    if (track) {
-        if (removed)
-            Undo_MarkChanged(doc);
-        Undo_EndAction(doc, !removed);
-    } else {
-        if (removed)
-            Undo_MarkEventActionChanged(doc);
-        Undo_EndEventAction(doc, !removed, FALSE);
-    }
+    endUndo(p, removed);
     if (removed && doc)
         Project_AddRefresh(doc, 0x400 | 0x40000);
     p->selected = index > 0 ? index - 1 : 0;
@@ -704,13 +929,15 @@ LRESULT CALLBACK bodyProc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
                                    WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | WS_HSCROLL | WS_VSCROLL, 0, 0, 1,
                                    1, w,
                                    (HMENU)(INT_PTR)FXPANEID_SITE, inst, nullptr);
-        if (!np->tabs || !np->site)
+        np->strip = KeyframeStrip_CreateWindow(w, &kEffectKeys, np, FXPANEID_STRIP);
+        if (!np->tabs || !np->site || !np->strip)
             return -1;
         enableControls(np, false);
         return 0;
     }
     case WM_DESTROY:
         if (p) {
+            keysEndEdit(p);
             hidePage(p);
             if (g_window == w)
                 g_window = nullptr;
@@ -880,6 +1107,8 @@ void openAgain(const tKEYFRAMETARGET& target) { VideoFxPane_Open(&target); }
 
 BOOL FxChainPane_Register(HINSTANCE instance)
 {
+    if (!MotionStrip_Register(instance))
+        return FALSE;
     WNDCLASSA wc{};
     if (!GetClassInfoA(instance, FXPANE_SITECLASS, &wc)) {
         wc.lpfnWndProc = siteProc;
@@ -903,6 +1132,7 @@ BOOL FxChainPane_Register(HINSTANCE instance)
 
 void FxChainPane_Unregister(HINSTANCE instance)
 {
+    MotionStrip_Unregister(instance);
     UnregisterClassA(FXPANE_CLASSNAME, instance);
     UnregisterClassA(FXPANE_SITECLASS, instance);
 }

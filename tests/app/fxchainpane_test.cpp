@@ -196,6 +196,35 @@ protected:
         return out;
     }
 
+    static constexpr LONG kStripMargin = 16;  // the strip's data area keeps it free at the right
+    static void mouse(HWND w, UINT msg, LONG x, LONG y, WPARAM keys = 0)
+    {
+        SendMessageA(w, msg, keys, MAKELPARAM(x, y));
+    }
+    tYQVIDEOFILTERCACHE* only(YQTRACKEVENT* e) { return reinterpret_cast<tYQVIDEOFILTERCACHE**>(e->Video.hEffects->storage)[0]; }
+    static LONG keyCount(const tYQVIDEOFILTERCACHE* fx) { return fx && fx->keyframes ? fx->keyframes->count : 0; }
+    static const tYQVIDEOKEYFRAME& keyOf(const tYQVIDEOFILTERCACHE* fx, LONG i)
+    {
+        return *reinterpret_cast<const tYQVIDEOKEYFRAME*>(fx->keyframes->storage + (size_t)i * fx->keyframes->itemSize);
+    }
+    LONG lanePoints(YQTRACKEVENT* e)
+    {
+        const tENVELOPE* lane = EnvelopeSet_Find(&e->Envelopes, only(e)->cookie);
+        return lane && lane->points ? lane->points->count : -1;
+    }
+    // The strip's context menu on the keyframe at x, its nth enabled or
+    // grayed item (separators are passed over) chosen with the keyboard.
+    void menuItem(HWND strip, LONG x, LONG y, int nth)
+    {
+        for (int i = 0; i < nth; ++i)
+            PostMessageA(strip, WM_KEYDOWN, VK_DOWN, 0);
+        PostMessageA(strip, WM_KEYDOWN, VK_RETURN, 0);
+        POINT p{x, y};
+        ClientToScreen(strip, &p);
+        SendMessageA(strip, WM_CONTEXTMENU, (WPARAM)strip, MAKELPARAM(p.x, p.y));
+        pump();
+    }
+
     YQTRACK* ruler = nullptr;
     HWND window = nullptr, tabs = nullptr, site = nullptr;
 };
@@ -517,3 +546,128 @@ TEST_F(FxChainPane, TheVideoServicesOpenTheChainWindow)
 }
 
 }  // namespace
+
+// The selected effect's keyframes in the pane's strip: a double-click adds
+// one (the effect's state there recorded), a click elsewhere moves the
+// cursor and loads the interpolated state, a drag moves a keyframe up to
+// the event's end, the menu sets a keyframe's interpolation and deletes
+// it; each edit is one undoable action, and the keyframe lane follows.
+TEST_F(FxChainPane, EffectKeyframesAreAddedMovedAndDeletedAsUndoableActions)
+{
+    NEED_DISPLAY();
+    YQTRACKEVENT* e = eventWith(1, 0, at(4));
+    ASSERT_NE(nullptr, e);
+    open(FXPANE_KIND_EVENT, e);
+    HWND strip = GetDlgItem(window, FXPANEID_STRIP);
+    ASSERT_NE(nullptr, strip);
+    EXPECT_TRUE(IsWindowVisible(strip));
+    RECT r;
+    GetClientRect(strip, &r);
+    const LONG width = r.right - kStripMargin;
+    ASSERT_GT(width, 100);
+    auto xOf = [&](double s) { return (LONG)(s / 4.0 * width); };
+    const double pixel = 4.0 * YQ_NT_SECOND / width + 1;
+    const LONG y = r.bottom / 2;
+    ASSERT_EQ(1, keyCount(only(e))) << "a new effect has its first keyframe";
+
+    ASSERT_NE(nullptr, only(e)->ownerSink) << "the invert's changes reach its keyframes";
+    auto currentTime = [&] { return (NANOTIME)(((ULONGLONG)only(e)->user2 << 32) | only(e)->user1); };
+    auto click = [&](LONG x) {
+        mouse(strip, WM_LBUTTONDOWN, x, y, MK_LBUTTON);
+        mouse(strip, WM_LBUTTONUP, x, y);
+    };
+    // The cursor at 0, the plug-in's change there makes keyframe 0's state.
+    click(0);
+    EXPECT_EQ(0, currentTime());
+    setAmount(only(e), 0.5f);
+    ASSERT_EQ(S_OK, VideoFxSink_OnChange(only(e)->ownerSink));
+
+    // Double-click at 2 s: a keyframe there, the cursor on it.
+    LONG before = undoCount();
+    mouse(strip, WM_LBUTTONDBLCLK, xOf(2), y, MK_LBUTTON);
+    ASSERT_EQ(2, keyCount(only(e)));
+    const NANOTIME t1 = keyOf(only(e), 1).time;
+    EXPECT_NEAR((double)at(2), (double)t1, pixel);
+    EXPECT_EQ(t1, currentTime());
+    EXPECT_EQ(2, lanePoints(e)) << "the lane mirrors the keyframes";
+    EXPECT_EQ(before + 1, undoCount());
+    setAmount(only(e), 0.25f);
+    ASSERT_EQ(S_OK, VideoFxSink_OnChange(only(e)->ownerSink));
+    // A second double-click 3 pixels away finds it: nothing added.
+    mouse(strip, WM_LBUTTONDBLCLK, xOf(2) + 3, y, MK_LBUTTON);
+    EXPECT_EQ(2, keyCount(only(e)));
+    EXPECT_EQ(before + 1, undoCount());
+    // A click loads the state at the cursor: keyframe 0's, the linear blend
+    // half way, and keyframe 1's on a double-click on it.
+    click(0);
+    EXPECT_FLOAT_EQ(0.5f, amountOf(only(e)));
+    click(xOf((double)t1 / YQ_NT_SECOND / 2));
+    EXPECT_NEAR(0.375, amountOf(only(e)), 0.01);
+    mouse(strip, WM_LBUTTONDBLCLK, xOf(2), y, MK_LBUTTON);
+    EXPECT_FLOAT_EQ(0.25f, amountOf(only(e)));
+    EXPECT_EQ(t1, currentTime());
+    EXPECT_EQ("", guitest::shoot(window, "fxchainpane_strip", {FXPANEID_TABS, FXPANEID_STRIP}));
+
+    // Dragging keyframe 1 far right, over several moves: one action, and it
+    // stops at the event's end; the lane point moves with it.
+    before = undoCount();
+    const LONG kx = xOf((double)keyOf(only(e), 1).time / YQ_NT_SECOND);
+    mouse(strip, WM_LBUTTONDOWN, kx, y, MK_LBUTTON);
+    mouse(strip, WM_MOUSEMOVE, kx + 40, y, MK_LBUTTON);
+    mouse(strip, WM_MOUSEMOVE, width + 200, y, MK_LBUTTON);
+    mouse(strip, WM_LBUTTONUP, width + 200, y);
+    EXPECT_EQ(at(4), keyOf(only(e), 1).time);
+    const tENVELOPE* lane = EnvelopeSet_Find(&e->Envelopes, only(e)->cookie);
+    ASSERT_TRUE(lane && lane->points && lane->points->count == 2);
+    EXPECT_EQ(at(4), reinterpret_cast<const tENVPOINT*>(lane->points->storage + lane->points->itemSize)->time);
+    EXPECT_EQ(before + 1, undoCount());
+    // Dragging the first keyframe moves nothing and records nothing.
+    mouse(strip, WM_LBUTTONDOWN, 0, y, MK_LBUTTON);
+    mouse(strip, WM_MOUSEMOVE, 60, y, MK_LBUTTON);
+    mouse(strip, WM_LBUTTONUP, 60, y);
+    EXPECT_EQ(0, keyOf(only(e), 0).time);
+    EXPECT_EQ(before + 1, undoCount());
+
+    // Undo puts the keyframe back at 2 s; the pane shows the chain read back.
+    DWORD bits = 0;
+    ASSERT_EQ(S_OK, UndoHist_UndoRedoStep(doc, IDM_EDIT_UNDO, &bits));
+    SetFocus(nullptr);
+    SetFocus(window);
+    pump();
+    ASSERT_EQ(2, keyCount(only(e)));
+    EXPECT_NEAR((double)at(2), (double)keyOf(only(e), 1).time, pixel);
+
+    // The menu: "Hold Keyframe" (the 7th item) on keyframe 1, then "Delete" (the 5th).
+    const LONG k1 = xOf((double)keyOf(only(e), 1).time / YQ_NT_SECOND);
+    before = undoCount();
+    menuItem(strip, k1, y, 7);
+    EXPECT_EQ(1, keyOf(only(e), 1).curve);
+    EXPECT_EQ(before + 1, undoCount());
+    menuItem(strip, k1, y, 5);
+    EXPECT_EQ(1, keyCount(only(e)));
+    EXPECT_EQ(1, lanePoints(e));
+    EXPECT_EQ(before + 2, undoCount());
+    // "Delete" on the first keyframe leaves it.
+    menuItem(strip, 0, y, 5);
+    EXPECT_EQ(1, keyCount(only(e)));
+    EXPECT_EQ(before + 2, undoCount());
+}
+
+TEST_F(FxChainPane, DeletingTheLastEffectLeavesTheStripWithoutKeyframes)
+{
+    NEED_DISPLAY();
+    YQTRACKEVENT* e = eventWith(1, 0, at(4));
+    ASSERT_NE(nullptr, e);
+    open(FXPANE_KIND_EVENT, e);
+    HWND strip = GetDlgItem(window, FXPANEID_STRIP);
+    ASSERT_NE(nullptr, strip);
+    SendMessageA(window, WM_COMMAND, FXPANECMD_DELETEEFFECT, 0);
+    pump();
+    // Nothing to add to: a double-click records no action.
+    const LONG before = undoCount();
+    RECT r;
+    GetClientRect(strip, &r);
+    mouse(strip, WM_LBUTTONDBLCLK, r.right / 2, r.bottom / 2, MK_LBUTTON);
+    EXPECT_EQ(before, undoCount());
+    EXPECT_EQ("", guitest::shoot(window, "fxchainpane_strip_empty", {FXPANEID_STRIP}));
+}

@@ -1,7 +1,8 @@
 /* talun/fxchainpane.h - the video effect-chain pane: one chain at a time
  * (an event's effects or its transition, the video track's effects or its
  * compositor), a tab per effect, the selected effect's property page, and
- * "Delete Effect" (one undoable action).  At most one pane is open; it
+ * "Delete Effect" (one undoable action), and the selected effect's keyframe
+ * strip (adding, moving, deleting a keyframe: one undoable action each).  At most one pane is open; it
  * pops up at the object it was opened for.  UI thread.
  */
 #ifndef TALUN_FXCHAINPANE_H
@@ -19,6 +20,7 @@
 #define FXPANEID_PRESETBOX 1001
 #define FXPANEID_PRESETBAR 1002
 #define FXPANEID_EFFECTBAR 1003
+#define FXPANEID_STRIP     1009 /* the keyframe strip */
 #define FXPANEID_SITE      1039
 #define FXPANEID_PAGE      1040 /* + the effect's index */
 
