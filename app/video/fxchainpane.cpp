@@ -43,6 +43,7 @@ constexpr int kEffectBarWidth = 77;
 constexpr DWORD kNoPage = 0x2;
 constexpr DWORD kOwnerTrack = 0x4;
 constexpr DWORD kEffectChain = 0x8;
+constexpr DWORD kOutput = 0x10;  // the project's output effects: the owner is the project
 constexpr DWORD kOwnerDropped = 0x20;
 constexpr DWORD kPinned = 0x40;
 
@@ -85,11 +86,13 @@ private:
 
 YQPROJECT* projectOf(const FxPane* p) { return p && p->owner ? p->doc : nullptr; }
 
-YQPROJECT* ownerProject(void* owner, bool track)
+YQPROJECT* ownerProject(void* owner, DWORD flags)
 {
     if (!owner)
         return nullptr;
-    if (track)
+    if (flags & kOutput)
+        return static_cast<YQPROJECT*>(owner);
+    if (flags & kOwnerTrack)
         return static_cast<YQTRACK*>(owner)->pProject;
     YQTRACKEVENT* e = static_cast<YQTRACKEVENT*>(owner);
     return e->pTrack ? e->pTrack->pProject : nullptr;
@@ -109,6 +112,8 @@ bool ownerAlive(FxPane* p)
 {
     if (!p->owner || !p->doc)
         return false;
+    if (p->flags & kOutput)
+        return true;  // let go of with its project (1643 for the output)
     bool found = false;
     YQTRACK* ruler = Project_GetVideoRulerTrack(p->doc);
     for (LONG i = -1; !found && i < (p->doc->hTracks ? p->doc->hTracks->count : 0); ++i) {
@@ -131,6 +136,8 @@ HYQLIST* chainOf(const FxPane* p)
 {
     if (!p || !p->owner)
         return nullptr;
+    if (p->flags & kOutput)
+        return &static_cast<YQPROJECT*>(p->owner)->hVideoFilterCache;
     if (p->flags & kOwnerTrack)
         return &static_cast<YQTRACK*>(p->owner)->Video.hEffects[(p->flags & kEffectChain) ? 0 : 1];
     return &static_cast<YQTRACKEVENT*>(p->owner)->Video.hEffects;
@@ -144,8 +151,8 @@ tYQVIDEOFILTERCACHE* effectAt(HYQLIST chain, LONG i)
 
 tENVELOPESET* lanesOf(const FxPane* p)
 {
-    if (!p || !p->owner)
-        return nullptr;
+    if (!p || !p->owner || (p->flags & kOutput))
+        return nullptr;  // output effects have no keyframes
     return (p->flags & kOwnerTrack) ? &static_cast<YQTRACK*>(p->owner)->Envelopes
                                     : &static_cast<YQTRACKEVENT*>(p->owner)->Envelopes;
 }
@@ -533,7 +540,7 @@ void showChain(FxPane* p, void* owner, DWORD flags)
         hidePage(p);
     p->current = nullptr;
     p->owner = owner;
-    p->doc = ownerProject(owner, (flags & kOwnerTrack) != 0);
+    p->doc = ownerProject(owner, flags);
     p->flags = (p->flags & kPinned) | flags;
     p->selected = 0;
     rebuildTabs(p);
@@ -543,9 +550,13 @@ void showChain(FxPane* p, void* owner, DWORD flags)
 // An undoable action on the owner's chain: an event's chain is part of
 // the event's saved record; a track's chains are saved with the track's
 // keyframe lanes.
+// The output's effects are the project's settings, outside the undo
+// history.
 void beginUndo(FxPane* p, LONG code)
 {
     YQPROJECT* doc = projectOf(p);
+    if (p->flags & kOutput)
+        return;
     if (p->flags & kOwnerTrack) {
         Undo_BeginAction(doc, code);
         Undo_SaveTrack(doc, nullptr, static_cast<YQTRACK*>(p->owner), kUndoWhatVideoChains, FALSE);
@@ -558,6 +569,8 @@ void beginUndo(FxPane* p, LONG code)
 void endUndo(FxPane* p, bool changed)
 {
     YQPROJECT* doc = projectOf(p);
+    if (p->flags & kOutput)
+        return;
     if (p->flags & kOwnerTrack) {
         if (changed)
             Undo_MarkChanged(doc);
@@ -574,6 +587,8 @@ void endUndo(FxPane* p, bool changed)
 // The effect whose keyframes the strip shows: the selected one of the chain.
 tYQVIDEOFILTERCACHE* keyedEffect(const FxPane* p)
 {
+    if (p->flags & kOutput)
+        return nullptr;
     HYQLIST* chain = chainOf(p);
     return effectAt(chain ? *chain : nullptr, p->selected);
 }
@@ -902,6 +917,13 @@ void onCommand(FxPane* p, int id)
     }
 }
 
+// Whether a chain notice's lParam names the owner shown: the owner, or 1
+// for the output.
+bool shows(const FxPane* p, LPARAM lp)
+{
+    return (p->flags & kOutput) ? lp == 1 : p->owner == reinterpret_cast<void*>(lp);
+}
+
 LRESULT CALLBACK bodyProc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
 {
     FxPane* p = paneOf(w);
@@ -1031,9 +1053,13 @@ LRESULT CALLBACK bodyProc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
         if (p)
             showChain(p, reinterpret_cast<void*>(lp), kOwnerTrack | (wp == 1 ? kEffectChain : 0));
         return 1;
+    case FXPANE_SHOWOUTPUT:
+        if (p)
+            showChain(p, reinterpret_cast<void*>(lp), kOutput | kEffectChain);
+        return 1;
     case FXPANE_OWNERGONE:
         // A track's compositor going leaves its effect chain shown.
-        if (p && p->owner && p->owner == reinterpret_cast<void*>(lp) &&
+        if (p && p->owner && shows(p, lp) &&
             !(wp == 1 && (p->flags & kOwnerTrack) && (p->flags & kEffectChain))) {
             hidePage(p);
             p->owner = nullptr;
@@ -1043,7 +1069,7 @@ LRESULT CALLBACK bodyProc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
         }
         return 0;
     case FXPANE_CHAINCHANGED:
-        if (p && p->owner && p->owner == reinterpret_cast<void*>(lp)) {
+        if (p && p->owner && shows(p, lp)) {
             hidePage(p);
             rebuildTabs(p);
         }
@@ -1159,6 +1185,8 @@ BOOL FxChainPane_SetTarget(HWND pane, const tKEYFRAMETARGET* target)
         return SendMessageA(pane, FXPANE_SHOWTRACK, 1, (LPARAM)target->owner) != 0;
     case FXPANE_KIND_COMPOSITOR:
         return SendMessageA(pane, FXPANE_SHOWTRACK, 0, (LPARAM)target->owner) != 0;
+    case FXPANE_KIND_OUTPUT:
+        return SendMessageA(pane, FXPANE_SHOWOUTPUT, 0, (LPARAM)target->owner) != 0;
     default:
         return FALSE;
     }
@@ -1171,7 +1199,8 @@ tKEYFRAMETARGET FxChainPane_GetTarget(HWND pane)
     if (!p || !p->owner)
         return t;
     t.owner = p->owner;
-    t.kind = !(p->flags & kOwnerTrack) ? FXPANE_KIND_EVENT
+    t.kind = (p->flags & kOutput)        ? FXPANE_KIND_OUTPUT
+             : !(p->flags & kOwnerTrack) ? FXPANE_KIND_EVENT
              : (p->flags & kEffectChain) ? FXPANE_KIND_TRACK
                                          : FXPANE_KIND_COMPOSITOR;
     t.effectIndex = p->selected;

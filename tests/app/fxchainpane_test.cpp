@@ -671,3 +671,56 @@ TEST_F(FxChainPane, DeletingTheLastEffectLeavesTheStripWithoutKeyframes)
     EXPECT_EQ(before, undoCount());
     EXPECT_EQ("", guitest::shoot(window, "fxchainpane_strip_empty", {FXPANEID_STRIP}));
 }
+
+// The project's output effects: their tabs, Delete Effect taking one out
+// (outside the undo history, as the output's effects are the project's
+// settings), the tabs following a change told to the registered pane, and
+// no keyframes to edit.
+TEST_F(FxChainPane, TheOutputsEffectsAreShownAndFollowTheirChanges)
+{
+    NEED_DISPLAY();
+    const tYQVIDEOPLUGINENTRY invert = testPluginEntry(CLSID_TalunTestInvert, 1);
+    HYQLIST items = nullptr;
+    ASSERT_EQ(S_OK, YqList_CreateExZ(&items, sizeof(void*), 4, 4, 0, nullptr, nullptr, nullptr));
+    const tYQVIDEOPLUGINENTRY* p = &invert;
+    YqList_InsertList(items, -1, &p, 1);
+    YqList_InsertList(items, -1, &p, 1);
+    ASSERT_EQ(S_OK, VideoFx_AddOutputEffects(doc, items));
+    HYQLIST* chain = &doc->hVideoFilterCache;
+    ASSERT_TRUE(*chain && (*chain)->count == 2);
+    open(FXPANE_KIND_OUTPUT, doc);
+    const HWND previous = VideoFxPane_SetWindow(window);
+    expectTabsMatch(*chain, "opened");
+    EXPECT_EQ(FXPANE_KIND_OUTPUT, FxChainPane_GetTarget(window).kind);
+    EXPECT_EQ((void*)doc, FxChainPane_GetTarget(window).owner);
+    EXPECT_EQ("", guitest::shoot(window, "fxchainpane_output", {FXPANEID_TABS}));
+
+    // No keyframes: a double-click on the strip adds none and records nothing.
+    const LONG before = undoCount();
+    HWND strip = GetDlgItem(window, FXPANEID_STRIP);
+    ASSERT_NE(nullptr, strip);
+    RECT r;
+    GetClientRect(strip, &r);
+    mouse(strip, WM_LBUTTONDBLCLK, r.right / 2, r.bottom / 2, MK_LBUTTON);
+    EXPECT_EQ(0, keyCount(reinterpret_cast<tYQVIDEOFILTERCACHE**>((*chain)->storage)[0]));
+
+    SendMessageA(window, WM_COMMAND, FXPANECMD_DELETEEFFECT, 0);
+    pump();
+    ASSERT_TRUE(*chain);
+    EXPECT_EQ(1, (*chain)->count);
+    expectTabsMatch(*chain, "after Delete Effect");
+    EXPECT_EQ(before, undoCount());
+    // Effects added to the output show at once.
+    ASSERT_EQ(S_OK, VideoFx_AddOutputEffects(doc, items));
+    EXPECT_EQ(3, (*chain)->count);
+    expectTabsMatch(*chain, "after adding two");
+    // A notice for another owner leaves the output shown; the output's own
+    // owner-gone notice lets it go.
+    EXPECT_EQ(0, SendMessageA(window, FXPANE_OWNERGONE, 0, (LPARAM)ruler));
+    EXPECT_EQ(FXPANE_KIND_OUTPUT, FxChainPane_GetTarget(window).kind);
+    EXPECT_EQ(1, SendMessageA(window, FXPANE_OWNERGONE, 0, 1));
+    EXPECT_EQ(0, FxChainPane_GetTarget(window).kind);
+    EXPECT_TRUE(tabList().empty());
+    VideoFxPane_SetWindow(previous);
+    YqList_Destroy(items);
+}

@@ -1,6 +1,6 @@
 /* talun/fxchainpane.h - the video effect-chain pane: one chain at a time
  * (an event's effects or its transition, the video track's effects or its
- * compositor), a tab per effect, the selected effect's property page, and
+ * compositor, or the project's output effects), a tab per effect, the selected effect's property page, and
  * "Delete Effect" (one undoable action), and the selected effect's keyframe
  * strip (adding, moving, deleting a keyframe: one undoable action each).  At most one pane is open; it
  * pops up at the object it was opened for.  UI thread.
@@ -36,18 +36,21 @@
 #define FXPANE_SHOWEVENT   1641 /* lParam: the event */
 #define FXPANE_SHOWTRACK   1642 /* lParam: the track; wParam 1 its effects, 0 its compositor */
 #define FXPANE_OWNERGONE   1643 /* lParam: an owner losing its chain; 1 when it was shown */
-#define FXPANE_CHAINCHANGED 1644 /* lParam: an owner whose chain changed */
+#define FXPANE_CHAINCHANGED 1644 /* lParam: an owner whose chain changed; 1 the output's */
+#define FXPANE_SHOWOUTPUT  1645 /* lParam: the project, whose output effects are shown */
 
 /* Keyframe target kinds of the chain shown. */
 #define FXPANE_KIND_EVENT      1
 #define FXPANE_KIND_TRACK      2
 #define FXPANE_KIND_COMPOSITOR 3
+#define FXPANE_KIND_OUTPUT     4 /* owner: the project */
 
 BOOL    FxChainPane_Register(HINSTANCE instance);
 void    FxChainPane_Unregister(HINSTANCE instance);
 /* The pane's body, for a frame's pane or a test's own window. */
 HWND    FxChainPane_Create(HWND parent, DWORD style, const RECT* rect);
-/* Shows the target's chain (kind 1 event, 2 track effects, 3 compositor);
+/* Shows the target's chain (kind 1 event, 2 track effects, 3 compositor,
+ * 4 output effects);
  * FALSE for an unknown kind or no owner. */
 BOOL    FxChainPane_SetTarget(HWND pane, const tKEYFRAMETARGET* target);
 /* The target shown (source 400); kind 0 without one. */
