@@ -14,7 +14,9 @@
 #include <vector>
 #include "talun/docpane.h"
 #include "talun/fxchainpane.h"
+#include "talun/fileopen.h"
 #include "talun/keyframestrip.h"
+#include "talun/pluginchooser.h"
 #include "talun/project.h"
 #include "talun/tabcontrol.h"
 #include "talun/undo.h"
@@ -35,6 +37,10 @@ constexpr LONG kUndoDeleteEffect = 102;
 constexpr LONG kUndoWhatEvent = 2;
 constexpr LONG kUndoWhatVideoChains = 27;  // a track's effect chains
 constexpr LONG kUndoKeyframeEdit = 250;
+constexpr LONG kUndoAddEffects = 101;
+constexpr LONG kKindTransition = 5;
+constexpr LONG kKindCompositor = 10;
+constexpr LONG kCursorDrop = 201;
 constexpr LONG kMaxTabs = 128;
 constexpr int kMargin = 5;
 constexpr int kEffectBarWidth = 77;
@@ -917,6 +923,71 @@ void onCommand(FxPane* p, int id)
     }
 }
 
+// ---- Dropping plug-ins on the pane ---------------------------------------------
+
+// The video plug-in of a dragged item, or null (audio, a folder, a package).
+const tYQVIDEOPLUGINENTRY* videoPluginOf(const tOPENREQUEST* request)
+{
+    const tPLUGINDRAG* d = request ? PlugInChooser_GetPluginRecord(request) : nullptr;
+    if (!d || !(d->flags & PCDRAG_VIDEO) || (d->flags & PCDRAG_FOLDER))
+        return nullptr;
+    return static_cast<const tYQVIDEOPLUGINENTRY*>(d->installed);
+}
+
+// Whether a plug-in of that kind belongs in the chain shown: the
+// compositor takes only a compositor, a transition carrier only a
+// transition, every other chain neither.
+bool fitsChain(const FxPane* p, LONG kind)
+{
+    const bool transition = kind == kKindTransition, compositor = kind == kKindCompositor;
+    if (p->flags & kOutput)
+        return !transition && !compositor;
+    if (p->flags & kOwnerTrack)
+        return (p->flags & kEffectChain) ? !transition && !compositor : compositor;
+    return (p->flags & kEffectChain) ? !transition && !compositor : transition;
+}
+
+// The first dragged item decides: a usable video plug-in that fits.
+bool acceptsDrop(FxPane* p, HYQLIST requests)
+{
+    if (!p->owner || !ownerAlive(p) || !requests || requests->count < 1)
+        return false;
+    const tYQVIDEOPLUGINENTRY* first = videoPluginOf(FileOpen_GetRequest(requests, 0));
+    return first && fitsChain(p, first->kind);
+}
+
+// Adds the dragged plug-ins to the chain shown, one undoable action for an
+// event's or a track's chain; the chain shown again.
+bool dropPlugins(FxPane* p, HYQLIST requests)
+{
+    HYQLIST items = nullptr;
+    if (FAILED(YqList_CreateExZ(&items, sizeof(void*), 4, 4, 0, nullptr, nullptr, nullptr)) || !items)
+        return false;
+    for (LONG i = 0; i < requests->count; ++i)
+        if (const tYQVIDEOPLUGINENTRY* e = videoPluginOf(FileOpen_GetRequest(requests, i)))
+            if (fitsChain(p, e->kind))
+                YqList_InsertList(items, -1, &e, 1);
+    hidePage(p);
+    HYQLIST* chain = chainOf(p);
+    const LONG before = countOf(chain ? *chain : nullptr);
+    beginUndo(p, kUndoAddEffects);
+    if (p->flags & kOutput)
+        VideoFx_AddOutputEffects(static_cast<YQPROJECT*>(p->owner), items);
+    else if (p->flags & kOwnerTrack)
+        VideoFx_AddTrackEffects(static_cast<YQTRACK*>(p->owner), items, -1, TRUE);
+    else
+        VideoFx_AddEventEffects(static_cast<YQTRACKEVENT*>(p->owner), items, -1, TRUE);
+    YqList_Destroy(items);
+    chain = chainOf(p);
+    const bool added = countOf(chain ? *chain : nullptr) != before;
+    endUndo(p, added);
+    if (added && p->doc)
+        Project_AddRefresh(p->doc, 0x400 | YQPR_VIDEOFX);
+    rebuildTabs(p);
+    layout(p);
+    return added;
+}
+
 // Whether a chain notice's lParam names the owner shown: the owner, or 1
 // for the output.
 bool shows(const FxPane* p, LPARAM lp)
@@ -1125,7 +1196,12 @@ void paneDestroy(tDOCPANE* pane)
     t->body = nullptr;
 }
 
-const tDOCPANECLASS kPaneClass = {paneHandler, paneAttach, paneCreate, paneDestroy, nullptr, nullptr};
+LONG paneDrop(tDOCPANE* pane, HYQLIST requests, int, int, int code)
+{
+    return FxChainPane_Drop(tailOf(pane)->body, requests, code);
+}
+
+const tDOCPANECLASS kPaneClass = {paneHandler, paneAttach, paneCreate, paneDestroy, nullptr, paneDrop};
 
 void openAgain(const tKEYFRAMETARGET& target) { VideoFxPane_Open(&target); }
 
@@ -1214,6 +1290,23 @@ void* FxChainPane_GetCurrentEffect(HWND pane)
         return nullptr;
     HYQLIST* chain = chainOf(p);
     return effectAt(chain ? *chain : nullptr, p->selected);
+}
+
+LONG FxChainPane_Drop(HWND pane, HYQLIST requests, int code)
+{
+    FxPane* p = pane ? paneOf(pane) : nullptr;
+    const bool ok = p && acceptsDrop(p, requests);
+    switch (code) {
+    case DPDROP_OVER:
+        return ok ? kCursorDrop : (LONG)(ULONG_PTR)IDC_NO;
+    case DPDROP_QUERY:
+        return ok ? 1 : 0;
+    case DPDROP_DROP:
+    case DPDROP_SHELL:
+        return ok && dropPlugins(p, requests) ? 1 : 0;
+    default:
+        return 0;
+    }
 }
 
 HWND VideoFxPane_GetWindow(void) { return g_window; }

@@ -15,7 +15,9 @@
 #include <vector>
 #include "display_check.h"
 #include "talun/envelope.h"
+#include "talun/docpane.h"
 #include "talun/fxchainpane.h"
+#include "talun/pluginchooser.h"
 #include "talun/tabcontrol.h"
 #include "talun/undo.h"
 #include "talun/videofx.h"
@@ -723,4 +725,81 @@ TEST_F(FxChainPane, TheOutputsEffectsAreShownAndFollowTheirChanges)
     EXPECT_TRUE(tabList().empty());
     VideoFxPane_SetWindow(previous);
     YqList_Destroy(items);
+}
+
+// Plug-ins dragged onto the pane: the first item decides by the chain
+// shown (a filter for an event's, the track's or the output's effects, a
+// transition only for a transition carrier, a compositor only for the
+// compositor); a refused drop changes nothing, an accepted one adds the
+// fitting items as one undoable action and shows them.
+TEST_F(FxChainPane, DroppedPluginsJoinTheChainTheyFit)
+{
+    NEED_DISPLAY();
+    const tYQVIDEOPLUGINENTRY filter = testPluginEntry(CLSID_TalunTestInvert, 1);
+    const tYQVIDEOPLUGINENTRY transition = testPluginEntry(CLSID_TalunTestInvert, 5);
+    const tYQVIDEOPLUGINENTRY compositor = testPluginEntry(CLSID_TalunTestInvert, 10);
+    auto requests = [](std::vector<std::pair<const tYQVIDEOPLUGINENTRY*, DWORD>> items) {
+        HYQLIST list = nullptr;
+        for (const auto& item : items) {
+            tPLUGINDRAG d{};
+            d.flags = item.second;
+            d.installed = const_cast<tYQVIDEOPLUGINENTRY*>(item.first);
+            EXPECT_EQ(S_OK, PlugInChooser_AddPluginRequest(&list, &d));
+        }
+        return list;
+    };
+    YQTRACKEVENT* e = eventWith(1, 0, at(4));
+    ASSERT_NE(nullptr, e);
+    struct Case {
+        const char* name;
+        LONG kind;
+        void* owner;
+        const tYQVIDEOPLUGINENTRY* first;
+        DWORD flags;
+        bool accepted;
+    } cases[] = {
+        {"filter on an event", FXPANE_KIND_EVENT, e, &filter, PCDRAG_VIDEO, true},
+        {"transition on an event", FXPANE_KIND_EVENT, e, &transition, PCDRAG_VIDEO, false},
+        {"compositor on an event", FXPANE_KIND_EVENT, e, &compositor, PCDRAG_VIDEO, false},
+        {"audio plug-in on an event", FXPANE_KIND_EVENT, e, &filter, 0, false},
+        {"folder on an event", FXPANE_KIND_EVENT, e, &filter, PCDRAG_VIDEO | PCDRAG_FOLDER, false},
+        {"filter on the track", FXPANE_KIND_TRACK, ruler, &filter, PCDRAG_VIDEO, true},
+        {"transition on the track", FXPANE_KIND_TRACK, ruler, &transition, PCDRAG_VIDEO, false},
+        {"filter on the compositor", FXPANE_KIND_COMPOSITOR, ruler, &filter, PCDRAG_VIDEO, false},
+        {"filter on the output", FXPANE_KIND_OUTPUT, doc, &filter, PCDRAG_VIDEO, true},
+        {"compositor on the output", FXPANE_KIND_OUTPUT, doc, &compositor, PCDRAG_VIDEO, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        open(c.kind, c.owner);
+        // The first item decides; a second filter rides along.
+        HYQLIST list = requests({{c.first, c.flags}, {&filter, PCDRAG_VIDEO}});
+        ASSERT_NE(nullptr, list);
+        HYQLIST* chain = c.kind == FXPANE_KIND_EVENT       ? &e->Video.hEffects
+                         : c.kind == FXPANE_KIND_TRACK      ? &ruler->Video.hEffects[0]
+                         : c.kind == FXPANE_KIND_COMPOSITOR ? &ruler->Video.hEffects[1]
+                                                            : &doc->hVideoFilterCache;
+        const LONG count = *chain ? (*chain)->count : 0;
+        const LONG before = undoCount();
+        EXPECT_EQ(c.accepted ? 201 : 32648, FxChainPane_Drop(window, list, DPDROP_OVER));
+        EXPECT_EQ(c.accepted ? 1 : 0, FxChainPane_Drop(window, list, DPDROP_QUERY));
+        EXPECT_EQ(c.accepted ? 1 : 0, FxChainPane_Drop(window, list, DPDROP_DROP));
+        pump();
+        EXPECT_EQ(count + (c.accepted ? 2 : 0), *chain ? (*chain)->count : 0);
+        expectTabsMatch(*chain, "after the drop");
+        // The output's effects are outside the undo history.
+        EXPECT_EQ(before + (c.accepted && c.kind != FXPANE_KIND_OUTPUT ? 1 : 0), undoCount());
+        PlugInChooser_FreeDragList(list);
+        DestroyWindow(window);
+        window = nullptr;
+    }
+    // Nothing shown: nothing accepted.
+    HWND empty = FxChainPane_Create(nullptr, WS_POPUP, nullptr);
+    ASSERT_NE(nullptr, empty);
+    HYQLIST list = requests({{&filter, PCDRAG_VIDEO}});
+    EXPECT_EQ(32648, FxChainPane_Drop(empty, list, DPDROP_OVER));
+    EXPECT_EQ(0, FxChainPane_Drop(empty, list, DPDROP_DROP));
+    EXPECT_EQ(0, FxChainPane_Drop(empty, nullptr, DPDROP_DROP));
+    PlugInChooser_FreeDragList(list);
+    DestroyWindow(empty);
 }

@@ -57,6 +57,13 @@ BOOL    FxChainPane_SetTarget(HWND pane, const tKEYFRAMETARGET* target);
 tKEYFRAMETARGET FxChainPane_GetTarget(HWND pane);
 /* The effect whose tab is selected, or null. */
 void*   FxChainPane_GetCurrentEffect(HWND pane);
+/* Plug-ins dragged onto the pane (a list of open requests, code DPDROP_*):
+ * the first must be a video plug-in that fits the chain shown (only a
+ * compositor for the compositor, only a transition for a transition
+ * carrier, neither elsewhere).  Over: cursor 201, or 32648 (no entry);
+ * query: 1 when accepted; drop: the fitting ones added to the chain (one
+ * undoable action for an event's or a track's), 1 when any was. */
+LONG    FxChainPane_Drop(HWND pane, HYQLIST requests, int code);
 /* The open pane's body, or null. */
 HWND    VideoFxPane_GetWindow(void);
 /* Makes a body (or a test's own window; null: none) the pane the chain
