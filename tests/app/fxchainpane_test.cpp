@@ -803,3 +803,83 @@ TEST_F(FxChainPane, DroppedPluginsJoinTheChainTheyFit)
     PlugInChooser_FreeDragList(list);
     DestroyWindow(empty);
 }
+
+// "Keep Visible" and "Revert To Popup" through the frame's pane calls: the
+// first makes the popup a kept (floating, no longer plain popup) pane and
+// the button's tip says so; the second closes it and opens the pane anew
+// as a popup of 480 x 360 for the same chain.
+namespace {
+struct PinPanes {
+    tDOCPANE pane{};
+    LONG dockCalls = 0;
+    DWORD dockPosition = 0;
+    LONG floatingId = 0;
+    RECT floatingRect{};
+};
+PinPanes* g_pin = nullptr;
+const PANESERVICES kPinPanes = {
+    [](const tDOCPANECLASS*, LONG id, LPCSTR, const WINDOWPLACEMENT* placement, LONG, BOOL, LPARAM) -> tDOCPANE* {
+        g_pin->floatingId = id;
+        g_pin->floatingRect = placement ? placement->rcNormalPosition : RECT{};
+        return nullptr;  // the test's frame makes no pane: the open fails cleanly
+    },
+    [](LONG id) -> tDOCPANE* { return g_pin && id == FXPANE_PANE_ID && g_pin->pane.hwnd ? &g_pin->pane : nullptr; },
+    nullptr, nullptr,
+    [](tDOCPANE*, DWORD, DWORD position, BOOL) -> LONG {
+        ++g_pin->dockCalls;
+        g_pin->dockPosition = position;
+        return 0;
+    },
+    nullptr, nullptr, nullptr,
+};
+}  // namespace
+
+TEST_F(FxChainPane, KeepVisibleKeepsThePaneAndRevertToPopupOpensItAgain)
+{
+    NEED_DISPLAY();
+    YQTRACKEVENT* e = eventWith(1, 0, at(4));
+    ASSERT_NE(nullptr, e);
+    PinPanes panes;
+    g_pin = &panes;
+    panes.pane.hwnd = CreateWindowExA(0, "STATIC", "", WS_POPUP | WS_VISIBLE, 30, 30, 500, 380, nullptr, nullptr,
+                                      GetModuleHandleA(nullptr), nullptr);
+    ASSERT_NE(nullptr, panes.pane.hwnd);
+    panes.pane.fdwDock = DPF_POPUP;
+    const PANESERVICES* previous = Panes_RegisterServices(&kPinPanes);
+    RECT r{0, 0, 480, 360};
+    window = FxChainPane_Create(panes.pane.hwnd, WS_CHILD | WS_VISIBLE, &r);
+    ASSERT_NE(nullptr, window);
+    const HWND before = VideoFxPane_SetWindow(window);
+    const tKEYFRAMETARGET target{FXPANE_KIND_EVENT, e, 0, 400};
+    ASSERT_TRUE(FxChainPane_SetTarget(window, &target));
+    auto tip = [&] {
+        NMTTDISPINFOA info{};
+        info.hdr.code = TTN_GETDISPINFOA;
+        info.hdr.idFrom = FXPANECMD_PIN;
+        SendMessageA(window, WM_NOTIFY, 0, (LPARAM)&info);
+        return std::string(info.lpszText ? info.lpszText : "");
+    };
+    EXPECT_EQ("Keep Visible", tip());
+    SendMessageA(window, WM_COMMAND, FXPANECMD_PIN, 0);
+    EXPECT_EQ(1, panes.dockCalls);
+    EXPECT_EQ(4u, panes.dockPosition);
+    EXPECT_EQ(0u, panes.pane.fdwDock & DPF_POPUP) << "kept: no longer a plain popup";
+    EXPECT_EQ("Revert To Popup", tip());
+    // Kept, OK or Cancel leaves it open.
+    SendMessageA(window, WM_COMMAND, IDCANCEL, 0);
+    pump();
+    EXPECT_TRUE(IsWindow(panes.pane.hwnd));
+
+    SendMessageA(window, WM_COMMAND, FXPANECMD_PIN, 0);
+    EXPECT_FALSE(IsWindow(panes.pane.hwnd)) << "the kept pane is closed";
+    EXPECT_FALSE(IsWindow(window));
+    window = nullptr;
+    panes.pane.hwnd = nullptr;
+    EXPECT_EQ(FXPANE_PANE_ID, panes.floatingId) << "opened again as a popup";
+    EXPECT_EQ(480, panes.floatingRect.right - panes.floatingRect.left);
+    EXPECT_EQ(360, panes.floatingRect.bottom - panes.floatingRect.top);
+    EXPECT_EQ(nullptr, VideoFxPane_GetWindow());
+    VideoFxPane_SetWindow(before);
+    Panes_RegisterServices(previous);
+    g_pin = nullptr;
+}
