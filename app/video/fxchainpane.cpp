@@ -1128,6 +1128,15 @@ LRESULT CALLBACK bodyProc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
         if (p)
             showChain(p, reinterpret_cast<void*>(lp), kOutput | kEffectChain);
         return 1;
+    case FXPANE_KEYCHANGED:
+        // The shown effect's keyframes changed elsewhere: its state at its
+        // current time loaded again, the strip redrawn.
+        if (p && p->owner && ownerAlive(p))
+            if (tYQVIDEOFILTERCACHE* fx = keyedEffect(p)) {
+                applyStateAt(p, fx, (LONGLONG)(((ULONGLONG)fx->user2 << 32) | fx->user1));
+                keysRepaint(p);
+            }
+        return 0;
     case FXPANE_OWNERGONE:
         // A track's compositor going leaves its effect chain shown.
         if (p && p->owner && shows(p, lp) &&

@@ -609,6 +609,14 @@ TEST_F(FxChainPane, EffectKeyframesAreAddedMovedAndDeletedAsUndoableActions)
     EXPECT_FLOAT_EQ(0.25f, amountOf(only(e)));
     EXPECT_EQ(t1, currentTime());
     EXPECT_EQ("", guitest::shoot(window, "fxchainpane_strip", {FXPANEID_TABS, FXPANEID_STRIP}));
+    // A keyframe changed elsewhere (the plug-in's own page): the pane told,
+    // the state at the cursor is loaded again.
+    setAmount(only(e), 0.75f);
+    ASSERT_EQ(S_OK, VideoFxSink_OnChange(only(e)->ownerSink));
+    setAmount(only(e), 0.0f);
+    PostMessageA(window, FXPANE_KEYCHANGED, 1 * 32 + 1, 0);
+    pump();
+    EXPECT_FLOAT_EQ(0.75f, amountOf(only(e)));
 
     // Dragging keyframe 1 far right, over several moves: one action, and it
     // stops at the event's end; the lane point moves with it.

@@ -38,6 +38,8 @@
 #define FXPANE_OWNERGONE   1643 /* lParam: an owner losing its chain; 1 when it was shown */
 #define FXPANE_CHAINCHANGED 1644 /* lParam: an owner whose chain changed; 1 the output's */
 #define FXPANE_SHOWOUTPUT  1645 /* lParam: the project, whose output effects are shown */
+#define FXPANE_KEYCHANGED  1647 /* posted: a keyframe of the shown effect changed
+                                 * (wParam index x 32 + 1 changed, 2 inserted, 4 deleted) */
 
 /* Keyframe target kinds of the chain shown. */
 #define FXPANE_KIND_EVENT      1
