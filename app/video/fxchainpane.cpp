@@ -1,8 +1,10 @@
 // fxchainpane.cpp - the video effect-chain pane: the tabs of one chain's
 // effects, the selected effect's property page in a site below them, the
 // preset row (the plug-in's own presets and the saved ones: load, save,
-// delete), and the effect buttons (Delete Effect as one undoable action);
-// and the frame's pop-up pane that holds it.  UI thread; chains change and
+// delete), the effect buttons (Delete Effect as one undoable action), and
+// the keyframe strip of the selected effect (adding, moving and deleting a
+// keyframe, each one undoable action); and the frame's pop-up pane that
+// holds it.  UI thread; chains change and
 // property views come and go under the document's exclusive lock, since
 // render threads read the effect records under the shared lock.
 #include <windows.h>
@@ -12,6 +14,9 @@
 #include <vector>
 #include "talun/docpane.h"
 #include "talun/fxchainpane.h"
+#include "talun/fileopen.h"
+#include "talun/keyframestrip.h"
+#include "talun/pluginchooser.h"
 #include "talun/project.h"
 #include "talun/tabcontrol.h"
 #include "talun/undo.h"
@@ -22,6 +27,7 @@
 #include "talunk/plugingraph.h"
 #include "yqplugincontract.h"
 #include "videofxinternal.h"
+#include "motionstrip.h"
 #include "popupfocus.h"
 #include "videointernal.h"
 
@@ -30,6 +36,11 @@ namespace {
 constexpr LONG kUndoDeleteEffect = 102;
 constexpr LONG kUndoWhatEvent = 2;
 constexpr LONG kUndoWhatVideoChains = 27;  // a track's effect chains
+constexpr LONG kUndoKeyframeEdit = 250;
+constexpr LONG kUndoAddEffects = 101;
+constexpr LONG kKindTransition = 5;
+constexpr LONG kKindCompositor = 10;
+constexpr LONG kCursorDrop = 201;
 constexpr LONG kMaxTabs = 128;
 constexpr int kMargin = 5;
 constexpr int kEffectBarWidth = 77;
@@ -38,17 +49,20 @@ constexpr int kEffectBarWidth = 77;
 constexpr DWORD kNoPage = 0x2;
 constexpr DWORD kOwnerTrack = 0x4;
 constexpr DWORD kEffectChain = 0x8;
+constexpr DWORD kOutput = 0x10;  // the project's output effects: the owner is the project
 constexpr DWORD kOwnerDropped = 0x20;
 constexpr DWORD kPinned = 0x40;
 
 struct FxPane {
     HWND window;
-    HWND tabs, effectBar, presetBox, presetBar, site;
+    HWND tabs, effectBar, presetBox, presetBar, site, strip;
     void* owner;
     YQPROJECT* doc;                // the owner's, kept while it is shown
     tYQVIDEOFILTERCACHE* current;  // the effect whose page is shown
     LONG selected;                 // the tab selected
     DWORD flags;
+    LONGLONG time;                 // the current time of the effect's keyframes
+    bool editing;                  // an undo action is open for a keyframe edit
     LONG shownCount;               // the effects the tabs stand for
     void* shown[kMaxTabs];
 };
@@ -78,11 +92,13 @@ private:
 
 YQPROJECT* projectOf(const FxPane* p) { return p && p->owner ? p->doc : nullptr; }
 
-YQPROJECT* ownerProject(void* owner, bool track)
+YQPROJECT* ownerProject(void* owner, DWORD flags)
 {
     if (!owner)
         return nullptr;
-    if (track)
+    if (flags & kOutput)
+        return static_cast<YQPROJECT*>(owner);
+    if (flags & kOwnerTrack)
         return static_cast<YQTRACK*>(owner)->pProject;
     YQTRACKEVENT* e = static_cast<YQTRACKEVENT*>(owner);
     return e->pTrack ? e->pTrack->pProject : nullptr;
@@ -102,6 +118,8 @@ bool ownerAlive(FxPane* p)
 {
     if (!p->owner || !p->doc)
         return false;
+    if (p->flags & kOutput)
+        return true;  // let go of with its project (1643 for the output)
     bool found = false;
     YQTRACK* ruler = Project_GetVideoRulerTrack(p->doc);
     for (LONG i = -1; !found && i < (p->doc->hTracks ? p->doc->hTracks->count : 0); ++i) {
@@ -124,6 +142,8 @@ HYQLIST* chainOf(const FxPane* p)
 {
     if (!p || !p->owner)
         return nullptr;
+    if (p->flags & kOutput)
+        return &static_cast<YQPROJECT*>(p->owner)->hVideoFilterCache;
     if (p->flags & kOwnerTrack)
         return &static_cast<YQTRACK*>(p->owner)->Video.hEffects[(p->flags & kEffectChain) ? 0 : 1];
     return &static_cast<YQTRACKEVENT*>(p->owner)->Video.hEffects;
@@ -137,11 +157,13 @@ tYQVIDEOFILTERCACHE* effectAt(HYQLIST chain, LONG i)
 
 tENVELOPESET* lanesOf(const FxPane* p)
 {
-    if (!p || !p->owner)
-        return nullptr;
+    if (!p || !p->owner || (p->flags & kOutput))
+        return nullptr;  // output effects have no keyframes
     return (p->flags & kOwnerTrack) ? &static_cast<YQTRACK*>(p->owner)->Envelopes
                                     : &static_cast<YQTRACKEVENT*>(p->owner)->Envelopes;
 }
+
+void updateStrip(FxPane* p);
 
 void setSiteSize(FxPane* p, bool full)
 {
@@ -210,7 +232,7 @@ void layout(FxPane* p)
     const int b = font && font->cy + 4 > 25 ? (int)font->cy + 4 : 25;
     const int top = kMargin;
     const int right = c.right - kMargin;
-    HDWP batch = BeginDeferWindowPos(5);
+    HDWP batch = BeginDeferWindowPos(6);
     auto place = [&](HWND w, int x, int y, int cx, int cy, int minX, int minY) {
         if (!w || !batch)
             return;
@@ -224,9 +246,13 @@ void layout(FxPane* p)
     const int presetLeft = kMargin + 8 * (font ? (int)font->cx : 7);
     place(p->presetBar, right - 85, row2, 85, b, 16, 16);
     place(p->presetBox, presetLeft, row2, right - 85 - kMargin - presetLeft, 200, 25, b);
+    const SIZE* small = YqGetUIFontSize(110);
+    const int stripHeight = (font ? (int)font->cy : 13) + (small ? (int)small->cy : 11) + 47 + 15;
+    const int stripTop = c.bottom - kMargin - stripHeight;
+    place(p->strip, kMargin, stripTop, right - kMargin, stripHeight, 16, 16);
     const int siteTop = row2 + b + 10;
     if (p->current && !(p->flags & kNoPage))
-        place(p->site, kMargin + 2, siteTop + 2, right - kMargin - 4, c.bottom - kMargin - siteTop - 4, 16, 16);
+        place(p->site, kMargin + 2, siteTop + 2, right - kMargin - 4, stripTop - kMargin - siteTop - 4, 16, 16);
     if (batch)
         EndDeferWindowPos(batch);
     if (p->current && p->current->view.page && p->site) {
@@ -412,6 +438,7 @@ void showEffect(FxPane* p, LONG index)
     if (fx && fx == p->current)
         return;
     hidePage(p);
+    updateStrip(p);
     if (!fx) {
         fillPresets(p, nullptr);
         setSiteSize(p, false);
@@ -519,12 +546,248 @@ void showChain(FxPane* p, void* owner, DWORD flags)
         hidePage(p);
     p->current = nullptr;
     p->owner = owner;
-    p->doc = ownerProject(owner, (flags & kOwnerTrack) != 0);
+    p->doc = ownerProject(owner, flags);
     p->flags = (p->flags & kPinned) | flags;
     p->selected = 0;
     rebuildTabs(p);
     layout(p);
 }
+
+// An undoable action on the owner's chain: an event's chain is part of
+// the event's saved record; a track's chains are saved with the track's
+// keyframe lanes.
+// The output's effects are the project's settings, outside the undo
+// history.
+void beginUndo(FxPane* p, LONG code)
+{
+    YQPROJECT* doc = projectOf(p);
+    if (p->flags & kOutput)
+        return;
+    if (p->flags & kOwnerTrack) {
+        Undo_BeginAction(doc, code);
+        Undo_SaveTrack(doc, nullptr, static_cast<YQTRACK*>(p->owner), kUndoWhatVideoChains, FALSE);
+    } else {
+        Undo_BeginEventAction(doc, code);
+        Undo_SaveEvent(doc, static_cast<YQTRACKEVENT*>(p->owner), kUndoWhatEvent);
+    }
+}
+
+void endUndo(FxPane* p, bool changed)
+{
+    YQPROJECT* doc = projectOf(p);
+    if (p->flags & kOutput)
+        return;
+    if (p->flags & kOwnerTrack) {
+        if (changed)
+            Undo_MarkChanged(doc);
+        Undo_EndAction(doc, !changed);
+    } else {
+        if (changed)
+            Undo_MarkEventActionChanged(doc);
+        Undo_EndEventAction(doc, !changed, FALSE);
+    }
+}
+
+// ---- The keyframe strip: the selected effect's keyframes ----------------------
+
+// The effect whose keyframes the strip shows: the selected one of the chain.
+tYQVIDEOFILTERCACHE* keyedEffect(const FxPane* p)
+{
+    if (p->flags & kOutput)
+        return nullptr;
+    HYQLIST* chain = chainOf(p);
+    return effectAt(chain ? *chain : nullptr, p->selected);
+}
+
+tYQVIDEOKEYFRAME* keyAt(tYQVIDEOFILTERCACHE* fx, LONG i)
+{
+    return reinterpret_cast<tYQVIDEOKEYFRAME*>(fx->keyframes->storage + (size_t)i * fx->keyframes->itemSize);
+}
+
+// The owner's length: the event's, or the project's for the track.
+LONGLONG ownerLength(const FxPane* p)
+{
+    if (!p->owner)
+        return 0;
+    if (p->flags & kOwnerTrack)
+        return p->doc ? Project_GetLength(p->doc) : 0;
+    return static_cast<YQTRACKEVENT*>(p->owner)->ntLength;
+}
+
+void updateStrip(FxPane* p)
+{
+    if (!p->strip)
+        return;
+    const tKEYFRAMETARGET target = FxChainPane_GetTarget(p->window);
+    MotionStrip_SetTarget(p->strip, &target);
+    MotionStrip_SetLength(p->strip, keyedEffect(p) ? ownerLength(p) : 0);
+}
+
+// The effect's current time, and its parameters there: the interpolated
+// state loaded into the plug-in.
+void applyStateAt(FxPane* p, tYQVIDEOFILTERCACHE* fx, LONGLONG t)
+{
+    p->time = t;
+    if (fx) {
+        DocLock lock(projectOf(p));
+        fx->user1 = (DWORD)((ULONGLONG)t & 0xFFFFFFFF);  // the effect's current time
+        fx->user2 = (DWORD)((ULONGLONG)t >> 32);
+    }
+    IUnknown* plugin = fx ? reinterpret_cast<IUnknown*>(fx->transform) : nullptr;
+    IPersistStreamInit* persist = nullptr;
+    if (!plugin || FAILED(plugin->QueryInterface(IID_IPersistStreamInit, reinterpret_cast<void**>(&persist))))
+        return;
+    IStream* stream = nullptr;
+    if (SUCCEEDED(CreateStreamOnHGlobal(nullptr, TRUE, &stream))) {
+        DocLock lock(projectOf(p));
+        if (SUCCEEDED(YqVideoKeyframe_GetValueAt(fx, stream, (DWORD)(t & 0xFFFFFFFF), (LONG)(t >> 32)))) {
+            const LARGE_INTEGER zero{};
+            stream->Seek(zero, STREAM_SEEK_SET, nullptr);
+            persist->Load(stream);
+        }
+        stream->Release();
+    }
+    persist->Release();
+}
+
+FxPane* keysOf(void* host)
+{
+    FxPane* p = static_cast<FxPane*>(host);
+    return p->owner && ownerAlive(p) ? p : nullptr;
+}
+
+LONG keysCount(void* host)
+{
+    FxPane* p = keysOf(host);
+    tYQVIDEOFILTERCACHE* fx = p ? keyedEffect(p) : nullptr;
+    return fx ? videofx::keyframeCount(fx) : 0;
+}
+
+LONGLONG keysTime(void* host, LONG i) { return keyAt(keyedEffect(static_cast<FxPane*>(host)), i)->time; }
+LONG keysKind(void* host, LONG i)
+{
+    const LONG kind = keyAt(keyedEffect(static_cast<FxPane*>(host)), i)->curve;
+    return kind >= 0 && kind <= 3 ? kind : 0;
+}
+LONGLONG keysCursor(void* host) { return static_cast<FxPane*>(host)->time; }
+
+void keysSetCursor(void* host, LONGLONG t)
+{
+    FxPane* p = static_cast<FxPane*>(host);
+    applyStateAt(p, keyedEffect(p), t);
+}
+
+void keysSelect(void*, LONG) {}  // the cursor moving to it applies its state
+
+void changed(FxPane* p)
+{
+    if (p->doc)
+        Project_AddRefresh(p->doc, YQPR_VIDEOFX);
+}
+
+HRESULT keysAdd(void* host, LONGLONG t)
+{
+    FxPane* p = keysOf(host);
+    tYQVIDEOFILTERCACHE* fx = p ? keyedEffect(p) : nullptr;
+    if (!fx)
+        return E_FAIL;
+    beginUndo(p, kUndoKeyframeEdit);
+    LONG index;
+    {
+        DocLock lock(projectOf(p));
+        const LONG before = videofx::keyframeCount(fx);
+        index = videofx::insertKeyframe(t, fx, lanesOf(p), TRUE, TRUE, TRUE, TRUE);
+        if (videofx::keyframeCount(fx) == before)
+            index = -1;  // one was there already
+    }
+    endUndo(p, index >= 0);
+    if (index < 0)
+        return S_FALSE;
+    changed(p);
+    return S_OK;
+}
+
+void keysBeginEdit(void* host)
+{
+    if (FxPane* p = keysOf(host)) {
+        beginUndo(p, kUndoKeyframeEdit);
+        p->editing = true;
+    }
+}
+
+void keysMove(void* host, LONG i, LONGLONG t)
+{
+    FxPane* p = keysOf(host);
+    tYQVIDEOFILTERCACHE* fx = p ? keyedEffect(p) : nullptr;
+    if (!fx || i < 0 || i >= videofx::keyframeCount(fx))
+        return;
+    std::vector<LONGLONG> times;
+    for (LONG k = 0; k < videofx::keyframeCount(fx); ++k)
+        times.push_back(keyAt(fx, k)->time);
+    const LONGLONG to = KeyframeStrip_LimitMove(times.data(), (LONG)times.size(), i, ownerLength(p), t);
+    {
+        DocLock lock(projectOf(p));
+        videofx::setKeyframeTime(fx, i, to);
+        videofx::keyframeChanged(i, fx, lanesOf(p), TRUE, TRUE);
+    }
+    changed(p);
+}
+
+void keysEndEdit(void* host)
+{
+    FxPane* p = static_cast<FxPane*>(host);
+    if (!p->editing)
+        return;
+    p->editing = false;
+    if (p->owner)
+        endUndo(p, true);
+}
+
+void keysDelete(void* host, LONG i)
+{
+    FxPane* p = keysOf(host);
+    tYQVIDEOFILTERCACHE* fx = p ? keyedEffect(p) : nullptr;
+    if (!fx || i < 1 || i >= videofx::keyframeCount(fx))
+        return;  // the first keyframe stays
+    beginUndo(p, kUndoKeyframeEdit);
+    bool removed;
+    {
+        DocLock lock(projectOf(p));
+        const LONG before = videofx::keyframeCount(fx);
+        videofx::deleteKeyframe(keyAt(fx, i)->time, fx, lanesOf(p), TRUE, TRUE, TRUE);
+        removed = videofx::keyframeCount(fx) == before - 1;
+    }
+    endUndo(p, removed);
+    if (removed)
+        changed(p);
+}
+
+void keysSetKind(void* host, LONG i, LONG kind)
+{
+    FxPane* p = keysOf(host);
+    tYQVIDEOFILTERCACHE* fx = p ? keyedEffect(p) : nullptr;
+    if (!fx || i < 0 || i >= videofx::keyframeCount(fx) || keyAt(fx, i)->curve == kind)
+        return;
+    beginUndo(p, kUndoKeyframeEdit);
+    {
+        DocLock lock(projectOf(p));
+        keyAt(fx, i)->curve = kind;
+        videofx::keyframeChanged(-1, fx, lanesOf(p), TRUE, TRUE);
+    }
+    endUndo(p, true);
+    changed(p);
+}
+
+void keysRepaint(void* host)
+{
+    FxPane* p = static_cast<FxPane*>(host);
+    if (p->strip)
+        InvalidateRect(p->strip, nullptr, FALSE);
+}
+
+const KeyframeSource kEffectKeys = {keysCount,  keysTime,      keysKind,   keysCursor,    keysSetCursor,
+                                    keysSelect, keysAdd,       keysBeginEdit, keysMove,   keysEndEdit,
+                                    keysDelete, keysSetKind,   keysRepaint};
 
 // Removes the selected effect from its chain as one undoable action.
 void deleteEffect(FxPane* p)
@@ -538,19 +801,10 @@ void deleteEffect(FxPane* p)
     if (!fx || !chain)
         return;
     YQPROJECT* doc = projectOf(p);
-    const bool track = (p->flags & kOwnerTrack) != 0;
     const LONG before = countOf(*chain);
     const LONG index = p->selected;
     hidePage(p);
-    // An event's chain is part of the event's saved record; a track's
-    // chains are saved with the track's keyframe lanes.
-    if (track) {
-        Undo_BeginAction(doc, kUndoDeleteEffect);
-        Undo_SaveTrack(doc, nullptr, static_cast<YQTRACK*>(p->owner), kUndoWhatVideoChains, FALSE);
-    } else {
-        Undo_BeginEventAction(doc, kUndoDeleteEffect);
-        Undo_SaveEvent(doc, static_cast<YQTRACKEVENT*>(p->owner), kUndoWhatEvent);
-    }
+    beginUndo(p, kUndoDeleteEffect);
     bool removed = false;
     {
         DocLock lock(doc);
@@ -559,15 +813,7 @@ void deleteEffect(FxPane* p)
         videofx::deleteKeyframe(-1, fx, lanesOf(p), TRUE, FALSE, FALSE);
         removed = YqVideoPlugin_DestroyCacheElem(*chain, fx) == S_OK && countOf(*chain) == before - 1;
     }
-    if (track) {
-        if (removed)
-            Undo_MarkChanged(doc);
-        Undo_EndAction(doc, !removed);
-    } else {
-        if (removed)
-            Undo_MarkEventActionChanged(doc);
-        Undo_EndEventAction(doc, !removed, FALSE);
-    }
+    endUndo(p, removed);
     if (removed && doc)
         Project_AddRefresh(doc, 0x400 | 0x40000);
     p->selected = index > 0 ? index - 1 : 0;
@@ -677,6 +923,78 @@ void onCommand(FxPane* p, int id)
     }
 }
 
+// ---- Dropping plug-ins on the pane ---------------------------------------------
+
+// The video plug-in of a dragged item, or null (audio, a folder, a package).
+const tYQVIDEOPLUGINENTRY* videoPluginOf(const tOPENREQUEST* request)
+{
+    const tPLUGINDRAG* d = request ? PlugInChooser_GetPluginRecord(request) : nullptr;
+    if (!d || !(d->flags & PCDRAG_VIDEO) || (d->flags & PCDRAG_FOLDER))
+        return nullptr;
+    return static_cast<const tYQVIDEOPLUGINENTRY*>(d->installed);
+}
+
+// Whether a plug-in of that kind belongs in the chain shown: the
+// compositor takes only a compositor, a transition carrier only a
+// transition, every other chain neither.
+bool fitsChain(const FxPane* p, LONG kind)
+{
+    const bool transition = kind == kKindTransition, compositor = kind == kKindCompositor;
+    if (p->flags & kOutput)
+        return !transition && !compositor;
+    if (p->flags & kOwnerTrack)
+        return (p->flags & kEffectChain) ? !transition && !compositor : compositor;
+    return (p->flags & kEffectChain) ? !transition && !compositor : transition;
+}
+
+// The first dragged item decides: a usable video plug-in that fits.
+bool acceptsDrop(FxPane* p, HYQLIST requests)
+{
+    if (!p->owner || !ownerAlive(p) || !requests || requests->count < 1)
+        return false;
+    const tYQVIDEOPLUGINENTRY* first = videoPluginOf(FileOpen_GetRequest(requests, 0));
+    return first && fitsChain(p, first->kind);
+}
+
+// Adds the dragged plug-ins to the chain shown, one undoable action for an
+// event's or a track's chain; the chain shown again.
+bool dropPlugins(FxPane* p, HYQLIST requests)
+{
+    HYQLIST items = nullptr;
+    if (FAILED(YqList_CreateExZ(&items, sizeof(void*), 4, 4, 0, nullptr, nullptr, nullptr)) || !items)
+        return false;
+    for (LONG i = 0; i < requests->count; ++i)
+        if (const tYQVIDEOPLUGINENTRY* e = videoPluginOf(FileOpen_GetRequest(requests, i)))
+            if (fitsChain(p, e->kind))
+                YqList_InsertList(items, -1, &e, 1);
+    hidePage(p);
+    HYQLIST* chain = chainOf(p);
+    const LONG before = countOf(chain ? *chain : nullptr);
+    beginUndo(p, kUndoAddEffects);
+    if (p->flags & kOutput)
+        VideoFx_AddOutputEffects(static_cast<YQPROJECT*>(p->owner), items);
+    else if (p->flags & kOwnerTrack)
+        VideoFx_AddTrackEffects(static_cast<YQTRACK*>(p->owner), items, -1, TRUE);
+    else
+        VideoFx_AddEventEffects(static_cast<YQTRACKEVENT*>(p->owner), items, -1, TRUE);
+    YqList_Destroy(items);
+    chain = chainOf(p);
+    const bool added = countOf(chain ? *chain : nullptr) != before;
+    endUndo(p, added);
+    if (added && p->doc)
+        Project_AddRefresh(p->doc, 0x400 | YQPR_VIDEOFX);
+    rebuildTabs(p);
+    layout(p);
+    return added;
+}
+
+// Whether a chain notice's lParam names the owner shown: the owner, or 1
+// for the output.
+bool shows(const FxPane* p, LPARAM lp)
+{
+    return (p->flags & kOutput) ? lp == 1 : p->owner == reinterpret_cast<void*>(lp);
+}
+
 LRESULT CALLBACK bodyProc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
 {
     FxPane* p = paneOf(w);
@@ -704,13 +1022,15 @@ LRESULT CALLBACK bodyProc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
                                    WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | WS_HSCROLL | WS_VSCROLL, 0, 0, 1,
                                    1, w,
                                    (HMENU)(INT_PTR)FXPANEID_SITE, inst, nullptr);
-        if (!np->tabs || !np->site)
+        np->strip = KeyframeStrip_CreateWindow(w, &kEffectKeys, np, FXPANEID_STRIP);
+        if (!np->tabs || !np->site || !np->strip)
             return -1;
         enableControls(np, false);
         return 0;
     }
     case WM_DESTROY:
         if (p) {
+            keysEndEdit(p);
             hidePage(p);
             if (g_window == w)
                 g_window = nullptr;
@@ -804,9 +1124,22 @@ LRESULT CALLBACK bodyProc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
         if (p)
             showChain(p, reinterpret_cast<void*>(lp), kOwnerTrack | (wp == 1 ? kEffectChain : 0));
         return 1;
+    case FXPANE_SHOWOUTPUT:
+        if (p)
+            showChain(p, reinterpret_cast<void*>(lp), kOutput | kEffectChain);
+        return 1;
+    case FXPANE_KEYCHANGED:
+        // The shown effect's keyframes changed elsewhere: its state at its
+        // current time loaded again, the strip redrawn.
+        if (p && p->owner && ownerAlive(p))
+            if (tYQVIDEOFILTERCACHE* fx = keyedEffect(p)) {
+                applyStateAt(p, fx, (LONGLONG)(((ULONGLONG)fx->user2 << 32) | fx->user1));
+                keysRepaint(p);
+            }
+        return 0;
     case FXPANE_OWNERGONE:
         // A track's compositor going leaves its effect chain shown.
-        if (p && p->owner && p->owner == reinterpret_cast<void*>(lp) &&
+        if (p && p->owner && shows(p, lp) &&
             !(wp == 1 && (p->flags & kOwnerTrack) && (p->flags & kEffectChain))) {
             hidePage(p);
             p->owner = nullptr;
@@ -816,7 +1149,7 @@ LRESULT CALLBACK bodyProc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
         }
         return 0;
     case FXPANE_CHAINCHANGED:
-        if (p && p->owner && p->owner == reinterpret_cast<void*>(lp)) {
+        if (p && p->owner && shows(p, lp)) {
             hidePage(p);
             rebuildTabs(p);
         }
@@ -872,7 +1205,12 @@ void paneDestroy(tDOCPANE* pane)
     t->body = nullptr;
 }
 
-const tDOCPANECLASS kPaneClass = {paneHandler, paneAttach, paneCreate, paneDestroy, nullptr, nullptr};
+LONG paneDrop(tDOCPANE* pane, HYQLIST requests, int, int, int code)
+{
+    return FxChainPane_Drop(tailOf(pane)->body, requests, code);
+}
+
+const tDOCPANECLASS kPaneClass = {paneHandler, paneAttach, paneCreate, paneDestroy, nullptr, paneDrop};
 
 void openAgain(const tKEYFRAMETARGET& target) { VideoFxPane_Open(&target); }
 
@@ -880,6 +1218,8 @@ void openAgain(const tKEYFRAMETARGET& target) { VideoFxPane_Open(&target); }
 
 BOOL FxChainPane_Register(HINSTANCE instance)
 {
+    if (!MotionStrip_Register(instance))
+        return FALSE;
     WNDCLASSA wc{};
     if (!GetClassInfoA(instance, FXPANE_SITECLASS, &wc)) {
         wc.lpfnWndProc = siteProc;
@@ -903,6 +1243,7 @@ BOOL FxChainPane_Register(HINSTANCE instance)
 
 void FxChainPane_Unregister(HINSTANCE instance)
 {
+    MotionStrip_Unregister(instance);
     UnregisterClassA(FXPANE_CLASSNAME, instance);
     UnregisterClassA(FXPANE_SITECLASS, instance);
 }
@@ -929,6 +1270,8 @@ BOOL FxChainPane_SetTarget(HWND pane, const tKEYFRAMETARGET* target)
         return SendMessageA(pane, FXPANE_SHOWTRACK, 1, (LPARAM)target->owner) != 0;
     case FXPANE_KIND_COMPOSITOR:
         return SendMessageA(pane, FXPANE_SHOWTRACK, 0, (LPARAM)target->owner) != 0;
+    case FXPANE_KIND_OUTPUT:
+        return SendMessageA(pane, FXPANE_SHOWOUTPUT, 0, (LPARAM)target->owner) != 0;
     default:
         return FALSE;
     }
@@ -941,7 +1284,8 @@ tKEYFRAMETARGET FxChainPane_GetTarget(HWND pane)
     if (!p || !p->owner)
         return t;
     t.owner = p->owner;
-    t.kind = !(p->flags & kOwnerTrack) ? FXPANE_KIND_EVENT
+    t.kind = (p->flags & kOutput)        ? FXPANE_KIND_OUTPUT
+             : !(p->flags & kOwnerTrack) ? FXPANE_KIND_EVENT
              : (p->flags & kEffectChain) ? FXPANE_KIND_TRACK
                                          : FXPANE_KIND_COMPOSITOR;
     t.effectIndex = p->selected;
@@ -955,6 +1299,23 @@ void* FxChainPane_GetCurrentEffect(HWND pane)
         return nullptr;
     HYQLIST* chain = chainOf(p);
     return effectAt(chain ? *chain : nullptr, p->selected);
+}
+
+LONG FxChainPane_Drop(HWND pane, HYQLIST requests, int code)
+{
+    FxPane* p = pane ? paneOf(pane) : nullptr;
+    const bool ok = p && acceptsDrop(p, requests);
+    switch (code) {
+    case DPDROP_OVER:
+        return ok ? kCursorDrop : (LONG)(ULONG_PTR)IDC_NO;
+    case DPDROP_QUERY:
+        return ok ? 1 : 0;
+    case DPDROP_DROP:
+    case DPDROP_SHELL:
+        return ok && dropPlugins(p, requests) ? 1 : 0;
+    default:
+        return 0;
+    }
 }
 
 HWND VideoFxPane_GetWindow(void) { return g_window; }

@@ -15,7 +15,9 @@
 #include <vector>
 #include "display_check.h"
 #include "talun/envelope.h"
+#include "talun/docpane.h"
 #include "talun/fxchainpane.h"
+#include "talun/pluginchooser.h"
 #include "talun/tabcontrol.h"
 #include "talun/undo.h"
 #include "talun/videofx.h"
@@ -223,6 +225,35 @@ protected:
         for (LONG i = 0; chain && i < chain->count; ++i)
             out.push_back(reinterpret_cast<tYQVIDEOFILTERCACHE**>(chain->storage)[i]->cookie);
         return out;
+    }
+
+    static constexpr LONG kStripMargin = 16;  // the strip's data area keeps it free at the right
+    static void mouse(HWND w, UINT msg, LONG x, LONG y, WPARAM keys = 0)
+    {
+        SendMessageA(w, msg, keys, MAKELPARAM(x, y));
+    }
+    tYQVIDEOFILTERCACHE* only(YQTRACKEVENT* e) { return reinterpret_cast<tYQVIDEOFILTERCACHE**>(e->Video.hEffects->storage)[0]; }
+    static LONG keyCount(const tYQVIDEOFILTERCACHE* fx) { return fx && fx->keyframes ? fx->keyframes->count : 0; }
+    static const tYQVIDEOKEYFRAME& keyOf(const tYQVIDEOFILTERCACHE* fx, LONG i)
+    {
+        return *reinterpret_cast<const tYQVIDEOKEYFRAME*>(fx->keyframes->storage + (size_t)i * fx->keyframes->itemSize);
+    }
+    LONG lanePoints(YQTRACKEVENT* e)
+    {
+        const tENVELOPE* lane = EnvelopeSet_Find(&e->Envelopes, only(e)->cookie);
+        return lane && lane->points ? lane->points->count : -1;
+    }
+    // The strip's context menu on the keyframe at x, its nth enabled or
+    // grayed item (separators are passed over) chosen with the keyboard.
+    void menuItem(HWND strip, LONG x, LONG y, int nth)
+    {
+        for (int i = 0; i < nth; ++i)
+            PostMessageA(strip, WM_KEYDOWN, VK_DOWN, 0);
+        PostMessageA(strip, WM_KEYDOWN, VK_RETURN, 0);
+        POINT p{x, y};
+        ClientToScreen(strip, &p);
+        SendMessageA(strip, WM_CONTEXTMENU, (WPARAM)strip, MAKELPARAM(p.x, p.y));
+        pump();
     }
 
     YQTRACK* ruler = nullptr;
@@ -552,3 +583,346 @@ TEST_F(FxChainPane, TheVideoServicesOpenTheChainWindow)
 }
 
 }  // namespace
+
+// The selected effect's keyframes in the pane's strip: a double-click adds
+// one (the effect's state there recorded), a click elsewhere moves the
+// cursor and loads the interpolated state, a drag moves a keyframe up to
+// the event's end, the menu sets a keyframe's interpolation and deletes
+// it; each edit is one undoable action, and the keyframe lane follows.
+TEST_F(FxChainPane, EffectKeyframesAreAddedMovedAndDeletedAsUndoableActions)
+{
+    NEED_DISPLAY();
+    YQTRACKEVENT* e = eventWith(1, 0, at(4));
+    ASSERT_NE(nullptr, e);
+    open(FXPANE_KIND_EVENT, e);
+    HWND strip = GetDlgItem(window, FXPANEID_STRIP);
+    ASSERT_NE(nullptr, strip);
+    EXPECT_TRUE(IsWindowVisible(strip));
+    RECT r;
+    GetClientRect(strip, &r);
+    const LONG width = r.right - kStripMargin;
+    ASSERT_GT(width, 100);
+    auto xOf = [&](double s) { return (LONG)(s / 4.0 * width); };
+    const double pixel = 4.0 * YQ_NT_SECOND / width + 1;
+    const LONG y = r.bottom / 2;
+    ASSERT_EQ(1, keyCount(only(e))) << "a new effect has its first keyframe";
+
+    ASSERT_NE(nullptr, only(e)->ownerSink) << "the invert's changes reach its keyframes";
+    auto currentTime = [&] { return (NANOTIME)(((ULONGLONG)only(e)->user2 << 32) | only(e)->user1); };
+    auto click = [&](LONG x) {
+        mouse(strip, WM_LBUTTONDOWN, x, y, MK_LBUTTON);
+        mouse(strip, WM_LBUTTONUP, x, y);
+    };
+    // The cursor at 0, the plug-in's change there makes keyframe 0's state.
+    click(0);
+    EXPECT_EQ(0, currentTime());
+    setAmount(only(e), 0.5f);
+    ASSERT_EQ(S_OK, VideoFxSink_OnChange(only(e)->ownerSink));
+
+    // Double-click at 2 s: a keyframe there, the cursor on it.
+    LONG before = undoCount();
+    mouse(strip, WM_LBUTTONDBLCLK, xOf(2), y, MK_LBUTTON);
+    ASSERT_EQ(2, keyCount(only(e)));
+    const NANOTIME t1 = keyOf(only(e), 1).time;
+    EXPECT_NEAR((double)at(2), (double)t1, pixel);
+    EXPECT_EQ(t1, currentTime());
+    EXPECT_EQ(2, lanePoints(e)) << "the lane mirrors the keyframes";
+    EXPECT_EQ(before + 1, undoCount());
+    setAmount(only(e), 0.25f);
+    ASSERT_EQ(S_OK, VideoFxSink_OnChange(only(e)->ownerSink));
+    // A second double-click 3 pixels away finds it: nothing added.
+    mouse(strip, WM_LBUTTONDBLCLK, xOf(2) + 3, y, MK_LBUTTON);
+    EXPECT_EQ(2, keyCount(only(e)));
+    EXPECT_EQ(before + 1, undoCount());
+    // A click loads the state at the cursor: keyframe 0's, the linear blend
+    // half way, and keyframe 1's on a double-click on it.
+    click(0);
+    EXPECT_FLOAT_EQ(0.5f, amountOf(only(e)));
+    click(xOf((double)t1 / YQ_NT_SECOND / 2));
+    EXPECT_NEAR(0.375, amountOf(only(e)), 0.01);
+    mouse(strip, WM_LBUTTONDBLCLK, xOf(2), y, MK_LBUTTON);
+    EXPECT_FLOAT_EQ(0.25f, amountOf(only(e)));
+    EXPECT_EQ(t1, currentTime());
+    EXPECT_EQ("", guitest::shoot(window, "fxchainpane_strip", {FXPANEID_TABS, FXPANEID_STRIP}));
+    // A keyframe changed elsewhere (the plug-in's own page): the pane told,
+    // the state at the cursor is loaded again.
+    setAmount(only(e), 0.75f);
+    ASSERT_EQ(S_OK, VideoFxSink_OnChange(only(e)->ownerSink));
+    setAmount(only(e), 0.0f);
+    PostMessageA(window, FXPANE_KEYCHANGED, 1 * 32 + 1, 0);
+    pump();
+    EXPECT_FLOAT_EQ(0.75f, amountOf(only(e)));
+
+    // Dragging keyframe 1 far right, over several moves: one action, and it
+    // stops at the event's end; the lane point moves with it.
+    before = undoCount();
+    const LONG kx = xOf((double)keyOf(only(e), 1).time / YQ_NT_SECOND);
+    mouse(strip, WM_LBUTTONDOWN, kx, y, MK_LBUTTON);
+    mouse(strip, WM_MOUSEMOVE, kx + 40, y, MK_LBUTTON);
+    mouse(strip, WM_MOUSEMOVE, width + 200, y, MK_LBUTTON);
+    mouse(strip, WM_LBUTTONUP, width + 200, y);
+    EXPECT_EQ(at(4), keyOf(only(e), 1).time);
+    const tENVELOPE* lane = EnvelopeSet_Find(&e->Envelopes, only(e)->cookie);
+    ASSERT_TRUE(lane && lane->points && lane->points->count == 2);
+    EXPECT_EQ(at(4), reinterpret_cast<const tENVPOINT*>(lane->points->storage + lane->points->itemSize)->time);
+    EXPECT_EQ(before + 1, undoCount());
+    // Dragging the first keyframe moves nothing and records nothing.
+    mouse(strip, WM_LBUTTONDOWN, 0, y, MK_LBUTTON);
+    mouse(strip, WM_MOUSEMOVE, 60, y, MK_LBUTTON);
+    mouse(strip, WM_LBUTTONUP, 60, y);
+    EXPECT_EQ(0, keyOf(only(e), 0).time);
+    EXPECT_EQ(before + 1, undoCount());
+
+    // Undo puts the keyframe back at 2 s; the pane shows the chain read back.
+    DWORD bits = 0;
+    ASSERT_EQ(S_OK, UndoHist_UndoRedoStep(doc, IDM_EDIT_UNDO, &bits));
+    SetFocus(nullptr);
+    SetFocus(window);
+    pump();
+    ASSERT_EQ(2, keyCount(only(e)));
+    EXPECT_NEAR((double)at(2), (double)keyOf(only(e), 1).time, pixel);
+
+    // The menu: "Hold Keyframe" (the 7th item) on keyframe 1, then "Delete" (the 5th).
+    const LONG k1 = xOf((double)keyOf(only(e), 1).time / YQ_NT_SECOND);
+    before = undoCount();
+    menuItem(strip, k1, y, 7);
+    EXPECT_EQ(1, keyOf(only(e), 1).curve);
+    EXPECT_EQ(before + 1, undoCount());
+    menuItem(strip, k1, y, 5);
+    EXPECT_EQ(1, keyCount(only(e)));
+    EXPECT_EQ(1, lanePoints(e));
+    EXPECT_EQ(before + 2, undoCount());
+    // "Delete" on the first keyframe leaves it.
+    menuItem(strip, 0, y, 5);
+    EXPECT_EQ(1, keyCount(only(e)));
+    EXPECT_EQ(before + 2, undoCount());
+}
+
+TEST_F(FxChainPane, DeletingTheLastEffectLeavesTheStripWithoutKeyframes)
+{
+    NEED_DISPLAY();
+    YQTRACKEVENT* e = eventWith(1, 0, at(4));
+    ASSERT_NE(nullptr, e);
+    open(FXPANE_KIND_EVENT, e);
+    HWND strip = GetDlgItem(window, FXPANEID_STRIP);
+    ASSERT_NE(nullptr, strip);
+    SendMessageA(window, WM_COMMAND, FXPANECMD_DELETEEFFECT, 0);
+    pump();
+    // Nothing to add to: a double-click records no action.
+    const LONG before = undoCount();
+    RECT r;
+    GetClientRect(strip, &r);
+    mouse(strip, WM_LBUTTONDBLCLK, r.right / 2, r.bottom / 2, MK_LBUTTON);
+    EXPECT_EQ(before, undoCount());
+    EXPECT_EQ("", guitest::shoot(window, "fxchainpane_strip_empty", {FXPANEID_STRIP}));
+}
+
+// The project's output effects: their tabs, Delete Effect taking one out
+// (outside the undo history, as the output's effects are the project's
+// settings), the tabs following a change told to the registered pane, and
+// no keyframes to edit.
+TEST_F(FxChainPane, TheOutputsEffectsAreShownAndFollowTheirChanges)
+{
+    NEED_DISPLAY();
+    const tYQVIDEOPLUGINENTRY invert = testPluginEntry(CLSID_TalunTestInvert, 1);
+    HYQLIST items = nullptr;
+    ASSERT_EQ(S_OK, YqList_CreateExZ(&items, sizeof(void*), 4, 4, 0, nullptr, nullptr, nullptr));
+    const tYQVIDEOPLUGINENTRY* p = &invert;
+    YqList_InsertList(items, -1, &p, 1);
+    YqList_InsertList(items, -1, &p, 1);
+    ASSERT_EQ(S_OK, VideoFx_AddOutputEffects(doc, items));
+    HYQLIST* chain = &doc->hVideoFilterCache;
+    ASSERT_TRUE(*chain && (*chain)->count == 2);
+    open(FXPANE_KIND_OUTPUT, doc);
+    const HWND previous = VideoFxPane_SetWindow(window);
+    expectTabsMatch(*chain, "opened");
+    EXPECT_EQ(FXPANE_KIND_OUTPUT, FxChainPane_GetTarget(window).kind);
+    EXPECT_EQ((void*)doc, FxChainPane_GetTarget(window).owner);
+    EXPECT_EQ("", guitest::shoot(window, "fxchainpane_output", {FXPANEID_TABS}));
+
+    // No keyframes: a double-click on the strip adds none and records nothing.
+    const LONG before = undoCount();
+    HWND strip = GetDlgItem(window, FXPANEID_STRIP);
+    ASSERT_NE(nullptr, strip);
+    RECT r;
+    GetClientRect(strip, &r);
+    mouse(strip, WM_LBUTTONDBLCLK, r.right / 2, r.bottom / 2, MK_LBUTTON);
+    EXPECT_EQ(0, keyCount(reinterpret_cast<tYQVIDEOFILTERCACHE**>((*chain)->storage)[0]));
+
+    SendMessageA(window, WM_COMMAND, FXPANECMD_DELETEEFFECT, 0);
+    pump();
+    ASSERT_TRUE(*chain);
+    EXPECT_EQ(1, (*chain)->count);
+    expectTabsMatch(*chain, "after Delete Effect");
+    EXPECT_EQ(before, undoCount());
+    // Effects added to the output show at once.
+    ASSERT_EQ(S_OK, VideoFx_AddOutputEffects(doc, items));
+    EXPECT_EQ(3, (*chain)->count);
+    expectTabsMatch(*chain, "after adding two");
+    // A notice for another owner leaves the output shown; the output's own
+    // owner-gone notice lets it go.
+    EXPECT_EQ(0, SendMessageA(window, FXPANE_OWNERGONE, 0, (LPARAM)ruler));
+    EXPECT_EQ(FXPANE_KIND_OUTPUT, FxChainPane_GetTarget(window).kind);
+    EXPECT_EQ(1, SendMessageA(window, FXPANE_OWNERGONE, 0, 1));
+    EXPECT_EQ(0, FxChainPane_GetTarget(window).kind);
+    EXPECT_TRUE(tabList().empty());
+    VideoFxPane_SetWindow(previous);
+    YqList_Destroy(items);
+}
+
+// Plug-ins dragged onto the pane: the first item decides by the chain
+// shown (a filter for an event's, the track's or the output's effects, a
+// transition only for a transition carrier, a compositor only for the
+// compositor); a refused drop changes nothing, an accepted one adds the
+// fitting items as one undoable action and shows them.
+TEST_F(FxChainPane, DroppedPluginsJoinTheChainTheyFit)
+{
+    NEED_DISPLAY();
+    const tYQVIDEOPLUGINENTRY filter = testPluginEntry(CLSID_TalunTestInvert, 1);
+    const tYQVIDEOPLUGINENTRY transition = testPluginEntry(CLSID_TalunTestInvert, 5);
+    const tYQVIDEOPLUGINENTRY compositor = testPluginEntry(CLSID_TalunTestInvert, 10);
+    auto requests = [](std::vector<std::pair<const tYQVIDEOPLUGINENTRY*, DWORD>> items) {
+        HYQLIST list = nullptr;
+        for (const auto& item : items) {
+            tPLUGINDRAG d{};
+            d.flags = item.second;
+            d.installed = const_cast<tYQVIDEOPLUGINENTRY*>(item.first);
+            EXPECT_EQ(S_OK, PlugInChooser_AddPluginRequest(&list, &d));
+        }
+        return list;
+    };
+    YQTRACKEVENT* e = eventWith(1, 0, at(4));
+    ASSERT_NE(nullptr, e);
+    struct Case {
+        const char* name;
+        LONG kind;
+        void* owner;
+        const tYQVIDEOPLUGINENTRY* first;
+        DWORD flags;
+        bool accepted;
+    } cases[] = {
+        {"filter on an event", FXPANE_KIND_EVENT, e, &filter, PCDRAG_VIDEO, true},
+        {"transition on an event", FXPANE_KIND_EVENT, e, &transition, PCDRAG_VIDEO, false},
+        {"compositor on an event", FXPANE_KIND_EVENT, e, &compositor, PCDRAG_VIDEO, false},
+        {"audio plug-in on an event", FXPANE_KIND_EVENT, e, &filter, 0, false},
+        {"folder on an event", FXPANE_KIND_EVENT, e, &filter, PCDRAG_VIDEO | PCDRAG_FOLDER, false},
+        {"filter on the track", FXPANE_KIND_TRACK, ruler, &filter, PCDRAG_VIDEO, true},
+        {"transition on the track", FXPANE_KIND_TRACK, ruler, &transition, PCDRAG_VIDEO, false},
+        {"filter on the compositor", FXPANE_KIND_COMPOSITOR, ruler, &filter, PCDRAG_VIDEO, false},
+        {"filter on the output", FXPANE_KIND_OUTPUT, doc, &filter, PCDRAG_VIDEO, true},
+        {"compositor on the output", FXPANE_KIND_OUTPUT, doc, &compositor, PCDRAG_VIDEO, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        open(c.kind, c.owner);
+        // The first item decides; a second filter rides along.
+        HYQLIST list = requests({{c.first, c.flags}, {&filter, PCDRAG_VIDEO}});
+        ASSERT_NE(nullptr, list);
+        HYQLIST* chain = c.kind == FXPANE_KIND_EVENT       ? &e->Video.hEffects
+                         : c.kind == FXPANE_KIND_TRACK      ? &ruler->Video.hEffects[0]
+                         : c.kind == FXPANE_KIND_COMPOSITOR ? &ruler->Video.hEffects[1]
+                                                            : &doc->hVideoFilterCache;
+        const LONG count = *chain ? (*chain)->count : 0;
+        const LONG before = undoCount();
+        EXPECT_EQ(c.accepted ? 201 : 32648, FxChainPane_Drop(window, list, DPDROP_OVER));
+        EXPECT_EQ(c.accepted ? 1 : 0, FxChainPane_Drop(window, list, DPDROP_QUERY));
+        EXPECT_EQ(c.accepted ? 1 : 0, FxChainPane_Drop(window, list, DPDROP_DROP));
+        pump();
+        EXPECT_EQ(count + (c.accepted ? 2 : 0), *chain ? (*chain)->count : 0);
+        expectTabsMatch(*chain, "after the drop");
+        // The output's effects are outside the undo history.
+        EXPECT_EQ(before + (c.accepted && c.kind != FXPANE_KIND_OUTPUT ? 1 : 0), undoCount());
+        PlugInChooser_FreeDragList(list);
+        DestroyWindow(window);
+        window = nullptr;
+    }
+    // Nothing shown: nothing accepted.
+    HWND empty = FxChainPane_Create(nullptr, WS_POPUP, nullptr);
+    ASSERT_NE(nullptr, empty);
+    HYQLIST list = requests({{&filter, PCDRAG_VIDEO}});
+    EXPECT_EQ(32648, FxChainPane_Drop(empty, list, DPDROP_OVER));
+    EXPECT_EQ(0, FxChainPane_Drop(empty, list, DPDROP_DROP));
+    EXPECT_EQ(0, FxChainPane_Drop(empty, nullptr, DPDROP_DROP));
+    PlugInChooser_FreeDragList(list);
+    DestroyWindow(empty);
+}
+
+// "Keep Visible" and "Revert To Popup" through the frame's pane calls: the
+// first makes the popup a kept (floating, no longer plain popup) pane and
+// the button's tip says so; the second closes it and opens the pane anew
+// as a popup of 480 x 360 for the same chain.
+namespace {
+struct PinPanes {
+    tDOCPANE pane{};
+    LONG dockCalls = 0;
+    DWORD dockPosition = 0;
+    LONG floatingId = 0;
+    RECT floatingRect{};
+};
+PinPanes* g_pin = nullptr;
+const PANESERVICES kPinPanes = {
+    [](const tDOCPANECLASS*, LONG id, LPCSTR, const WINDOWPLACEMENT* placement, LONG, BOOL, LPARAM) -> tDOCPANE* {
+        g_pin->floatingId = id;
+        g_pin->floatingRect = placement ? placement->rcNormalPosition : RECT{};
+        return nullptr;  // the test's frame makes no pane: the open fails cleanly
+    },
+    [](LONG id) -> tDOCPANE* { return g_pin && id == FXPANE_PANE_ID && g_pin->pane.hwnd ? &g_pin->pane : nullptr; },
+    nullptr, nullptr,
+    [](tDOCPANE*, DWORD, DWORD position, BOOL) -> LONG {
+        ++g_pin->dockCalls;
+        g_pin->dockPosition = position;
+        return 0;
+    },
+    nullptr, nullptr, nullptr,
+};
+}  // namespace
+
+TEST_F(FxChainPane, KeepVisibleKeepsThePaneAndRevertToPopupOpensItAgain)
+{
+    NEED_DISPLAY();
+    YQTRACKEVENT* e = eventWith(1, 0, at(4));
+    ASSERT_NE(nullptr, e);
+    PinPanes panes;
+    g_pin = &panes;
+    panes.pane.hwnd = CreateWindowExA(0, "STATIC", "", WS_POPUP | WS_VISIBLE, 30, 30, 500, 380, nullptr, nullptr,
+                                      GetModuleHandleA(nullptr), nullptr);
+    ASSERT_NE(nullptr, panes.pane.hwnd);
+    panes.pane.fdwDock = DPF_POPUP;
+    const PANESERVICES* previous = Panes_RegisterServices(&kPinPanes);
+    RECT r{0, 0, 480, 360};
+    window = FxChainPane_Create(panes.pane.hwnd, WS_CHILD | WS_VISIBLE, &r);
+    ASSERT_NE(nullptr, window);
+    const HWND before = VideoFxPane_SetWindow(window);
+    const tKEYFRAMETARGET target{FXPANE_KIND_EVENT, e, 0, 400};
+    ASSERT_TRUE(FxChainPane_SetTarget(window, &target));
+    auto tip = [&] {
+        NMTTDISPINFOA info{};
+        info.hdr.code = TTN_GETDISPINFOA;
+        info.hdr.idFrom = FXPANECMD_PIN;
+        SendMessageA(window, WM_NOTIFY, 0, (LPARAM)&info);
+        return std::string(info.lpszText ? info.lpszText : "");
+    };
+    EXPECT_EQ("Keep Visible", tip());
+    SendMessageA(window, WM_COMMAND, FXPANECMD_PIN, 0);
+    EXPECT_EQ(1, panes.dockCalls);
+    EXPECT_EQ(4u, panes.dockPosition);
+    EXPECT_EQ(0u, panes.pane.fdwDock & DPF_POPUP) << "kept: no longer a plain popup";
+    EXPECT_EQ("Revert To Popup", tip());
+    // Kept, OK or Cancel leaves it open.
+    SendMessageA(window, WM_COMMAND, IDCANCEL, 0);
+    pump();
+    EXPECT_TRUE(IsWindow(panes.pane.hwnd));
+
+    SendMessageA(window, WM_COMMAND, FXPANECMD_PIN, 0);
+    EXPECT_FALSE(IsWindow(panes.pane.hwnd)) << "the kept pane is closed";
+    EXPECT_FALSE(IsWindow(window));
+    window = nullptr;
+    panes.pane.hwnd = nullptr;
+    EXPECT_EQ(FXPANE_PANE_ID, panes.floatingId) << "opened again as a popup";
+    EXPECT_EQ(480, panes.floatingRect.right - panes.floatingRect.left);
+    EXPECT_EQ(360, panes.floatingRect.bottom - panes.floatingRect.top);
+    EXPECT_EQ(nullptr, VideoFxPane_GetWindow());
+    VideoFxPane_SetWindow(before);
+    Panes_RegisterServices(previous);
+    g_pin = nullptr;
+}
