@@ -15,6 +15,7 @@
 #include "talun/engine.h"
 #include "talun/fieldview.h"
 #include "talun/framerender.h"
+#include "talun/fxchainpane.h"
 #include "talun/previewlayout.h"
 #include "talun/previewoverlay.h"
 #include "talun/previewplayer.h"
@@ -26,6 +27,8 @@
 #include "talunk/uiresources.h"
 #include "talunk/video.h"
 #include "previewinternal.h"
+#include "videofxinternal.h"
+#include "videointernal.h"
 
 namespace {
 
@@ -48,7 +51,8 @@ constexpr UINT kCmdStretchFirst = 1546, kCmdToggleTransport = 1551, kCmdWhite = 
                kCmdDefaultBackground = 1558, kCmdSquarePixels = 1566, kCmdOutputNone = 1736;
 constexpr UINT kCmdPreviewInput = 1536, kCmdBurnIn = 1561, kCmdFieldView = 1567, kCmdPixel32 = 1581,
                kCmdPixelFloat = 1582, kCmdProfileFirst = 1586, kCmdProfileLast = 1610, kCmdIsolateNone = 1626,
-               kCmdIsolateLast = 1628, kCmdInputNone = 1636;
+               kCmdIsolateLast = 1628, kCmdInputNone = 1636, kCmdDeleteFinalFx = 1576, kCmdBypassFinalFx = 1577;
+constexpr DWORD kPreviewBypassFinalFx = 1;
 constexpr LONG kPixel32 = 28, kPixelFloat = 32;
 
 struct PreviewPane {
@@ -489,6 +493,20 @@ void command(PreviewPane* p, UINT id)
             Prefs_WriteLong(kPrefIsolateField, (LONG)(id - kCmdIsolateNone));
         if (p->project)
             Project_AddRefresh(p->project, kRefreshFrames);
+    } else if (id == kCmdDeleteFinalFx && p->project) {
+        // The effect pane lets go of the chain before it goes.
+        if (HWND fx = VideoFxPane_GetWindow())
+            SendMessageA(fx, FXPANE_OWNERGONE, 0, 0);
+        Project_Lock(p->project, TRUE);
+        HYQLIST chain = Project_SetVideoFilterCache(p->project, nullptr);
+        Project_Unlock(p->project, TRUE);
+        if (chain) {
+            videofx::destroyChain(chain);
+            VideoMotion_Changed(p->project);
+        }
+    } else if (id == kCmdBypassFinalFx && p->project) {
+        Project_SetVideoPreviewFlags(p->project, Project_GetVideoPreviewFlags(p->project) ^ kPreviewBypassFinalFx);
+        Project_AddRefresh(p->project, kRefreshFrames);
     } else if (id == kCmdFieldView) {
         if (p->project)
             FieldView_EditProject(p->pane->hwnd, p->project);

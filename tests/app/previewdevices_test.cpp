@@ -6,7 +6,10 @@
 #include <vector>
 #include "appdoubles.h"
 #include "previewinternal.h"
+#include "talun/docpane.h"
 #include "talun/previewlayout.h"
+#include "talun/project.h"
+#include "talun/videopreview.h"
 #include "talunk/video.h"
 #include "videofixture.h"
 
@@ -121,4 +124,88 @@ TEST_F(PreviewDevices, ProfilesSetTheOutputFormat)
         EXPECT_EQ(c.type, type) << "profile " << c.index;
         EXPECT_DOUBLE_EQ(25.0, rate) << "profile " << c.index;
     }
+}
+
+namespace {
+
+constexpr LONG kPrefBurnIn = 10184, kPrefIsolateField = 10185;
+
+// The pane's class on a window of its own, as the frame binds it.
+class PreviewCommands : public VideoDocument {
+protected:
+    void SetUp() override
+    {
+        VideoDocument::SetUp();
+        cls = VideoPreview_PaneClass();
+        ASSERT_NE(nullptr, cls);
+        window = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 400, 300, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_NE(nullptr, window);
+        // The transport tells the preview its project, as in the program.
+        VideoPreview_AttachProject(doc);
+        pane.pClass = cls;
+        ASSERT_EQ(0, cls->Create(&pane, nullptr, 0));
+        pane.hwnd = window;
+        cls->WindowAttach(&pane, window);
+    }
+    void TearDown() override
+    {
+        if (cls) {
+            cls->WindowAttach(&pane, nullptr);
+            cls->Destroy(&pane);
+        }
+        if (window)
+            DestroyWindow(window);
+        VideoPreview_AttachProject(nullptr);
+        VideoDocument::TearDown();
+    }
+    void command(UINT id) { cls->Handler(&pane, WM_COMMAND, id, 0); }
+
+    const tDOCPANECLASS* cls = nullptr;
+    tDOCPANE pane{};
+    HWND window = nullptr;
+};
+
+}  // namespace
+
+TEST_F(PreviewCommands, DebugAidsBypassAndFinalEffects)
+{
+    command(1561);
+    EXPECT_EQ(1, Prefs_Long(kPrefBurnIn, -1)) << "burn-in on";
+    command(1561);
+    EXPECT_EQ(0, Prefs_Long(kPrefBurnIn, -1)) << "and off";
+    for (UINT id : {1627u, 1628u, 1626u}) {
+        command(id);
+        EXPECT_EQ((LONG)(id - 1626), Prefs_Long(kPrefIsolateField, -1)) << id;
+    }
+
+    const DWORD flags = Project_GetVideoPreviewFlags(doc);
+    command(1577);
+    EXPECT_EQ(flags ^ 1u, Project_GetVideoPreviewFlags(doc)) << "the final effects bypassed";
+    command(1577);
+    EXPECT_EQ(flags, Project_GetVideoPreviewFlags(doc));
+
+    HYQLIST chain = nullptr;
+    ASSERT_EQ(S_OK, YqList_CreateExZ(&chain, sizeof(void*), 0, 4, 0, nullptr, nullptr, nullptr));
+    Project_SetVideoFilterCache(doc, chain);
+    command(1576);
+    EXPECT_EQ(nullptr, Project_GetVideoFilterCache(doc)) << "the final effects deleted";
+}
+
+TEST_F(PreviewCommands, SelectsInputsWithinTheList)
+{
+    const LONG inputs = VideoDevices_GetCount(1);
+    command(1636);
+    EXPECT_EQ(-1, Project_GetSelectedVideoOutput(doc, TRUE)) << "input none";
+    command(1636 + (UINT)inputs + 1);
+    EXPECT_EQ(-1, Project_GetSelectedVideoOutput(doc, TRUE)) << "past the list: refused";
+    if (inputs > 0) {
+        command(1637);
+        EXPECT_EQ(0, Project_GetSelectedVideoOutput(doc, TRUE));
+    }
+    const LONG output = Project_GetSelectedVideoOutput(doc, FALSE);
+    command(1736 + (UINT)VideoDevices_GetCount(0) + 1);
+    EXPECT_EQ(output, Project_GetSelectedVideoOutput(doc, FALSE)) << "an output past the list: refused";
+    command(1736);
+    EXPECT_EQ(-1, Project_GetSelectedVideoOutput(doc, FALSE)) << "output none";
+    EXPECT_FALSE(VideoPreviewPane_HasOutput());
 }

@@ -81,6 +81,11 @@ FRAMESERVICES recordingFrame()
         memcpy(out, it->second.data(), it->second.size());
         return (DWORD)it->second.size();
     };
+    // A written setting is what later reads answer.
+    f.PrefsWriteLong = [](LONG setting, LONG value) -> BOOL {
+        appdoubles::setPref<LONG>(setting, value);
+        return TRUE;
+    };
     f.SetRecordPath = [](LPCSTR path) { shell().recordPath = path ? path : ""; };
     f.SetTitlePath = [](LPCSTR path) { shell().titlePath = path ? path : ""; };
     f.IsNoWindow = []() -> BOOL { return shell().noWindow; };
