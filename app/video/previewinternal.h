@@ -7,9 +7,16 @@
 #include "talun/records.h"
 
 struct IVideoOutputDevice;
+struct IVideoInputDevice;
 
-// The output device of that index (the list keeps the reference), or null.
+// The output or input device of that index (the list keeps the
+// reference), or null.
 IVideoOutputDevice* VideoDevices_GetOutput(LONG index);
+IVideoInputDevice*  VideoDevices_GetInput(LONG index);
+// The name of output (kind 0) or input (kind 1) device index in the ANSI
+// code page, at most min(size, 256) - 1 characters and always terminated;
+// E_FAIL without that device.
+HRESULT VideoDevices_GetName(LONG index, int kind, char* buffer, DWORD size);
 
 // The preview's frame format of the project's output: the project's video
 // format with the frame size under the preview divisors; the frame rate.
@@ -23,6 +30,11 @@ void   VideoPreviewPane_AdoptEventFormat(YQPROJECT* project, YQTRACKEVENT* event
 // Area 0 all, 1 the overlay box, 2 the information line; flags bit 0 now.
 void   VideoPreviewPane_Invalidate(int area, DWORD flags);
 BOOL   VideoPreviewPane_HasOutput(void);
+// Sets the selected output's format from a profile (the table's entry
+// min(index, 15) when profile is null; index -1 without one keeps the
+// size) and pixel type (28 32-bit, 32 float, 0 unchanged), then reconnects.
+// Nothing while the timeline plays.
+void   VideoPreviewPane_SetProfile(YQPROJECT* project, LONG index, const struct tPREVIEWPROFILE* profile, LONG ept);
 // Sets the player's rate when it differs; the rate read before.
 double VideoPreviewPane_SetFrameRate(double rate);
 

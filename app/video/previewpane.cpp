@@ -13,8 +13,11 @@
 #include <new>
 #include "talun/docpane.h"
 #include "talun/engine.h"
+#include "talun/fieldview.h"
 #include "talun/framerender.h"
+#include "talun/fxchainpane.h"
 #include "talun/previewlayout.h"
+#include "talun/previewoverlay.h"
 #include "talun/previewplayer.h"
 #include "talun/project.h"
 #include "talun/videopreview.h"
@@ -24,6 +27,8 @@
 #include "talunk/uiresources.h"
 #include "talunk/video.h"
 #include "previewinternal.h"
+#include "videofxinternal.h"
+#include "videointernal.h"
 
 namespace {
 
@@ -38,10 +43,17 @@ constexpr UINT kIdsInfo = 20618, kIdsNoVideo = 20624;
 // Settings of the preview.
 constexpr LONG kPrefBackground = 10090, kPrefStretch = 10089, kPrefTransport = 10203, kPrefSquare = 10132;
 constexpr LONG kPrefDivisorX = 10178, kPrefDivisorY = 10179, kPrefDefaultRate = 10017;
+constexpr LONG kPrefBurnIn = 10184, kPrefIsolateField = 10185;
+constexpr DWORD kRefreshFrames = 0x40000;
 
 // Commands of the pane.
 constexpr UINT kCmdStretchFirst = 1546, kCmdToggleTransport = 1551, kCmdWhite = 1556, kCmdBlack = 1557,
                kCmdDefaultBackground = 1558, kCmdSquarePixels = 1566, kCmdOutputNone = 1736;
+constexpr UINT kCmdPreviewInput = 1536, kCmdBurnIn = 1561, kCmdFieldView = 1567, kCmdPixel32 = 1581,
+               kCmdPixelFloat = 1582, kCmdProfileFirst = 1586, kCmdProfileLast = 1610, kCmdIsolateNone = 1626,
+               kCmdIsolateLast = 1628, kCmdInputNone = 1636, kCmdDeleteFinalFx = 1576, kCmdBypassFinalFx = 1577;
+constexpr DWORD kPreviewBypassFinalFx = 1;
+constexpr LONG kPixel32 = 28, kPixelFloat = 32;
 
 struct PreviewPane {
     tDOCPANE* pane = nullptr;
@@ -53,6 +65,8 @@ struct PreviewPane {
     RECT stripRect{}, infoRect{}, boxRect{}, outputRect{}, areaRect{};
     BITMAPINFOHEADER header{};
     NANOTIME cued = -1;
+    BOOL previewInput = FALSE;
+    tPREVIEWGUIDES guides{};
 };
 
 PreviewPane* g_preview = nullptr;
@@ -467,6 +481,48 @@ void command(PreviewPane* p, UINT id)
         Project_SelectVideoOutput(p->project, (LONG)(id - kCmdOutputNone) - 1, FALSE);
         connect(p);
         layout(p);
+    } else if (id >= kCmdInputNone && id < kCmdOutputNone && p->project &&
+               (LONG)(id - kCmdInputNone) <= VideoDevices_GetCount(1)) {
+        Project_SelectVideoOutput(p->project, (LONG)(id - kCmdInputNone) - 1, TRUE);
+    } else if (id == kCmdPreviewInput) {
+        p->previewInput = !p->previewInput;
+    } else if (id == kCmdBurnIn || (id >= kCmdIsolateNone && id <= kCmdIsolateLast)) {
+        if (id == kCmdBurnIn)
+            Prefs_WriteLong(kPrefBurnIn, longPref(kPrefBurnIn, 0) ? 0 : 1);
+        else
+            Prefs_WriteLong(kPrefIsolateField, (LONG)(id - kCmdIsolateNone));
+        if (p->project)
+            Project_AddRefresh(p->project, kRefreshFrames);
+    } else if (id == kCmdDeleteFinalFx && p->project) {
+        // The effect pane lets go of the chain before it goes.
+        if (HWND fx = VideoFxPane_GetWindow())
+            SendMessageA(fx, FXPANE_OWNERGONE, 0, 0);
+        Project_Lock(p->project, TRUE);
+        HYQLIST chain = Project_SetVideoFilterCache(p->project, nullptr);
+        Project_Unlock(p->project, TRUE);
+        if (chain) {
+            videofx::destroyChain(chain);
+            VideoMotion_Changed(p->project);
+        }
+    } else if (id == kCmdBypassFinalFx && p->project) {
+        Project_SetVideoPreviewFlags(p->project, Project_GetVideoPreviewFlags(p->project) ^ kPreviewBypassFinalFx);
+        Project_AddRefresh(p->project, kRefreshFrames);
+    } else if (id == kCmdFieldView) {
+        if (p->project)
+            FieldView_EditProject(p->pane->hwnd, p->project);
+    } else if (id == kCmdPixel32 || id == kCmdPixelFloat) {
+        VideoPreviewPane_SetProfile(p->project, -1, nullptr, id == kCmdPixel32 ? kPixel32 : kPixelFloat);
+    } else if (id >= kCmdProfileFirst && id <= kCmdProfileLast) {
+        VideoPreviewPane_SetProfile(p->project, (LONG)(id - kCmdProfileFirst), nullptr, 0);
+    } else {
+        tPREVIEWOVERLAYCALL calls[PREVIEW_OVERLAY_MAXCALLS];
+        const int n = PreviewGuides_Command(&p->guides, id, GetKeyState(VK_SHIFT) < 0, calls);
+        for (int i = 0; i < n && p->player; ++i) {
+            const YQPREVIEWOVERLAY block{calls[i].data, calls[i].size};
+            p->player->SetOverlay(calls[i].kind, calls[i].on, calls[i].size ? &block : nullptr);
+        }
+        if (n)
+            VideoPreviewPane_Invalidate(1, 0);
     }
 }
 
@@ -659,6 +715,42 @@ void VideoPreviewPane_Invalidate(int area, DWORD flags)
 }
 
 BOOL VideoPreviewPane_HasOutput(void) { return g_preview && g_preview->device ? TRUE : FALSE; }
+
+void VideoPreviewPane_SetProfile(YQPROJECT* doc, LONG index, const tPREVIEWPROFILE* profile, LONG ept)
+{
+    if (!doc || TransportCtl_IsPlaying())
+        return;
+    PreviewPane* p = g_preview && g_preview->project == doc ? g_preview : nullptr;
+    if (p)
+        disconnect(p);
+    if (!profile && index >= 0)
+        profile = PreviewLayout_Profile(index < PREVIEW_PROFILE_COUNT - 1 ? index : PREVIEW_PROFILE_COUNT - 1);
+    LONG type = 0;
+    YQVIDEOEXTENSION vex{};
+    SIZE size{};
+    const double rate = Project_GetVideoFormat(doc, &type, &vex, &size);
+    if (profile) {
+        size = SIZE{profile->width, profile->height};
+        vex.eInterlace = profile->fieldOrder;
+        vex.dPixelAspect = profile->pixelAspect;
+    }
+    if (ept)
+        type = ept;
+    vex.cbSize = sizeof(vex);
+    // The slot is rebuilt while no render callback can run on it.
+    Suspension suspended;
+    suspended.begin();
+    const LONG output = Project_GetSelectedVideoOutput(doc, FALSE);
+    if (output >= 0)
+        Project_ReleaseVideoOutput(doc, output);
+    Project_SetVideoFormat(doc, type, &vex, &size, rate);
+    if (output >= 0)
+        Project_InitVideoOutput(doc, nullptr, output);
+    if (p) {
+        connect(p);
+        layout(p);
+    }
+}
 
 double VideoPreviewPane_SetFrameRate(double rate)
 {

@@ -24,8 +24,9 @@
 
 namespace {
 
-// The engine's video output devices, one reference each.
+// The engine's video output and input devices, one reference each.
 std::vector<IVideoOutputDevice*> g_outputs;
+std::vector<IVideoInputDevice*> g_inputs;
 
 HRESULT openStream(YQTRACKEVENT* event)
 {
@@ -60,15 +61,20 @@ void freeDevices()
     for (IVideoOutputDevice* d : g_outputs)
         d->Release();
     g_outputs.clear();
+    for (IVideoInputDevice* d : g_inputs)
+        d->Release();
+    g_inputs.clear();
 }
 
-void appendOutputs(IEnumVideoOutputDevices* e)
+// Appends every device the enumerator yields; one that cannot be kept is
+// released and ends the list.
+template <typename Enum, typename Device> void appendDevices(Enum* e, std::vector<Device*>& list)
 {
-    IVideoOutputDevice* d = nullptr;
+    Device* d = nullptr;
     ULONG got = 0;
     while (e->Next(1, &d, &got) == S_OK && got == 1 && d) {
         try {
-            g_outputs.push_back(d);
+            list.push_back(d);
         } catch (...) {
             d->Release();
             break;
@@ -84,31 +90,43 @@ HRESULT enumerateDevices()
 {
     freeDevices();
     if (IYQTransport* transport = Engine_GetTransport()) {
+        // The transport hands out its classes' enumerators as they are.
         IUnknown* unknown = nullptr;
+        if (SUCCEEDED(transport->EnumVideoInputs(&unknown)) && unknown) {
+            appendDevices(reinterpret_cast<IEnumVideoInputDevices*>(unknown), g_inputs);
+            unknown->Release();
+        }
+        unknown = nullptr;
         const HRESULT hr = transport->EnumVideoOutputs(&unknown);
         if (FAILED(hr) || !unknown)
             return FAILED(hr) ? hr : S_OK;
-        // The transport hands out its classes' enumerator as it is.
-        IEnumVideoOutputDevices* e = reinterpret_cast<IEnumVideoOutputDevices*>(unknown);
-        appendOutputs(e);
-        e->Release();
+        appendDevices(reinterpret_cast<IEnumVideoOutputDevices*>(unknown), g_outputs);
+        unknown->Release();
         return S_OK;
     }
     IVideoClasses* classes = nullptr;
     HRESULT hr = VideoClasses_CreateInstance(nullptr, IID_IVideoClasses, reinterpret_cast<void**>(&classes), 0);
     if (FAILED(hr) || !classes)
         return FAILED(hr) ? hr : E_FAIL;
+    IEnumVideoInputDevices* in = nullptr;
+    if (SUCCEEDED(classes->EnumInputDevices(&in)) && in) {
+        appendDevices(in, g_inputs);
+        in->Release();
+    }
     IEnumVideoOutputDevices* e = nullptr;
     hr = classes->EnumOutputDevices(&e);
     if (SUCCEEDED(hr) && e) {
-        appendOutputs(e);
+        appendDevices(e, g_outputs);
         e->Release();
     }
     classes->Release();
     return SUCCEEDED(hr) ? S_OK : hr;
 }
 
-LONG deviceCount(int kind) { return kind == 0 ? (LONG)g_outputs.size() : 0; }
+LONG deviceCount(int kind)
+{
+    return kind == 0 ? (LONG)g_outputs.size() : kind == 1 ? (LONG)g_inputs.size() : 0;
+}
 
 HRESULT motionWrite(YQPANCROP* block, IStream* stream, BOOL)
 {
@@ -208,6 +226,38 @@ const VIDEOSERVICES kVideo = [] {
 IVideoOutputDevice* VideoDevices_GetOutput(LONG index)
 {
     return index >= 0 && index < (LONG)g_outputs.size() ? g_outputs[(size_t)index] : nullptr;
+}
+
+IVideoInputDevice* VideoDevices_GetInput(LONG index)
+{
+    return index >= 0 && index < (LONG)g_inputs.size() ? g_inputs[(size_t)index] : nullptr;
+}
+
+HRESULT VideoDevices_GetName(LONG index, int kind, char* buffer, DWORD size)
+{
+    if (!buffer || size == 0)
+        return E_INVALIDARG;
+    buffer[0] = 0;
+    WCHAR wide[257] = {};
+    HRESULT hr = E_FAIL;
+    if (kind == 0) {
+        if (IVideoOutputDevice* d = VideoDevices_GetOutput(index))
+            hr = d->GetName(wide, 256);
+    } else if (kind == 1) {
+        if (IVideoInputDevice* d = VideoDevices_GetInput(index))
+            hr = d->GetName(wide, 256);
+    }
+    if (FAILED(hr))
+        return hr;
+    wide[256] = 0;
+    // At most min(size, 256) - 1 characters, always terminated.
+    const int room = (int)(size < 256 ? size : 256);
+    char narrow[512] = {};
+    WideCharToMultiByte(CP_ACP, 0, wide, -1, narrow, (int)sizeof(narrow) - 1, nullptr, nullptr);
+    const size_t n = strnlen(narrow, (size_t)room - 1);
+    memcpy(buffer, narrow, n);
+    buffer[n] = 0;
+    return hr;
 }
 
 void VideoMotion_Changed(YQPROJECT* doc)

@@ -81,6 +81,12 @@ FRAMESERVICES recordingFrame()
         memcpy(out, it->second.data(), it->second.size());
         return (DWORD)it->second.size();
     };
+    // A written setting goes to the shell's settings and is what later
+    // reads here answer.
+    f.PrefsWriteLong = [](LONG setting, LONG value) -> BOOL {
+        appdoubles::setPref<LONG>(setting, value);
+        return Shell_GetFrameServices()->PrefsWriteLong(setting, value);
+    };
     f.SetRecordPath = [](LPCSTR path) { shell().recordPath = path ? path : ""; };
     f.SetTitlePath = [](LPCSTR path) { shell().titlePath = path ? path : ""; };
     f.IsNoWindow = []() -> BOOL { return shell().noWindow; };

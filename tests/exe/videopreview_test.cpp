@@ -211,3 +211,68 @@ TEST(DISABLED_ProgramPreview, ShowsTheRulerVideo)
     const DWORD code = program.waitForExit(kStartMs);
     EXPECT_EQ(code, 0u);
 }
+
+// The Windows half of interop/previewcommands_test.py: on the same
+// project the pane takes the 1280 x 720 profile (its output window then
+// halves the frame into the 700 x 500 area) and is pictured; output "none"
+// hides the output window and "-- No Video --" shows; the first output
+// connects again.
+TEST(DISABLED_ProgramPreview, TakesItsCommands)
+{
+    constexpr UINT kCmdProfileWide = 1586 + 13, kCmdOutputNone = 1736;
+    const char* project = getenv("TALUN_PROJECT");
+    ASSERT_NE(project, nullptr);
+    Program program(std::string("\"/OPEN:") + project + "\"");
+    HWND frame = nullptr, tracks = nullptr;
+    ASSERT_NO_FATAL_FAILURE(waitForSettledTracks(program, &frame, &tracks));
+    SendMessageA(frame, WM_COMMAND, kCmdVideoPreview, 0);
+    HWND pane = nullptr, output = nullptr, strip = nullptr;
+    ASSERT_TRUE(dialogtest::waitFor(
+        [&] {
+            pane = paneTitled(paneWindows(program, frame), "Video Preview");
+            output = pane ? childOfClass(pane, "Talun.Class.VideoPreview.Output") : nullptr;
+            strip = pane ? childOfClass(pane, "Talun.Class.VideoPreview.Transport") : nullptr;
+            return output && IsWindowVisible(output);
+        },
+        30000))
+        << "the Video Preview shows its output window";
+    RECT stripRect{};
+    GetWindowRect(strip, &stripRect);
+    const LONG stripHeight = IsWindowVisible(strip) ? stripRect.bottom - stripRect.top : 0;
+    RECT outer, client;
+    GetWindowRect(pane, &outer);
+    GetClientRect(pane, &client);
+    const LONG extraW = (outer.right - outer.left) - client.right, extraH = (outer.bottom - outer.top) - client.bottom;
+    SetWindowPos(pane, HWND_TOPMOST, 560, 440, 700 + extraW, 500 + stripHeight + extraH, SWP_SHOWWINDOW);
+    Sleep(800);
+
+    SendMessageA(pane, WM_COMMAND, kCmdProfileWide, 0);
+    ASSERT_TRUE(dialogtest::waitFor([&] { return IsWindowVisible(output) != FALSE; }, 10000))
+        << "the output window shows again after the profile";
+    Sleep(1000);
+    EXPECT_TRUE(pictureSettles(output));
+    RECT wide{};
+    GetWindowRect(output, &wide);
+    MapWindowPoints(nullptr, pane, reinterpret_cast<POINT*>(&wide), 2);
+    ASSERT_TRUE(writePicture(output, "wide.pic"));
+    EXPECT_EQ("", guitest::shoot(pane, "videopreview_wide"));
+
+    SendMessageA(pane, WM_COMMAND, kCmdOutputNone, 0);
+    const bool hidden = dialogtest::waitFor([&] { return !IsWindowVisible(output); }, 10000);
+    Sleep(500);
+    EXPECT_TRUE(pictureSettles(pane));
+    GetClientRect(pane, &client);
+    ASSERT_TRUE(writePicture(pane, "none.pic"));
+    EXPECT_EQ("", guitest::shoot(pane, "videopreview_none"));
+
+    SendMessageA(pane, WM_COMMAND, kCmdOutputNone + 1, 0);
+    const bool again = dialogtest::waitFor([&] { return IsWindowVisible(output) != FALSE; }, 10000);
+    {
+        FILE* f = fopen(outPath("commands.txt").c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        fprintf(f, "wide %ld %ld %ld %ld\nstrip %ld\nhidden %d\nagain %d\nend\n", wide.left, wide.top - stripHeight,
+                wide.right - wide.left, wide.bottom - wide.top, stripHeight, hidden ? 1 : 0, again ? 1 : 0);
+        fclose(f);
+    }
+    // The profile changed the project: the program is ended, not asked.
+}

@@ -1,0 +1,211 @@
+// The Video Preview's device lists against the engine's video classes
+// asked directly, their names as the preview hands them out, and the
+// output profiles and pixel types it sets on the project's format.
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+#include "appdoubles.h"
+#include "previewinternal.h"
+#include "talun/docpane.h"
+#include "talun/previewlayout.h"
+#include "talun/project.h"
+#include "talun/videopreview.h"
+#include "talunk/video.h"
+#include "videofixture.h"
+
+namespace {
+
+class PreviewDevices : public VideoDocument {};
+
+// The names the video classes give their devices, in their order.
+template <typename Enum, typename Device> std::vector<std::string> namesOf(Enum* e)
+{
+    std::vector<std::string> names;
+    Device* d = nullptr;
+    ULONG got = 0;
+    while (e && e->Next(1, &d, &got) == S_OK && got == 1 && d) {
+        WCHAR wide[257] = {};
+        d->GetName(wide, 256);
+        char narrow[512] = {};
+        WideCharToMultiByte(CP_ACP, 0, wide, -1, narrow, sizeof(narrow) - 1, nullptr, nullptr);
+        names.emplace_back(narrow);
+        d->Release();
+        d = nullptr;
+    }
+    return names;
+}
+
+void classNames(std::vector<std::string>* outputs, std::vector<std::string>* inputs)
+{
+    IVideoClasses* classes = nullptr;
+    ASSERT_TRUE(SUCCEEDED(
+        VideoClasses_CreateInstance(nullptr, IID_IVideoClasses, reinterpret_cast<void**>(&classes), 0)));
+    ASSERT_NE(nullptr, classes);
+    IEnumVideoOutputDevices* out = nullptr;
+    if (SUCCEEDED(classes->EnumOutputDevices(&out)) && out) {
+        *outputs = namesOf<IEnumVideoOutputDevices, IVideoOutputDevice>(out);
+        out->Release();
+    }
+    IEnumVideoInputDevices* in = nullptr;
+    if (SUCCEEDED(classes->EnumInputDevices(&in)) && in) {
+        *inputs = namesOf<IEnumVideoInputDevices, IVideoInputDevice>(in);
+        in->Release();
+    }
+    classes->Release();
+}
+
+}  // namespace
+
+TEST_F(PreviewDevices, ListsTheClassesDevicesByName)
+{
+    std::vector<std::string> outputs, inputs;
+    classNames(&outputs, &inputs);
+    ASSERT_FALSE(outputs.empty()) << "the engine has a screen output";
+    const std::vector<std::string>* lists[2] = {&outputs, &inputs};
+    for (int kind = 0; kind < 2; ++kind) {
+        const std::vector<std::string>& want = *lists[kind];
+        ASSERT_EQ((LONG)want.size(), VideoDevices_GetCount(kind)) << "kind " << kind;
+        for (size_t i = 0; i < want.size(); ++i) {
+            char name[300] = "x";
+            EXPECT_EQ(S_OK, VideoDevices_GetName((LONG)i, kind, name, sizeof(name)));
+            EXPECT_EQ(want[i], name) << "kind " << kind << " device " << i;
+        }
+        // Past either end: no device, an empty name.
+        for (LONG bad : {-1L, (LONG)want.size()}) {
+            char name[16] = "x";
+            EXPECT_EQ(E_FAIL, VideoDevices_GetName(bad, kind, name, sizeof(name))) << kind << " " << bad;
+            EXPECT_STREQ("", name);
+        }
+    }
+    EXPECT_EQ(nullptr, VideoDevices_GetOutput(VideoDevices_GetCount(0)));
+    EXPECT_EQ(nullptr, VideoDevices_GetInput(-1));
+}
+
+TEST_F(PreviewDevices, NamesAreCutToTheBuffer)
+{
+    std::vector<std::string> outputs, inputs;
+    classNames(&outputs, &inputs);
+    ASSERT_FALSE(outputs.empty());
+    const std::string& full = outputs[0];
+    for (DWORD size : {1u, 2u, 4u, 300u}) {
+        std::vector<char> buffer(size + 4, '#');
+        ASSERT_EQ(S_OK, VideoDevices_GetName(0, 0, buffer.data(), size));
+        const size_t keep = full.size() < size - 1 ? full.size() : size - 1;
+        EXPECT_EQ(full.substr(0, keep), std::string(buffer.data())) << size;
+        EXPECT_EQ('#', buffer[size]) << "nothing written past the buffer, size " << size;
+    }
+    EXPECT_EQ(E_INVALIDARG, VideoDevices_GetName(0, 0, nullptr, 8));
+}
+
+TEST_F(PreviewDevices, ProfilesSetTheOutputFormat)
+{
+    setFormat(320, 240, 25.0);
+    struct Case {
+        LONG index, ept;
+        LONG w, h, interlace, type;
+        double aspect;
+    } const cases[] = {
+        {9, 0, 720, 480, 2, YQPIXEL_RGB24, 8.0 / 9.0},    // lower field first, type kept
+        {10, 0, 720, 486, 1, YQPIXEL_RGB24, 8.0 / 9.0},   // upper field first
+        {-1, 32, 720, 486, 1, 32, 8.0 / 9.0},             // pixel type only: the size stays
+        {5, 0, 352, 240, 0, 32, 10.0 / 11.0},
+        {24, 28, 160, 120, 0, 28, 0.5},                   // past the table: its last entry
+    };
+    for (const Case& c : cases) {
+        VideoPreviewPane_SetProfile(doc, c.index, nullptr, c.ept);
+        LONG type = -1;
+        YQVIDEOEXTENSION vex{};
+        SIZE size{};
+        const double rate = Project_GetVideoFormat(doc, &type, &vex, &size);
+        EXPECT_EQ(c.w, size.cx) << "profile " << c.index;
+        EXPECT_EQ(c.h, size.cy) << "profile " << c.index;
+        EXPECT_EQ(c.interlace, vex.eInterlace) << "profile " << c.index;
+        EXPECT_DOUBLE_EQ(c.aspect, vex.dPixelAspect) << "profile " << c.index;
+        EXPECT_EQ(c.type, type) << "profile " << c.index;
+        EXPECT_DOUBLE_EQ(25.0, rate) << "profile " << c.index;
+    }
+}
+
+namespace {
+
+constexpr LONG kPrefBurnIn = 10184, kPrefIsolateField = 10185;
+
+// The pane's class on a window of its own, as the frame binds it.
+class PreviewCommands : public VideoDocument {
+protected:
+    void SetUp() override
+    {
+        VideoDocument::SetUp();
+        cls = VideoPreview_PaneClass();
+        ASSERT_NE(nullptr, cls);
+        window = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 400, 300, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_NE(nullptr, window);
+        // The transport tells the preview its project, as in the program.
+        VideoPreview_AttachProject(doc);
+        pane.pClass = cls;
+        ASSERT_EQ(0, cls->Create(&pane, nullptr, 0));
+        pane.hwnd = window;
+        cls->WindowAttach(&pane, window);
+    }
+    void TearDown() override
+    {
+        if (cls) {
+            cls->WindowAttach(&pane, nullptr);
+            cls->Destroy(&pane);
+        }
+        if (window)
+            DestroyWindow(window);
+        VideoPreview_AttachProject(nullptr);
+        VideoDocument::TearDown();
+    }
+    void command(UINT id) { cls->Handler(&pane, WM_COMMAND, id, 0); }
+
+    const tDOCPANECLASS* cls = nullptr;
+    tDOCPANE pane{};
+    HWND window = nullptr;
+};
+
+}  // namespace
+
+TEST_F(PreviewCommands, DebugAidsBypassAndFinalEffects)
+{
+    command(1561);
+    EXPECT_EQ(1, Prefs_Long(kPrefBurnIn, -1)) << "burn-in on";
+    command(1561);
+    EXPECT_EQ(0, Prefs_Long(kPrefBurnIn, -1)) << "and off";
+    for (UINT id : {1627u, 1628u, 1626u}) {
+        command(id);
+        EXPECT_EQ((LONG)(id - 1626), Prefs_Long(kPrefIsolateField, -1)) << id;
+    }
+
+    const DWORD flags = Project_GetVideoPreviewFlags(doc);
+    command(1577);
+    EXPECT_EQ(flags ^ 1u, Project_GetVideoPreviewFlags(doc)) << "the final effects bypassed";
+    command(1577);
+    EXPECT_EQ(flags, Project_GetVideoPreviewFlags(doc));
+
+    HYQLIST chain = nullptr;
+    ASSERT_EQ(S_OK, YqList_CreateExZ(&chain, sizeof(void*), 0, 4, 0, nullptr, nullptr, nullptr));
+    Project_SetVideoFilterCache(doc, chain);
+    command(1576);
+    EXPECT_EQ(nullptr, Project_GetVideoFilterCache(doc)) << "the final effects deleted";
+}
+
+TEST_F(PreviewCommands, SelectsInputsWithinTheList)
+{
+    const LONG inputs = VideoDevices_GetCount(1);
+    command(1636);
+    EXPECT_EQ(-1, Project_GetSelectedVideoOutput(doc, TRUE)) << "input none";
+    command(1636 + (UINT)inputs + 1);
+    EXPECT_EQ(-1, Project_GetSelectedVideoOutput(doc, TRUE)) << "past the list: refused";
+    if (inputs > 0) {
+        command(1637);
+        EXPECT_EQ(0, Project_GetSelectedVideoOutput(doc, TRUE));
+    }
+    const LONG output = Project_GetSelectedVideoOutput(doc, FALSE);
+    command(1736 + (UINT)VideoDevices_GetCount(0) + 1);
+    EXPECT_EQ(output, Project_GetSelectedVideoOutput(doc, FALSE)) << "an output past the list: refused";
+    command(1736);
+    EXPECT_EQ(-1, Project_GetSelectedVideoOutput(doc, FALSE)) << "output none";
+    EXPECT_FALSE(VideoPreviewPane_HasOutput());
+}
