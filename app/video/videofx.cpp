@@ -39,6 +39,17 @@ LRESULT tellPane(UINT message, WPARAM wParam, LPARAM lParam)
     return pane ? SendMessageA(pane, message, wParam, lParam) : 0;
 }
 
+// Tells the effect pane, when one is open, that keyframe `index` of an
+// effect changed (1), was inserted (2) or deleted (4); posted, so an edit
+// made from inside the pane reaches it after the edit is complete.
+void postKeyChange(BOOL notify, const void* effect, LONG index, UINT operation)
+{
+    if (!notify || index < 0)
+        return;
+    if (HWND pane = VideoFxPane_GetWindow())
+        PostMessageA(pane, FXPANE_KEYCHANGED, (WPARAM)index * 32 + operation, (LPARAM)effect);
+}
+
 // The keyframe times of an effect, relative to its owner's start.
 LONG keyCount(const tYQVIDEOFILTERCACHE* e) { return e && e->keyframes ? e->keyframes->count : 0; }
 tYQVIDEOKEYFRAME* keyAt(const tYQVIDEOFILTERCACHE* e, LONG i)
@@ -429,14 +440,16 @@ HRESULT restoreKeyframeLane(tENVELOPESET* set, void* effect, void* owner, int bi
     return S_OK;
 }
 
-LONG insertKeyframe(NANOTIME t, void* effect, tENVELOPESET* set, BOOL mirror, BOOL, BOOL, BOOL findOnly)
+LONG insertKeyframe(NANOTIME t, void* effect, tENVELOPESET* set, BOOL mirror, BOOL notify, BOOL, BOOL findOnly)
 {
     tYQVIDEOFILTERCACHE* e = static_cast<tYQVIDEOFILTERCACHE*>(effect);
     if (!e || !set)
         return -1;
     LONG index = findOnly ? findKeyframe(e, t) : -1;
-    if (index < 0)
+    if (index < 0) {
         index = YqVideoKeyframe_InsertSmart(e, (DWORD)(t & 0xFFFFFFFF), (LONG)(t >> 32));
+        postKeyChange(notify, e, index, 2);
+    }
     if (index < 0)
         return index;
     if (mirror)
@@ -444,7 +457,7 @@ LONG insertKeyframe(NANOTIME t, void* effect, tENVELOPESET* set, BOOL mirror, BO
     return index;
 }
 
-void deleteKeyframe(NANOTIME t, void* effect, tENVELOPESET* set, BOOL laneFlag, BOOL, BOOL)
+void deleteKeyframe(NANOTIME t, void* effect, tENVELOPESET* set, BOOL laneFlag, BOOL notify, BOOL)
 {
     tYQVIDEOFILTERCACHE* e = static_cast<tYQVIDEOFILTERCACHE*>(effect);
     if (!e || !set)
@@ -467,14 +480,16 @@ void deleteKeyframe(NANOTIME t, void* effect, tENVELOPESET* set, BOOL laneFlag, 
         GlobalFree(block);
     }
     YqList_DeleteList(e->keyframes, index, 1, FALSE);
+    postKeyChange(notify, e, index, 4);
     tENVELOPE* lane = laneOf(set, e);
     if (laneFlag && lane && index < pointCount(lane))
         YqList_DeleteList(lane->points, index, 1, FALSE);
 }
 
-void keyframeChanged(LONG index, void* effect, tENVELOPESET* set, BOOL, BOOL)
+void keyframeChanged(LONG index, void* effect, tENVELOPESET* set, BOOL notify, BOOL)
 {
     tYQVIDEOFILTERCACHE* e = static_cast<tYQVIDEOFILTERCACHE*>(effect);
+    postKeyChange(notify && e, e, index < 0 ? 0 : index, 1);  // all of them: from the first
     tENVELOPE* lane = e && set ? laneOf(set, e) : nullptr;
     if (!lane)
         return;

@@ -644,12 +644,18 @@ TEST_F(FxChainPane, EffectKeyframesAreAddedMovedAndDeletedAsUndoableActions)
     EXPECT_FLOAT_EQ(0.25f, amountOf(only(e)));
     EXPECT_EQ(t1, currentTime());
     EXPECT_EQ("", guitest::shoot(window, "fxchainpane_strip", {FXPANEID_TABS, FXPANEID_STRIP}));
-    // A keyframe changed elsewhere (the plug-in's own page): the pane told,
-    // the state at the cursor is loaded again.
+    // A keyframe changed elsewhere (the plug-in's own page): the recording
+    // posts the pane its notice, and the state at the cursor is loaded
+    // again once the notice arrives.
     setAmount(only(e), 0.75f);
+    const HWND shownPane = VideoFxPane_SetWindow(window);
     ASSERT_EQ(S_OK, VideoFxSink_OnChange(only(e)->ownerSink));
+    VideoFxPane_SetWindow(shownPane);
+    MSG notice{};
+    ASSERT_TRUE(PeekMessageA(&notice, window, FXPANE_KEYCHANGED, FXPANE_KEYCHANGED, PM_NOREMOVE));
+    EXPECT_EQ((WPARAM)(1 * 32 + 1), notice.wParam) << "keyframe 1 changed";
+    EXPECT_EQ((LPARAM)only(e), notice.lParam);
     setAmount(only(e), 0.0f);
-    PostMessageA(window, FXPANE_KEYCHANGED, 1 * 32 + 1, 0);
     pump();
     EXPECT_FLOAT_EQ(0.75f, amountOf(only(e)));
 
