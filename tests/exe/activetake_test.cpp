@@ -36,22 +36,6 @@ HWND chooserWindow(const Program& program)
     return found;
 }
 
-HWND popupMenuOf(const Program& program)
-{
-    HWND found = nullptr;
-    EnumThreadWindows(
-        program.uiThread(),
-        [](HWND w, LPARAM data) -> BOOL {
-            if (IsWindowVisible(w) && guitest::className(w) == "#32768") {
-                *reinterpret_cast<HWND*>(data) = w;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&found));
-    return found;
-}
-
 // A point of the grid's first row in a column, found with its hit test.
 POINT firstRowCell(HWND grid, DWORD column)
 {

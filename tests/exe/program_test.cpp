@@ -978,24 +978,6 @@ TEST(DISABLED_Program, PlugInsWindowFilesANewFolder)
 
 namespace {
 
-// The program's open popup menu (a window of class "#32768" on its UI
-// thread), or null.
-HWND popupMenuOf(const Program& program)
-{
-    HWND found = nullptr;
-    EnumThreadWindows(
-        program.uiThread(),
-        [](HWND w, LPARAM data) -> BOOL {
-            if (IsWindowVisible(w) && guitest::className(w) == "#32768") {
-                *reinterpret_cast<HWND*>(data) = w;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&found));
-    return found;
-}
-
 void rightClickAt(POINT pt)
 {
     SetCursorPos(pt.x, pt.y);

@@ -172,6 +172,24 @@ inline void clickAt(POINT pt)
     SendInput(2, in, sizeof(INPUT));
 }
 
+// The program's open popup menu (a window of class "#32768" on its UI
+// thread), or null.
+inline HWND popupMenuOf(const Program& program)
+{
+    HWND found = nullptr;
+    EnumThreadWindows(
+        program.uiThread(),
+        [](HWND w, LPARAM data) -> BOOL {
+            if (IsWindowVisible(w) && guitest::className(w) == "#32768") {
+                *reinterpret_cast<HWND*>(data) = w;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
 // A press and release of the right button at a client point of a window.
 inline void rightClickAt(HWND w, POINT client)
 {

@@ -27,6 +27,7 @@
 #include "programrun.h"
 #include "childrun.h"
 #include "quietstart.h"
+#include "test_wav.h"
 
 namespace {
 
@@ -462,34 +463,7 @@ std::string scratchFolder()
 }
 
 // One second of a 16-bit stereo ramp at 44.1 kHz.
-bool writeWav(const std::string& path)
-{
-    const DWORD rate = 44100, frames = rate;
-    std::string data(44 + frames * 4, '\0');
-    auto put32 = [&](size_t at, DWORD v) { memcpy(&data[at], &v, 4); };
-    auto put16 = [&](size_t at, WORD v) { memcpy(&data[at], &v, 2); };
-    memcpy(&data[0], "RIFFxxxxWAVEfmt ", 16);
-    put32(4, (DWORD)data.size() - 8);
-    put32(16, 16);
-    put16(20, 1);
-    put16(22, 2);
-    put32(24, rate);
-    put32(28, rate * 4);
-    put16(32, 4);
-    put16(34, 16);
-    memcpy(&data[36], "data", 4);
-    put32(40, frames * 4);
-    for (DWORD i = 0; i < frames; ++i) {
-        put16(44 + i * 4, (WORD)(SHORT)((i % 200) * 20 - 2000));
-        put16(46 + i * 4, (WORD)(SHORT)((i % 200) * 20 - 2000));
-    }
-    FILE* f = fopen(path.c_str(), "wb");
-    if (!f)
-        return false;
-    const bool ok = fwrite(data.data(), 1, data.size(), f) == data.size();
-    fclose(f);
-    return ok;
-}
+bool writeWav(const std::string& path) { return writeStereoSawWav(path, 44100, 44100, 200, 20); }
 
 std::string readText(const std::string& path)
 {

@@ -25,6 +25,7 @@
 #include "typedkeys.h"
 #include "programrun.h"
 #include "childrun.h"
+#include "test_wav.h"
 
 namespace {
 
@@ -74,31 +75,7 @@ std::vector<BYTE> readFile(const std::string& path)
 }
 
 // A WAV file of one second of a quiet 16-bit stereo tone at 44.1 kHz.
-bool writeToneWav(const std::string& path)
-{
-    const DWORD rate = 44100, frames = rate;
-    std::vector<BYTE> data(44 + frames * 4);
-    auto put32 = [&](size_t at, DWORD v) { memcpy(&data[at], &v, 4); };
-    auto put16 = [&](size_t at, WORD v) { memcpy(&data[at], &v, 2); };
-    memcpy(&data[0], "RIFF", 4);
-    put32(4, (DWORD)data.size() - 8);
-    memcpy(&data[8], "WAVEfmt ", 8);
-    put32(16, 16);
-    put16(20, 1);
-    put16(22, 2);
-    put32(24, rate);
-    put32(28, rate * 4);
-    put16(32, 4);
-    put16(34, 16);
-    memcpy(&data[36], "data", 4);
-    put32(40, frames * 4);
-    for (DWORD i = 0; i < frames; ++i) {
-        const SHORT v = (SHORT)((i % 100) * 40 - 2000);
-        put16(44 + i * 4, (WORD)v);
-        put16(46 + i * 4, (WORD)v);
-    }
-    return writeFile(path, data.data(), data.size());
-}
+bool writeToneWav(const std::string& path) { return writeStereoSawWav(path, 44100, 44100); }
 
 tSTATUSBAR* bar() { return StatusBar_GetRecord(); }
 

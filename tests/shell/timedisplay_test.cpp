@@ -27,6 +27,7 @@
 #include "windowcapture.h"
 #include "programrun.h"
 #include "childrun.h"
+#include "test_wav.h"
 
 namespace {
 
@@ -252,36 +253,7 @@ TEST_F(DISABLED_TimeDisplay, AWidthSettingOutOfRangeIsPutRightWhenTheModeChanges
 }
 
 // A WAV file of a quiet 16-bit stereo tone at 44.1 kHz, seconds long.
-bool writeTone(const std::string& path, DWORD seconds)
-{
-    const DWORD rate = 44100, frames = rate * seconds;
-    std::string data(44 + frames * 4, '\0');
-    auto put32 = [&](size_t at, DWORD v) { memcpy(&data[at], &v, 4); };
-    auto put16 = [&](size_t at, WORD v) { memcpy(&data[at], &v, 2); };
-    memcpy(&data[0], "RIFF", 4);
-    put32(4, (DWORD)data.size() - 8);
-    memcpy(&data[8], "WAVEfmt ", 8);
-    put32(16, 16);
-    put16(20, 1);
-    put16(22, 2);
-    put32(24, rate);
-    put32(28, rate * 4);
-    put16(32, 4);
-    put16(34, 16);
-    memcpy(&data[36], "data", 4);
-    put32(40, frames * 4);
-    for (DWORD i = 0; i < frames; ++i) {
-        const WORD v = (WORD)(SHORT)((i % 100) * 40 - 2000);
-        put16(44 + i * 4, v);
-        put16(46 + i * 4, v);
-    }
-    FILE* f = fopen(path.c_str(), "wb");
-    if (!f)
-        return false;
-    const bool ok = fwrite(data.data(), 1, data.size(), f) == data.size();
-    fclose(f);
-    return ok;
-}
+bool writeTone(const std::string& path, DWORD seconds) { return writeStereoSawWav(path, 44100, 44100 * seconds); }
 
 // The pixels of a rectangle of a picture.
 std::vector<uint32_t> pixelsOf(const guitest::Shot& shot, const RECT& r)
