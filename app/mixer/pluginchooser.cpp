@@ -276,22 +276,6 @@ LONG gapAt(Chooser* c, POINT screen)
     return (LONG)SendMessageA(c->strip, YQTAB_GAPTEST, 0, MAKELPARAM((short)screen.x, (short)screen.y));
 }
 
-// The explorer's folder under a screen point that may take a node, or null.
-tPLUGINTREENODE* folderTaking(Chooser* c, POINT screen, tPLUGINTREENODE* node)
-{
-    if (!c->view.control || !node || !overWindow(c->view.control, screen))
-        return nullptr;
-    char path[EXPSTATE_PATHCHARS] = "";
-    EXPDROPHIT hit{};
-    hit.pathBuffer = path;
-    if (!SendMessageA(c->view.control, EXM_HITTESTDROP, MAKEWPARAM((short)screen.x, (short)screen.y),
-                      reinterpret_cast<LPARAM>(&hit)))
-        return nullptr;
-    tPLUGINTREENODE* folder = PlugInTreeView_Resolve(&c->view, path);
-    return folder && (folder->data.flags & PTN_FOLDER) && PlugInTree_CanMove(c->view.tree, folder, node) ? folder
-                                                                                                         : nullptr;
-}
-
 // Inserts the dropped plug-ins at a position; false when not all fitted.
 bool insertDropped(Chooser* c, HYQLIST requests, LONG position)
 {
@@ -336,13 +320,9 @@ LONG onDrop(Chooser* c, HYQLIST requests, POINT screen, int phase)
     }
     DWORD kinds = 0;
     FileOpen_ClassifyList(requests, TRUE, &kinds);
-    const tOPENREQUEST* first = requests->count > 0 ? FileOpen_GetRequest(requests, 0) : nullptr;
-    const tPLUGINDRAG* plugin = PlugInChooser_GetPluginRecord(first);
-    const tPACKAGEDRAG* package = PlugInChooser_GetPackageRecord(first);
     const bool packages = (kinds & YQOPENSET_PACKAGES) != 0, plugins = (kinds & YQOPENSET_PLUGINS) != 0;
-    tPLUGINTREENODE* node = plugin ? plugin->node : package ? package->node : nullptr;
     if (phase == DPDROP_OVER) {
-        if ((plugins || packages) && folderTaking(c, screen, node)) {
+        if ((plugins || packages) && PlugInTreeView_DropFolder(&c->view, requests, screen)) {
             clearFeedback(c);
             return kCursorDrop;
         }
