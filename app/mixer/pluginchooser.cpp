@@ -33,6 +33,10 @@ constexpr UINT kIdBox = 216;
 constexpr UINT kIdDelete = 402;
 constexpr UINT kIdLeft = 403;
 constexpr UINT kIdRight = 404;
+constexpr UINT kIdToolbar = 217;
+constexpr UINT kIdUpTip = 400, kIdNewFolderTip = 401;
+constexpr UINT kToolbarBitmap = 84;
+constexpr int kToolbarImageCx = 18;
 constexpr UINT kIdNameCombo = 1076;
 constexpr UINT kDialogSaveAs = 776;
 constexpr LONG kModalSizeValue = 2;
@@ -45,7 +49,7 @@ constexpr LONG kMaxSelected = 256;
 struct Chooser {
     HWND frame = nullptr;
     HWND ok = nullptr, cancel = nullptr, add = nullptr, del = nullptr, saveAs = nullptr;
-    HWND box = nullptr, strip = nullptr, empty = nullptr, left = nullptr, right = nullptr;
+    HWND box = nullptr, strip = nullptr, empty = nullptr, toolbar = nullptr;
     tPLUGINTREEVIEW view{};
     IExpStorage* storage = nullptr;
     LONG mode = 0;
@@ -118,8 +122,13 @@ void updateButtons(Chooser* c)
     EnableWindow(c->add, canAdd);
     EnableWindow(c->del, n > 0);
     EnableWindow(c->saveAs, n > 0);
-    EnableWindow(c->left, n >= 2 && c->editor.selected > 0);
-    EnableWindow(c->right, n >= 2 && c->editor.selected < n - 1);
+    // A shift that cannot be made is shown greyed.
+    const auto shift = [&](UINT id, bool can) {
+        if (c->toolbar)
+            SendMessageA(c->toolbar, TB_SETSTATE, id, MAKELPARAM(can ? TBSTATE_ENABLED : TBSTATE_INDETERMINATE, 0));
+    };
+    shift(kIdLeft, n >= 2 && c->editor.selected > 0);
+    shift(kIdRight, n >= 2 && c->editor.selected < n - 1);
     if (canAdd)
         SendMessageA(c->frame, DM_SETDEFID, kIdAdd, 0);
     if (focus && !IsWindowEnabled(focus))
@@ -591,8 +600,7 @@ void layout(Chooser* c)
         MoveWindow(order[i], x, y, bw, cy, TRUE);
         y += bh + h / 2;
     }
-    MoveWindow(c->left, r.right - 50, r.bottom - 29, 25, 23, TRUE);
-    MoveWindow(c->right, r.right - 25, r.bottom - 29, 25, 23, TRUE);
+    MoveWindow(c->toolbar, r.right - 50, r.bottom - 29, 50, 23, TRUE);
 }
 
 HWND child(HWND parent, LPCSTR cls, LPCSTR caption, DWORD style, UINT id, DWORD exStyle = 0)
@@ -621,9 +629,32 @@ void createContent(Chooser* c)
     c->strip = child(c->box, YQTAB_CLASS, "", WS_TABSTOP, kIdStrip);
     chooser::loadText(20351, t, sizeof t, "No plug-ins in chain");
     c->empty = child(c->box, "STATIC", t, SS_CENTER, kIdEmpty);
-    chooser::loadText(20357, t, sizeof t, "Shift Plug-In Left");
-    c->left = child(c->frame, "BUTTON", "<", BS_PUSHBUTTON, kIdLeft);
-    c->right = child(c->frame, "BUTTON", ">", BS_PUSHBUTTON, kIdRight);
+    const TBBUTTON shifts[2] = {{70, (int)kIdLeft, TBSTATE_ENABLED, BTNS_BUTTON, {0}, 0, 0},
+                                {71, (int)kIdRight, TBSTATE_ENABLED, BTNS_BUTTON, {0}, 0, 0}};
+    c->toolbar = Frame_CreateToolbar(c->frame, kIdToolbar, kToolbarBitmap, kToolbarImageCx, shifts, 2);
+    if (c->toolbar)
+        SendMessageA(c->toolbar, WM_SETFONT, reinterpret_cast<WPARAM>(YqGetUIFont(100)), FALSE);
+}
+
+// The tooltips asked for by command: the explorer's Up and New Folder and
+// the toolbar's shifts.
+BOOL tooltip(NMTTDISPINFOA* info)
+{
+    static const struct {
+        UINT command, text;
+        const char* fallback;
+    } kTips[] = {{kIdUpTip, 20354, "Up One Level"},
+                 {kIdNewFolderTip, 20355, "Create New Folder"},
+                 {kIdLeft, 20357, "Shift Plug-In Left"},
+                 {kIdRight, 20358, "Shift Plug-In Right"}};
+    for (const auto& tip : kTips)
+        if (info->hdr.idFrom == tip.command) {
+            chooser::loadText(tip.text, info->szText, sizeof info->szText, tip.fallback);
+            info->lpszText = info->szText;
+            info->hinst = nullptr;
+            return TRUE;
+        }
+    return FALSE;
 }
 
 LRESULT CALLBACK boxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -683,6 +714,8 @@ LRESULT CALLBACK frameProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         return 0;
     case WM_NOTIFY: {
         const NMHDR* h = reinterpret_cast<const NMHDR*>(lParam);
+        if (h->code == TTN_GETDISPINFOA && tooltip(reinterpret_cast<NMTTDISPINFOA*>(lParam)))
+            return 0;
         if (c && h->idFrom == kIdExplorer)
             return onExplorerNotify(c, reinterpret_cast<const EXPNOTIFY*>(lParam));
         if (c && h->idFrom == kIdStrip && h->code == YQTABN_MOVED) {
@@ -789,6 +822,8 @@ void closeChooser(Chooser* c)
     const BOOL changed = c->view.treeChanged;
     if (changed)
         PlugInTree_Save(c->view.tree);
+    if (c->toolbar)
+        Frame_ReleaseToolbarImages(c->toolbar);
     DestroyWindow(c->frame);
     c->view.control = nullptr;
     if (c->storage) {

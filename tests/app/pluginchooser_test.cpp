@@ -14,6 +14,7 @@
 #include "mixerfixture.h"
 #include "mixerview.h"
 #include "testplugins.h"
+#include "talun/skin.h"
 #include "talun/pluginchooser.h"
 #include "talun/plugintree.h"
 #include "talun/plugintreeview.h"
@@ -356,6 +357,71 @@ TEST_F(PlugInChooser, CancelGivesTheGraphBackByteForByte)
     EXPECT_EQ(pluginCount(graph), 1);
     EXPECT_TRUE(imageOf(graph) == before) << "the graph's stream image is the one it had before";
     EXPECT_EQ(newestCode(), codeBefore) << "nothing recorded";
+}
+
+TEST_F(PlugInChooser, TheShiftToolbarFollowsTheSelectionAndNamesItsButtons)
+{
+    // The toolbar's pictures are the skin's, which the program loads at start-up.
+    Skin_LoadWithIni(&g_Skin, 2, nullptr);
+    ASSERT_NE(g_Skin.himlMainButtons[0], nullptr);
+    Script s;
+    addTwoPlugins(s);
+    HWND bar = nullptr;
+    std::string tips;
+    auto state = [&](UINT id) { return (LONG)SendMessageA(bar, TB_GETSTATE, id, 0); };
+    auto buttonAt = [&](UINT id) {
+        RECT r{};
+        SendMessageA(bar, TB_GETRECT, id, reinterpret_cast<LPARAM>(&r));
+        POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+        ClientToScreen(bar, &p);
+        return p;
+    };
+    LONG leftAtEnd = -1, rightAtEnd = -1;
+    std::string barClass;
+    int buttons = 0;
+    s.steps.push_back({"three tabs and the toolbar", [&] {
+                           bar = control(217);
+                           return tabCount() == 3 && bar != nullptr;
+                       },
+                       [&] {
+                           char cls[64] = "";
+                           GetClassNameA(bar, cls, sizeof cls);
+                           barClass = cls;
+                           buttons = (int)SendMessageA(bar, TB_BUTTONCOUNT, 0, 0);
+                           leftAtEnd = state(403);
+                           rightAtEnd = state(404);
+                           // The tooltips the toolbar and the explorer ask the chooser for.
+                           for (UINT id : {400u, 401u, 403u, 404u, 405u}) {
+                               NMTTDISPINFOA info{};
+                               info.hdr.hwndFrom = bar;
+                               info.hdr.idFrom = id;
+                               info.hdr.code = TTN_GETDISPINFOA;
+                               SendMessageA(chooserFrame(), WM_NOTIFY, 217, reinterpret_cast<LPARAM>(&info));
+                               tips += std::string(info.lpszText ? info.lpszText : "") + "|";
+                           }
+                           s.shotProblems = guitest::shoot(chooserFrame(), "pluginchooser_shift_toolbar",
+                                                          {guitest::Control(217, guitest::Fit::none)});
+click(buttonAt(403));
+                       }});
+    LONG leftAfter = -1, rightAfter = -1;
+    s.steps.push_back({"the plug-in shifted left",
+                       [] { return SendMessageA(GetDlgItem(control(216), 205), YQTAB_GETSEL, 0, 0) == 1; },
+                       [&] {
+                           leftAfter = state(403);
+                           rightAfter = state(404);
+                           click(centreOf(control(213)));
+                       }});
+    runOnBus(s);
+    Skin_Free(&g_Skin);
+    ASSERT_EQ(s.failure, "");
+    EXPECT_EQ(s.shotProblems, "");
+    EXPECT_EQ(barClass, TOOLBARCLASSNAMEA);
+    EXPECT_EQ(buttons, 2);
+    EXPECT_EQ(tips, "Up One Level|Create New Folder|Shift Plug-In Left|Shift Plug-In Right||");
+    EXPECT_EQ(leftAtEnd, TBSTATE_ENABLED) << "the last plug-in can go left";
+    EXPECT_EQ(rightAtEnd, TBSTATE_INDETERMINATE) << "but not right: greyed";
+    EXPECT_EQ(leftAfter, TBSTATE_ENABLED);
+    EXPECT_EQ(rightAfter, TBSTATE_ENABLED);
 }
 
 TEST_F(PlugInChooser, OkKeepsTheChainAsOneBusChainAction)
