@@ -430,6 +430,9 @@ LRESULT onExplorerNotify(Chooser* c, const EXPNOTIFY* n)
         return 0;
     case EXN_OPEN: addSelection(c); return 0;
     case EXN_SELCOUNT: updateButtons(c); return 0;
+    // The explorer with the focus is the main loop's modeless dialog.
+    case EXN_SETFOCUS: ModalLoop_SetModelessDialog(c->view.control); return 0;
+    case EXN_KILLFOCUS: ModalLoop_SetModelessDialog(nullptr); return 0;
     default: return 0;
     }
 }
@@ -728,6 +731,10 @@ LRESULT CALLBACK frameProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         }
         return 0;
     }
+    case WM_ACTIVATE:
+        // The active chooser is the main loop's modeless dialog.
+        ModalLoop_SetModelessDialog(LOWORD(wParam) != WA_INACTIVE ? window : nullptr);
+        break;
     case WM_CLOSE:
         if (c)
             onCancel(c);

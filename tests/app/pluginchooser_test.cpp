@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <commctrl.h>
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -422,6 +423,43 @@ click(buttonAt(403));
     EXPECT_EQ(rightAtEnd, TBSTATE_INDETERMINATE) << "but not right: greyed";
     EXPECT_EQ(leftAfter, TBSTATE_ENABLED);
     EXPECT_EQ(rightAfter, TBSTATE_ENABLED);
+}
+
+std::vector<HWND> g_modeless;
+
+TEST_F(PlugInChooser, TheFocusedExplorerIsTheMainLoopsModelessDialog)
+{
+    const FRAMESERVICES* previous = Frame_RegisterServices(nullptr);
+    Frame_RegisterServices(previous);
+    ASSERT_NE(previous, nullptr);
+    FRAMESERVICES recording = *previous;
+    recording.SetModelessDialog = [](HWND dialog) -> BOOL {
+        g_modeless.push_back(dialog);
+        return TRUE;
+    };
+    g_modeless.clear();
+    Frame_RegisterServices(&recording);
+    Script s;
+    HWND frame = nullptr, explorer = nullptr;
+    bool focused = false;
+    s.steps.push_back({"the chooser shown, in front", visibleFrame, [&] {
+                           frame = chooserFrame();
+                           explorer = control(212);
+                           SetFocus(GetDlgItem(explorer, EXPPANE_LIST));
+                       }});
+    s.steps.push_back({"the explorer focused", [&] { return GetFocus() == GetDlgItem(explorer, EXPPANE_LIST); },
+                       [&] {
+                           focused = std::find(g_modeless.begin(), g_modeless.end(), explorer) != g_modeless.end();
+                           click(centreOf(control(213)));
+                       }});
+    runOnBus(s);
+    Frame_RegisterServices(previous);
+    ASSERT_EQ(s.failure, "");
+    EXPECT_TRUE(std::find(g_modeless.begin(), g_modeless.end(), frame) != g_modeless.end())
+        << "the active chooser was registered";
+    EXPECT_TRUE(focused) << "the explorer with the focus was registered";
+    ASSERT_FALSE(g_modeless.empty());
+    EXPECT_EQ(g_modeless.back(), nullptr) << "nothing of the closed chooser stays registered";
 }
 
 TEST_F(PlugInChooser, OkKeepsTheChainAsOneBusChainAction)
