@@ -33,6 +33,10 @@ constexpr UINT kIdBox = 216;
 constexpr UINT kIdDelete = 402;
 constexpr UINT kIdLeft = 403;
 constexpr UINT kIdRight = 404;
+constexpr UINT kIdToolbar = 217;
+constexpr UINT kIdUpTip = 400, kIdNewFolderTip = 401;
+constexpr UINT kToolbarBitmap = 84;
+constexpr int kToolbarImageCx = 18;
 constexpr UINT kIdNameCombo = 1076;
 constexpr UINT kDialogSaveAs = 776;
 constexpr LONG kModalSizeValue = 2;
@@ -45,7 +49,7 @@ constexpr LONG kMaxSelected = 256;
 struct Chooser {
     HWND frame = nullptr;
     HWND ok = nullptr, cancel = nullptr, add = nullptr, del = nullptr, saveAs = nullptr;
-    HWND box = nullptr, strip = nullptr, empty = nullptr, left = nullptr, right = nullptr;
+    HWND box = nullptr, strip = nullptr, empty = nullptr, toolbar = nullptr;
     tPLUGINTREEVIEW view{};
     IExpStorage* storage = nullptr;
     LONG mode = 0;
@@ -118,8 +122,13 @@ void updateButtons(Chooser* c)
     EnableWindow(c->add, canAdd);
     EnableWindow(c->del, n > 0);
     EnableWindow(c->saveAs, n > 0);
-    EnableWindow(c->left, n >= 2 && c->editor.selected > 0);
-    EnableWindow(c->right, n >= 2 && c->editor.selected < n - 1);
+    // A shift that cannot be made is shown greyed.
+    const auto shift = [&](UINT id, bool can) {
+        if (c->toolbar)
+            SendMessageA(c->toolbar, TB_SETSTATE, id, MAKELPARAM(can ? TBSTATE_ENABLED : TBSTATE_INDETERMINATE, 0));
+    };
+    shift(kIdLeft, n >= 2 && c->editor.selected > 0);
+    shift(kIdRight, n >= 2 && c->editor.selected < n - 1);
     if (canAdd)
         SendMessageA(c->frame, DM_SETDEFID, kIdAdd, 0);
     if (focus && !IsWindowEnabled(focus))
@@ -276,22 +285,6 @@ LONG gapAt(Chooser* c, POINT screen)
     return (LONG)SendMessageA(c->strip, YQTAB_GAPTEST, 0, MAKELPARAM((short)screen.x, (short)screen.y));
 }
 
-// The explorer's folder under a screen point that may take a node, or null.
-tPLUGINTREENODE* folderTaking(Chooser* c, POINT screen, tPLUGINTREENODE* node)
-{
-    if (!c->view.control || !node || !overWindow(c->view.control, screen))
-        return nullptr;
-    char path[EXPSTATE_PATHCHARS] = "";
-    EXPDROPHIT hit{};
-    hit.pathBuffer = path;
-    if (!SendMessageA(c->view.control, EXM_HITTESTDROP, MAKEWPARAM((short)screen.x, (short)screen.y),
-                      reinterpret_cast<LPARAM>(&hit)))
-        return nullptr;
-    tPLUGINTREENODE* folder = PlugInTreeView_Resolve(&c->view, path);
-    return folder && (folder->data.flags & PTN_FOLDER) && PlugInTree_CanMove(c->view.tree, folder, node) ? folder
-                                                                                                         : nullptr;
-}
-
 // Inserts the dropped plug-ins at a position; false when not all fitted.
 bool insertDropped(Chooser* c, HYQLIST requests, LONG position)
 {
@@ -336,13 +329,9 @@ LONG onDrop(Chooser* c, HYQLIST requests, POINT screen, int phase)
     }
     DWORD kinds = 0;
     FileOpen_ClassifyList(requests, TRUE, &kinds);
-    const tOPENREQUEST* first = requests->count > 0 ? FileOpen_GetRequest(requests, 0) : nullptr;
-    const tPLUGINDRAG* plugin = PlugInChooser_GetPluginRecord(first);
-    const tPACKAGEDRAG* package = PlugInChooser_GetPackageRecord(first);
     const bool packages = (kinds & YQOPENSET_PACKAGES) != 0, plugins = (kinds & YQOPENSET_PLUGINS) != 0;
-    tPLUGINTREENODE* node = plugin ? plugin->node : package ? package->node : nullptr;
     if (phase == DPDROP_OVER) {
-        if ((plugins || packages) && folderTaking(c, screen, node)) {
+        if ((plugins || packages) && PlugInTreeView_DropFolder(&c->view, requests, screen)) {
             clearFeedback(c);
             return kCursorDrop;
         }
@@ -441,6 +430,9 @@ LRESULT onExplorerNotify(Chooser* c, const EXPNOTIFY* n)
         return 0;
     case EXN_OPEN: addSelection(c); return 0;
     case EXN_SELCOUNT: updateButtons(c); return 0;
+    // The explorer with the focus is the main loop's modeless dialog.
+    case EXN_SETFOCUS: ModalLoop_SetModelessDialog(c->view.control); return 0;
+    case EXN_KILLFOCUS: ModalLoop_SetModelessDialog(nullptr); return 0;
     default: return 0;
     }
 }
@@ -611,8 +603,7 @@ void layout(Chooser* c)
         MoveWindow(order[i], x, y, bw, cy, TRUE);
         y += bh + h / 2;
     }
-    MoveWindow(c->left, r.right - 50, r.bottom - 29, 25, 23, TRUE);
-    MoveWindow(c->right, r.right - 25, r.bottom - 29, 25, 23, TRUE);
+    MoveWindow(c->toolbar, r.right - 50, r.bottom - 29, 50, 23, TRUE);
 }
 
 HWND child(HWND parent, LPCSTR cls, LPCSTR caption, DWORD style, UINT id, DWORD exStyle = 0)
@@ -641,9 +632,32 @@ void createContent(Chooser* c)
     c->strip = child(c->box, YQTAB_CLASS, "", WS_TABSTOP, kIdStrip);
     chooser::loadText(20351, t, sizeof t, "No plug-ins in chain");
     c->empty = child(c->box, "STATIC", t, SS_CENTER, kIdEmpty);
-    chooser::loadText(20357, t, sizeof t, "Shift Plug-In Left");
-    c->left = child(c->frame, "BUTTON", "<", BS_PUSHBUTTON, kIdLeft);
-    c->right = child(c->frame, "BUTTON", ">", BS_PUSHBUTTON, kIdRight);
+    const TBBUTTON shifts[2] = {{70, (int)kIdLeft, TBSTATE_ENABLED, BTNS_BUTTON, {0}, 0, 0},
+                                {71, (int)kIdRight, TBSTATE_ENABLED, BTNS_BUTTON, {0}, 0, 0}};
+    c->toolbar = Frame_CreateToolbar(c->frame, kIdToolbar, kToolbarBitmap, kToolbarImageCx, shifts, 2);
+    if (c->toolbar)
+        SendMessageA(c->toolbar, WM_SETFONT, reinterpret_cast<WPARAM>(YqGetUIFont(100)), FALSE);
+}
+
+// The tooltips asked for by command: the explorer's Up and New Folder and
+// the toolbar's shifts.
+BOOL tooltip(NMTTDISPINFOA* info)
+{
+    static const struct {
+        UINT command, text;
+        const char* fallback;
+    } kTips[] = {{kIdUpTip, 20354, "Up One Level"},
+                 {kIdNewFolderTip, 20355, "Create New Folder"},
+                 {kIdLeft, 20357, "Shift Plug-In Left"},
+                 {kIdRight, 20358, "Shift Plug-In Right"}};
+    for (const auto& tip : kTips)
+        if (info->hdr.idFrom == tip.command) {
+            chooser::loadText(tip.text, info->szText, sizeof info->szText, tip.fallback);
+            info->lpszText = info->szText;
+            info->hinst = nullptr;
+            return TRUE;
+        }
+    return FALSE;
 }
 
 LRESULT CALLBACK boxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -703,6 +717,8 @@ LRESULT CALLBACK frameProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         return 0;
     case WM_NOTIFY: {
         const NMHDR* h = reinterpret_cast<const NMHDR*>(lParam);
+        if (h->code == TTN_GETDISPINFOA && tooltip(reinterpret_cast<NMTTDISPINFOA*>(lParam)))
+            return 0;
         if (c && h->idFrom == kIdExplorer)
             return onExplorerNotify(c, reinterpret_cast<const EXPNOTIFY*>(lParam));
         if (c && h->idFrom == kIdStrip && h->code == YQTABN_MOVED) {
@@ -715,6 +731,10 @@ LRESULT CALLBACK frameProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         }
         return 0;
     }
+    case WM_ACTIVATE:
+        // The active chooser is the main loop's modeless dialog.
+        ModalLoop_SetModelessDialog(LOWORD(wParam) != WA_INACTIVE ? window : nullptr);
+        break;
     case WM_CLOSE:
         if (c)
             onCancel(c);
@@ -809,6 +829,8 @@ void closeChooser(Chooser* c)
     const BOOL changed = c->view.treeChanged;
     if (changed)
         PlugInTree_Save(c->view.tree);
+    if (c->toolbar)
+        Frame_ReleaseToolbarImages(c->toolbar);
     DestroyWindow(c->frame);
     c->view.control = nullptr;
     if (c->storage) {

@@ -606,6 +606,26 @@ HYQLIST PlugInTreeView_DragRequests(const tPLUGINTREEVIEW* view, HYQLIST refs)
     return out;
 }
 
+tPLUGINTREENODE* PlugInTreeView_DropFolder(const tPLUGINTREEVIEW* view, HYQLIST requests, POINT screen)
+{
+    const tOPENREQUEST* first = requests && requests->count > 0 ? FileOpen_GetRequest(requests, 0) : nullptr;
+    const tPLUGINDRAG* plugin = PlugInChooser_GetPluginRecord(first);
+    const tPACKAGEDRAG* package = PlugInChooser_GetPackageRecord(first);
+    tPLUGINTREENODE* node = plugin ? plugin->node : package ? package->node : nullptr;
+    RECT r{};
+    if (!view || !view->control || !node || !IsWindowVisible(view->control) ||
+        !GetWindowRect(view->control, &r) || !PtInRect(&r, screen))
+        return nullptr;
+    char path[EXPSTATE_PATHCHARS] = "";
+    EXPDROPHIT hit{};
+    hit.pathBuffer = path;
+    if (!SendMessageA(view->control, EXM_HITTESTDROP, MAKEWPARAM((short)screen.x, (short)screen.y),
+                      reinterpret_cast<LPARAM>(&hit)))
+        return nullptr;
+    tPLUGINTREENODE* folder = PlugInTreeView_Resolve(view, path);
+    return folder && isFolder(folder) && PlugInTree_CanMove(view->tree, folder, node) ? folder : nullptr;
+}
+
 LONG PlugInTreeView_SelectedNodes(const tPLUGINTREEVIEW* view, tPLUGINTREENODE** nodes, LONG max)
 {
     if (!view || !view->control || !nodes || max <= 0)

@@ -47,6 +47,8 @@ const FRAMESERVICES kShellFrame = {
     FileOpen_SubmitList,
     shellframe::EventProps_Open,
     FileOpen_ClassifyList,
+    Toolbar_Create,
+    Toolbar_ReleaseImages,
 };
 
 }  // namespace

@@ -213,12 +213,21 @@ LRESULT attach(tDOCPANE* pane, HWND window)
     return 0;
 }
 
-// Nothing dropped from elsewhere lands in the browser.
-LONG drop(tDOCPANE*, HYQLIST, int, int, int code)
+// Plug-ins, folders and packages are taken over a folder of the window
+// that may hold the first of them; the explorer then files its own rows
+// there (its move request, done on the tree by the tree's rules).  The
+// window shows no chain, so nothing else is taken, and the drop itself
+// has nothing more to do.
+LONG drop(tDOCPANE* pane, HYQLIST requests, int x, int y, int code)
 {
-    if (code == DPDROP_OVER)
+    if (code != DPDROP_OVER)
+        return code == DPDROP_DROP || code == DPDROP_SHELL ? 1 : 0;
+    DWORD kinds = 0;
+    if (requests)
+        FileOpen_ClassifyList(requests, TRUE, &kinds);
+    if (!(kinds & (YQOPENSET_PLUGINS | YQOPENSET_PACKAGES)))
         return 32648;
-    return code == DPDROP_DROP ? 1 : 0;
+    return PlugInTreeView_DropFolder(&tailOf(pane)->view, requests, POINT{x, y}) ? 201 : 32648;
 }
 
 const tDOCPANECLASS kClass = {handler, attach, nullptr, nullptr, nullptr, drop};

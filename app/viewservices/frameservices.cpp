@@ -86,6 +86,8 @@ const FRAMESERVICES kNoFrame = {
             *kindSet = 0;
         return E_FAIL;
     },
+    [](HWND, UINT, UINT, int, const struct _TBBUTTON*, int) -> HWND { return nullptr; },
+    [](HWND) {},
 };
 
 template <class Fn> Fn frameFn(Fn FRAMESERVICES::*member) { return pick(talun::views::frame, kNoFrame, member); }
@@ -150,6 +152,12 @@ int Frame_BuildToolbarButtons(LONG kind, struct _TBBUTTON* buttons, int max)
 HFONT Frame_GetHandleFont(void) { return frameFn(&FRAMESERVICES::GetHandleFont)(); }
 const struct tSKIN* Frame_GetSkin(void) { return frameFn(&FRAMESERVICES::GetSkin)(); }
 LPCSTR Frame_GetCommandTip(UINT command) { return frameFn(&FRAMESERVICES::GetCommandTip)(command); }
+HWND Frame_CreateToolbar(HWND parent, UINT controlId, UINT bitmapId, int buttonWidth, const struct _TBBUTTON* buttons,
+                         int count)
+{
+    return frameFn(&FRAMESERVICES::CreateToolbar)(parent, controlId, bitmapId, buttonWidth, buttons, count);
+}
+void Frame_ReleaseToolbarImages(HWND toolbar) { frameFn(&FRAMESERVICES::ReleaseToolbarImages)(toolbar); }
 void TrackPopup_Run(HTRACKVIEW view, YQTRACK* track, const RECT* anchor, SIZE size, LONG flag)
 {
     frameFn(&FRAMESERVICES::RunTrackPopup)(view, track, anchor, size, flag);

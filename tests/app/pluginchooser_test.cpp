@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <commctrl.h>
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "mixerfixture.h"
 #include "mixerview.h"
 #include "testplugins.h"
+#include "talun/skin.h"
 #include "talun/pluginchooser.h"
 #include "talun/plugintree.h"
 #include "talun/plugintreeview.h"
@@ -356,6 +358,108 @@ TEST_F(PlugInChooser, CancelGivesTheGraphBackByteForByte)
     EXPECT_EQ(pluginCount(graph), 1);
     EXPECT_TRUE(imageOf(graph) == before) << "the graph's stream image is the one it had before";
     EXPECT_EQ(newestCode(), codeBefore) << "nothing recorded";
+}
+
+TEST_F(PlugInChooser, TheShiftToolbarFollowsTheSelectionAndNamesItsButtons)
+{
+    // The toolbar's pictures are the skin's, which the program loads at start-up.
+    Skin_LoadWithIni(&g_Skin, 2, nullptr);
+    ASSERT_NE(g_Skin.himlMainButtons[0], nullptr);
+    Script s;
+    addTwoPlugins(s);
+    HWND bar = nullptr;
+    std::string tips;
+    auto state = [&](UINT id) { return (LONG)SendMessageA(bar, TB_GETSTATE, id, 0); };
+    auto buttonAt = [&](UINT id) {
+        RECT r{};
+        SendMessageA(bar, TB_GETRECT, id, reinterpret_cast<LPARAM>(&r));
+        POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+        ClientToScreen(bar, &p);
+        return p;
+    };
+    LONG leftAtEnd = -1, rightAtEnd = -1;
+    std::string barClass;
+    int buttons = 0;
+    s.steps.push_back({"three tabs and the toolbar", [&] {
+                           bar = control(217);
+                           return tabCount() == 3 && bar != nullptr;
+                       },
+                       [&] {
+                           char cls[64] = "";
+                           GetClassNameA(bar, cls, sizeof cls);
+                           barClass = cls;
+                           buttons = (int)SendMessageA(bar, TB_BUTTONCOUNT, 0, 0);
+                           leftAtEnd = state(403);
+                           rightAtEnd = state(404);
+                           // The tooltips the toolbar and the explorer ask the chooser for.
+                           for (UINT id : {400u, 401u, 403u, 404u, 405u}) {
+                               NMTTDISPINFOA info{};
+                               info.hdr.hwndFrom = bar;
+                               info.hdr.idFrom = id;
+                               info.hdr.code = TTN_GETDISPINFOA;
+                               SendMessageA(chooserFrame(), WM_NOTIFY, 217, reinterpret_cast<LPARAM>(&info));
+                               tips += std::string(info.lpszText ? info.lpszText : "") + "|";
+                           }
+                           s.shotProblems = guitest::shoot(chooserFrame(), "pluginchooser_shift_toolbar",
+                                                          {guitest::Control(217, guitest::Fit::none)});
+click(buttonAt(403));
+                       }});
+    LONG leftAfter = -1, rightAfter = -1;
+    s.steps.push_back({"the plug-in shifted left",
+                       [] { return SendMessageA(GetDlgItem(control(216), 205), YQTAB_GETSEL, 0, 0) == 1; },
+                       [&] {
+                           leftAfter = state(403);
+                           rightAfter = state(404);
+                           click(centreOf(control(213)));
+                       }});
+    runOnBus(s);
+    Skin_Free(&g_Skin);
+    ASSERT_EQ(s.failure, "");
+    EXPECT_EQ(s.shotProblems, "");
+    EXPECT_EQ(barClass, TOOLBARCLASSNAMEA);
+    EXPECT_EQ(buttons, 2);
+    EXPECT_EQ(tips, "Up One Level|Create New Folder|Shift Plug-In Left|Shift Plug-In Right||");
+    EXPECT_EQ(leftAtEnd, TBSTATE_ENABLED) << "the last plug-in can go left";
+    EXPECT_EQ(rightAtEnd, TBSTATE_INDETERMINATE) << "but not right: greyed";
+    EXPECT_EQ(leftAfter, TBSTATE_ENABLED);
+    EXPECT_EQ(rightAfter, TBSTATE_ENABLED);
+}
+
+std::vector<HWND> g_modeless;
+
+TEST_F(PlugInChooser, TheFocusedExplorerIsTheMainLoopsModelessDialog)
+{
+    const FRAMESERVICES* previous = Frame_RegisterServices(nullptr);
+    Frame_RegisterServices(previous);
+    ASSERT_NE(previous, nullptr);
+    FRAMESERVICES recording = *previous;
+    recording.SetModelessDialog = [](HWND dialog) -> BOOL {
+        g_modeless.push_back(dialog);
+        return TRUE;
+    };
+    g_modeless.clear();
+    Frame_RegisterServices(&recording);
+    Script s;
+    HWND frame = nullptr, explorer = nullptr;
+    bool focused = false;
+    s.steps.push_back({"the chooser shown, in front", visibleFrame, [&] {
+                           frame = chooserFrame();
+                           explorer = control(212);
+                           SetFocus(GetDlgItem(explorer, EXPPANE_LIST));
+                       }});
+    s.steps.push_back({"the explorer focused", [&] { return GetFocus() == GetDlgItem(explorer, EXPPANE_LIST); },
+                       [&] {
+                           focused = std::find(g_modeless.begin(), g_modeless.end(), explorer) != g_modeless.end();
+                           click(centreOf(control(213)));
+                       }});
+    runOnBus(s);
+    Frame_RegisterServices(previous);
+    ASSERT_EQ(s.failure, "");
+    EXPECT_TRUE(std::find(g_modeless.begin(), g_modeless.end(), frame) != g_modeless.end())
+        << "the active chooser was registered";
+    EXPECT_TRUE(focused) << "the explorer with the focus was registered";
+    ASSERT_FALSE(g_modeless.empty());
+    EXPECT_EQ(g_modeless.back(), nullptr) << "nothing of the closed chooser stays registered";
 }
 
 TEST_F(PlugInChooser, OkKeepsTheChainAsOneBusChainAction)

@@ -1715,9 +1715,139 @@ TEST_F(DISABLED_ChainWindow, PlugInsWindowBrowsesMakesFoldersAndDragsOntoTheTrac
     EXPECT_EQ(S_OK, FXPackage_DeletePackage(&info.id));
 }
 
+TEST_F(DISABLED_ChainWindow, PlugInsWindowTakesItsRowsOnlyOverFoldersThatMayHoldThem)
+{
+    removeUserFolders();
+    SendMessageA(frame_, WM_COMMAND, MAKEWPARAM(TALUN_CMD_VIEWPLUGINS, 0), 0);
+    HWND control = nullptr;
+    ASSERT_TRUE(pumpUntil([&] {
+        control = PluginsWnd_Control();
+        return control && IsWindowEnabled(control);
+    }));
+    HWND list = GetDlgItem(control, EXPPANE_LIST);
+    ASSERT_NE(list, nullptr);
+    EXPLORERSTATE state;
+    SendMessageA(control, EXM_GETSTATE, 0, reinterpret_cast<LPARAM>(&state));
+    lstrcpyA(state.startPath, "Plug-Ins\\Audio\\FX");
+    state.patterns = nullptr;
+    SendMessageA(control, EXM_SETSTATE, 0, reinterpret_cast<LPARAM>(&state));
+    char name[260] = "";
+    PlugInCatalog_GetAudioPluginName(name, CLSID_TalunTestFloat, sizeof name);
+    const std::string floatName = name;
+    auto rowOf = [&](const std::string& text) {
+        for (int i = 0; i < ListView_GetItemCount(list); ++i) {
+            char row[260] = "";
+            ListView_GetItemText(list, i, 0, row, sizeof row);
+            if (text == row)
+                return i;
+        }
+        return -1;
+    };
+    ASSERT_TRUE(pumpUntil([&] { return rowOf(floatName) >= 0; }));
+    SendMessageA(control, WM_COMMAND, EXPCMD_NEWFOLDER, 0);
+    pumpFor(100);
+    SendMessageA(list, WM_KEYDOWN, VK_ESCAPE, 0);
+    ASSERT_TRUE(pumpUntil([&] { return rowOf("New Folder") >= 0; }));
+    HWND window = GetAncestor(control, GA_ROOT);
+    SetForegroundWindow(window);
+    BringWindowToTop(window);
+    pumpFor(100);
+    auto pointOn = [&](const std::string& text) {
+        RECT r{};
+        ListView_GetItemRect(list, rowOf(text), &r, LVIR_LABEL);
+        POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+        ClientToScreen(list, &p);
+        return p;
+    };
+
+    // The explorer's rows as a drag begins over a row: the cursor tells
+    // whether the window takes them there.
+    auto cursorFor = [&](const std::string& path, POINT at) {
+        HYQLIST refs = nullptr;
+        YqList_CreateExZ(&refs, sizeof(void*), 4, 4, YQLIST_OPT_OWNSITEMS, nullptr, nullptr, nullptr);
+        EXPFILEREF* ref = nullptr;
+        YqList_AllocItem(refs, sizeof(EXPFILEREF), reinterpret_cast<LPVOID*>(&ref));
+        memset(ref, 0, sizeof(*ref));
+        lstrcpynA(ref->path, path.c_str(), sizeof ref->path);
+        ref->callerValue = -1;
+        YqList_InsertList(refs, refs->count, nullptr, -1);
+        EXPNOTIFY n{};
+        n.hdr.hwndFrom = control;
+        n.hdr.idFrom = 212;
+        n.x = at.x;
+        n.y = at.y;
+        n.data = reinterpret_cast<LONG_PTR>(refs);
+        HWND notify = GetParent(control);
+        n.hdr.code = EXN_BEGINDRAG;
+        const LRESULT begun = SendMessageA(notify, WM_NOTIFY, 212, reinterpret_cast<LPARAM>(&n));
+        n.hdr.code = EXN_DROP;
+        SendMessageA(notify, WM_NOTIFY, 212, reinterpret_cast<LPARAM>(&n));
+        YqList_Destroy(refs);
+        pumpFor(50);
+        return begun;
+    };
+    const POINT onFolder = pointOn("New Folder"), onPlugin = pointOn(floatName);
+    ASSERT_EQ(GetAncestor(WindowFromPoint(onFolder), GA_ROOT), window) << "the window is under the folder's row";
+    const struct {
+        std::string path;
+        POINT at;
+        LRESULT cursor;
+        const char* what;
+    } cases[] = {
+        {"Plug-Ins\\Audio\\FX\\" + floatName, onFolder, 201, "an effect over a user folder of its section"},
+        {"Plug-Ins\\Audio\\FX\\" + floatName, onPlugin, 32648, "an effect over a plug-in's row"},
+        {"Plug-Ins\\Audio\\Track Enabled\\FX\\" + floatName, onFolder, 32648, "an effect of another section"},
+        {"Plug-Ins\\Audio\\FX\\New Folder", onFolder, 32648, "a folder over itself"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(cursorFor(c.path, c.at), c.cursor) << c.what;
+    tPLUGINTREENODE* effects = PlugInTree_FindByGuid(PluginsWnd_Tree(), PTG_EFFECTS);
+    ASSERT_NE(effects, nullptr);
+    EXPECT_TRUE(PlugInTree_HasChildName(effects, floatName.c_str())) << "the drop itself moves nothing";
+
+    // The explorer files its rows through its storage's move request.
+    SendMessageA(control, EXM_GETSTATE, 0, reinterpret_cast<LPARAM>(&state));
+    ASSERT_NE(state.storage, nullptr);
+    auto move = [&](const std::string& from, const char* into) {
+        HYQLIST paths = nullptr;
+        YqList_CreateExZ(&paths, sizeof(void*), 1, 1, 0, nullptr, nullptr, nullptr);
+        LPCSTR p = from.c_str();
+        YqList_InsertList(paths, 0, &p, 1);
+        char dest[MAX_PATH];
+        lstrcpynA(dest, into, sizeof dest);
+        EXPMSG m{};
+        m.code = EXPMSG_MOVE;
+        m.hwnd = control;
+        m.list = paths;
+        m.text2 = dest;
+        const HRESULT hr = state.storage->ProcessMessage(&m);
+        YqList_Destroy(paths);
+        return hr;
+    };
+    EXPECT_EQ(move("Plug-Ins\\Audio\\Track Enabled\\FX\\" + floatName, "Plug-Ins\\Audio\\FX\\New Folder"), E_FAIL)
+        << "no move out of its section";
+    EXPECT_EQ(move("Plug-Ins\\Audio\\FX\\" + floatName, "Plug-Ins\\Audio\\FX\\New Folder"), S_OK);
+    effects = PlugInTree_FindByGuid(PluginsWnd_Tree(), PTG_EFFECTS);
+    ASSERT_NE(effects, nullptr);
+    EXPECT_FALSE(PlugInTree_HasChildName(effects, floatName.c_str()));
+    tPLUGINTREENODE* folder = nullptr;
+    for (LONG i = 0; i < PlugInTree_GetChildCount(effects); ++i)
+        if (lstrcmpA(PlugInTree_GetChild(effects, i)->data.name, "New Folder") == 0)
+            folder = PlugInTree_GetChild(effects, i);
+    ASSERT_NE(folder, nullptr);
+    EXPECT_TRUE(PlugInTree_HasChildName(folder, floatName.c_str()));
+    EXPECT_TRUE(PluginsWnd_TreeChanged());
+    EXPECT_TRUE(pumpUntil([&] { return rowOf(floatName) < 0; })) << "the folder shows its rows again";
+
+    SendMessageA(frame_, WM_COMMAND, MAKEWPARAM(TALUN_CMD_VIEWPLUGINS, 0), 0);
+    pumpFor(200);
+    EXPECT_EQ(PluginsWnd_Control(), nullptr);
+    removeUserFolders();
+}
+
 TEST(ChainWindowRuns, TrackChainsInTheChainWindow)
 {
     int ran = 0;
     EXPECT_EQ(runShellChild("DISABLED_ChainWindow.*-DISABLED_ChainWindow.PageEditSavedForTheRender", "", &ran), 0u);
-    EXPECT_EQ(ran, 15);
+    EXPECT_EQ(ran, 16);
 }

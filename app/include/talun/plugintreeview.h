@@ -77,6 +77,11 @@ void PlugInTreeView_Rebuild(tPLUGINTREEVIEW* view, IExpStorage* storage, const G
  * plug-in or a folder as kind 8, a package as kind 9, each with its drag
  * record (talun/pluginchooser.h); null when none names a node. */
 HYQLIST PlugInTreeView_DragRequests(const tPLUGINTREEVIEW* view, HYQLIST refs);
+/* The explorer's folder under a screen point when it may take the node of
+ * the first of the dragged requests (a plug-in, a folder or a package), or
+ * null; the explorer itself then moves the rows there when they are its
+ * own. */
+tPLUGINTREENODE* PlugInTreeView_DropFolder(const tPLUGINTREEVIEW* view, HYQLIST requests, POINT screen);
 /* The nodes of the explorer's selected rows, at most max of them; the
  * number found. */
 LONG PlugInTreeView_SelectedNodes(const tPLUGINTREEVIEW* view, tPLUGINTREENODE** nodes, LONG max);

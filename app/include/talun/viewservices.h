@@ -160,6 +160,10 @@ typedef struct FRAMESERVICES {
     HRESULT (*OpenEventProperties)(HWND owner, struct YQTRACKEVENT* event);
     /* Sorts a list of files by what they hold (audio, video, project, plug-in). */
     HRESULT (*ClassifyFileList)(HYQLIST requests, BOOL projectFirst, DWORD* kindSet);
+    /* The program's toolbars (Toolbar_Create and Toolbar_ReleaseImages). */
+    HWND (*CreateToolbar)(HWND parent, UINT controlId, UINT bitmapId, int buttonWidth,
+                          const struct _TBBUTTON* buttons, int count);
+    void (*ReleaseToolbarImages)(HWND toolbar);
 } FRAMESERVICES;
 
 /* Registers the frame's table (null: no frame); returns the one it replaces. */
@@ -262,6 +266,14 @@ const struct tSKIN* Frame_GetSkin(void);
 /* The tooltip text of a command that can sit on a toolbar ("" when it has
  * none, and without a frame). */
 LPCSTR  Frame_GetCommandTip(UINT command);
+/* A toolbar of the program's kind under parent, with the buttons and the
+ * images of bitmapId (84 to 91: the skin's lists), each button
+ * buttonWidth wide; null when it cannot be made or without a frame.
+ * Before it is destroyed its images are released: the skin keeps its own
+ * lists, the toolbar's own ones are freed. */
+HWND    Frame_CreateToolbar(HWND parent, UINT controlId, UINT bitmapId, int buttonWidth,
+                            const struct _TBBUTTON* buttons, int count);
+void    Frame_ReleaseToolbarImages(HWND toolbar);
 /* A track's effect chain (flag TRACKPOPUP_CHAIN) or the plug-in chooser on
  * it (TRACKPOPUP_CHOOSER) as a popup at a button (screen rectangle), run
  * until it closes; a call while one runs ends that popup instead.  size is
