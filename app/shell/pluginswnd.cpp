@@ -7,6 +7,7 @@
 // receive them as open requests with the chooser's drag records.  The tree
 // is written back to the settings when the pane closes with changes.
 #include <windows.h>
+#include <commctrl.h>
 #include "talun/docpane.h"
 #include "talun/droptarget.h"
 #include "talun/fileopen.h"
@@ -17,6 +18,7 @@
 #include "talun/pluginswnd.h"
 #include "talun/viewservices.h"
 #include "talunk.h"
+#include "talunk/controls.h"
 #include "talunk/explorer.h"
 #include "paneimpl.h"
 
@@ -124,6 +126,30 @@ LRESULT onNotify(tDOCPANE* pane, const EXPNOTIFY* n)
     }
 }
 
+// Notices of the pane's children that are about the pane, not the tree:
+// Return, Escape and Space a child has no use for act on the main view
+// while the pane is docked, and a floating pane's tooltip shows on top.
+bool onPaneNotice(tDOCPANE* pane, const NMHDR* hdr)
+{
+    const bool docked = (pane->fdwDock & DPF_CHILD) != 0;
+    if ((int)hdr->code == YQCN_KEY) {
+        const YQCTLKEYNOTIFY* key = reinterpret_cast<const YQCTLKEYNOTIFY*>(hdr);
+        if (docked && (key->virtualKey == VK_RETURN || key->virtualKey == VK_ESCAPE || key->virtualKey == VK_SPACE)) {
+            HWND view = pane->pFrame ? pane->pFrame->hwndMainView : nullptr;
+            if (view)
+                SendMessageA(view, WM_KEYDOWN, (WPARAM)key->virtualKey,
+                             MAKELPARAM((WORD)key->repeatCount, (WORD)key->keyFlags));
+        }
+        return true;
+    }
+    if (hdr->code == TTN_SHOW) {
+        if (!docked && hdr->hwndFrom)
+            SetWindowPos(hdr->hwndFrom, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        return true;
+    }
+    return false;
+}
+
 LRESULT onCreate(tDOCPANE* pane)
 {
     PluginsTail* t = tailOf(pane);
@@ -197,6 +223,8 @@ LRESULT handler(tDOCPANE* pane, UINT message, WPARAM wParam, LPARAM lParam)
         return DefWindowProcA(pane->hwnd, message, wParam, lParam);
     case WM_NOTIFY: {
         const NMHDR* hdr = reinterpret_cast<const NMHDR*>(lParam);
+        if (hdr && onPaneNotice(pane, hdr))
+            return 0;
         if (hdr && hdr->idFrom == kControlId)
             return onNotify(pane, reinterpret_cast<const EXPNOTIFY*>(lParam));
         return 0;

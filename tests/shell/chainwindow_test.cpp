@@ -1845,9 +1845,90 @@ TEST_F(DISABLED_ChainWindow, PlugInsWindowTakesItsRowsOnlyOverFoldersThatMayHold
     removeUserFolders();
 }
 
+// What the main view's window procedure is handed while the test watches.
+std::vector<std::pair<WPARAM, LPARAM>> g_viewKeys;
+WNDPROC g_viewProc = nullptr;
+
+LRESULT CALLBACK recordingViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_KEYDOWN) {
+        g_viewKeys.emplace_back(wParam, lParam);
+        return 0;  // the keys would start the transport
+    }
+    return CallWindowProcA(g_viewProc, window, message, wParam, lParam);
+}
+
+// Whether window a lies above window b among the top-level windows.
+bool isAbove(HWND a, HWND b)
+{
+    for (HWND w = GetWindow(b, GW_HWNDPREV); w; w = GetWindow(w, GW_HWNDPREV))
+        if (w == a)
+            return true;
+    return false;
+}
+
+TEST_F(DISABLED_ChainWindow, PlugInsWindowPassesItsDialogKeysWhenDockedAndShowsTipsOnTopWhenFloating)
+{
+    HWND view = MainFrame_GetRecord()->hwndMainView;
+    ASSERT_NE(view, nullptr);
+    SendMessageA(frame_, WM_COMMAND, MAKEWPARAM(TALUN_CMD_VIEWPLUGINS, 0), 0);
+    auto pane = [] {
+        HWND control = PluginsWnd_Control();
+        return control ? DocPane_FromWindow(GetParent(control)) : nullptr;
+    };
+    ASSERT_TRUE(pumpUntil([&] { return pane() != nullptr; }));
+    ASSERT_EQ(pane()->fdwDock & DPF_CHILD, 0u) << "the window opens floating";
+
+    // A tooltip about to show over the floating window comes above it.
+    HWND tip = CreateWindowExA(WS_EX_TOOLWINDOW, "STATIC", "tip", WS_POPUP, 0, 0, 40, 16, nullptr, nullptr,
+                               GetModuleHandleA(nullptr), nullptr);
+    ASSERT_NE(tip, nullptr);
+    SetWindowPos(tip, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    const bool aboveBefore = isAbove(tip, pane()->hwnd);
+    NMHDR show{tip, 0, (UINT)TTN_SHOW};
+    SendMessageA(pane()->hwnd, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&show));
+    EXPECT_FALSE(aboveBefore);
+    EXPECT_TRUE(isAbove(tip, pane()->hwnd)) << "the tip shows on top of the floating window";
+    DestroyWindow(tip);
+
+    g_viewKeys.clear();
+    g_viewProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(view, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(recordingViewProc)));
+    // Keys a child has no use for, as its notices post them: the key, its
+    // repeat count and its flags.
+    static YQCTLKEYNOTIFY keys[] = {{{nullptr, 0, (UINT)YQCN_KEY}, VK_RETURN, 1, 0x1C},
+                                    {{nullptr, 0, (UINT)YQCN_KEY}, VK_ESCAPE, 3, 0x4001},
+                                    {{nullptr, 0, (UINT)YQCN_KEY}, VK_SPACE, 1, 0x39},
+                                    {{nullptr, 0, (UINT)YQCN_KEY}, 'A', 1, 0x1E},
+                                    {{nullptr, 0, (UINT)YQCN_KEY}, VK_TAB, 1, 0x0F}};
+    auto postKeys = [&] {
+        for (YQCTLKEYNOTIFY& k : keys) {
+            k.hdr.hwndFrom = PluginsWnd_Control();
+            PostMessageA(pane()->hwnd, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&k));
+        }
+        pumpFor(200);
+    };
+    postKeys();
+    EXPECT_TRUE(g_viewKeys.empty()) << "a floating window keeps its keys";
+
+    DocPane_SetDockState(pane(), DPF_CHILD, pane()->dwPosition, FALSE);
+    ASSERT_TRUE(pumpUntil([&] { return pane() && (pane()->fdwDock & DPF_CHILD); })) << "the window docked";
+    postKeys();
+    const std::vector<std::pair<WPARAM, LPARAM>> expected = {
+        {VK_RETURN, MAKELPARAM(1, 0x1C)}, {VK_ESCAPE, MAKELPARAM(3, 0x4001)}, {VK_SPACE, MAKELPARAM(1, 0x39)}};
+    EXPECT_EQ(g_viewKeys, expected) << "Return, Escape and Space reach the main view, nothing else";
+
+    SetWindowLongPtrA(view, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_viewProc));
+    DocPane_SetDockState(pane(), DPF_CHILD, pane()->dwPosition, FALSE);
+    pumpUntil([&] { return pane() && !(pane()->fdwDock & DPF_CHILD); });
+    SendMessageA(frame_, WM_COMMAND, MAKEWPARAM(TALUN_CMD_VIEWPLUGINS, 0), 0);
+    pumpFor(200);
+    EXPECT_EQ(PluginsWnd_Control(), nullptr);
+}
+
 TEST(ChainWindowRuns, TrackChainsInTheChainWindow)
 {
     int ran = 0;
     EXPECT_EQ(runShellChild("DISABLED_ChainWindow.*-DISABLED_ChainWindow.PageEditSavedForTheRender", "", &ran), 0u);
-    EXPECT_EQ(ran, 16);
+    EXPECT_EQ(ran, 17);
 }
