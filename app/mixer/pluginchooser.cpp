@@ -719,6 +719,12 @@ LRESULT CALLBACK frameProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         const NMHDR* h = reinterpret_cast<const NMHDR*>(lParam);
         if (h->code == TTN_GETDISPINFOA && tooltip(reinterpret_cast<NMTTDISPINFOA*>(lParam)))
             return 0;
+        // The chooser floats: a tooltip about to show comes on top.
+        if (h->code == TTN_SHOW) {
+            if (h->hwndFrom)
+                SetWindowPos(h->hwndFrom, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+            return 0;
+        }
         if (c && h->idFrom == kIdExplorer)
             return onExplorerNotify(c, reinterpret_cast<const EXPNOTIFY*>(lParam));
         if (c && h->idFrom == kIdStrip && h->code == YQTABN_MOVED) {

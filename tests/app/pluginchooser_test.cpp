@@ -378,6 +378,7 @@ TEST_F(PlugInChooser, TheShiftToolbarFollowsTheSelectionAndNamesItsButtons)
         return p;
     };
     LONG leftAtEnd = -1, rightAtEnd = -1;
+    bool tipBelowFirst = false, tipOnTop = false;
     std::string barClass;
     int buttons = 0;
     s.steps.push_back({"three tabs and the toolbar", [&] {
@@ -400,6 +401,22 @@ TEST_F(PlugInChooser, TheShiftToolbarFollowsTheSelectionAndNamesItsButtons)
                                SendMessageA(chooserFrame(), WM_NOTIFY, 217, reinterpret_cast<LPARAM>(&info));
                                tips += std::string(info.lpszText ? info.lpszText : "") + "|";
                            }
+                           // A tooltip about to show comes above the chooser.
+                           HWND tip = CreateWindowExA(WS_EX_TOOLWINDOW, "STATIC", "tip", WS_POPUP, 0, 0, 40, 16,
+                                                      nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+                           SetWindowPos(tip, HWND_BOTTOM, 0, 0, 0, 0,
+                                        SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+                           const auto tipAbove = [&] {
+                               for (HWND w = GetWindow(chooserFrame(), GW_HWNDPREV); w; w = GetWindow(w, GW_HWNDPREV))
+                                   if (w == tip)
+                                       return true;
+                               return false;
+                           };
+                           tipBelowFirst = tip && !tipAbove();
+                           NMHDR show{tip, 0, (UINT)TTN_SHOW};
+                           SendMessageA(chooserFrame(), WM_NOTIFY, 217, reinterpret_cast<LPARAM>(&show));
+                           tipOnTop = tip && tipAbove();
+                           DestroyWindow(tip);
                            s.shotProblems = guitest::shoot(chooserFrame(), "pluginchooser_shift_toolbar",
                                                           {guitest::Control(217, guitest::Fit::none)});
 click(buttonAt(403));
@@ -419,6 +436,8 @@ click(buttonAt(403));
     EXPECT_EQ(barClass, TOOLBARCLASSNAMEA);
     EXPECT_EQ(buttons, 2);
     EXPECT_EQ(tips, "Up One Level|Create New Folder|Shift Plug-In Left|Shift Plug-In Right||");
+    EXPECT_TRUE(tipBelowFirst);
+    EXPECT_TRUE(tipOnTop) << "a tooltip about to show comes on top of the chooser";
     EXPECT_EQ(leftAtEnd, TBSTATE_ENABLED) << "the last plug-in can go left";
     EXPECT_EQ(rightAtEnd, TBSTATE_INDETERMINATE) << "but not right: greyed";
     EXPECT_EQ(leftAfter, TBSTATE_ENABLED);
