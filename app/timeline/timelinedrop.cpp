@@ -22,6 +22,8 @@ YQTRACK* trackAt(YQPROJECT* doc, LONG index)
     return index >= 0 && index < countOf(tracks) ? itemAt<YQTRACK>(tracks, index) : nullptr;
 }
 
+constexpr LONG kPrefShowVideoRuler = 10093;  // the Tracks window shows the ruler's lane
+
 NANOTIME stillLength() { return Prefs_Time(TLDROP_PREF_STILLLENGTH, 50000000LL); }
 
 bool isStill(const YQMEDIASTREAM* s) { return s && s->eType == YQMT_VIDEO && s->Video.cfLength == 1; }
@@ -334,6 +336,11 @@ HRESULT TimelineDrop_AddEvent(YQPROJECT* doc, YQTRACK* track, LONG index, NANOTI
     Undo_MarkChanged(doc);
     Undo_EndAction(doc, FALSE);
     Project_UpdateLength(doc);
+    if (track == Project_GetVideoRulerTrack(doc) && !Prefs_Long(kPrefShowVideoRuler, FALSE)) {
+        // Media put on the ruler show its lane again (hidden by its menu).
+        Prefs_WriteLong(kPrefShowVideoRuler, TRUE);
+        TrackView_InvalidateAndRelayout(0);
+    }
     if (out)
         *out = e;
     return S_OK;
