@@ -7,6 +7,7 @@
 #include "talun/mediapool.h"
 #include "talun/project.h"
 #include "talun/results.h"
+#include "talun/trackview.h"
 #include "talun/undo.h"
 #include "talun/viewservices.h"
 #include "yqfileio.h"
@@ -339,7 +340,8 @@ HRESULT TimelineDrop_AddEvent(YQPROJECT* doc, YQTRACK* track, LONG index, NANOTI
     if (track == Project_GetVideoRulerTrack(doc) && !Prefs_Long(kPrefShowVideoRuler, FALSE)) {
         // Media put on the ruler show its lane again (hidden by its menu).
         Prefs_WriteLong(kPrefShowVideoRuler, TRUE);
-        TrackView_InvalidateAndRelayout(0);
+        if (tTRACKVIEW* view = MainFrame_GetTracksView())
+            TrackView_Relayout(view);
     }
     if (out)
         *out = e;
