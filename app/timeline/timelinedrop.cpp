@@ -7,6 +7,7 @@
 #include "talun/mediapool.h"
 #include "talun/project.h"
 #include "talun/results.h"
+#include "talun/trackview.h"
 #include "talun/undo.h"
 #include "talun/viewservices.h"
 #include "yqfileio.h"
@@ -21,6 +22,8 @@ YQTRACK* trackAt(YQPROJECT* doc, LONG index)
     HYQLIST tracks = Project_GetTrackList(doc);
     return index >= 0 && index < countOf(tracks) ? itemAt<YQTRACK>(tracks, index) : nullptr;
 }
+
+constexpr LONG kPrefShowVideoRuler = 10093;  // the Tracks window shows the ruler's lane
 
 NANOTIME stillLength() { return Prefs_Time(TLDROP_PREF_STILLLENGTH, 50000000LL); }
 
@@ -334,6 +337,12 @@ HRESULT TimelineDrop_AddEvent(YQPROJECT* doc, YQTRACK* track, LONG index, NANOTI
     Undo_MarkChanged(doc);
     Undo_EndAction(doc, FALSE);
     Project_UpdateLength(doc);
+    if (track == Project_GetVideoRulerTrack(doc) && !Prefs_Long(kPrefShowVideoRuler, FALSE)) {
+        // Media put on the ruler show its lane again (hidden by its menu).
+        Prefs_WriteLong(kPrefShowVideoRuler, TRUE);
+        if (tTRACKVIEW* view = MainFrame_GetTracksView())
+            TrackView_Relayout(view);
+    }
     if (out)
         *out = e;
     return S_OK;

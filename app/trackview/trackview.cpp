@@ -74,6 +74,7 @@ void svcUnfreeze(HTRACKVIEW v)
 }
 void svcInvalidateAndRelayout(HTRACKVIEW v, int flags) { TrackView_InvalidateRelayout(v, flags != 0); }
 NANOTIME svcProjectLength(HTRACKVIEW v) { return v->projectLength; }
+void svcSelectTimeRange(HTRACKVIEW v, NANOTIME start, NANOTIME length) { TrackView_SelectRange(v, start, length); }
 
 // After the scale height changed: the vertical level (or the fixed row)
 // survives the resize.
@@ -238,7 +239,7 @@ LRESULT onMouse(tTRACKVIEW* v, UINT message, WPARAM wParam, LPARAM lParam)
 namespace talun::trackview {
 const TRACKVIEWSERVICES kServices = {
     svcPlayStarted, svcPlayStopped, svcSetPlayPosition, svcClearPositionBox, svcRefreshVideoRuler, svcGetCursor,
-    svcGetSelection, svcFreeze, svcUnfreeze, svcInvalidateAndRelayout, svcProjectLength,
+    svcGetSelection, svcFreeze, svcUnfreeze, svcInvalidateAndRelayout, svcProjectLength, svcSelectTimeRange,
 };
 }
 

@@ -37,5 +37,11 @@ BOOL   VideoPreviewPane_HasOutput(void);
 void   VideoPreviewPane_SetProfile(YQPROJECT* project, LONG index, const struct tPREVIEWPROFILE* profile, LONG ept);
 // Sets the player's rate when it differs; the rate read before.
 double VideoPreviewPane_SetFrameRate(double rate);
+// Shows a position (-1: the current one): while the timeline plays the
+// player seeks there and plays, else it cues there.  Nothing without a
+// player.
+void   VideoPreviewPane_ShowPosition(NANOTIME position);
+// The transport strip's toolbar takes the shared toolbar image lists again.
+void   VideoPreviewPane_SendSettings(void);
 
 #endif

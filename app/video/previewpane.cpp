@@ -20,10 +20,12 @@
 #include "talun/previewoverlay.h"
 #include "talun/previewplayer.h"
 #include "talun/project.h"
+#include "talun/skin.h"
 #include "talun/videopreview.h"
 #include "talun/viewservices.h"
 #include "talunk.h"
 #include "talunk/pixeltypes.h"
+#include "talunk/transport.h"
 #include "talunk/uiresources.h"
 #include "talunk/video.h"
 #include "previewinternal.h"
@@ -36,6 +38,7 @@ constexpr char kStripClass[] = "Talun.Class.VideoPreview.Transport";
 constexpr char kOutputClass[] = "Talun.Class.VideoPreview.Output";
 constexpr int kOutputId = 100, kStripId = 101, kStripToolbarId = 102;
 constexpr UINT kCmdProperties = 40112;
+constexpr UINT kCmdStop = 40302, kCmdTogglePlay = 40316;  // the main frame's transport commands
 constexpr UINT_PTR kCueTimer = 1;
 constexpr UINT kCueMs = 50;
 constexpr UINT kIdsInfo = 20618, kIdsNoVideo = 20624;
@@ -384,6 +387,15 @@ LRESULT CALLBACK stripProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam)
         if (LOWORD(wParam) == kCmdProperties && MainFrame_GetWindow())
             PostMessageA(MainFrame_GetWindow(), WM_COMMAND, kCmdProperties, 0);
         return 0;
+    case WM_LBUTTONDOWN:
+        // A click on the strip shows the output's final effects in the
+        // effect pane and brings that pane forward.
+        if (HWND fx = VideoFxPane_GetWindow(); fx && p && p->project) {
+            SendMessageA(fx, FXPANE_SHOWOUTPUT, 0, reinterpret_cast<LPARAM>(p->project));
+            if (tDOCPANE* pane = Panes_Find(FXPANE_PANE_ID))
+                Panes_BringToFront(pane);
+        }
+        return 0;
     default:
         return DefWindowProcA(w, message, wParam, lParam);
     }
@@ -584,6 +596,14 @@ LRESULT paneHandler(tDOCPANE* pane, UINT message, WPARAM wParam, LPARAM lParam)
         if (p)
             contextMenu(p, lParam);
         return 0;
+    case WM_KEYDOWN:
+        // Escape stops the timeline, Space starts or stops it, as in the
+        // Tracks window.
+        if ((wParam == VK_ESCAPE || wParam == VK_SPACE) && MainFrame_GetWindow()) {
+            SendMessageA(MainFrame_GetWindow(), WM_COMMAND, wParam == VK_ESCAPE ? kCmdStop : kCmdTogglePlay, 0);
+            return 0;
+        }
+        break;
     default:
         break;
     }
@@ -764,4 +784,40 @@ double VideoPreviewPane_SetFrameRate(double rate)
         VideoPreviewPane_Invalidate(0, 1);
     }
     return rates[0];
+}
+
+void VideoPreviewPane_ShowPosition(NANOTIME position)
+{
+    PreviewPane* p = g_preview;
+    if (!p || !p->player)
+        return;
+    if (TransportCtl_IsPlaying()) {
+        if (position < 0) {
+            LONGLONG at = -1;
+            IYQTransport* transport = Engine_GetTransport();
+            if (transport && SUCCEEDED(transport->GetPosition(&at, 0)))
+                position = at;
+        }
+        if (position < 0)
+            return;
+        p->player->Seek(position);
+        p->player->Play();
+        return;
+    }
+    if (position < 0)
+        position = TrackView_GetCursor(MainFrame_GetTracksView());
+    p->cued = position;
+    p->player->Cue(position);
+}
+
+void VideoPreviewPane_SendSettings(void)
+{
+    PreviewPane* p = g_preview;
+    if (!p || !p->toolbar)
+        return;
+    const tSKIN* skin = Frame_GetSkin();
+    SendMessageA(p->toolbar, TB_SETIMAGELIST, 0, (LPARAM)(skin ? skin->himlMainButtons[0] : nullptr));
+    SendMessageA(p->toolbar, TB_SETHOTIMAGELIST, 0, (LPARAM)(skin ? skin->himlMainButtons[1] : nullptr));
+    SendMessageA(p->toolbar, TB_SETDISABLEDIMAGELIST, 0, (LPARAM)(skin ? skin->himlMainButtons[2] : nullptr));
+    InvalidateRect(p->toolbar, nullptr, TRUE);
 }

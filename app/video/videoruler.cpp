@@ -46,6 +46,7 @@ struct Drag {
     NANOTIME lower = 0, upper = 0;  // limits of the edge's change
     LONG savedHeight = 0;
     bool undo = false;
+    bool doubleClick = false;  // the press was the second click of a double click
 };
 
 Drag g_drag;
@@ -517,6 +518,7 @@ LRESULT laneMessage(tTRACKVIEW* v, tTVPANE* p, UINT message, WPARAM wParam, LPAR
         g_drag.hit = hit;
         g_drag.pressX = x;
         g_drag.pressY = y;
+        g_drag.doubleClick = message == WM_LBUTTONDBLCLK;
         if (hit == kHitResize) {
             g_drag.state = State::Pressed;
             g_drag.savedHeight = g_height;
@@ -597,6 +599,8 @@ LRESULT laneMessage(tTRACKVIEW* v, tTVPANE* p, UINT message, WPARAM wParam, LPAR
             applyTrim(v, p, e, x, !(wParam & MK_SHIFT));
         else if (g_drag.state == State::Move && e)
             applyMove(v, e, x, !(wParam & MK_SHIFT));
+        else if (g_drag.state == State::Pressed && g_drag.doubleClick && e && g_drag.hit != kHitResize)
+            TrackView_SelectTimeRange(v, e->ntStart, e->ntLength);  // the ruler event's time range
         endDrag(v, FALSE);
         return 0;
     case TVPM_CONTEXTMENU:  // from the keyboard, at the view's point

@@ -95,6 +95,7 @@ BOOL noSelection(HTRACKVIEW, NANOTIME* start, NANOTIME* length)
 }
 const TRACKVIEWSERVICES kNoTrackView = {
     noViewAt, noView, noViewAt, noView, noViewAt, noViewTime, noSelection, noView, noView, noViewFlags, noViewTime,
+    [](HTRACKVIEW, NANOTIME, NANOTIME) {},
 };
 
 const TRIMMERSERVICES kNoTrimmer = {
@@ -201,6 +202,10 @@ NANOTIME TrackView_GetShownProjectLength(void)
 {
     HTRACKVIEW view = MainFrame_GetTracksView();
     return viewFn(view, &TRACKVIEWSERVICES::GetShownProjectLength)(view);
+}
+void TrackView_SelectTimeRange(HTRACKVIEW view, NANOTIME start, NANOTIME length)
+{
+    viewFn(view, &TRACKVIEWSERVICES::SelectTimeRange)(view, start, length);
 }
 
 // ---- the Trimmer ----

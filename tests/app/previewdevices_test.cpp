@@ -1,6 +1,8 @@
 // The Video Preview's device lists against the engine's video classes
 // asked directly, their names as the preview hands them out, and the
 // output profiles and pixel types it sets on the project's format.
+#include <windows.h>
+#include <commctrl.h>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -8,8 +10,11 @@
 #include "previewinternal.h"
 #include "talun/docpane.h"
 #include "talun/previewlayout.h"
+#include "talun/fxchainpane.h"
 #include "talun/project.h"
+#include "talun/skin.h"
 #include "talun/videopreview.h"
+#include "talun/viewservices.h"
 #include "talunk/video.h"
 #include "videofixture.h"
 
@@ -208,4 +213,108 @@ TEST_F(PreviewCommands, SelectsInputsWithinTheList)
     command(1736);
     EXPECT_EQ(-1, Project_GetSelectedVideoOutput(doc, FALSE)) << "output none";
     EXPECT_FALSE(VideoPreviewPane_HasOutput());
+}
+
+namespace {
+
+// A window that records the commands and the messages it is sent: the
+// main frame and the effect pane as the preview reaches them.
+struct Sent {
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+};
+std::vector<Sent> g_sent;
+HWND g_recorder = nullptr;
+tSKIN g_skin{};
+const tSKIN* g_shownSkin = nullptr;
+
+LRESULT CALLBACK record(HWND w, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_COMMAND || message >= WM_USER)
+        g_sent.push_back(Sent{message, wParam, lParam});
+    return DefWindowProcA(w, message, wParam, lParam);
+}
+
+// The frame's services of the fixture with the recorder as the main frame
+// and a skin of the test's own, while it lives.
+class PreviewFrame {
+public:
+    PreviewFrame()
+    {
+        WNDCLASSA c{};
+        c.lpfnWndProc = record;
+        c.hInstance = GetModuleHandleA(nullptr);
+        c.lpszClassName = "PreviewTest.Recorder";
+        RegisterClassA(&c);
+        g_recorder = CreateWindowExA(0, c.lpszClassName, "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr,
+                                     nullptr);
+        g_sent.clear();
+        previous = Frame_RegisterServices(&table);
+        if (previous)
+            table = *previous;
+        table.GetWindow = []() -> HWND { return g_recorder; };
+        table.GetSkin = []() -> const tSKIN* { return g_shownSkin; };
+    }
+    ~PreviewFrame()
+    {
+        Frame_RegisterServices(previous);
+        DestroyWindow(g_recorder);
+        g_recorder = nullptr;
+    }
+    static FRAMESERVICES table;
+    const FRAMESERVICES* previous = nullptr;
+};
+FRAMESERVICES PreviewFrame::table{};
+
+}  // namespace
+
+TEST_F(PreviewCommands, EscapeStopsAndSpaceTogglesPlayThroughTheFramesTransport)
+{
+    PreviewFrame frame;
+    ASSERT_NE(nullptr, g_recorder);
+    for (WPARAM key : {(WPARAM)VK_ESCAPE, (WPARAM)VK_SPACE, (WPARAM)'A'})
+        cls->Handler(&pane, WM_KEYDOWN, key, 0);
+    ASSERT_EQ(2u, g_sent.size()) << "another key sends nothing";
+    EXPECT_EQ((UINT)WM_COMMAND, g_sent[0].message);
+    EXPECT_EQ(40302u, LOWORD(g_sent[0].wParam)) << "Escape: stop";
+    EXPECT_EQ(40316u, LOWORD(g_sent[1].wParam)) << "Space: play or stop";
+}
+
+TEST_F(PreviewCommands, AClickOnTheStripShowsTheOutputsFinalEffects)
+{
+    PreviewFrame frame;
+    HWND strip = GetDlgItem(window, 101);
+    ASSERT_NE(nullptr, strip);
+    // Without an effect pane the click goes nowhere.
+    SendMessageA(strip, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(200, 5));
+    EXPECT_TRUE(g_sent.empty());
+    HWND before = VideoFxPane_SetWindow(g_recorder);
+    SendMessageA(strip, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(200, 5));
+    VideoFxPane_SetWindow(before);
+    ASSERT_EQ(1u, g_sent.size());
+    EXPECT_EQ((UINT)FXPANE_SHOWOUTPUT, g_sent[0].message);
+    EXPECT_EQ(reinterpret_cast<LPARAM>(doc), g_sent[0].lParam) << "the project whose output effects are shown";
+}
+
+TEST_F(PreviewCommands, SendSettingsGivesTheStripsToolbarTheSharedImageLists)
+{
+    PreviewFrame frame;
+    HWND toolbar = GetDlgItem(GetDlgItem(window, 101), 102);
+    ASSERT_NE(nullptr, toolbar);
+    for (HIMAGELIST& list : g_skin.himlMainButtons)
+        list = ImageList_Create(16, 16, ILC_COLOR32, 1, 1);
+    g_shownSkin = &g_skin;
+    VideoPreviewPane_SendSettings();
+    EXPECT_EQ(g_skin.himlMainButtons[0], (HIMAGELIST)SendMessageA(toolbar, TB_GETIMAGELIST, 0, 0));
+    EXPECT_EQ(g_skin.himlMainButtons[1], (HIMAGELIST)SendMessageA(toolbar, TB_GETHOTIMAGELIST, 0, 0));
+    EXPECT_EQ(g_skin.himlMainButtons[2], (HIMAGELIST)SendMessageA(toolbar, TB_GETDISABLEDIMAGELIST, 0, 0));
+    // Without a skin the toolbar lets go of them.
+    g_shownSkin = nullptr;
+    VideoPreviewPane_SendSettings();
+    EXPECT_EQ(nullptr, (HIMAGELIST)SendMessageA(toolbar, TB_GETIMAGELIST, 0, 0));
+    for (HIMAGELIST& list : g_skin.himlMainButtons) {
+        ImageList_Destroy(list);
+        list = nullptr;
+    }
 }

@@ -360,3 +360,24 @@ TEST_F(TimelineDropVideo, AStillPictureTakesTheDefaultStillLength)
 }
 
 }  // namespace
+
+TEST_F(TimelineDropVideo, MediaPutOnTheRulerShowTheHiddenLaneAgain)
+{
+    constexpr LONG kPrefShowVideoRuler = 10093;
+    appdoubles::setPref<LONG>(kPrefShowVideoRuler, 0);  // hidden by the lane's menu
+    TestMedia clip(YQMT_VIDEO, 4 * S, 100);
+    lstrcpynA(clip.media.szFilePath, "C:\\media\\clip.avi", MAX_PATH);
+    YQTRACK* audio = addTrack(YQMT_AUDIO);
+    YQREGION take{};
+    take.ntStrmLength = -1;
+    YQTRACKEVENT* e = nullptr;
+    // Audio placed elsewhere leaves the lane hidden.
+    TestMedia tone(YQMT_AUDIO, 4 * S, 0);
+    ASSERT_EQ(TimelineDrop_AddEvent(doc, audio, 0, 0, &take, &tone.media, YQMT_AUDIO, &e), S_OK);
+    EXPECT_EQ(0, Prefs_Long(kPrefShowVideoRuler, -1));
+    ASSERT_EQ(TimelineDrop_AddEvent(doc, Project_GetVideoRulerTrack(doc), -1, S, &take, &clip.media, YQMT_VIDEO, &e),
+              S_OK);
+    ASSERT_NE(e, nullptr);
+    EXPECT_TRUE(e->fdwState & YQES_VIDEORULER);
+    EXPECT_EQ(1, Prefs_Long(kPrefShowVideoRuler, -1)) << "the lane is shown again";
+}

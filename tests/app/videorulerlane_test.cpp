@@ -7,6 +7,7 @@
 #include <memory>
 #include "talun/trackview.h"
 #include "talun/undo.h"
+#include "talun/viewservices.h"
 #include "videofixture.h"
 #include "videorulerinternal.h"
 
@@ -142,6 +143,55 @@ TEST_F(VideoRulerLane, GroupCommandsMakeRemoveAndClearAGroup)
     VideoRuler_Command(view.get(), 42877);
     EXPECT_EQ(nullptr, video->pGroup);
     EXPECT_EQ(before, undoCount());
+}
+
+// A double click on the ruler event selects its time range in the view;
+// a single click, a drag or a double click on the lane's bottom edge does not.
+struct Selected {
+    int calls = 0;
+    NANOTIME start = -1, length = -1;
+};
+Selected g_selected;
+
+TEST_F(VideoRulerLane, DoubleClickSelectsTheEventsTimeRange)
+{
+    // 10 s over 800 pixels: the event (1 s to 5 s) spans x 80 to 400.
+    view->dataRect = RECT{0, 0, 800, 200};
+    view->leftTime = 0;
+    view->viewSpan = 10 * S;
+    view->scaleWidth = 800;
+    tTVPANE lane{};
+    lane.paneClass = VideoRuler_Lane();
+    lane.paneRect = RECT{0, 0, 800, 40};
+    TRACKVIEWSERVICES services = {};
+    services.SelectTimeRange = [](HTRACKVIEW, NANOTIME start, NANOTIME length) {
+        ++g_selected.calls;
+        g_selected.start = start;
+        g_selected.length = length;
+    };
+    g_selected = Selected{};
+    const TRACKVIEWSERVICES* previous = nullptr;
+    ASSERT_EQ(S_OK, TrackView_RegisterServices(view.get(), &services, &previous));
+    auto click = [&](UINT down, int x, int y) {
+        lane.paneClass->Message(view.get(), &lane, down, MK_LBUTTON, MAKELPARAM(x, y));
+        lane.paneClass->Message(view.get(), &lane, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+    };
+    click(WM_LBUTTONDOWN, 200, 10);
+    EXPECT_EQ(0, g_selected.calls) << "a single click selects no range";
+    EXPECT_TRUE(video->fdwState & kSelected) << "but selects the event";
+    click(WM_LBUTTONDBLCLK, 39, 36);  // on the bottom edge, off the event
+    EXPECT_EQ(0, g_selected.calls);
+    click(WM_LBUTTONDBLCLK, 200, 10);
+    EXPECT_EQ(1, g_selected.calls);
+    EXPECT_EQ(1 * S, g_selected.start);
+    EXPECT_EQ(4 * S, g_selected.length);
+    // A double click dragged into a move selects nothing.
+    lane.paneClass->Message(view.get(), &lane, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(200, 10));
+    lane.paneClass->Message(view.get(), &lane, WM_MOUSEMOVE, MK_LBUTTON | MK_SHIFT, MAKELPARAM(280, 10));
+    lane.paneClass->Message(view.get(), &lane, WM_LBUTTONUP, MK_SHIFT, MAKELPARAM(280, 10));
+    EXPECT_EQ(1, g_selected.calls);
+    EXPECT_EQ(2 * S, rulerEvent()->ntStart) << "it moved instead";
+    TrackView_RegisterServices(view.get(), previous, nullptr);
 }
 
 }  // namespace

@@ -367,6 +367,8 @@ typedef struct TRACKVIEWSERVICES {
     void (*InvalidateAndRelayout)(HTRACKVIEW view, int flags);
     /* The project length the view was last given. */
     NANOTIME (*GetShownProjectLength)(HTRACKVIEW view);
+    /* Makes a time range the view's selection. */
+    void (*SelectTimeRange)(HTRACKVIEW view, NANOTIME start, NANOTIME length);
 } TRACKVIEWSERVICES;
 
 /* Registers the table of one track-view control (null: the control is
@@ -390,6 +392,8 @@ void     TrackView_FreezeDisplay(void);
 void     TrackView_UnfreezeDisplay(void);
 void     TrackView_InvalidateAndRelayout(int flags);
 NANOTIME TrackView_GetShownProjectLength(void);
+/* Makes a time range the view's time selection; nothing without the view. */
+void     TrackView_SelectTimeRange(HTRACKVIEW view, NANOTIME start, NANOTIME length);
 
 typedef struct TRIMMERSERVICES {
     void (*ShowMediaFile)(struct YQPROJECT* doc, void* media);
