@@ -16,8 +16,6 @@ namespace {
 constexpr int kGrid = 20, kShowList = 1076, kChooserList = 1077, kChooserLabel = 1142;
 constexpr UINT kRowCount = 0x41B, kHitTest = 0x433;  // the grid's messages
 
-HWND descendantWithId(HWND w, int id) { return guitest::detail::findControl(w, guitest::Control(id)); }
-
 // The visible window of the program's UI thread that holds the chooser's
 // list, or null.
 HWND chooserWindow(const Program& program)
@@ -73,22 +71,8 @@ TEST(DISABLED_ProgramTakes, EditDetailsChoosesTheActiveTake)
     HWND frame = nullptr, tracks = nullptr;
     Program program(std::string("\"") + project + "\"");
     ASSERT_NO_FATAL_FAILURE(waitForSettledTracks(program, &frame, &tracks));
-    HWND pane = nullptr;
-    for (int attempt = 0; attempt < 3 && !pane; ++attempt) {
-        SetForegroundWindow(frame);
-        typeKeys({VK_MENU, '4'});
-        dialogtest::waitFor(
-            [&] {
-                pane = paneTitled(paneWindows(program, frame), "Edit Details");
-                return pane && descendantWithId(pane, kGrid);
-            },
-            5000);
-    }
+    HWND pane = openEditDetails(program, frame);
     ASSERT_NE(pane, nullptr) << "Alt+4 opens Edit Details";
-    HWND top = GetAncestor(pane, GA_ROOT);
-    if (top != frame)
-        SetWindowPos(top, HWND_TOPMOST, 20, 120, 1060, 400, SWP_SHOWWINDOW);
-    Sleep(500);
     HWND show = descendantWithId(pane, kShowList), grid = descendantWithId(pane, kGrid);
     ASSERT_TRUE(show && grid);
     RECT r{};

@@ -1302,8 +1302,6 @@ TEST(DISABLED_Program, MarkerBarsTakeRealInput)
 namespace {
 
 // The first visible descendant of a window with the control id, or null.
-HWND descendantWithId(HWND w, int id) { return guitest::detail::findControl(w, guitest::Control(id)); }
-
 }  // namespace
 
 // The Windows half of interop/editdetails_test.py: talun.exe opens the
@@ -1322,23 +1320,9 @@ TEST(DISABLED_Program, EditDetailsListsAndCopiesTheEvents)
     HWND frame = nullptr, tracks = nullptr;
     Program program(exampleArgument());
     ASSERT_NO_FATAL_FAILURE(waitForSettledTracks(program, &frame, &tracks));
-    HWND pane = nullptr;
-    for (int attempt = 0; attempt < 3 && !pane; ++attempt) {
-        SetForegroundWindow(frame);
-        typeKeys({VK_MENU, '4'});
-        dialogtest::waitFor(
-            [&] {
-                pane = paneTitled(paneWindows(program, frame), "Edit Details");
-                return pane && descendantWithId(pane, 20);
-            },
-            5000);
-    }
+    HWND pane = openEditDetails(program, frame);
     ASSERT_NE(pane, nullptr) << "Alt+4 opens Edit Details";
-    // A floating pane comes above the frame, which the test keeps on top.
-    HWND top = GetAncestor(pane, GA_ROOT);
-    if (top != frame)
-        SetWindowPos(top, HWND_TOPMOST, 20, 120, 1060, 400, SWP_SHOWWINDOW);
-    Sleep(500);
+    const HWND top = GetAncestor(pane, GA_ROOT);
     HWND show = descendantWithId(pane, 1076), grid = descendantWithId(pane, 20);
     ASSERT_TRUE(show && grid);
     EXPECT_EQ(SendMessageA(grid, 0x41B /* SPM_GETROWCOUNT */, 0, 0), 0) << "no kind chosen yet";

@@ -172,6 +172,34 @@ inline void clickAt(POINT pt)
     SendInput(2, in, sizeof(INPUT));
 }
 
+// A control of a window or of any window below it, by its id, or null.
+inline HWND descendantWithId(HWND w, int id) { return guitest::detail::findControl(w, guitest::Control(id)); }
+
+// Opens Edit Details with Alt+4 (a few tries: a key may come before the
+// frame takes it) and returns its pane once its grid is there, or null.  A
+// floating pane is put above the frame, which the tests keep on top.
+inline HWND openEditDetails(const Program& program, HWND frame)
+{
+    HWND pane = nullptr;
+    for (int attempt = 0; attempt < 3 && !pane; ++attempt) {
+        SetForegroundWindow(frame);
+        guitest::typeKeys({VK_MENU, '4'});
+        dialogtest::waitFor(
+            [&] {
+                pane = paneTitled(paneWindows(program, frame), "Edit Details");
+                return pane && descendantWithId(pane, 20);
+            },
+            5000);
+    }
+    if (!pane)
+        return nullptr;
+    HWND top = GetAncestor(pane, GA_ROOT);
+    if (top != frame)
+        SetWindowPos(top, HWND_TOPMOST, 20, 120, 1060, 400, SWP_SHOWWINDOW);
+    Sleep(500);
+    return pane;
+}
+
 // The program's open popup menu (a window of class "#32768" on its UI
 // thread), or null.
 inline HWND popupMenuOf(const Program& program)

@@ -21,22 +21,14 @@ import numpy as np
 import talun_interop as t
 from talun_program import await_file, await_picture, end_half, start_half
 
-from videopreview_test import KEY, clip_frames, rgb, FPS, SECONDS, W, H
+from videopreview_test import KEY, clip_frames, make_project, rgb
 
 
 def main():
     out = t.scratch_dir("previewcommands")
     wine = os.environ.get("TALUN_WINE", "wine")
     home, _ = t.alsa_file_sink(out)
-    clip = os.path.join(out, "clip.avi")
-    t.tool("ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
-           "testsrc=size=%dx%d:rate=%d:duration=%g,hue=H=PI*t/2" % (W, H, FPS, SECONDS), "-c:v", "rawvideo",
-           "-pix_fmt", "bgr24", clip)
-    t.tool("sox", "-n", "-r", "44100", "-c", "1", "-b", "16", os.path.join(out, "tone.wav"), "synth",
-           str(SECONDS), "sine", "440", "vol", "0.25")
-    app_tests = os.path.join(os.environ["TALUN_BUILD_DIR"], "bin", "talun_app_tests.exe")
-    t.run_windows("DISABLED_PreviewProgram.WritesRulerVideo", out, exe=app_tests)
-    project = os.path.join(out, "preview.tal")
+    clip, project = make_project(out)
     t.tool(wine, "reg", "delete", KEY, "/v", "B101", "/f", check=False)
     proc = start_half("DISABLED_ProgramPreview.TakesItsCommands", out,
                       {"TALUN_PROJECT": t.win_path(project), "HOME": home})

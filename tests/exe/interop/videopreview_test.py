@@ -51,10 +51,9 @@ def best_frame(shown, frames):
     return k, float(errors[k]), errors
 
 
-def main():
-    out = t.scratch_dir("videopreview")
-    wine = os.environ.get("TALUN_WINE", "wine")
-    home, _ = t.alsa_file_sink(out)
+def make_project(out):
+    """The test clip (ffmpeg), a tone (sox) and the project whose ruler holds
+    the clip, written by the app tests; the clip's and the project's paths."""
     clip = os.path.join(out, "clip.avi")
     t.tool("ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
            "testsrc=size=%dx%d:rate=%d:duration=%g,hue=H=PI*t/2" % (W, H, FPS, SECONDS), "-c:v", "rawvideo",
@@ -63,7 +62,14 @@ def main():
            str(SECONDS), "sine", "440", "vol", "0.25")
     app_tests = os.path.join(os.environ["TALUN_BUILD_DIR"], "bin", "talun_app_tests.exe")
     t.run_windows("DISABLED_PreviewProgram.WritesRulerVideo", out, exe=app_tests)
-    project = os.path.join(out, "preview.tal")
+    return clip, os.path.join(out, "preview.tal")
+
+
+def main():
+    out = t.scratch_dir("videopreview")
+    wine = os.environ.get("TALUN_WINE", "wine")
+    home, _ = t.alsa_file_sink(out)
+    clip, project = make_project(out)
     # The panes open as a first start has them: the preview floats.
     t.tool(wine, "reg", "delete", KEY, "/v", "B101", "/f", check=False)
     proc = start_half("DISABLED_ProgramPreview.ShowsTheRulerVideo", out,
