@@ -210,6 +210,49 @@ void placePage(HWND site, tYQVFXVIEW* view)
     view->page->Move(&r);
 }
 
+void layout(FxPane* p);
+
+// The site without a page: the effect shown has none to give.
+void dropPage(FxPane* p)
+{
+    p->flags |= kNoPage;
+    SetWindowLongPtrA(p->site, GWLP_USERDATA, 0);
+    setSiteSize(p, false);
+}
+
+// The shown effect's page made again at the site's scroll positions: a
+// property page reads its object's values when it is made, so a state
+// loaded into the plug-in from outside its page shows on a new one.
+void reloadPage(FxPane* p)
+{
+    tYQVIDEOFILTERCACHE* fx = p->current;
+    if (!fx || !fx->view.page || !p->site || (p->flags & kNoPage))
+        return;
+    const bool focused = GetFocus() && IsChild(p->site, GetFocus());
+    SetWindowLongPtrA(p->site, GWLP_USERDATA, 0);
+    HRESULT hr;
+    {
+        DocLock lock(projectOf(p));
+        YqVideoFilterCache_UnInitView(fx);
+        hr = YqVideoFilterCache_InitView(fx, (HINSTANCE)GetModuleHandleA(nullptr), p->site,
+                                         FXPANEID_PAGE + (UINT)(p->selected > 0 ? p->selected : 0));
+    }
+    if (SUCCEEDED(hr) && fx->view.page) {
+        SetWindowLongPtrA(p->site, GWLP_USERDATA, (LONG_PTR)&fx->view);
+        YqVfxView_ShowPropPage(&fx->view);
+        placePage(p->site, &fx->view);
+    } else {
+        if (SUCCEEDED(hr)) {
+            DocLock lock(projectOf(p));
+            YqVideoFilterCache_UnInitView(fx);
+        }
+        dropPage(p);
+        layout(p);
+    }
+    if (focused)
+        SetFocus(p->window);  // its control went with the old page
+}
+
 // The scroll ranges are the page's height and width against the site's size.
 void setRanges(HWND site, tYQVFXVIEW* view, int cx, int cy)
 {
@@ -402,8 +445,11 @@ void loadPreset(FxPane* p)
         PersistForward f(presets.persist);
         hr = YqDSFilter_LoadPreset(&f, name, TRUE);
     }
-    if (SUCCEEDED(hr) && p->doc)
-        Project_AddRefresh(p->doc, YQPR_VIDEOFX);
+    if (SUCCEEDED(hr)) {
+        reloadPage(p);
+        if (p->doc)
+            Project_AddRefresh(p->doc, YQPR_VIDEOFX);
+    }
 }
 
 // Saves (or deletes) a preset under the combo's text; a built-in preset's
@@ -462,12 +508,12 @@ void showEffect(FxPane* p, LONG index)
         layout(p);
         YqVfxView_ShowPropPage(&fx->view);
     } else {
-        if (SUCCEEDED(hr))
+        if (SUCCEEDED(hr)) {
+            DocLock lock(projectOf(p));
             YqVideoFilterCache_UnInitView(fx);
-        p->flags |= kNoPage;
-        SetWindowLongPtrA(p->site, GWLP_USERDATA, 0);
+        }
+        dropPage(p);
         fillPresets(p, nullptr);
-        setSiteSize(p, false);
         layout(p);
     }
 }
@@ -623,8 +669,32 @@ void updateStrip(FxPane* p)
     MotionStrip_SetLength(p->strip, keyedEffect(p) ? ownerLength(p) : 0);
 }
 
+// The plug-in's state as its stream persistence saves it; empty when it
+// cannot be saved.
+std::vector<BYTE> savedState(IPersistStreamInit* persist)
+{
+    std::vector<BYTE> bytes;
+    IStream* stream = nullptr;
+    if (FAILED(CreateStreamOnHGlobal(nullptr, TRUE, &stream)))
+        return bytes;
+    HGLOBAL memory = nullptr;
+    ULARGE_INTEGER size{};
+    const LARGE_INTEGER zero{};
+    if (SUCCEEDED(persist->Save(stream, FALSE)) && SUCCEEDED(stream->Seek(zero, STREAM_SEEK_CUR, &size)) &&
+        SUCCEEDED(GetHGlobalFromStream(stream, &memory)) && size.QuadPart > 0) {
+        if (const BYTE* data = static_cast<const BYTE*>(GlobalLock(memory))) {
+            bytes.assign(data, data + size.QuadPart);
+            GlobalUnlock(memory);
+        }
+    }
+    stream->Release();
+    return bytes;
+}
+
 // The effect's current time, and its parameters there: the interpolated
-// state loaded into the plug-in.
+// state loaded into the plug-in, and shown on its page when it differs
+// from what the page shows (a change made on the page itself leaves the
+// page as the user has it).
 void applyStateAt(FxPane* p, tYQVIDEOFILTERCACHE* fx, LONGLONG t)
 {
     p->time = t;
@@ -637,17 +707,22 @@ void applyStateAt(FxPane* p, tYQVIDEOFILTERCACHE* fx, LONGLONG t)
     IPersistStreamInit* persist = nullptr;
     if (!plugin || FAILED(plugin->QueryInterface(IID_IPersistStreamInit, reinterpret_cast<void**>(&persist))))
         return;
+    const bool paged = fx == p->current && fx->view.page;
+    bool differs = false;
     IStream* stream = nullptr;
     if (SUCCEEDED(CreateStreamOnHGlobal(nullptr, TRUE, &stream))) {
         DocLock lock(projectOf(p));
         if (SUCCEEDED(YqVideoKeyframe_GetValueAt(fx, stream, (DWORD)(t & 0xFFFFFFFF), (LONG)(t >> 32)))) {
+            const std::vector<BYTE> before = paged ? savedState(persist) : std::vector<BYTE>();
             const LARGE_INTEGER zero{};
             stream->Seek(zero, STREAM_SEEK_SET, nullptr);
-            persist->Load(stream);
+            differs = SUCCEEDED(persist->Load(stream)) && paged && (before.empty() || savedState(persist) != before);
         }
         stream->Release();
     }
     persist->Release();
+    if (differs)
+        reloadPage(p);
 }
 
 FxPane* keysOf(void* host)

@@ -8,6 +8,7 @@
 
 struct IVideoOutputDevice;
 struct IVideoInputDevice;
+struct IYqAXVideoPreview;
 
 // The output or input device of that index (the list keeps the
 // reference), or null.
@@ -43,5 +44,11 @@ double VideoPreviewPane_SetFrameRate(double rate);
 void   VideoPreviewPane_ShowPosition(NANOTIME position);
 // The transport strip's toolbar takes the shared toolbar image lists again.
 void   VideoPreviewPane_SendSettings(void);
+
+// What makes the pane's players: the program's own player
+// (YqDarvix_GetVideoPreviewClass2) unless a test puts a maker of its own
+// (null puts the program's back); the maker before.  UI thread.
+typedef HRESULT (WINAPI* PREVIEWPLAYERMAKER)(IYqAXVideoPreview** out);
+PREVIEWPLAYERMAKER VideoPreviewPane_SetPlayerMaker(PREVIEWPLAYERMAKER maker);
 
 #endif

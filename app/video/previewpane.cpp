@@ -73,6 +73,7 @@ struct PreviewPane {
 };
 
 PreviewPane* g_preview = nullptr;
+PREVIEWPLAYERMAKER g_makePlayer = YqDarvix_GetVideoPreviewClass2;
 YQPROJECT* g_project = nullptr;  // the project shown, also while no pane exists
 double g_rememberedRate = 0;
 
@@ -187,7 +188,7 @@ HRESULT connect(PreviewPane* p)
     if (size.cx <= 0 || size.cy <= 0 || rate <= 0)
         return 1;
     if (!p->player) {
-        const HRESULT hr = YqDarvix_GetVideoPreviewClass2(&p->player);
+        const HRESULT hr = g_makePlayer(&p->player);
         if (FAILED(hr) || !p->player) {
             p->player = nullptr;
             return FAILED(hr) ? hr : E_FAIL;
@@ -808,6 +809,13 @@ void VideoPreviewPane_ShowPosition(NANOTIME position)
         position = TrackView_GetCursor(MainFrame_GetTracksView());
     p->cued = position;
     p->player->Cue(position);
+}
+
+PREVIEWPLAYERMAKER VideoPreviewPane_SetPlayerMaker(PREVIEWPLAYERMAKER maker)
+{
+    const PREVIEWPLAYERMAKER before = g_makePlayer;
+    g_makePlayer = maker ? maker : YqDarvix_GetVideoPreviewClass2;
+    return before;
 }
 
 void VideoPreviewPane_SendSettings(void)

@@ -5,11 +5,14 @@
 // keyframe lane out as one undoable action that Undo brings back (an
 // event's chain and the video track's).
 // The preset row loads the invert's own presets and saved ones, saves and
-// deletes saved ones and refuses the name of one of its own.
+// deletes saved ones and refuses the name of one of its own.  The page
+// shows the state the pane loads into the plug-in (a preset, the state at
+// the keyframe strip's cursor).
 // Screenshots through the capture helper.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <commctrl.h>
+#include <stdio.h>
 #include <string.h>
 #include <string>
 #include <vector>
@@ -254,6 +257,20 @@ protected:
         ClientToScreen(strip, &p);
         SendMessageA(strip, WM_CONTEXTMENU, (WPARAM)strip, MAKELPARAM(p.x, p.y));
         pump();
+    }
+
+    // What the invert's page shows as its amount (its edit's text).
+    std::string pageText()
+    {
+        HWND page = site ? GetWindow(site, GW_CHILD) : nullptr;
+        HWND edit = page ? GetDlgItem(page, VIDEOTESTFX_ID_AMOUNT) : nullptr;
+        return edit ? guitest::windowText(edit) : std::string("<no page>");
+    }
+    static std::string shown(float amount)
+    {
+        char text[32];
+        snprintf(text, sizeof text, "%.2f", amount);
+        return text;
     }
 
     YQTRACK* ruler = nullptr;
@@ -502,6 +519,7 @@ TEST_F(FxChainPane, PresetsLoadSaveDeleteAndKeepThePluginsOwn)
 
     choose("Half");
     EXPECT_FLOAT_EQ(0.5f, amountOf(fx)) << "a built-in preset is applied by the plug-in";
+    EXPECT_EQ("0.50", pageText()) << "the page shows the preset loaded";
 
     // A saved preset keeps the state it was saved with.
     setAmount(fx, 0.25f);
@@ -512,8 +530,10 @@ TEST_F(FxChainPane, PresetsLoadSaveDeleteAndKeepThePluginsOwn)
     EXPECT_EQ(2, SendMessageA(box, CB_GETCURSEL, 0, 0)) << "the saved name is selected";
     choose("Full");
     EXPECT_FLOAT_EQ(1.0f, amountOf(fx));
+    EXPECT_EQ("1.00", pageText());
     choose(mine);
     EXPECT_FLOAT_EQ(0.25f, amountOf(fx)) << "the saved preset loads its state";
+    EXPECT_EQ("0.25", pageText());
     EXPECT_TRUE(g_boxes.empty());
     EXPECT_EQ("", guitest::shoot(window, "fxchainpane_presets", {FXPANEID_TABS}));
 
@@ -702,6 +722,105 @@ TEST_F(FxChainPane, EffectKeyframesAreAddedMovedAndDeletedAsUndoableActions)
     menuItem(strip, 0, y, 5);
     EXPECT_EQ(1, keyCount(only(e)));
     EXPECT_EQ(before + 2, undoCount());
+}
+
+// The page shows the state loaded into the plug-in: a click on the strip
+// that moves the cursor, a double-click on a keyframe and a keyframe's
+// change arriving (1647) each leave the page showing the plug-in's values,
+// at the site's scroll position; a change made on the page itself leaves
+// the page as the user typed it.
+TEST_F(FxChainPane, ThePageShowsTheStateLoadedAtTheCursor)
+{
+    NEED_DISPLAY();
+    YQTRACKEVENT* e = eventWith(1, 0, at(4));
+    ASSERT_NE(nullptr, e);
+    open(FXPANE_KIND_EVENT, e);
+    tYQVIDEOFILTERCACHE* fx = only(e);
+    ASSERT_TRUE(fx->view.page && fx->ownerSink);
+    HWND strip = GetDlgItem(window, FXPANEID_STRIP);
+    ASSERT_NE(nullptr, strip);
+    RECT r;
+    GetClientRect(strip, &r);
+    const LONG width = r.right - kStripMargin;
+    const LONG y = r.bottom / 2;
+    auto xOf = [&](double s) { return (LONG)(s / 4.0 * width); };
+    auto click = [&](LONG x) {
+        mouse(strip, WM_LBUTTONDOWN, x, y, MK_LBUTTON);
+        mouse(strip, WM_LBUTTONUP, x, y);
+        pump();
+    };
+    EXPECT_EQ("1.00", pageText()) << "a new invert's page";
+    // Keyframe 0 at 0.5, keyframe 1 near 2 s at 0.25, made as the plug-in's
+    // changes at the cursor; the page is not told of them.
+    click(0);
+    setAmount(fx, 0.5f);
+    ASSERT_EQ(S_OK, VideoFxSink_OnChange(fx->ownerSink));
+    mouse(strip, WM_LBUTTONDBLCLK, xOf(2), y, MK_LBUTTON);
+    ASSERT_EQ(2, keyCount(fx));
+    const double t1 = (double)keyOf(fx, 1).time / YQ_NT_SECOND;
+    setAmount(fx, 0.25f);
+    ASSERT_EQ(S_OK, VideoFxSink_OnChange(fx->ownerSink));
+    pump();
+
+    struct Case {
+        const char* what;
+        LONG x;
+        bool doubleClick;
+        float amount;
+    } const cases[] = {
+        {"a click at keyframe 0", 0, false, 0.5f},
+        {"a double-click on keyframe 1", xOf(t1), true, 0.25f},
+        {"a click half way", xOf(t1 / 2), false, 0.375f},
+        {"a click at keyframe 0 again", 0, false, 0.5f},
+    };
+    for (const Case& c : cases) {
+        if (c.doubleClick) {
+            mouse(strip, WM_LBUTTONDBLCLK, c.x, y, MK_LBUTTON);
+            pump();
+        } else {
+            click(c.x);
+        }
+        EXPECT_NEAR(c.amount, amountOf(fx), 0.01) << c.what;
+        EXPECT_EQ(shown(amountOf(fx)), pageText()) << c.what << ": the page shows the state loaded";
+        EXPECT_TRUE(IsWindowVisible(GetWindow(site, GW_CHILD))) << c.what;
+    }
+    EXPECT_EQ("", guitest::shoot(window, "fxchainpane_page_loaded", {FXPANEID_TABS, FXPANEID_STRIP}));
+
+    // A change typed on the page and applied: its keyframe is recorded and
+    // the notice comes back, and the page keeps the text as typed.
+    const HWND shownPane = VideoFxPane_SetWindow(window);
+    HWND edit = GetDlgItem(GetWindow(site, GW_CHILD), VIDEOTESTFX_ID_AMOUNT);
+    ASSERT_NE(nullptr, edit);
+    SetWindowTextA(edit, "0.6");
+    ASSERT_EQ(S_OK, fx->view.page->Apply());
+    MSG notice{};
+    EXPECT_TRUE(PeekMessageA(&notice, window, FXPANE_KEYCHANGED, FXPANE_KEYCHANGED, PM_NOREMOVE));
+    pump();
+    EXPECT_FLOAT_EQ(0.6f, amountOf(fx));
+    EXPECT_EQ(edit, GetDlgItem(GetWindow(site, GW_CHILD), VIDEOTESTFX_ID_AMOUNT)) << "the same page";
+    EXPECT_EQ("0.6", pageText());
+
+    // A keyframe changed elsewhere while the page is scrolled: the state at
+    // the cursor is loaded, the page shows it at the same scroll position.
+    const SIZE page = fx->view.info.size;
+    SetWindowPos(window, nullptr, 0, 0, 480, 80 + page.cy * 2 / 3, SWP_NOMOVE | SWP_NOZORDER);
+    pump();
+    SetScrollPos(site, SB_VERT, 12, FALSE);
+    SendMessageA(site, WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 12), 0);
+    ASSERT_EQ(12, GetScrollPos(site, SB_VERT)) << "the page scrolls in the small pane";
+    setAmount(fx, 0.9f);
+    SendMessageA(window, FXPANE_KEYCHANGED, 0 * 32 + 1, (LPARAM)fx);
+    pump();
+    VideoFxPane_SetWindow(shownPane);
+    EXPECT_FLOAT_EQ(0.6f, amountOf(fx)) << "keyframe 0's state at the cursor, as the page set it";
+    EXPECT_EQ("0.60", pageText()) << "a page made again";
+    HWND pageWindow = GetWindow(site, GW_CHILD);
+    ASSERT_NE(nullptr, pageWindow);
+    RECT pr;
+    GetWindowRect(pageWindow, &pr);
+    MapWindowPoints(nullptr, site, reinterpret_cast<POINT*>(&pr), 2);
+    EXPECT_EQ(12, GetScrollPos(site, SB_VERT));
+    EXPECT_EQ(-12, pr.top) << "the page at the scroll position";
 }
 
 TEST_F(FxChainPane, DeletingTheLastEffectLeavesTheStripWithoutKeyframes)

@@ -1,14 +1,22 @@
 // The Video Preview's device lists against the engine's video classes
 // asked directly, their names as the preview hands them out, and the
-// output profiles and pixel types it sets on the project's format.
+// output profiles and pixel types it sets on the project's format; the
+// pane's commands, the positions it gives its player (a recording one),
+// and the project's field viewer opened from it.
 #include <windows.h>
 #include <commctrl.h>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <string>
 #include <vector>
+#include "../kernel/dialogdriver.h"
 #include "appdoubles.h"
+#include "display_check.h"
 #include "previewinternal.h"
+#include "testtransport.h"
 #include "talun/docpane.h"
+#include "talun/engine.h"
+#include "talun/fieldview.h"
 #include "talun/previewlayout.h"
 #include "talun/fxchainpane.h"
 #include "talun/project.h"
@@ -317,4 +325,247 @@ TEST_F(PreviewCommands, SendSettingsGivesTheStripsToolbarTheSharedImageLists)
         ImageList_Destroy(list);
         list = nullptr;
     }
+}
+
+namespace {
+
+// A preview player that notes the positions the pane gives it: "cue T",
+// "seek T" and "play" (T in nanotime); the other operations succeed.
+class RecordingPlayer final : public IYqAXVideoPreview {
+public:
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override
+    {
+        if (!out)
+            return E_POINTER;
+        *out = nullptr;
+        if (!IsEqualIID(riid, IID_IUnknown) && !IsEqualIID(riid, IID_IYqAXVideoPreview))
+            return E_NOINTERFACE;
+        *out = this;
+        AddRef();
+        return S_OK;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return (ULONG)InterlockedIncrement(&refs); }
+    ULONG STDMETHODCALLTYPE Release() override { return (ULONG)InterlockedDecrement(&refs); }
+    HRESULT STDMETHODCALLTYPE Open(HWND, YQVIDEOPLAYEROPEN*) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE Play() override { return note("play"); }
+    HRESULT STDMETHODCALLTYPE Stop() override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE Pause() override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE Seek(INT64 time) override { return note("seek " + std::to_string(time)); }
+    HRESULT STDMETHODCALLTYPE Cue(INT64 time) override { return note("cue " + std::to_string(time)); }
+    HRESULT STDMETHODCALLTYPE OpenFile(LPCWSTR, IUnknown*, const RECT*) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE PlayPreview() override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE StopPreview() override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE PausePreview() override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE SeekPreview(INT64) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE SetFileRect(const RECT*) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE SetFileOwner(HWND) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE SetFileObject(IUnknown*) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE SetFormat(const BITMAPINFOHEADER*, DWORD_PTR) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE SetFrameRate(double) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE SetDestRect(const RECT*, DWORD) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE SetOwner(HWND) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE SetClock(IClock*) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE GetFrameRate(double rates[2]) override
+    {
+        rates[0] = rates[1] = 25.0;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Reserved23(DWORD_PTR, DWORD_PTR, DWORD_PTR) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE SetOverlay(DWORD, BOOL, const YQPREVIEWOVERLAY*) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE ShowVideo(BOOL) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE SetPalette(DWORD, DWORD, const PALETTEENTRY*) override { return S_OK; }
+    void STDMETHODCALLTYPE Destroy(DWORD) override {}
+
+    // The calls noted since the last time they were taken.
+    std::vector<std::string> take()
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        std::vector<std::string> out;
+        out.swap(calls);
+        return out;
+    }
+
+    LONG refs = 1;
+    int made = 0;  // the times the pane asked for a player
+
+private:
+    HRESULT note(const std::string& call)
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        calls.push_back(call);
+        return S_OK;
+    }
+    std::mutex lock;
+    std::vector<std::string> calls;
+};
+
+RecordingPlayer* g_player = nullptr;
+
+HRESULT WINAPI makeRecordingPlayer(IYqAXVideoPreview** out)
+{
+    if (!g_player)
+        return E_FAIL;
+    ++g_player->made;
+    g_player->AddRef();
+    *out = g_player;
+    return S_OK;
+}
+
+// A transport whose play position the test sets; GetPosition fails while
+// it is negative.
+class PositionTransport : public TestTransport {
+public:
+    HRESULT STDMETHODCALLTYPE GetPosition(LONGLONG* position, DWORD) override
+    {
+        if (at < 0)
+            return E_FAIL;
+        *position = at;
+        return S_OK;
+    }
+    LONGLONG at = -1;
+};
+
+// The pane with the recording player as the one it makes, the Tracks
+// window's cursor and the transport set by the test.
+class PreviewPositions : public PreviewCommands {
+protected:
+    void SetUp() override
+    {
+        g_player = &player;
+        previousMaker = VideoPreviewPane_SetPlayerMaker(makeRecordingPlayer);
+        PreviewCommands::SetUp();
+        appdoubles::setTracksView(&view);
+        Engine_SetTransport(&transport);
+    }
+    void TearDown() override
+    {
+        Engine_SetTransport(nullptr);
+        PreviewCommands::TearDown();  // lets go of the player
+        appdoubles::setTracksView(nullptr);
+        VideoPreviewPane_SetPlayerMaker(previousMaker);
+        g_player = nullptr;
+    }
+    // The project's output 0 shown: the pane connects it with a player.
+    void connectOutput()
+    {
+        setFormat(320, 240, 25);
+        command(1737);
+        ASSERT_TRUE(VideoPreviewPane_HasOutput());
+        ASSERT_EQ(1, player.made);
+        player.take();
+    }
+
+    RecordingPlayer player;
+    PositionTransport transport;
+    int view = 0;
+    PREVIEWPLAYERMAKER previousMaker = nullptr;
+};
+
+constexpr LONG kStopped = 0x1, kPlaying = 0x3;
+constexpr NANOTIME kSecond = 10000000;
+
+}  // namespace
+
+TEST_F(PreviewPositions, NothingIsShownWithoutAPlayer)
+{
+    appdoubles::shell().cursor = 4 * kSecond;
+    for (LONG state : {kStopped, kPlaying}) {
+        transport.state = (DWORD)state;
+        transport.at = 3 * kSecond;
+        VideoPreviewPane_ShowPosition(-1);
+        VideoPreviewPane_ShowPosition(2 * kSecond);
+    }
+    EXPECT_EQ(0, player.made) << "no output connected: no player is made for a position";
+    EXPECT_TRUE(player.take().empty());
+}
+
+// While the timeline plays the player seeks and plays (a negative position
+// is the transport's play position); else it cues, a negative position
+// being the Tracks window's cursor.
+TEST_F(PreviewPositions, PlayingSeeksAndPlaysElseThePlayerCues)
+{
+    connectOutput();
+    struct Case {
+        LONG state;
+        LONGLONG transportAt;
+        NANOTIME cursor, position;
+        std::vector<std::string> calls;
+    } const cases[] = {
+        {kPlaying, 3 * kSecond, 4 * kSecond, -1, {"seek 30000000", "play"}},
+        {kPlaying, 3 * kSecond, 4 * kSecond, 2 * kSecond, {"seek 20000000", "play"}},
+        {kPlaying, 0, 4 * kSecond, -1, {"seek 0", "play"}},
+        {kPlaying, -1, 4 * kSecond, -1, {}},  // the transport gives no position: nothing
+        {kStopped, 3 * kSecond, 4 * kSecond, -1, {"cue 40000000"}},
+        {kStopped, 3 * kSecond, 4 * kSecond, 15000000, {"cue 15000000"}},
+        {kStopped, -1, 0, -1, {"cue 0"}},
+    };
+    for (const Case& c : cases) {
+        transport.state = (DWORD)c.state;
+        transport.at = c.transportAt;
+        appdoubles::shell().cursor = c.cursor;
+        VideoPreviewPane_ShowPosition(c.position);
+        EXPECT_EQ(c.calls, player.take()) << "state " << c.state << ", position " << c.position
+                                          << ", transport at " << c.transportAt;
+    }
+}
+
+// The output window's paint cues the player at the cursor while the
+// timeline does not play (again at the same cursor); while it plays the
+// output device drives the player.
+TEST_F(PreviewPositions, PaintingTheOutputCuesAtTheCursorWhenNotPlaying)
+{
+    connectOutput();
+    HWND output = GetDlgItem(window, 100);
+    ASSERT_NE(nullptr, output);
+    appdoubles::shell().cursor = 6 * kSecond;
+    transport.state = kStopped;
+    SendMessageA(output, WM_PAINT, 0, 0);
+    SendMessageA(output, WM_PAINT, 0, 0);
+    EXPECT_EQ((std::vector<std::string>{"cue 60000000", "cue 60000000"}), player.take());
+    transport.state = kPlaying;
+    SendMessageA(output, WM_PAINT, 0, 0);
+    EXPECT_TRUE(player.take().empty());
+    // Output none: the player is let go of, and a paint cues nothing.
+    transport.state = kStopped;
+    command(1736);
+    EXPECT_FALSE(VideoPreviewPane_HasOutput());
+    EXPECT_EQ(1, player.refs) << "the pane and the device let go of the player";
+    VideoPreviewPane_ShowPosition(-1);
+    EXPECT_TRUE(player.take().empty());
+}
+
+// The field viewer command opens the project's inspector over the pane,
+// modal; Cancel closes it and the project is as it was.
+TEST_F(PreviewCommands, FieldViewerCommandOpensTheProjectsInspector)
+{
+    NEED_DISPLAY();
+    setFormat(352, 288, 25);
+    doc->fdwRefresh = 0;
+    dialogtest::Driver d([&](dialogtest::Driver& dr, DWORD thread) {
+        HWND dlg = dialogtest::waitForDialog(thread, nullptr, 10000);
+        if (!dr.expect(dlg != nullptr, "a dialog opens"))
+            return;
+        dr.expectEq(dialogtest::itemText(dlg, YQVF_ID_TITLE), "YQPROJECT", "the inspector's record");
+        dr.expect(GetWindow(dlg, GW_OWNER) == window, "owned by the pane's window");
+        HWND grid = GetDlgItem(dlg, YQVF_ID_GRID);
+        dr.expect(grid != nullptr, "the field grid");
+        tSPREADCELLQUERY q{};
+        q.row = 0;
+        q.column = 1;
+        SendMessageA(grid, SPM_GETCELL, 0, (LPARAM)&q);
+        dr.expectEq(q.answered && q.text ? std::string(q.text, q.length) : "<none>", "352",
+                    "the project's render width in the first row");
+        dr.expectEq(guitest::shoot(dlg, "preview_fieldview", {YQVF_ID_TITLE, YQVF_ID_GRID, IDOK, IDCANCEL}), "",
+                    "the inspector over the preview");
+        dialogtest::pressButton(dlg, IDCANCEL);
+        dr.expect(dialogtest::waitFor([&] { return !IsWindow(dlg); }), "Cancel closes it");
+    });
+    command(1567);
+    EXPECT_EQ("", d.failures());
+    EXPECT_EQ(352, doc->Video.cxRender);
+    EXPECT_EQ(0u, doc->fdwRefresh) << "Cancel changes nothing";
+    // Without a project the command opens nothing (no dialog: it returns at once).
+    VideoPreview_AttachProject(nullptr);
+    command(1567);
+    EXPECT_EQ(nullptr, dialogtest::waitForDialog(GetCurrentThreadId(), nullptr, 0));
 }
