@@ -150,14 +150,21 @@ TEST_F(DISABLED_Splash, ShowsThePictureOneThirdDownTheFrameAndAClickClosesIt)
 TEST_F(DISABLED_Splash, GoesByItselfAfterTheMinimumTime)
 {
     ASSERT_TRUE(quietstart::setStartupExtras(false, true));
-    ASSERT_TRUE(quietstart::writeDword("10059", 400));
+    // The timer starts when the splash is made, somewhere inside the
+    // start-up; it cannot end before the start-up began plus the time.
+    const DWORD minimum = 2000;
+    ASSERT_TRUE(quietstart::writeDword("10059", minimum));
+    const DWORD started = GetTickCount();
     g_frame = App_Init(GetModuleHandleA(nullptr));
     ASSERT_NE(g_frame, nullptr);
     HWND splash = Splash_GetWindow();
     ASSERT_NE(splash, nullptr);
-    pumpFor(100);
-    EXPECT_TRUE(IsWindow(splash)) << "gone before its time";
+    if (GetTickCount() - started < minimum - 200) {
+        pumpFor(100);
+        EXPECT_TRUE(IsWindow(splash)) << "gone before its time";
+    }
     EXPECT_TRUE(pumpUntil([&] { return !IsWindow(splash); }, 10000)) << "the timer did not close it";
+    EXPECT_GE(GetTickCount() - started, minimum - 20) << "gone before its time";
     g_Prefs.MinSplashTimeMs = 3000;
     endProgram();
 }
