@@ -43,5 +43,8 @@ double VideoPreviewPane_SetFrameRate(double rate);
 void   VideoPreviewPane_ShowPosition(NANOTIME position);
 // The transport strip's toolbar takes the shared toolbar image lists again.
 void   VideoPreviewPane_SendSettings(void);
+// Hands the entries of the program's palette (Frame_GetPalette) to the
+// connected player; nothing without one.
+void   VideoPreviewPane_SetPalette(void);
 
 #endif
