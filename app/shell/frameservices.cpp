@@ -4,6 +4,7 @@
 #include "frameimpl.h"
 #include "talun/fileopen.h"
 #include "talun/mainframe.h"
+#include "talun/shellextras.h"
 #include "talun/skin.h"
 #include "talun/toolbar.h"
 
@@ -49,6 +50,8 @@ const FRAMESERVICES kShellFrame = {
     FileOpen_ClassifyList,
     Toolbar_Create,
     Toolbar_ReleaseImages,
+    Palette_GetCurrent,
+    Palette_HandleMessage,
 };
 
 }  // namespace

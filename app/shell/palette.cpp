@@ -1,15 +1,22 @@
 // palette.cpp - the program's palette on displays of 256 colours: a window
 // that gains the focus realises it in the foreground, every other window
 // in the background when the system palette changes, and repaints when
-// entries changed.  The video preview keeps no palette of its own, so the
-// program's palette is the halftone palette of start-up that DrawDib
-// dithers to.
+// entries changed.  The program's palette is the video preview's when it
+// has one (it keeps none of its own today), else the halftone palette of
+// start-up that DrawDib dithers to; every palette message hands it to the
+// preview's player again.
 #include <windows.h>
 #include <vfw.h>
 #include "talunk.h"
 #include "talun/shellextras.h"
+#include "talun/viewservices.h"
 
-HPALETTE Palette_GetCurrent(void) { return App_GetHalftonePalette(); }
+HPALETTE Palette_GetCurrent(void)
+{
+    if (HPALETTE preview = VideoPreview_GetPalette())
+        return preview;
+    return App_GetHalftonePalette();
+}
 
 LRESULT Palette_HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM)
 {
@@ -18,6 +25,7 @@ LRESULT Palette_HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM)
     if (!window)
         return 0;
     const BOOL background = message == WM_PALETTECHANGED;
+    VideoPreview_SetPalette();
     if (HDRAWDIB drawDib = static_cast<HDRAWDIB>(App_GetDrawDib())) {
         if (HDC dc = GetDC(window)) {
             if (DrawDibRealize(drawDib, dc, background) > 0)

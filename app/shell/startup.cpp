@@ -207,7 +207,7 @@ void App_InitDisplay(HINSTANCE)
     openDrawDib();
     // The fade ramps the timeline and the keyframe strip stretch; without
     // them those shapes are left out.
-    FadeRamps_Create(&g_FadeRamps, g_app.halftone);
+    FadeRamps_Create(&g_FadeRamps, Palette_GetCurrent());
     INITCOMMONCONTROLSEX icc = {sizeof(icc), ICC_WIN95_CLASSES | ICC_PAGESCROLLER_CLASS | ICC_USEREX_CLASSES};
     InitCommonControlsEx(&icc);
 }

@@ -7,6 +7,7 @@
 #include "talun/project.h"
 #include "talun/viewservices.h"
 #include "talunk.h"
+#include <vfw.h>
 #include "yqfileio.h"
 #include "videointernal.h"
 #include "videothumbs.h"
@@ -178,6 +179,24 @@ void* Video_DibBits(const BITMAPINFOHEADER* dib)
     if (!colours && dib->biBitCount <= 8)
         colours = 1u << dib->biBitCount;
     return (BYTE*)dib + dib->biSize + masks + colours * sizeof(RGBQUAD);
+}
+
+BOOL Video_DrawDib(HANDLE drawDib, HDC dc, const RECT& dest, const BITMAPINFOHEADER* dib, const void* bits,
+                   HPALETTE palette)
+{
+    HDRAWDIB handle = static_cast<HDRAWDIB>(drawDib);
+    if (!handle || !dc || !dib)
+        return FALSE;
+    BITMAPINFOHEADER* header = const_cast<BITMAPINFOHEADER*>(dib);
+    const int w = dest.right - dest.left, h = dest.bottom - dest.top, height = abs(dib->biHeight);
+    // Beginning again on another dc forgets the handle's palette, so the
+    // palette is given after it.
+    if (!DrawDibBegin(handle, dc, w, h, header, dib->biWidth, height, 0))
+        return FALSE;
+    if (palette)
+        DrawDibSetPalette(handle, palette);
+    return DrawDibDraw(handle, dc, dest.left, dest.top, w, h, header, const_cast<void*>(bits), 0, 0, dib->biWidth,
+                       height, DDF_SAME_HDC | DDF_SAME_DRAW);
 }
 
 LONG VideoSlot_GetSequence(const YQVIDEOOUTPUT* slot) { return slot ? slot->alState[0] : -1; }

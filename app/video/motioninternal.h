@@ -21,6 +21,13 @@ struct MotionHost;
 tVIDEOMOTION* MotionHost_Record(MotionHost* host);
 const BITMAPINFOHEADER* MotionHost_FrameImage(MotionHost* host);
 LONG MotionHost_FindCurrentKeyframe(MotionHost* host);
+// Draws the rendered frame scaled into dest with the window's DrawDib,
+// which has the program's palette (GDI stretches a frame DrawDib
+// refuses); the stretch mode is the dc's.  FALSE without a frame.
+BOOL MotionHost_DrawFrameImage(MotionHost* host, HDC dc, const RECT& dest);
+// The window's DrawDib handle, opened at its creation with the program's
+// palette; null without a host.
+HANDLE MotionHost_DrawDib(MotionHost* host);
 // Inserts a keyframe at the record's current time unless one is there;
 // its index, -1 without a keyframe list.  The caller holds the lock.
 LONG MotionHost_AddKeyframe(MotionHost* host);

@@ -540,12 +540,10 @@ void paint(Area* a, HDC dc, LONG w, LONG h)
     FillRect(dc, &all, outside ? outside : GetSysColorBrush(COLOR_APPWORKSPACE));
     RestoreDC(dc, saved);
     drawGrid(a, dc, m, w, h);
-    const BITMAPINFOHEADER* image = MotionHost_FrameImage(a->host);
-    if (image) {
+    if (MotionHost_FrameImage(a->host)) {
         SetStretchBltMode(dc, COLORONCOLOR);
-        StretchDIBits(dc, frame.left + 1, frame.top + 1, frame.right - frame.left, frame.bottom - frame.top, 0, 0,
-                      image->biWidth, abs(image->biHeight), Video_DibBits(image),
-                      reinterpret_cast<const BITMAPINFO*>(image), DIB_RGB_COLORS, SRCCOPY);
+        const RECT inside{frame.left + 1, frame.top + 1, frame.right + 1, frame.bottom + 1};
+        MotionHost_DrawFrameImage(a->host, dc, inside);
     } else {
         fillPattern(dc, frame);
     }

@@ -4,6 +4,7 @@
 // pop-up pane that holds it.  UI thread.
 #include <windows.h>
 #include <commctrl.h>
+#include <vfw.h>
 #include <math.h>
 #include <stdio.h>
 #include <string.h>
@@ -27,6 +28,7 @@ struct MotionHost {
     tKEYFRAMETARGET target;
     DWORD flags;  // bit 0 bound, bit 3 pinned
     BITMAPINFOHEADER* frameImage;
+    HDRAWDIB drawDib;  // draws the frame image with the program's palette
     RECT thumbRect, labelRect;
     BOOL thumbShown, labelShown;
 };
@@ -421,10 +423,7 @@ void paint(MotionHost* h, HDC dc)
     }
     if (h->thumbShown && h->frameImage) {
         SetStretchBltMode(dc, HALFTONE);
-        const RECT& t = h->thumbRect;
-        StretchDIBits(dc, t.left, t.top, t.right - t.left, t.bottom - t.top, 0, 0, h->frameImage->biWidth,
-                      abs(h->frameImage->biHeight), Video_DibBits(h->frameImage),
-                      reinterpret_cast<const BITMAPINFO*>(h->frameImage), DIB_RGB_COLORS, SRCCOPY);
+        MotionHost_DrawFrameImage(h, dc, h->thumbRect);
     }
 }
 
@@ -511,6 +510,11 @@ LRESULT CALLBACK bodyProc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
         memset(nh, 0, sizeof(*nh));
         nh->window = w;
         SetWindowLongPtrA(w, 0, (LONG_PTR)nh);
+        nh->drawDib = DrawDibOpen();
+        if (!nh->drawDib)
+            return -1;
+        if (HPALETTE palette = Frame_GetPalette())
+            DrawDibSetPalette(nh->drawDib, palette);
         const HINSTANCE inst = (HINSTANCE)GetWindowLongPtrA(w, GWLP_HINSTANCE);
         nh->area = MotionSelection_Create(w, nh, MOTIONID_AREA);
         if (!nh->area)
@@ -537,6 +541,8 @@ LRESULT CALLBACK bodyProc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
             for (HWND bar : {h->editBar, h->modeBar, h->presetBar})
                 freeBar(bar);
             freeImage(h);
+            if (h->drawDib)
+                DrawDibClose(h->drawDib);
             SetWindowLongPtrA(w, 0, 0);
             delete h;
         }
@@ -602,6 +608,8 @@ LRESULT CALLBACK bodyProc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
     case WM_CONTEXTMENU:
         return 0;
     default:
+        if (Video_IsPaletteMessage(msg))
+            return Frame_HandlePaletteMessage(w, msg, wp, lp);
         break;
     }
     return DefWindowProcA(w, msg, wp, lp);
@@ -619,6 +627,8 @@ LRESULT paneHandler(tDOCPANE* pane, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (VideoPopup_TakeActivation(pane->hwnd, tailOf(pane)->body, message, wParam))
         return 0;
+    if (Video_IsPaletteMessage(message))
+        return Frame_HandlePaletteMessage(pane->hwnd, message, wParam, lParam);
     return DefWindowProcA(pane->hwnd, message, wParam, lParam);
 }
 
@@ -672,6 +682,22 @@ POINT anchorOf(const tKEYFRAMETARGET*)
 tVIDEOMOTION* MotionHost_Record(MotionHost* host) { return host && (host->flags & kBound) ? host->record : nullptr; }
 
 const BITMAPINFOHEADER* MotionHost_FrameImage(MotionHost* host) { return host ? host->frameImage : nullptr; }
+
+BOOL MotionHost_DrawFrameImage(MotionHost* host, HDC dc, const RECT& dest)
+{
+    BITMAPINFOHEADER* image = host ? host->frameImage : nullptr;
+    if (!image)
+        return FALSE;
+    const int w = dest.right - dest.left, h = dest.bottom - dest.top, height = abs(image->biHeight);
+    void* bits = Video_DibBits(image);
+    if (Video_DrawDib(host->drawDib, dc, dest, image, bits, Frame_GetPalette()))
+        return TRUE;
+    StretchDIBits(dc, dest.left, dest.top, w, h, 0, 0, image->biWidth, height, bits,
+                  reinterpret_cast<const BITMAPINFO*>(image), DIB_RGB_COLORS, SRCCOPY);
+    return TRUE;
+}
+
+HANDLE MotionHost_DrawDib(MotionHost* host) { return host ? host->drawDib : nullptr; }
 
 LONG MotionHost_FindCurrentKeyframe(MotionHost* host)
 {

@@ -44,6 +44,9 @@ double VideoPreviewPane_SetFrameRate(double rate);
 void   VideoPreviewPane_ShowPosition(NANOTIME position);
 // The transport strip's toolbar takes the shared toolbar image lists again.
 void   VideoPreviewPane_SendSettings(void);
+// Hands the entries of the program's palette (Frame_GetPalette) to the
+// connected player; nothing without one.
+void   VideoPreviewPane_SetPalette(void);
 
 // What makes the pane's players: the program's own player
 // (YqDarvix_GetVideoPreviewClass2) unless a test puts a maker of its own

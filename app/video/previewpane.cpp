@@ -171,6 +171,18 @@ void disconnect(PreviewPane* p)
     p->cued = -1;
 }
 
+// Hands the entries of the program's palette to the connected player.
+void handPalette(PreviewPane* p)
+{
+    if (!p || !p->player || !p->device)
+        return;
+    HPALETTE palette = Frame_GetPalette();
+    PALETTEENTRY entries[256];
+    const UINT count = palette ? GetPaletteEntries(palette, 0, 256, entries) : 0;
+    if (count)
+        p->player->SetPalette(0, count, entries);
+}
+
 HRESULT connect(PreviewPane* p)
 {
     disconnect(p);
@@ -213,6 +225,7 @@ HRESULT connect(PreviewPane* p)
         return hr;
     }
     p->device = device;
+    handPalette(p);
     return hr;
 }
 
@@ -388,6 +401,10 @@ LRESULT CALLBACK stripProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam)
         if (LOWORD(wParam) == kCmdProperties && MainFrame_GetWindow())
             PostMessageA(MainFrame_GetWindow(), WM_COMMAND, kCmdProperties, 0);
         return 0;
+    case WM_QUERYNEWPALETTE:
+    case WM_PALETTEISCHANGING:
+    case WM_PALETTECHANGED:
+        return Frame_HandlePaletteMessage(w, message, wParam, lParam);
     case WM_LBUTTONDOWN:
         // A click on the strip shows the output's final effects in the
         // effect pane and brings that pane forward.
@@ -414,6 +431,10 @@ LRESULT CALLBACK outputProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam)
     }
     case WM_ERASEBKGND:
         return 1;
+    case WM_QUERYNEWPALETTE:
+    case WM_PALETTEISCHANGING:
+    case WM_PALETTECHANGED:
+        return Frame_HandlePaletteMessage(w, message, wParam, lParam);
     default:
         return DefWindowProcA(w, message, wParam, lParam);
     }
@@ -597,6 +618,10 @@ LRESULT paneHandler(tDOCPANE* pane, UINT message, WPARAM wParam, LPARAM lParam)
         if (p)
             contextMenu(p, lParam);
         return 0;
+    case WM_QUERYNEWPALETTE:
+    case WM_PALETTEISCHANGING:
+    case WM_PALETTECHANGED:
+        return Frame_HandlePaletteMessage(pane->hwnd, message, wParam, lParam);
     case WM_KEYDOWN:
         // Escape stops the timeline, Space starts or stops it, as in the
         // Tracks window.
@@ -829,3 +854,5 @@ void VideoPreviewPane_SendSettings(void)
     SendMessageA(p->toolbar, TB_SETDISABLEDIMAGELIST, 0, (LPARAM)(skin ? skin->himlMainButtons[2] : nullptr));
     InvalidateRect(p->toolbar, nullptr, TRUE);
 }
+
+void VideoPreviewPane_SetPalette(void) { handPalette(g_preview); }

@@ -19,6 +19,7 @@
 #include "talun/viewservices.h"
 #include "talunk.h"
 #include "talunk/video.h"
+#include "videointernal.h"
 
 namespace {
 
@@ -320,8 +321,9 @@ private:
     void drawFrame(HDC dc, const BITMAPINFOHEADER* h, const void* bits)
     {
         const int w = dest_.right - dest_.left, height = dest_.bottom - dest_.top;
-        if (DrawDibDraw(drawDib_, dc, dest_.left, dest_.top, w, height, const_cast<BITMAPINFOHEADER*>(h),
-                        const_cast<void*>(bits), 0, 0, h->biWidth, abs(h->biHeight), 0))
+        // A display of 256 colours dithers to the program's palette.
+        const HPALETTE palette = (GetDeviceCaps(dc, RASTERCAPS) & RC_PALETTE) ? Frame_GetPalette() : nullptr;
+        if (Video_DrawDib(drawDib_, dc, dest_, h, bits, palette))
             return;
         const int mode = SetStretchBltMode(dc, COLORONCOLOR);
         StretchDIBits(dc, dest_.left, dest_.top, w, height, 0, 0, h->biWidth, abs(h->biHeight), bits,

@@ -40,6 +40,19 @@ void VideoMotion_Changed(YQPROJECT* doc);
 // The bits of a packed DIB: behind its header, masks and colour table.
 void* Video_DibBits(const BITMAPINFOHEADER* dib);
 
+// Draws a packed DIB (its pixels at bits) scaled over dest with a DrawDib
+// handle that has palette (null: none) as its palette.  FALSE when DrawDib
+// refuses the picture (a top-down DIB under Wine): GDI stretches it then.
+BOOL Video_DrawDib(HANDLE drawDib, HDC dc, const RECT& dest, const BITMAPINFOHEADER* dib, const void* bits,
+                   HPALETTE palette);
+
+// The palette messages that the video windows pass to the program's
+// palette handling (Frame_HandlePaletteMessage) with their own window.
+inline bool Video_IsPaletteMessage(UINT message)
+{
+    return message == WM_QUERYNEWPALETTE || message == WM_PALETTEISCHANGING || message == WM_PALETTECHANGED;
+}
+
 // Where an event's picture of the source's size (or of the source
 // rectangle's) goes in the output frame when it is placed: centred, by
 // pixel aspect, bars or crop and zoom, in 1/16384 pixels when the copy

@@ -187,6 +187,9 @@ const VIDEOSERVICES kVideo = [] {
     v.PreviewAttachProject = VideoPreviewPane_AttachProject;
     v.PreviewInvalidate = VideoPreviewPane_Invalidate;
     v.PreviewGetFrameFormat = VideoPreviewPane_GetFrameFormat;
+    v.PreviewSetPalette = VideoPreviewPane_SetPalette;
+    // The preview keeps no palette of its own: the program's is used.
+    v.PreviewGetPalette = []() -> HPALETTE { return nullptr; };
     v.MotionWrite = motionWrite;
     v.MotionRead = motionRead;
     v.MotionHasKeyframes = motionHasKeyframes;

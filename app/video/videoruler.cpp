@@ -222,6 +222,11 @@ void lanePaint(tTRACKVIEW* v, tTVPANE* p, HDC dc, const RECT* clip)
     const int saved = SaveDC(dc);
     IntersectClipRect(dc, r.left + 1, r.top + 1, r.right - 1, r.bottom - 1);
     SelectObject(dc, YqGetUIFont(110));
+    // The thumbnails are drawn with the program's palette.
+    if (HPALETTE palette = Frame_GetPalette()) {
+        SelectPalette(dc, palette, TRUE);
+        RealizePalette(dc);
+    }
     const NANOTIME viewEnd = v->leftTime + v->viewSpan;
     // The thumbnail under the cursor (the play position while playing) shows its frame.
     const NANOTIME cursor =

@@ -88,6 +88,8 @@ const FRAMESERVICES kNoFrame = {
     },
     [](HWND, UINT, UINT, int, const struct _TBBUTTON*, int) -> HWND { return nullptr; },
     [](HWND) {},
+    []() -> HPALETTE { return nullptr; },
+    [](HWND, UINT, WPARAM, LPARAM) -> LRESULT { return 0; },
 };
 
 template <class Fn> Fn frameFn(Fn FRAMESERVICES::*member) { return pick(talun::views::frame, kNoFrame, member); }
@@ -183,4 +185,9 @@ HRESULT Frame_SubmitFileList(HYQLIST requests, BOOL projectFirst)
 HRESULT Frame_ClassifyFileList(HYQLIST requests, BOOL projectFirst, DWORD* kindSet)
 {
     return frameFn(&FRAMESERVICES::ClassifyFileList)(requests, projectFirst, kindSet);
+}
+HPALETTE Frame_GetPalette(void) { return frameFn(&FRAMESERVICES::GetPalette)(); }
+LRESULT Frame_HandlePaletteMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return frameFn(&FRAMESERVICES::HandlePaletteMessage)(window, message, wParam, lParam);
 }

@@ -174,6 +174,8 @@ const VIDEOSERVICES kNoVideo = {
     []() -> const tTVPANECLASS* { return nullptr; },
     [](LONG, void*, LONG) -> int { return 0; },
     [](HTRACKVIEW, tTVPANE*, YQTRACK*) {},
+    [] {},
+    []() -> HPALETTE { return nullptr; },
 };
 
 template <class Fn> Fn videoFn(Fn VIDEOSERVICES::*member) { return pick(talun::views::video, kNoVideo, member); }
@@ -265,3 +267,5 @@ void VideoRamp_DrawHandle(HDC dc, int x, int y, int width, int height, BOOL dark
 {
     videoFn(&VIDEOSERVICES::RampDrawHandle)(dc, x, y, width, height, dark);
 }
+void VideoPreview_SetPalette(void) { videoFn(&VIDEOSERVICES::PreviewSetPalette)(); }
+HPALETTE VideoPreview_GetPalette(void) { return videoFn(&VIDEOSERVICES::PreviewGetPalette)(); }

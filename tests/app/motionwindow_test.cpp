@@ -6,9 +6,13 @@
 // helper.  The Windows half of interop/videowindows_test.py renders the
 // event's frame and saves the edited project for python.
 #include <gtest/gtest.h>
+#include <windows.h>
+#include <vfw.h>
 #include <math.h>
 #include <fstream>
 #include "display_check.h"
+#include "motioninternal.h"
+#include "paletteframe.h"
 #include "talun/motionedit.h"
 #include "talun/motionwindow.h"
 #include "talun/projfile.h"
@@ -280,6 +284,35 @@ TEST_F(MotionWindow, BindingUnbindingAndANarrowWindow)
     EXPECT_FALSE(IsWindowEnabled(area));
     command(MOTIONCMD_SNAP);  // nothing bound: nothing to change
     EXPECT_EQ(0u, record->options & 1);
+}
+
+TEST_F(MotionWindow, DrawsWithTheProgramsPaletteAndPassesItsPaletteMessages)
+{
+    NEED_DISPLAY();
+    PaletteFrame frame;
+    YQTRACKEVENT* e = plainEvent(at(4));
+    ASSERT_NE(nullptr, e);
+    open(e);
+    MotionHost* host = reinterpret_cast<MotionHost*>(GetWindowLongPtrA(window, 0));
+    HDRAWDIB drawDib = static_cast<HDRAWDIB>(MotionHost_DrawDib(host));
+    ASSERT_NE(nullptr, drawDib) << "the window draws its frame image with DrawDib";
+    EXPECT_EQ(PaletteFrame::palette, DrawDibGetPalette(drawDib)) << "given the program's palette";
+    // The event's frame drawn into the selection area keeps it.
+    ASSERT_NE(nullptr, MotionHost_FrameImage(host)) << "a rendered frame to draw";
+    RedrawWindow(area, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    EXPECT_EQ(PaletteFrame::palette, DrawDibGetPalette(drawDib)) << "the frame image is drawn with it";
+    // (Showing the window has the system send it palette messages of its own.)
+    PaletteFrame::calls.clear();
+    for (UINT message : kPaletteMessages)
+        EXPECT_EQ(PaletteFrame::kRealised, SendMessageA(window, message, 0, 0)) << message;
+    ASSERT_EQ(3u, PaletteFrame::calls.size());
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(window, PaletteFrame::calls[i].window);
+        EXPECT_EQ(kPaletteMessages[i], PaletteFrame::calls[i].message);
+    }
+    // The window goes before the palette it draws with.
+    DestroyWindow(window);
+    window = nullptr;
 }
 
 // ---- The Windows half of interop/videowindows_test.py ------------------------------------

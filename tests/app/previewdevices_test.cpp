@@ -12,6 +12,7 @@
 #include "../kernel/dialogdriver.h"
 #include "appdoubles.h"
 #include "display_check.h"
+#include "paletteframe.h"
 #include "previewinternal.h"
 #include "testtransport.h"
 #include "talun/docpane.h"
@@ -568,4 +569,45 @@ TEST_F(PreviewCommands, FieldViewerCommandOpensTheProjectsInspector)
     VideoPreview_AttachProject(nullptr);
     command(1567);
     EXPECT_EQ(nullptr, dialogtest::waitForDialog(GetCurrentThreadId(), nullptr, 0));
+}
+
+TEST_F(PreviewCommands, PaletteMessagesOfThePaneAndItsWindowsGoToTheProgramsHandling)
+{
+    PaletteFrame frame;
+    HWND output = GetDlgItem(window, 100), strip = GetDlgItem(window, 101);
+    ASSERT_TRUE(output && strip);
+    for (UINT message : kPaletteMessages) {
+        EXPECT_EQ(PaletteFrame::kRealised, cls->Handler(&pane, message, 0, 0)) << message;
+        EXPECT_EQ(PaletteFrame::kRealised, SendMessageA(output, message, 0, 0)) << message;
+        EXPECT_EQ(PaletteFrame::kRealised, SendMessageA(strip, message, 0, 0)) << message;
+    }
+    ASSERT_EQ(9u, PaletteFrame::calls.size());
+    const HWND windows[3] = {window, output, strip};
+    for (size_t i = 0; i < PaletteFrame::calls.size(); ++i) {
+        EXPECT_EQ(windows[i % 3], PaletteFrame::calls[i].window) << i;
+        EXPECT_EQ(kPaletteMessages[i / 3], PaletteFrame::calls[i].message) << i;
+    }
+    // Other messages stay the pane's own.
+    cls->Handler(&pane, WM_SYSCOLORCHANGE, 0, 0);
+    EXPECT_EQ(9u, PaletteFrame::calls.size());
+}
+
+TEST_F(PreviewCommands, TheConnectedPlayerIsHandedTheProgramsPalette)
+{
+    ASSERT_GT(VideoDevices_GetCount(0), 0) << "the engine has a screen output";
+    PaletteFrame frame;
+    setFormat(320, 240, 25.0);
+    VideoPreview_SetPalette();
+    EXPECT_EQ(0, PaletteFrame::asks) << "no player: nothing to hand";
+    command(1737);
+    ASSERT_TRUE(VideoPreviewPane_HasOutput()) << "output 0 connected";
+    EXPECT_EQ(1, PaletteFrame::asks) << "connecting hands the program's palette to the player";
+    // The palette handling hands it again, through the video services.
+    VideoPreview_SetPalette();
+    EXPECT_EQ(2, PaletteFrame::asks);
+    EXPECT_EQ(nullptr, VideoPreview_GetPalette()) << "the preview keeps no palette of its own";
+    command(1736);
+    ASSERT_FALSE(VideoPreviewPane_HasOutput());
+    VideoPreview_SetPalette();
+    EXPECT_EQ(2, PaletteFrame::asks) << "no player after disconnecting";
 }

@@ -8,6 +8,7 @@
 #include "talun/trackview.h"
 #include "talun/undo.h"
 #include "talun/viewservices.h"
+#include "paletteframe.h"
 #include "videofixture.h"
 #include "videorulerinternal.h"
 
@@ -195,3 +196,46 @@ TEST_F(VideoRulerLane, DoubleClickSelectsTheEventsTimeRange)
 }
 
 }  // namespace
+
+namespace {
+
+// The palette selected in the dc each time the lane draws an event's
+// thumbnails.
+std::vector<HGDIOBJ> g_thumbPalettes;
+
+void noteThumbPalette(HDC dc, const RECT*, YQTRACKEVENT*, const RECT*, LONG, LONG, double, HWND, NANOTIME)
+{
+    g_thumbPalettes.push_back(GetCurrentObject(dc, OBJ_PAL));
+}
+
+}  // namespace
+
+TEST_F(VideoRulerLane, ThumbnailsAreDrawnWithTheProgramsPalette)
+{
+    PaletteFrame frame;
+    VIDEOSERVICES video = *Video_GetOwnServices();
+    video.ThumbDrawEvent = noteThumbPalette;
+    const VIDEOSERVICES* before = Video_RegisterServices(&video);
+    g_thumbPalettes.clear();
+    view->leftTime = 0;
+    view->viewSpan = 8 * S;
+    view->dataRect = RECT{0, 0, 400, 40};
+    view->scaleWidth = 400;
+    view->timePerPixel = (double)(8 * S) / 400;
+    tTVPANE pane{};
+    pane.paneRect = RECT{0, 0, 400, 40};
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 400, 40);
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
+    const HGDIOBJ own = GetCurrentObject(dc, OBJ_PAL);
+    VideoRuler_Lane()->Paint(view.get(), &pane, dc, nullptr);
+    Video_RegisterServices(before);
+    ASSERT_EQ(1u, g_thumbPalettes.size()) << "the ruler event's thumbnails";
+    EXPECT_EQ((HGDIOBJ)PaletteFrame::palette, g_thumbPalettes[0]);
+    EXPECT_EQ(own, GetCurrentObject(dc, OBJ_PAL)) << "the dc has its palette back";
+    SelectObject(dc, oldBitmap);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+}

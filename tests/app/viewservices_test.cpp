@@ -211,8 +211,8 @@ TEST(ViewServices, WithoutPlaybackTheDocumentsCallsFailCleanly)
 }
 
 // Without the shell a pane is brought forward by nobody and a dropped list
-// is classified by nobody (so a view refuses it); without the video side
-// no lane is bound.
+// is classified by nobody (so a view refuses it) and there is no program
+// palette; without the video side no lane is bound.
 TEST(ViewServices, WithoutTheShellNothingComesForwardOrIsClassified)
 {
     Swap<PANESERVICES> p(Panes_RegisterServices, nullptr);
@@ -229,4 +229,10 @@ TEST(ViewServices, WithoutTheShellNothingComesForwardOrIsClassified)
     int tag = 0;
     VideoRuler_SetTrack(reinterpret_cast<HTRACKVIEW>(&tag), nullptr, nullptr);
     EXPECT_EQ(nullptr, VideoRuler_PaneClass());
+    // Pictures are drawn without a palette and palette messages realise
+    // nothing; no preview keeps or takes one.
+    EXPECT_EQ(nullptr, Frame_GetPalette());
+    EXPECT_EQ(0, Frame_HandlePaletteMessage(nullptr, WM_QUERYNEWPALETTE, 0, 0));
+    VideoPreview_SetPalette();
+    EXPECT_EQ(nullptr, VideoPreview_GetPalette());
 }

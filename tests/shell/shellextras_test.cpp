@@ -22,6 +22,7 @@
 #include "talun/project.h"
 #include "talun/timeline.h"
 #include "talun/trimmer.h"
+#include "talun/viewservices.h"
 #include "windowcapture.h"
 #include "dialogdriver.h"
 #include "programrun.h"
@@ -458,6 +459,71 @@ TEST(DISABLED_Palette, AWindowIgnoresItsOwnPaletteChange)
     endProgram();
 }
 
+// The program's palette is the video preview's when it has one, else the
+// halftone palette; each palette message hands it to the preview again,
+// also one the window caused itself, and the video windows below the
+// shell reach both through the frame's services.
+int g_previewHanded = 0;
+HPALETTE g_previewPalette = nullptr;
+
+TEST(DISABLED_Palette, ThePreviewsPaletteComesFirstAndIsHandedItAgain)
+{
+    ASSERT_TRUE(quietstart::setStartupExtras(false, false));
+    startProgram();
+    ASSERT_NE(g_frame, nullptr);
+    pumpFrame();
+    const VIDEOSERVICES* before = Video_RegisterServices(nullptr);
+    VIDEOSERVICES video = before ? *before : VIDEOSERVICES{};
+    video.PreviewSetPalette = [] { ++g_previewHanded; };
+    video.PreviewGetPalette = []() -> HPALETTE { return g_previewPalette; };
+    Video_RegisterServices(&video);
+
+    const HPALETTE halftone = App_GetHalftonePalette();
+    ASSERT_NE(halftone, nullptr);
+    EXPECT_EQ(Palette_GetCurrent(), halftone) << "the preview answers none";
+    EXPECT_EQ(Frame_GetPalette(), halftone) << "the frame's services give the same";
+    struct {
+        WORD version, count;
+        PALETTEENTRY entries[2];
+    } log{0x300, 2, {{255, 0, 0, 0}, {0, 0, 255, 0}}};
+    g_previewPalette = CreatePalette(reinterpret_cast<LOGPALETTE*>(&log));
+    ASSERT_NE(g_previewPalette, nullptr);
+    EXPECT_EQ(Palette_GetCurrent(), g_previewPalette) << "the preview's own comes first";
+    EXPECT_EQ(Frame_GetPalette(), g_previewPalette);
+    HPALETTE own = g_previewPalette;
+    g_previewPalette = nullptr;
+    DeleteObject(own);
+
+    HWND w = CreateWindowExA(0, "STATIC", "", WS_CHILD | WS_VISIBLE, 10, 10, 100, 80, g_frame, nullptr,
+                             GetModuleHandleA(nullptr), nullptr);
+    ASSERT_NE(w, nullptr);
+    struct Case {
+        UINT message;
+        WPARAM wParam;
+        int handed;
+    } const cases[] = {
+        {WM_QUERYNEWPALETTE, 0, 1},
+        {WM_PALETTECHANGED, (WPARAM)g_frame, 1},
+        {WM_PALETTECHANGED, (WPARAM)w, 1},  // its own change: the preview is still told
+        {WM_PALETTEISCHANGING, (WPARAM)g_frame, 0},
+        {WM_PAINT, 0, 0},
+    };
+    for (const Case& c : cases) {
+        g_previewHanded = 0;
+        Palette_HandleMessage(w, c.message, c.wParam, 0);
+        EXPECT_EQ(g_previewHanded, c.handed) << "message " << c.message;
+        g_previewHanded = 0;
+        Frame_HandlePaletteMessage(w, c.message, c.wParam, 0);
+        EXPECT_EQ(g_previewHanded, c.handed) << "through the frame's services, message " << c.message;
+    }
+    g_previewHanded = 0;
+    SendMessageA(g_frame, WM_QUERYNEWPALETTE, 0, 0);
+    EXPECT_EQ(g_previewHanded, 1) << "the frame's own palette message";
+    Video_RegisterServices(before);
+    DestroyWindow(w);
+    endProgram();
+}
+
 // ---- The sound editor ---------------------------------------------------------
 
 std::string scratchFolder()
@@ -600,7 +666,8 @@ TEST(ShellExtrasRuns, SplashTipAboutAndWhatsThisInTheProgram)
         {"DISABLED_AboutBox.*", "", 1},
         {"DISABLED_WhatsThis.*", "", 1},
         {"DISABLED_SoundEditor.*", "", 1},
-        {"DISABLED_Palette.*", "", 1},
+        {"DISABLED_Palette.AWindowIgnores*", "", 1},
+        {"DISABLED_Palette.ThePreviewsPalette*", "", 1},
     };
     for (const Run& r : runs) {
         int ran = 0;

@@ -47,9 +47,10 @@ void    TipOfDay_Show(HWND owner, BOOL force);
 /* The palette of the program's drawing: the video preview's when it has
  * one, else the halftone palette of start-up. */
 HPALETTE Palette_GetCurrent(void);
-/* WM_QUERYNEWPALETTE and WM_PALETTECHANGED of a window: realises the
- * program's palette on it; the number of entries realised (0 for any other
- * message and for a change the window itself caused). */
+/* WM_QUERYNEWPALETTE and WM_PALETTECHANGED of a window: hands the
+ * program's palette to the video preview (VideoPreview_SetPalette) and
+ * realises it on the window; the number of entries realised (0 for any
+ * other message and for a change the window itself caused). */
 LRESULT Palette_HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 /* Context help mode of the main frame (command 40901): the mouse is the

@@ -164,6 +164,10 @@ typedef struct FRAMESERVICES {
     HWND (*CreateToolbar)(HWND parent, UINT controlId, UINT bitmapId, int buttonWidth,
                           const struct _TBBUTTON* buttons, int count);
     void (*ReleaseToolbarImages)(HWND toolbar);
+    /* The program's palette (Palette_GetCurrent) and its handling of a
+     * window's palette messages (Palette_HandleMessage). */
+    HPALETTE (*GetPalette)(void);
+    LRESULT (*HandlePaletteMessage)(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 } FRAMESERVICES;
 
 /* Registers the frame's table (null: no frame); returns the one it replaces. */
@@ -274,6 +278,16 @@ LPCSTR  Frame_GetCommandTip(UINT command);
 HWND    Frame_CreateToolbar(HWND parent, UINT controlId, UINT bitmapId, int buttonWidth,
                             const struct _TBBUTTON* buttons, int count);
 void    Frame_ReleaseToolbarImages(HWND toolbar);
+/* The program's palette for drawing pictures on displays of 256 colours:
+ * the video preview's own when it has one, else the halftone palette of
+ * start-up (owned by the program: not to be deleted); null without a
+ * frame (pictures are drawn without one). */
+HPALETTE Frame_GetPalette(void);
+/* A window's WM_QUERYNEWPALETTE, WM_PALETTEISCHANGING and
+ * WM_PALETTECHANGED: the program's palette is handed to the video preview
+ * and realised on the window, which is repainted when entries changed;
+ * the number of entries realised, 0 without a frame. */
+LRESULT Frame_HandlePaletteMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 /* A track's effect chain (flag TRACKPOPUP_CHAIN) or the plug-in chooser on
  * it (TRACKPOPUP_CHOOSER) as a popup at a button (screen rectangle), run
  * until it closes; a call while one runs ends that popup instead.  size is
@@ -612,6 +626,8 @@ typedef struct VIDEOSERVICES {
     const struct tTVPANECLASS* (*RulerPaneClass)(void);
     int (*FxOpenChainWindow)(LONG kind, void* object, LONG key);
     void (*RulerSetTrack)(HTRACKVIEW view, struct tTVPANE* pane, YQTRACK* track);
+    void (*PreviewSetPalette)(void);
+    HPALETTE (*PreviewGetPalette)(void);
 } VIDEOSERVICES;
 const VIDEOSERVICES* Video_RegisterServices(const VIDEOSERVICES* table);
 
@@ -707,6 +723,12 @@ void    VideoRuler_SetTrack(HTRACKVIEW view, struct tTVPANE* pane, YQTRACK* trac
  * compositing (kind 3, object the track): 1 when shown; 0 without the video
  * subsystem. */
 int     VideoFx_OpenChainWindowFor(LONG kind, void* object, LONG key);
+/* Hands the entries of the program's palette (Frame_GetPalette) to the
+ * preview's connected player; nothing without one or without the video
+ * subsystem. */
+void    VideoPreview_SetPalette(void);
+/* The preview's own palette: none (null), the program's palette is used. */
+HPALETTE VideoPreview_GetPalette(void);
 
 /* ===================================================================
  * Playback: the job system, the transport, the disk reader, the engine's
