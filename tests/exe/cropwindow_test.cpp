@@ -3,11 +3,19 @@
 // video goes on the video ruler) and pictures the Tracks window; the
 // script says where the ruler event lies.  A click selects it, "&Crop..."
 // opens the pan/crop window, which must still be there a second and a
-// half later with the focus inside it; its selection area is pictured,
-// the script says where to drag, the drag is made with the mouse, a click
-// outside closes the window and Ctrl+S saves.
+// half later with the focus inside it; its selection area and keyframe
+// strip are pictured, then the window is worked as each of the script's
+// steps says, the area and the strip pictured after each (stepN.pic,
+// stepN-strip.pic).  A step is one line:
+//   button BAR COMMAND      a click on the command's button of the toolbar
+//                           with the child id BAR
+//   drag x0 y0 x1 y1        a left-button drag in the selection area (a
+//                           click when the points are one)
+//   doubleclick x y         a double click on the keyframe strip
+// A click outside closes the window and Ctrl+S saves.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <commctrl.h>
 #include <stdio.h>
 #include <string>
 #include "programdriver.h"
@@ -19,6 +27,7 @@ namespace {
 const WPARAM kCropCommand = 42882;
 const char kMotionClass[] = "Talun.Class.VideoMotion";
 const int kAreaId = 1000;
+const int kStripId = 1007;
 
 struct Found {
     HWND body = nullptr;
@@ -56,6 +65,46 @@ HWND programFocus(const Program& program)
     return GetGUIThreadInfo(program.uiThread(), &info) ? info.hwndFocus : nullptr;
 }
 
+// The client rectangle of a toolbar's button.  The toolbar writes it into
+// the program's memory, from which it is read.
+RECT buttonRect(const Program& program, HWND bar, int command)
+{
+    RECT r{};
+    const LRESULT index = SendMessageA(bar, TB_COMMANDTOINDEX, (WPARAM)command, 0);
+    void* remote = index < 0 ? nullptr
+                             : VirtualAllocEx(program.process(), nullptr, sizeof(RECT), MEM_COMMIT, PAGE_READWRITE);
+    if (!remote)
+        return r;
+    if (SendMessageA(bar, TB_GETITEMRECT, (WPARAM)index, (LPARAM)remote))
+        ReadProcessMemory(program.process(), remote, &r, sizeof(r), nullptr);
+    VirtualFreeEx(program.process(), remote, 0, MEM_RELEASE);
+    return r;
+}
+
+void runStep(const Program& program, HWND body, const std::string& script, const std::string& step)
+{
+    char verb[16] = "";
+    int a = 0, b = 0, c = 0, d = 0;
+    ASSERT_EQ(1, sscanf(script.c_str(), "%15s", verb)) << step;
+    const std::string v = verb;
+    if (v == "button") {
+        ASSERT_EQ(2, sscanf(script.c_str(), "%*s %d %d", &a, &b)) << step;
+        HWND bar = GetDlgItem(body, a);
+        ASSERT_NE(bar, nullptr) << step;
+        const RECT r = buttonRect(program, bar, b);
+        ASSERT_GT(r.right, r.left) << "the button " << b << " shows (" << step << ")";
+        clickWith(bar, POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}, {});
+    } else if (v == "drag") {
+        ASSERT_EQ(4, sscanf(script.c_str(), "%*s %d %d %d %d", &a, &b, &c, &d)) << step;
+        dragFromTo(GetDlgItem(body, kAreaId), POINT{a, b}, POINT{c, d});
+    } else if (v == "doubleclick") {
+        ASSERT_EQ(2, sscanf(script.c_str(), "%*s %d %d", &a, &b)) << step;
+        doubleClickAt(GetDlgItem(body, kStripId), POINT{a, b});
+    } else {
+        FAIL() << "unknown step " << script;
+    }
+}
+
 }  // namespace
 
 TEST(DISABLED_ProgramCrop, OpensDragsAndSavesThePanCropWindow)
@@ -89,13 +138,21 @@ TEST(DISABLED_ProgramCrop, OpensDragsAndSavesThePanCropWindow)
     ASSERT_TRUE(writePicture(selection, "crop-area.pic"));
     EXPECT_EQ(guitest::shoot(body, "program_cropwindow", {kAreaId}), "");
 
-    const std::string drag = waitForScript("drag.txt");
-    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    ASSERT_EQ(4, sscanf(drag.c_str(), "drag %d %d %d %d", &x0, &y0, &x1, &y1));
-    dragFromTo(selection, POINT{x0, y0}, POINT{x1, y1});
-    Sleep(700);
-    ASSERT_TRUE(IsWindow(body)) << "a drag inside leaves the window open";
-    ASSERT_TRUE(writePicture(selection, "crop-dragged.pic"));
+    HWND strip = GetDlgItem(body, kStripId);
+    ASSERT_NE(strip, nullptr);
+    ASSERT_TRUE(writePicture(strip, "crop-strip.pic"));
+
+    for (int n = 1;; ++n) {
+        const std::string step = "step" + std::to_string(n);
+        const std::string script = waitForScript((step + ".txt").c_str());
+        if (script.rfind("done", 0) == 0)
+            break;
+        ASSERT_NO_FATAL_FAILURE(runStep(program, body, script, step));
+        Sleep(700);
+        ASSERT_TRUE(IsWindow(body) && IsWindowVisible(body)) << "the window stays open through " << script;
+        ASSERT_TRUE(writePicture(strip, (step + "-strip.pic").c_str()));
+        ASSERT_TRUE(writePicture(selection, (step + ".pic").c_str()));
+    }
     // A click on the frame's menu bar row, outside the window, closes it.
     RECT window;
     GetWindowRect(GetAncestor(body, GA_ROOT), &window);

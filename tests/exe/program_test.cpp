@@ -119,15 +119,6 @@ std::vector<uint32_t> menu100Strip(const RECT& rect)
 }
 
 
-// The texts of a window's children, one a line.
-std::string childTexts(HWND w)
-{
-    std::string all;
-    for (HWND c = GetWindow(w, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
-        all += guitest::windowText(c) + "\n";
-    return all;
-}
-
 // The child button of a dialog with the text, or null.
 HWND buttonWithText(HWND dlg, const char* text)
 {
@@ -1079,73 +1070,6 @@ TEST(DISABLED_Program, TheMixerDockedShowsTheProjectsStrips)
     PostMessageA(frame, WM_CLOSE, 0, 0);
     EXPECT_EQ(program.waitForExit(kStartMs), 0u);
 }
-
-namespace {
-
-// The file dialog of the thread once it shows (a visible dialog with a name
-// box: the combo box of the explorer-style dialog, or its edit), or null.
-struct FileDialogSearch {
-    HWND dialog = nullptr, name = nullptr;
-    std::string seen;  // the visible windows of the thread, for a failure's message
-};
-
-BOOL CALLBACK findFileDialog(HWND w, LPARAM data)
-{
-    FileDialogSearch* f = reinterpret_cast<FileDialogSearch*>(data);
-    if (!IsWindowVisible(w))
-        return TRUE;
-    f->seen += guitest::className(w) + " \"" + guitest::windowText(w) + "\"\n" + childTexts(w);
-    HWND name = GetDlgItem(w, 0x47C);
-    if (!name)
-        name = GetDlgItem(w, 0x480);
-    if (guitest::className(w) == "#32770" && name) {
-        f->dialog = w;
-        f->name = name;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-HWND waitForFileDialog(const Program& program, int timeoutMs, HWND* nameBox, std::string* seen)
-{
-    FileDialogSearch f;
-    dialogtest::waitFor(
-        [&] {
-            f = FileDialogSearch{};
-            EnumThreadWindows(program.uiThread(), findFileDialog, reinterpret_cast<LPARAM>(&f));
-            return f.dialog != nullptr;
-        },
-        timeoutMs);
-    *nameBox = f.name;
-    *seen = f.seen;
-    return f.dialog;
-}
-
-// Presses the keys until the file dialog shows, types a file name into it
-// and presses its OK button; FALSE when no such dialog shows.
-bool answerFileDialog(const Program& program, HWND frame, std::vector<WORD> keys, const char* path,
-                      const std::function<void(HWND)>& inspect = nullptr)
-{
-    HWND dlg = nullptr, name = nullptr;
-    std::string seen;
-    for (int attempt = 0; attempt < 3 && !dlg; ++attempt) {
-        SetForegroundWindow(frame);
-        Sleep(300);
-        typeKeys(keys);
-        dlg = waitForFileDialog(program, 10000, &name, &seen);
-    }
-    if (!dlg) {
-        ADD_FAILURE() << "no file dialog; the visible windows:\n" << seen;
-        return false;
-    }
-    if (inspect)
-        inspect(dlg);
-    SendMessageA(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path));
-    dialogtest::pressButton(dlg, IDOK);
-    return dialogtest::waitFor([&] { return !IsWindow(dlg) || !IsWindowVisible(dlg); }, 20000);
-}
-
-}  // namespace
 
 // File > Open of a media file (Ctrl+O, the file's name typed into the
 // dialog) places it in the project, which marks the caption modified;

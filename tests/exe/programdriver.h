@@ -8,6 +8,7 @@
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <functional>
 #include <string>
 #include <vector>
 #include "windowcapture.h"
@@ -381,6 +382,93 @@ inline void showRulerLane(const Program& program, HWND* frame, HWND* tracks)
     }
     EXPECT_TRUE(pictureSettles(*tracks));
     ASSERT_TRUE(writePicture(*tracks, "ruler-open.pic"));
+}
+
+// A double click as the user makes it, at a client point of a window: two
+// presses well within the system's double-click time and distance.
+inline void doubleClickAt(HWND w, POINT client)
+{
+    ClientToScreen(w, &client);
+    SetCursorPos(client.x, client.y);
+    Sleep(100);
+    INPUT in[4] = {};
+    for (INPUT& i : in)
+        i.type = INPUT_MOUSE;
+    in[0].mi.dwFlags = in[2].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    in[1].mi.dwFlags = in[3].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    SendInput(4, in, sizeof(INPUT));
+}
+
+// The texts of a window's children, one a line.
+inline std::string childTexts(HWND w)
+{
+    std::string all;
+    for (HWND c = GetWindow(w, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+        all += guitest::windowText(c) + "\n";
+    return all;
+}
+
+// The file dialog of the thread once it shows (a visible dialog with a name
+// box: the combo box of the explorer-style dialog, or its edit), or null.
+struct FileDialogSearch {
+    HWND dialog = nullptr, name = nullptr;
+    std::string seen;  // the visible windows of the thread, for a failure's message
+};
+
+inline BOOL CALLBACK findFileDialog(HWND w, LPARAM data)
+{
+    FileDialogSearch* f = reinterpret_cast<FileDialogSearch*>(data);
+    if (!IsWindowVisible(w))
+        return TRUE;
+    f->seen += guitest::className(w) + " \"" + guitest::windowText(w) + "\"\n" + childTexts(w);
+    HWND name = GetDlgItem(w, 0x47C);
+    if (!name)
+        name = GetDlgItem(w, 0x480);
+    if (guitest::className(w) == "#32770" && name) {
+        f->dialog = w;
+        f->name = name;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+inline HWND waitForFileDialog(const Program& program, int timeoutMs, HWND* nameBox, std::string* seen)
+{
+    FileDialogSearch f;
+    dialogtest::waitFor(
+        [&] {
+            f = FileDialogSearch{};
+            EnumThreadWindows(program.uiThread(), findFileDialog, reinterpret_cast<LPARAM>(&f));
+            return f.dialog != nullptr;
+        },
+        timeoutMs);
+    *nameBox = f.name;
+    *seen = f.seen;
+    return f.dialog;
+}
+
+// Presses the keys until the file dialog shows, types a file name into it
+// and presses its OK button; FALSE when no such dialog shows.
+inline bool answerFileDialog(const Program& program, HWND frame, std::vector<WORD> keys, const char* path,
+                             const std::function<void(HWND)>& inspect = nullptr)
+{
+    HWND dlg = nullptr, name = nullptr;
+    std::string seen;
+    for (int attempt = 0; attempt < 3 && !dlg; ++attempt) {
+        SetForegroundWindow(frame);
+        Sleep(300);
+        guitest::typeKeys(keys);
+        dlg = waitForFileDialog(program, 10000, &name, &seen);
+    }
+    if (!dlg) {
+        ADD_FAILURE() << "no file dialog; the visible windows:\n" << seen;
+        return false;
+    }
+    if (inspect)
+        inspect(dlg);
+    SendMessageA(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path));
+    dialogtest::pressButton(dlg, IDOK);
+    return dialogtest::waitFor([&] { return !IsWindow(dlg) || !IsWindowVisible(dlg); }, 20000);
 }
 
 }  // namespace programdriver

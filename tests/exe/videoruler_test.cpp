@@ -7,6 +7,9 @@
 //   shiftdrag x0 y0 x1 y1   the same with Shift held
 //   menu x y KEY            a right click, then KEY typed in the menu
 //   undo                    Ctrl+Z
+//   redo                    Ctrl+Shift+Z
+//   open                    Ctrl+O, the video file's name typed into the
+//                           Open dialog
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <stdio.h>
@@ -29,7 +32,8 @@ void holdShift(bool down)
     Sleep(100);
 }
 
-void runStep(HWND tracks, const std::string& script, const char* step)
+void runStep(const Program& program, HWND frame, HWND tracks, const char* clip, const std::string& script,
+             const char* step)
 {
     char verb[16] = "";
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
@@ -50,6 +54,10 @@ void runStep(HWND tracks, const std::string& script, const char* step)
         guitest::typeKeys({(WORD)key});
     } else if (v == "undo") {
         guitest::typeKeys({VK_CONTROL, 'Z'});
+    } else if (v == "redo") {
+        guitest::typeKeys({VK_CONTROL, VK_SHIFT, 'Z'});
+    } else if (v == "open") {
+        ASSERT_TRUE(answerFileDialog(program, frame, {VK_CONTROL, 'O'}, clip)) << step;
     } else {
         FAIL() << "unknown step " << script;
     }
@@ -72,7 +80,7 @@ TEST(DISABLED_ProgramRuler, WorksTheRulerEvent)
         if (script.rfind("done", 0) == 0)
             break;
         SetForegroundWindow(frame);
-        ASSERT_NO_FATAL_FAILURE(runStep(tracks, script, step.c_str()));
+        ASSERT_NO_FATAL_FAILURE(runStep(program, frame, tracks, clip, script, step.c_str()));
         Sleep(700);
         guitest::typeKeys({VK_CONTROL, 'S'});
         Sleep(2000);

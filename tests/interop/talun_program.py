@@ -90,16 +90,17 @@ def write_script(out_dir, name, lines):
 METRICS_KEY = r"HKCU\Software\Halvorn Ostrel\Talun\1.0\Metrics"
 
 
-def ruler_project(out_dir):
+def ruler_project(out_dir, size=(320, 240)):
     """What a half started on a video ruler needs, made in the folder:
-    clip.avi (ffmpeg's testsrc, 320 x 240 at 25 fps for 4 s, rawvideo), the
-    app test program's ruler.tal with an 8 s sox tone on an audio track, the
-    Tracks window's video ruler lane set to show (setting 10093).  Gives the
-    clip's path, the project's and the environment for the half."""
+    clip.avi (ffmpeg's testsrc, 320 x 240 unless size says otherwise, at
+    25 fps for 4 s, rawvideo), the app test program's ruler.tal with an 8 s
+    sox tone on an audio track, the Tracks window's video ruler lane set to
+    show (setting 10093).  Gives the clip's path, the project's and the
+    environment for the half."""
     home, _ = t.alsa_file_sink(out_dir)
     clip = os.path.join(out_dir, "clip.avi")
-    t.tool("ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=320x240:rate=25:duration=4", "-c:v",
-           "rawvideo", "-pix_fmt", "bgr24", clip)
+    t.tool("ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+           "testsrc=size=%dx%d:rate=25:duration=4" % size, "-c:v", "rawvideo", "-pix_fmt", "bgr24", clip)
     t.tool("sox", "-n", "-r", "44100", "-c", "1", "-b", "16", os.path.join(out_dir, "tone.wav"), "synth", "8",
            "sine", "440", "vol", "0.25")
     app_tests = os.path.join(os.environ["TALUN_BUILD_DIR"], "bin", "talun_app_tests.exe")

@@ -2,20 +2,33 @@
 ruler's event and worked with real input, judged by numpy and python's
 struct reading of the saved project.
 
-ffmpeg writes clip.avi (testsrc 320 x 240 at 25 fps for 4 s, rawvideo) and
+ffmpeg writes clip.avi (testsrc 640 x 480 at 25 fps for 4 s, rawvideo) and
 sox an 8 s tone; the app test program saves a project with the tone on an
 audio track.  talun.exe opens the project with clip.avi beside it on the
 command line, the ruler lane shown (setting 10093).  Its Windows half
 clicks the ruler event where this script finds its thumbnails, sends
 "&Crop..." and pictures the window, which must still be open 1.5 s later
-with the focus inside it; then drags the frame's top-right corner
-(corner 1) a quarter of the frame's shown width to the left, clicks
-outside to close the window and saves with Ctrl+S:
+with the focus inside it.  Then, with clicks and drags as this script
+says, pictured after each:
 
-- the window's selection area shows the frame's top corners' handles;
-- the saved event-level pan/crop block holds a keyframe whose corners 1
-  and 2 moved left by the drag (within the grid's step), the other sides
-  still on the frame.
+- "Toggle Snap" turns snapping on; in "Zoom Mode" a drag released far to
+  the right of the selection area (a rectangle wider than the area) zooms
+  out, and a click on the corner box centres the frame, until the frame's
+  four sides show (the box's solid blue lines, which give the picture's
+  scale in pixels per frame unit); "Edit Mode" again;
+- a drag of corner 2 (the frame's bottom-right corner) to x = 610 (more
+  than a pixel from the grid's rounding points 620 and 600) snaps it to
+  the grid step of 640 / 16 = 40: the picture shows it at 600;
+- a double click on the keyframe strip at half its data area (the area
+  left of the strip's pattern past the event's end) adds a keyframe there,
+  which becomes the current one;
+- a drag of its corner 2 to x = 630 snaps it to 640.
+
+A click outside closes the window, Ctrl+S saves.  The saved event-level
+pan/crop block has snapping on, a 640 x 480 frame, and two keyframes:
+the first with corners 1 and 2 at x = 600 exactly, the second at the
+double click's time (within one pixel of the strip) with them at 640; the
+other sides on the frame in both.
 """
 import os
 import struct
@@ -27,12 +40,17 @@ from talun_media import pancrop_blocks
 from talun_program import (await_picture, end_half, forget_ruler_settings, ruler_project, saturated_bands,
                            start_half, write_script)
 
-W, H = 320, 240
+W, H = 640, 480
+LENGTH = 4 * 10_000_000  # the clip's length, the ruler event's
+EDITBAR, MODEBAR = 1002, 1003
+EDITMODE, ZOOMMODE, SNAP = 1220, 1222, 1225
+RULER = 21  # the selection area's rulers, left and top: no part of the frame shows under them
+BOX_BLUE = 0x2C2CC8
 
 
 def main():
     out = t.scratch_dir("cropwindow")
-    _, _, env = ruler_project(out)
+    _, _, env = ruler_project(out, (W, H))
     proc = start_half("DISABLED_ProgramCrop.OpensDragsAndSavesThePanCropWindow", out, env)
     expected = None
     try:
@@ -47,29 +65,63 @@ def main():
         t.check(False, "the window was worked and the project saved")
         t.finish()
         return
-    blocks = [(flags, keys, d) for flags, keys, d in pancrop_blocks(open(saved, "rb").read()) if flags & 0x10]
-    t.check(len(blocks) == 1, "one event-level pan/crop block is saved (%d)" % len(blocks))
-    if blocks:
-        _, keys, d = blocks[0]
-        frame = struct.unpack_from("<16f", d, 40)
-        grid = struct.unpack_from("<f", d, 32)[0]
-        t.check(frame[8] == W and frame[9] == H, "the block's frame is %g x %g" % (frame[8], frame[9]))
-        t.check(len(keys) >= 1, "it holds a keyframe (%d)" % len(keys))
-        if keys:
-            corners, _ = keys[0]
-            pts = [(corners[4 * i], corners[4 * i + 1]) for i in range(4)]
-            step = W * grid if grid > 0 else 0
-            print("keyframe 0 corners:", pts, "expected corner 2 near x = %.1f (grid step %.1f)" % (expected, step))
-            t.check(abs(corners[8] - expected) <= step + 3, "the drag moved corner 2 to x = %g" % corners[8])
-            t.check(corners[8] < W - 20, "corner 2 left the frame's edge (%g)" % corners[8])
-            t.check(corners[4] == corners[8], "corner 1 moved with it (%g)" % corners[4])
-            t.check(corners[0] == 0 and corners[1] == 0 and corners[9] == H, "the other sides stayed on the frame")
+    judge(open(saved, "rb").read(), expected)
     t.finish()
 
 
+def judge(data, expected):
+    blocks = [(flags, keys, d) for flags, keys, d in pancrop_blocks(data) if flags & 0x10]
+    t.check(len(blocks) == 1, "one event-level pan/crop block is saved (%d)" % len(blocks))
+    if not blocks:
+        return
+    _, keys, d = blocks[0]
+    frame = struct.unpack_from("<16f", d, 40)
+    options, grid = struct.unpack_from("<If", d, 28)
+    t.check(frame[8] == W and frame[9] == H, "the block's frame is %g x %g" % (frame[8], frame[9]))
+    t.check(options & 1, "snapping is on (options 0x%x)" % options)
+    t.check(grid == 0.0625, "the grid is 1/16 of the frame (%g)" % grid)
+    t.check(len(keys) == 2, "two keyframes (%d)" % len(keys))
+    key_time, pixel_time = expected
+    for n, (corners, time) in enumerate(keys[:2]):
+        pts = [(corners[4 * i], corners[4 * i + 1]) for i in range(4)]
+        right = 600 if n == 0 else 640
+        print("keyframe %d at %d: corners %s" % (n, time, pts))
+        t.check(corners[8] == right, "keyframe %d: the drag snapped corner 2 to x = %d (%g)" % (n, right, corners[8]))
+        t.check(corners[4] == right, "keyframe %d: corner 1 moved with it (%g)" % (n, corners[4]))
+        t.check(pts[0] == (0, 0) and corners[5] == 0 and corners[9] == H and pts[3] == (0, H),
+                "keyframe %d: the other sides stayed on the frame (%s)" % (n, pts))
+    if len(keys) == 2:
+        t.check(keys[0][1] == 0, "the first keyframe stays at 0 (%d)" % keys[0][1])
+        t.check(abs(keys[1][1] - key_time) <= pixel_time,
+                "the double click added a keyframe at %d (%d, a pixel is %d)" % (key_time, keys[1][1], pixel_time))
+
+
+class Steps:
+    """The half's steps, one at a time, with the pictures each leaves."""
+
+    def __init__(self, out, proc):
+        self.out, self.proc, self.n = out, proc, 0
+
+    def run(self, line):
+        self.n += 1
+        write_script(self.out, "step%d.txt" % self.n, [line])
+        area = await_picture(os.path.join(self.out, "step%d.pic" % self.n), self.proc)
+        strip = await_picture(os.path.join(self.out, "step%d-strip.pic" % self.n), self.proc)
+        if area is None or strip is None:
+            raise StepFailed("step %d (%s) was made" % (self.n, line))
+        return area, strip
+
+    def done(self):
+        write_script(self.out, "step%d.txt" % (self.n + 1), ["done"])
+
+
+class StepFailed(Exception):
+    pass
+
+
 def drive(out, proc):
-    """The click on the ruler event and the corner drag; the frame x the
-    drag should give corner 2."""
+    """The click on the ruler event and the window's steps; the time and
+    the time of a pixel of the keyframe the double click should add."""
     opened = await_picture(os.path.join(out, "ruler-open.pic"), proc)
     found = saturated_bands(opened) if opened is not None else []
     print("bands:", found)
@@ -79,42 +131,99 @@ def drive(out, proc):
         r0, r1, rtop, rbottom = found[0]
         click = "click %d %d" % ((r0 + r1) // 2, (rtop + rbottom) // 2)
     write_script(out, "select.txt", [click])
-    shown = await_picture(os.path.join(out, "crop-area.pic"), proc)
-    if shown is None:
-        t.check(False, "the pan/crop window stayed open to be pictured")
-        write_script(out, "drag.txt", ["drag 0 0 0 0"])
+    steps = Steps(out, proc)
+    try:
+        shown = await_picture(os.path.join(out, "crop-area.pic"), proc)
+        strip = await_picture(os.path.join(out, "crop-strip.pic"), proc)
+        if shown is None or strip is None:
+            raise StepFailed("the pan/crop window stayed open to be pictured")
+        return work(steps, shown, strip)
+    except StepFailed as e:
+        t.check(False, str(e))
         return None
-    left, right, y = corner_handles(shown)
-    print("the frame's top corners' handles at x %d and %d, y %d" % (left, right, y))
-    t.check(right - left > 40, "the selection area shows the frame's top corners")
-    if right - left <= 40:
-        write_script(out, "drag.txt", ["drag 0 0 0 0"])
-        return None
-    width = right - left
-    dx = width // 4
-    write_script(out, "drag.txt", ["drag %d %d %d %d" % (right, y, right - dx, y)])
-    if await_picture(os.path.join(out, "crop-dragged.pic"), proc) is None:
-        t.check(False, "the drag was made")
-    return W - dx * W / width
+    finally:
+        steps.done()
 
 
-def corner_handles(pic):
-    """The centres of the leftmost and rightmost handle squares at the
-    frame's top edge (x, x, y): the topmost 8 x 8 squares mostly black
-    in the upper third (the grid's lines and the picture cross them; the
-    rulers' thin figures make none; the handles stand above the frame's
-    picture)."""
-    dark = ((((pic >> 16) & 255) < 40) & (((pic >> 8) & 255) < 40) & ((pic & 255) < 40)).astype(np.int32)
-    sums = np.pad(dark[:dark.shape[0] // 3], ((1, 0), (1, 0))).cumsum(axis=0).cumsum(axis=1)
-    count = sums[8:, 8:] - sums[:-8, 8:] - sums[8:, :-8] + sums[:-8, :-8]
-    full = count >= 36
-    rows = np.flatnonzero(full.any(axis=1))
-    if not len(rows):
-        return 0, 0, 0
-    xs = np.flatnonzero(full[rows[0]])
-    groups = np.split(xs, np.flatnonzero(np.diff(xs) > 1) + 1)
-    centre = lambda g: (int(g[0]) + int(g[-1])) // 2 + 4
-    return centre(groups[0]), centre(groups[-1]), int(rows[0]) + 4
+def work(steps, area, strip):
+    steps.run("button %d %d" % (EDITBAR, SNAP))
+    steps.run("button %d %d" % (MODEBAR, ZOOMMODE))
+    height, width = area.shape
+    box = frame_box(area)
+    for _ in range(3):
+        if box:
+            break
+        steps.run("drag 30 %d %d %d" % (height // 2, 30 + 4000, height // 2 + 40))
+        area, _ = steps.run("drag 10 10 10 10")
+        box = frame_box(area)
+    area, _ = steps.run("button %d %d" % (MODEBAR, EDITMODE))
+    box = frame_box(area)
+    print("the frame's sides in the selection area (left, right, top, bottom):", box)
+    if not t.check(box is not None, "zoomed out, the frame's four sides show"):
+        return None
+    left, right, top, bottom = box
+    scale = (right - left) / W
+    t.check(abs((bottom - top) - H * scale) <= 2, "the frame shows at its 4:3 (%s)" % (box,))
+
+    def drag_corner_2(px, x_from, target, low, high):
+        """A drag of corner 2, shown at client x px and standing at frame x
+        x_from, towards frame x target, which must lie inside (low, high)
+        by more than a pixel; the pictures after it."""
+        dx = int(round((target - x_from) * scale))
+        lands = x_from + dx / scale
+        print("corner 2 dragged by %d pixels: to x = %.1f (a pixel is %.2f)" % (dx, lands, 1 / scale))
+        t.check(low + 1 / scale < lands < high - 1 / scale, "the drag ends inside (%d, %d)" % (low, high))
+        return steps.run("drag %d %d %d %d" % (px, bottom, px + dx, bottom))
+
+    x_at = lambda x: left + x * scale  # the client x of a frame x
+    area, _ = drag_corner_2(right, W, 610, 600, 620)
+    moved = frame_box(area)
+    print("after the first drag:", moved)
+    if not t.check(moved is not None and abs(moved[1] - x_at(600)) <= 1 and moved[0] == left,
+                   "the picture shows corner 2 at x = 600 (%s, expected x %.1f)" % (moved, x_at(600))):
+        return None
+
+    data = strip_data_width(strip)
+    print("the strip's data area is %d pixels wide" % data)
+    if not t.check(data > 100, "the strip shows the event's length left of its pattern (%d)" % data):
+        return None
+    x = data // 2
+    steps.run("doubleclick %d %d" % (x, strip.shape[0] // 2))
+
+    area, _ = drag_corner_2(moved[1], 600, 630, 620, 640)
+    moved = frame_box(area)
+    print("after the second drag:", moved)
+    t.check(moved is not None and abs(moved[1] - x_at(640)) <= 1,
+            "the picture shows the new keyframe's corner 2 at x = 640 (%s, expected x %.1f)" % (moved, x_at(640)))
+    return x * LENGTH // data, LENGTH // data + 1
+
+
+def frame_box(pic):
+    """The client columns of the box's left and right sides and the rows of
+    its top and bottom (the solid blue lines drawn across the area through
+    its corners), when all four show clear of the rulers and the area's
+    far edges; else None."""
+    blue = pic == BOX_BLUE
+    height, width = pic.shape
+    cols = np.flatnonzero(blue.sum(axis=0) > (height - RULER) // 2)
+    rows = np.flatnonzero(blue.sum(axis=1) > (width - RULER) // 2)
+    if len(cols) != 2 or len(rows) != 2:
+        return None
+    box = int(cols[0]), int(cols[1]), int(rows[0]), int(rows[1])
+    if box[0] < RULER + 5 or box[1] > width - 6 or box[2] < RULER + 5 or box[3] > height - 6:
+        return None
+    return box
+
+
+def strip_data_width(pic):
+    """The width of the strip's data area: the columns left of the pattern
+    (two greys) that fills it past the event's end."""
+    grey = ((pic == 0x808080) | (pic == 0xC0C0C0)).mean(axis=0) > 0.8
+    x = len(grey)
+    while x > 0 and grey[x - 1]:
+        x -= 1
+    return x
+
 
 if __name__ == "__main__":
     main()

@@ -27,7 +27,14 @@ step (the cursor stands at 0):
 - a drag of the lane's bottom edge 30 pixels down makes the lane 30 pixels
   taller: its thumbnails reach 30 pixels lower, from the same top;
 - "&Hide Video Ruler" takes the lane out of the picture (the tone's band
-  alone is left, where it was less the lane's height).
+  alone is left, where it was less the lane's height);
+- Ctrl+Shift+Z does the delete again: the ruler is empty, the lane still
+  hidden;
+- File > Open of clip.avi (Ctrl+O, its name typed into the Open dialog)
+  puts it on the ruler at the cursor, which shows the lane again and lays
+  the window out: the lane's thumbnails as they were with the taller lane,
+  and the tone's band moved down by the lane's height to where it was
+  then.
 """
 import os
 import subprocess
@@ -75,7 +82,7 @@ def main():
         path = os.path.join(out, "step%d.tal" % n)
         saved[n] = ruler_events(out, path) if os.path.exists(path) else []
         print("after step %d (%s):" % (n, STEPS[n - 1]), saved[n])
-        expected = 0 if STEPS[n - 1] == "delete" else 1
+        expected = 0 if STEPS[n - 1] in ("delete", "redo the delete") else 1
         t.check(len(saved[n]) == expected, "%d ruler event(s) after step %d (%d)" % (expected, n, len(saved[n])))
 
     def event(n):
@@ -117,28 +124,64 @@ def main():
     if e and back:
         t.check((e["start"], e["length"], e["offset"]) == (back["start"], back["length"], back["offset"]),
                 "Ctrl+Z brought the deleted event back as it was (%s)" % e)
-    taller = picture(os.path.join(out, "step%d.pic" % (len(STEPS) - 1)))
+    pics = {name: picture(os.path.join(out, "step%d.pic" % step_of(name)))
+            for name in ("a taller lane", "hide the lane", "File > Open of the clip")}
+    bands = {name: saturated_bands(pic) if pic is not None else None for name, pic in pics.items()}
+    print("bands:", bands)
+    taller, hidden, shown = (bands[name] for name in ("a taller lane", "hide the lane", "File > Open of the clip"))
     if taller is not None and LANE is not None:
-        found = saturated_bands(taller)
-        print("bands with the lane taller:", found)
-        t.check(len(found) == 2 and found[0][2] == LANE[0] and abs(found[0][3] - (LANE[1] + 30)) <= 2,
-                "the lane's thumbnails reach 30 pixels lower (%s, were %d..%d)" % (found, LANE[0], LANE[1]))
-    hidden = picture(os.path.join(out, "step%d.pic" % len(STEPS)))
-    if hidden is not None and scale is not None:
-        found = saturated_bands(hidden)
-        print("bands with the lane hidden:", found)
-        t.check(len(found) == 1, "only the tone's band is left (%d bands)" % len(found))
-        if len(found) == 1 and TONE_TOP is not None:
-            t.check(found[0][2] < TONE_TOP, "the tone moved up by the lane's height (%d, %d)"
-                    % (found[0][2], TONE_TOP))
+        t.check(len(taller) == 2 and taller[0][2] == LANE[0] and abs(taller[0][3] - (LANE[1] + 30)) <= 2,
+                "the lane's thumbnails reach 30 pixels lower (%s, were %d..%d)" % (taller, LANE[0], LANE[1]))
+    if hidden is not None:
+        t.check(len(hidden) == 1, "only the tone's band is left (%d bands)" % len(hidden))
+        if len(hidden) == 1 and TONE_TOP is not None:
+            t.check(hidden[0][2] < TONE_TOP, "the tone moved up by the lane's height (%d, %d)"
+                    % (hidden[0][2], TONE_TOP))
+    if shown is not None:
+        t.check(len(shown) == 2, "the lane's thumbnails show again above the tone (%d bands)" % len(shown))
+        if len(shown) == 2 and taller is not None and len(taller) == 2:
+            t.check(shown[0][2:] == taller[0][2:], "the lane has its rows of before (%s, %s)" % (shown[0], taller[0]))
+            t.check(abs(shown[0][0] - TONE_LEFT) <= 2, "its thumbnails start at 0 (x = %d, %d)"
+                    % (shown[0][0], TONE_LEFT))
+        pictured = all(pic is not None for pic in pics.values())
+        if len(shown) == 2 and hidden is not None and len(hidden) == 1 and pictured:
+            # What the hidden lane left (the bars and the tracks) shows again
+            # that many rows lower: the lane's height, the taller lane's.
+            lane, mismatch = shift_down(pics["hide the lane"], pics["File > Open of the clip"], 150)
+            was, _ = shift_down(pics["hide the lane"], pics["a taller lane"], 30)
+            print("the window's rows below the lane moved down by %d (%.4f of them differ); the taller lane %d"
+                  % (lane, mismatch, was))
+            t.check(mismatch < 0.01 and lane == was and shown[0][3] < lane,
+                    "the window below the lane moved down by the lane's height (%d, %d)" % (lane, was))
+            t.check(shown[1][2] - hidden[0][2] == lane, "the tone's band moved down by it (%d, %d)"
+                    % (shown[1][2], hidden[0][2]))
+    opened = event(step_of("File > Open of the clip"))
+    if opened:
+        t.check(opened["name"].lower() == "clip.avi" and opened["state"] & 0x400,
+                "the opened clip is the ruler's event (%s)" % opened)
+        t.check(opened["start"] == 0, "at the cursor, 0 (%d)" % opened["start"])
+        t.check(abs(opened["length"] - media) <= SECOND / 25, "as long as the clip (%d)" % opened["length"])
     t.finish()
 
 
 STEPS = ["trim to 2 s", "trim on to 6 s", "Shift move by 1 s", "snapped move to 0", "Ctrl+Z", "lock",
          "trim the locked event", "unlock", "delete", "Ctrl+Z after the delete", "a taller lane",
-         "hide the lane"]
+         "hide the lane", "redo the delete", "File > Open of the clip"]
 TONE_TOP = None
+TONE_LEFT = None  # the tone's first column: time 0
 LANE = None  # the thumbnails' top and bottom rows in the first picture
+
+
+def step_of(name):
+    return STEPS.index(name) + 1
+
+
+def shift_down(before, after, rows):
+    """How many rows lower the first rows of one picture show best in
+    another, and the share of their pixels that differ there."""
+    fits = [((before[:rows] != after[k:k + rows]).mean(), k) for k in range(after.shape[0] - rows)]
+    mismatch, k = min(fits)
+    return k, mismatch
 
 
 def drive(out, proc, media):
@@ -151,8 +194,9 @@ def drive(out, proc, media):
     if len(found) != 2:
         write_script(out, "step1.txt", ["done"])
         return None
-    global TONE_TOP, LANE
+    global TONE_TOP, TONE_LEFT, LANE
     (r0, r1, rtop, rbottom), (a0, a1, TONE_TOP, _) = found
+    TONE_LEFT = a0
     LANE = (rtop, rbottom)
     scale = (a1 - a0) / 8.0
     x = lambda sec: int(round(a0 + scale * sec))
@@ -173,7 +217,9 @@ def drive(out, proc, media):
              "menu %d %d D" % (x(3.0), y),
              "undo",
              "drag %d %d %d %d" % (x(0.5), rbottom + 2, x(0.5), rbottom + 32),
-             "menu %d %d H" % (x(3.0), y)]
+             "menu %d %d H" % (x(3.0), y),
+             "redo",
+             "open"]
     for n, line in enumerate(lines, 1):
         write_script(out, "step%d.txt" % n, [line])
         if await_picture(os.path.join(out, "step%d.pic" % n), proc) is None:
