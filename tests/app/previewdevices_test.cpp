@@ -374,7 +374,14 @@ public:
     HRESULT STDMETHODCALLTYPE Reserved23(DWORD_PTR, DWORD_PTR, DWORD_PTR) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE SetOverlay(DWORD, BOOL, const YQPREVIEWOVERLAY*) override { return S_OK; }
     HRESULT STDMETHODCALLTYPE ShowVideo(BOOL) override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE SetPalette(DWORD, DWORD, const PALETTEENTRY*) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE SetPalette(DWORD first, DWORD count, const PALETTEENTRY* entries) override
+    {
+        std::string call = "palette " + std::to_string(first) + " " + std::to_string(count);
+        for (DWORD i = 0; entries && i < count; ++i)
+            call += " " + std::to_string(entries[i].peRed) + "," + std::to_string(entries[i].peGreen) + "," +
+                    std::to_string(entries[i].peBlue);
+        return note(call);
+    }
     void STDMETHODCALLTYPE Destroy(DWORD) override {}
 
     // The calls noted since the last time they were taken.
@@ -513,6 +520,34 @@ TEST_F(PreviewPositions, PlayingSeeksAndPlaysElseThePlayerCues)
 // The output window's paint cues the player at the cursor while the
 // timeline does not play (again at the same cursor); while it plays the
 // output device drives the player.
+// The player is handed the program's palette, entry by entry, when the
+// output connects and again whenever the palette handling hands it on.
+TEST_F(PreviewPositions, TheConnectedPlayerGetsTheEntriesOfTheProgramsPalette)
+{
+    PaletteFrame frame;
+    PALETTEENTRY entries[16];
+    ASSERT_EQ(16u, GetPaletteEntries(PaletteFrame::palette, 0, 16, entries));
+    std::string expected = "palette 0 16";
+    for (const PALETTEENTRY& e : entries)
+        expected += " " + std::to_string(e.peRed) + "," + std::to_string(e.peGreen) + "," + std::to_string(e.peBlue);
+    auto palettes = [&] {
+        std::vector<std::string> found;
+        for (const std::string& call : player.take())
+            if (call.rfind("palette", 0) == 0)
+                found.push_back(call);
+        return found;
+    };
+    setFormat(320, 240, 25);
+    command(1737);
+    ASSERT_TRUE(VideoPreviewPane_HasOutput());
+    EXPECT_EQ(std::vector<std::string>{expected}, palettes()) << "connecting hands the palette over";
+    VideoPreview_SetPalette();
+    EXPECT_EQ(std::vector<std::string>{expected}, palettes()) << "the palette handling hands it again";
+    command(1736);
+    VideoPreview_SetPalette();
+    EXPECT_TRUE(palettes().empty()) << "nothing once the output is let go";
+}
+
 TEST_F(PreviewPositions, PaintingTheOutputCuesAtTheCursorWhenNotPlaying)
 {
     connectOutput();
