@@ -174,6 +174,7 @@ const VIDEOSERVICES kNoVideo = {
     []() -> const tTVPANECLASS* { return nullptr; },
     [](LONG, void*, LONG) -> int { return 0; },
     [](HTRACKVIEW, tTVPANE*, YQTRACK*) {},
+    [](YQTRACKEVENT*) -> HRESULT { return S_FALSE; },
 };
 
 template <class Fn> Fn videoFn(Fn VIDEOSERVICES::*member) { return pick(talun::views::video, kNoVideo, member); }
@@ -204,6 +205,10 @@ void VideoRuler_SetTrack(HTRACKVIEW view, tTVPANE* pane, YQTRACK* track)
 int VideoFx_OpenChainWindowFor(LONG kind, void* object, LONG key)
 {
     return videoFn(&VIDEOSERVICES::FxOpenChainWindow)(kind, object, key);
+}
+HRESULT VideoFx_DeleteEventEffects(YQTRACKEVENT* event)
+{
+    return videoFn(&VIDEOSERVICES::FxDeleteEventEffects)(event);
 }
 HRESULT VideoMotion_Write(YQPANCROP* block, IStream* stream, BOOL fDeep)
 {

@@ -612,6 +612,7 @@ typedef struct VIDEOSERVICES {
     const struct tTVPANECLASS* (*RulerPaneClass)(void);
     int (*FxOpenChainWindow)(LONG kind, void* object, LONG key);
     void (*RulerSetTrack)(HTRACKVIEW view, struct tTVPANE* pane, YQTRACK* track);
+    HRESULT (*FxDeleteEventEffects)(YQTRACKEVENT* event);
 } VIDEOSERVICES;
 const VIDEOSERVICES* Video_RegisterServices(const VIDEOSERVICES* table);
 
@@ -707,6 +708,11 @@ void    VideoRuler_SetTrack(HTRACKVIEW view, struct tTVPANE* pane, YQTRACK* trac
  * compositing (kind 3, object the track): 1 when shown; 0 without the video
  * subsystem. */
 int     VideoFx_OpenChainWindowFor(LONG kind, void* object, LONG key);
+/* Takes all of a video event's effects away with their keyframe lanes (the
+ * effect-chain window showing them lets go first) as one undoable action:
+ * S_OK, or S_FALSE when the event has none (no action; always so without
+ * the video subsystem, where no event holds effects). */
+HRESULT VideoFx_DeleteEventEffects(YQTRACKEVENT* event);
 
 /* ===================================================================
  * Playback: the job system, the transport, the disk reader, the engine's
