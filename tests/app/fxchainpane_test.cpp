@@ -23,9 +23,7 @@
 #include "talun/videofx.h"
 #include "talun/viewservices.h"
 #include "talunk/msgbox.h"
-#include "videofixture.h"
-#include "videotestfx.h"
-#include "vfxsetup.h"
+#include "fxpanefixture.h"
 #include "windowcapture.h"
 
 namespace {
@@ -102,22 +100,13 @@ struct Tab {
     DWORD data;
 };
 
-class FxChainPane : public VideoDocument {
+class FxChainPane : public EffectPaneDocument {
 protected:
-    void SetUp() override
-    {
-        VideoDocument::SetUp();
-        ASSERT_TRUE(testVideoPluginsReady()) << "test video plug-ins not registered";
-        TabControl_Register(GetModuleHandleA(nullptr));
-        setFormat(320, 240, 25);
-        ruler = Project_GetVideoRulerTrack(doc);
-        ASSERT_NE(nullptr, ruler);
-    }
     void TearDown() override
     {
         if (window)
             DestroyWindow(window);
-        VideoDocument::TearDown();
+        EffectPaneDocument::TearDown();
     }
     void open(LONG kind, void* owner)
     {
@@ -256,7 +245,6 @@ protected:
         pump();
     }
 
-    YQTRACK* ruler = nullptr;
     HWND window = nullptr, tabs = nullptr, site = nullptr;
 };
 

@@ -21,9 +21,7 @@
 #include "talun/videofx.h"
 #include "talun/viewservices.h"
 #include "tracksviewwindow.h"
-#include "videofixture.h"
-#include "videotestfx.h"
-#include "vfxsetup.h"
+#include "fxpanefixture.h"
 
 namespace {
 
@@ -84,17 +82,8 @@ LONG effectLanes(const tENVELOPESET& set)
 
 LONG effectCount(const YQTRACKEVENT* e) { return e->Video.hEffects ? e->Video.hEffects->count : 0; }
 
-class TimelineVideoEffects : public VideoDocument {
+class TimelineVideoEffects : public EffectPaneDocument {
 protected:
-    void SetUp() override
-    {
-        VideoDocument::SetUp();
-        ASSERT_TRUE(testVideoPluginsReady()) << "test video plug-ins not registered";
-        TabControl_Register(GetModuleHandleA(nullptr));
-        setFormat(320, 240, 25);
-        ruler = Project_GetVideoRulerTrack(doc);
-        ASSERT_NE(nullptr, ruler);
-    }
     void TearDown() override
     {
         tracks.close();
@@ -106,7 +95,7 @@ protected:
         if (g_pane.hwnd)
             DestroyWindow(g_pane.hwnd);
         g_pane = tDOCPANE{};
-        VideoDocument::TearDown();
+        EffectPaneDocument::TearDown();
     }
     // An event of the track with the given number of test inverts, each
     // with a second keyframe of its own.
@@ -143,7 +132,6 @@ protected:
         return (LONG)n;
     }
 
-    YQTRACK* ruler = nullptr;
     TracksViewWindow tracks;
     HWND body = nullptr, previousBody = nullptr;
     const PANESERVICES* previousPanes = nullptr;

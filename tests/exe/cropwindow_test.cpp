@@ -20,42 +20,6 @@ const WPARAM kCropCommand = 42882;
 const char kMotionClass[] = "Talun.Class.VideoMotion";
 const int kAreaId = 1000;
 
-struct Found {
-    HWND body = nullptr;
-};
-
-BOOL CALLBACK findBody(HWND w, LPARAM data)
-{
-    if (guitest::className(w) == kMotionClass && IsWindowVisible(w)) {
-        reinterpret_cast<Found*>(data)->body = w;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-BOOL CALLBACK findInTopLevel(HWND w, LPARAM data)
-{
-    if (IsWindowVisible(w))
-        EnumChildWindows(w, findBody, data);
-    return reinterpret_cast<Found*>(data)->body ? FALSE : TRUE;
-}
-
-// The pan/crop window's body among the program's floating windows.
-HWND cropBody(const Program& program)
-{
-    Found found;
-    EnumThreadWindows(program.uiThread(), findInTopLevel, reinterpret_cast<LPARAM>(&found));
-    return found.body;
-}
-
-// The focus of the program's user-interface thread.
-HWND programFocus(const Program& program)
-{
-    GUITHREADINFO info{};
-    info.cbSize = sizeof(info);
-    return GetGUIThreadInfo(program.uiThread(), &info) ? info.hwndFocus : nullptr;
-}
-
 }  // namespace
 
 TEST(DISABLED_ProgramCrop, OpensDragsAndSavesThePanCropWindow)
@@ -68,20 +32,8 @@ TEST(DISABLED_ProgramCrop, OpensDragsAndSavesThePanCropWindow)
     HWND frame = nullptr, tracks = nullptr;
     ASSERT_NO_FATAL_FAILURE(showRulerLane(program, &frame, &tracks));
 
-    const std::string select = waitForScript("select.txt");
-    int x = 0, y = 0;
-    ASSERT_EQ(2, sscanf(select.c_str(), "click %d %d", &x, &y));
-    SetForegroundWindow(frame);
-    clickWith(tracks, POINT{x, y}, {});
-    Sleep(500);
-    PostMessageA(tracks, WM_COMMAND, kCropCommand, 0);
     HWND body = nullptr;
-    ASSERT_TRUE(dialogtest::waitFor([&] { return (body = cropBody(program)) != nullptr; }, 10000))
-        << "\"&Crop...\" opens the pan/crop window";
-    Sleep(1500);
-    ASSERT_TRUE(IsWindow(body) && IsWindowVisible(body)) << "the pan/crop window stays open with no input";
-    const HWND focus = programFocus(program);
-    EXPECT_TRUE(focus == body || IsChild(body, focus)) << "the focus is inside the pan/crop window";
+    ASSERT_NO_FATAL_FAILURE(openFromRulerEvent(program, frame, tracks, kCropCommand, kMotionClass, &body));
     HWND selection = GetDlgItem(body, kAreaId);
     ASSERT_NE(selection, nullptr);
     EXPECT_TRUE(pictureSettles(selection));
