@@ -108,7 +108,7 @@ TEST(DISABLED_ProgramFxPane, ShowsDeletesUndoesAndKeysTheRulerEventsEffects)
     EXPECT_EQ(guitest::shoot(body, "program_fxpane_one", {kTabsId}), "");
 
     // Undo in the frame; the pane shows the chain again when the user comes
-    // back to it (a click on its empty corner by the preset label).
+    // back to it (a click on its empty top-left corner).
     SetForegroundWindow(frame);
     Sleep(500);
     guitest::typeKeys({VK_CONTROL, 'Z'});
