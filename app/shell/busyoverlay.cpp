@@ -43,11 +43,19 @@ void coverPanes(tMAINFRAME* frame)
     }
 }
 
+// Whether a pane's fill window is a cover of the overlay's: a pane whose
+// own body fills it (the video panes) was left uncovered, and keeps it.
+bool isCover(HWND fill)
+{
+    char name[32] = "";
+    return fill && GetClassNameA(fill, name, sizeof name) && lstrcmpiA(name, YQKRN_PLEXIGLAS_CLASS) == 0;
+}
+
 void uncoverPanes(tMAINFRAME* frame)
 {
     for (LONG i = 0; frame->hPanes && i < frame->hPanes->count; ++i) {
         tDOCPANE* pane = paneAt(frame, i);
-        if (HWND fill = pane->hwndFill) {
+        if (HWND fill = pane->hwndFill; isCover(fill)) {
             pane->hwndFill = nullptr;
             DestroyWindow(fill);
         }

@@ -50,6 +50,16 @@ YQTRACKEVENT* hitEvent(tTRACKVIEW* v, const tTIMELINEHIT* hit)
     return ptrAt<YQTRACKEVENT>(selected, 0);
 }
 
+// The event of "&Effects...", "&Crop..." and "Delete E&ffects": the video
+// event hit (or first selected), else the Video Ruler's event.
+YQTRACKEVENT* videoEventTarget(tTRACKVIEW* v, YQTRACKEVENT* event)
+{
+    if (event && event->eMediaType == YQMT_VIDEO)
+        return event;
+    YQTRACK* ruler = Project_GetVideoRulerTrack(v->project);
+    return ruler ? ptrAt<YQTRACKEVENT>(ruler->hEvents, 0) : nullptr;
+}
+
 std::vector<YQTRACKEVENT*> selectedEvents(tTRACKVIEW* v)
 {
     std::vector<YQTRACKEVENT*> out;
@@ -429,17 +439,20 @@ LRESULT Timeline_OnCommand(tTRACKVIEW* view, const tTIMELINEHIT* hit, UINT id)
         }
         break;
     case 42923: TrackView_Invalidate(view, TVI_ALL); break;
-    case 42882: {
-        // "&Crop...": the pan/crop window for the video event hit, else the
-        // Video Ruler's event.
-        YQTRACKEVENT* target = event && event->eMediaType == YQMT_VIDEO ? event : nullptr;
-        YQTRACK* ruler = Project_GetVideoRulerTrack(view->project);
-        if (!target && ruler && ruler->hEvents && ruler->hEvents->count > 0)
-            target = reinterpret_cast<YQTRACKEVENT**>(ruler->hEvents->storage)[0];
-        if (target)
+    case 42881:
+        if (YQTRACKEVENT* target = videoEventTarget(view, event))
+            VideoFx_OpenChainWindowFor(1, target, 0);
+        break;
+    case 42882:
+        if (YQTRACKEVENT* target = videoEventTarget(view, event))
             VideoMotion_OpenWindowFor(1, target);
         break;
-    }
+    case 42929:
+        if (YQTRACKEVENT* target = videoEventTarget(view, event)) {
+            hr = VideoFx_DeleteEventEffects(target);
+            TrackView_Invalidate(view, TVI_ALL);
+        }
+        break;
     case 42871:
         // "Show in Trimmer": the event's media there, the event's range selected.
         if (event && event->pActiveTake && event->pActiveTake->pMedia) {

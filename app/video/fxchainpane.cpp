@@ -969,6 +969,17 @@ LRESULT CALLBACK siteProc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
 
 void openAgain(const tKEYFRAMETARGET& target);
 
+// The popup loop of an open pane takes its window down when it ends: a
+// pane kept visible while the loop runs is ended and opened again, kept,
+// where the popup was, once the loop is over.
+HWND g_loopWindow = nullptr;  // the frame's pane window the popup loop runs on
+struct KeptRequest {
+    bool pending;
+    tKEYFRAMETARGET target;
+    RECT rect;
+};
+KeptRequest g_kept{};
+
 void onCommand(FxPane* p, int id)
 {
     switch (id) {
@@ -986,6 +997,11 @@ void onCommand(FxPane* p, int id)
                     const tKEYFRAMETARGET target = FxChainPane_GetTarget(p->window);
                     DestroyWindow(pane->hwnd);
                     openAgain(target);
+                } else if (g_loopWindow && g_loopWindow == pane->hwnd) {
+                    g_kept.target = FxChainPane_GetTarget(p->window);
+                    GetWindowRect(pane->hwnd, &g_kept.rect);
+                    g_kept.pending = g_kept.target.owner != nullptr;
+                    ShowWindow(pane->hwnd, SW_HIDE);  // ends the loop
                 } else {
                     Panes_SetDockState(pane, 0, 4, FALSE);
                     pane->fdwDock &= ~DPF_POPUP;
@@ -1127,6 +1143,14 @@ LRESULT CALLBACK bodyProc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
         if (p)
             refreshIfStale(p);
         return DefWindowProcA(w, msg, wp, lp);
+    case WM_LBUTTONDOWN:
+        // A click on the pane itself (a kept pane, already active) takes
+        // the focus there, which shows the chain as it now is.
+        if (GetFocus() == w && p)
+            refreshIfStale(p);
+        else
+            SetFocus(w);
+        return 0;
     case WM_PAINT:
     case WM_PRINTCLIENT: {
         PAINTSTRUCT ps{};
@@ -1402,6 +1426,53 @@ HWND VideoFxPane_SetWindow(HWND body)
     return previous;
 }
 
+namespace {
+
+// A new pane of the frame at the rectangle, showing the target (its tab
+// selected): its window, or null.
+tDOCPANE* createPane(const tKEYFRAMETARGET& target, const RECT& rect)
+{
+    WINDOWPLACEMENT placement{};
+    placement.length = sizeof(placement);
+    placement.showCmd = SW_SHOWNORMAL;
+    placement.rcNormalPosition = rect;
+    tDOCPANE* pane = Panes_CreateFloating(&kPaneClass, FXPANE_PANE_ID, "", &placement, (LONG)sizeof(PaneTail), FALSE,
+                                          0);
+    if (!pane || !pane->hwnd || !tailOf(pane)->body)
+        return nullptr;
+    HWND body = tailOf(pane)->body;
+    if (!FxChainPane_SetTarget(body, &target)) {
+        DestroyWindow(pane->hwnd);
+        return nullptr;
+    }
+    FxPane* p = paneOf(body);
+    if (p && p->tabs && target.effectIndex > 0 && target.effectIndex < p->shownCount) {
+        SendMessageA(p->tabs, YQTAB_SETSEL, (WPARAM)target.effectIndex, 0);
+        showEffect(p, target.effectIndex);
+    }
+    return pane;
+}
+
+// The pane kept visible once the popup loop it was pinned in is over.
+void openKept()
+{
+    const KeptRequest kept = g_kept;
+    g_kept = KeptRequest{};
+    if (!kept.pending || Panes_Find(FXPANE_PANE_ID))
+        return;
+    tDOCPANE* pane = createPane(kept.target, kept.rect);
+    if (!pane)
+        return;
+    HWND body = tailOf(pane)->body;
+    pane->fdwDock &= ~DPF_POPUP;
+    if (FxPane* p = paneOf(body))
+        p->flags |= kPinned;
+    ShowWindow(pane->hwnd, SW_SHOW);
+    SetFocus(body);
+}
+
+}  // namespace
+
 int VideoFxPane_Open(const tKEYFRAMETARGET* target)
 {
     if (!target || !target->owner)
@@ -1410,22 +1481,15 @@ int VideoFxPane_Open(const tKEYFRAMETARGET* target)
         return FxChainPane_SetTarget(g_window, target) ? 1 : 0;
     POINT at{};
     GetCursorPos(&at);
-    WINDOWPLACEMENT placement{};
-    placement.length = sizeof(placement);
-    placement.showCmd = SW_SHOWNORMAL;
-    placement.rcNormalPosition = RECT{at.x, at.y, at.x + 480, at.y + 360};
-    tDOCPANE* pane = Panes_CreateFloating(&kPaneClass, FXPANE_PANE_ID, "", &placement, (LONG)sizeof(PaneTail), FALSE,
-                                          0);
-    if (!pane || !pane->hwnd || !tailOf(pane)->body)
+    tDOCPANE* pane = createPane(*target, RECT{at.x, at.y, at.x + 480, at.y + 360});
+    if (!pane)
         return 0;
-    HWND body = tailOf(pane)->body;
-    if (!FxChainPane_SetTarget(body, target)) {
-        DestroyWindow(pane->hwnd);
-        return 0;
-    }
     ShowWindow(pane->hwnd, SW_SHOW);
-    SetFocus(body);
+    SetFocus(tailOf(pane)->body);
     const RECT none{0, 0, 0, 0};
+    g_loopWindow = pane->hwnd;
     Panes_RunPopup(pane->hwnd, TRUE, FALSE, &none, nullptr, nullptr);
+    g_loopWindow = nullptr;
+    openKept();
     return 1;
 }

@@ -20,6 +20,7 @@ namespace {
 constexpr LONG kUndoReplaceTransition = 100;
 constexpr LONG kUndoAddFilter = 101;
 constexpr LONG kUndoAddTransition = 75;
+constexpr LONG kUndoDeleteEffects = 102;
 constexpr LONG kUndoWhatEvent = 2;
 constexpr LONG kUndoWhatTrack = 1;
 constexpr NANOTIME kDefaultTransition = 50000000;  // 5 seconds
@@ -405,6 +406,29 @@ void VideoFx_RemoveKeyframeLanes(tENVELOPESET* set)
 namespace videofx {
 
 void destroyChain(HYQLIST list) { YqVideoPlugin_DestroyCacheList(list); }
+
+HRESULT deleteEventEffects(YQTRACKEVENT* event)
+{
+    if (!event || !event->Video.hEffects || event->Video.hEffects->count == 0)
+        return S_FALSE;
+    YQPROJECT* doc = projectOfEvent(event);
+    Undo_BeginEventAction(doc, kUndoDeleteEffects);
+    Undo_SaveEvent(doc, event, kUndoWhatEvent);
+    // The lanes go first, and the pane lets go of the chain before it goes.
+    EnvelopeSet_RemoveEffectEnvelopes(&event->Envelopes);
+    tellPane(FXPANE_OWNERGONE, 0, (LPARAM)event);
+    if (doc)
+        Project_Lock(doc, TRUE);
+    YqVideoPlugin_DestroyCacheList(event->Video.hEffects);
+    event->Video.hEffects = nullptr;
+    if (doc) {
+        Project_Unlock(doc, TRUE);
+        Project_AddRefresh(doc, YQPR_EVENTBODY);
+    }
+    Undo_MarkEventActionChanged(doc);
+    Undo_EndEventAction(doc, FALSE, FALSE);
+    return S_OK;
+}
 
 HRESULT restoreKeyframeLane(tENVELOPESET* set, void* effect, void* owner, int binding, NANOTIME extent)
 {

@@ -10,6 +10,9 @@
 namespace videofx {
 
 void    destroyChain(HYQLIST list);
+// Takes every effect of an event and their keyframe lanes away as one
+// undoable action; S_FALSE when it has none.
+HRESULT deleteEventEffects(YQTRACKEVENT* event);
 HRESULT restoreKeyframeLane(tENVELOPESET* set, void* effect, void* owner, int binding, NANOTIME extent);
 LONG    insertKeyframe(NANOTIME time, void* effect, tENVELOPESET* set, BOOL mirror, BOOL notify, BOOL redraw,
                        BOOL findOnly);

@@ -213,6 +213,7 @@ const VIDEOSERVICES kVideo = [] {
     v.RampDrawHandle = Gdi_DrawHandleEllipse;
     v.RulerPaneClass = VideoRuler_Lane;
     v.RulerSetTrack = VideoRuler_BindTrack;
+    v.FxDeleteEventEffects = videofx::deleteEventEffects;
     v.MotionOpenWindow = [](LONG kind, void* owner) -> int {
         const tKEYFRAMETARGET target{kind, owner, 0, 401};
         return VideoMotion_OpenWindow(&target);

@@ -176,6 +176,7 @@ const VIDEOSERVICES kNoVideo = {
     [](HTRACKVIEW, tTVPANE*, YQTRACK*) {},
     [] {},
     []() -> HPALETTE { return nullptr; },
+    [](YQTRACKEVENT*) -> HRESULT { return S_FALSE; },
 };
 
 template <class Fn> Fn videoFn(Fn VIDEOSERVICES::*member) { return pick(talun::views::video, kNoVideo, member); }
@@ -206,6 +207,10 @@ void VideoRuler_SetTrack(HTRACKVIEW view, tTVPANE* pane, YQTRACK* track)
 int VideoFx_OpenChainWindowFor(LONG kind, void* object, LONG key)
 {
     return videoFn(&VIDEOSERVICES::FxOpenChainWindow)(kind, object, key);
+}
+HRESULT VideoFx_DeleteEventEffects(YQTRACKEVENT* event)
+{
+    return videoFn(&VIDEOSERVICES::FxDeleteEventEffects)(event);
 }
 HRESULT VideoMotion_Write(YQPANCROP* block, IStream* stream, BOOL fDeep)
 {

@@ -26,9 +26,7 @@
 #include "talun/videofx.h"
 #include "talun/viewservices.h"
 #include "talunk/msgbox.h"
-#include "videofixture.h"
-#include "videotestfx.h"
-#include "vfxsetup.h"
+#include "fxpanefixture.h"
 #include "windowcapture.h"
 
 namespace {
@@ -105,22 +103,13 @@ struct Tab {
     DWORD data;
 };
 
-class FxChainPane : public VideoDocument {
+class FxChainPane : public EffectPaneDocument {
 protected:
-    void SetUp() override
-    {
-        VideoDocument::SetUp();
-        ASSERT_TRUE(testVideoPluginsReady()) << "test video plug-ins not registered";
-        TabControl_Register(GetModuleHandleA(nullptr));
-        setFormat(320, 240, 25);
-        ruler = Project_GetVideoRulerTrack(doc);
-        ASSERT_NE(nullptr, ruler);
-    }
     void TearDown() override
     {
         if (window)
             DestroyWindow(window);
-        VideoDocument::TearDown();
+        EffectPaneDocument::TearDown();
     }
     void open(LONG kind, void* owner)
     {
@@ -1050,4 +1039,122 @@ TEST_F(FxChainPane, KeepVisibleKeepsThePaneAndRevertToPopupOpensItAgain)
     VideoFxPane_SetWindow(before);
     Panes_RegisterServices(previous);
     g_pin = nullptr;
+}
+
+// "Keep Visible" while the pane's popup loop runs: the loop takes the
+// popup down as it ends, and the pane comes back kept (no longer a plain
+// popup, "Revert To Popup" on its button) where the popup was, on the same
+// chain with the same tab selected.  A click on the kept pane shows the
+// chain as it now is after an Undo changed it behind the pane's back.
+namespace {
+struct LoopPanes {
+    std::vector<std::vector<unsigned char>> blocks;  // each a pane record and its tail
+    std::vector<tDOCPANE*> made;
+    std::vector<RECT> rects;
+    tDOCPANE* live = nullptr;
+    int loops = 0;
+    LONG pinTab = 0;  // the tab selected before the loop's pin
+};
+LoopPanes* g_loop = nullptr;
+
+// The shell's floating pane as far as the pane uses it: a popup window, the
+// class told of it, found while it lives; the loop pins the pane and, as
+// the shell's does, ends once the popup is hidden and destroys it.
+const PANESERVICES kLoopPanes = {
+    [](const tDOCPANECLASS* cls, LONG id, LPCSTR, const WINDOWPLACEMENT* placement, LONG extra, BOOL,
+       LPARAM) -> tDOCPANE* {
+        g_loop->blocks.emplace_back(sizeof(tDOCPANE) + (size_t)extra, 0);
+        tDOCPANE* pane = reinterpret_cast<tDOCPANE*>(g_loop->blocks.back().data());
+        pane->pClass = cls;
+        pane->idPane = id;
+        pane->fdwDock = DPF_DOCKABLE | DPF_POPUP;
+        WINDOWPLACEMENT wp = *placement;
+        if (cls->Create && cls->Create(pane, &wp, 0) < 0)
+            return nullptr;
+        const RECT& r = wp.rcNormalPosition;
+        pane->hwnd = CreateWindowExA(0, "STATIC", "", WS_POPUP, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                                     nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+        cls->WindowAttach(pane, pane->hwnd);
+        g_loop->made.push_back(pane);
+        g_loop->rects.push_back(r);
+        g_loop->live = pane;
+        return pane;
+    },
+    [](LONG id) -> tDOCPANE* {
+        return g_loop && g_loop->live && id == FXPANE_PANE_ID && IsWindow(g_loop->live->hwnd) ? g_loop->live : nullptr;
+    },
+    nullptr, nullptr, nullptr, nullptr,
+    [](HWND popup, BOOL, BOOL, const RECT*, BOOL*, HWND) -> int {
+        ++g_loop->loops;
+        HWND body = VideoFxPane_GetWindow();
+        HWND tabs = GetDlgItem(body, FXPANEID_TABS);
+        SendMessageA(tabs, YQTAB_SETSEL, (WPARAM)g_loop->pinTab, 0);
+        SendMessageA(body, WM_COMMAND, MAKEWPARAM(FXPANEID_TABS, 0), (LPARAM)tabs);
+        SendMessageA(body, WM_COMMAND, FXPANECMD_PIN, 0);
+        if (IsWindowVisible(popup))
+            return 0;  // still shown: the loop would go on
+        tDOCPANE* pane = g_loop->live;
+        DestroyWindow(popup);
+        pane->pClass->Destroy(pane);
+        pane->hwnd = nullptr;
+        return 1;
+    },
+    nullptr,
+};
+}  // namespace
+
+TEST_F(FxChainPane, KeepVisibleDuringThePopupLoopOpensThePaneAgainKept)
+{
+    NEED_DISPLAY();
+    YQTRACKEVENT* e = eventWith(2, 0, at(4));
+    ASSERT_NE(nullptr, e);
+    LoopPanes panes;
+    panes.pinTab = 1;
+    g_loop = &panes;
+    const PANESERVICES* previous = Panes_RegisterServices(&kLoopPanes);
+    const tKEYFRAMETARGET target{FXPANE_KIND_EVENT, e, 0, 400};
+    EXPECT_EQ(1, VideoFxPane_Open(&target));
+    EXPECT_EQ(1, panes.loops) << "one popup loop: the kept pane runs none";
+    ASSERT_EQ(2u, panes.made.size()) << "the popup, then the kept pane";
+    tDOCPANE* kept = panes.made[1];
+    ASSERT_TRUE(kept->hwnd && IsWindow(kept->hwnd) && IsWindowVisible(kept->hwnd));
+    EXPECT_EQ(0u, kept->fdwDock & DPF_POPUP) << "kept: no longer a plain popup";
+    EXPECT_EQ(panes.rects[0].left, panes.rects[1].left) << "where the popup was";
+    EXPECT_EQ(panes.rects[0].top, panes.rects[1].top);
+    EXPECT_EQ(panes.rects[0].right, panes.rects[1].right);
+    HWND body = VideoFxPane_GetWindow();
+    ASSERT_NE(nullptr, body);
+    EXPECT_TRUE(IsChild(kept->hwnd, body));
+    const tKEYFRAMETARGET shown = FxChainPane_GetTarget(body);
+    EXPECT_EQ((void*)e, shown.owner);
+    EXPECT_EQ(1, shown.effectIndex) << "the tab selected before stays selected";
+    NMTTDISPINFOA info{};
+    info.hdr.code = TTN_GETDISPINFOA;
+    info.hdr.idFrom = FXPANECMD_PIN;
+    SendMessageA(body, WM_NOTIFY, 0, (LPARAM)&info);
+    EXPECT_STREQ("Revert To Popup", info.lpszText ? info.lpszText : "");
+
+    // Delete Effect, then an Undo the pane is not told of: a click on the
+    // pane, which has the focus, shows both tabs again.
+    tabs = GetDlgItem(body, FXPANEID_TABS);
+    window = body;
+    SendMessageA(body, WM_COMMAND, FXPANECMD_DELETEEFFECT, 0);
+    pump();
+    ASSERT_EQ(1u, tabList().size());
+    SetFocus(body);
+    DWORD bits = 0;
+    ASSERT_EQ(S_OK, UndoHist_UndoRedoStep(doc, IDM_EDIT_UNDO, &bits));
+    ASSERT_EQ(2, e->Video.hEffects->count);
+    EXPECT_EQ(1u, tabList().size()) << "not yet shown";
+    mouse(body, WM_LBUTTONDOWN, 2, 2, MK_LBUTTON);
+    mouse(body, WM_LBUTTONUP, 2, 2);
+    pump();
+    expectTabsMatch(e->Video.hEffects, "after a click on the kept pane");
+
+    window = nullptr;
+    DestroyWindow(kept->hwnd);
+    kept->pClass->Destroy(kept);
+    EXPECT_EQ(nullptr, VideoFxPane_GetWindow());
+    Panes_RegisterServices(previous);
+    g_loop = nullptr;
 }

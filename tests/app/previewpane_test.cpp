@@ -6,7 +6,10 @@
 #include <string>
 #include "appdoubles.h"
 #include "talun/projfile.h"
+#include "talun/videofx.h"
 #include "videofixture.h"
+#include "videotestfx.h"
+#include "vfxsetup.h"
 
 namespace {
 
@@ -105,6 +108,47 @@ TEST_F(DISABLED_PreviewProgram, WritesAToneProject)
     ASSERT_FALSE(out.empty()) << "TALUN_OUT names the folder";
     ASSERT_NO_FATAL_FAILURE(addTone(out));
     save(out + "ruler.tal");
+}
+
+// The project of the program's effect-chain pane script
+// (tests/exe/interop/fxpane_test.py): the folder's clip.avi on the video
+// ruler for 4 s with two test inverts in its chain (amounts 0.25 and 0.75,
+// each held by its first and only keyframe), and the 8 s tone on an audio
+// track.
+TEST_F(DISABLED_PreviewProgram, WritesARulerEffectsProject)
+{
+    const std::string out = videoOutDir();
+    ASSERT_FALSE(out.empty()) << "TALUN_OUT names the folder";
+    ASSERT_TRUE(testVideoPluginsReady()) << "test video plug-ins not registered";
+    setFormat(320, 240, 25);
+    YQMEDIA* clip = addMedia(out + "clip.avi");
+    ASSERT_NE(nullptr, clip);
+    YQTRACKEVENT* e = addRulerEvent(clip, 0, 4 * kSecond, 0, 4 * kSecond);
+    ASSERT_NE(nullptr, e);
+    const tYQVIDEOPLUGINENTRY invert = testPluginEntry(CLSID_TalunTestInvert, 1);
+    for (float amount : {0.25f, 0.75f}) {
+        ASSERT_EQ(S_OK, VideoFx_AddEffectToEvent(e, &invert, 0));
+        tYQVIDEOFILTERCACHE* fx =
+            reinterpret_cast<tYQVIDEOFILTERCACHE**>(e->Video.hEffects->storage)[e->Video.hEffects->count - 1];
+        IPersistStreamInit* persist = nullptr;
+        ASSERT_EQ(S_OK, reinterpret_cast<IUnknown*>(fx->transform)
+                            ->QueryInterface(IID_IPersistStreamInit, reinterpret_cast<void**>(&persist)));
+        IStream* s = nullptr;
+        ASSERT_EQ(S_OK, CreateStreamOnHGlobal(nullptr, TRUE, &s));
+        s->Write(&amount, sizeof amount, nullptr);
+        const LARGE_INTEGER zero{};
+        s->Seek(zero, STREAM_SEEK_SET, nullptr);
+        EXPECT_EQ(S_OK, persist->Load(s));
+        s->Release();
+        persist->Release();
+        // The change recorded, as the plug-in's page records it: the first
+        // keyframe holds the amount.
+        ASSERT_NE(nullptr, fx->ownerSink);
+        ASSERT_EQ(S_OK, VideoFxSink_OnChange(fx->ownerSink));
+    }
+    ASSERT_EQ(2, e->Video.hEffects->count);
+    ASSERT_NO_FATAL_FAILURE(addTone(out));
+    save(out + "fxpane.tal");
 }
 
 // The ruler events of the project TALUN_PROJECT, a line each: start,

@@ -29,58 +29,6 @@ const char kMotionClass[] = "Talun.Class.VideoMotion";
 const int kAreaId = 1000;
 const int kStripId = 1007;
 
-struct Found {
-    HWND body = nullptr;
-};
-
-BOOL CALLBACK findBody(HWND w, LPARAM data)
-{
-    if (guitest::className(w) == kMotionClass && IsWindowVisible(w)) {
-        reinterpret_cast<Found*>(data)->body = w;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-BOOL CALLBACK findInTopLevel(HWND w, LPARAM data)
-{
-    if (IsWindowVisible(w))
-        EnumChildWindows(w, findBody, data);
-    return reinterpret_cast<Found*>(data)->body ? FALSE : TRUE;
-}
-
-// The pan/crop window's body among the program's floating windows.
-HWND cropBody(const Program& program)
-{
-    Found found;
-    EnumThreadWindows(program.uiThread(), findInTopLevel, reinterpret_cast<LPARAM>(&found));
-    return found.body;
-}
-
-// The focus of the program's user-interface thread.
-HWND programFocus(const Program& program)
-{
-    GUITHREADINFO info{};
-    info.cbSize = sizeof(info);
-    return GetGUIThreadInfo(program.uiThread(), &info) ? info.hwndFocus : nullptr;
-}
-
-// The client rectangle of a toolbar's button.  The toolbar writes it into
-// the program's memory, from which it is read.
-RECT buttonRect(const Program& program, HWND bar, int command)
-{
-    RECT r{};
-    const LRESULT index = SendMessageA(bar, TB_COMMANDTOINDEX, (WPARAM)command, 0);
-    void* remote = index < 0 ? nullptr
-                             : VirtualAllocEx(program.process(), nullptr, sizeof(RECT), MEM_COMMIT, PAGE_READWRITE);
-    if (!remote)
-        return r;
-    if (SendMessageA(bar, TB_GETITEMRECT, (WPARAM)index, (LPARAM)remote))
-        ReadProcessMemory(program.process(), remote, &r, sizeof(r), nullptr);
-    VirtualFreeEx(program.process(), remote, 0, MEM_RELEASE);
-    return r;
-}
-
 void runStep(const Program& program, HWND body, const std::string& script, const std::string& step)
 {
     char verb[16] = "";
@@ -91,9 +39,9 @@ void runStep(const Program& program, HWND body, const std::string& script, const
         ASSERT_EQ(2, sscanf(script.c_str(), "%*s %d %d", &a, &b)) << step;
         HWND bar = GetDlgItem(body, a);
         ASSERT_NE(bar, nullptr) << step;
-        const RECT r = buttonRect(program, bar, b);
-        ASSERT_GT(r.right, r.left) << "the button " << b << " shows (" << step << ")";
-        clickWith(bar, POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}, {});
+        const POINT centre = buttonCentre(program, bar, b);
+        ASSERT_GT(centre.x, 0) << "the button " << b << " shows (" << step << ")";
+        clickWith(bar, centre, {});
     } else if (v == "drag") {
         ASSERT_EQ(4, sscanf(script.c_str(), "%*s %d %d %d %d", &a, &b, &c, &d)) << step;
         dragFromTo(GetDlgItem(body, kAreaId), POINT{a, b}, POINT{c, d});
@@ -117,20 +65,8 @@ TEST(DISABLED_ProgramCrop, OpensDragsAndSavesThePanCropWindow)
     HWND frame = nullptr, tracks = nullptr;
     ASSERT_NO_FATAL_FAILURE(showRulerLane(program, &frame, &tracks));
 
-    const std::string select = waitForScript("select.txt");
-    int x = 0, y = 0;
-    ASSERT_EQ(2, sscanf(select.c_str(), "click %d %d", &x, &y));
-    SetForegroundWindow(frame);
-    clickWith(tracks, POINT{x, y}, {});
-    Sleep(500);
-    PostMessageA(tracks, WM_COMMAND, kCropCommand, 0);
     HWND body = nullptr;
-    ASSERT_TRUE(dialogtest::waitFor([&] { return (body = cropBody(program)) != nullptr; }, 10000))
-        << "\"&Crop...\" opens the pan/crop window";
-    Sleep(1500);
-    ASSERT_TRUE(IsWindow(body) && IsWindowVisible(body)) << "the pan/crop window stays open with no input";
-    const HWND focus = programFocus(program);
-    EXPECT_TRUE(focus == body || IsChild(body, focus)) << "the focus is inside the pan/crop window";
+    ASSERT_NO_FATAL_FAILURE(openFromRulerEvent(program, frame, tracks, kCropCommand, kMotionClass, &body));
     HWND selection = GetDlgItem(body, kAreaId);
     ASSERT_NE(selection, nullptr);
     EXPECT_TRUE(pictureSettles(selection));

@@ -5,6 +5,7 @@
 #pragma once
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <commctrl.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -171,6 +172,74 @@ inline void clickAt(POINT pt)
     in[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
     in[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
     SendInput(2, in, sizeof(INPUT));
+}
+
+// A visible window of the class below one of the program's visible
+// top-level windows (the body of a floating or pop-up pane), or null.
+inline HWND visibleChildOfClass(const Program& program, const char* cls)
+{
+    struct Search {
+        const char* cls;
+        HWND found;
+    } search{cls, nullptr};
+    EnumThreadWindows(
+        program.uiThread(),
+        [](HWND top, LPARAM data) -> BOOL {
+            Search* s = reinterpret_cast<Search*>(data);
+            if (IsWindowVisible(top))
+                EnumChildWindows(
+                    top,
+                    [](HWND w, LPARAM inner) -> BOOL {
+                        Search* s = reinterpret_cast<Search*>(inner);
+                        if (guitest::className(w) == s->cls && IsWindowVisible(w))
+                            s->found = w;
+                        return s->found ? FALSE : TRUE;
+                    },
+                    data);
+            return s->found ? FALSE : TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+// A message whose lParam points at a buffer, sent to a window of the
+// program: the buffer is copied into the program's memory, the message
+// sent with its address there, and the buffer copied back; the answer, or
+// -1 when the program's memory could not be used.
+inline LRESULT sendWithBuffer(const Program& program, HWND w, UINT message, WPARAM wParam,
+                              std::vector<unsigned char>& buffer)
+{
+    void* remote = VirtualAllocEx(program.process(), nullptr, buffer.size(), MEM_COMMIT | MEM_RESERVE,
+                                  PAGE_READWRITE);
+    if (!remote)
+        return -1;
+    LRESULT answer = -1;
+    if (WriteProcessMemory(program.process(), remote, buffer.data(), buffer.size(), nullptr)) {
+        answer = SendMessageA(w, message, wParam, reinterpret_cast<LPARAM>(remote));
+        if (!ReadProcessMemory(program.process(), remote, buffer.data(), buffer.size(), nullptr))
+            answer = -1;
+    }
+    VirtualFreeEx(program.process(), remote, 0, MEM_RELEASE);
+    return answer;
+}
+
+// The centre of a button of a toolbar of the program, in the bar's client
+// coordinates (0, 0 when the bar has no such button).
+inline POINT buttonCentre(const Program& program, HWND bar, int command)
+{
+    std::vector<unsigned char> buffer(sizeof(RECT), 0);
+    if (sendWithBuffer(program, bar, TB_GETRECT, (WPARAM)command, buffer) <= 0)
+        return POINT{0, 0};
+    const RECT* r = reinterpret_cast<const RECT*>(buffer.data());
+    return POINT{(r->left + r->right) / 2, (r->top + r->bottom) / 2};
+}
+
+// The focus of the program's user-interface thread.
+inline HWND programFocus(const Program& program)
+{
+    GUITHREADINFO info{};
+    info.cbSize = sizeof(info);
+    return GetGUIThreadInfo(program.uiThread(), &info) ? info.hwndFocus : nullptr;
 }
 
 // A control of a window or of any window below it, by its id, or null.
@@ -469,6 +538,28 @@ inline bool answerFileDialog(const Program& program, HWND frame, std::vector<WOR
     SendMessageA(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path));
     dialogtest::pressButton(dlg, IDOK);
     return dialogtest::waitFor([&] { return !IsWindow(dlg) || !IsWindowVisible(dlg); }, 20000);
+}
+
+// On the ruler lane shown by showRulerLane: a click on the ruler event
+// where the script's select.txt says ("click x y"), a command of the
+// Tracks window sent, and the window of the class it opens (the body of a
+// floating pane), still open 1.5 s later with the focus inside it.
+inline void openFromRulerEvent(const Program& program, HWND frame, HWND tracks, WPARAM command, const char* cls,
+                               HWND* body)
+{
+    const std::string select = waitForScript("select.txt");
+    int x = 0, y = 0;
+    ASSERT_EQ(2, sscanf(select.c_str(), "click %d %d", &x, &y));
+    SetForegroundWindow(frame);
+    clickWith(tracks, POINT{x, y}, {});
+    Sleep(500);
+    PostMessageA(tracks, WM_COMMAND, command, 0);
+    ASSERT_TRUE(dialogtest::waitFor([&] { return (*body = visibleChildOfClass(program, cls)) != nullptr; }, 10000))
+        << "command " << command << " opens a " << cls;
+    Sleep(1500);
+    ASSERT_TRUE(IsWindow(*body) && IsWindowVisible(*body)) << "it stays open with no input";
+    const HWND focus = programFocus(program);
+    EXPECT_TRUE(focus == *body || IsChild(*body, focus)) << "the focus is inside it";
 }
 
 }  // namespace programdriver

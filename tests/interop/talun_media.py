@@ -125,32 +125,77 @@ def bmp_pixels(path):
     return np.array(rows[::-1] if h > 0 else rows)
 
 
-def pancrop_blocks(data):
-    """The pan/crop blocks of a saved project file (RIFF-64 chunks of GUID
-    and 64-bit size; lists open with their type), in file order, each as
-    (flags, keyframes) with keyframes a list of (16 corner floats, time)."""
+def project_chunks(data):
+    """The chunks of a saved project file (RIFF-64 chunks of GUID and 64-bit
+    size; lists open with their type) that are not lists, in file order,
+    each as (GUID bytes, body, the types of the lists around it, outermost
+    first)."""
     import uuid
     lst = uuid.UUID("7473696C-912F-11CF-A5D6-28DB04C10000").bytes_le
-    pancrop = uuid.UUID("D52AF8D7-7359-11D2-8709-00C04F8EDB8A").bytes_le
     found = []
 
-    def walk(start, end):
+    def walk(start, end, lists):
         pos = start
         while pos + 24 <= end:
             gid, size = data[pos:pos + 16], struct.unpack_from("<Q", data, pos + 16)[0]
             if size < 24 or pos + size > end:
                 return
             if gid == lst:
-                walk(pos + 40, pos + size)
-            elif gid == pancrop:
-                d = data[pos + 24:pos + size]
-                if len(d) >= 148 and struct.unpack_from("<I", d, 0)[0] == 144:
-                    count = struct.unpack_from("<i", d, 144)[0]
-                    keys = [(struct.unpack_from("<16f", d, 148 + 96 * i),
-                             struct.unpack_from("<q", d, 148 + 96 * i + 88)[0])
-                            for i in range(max(0, min(count, (len(d) - 148) // 96)))]
-                    found.append((struct.unpack_from("<I", d, 4)[0], keys, d))
+                walk(pos + 40, pos + size, lists + (data[pos + 24:pos + 40],))
+            else:
+                found.append((gid, data[pos + 24:pos + size], lists))
             pos += size
 
-    walk(40, len(data))
+    walk(40, len(data), ())
+    return found
+
+
+def pancrop_blocks(data):
+    """The pan/crop blocks of a saved project file, in file order, each as
+    (flags, keyframes, body) with keyframes a list of (16 corner floats,
+    time)."""
+    import uuid
+    pancrop = uuid.UUID("D52AF8D7-7359-11D2-8709-00C04F8EDB8A").bytes_le
+    found = []
+    for gid, d, _ in project_chunks(data):
+        if gid == pancrop and len(d) >= 148 and struct.unpack_from("<I", d, 0)[0] == 144:
+            count = struct.unpack_from("<i", d, 144)[0]
+            keys = [(struct.unpack_from("<16f", d, 148 + 96 * i), struct.unpack_from("<q", d, 148 + 96 * i + 88)[0])
+                    for i in range(max(0, min(count, (len(d) - 148) // 96)))]
+            found.append((struct.unpack_from("<I", d, 4)[0], keys, d))
+    return found
+
+
+def event_video_effects(data):
+    """The video effects of the events of a saved project file, in file
+    order, each as (class id, state bytes, keyframes) with keyframes a list
+    of (time in 100 ns units, curve, state bytes): the effect records of the
+    events' effect lists, read as the kernel writes them (a 40-byte header:
+    size, class id, state size, keyframe count, three words; the state; a
+    32-byte header and the state of each keyframe).  A record that does not
+    parse is given as None."""
+    import uuid
+    event_fx = uuid.UUID("1AF0E4E4-6E7F-11D2-8705-00C04F8EDB8A").bytes_le
+    video_fx = uuid.UUID("1AF0E4E6-6E7F-11D2-8705-00C04F8EDB8A").bytes_le
+    found = []
+    for gid, d, lists in project_chunks(data):
+        if gid != video_fx or not lists or lists[-1] != event_fx:
+            continue
+        if len(d) < 40 or struct.unpack_from("<I", d, 0)[0] != 40:
+            found.append(None)
+            continue
+        clsid = str(uuid.UUID(bytes_le=d[4:20])).upper()
+        state_size, key_count = struct.unpack_from("<II", d, 20)
+        pos = 40 + state_size
+        state = d[40:pos]
+        keys = []
+        for _ in range(key_count):
+            if pos + 32 > len(d) or struct.unpack_from("<I", d, pos)[0] != 32:
+                keys = None
+                break
+            time, curve = struct.unpack_from("<qi", d, pos + 8)
+            size = struct.unpack_from("<I", d, pos + 24)[0]
+            keys.append((time, curve, d[pos + 32:pos + 32 + size]))
+            pos += 32 + size
+        found.append((clsid, state, keys) if keys is not None and pos <= len(d) else None)
     return found

@@ -90,12 +90,14 @@ def write_script(out_dir, name, lines):
 METRICS_KEY = r"HKCU\Software\Halvorn Ostrel\Talun\1.0\Metrics"
 
 
-def ruler_project(out_dir, size=(320, 240)):
+def ruler_project(out_dir, size=(320, 240), builder="WritesAToneProject", name="ruler.tal"):
     """What a half started on a video ruler needs, made in the folder:
     clip.avi (ffmpeg's testsrc, 320 x 240 unless size says otherwise, at
-    25 fps for 4 s, rawvideo), the app test program's ruler.tal with an 8 s
-    sox tone on an audio track, the Tracks window's video ruler lane set to
-    show (setting 10093).  Gives the clip's path, the project's and the
+    25 fps for 4 s, rawvideo), the project the app test program's builder
+    (DISABLED_PreviewProgram.builder) saves as name - ruler.tal with an 8 s
+    sox tone on an audio track unless told otherwise - and the Tracks
+    window's video ruler lane set to show (setting 10093).  Gives the clip's
+    path, the project's and the
     environment for the half."""
     home, _ = t.alsa_file_sink(out_dir)
     clip = os.path.join(out_dir, "clip.avi")
@@ -104,11 +106,42 @@ def ruler_project(out_dir, size=(320, 240)):
     t.tool("sox", "-n", "-r", "44100", "-c", "1", "-b", "16", os.path.join(out_dir, "tone.wav"), "synth", "8",
            "sine", "440", "vol", "0.25")
     app_tests = os.path.join(os.environ["TALUN_BUILD_DIR"], "bin", "talun_app_tests.exe")
-    t.run_windows("DISABLED_PreviewProgram.WritesAToneProject", out_dir, exe=app_tests)
-    project = os.path.join(out_dir, "ruler.tal")
+    t.run_windows("DISABLED_PreviewProgram." + builder, out_dir, exe=app_tests)
+    project = os.path.join(out_dir, name)
     t.tool(os.environ.get("TALUN_WINE", "wine"), "reg", "add", METRICS_KEY, "/v", "10093", "/t", "REG_DWORD", "/d",
            "1", "/f")
     return clip, project, {"TALUN_PROJECT": t.win_path(project), "TALUN_CLIP": t.win_path(clip), "HOME": home}
+
+
+def select_ruler_event(out_dir, proc):
+    """Where the half's click selects the ruler event: the middle of the
+    lane's thumbnails in its ruler-open.pic (the first of the two bands of
+    colour, the tone's waveform the second), written to select.txt."""
+    opened = await_picture(os.path.join(out_dir, "ruler-open.pic"), proc)
+    found = saturated_bands(opened) if opened is not None else []
+    print("bands:", found)
+    t.check(len(found) == 2, "the lane's thumbnails and the tone show (%d bands)" % len(found))
+    click = "click 0 0"
+    if len(found) == 2:
+        r0, r1, rtop, rbottom = found[0]
+        click = "click %d %d" % ((r0 + r1) // 2, (rtop + rbottom) // 2)
+    write_script(out_dir, "select.txt", [click])
+
+
+def run_ruler_half(gtest_filter, out_dir, env, drive):
+    """Runs a half started on a video ruler with drive(out_dir, proc) beside
+    it, waits for the half and takes the ruler's settings out again;
+    drive's result."""
+    proc = start_half(gtest_filter, out_dir, env)
+    result = None
+    try:
+        result = drive(out_dir, proc)
+        end_half(proc)
+    finally:
+        if proc.poll() is None:
+            proc.kill()
+        forget_ruler_settings()
+    return result
 
 
 def forget_ruler_settings():

@@ -544,8 +544,29 @@ TEST_F(DISABLED_Panes, SplittersMoveAndKeepTheirSizes)
     EXPECT_EQ(f->xMainViewLeft, 100);
 }
 
+// A floating pane whose own body fills its client area (as the video
+// panes' do), made by the frame like theirs.
+namespace {
+const tDOCPANECLASS kFilledPane = {
+    [](tDOCPANE* pane, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
+        return DefWindowProcA(pane->hwnd, message, wParam, lParam);
+    },
+    [](tDOCPANE* pane, HWND window) -> LRESULT {
+        if (window && !pane->hwndFill) {
+            RECT r;
+            GetClientRect(window, &r);
+            pane->hwndFill = CreateWindowExA(0, "STATIC", "", WS_CHILD | WS_VISIBLE, 0, 0, r.right, r.bottom, window,
+                                             nullptr, GetModuleHandleA(nullptr), nullptr);
+        }
+        return 0;
+    },
+    nullptr, nullptr, nullptr, nullptr,
+};
+}  // namespace
+
 // A job that blocks the user covers the frame and every floating pane
-// with the transparent overlay until it ends.
+// with the transparent overlay until it ends; a pane filled by its own
+// body keeps it.
 TEST_F(DISABLED_Panes, TheBusyOverlayCoversTheFrameAndThePanes)
 {
     setSetting101(nullptr, 0);
@@ -554,6 +575,14 @@ TEST_F(DISABLED_Panes, TheBusyOverlayCoversTheFrameAndThePanes)
     tDOCPANE* plugins = pane(DPID_PLUGINS);
     ASSERT_NE(plugins, nullptr);
     ASSERT_TRUE(isFloating(plugins->hwnd));
+    WINDOWPLACEMENT placement{};
+    placement.length = sizeof(placement);
+    placement.showCmd = SW_SHOWNORMAL;
+    placement.rcNormalPosition = RECT{300, 300, 500, 450};
+    tDOCPANE* filled = DocPane_CreateFloating(&kFilledPane, 4711, "", &placement, 0, FALSE, 0);
+    ASSERT_TRUE(filled && filled->hwnd && filled->hwndFill);
+    const HWND body = filled->hwndFill;
+    ShowWindow(filled->hwnd, SW_SHOWNOACTIVATE);
     tJOB* job = Job_Alloc(sizeof(tJOB));
     ASSERT_NE(job, nullptr);
     job->fdwFlags |= YQJOB_BUSYOVERLAY;
@@ -598,6 +627,9 @@ TEST_F(DISABLED_Panes, TheBusyOverlayCoversTheFrameAndThePanes)
     EXPECT_FALSE(IsWindow(overlay));
     EXPECT_EQ(plugins->hwndFill, nullptr);
     EXPECT_FALSE(IsWindow(fill));
+    EXPECT_TRUE(IsWindow(body)) << "the pane's own body outlasts the overlay";
+    EXPECT_EQ(filled->hwndFill, body);
+    DestroyWindow(filled->hwnd);
 }
 
 // After a restart setting 101 is the seven 64-byte entries, and the same

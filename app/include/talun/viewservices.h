@@ -628,6 +628,7 @@ typedef struct VIDEOSERVICES {
     void (*RulerSetTrack)(HTRACKVIEW view, struct tTVPANE* pane, YQTRACK* track);
     void (*PreviewSetPalette)(void);
     HPALETTE (*PreviewGetPalette)(void);
+    HRESULT (*FxDeleteEventEffects)(YQTRACKEVENT* event);
 } VIDEOSERVICES;
 const VIDEOSERVICES* Video_RegisterServices(const VIDEOSERVICES* table);
 
@@ -729,6 +730,11 @@ int     VideoFx_OpenChainWindowFor(LONG kind, void* object, LONG key);
 void    VideoPreview_SetPalette(void);
 /* The preview's own palette: none (null), the program's palette is used. */
 HPALETTE VideoPreview_GetPalette(void);
+/* Takes all of a video event's effects away with their keyframe lanes (the
+ * effect-chain window showing them lets go first) as one undoable action:
+ * S_OK, or S_FALSE when the event has none (no action; always so without
+ * the video subsystem, where no event holds effects). */
+HRESULT VideoFx_DeleteEventEffects(YQTRACKEVENT* event);
 
 /* ===================================================================
  * Playback: the job system, the transport, the disk reader, the engine's

@@ -37,8 +37,7 @@ import numpy as np
 
 import talun_interop as t
 from talun_media import pancrop_blocks
-from talun_program import (await_picture, end_half, forget_ruler_settings, ruler_project, saturated_bands,
-                           start_half, write_script)
+from talun_program import await_picture, ruler_project, run_ruler_half, select_ruler_event, write_script
 
 W, H = 640, 480
 LENGTH = 4 * 10_000_000  # the clip's length, the ruler event's
@@ -51,15 +50,7 @@ BOX_BLUE = 0x2C2CC8
 def main():
     out = t.scratch_dir("cropwindow")
     _, _, env = ruler_project(out, (W, H))
-    proc = start_half("DISABLED_ProgramCrop.OpensDragsAndSavesThePanCropWindow", out, env)
-    expected = None
-    try:
-        expected = drive(out, proc)
-        end_half(proc)
-    finally:
-        if proc.poll() is None:
-            proc.kill()
-        forget_ruler_settings()
+    expected = run_ruler_half("DISABLED_ProgramCrop.OpensDragsAndSavesThePanCropWindow", out, env, drive)
     saved = os.path.join(out, "cropped.tal")
     if expected is None or not os.path.exists(saved):
         t.check(False, "the window was worked and the project saved")
@@ -122,15 +113,7 @@ class StepFailed(Exception):
 def drive(out, proc):
     """The click on the ruler event and the window's steps; the time and
     the time of a pixel of the keyframe the double click should add."""
-    opened = await_picture(os.path.join(out, "ruler-open.pic"), proc)
-    found = saturated_bands(opened) if opened is not None else []
-    print("bands:", found)
-    t.check(len(found) == 2, "the lane's thumbnails and the tone show (%d bands)" % len(found))
-    click = "click 0 0"
-    if len(found) == 2:
-        r0, r1, rtop, rbottom = found[0]
-        click = "click %d %d" % ((r0 + r1) // 2, (rtop + rbottom) // 2)
-    write_script(out, "select.txt", [click])
+    select_ruler_event(out, proc)
     steps = Steps(out, proc)
     try:
         shown = await_picture(os.path.join(out, "crop-area.pic"), proc)
