@@ -262,7 +262,6 @@ protected:
         return text;
     }
 
-    YQTRACK* ruler = nullptr;
     HWND window = nullptr, tabs = nullptr, site = nullptr;
 };
 
