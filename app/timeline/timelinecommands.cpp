@@ -7,6 +7,7 @@
 #include <string.h>
 #include <algorithm>
 #include "trackheaderinternal.h"
+#include "talun/envelope.h"
 #include "talun/eventprops.h"
 #include "talun/fademenu.h"
 #include "talun/fieldview.h"
@@ -52,6 +53,52 @@ YQTRACKEVENT* hitEvent(tTRACKVIEW* v, const tTIMELINEHIT* hit)
 
 // The event of "&Effects...", "&Crop..." and "Delete E&ffects": the video
 // event hit (or first selected), else the Video Ruler's event.
+// The keyframe-view commands: the first one heads the submenu, each effect
+// of the event's chain follows at the first id plus its cookie.
+constexpr UINT kKeyframeViewFirst = 41857, kKeyframeViewLast = 42858;
+
+// The submenu that holds an item of the id, and its position in the menu.
+HMENU submenuHolding(HMENU menu, UINT id, int* position)
+{
+    for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+        HMENU sub = GetSubMenu(menu, i);
+        if (sub && GetMenuState(sub, id, MF_BYCOMMAND) != (UINT)-1) {
+            *position = i;
+            return sub;
+        }
+    }
+    return nullptr;
+}
+
+// The keyframe-view submenu of a video event: its effects, the first item
+// greyed and the effect whose keyframe lane shows checked; greyed as a
+// whole without an event.
+void prepareKeyframeViews(HMENU menu, YQTRACKEVENT* e)
+{
+    int position = -1;
+    HMENU sub = submenuHolding(menu, kKeyframeViewFirst, &position);
+    if (!sub)
+        return;
+    if (!e) {
+        EnableMenuItem(menu, (UINT)position, MF_BYPOSITION | MF_GRAYED);
+        return;
+    }
+    VideoFx_AppendEffectsToMenuFor(sub, e->Video.hEffects, kKeyframeViewFirst, kKeyframeViewLast);
+    EnableMenuItem(sub, kKeyframeViewFirst, MF_BYCOMMAND | MF_GRAYED);
+    if (const tENVELOPE* shown = EnvelopeSet_FindVisibleEffectEnvelope(&e->Envelopes))
+        CheckMenuItem(sub, kKeyframeViewFirst + (UINT)shown->key, MF_BYCOMMAND | MF_CHECKED);
+}
+
+// Shows the keyframe lane of one effect of the event (the key the command
+// carries) and hides the others.
+void showKeyframeView(tTRACKVIEW* view, YQTRACKEVENT* e, UINT id)
+{
+    EnvelopeSet_HideEffectEnvelopes(&e->Envelopes);
+    if (tENVELOPE* lane = EnvelopeSet_Find(&e->Envelopes, (LONG)(id - kKeyframeViewFirst)))
+        lane->envFlags &= ~(DWORD)0x4;  // shown
+    TrackView_Invalidate(view, TVI_ALL);
+}
+
 YQTRACKEVENT* videoEventTarget(tTRACKVIEW* v, YQTRACKEVENT* event)
 {
     if (event && event->eMediaType == YQMT_VIDEO)
@@ -384,9 +431,13 @@ void Timeline_PrepareEventMenu(tTRACKVIEW* view, const tTIMELINEHIT* hit, HMENU 
         grey(42871, !media || (media->fdwMedia & 0x2));
         if (active && e->eMediaType == YQMT_AUDIO)
             nameSoundEditorItem(menu);
+        if (kind == 3)
+            prepareKeyframeViews(menu, e);
     } else {
         for (UINT id : {41119u, 41100u, 42889u, 41122u, 41121u, 42871u})
             grey(id, true);
+        if (kind == 3)
+            prepareKeyframeViews(menu, nullptr);
     }
 }
 
@@ -485,6 +536,8 @@ LRESULT Timeline_OnCommand(tTRACKVIEW* view, const tTIMELINEHIT* hit, UINT id)
             hr = activateTake(view, event, (LONG)id - 20100, true);
         } else if (id >= 1000 && id <= 1100) {
             hr = activateTake(view, event, (LONG)id - 1000, false);
+        } else if (id > kKeyframeViewFirst && id <= kKeyframeViewLast && event) {
+            showKeyframeView(view, event, id);
         } else if (id >= 41250 && id <= 41264 && event) {
             EventFade_ApplyTypeCommand(event, id, fadeEdgeAt(view, event));
             TrackView_Invalidate(view, TVI_ALL);

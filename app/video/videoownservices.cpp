@@ -9,6 +9,7 @@
 #include "talun/framerender.h"
 #include "talun/mediapool.h"
 #include "talun/project.h"
+#include "talun/videofx.h"
 #include "talun/videomotion.h"
 #include "talun/videosubsystem.h"
 #include "talun/viewservices.h"
@@ -214,6 +215,7 @@ const VIDEOSERVICES kVideo = [] {
     v.RulerPaneClass = VideoRuler_Lane;
     v.RulerSetTrack = VideoRuler_BindTrack;
     v.FxDeleteEventEffects = videofx::deleteEventEffects;
+    v.FxAppendEffectsToMenu = VideoFx_AppendEffectsToMenu;
     v.MotionOpenWindow = [](LONG kind, void* owner) -> int {
         const tKEYFRAMETARGET target{kind, owner, 0, 401};
         return VideoMotion_OpenWindow(&target);

@@ -177,6 +177,7 @@ const VIDEOSERVICES kNoVideo = {
     [] {},
     []() -> HPALETTE { return nullptr; },
     [](YQTRACKEVENT*) -> HRESULT { return S_FALSE; },
+    [](HMENU, HYQLIST, UINT, UINT) {},
 };
 
 template <class Fn> Fn videoFn(Fn VIDEOSERVICES::*member) { return pick(talun::views::video, kNoVideo, member); }
@@ -211,6 +212,10 @@ int VideoFx_OpenChainWindowFor(LONG kind, void* object, LONG key)
 HRESULT VideoFx_DeleteEventEffects(YQTRACKEVENT* event)
 {
     return videoFn(&VIDEOSERVICES::FxDeleteEventEffects)(event);
+}
+void VideoFx_AppendEffectsToMenuFor(HMENU menu, HYQLIST chain, UINT firstId, UINT lastId)
+{
+    videoFn(&VIDEOSERVICES::FxAppendEffectsToMenu)(menu, chain, firstId, lastId);
 }
 HRESULT VideoMotion_Write(YQPANCROP* block, IStream* stream, BOOL fDeep)
 {

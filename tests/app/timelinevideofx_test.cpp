@@ -240,3 +240,82 @@ TEST_F(TimelineVideoEffects, TheVideoEventMenuOffersEffectsCropAndDeleteEffects)
     }
     DestroyMenu(menus);
 }
+
+// The "Video Event" menu's keyframe views: one item per effect of the
+// event hit (the head item greyed, the effect whose lane shows checked);
+// choosing one shows that effect's lane alone.  Without a selected event
+// the submenu is greyed.
+TEST_F(TimelineVideoEffects, KeyframeViewsListTheEventsEffectsAndShowTheChosenLaneAlone)
+{
+    NEED_DISPLAY();
+    YQTRACK* video = nullptr;
+    ASSERT_EQ(S_OK, Project_AddTrack(&video, doc, YQMT_VIDEO, -1, nullptr));
+    YQTRACKEVENT* e = eventWith(video, 2, 0);
+    ASSERT_NE(nullptr, e);
+    ASSERT_EQ(2, effectLanes(e->Envelopes));
+    ASSERT_NO_FATAL_FAILURE(openWindows());
+    auto fx = [&](int i) { return reinterpret_cast<tYQVIDEOFILTERCACHE**>(e->Video.hEffects->storage)[i]; };
+    auto laneShown = [&](int i) {
+        const tENVELOPE* lane = EnvelopeSet_Find(&e->Envelopes, fx(i)->cookie);
+        return lane && !(lane->envFlags & 0x4);
+    };
+    const tTIMELINEHIT hit{0, video, 0, e};
+    // The menu as the Tracks window shows it for the event: its keyframe
+    // submenu's items as "id text state" lines.
+    auto keyframeViews = [&](bool* greyedAsAWhole) {
+        HMENU root = nullptr;
+        HMENU menu = Timeline_LoadContextMenu(3, &root);
+        std::vector<std::string> rows;
+        if (!menu)
+            return rows;
+        DWORD flags = 0;
+        Timeline_PrepareEventMenu(tracks.view, &hit, menu, &flags, 3);
+        for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+            HMENU sub = GetSubMenu(menu, i);
+            if (!sub || GetMenuState(sub, 41857, MF_BYCOMMAND) == (UINT)-1)
+                continue;
+            *greyedAsAWhole = (GetMenuState(menu, (UINT)i, MF_BYPOSITION) & MF_GRAYED) != 0;
+            for (int k = 0; k < GetMenuItemCount(sub); ++k) {
+                char text[300] = "";
+                GetMenuStringA(sub, (UINT)k, text, sizeof text, MF_BYPOSITION);
+                const UINT state = GetMenuState(sub, (UINT)k, MF_BYPOSITION);
+                rows.push_back(std::to_string(GetMenuItemID(sub, k)) + " " + text +
+                               ((state & MF_GRAYED) ? " grey" : "") + ((state & MF_CHECKED) ? " checked" : ""));
+            }
+        }
+        DestroyMenu(root);
+        return rows;
+    };
+
+    Timeline_SelectEvent(tracks.view, e);
+    ASSERT_GT(Timeline_CountSelectedEvents(tracks.view), 0);
+    // The lane added last shows; the first effect's is hidden.
+    ASSERT_FALSE(laneShown(0));
+    ASSERT_TRUE(laneShown(1));
+    bool greyed = true;
+    const std::string first = std::to_string(41857 + fx(0)->cookie), second = std::to_string(41857 + fx(1)->cookie);
+    std::vector<std::string> rows = keyframeViews(&greyed);
+    EXPECT_FALSE(greyed);
+    EXPECT_EQ((std::vector<std::string>{"41857 Effect Keyframes grey", first + " Talun Test Invert",
+                                        second + " Talun Test Invert checked"}),
+              rows);
+
+    const LONG before = undoCount();
+    EXPECT_EQ(1, Timeline_OnCommand(tracks.view, &hit, (UINT)std::stoul(first)));
+    EXPECT_TRUE(laneShown(0));
+    EXPECT_FALSE(laneShown(1)) << "one lane shows at a time";
+    EXPECT_EQ(before, undoCount()) << "showing a lane records nothing";
+    rows = keyframeViews(&greyed);
+    ASSERT_EQ(3u, rows.size());
+    EXPECT_EQ(first + " Talun Test Invert checked", rows[1]);
+    EXPECT_EQ(second + " Talun Test Invert", rows[2]);
+    // The head item's own command changes nothing.
+    Timeline_OnCommand(tracks.view, &hit, 41857);
+    EXPECT_TRUE(laneShown(0));
+    EXPECT_FALSE(laneShown(1));
+
+    Timeline_ClearEventSelection(tracks.view);
+    rows = keyframeViews(&greyed);
+    EXPECT_TRUE(greyed) << "no selected event: the submenu is greyed";
+    EXPECT_EQ((std::vector<std::string>{"41857 Effect Keyframes"}), rows) << "and holds no effects";
+}

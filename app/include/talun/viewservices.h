@@ -629,6 +629,7 @@ typedef struct VIDEOSERVICES {
     void (*PreviewSetPalette)(void);
     HPALETTE (*PreviewGetPalette)(void);
     HRESULT (*FxDeleteEventEffects)(YQTRACKEVENT* event);
+    void (*FxAppendEffectsToMenu)(HMENU menu, HYQLIST chain, UINT firstId, UINT lastId);
 } VIDEOSERVICES;
 const VIDEOSERVICES* Video_RegisterServices(const VIDEOSERVICES* table);
 
@@ -735,6 +736,11 @@ HPALETTE VideoPreview_GetPalette(void);
  * S_OK, or S_FALSE when the event has none (no action; always so without
  * the video subsystem, where no event holds effects). */
 HRESULT VideoFx_DeleteEventEffects(YQTRACKEVENT* event);
+/* Appends an item per effect of a video effect chain to a menu, its
+ * command the first id plus the effect's cookie (ids past the last are
+ * left out, effects without automation greyed); nothing without the video
+ * subsystem. */
+void    VideoFx_AppendEffectsToMenuFor(HMENU menu, HYQLIST chain, UINT firstId, UINT lastId);
 
 /* ===================================================================
  * Playback: the job system, the transport, the disk reader, the engine's
