@@ -401,10 +401,6 @@ LRESULT CALLBACK stripProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam)
         if (LOWORD(wParam) == kCmdProperties && MainFrame_GetWindow())
             PostMessageA(MainFrame_GetWindow(), WM_COMMAND, kCmdProperties, 0);
         return 0;
-    case WM_QUERYNEWPALETTE:
-    case WM_PALETTEISCHANGING:
-    case WM_PALETTECHANGED:
-        return Frame_HandlePaletteMessage(w, message, wParam, lParam);
     case WM_LBUTTONDOWN:
         // A click on the strip shows the output's final effects in the
         // effect pane and brings that pane forward.
@@ -415,6 +411,8 @@ LRESULT CALLBACK stripProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam)
         }
         return 0;
     default:
+        if (Video_IsPaletteMessage(message))
+            return Frame_HandlePaletteMessage(w, message, wParam, lParam);
         return DefWindowProcA(w, message, wParam, lParam);
     }
 }
@@ -431,11 +429,9 @@ LRESULT CALLBACK outputProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam)
     }
     case WM_ERASEBKGND:
         return 1;
-    case WM_QUERYNEWPALETTE:
-    case WM_PALETTEISCHANGING:
-    case WM_PALETTECHANGED:
-        return Frame_HandlePaletteMessage(w, message, wParam, lParam);
     default:
+        if (Video_IsPaletteMessage(message))
+            return Frame_HandlePaletteMessage(w, message, wParam, lParam);
         return DefWindowProcA(w, message, wParam, lParam);
     }
 }
@@ -618,10 +614,6 @@ LRESULT paneHandler(tDOCPANE* pane, UINT message, WPARAM wParam, LPARAM lParam)
         if (p)
             contextMenu(p, lParam);
         return 0;
-    case WM_QUERYNEWPALETTE:
-    case WM_PALETTEISCHANGING:
-    case WM_PALETTECHANGED:
-        return Frame_HandlePaletteMessage(pane->hwnd, message, wParam, lParam);
     case WM_KEYDOWN:
         // Escape stops the timeline, Space starts or stops it, as in the
         // Tracks window.
@@ -631,6 +623,8 @@ LRESULT paneHandler(tDOCPANE* pane, UINT message, WPARAM wParam, LPARAM lParam)
         }
         break;
     default:
+        if (Video_IsPaletteMessage(message))
+            return Frame_HandlePaletteMessage(pane->hwnd, message, wParam, lParam);
         break;
     }
     return DefWindowProcA(pane->hwnd, message, wParam, lParam);
