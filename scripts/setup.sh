@@ -4,7 +4,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  cmake ninja-build
+  cmake ninja-build ccache
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   wine wine64 googletest xvfb xauth x11-utils xclip
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
