@@ -14,7 +14,6 @@ bgr24, no audio).  Each run is talun.exe /NOWINDOW /OPEN:clip.avi ...
   frame of the clip)."""
 import json
 import os
-import signal
 import subprocess
 
 import numpy as np
@@ -22,24 +21,6 @@ import numpy as np
 import talun_interop as t
 
 W, H, FPS, FRAMES = 160, 120, 15, 30
-
-
-def run(folder, *args, timeout=120):
-    program = os.path.join(os.environ["TALUN_BUILD_DIR"], "bin", "talun.exe")
-    proc = subprocess.Popen([os.environ.get("TALUN_WINE", "wine"), program, "/NOWINDOW"] + list(args) + ["/EXIT"],
-                            cwd=folder, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                            stderr=subprocess.PIPE, start_new_session=True)
-    try:
-        err = proc.communicate(timeout=timeout)[1]
-    except subprocess.TimeoutExpired:
-        os.killpg(proc.pid, signal.SIGKILL)
-        proc.communicate()
-        t.check(False, "%s did not end within %d s" % (" ".join(args), timeout))
-        return None, ""
-    text = err.decode("latin-1")
-    text = "\n".join(line for line in text.splitlines()
-                     if line.strip() and not line.startswith(("wine:", "fixme:", "err:", "warn:", "ALSA lib")))
-    return proc.returncode, text
 
 
 def frames_of(path, size=None):
@@ -65,13 +46,13 @@ def main():
     before = b"RIFF-not-this-render" * 50
     with open(wav, "wb") as f:
         f.write(before)
-    code, err = run(out, "/OPEN:clip.avi", "/RENDERAS:out.wav")
+    code, err = t.run_batch(out, "/OPEN:clip.avi", "/RENDERAS:out.wav")
     t.check(code == 2, "the render to WAV is refused with 2 (%s, %r)" % (code, err))
     t.check("WAV file cannot hold video" in err, "the standard error says why: %r" % err)
     t.check(open(wav, "rb").read() == before, "the out.wav that was there is left as it was")
 
     # AVI: the video is written.
-    code, err = run(out, "/OPEN:clip.avi", "/RENDERAS:out.avi")
+    code, err = t.run_batch(out, "/OPEN:clip.avi", "/RENDERAS:out.avi")
     avi = os.path.join(out, "out.avi")
     t.check(code == 0 and err == "", "the render to AVI ends with 0 and reports nothing (%s, %r)" % (code, err))
     if not t.check(os.path.exists(avi), "out.avi is written"):
