@@ -3,16 +3,19 @@
 # a Wine prefix, a home folder whose ALSA default device writes to a file
 # (the "sound card" of the tests), and a running wineserver.
 # Usage: scripts/prepare-env.sh BUILD_DIR
+# A test run in a world of its own (tests/isolate.sh) names its prefix,
+# home and sound file in TALUN_WINEPREFIX, TALUN_HOME and TALUN_SOUND_SINK.
 set -euo pipefail
 BUILD=$(realpath "${1:-build}")
-mkdir -p "$BUILD/home" "$BUILD/sound"
-export WINEPREFIX="$BUILD/wineprefix" WINEDEBUG=-all HOME="$BUILD/home"
+SINK=${TALUN_SOUND_SINK:-$BUILD/sound/out.raw}
+export WINEPREFIX="${TALUN_WINEPREFIX:-$BUILD/wineprefix}" WINEDEBUG=-all HOME="${TALUN_HOME:-$BUILD/home}"
+mkdir -p "$HOME" "$(dirname "$SINK")"
 
 cat > "$HOME/.asoundrc" <<ASOUND
 pcm.!default {
   type file
   slave.pcm "null"
-  file "$BUILD/sound/out.raw"
+  file "$SINK"
   format "raw"
 }
 ASOUND
