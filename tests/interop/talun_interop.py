@@ -15,6 +15,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 
 
 def win_path(path):
@@ -122,6 +123,26 @@ def run_program(args, cwd, timeout=180):
         print(text)
         fail("run.sh did not end within %d s" % timeout)
     return proc.returncode, text
+
+
+def batch_run(folder, args, timeout):
+    """One batch run of talun.exe (/NOWINDOW, the arguments, /EXIT) in the
+    folder: (exit code, standard error without Wine's own lines, seconds),
+    or None when it did not end within the time-out (it is killed)."""
+    program = os.path.join(os.environ["TALUN_BUILD_DIR"], "bin", "talun.exe")
+    began = time.monotonic()
+    proc = subprocess.Popen([os.environ.get("TALUN_WINE", "wine"), program, "/NOWINDOW"] + list(args) + ["/EXIT"],
+                            cwd=folder, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                            stderr=subprocess.PIPE, start_new_session=True)
+    try:
+        err = proc.communicate(timeout=timeout)[1]
+    except subprocess.TimeoutExpired:
+        os.killpg(proc.pid, signal.SIGKILL)
+        proc.communicate()
+        return None
+    lines = [line for line in err.decode("latin-1").splitlines()
+             if line.strip() and not line.startswith(("wine:", "fixme:", "err:", "warn:", "ALSA lib"))]
+    return proc.returncode, "\n".join(lines), time.monotonic() - began
 
 
 def tool(*args, check=True):
