@@ -15,7 +15,6 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
 
 
 def win_path(path):
@@ -125,12 +124,12 @@ def run_program(args, cwd, timeout=180):
     return proc.returncode, text
 
 
-def batch_run(folder, args, timeout):
-    """One batch run of talun.exe (/NOWINDOW, the arguments, /EXIT) in the
-    folder: (exit code, standard error without Wine's own lines, seconds),
-    or None when it did not end within the time-out (it is killed)."""
+def run_batch(folder, *args, timeout=120):
+    """(exit code, standard error) of one batch run, talun.exe /NOWINDOW
+    ... /EXIT started in the folder, Wine's own lines taken out; a run that
+    does not end in time is a failure of its own (a batch run never
+    waits), given as (None, "")."""
     program = os.path.join(os.environ["TALUN_BUILD_DIR"], "bin", "talun.exe")
-    began = time.monotonic()
     proc = subprocess.Popen([os.environ.get("TALUN_WINE", "wine"), program, "/NOWINDOW"] + list(args) + ["/EXIT"],
                             cwd=folder, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                             stderr=subprocess.PIPE, start_new_session=True)
@@ -139,10 +138,13 @@ def batch_run(folder, args, timeout):
     except subprocess.TimeoutExpired:
         os.killpg(proc.pid, signal.SIGKILL)
         proc.communicate()
-        return None
-    lines = [line for line in err.decode("latin-1").splitlines()
-             if line.strip() and not line.startswith(("wine:", "fixme:", "err:", "warn:", "ALSA lib"))]
-    return proc.returncode, "\n".join(lines), time.monotonic() - began
+        check(False, "%s did not end within %d s" % (" ".join(args), timeout))
+        return None, ""
+    text = err.decode("latin-1")
+    # Wine's own messages are not the program's.
+    text = "\n".join(line for line in text.splitlines()
+                     if line.strip() and not line.startswith(("wine:", "fixme:", "err:", "warn:", "ALSA lib")))
+    return proc.returncode, text
 
 
 def tool(*args, check=True):

@@ -12,6 +12,7 @@ its exit code, standard error and output are checked, the output against
 the sum of the sources that numpy makes (16-bit, within a step of rounding
 per sample)."""
 import os
+import time
 import wave
 
 import numpy as np
@@ -45,18 +46,19 @@ def main():
     rsp = os.path.join(out, "make.rsp")
     with open(rsp, "w") as f:
         f.write("\n".join(lines + ["/SAVEAS:" + t.win_path(os.path.join(out, "many.tal"))]) + "\n")
-    made = t.batch_run(out, ["@" + t.win_path(rsp)], 300)
-    if not t.check(made is not None and made[0] == 0 and os.path.exists(os.path.join(out, "many.tal")),
-                   "the project of %d tracks is made: %r" % (TRACKS, made)):
+    code, err = t.run_batch(out, "@" + t.win_path(rsp), timeout=300)
+    if not t.check(code == 0 and os.path.exists(os.path.join(out, "many.tal")),
+                   "the project of %d tracks is made: exit code %s %r" % (TRACKS, code, err)):
         t.finish()
 
-    rendered = t.batch_run(out, ["/OPEN:many.tal", "/RENDERAS:many.wav"], BOUND_S)
-    if not t.check(rendered is not None, "the render of %d tracks ends within %d s" % (TRACKS, BOUND_S)):
+    began = time.monotonic()
+    code, err = t.run_batch(out, "/OPEN:many.tal", "/RENDERAS:many.wav", timeout=BOUND_S)
+    seconds = time.monotonic() - began
+    if code is None:
         leftover = [n for n in os.listdir(out) if n.endswith(".rendering")]
-        print("work files left:", leftover,
+        print("the render of %d tracks did not end; work files left:" % TRACKS, leftover,
               [os.path.getsize(os.path.join(out, n)) for n in leftover])
         t.finish()
-    code, err, seconds = rendered
     print("render of %d one-second tracks: %.1f s" % (TRACKS, seconds))
     t.check(code == 0, "the render exits with 0: %s (standard error %r)" % (code, err))
     t.check(err == "", "a render that succeeds reports nothing: %r" % err)
