@@ -124,6 +124,28 @@ def run_program(args, cwd, timeout=180):
     return proc.returncode, text
 
 
+def run_talun(args, cwd, timeout=120):
+    """(exit code, standard error) of talun.exe run directly under Wine with
+    exactly these arguments from a folder; Wine's own lines are left out of
+    the standard error.  A run that does not end in time is ended and fails
+    the check (a batch run never waits): (None, "")."""
+    program = os.path.join(os.environ["TALUN_BUILD_DIR"], "bin", "talun.exe")
+    proc = subprocess.Popen([os.environ.get("TALUN_WINE", "wine"), program] + list(args), cwd=cwd,
+                            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                            start_new_session=True)
+    try:
+        err = proc.communicate(timeout=timeout)[1]
+    except subprocess.TimeoutExpired:
+        os.killpg(proc.pid, signal.SIGKILL)
+        proc.communicate()
+        check(False, "%s did not end within %d s" % (" ".join(args), timeout))
+        return None, ""
+    text = err.decode("latin-1")
+    text = "\n".join(line for line in text.splitlines()
+                     if line.strip() and not line.startswith(("wine:", "fixme:", "err:", "warn:", "ALSA lib")))
+    return proc.returncode, text
+
+
 def tool(*args, check=True):
     """Runs a Linux tool; returns its stdout and stderr as text."""
     proc = subprocess.run(list(args), stdout=subprocess.PIPE, stderr=subprocess.PIPE,
