@@ -863,6 +863,21 @@ HRESULT buildOutputs(YQPROJECT* project, tRENDERSETTINGS* s, bool askedForMain)
     }
     if (FAILED(hr))
         return hr;
+    // A type that can hold nothing the project has (the video of a project
+    // without sound, for a type without pictures) is refused before any
+    // file is made: the user is told which content it cannot take.
+    bool holds = false;
+    for (const tRENDEROUTPUT* o = s->pOutputs; o && !holds; o = o->pNext)
+        holds = o->cAudio > 0 || o->pVideo;
+    if (!holds) {
+        char ext[16] = "";
+        if (s->pType)
+            s->pType->GetDefaultExtension(ext, sizeof(ext));
+        CharUpperA(ext);
+        const bool videoOnly = (s->fdwContent & (YQRENDER_AUDIO | YQRENDER_VIDEO)) == YQRENDER_VIDEO;
+        addNamedDetail(videoOnly ? IDS_RENDER_NOVIDEOTYPE : IDS_RENDER_NOCONTENT, YQ_E_WRONGSTREAM, ext, nullptr);
+        return YQ_E_WRONGSTREAM;
+    }
     // Outputs with nothing to write are left out.
     LONG kept = 0;
     for (tRENDEROUTPUT** link = &s->pOutputs; *link;) {

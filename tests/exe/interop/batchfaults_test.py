@@ -40,11 +40,11 @@ TOP_GAIN = 10 ** 0.6  # +12 dB
 
 
 def run(folder, args, timeout=90):
-    return t.run_talun(args, folder, timeout)
+    return t.run_talun(folder, args, timeout)
 
 
 def batch(folder, *args):
-    return run(folder, ["/NOWINDOW"] + list(args) + ["/EXIT"])
+    return t.run_batch(folder, *args)
 
 
 def failed(what, result, *words):

@@ -34,9 +34,8 @@ FRAMES = RATE * 7 // 4
 
 
 def run(folder, *args, timeout=120):
-    """(exit code, standard error) of one batch run; a run that does not
-    end in time is a failure of its own (a batch run never waits)."""
-    return t.run_talun(["/NOWINDOW"] + list(args) + ["/EXIT"], folder, timeout)
+    """(exit code, standard error) of one batch run."""
+    return t.run_batch(folder, *args, timeout=timeout)
 
 
 def loudness(path):
