@@ -44,6 +44,13 @@ fi
 if ! grep -q '^"Managed"="N"' "$WINEPREFIX/user.reg" 2>/dev/null; then
   wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 || true
 fi
+# The MP3 codec component is an in-process server of the prefix, as an
+# installation registers it: the MP3 filter creates it by its class id.
+CODEC="$BUILD/bin/yqmp3codec.dll"
+if [ -f "$CODEC" ] && ! grep -qi 'yqmp3codec.dll' "$WINEPREFIX/system.reg" 2>/dev/null; then
+  wine regsvr32 /s "$(winepath -w "$CODEC" 2>/dev/null)" >/dev/null 2>&1 ||
+    echo "prepare-env: the MP3 codec component could not be registered" >&2
+fi
 # Keep one wineserver for the whole test run.
 "$WINESERVER" -p >/dev/null 2>&1 || true
 # Start Wine's background services now, detached from any test's output,

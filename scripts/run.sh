@@ -24,7 +24,7 @@ if needs_build; then
   if [ -f "$BUILD/build.ninja" ]; then
     cmake --build "$BUILD" -j "${TALUN_BUILD_JOBS:-8}" --target talun >&2
   else
-    "$ROOT/scripts/setup.sh" >&2
+    "$ROOT/scripts/setup.sh" "$BUILD" >&2
     cmake -S "$ROOT" -B "$BUILD" -G Ninja \
       -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64-x86_64.cmake" \
       -DCMAKE_BUILD_TYPE=RelWithDebInfo >&2

@@ -16,7 +16,7 @@ while [ $# -gt 0 ]; do
 done
 BUILD=$(realpath -m "${1:-$ROOT/build}")
 
-"$ROOT/scripts/setup.sh"
+"$ROOT/scripts/setup.sh" "$BUILD"
 
 cmake -S "$ROOT" -B "$BUILD" -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64-x86_64.cmake" \
