@@ -3,16 +3,19 @@
 # a Wine prefix, a home folder whose ALSA default device writes to a file
 # (the "sound card" of the tests), and a running wineserver.
 # Usage: scripts/prepare-env.sh BUILD_DIR
+# A test run in a world of its own (tests/isolate.sh) names its prefix,
+# home and sound file in TALUN_WINEPREFIX, TALUN_HOME and TALUN_SOUND_SINK.
 set -euo pipefail
 BUILD=$(realpath "${1:-build}")
-mkdir -p "$BUILD/home" "$BUILD/sound"
-export WINEPREFIX="$BUILD/wineprefix" WINEDEBUG=-all HOME="$BUILD/home"
+SINK=${TALUN_SOUND_SINK:-$BUILD/sound/out.raw}
+export WINEPREFIX="${TALUN_WINEPREFIX:-$BUILD/wineprefix}" WINEDEBUG=-all HOME="${TALUN_HOME:-$BUILD/home}"
+mkdir -p "$HOME" "$(dirname "$SINK")"
 
 cat > "$HOME/.asoundrc" <<ASOUND
 pcm.!default {
   type file
   slave.pcm "null"
-  file "$BUILD/sound/out.raw"
+  file "$SINK"
   format "raw"
 }
 ASOUND
@@ -40,6 +43,13 @@ fi
 # seconds each time, which GUI tests would pay for every dialog.
 if ! grep -q '^"Managed"="N"' "$WINEPREFIX/user.reg" 2>/dev/null; then
   wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 || true
+fi
+# The MP3 codec component is an in-process server of the prefix, as an
+# installation registers it: the MP3 filter creates it by its class id.
+CODEC="$BUILD/bin/yqmp3codec.dll"
+if [ -f "$CODEC" ] && ! grep -qi 'yqmp3codec.dll' "$WINEPREFIX/system.reg" 2>/dev/null; then
+  wine regsvr32 /s "$(winepath -w "$CODEC" 2>/dev/null)" >/dev/null 2>&1 ||
+    echo "prepare-env: the MP3 codec component could not be registered" >&2
 fi
 # Keep one wineserver for the whole test run.
 "$WINESERVER" -p >/dev/null 2>&1 || true

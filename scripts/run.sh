@@ -10,11 +10,13 @@ set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=$(realpath -m "${TALUN_BUILD:-$ROOT/build}")
 EXE="$BUILD/bin/talun.exe"
+# The build's prefix, or the one a test runs in (tests/isolate.sh).
+PREFIX=${TALUN_WINEPREFIX:-$BUILD/wineprefix}
 
 # Build when the program is missing or any source is newer than it.
 needs_build() {
   [ -f "$EXE" ] || return 0
-  [ -n "$(find "$ROOT/app" "$ROOT/kernel" "$ROOT/fileio" "$ROOT/effects" "$ROOT/dshowbase" "$ROOT/include" \
+  [ -n "$(find "$ROOT/app" "$ROOT/kernel" "$ROOT/fileio" "$ROOT/effects" "$ROOT/mp3codec" "$ROOT/dshowbase" "$ROOT/include" \
             "$ROOT/CMakeLists.txt" "$ROOT/cmake" -newer "$EXE" -type f -print -quit 2>/dev/null)" ]
 }
 if needs_build; then
@@ -22,7 +24,7 @@ if needs_build; then
   if [ -f "$BUILD/build.ninja" ]; then
     cmake --build "$BUILD" -j "${TALUN_BUILD_JOBS:-8}" --target talun >&2
   else
-    "$ROOT/scripts/setup.sh" >&2
+    "$ROOT/scripts/setup.sh" "$BUILD" >&2
     cmake -S "$ROOT" -B "$BUILD" -G Ninja \
       -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64-x86_64.cmake" \
       -DCMAKE_BUILD_TYPE=RelWithDebInfo >&2
@@ -34,7 +36,7 @@ XVFB_PID=""
 cleanup() {
   if [ -n "$XVFB_PID" ]; then
     # Wine's services started on the private display end with it.
-    WINEPREFIX="$BUILD/wineprefix" "$(command -v wineserver || echo /usr/lib/wine/wineserver)" -k >/dev/null 2>&1 || true
+    WINEPREFIX="$PREFIX" "$(command -v wineserver || echo /usr/lib/wine/wineserver)" -k >/dev/null 2>&1 || true
     kill "$XVFB_PID" >/dev/null 2>&1 || true
   fi
 }
@@ -53,11 +55,11 @@ fi
 # devices of the session (HOME is the caller's).  A machine without a sound
 # card plays into the file sink the tests use instead, and says so once.
 ( "$ROOT/scripts/prepare-env.sh" "$BUILD" ) >&2
-export WINEPREFIX="$BUILD/wineprefix" WINEDEBUG="${WINEDEBUG:--all}" WINEPATH="$BUILD/bin"
+export WINEPREFIX="$PREFIX" WINEDEBUG="${WINEDEBUG:--all}" WINEPATH="$BUILD/bin"
 if [ ! -d /dev/snd ] || ! grep -q '[0-9] \[' /proc/asound/cards 2>/dev/null; then
-  export HOME="$BUILD/home"
+  export HOME="${TALUN_HOME:-$BUILD/home}"
   TALUN_NO_CARD=1
-  echo "run.sh: this machine has no sound card: what the program plays goes to $BUILD/sound/out.raw (raw samples)." >&2
+  echo "run.sh: this machine has no sound card: what the program plays goes to ${TALUN_SOUND_SINK:-$BUILD/sound/out.raw} (raw samples)." >&2
 fi
 
 status=0

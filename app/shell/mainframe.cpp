@@ -289,10 +289,15 @@ HRESULT runCommandLine(LPSTR problem = nullptr, int problemSize = 0)
     if (SUCCEEDED(hr)) {
         // A file of the command line that could not be opened (its line is
         // in the error details) leaves nothing for the saves and renders.
-        const HRESULT opened = YqErrorHandler_GetLastError();
+        // A batch run fails with it, with saves and renders or without:
+        // the file named is not there to work on.  The refusal's line stays
+        // when a project's load has since cleared the error details.
+        HRESULT opened = YqErrorHandler_GetLastError();
         char refusal[MAX_PATH + 128];
         FileOpen_TakeRefusal(refusal, sizeof(refusal));
-        if ((App_GetFlags() & APPF_BATCH) && FAILED(opened) && state.cJobs > 0)
+        if (refusal[0] && !FAILED(opened))
+            opened = YQ_E_CANTOPEN;
+        if ((App_GetFlags() & APPF_BATCH) && FAILED(opened))
             queueFailure(opened, YQERR_CTX_OPENFILES, nullptr, refusal);
         else
             queueBatchJobs(state);
