@@ -16,7 +16,7 @@ PREFIX=${TALUN_WINEPREFIX:-$BUILD/wineprefix}
 # Build when the program is missing or any source is newer than it.
 needs_build() {
   [ -f "$EXE" ] || return 0
-  [ -n "$(find "$ROOT/app" "$ROOT/kernel" "$ROOT/fileio" "$ROOT/effects" "$ROOT/dshowbase" "$ROOT/include" \
+  [ -n "$(find "$ROOT/app" "$ROOT/kernel" "$ROOT/fileio" "$ROOT/effects" "$ROOT/mp3codec" "$ROOT/dshowbase" "$ROOT/include" \
             "$ROOT/CMakeLists.txt" "$ROOT/cmake" -newer "$EXE" -type f -print -quit 2>/dev/null)" ]
 }
 if needs_build; then

@@ -646,6 +646,18 @@ HRESULT Render_RunOutput(YQPROJECT* project, tRENDERSETTINGS* s, tRENDEROUTPUT* 
         return S_OK;
     workPathOf(o->szPath, o->szWorkPath);
     DeleteFileA(o->szWorkPath);
+    {
+        // The work file is made first here, so that a folder that is missing,
+        // read-only or full is told in the system's words before the mix starts.
+        HANDLE probe = CreateFileA(o->szWorkPath, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (probe == INVALID_HANDLE_VALUE) {
+            const DWORD error = GetLastError();
+            const HRESULT hr = HRESULT_FROM_WIN32(error == ERROR_FILE_NOT_FOUND ? ERROR_PATH_NOT_FOUND : error);
+            YqErrorHandler_DetailsAddText(hr, o->szWorkPath);
+            return hr;
+        }
+        CloseHandle(probe);
+    }
     WAVEFORMATEX format = s->wfxFile;
     HRESULT hr = Engine_StartRenderToFile(project, &format, s->ntStart, s->ntLength, o->dwBusMask);
     if (FAILED(hr))
@@ -731,6 +743,14 @@ HRESULT Render_CommitOutputs(tRENDERSETTINGS* s)
         hr = HRESULT_FROM_WIN32(GetLastError());
         YqErrorHandler_DetailsAddText(hr, path);
     };
+    // A file marked read-only is not replaced, as the system would refuse to.
+    for (tRENDEROUTPUT* o = s->pOutputs; o && SUCCEEDED(hr); o = o->pNext) {
+        const DWORD attributes = o->fWritten && !o->fDone ? GetFileAttributesA(o->szPath) : INVALID_FILE_ATTRIBUTES;
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
+            SetLastError(ERROR_ACCESS_DENIED);
+            failed(o->szPath);
+        }
+    }
     for (tRENDEROUTPUT* o = s->pOutputs; o && SUCCEEDED(hr); o = o->pNext) {
         if (!o->fWritten || o->fDone)
             continue;
@@ -897,6 +917,14 @@ HRESULT prepareCommandLine(tRENDERJOB* job)
     YQPROJECT* project = App_GetCurrentProject();
     if (!project)
         return E_UNEXPECTED;
+    // A run that has already reported a problem (a damaged project, missing
+    // media, a job that failed) ends with the exit code of a failure: its
+    // renders write nothing, so that the output's path keeps what was there.
+    if (Job_GetExitCode() == 2) {
+        const HRESULT notRendered = HRESULT_FROM_WIN32(ERROR_INVALID_DATA);
+        addNamedDetail(IDS_RENDER_NOTPUT, notRendered, job->Job.szFilePath, nullptr);
+        return notRendered;
+    }
     HRESULT hr = TransportCtl_StopAll(TRUE);
     if (FAILED(hr))
         return hr;

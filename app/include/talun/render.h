@@ -56,6 +56,7 @@
 #define IDS_RENDER_NOREGION   21922 /* the project has no region of the name */
 #define IDS_RENDER_NOVIDEOTYPE 21923 /* a video-only project and a type without video */
 #define IDS_RENDER_NOCONTENT  21924 /* the type holds nothing the project has */
+#define IDS_RENDER_NOTPUT     21925 /* a batch render after a reported problem is not put in place */
 
 /* The template child of the Render As dialog, the Mix to Preview dialog and their controls. */
 #define IDD_RENDER_TEMPLATE    804
