@@ -1,8 +1,8 @@
 """Render As on talun.exe writes an MP3 file with the template chosen in its
 dialog, judged by ffprobe.
 
-The program opens a copy of the example project; its frame gets the
-Render As command (as the File menu sends it), the MP3 type and "64 kbps Stereo" are
+The program opens a copy of the example project; File > Render As is
+opened with the menu's keys, the MP3 type and "64 kbps Stereo" are
 chosen in the dialog and a name given (the Windows half).  ffprobe then
 reads the file as MP3 of 64 kb/s, 44.1 kHz stereo, whose length after the
 encoder's delay is the project's 1.75 s within one frame.  A second run
