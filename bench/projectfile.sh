@@ -27,21 +27,8 @@ root=$(cd "$here/.." && pwd)
 build=${BUILD:-$root/build}
 rounds=${1:-3}
 maker=$(realpath -m "${BATCHPROJECT:-$build/bin/batchproject.exe}")
-for exe in "$build/bin/talun.exe" "$maker"; do
-    if [ ! -e "$exe" ]; then
-        echo "projectfile: no $exe (build first)" >&2
-        exit 2
-    fi
-done
-"$root/scripts/prepare-env.sh" "$build" >/dev/null
-export WINEPREFIX=${WINEPREFIX:-$build/wineprefix} WINEDEBUG=-all HOME=${HOME_OVERRIDE:-$build/home}
-export WINEPATH="$build/bin"
-dir=$(mktemp -d)
-XVFB_PID=""
-trap 'rm -rf "$dir"; [ -n "$XVFB_PID" ] && kill "$XVFB_PID" >/dev/null 2>&1 || true' EXIT
-. "$root/scripts/display.sh"
-talun_display projectfile 250 299 || exit 1
-winpath() { echo "Z:$(echo "$1" | tr / '\\')"; }
+. "$here/batchenv.sh"
+batch_env projectfile 250 299 "$build/bin/talun.exe" "$maker"
 sox -n -r 44100 -b 16 -c 2 "$dir/t.wav" synth 60 sine 300 gain -10
 for n in 10000 100000; do
     wine "$maker" /events $n "$(winpath "$dir/t.wav")" "$(winpath "$dir/e$n.tal")" 2>/dev/null
