@@ -637,6 +637,7 @@ typedef struct VIDEOSERVICES {
     HPALETTE (*PreviewGetPalette)(void);
     HRESULT (*FxDeleteEventEffects)(YQTRACKEVENT* event);
     void (*FxAppendEffectsToMenu)(HMENU menu, HYQLIST chain, UINT firstId, UINT lastId);
+    void (*PreviewAdoptEventFormat)(struct YQPROJECT* project, YQTRACKEVENT* event);
 } VIDEOSERVICES;
 const VIDEOSERVICES* Video_RegisterServices(const VIDEOSERVICES* table);
 
@@ -652,6 +653,11 @@ void    VideoDevices_Free(void);
 LONG    VideoDevices_GetCount(int kind);
 /* Attaches the video preview window to the project; redraws an area of it. */
 void    VideoPreview_AttachProject(struct YQPROJECT* project);
+/* The project's video format follows the video ruler's event (its frame
+ * size, pixel type and, unless overridden, its rate) and the preview
+ * connects to it; null returns to the default format.  Nothing without
+ * the video subsystem. */
+void    VideoPreview_AdoptEventFormat(struct YQPROJECT* project, YQTRACKEVENT* event);
 void    VideoPreview_Invalidate(int area, DWORD flags);
 /* The preview's frame rate (returned), pixel type, extension and preview
  * size; 0 with nothing set when there is no preview. */

@@ -6,7 +6,13 @@
   for a package it cannot find), the script ends with 1 and says on the
   standard error that the source package lame could not be fetched and
   that MP3 files cannot be written without it; the build folder gets no
-  library."""
+  library.
+- On a machine whose package sources have no source entries (apt's folder
+  given to the script; apt-get answering as above), the script adds them
+  from the binary entries of the same release: each one-line "deb" entry
+  again as "deb-src", each enabled deb822 stanza again with "Types:
+  deb-src" and its URIs, suites, components and key, comments left out and
+  a disabled stanza not copied."""
 import os
 import subprocess
 import time
@@ -47,7 +53,41 @@ def main():
             "it says the package could not be had: %r" % err)
     t.check("MP3 files cannot be written without it" in err, "and what that means: %r" % err)
     t.check(not os.path.exists(os.path.join(empty, "lame", "lib", "libmp3lame.a")), "no library is made")
+    fresh_machine(out, env)
     t.finish()
+
+
+def fresh_machine(out, env):
+    apt = os.path.join(out, "apt")
+    os.makedirs(os.path.join(apt, "sources.list.d"), exist_ok=True)
+    with open(os.path.join(apt, "sources.list"), "w") as f:
+        f.write("# the machine's one-line entries\ndeb http://mirror.test/debian bookworm main contrib\n"
+                "#deb http://mirror.test/old bookworm main\n")
+    with open(os.path.join(apt, "sources.list.d", "debian.sources"), "w") as f:
+        f.write("Types: deb\n# a snapshot of the day\nURIs: http://mirror.test/debian\n"
+                "Suites: bookworm bookworm-updates\nComponents: main\nSigned-By: /usr/share/keyrings/k.gpg\n\n"
+                "Types: deb\nURIs: http://mirror.test/other\nSuites: bookworm\nComponents: main\nEnabled: no\n")
+    env = dict(env)
+    env["TALUN_APT_ETC"] = apt
+    proc = subprocess.run([SCRIPT, os.path.join(out, "fresh")], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                          env=env, stdin=subprocess.DEVNULL, timeout=120)
+    t.check(proc.returncode == 1, "the fresh machine's run ends with 1 here (%d)" % proc.returncode)
+    made = os.path.join(apt, "sources.list.d")
+    try:
+        lines = open(os.path.join(made, "talun-deb-src.list")).read().splitlines()
+    except OSError:
+        lines = []
+    t.check(lines == ["deb-src http://mirror.test/debian bookworm main contrib"],
+            "the one-line entry again as deb-src: %r" % lines)
+    try:
+        stanzas = [st for st in open(os.path.join(made, "talun-deb-src.sources")).read().split("\n\n") if st.strip()]
+    except OSError:
+        stanzas = []
+    fields = [dict(line.split(": ", 1) for line in st.strip().splitlines()) for st in stanzas]
+    t.check(fields == [{"Types": "deb-src", "URIs": "http://mirror.test/debian",
+                        "Suites": "bookworm bookworm-updates", "Components": "main",
+                        "Signed-By": "/usr/share/keyrings/k.gpg"}],
+            "the enabled stanza again as deb-src, without comments: %r" % stanzas)
 
 
 main()
