@@ -34,6 +34,7 @@
 #include "talunk/printf.h"
 #include "yqfileio/fileapi.h"
 #include "yqfileio/markers.h"
+#include "common/deadrunfiles.h"
 #include "common/streamadapter.h"
 #include "renderreadahead.h"
 
@@ -646,6 +647,11 @@ HRESULT Render_RunOutput(YQPROJECT* project, tRENDERSETTINGS* s, tRENDEROUTPUT* 
         return S_OK;
     workPathOf(o->szPath, o->szWorkPath);
     DeleteFileA(o->szWorkPath);
+    // What renders and saves of runs killed since left in the folder goes.
+    {
+        const char* name = YqGetFileNamePtr(o->szPath);
+        talun::removeDeadRunFiles(std::string(o->szPath, (size_t)(name - o->szPath)));
+    }
     {
         // The work file is made first here, so that a folder that is missing,
         // read-only or full is told in the system's words before the mix starts.
