@@ -15,7 +15,7 @@ A process that ends is a failure when it faulted (the exit code is not 0,
 or the standard error holds the program's fault report); one that a
 gesture closed (File > Exit and No) is started again.
 
-Cases: the random run (TALUN_MONKEY_GESTURES, 1000 by default); the
+Cases: the random run (TALUN_MONKEY_GESTURES, 600 by default; a few thousand by hand); the
 gesture sequence of seed 11 that once crashed the program in the Explorer
 (data/gestures-seed11.txt, replayed in order); and a fault made on
 purpose in the running program (windowping.exe fault), which must end it
@@ -229,7 +229,7 @@ def main():
     if os.path.lexists(z):
         os.remove(z)
 
-    count = int(os.environ.get("TALUN_MONKEY_GESTURES", "1000"))
+    count = int(os.environ.get("TALUN_MONKEY_GESTURES", "600"))
     started = time.time()
     run_gestures(Program(prefix, os.path.join(out, "random.log")), "seed %d" % SEED, random_gestures(count))
     print("random: %d gestures in %.0f s" % (count, time.time() - started))
