@@ -11,6 +11,9 @@ ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=$(realpath -m "${1:-$ROOT/build}")
 OUT="$BUILD/lame"
 HOST=x86_64-w64-mingw32
+# apt's configuration folder (a test names another one, with an apt-get
+# of its own first in PATH).
+APT=${TALUN_APT_ETC:-/etc/apt}
 
 fail() {
   echo "lame.sh: $*" >&2
@@ -29,19 +32,19 @@ WAIT=(-o DPkg::Lock::Timeout=600)
 # A source entry of the same release as the machine's binary entries, when
 # there is none: apt's own sources in the one-line and deb822 forms.
 has_deb_src() {
-  grep -qsE '^[[:space:]]*deb-src[[:space:]]' /etc/apt/sources.list /etc/apt/sources.list.d/*.list && return 0
-  grep -qsiE '^Types:.*deb-src' /etc/apt/sources.list.d/*.sources && return 0
+  grep -qsE '^[[:space:]]*deb-src[[:space:]]' "$APT/sources.list" "$APT"/sources.list.d/*.list && return 0
+  grep -qsiE '^Types:.*deb-src' "$APT"/sources.list.d/*.sources && return 0
   return 1
 }
 add_deb_src() {
-  local list=/etc/apt/sources.list.d/talun-deb-src.list tmp
+  local list="$APT/sources.list.d/talun-deb-src.list" tmp
   tmp=$(mktemp)
   # One-line entries: each "deb" line again as "deb-src".
-  { grep -hsE '^[[:space:]]*deb[[:space:]]' /etc/apt/sources.list /etc/apt/sources.list.d/*.list || true; } |
+  { grep -hsE '^[[:space:]]*deb[[:space:]]' "$APT/sources.list" "$APT"/sources.list.d/*.list || true; } |
     sed -E 's/^[[:space:]]*deb[[:space:]]/deb-src /' >>"$tmp"
   # deb822 entries: each stanza of type "deb" again as "deb-src".
   local f
-  for f in /etc/apt/sources.list.d/*.sources; do
+  for f in "$APT"/sources.list.d/*.sources; do
     [ -f "$f" ] || continue
     awk 'BEGIN { RS=""; ORS="\n\n" }
          /(^|\n)Types:[^\n]*deb/ && !/(^|\n)Enabled:[[:space:]]*no/ {
@@ -49,13 +52,13 @@ add_deb_src() {
            sub(/Types:[^\n]*/, "Types: deb-src"); print }' "$f" >>"$tmp.sources"
   done
   if [ -s "$tmp.sources" ]; then
-    $SUDO cp "$tmp.sources" /etc/apt/sources.list.d/talun-deb-src.sources
+    $SUDO cp "$tmp.sources" "$APT/sources.list.d/talun-deb-src.sources"
   fi
   if [ -s "$tmp" ]; then
     $SUDO cp "$tmp" "$list"
   fi
   rm -f "$tmp" "$tmp.sources"
-  has_deb_src || fail "no package source entry to take a source entry from (/etc/apt/sources.list*)"
+  has_deb_src || fail "no package source entry to take a source entry from ($APT/sources.list*)"
 }
 
 if ! command -v dpkg-source >/dev/null || ! command -v make >/dev/null; then

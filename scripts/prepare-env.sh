@@ -44,13 +44,24 @@ fi
 if ! grep -q '^"Managed"="N"' "$WINEPREFIX/user.reg" 2>/dev/null; then
   wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 || true
 fi
-# The MP3 codec component is an in-process server of the prefix, as an
-# installation registers it: the MP3 filter creates it by its class id.
-CODEC="$BUILD/bin/yqmp3codec.dll"
-if [ -f "$CODEC" ] && ! grep -qi 'yqmp3codec.dll' "$WINEPREFIX/system.reg" 2>/dev/null; then
-  wine regsvr32 /s "$(winepath -w "$CODEC" 2>/dev/null)" >/dev/null 2>&1 ||
-    echo "prepare-env: the MP3 codec component could not be registered" >&2
-fi
+# The product's COM servers registered in the prefix as its installation
+# registers them: the kernel's class (the video plug-in host creates it),
+# the media readers, the track effects (the plug-in chooser lists the
+# effects of the DirectShow filter category at the program's first start)
+# and the MP3 codec component (the MP3 filter creates it by its class id).
+# A server is registered again when its file is newer than its stamp.
+STAMPS="$WINEPREFIX/talun-servers"
+mkdir -p "$STAMPS"
+for server in talunk darvix pravex yqcorv1 yqmp3codec; do
+  dll="$BUILD/bin/$server.dll"
+  [ -f "$dll" ] || continue
+  [ "$STAMPS/$server" -nt "$dll" ] && continue
+  if wine regsvr32 /s "$(winepath -w "$dll" 2>/dev/null)" >/dev/null 2>&1; then
+    touch "$STAMPS/$server"
+  else
+    echo "prepare-env: $server.dll could not be registered" >&2
+  fi
+done
 # Keep one wineserver for the whole test run.
 "$WINESERVER" -p >/dev/null 2>&1 || true
 # Start Wine's background services now, detached from any test's output,

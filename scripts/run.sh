@@ -1,8 +1,10 @@
 #!/bin/bash
 # Runs the program talun.exe under Wine with the arguments given, e.g.
 #   scripts/run.sh /NOWINDOW /OPEN:examples/demo.tal /RENDERAS:out.wav /EXIT
-# Builds the program first when it is missing or older than its sources,
-# prepares the Wine prefix of the build folder, and uses the display of
+# Builds the program and every library first when one is missing or the
+# program is older than its sources, prepares the Wine prefix of the build
+# folder with the product's COM servers registered in it (as installing it
+# does, so that the effects are listed at the first start), and uses the display of
 # the session, or a private Xvfb display when there is none.  The exit
 # code is the program's (a batch run: 0 done, 1 cancelled, 2 failed).
 # The build folder is build/ beside this script's folder, or TALUN_BUILD.
@@ -13,23 +15,31 @@ EXE="$BUILD/bin/talun.exe"
 # The build's prefix, or the one a test runs in (tests/isolate.sh).
 PREFIX=${TALUN_WINEPREFIX:-$BUILD/wineprefix}
 
-# Build when the program is missing or any source is newer than it.
+# The product: the program and its libraries, built together as an
+# installation ships them.
+PRODUCT="talun talunk yqfileio darvix pravex yqcorv1 yqmp3codec yqis yqunis"
+
+# Build when a part of the product is missing or any source is newer than
+# the program.
 needs_build() {
-  [ -f "$EXE" ] || return 0
+  for target in $PRODUCT; do
+    [ -f "$BUILD/bin/$target.exe" ] || [ -f "$BUILD/bin/$target.dll" ] || return 0
+  done
   [ -n "$(find "$ROOT/app" "$ROOT/kernel" "$ROOT/fileio" "$ROOT/effects" "$ROOT/dshowbase" "$ROOT/include" \
-            "$ROOT/CMakeLists.txt" "$ROOT/cmake" -newer "$EXE" -type f -print -quit 2>/dev/null)" ]
+            "$ROOT/mediareader" "$ROOT/mp3codec" "$ROOT/setup" "$ROOT/CMakeLists.txt" "$ROOT/cmake" \
+            -newer "$EXE" -type f -print -quit 2>/dev/null)" ]
 }
 if needs_build; then
-  echo "run.sh: building talun.exe in $BUILD" >&2
-  if [ -f "$BUILD/build.ninja" ]; then
-    cmake --build "$BUILD" -j "${TALUN_BUILD_JOBS:-8}" --target talun >&2
-  else
+  echo "run.sh: building the program and its libraries in $BUILD" >&2
+  if [ ! -f "$BUILD/build.ninja" ]; then
     "$ROOT/scripts/setup.sh" "$BUILD" >&2
     cmake -S "$ROOT" -B "$BUILD" -G Ninja \
       -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64-x86_64.cmake" \
       -DCMAKE_BUILD_TYPE=RelWithDebInfo >&2
-    cmake --build "$BUILD" -j "${TALUN_BUILD_JOBS:-8}" --target talun >&2
   fi
+  # shellcheck disable=SC2086
+  cmake --build "$BUILD" -j "${TALUN_BUILD_JOBS:-8}" --target $PRODUCT >&2
+  touch "$EXE"
 fi
 
 XVFB_PID=""

@@ -21,7 +21,11 @@ BUILD=$(realpath -m "${1:-$ROOT/build}")
 cmake -S "$ROOT" -B "$BUILD" -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64-x86_64.cmake" \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build "$BUILD" -j "${TALUN_BUILD_JOBS:-8}"
+# The compiler cache (when there is one) names sources relative to the
+# checkout, so that another clone of the same code on this machine finds
+# what an earlier build compiled.
+export CCACHE_BASEDIR="$ROOT" CCACHE_NOHASHDIR=1
+cmake --build "$BUILD" -j "${TALUN_BUILD_JOBS:-$(nproc)}"
 [ "$BUILD_ONLY" = 1 ] && exit 0
 
 export WINEPREFIX="$BUILD/wineprefix" WINEDEBUG=-all HOME="$BUILD/home"

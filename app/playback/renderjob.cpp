@@ -33,6 +33,7 @@
 #include "talunk/paths.h"
 #include "talunk/printf.h"
 #include "yqfileio/fileapi.h"
+#include "yqfileio/enumerators.h"
 #include "yqfileio/markers.h"
 #include "common/deadrunfiles.h"
 #include "common/streamadapter.h"
@@ -65,6 +66,30 @@ void addNamedDetail(UINT id, HRESULT hr, LPCSTR first, LPCSTR second)
     loadText(id, format, sizeof(format));
     if (format[0])
         YqErrorHandler_DetailsAddString(hr, format, first ? first : "", second ? second : "");
+}
+
+// When the extension is the MP3 type's, the one built-in type that writes
+// through an outside component, and the writable types leave it out (the
+// MP3 codec component is not installed), the details say so.
+void addMissingWriterDetail(LPCSTR extension)
+{
+    const LONG kMp3Cookie = 3;
+    IYqFileTypeEnum* types = nullptr;
+    if (FAILED(YqGetFileTypeEnum(&types)) || !types)
+        return;
+    const std::string pattern = std::string("*.") + extension;
+    YQFILETYPEINFO t;
+    while (types->Next(&t) == S_OK) {
+        std::string filter = t.filterString;
+        std::string want = pattern;
+        CharLowerA(&filter[0]);
+        CharLowerA(&want[0]);
+        if (t.filterIndex == kMp3Cookie && filter.find(want) != std::string::npos) {
+            addNamedDetail(IDS_RENDER_NOWRITER, YQ_E_BADFILEKIND, t.name, nullptr);
+            break;
+        }
+    }
+    types->Release();
 }
 
 // A name from the project (a bus label) made fit to be part of a file name:
@@ -1154,6 +1179,7 @@ HRESULT Render_SettingsFromText(YQPROJECT* project, LPCSTR typeText, LPCSTR temp
     types->Release();
     if (!chosen) {
         addNamedDetail(IDS_RENDER_NOTYPE, YQ_E_BADFILEKIND, typeText, nullptr);
+        addMissingWriterDetail(typeText);
         return YQ_E_BADFILEKIND;
     }
     Render_GiveProjectFormat(chosen, &request);

@@ -297,7 +297,19 @@ HRESULT runCommandLine(LPSTR problem = nullptr, int problemSize = 0)
         FileOpen_TakeRefusal(refusal, sizeof(refusal));
         if (refusal[0] && !FAILED(opened))
             opened = YQ_E_CANTOPEN;
-        if ((App_GetFlags() & APPF_BATCH) && FAILED(opened))
+        if ((App_GetFlags() & APPF_BATCH) && opened == YQ_E_VIDEOBLACK && !refusal[0]) {
+            // A video without a codec plays as black frames: the run says
+            // so and does what it was asked (the sound needs no codec).
+            char text[4096];
+            YqErrorHandler_GetText(YQERR_CTX_OPENFILES, opened, nullptr, TRUE, text, (int)sizeof(text) - 2);
+            HANDLE out = GetStdHandle(STD_ERROR_HANDLE);
+            DWORD written = 0;
+            lstrcatA(text, "\r\n");
+            if (out && out != INVALID_HANDLE_VALUE)
+                WriteFile(out, text, (DWORD)lstrlenA(text), &written, nullptr);
+            YqErrorHandler_DetailsInit();
+            queueBatchJobs(state);
+        } else if ((App_GetFlags() & APPF_BATCH) && FAILED(opened))
             queueFailure(opened, YQERR_CTX_OPENFILES, nullptr, refusal);
         else
             queueBatchJobs(state);

@@ -356,6 +356,9 @@ HRESULT TimelineDrop_AddEvent(YQPROJECT* doc, YQTRACK* track, LONG index, NANOTI
     Undo_MarkChanged(doc);
     Undo_EndAction(doc, FALSE);
     Project_UpdateLength(doc);
+    // The project's picture follows the ruler's new event, and the preview shows it.
+    if (track == Project_GetVideoRulerTrack(doc) && countOf(track->hEvents) == 1)
+        VideoPreview_AdoptEventFormat(doc, e);
     if (track == Project_GetVideoRulerTrack(doc) && !Prefs_Long(kPrefShowVideoRuler, FALSE)) {
         // Media put on the ruler show its lane again (hidden by its menu).
         Prefs_WriteLong(kPrefShowVideoRuler, TRUE);

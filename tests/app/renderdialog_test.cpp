@@ -12,52 +12,15 @@
 #include "talun/mediapool.h"
 #include "../kernel/dialogdriver.h"
 #include "windowcapture.h"
+#include "renderdialogdriver.h"
 #include "../plugintestfilters/registration.h"
 
 namespace {
 
-struct FindChild {
-    int id;
-    HWND found;
-};
-
-BOOL CALLBACK findChildWith(HWND w, LPARAM lp)
-{
-    FindChild* f = reinterpret_cast<FindChild*>(lp);
-    if (GetDlgItem(w, f->id)) {
-        f->found = w;
-        return FALSE;
-    }
-    return TRUE;
-}
-
 // The template child of the file dialog: the child dialog holding the template list.
-HWND templateChild(HWND dlg)
-{
-    FindChild f{IDC_RENDER_TEMPLATE, nullptr};
-    EnumChildWindows(dlg, findChildWith, (LPARAM)&f);
-    return f.found;
-}
+HWND templateChild(HWND dlg) { return renderdialog::templateChild(dlg, IDC_RENDER_TEMPLATE); }
 
-// Selects the combo box item of the text and tells its owner, as a user's choice does.
-bool chooseItem(HWND owner, int id, const std::string& text)
-{
-    HWND combo = GetDlgItem(owner, id);
-    const std::vector<std::string> items = dialogtest::comboItems(owner, id);
-    for (size_t i = 0; i < items.size(); ++i) {
-        std::string item = items[i], want = text;
-        CharLowerA(&item[0]);
-        CharLowerA(&want[0]);
-        if (item.find(want) == std::string::npos)
-            continue;
-        SendMessageA(combo, CB_SETCURSEL, (WPARAM)i, 0);
-        // A click on an item gives both notifications.
-        SendMessageA(owner, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), (LPARAM)combo);
-        SendMessageA(owner, WM_COMMAND, MAKEWPARAM(id, CBN_SELENDOK), (LPARAM)combo);
-        return true;
-    }
-    return false;
-}
+using renderdialog::chooseItem;
 
 using RenderDialog = RenderJob;
 

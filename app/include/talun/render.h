@@ -57,6 +57,7 @@
 #define IDS_RENDER_NOVIDEOTYPE 21923 /* a video-only project and a type without video */
 #define IDS_RENDER_NOCONTENT  21924 /* the type holds nothing the project has */
 #define IDS_RENDER_NOTPUT     21925 /* a batch render after a reported problem is not put in place */
+#define IDS_RENDER_NOWRITER   21926 /* the type's outside writer is not installed */
 
 /* The template child of the Render As dialog, the Mix to Preview dialog and their controls. */
 #define IDD_RENDER_TEMPLATE    804

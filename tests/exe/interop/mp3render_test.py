@@ -192,7 +192,8 @@ def main():
     try:
         code, text, err = run(out, ["/NOWINDOW", "/OPEN:examples/demo.tal", "/RENDERAS:none.mp3", "/EXIT"])
         t.check(code == 2, "without the codec the run ends with 2 (%d)" % code)
-        t.check("mp3" in err.lower(), "the standard error names the problem: %r" % err.strip()[-300:])
+        t.check("codec component that is not installed" in err and "MP3" in err,
+                "the standard error names the problem: %r" % err.strip()[-400:])
         t.check(not os.path.exists(os.path.join(out, "none.mp3")), "no file is left")
     finally:
         subprocess.run([wine, "regsvr32", "/s", dll], env=env, stdin=subprocess.DEVNULL, timeout=120)
