@@ -19,8 +19,11 @@ batch_env() {
     dir=$(mktemp -d)
     XVFB_PID=""
     trap 'rm -rf "$dir"; [ -n "$XVFB_PID" ] && kill "$XVFB_PID" >/dev/null 2>&1 || true' EXIT
-    # The program starts as it does for a user: with a display.
+    # The program starts as it does for a user: with a display.  A Wine
+    # session of the prefix still up from an earlier run keeps its desktop
+    # on the display it started with, which may be gone: it ends first.
     . "$root/scripts/display.sh"
     talun_display "$name" "$first" "$last" || exit 1
+    { command -v wineserver >/dev/null && wineserver -k || /usr/lib/wine/wineserver -k; } >/dev/null 2>&1 || true
 }
 winpath() { echo "Z:$(echo "$1" | tr / '\\')"; }
