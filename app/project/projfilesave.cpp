@@ -8,6 +8,7 @@
 #include "talun/viewservices.h"
 #include "talunk/summary.h"
 #include "yqfileio/markers.h"
+#include "common/deadrunfiles.h"
 
 using namespace proj;
 using namespace pfile;
@@ -15,7 +16,7 @@ using namespace pfile;
 namespace {
 
 struct Saver {
-    HANDLE file;
+    Out file;
     IStream* s;
     YQPROJECT* doc;
 
@@ -181,11 +182,29 @@ void restorePaths(const std::vector<std::pair<YQMEDIA*, std::string>>& previous)
 
 HRESULT saveBody(Saver& w, YQPROJFILEJOB* job, std::vector<std::pair<YQMEDIA*, std::string>>* copied)
 {
-    HANDLE file = w.file;
+    const Out& file = w.file;
     YQPROJECT* doc = w.doc;
     const bool copy = job && job->fCopyMedia;
-    if (FAILED(riff64_WriteFileID(file, kForm, 0)))
+    if (FAILED(riff64_WriteFileID(file.file, kForm, 0)))
         return YQ_E_WRITE;
+    // The chunks go through the stream's write cache: one write to the
+    // file a megabyte, where a project of 100,000 events made millions of
+    // small writes and seeks.  It ends before the file's own size is
+    // stored, which the kernel's call writes on the file.
+    struct WriteCache {
+        IStream* s;
+        bool on;
+        explicit WriteCache(IStream* stream) : s(stream), on(SUCCEEDED(FileStream_SetWriteCache(stream, TRUE))) {}
+        HRESULT end()
+        {
+            const HRESULT hr = on ? FileStream_SetWriteCache(s, FALSE) : S_OK;
+            on = false;
+            return hr;
+        }
+        ~WriteCache() { end(); }
+        WriteCache(const WriteCache&) = delete;
+        WriteCache& operator=(const WriteCache&) = delete;
+    } cache(w.s);
     HRESULT hr = writeChunk(file, kSettings, [&] { return ProjSettings_Persist(doc, w.s); });
     if (FAILED(hr))
         return hr;
@@ -278,13 +297,13 @@ HRESULT saveBody(Saver& w, YQPROJFILEJOB* job, std::vector<std::pair<YQMEDIA*, s
     if (cancelled(job))
         return YQ_E_CANCELLED;
     progress(job, copy ? 98 : 81);
-    if (FAILED(hr = writeMixerList(file, w.s, doc)))
+    if (FAILED(hr = writeMixerList(file, doc)))
         return hr;
 
     if (cancelled(job))
         return YQ_E_CANCELLED;
     progress(job, copy ? 99 : 90);
-    if (FAILED(riff64_CompleteChunk(file, 0)))
+    if (FAILED(cache.end()) || FAILED(riff64_CompleteChunk(file.file, 0)))
         return YQ_E_WRITE;
     if (cancelled(job))
         return YQ_E_CANCELLED;
@@ -335,7 +354,7 @@ HRESULT save(HANDLE file, IStream* stream, YQPROJECT* doc, LONG mode, YQPROJFILE
     progress(job, 0);
     if (mode < 0 || mode > 2)
         return E_INVALIDARG;
-    Saver w{file, stream, doc};
+    Saver w{Out{file, stream}, stream, doc};
     HRESULT hr = saveBody(w, job, copied);
     // A save that did not complete leaves the media where they were.
     if (FAILED(hr)) {
@@ -364,6 +383,8 @@ HRESULT ProjFile_SaveAs(YQPROJECT* doc, LPCSTR path, LONG mode, YQPROJFILEJOB* j
     // The temporary file lies in the target's folder, so that replacing
     // the target is a rename on the same volume.
     const std::string folder = folderOf(full);
+    // What saves and renders of runs killed since left in the folder goes.
+    talun::removeDeadRunFiles(folder);
     std::string temp;
     // A target marked read-only is not replaced, as the system would refuse
     // to; what the system says of a failure is the reason given.

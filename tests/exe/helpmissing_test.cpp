@@ -1,9 +1,9 @@
 // The Windows halves of interop/helpmissing_test.py and
-// interop/saveasreplace_test.py: talun.exe without its
+// interop/saveasreplace_test.py and interop/openfocus_test.py: talun.exe without its
 // help file answers F1 and Help > Keyboard Shortcuts with a message that
 // says the help is not installed and names the file it looked for; the
 // project's Save As asks before it replaces a file, in a box titled as the
-// dialog.
+// dialog; the Open dialog takes a name typed at once.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <string>
@@ -100,5 +100,118 @@ TEST(DISABLED_ProgramSaveAs, TheReplaceQuestionIsTitledSaveAs)
         dialogtest::waitFor([&] { return !IsWindow(ask); }, 5000);
         Sleep(1000);
     }
+    EXPECT_EQ(program.waitForExit(kStartMs), 0u);
+}
+
+namespace {
+
+// Text typed as a user types it, a character at a time (the system's
+// Unicode key events: what reaches the window with the focus).
+void typeText(const std::string& text)
+{
+    for (char c : text) {
+        INPUT in[2] = {};
+        for (INPUT& i : in) {
+            i.type = INPUT_KEYBOARD;
+            i.ki.wScan = (WORD)(unsigned char)c;
+            i.ki.dwFlags = KEYEVENTF_UNICODE;
+        }
+        in[1].ki.dwFlags |= KEYEVENTF_KEYUP;
+        SendInput(2, in, sizeof(INPUT));
+        Sleep(15);
+    }
+}
+
+}  // namespace
+
+// File > Open (Ctrl+O) and the file's name typed at once, then Return: the
+// typed name lands in the dialog's name box (the focus is there, not on
+// its panel's recent folders) and the file is opened into the project.
+TEST(DISABLED_ProgramOpen, ANameTypedAtOnceOpensTheFile)
+{
+    const char* media = getenv("TALUN_MEDIA");
+    ASSERT_NE(media, nullptr);
+    Program program("");
+    HWND frame = nullptr;
+    ASSERT_NO_FATAL_FAILURE(waitForStartedFrame(program, &frame));
+    HWND name = nullptr, dlg = nullptr;
+    std::string seen;
+    for (int attempt = 0; attempt < 3 && !dlg; ++attempt) {
+        SetForegroundWindow(frame);
+        Sleep(300);
+        guitest::typeKeys({VK_CONTROL, 'O'});
+        dlg = waitForFileDialog(program, 10000, &name, &seen);
+    }
+    ASSERT_NE(dlg, nullptr) << seen;
+    Sleep(500);
+    const HWND focus = programFocus(program);
+    EXPECT_TRUE(focus == name || IsChild(name, focus)) << "the focus is in the name box, not on "
+                                                       << guitest::className(focus);
+    typeText(media);
+    guitest::typeKeys({VK_RETURN});
+    auto modified = [&] {
+        const std::string caption = guitest::windowText(frame);
+        return caption.size() > 2 && caption.compare(caption.size() - 2, 2, " *") == 0;
+    };
+    EXPECT_TRUE(dialogtest::waitFor(modified, 20000)) << "the typed file is opened: " << guitest::windowText(frame);
+    for (int attempt = 0; attempt < 30 && program.waitForExit(0) == STILL_ACTIVE; ++attempt) {
+        PostMessageA(frame, WM_CLOSE, 0, 0);
+        HWND ask = dialogtest::waitForDialog(program.uiThread(), nullptr, 3000);
+        if (!ask)
+            break;
+        dialogtest::pressButton(ask, IDNO);
+        dialogtest::waitFor([&] { return !IsWindow(ask); }, 5000);
+        Sleep(1000);
+    }
+    EXPECT_EQ(program.waitForExit(kStartMs), 0u);
+}
+
+// Options > Customize Toolbar (Alt+O, T): both button lists of the
+// customise dialog show many rows, not the handful of the system's
+// template, and the dialog keeps its buttons below or beside them.
+TEST(DISABLED_ProgramToolbar, TheCustomizeListsShowManyRows)
+{
+    Program program("");
+    HWND frame = nullptr;
+    ASSERT_NO_FATAL_FAILURE(waitForStartedFrame(program, &frame));
+    HWND dlg = nullptr;
+    for (int attempt = 0; attempt < 3 && !dlg; ++attempt) {
+        SetForegroundWindow(frame);
+        Sleep(300);
+        guitest::typeKeys({VK_MENU, 'O'});
+        Sleep(400);
+        guitest::typeKeys({'T'});
+        dlg = dialogtest::waitForDialog(program.uiThread(), nullptr, 8000);
+    }
+    ASSERT_NE(dlg, nullptr) << "the customise dialog opens";
+    Sleep(500);
+    std::vector<HWND> lists;
+    for (HWND c = GetWindow(dlg, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+        if (guitest::className(c) == "ListBox")
+            lists.push_back(c);
+    ASSERT_EQ(lists.size(), 2u) << childTexts(dlg);
+    RECT outer;
+    GetWindowRect(dlg, &outer);
+    for (HWND list : lists) {
+        RECT client, r;
+        GetClientRect(list, &client);
+        GetWindowRect(list, &r);
+        const LRESULT item = SendMessageA(list, LB_GETITEMHEIGHT, 0, 0);
+        ASSERT_GT(item, 0);
+        EXPECT_GE(client.bottom / item, 12) << "rows shown: " << client.bottom / item;
+        EXPECT_LE(r.bottom, outer.bottom) << "the list lies inside the dialog";
+    }
+    for (HWND c = GetWindow(dlg, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        RECT r;
+        GetWindowRect(c, &r);
+        if (IsWindowVisible(c)) {
+            EXPECT_LE(r.bottom, outer.bottom) << guitest::windowText(c) << " lies inside the dialog";
+        }
+    }
+    EXPECT_EQ(guitest::shoot(dlg, "program_customize_toolbar"), "");
+    dialogtest::pressButton(dlg, IDCANCEL);
+    PostMessageA(dlg, WM_CLOSE, 0, 0);
+    dialogtest::waitFor([&] { return !IsWindow(dlg); }, 5000);
+    PostMessageA(frame, WM_CLOSE, 0, 0);
     EXPECT_EQ(program.waitForExit(kStartMs), 0u);
 }
