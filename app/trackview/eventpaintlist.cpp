@@ -57,6 +57,14 @@ LONG layOutRows(tTRACKVIEW* v, HYQLIST tracks, LONG first, LONG end, LONG* lastB
 {
     LONG y = v->dataRect.top, counter = 0, needed = 0;
     const NANOTIME span = (NANOTIME)roundAway((double)v->dataWidth * v->viewSpan / (v->scaleWidth ? v->scaleWidth : 1));
+    // The content counter starts at the first row's own offset (the rows
+    // above it), so that a view scrolled past them places its rows where
+    // the vertical scroll puts them.
+    for (LONG i = 0; i < first && !(v->flags & TVF_FIXEDROWS); ++i) {
+        const YQTRACK* t = ptrAt<YQTRACK>(tracks, i);
+        if (t && !(t->fdwState & TRKS_HIDDEN))
+            counter += (t->fdwState & TRKS_MINIMISED) ? kMinimisedHeight : t->cvSize;
+    }
     for (LONG i = first; i < end; ++i) {
         YQTRACK* t = ptrAt<YQTRACK>(tracks, i);
         if (!t)
