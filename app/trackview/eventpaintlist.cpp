@@ -65,6 +65,10 @@ LONG layOutRows(tTRACKVIEW* v, HYQLIST tracks, LONG first, LONG end, LONG* lastB
         if (t && !(t->fdwState & TRKS_HIDDEN))
             counter += (t->fdwState & TRKS_MINIMISED) ? kMinimisedHeight : t->cvSize;
     }
+    // A view scrolled to the middle of its first row shows that row's top
+    // above the area, cut off, as the headers beside it do.
+    if (!(v->flags & TVF_FIXEDROWS) && v->vSpan != 0 && counter < v->vScroll)
+        y = clampX(v->dataRect.top + roundAway((double)(counter - v->vScroll) * v->vScaleHeight / v->vSpan));
     for (LONG i = first; i < end; ++i) {
         YQTRACK* t = ptrAt<YQTRACK>(tracks, i);
         if (!t)

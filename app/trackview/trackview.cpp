@@ -97,7 +97,7 @@ void reapplyVertical(tTRACKVIEW* v, LONG oldHeight)
         if (fixedRows) {
             offset = v->firstRow * v->vScaleHeight;
             span = v->vScaleHeight;
-        } else if (v->vSpan > 0 && oldHeight > 0) {
+        } else if (v->vSpan > 0 && oldHeight > 1) {
             span = (LONG)(((LONGLONG)v->vSpan * v->vScaleHeight + oldHeight / 2) / oldHeight);
         } else {
             span = TrackView_VLevelToSpan(v, v->vZoomLevel);

@@ -159,19 +159,21 @@ TEST_F(DISABLED_ExampleProject, WritesThreeTracks)
 // The Windows half of tests/exe/interop/headerrows_test.py: more tracks
 // than the Tracks window shows at once, TALUN_TRACKS of them (12 unless
 // given), each 80 units high, named "Row 1", "Row 2", ..., with colour
-// swatch k for track k (from 0) and one event playing the folder's
-// "tone.wav" from k quarter seconds; saved as "rows.tal" beside it.
+// swatch k for track k (from 0) and one event playing the whole of the
+// folder's "tone<k + 1>.wav" from k quarter seconds; saved as "rows.tal"
+// beside them.
 TEST_F(DISABLED_ExampleProject, WritesManyTracks)
 {
     const std::string folder = outFolder();
     ASSERT_FALSE(folder.empty()) << "TALUN_OUT names the folder of the project";
     const char* count = getenv("TALUN_TRACKS");
     const int n = count ? atoi(count) : 12;
-    YQMEDIA* m = nullptr;
-    ASSERT_EQ(MediaPool_AddFile(doc, (folder + "tone.wav").c_str(), nullptr, &m), S_OK);
-    YQMEDIASTREAM* s = Media_FindStream(m, YQMT_AUDIO);
-    ASSERT_NE(s, nullptr);
     for (int k = 0; k < n; ++k) {
+        YQMEDIA* m = nullptr;
+        const std::string wav = folder + "tone" + std::to_string(k + 1) + ".wav";
+        ASSERT_EQ(MediaPool_AddFile(doc, wav.c_str(), nullptr, &m), S_OK) << wav;
+        YQMEDIASTREAM* s = Media_FindStream(m, YQMT_AUDIO);
+        ASSERT_NE(s, nullptr);
         YQTRACK* t = addTrack();
         t->cvSize = 80;
         t->ixColor = k;

@@ -110,6 +110,8 @@ def ruler_project(out_dir, size=(320, 240), builder="WritesAToneProject", name="
     project = os.path.join(out_dir, name)
     t.tool(os.environ.get("TALUN_WINE", "wine"), "reg", "add", METRICS_KEY, "/v", "10093", "/t", "REG_DWORD", "/d",
            "1", "/f")
+    # The lane's and the tone's bands are found from the window's left edge.
+    t.headers_collapsed()
     return clip, project, {"TALUN_PROJECT": t.win_path(project), "TALUN_CLIP": t.win_path(clip), "HOME": home}
 
 
@@ -149,3 +151,4 @@ def forget_ruler_settings():
     wine = os.environ.get("TALUN_WINE", "wine")
     t.tool(wine, "reg", "delete", METRICS_KEY, "/v", "S10006", "/f", check=False)
     t.tool(wine, "reg", "delete", METRICS_KEY, "/v", "10093", "/f", check=False)
+    t.forget_header_width()
