@@ -1,12 +1,22 @@
-// batchproject.cpp - writes the project of bench/batchrender.sh: one audio
-// track with one event that plays a WAV file whole from the timeline's
-// start, at unity gain, without fades, in a project of the file's own rate
-// and sample size.  The project is saved with the program's own project
-// code, so that talun.exe's batch render of it does the work that `sox
-// in.wav out.wav` does.
+// batchproject.cpp - writes the projects of bench/batchrender.sh, in a
+// project of the first file's own rate and sample size, saved with the
+// program's own project code:
 //
 //   wine bin/batchproject.exe MEDIA.wav PROJECT.tal
+//       one audio track with one event that plays the file whole from the
+//       timeline's start, at unity gain, without fades: talun.exe's batch
+//       render of it does the work that `sox in.wav out.wav` does;
+//   wine bin/batchproject.exe MEDIA1.wav MEDIA2.wav ... PROJECT.tal
+//       one such track per file, all from the timeline's start (the work
+//       of `sox -m`, without its division);
+//   wine bin/batchproject.exe /demo MEDIA.wav PROJECT.tal
+//       the example project's two tracks (examples/make-example.sh) with
+//       their times stretched to the file's length: a "Tone" event of 6/7
+//       of it with a fade in of 4/35 and a fade out of 2/7, and an "Echo"
+//       event from 3/7 for 4/7 of it, from 1/7 into the file, at half gain.
 #include <stdio.h>
+#include <string.h>
+#include <vector>
 #include "talun/mediapool.h"
 #include "talun/project.h"
 #include "talun/projfile.h"
@@ -22,51 +32,96 @@ int fail(const char* what, const char* name, HRESULT hr)
     return 1;
 }
 
+// One event on a new track playing the stream from offset for length.
+HRESULT addEvent(YQPROJECT* doc, YQMEDIA* media, const char* name, NANOTIME start, NANOTIME length, NANOTIME offset,
+                 YQTRACKEVENT** out)
+{
+    YQTRACK* track = nullptr;
+    YQTRACKEVENT* event = nullptr;
+    HRESULT hr = Project_AddTrack(&track, doc, YQMT_AUDIO, -1, name);
+    if (SUCCEEDED(hr))
+        hr = Event_CreateWithLength(&event, doc, track, start, length);
+    if (SUCCEEDED(hr)) {
+        YQREGION take{};
+        take.ntStrmStart = offset;
+        take.ntStrmLength = length;
+        hr = Event_CreateAndAddTake(doc, event, media, &take, 0, TRUE, TRUE);
+    }
+    if (out)
+        *out = event;
+    return hr;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        fprintf(stderr, "usage: batchproject MEDIA.wav PROJECT.tal\n");
+    const bool demo = argc > 1 && !strcmp(argv[1], "/demo");
+    const int firstMedia = demo ? 2 : 1;
+    if (argc < firstMedia + 2 || (demo && argc != 4)) {
+        fprintf(stderr, "usage: batchproject MEDIA.wav [MEDIA.wav ...] PROJECT.tal\n"
+                        "       batchproject /demo MEDIA.wav PROJECT.tal\n");
         return 2;
     }
+    const char* projectPath = argv[argc - 1];
     CoInitializeEx(nullptr, COINIT_MULTITHREADED);
     YqFindFileTypes(0x101);
     YQPROJECT* doc = Project_Create();
     if (!doc)
         return fail("cannot create", "the project", E_OUTOFMEMORY);
-    YQMEDIA* media = nullptr;
-    HRESULT hr = MediaPool_AddFile(doc, argv[1], nullptr, &media);
-    YQMEDIASTREAM* stream = SUCCEEDED(hr) && media ? Media_FindStream(media, YQMT_AUDIO) : nullptr;
-    if (!stream || !stream->Audio.Format.pwfx)
-        return fail("cannot open", argv[1], FAILED(hr) ? hr : E_FAIL);
-    const WAVEFORMATEX& wf = *stream->Audio.Format.pwfx;
-    YQAUDIOSETTINGS audio{};
-    Project_GetAudioSettings(doc, &audio);
-    audio.nSampleRate = wf.nSamplesPerSec;
-    audio.nBitsPerSample = wf.wBitsPerSample;
-    Project_SetAudioSettings(doc, &audio);
-    YQTRACK* track = nullptr;
-    YQTRACKEVENT* event = nullptr;
-    hr = Project_AddTrack(&track, doc, YQMT_AUDIO, -1, "Media");
+    std::vector<YQMEDIA*> media;
+    std::vector<NANOTIME> lengths;
+    HRESULT hr = S_OK;
+    for (int i = firstMedia; i < argc - 1; ++i) {
+        YQMEDIA* m = nullptr;
+        hr = MediaPool_AddFile(doc, argv[i], nullptr, &m);
+        YQMEDIASTREAM* stream = SUCCEEDED(hr) && m ? Media_FindStream(m, YQMT_AUDIO) : nullptr;
+        if (!stream || !stream->Audio.Format.pwfx)
+            return fail("cannot open", argv[i], FAILED(hr) ? hr : E_FAIL);
+        if (media.empty()) {
+            const WAVEFORMATEX& wf = *stream->Audio.Format.pwfx;
+            YQAUDIOSETTINGS audio{};
+            Project_GetAudioSettings(doc, &audio);
+            audio.nSampleRate = wf.nSamplesPerSec;
+            audio.nBitsPerSample = wf.wBitsPerSample;
+            Project_SetAudioSettings(doc, &audio);
+        }
+        media.push_back(m);
+        lengths.push_back(stream->ntLength);
+    }
+    if (demo) {
+        const NANOTIME l = lengths[0] / 35 * 35;  // the example's 1.75 s stretched
+        YQTRACKEVENT* tone = nullptr;
+        YQTRACKEVENT* echo = nullptr;
+        hr = addEvent(doc, media[0], "Tone", 0, l * 6 / 7, 0, &tone);
+        if (SUCCEEDED(hr))
+            hr = addEvent(doc, media[0], "Echo", l * 3 / 7, l * 4 / 7, l / 7, &echo);
+        if (SUCCEEDED(hr)) {
+            YQFADE fade = tone->Fade;
+            fade.ntIn = l * 4 / 35;
+            fade.ntOut = l * 2 / 7;
+            hr = Event_SetFades(tone, &fade);
+        }
+        if (SUCCEEDED(hr)) {
+            YQFADE fade = echo->Fade;
+            fade.dGain = 0.5f;
+            hr = Event_SetFades(echo, &fade);
+        }
+    } else {
+        for (size_t i = 0; i < media.size() && SUCCEEDED(hr); ++i)
+            hr = addEvent(doc, media[i], "Media", 0, lengths[i], 0, nullptr);
+    }
+    for (LONG i = 0; SUCCEEDED(hr) && i < doc->hTracks->count; ++i)
+        Track_RebuildSegments(reinterpret_cast<YQTRACK**>(doc->hTracks->storage)[i]);
     if (SUCCEEDED(hr))
-        hr = Event_CreateWithLength(&event, doc, track, 0, stream->ntLength);
-    if (SUCCEEDED(hr)) {
-        YQREGION take{};
-        take.ntStrmLength = stream->ntLength;
-        hr = Event_CreateAndAddTake(doc, event, media, &take, 0, TRUE, TRUE);
-    }
-    if (SUCCEEDED(hr)) {
-        Track_RebuildSegments(track);
         hr = Project_UpdateLength(doc);
-    }
     if (FAILED(hr))
-        return fail("cannot place", argv[1], hr);
+        return fail("cannot place", argv[firstMedia], hr);
     // It records into a folder every system has.
     lstrcpyA(doc->szRecordFolder, "C:\\");
-    hr = ProjFile_SaveAs(doc, argv[2], 0, nullptr);
+    hr = ProjFile_SaveAs(doc, projectPath, 0, nullptr);
     if (FAILED(hr))
-        return fail("cannot save", argv[2], hr);
+        return fail("cannot save", projectPath, hr);
     Project_Destroy(doc);
     YqReleaseFileTypes();
     return 0;

@@ -11,7 +11,16 @@
 # the medians of both wall times, their ratio (sox / talun: 1 is as fast as
 # sox), the program's CPU time, and the share of the program's wall time in
 # which at least one of its threads was running (its threads' states are
-# sampled every millisecond).  The phases of a run are timed from outside
+# sampled every millisecond), with the share in which two or more ran at
+# once and the mean number running: a run that keeps one thread busy is told
+# from one that keeps several.  The ratio of each case is taken in each
+# round from the two runs of that round (the machine may be shared with
+# other work that changes between rounds) and its median printed.
+# Beside the one-event projects, "example" is the example project's shape
+# (examples/make-example.sh: two audio tracks with fades, an offset and a
+# half gain, and the Video Ruler track that talun.exe's save adds) with its
+# times stretched to the file's length (bench/batchproject.cpp's /demo),
+# against sox copying the same file.  The phases of a run are timed from outside
 # as well: start-up (until the render's work file appears beside the
 # output), the render (until the work file is renamed to the output) and
 # the end (until the process has exited), each with its busy share, and the
@@ -19,6 +28,7 @@
 #
 #   bench/batchrender.sh [rounds]    (default 3; build folder: $BUILD or build)
 #   BATCH_MINUTES="1 10" bench/batchrender.sh   other lengths
+#   BATCH_EXAMPLE=0 bench/batchrender.sh         without the example's case
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/.." && pwd)
@@ -46,16 +56,49 @@ for m in $minutes; do
     sox -n -r 48000 -b 24 -c 2 "$dir/m$m.wav" synth $((m * 60)) sine 440 sine 660 gain -6
     wine "$build/bin/batchproject.exe" "$(winpath "$dir/m$m.wav")" "$(winpath "$dir/p$m.tal")" 2>/dev/null
 done
+cases=$minutes
+if [ "${BATCH_EXAMPLE:-1}" = 1 ]; then
+    m=$(echo $minutes | cut -d' ' -f1)
+    sox -n -r 44100 -b 16 -c 2 "$dir/e$m.wav" synth $((m * 60)) sine 440 gain -6
+    wine "$build/bin/batchproject.exe" /demo "$(winpath "$dir/e$m.wav")" "$(winpath "$dir/d$m.tal")" 2>/dev/null
+    # Saved once by the program, as the example is: the mixer list holds
+    # the engine's buses and the project its Video Ruler track.
+    wine "$build/bin/talun.exe" /NOWINDOW "/OPEN:$(winpath "$dir/d$m.tal")" "/SAVEAS:$(winpath "$dir/x$m.tal")" \
+        /EXIT 2>/dev/null
+    cases="$cases x$m"
+fi
 # The Wine session stays up between the runs, as it does for a user who
 # works on: no run pays for starting it.
 { command -v wineserver >/dev/null && wineserver -p 60 || /usr/lib/wine/wineserver -p 60; } 2>/dev/null || true
 
 wine cmd /c exit >/dev/null 2>&1 || true
-python3 - "$build/bin/talun.exe" "$dir" "$rounds" $minutes <<'PY'
+python3 - "$build/bin/talun.exe" "$dir" "$rounds" $cases <<'PY'
 import os, statistics, subprocess, sys, time
 
 exe, folder, rounds = sys.argv[1], sys.argv[2], int(sys.argv[3])
-cases = [int(m) for m in sys.argv[4:]]
+cases = sys.argv[4:]
+
+
+def minutes_of(case):
+    return int(case.lstrip("x"))
+
+
+def project_of(case):
+    return case + ".tal" if case.startswith("x") else "p%s.tal" % case
+
+
+def media_of(case):
+    return ("e%d.wav" if case.startswith("x") else "m%d.wav") % minutes_of(case)
+
+
+def frames_of(case):
+    # The example's stretched length: the file's length in 35ths.
+    rate = 44100 if case.startswith("x") else 48000
+    return minutes_of(case) * 60 * rate // 35 * 35 if case.startswith("x") else minutes_of(case) * 60 * rate
+
+
+def label(case):
+    return ("%d minutes, the example's shape" if case.startswith("x") else "%d minutes, one event") % minutes_of(case)
 
 
 def win(path):
@@ -88,11 +131,11 @@ def run_talun(m):
     out = os.path.join(folder, "out.wav")
     if os.path.exists(out):
         os.remove(out)
-    args = ["wine", exe, "/NOWINDOW", "/OPEN:" + win(os.path.join(folder, "p%d.tal" % m)),
+    args = ["wine", exe, "/NOWINDOW", "/OPEN:" + win(os.path.join(folder, project_of(m))),
             "/RENDERAS:" + win(out), "/EXIT"]
     t0 = time.monotonic()
     proc = subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-    samples = busy = 0
+    samples = busy = several = running_sum = 0
     seen, per_thread = {}, {}
     phase, marks = 0, [t0]
     phase_samples, phase_busy = [0, 0, 0], [0, 0, 0]
@@ -108,6 +151,8 @@ def run_talun(m):
         if running is not None:
             samples += 1
             busy += bool(running)
+            several += len(running) >= 2
+            running_sum += len(running)
             phase_samples[phase] += 1
             phase_busy[phase] += bool(running)
             for tid in running:
@@ -120,13 +165,17 @@ def run_talun(m):
     err = proc.stderr.read().decode("utf-8", "replace")
     if proc.returncode != 0:
         sys.exit("batchrender: talun.exe exit code %s\n%s" % (proc.returncode, err))
-    frames = (os.path.getsize(out) - 44) // 6
-    if abs(frames - m * 60 * 48000) > 48:
-        sys.exit("batchrender: out.wav holds %d frames, not %d" % (frames, m * 60 * 48000))
+    with open(out, "rb") as f:
+        head = f.read(44)
+    align = head[32] | head[33] << 8
+    frames = (os.path.getsize(out) - 44) // max(align, 1)
+    if abs(frames - frames_of(m)) > 48:
+        sys.exit("batchrender: out.wav holds %d frames, not %d" % (frames, frames_of(m)))
     phases = [(marks[i + 1] - marks[i], phase_busy[i] / phase_samples[i] if phase_samples[i] else 0.0)
               for i in range(3)]
     threads = sorted(((n / samples, i) for i, n in per_thread.items()), reverse=True) if samples else []
-    return wall, busy / samples if samples else 0.0, phases, threads
+    share = (lambda n: n / samples if samples else 0.0)
+    return wall, (share(busy), share(several), share(running_sum)), phases, threads
 
 
 def cpu_of_children():
@@ -139,11 +188,12 @@ def run_sox(m):
     if os.path.exists(out):
         os.remove(out)
     t0 = time.monotonic()
-    subprocess.run(["sox", "-V0", os.path.join(folder, "m%d.wav" % m), out], check=True)
+    subprocess.run(["sox", "-V0", os.path.join(folder, media_of(m)), out], check=True)
     return time.monotonic() - t0
 
 
-results = {m: {"talun": [], "sox": [], "busy": [], "cpu": [], "phases": []} for m in cases}
+results = {m: {"talun": [], "sox": [], "ratio": [], "busy": [], "several": [], "mean": [], "cpu": [],
+              "phases": []} for m in cases}
 for r in range(1, rounds + 1):
     for m in cases:
         c0 = cpu_of_children()
@@ -153,26 +203,33 @@ for r in range(1, rounds + 1):
         d = results[m]
         d["talun"].append(wall)
         d["sox"].append(peer)
-        d["busy"].append(busy)
+        d["ratio"].append(peer / wall)
+        d["busy"].append(busy[0])
+        d["several"].append(busy[1])
+        d["mean"].append(busy[2])
         d["cpu"].append(cpu)
         d["phases"].append(phases)
-        print("round %d, %2d min: talun.exe %.2f s (CPU %.2f s, threads busy %.0f%%), sox %.2f s" %
-              (r, m, wall, cpu, 100 * busy, peer), file=sys.stderr)
+        print("round %d, %s: talun.exe %.2f s (CPU %.2f s, threads busy %.0f%%, two or more %.0f%%, "
+              "%.2f running on average), sox %.2f s, ratio %.2f" %
+              (r, label(m), wall, cpu, 100 * busy[0], 100 * busy[1], busy[2], peer, peer / wall), file=sys.stderr)
         print("    phases: " + ", ".join("%s %.2f s (busy %.0f%%)" % (PHASES[i], t, 100 * b)
                                        for i, (t, b) in enumerate(phases)), file=sys.stderr)
         print("    threads running (by start order, share of samples): " +
               ", ".join("#%d %.0f%%" % (i, 100 * share) for share, i in threads[:6]), file=sys.stderr)
-print("%-40s %10s %10s %8s %10s %13s" % ("batch render, 48 kHz stereo 24-bit", "talun.exe", "sox", "ratio",
-                                        "talun CPU", "threads busy"))
+print("%-40s %10s %10s %8s %10s %13s %9s %8s" % ("batch render (ratio: paired by round)", "talun.exe", "sox",
+                                                 "ratio", "talun CPU", "threads busy", "2+ busy", "running"))
 for m in cases:
     d = results[m]
     a, b = statistics.median(d["talun"]), statistics.median(d["sox"])
-    print("%-40s %9.2fs %9.2fs %8.2f %9.2fs %12.0f%%" % ("%d minutes, one event" % m, a, b, b / a,
-                                                      statistics.median(d["cpu"]),
-                                                      100 * statistics.median(d["busy"])))
+    ratio = statistics.median(d["ratio"])
+    print("%-40s %9.2fs %9.2fs %8.2f %9.2fs %12.0f%% %8.0f%% %8.2f" % (
+        label(m), a, b, ratio, statistics.median(d["cpu"]), 100 * statistics.median(d["busy"]),
+        100 * statistics.median(d["several"]), statistics.median(d["mean"])))
     print("%-40s %s" % ("", ", ".join("%s %.2f s (busy %.0f%%)" % (
         PHASES[i], statistics.median(p[i][0] for p in d["phases"]),
         100 * statistics.median(p[i][1] for p in d["phases"])) for i in range(3))))
-    print("@batchrender.%dmin.ratio %.3f" % (m, b / a))
-    print("@batchrender.%dmin.busy %.3f" % (m, statistics.median(d["busy"])))
+    key = "%dmin" % minutes_of(m) if not m.startswith("x") else "example.%dmin" % minutes_of(m)
+    print("@batchrender.%s.ratio %.3f" % (key, ratio))
+    print("@batchrender.%s.busy %.3f" % (key, statistics.median(d["busy"])))
+    print("@batchrender.%s.several %.3f" % (key, statistics.median(d["several"])))
 PY

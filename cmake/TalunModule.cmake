@@ -79,19 +79,11 @@ function(talun_test_exe)
   target_include_directories(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/include ${PROJECT_SOURCE_DIR}/tests/common)
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} gtest gtest_main ${TALUN_STATIC_LINK})
   set(suites "")
-  # Suites of a source that shows windows (it includes the capture helper or
-  # asks for the display) share the one display: they hold its lock and run
-  # one at a time.
-  set(display_suites "")
   foreach(src IN LISTS srcs)
     file(STRINGS ${src} lines REGEX "^[ \t]*(TEST|TEST_F|TEST_P|TYPED_TEST)[ \t]*\\(")
-    file(STRINGS ${src} shows REGEX "^#include \"windowcapture.h\"|NEED_DISPLAY\\(\\)")
     foreach(line IN LISTS lines)
       string(REGEX REPLACE "^[ \t]*(TEST|TEST_F|TEST_P|TYPED_TEST)[ \t]*\\([ \t]*([A-Za-z0-9_]+).*" "\\2" suite "${line}")
       list(APPEND suites ${suite})
-      if(shows)
-        list(APPEND display_suites ${suite})
-      endif()
     endforeach()
   endforeach()
   list(REMOVE_DUPLICATES suites)
@@ -100,22 +92,20 @@ function(talun_test_exe)
   list(FILTER suites EXCLUDE REGEX "^DISABLED_")
   foreach(suite IN LISTS suites)
     add_test(NAME ${T_PREFIX}.${suite}
-             COMMAND ${T_NAME} --gtest_filter=${suite}.*:*/${suite}.*:${suite}/*)
+             COMMAND ${TALUN_ISOLATE} ${WINE_EXECUTABLE} $<TARGET_FILE:${T_NAME}>
+                     --gtest_filter=${suite}.*:*/${suite}.*:${suite}/*)
     talun_test_env(${T_PREFIX}.${suite})
     # A suite that is not in the program (a stale build) must not pass.
     set_property(TEST ${T_PREFIX}.${suite} PROPERTY FAIL_REGULAR_EXPRESSION "Running 0 tests")
     # Printed only when tests skipped and none failed: CTest reports the suite skipped.
     set_property(TEST ${T_PREFIX}.${suite} PROPERTY SKIP_REGULAR_EXPRESSION "TALUN-SKIPPED")
-    if(suite IN_LIST display_suites)
-      set_property(TEST ${T_PREFIX}.${suite} APPEND PROPERTY RESOURCE_LOCK display)
-    endif()
   endforeach()
   foreach(d IN LISTS T_DIRS)
     file(GLOB py CONFIGURE_DEPENDS ${d}/interop/*_test.py)
     foreach(script IN LISTS py)
       get_filename_component(stem ${script} NAME_WE)
       add_test(NAME ${T_PREFIX}.interop.${stem}
-               COMMAND /usr/bin/python3 ${script})
+               COMMAND ${TALUN_ISOLATE} /usr/bin/python3 ${script})
       talun_test_env(${T_PREFIX}.interop.${stem})
       set_property(TEST ${T_PREFIX}.interop.${stem} APPEND PROPERTY ENVIRONMENT "PYTHONPATH=${PROJECT_SOURCE_DIR}/tests/interop")
       # talun_interop.finish() exits with 77 when checks were skipped and none failed.
@@ -126,8 +116,14 @@ function(talun_test_exe)
   endforeach()
 endfunction()
 
+# Every test runs in a world of its own (tests/isolate.sh): a Wine prefix
+# made from the build's prepared one, a home with a sound card of its own
+# and a private display, so that tests run side by side.
+set(TALUN_ISOLATE ${PROJECT_SOURCE_DIR}/tests/isolate.sh)
+
 function(talun_test_env test)
   set_property(TEST ${test} PROPERTY ENVIRONMENT
+    "TALUN_TEST_NAME=${test}"
     "WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix"
     "WINEDEBUG=-all"
     "HOME=${CMAKE_BINARY_DIR}/home"

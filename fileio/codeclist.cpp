@@ -6,8 +6,14 @@
 // path runs in its place; the event it signals has a name of this call's
 // own.  The cache is read as untrusted: at most YQACM_MAXENTRIES values,
 // each name and data length checked.
+//
+// Enumerating in this process loads every codec of the system into it: each
+// driver's details, format tags and conversions are asked under a fault
+// guard, so that a codec that faults is left out and the rest are listed.
+// Nothing of this module is held while a codec runs.
 #include "codeclist.h"
 #include "yqfileio/codecs.h"
+#include "common/faultguard.h"
 #include <algorithm>
 #include <vector>
 
@@ -108,21 +114,60 @@ BOOL CALLBACK codecTagCallback(HACMDRIVERID, LPACMFORMATTAGDETAILSA details, DWO
     return TRUE;
 }
 
-BOOL CALLBACK codecDriverCallback(HACMDRIVERID driver, DWORD_PTR context, DWORD)
+namespace {
+
+// One driver's share of the enumeration, run under a fault guard: a codec
+// that faults while it answers is abandoned with what it had listed.
+struct DriverVisit {
+    HACMDRIVERID driver;
+    CodecEnumContext* context;
+    HACMDRIVER opened;
+};
+
+void visitDriver(void* p)
 {
-    CodecEnumContext* c = (CodecEnumContext*)context;
+    DriverVisit* v = (DriverVisit*)p;
+    CodecEnumContext* c = v->context;
     ACMDRIVERDETAILSA details = {};
     details.cbStruct = sizeof(details);
-    HACMDRIVER opened = nullptr;
-    if (acmDriverDetailsA(driver, &details, 0) != MMSYSERR_NOERROR ||
-        acmDriverOpen(&opened, driver, 0) != MMSYSERR_NOERROR)
-        return TRUE;
-    c->driver = driver;
+    if (acmDriverDetailsA(v->driver, &details, 0) != MMSYSERR_NOERROR ||
+        acmDriverOpen(&v->opened, v->driver, 0) != MMSYSERR_NOERROR)
+        return;
+    c->driver = v->driver;
     lstrcpynA(c->driverName, details.szShortName, sizeof(c->driverName));
     ACMFORMATTAGDETAILSA tag = {};
     tag.cbStruct = sizeof(tag);
-    acmFormatTagEnumA(opened, &tag, codecTagCallback, context, 0);
+    acmFormatTagEnumA(v->opened, &tag, codecTagCallback, (DWORD_PTR)c, 0);
+    HACMDRIVER opened = v->opened;
+    v->opened = nullptr;
     acmDriverClose(opened, 0);
+}
+
+void closeDriver(void* driver)
+{
+    acmDriverClose((HACMDRIVER)driver, 0);
+}
+
+// Closes a driver that faulted while it was open, under a guard of its own:
+// the codec may fault again.
+void closeFaultedDriver(HACMDRIVER driver)
+{
+    if (driver)
+        talun::callGuarded(closeDriver, driver, talun::decideOnProgramFaults, nullptr);
+}
+
+}  // namespace
+
+BOOL CALLBACK codecDriverCallback(HACMDRIVERID driver, DWORD_PTR context, DWORD)
+{
+    CodecEnumContext* c = (CodecEnumContext*)context;
+    DriverVisit v = {driver, c, nullptr};
+    const LONG before = c->count;
+    if (talun::callGuarded(visitDriver, &v, talun::decideOnProgramFaults, nullptr) != 0) {
+        // The codec faulted: it is left out and the next one is asked.
+        c->count = before;
+        closeFaultedDriver(static_cast<volatile DriverVisit&>(v).opened);
+    }
     return TRUE;
 }
 
@@ -171,6 +216,22 @@ BOOL CALLBACK conversionCallback(HACMDRIVERID, LPACMFORMATDETAILSA details, DWOR
 
 }  // namespace
 
+namespace {
+
+struct ConversionVisit {
+    HACMDRIVER driver;
+    ACMFORMATDETAILSA* details;
+    ConversionContext* context;
+};
+
+void visitConversions(void* p)
+{
+    ConversionVisit* v = (ConversionVisit*)p;
+    acmFormatEnumA(v->driver, v->details, conversionCallback, (DWORD_PTR)v->context, ACM_FORMATENUMF_CONVERT);
+}
+
+}  // namespace
+
 void enumerateConversions(HACMDRIVERID driverId, DWORD tag, const WAVEFORMATEX& source,
                           void (*found)(void* context, LPCSTR text, const WAVEFORMATEX* format), void* context)
 {
@@ -179,6 +240,7 @@ void enumerateConversions(HACMDRIVERID driverId, DWORD tag, const WAVEFORMATEX& 
     if (acmMetricsMaxSizeFormat(&size) != MMSYSERR_NOERROR || size < sizeof(WAVEFORMATEX) ||
         acmDriverOpen(&driver, driverId, 0) != MMSYSERR_NOERROR)
         return;
+    bool faulted = false;
     if (WAVEFORMATEX* pcm = (WAVEFORMATEX*)allocBlock(size)) {
         pcm->wFormatTag = WAVE_FORMAT_PCM;
         pcm->nChannels = source.nChannels;
@@ -192,10 +254,16 @@ void enumerateConversions(HACMDRIVERID driverId, DWORD tag, const WAVEFORMATEX& 
         details.pwfx = pcm;
         details.cbwfx = size;
         ConversionContext c = {tag, found, context};
-        acmFormatEnumA(driver, &details, conversionCallback, (DWORD_PTR)&c, ACM_FORMATENUMF_CONVERT);
+        ConversionVisit v = {driver, &details, &c};
+        // A codec that faults while it lists its formats ends the list with
+        // what it gave so far.
+        faulted = talun::callGuarded(visitConversions, &v, talun::decideOnProgramFaults, nullptr) != 0;
         freeBlock(pcm);
     }
-    acmDriverClose(driver, 0);
+    if (faulted)
+        closeFaultedDriver(driver);
+    else
+        acmDriverClose(driver, 0);
 }
 
 }  // namespace yqfileio

@@ -6,6 +6,8 @@
 // Threads: the manager and its objects are used from the program's
 // user-interface thread; the array is built once and not changed after.
 #include "basefilter.h"
+#include "mp3filter.h"
+#include "mp3writer.h"
 #include "plugindiscovery.h"
 #include "yqfileio/templates.h"
 #include <string>
@@ -346,6 +348,17 @@ HRESULT CFileFilterManager::build(DWORD flags)
     CYqFileFilter* (*const builtIns[])() = {createWaveFilter, createAiffFilter, createAviFilter};
     for (auto create : builtIns) {
         CYqFileFilter* f = create();
+        if (!f)
+            return E_OUTOFMEMORY;
+        HRESULT hr = add(f, f);
+        if (FAILED(hr))
+            return hr;
+    }
+    // MP3 is writable only when the codec component's writer can be made.
+    IYqMp3Writer* writer = nullptr;
+    if (SUCCEEDED(createMp3Writer(&writer)) && writer) {
+        writer->Release();
+        CYqFileFilter* f = createMp3Filter();
         if (!f)
             return E_OUTOFMEMORY;
         HRESULT hr = add(f, f);

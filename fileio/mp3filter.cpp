@@ -1,6 +1,8 @@
 // mp3filter.cpp - the MP3 file filter: opening, describing, seeking and
-// reading Layer III files as one 16-bit PCM stream.
+// reading Layer III files as one 16-bit PCM stream, and writing them
+// through the MP3 codec component's writer.
 #include "mp3filter.h"
+#include "mp3writer.h"
 #include <stdlib.h>
 #include <vector>
 
@@ -9,13 +11,22 @@ namespace {
 
 struct Mp3Stream;
 
-// One open file: its path, the reader that indexed it and its streams.
+// One open file: its path, the reader that indexed it and its streams;
+// or one created file: the codec's writer and the template's parameters.
 struct Mp3File {
     WCHAR path[MAX_PATH] = {};
     Mp3Decoder reader;
     WAVEFORMATEX format = {};      // what the streams deliver
     std::vector<Mp3Stream*> streams;
     DWORD userValue = 0;
+    IYqMp3Writer* writer = nullptr;
+    BYTE block[kMp3ParamBytes] = {};  // the codec parameter block
+    std::vector<BYTE> extra;          // codec data behind it
+    ~Mp3File()
+    {
+        if (writer)
+            writer->Release();
+    }
 };
 
 // One stream: a reader of its own (opened on its first read or seek), so
@@ -25,6 +36,14 @@ struct Mp3Stream {
     DWORD kind = YQSTREAM_AUDIO;
     Mp3File* owner = nullptr;
     Mp3Decoder reader;
+    bool writing = false;
+    WAVEFORMATEX sourceFormat = {};  // writing: what the data source delivers
+    IStream* source = nullptr;       // writing: held with a reference
+    ~Mp3Stream()
+    {
+        if (source)
+            source->Release();
+    }
     HRESULT ready()
     {
         return reader.isOpen() ? S_OK : reader.openLike(owner->reader, owner->path);
@@ -70,11 +89,11 @@ public:
     {
         return oneAttribName(text, size);
     }
-    // Opening only: no encoder is installed.
+    // Opening, and writing through the codec component.
     HRESULT STDMETHODCALLTYPE GetCaps(DWORD* caps) override
     {
         if (caps)
-            *caps = YQFILECAPS_OPEN;
+            *caps = YQFILECAPS_OPEN | YQFILECAPS_WRITE;
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE GetStreamKinds(DWORD* kinds) override
@@ -108,12 +127,61 @@ public:
         return hr;
     }
 
-    HRESULT STDMETHODCALLTYPE Create(LPCSTR, DWORD, YQFILTERFILE* out, void*, DWORD) override
+    HRESULT STDMETHODCALLTYPE Create(LPCSTR path, DWORD, YQFILTERFILE* out, void* templateData,
+                                     DWORD templateSize) override
     {
-        if (out)
-            *out = 0;
-        return YQ_E_NODECODER;
+        if (!out)
+            return E_INVALIDARG;
+        *out = 0;
+        Mp3File* f = new (std::nothrow) Mp3File();
+        if (!f)
+            return E_OUTOFMEMORY;
+        HRESULT hr = createMp3Writer(&f->writer);
+        if (FAILED(hr)) {
+            if (path)
+                addErrorDetail(hr, 100, path);
+            delete f;
+            return hr;
+        }
+        if (!widePath(path, f->path, MAX_PATH)) {
+            delete f;
+            return YQ_E_BADNAME;
+        }
+        // The template's codec parameters; without them the 128 kbps
+        // stereo built-in's.
+        if (templateData && templateSize) {
+            memcpy(f->block, templateData, templateSize < kMp3ParamBytes ? templateSize : kMp3ParamBytes);
+            if (templateSize > kMp3ParamBytes)
+                f->extra.assign((const BYTE*)templateData + kMp3ParamBytes, (const BYTE*)templateData + templateSize);
+        } else {
+            const DWORD defaults[][2] = {{kMp3WordBitrate, 128000}, {kMp3WordFive, 5}, {kMp3WordOne, 1}};
+            for (const auto& d : defaults)
+                memcpy(f->block + 4 * d[0], &d[1], 4);
+        }
+        *out = (YQFILTERFILE)f;
+        return S_OK;
     }
+    HRESULT STDMETHODCALLTYPE AddStream(YQFILTERFILE file, DWORD, IStream* source, const void* sourceFormat,
+                                        YQSTREAMINFO* info) override
+    {
+        Mp3File* f = asMp3File(file);
+        if (!f || !f->writer || !source || !info || info->kind != YQSTREAM_AUDIO)
+            return E_INVALIDARG;
+        const WAVEFORMATEX* in = (const WAVEFORMATEX*)(sourceFormat ? sourceFormat : info->format);
+        if (!in || !in->nBlockAlign || !in->nChannels)
+            return E_INVALIDARG;
+        Mp3Stream* s = new (std::nothrow) Mp3Stream();
+        if (!s)
+            return E_OUTOFMEMORY;
+        s->owner = f;
+        s->writing = true;
+        memcpy(&s->sourceFormat, in, 16);
+        s->source = source;
+        source->AddRef();
+        f->streams.push_back(s);
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE SaveData(YQFILTERFILE file, WRITE_STATUS* status, YQWRITEPROGRESS progress) override;
 
     HRESULT STDMETHODCALLTYPE Open(LPCSTR path, DWORD, YQFILTERFILE* out) override
     {
@@ -156,6 +224,10 @@ public:
         Mp3File* f = asMp3File(file);
         if (!f)
             return E_INVALIDARG;
+        if (f->writer) {
+            f->writer->Release();
+            f->writer = nullptr;
+        }
         while (!f->streams.empty())
             CloseStream((YQFILTERSTREAM)f->streams.back());
         delete f;
@@ -169,6 +241,8 @@ public:
         if (!f || !out)
             return E_INVALIDARG;
         *out = 0;
+        if (f->writer)
+            return E_NOTIMPL;
         Mp3Stream* s = new (std::nothrow) Mp3Stream();
         if (!s)
             return E_OUTOFMEMORY;
@@ -221,6 +295,8 @@ public:
             return E_INVALIDARG;
         if (frame < 0)
             return E_INVALIDARG;
+        if (s->writing)
+            return E_NOTIMPL;
         if (frame == s->position)
             return S_OK;
         HRESULT hr = s->ready();
@@ -255,7 +331,7 @@ public:
         Mp3Stream* s = asMp3Stream(stream);
         if (read)
             *read = 0;
-        if (!s || s->kind != YQSTREAM_AUDIO || !buffer || frames < 0)
+        if (!s || s->kind != YQSTREAM_AUDIO || s->writing || !buffer || frames < 0)
             return E_INVALIDARG;
         HRESULT hr = s->ready();
         if (FAILED(hr))
@@ -301,6 +377,60 @@ protected:
     HRESULT buildProjectDefault(YQRENDERTEMPLATE* record) override;
     LONG renderFileCount(const YQTEMPLATEAUDIO* audio) override;
 };
+
+HRESULT STDMETHODCALLTYPE Mp3FileFilter::SaveData(YQFILTERFILE file, WRITE_STATUS* status, YQWRITEPROGRESS progress)
+{
+    Mp3File* f = asMp3File(file);
+    if (!f)
+        return E_INVALIDARG;
+    if (!f->writer)
+        return E_NOTIMPL;
+    if (f->streams.empty())
+        return E_OUTOFMEMORY;
+    Mp3Stream* s = f->streams.front();
+    // The source's length (its end) gives the progress range; a source
+    // that cannot tell is read to its end.
+    const WAVEFORMATEX& in = s->sourceFormat;
+    LONGLONG frames = -1;
+    LARGE_INTEGER zero{};
+    ULARGE_INTEGER end{};
+    if (SUCCEEDED(s->source->Seek(zero, STREAM_SEEK_END, &end)))
+        frames = (LONGLONG)(end.QuadPart / in.nBlockAlign);
+    HRESULT hr = s->source->Seek(zero, STREAM_SEEK_SET, nullptr);
+    if (FAILED(hr) && hr != E_NOTIMPL)
+        return hr;
+    // The source delivers its samples as they are: 16-bit PCM from the
+    // templates, float when a caller hands float.
+    WAVEFORMATEX pcm = {};
+    pcm.wFormatTag = in.wFormatTag == WAVE_FORMAT_IEEE_FLOAT ? WAVE_FORMAT_IEEE_FLOAT : WAVE_FORMAT_PCM;
+    pcm.nChannels = in.nChannels;
+    pcm.nSamplesPerSec = in.nSamplesPerSec;
+    pcm.wBitsPerSample = in.wBitsPerSample;
+    pcm.nBlockAlign = in.nBlockAlign;
+    pcm.nAvgBytesPerSec = in.nBlockAlign * in.nSamplesPerSec;
+    IYqMp3PcmSource* source = newMp3PcmSource(s->source, pcm, frames);
+    IYqMp3Progress* sink = newMp3ProgressSink(status, progress);
+    if (!source || !sink) {
+        if (source)
+            source->Release();
+        if (sink)
+            sink->Release();
+        return E_OUTOFMEMORY;
+    }
+    YQMP3ENCODEPARAMS params;
+    mp3ParamsFromBlock(f->block, &f->extra, &params);
+    params.source = source;
+    params.progress = sink;
+    hr = f->writer->Encode(status ? (DWORD)status->value : 0, f->path, &params);
+    source->Release();
+    sink->Release();
+    if (FAILED(hr) && hr != YQ_E_CANCELLED) {
+        char path[MAX_PATH];
+        if (WideCharToMultiByte(CP_ACP, 0, f->path, -1, path, MAX_PATH, nullptr, nullptr) > 0)
+            addErrorDetail(hr, 101, path);
+    }
+    return hr;
+}
 
 HRESULT STDMETHODCALLTYPE Mp3FileFilter::SetProjectFormat(const WAVEFORMATEX* header, DWORD outputs,
                                                           const YQAUDIOEXTENSION* params, const void* videoFormat,

@@ -2,9 +2,10 @@
 // reader (mp3decoder.h) as one 16-bit PCM audio stream, and its render
 // templates of nine bit rates with their own template dialog (internal).
 //
-// Files are not written: the system has no MP3 encoder, so Create answers
-// 0x8004E011 and the filter is offered for opening only; the templates
-// stay listable and editable.
+// Files are written through the MP3 codec component's writer
+// (yqmp3codec.h, mp3writer.h), which pulls the stream's PCM and encodes it
+// at the template's bit rate and mode; without the component installed,
+// Create fails with the error of its creation.
 //
 // Threads: a file and its streams are used by one thread at a time; the
 // template operations run on the dialog's thread, as those of the other

@@ -12,6 +12,7 @@
 #include "avitemplates.h"
 #include "codeclist.h"
 #include "mp3filter.h"
+#include "mp3writer.h"
 #include "templatepage.h"
 #include <commctrl.h>
 #include <stdlib.h>
@@ -999,8 +1000,8 @@ INT_PTR CALLBACK pageProc(HWND w, UINT message, WPARAM wp, LPARAM lp)
 }
 
 // The MP3 templates' own dialog: the strip's list, Save, Remove and
-// description with OK and Cancel.  The codec settings need an encoder,
-// which the system has none of: their button stays disabled.
+// description with OK and Cancel, and Settings... that opens the codec's
+// own settings over the working template's parameters.
 class Mp3TemplateDialog : public TemplatePage {
 public:
     Mp3TemplateDialog(IYqTemplateFilter* filter, LONG position) : TemplatePage(filter, position) { inSheet_ = false; }
@@ -1008,11 +1009,21 @@ public:
     {
         takeWorkingCopy();
         fillTemplateList();
-        EnableWindow(item(IDC_MP3_SETTINGS), FALSE);
     }
     void command(int id, HWND control, int code) override
     {
-        if (id == IDOK) {
+        if (id == IDC_MP3_SETTINGS && code == BN_CLICKED) {
+            if (!working_ || !working_->audio)
+                return;
+            const HRESULT hr = showMp3Settings(window_, working_->audio);
+            if (hr == S_OK) {
+                setModified();
+            } else if (FAILED(hr)) {
+                char message[160];
+                wsprintfA(message, "The MP3 codec's settings cannot be shown (error 0x%08lX).", (unsigned long)hr);
+                MessageBoxA(window_, message, "MPEG 1 Layer 3 Templates", MB_OK | MB_ICONEXCLAMATION);
+            }
+        } else if (id == IDOK) {
             apply();
             EndDialog(window_, 1);
         } else if (id == IDCANCEL) {

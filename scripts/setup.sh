@@ -1,7 +1,12 @@
 #!/bin/bash
-# Installs what building and testing Talun needs on Debian 12.
-# Idempotent: installs only the packages that are missing.
+# Installs what building and testing Talun needs on Debian 12, and builds
+# the MP3 encoder library into the build folder (scripts/lame.sh).
+# Usage: scripts/setup.sh [BUILD_DIR]   (default: build beside scripts/)
+# Idempotent: installs only the packages that are missing, and builds the
+# encoder only when the build folder has none.
 set -euo pipefail
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+BUILD=$(realpath -m "${1:-$ROOT/build}")
 
 PACKAGES=(
   cmake ninja-build ccache
@@ -10,6 +15,7 @@ PACKAGES=(
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
   sox libsox-fmt-all ffmpeg python3 python3-numpy python3-scipy python3-mido imagemagick
   fonts-wine
+  dpkg-dev make
 )
 
 missing=()
@@ -31,3 +37,6 @@ if [ ${#missing[@]} -gt 0 ]; then
 else
   echo "setup: all packages present"
 fi
+
+# The MP3 encoder, from the Debian source package of this release.
+"$ROOT/scripts/lame.sh" "$BUILD"

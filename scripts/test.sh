@@ -16,12 +16,16 @@ while [ $# -gt 0 ]; do
 done
 BUILD=$(realpath -m "${1:-$ROOT/build}")
 
-"$ROOT/scripts/setup.sh"
+"$ROOT/scripts/setup.sh" "$BUILD"
 
 cmake -S "$ROOT" -B "$BUILD" -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64-x86_64.cmake" \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build "$BUILD" -j "${TALUN_BUILD_JOBS:-8}"
+# The compiler cache (when there is one) names sources relative to the
+# checkout, so that another clone of the same code on this machine finds
+# what an earlier build compiled.
+export CCACHE_BASEDIR="$ROOT" CCACHE_NOHASHDIR=1
+cmake --build "$BUILD" -j "${TALUN_BUILD_JOBS:-$(nproc)}"
 [ "$BUILD_ONLY" = 1 ] && exit 0
 
 export WINEPREFIX="$BUILD/wineprefix" WINEDEBUG=-all HOME="$BUILD/home"
@@ -41,16 +45,20 @@ talun_display test.sh 90 140 || exit 1
 # Wine's background services, which prepare-env.sh starts, keep the display
 # they start with: the display comes first.
 "$ROOT/scripts/prepare-env.sh" "$BUILD"
+# Each test runs in a world of its own made from this prefix (an overlay
+# over it, tests/isolate.sh): nothing may write the prefix while they run.
+"$WINESERVER" -k >/dev/null 2>&1 || true
+"$WINESERVER" -w >/dev/null 2>&1 || true
+rm -rf "$BUILD/isolated"
 
 # The contact sheet shows this run's screenshots and no older ones.
 rm -rf "$BUILD/screenshots"
 status=0
 ctest --test-dir "$BUILD" --output-on-failure -j "$(nproc)" ${SUITE:+-R "$SUITE"} || status=$?
 LOGS="$BUILD/Testing/Temporary/LastTest.log"
-# A test that failed in the crowded parallel run gets one more try on its own,
-# two at a time: the GUI tests under Wine share one display and one wineserver,
-# and a start that lost its window to another program's is not a fault of the
-# program. What passed only the second time is named on the standard error.
+# A test that failed in the crowded parallel run gets one more try, two at a
+# time: a machine loaded by fifteen Wine sessions can starve a test's timing.
+# What passed only the second time is named on the standard error.
 if [ "$status" != 0 ] && [ -s "$BUILD/Testing/Temporary/LastTestsFailed.log" ]; then
   cp "$BUILD/Testing/Temporary/LastTestsFailed.log" "$BUILD/Testing/Temporary/FirstTryFailed.log"
   cp "$LOGS" "$BUILD/Testing/Temporary/FirstTry.log"

@@ -418,7 +418,7 @@ LONG apply(Page* p)
 {
     tROUTINGSHEETCONTEXT* c = p->context;
     if (c && c->fPrefsChanged && c->pWorking && c->pLive) {
-        Prefs_ApplyChanges(c->pWorking, c->pLive);
+        Frame_ApplyPreferences(c->pWorking, c->pLive);
         c->fApplied = TRUE;
         c->fPrefsChanged = FALSE;
     }

@@ -228,8 +228,19 @@ inline void channelValues(IMixerNode* node, double out[2], bool second = false)
     out[1] = all[1];
 }
 
-// Gains that are not numbers or infinite become silence.
-inline double finiteGain(double v) { return isfinite(v) ? v : 0.0; }
+// The largest gain a level can have: the faders' top, +12 dB (a value of
+// 120 tenths of a decibel, 10 ^ (120 x 0.005)).
+inline constexpr double kMaxStoredGain = 3.98107170553497250770;
+
+// A stored gain as a level can have it: one that is not a number or is
+// infinite becomes silence, one below silence is silence, and one above the
+// faders' top (a damaged file's 1e308) is held at the top.
+inline double finiteGain(double v)
+{
+    if (!isfinite(v) || v < 0.0)
+        return 0.0;
+    return v > kMaxStoredGain ? kMaxStoredGain : v;
+}
 
 // Sets the node's first two channel values, keeping the others it has.
 inline HRESULT setChannelValues(IMixerNode* node, const BYTE* stored, bool second = false)

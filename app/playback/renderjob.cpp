@@ -33,6 +33,7 @@
 #include "talunk/paths.h"
 #include "talunk/printf.h"
 #include "yqfileio/fileapi.h"
+#include "yqfileio/enumerators.h"
 #include "yqfileio/markers.h"
 #include "common/streamadapter.h"
 #include "renderreadahead.h"
@@ -64,6 +65,30 @@ void addNamedDetail(UINT id, HRESULT hr, LPCSTR first, LPCSTR second)
     loadText(id, format, sizeof(format));
     if (format[0])
         YqErrorHandler_DetailsAddString(hr, format, first ? first : "", second ? second : "");
+}
+
+// When the extension is the MP3 type's, the one built-in type that writes
+// through an outside component, and the writable types leave it out (the
+// MP3 codec component is not installed), the details say so.
+void addMissingWriterDetail(LPCSTR extension)
+{
+    const LONG kMp3Cookie = 3;
+    IYqFileTypeEnum* types = nullptr;
+    if (FAILED(YqGetFileTypeEnum(&types)) || !types)
+        return;
+    const std::string pattern = std::string("*.") + extension;
+    YQFILETYPEINFO t;
+    while (types->Next(&t) == S_OK) {
+        std::string filter = t.filterString;
+        std::string want = pattern;
+        CharLowerA(&filter[0]);
+        CharLowerA(&want[0]);
+        if (t.filterIndex == kMp3Cookie && filter.find(want) != std::string::npos) {
+            addNamedDetail(IDS_RENDER_NOWRITER, YQ_E_BADFILEKIND, t.name, nullptr);
+            break;
+        }
+    }
+    types->Release();
 }
 
 // A name from the project (a bus label) made fit to be part of a file name:
@@ -646,6 +671,18 @@ HRESULT Render_RunOutput(YQPROJECT* project, tRENDERSETTINGS* s, tRENDEROUTPUT* 
         return S_OK;
     workPathOf(o->szPath, o->szWorkPath);
     DeleteFileA(o->szWorkPath);
+    {
+        // The work file is made first here, so that a folder that is missing,
+        // read-only or full is told in the system's words before the mix starts.
+        HANDLE probe = CreateFileA(o->szWorkPath, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (probe == INVALID_HANDLE_VALUE) {
+            const DWORD error = GetLastError();
+            const HRESULT hr = HRESULT_FROM_WIN32(error == ERROR_FILE_NOT_FOUND ? ERROR_PATH_NOT_FOUND : error);
+            YqErrorHandler_DetailsAddText(hr, o->szWorkPath);
+            return hr;
+        }
+        CloseHandle(probe);
+    }
     WAVEFORMATEX format = s->wfxFile;
     HRESULT hr = Engine_StartRenderToFile(project, &format, s->ntStart, s->ntLength, o->dwBusMask);
     if (FAILED(hr))
@@ -731,6 +768,14 @@ HRESULT Render_CommitOutputs(tRENDERSETTINGS* s)
         hr = HRESULT_FROM_WIN32(GetLastError());
         YqErrorHandler_DetailsAddText(hr, path);
     };
+    // A file marked read-only is not replaced, as the system would refuse to.
+    for (tRENDEROUTPUT* o = s->pOutputs; o && SUCCEEDED(hr); o = o->pNext) {
+        const DWORD attributes = o->fWritten && !o->fDone ? GetFileAttributesA(o->szPath) : INVALID_FILE_ATTRIBUTES;
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
+            SetLastError(ERROR_ACCESS_DENIED);
+            failed(o->szPath);
+        }
+    }
     for (tRENDEROUTPUT* o = s->pOutputs; o && SUCCEEDED(hr); o = o->pNext) {
         if (!o->fWritten || o->fDone)
             continue;
@@ -843,6 +888,21 @@ HRESULT buildOutputs(YQPROJECT* project, tRENDERSETTINGS* s, bool askedForMain)
     }
     if (FAILED(hr))
         return hr;
+    // A type that can hold nothing the project has (the video of a project
+    // without sound, for a type without pictures) is refused before any
+    // file is made: the user is told which content it cannot take.
+    bool holds = false;
+    for (const tRENDEROUTPUT* o = s->pOutputs; o && !holds; o = o->pNext)
+        holds = o->cAudio > 0 || o->pVideo;
+    if (!holds) {
+        char ext[16] = "";
+        if (s->pType)
+            s->pType->GetDefaultExtension(ext, sizeof(ext));
+        CharUpperA(ext);
+        const bool videoOnly = (s->fdwContent & (YQRENDER_AUDIO | YQRENDER_VIDEO)) == YQRENDER_VIDEO;
+        addNamedDetail(videoOnly ? IDS_RENDER_NOVIDEOTYPE : IDS_RENDER_NOCONTENT, YQ_E_WRONGSTREAM, ext, nullptr);
+        return YQ_E_WRONGSTREAM;
+    }
     // Outputs with nothing to write are left out.
     LONG kept = 0;
     for (tRENDEROUTPUT** link = &s->pOutputs; *link;) {
@@ -882,6 +942,14 @@ HRESULT prepareCommandLine(tRENDERJOB* job)
     YQPROJECT* project = App_GetCurrentProject();
     if (!project)
         return E_UNEXPECTED;
+    // A run that has already reported a problem (a damaged project, missing
+    // media, a job that failed) ends with the exit code of a failure: its
+    // renders write nothing, so that the output's path keeps what was there.
+    if (Job_GetExitCode() == 2) {
+        const HRESULT notRendered = HRESULT_FROM_WIN32(ERROR_INVALID_DATA);
+        addNamedDetail(IDS_RENDER_NOTPUT, notRendered, job->Job.szFilePath, nullptr);
+        return notRendered;
+    }
     HRESULT hr = TransportCtl_StopAll(TRUE);
     if (FAILED(hr))
         return hr;
@@ -1105,6 +1173,7 @@ HRESULT Render_SettingsFromText(YQPROJECT* project, LPCSTR typeText, LPCSTR temp
     types->Release();
     if (!chosen) {
         addNamedDetail(IDS_RENDER_NOTYPE, YQ_E_BADFILEKIND, typeText, nullptr);
+        addMissingWriterDetail(typeText);
         return YQ_E_BADFILEKIND;
     }
     Render_GiveProjectFormat(chosen, &request);

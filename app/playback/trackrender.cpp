@@ -774,6 +774,13 @@ bool finishBlocks(Context& c, RenderScratch& scratch)
                 return;
             RenderBlock* b = blockAt(t, at);
             RenderBlock* placed = RenderBlock_Render(b, &scratch);
+            // A rendered block holds its frames itself: its reads go back
+            // to the disk reader's cache now, not when the block is
+            // consumed.  Held on, they would pin a cache block per source
+            // for every track ahead of the consumer, and a project of more
+            // sources than the cache holds would wait for a block that no
+            // consumer can free.
+            releaseRequests(b);
             if (placed != b) {
                 reinterpret_cast<RenderBlock**>(t->Audio.hRenderRequests->storage)[at] = placed;
                 placed->track = t;

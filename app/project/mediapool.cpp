@@ -2,6 +2,7 @@
 // (paths compared ignoring case), finding, removing, counting uses, peaks
 // of the whole pool and the test for files that changed on disk.
 #include "mediainternal.h"
+#include "common/pathtext.h"
 #include "talun/diskreader.h"
 #include "talun/engine.h"
 #include "talun/envelope.h"
@@ -67,7 +68,7 @@ HRESULT MediaPool_FindByPath(YQPROJECT* doc, LPCSTR path, YQMEDIA** out)
     Shared lock(doc);
     for (LONG i = 0; i < count(doc->hMediaPool); ++i) {
         YQMEDIA* m = mediaAt(doc, i);
-        if (m && lstrcmpiA(m->szFilePath, path) == 0) {
+        if (m && talun::SamePathText(m->szFilePath, path)) {
             if (out)
                 *out = m;
             return S_OK;
@@ -203,7 +204,7 @@ HRESULT MediaPool_RemoveFile(YQPROJECT* doc, LPCSTR path)
     // Paths compare ignoring case, as the pool keeps them.
     for (LONG i = count(doc->hMediaPool) - 1; i >= 0; --i) {
         YQMEDIA* m = mediaAt(doc, i);
-        if (m && lstrcmpiA(m->szFilePath, path) == 0)
+        if (m && talun::SamePathText(m->szFilePath, path))
             removeAt(doc, i, TRUE);
     }
     refresh(doc, YQPR_MEDIAPOOL);

@@ -292,16 +292,33 @@ HRESULT saveBody(Saver& w, YQPROJFILEJOB* job, std::vector<std::pair<YQMEDIA*, s
     return S_OK;
 }
 
+// The system's error of the call that just failed as the result, so that its
+// text is the reason shown; the fallback when the system gave none.
+HRESULT systemFailure(HRESULT fallback)
+{
+    const DWORD error = GetLastError();
+    return error != ERROR_SUCCESS ? HRESULT_FROM_WIN32(error) : fallback;
+}
+
 // A new file "~name.n.tmp" in the folder, open for writing.
 HANDLE createTemporary(const std::string& folder, const char* name, std::string* path)
 {
     const DWORD attributes = folder.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesA(folder.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        if (GetLastError() == ERROR_FILE_NOT_FOUND)
+            SetLastError(ERROR_PATH_NOT_FOUND);  // it is the folder that is missing
         return INVALID_HANDLE_VALUE;
+    }
+    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        SetLastError(ERROR_DIRECTORY);
+        return INVALID_HANDLE_VALUE;
+    }
     for (int n = 0; n < 100; ++n) {
         *path = folder + "~" + name + "." + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(n) + ".tmp";
-        if (path->size() >= MAX_PATH)
+        if (path->size() >= MAX_PATH) {
+            SetLastError(ERROR_FILENAME_EXCED_RANGE);
             return INVALID_HANDLE_VALUE;
+        }
         HANDLE h = CreateFileA(path->c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                FILE_ATTRIBUTE_NORMAL, nullptr);
         if (h != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS)
@@ -348,9 +365,14 @@ HRESULT ProjFile_SaveAs(YQPROJECT* doc, LPCSTR path, LONG mode, YQPROJFILEJOB* j
     // the target is a rename on the same volume.
     const std::string folder = folderOf(full);
     std::string temp;
+    // A target marked read-only is not replaced, as the system would refuse
+    // to; what the system says of a failure is the reason given.
+    const DWORD target = GetFileAttributesA(full);
+    if (target != INVALID_FILE_ATTRIBUTES && (target & FILE_ATTRIBUTE_READONLY))
+        return HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED);
     HANDLE file = createTemporary(folder, full + folder.size(), &temp);
     if (file == INVALID_HANDLE_VALUE)
-        return YQ_E_CANTCREATE;
+        return systemFailure(YQ_E_CANTCREATE);
     char oldPath[MAX_PATH];
     lstrcpynA(oldPath, doc->szFilePath, MAX_PATH);
     lstrcpynA(doc->szFilePath, full, MAX_PATH);  // the settings chunk holds the new path
@@ -364,7 +386,7 @@ HRESULT ProjFile_SaveAs(YQPROJECT* doc, LPCSTR path, LONG mode, YQPROJFILEJOB* j
         hr = YQ_E_WRITE;
     CloseHandle(file);
     if (SUCCEEDED(hr) && !MoveFileExA(temp.c_str(), full, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        hr = YQ_E_CANTCREATE;
+        hr = systemFailure(YQ_E_CANTCREATE);
     if (FAILED(hr)) {
         DeleteFileA(temp.c_str());
         restorePaths(copied);

@@ -143,7 +143,11 @@ HRESULT ProjStream_ReadEvent(YQPROJECT* doc, YQTRACK* track, LONG index, IStream
     free(name);
     if (FAILED(hr))
         return hr;
-    event->fdwState = cb == YQREC_EVENT ? (r.fdwState & 0xFFFF) : r.fdwState;
+    // The record keeps the low 16 bits of the state word.  The quick-fade
+    // bit above them is the event's own, set for audio and MIDI events when
+    // they are made: an event read back keeps it, so that its later splits
+    // and trims get their quick fades as a new event's do.
+    event->fdwState = cb == YQREC_EVENT ? (r.fdwState & 0xFFFF) | (event->fdwState & YQES_QUICKFADES) : r.fdwState;
     event->ntStart = r.ntStart;
     event->ntLength = r.ntLength > 0 ? r.ntLength : 0;
     event->Fade = r.Fade;

@@ -11,10 +11,15 @@
 
 namespace {
 
-// The top of the status bar, or the client's bottom without one.
+// The top of the status bar, or the client's bottom without one.  The
+// bar's own style says whether it is shown: while the frame's redraw is
+// off (WM_SETREDRAW clears the frame's visible style) no child of it counts
+// as visible, and an overlay made then would cover the bar's cancel button.
 LONG statusBarTop(const tMAINFRAME* frame, const RECT& client)
 {
-    if (frame->hwndStatusBar && IsWindowVisible(frame->hwndStatusBar) && frame->yStatusBar > 0)
+    const bool shown =
+        frame->hwndStatusBar && (GetWindowLongPtrA(frame->hwndStatusBar, GWL_STYLE) & WS_VISIBLE) != 0;
+    if (shown && frame->yStatusBar > 0)
         return frame->yStatusBar;
     return client.bottom;
 }

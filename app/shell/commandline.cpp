@@ -11,7 +11,8 @@
 namespace {
 
 // Detail texts of refused command lines, by problem kind.
-const UINT kProblemTexts[] = {0, 21901, 21902, 21903, 21904, 21905, 21906, 21907};
+const UINT kProblemTexts[] = {0, 21901, 21902, 21903, 21904, 21905, 21906, 21907, 21908, 21909, 21910};
+static_assert(sizeof(kProblemTexts) / sizeof(kProblemTexts[0]) == YQCMDERR_LAST + 1, "a text per problem kind");
 
 void reportProblem(const YQCMDPROBLEM& problem)
 {
@@ -41,7 +42,7 @@ void CommandLine_ProblemText(const YQCMDPROBLEM* problem, LPSTR text, int size)
     if (!text || size <= 0)
         return;
     text[0] = 0;
-    if (!problem || problem->kind <= YQCMDERR_NONE || problem->kind > YQCMDERR_TOOLARGE)
+    if (!problem || problem->kind <= YQCMDERR_NONE || problem->kind > YQCMDERR_LAST)
         return;
     char format[160] = "";
     YqLoadString(App_GetLanguage(), kProblemTexts[problem->kind], format, sizeof(format));
@@ -81,6 +82,13 @@ HRESULT CommandLine_Execute(LPSTR* tokens, LONG first, LONG count, YQCMDLINE* st
             break;
         case YQCMD_RESPONSE:
             result = CommandLine_RunResponseFile(item->value, state);
+            if (FAILED(result)) {
+                // A response file that cannot run stops the command line
+                // there: nothing after it runs, nothing it named opens.
+                FileOpen_FreeList(requests);
+                YqList_Destroy(items);
+                return result;
+            }
             break;
         case YQCMD_OPEN:
             result = FileOpen_AddFile(&requests, item->value, 0, -1, 0, nullptr);

@@ -50,6 +50,31 @@ bool usablePath(const char* value)
     return n > 0 && n < sizeof(full);
 }
 
+// Why the bytes of a response file are no command line: YQCMDERR_NOTTEXT for
+// a zero byte or a control character other than white space,
+// YQCMDERR_OPENQUOTE when the text ends inside quotes (as the tokeniser
+// reads them), else YQCMDERR_NONE.
+int textProblem(const char* text, DWORD length)
+{
+    for (DWORD i = 0; i < length; ++i) {
+        const unsigned char c = (unsigned char)text[i];
+        if ((c < 0x20 && !isSpace((char)c)) || c == 0x7F)
+            return YQCMDERR_NOTTEXT;
+    }
+    bool quoted = false;
+    for (const char* p = text; *p;) {
+        if (*p == '"') {
+            if (quoted && p[1] == '"') {
+                p += 2;
+                continue;
+            }
+            quoted = !quoted;
+        }
+        p = nextChar(p);
+    }
+    return quoted ? YQCMDERR_OPENQUOTE : YQCMDERR_NONE;
+}
+
 }  // namespace
 
 LPSTR* CommandLine_Tokenize(LPCSTR text, LONG* count)
@@ -250,11 +275,14 @@ HRESULT CommandLine_ReadResponseFile(LPCSTR path, LPSTR** tokens, LONG* count, Y
     if (!path || !*path)
         return E_INVALIDARG;
     HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
+    if (file == INVALID_HANDLE_VALUE) {
+        problemAt(problem, YQCMDERR_CANTREAD, path);
         return YQ_E_CANTOPEN;
+    }
     LARGE_INTEGER size{};
     if (!GetFileSizeEx(file, &size)) {
         CloseHandle(file);
+        problemAt(problem, YQCMDERR_CANTREAD, path);
         return YQ_E_READ;
     }
     if (size.QuadPart > YQCMD_MAXRESPONSEBYTES) {
@@ -273,10 +301,19 @@ HRESULT CommandLine_ReadResponseFile(LPCSTR path, LPSTR** tokens, LONG* count, Y
     CloseHandle(file);
     if (!read) {
         free(text);
+        problemAt(problem, YQCMDERR_CANTREAD, path);
         return YQ_E_READ;
     }
-    // A zero byte inside ends the text, as it would end any other text.
     text[got] = 0;
+    // A file of other bytes than text (a media file, a zero byte, a control
+    // character), or one that ends inside quotes, is refused whole: running
+    // the part that looks like switches could do what nobody asked for.
+    const int kind = textProblem(text, got);
+    if (kind != YQCMDERR_NONE) {
+        free(text);
+        problemAt(problem, kind, path);
+        return E_INVALIDARG;
+    }
     *tokens = CommandLine_Tokenize(text, count);
     free(text);
     return S_OK;
@@ -298,27 +335,65 @@ DWORD CommandLine_ApplyFlag(LONG code, DWORD flags)
     }
 }
 
+namespace {
+
+DWORD preScanTokens(LPSTR* tokens, LONG first, LONG count, DWORD appFlags, int depth);
+
+// The start-up flags of a response file's switches, as if they stood on the
+// command line; a file that cannot be read, or one nested too deeply (a file
+// that names itself), adds nothing: its run reports it.
+DWORD preScanResponseFile(LPCSTR path, DWORD appFlags, int depth)
+{
+    if (depth >= YQCMD_MAXDEPTH)
+        return appFlags;
+    LPSTR* tokens = nullptr;
+    LONG count = 0;
+    if (SUCCEEDED(CommandLine_ReadResponseFile(path, &tokens, &count, nullptr)) && tokens)
+        appFlags = preScanTokens(tokens, 0, count, appFlags, depth + 1);
+    CommandLine_FreeTokens(tokens);
+    return appFlags;
+}
+
+DWORD preScanTokens(LPSTR* tokens, LONG first, LONG count, DWORD appFlags, int depth)
+{
+    HYQLIST items = nullptr;
+    if (CommandLine_Parse(&items, tokens, first, count) == S_OK) {
+        for (LONG i = 0; items && i < items->count; ++i) {
+            const YQCMDITEM* item = reinterpret_cast<YQCMDITEM*>(items->storage) + i;
+            if (item->code == YQCMD_RESPONSE)
+                appFlags = preScanResponseFile(item->value, appFlags, depth);
+            else
+                appFlags = CommandLine_ApplyFlag(item->code, appFlags);
+        }
+        if (items)
+            YqList_Destroy(items);
+        return appFlags;
+    }
+    // A command line that will be refused still asks for no window: the
+    // refusal is then written out instead of waiting in a box.
+    for (LONG i = first; i < count && tokens[i]; ++i) {
+        YQCMDITEM item{0, FALSE, nullptr};
+        if (isSwitchToken(tokens[i]) && CommandLine_FindSwitch(g_CommandLineSwitches, tokens[i] + 1, &item) &&
+            (item.code == YQCMD_NOWINDOW || item.code == YQCMD_EXIT))
+            appFlags = CommandLine_ApplyFlag(item.code, appFlags);
+        else if (tokens[i][0] == '@' && tokens[i][1])
+            appFlags = preScanResponseFile(tokens[i] + 1, appFlags, depth);
+    }
+    return appFlags;
+}
+
+}  // namespace
+
 DWORD CommandLine_PreScan(LPCSTR commandLine, DWORD appFlags)
 {
     LONG count = 0;
     LPSTR* tokens = CommandLine_Tokenize(commandLine ? commandLine : GetCommandLineA(), &count);
     if (!tokens)
         return appFlags;
-    HYQLIST items = nullptr;
-    if (count > 1 && CommandLine_Parse(&items, tokens, 1, count) == S_OK && items) {
-        for (LONG i = 0; i < items->count; ++i)
-            appFlags = CommandLine_ApplyFlag((reinterpret_cast<YQCMDITEM*>(items->storage) + i)->code, appFlags);
-        YqList_Destroy(items);
-    } else if (count > 1) {
-        // A command line that will be refused still asks for no window: the
-        // refusal is then written out instead of waiting in a box.
-        for (LONG i = 1; i < count && tokens[i]; ++i) {
-            YQCMDITEM item{0, FALSE, nullptr};
-            if (isSwitchToken(tokens[i]) && CommandLine_FindSwitch(g_CommandLineSwitches, tokens[i] + 1, &item) &&
-                (item.code == YQCMD_NOWINDOW || item.code == YQCMD_EXIT))
-                appFlags = CommandLine_ApplyFlag(item.code, appFlags);
-        }
-    }
+    // Switches in response files change start-up as they would on the
+    // command line: a batch run named in one never shows its window.
+    if (count > 1)
+        appFlags = preScanTokens(tokens, 1, count, appFlags, 0);
     CommandLine_FreeTokens(tokens);
     return appFlags;
 }

@@ -118,10 +118,15 @@ void applyGrid(tTRACKVIEW* view)
 
 void toggle(LONG& value) { value = value ? 0 : 1; }
 
+// Cancel (Escape on the busy overlay): the running job stops and the
+// queue empties.  What the stopped work left in the error details (the
+// mixer's abort of a render) is no failure of this command: the job system
+// has shown the job's end, "Cancelled", and the command reports nothing.
 HRESULT cancelJob(tMAINFRAME*, UINT, HWND, UINT)
 {
     Job_RequestCancel();
     Job_RunModalLoop();
+    YqErrorHandler_DetailsInit();
     return kDone;
 }
 

@@ -11,7 +11,13 @@
 
 namespace {
 
-YQOPENHANDLERS g_handlers = {};
+// The handlers that the file list's owners registered (FileOpen_SetHandlers).
+YQOPENHANDLERS handlers()
+{
+    YQOPENHANDLERS h;
+    FileOpen_GetHandlers(&h);
+    return h;
+}
 
 struct MediaJob {
     tJOB job;
@@ -56,20 +62,6 @@ void FileOpen_TakeRefusal(LPSTR line, int size)
     g_refusal[0] = 0;
 }
 
-void FileOpen_GetHandlers(YQOPENHANDLERS* handlers)
-{
-    if (handlers)
-        *handlers = g_handlers;
-}
-
-void FileOpen_SetHandlers(const YQOPENHANDLERS* handlers)
-{
-    if (handlers)
-        g_handlers = *handlers;
-    else
-        memset(&g_handlers, 0, sizeof(g_handlers));
-}
-
 HRESULT FileOpen_QueueMediaJob(const tOPENREQUEST* request)
 {
     MediaJob* media = reinterpret_cast<MediaJob*>(Job_Alloc(sizeof(MediaJob)));
@@ -87,6 +79,7 @@ HRESULT FileOpen_QueueMediaJob(const tOPENREQUEST* request)
 HRESULT FileOpen_Dispatch(tOPENREQUEST* request, BOOL afterProject)
 {
     WaitCursor wait;
+    const YQOPENHANDLERS h = handlers();
     switch (request->eKind) {
     case YQOPEN_MEDIA:
     case YQOPEN_AUDIO:
@@ -94,11 +87,11 @@ HRESULT FileOpen_Dispatch(tOPENREQUEST* request, BOOL afterProject)
     case YQOPEN_AUDIOVIDEO:
         if (afterProject)
             return FileOpen_QueueMediaJob(request);
-        return g_handlers.placeMedia ? g_handlers.placeMedia(request, 1) : YQ_E_BADFILEKIND;
+        return h.placeMedia ? h.placeMedia(request, 1) : YQ_E_BADFILEKIND;
     case YQOPEN_PROJECT:
-        return g_handlers.openProject ? g_handlers.openProject(request, 0) : YQ_E_BADFILEKIND;
+        return h.openProject ? h.openProject(request, 0) : YQ_E_BADFILEKIND;
     case YQOPEN_EDL:
-        return g_handlers.importEdl ? g_handlers.importEdl(request, App_GetCurrentProject()) : YQ_E_BADFILEKIND;
+        return h.importEdl ? h.importEdl(request, App_GetCurrentProject()) : YQ_E_BADFILEKIND;
     default:
         return YQ_E_BADFILEKIND;
     }
@@ -198,8 +191,9 @@ HRESULT FileOpen_RegisterPlugIns(HYQLIST list, HWND owner)
         FileOpen_RegisterPlugIn(owner, r->szPath);
         YqList_DeleteList(list, i, 1, FALSE);
     }
-    if (handled && g_handlers.rescanPlugIns)
-        g_handlers.rescanPlugIns();
+    const YQOPENHANDLERS h = handlers();
+    if (handled && h.rescanPlugIns)
+        h.rescanPlugIns();
     return S_OK;
 }
 

@@ -4,6 +4,7 @@
 #include "frameimpl.h"
 #include "talun/fileopen.h"
 #include "talun/mainframe.h"
+#include "talun/prefs.h"
 #include "talun/shellextras.h"
 #include "talun/skin.h"
 #include "talun/toolbar.h"
@@ -52,6 +53,7 @@ const FRAMESERVICES kShellFrame = {
     Toolbar_ReleaseImages,
     Palette_GetCurrent,
     Palette_HandleMessage,
+    Prefs_ApplyChanges,
 };
 
 }  // namespace

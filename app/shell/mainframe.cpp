@@ -289,10 +289,27 @@ HRESULT runCommandLine(LPSTR problem = nullptr, int problemSize = 0)
     if (SUCCEEDED(hr)) {
         // A file of the command line that could not be opened (its line is
         // in the error details) leaves nothing for the saves and renders.
-        const HRESULT opened = YqErrorHandler_GetLastError();
+        // A batch run fails with it, with saves and renders or without:
+        // the file named is not there to work on.  The refusal's line stays
+        // when a project's load has since cleared the error details.
+        HRESULT opened = YqErrorHandler_GetLastError();
         char refusal[MAX_PATH + 128];
         FileOpen_TakeRefusal(refusal, sizeof(refusal));
-        if ((App_GetFlags() & APPF_BATCH) && FAILED(opened) && state.cJobs > 0)
+        if (refusal[0] && !FAILED(opened))
+            opened = YQ_E_CANTOPEN;
+        if ((App_GetFlags() & APPF_BATCH) && opened == YQ_E_VIDEOBLACK && !refusal[0]) {
+            // A video without a codec plays as black frames: the run says
+            // so and does what it was asked (the sound needs no codec).
+            char text[4096];
+            YqErrorHandler_GetText(YQERR_CTX_OPENFILES, opened, nullptr, TRUE, text, (int)sizeof(text) - 2);
+            HANDLE out = GetStdHandle(STD_ERROR_HANDLE);
+            DWORD written = 0;
+            lstrcatA(text, "\r\n");
+            if (out && out != INVALID_HANDLE_VALUE)
+                WriteFile(out, text, (DWORD)lstrlenA(text), &written, nullptr);
+            YqErrorHandler_DetailsInit();
+            queueBatchJobs(state);
+        } else if ((App_GetFlags() & APPF_BATCH) && FAILED(opened))
             queueFailure(opened, YQERR_CTX_OPENFILES, nullptr, refusal);
         else
             queueBatchJobs(state);

@@ -316,6 +316,17 @@ int App_MessageLoop(void)
 
 // ---- Popups ----------------------------------------------------------------------
 
+namespace {
+
+// The Alt key pressed or released by itself.
+bool isBareAlt(const MSG& msg)
+{
+    return (msg.message == WM_SYSKEYDOWN || msg.message == WM_SYSKEYUP) &&
+           (msg.wParam == VK_MENU || msg.wParam == VK_LMENU || msg.wParam == VK_RMENU);
+}
+
+}  // namespace
+
 int ModalLoop_RunPopup(HWND popup, BOOL closeOnOutside, BOOL privateProtocol, const RECT* safeRect,
                        BOOL* clickedInSafeRect, HWND focusAfter)
 {
@@ -353,6 +364,13 @@ int ModalLoop_RunPopup(HWND popup, BOOL closeOnOutside, BOOL privateProtocol, co
                     ended = true;
                     break;
                 }
+            }
+            // Alt alone is a modifier of the popup's clicks (Alt+click zooms
+            // out in the pan/crop window): it neither ends the popup nor
+            // starts the menu bar's keyboard mode on release.
+            if (closeOnOutside && isBareAlt(msg)) {
+                PeekMessageA(&msg, nullptr, msg.message, msg.message, PM_REMOVE);
+                continue;
             }
             if (closeOnOutside &&
                 ((msg.message == WM_SYSKEYDOWN && msg.wParam != VK_BACK) || msg.message == WM_CANCELMODE)) {

@@ -21,6 +21,9 @@ namespace {
 
 // The sound editor item's texts for the editors the program knows.
 constexpr UINT kIdsEditorFull = 20474, kIdsEditorLight = 20475;
+// The texts of the items a time selection adds to the event menu.  They
+// have numbers of their own: 20471 and 20472 are the Trimmer's texts.
+constexpr UINT kIdsInsertEmptyEvent = 20483, kIdsZoomSelection = 20484;
 
 constexpr LONG kUndoCreateGroup = 80, kUndoRemoveFromGroup = 81, kUndoClearGroup = 82;
 constexpr LONG kUndoActiveTake = 94, kUndoDeleteActiveTake = 95, kUndoEventSwitches = 98;
@@ -339,6 +342,19 @@ void nameSoundEditorItem(HMENU menu)
         ModifyMenuA(menu, 42872, MF_BYCOMMAND | MF_STRING, 42872, text);
 }
 
+// Appends an item with its text from the program's string table, its tab
+// turned into the right-align mark; the fallback where the table lacks it.
+void appendText(HMENU menu, UINT command, UINT id, const char* fallback)
+{
+    char text[128] = "";
+    if (YqLoadString(App_GetLanguage(), id, text, sizeof text) <= 0)
+        lstrcpynA(text, fallback, sizeof text);
+    for (char* c = text; *c; ++c)
+        if (*c == '\t')
+            *c = '\b';
+    AppendMenuA(menu, MF_STRING, command, text);
+}
+
 }  // namespace
 
 BOOL Timeline_AllowedWhileRecording(UINT id)
@@ -412,8 +428,8 @@ void Timeline_PrepareEventMenu(tTRACKVIEW* view, const tTIMELINEHIT* hit, HMENU 
         TrackHeader_CheckAudioEnvelopeMenu(view, hit->track, menu, FALSE);
     if (Timeline_HasTimeSelection(view)) {
         AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
-        AppendMenuA(menu, MF_STRING, 41425, "&Insert Empty Event");
-        AppendMenuA(menu, MF_STRING, 40404, "&Zoom Selection\aCtrl+Up");
+        appendText(menu, 41425, kIdsInsertEmptyEvent, "&Insert Empty Event");
+        appendText(menu, 40404, kIdsZoomSelection, "&Zoom Selection\bCtrl+Up");
     }
     YQTRACKEVENT* e = hit ? hitEvent(view, hit) : nullptr;
     if (any && e) {

@@ -58,6 +58,21 @@ bool rulerEmpty(YQPROJECT* doc)
     return ruler && countOf(ruler->hEvents) == 0;
 }
 
+// A file's video that the occupied Video Ruler cannot take: the user is
+// told which file the ruler shows and how to show this one instead.
+HRESULT rulerTaken(YQPROJECT* doc, const YQMEDIA* media)
+{
+    YQTRACKEVENT* shown = nullptr;
+    const char* showing = "";
+    if (Project_GetVideoRulerFirstEvent(doc, &shown) && shown && shown->pActiveTake && shown->pActiveTake->pMedia)
+        showing = YqGetFileNamePtr(shown->pActiveTake->pMedia->szFilePath);
+    char format[256] = "";
+    YqLoadString(App_GetLanguage(), TLDROP_IDS_RULERTAKEN, format, sizeof(format));
+    if (format[0])
+        YqErrorHandler_DetailsAddString(YQ_E_RULERTAKEN, format, YqGetFileNamePtr(media->szFilePath), showing);
+    return YQ_E_RULERTAKEN;
+}
+
 bool hasRegion(const tOPENREQUEST* r) { return r && (r->fdwFlags & YQOPENF_RANGE) && r->llLength > 0; }
 
 // The take over the request's region (or the whole file), named after the
@@ -116,7 +131,7 @@ HRESULT addSingleStream(YQPROJECT* doc, YQMEDIA* media, const TakeTemplate& t, N
         return TimelineDrop_AddEvent(doc, nullptr, -1, time, &t.take, media, YQMT_AUDIO, out);
     if (s->eType == YQMT_VIDEO) {
         if (!rulerEmpty(doc))
-            return 1;
+            return rulerTaken(doc, media);
         return TimelineDrop_AddEvent(doc, Project_GetVideoRulerTrack(doc), -1, time, &t.take, media, YQMT_VIDEO,
                                      out);
     }
@@ -139,6 +154,8 @@ HRESULT addAudioVideo(YQPROJECT* doc, YQMEDIA* media, const TakeTemplate& t, NAN
             group = newGroup(doc, t);
             join(doc, group, video);
         }
+    } else if (!audioOnly && Media_FindStream(media, YQMT_VIDEO)) {
+        hr = rulerTaken(doc, media);
     }
     if (!Media_FindStream(media, YQMT_AUDIO)) {
         *out = video;
@@ -177,6 +194,8 @@ HRESULT addToTrack(YQPROJECT* doc, YQMEDIA* media, const TakeTemplate& t, LONG i
         join(doc, group, video);
         if (SUCCEEDED(hr))
             hr = hv;
+    } else if (!audioOnly && Media_FindStream(media, YQMT_VIDEO) && SUCCEEDED(hr)) {
+        hr = rulerTaken(doc, media);
     }
     if (group && countOf(group->hMembers) < 2)
         Group_DeleteIfSmall(doc, group);
@@ -337,6 +356,9 @@ HRESULT TimelineDrop_AddEvent(YQPROJECT* doc, YQTRACK* track, LONG index, NANOTI
     Undo_MarkChanged(doc);
     Undo_EndAction(doc, FALSE);
     Project_UpdateLength(doc);
+    // The project's picture follows the ruler's new event, and the preview shows it.
+    if (track == Project_GetVideoRulerTrack(doc) && countOf(track->hEvents) == 1)
+        VideoPreview_AdoptEventFormat(doc, e);
     if (track == Project_GetVideoRulerTrack(doc) && !Prefs_Long(kPrefShowVideoRuler, FALSE)) {
         // Media put on the ruler show its lane again (hidden by its menu).
         Prefs_WriteLong(kPrefShowVideoRuler, TRUE);

@@ -55,6 +55,10 @@
 // The default length of a still picture (setting "ntDefVideoStillLength").
 #define TLDROP_PREF_STILLLENGTH 10154
 
+// The detail line of a file whose video is not placed because the Video
+// Ruler shows another file.
+#define TLDROP_IDS_RULERTAKEN 22090
+
 // Where a drop landed.
 typedef struct tDROPTARGET {
     LONG          pane;       // TLDROP_PANE_*

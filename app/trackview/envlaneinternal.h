@@ -7,7 +7,7 @@
 // bracket encloses).
 #pragma once
 #include "talun/envlane.h"
-#include "envelopeinternal.h"
+#include "../envelope/envelopeinternal.h"
 #include "talunk/timeformat.h"
 
 namespace talun::envlane {

@@ -280,9 +280,17 @@ void toolTipText(tTRIMMER*, NMTTDISPINFOA* info)
     case TRIMMER_CMD_SAVEMARKERS:
         id = 20466;  // "Save"
         break;
-    case TRIMMER_CMD_EDITOR:
-        id = 20467;  // "Open in Sound Editor (Ctrl+E)"
+    case TRIMMER_CMD_EDITOR: {
+        // The tip names the sound editor set up when it is one the program
+        // knows: "Open in Wavrel (Ctrl+E)", "Open in Wavrel Lumo (Ctrl+E)",
+        // else "Open in Sound Editor (Ctrl+E)".
+        char editor[MAX_PATH] = "";
+        Prefs_Read(TRIMMER_PREF_EDITOR, editor, sizeof editor);
+        editor[sizeof editor - 1] = 0;
+        const int kind = SoundEditor_KindOfPath(editor);
+        id = kind == 1 ? 20468 : kind == 2 ? 20469 : 20467;
         break;
+    }
     default:
         return;
     }

@@ -186,6 +186,7 @@ const VIDEOSERVICES kVideo = [] {
     v.DevicesFree = freeDevices;
     v.DevicesGetCount = deviceCount;
     v.PreviewAttachProject = VideoPreviewPane_AttachProject;
+    v.PreviewAdoptEventFormat = VideoPreviewPane_AdoptEventFormat;
     v.PreviewInvalidate = VideoPreviewPane_Invalidate;
     v.PreviewGetFrameFormat = VideoPreviewPane_GetFrameFormat;
     v.PreviewSetPalette = VideoPreviewPane_SetPalette;

@@ -289,8 +289,12 @@ void VideoThumbStrip_Draw(HDC dc, const RECT* clip, YQTRACKEVENT* e, const RECT*
     strip.fps = Event_GetVideoFrameFormat(doc, e, nullptr, &vex, &strip.frame);
     if (strip.fps <= 0)
         strip.fps = vex.dFPS;
-    if (strip.frame.cx <= 0 || strip.frame.cy <= 0 || !e->hVideoStream || tp <= 0)
+    if (strip.frame.cx <= 0 || strip.frame.cy <= 0 || !e->hVideoStream || tp <= 0) {
+        // A video that cannot be read (no codec for it) plays as black
+        // frames: the lane shows them so.
+        fillRect(dc, back, RGB(0, 0, 0));
         return;
+    }
     tTHUMBHOLDER* holder = VideoThumbs_Holder(e, TRUE);
     if (!holder)
         return;

@@ -5,6 +5,7 @@
 #include "talunk.h"
 #include "viewslots.h"
 #include "talun/eventprops.h"
+#include "talun/prefs.h"
 #include "talun/panwnd.h"
 #include "talun/selectpopup.h"
 
@@ -90,6 +91,11 @@ const FRAMESERVICES kNoFrame = {
     [](HWND) {},
     []() -> HPALETTE { return nullptr; },
     [](HWND, UINT, WPARAM, LPARAM) -> LRESULT { return 0; },
+    [](struct tPREFS* changed, struct tPREFS* live) -> int {
+        if (changed && live && changed != live)
+            *live = *changed;
+        return 0;
+    },
 };
 
 template <class Fn> Fn frameFn(Fn FRAMESERVICES::*member) { return pick(talun::views::frame, kNoFrame, member); }
@@ -190,4 +196,8 @@ HPALETTE Frame_GetPalette(void) { return frameFn(&FRAMESERVICES::GetPalette)(); 
 LRESULT Frame_HandlePaletteMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     return frameFn(&FRAMESERVICES::HandlePaletteMessage)(window, message, wParam, lParam);
+}
+int Frame_ApplyPreferences(struct tPREFS* changed, struct tPREFS* live)
+{
+    return frameFn(&FRAMESERVICES::ApplyPreferences)(changed, live);
 }

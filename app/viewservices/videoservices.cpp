@@ -178,6 +178,7 @@ const VIDEOSERVICES kNoVideo = {
     []() -> HPALETTE { return nullptr; },
     [](YQTRACKEVENT*) -> HRESULT { return S_FALSE; },
     [](HMENU, HYQLIST, UINT, UINT) {},
+    [](YQPROJECT*, YQTRACKEVENT*) {},
 };
 
 template <class Fn> Fn videoFn(Fn VIDEOSERVICES::*member) { return pick(talun::views::video, kNoVideo, member); }
@@ -190,6 +191,10 @@ HRESULT VideoDevices_Enumerate(void) { return videoFn(&VIDEOSERVICES::DevicesEnu
 void VideoDevices_Free(void) { videoFn(&VIDEOSERVICES::DevicesFree)(); }
 LONG VideoDevices_GetCount(int kind) { return videoFn(&VIDEOSERVICES::DevicesGetCount)(kind); }
 void VideoPreview_AttachProject(YQPROJECT* project) { videoFn(&VIDEOSERVICES::PreviewAttachProject)(project); }
+void VideoPreview_AdoptEventFormat(YQPROJECT* project, YQTRACKEVENT* event)
+{
+    videoFn(&VIDEOSERVICES::PreviewAdoptEventFormat)(project, event);
+}
 void VideoPreview_Invalidate(int area, DWORD flags) { videoFn(&VIDEOSERVICES::PreviewInvalidate)(area, flags); }
 double VideoPreview_GetFrameFormat(YQPROJECT* doc, LONG index, LONG* ept, YQVIDEOEXTENSION* vex, SIZE* size,
                                    DWORD flags)

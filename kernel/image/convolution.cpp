@@ -8,7 +8,7 @@
 #include <mutex>
 #include <new>
 #include "talunk/rawops.h"
-#include "../audio/cpulevel.h"
+#include "../runtime/cpulevel.h"
 #include "bilinearfloat.h"
 #include "rawkernels.h"
 #include "rawwalk.h"

@@ -7,7 +7,7 @@
 #include <memory>
 #include <new>
 #include "talunk/rawops.h"
-#include "../audio/cpulevel.h"
+#include "../runtime/cpulevel.h"
 #include "rawkernels.h"
 #include "dibshape.h"
 #include "rawwalk.h"

@@ -2,7 +2,7 @@
 // look-up tables and the custom blend on 4-byte and float pixels.
 #include <string.h>
 #include "talunk/rawops.h"
-#include "../audio/cpulevel.h"
+#include "../runtime/cpulevel.h"
 #include "rawkernels.h"
 #include "rawwalk.h"
 

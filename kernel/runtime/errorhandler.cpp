@@ -114,7 +114,7 @@ const ReasonText kReasons[] = {
     {(HRESULT)0x0004E000, 146}, {(HRESULT)0x0004E006, 40043}, {(HRESULT)0x8004E00A, 147},
     {(HRESULT)0x8004E01A, 148}, {(HRESULT)0x8004E01B, 149}, {(HRESULT)0x8004E01D, 150},
     {(HRESULT)0x8004E023, 151}, {(HRESULT)0x8004E025, 152}, {(HRESULT)0x8004E026, 153},
-    {(HRESULT)0x8004E028, 154}, {(HRESULT)0x0004E010, 146},
+    {(HRESULT)0x8004E028, 154}, {(HRESULT)0x0004E010, 146}, {(HRESULT)0x8004E0A7, 40047},
 };
 
 std::string kernelString(UINT id)
@@ -256,6 +256,37 @@ YQEXPORT HRESULT YQAPI YqErrorHandler_TranslateCommDlgError(DWORD code)
 namespace talunk {
 namespace {
 
+// The system's own text of a code the kernel has no text for (a Win32
+// error such as access denied or a full disk, a COM code), as a reason
+// format with the code after it; "" when the system has none either.
+std::string systemReason(HRESULT hr)
+{
+    char text[512] = "";
+    const DWORD flags = FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS;
+    const DWORD lang = MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT);
+    DWORD n = 0;
+    if (HRESULT_FACILITY(hr) == FACILITY_WIN32)
+        n = FormatMessageA(flags, nullptr, (DWORD)HRESULT_CODE(hr), lang, text, sizeof(text), nullptr);
+    if (!n)
+        n = FormatMessageA(flags, nullptr, (DWORD)hr, lang, text, sizeof(text), nullptr);
+    if (!n)
+        return std::string();
+    std::string reason = "\n\n";
+    for (const char* p = text; *p; ++p) {
+        if (*p == '\r' || *p == '\n') {
+            if (!reason.empty() && reason.back() != ' ')
+                reason += ' ';
+            continue;
+        }
+        if (*p == '%' || *p == '$')
+            reason += *p;  // the token printf's own characters, doubled
+        reason += *p;
+    }
+    while (!reason.empty() && reason.back() == ' ')
+        reason.pop_back();
+    return reason + " (Code=%.08Xh)";
+}
+
 // The text of the error box and a copy of the details; the details are
 // cleared, as the box clears them.  False for a cancel, which has no text.
 bool composeErrorText(int context, HRESULT hr, LPCSTR argument, BOOL warning, std::string* text,
@@ -278,7 +309,13 @@ bool composeErrorText(int context, HRESULT hr, LPCSTR argument, BOOL warning, st
             reason = &r;
             break;
         }
-    reasonText = kernelString(reason ? reason->stringId : 93);
+    // A code the kernel has no text for is told in the system's words when
+    // it has some; a code of the table whose text is empty leaves only the
+    // context.
+    if (reason)
+        reasonText = kernelString(reason->stringId);
+    else if ((reasonText = systemReason(hr)).empty())
+        reasonText = kernelString(93);
 
     static char message[kMessageSize];
     if (!composeGuarded(message, contextText.c_str(), ctx.argument, argument, reasonText.c_str(), hr))

@@ -391,3 +391,84 @@ TEST(CommandLinePreScan, OnlyTheStartUpFlags)
     for (const Case& c : cases)
         EXPECT_EQ(CommandLine_PreScan(c.text, c.before), c.after) << c.text;
 }
+
+// The pre-scan reads the switches of the response files the command line
+// names, through nested ones, as if they stood on it; a file that names
+// itself ends at the depth limit, and one that cannot run adds nothing.
+TEST(CommandLinePreScan, SwitchesOfResponseFiles)
+{
+    const std::string dir = tempFolder();
+    const std::string inside = dir + "talun_prescan_inside.rsp";
+    const std::string outer = dir + "talun_prescan_outer.rsp";
+    const std::string self = dir + "talun_prescan_self.rsp";
+    const std::string zero = dir + "talun_prescan_zero.rsp";
+    writeText(inside, "/NOWINDOW\r\n/OPEN:demo.tal\r\n/RENDERAS:out.wav\r\n/EXIT\r\n");
+    writeText(outer, "/NOLOGO @\"" + inside + "\"");
+    writeText(self, "/EXIT @\"" + self + "\"");
+    writeText(zero, std::string("/NOWINDOW\0/EXIT", 15));
+    struct Case {
+        std::string text;
+        DWORD after;
+    };
+    const Case cases[] = {
+        {"talun.exe @\"" + inside + "\"", YQAPP_NOWINDOW | YQAPP_EXIT},
+        {"talun.exe @\"" + outer + "\"", YQAPP_NOWINDOW | YQAPP_EXIT | YQAPP_LOGOSET},
+        {"talun.exe @\"" + self + "\"", YQAPP_EXIT},
+        {"talun.exe @\"" + zero + "\"", 0},
+        // A command line that will be refused still reads the files it names.
+        {"talun.exe /BAD @\"" + inside + "\"", YQAPP_NOWINDOW | YQAPP_EXIT},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CommandLine_PreScan(c.text.c_str(), 0), c.after) << c.text;
+    for (const std::string& f : {inside, outer, self, zero})
+        DeleteFileA(f.c_str());
+}
+
+// Response files of other bytes than a command line are refused whole with
+// the problem that names them; their run stops the command line there.
+TEST_F(CommandLine, ResponseFilesThatAreNoCommandLine)
+{
+    const std::string dir = tempFolder();
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int kind;
+    };
+    const Case cases[] = {
+        {"talun_zero.rsp", std::string("/NOWINDOW\0/EXIT", 15), YQCMDERR_NOTTEXT},
+        {"talun_riff.rsp", std::string("RIFF\x24\x08\0\0WAVEfmt ", 16), YQCMDERR_NOTTEXT},
+        {"talun_control.rsp", "/NOWINDOW \x1b[1m", YQCMDERR_NOTTEXT},
+        {"talun_quote.rsp", "/OPEN:\"demo.tal /EXIT", YQCMDERR_OPENQUOTE},
+        {"talun_doubled.rsp", "/OPEN:\"a \"\" b.tal", YQCMDERR_OPENQUOTE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir + c.name;
+        writeText(path, c.bytes);
+        CommandLine_FreeResult(&state);
+        state = YQCMDLINE{};
+        YqErrorHandler_DetailsInit();
+        const std::string line = "/NOLOGO @\"" + path + "\" /EXIT";
+        EXPECT_EQ(run(line.c_str()), E_INVALIDARG);
+        EXPECT_EQ(state.problem.kind, c.kind);
+        EXPECT_STREQ(state.problem.token, path.c_str());
+        EXPECT_FALSE(state.dwAppFlags & YQAPP_EXIT) << "nothing after the file runs";
+        char text[MAX_PATH + 256];
+        CommandLine_ProblemText(&state.problem, text, sizeof(text));
+        EXPECT_NE(std::string(text).find(c.name), std::string::npos) << text;
+        DeleteFileA(path.c_str());
+    }
+    // Quotes that close, and doubled quotes inside them, are a command line.
+    const std::string fine = dir + "talun_fine.rsp";
+    writeText(fine, "/TEMPLATE:\"a \"\"b\"\" c\"\r\n\t/RENDERAS:out.wav /EXIT\n");
+    CommandLine_FreeResult(&state);
+    state = YQCMDLINE{};
+    EXPECT_EQ(CommandLine_RunResponseFile(fine.c_str(), &state), S_OK);
+    ASSERT_EQ(state.cJobs, 1);
+    EXPECT_STREQ(state.pJobs[0].szTemplate, "a \"b\" c");
+    DeleteFileA(fine.c_str());
+    CommandLine_FreeResult(&state);
+    state = YQCMDLINE{};
+    EXPECT_EQ(CommandLine_RunResponseFile((dir + "talun_absent.rsp").c_str(), &state), YQ_E_CANTOPEN);
+    EXPECT_EQ(state.problem.kind, YQCMDERR_CANTREAD);
+}

@@ -23,15 +23,6 @@ namespace {
 constexpr NANOTIME kSecond = 10000000;
 constexpr DWORD kRate = 44100;
 
-std::string outFolder()
-{
-    const char* out = getenv("TALUN_OUT");
-    std::string folder = out ? out : "";
-    if (!folder.empty() && folder.back() != '\\')
-        folder += '\\';
-    return folder;
-}
-
 std::vector<unsigned char> toneData()
 {
     const size_t frames = kRate * 3 / 2;
@@ -42,18 +33,6 @@ std::vector<unsigned char> toneData()
         samples[2 * i + 1] = (short)lrint(0.4 * 32767.0 * sin(2 * pi * 660.0 * (double)i / kRate));
     }
     return pcm16Bytes(samples);
-}
-
-// Float stereo frames as a WAV file (format 3, 32-bit).
-void writeFloatWav(const std::string& path, const std::vector<float>& frames)
-{
-    WavBuilder b;
-    const WAVEFORMATEX f = floatStereo(kRate);
-    std::vector<unsigned char> data(frames.size() * sizeof(float));
-    memcpy(data.data(), frames.data(), data.size());
-    b.fmt(f, 18).chunk("data", data);
-    const std::vector<unsigned char> bytes = b.bytes();
-    ASSERT_TRUE(writeWholeFile(path, bytes.data(), bytes.size())) << path;
 }
 
 }  // namespace

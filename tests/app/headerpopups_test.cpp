@@ -712,6 +712,39 @@ TEST_F(HeaderPopups, TheEventMenusPropertiesTakePropertiesAndSoundEditorOpenOnTh
     appdoubles::setPref(TRIMMER_PREF_EDITOR, "", 1);
 }
 
+// A time selection adds "Insert Empty Event" and "Zoom Selection" to the
+// event menu with their texts (the shortcut right-aligned); the numbers the
+// Trimmer's texts have keep them.
+TEST_F(HeaderPopups, ATimeSelectionAddsItsTwoItemsWithTheirTexts)
+{
+    for (bool selection : {false, true}) {
+        SCOPED_TRACE(selection ? "a time selection" : "no time selection");
+        TrackView_SetSelection(tracks.view, YQ_NT_SECOND, selection ? YQ_NT_SECOND : 0, 0);
+        HMENU root = nullptr;
+        HMENU menu = Timeline_LoadContextMenu(0, &root);
+        ASSERT_NE(menu, nullptr);
+        tTIMELINEHIT hit{0, audio, 0, nullptr};
+        DWORD flags = 0;
+        Timeline_PrepareEventMenu(tracks.view, &hit, menu, &flags, 0);
+        char text[128] = "";
+        if (selection) {
+            GetMenuStringA(menu, 41425, text, sizeof text, MF_BYCOMMAND);
+            EXPECT_STREQ(text, "&Insert Empty Event");
+            GetMenuStringA(menu, 40404, text, sizeof text, MF_BYCOMMAND);
+            EXPECT_STREQ(text, "&Zoom Selection\bCtrl+Up");
+        } else {
+            EXPECT_FALSE(menuHas(menu, 41425));
+            EXPECT_FALSE(menuHas(menu, 40404));
+        }
+        DestroyMenu(root);
+    }
+    char text[128] = "";
+    YqLoadString(App_GetLanguage(), 20471, text, sizeof text);
+    EXPECT_STREQ(text, "%s\r\ncannot be shown in the Trimmer.");
+    YqLoadString(App_GetLanguage(), 20472, text, sizeof text);
+    EXPECT_STREQ(text, "Marker %u");
+}
+
 // The headers' texts are the program's string table's: a language that
 // lacks them makes no header pane (and so no Tracks view), and the labels
 // the headers show are the table's texts.

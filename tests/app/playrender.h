@@ -4,6 +4,7 @@
 // requests in steps, then stop) into float stereo frames.
 #pragma once
 #include <math.h>
+#include <stdlib.h>
 #include <string>
 #include <vector>
 #include "loggedengine.h"
@@ -53,6 +54,29 @@ inline std::vector<unsigned char> pcm16Bytes(const std::vector<short>& samples)
     std::vector<unsigned char> b(samples.size() * 2);
     memcpy(b.data(), samples.data(), b.size());
     return b;
+}
+
+// The folder the script of a Windows half names in TALUN_OUT, with its
+// trailing backslash; empty without one.
+inline std::string outFolder()
+{
+    const char* out = getenv("TALUN_OUT");
+    std::string folder = out ? out : "";
+    if (!folder.empty() && folder.back() != '\\')
+        folder += '\\';
+    return folder;
+}
+
+// Float stereo frames at 44.1 kHz as a WAV file (format 3, 32-bit).
+inline void writeFloatWav(const std::string& path, const std::vector<float>& frames)
+{
+    WavBuilder b;
+    const WAVEFORMATEX f = floatStereo(44100);
+    std::vector<unsigned char> data(frames.size() * sizeof(float));
+    memcpy(data.data(), frames.data(), data.size());
+    b.fmt(f, 18).chunk("data", data);
+    const std::vector<unsigned char> bytes = b.bytes();
+    ASSERT_TRUE(writeWholeFile(path, bytes.data(), bytes.size())) << path;
 }
 
 class PlayRenderDocument : public MediaDocument {

@@ -160,6 +160,14 @@ TEST_F(ProjStream, EveryKindRoundTripsThroughTheEntryPoints)
     dump::event(a, doc, ae);
     dump::event(b, other, eventOf(oa, 0));
     EXPECT_EQ(a.str(), b.str());
+    // The record holds the low half of the state word; the event read keeps
+    // the quick-fade bit an audio event is made with, so that its later
+    // splits and trims get their quick fades.
+    ASSERT_TRUE(ae->fdwState & YQES_QUICKFADES);
+    const std::vector<BYTE> record = written(ae, YQTAG_EVENT, nullptr, FALSE);
+    ASSERT_GE(record.size(), 8u);
+    EXPECT_EQ(0, record[6] | record[7]) << "the high half of the state word is written as 0";
+    EXPECT_TRUE(eventOf(oa, 0)->fdwState & YQES_QUICKFADES);
     ASSERT_EQ(S_OK, readBack(written(&audio->Audio, YQTAG_TRACKAUDIO, audio, TRUE), YQTAG_TRACKAUDIO, other, oa, 0,
                              TRUE));
     EXPECT_EQ(2, TrackChain_GetCount(oa));
@@ -189,6 +197,7 @@ TEST_F(ProjStream, EveryKindRoundTripsThroughTheEntryPoints)
                              TRUE));
     ASSERT_EQ(S_OK, readBack(written(ve, YQTAG_EVENT, nullptr, FALSE), YQTAG_EVENT, other, ov, 0, FALSE));
     YQTRACKEVENT* ove = eventOf(ov, 0);
+    EXPECT_FALSE(ove->fdwState & YQES_QUICKFADES) << "a video event gets no quick fades";
     ASSERT_EQ(S_OK, readBack(written(&ve->dwKindTag, YQTAG_EVENTVIDEO, ve, TRUE), YQTAG_EVENTVIDEO, other, ove, 0,
                              TRUE));
     ASSERT_EQ(S_OK, readBack(written(&ve->Video.PanCrop, YQTAG_PANCROP, nullptr, FALSE), YQTAG_PANCROP, other, ove,

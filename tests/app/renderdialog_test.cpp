@@ -12,51 +12,15 @@
 #include "talun/mediapool.h"
 #include "../kernel/dialogdriver.h"
 #include "windowcapture.h"
+#include "renderdialogdriver.h"
+#include "../plugintestfilters/registration.h"
 
 namespace {
 
-struct FindChild {
-    int id;
-    HWND found;
-};
-
-BOOL CALLBACK findChildWith(HWND w, LPARAM lp)
-{
-    FindChild* f = reinterpret_cast<FindChild*>(lp);
-    if (GetDlgItem(w, f->id)) {
-        f->found = w;
-        return FALSE;
-    }
-    return TRUE;
-}
-
 // The template child of the file dialog: the child dialog holding the template list.
-HWND templateChild(HWND dlg)
-{
-    FindChild f{IDC_RENDER_TEMPLATE, nullptr};
-    EnumChildWindows(dlg, findChildWith, (LPARAM)&f);
-    return f.found;
-}
+HWND templateChild(HWND dlg) { return renderdialog::templateChild(dlg, IDC_RENDER_TEMPLATE); }
 
-// Selects the combo box item of the text and tells its owner, as a user's choice does.
-bool chooseItem(HWND owner, int id, const std::string& text)
-{
-    HWND combo = GetDlgItem(owner, id);
-    const std::vector<std::string> items = dialogtest::comboItems(owner, id);
-    for (size_t i = 0; i < items.size(); ++i) {
-        std::string item = items[i], want = text;
-        CharLowerA(&item[0]);
-        CharLowerA(&want[0]);
-        if (item.find(want) == std::string::npos)
-            continue;
-        SendMessageA(combo, CB_SETCURSEL, (WPARAM)i, 0);
-        // A click on an item gives both notifications.
-        SendMessageA(owner, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), (LPARAM)combo);
-        SendMessageA(owner, WM_COMMAND, MAKEWPARAM(id, CBN_SELENDOK), (LPARAM)combo);
-        return true;
-    }
-    return false;
-}
+using renderdialog::chooseItem;
 
 using RenderDialog = RenderJob;
 
@@ -119,6 +83,55 @@ TEST_F(RenderDialog, RendersWhatTheDialogChose)
     WORD bits = 0;
     memcpy(&bits, bytes.data() + 20 + 14, 2);
     EXPECT_EQ(24, bits) << "the chosen template's sample size";
+}
+
+// The MP3 type is offered once its codec component is installed; its
+// "160 kbps Mono" template and a name make a mono MP3 file that the MP3
+// reader reads back at the project's length.
+TEST_F(RenderDialog, RendersMp3WithTheChosenTemplate)
+{
+    ASSERT_TRUE(registerTestDll("yqmp3codec.dll"));
+    ASSERT_EQ(S_OK, applyLayout(1));
+    buildProject();
+    const std::string path = folder + "chosen.mp3";
+    dialogtest::Driver d([&](dialogtest::Driver& drv, DWORD thread) {
+        HWND dlg = dialogtest::waitForDialog(thread, "Save As", 20000);
+        if (!drv.expect(dlg != nullptr, "the Save As dialog opened"))
+            return;
+        HWND child = nullptr;
+        dialogtest::waitFor([&] { return (child = templateChild(dlg)) != nullptr; });
+        if (!drv.expect(child != nullptr, "the template child is in the dialog"))
+            return;
+        drv.expect(chooseItem(dlg, cmb1, ".mp3"), "the MP3 type is offered and chosen");
+        dialogtest::waitFor([&] { return dialogtest::comboItems(child, IDC_RENDER_TEMPLATE).size() >= 10; });
+        drv.expect(chooseItem(child, IDC_RENDER_TEMPLATE, "160 kbps Mono"), "the 160 kbps mono template is chosen");
+        drv.expectEq(guitest::shoot(child, "render_saveas_mp3", {IDC_RENDER_TEMPLATE, IDC_RENDER_DESCRIPTION}), "",
+                     "the MP3 template as shown");
+        SendMessageA(dlg, CDM_SETCONTROLTEXT, GetDlgItem(dlg, cmb13) ? cmb13 : edt1, (LPARAM)path.c_str());
+        dialogtest::pressButton(dlg, IDOK);
+    });
+    tRENDERREQUEST request{};
+    lstrcpynA(request.szPath, (folder + "untitled.tal").c_str(), MAX_PATH);
+    ASSERT_EQ(S_OK, Render_FillRequest(doc, &request));
+    EXPECT_EQ(S_OK, Render_ShowSaveDialog(frame, &request, FALSE));
+    EXPECT_EQ("", d.failures());
+    EXPECT_STRCASEEQ(path.c_str(), request.szPath);
+    EXPECT_EQ(S_OK, Render_StartJob(doc, &request));
+    Render_FreeRequest(&request);
+    ASSERT_TRUE(runJobs());
+    EXPECT_EQ(0, Job_GetExitCode());
+    const std::string bytes = fileText(path);
+    ASSERT_GT(bytes.size(), 1000u);
+    HYQFILE file = nullptr;
+    ASSERT_EQ(S_OK, YqOpenFile(&file, path.c_str(), 0));
+    YQSTREAMINFO si;
+    ASSERT_EQ(S_OK, YqGetStreamInfo(file, 0, &si, 0));
+    const WAVEFORMATEX* f = (const WAVEFORMATEX*)si.format;
+    EXPECT_EQ(1, f->nChannels) << "the template's mono";
+    EXPECT_EQ(44100u, f->nSamplesPerSec);
+    EXPECT_EQ((LONGLONG)projectFrames(), si.sampleCount) << "the encoder's delay and padding are left out";
+    YqFreeStreamInfo(&si);
+    YqCloseFile(file);
 }
 
 // A per-bus render whose derived names exist asks once for all of them:

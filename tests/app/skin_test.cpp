@@ -115,7 +115,7 @@ TEST_F(Skin, BuiltInSkinHasItsImagesAndGlyphLists)
     EXPECT_EQ(skin.cyMainButton, 18);
     for (HIMAGELIST l : skin.himlMainButtons)
         EXPECT_NE(l, nullptr);
-    EXPECT_EQ(skin.cTrackButtons, 12);
+    EXPECT_EQ(skin.cTrackButtons, 32) << "the track buttons' strip holds a picture for every glyph the headers and strips name";
     EXPECT_EQ(skin.cPanSpeakers, 8);
     EXPECT_EQ(skin.cyPanSpeaker, 25);
     for (HIMAGELIST l : skin.himlLetters) {

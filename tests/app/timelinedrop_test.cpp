@@ -312,13 +312,31 @@ TEST_F(TimelineDropVideo, AudioAndVideoOutsideTheTracksGoToTheRulerAndANewTopTra
     EXPECT_EQ(a->pGroup, v->pGroup);
     EXPECT_STREQ(a->pGroup->pszName, "clip");
     EXPECT_STREQ(Track_GetDisplayName(trackAt(1)), "kept");
-    // A second file finds the ruler taken: its audio goes to a new track at the end, ungrouped.
+    // A second file finds the ruler taken: its audio goes to a new track at
+    // the end, ungrouped, and the user is told that its video is not placed.
     AudioVideoMedia second("C:\\media\\other.avi");
-    ASSERT_EQ(TimelineDrop_AddFile(doc, second.media(), nullptr, &outside, FALSE, nullptr, &placed), S_OK);
+    YqErrorHandler_DetailsInit();
+    ASSERT_EQ(TimelineDrop_AddFile(doc, second.media(), nullptr, &outside, FALSE, nullptr, &placed),
+              YQ_E_RULERTAKEN);
+    EXPECT_EQ(YqErrorHandler_GetLastError(), YQ_E_RULERTAKEN);
+    char told[2048] = "";
+    YqErrorHandler_GetText(YQERR_CTX_OPENFILES, YQ_E_RULERTAKEN, nullptr, FALSE, told, sizeof(told));
+    EXPECT_NE(strstr(told, "The video of other.avi is not placed: the Video Ruler shows clip.avi."), nullptr) << told;
     EXPECT_EQ(events(ruler), 1);
     ASSERT_EQ(trackCount(), 3);
     EXPECT_EQ(firstEvent(trackAt(2)), placed);
     EXPECT_EQ(placed->pGroup, nullptr);
+    // A file of video alone adds nothing then, and says so too.
+    TestMedia alone(YQMT_VIDEO, 3 * S, 45);
+    lstrcpynA(alone.media.szFilePath, "C:\\media\\alone.avi", MAX_PATH);
+    YqErrorHandler_DetailsInit();
+    EXPECT_EQ(TimelineDrop_AddFile(doc, &alone.media, nullptr, &outside, FALSE, nullptr, &placed), YQ_E_RULERTAKEN);
+    EXPECT_EQ(placed, nullptr);
+    EXPECT_EQ(trackCount(), 3);
+    EXPECT_EQ(firstEvent(ruler), v);
+    YqErrorHandler_GetText(YQERR_CTX_OPENFILES, YQ_E_RULERTAKEN, nullptr, FALSE, told, sizeof(told));
+    EXPECT_NE(strstr(told, "The video of alone.avi is not placed"), nullptr) << told;
+    YqErrorHandler_DetailsInit();
     // Audio only: no video, the audio at the top.
     AudioVideoMedia third("C:\\media\\third.avi");
     ASSERT_EQ(TimelineDrop_AddFile(doc, third.media(), nullptr, &outside, TRUE, nullptr, &placed), S_OK);

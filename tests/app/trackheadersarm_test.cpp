@@ -4,12 +4,16 @@
 // the transport runs, changing the input of an armed track keeps it armed,
 // and the input meters take the ports' peaks, a clipping channel full.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <vector>
 #include "loggedfixture.h"
 #include "windowcapture.h"
 #include "headerview.h"
+#include "talun/prefs.h"
+#include "talun/skin.h"
 #include "talun/timeline.h"
 #include "talun/trackheaders.h"
+#include "talun/viewservices.h"
 
 namespace {
 
@@ -159,6 +163,23 @@ protected:
         LoggedEngine::TearDown();
     }
     bool armed(YQTRACK* t) { return (t->fdwState & THTRK_ARMED) != 0; }
+    // A second track "Gtr" below the first, the first armed on input 2, and
+    // the headers in a window of their own.
+    void showArmedAndPlain(YQTRACK** second, HWND* w)
+    {
+        *second = addTrack(YQMT_AUDIO, "Gtr");
+        (*second)->cvSize = 100;
+        track->Audio.ixIn = 2;
+        TrackHeader_SetRecordArm(v, track, TRUE);
+        ASSERT_TRUE(armed(track));
+        TrackView_RegisterClass(GetModuleHandleA(nullptr));
+        *w = CreateWindowExA(0, TRACKVIEW_CLASSNAME, "Tracks", WS_POPUP | WS_VISIBLE, 0, 0, 700, 320, nullptr,
+                             nullptr, GetModuleHandleA(nullptr), v);
+        ASSERT_NE(*w, nullptr);
+        TrackHeader_SetPaneWidth(v, 230, FALSE);
+        TrackView_SetContentHeight(v, Timeline_ContentHeight(v));
+        TrackView_SetVerticalScroll(v, 0, v->dataHeight, 0x4);
+    }
 
     InputMixer inputs;
     FakeInputPort port0{true}, refuses{false}, takes{true};
@@ -264,18 +285,10 @@ TEST_F(HeaderArm, InputMetersTakeThePortsPeaks)
 
 TEST_F(HeaderArm, AnArmedHeaderShowsItsArmButtonMeterAndRecordFader)
 {
-    YQTRACK* second = addTrack(YQMT_AUDIO, "Gtr");
-    second->cvSize = 100;
-    track->Audio.ixIn = 2;
-    TrackHeader_SetRecordArm(v, track, TRUE);
-    ASSERT_TRUE(armed(track));
-    TrackView_RegisterClass(GetModuleHandleA(nullptr));
-    HWND w = CreateWindowExA(0, TRACKVIEW_CLASSNAME, "Tracks", WS_POPUP | WS_VISIBLE, 0, 0, 700, 320, nullptr, nullptr,
-                             GetModuleHandleA(nullptr), v);
+    YQTRACK* second = nullptr;
+    HWND w = nullptr;
+    showArmedAndPlain(&second, &w);
     ASSERT_NE(w, nullptr);
-    TrackHeader_SetPaneWidth(v, 230, FALSE);
-    TrackView_SetContentHeight(v, Timeline_ContentHeight(v));
-    TrackView_SetVerticalScroll(v, 0, v->dataHeight, 0x4);
     inputs.meter[0] = 0.7f;
     inputs.meter[1] = 0.4f;
     InvalidateRect(w, nullptr, FALSE);
@@ -306,4 +319,102 @@ TEST_F(HeaderArm, AnArmedHeaderShowsItsArmButtonMeterAndRecordFader)
             differs = shot.at(a.left + dx, a.top + dy) != shot.at(b.left + dx, b.top + dy);
     EXPECT_TRUE(differs);
     DestroyWindow(w);
+}
+
+namespace {
+
+// The pixels of a button's picture: its rectangle less its edge.
+std::vector<uint32_t> buttonPixels(const guitest::Shot& shot, const RECT& r)
+{
+    std::vector<uint32_t> px;
+    for (LONG y = r.top + 3; y < r.bottom - 3; ++y)
+        for (LONG x = r.left + 3; x < r.right - 3; ++x)
+            px.push_back(shot.at(x, y));
+    return px;
+}
+
+int differingPixels(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
+{
+    int n = 0;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+        n += a[i] != b[i];
+    return n + (int)(a.size() > b.size() ? a.size() - b.size() : b.size() - a.size());
+}
+
+// Pixels whose red stands out by at least margin, and white ones.
+int redPixels(const std::vector<uint32_t>& px, int margin)
+{
+    int n = 0;
+    for (uint32_t c : px) {
+        const int r = (int)(c >> 16 & 255), g = (int)(c >> 8 & 255), b = (int)(c & 255);
+        n += r > g + margin && r > b + margin;
+    }
+    return n;
+}
+int whitePixels(const std::vector<uint32_t>& px) { return (int)std::count(px.begin(), px.end(), 0xFFFFFFu) +
+                                                          (int)std::count(px.begin(), px.end(), 0xFAFAFAu); }
+
+}  // namespace
+
+// With the built-in skin the header's buttons show its pictures: mute, solo
+// and arm are told apart at a glance, each lit state from its unlit one,
+// and an armed track's button is a red dot.
+TEST_F(HeaderArm, TheSkinsPicturesTellMuteSoloAndArmApart)
+{
+    const tPREFS savedPrefs = g_Prefs;
+    g_Prefs.SkinOptionFlags = SKINOPT_NOINI;
+    Skin_Load(&g_Skin, 1);
+    ASSERT_NE(g_Skin.himlTrackButtons[0], nullptr);
+    const FRAMESERVICES* previous = Frame_RegisterServices(nullptr);
+    FRAMESERVICES table{};
+    if (previous)
+        table = *previous;
+    table.GetSkin = []() -> const tSKIN* { return &g_Skin; };
+    Frame_RegisterServices(&table);
+
+    YQTRACK* second = nullptr;
+    HWND w = nullptr;
+    showArmedAndPlain(&second, &w);
+    ASSERT_NE(w, nullptr);
+    Track_SetStateBits(track, YQTS_MUTE, THTRK_MUTESOLO);
+    Track_SetStateBits(second, YQTS_SOLO, THTRK_MUTESOLO);
+    InvalidateRect(w, nullptr, FALSE);
+    UpdateWindow(w);
+    const tHEADERCONTROLS* first = TrackHeader_GetControls(v, track);
+    const tHEADERCONTROLS* other = TrackHeader_GetControls(v, second);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(other, nullptr);
+    guitest::Shot shot = guitest::capture(w);
+    ASSERT_FALSE(shot.empty());
+    EXPECT_TRUE(guitest::savePng(shot, "trackheaders_skinned"));
+    EXPECT_EQ(guitest::check(shot), "");
+
+    // Track 1: muted and armed; track 2: soloed and not armed.
+    const std::vector<uint32_t> muted = buttonPixels(shot, first->mute), mute = buttonPixels(shot, other->mute);
+    const std::vector<uint32_t> solo = buttonPixels(shot, first->solo), soloed = buttonPixels(shot, other->solo);
+    const std::vector<uint32_t> armedArm = buttonPixels(shot, first->arm), arm = buttonPixels(shot, other->arm);
+    ASSERT_FALSE(armedArm.empty()) << "input ports exist: the arm button shows";
+    const struct {
+        const char* what;
+        const std::vector<uint32_t>& a;
+        const std::vector<uint32_t>& b;
+    } pairs[] = {
+        {"mute and solo", mute, solo},       {"mute and arm", mute, arm},
+        {"solo and arm", solo, arm},         {"muted and soloed", muted, soloed},
+        {"muted and mute", muted, mute},     {"soloed and solo", soloed, solo},
+        {"armed and arm", armedArm, arm},    {"muted and armed", muted, armedArm},
+    };
+    for (const auto& p : pairs)
+        EXPECT_GE(differingPixels(p.a, p.b), 12) << p.what << " look alike";
+    // Unarmed, a dim red dot; armed, a bright one in a white ring on the
+    // lit button.
+    EXPECT_GE(redPixels(arm, 40), 20) << "the arm button is a red dot";
+    EXPECT_GE(redPixels(armedArm, 150), 20) << "an armed track's button is a bright red dot";
+    EXPECT_GE(whitePixels(armedArm), 12) << "the armed dot stands out from its lit button";
+    EXPECT_LT(redPixels(mute, 40), 3) << "the mute button is not red";
+    EXPECT_LT(redPixels(solo, 40), 3) << "the solo button is not red";
+    DestroyWindow(w);
+    Frame_RegisterServices(previous);
+    Skin_Free(&g_Skin);
+    g_Prefs = savedPrefs;
 }

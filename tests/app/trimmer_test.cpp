@@ -415,6 +415,41 @@ const PANESERVICES kTracksPanes = {
 
 }  // namespace
 
+// The toolbar's tips: Save, and the sound editor button naming the editor
+// set up when it is one the program knows.
+TEST_F(TrimmerWindow, TheEditorButtonsTipNamesTheEditorSetUp)
+{
+    ASSERT_NO_FATAL_FAILURE(show(file->path()));
+    HWND bar = host.trimmer()->toolbar;
+    ASSERT_NE(bar, nullptr);
+    auto tip = [&](UINT command) {
+        NMTTDISPINFOA info{};
+        info.hdr.hwndFrom = host.trimmer()->toolbarTips;
+        info.hdr.idFrom = command;
+        info.hdr.code = TTN_GETDISPINFOA;
+        SendMessageA(GetParent(bar), WM_NOTIFY, command, (LPARAM)&info);
+        return std::string(info.lpszText ? info.lpszText : "");
+    };
+    EXPECT_EQ(tip(TRIMMER_CMD_SAVEMARKERS), "Save");
+    const struct {
+        const char* editor;
+        const char* text;
+    } cases[] = {
+        {"C:\\Tools\\WAVREL32.EXE", "Open in Wavrel (Ctrl+E)"},
+        {"C:\\Tools\\wavlum32.exe", "Open in Wavrel Lumo (Ctrl+E)"},
+        {"C:\\Tools\\other.exe", "Open in Sound Editor (Ctrl+E)"},
+        {"", "Open in Sound Editor (Ctrl+E)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.editor);
+        char value[MAX_PATH] = "";
+        lstrcpynA(value, c.editor, sizeof(value));
+        appdoubles::setPref(TRIMMER_PREF_EDITOR, value, sizeof(value));
+        EXPECT_EQ(tip(TRIMMER_CMD_EDITOR), c.text);
+    }
+    appdoubles::setPref(TRIMMER_PREF_EDITOR, "", 1);
+}
+
 TEST_F(TrimmerWindow, DraggingTheSelectionOntoTheTracksWindowPlacesAnEventOfIt)
 {
     ASSERT_NO_FATAL_FAILURE(show(file->path()));

@@ -12,6 +12,7 @@
 //   drag x0 y0 x1 y1        a left-button drag in the selection area (a
 //                           click when the points are one)
 //   doubleclick x y         a double click on the keyframe strip
+//   altclick x y            a click in the selection area with Alt held
 // A click outside closes the window and Ctrl+S saves.
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -29,6 +30,29 @@ const char kMotionClass[] = "Talun.Class.VideoMotion";
 const int kAreaId = 1000;
 const int kStripId = 1007;
 
+// A click with Alt held.  The pointer is put in place first: moving it
+// into a window makes the display's keyboard state the program's again,
+// and the display knows nothing of a key sent as input here.
+void altClickAt(HWND w, POINT client)
+{
+    POINT pt = client;
+    ClientToScreen(w, &pt);
+    SetCursorPos(pt.x, pt.y);
+    Sleep(200);
+    INPUT in[4] = {};
+    in[0].type = in[3].type = INPUT_KEYBOARD;
+    in[0].ki.wVk = in[3].ki.wVk = VK_MENU;
+    in[0].ki.wScan = in[3].ki.wScan = (WORD)MapVirtualKeyA(VK_MENU, MAPVK_VK_TO_VSC);
+    in[3].ki.dwFlags = KEYEVENTF_KEYUP;
+    in[1].type = in[2].type = INPUT_MOUSE;
+    in[1].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    in[2].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    for (INPUT& i : in) {
+        SendInput(1, &i, sizeof(INPUT));
+        Sleep(100);
+    }
+}
+
 void runStep(const Program& program, HWND body, const std::string& script, const std::string& step)
 {
     char verb[16] = "";
@@ -45,6 +69,9 @@ void runStep(const Program& program, HWND body, const std::string& script, const
     } else if (v == "drag") {
         ASSERT_EQ(4, sscanf(script.c_str(), "%*s %d %d %d %d", &a, &b, &c, &d)) << step;
         dragFromTo(GetDlgItem(body, kAreaId), POINT{a, b}, POINT{c, d});
+    } else if (v == "altclick") {
+        ASSERT_EQ(2, sscanf(script.c_str(), "%*s %d %d", &a, &b)) << step;
+        altClickAt(GetDlgItem(body, kAreaId), POINT{a, b});
     } else if (v == "doubleclick") {
         ASSERT_EQ(2, sscanf(script.c_str(), "%*s %d %d", &a, &b)) << step;
         doubleClickAt(GetDlgItem(body, kStripId), POINT{a, b});

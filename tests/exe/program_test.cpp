@@ -1194,7 +1194,38 @@ TEST(DISABLED_Program, FileOpenPlacesAMediaFile)
              w = FindWindowExA(dlg, w, "#32770", nullptr))
             panel = GetDlgItem(w, 1000) && GetDlgItem(w, 1002) && GetDlgItem(w, 1011) && GetDlgItem(w, 1003);
     };
-    ASSERT_TRUE(answerFileDialog(program, frame, {VK_CONTROL, 'O'}, media, findPanel))
+    // TALUN_PICK: the file is picked in the dialog's list as a user does
+    // (its folder typed first, then the first letters of its name typed
+    // into the list), so that the panel describes it before it is opened.
+    const bool pick = getenv("TALUN_PICK") != nullptr;
+    auto pickInList = [&](HWND dlg) {
+        findPanel(dlg);
+        if (!pick)
+            return;
+        std::string folder = media;
+        folder.resize(folder.find_last_of('\\') + 1);
+        HWND name = GetDlgItem(dlg, 0x47C) ? GetDlgItem(dlg, 0x47C) : GetDlgItem(dlg, 0x480);
+        SendMessageA(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(folder.c_str()));
+        dialogtest::pressButton(dlg, IDOK);
+        Sleep(1000);
+        HWND list = FindWindowExA(FindWindowExA(dlg, nullptr, "SHELLDLL_DefView", nullptr), nullptr,
+                                  "SysListView32", nullptr);
+        ASSERT_NE(list, nullptr) << "the dialog's list of files";
+        SetForegroundWindow(dlg);
+        SetFocus(list);
+        Sleep(200);
+        const char* file = strrchr(media, '\\') + 1;
+        for (const char* c = file; *c && *c != '.'; ++c)
+            guitest::typeKeys({(WORD)toupper((unsigned char)*c)});
+        Sleep(1000);
+        char panelType[128] = "";
+        for (HWND w = FindWindowExA(dlg, nullptr, "#32770", nullptr); w; w = FindWindowExA(dlg, w, "#32770", nullptr))
+            if (GetDlgItem(w, 1000))
+                GetDlgItemTextA(w, 1000, panelType, sizeof(panelType));
+        printf("the panel describes the picked file as \"%s\"\n", panelType);
+        EXPECT_NE(panelType[0], 0) << "the panel describes the picked file";
+    };
+    ASSERT_TRUE(answerFileDialog(program, frame, {VK_CONTROL, 'O'}, media, pickInList))
         << "the open dialog takes the file's name";
     EXPECT_TRUE(panel) << "the Open dialog has the file library's panel";
     EXPECT_TRUE(dialogtest::waitFor(modified, 20000)) << "the placed media mark the project: "

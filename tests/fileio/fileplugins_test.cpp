@@ -4,6 +4,7 @@
 // are gone.  The suite runs alone: every list built meanwhile would see
 // the plug-ins.
 #include <gtest/gtest.h>
+#include "mp3fixture.h"
 #include "formatplugin.h"
 #include "templatefixture.h"
 
@@ -96,6 +97,7 @@ const std::vector<std::string> kBuiltIns = {"Wave (Microsoft) (*.wav)|*.wav|", "
 
 TEST(FilePlugins, ListedAfterTheBuiltInsLastRegisteredFirst)
 {
+    ASSERT_TRUE(mp3CodecReady());
     Registration r;
     const std::string dll = pluginPath();
     ASSERT_NE(GetFileAttributesA(dll.c_str()), INVALID_FILE_ATTRIBUTES) << dll;
@@ -125,7 +127,7 @@ TEST(FilePlugins, ListedAfterTheBuiltInsLastRegisteredFirst)
         o->GetDefaultExtension(e, sizeof(e));
         exts.push_back(e);
     }
-    EXPECT_EQ(exts, (std::vector<std::string>{"aif", "avi", "wav", "zzt"}));
+    EXPECT_EQ(exts, (std::vector<std::string>{"aif", "mp3", "avi", "wav", "zzt"}));
     IYqFileTypeObject* zzt = m.byExtension("zzt");
     ASSERT_TRUE(zzt);
     LONG n = 0;
@@ -138,13 +140,14 @@ TEST(FilePlugins, ListedAfterTheBuiltInsLastRegisteredFirst)
 // can be created: nothing of a failed attempt is kept.
 TEST(FilePlugins, FailedPluginsAreNotRemembered)
 {
+    ASSERT_TRUE(mp3CodecReady());
     Registration r;
     r.add(guidText(CLSID_TalunTestFormat), "Test format", pluginPath() + ".missing");
     {
         FileTypes list(0x101);
         EXPECT_EQ(listFilterStrings(), kBuiltIns);
         ManagerTypes m;
-        EXPECT_EQ(m.types.size(), 3u) << "WAV, AIFF and AVI";
+        EXPECT_EQ(m.types.size(), 4u) << "WAV, AIFF, MP3 and AVI";
     }
     r.add(guidText(CLSID_TalunTestFormat), "Test format", pluginPath());
     {

@@ -76,7 +76,7 @@ TEST(FileTypeList, TypeRecordsCarryCapsAndKinds)
         {"Wave (Microsoft) (*.wav)|*.wav|", 1},
         {"Video for Windows (*.avi)|*.avi|", 3},
         {"AIFF (*.aif)|*.aif|", 1},
-        {"MP3 Audio (*.mp3)|*.mp3|", 1, 1},
+        {"MP3 Audio (*.mp3)|*.mp3|", 1},
         {"DIB Format (*.bmp,*.dib)|*.bmp;*.dib|", 2},
         {"DX Video for Windows (*.avi)|*.avi|", 3},
         {"Talun Project (*.tal)|*.tal|", 16},

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include "temp_file.h"
 #include "templatefixture.h"
+#include "mp3fixture.h"
 #include <functional>
 #include <stdlib.h>
 
@@ -89,31 +90,6 @@ private:
     std::string path_;
 };
 
-struct Opened {
-    HRESULT hr = E_FAIL;
-    LONGLONG length = -1;
-    WORD channels = 0;
-    DWORD rate = 0;
-};
-
-Opened openWithMp3Filter(const std::string& path)
-{
-    Opened o;
-    HYQFILE file = nullptr;
-    o.hr = YqOpenFileWithCookie(&file, path.c_str(), 0, kMp3Cookie);
-    if (FAILED(o.hr))
-        return o;
-    YQSTREAMINFO si;
-    if (SUCCEEDED(YqGetStreamInfo(file, 0, &si, 0))) {
-        o.length = si.sampleCount;
-        o.channels = ((WAVEFORMATEX*)si.format)->nChannels;
-        o.rate = ((WAVEFORMATEX*)si.format)->nSamplesPerSec;
-        YqFreeStreamInfo(&si);
-    }
-    YqCloseFile(file);
-    return o;
-}
-
 class Mp3Filter : public ::testing::Test {
 protected:
     void SetUp() override
@@ -135,7 +111,7 @@ protected:
 
 }  // namespace
 
-TEST_F(Mp3Filter, IsTheFourthFilterAndOffersOpeningOnly)
+TEST_F(Mp3Filter, IsTheFourthFilterAndOffersOpeningAndWriting)
 {
     char name[128] = {};
     filter_->GetName(name, sizeof(name));
@@ -145,12 +121,23 @@ TEST_F(Mp3Filter, IsTheFourthFilterAndOffersOpeningOnly)
     DWORD caps = 0, kinds = 0;
     filter_->GetCaps(&caps);
     filter_->GetStreamKinds(&kinds);
-    EXPECT_EQ(caps, (DWORD)YQFILECAPS_OPEN) << "no encoder: not offered for writing";
+    EXPECT_EQ(caps, (DWORD)(YQFILECAPS_OPEN | YQFILECAPS_WRITE)) << "written through the codec component";
     EXPECT_EQ(kinds, (DWORD)YQSTREAM_AUDIO);
+    ASSERT_TRUE(mp3CodecReady());
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     YQFILTERFILE f = 1234;
-    EXPECT_EQ(filter_->Create((dir_.path() + "\\out.mp3").c_str(), 0, &f, nullptr, 0), YQ_E_NODECODER);
-    EXPECT_EQ(f, 0u);
-    EXPECT_EQ(GetFileAttributesA((dir_.path() + "\\out.mp3").c_str()), INVALID_FILE_ATTRIBUTES) << "no file made";
+    ASSERT_EQ(filter_->Create((dir_.path() + "\\out.mp3").c_str(), 0, &f, nullptr, 0), S_OK);
+    EXPECT_NE(f, 0u);
+    YQFILTERSTREAM s = 1;
+    EXPECT_EQ(filter_->OpenStream(f, 0, 0, nullptr, &s), E_NOTIMPL) << "a created file has no stream to read";
+    EXPECT_EQ(filter_->Close(f), S_OK);
+    EXPECT_EQ(GetFileAttributesA((dir_.path() + "\\out.mp3").c_str()), INVALID_FILE_ATTRIBUTES)
+        << "no file made before its data is saved";
+    // A file opened for reading is not written.
+    const std::string path = write(join({infoFrame(4, 576, 100), silentFrames(4)}));
+    ASSERT_EQ(filter_->Open(path.c_str(), 0, &f), S_OK);
+    EXPECT_EQ(filter_->SaveData(f, nullptr, nullptr), E_NOTIMPL);
+    EXPECT_EQ(filter_->Close(f), S_OK);
 }
 
 // What a file holds, as the filter reads it: the clear error for what is

@@ -1,12 +1,14 @@
 // The MP3 templates' dialog as a user sees and drives it: the list of
 // "Project Default" and the nine bit rates, the built-in names it refuses
-// to overwrite or delete, a template saved under a typed name, and the
-// "<untitled>" template an OK after an edit stores.
+// to overwrite or delete, a template saved under a typed name, the
+// "<untitled>" template an OK after an edit stores, and the codec's own
+// settings dialog opened from "Settings...".
 #include <gtest/gtest.h>
 #include "../kernel/dialogdriver.h"
 #include "display_check.h"
 #include "templatedialogs.h"
 #include "windowcapture.h"
+#include "mp3fixture.h"
 
 using namespace dialogtest;
 
@@ -71,7 +73,7 @@ TEST_F(Mp3TemplateDialog, RefusesBuiltInNamesAndSavesATypedOne)
         const std::vector<std::string> names = comboItems(dlg, kName);
         d.expect(names.size() == 10 && names[0] == "Project Default" && names[9] == "8 kbps Mono",
                  "Project Default and nine bit rates");
-        d.expect(!IsWindowEnabled(GetDlgItem(dlg, kSettings)), "no encoder settings without an encoder");
+        d.expect(IsWindowEnabled(GetDlgItem(dlg, kSettings)) != FALSE, "the codec's settings can be opened");
 
         typeName(dlg, "Project Default");
         d.expectEq(refusalOf(thread, dlg, kSave),
@@ -150,4 +152,63 @@ TEST_F(Mp3TemplateDialog, OkAfterAnEditStoresUntitled)
     EXPECT_EQ(((WAVEFORMATEX*)header)->nSamplesPerSec, 44100u) << "the project's rate is not the file's";
     EXPECT_EQ(((WAVEFORMATEX*)header)->wBitsPerSample, 16);
     EXPECT_EQ(((WAVEFORMATEX*)header)->nChannels, 2);
+}
+
+// "Settings..." opens the codec's settings on the chosen template's bit
+// rate and mode; what the user picks there becomes the template's codec
+// parameters, and OK stores the edit as "<untitled>".  Cancel there
+// changes nothing.
+TEST_F(Mp3TemplateDialog, SettingsChangeTheCodecParameters)
+{
+    NEED_DISPLAY();
+    ASSERT_TRUE(mp3CodecReady());
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    const int kBitrate = 1001, kQuality = 1002, kMono = 1003;
+    LONG position = 3;
+    Driver d([&](Driver& d, DWORD thread) {
+        HWND dlg = waitForDialog(thread, kCaption);
+        if (!d.expect(dlg != nullptr, "the dialog shows"))
+            return;
+        HWND button = GetDlgItem(dlg, kSettings);
+        PostMessageA(dlg, WM_COMMAND, MAKEWPARAM(kSettings, BN_CLICKED), (LPARAM)button);
+        HWND codec = waitForDialog(thread, "MP3 Encoder Settings", 10000);
+        if (!d.expect(codec != nullptr, "the codec's settings show"))
+            return;
+        d.expectEq(guitest::shoot(codec, "mp3_codec_settings", {kBitrate, kQuality, kMono, IDOK, IDCANCEL}), "",
+                   "the codec's settings as shown");
+        d.expectEq(comboSelection(GetDlgItem(codec, kBitrate)), "160 kbps", "the template's bit rate");
+        d.expectEq(comboSelection(GetDlgItem(codec, kQuality)), "Normal", "the template's quality");
+        d.expect(IsDlgButtonChecked(codec, kMono) == BST_UNCHECKED, "stereo");
+        SendMessageA(GetDlgItem(codec, kBitrate), CB_SELECTSTRING, (WPARAM)-1, (LPARAM)"192 kbps");
+        SendMessageA(GetDlgItem(codec, kQuality), CB_SELECTSTRING, (WPARAM)-1, (LPARAM)"High");
+        SendMessageA(GetDlgItem(codec, kMono), BM_CLICK, 0, 0);
+        SendMessageA(codec, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)GetDlgItem(codec, IDOK));
+        d.expect(waitForDialog(thread, kCaption) == dlg, "back in the templates' dialog");
+        // A second visit is cancelled: nothing changes.
+        PostMessageA(dlg, WM_COMMAND, MAKEWPARAM(kSettings, BN_CLICKED), (LPARAM)button);
+        codec = waitForDialog(thread, "MP3 Encoder Settings", 10000);
+        if (!d.expect(codec != nullptr, "the settings show again"))
+            return;
+        d.expectEq(comboSelection(GetDlgItem(codec, kBitrate)), "192 kbps", "the choice is kept");
+        d.expect(IsDlgButtonChecked(codec, kMono) == BST_CHECKED, "mono is kept");
+        SendMessageA(GetDlgItem(codec, kBitrate), CB_SELECTSTRING, (WPARAM)-1, (LPARAM)"8 kbps");
+        SendMessageA(codec, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), (LPARAM)GetDlgItem(codec, IDCANCEL));
+        PostMessageA(dlg, WM_COMMAND, IDOK, 0);
+    });
+    HRESULT hr = t_->EditTemplates(nullptr, &position, 0, nullptr, 0, 0);
+    EXPECT_EQ(d.failures(), "");
+    EXPECT_EQ(hr, S_OK);
+    EXPECT_EQ(storedTemplateNames(store_, kMp3Key), std::vector<std::string>{"<untitled>"});
+    ASSERT_EQ(position, 10);
+    ASSERT_EQ(t_->SelectTemplate(position), S_OK);
+    YQRENDERTEMPLATE* r = nullptr;
+    t_->GetCurrentTemplate(&r);
+    ASSERT_TRUE(r && r->audio && r->audio->extra);
+    ASSERT_GE(r->audio->extraSize, 76u);
+    const DWORD* words = (const DWORD*)GlobalLock(r->audio->extra);
+    EXPECT_EQ(words[0], 192000u) << "the bit rate chosen";
+    EXPECT_EQ(words[1], 2u) << "the quality chosen";
+    EXPECT_EQ(words[11], 1u);
+    EXPECT_EQ(words[16], 1u) << "mono chosen";
+    GlobalUnlock(r->audio->extra);
 }

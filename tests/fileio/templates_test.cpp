@@ -4,6 +4,7 @@
 // limits on what it deletes and reads.
 #include <gtest/gtest.h>
 #include "templatefixture.h"
+#include "mp3fixture.h"
 
 namespace {
 
@@ -59,8 +60,9 @@ std::string description(IYqFileTypeObject* o, LONG position)
 
 }  // namespace
 
-TEST(TemplateManager, WritableTypesAreAiffAviThenWavSortedByFilterString)
+TEST(TemplateManager, WritableTypesAreAiffMp3AviThenWavSortedByFilterString)
 {
+    ASSERT_TRUE(mp3CodecReady());
     ManagerTypes m;
     ASSERT_TRUE(m.manager);
     std::vector<std::string> names;
@@ -79,7 +81,8 @@ TEST(TemplateManager, WritableTypesAreAiffAviThenWavSortedByFilterString)
         EXPECT_EQ(ps->GetClassID(&id), S_OK);
         ps->Release();
     }
-    ASSERT_EQ(names, (std::vector<std::string>{"aif AIFF (*.aif)|*.aif|", "avi Video for Windows (*.avi)|*.avi|",
+    ASSERT_EQ(names, (std::vector<std::string>{"aif AIFF (*.aif)|*.aif|", "mp3 MP3 Audio (*.mp3)|*.mp3|",
+                                               "avi Video for Windows (*.avi)|*.avi|",
                                                "wav Wave (Microsoft) (*.wav)|*.wav|"}));
     char small[3] = {};
     EXPECT_EQ(m.byExtension("wav")->GetDefaultExtension(small, sizeof(small)), S_OK);
@@ -88,6 +91,7 @@ TEST(TemplateManager, WritableTypesAreAiffAviThenWavSortedByFilterString)
 
 TEST(TemplateManager, ProjectTypesAreListedButNotWritableForAudioAndVideo)
 {
+    ASSERT_TRUE(mp3CodecReady());
     ManagerTypes all(0xFFFFFFFF, 0xFFFFFFFF, 0x101);
     std::vector<std::string> exts;
     for (IYqFileTypeObject* o : all.types) {
@@ -95,21 +99,22 @@ TEST(TemplateManager, ProjectTypesAreListedButNotWritableForAudioAndVideo)
         o->GetDefaultExtension(ext, sizeof(ext));
         exts.push_back(ext);
     }
-    EXPECT_EQ(exts, (std::vector<std::string>{"aif", "txt", "tal", "avi", "wav"})) << "Talun EDL before Talun Project";
+    EXPECT_EQ(exts, (std::vector<std::string>{"aif", "mp3", "txt", "tal", "avi", "wav"}))
+        << "Talun EDL before Talun Project";
     ManagerTypes writable(2, 3, 0x101);
-    EXPECT_EQ(writable.types.size(), 3u);
+    EXPECT_EQ(writable.types.size(), 4u);
     ManagerTypes exact(2, 3, 0x101);
     IYqEnumFileTypeFilters* e = nullptr;
     ASSERT_EQ(exact.manager->GetFilterEnum(&e, 2, YQSTREAM_AUDIO, TRUE), S_OK);
     IYqFileTypeObject* o[4] = {};
     ULONG got = 0;
     EXPECT_EQ(e->Next(4, o, &got), S_FALSE);
-    EXPECT_EQ(got, 2u);
+    EXPECT_EQ(got, 3u) << "AIFF, MP3 and WAV hold audio alone";
     for (ULONG i = 0; i < got; ++i)
         o[i]->Release();
     EXPECT_EQ(e->Reset(), S_OK);
     EXPECT_EQ(e->Skip(1), S_OK);
-    EXPECT_EQ(e->Skip(2), S_FALSE);
+    EXPECT_EQ(e->Skip(3), S_FALSE);
     IYqEnumFileTypeFilters* clone = nullptr;
     EXPECT_EQ(e->Clone(&clone), E_NOTIMPL);
     e->Release();
@@ -137,7 +142,8 @@ TEST(TemplateManager, SnapshotEnumeratorOutlivesTheManager)
         o->Release();
     }
     e->Release();
-    EXPECT_EQ(exts, (std::vector<std::string>{"aif", "bmp", "avi", "avi", "wav"})) << "DX before Video for Windows";
+    EXPECT_EQ(exts, (std::vector<std::string>{"aif", "bmp", "avi", "mp3", "avi", "wav"}))
+        << "DX before MP3 before Video for Windows";
 }
 
 // Every built-in template: its name, and what it gives the renderer.

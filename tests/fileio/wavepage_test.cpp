@@ -1,36 +1,10 @@
 // The WAV filter's format page as the Save dialog shows it: the codec
 // formats, their attributes, and the format the page gives back.
 #include <gtest/gtest.h>
+#include "comboitems.h"
 #include "display_check.h"
 #include "wavfixture.h"
 #include "windowcapture.h"
-
-namespace {
-
-std::string comboText(HWND combo, LRESULT i)
-{
-    char text[256] = {};
-    SendMessageA(combo, CB_GETLBTEXT, i, (LPARAM)text);
-    return text;
-}
-
-LRESULT findText(HWND combo, const std::string& prefix)
-{
-    const LRESULT n = SendMessageA(combo, CB_GETCOUNT, 0, 0);
-    for (LRESULT i = 0; i < n; ++i)
-        if (comboText(combo, i).compare(0, prefix.size(), prefix) == 0)
-            return i;
-    return -1;
-}
-
-void choose(HWND dialog, int id, LRESULT index)
-{
-    HWND combo = GetDlgItem(dialog, id);
-    SendMessageA(combo, CB_SETCURSEL, index, 0);
-    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), (LPARAM)combo);
-}
-
-}  // namespace
 
 TEST(WavFormatPage, ListsCodecsAndGivesTheChosenFormat)
 {

@@ -124,6 +124,34 @@ def run_program(args, cwd, timeout=180):
     return proc.returncode, text
 
 
+def run_talun(folder, args, timeout=120):
+    """(exit code, standard error) of talun.exe started in the folder with
+    exactly these arguments, Wine's own lines taken out; a run that does not
+    end in time is a failure of its own (a batch run never waits), given as
+    (None, "")."""
+    program = os.path.join(os.environ["TALUN_BUILD_DIR"], "bin", "talun.exe")
+    proc = subprocess.Popen([os.environ.get("TALUN_WINE", "wine"), program] + list(args),
+                            cwd=folder, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                            stderr=subprocess.PIPE, start_new_session=True)
+    try:
+        err = proc.communicate(timeout=timeout)[1]
+    except subprocess.TimeoutExpired:
+        os.killpg(proc.pid, signal.SIGKILL)
+        proc.communicate()
+        check(False, "%s did not end within %d s" % (" ".join(args), timeout))
+        return None, ""
+    text = err.decode("latin-1")
+    # Wine's own messages are not the program's.
+    text = "\n".join(line for line in text.splitlines()
+                     if line.strip() and not line.startswith(("wine:", "fixme:", "err:", "warn:", "ALSA lib")))
+    return proc.returncode, text
+
+
+def run_batch(folder, *args, timeout=120):
+    """run_talun of one batch run: talun.exe /NOWINDOW ... /EXIT."""
+    return run_talun(folder, ["/NOWINDOW"] + list(args) + ["/EXIT"], timeout)
+
+
 def tool(*args, check=True):
     """Runs a Linux tool; returns its stdout and stderr as text."""
     proc = subprocess.run(list(args), stdout=subprocess.PIPE, stderr=subprocess.PIPE,

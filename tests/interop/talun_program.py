@@ -152,3 +152,32 @@ def forget_ruler_settings():
     t.tool(wine, "reg", "delete", METRICS_KEY, "/v", "S10006", "/f", check=False)
     t.tool(wine, "reg", "delete", METRICS_KEY, "/v", "10093", "/f", check=False)
     t.forget_header_width()
+
+
+def ruler_events(out_dir, project):
+    """The video ruler events of a saved project as the project library
+    reads it (DISABLED_PreviewProgramProject.ListsTheRuler): dictionaries
+    of start, length, offset, state and the media file's name."""
+    app_tests = os.path.join(os.environ["TALUN_BUILD_DIR"], "bin", "talun_app_tests.exe")
+    t.run_windows("DISABLED_PreviewProgramProject.ListsTheRuler", out_dir, exe=app_tests,
+                  extra_env={"TALUN_PROJECT": t.win_path(project)})
+    events = []
+    for line in open(os.path.join(out_dir, "ruler.txt")):
+        start, length, offset, state, name = line.split()
+        events.append({"start": int(start), "length": int(length), "offset": int(offset), "state": int(state),
+                       "name": name})
+    return events
+
+
+def forgetting_last_project(run):
+    """Runs run() with the program's last project forgotten before and
+    after (setting S10006), so that no later start opens a project of a
+    scratch folder that is gone; then ends the script."""
+    wine = os.environ.get("TALUN_WINE", "wine")
+    forget = lambda: t.tool(wine, "reg", "delete", METRICS_KEY, "/v", "S10006", "/f", check=False)
+    forget()
+    try:
+        run()
+    finally:
+        forget()
+    t.finish()

@@ -8,7 +8,7 @@
 #include <vector>
 #include "audiowfx.h"
 #include "../../kernel/audio/copykernels.h"
-#include "../../kernel/audio/cpulevel.h"
+#include "../../kernel/runtime/cpulevel.h"
 
 namespace {
 

@@ -296,3 +296,25 @@ TEST(ErrorCommDlg, TranslatesCodes)
     for (auto& c : cases)
         EXPECT_EQ(YqErrorHandler_TranslateCommDlgError(c.code), c.hr) << c.code;
 }
+
+// A code the kernel has no text for is told in the system's words, with the
+// code; one the system has no words for either stays the unknown error.
+TEST(ErrorText, SystemReasonsForCodesWithoutText)
+{
+    struct Case {
+        HRESULT hr;
+        const char* says;
+    };
+    const Case cases[] = {
+        {HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED), "\n\nAccess denied. (Code=80070005h)"},
+        {HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND), "\n\nPath not found. (Code=80070003h)"},
+        {HRESULT_FROM_WIN32(ERROR_DISK_FULL), "\n\nDisk full. (Code=80070070h)"},
+        {(HRESULT)0x12345678, "\n\nAn unknown error has occurred. (Code=12345678h)"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(YqErrorHandler_DetailsInit(), S_OK);
+        char text[2048];
+        ASSERT_EQ(YqErrorHandler_GetText(YQERR_CTX_PROJECTSAVE, c.hr, "song.tal", FALSE, text, sizeof(text)), S_OK);
+        EXPECT_EQ(std::string(text), std::string("An error occurred while saving the project file song.tal.") + c.says);
+    }
+}

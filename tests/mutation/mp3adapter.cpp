@@ -80,4 +80,7 @@ void tearDown() { YqReleaseFileTypes(); }
 
 extern const Adapter mp3Adapter = {".mp3", samples, read, setUp, tearDown};
 
+// The same samples serve the codec component's reader (mp3codecadapter.cpp).
+std::vector<Sample> mp3Samples() { return samples(); }
+
 }  // namespace mutation

@@ -8,6 +8,7 @@ namespace mutation {
 extern const Adapter wavAdapter;
 extern const Adapter aiffAdapter;
 extern const Adapter mp3Adapter;
+extern const Adapter mp3CodecAdapter;
 extern const Adapter riffAdapter;
 extern const Adapter riff64Adapter;
 extern const Adapter audioFormatAdapter;
@@ -57,6 +58,7 @@ const Reader kReaders[] = {
     {"wav", 2000, &wavAdapter},
     {"aiff", 2000, &aiffAdapter},
     {"mp3", 600, &mp3Adapter},
+    {"mp3codec", 400, &mp3CodecAdapter},
     {"riff", 1200, &riffAdapter},
     {"riff64", 1200, &riff64Adapter},
     {"audioformat", 1200, &audioFormatAdapter},

@@ -178,7 +178,13 @@ TEST_F(DISABLED_MainFrameJobs, BusyOverlayCoversTheFrameDuringALongJob)
     EXPECT_EQ(covered.left, 0);
     EXPECT_EQ(covered.top, 0);
     EXPECT_EQ(covered.right, client.right);
-    EXPECT_EQ(covered.bottom, client.bottom);
+    // Down to the status bar, whose cancel button stays uncovered from the
+    // start (the frame's redraw is off while the overlay is made).
+    {
+        const tMAINFRAME* record = MainFrame_GetRecord();
+        const bool statusShown = record->hwndStatusBar && IsWindowVisible(record->hwndStatusBar);
+        EXPECT_EQ(covered.bottom, statusShown ? record->yStatusBar : client.bottom);
+    }
     EXPECT_EQ(GetFocus(), overlay);
     POINT middle{client.right / 2, client.bottom / 2};
     ClientToScreen(frame_, &middle);

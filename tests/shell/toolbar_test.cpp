@@ -11,6 +11,7 @@
 #include <windows.h>
 #include <commctrl.h>
 #include <string.h>
+#include <algorithm>
 #include <string>
 #include <vector>
 #include "talunk.h"
@@ -483,9 +484,63 @@ TEST_F(DISABLED_Toolbars, TheTimeFieldBarShowsTheTransportButtonsWithTheSkinsPic
     EXPECT_GE(stop.front(), 8);
 }
 
+// As a user sees them: every button of the main and transport toolbars
+// shows a picture of its own, and the disabled ones are drawn as such.
+TEST_F(DISABLED_Toolbars, EveryButtonShowsAPictureOfItsOwn)
+{
+    deleteBinary(300);
+    deleteBinary(301);
+    start();
+    SendMessageA(g_frame, WM_COMMAND, TALUN_CMD_TOOLBARFIRST + 1, 0);
+    pump();
+    struct Picture {
+        UINT command;
+        std::vector<uint32_t> pixels;
+    };
+    std::vector<Picture> pictures;
+    for (LONG kind : {TOOLBAR_KIND_MAIN, TOOLBAR_KIND_TRANSPORT}) {
+        HWND bar = toolbarOf(toolbarPane(kind));
+        ASSERT_NE(bar, nullptr) << "toolbar kind " << kind;
+        const guitest::Shot shot = guitest::capture(bar);
+        ASSERT_FALSE(shot.empty());
+        guitest::savePng(shot, kind == TOOLBAR_KIND_MAIN ? "toolbar_main_pictures" : "toolbar_transport_pictures");
+        const int n = (int)SendMessageA(bar, TB_BUTTONCOUNT, 0, 0);
+        for (int i = 0; i < n; ++i) {
+            TBBUTTON b = {};
+            SendMessageA(bar, TB_GETBUTTON, (WPARAM)i, (LPARAM)&b);
+            if (b.fsStyle & BTNS_SEP)
+                continue;
+            RECT r;
+            SendMessageA(bar, TB_GETITEMRECT, (WPARAM)i, (LPARAM)&r);
+            // The picture's cell in the middle of the button (a drop-down
+            // button's arrow part left out).
+            const LONG cx = (b.fsStyle & BTNS_DROPDOWN) ? r.left + 12 : (r.left + r.right) / 2;
+            const LONG cy = (r.top + r.bottom) / 2;
+            Picture p{(UINT)b.idCommand, {}};
+            for (LONG y = cy - 8; y < cy + 8; ++y)
+                for (LONG x = cx - 8; x < cx + 8; ++x)
+                    p.pixels.push_back(shot.at(x, y));
+            std::vector<uint32_t> colours = p.pixels;
+            std::sort(colours.begin(), colours.end());
+            colours.erase(std::unique(colours.begin(), colours.end()), colours.end());
+            EXPECT_GE(colours.size(), 2u) << "command " << b.idCommand << " shows no picture";
+            pictures.push_back(p);
+        }
+    }
+    EXPECT_EQ(pictures.size(), 17u + 10u);
+    for (size_t a = 0; a < pictures.size(); ++a)
+        for (size_t b = a + 1; b < pictures.size(); ++b) {
+            int differ = 0;
+            for (size_t k = 0; k < pictures[a].pixels.size(); ++k)
+                differ += pictures[a].pixels[k] != pictures[b].pixels[k];
+            EXPECT_GE(differ, 12) << "the buttons of commands " << pictures[a].command << " and "
+                                  << pictures[b].command << " look alike";
+        }
+}
+
 TEST(ToolbarRuns, ToolbarsInTheProgram)
 {
     int ran = 0;
     EXPECT_EQ(runShellChild("DISABLED_Toolbars.*", "", &ran), 0u);
-    EXPECT_EQ(ran, 6);
+    EXPECT_EQ(ran, 7);
 }

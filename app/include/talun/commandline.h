@@ -57,6 +57,10 @@ typedef struct YQCMDITEM {
 #define YQCMDERR_BADPATH     5 /* the value is no usable file path */
 #define YQCMDERR_TOODEEP     6 /* response files nest deeper than YQCMD_MAXDEPTH */
 #define YQCMDERR_TOOLARGE    7 /* a response file is larger than YQCMD_MAXRESPONSEBYTES */
+#define YQCMDERR_NOTTEXT     8 /* a response file holds a zero byte or a control character */
+#define YQCMDERR_OPENQUOTE   9 /* a response file ends inside a quoted stretch */
+#define YQCMDERR_CANTREAD   10 /* a response file cannot be opened or read */
+#define YQCMDERR_LAST       YQCMDERR_CANTREAD
 typedef struct YQCMDPROBLEM {
     int  kind;
     char token[MAX_PATH];
@@ -93,15 +97,18 @@ BOOL    CommandLine_FindSwitch(const YQCMDSWITCH* table, LPCSTR name, YQCMDITEM*
 HRESULT CommandLine_Parse(HYQLIST* items, LPSTR* tokens, LONG first, LONG count);
 HRESULT CommandLine_ParseEx(HYQLIST* items, LPSTR* tokens, LONG first, LONG count, YQCMDPROBLEM* problem);
 /* Reads a response file and tokenises it: 0 with the tokens (null when it
- * holds none), E_INVALIDARG, 0x8004E007 when it cannot be opened, 0x8004E008
- * when it cannot be read, E_OUTOFMEMORY. */
+ * holds none), E_INVALIDARG (too large, not text, or ending inside quotes),
+ * 0x8004E007 when it cannot be opened, 0x8004E008 when it cannot be read,
+ * E_OUTOFMEMORY; the problem names the file for each but the last. */
 HRESULT CommandLine_ReadResponseFile(LPCSTR path, LPSTR** tokens, LONG* count, YQCMDPROBLEM* problem);
 
 HRESULT CommandLine_Execute(LPSTR* tokens, LONG first, LONG count, YQCMDLINE* state);
 HRESULT CommandLine_RunResponseFile(LPCSTR path, YQCMDLINE* state);
 HRESULT CommandLine_RunString(LPCSTR text, BOOL skipFirst, YQCMDLINE* state);
 /* The flags the process command line's NOWINDOW, NOLOGO, LOGO and EXIT give
- * (commandLine null: the process's); nothing else runs. */
+ * (commandLine null: the process's), with those of the response files it
+ * names, read for their switches as if they stood on the command line;
+ * nothing else runs and nothing is reported. */
 DWORD   CommandLine_PreScan(LPCSTR commandLine, DWORD appFlags);
 void    CommandLine_FreeResult(YQCMDLINE* state);
 /* The detail line that names a refusal ("" for none). */

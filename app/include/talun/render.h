@@ -54,6 +54,10 @@
 #define IDS_RENDER_NOTYPE     21920 /* no writable type has the extension */
 #define IDS_RENDER_NOTEMPLATE 21921 /* the type has no template of the name */
 #define IDS_RENDER_NOREGION   21922 /* the project has no region of the name */
+#define IDS_RENDER_NOVIDEOTYPE 21923 /* a video-only project and a type without video */
+#define IDS_RENDER_NOCONTENT  21924 /* the type holds nothing the project has */
+#define IDS_RENDER_NOTPUT     21925 /* a batch render after a reported problem is not put in place */
+#define IDS_RENDER_NOWRITER   21926 /* the type's outside writer is not installed */
 
 /* The template child of the Render As dialog, the Mix to Preview dialog and their controls. */
 #define IDD_RENDER_TEMPLATE    804

@@ -47,5 +47,6 @@
 #define YQ_E_RENDERREFUSED   ((HRESULT)0x8004E001L) /* beyond 96,000 Hz or 24 bits */
 #define YQ_E_FILEINUSE       ((HRESULT)0x8004E051L)
 #define YQ_E_NOPLAYER        ((HRESULT)0x8004E0A6L)
+#define YQ_E_RULERTAKEN      ((HRESULT)0x8004E0A7L) /* a file's video not placed: the Video Ruler shows another */
 
 #endif

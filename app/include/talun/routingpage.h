@@ -27,7 +27,7 @@ typedef struct tROUTINGRECORD {
 /* The Preferences sheet's context as the page uses it. */
 typedef struct tROUTINGSHEETCONTEXT {
     tPREFS* pWorking;         /* the preferences being edited */
-    LPARAM  lApplyValue;      /* handed on to Prefs_ApplyChanges */
+    LPARAM  lApplyValue;      /* handed on to Frame_ApplyPreferences */
     tPREFS* pLive;
     BOOL    fPrefsChanged;
     BOOL    fApplied;

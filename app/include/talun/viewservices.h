@@ -168,6 +168,10 @@ typedef struct FRAMESERVICES {
      * window's palette messages (Palette_HandleMessage). */
     HPALETTE (*GetPalette)(void);
     LRESULT (*HandlePaletteMessage)(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    /* Makes changed preferences live in the running program (the shell's
+     * Prefs_ApplyChanges): the pages that other subsystems add to the
+     * Preferences sheet apply through it. */
+    int (*ApplyPreferences)(struct tPREFS* changed, struct tPREFS* live);
 } FRAMESERVICES;
 
 /* Registers the frame's table (null: no frame); returns the one it replaces. */
@@ -288,6 +292,9 @@ HPALETTE Frame_GetPalette(void);
  * and realised on the window, which is repainted when entries changed;
  * the number of entries realised, 0 without a frame. */
 LRESULT Frame_HandlePaletteMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+/* Makes changed preferences live; without a frame the changed record
+ * simply becomes the live one.  Returns what the shell's apply returns. */
+int Frame_ApplyPreferences(struct tPREFS* changed, struct tPREFS* live);
 /* A track's effect chain (flag TRACKPOPUP_CHAIN) or the plug-in chooser on
  * it (TRACKPOPUP_CHOOSER) as a popup at a button (screen rectangle), run
  * until it closes; a call while one runs ends that popup instead.  size is
@@ -630,6 +637,7 @@ typedef struct VIDEOSERVICES {
     HPALETTE (*PreviewGetPalette)(void);
     HRESULT (*FxDeleteEventEffects)(YQTRACKEVENT* event);
     void (*FxAppendEffectsToMenu)(HMENU menu, HYQLIST chain, UINT firstId, UINT lastId);
+    void (*PreviewAdoptEventFormat)(struct YQPROJECT* project, YQTRACKEVENT* event);
 } VIDEOSERVICES;
 const VIDEOSERVICES* Video_RegisterServices(const VIDEOSERVICES* table);
 
@@ -645,6 +653,11 @@ void    VideoDevices_Free(void);
 LONG    VideoDevices_GetCount(int kind);
 /* Attaches the video preview window to the project; redraws an area of it. */
 void    VideoPreview_AttachProject(struct YQPROJECT* project);
+/* The project's video format follows the video ruler's event (its frame
+ * size, pixel type and, unless overridden, its rate) and the preview
+ * connects to it; null returns to the default format.  Nothing without
+ * the video subsystem. */
+void    VideoPreview_AdoptEventFormat(struct YQPROJECT* project, YQTRACKEVENT* event);
 void    VideoPreview_Invalidate(int area, DWORD flags);
 /* The preview's frame rate (returned), pixel type, extension and preview
  * size; 0 with nothing set when there is no preview. */

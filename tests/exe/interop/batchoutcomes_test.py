@@ -20,7 +20,6 @@ with python's wave module:
 import os
 import random
 import shutil
-import signal
 import subprocess
 import json
 import wave
@@ -35,24 +34,8 @@ FRAMES = RATE * 7 // 4
 
 
 def run(folder, *args, timeout=120):
-    """(exit code, standard error) of one batch run; a run that does not
-    end in time is a failure of its own (a batch run never waits)."""
-    program = os.path.join(os.environ["TALUN_BUILD_DIR"], "bin", "talun.exe")
-    proc = subprocess.Popen([os.environ.get("TALUN_WINE", "wine"), program, "/NOWINDOW"] + list(args) + ["/EXIT"],
-                            cwd=folder, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                            stderr=subprocess.PIPE, start_new_session=True)
-    try:
-        err = proc.communicate(timeout=timeout)[1]
-    except subprocess.TimeoutExpired:
-        os.killpg(proc.pid, signal.SIGKILL)
-        proc.communicate()
-        t.check(False, "%s did not end within %d s" % (" ".join(args), timeout))
-        return None, ""
-    text = err.decode("latin-1")
-    # Wine's own messages are not the program's.
-    text = "\n".join(line for line in text.splitlines()
-                     if line.strip() and not line.startswith(("wine:", "fixme:", "err:", "warn:", "ALSA lib")))
-    return proc.returncode, text
+    """(exit code, standard error) of one batch run."""
+    return t.run_batch(folder, *args, timeout=timeout)
 
 
 def loudness(path):

@@ -15,7 +15,9 @@ says, pictured after each:
   the right of the selection area (a rectangle wider than the area) zooms
   out, and a click on the corner box centres the frame, until the frame's
   four sides show (the box's solid blue lines, which give the picture's
-  scale in pixels per frame unit); "Edit Mode" again;
+  scale in pixels per frame unit); a click at the box's centre with Alt
+  held zooms out by half, the window staying open through the Alt press,
+  and a click there without Alt zooms back in; "Edit Mode" again;
 - a drag of corner 2 (the frame's bottom-right corner) to x = 610 (more
   than a pixel from the grid's rounding points 620 and 600) snaps it to
   the grid step of 640 / 16 = 40: the picture shows it at 600;
@@ -139,6 +141,9 @@ def work(steps, area, strip):
         steps.run("drag 30 %d %d %d" % (height // 2, 30 + 4000, height // 2 + 40))
         area, _ = steps.run("drag 10 10 10 10")
         box = frame_box(area)
+    if not t.check(box is not None, "zoomed out, the frame's four sides show"):
+        return None
+    zoom_out_and_in(steps, box)
     area, _ = steps.run("button %d %d" % (MODEBAR, EDITMODE))
     box = frame_box(area)
     print("the frame's sides in the selection area (left, right, top, bottom):", box)
@@ -179,6 +184,28 @@ def work(steps, area, strip):
     t.check(moved is not None and abs(moved[1] - x_at(640)) <= 1,
             "the picture shows the new keyframe's corner 2 at x = 640 (%s, expected x %.1f)" % (moved, x_at(640)))
     return x * LENGTH // data, LENGTH // data + 1
+
+
+def zoom_out_and_in(steps, box):
+    """In zoom mode, a click at the box's centre with Alt held halves the
+    zoom and one without doubles it again; the box's width tells the zoom."""
+    left, right, top, bottom = box
+    cx, cy = (left + right) // 2, (top + bottom) // 2
+    width = right - left
+    area, _ = steps.run("altclick %d %d" % (cx, cy))
+    narrower = frame_box(area)
+    print("after a click with Alt at the centre:", narrower)
+    t.check(narrower is not None and abs(2 * (narrower[1] - narrower[0]) - width) <= 2,
+            "a click with Alt held zooms out by half (%s from %d wide)" % (narrower, width))
+    if narrower is None:
+        return
+    cx, cy = (narrower[0] + narrower[1]) // 2, (narrower[2] + narrower[3]) // 2
+    area, _ = steps.run("drag %d %d %d %d" % (cx, cy, cx, cy))
+    back = frame_box(area)
+    print("after a click:", back)
+    t.check(back is not None and abs((back[1] - back[0]) - width) <= 2,
+            "a click zooms back in (%s, %d wide before)" % (back, width))
+    steps.run("drag 10 10 10 10")  # the frame centred again, as before
 
 
 def frame_box(pic):

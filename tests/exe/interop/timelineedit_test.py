@@ -23,15 +23,14 @@ where the first ends, and no 990 Hz event.  talun.exe renders the saved
 project without a window: numpy finds 440 Hz only from 2 s on, 660 Hz from
 0.5 s to 6.5 s on both sides of the split, and no 990 Hz."""
 import os
-import struct
 import subprocess
-import uuid
 import time
 import wave
 
 import numpy as np
 
 import talun_interop as t
+import talun_projwalk
 
 RATE = 44100
 FREQS = [440.0, 660.0, 990.0]
@@ -76,39 +75,6 @@ def waveform_rows(pic, left=0):
         xs = np.flatnonzero(saturated[y])
         rows.append((int(xs[0]), int(xs[-1]) + 1, y))
     return rows
-
-
-def guid(text):
-    return uuid.UUID(text).bytes_le
-
-
-LIST = guid("7473696C-912F-11CF-A5D6-28DB04C10000")
-TRACK = guid("4D6C0748-2316-11D2-86B0-00C04F8EDB8A")
-EVENT = guid("4D6C074A-2316-11D2-86B0-00C04F8EDB8A")
-EVENT_RECORD = guid("168D206A-2321-11D2-86B0-00C04F8EDB8A")
-TAKE = guid("168D206D-2321-11D2-86B0-00C04F8EDB8A")
-
-
-def walk_events(data, start, end, track, found, counter):
-    """(track, start, length, take start) of every event in the file's chunk
-    tree: RIFF-64 chunks of a GUID and a 64-bit size, lists with a type."""
-    pos = start
-    while pos + 24 <= end:
-        gid, size = data[pos:pos + 16], struct.unpack_from("<Q", data, pos + 16)[0]
-        if size < 24 or pos + size > end:
-            t.check(False, "a chunk at %d runs past its parent" % pos)
-            return
-        if gid == LIST:
-            kind = data[pos + 24:pos + 40]
-            if kind == TRACK:
-                counter[0] += 1
-            walk_events(data, pos + 40, pos + size, counter[0] - 1 if kind == TRACK else track, found, counter)
-        elif gid == EVENT_RECORD:
-            found.append([track, struct.unpack_from("<q", data, pos + 24 + 16)[0],
-                          struct.unpack_from("<q", data, pos + 24 + 24)[0], -1])
-        elif gid == TAKE and found and found[-1][3] == -1:
-            found[-1][3] = struct.unpack_from("<q", data, pos + 24 + 16)[0]
-        pos += size
 
 
 def main():
@@ -225,8 +191,7 @@ def judge_saved(out, project, scale):
             events.append((int(track), int(start), int(length), int(take), name))
     print("saved events:", events)
     data = open(project, "rb").read()
-    walked = []
-    walk_events(data, 40, len(data), -1, walked, [0])
+    walked = talun_projwalk.events(data)
     print("events walked in the file's chunks:", walked)
     t.check([tuple(w) for w in walked] == [e[:4] for e in events],
             "the file's chunks hold the events the project library reads")

@@ -58,10 +58,10 @@ def await_file(path, proc, timeout=180):
 
 def first_event_left(pic):
     """The leftmost column of the waveform colours (the tracks' swatch
-    colours) below the rulers, the number boxes of the header pane left out
-    (they show the same palette): each box from the pane's left to the end
-    of the swatch colour along its top row, which its number does not
-    reach."""
+    colours) below the rulers (a run of them at least 14 pixels tall), the
+    number boxes of the header pane left out (they show the same palette):
+    each box from the pane's left to the end of the swatch colour along its
+    top row, which its number does not reach."""
     swatch = np.isin(pic, SWATCHES)
     saturated = swatch.copy()
     for top, bottom in number_boxes(pic):
@@ -69,8 +69,14 @@ def first_event_left(pic):
         while x < pic.shape[1] and swatch[top, x]:
             x += 1
         saturated[top:bottom + 2, :x + 1] = False
-    cols = np.flatnonzero(saturated.sum(axis=0) > 10)
-    return int(cols[0]) if len(cols) else -1
+    # A waveform is a tall band of its colour; the pictures of the header
+    # buttons (a record dot, an effects mark) are short ones, row by row.
+    for x in np.flatnonzero(saturated.sum(axis=0) > 10):
+        column = np.concatenate(([0], saturated[:, x].astype(np.int8), [0]))
+        edges = np.flatnonzero(np.diff(column))
+        if len(edges) and int(np.max(edges[1::2] - edges[0::2])) >= 14:
+            return int(x)
+    return -1
 
 
 def number_boxes(pic):

@@ -40,22 +40,10 @@ import os
 import subprocess
 
 import talun_interop as t
-from talun_program import (await_picture, end_half, forget_ruler_settings, picture, ruler_project,
+from talun_program import (await_picture, end_half, forget_ruler_settings, picture, ruler_events, ruler_project,
                            saturated_bands, start_half, write_script)
 
 SECOND = 10_000_000
-
-
-def ruler_events(out, project):
-    app_tests = os.path.join(os.environ["TALUN_BUILD_DIR"], "bin", "talun_app_tests.exe")
-    t.run_windows("DISABLED_PreviewProgramProject.ListsTheRuler", out, exe=app_tests,
-                  extra_env={"TALUN_PROJECT": t.win_path(project)})
-    events = []
-    for line in open(os.path.join(out, "ruler.txt")):
-        start, length, offset, state, name = line.split()
-        events.append({"start": int(start), "length": int(length), "offset": int(offset), "state": int(state),
-                       "name": name})
-    return events
 
 
 def main():

@@ -1,7 +1,9 @@
 """A Wine prefix of a test's own, with registry changes of its own.
 
-The prefix's files are shared with the build's prefix by hard links; the
-registry hives, which the test changes, are copied.  run() imports a
+A test run in a world of its own (tests/isolate.sh) has its prefix already
+and uses it.  Otherwise the prefix's files are shared with the build's
+prefix by hard links; the registry hives, which the test changes, are
+copied.  run() imports a
 REGEDIT4 text into it, runs a Windows test filter there and stops the
 prefix's wineserver."""
 import os
@@ -24,6 +26,8 @@ def _link(src, dst):
 
 def make(out_dir):
     base = os.environ["WINEPREFIX"]
+    if os.environ.get("TALUN_WINEPREFIX") == base:
+        return base
     prefix = os.path.join(out_dir, "prefix")
     try:
         shutil.copytree(base, prefix, symlinks=True, copy_function=_link, dirs_exist_ok=True)

@@ -1,6 +1,8 @@
 // fileopen.cpp - open requests: making them, classifying a file by its
 // bytes (project, media, edit list or program file; a program file is
-// never loaded to find out what it is), and the request lists.
+// never loaded to find out what it is), the request lists, and the table of
+// handlers that places what a list holds (the timeline registers its media
+// handler, the shell submits lists through it).  UI thread.
 #include <string.h>
 #include "talun/fileopen.h"
 #include "talun/viewservices.h"
@@ -40,7 +42,23 @@ HRESULT createList(HYQLIST* list)
     return YqList_CreateExZ(list, (LONG)sizeof(void*), 0, 0, YQLIST_OPT_OWNSITEMS, nullptr, nullptr, nullptr);
 }
 
+YQOPENHANDLERS g_handlers = {};
+
 }  // namespace
+
+void FileOpen_GetHandlers(YQOPENHANDLERS* handlers)
+{
+    if (handlers)
+        *handlers = g_handlers;
+}
+
+void FileOpen_SetHandlers(const YQOPENHANDLERS* handlers)
+{
+    if (handlers)
+        g_handlers = *handlers;
+    else
+        memset(&g_handlers, 0, sizeof(g_handlers));
+}
 
 BOOL FileOpen_IsProgramFile(HANDLE file)
 {

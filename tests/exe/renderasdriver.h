@@ -1,0 +1,79 @@
+// renderasdriver.h - File > Render As on talun.exe as a user drives it:
+// the menu's keys (Alt+F, R) until the dialog shows, and a choice in one
+// of the dialog's combo boxes with a click and the arrow keys.
+#pragma once
+#include <stdio.h>
+#include <string>
+#include <vector>
+#include "programdriver.h"
+#include "renderdialogdriver.h"
+
+namespace programdriver {
+
+// File > Render As... through the menu's keys, once its dialog shows (a
+// few tries: a key may come before the frame takes it); the dialog and its
+// name box, or null.
+inline HWND openRenderAs(const Program& program, HWND frame, HWND* name)
+{
+    HWND dlg = nullptr;
+    std::string seen;
+    for (int attempt = 0; attempt < 3 && !dlg; ++attempt) {
+        SetForegroundWindow(frame);
+        Sleep(300);
+        guitest::typeKeys({VK_MENU, 'F'});
+        Sleep(500);
+        guitest::typeKeys({'R'});
+        dlg = waitForFileDialog(program, 10000, name, &seen);
+        if (!dlg)
+            guitest::typeKeys({VK_ESCAPE});
+    }
+    EXPECT_NE(dlg, nullptr) << "File > Render As opens its dialog; the visible windows:\n" << seen;
+    return dlg;
+}
+
+// The texts of a combo box of the program (read as wide texts, which the
+// system carries across processes whatever the box's character set).
+inline std::vector<std::string> itemsOf(HWND combo) { return renderdialog::comboTexts(combo); }
+
+inline std::string selectionOf(HWND combo)
+{
+    const LRESULT i = SendMessageW(combo, CB_GETCURSEL, 0, 0);
+    const std::vector<std::string> items = itemsOf(combo);
+    return i >= 0 && i < (LRESULT)items.size() ? items[(size_t)i] : std::string();
+}
+
+// Chooses the item of a combo box of the dialog whose text holds wanted as
+// a user does: a click on the box and the arrow keys to it, Return to take
+// it; whether it was taken.
+inline bool chooseInList(HWND list, const std::string& wanted)
+{
+    if (!list)
+        return false;
+    const std::vector<std::string> items = itemsOf(list);
+    int target = -1;
+    for (size_t i = 0; i < items.size(); ++i) {
+        printf("%d %zu: %s\n", GetDlgCtrlID(list), i, items[i].c_str());
+        if (target < 0 && items[i].find(wanted) != std::string::npos)
+            target = (int)i;
+    }
+    if (target < 0)
+        return false;
+    RECT r;
+    GetWindowRect(list, &r);
+    clickAt(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+    Sleep(400);
+    const int now = (int)SendMessageA(list, CB_GETCURSEL, 0, 0);
+    for (int i = now; i < target; ++i) {
+        guitest::typeKeys({VK_DOWN});
+        Sleep(60);
+    }
+    for (int i = now; i > target; --i) {
+        guitest::typeKeys({VK_UP});
+        Sleep(60);
+    }
+    guitest::typeKeys({VK_RETURN});
+    Sleep(600);
+    return selectionOf(list).find(wanted) != std::string::npos;
+}
+
+}  // namespace programdriver
