@@ -13,8 +13,12 @@
 //       the example project's two tracks (examples/make-example.sh) with
 //       their times stretched to the file's length: a "Tone" event of 6/7
 //       of it with a fade in of 4/35 and a fade out of 2/7, and an "Echo"
-//       event from 3/7 for 4/7 of it, from 1/7 into the file, at half gain.
+//       event from 3/7 for 4/7 of it, from 1/7 into the file, at half gain;
+//   wine bin/batchproject.exe /events N MEDIA.wav PROJECT.tal
+//       N events on ten tracks, each a tenth of a second of the file one
+//       after another (the project file of a large edit).
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <vector>
 #include "talun/mediapool.h"
@@ -57,10 +61,13 @@ HRESULT addEvent(YQPROJECT* doc, YQMEDIA* media, const char* name, NANOTIME star
 int main(int argc, char** argv)
 {
     const bool demo = argc > 1 && !strcmp(argv[1], "/demo");
-    const int firstMedia = demo ? 2 : 1;
-    if (argc < firstMedia + 2 || (demo && argc != 4)) {
+    const bool many = argc > 2 && !strcmp(argv[1], "/events");
+    const long events = many ? atol(argv[2]) : 0;
+    const int firstMedia = demo ? 2 : many ? 3 : 1;
+    if (argc < firstMedia + 2 || ((demo || many) && argc != firstMedia + 2) || (many && events < 1)) {
         fprintf(stderr, "usage: batchproject MEDIA.wav [MEDIA.wav ...] PROJECT.tal\n"
-                        "       batchproject /demo MEDIA.wav PROJECT.tal\n");
+                        "       batchproject /demo MEDIA.wav PROJECT.tal\n"
+                        "       batchproject /events N MEDIA.wav PROJECT.tal\n");
         return 2;
     }
     const char* projectPath = argv[argc - 1];
@@ -106,6 +113,24 @@ int main(int argc, char** argv)
             YQFADE fade = echo->Fade;
             fade.dGain = 0.5f;
             hr = Event_SetFades(echo, &fade);
+        }
+    } else if (many) {
+        const NANOTIME tenth = 1000000;
+        std::vector<YQTRACK*> tracks(10, nullptr);
+        for (YQTRACK*& t : tracks)
+            if (SUCCEEDED(hr))
+                hr = Project_AddTrack(&t, doc, YQMT_AUDIO, -1, "Edit");
+        const LONGLONG pieces = lengths[0] / tenth > 0 ? lengths[0] / tenth : 1;
+        for (long i = 0; i < events && SUCCEEDED(hr); ++i) {
+            YQTRACKEVENT* event = nullptr;
+            const long slot = i / 10;
+            hr = Event_CreateWithLength(&event, doc, tracks[(size_t)(i % 10)], slot * tenth, tenth);
+            if (SUCCEEDED(hr)) {
+                YQREGION take{};
+                take.ntStrmStart = (slot % pieces) * tenth;
+                take.ntStrmLength = tenth;
+                hr = Event_CreateAndAddTake(doc, event, media[0], &take, 0, TRUE, TRUE);
+            }
         }
     } else {
         for (size_t i = 0; i < media.size() && SUCCEEDED(hr); ++i)

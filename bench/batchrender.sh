@@ -35,23 +35,8 @@ root=$(cd "$here/.." && pwd)
 build=${BUILD:-$root/build}
 rounds=${1:-3}
 minutes=${BATCH_MINUTES:-10 30}
-for exe in talun batchproject; do
-    if [ ! -e "$build/bin/$exe.exe" ]; then
-        echo "batchrender: no $build/bin/$exe.exe (build first)" >&2
-        exit 2
-    fi
-done
-"$root/scripts/prepare-env.sh" "$build" >/dev/null
-export WINEPREFIX=${WINEPREFIX:-$build/wineprefix} WINEDEBUG=-all HOME=${HOME_OVERRIDE:-$build/home}
-export WINEPATH="$build/bin"
-dir=$(mktemp -d)
-XVFB_PID=""
-trap 'rm -rf "$dir"; [ -n "$XVFB_PID" ] && kill "$XVFB_PID" >/dev/null 2>&1 || true' EXIT
-# The program starts as it does for a user: with a display (a private Xvfb
-# when the session has none).
-. "$root/scripts/display.sh"
-talun_display batchrender 200 249 || exit 1
-winpath() { echo "Z:$(echo "$1" | tr / '\\')"; }
+. "$here/batchenv.sh"
+batch_env batchrender 200 249 "$build/bin/talun.exe" "$build/bin/batchproject.exe"
 for m in $minutes; do
     sox -n -r 48000 -b 24 -c 2 "$dir/m$m.wav" synth $((m * 60)) sine 440 sine 660 gain -6
     wine "$build/bin/batchproject.exe" "$(winpath "$dir/m$m.wav")" "$(winpath "$dir/p$m.tal")" 2>/dev/null

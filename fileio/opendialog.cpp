@@ -3,6 +3,7 @@
 // the selected file holds and the recent folders.
 #include "filetypelist.h"
 #include <commdlg.h>
+#include <dlgs.h>
 
 namespace yqfileio {
 namespace {
@@ -61,6 +62,9 @@ bool describe(HWND panel, LPCSTR path)
     return shown;
 }
 
+// The panel's message that puts the focus in the dialog's name box.
+const UINT kFocusName = WM_APP + 0x64;
+
 // The panel's state: the caller's parameters.
 struct OpenPanel {
     YQFILE_DLG_PARAMS* params = nullptr;
@@ -84,6 +88,10 @@ UINT_PTR CALLBACK openHook(HWND panel, UINT message, WPARAM wp, LPARAM lp)
         switch (n->hdr.code) {
         case CDN_INITDONE:
             YqWndCenter(dialog, GetParent(dialog), nullptr, 0);
+            // The dialog manager gave the focus to the panel's first
+            // control (the recent folders); a name typed at once belongs
+            // in the dialog's name box, which gets it once the dialog shows.
+            PostMessageA(panel, kFocusName, 0, 0);
             break;
         case CDN_SELCHANGE: {
             char name[MAX_PATH] = {};
@@ -122,6 +130,10 @@ UINT_PTR CALLBACK openHook(HWND panel, UINT message, WPARAM wp, LPARAM lp)
     }
     case kRestoreTypedName:
         restoreTypedName(dialog);
+        return TRUE;
+    case kFocusName:
+        if (HWND name = GetDlgItem(dialog, cmb13) ? GetDlgItem(dialog, cmb13) : GetDlgItem(dialog, edt1))
+            SetFocus(name);
         return TRUE;
     case WM_HELP:
         if (state && state->params && state->params->help)

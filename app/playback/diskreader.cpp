@@ -49,6 +49,7 @@ const DWORD kSector = 2048;
 const LONG kInCallReads = 16;
 const DWORD kSlotWaitMs = 10000;
 const DWORD kReadWaitMs = 120000;
+const DWORD kRenderReaderWaitMs = 2;  // the render thread's wait for the reader lock
 const int kReadWaits = 60;
 
 // Texts of the disk reader.
@@ -901,14 +902,18 @@ DiskRequest* DiskReader_Request(DiskReader* r, YQMEDIASTREAM* stream, int mode, 
         return nullptr;
     clearRequest(q);
     HRESULT hr = S_OK;
-    IUnknown* reader = MediaStream_GetAudioReaderEx(stream, &hr);
+    // The track render thread asks with a track's lock held, which the mix
+    // callback takes too: it does not wait for a file that another thread
+    // opens under the reader lock, and asks again on its next pass.
+    IUnknown* reader = mode == YQDISK_RENDER ? MediaStream_TryGetAudioReader(stream, &hr, kRenderReaderWaitMs)
+                                             : MediaStream_GetAudioReaderEx(stream, &hr);
     WAVEFORMATEX fmt{};
     if (!reader || FAILED(MediaStream_GetReadFormat(stream, &fmt)) || fmt.nBlockAlign == 0) {
         if (reader)
             MediaStream_ReleaseAudioReader(stream, reader);
         talun::Lock lock(r->cs);
         r->freeList.pushFront(q);
-        err = YQ_E_NOREADER;
+        err = !reader && hr == E_PENDING ? E_PENDING : YQ_E_NOREADER;
         return nullptr;
     }
     q->pStream = stream;

@@ -424,7 +424,9 @@ bool prepareSource(Context& c, BlockSource& s, const YQSEGSIDE& side, LONGLONG k
             s.flags |= kSrcSilent;
             return true;
         }
-        if (FAILED(err) && err != YQ_E_NOSLOT)
+        // No slot, or the reader lock busy with another file's open: the
+        // block is made on a later pass.
+        if (FAILED(err) && err != YQ_E_NOSLOT && err != E_PENDING)
             InterlockedExchange(&g_renderFailed, 1);
         return false;
     }

@@ -402,6 +402,37 @@ IUnknown* MediaStream_GetAudioReaderEx(YQMEDIASTREAM* stream, HRESULT* result)
     return stream->pReader;
 }
 
+IUnknown* MediaStream_TryGetAudioReader(YQMEDIASTREAM* stream, HRESULT* result, DWORD waitMs)
+{
+    HRESULT dummy;
+    HRESULT& hr = result ? *result : dummy;
+    if (!stream || stream->eType != YQMT_AUDIO) {
+        hr = YQ_E_WRONGSTREAM;
+        return nullptr;
+    }
+    // The reader lock is held while files open and close: wait for it a
+    // bounded while only.
+    CRITICAL_SECTION& cs = readerLock();
+    const DWORD began = GetTickCount();
+    while (!TryEnterCriticalSection(&cs)) {
+        if (GetTickCount() - began >= waitMs) {
+            hr = E_PENDING;
+            return nullptr;
+        }
+        Sleep(0);
+    }
+    IUnknown* reader = nullptr;
+    if (!stream->pReader) {
+        hr = E_FAIL;
+    } else {
+        ++stream->Audio.cReaderUsers;
+        hr = S_OK;
+        reader = stream->pReader;
+    }
+    LeaveCriticalSection(&cs);
+    return reader;
+}
+
 LONG MediaStream_ReleaseAudioReader(YQMEDIASTREAM* stream, IUnknown* reader)
 {
     if (!stream || stream->eType != YQMT_AUDIO || !reader)

@@ -93,27 +93,33 @@ static_assert(sizeof(MediaRecordOld) == 8, "the older media record is 8 bytes");
 const ULONGLONG kHeader = 24;
 
 // ---- the writer's pieces ----
+// Where the writer puts a chunk: the file, and its stream (whose write
+// cache, when it keeps one, takes the chunk).
+struct Out {
+    HANDLE   file;
+    IStream* stream;
+};
 // A chunk (or a list of the type) whose data the function writes; a
 // failure of the container itself is YQ_E_WRITE.
-template <typename F> HRESULT writeChunk(HANDLE file, const GUID& id, F&& writeData)
+template <typename F> HRESULT writeChunk(const Out& out, const GUID& id, F&& writeData)
 {
     ULONGLONG start = 0;
-    if (FAILED(riff64_PrepareChunk(file, id, &start)))
+    if (FAILED(FileStream_PrepareChunk(out.stream, out.file, &id, nullptr, &start)))
         return YQ_E_WRITE;
     HRESULT hr = writeData();
     if (FAILED(hr))
         return hr;
-    return FAILED(riff64_CompleteChunk(file, start)) ? YQ_E_WRITE : S_OK;
+    return FAILED(FileStream_CompleteChunk(out.stream, out.file, start)) ? YQ_E_WRITE : S_OK;
 }
-template <typename F> HRESULT writeList(HANDLE file, const GUID& type, F&& writeMembers)
+template <typename F> HRESULT writeList(const Out& out, const GUID& type, F&& writeMembers)
 {
     ULONGLONG start = 0;
-    if (FAILED(riff64_PrepareList(file, type, &start)))
+    if (FAILED(FileStream_PrepareChunk(out.stream, out.file, &type, &type, &start)))
         return YQ_E_WRITE;
     HRESULT hr = writeMembers();
     if (FAILED(hr))
         return hr;
-    return FAILED(riff64_CompleteChunk(file, start)) ? YQ_E_WRITE : S_OK;
+    return FAILED(FileStream_CompleteChunk(out.stream, out.file, start)) ? YQ_E_WRITE : S_OK;
 }
 
 // ---- the reader's pieces (projfileopen.cpp) ----
@@ -165,7 +171,7 @@ template <typename F> HRESULT readRecordChunk(OpenContext& ctx, const Chunk& c, 
 }
 
 // Mixer state list (projfilemixer.cpp).
-HRESULT writeMixerList(HANDLE file, IStream* stream, YQPROJECT* doc);
+HRESULT writeMixerList(const Out& out, YQPROJECT* doc);
 HRESULT readMixerList(OpenContext& ctx, const Chunk& list);
 
 // Media files (projfilemedia.cpp).

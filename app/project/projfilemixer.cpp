@@ -75,10 +75,10 @@ HRESULT readChain(pfile::OpenContext& ctx, const pfile::Chunk& c, YQPROJFILEJOB*
 namespace pfile {
 
 // A movable block written as one chunk's data, then freed.
-HRESULT writeBlock(HANDLE file, IStream* stream, const GUID& id, HGLOBAL block, DWORD size)
+HRESULT writeBlock(const Out& out, const GUID& id, HGLOBAL block, DWORD size)
 {
     const void* p = block ? GlobalLock(block) : nullptr;
-    HRESULT hr = p || !size ? writeChunk(file, id, [&] { return pstream::write(stream, p, size); }) : E_OUTOFMEMORY;
+    HRESULT hr = p || !size ? writeChunk(out, id, [&] { return pstream::write(out.stream, p, size); }) : E_OUTOFMEMORY;
     if (p)
         GlobalUnlock(block);
     if (block)
@@ -86,21 +86,22 @@ HRESULT writeBlock(HANDLE file, IStream* stream, const GUID& id, HGLOBAL block, 
     return hr;
 }
 
-HRESULT writeMixerList(HANDLE file, IStream* stream, YQPROJECT* doc)
+HRESULT writeMixerList(const Out& out, YQPROJECT* doc)
 {
-    return writeList(file, kMixer, [&] {
+    IStream* stream = out.stream;
+    return writeList(out, kMixer, [&] {
         // The block counts the mixer's assignable chains, one chunk each after the bus table.
         LONG chains = Playback_EngineCountNodes(4);
         chains = chains < 0 ? 0 : (chains > YQ_FXCHAINS ? YQ_FXCHAINS : chains);
         doc->Audio.cFxChains = (DWORD)chains;
         const YQAUDIOSETTINGS audio = doc->Audio;
-        HRESULT hr = writeChunk(file, kAudioBlock, [&] { return pstream::write(stream, &audio, sizeof(audio)); });
+        HRESULT hr = writeChunk(out, kAudioBlock, [&] { return pstream::write(stream, &audio, sizeof(audio)); });
         HGLOBAL table = nullptr;
         DWORD size = 0;
         if (SUCCEEDED(hr))
             hr = Playback_MixerStateCollectBuses(&table, &size);
         if (SUCCEEDED(hr))
-            hr = writeBlock(file, stream, kBusTable, table, size);
+            hr = writeBlock(out, kBusTable, table, size);
         for (LONG i = 0; SUCCEEDED(hr) && i < chains; ++i) {
             tASSIGNABLEFXRECORD record{};
             HGLOBAL block = nullptr;
@@ -110,7 +111,7 @@ HRESULT writeMixerList(HANDLE file, IStream* stream, YQPROJECT* doc)
                 hr = Playback_AssignableFxPackRecord(&record, &block, &bytes);
             AssignableFx_FreeRecord(&record);
             if (SUCCEEDED(hr))
-                hr = writeBlock(file, stream, kFxChain, block, bytes);
+                hr = writeBlock(out, kFxChain, block, bytes);
         }
         return hr;
     });

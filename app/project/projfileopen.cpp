@@ -31,11 +31,8 @@ bool Walker::next(Chunk* out)
     if (end_ - pos_ < kHeader)
         return damaged();
     tYQRIFF64CHUNKHEADER h{};
-    DWORD got = 0;
-    LARGE_INTEGER at;
-    at.QuadPart = (LONGLONG)pos_;
-    if (!SetFilePointerEx(ctx_.file, at, nullptr, FILE_BEGIN) ||
-        !ReadFile(ctx_.file, &h, sizeof(h), &got, nullptr) || got != sizeof(h))
+    ULONG got = 0;
+    if (FAILED(FileStream_ReadAt(ctx_.stream, pos_, &h, sizeof(h), &got)) || got != sizeof(h))
         return damaged();
     // A size below the header's own is damage.  One beyond the container
     // (a file cut short) is damage too; a list cut so still gives what it
@@ -57,7 +54,8 @@ bool Walker::next(Chunk* out)
     c.data = pos_ + kHeader;
     c.dataEnd = pos_ + size;
     if (c.list) {
-        if (size < kHeader + sizeof(GUID) || !ReadFile(ctx_.file, &c.type, sizeof(GUID), &got, nullptr) ||
+        if (size < kHeader + sizeof(GUID) ||
+            FAILED(FileStream_ReadAt(ctx_.stream, pos_ + kHeader, &c.type, sizeof(GUID), &got)) ||
             got != sizeof(GUID))
             return damaged();
         c.data += sizeof(GUID);
@@ -397,6 +395,15 @@ HRESULT ProjFile_Open(HANDLE file, IStream* stream, YQPROJECT* doc, DWORD reserv
         return YQ_E_READ;
     const ULONGLONG size = (ULONGLONG)fileSize.QuadPart;
     OpenContext ctx{file, stream, doc, job};
+    // The open only reads: its records come through the stream's read
+    // cache (a project of 100,000 events holds millions of small reads).
+    struct ReadCache {
+        IStream* s;
+        explicit ReadCache(IStream* stream) : s(stream) { FileStream_SetReadCache(s, TRUE); }
+        ~ReadCache() { FileStream_SetReadCache(s, FALSE); }
+        ReadCache(const ReadCache&) = delete;
+        ReadCache& operator=(const ReadCache&) = delete;
+    } cache(stream);
     // The header's size bounds the walk; a file shorter than it says ends early.
     const ULONGLONG start = 40;
     ULONGLONG end = content <= size - start ? start + content : size;

@@ -15,7 +15,7 @@ using namespace pfile;
 namespace {
 
 struct Saver {
-    HANDLE file;
+    Out file;
     IStream* s;
     YQPROJECT* doc;
 
@@ -181,11 +181,29 @@ void restorePaths(const std::vector<std::pair<YQMEDIA*, std::string>>& previous)
 
 HRESULT saveBody(Saver& w, YQPROJFILEJOB* job, std::vector<std::pair<YQMEDIA*, std::string>>* copied)
 {
-    HANDLE file = w.file;
+    const Out& file = w.file;
     YQPROJECT* doc = w.doc;
     const bool copy = job && job->fCopyMedia;
-    if (FAILED(riff64_WriteFileID(file, kForm, 0)))
+    if (FAILED(riff64_WriteFileID(file.file, kForm, 0)))
         return YQ_E_WRITE;
+    // The chunks go through the stream's write cache: one write to the
+    // file a megabyte, where a project of 100,000 events made millions of
+    // small writes and seeks.  It ends before the file's own size is
+    // stored, which the kernel's call writes on the file.
+    struct WriteCache {
+        IStream* s;
+        bool on;
+        explicit WriteCache(IStream* stream) : s(stream), on(SUCCEEDED(FileStream_SetWriteCache(stream, TRUE))) {}
+        HRESULT end()
+        {
+            const HRESULT hr = on ? FileStream_SetWriteCache(s, FALSE) : S_OK;
+            on = false;
+            return hr;
+        }
+        ~WriteCache() { end(); }
+        WriteCache(const WriteCache&) = delete;
+        WriteCache& operator=(const WriteCache&) = delete;
+    } cache(w.s);
     HRESULT hr = writeChunk(file, kSettings, [&] { return ProjSettings_Persist(doc, w.s); });
     if (FAILED(hr))
         return hr;
@@ -278,13 +296,13 @@ HRESULT saveBody(Saver& w, YQPROJFILEJOB* job, std::vector<std::pair<YQMEDIA*, s
     if (cancelled(job))
         return YQ_E_CANCELLED;
     progress(job, copy ? 98 : 81);
-    if (FAILED(hr = writeMixerList(file, w.s, doc)))
+    if (FAILED(hr = writeMixerList(file, doc)))
         return hr;
 
     if (cancelled(job))
         return YQ_E_CANCELLED;
     progress(job, copy ? 99 : 90);
-    if (FAILED(riff64_CompleteChunk(file, 0)))
+    if (FAILED(cache.end()) || FAILED(riff64_CompleteChunk(file.file, 0)))
         return YQ_E_WRITE;
     if (cancelled(job))
         return YQ_E_CANCELLED;
@@ -335,7 +353,7 @@ HRESULT save(HANDLE file, IStream* stream, YQPROJECT* doc, LONG mode, YQPROJFILE
     progress(job, 0);
     if (mode < 0 || mode > 2)
         return E_INVALIDARG;
-    Saver w{file, stream, doc};
+    Saver w{Out{file, stream}, stream, doc};
     HRESULT hr = saveBody(w, job, copied);
     // A save that did not complete leaves the media where they were.
     if (FAILED(hr)) {

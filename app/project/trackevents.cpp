@@ -1,5 +1,6 @@
 // trackevents.cpp - the events of a track: their order, searches, shifts,
 // and the deep copy that duplicates tracks and events.
+#include <initializer_list>
 #include "projectinternal.h"
 #include "talun/envelope.h"
 #include "talun/viewservices.h"
@@ -42,9 +43,26 @@ LONG insertSorted(YQTRACK* track, YQTRACKEVENT* event)
     return index < 0 || index > count(track->hEvents) - 1 ? count(track->hEvents) - 1 : index;
 }
 
+// The event's index in its track's list: near the place its times sort to
+// (where an event just made or read, or one whose times changed a little,
+// lies), else found from the list's start.  A project read from its file
+// makes and sorts thousands of events per track, each in turn.
+LONG findEvent(YQTRACK* track, YQTRACKEVENT* event)
+{
+    const LONG n = count(track->hEvents);
+    const LONG around = Track_FindEventInsertIndex(track, event);
+    constexpr LONG kNear = 8;
+    for (LONG d = 0; d <= kNear; ++d) {
+        for (LONG i : {around - 1 - d, around + d})
+            if (i >= 0 && i < n && at<YQTRACKEVENT>(track->hEvents, i) == event)
+                return i;
+    }
+    return findPtr(track->hEvents, event);
+}
+
 LONG resort(YQTRACK* track, YQTRACKEVENT* event)
 {
-    LONG from = findPtr(track->hEvents, event);
+    LONG from = findEvent(track, event);
     if (from < 0)
         return -1;
     deleteAt(track->hEvents, from);

@@ -8,6 +8,7 @@
 // grid spacing, rulers, the envelopes shown) are values of the preferences
 // record, which the settings store keeps across runs.
 #include <windows.h>
+#include <stdio.h>
 #include <string.h>
 #include <string>
 #include "talunk.h"
@@ -35,6 +36,7 @@ namespace {
 
 // Result of a command that did its work without a result of its own.
 constexpr HRESULT kDone = 1;
+constexpr UINT kIdsNoHelpFile = 29901;  // the help file is not installed
 
 // Project media types of the solo switch.
 constexpr LONG kSoloAudio = 3;
@@ -254,8 +256,21 @@ HRESULT simultaneousPlayRecord(tMAINFRAME*, UINT, HWND, UINT)
     return kDone;
 }
 
+// Help > Contents (F1) and Keyboard Shortcuts: the program's help file,
+// or, when it is not there, a message that says so and names it.
 HRESULT helpContents(tMAINFRAME* frame, UINT command, HWND, UINT)
 {
+    char path[MAX_PATH] = "";
+    YqHelp_GetHelpFilePath(YQHELP_HTMLHELP, path, sizeof(path));
+    if (!path[0])
+        YqHelp_CreateHelpFilePath(YQHELP_HTMLHELP, nullptr, path, sizeof(path));
+    if (!path[0] || !YqDoesFileExist(path)) {
+        char format[512] = "", text[MAX_PATH + 512];
+        YqLoadString(App_GetLanguage(), kIdsNoHelpFile, format, sizeof(format));
+        snprintf(text, sizeof(text), format, path);
+        MessageBoxA(frame->hwnd, text, TALUN_PRODUCT_TITLE, MB_OK | MB_ICONINFORMATION);
+        return kDone;
+    }
     if (command == TALUN_CMD_KEYBOARDHELP)
         YqHelp_ContextHelp(1, frame->hwnd, 1001, 15, nullptr);
     else

@@ -108,6 +108,10 @@ HRESULT ProjectCmd_AskSaveFileName(HWND owner, LPSTR path, DWORD size, LONG* sav
             *name = 0;
     }
     SaveDialogState state = {FALSE};
+    // The dialog's title, which the system's question before a file is
+    // replaced takes as its own (without one it is titled "Error").
+    char title[64] = "";
+    YqLoadString(App_GetLanguage(), IDS_RENDER_SAVEAS, title, sizeof(title));
     OPENFILENAMEA ofn;
     memset(&ofn, 0, sizeof(ofn));
     ofn.lStructSize = sizeof(ofn);
@@ -119,6 +123,7 @@ HRESULT ProjectCmd_AskSaveFileName(HWND owner, LPSTR path, DWORD size, LONG* sav
     ofn.nMaxFile = sizeof(file);
     ofn.lpstrInitialDir = folder[0] ? folder : nullptr;
     ofn.lpstrDefExt = "tal";
+    ofn.lpstrTitle = title[0] ? title : nullptr;
     ofn.lpTemplateName = MAKEINTRESOURCEA(IDD_PROJ_SAVETEMPLATE);
     ofn.lpfnHook = saveHook;
     ofn.lCustData = reinterpret_cast<LPARAM>(&state);

@@ -411,6 +411,10 @@ void TimeDisplay_Refresh(tDOCPANE* pane)
     redraw(pane, RDW_INVALIDATE);
 }
 
+namespace {
+constexpr LONG kTallestShape = 2;  // a character at most twice as high as it is wide
+}  // namespace
+
 void TimeDisplay_Layout(tDOCPANE* pane, const RECT* rect)
 {
     tTIMEDISPLAY* s = stateOf(pane);
@@ -449,10 +453,13 @@ void TimeDisplay_Layout(tDOCPANE* pane, const RECT* rect)
         const LONG cut = title < H / 3 ? title : H / 3;
         lf.lfHeight = H - cut;
         lf.lfWidth = W / (n + 1);
-        if (lf.lfHeight > 6 * lf.lfWidth)
-            lf.lfHeight = 6 * lf.lfWidth;
+        // The characters keep their shape when the box grows taller than
+        // its width needs (the headers' corner grows with the video
+        // ruler's lane): the text stands in the middle of the rest.
+        if (lf.lfHeight > kTallestShape * lf.lfWidth)
+            lf.lfHeight = kTallestShape * lf.lfWidth;
         s->xAnchor = rect->left + W - lf.lfWidth / 2;
-        s->yAnchor = rect->top + H;
+        s->yAnchor = rect->top + H - (H - cut - lf.lfHeight) / 2;
     }
     s->hfont = CreateFontIndirectA(&lf);
     if (pane->hwnd && g_Prefs.TimeDisplayPaintOffscreen && W > 0 && H > 0) {

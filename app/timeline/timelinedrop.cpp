@@ -385,8 +385,12 @@ HRESULT TimelineDrop_AddFile(YQPROJECT* doc, YQMEDIA* media, const tOPENREQUEST*
     const TakeTemplate t(media, request);
     HRESULT hr;
     if (target->hitCode == TLDROP_HIT_OUTSIDE || target->trackIndex < 0) {
-        hr = countOf(media->hStreams) == 1 ? addSingleStream(doc, media, t, target->time, &e)
-                                           : addAudioVideo(doc, media, t, target->time, audioOnly, &e);
+        // Audio only: a file of video alone has nothing to place.
+        const bool videoAlone = countOf(media->hStreams) == 1 && !Media_FindStream(media, YQMT_AUDIO) &&
+                                Media_FindStream(media, YQMT_VIDEO);
+        hr = countOf(media->hStreams) != 1 ? addAudioVideo(doc, media, t, target->time, audioOnly, &e)
+             : audioOnly && videoAlone     ? 1
+                                           : addSingleStream(doc, media, t, target->time, &e);
     } else if (target->pane == TLDROP_PANE_DATA) {
         hr = addToTrack(doc, media, t, target->trackIndex, target->time, audioOnly, &e);
     } else if (target->pane == TLDROP_PANE_VIDEORULER) {

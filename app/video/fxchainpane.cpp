@@ -915,9 +915,9 @@ template <size_t N> HWND makeBar(HWND parent, UINT id, int width, const BarButto
     SendMessageA(bar, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
     SendMessageA(bar, TB_SETBITMAPSIZE, 0, MAKELONG(0, 0));
     for (const BarButton& def : buttons) {
-        char text[8];
-        lstrcpynA(text, def.text, sizeof text);
-        text[strlen(text) + 1] = 0;  // the string list ends with two zeros
+        // The string list ends with two zeros: a label keeps room for both.
+        char text[32] = {};
+        lstrcpynA(text, def.text, sizeof text - 1);
         TBBUTTON b{};
         b.iBitmap = I_IMAGENONE;
         b.idCommand = def.command;

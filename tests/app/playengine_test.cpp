@@ -3,7 +3,9 @@
 // where they lie, sends of a muted track, reverse play, seeking, loops, a
 // failed take file, a file that went missing, stops while the render
 // thread is busy, and many play/stop/seek cycles without a leak.
+#include <algorithm>
 #include <functional>
+#include <thread>
 #include <random>
 #include "playrender.h"
 #include "process_counts.h"
@@ -552,4 +554,80 @@ TEST_F(PlayEngine, ARenderToAFileGivesThePlayRendersSamples)
     for (float v : rendered)
         loudest = fmaxf(loudest, fabsf(v));
     EXPECT_GT(loudest, 0.5f) << "the render holds the tracks' noise";
+}
+
+namespace media {
+CRITICAL_SECTION& readerLock();  // the media pool's reader lock (app/project/mediainternal.h)
+}
+
+// Another thread opens a file and the open stalls (3 s) under the media
+// pool's reader lock, which a disk reader request of the render thread
+// takes to get its stream's reader while it holds a track's lock: the
+// render thread does not wait for it there, so the mix callback's requests
+// for blocks made before come at once; the later blocks are made once the
+// open is done, and every sample is the event's.
+TEST_F(PlayEngine, AFileOpenThatStallsDoesNotHoldUpTheMixCallback)
+{
+    // Four seconds of noise at 0.5 s: the read-ahead of blocks (0.85 s)
+    // and the disk reader's requests run out within it.
+    const LONGLONG eventFrames = 4 * 44100;
+    src = noise((size_t)eventFrames * 2, 17);
+    stream = addWav("long.wav", waveFormat(WAVE_FORMAT_PCM, 2, 44100, 16), pcm16Bytes(src));
+    ASSERT_NE(stream, nullptr);
+    track = addTrack();
+    addEvent(track, media.back(), YQ_NT_SECOND / 2, 4 * YQ_NT_SECOND);
+    rebuild();
+    const LONG step = 1024;
+    const LONGLONG start = 22050 - 4096;
+    const LONG total = (LONG)eventFrames;
+    std::vector<float> out((size_t)total * 2, 0.0f);
+    LONG done = 0;
+    auto next = [&](LONG n) {
+        const LONG r = call(16, out.data() + (size_t)done * 2, 0, 0x02000000, 1.0, start + done, n);
+        if (r == -2)
+            memset(out.data() + (size_t)done * 2, 0, (size_t)n * 8);
+        EXPECT_TRUE(r == -2 || r > 0) << "at " << start + done << ": " << r;
+        done += n;
+    };
+    ASSERT_EQ(call(3, nullptr, -1, (DWORD)-1, 1.0, start), 0);
+    next(step);
+    next(step);
+    Sleep(400);  // the blocks of the read-ahead are made
+
+    HANDLE taken = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    std::thread opener([&] {
+        EnterCriticalSection(&media::readerLock());
+        SetEvent(taken);
+        Sleep(3000);
+        LeaveCriticalSection(&media::readerLock());
+    });
+    ASSERT_EQ(WaitForSingleObject(taken, 5000), WAIT_OBJECT_0);
+    const DWORD stalledAt = GetTickCount();
+    DWORD longest = 0;
+    // Half a second of requests for blocks made before, paced as a sound
+    // card asks for them, while the open stalls; the render thread meanwhile
+    // schedules the blocks after them, whose data the disk reader has not.
+    for (int i = 0; i < 20; ++i) {
+        const DWORD t0 = GetTickCount();
+        next(step);
+        longest = std::max(longest, GetTickCount() - t0);
+        Sleep(20);
+    }
+    EXPECT_LT(GetTickCount() - stalledAt, 2500u) << "the requests came while the open stalled";
+    EXPECT_LT(longest, 300u) << "a request of the mix callback waited for the stalled open";
+    opener.join();
+    CloseHandle(taken);
+    while (done < total)
+        next(total - done < step ? total - done : step);
+    stop();
+    LONG bad = 0;
+    for (LONG i = 0; i < total; ++i) {
+        const LONGLONG f = start + i - 22050;
+        const float l = f >= 0 ? src[(size_t)f * 2] / 32768.0f : 0.0f;
+        const float r = f >= 0 ? src[(size_t)f * 2 + 1] / 32768.0f : 0.0f;
+        if ((fabsf(out[2 * (size_t)i] - l) > 1e-6f || fabsf(out[2 * (size_t)i + 1] - r) > 1e-6f) && bad++ < 5)
+            ADD_FAILURE() << "frame " << start + i << ": " << out[2 * (size_t)i] << " wanted " << l;
+    }
+    EXPECT_EQ(bad, 0);
+    EXPECT_FALSE(PlayEngine_IsRenderFailed());
 }

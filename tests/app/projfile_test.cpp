@@ -620,3 +620,56 @@ TEST_F(ProjFile, TheMixerStateListHandsTheBusTableAndTheChainsToTheOpenJob)
     EXPECT_EQ(0, job.cChains);
 }
 
+
+// A project of thousands of events writes a file of several megabytes,
+// more than the save keeps in memory before it writes: the sizes of the
+// lists begun before the last write (the tracks, the first track) are
+// stored behind it.  The file opens whole and equal to the original, and a
+// save over the file it was opened from writes the same bytes again (a
+// save under another name differs from byte 17 on: the file stores the
+// path it was saved as, and the header its size).
+TEST_F(ProjFile, ALargeProjectSavesWholeAndAgainTheSameBytes)
+{
+    buildProject();
+    YQTRACK* edits = audioTrack("Edits");
+    YQMEDIA* a = media(wavA->path());
+    for (LONG i = 0; i < 9000; ++i) {
+        YQTRACKEVENT* e = nullptr;
+        ASSERT_EQ(S_OK, Event_CreateWithLength(&e, doc, edits, sec(20) + i * sec(1) / 10, sec(1) / 10));
+        take(e, a, (i % 7) * sec(1) / 10, sec(1) / 10, "Piece", true);
+    }
+    const std::string path = folder + "large.prj";
+    ASSERT_EQ(S_OK, saveAs(path));
+    const std::vector<BYTE> bytes = fileBytes(path);
+    ASSERT_GT(bytes.size(), (size_t)2 << 20) << "the file is larger than the save's buffer";
+    ULONGLONG stored = 0;
+    memcpy(&stored, bytes.data() + 16, 8);
+    EXPECT_EQ(bytes.size(), stored) << "the header's size is the file length";
+    // Every chunk's size ends inside its list: the walk reaches the events
+    // of the last track.
+    EXPECT_GT(chunkOffsets(bytes).size(), (size_t)9000 * 3);
+
+    YQPROJECT* back = nullptr;
+    YQPROJFILEJOB job{};
+    ASSERT_EQ(S_OK, open(path, &back, &job));
+    EXPECT_FALSE(job.fDamaged);
+    EXPECT_EQ(dump::project(doc), dump::project(back));
+
+    // Saved over itself from the document it was opened as, opened again
+    // and saved again: the same bytes.
+    ASSERT_EQ(S_OK, ProjFile_SaveAs(back, path.c_str(), 0, nullptr));
+    const std::vector<BYTE> once = fileBytes(path);
+    YQPROJECT* again = nullptr;
+    YQPROJFILEJOB job2{};
+    ASSERT_EQ(S_OK, open(path, &again, &job2));
+    ASSERT_EQ(S_OK, ProjFile_SaveAs(again, path.c_str(), 0, nullptr));
+    EXPECT_TRUE(once == fileBytes(path)) << "a project saved over its file unchanged writes the same bytes";
+    const std::string longer = folder + "large-copy.prj";
+    ASSERT_EQ(S_OK, ProjFile_SaveAs(again, longer.c_str(), 0, nullptr));
+    const std::vector<BYTE> copy = fileBytes(longer);
+    EXPECT_EQ(once.size() + 8, copy.size()) << "five more characters of path, padded to eight bytes";
+    size_t first = 0;
+    while (first < once.size() && once[first] == copy[first])
+        ++first;
+    EXPECT_EQ(16u, first) << "the first difference is the header's size";
+}

@@ -1,6 +1,8 @@
 // The library's static picture and logo controls: text, bitmaps and DIBs
 // fitted by style, the greyed look, and the logo's colour ramp and click.
+#include <algorithm>
 #include <cstring>
+#include <set>
 
 #include "gallery.h"
 #include "windowcapture.h"
@@ -148,26 +150,126 @@ TEST(CorvLogo, RampFollowsThe3DColours)
             EXPECT_GE(ramp[c][i], ramp[c][i - 1]) << c << " " << i;
 }
 
-// Without its pictures the logo is a white area; a real click on it posts
-// its message to the parent.
-TEST(CorvLogo, ClickPostsToTheParent)
+namespace {
+
+// The distinct colours of a shot inside a rectangle.
+size_t coloursIn(const guitest::Shot& shot, const RECT& r)
+{
+    std::set<uint32_t> seen;
+    for (LONG y = r.top; y < r.bottom; ++y)
+        for (LONG x = r.left; x < r.right; ++x)
+            seen.insert(shot.at(x, y));
+    return seen.size();
+}
+
+}  // namespace
+
+// The logo shows its picture (the library's bitmaps 113 and 114), lit while
+// the pointer is over it; a real click on it posts its message to the parent.
+TEST(CorvLogo, ShowsItsPictureLitUnderThePointerAndAClickPostsToTheParent)
 {
     NEED_DISPLAY();
     Library lib;
     Host h;
-    HWND logo = h.add(Library::className("Logo"), 0, 20, 20, 120, 60, 301);
+    HWND logo = h.add(Library::className("Logo"), 0, 20, 20, 58, 58, 301);
     ASSERT_NE(nullptr, logo) << "a true-colour display takes the logo";
-    guitest::Shot shot = guitest::capture(logo);
-    ASSERT_FALSE(shot.empty());
-    EXPECT_EQ(0xFFFFFFu, shot.at(60, 30));
-    Host::realClick(logo, POINT{60, 30});
+    Host::moveTo(logo, POINT{200, 200});
+    Host::pump(300);
+    InvalidateRect(logo, nullptr, FALSE);
+    UpdateWindow(logo);
+    const guitest::Shot normal = guitest::capture(logo);
+    ASSERT_FALSE(normal.empty());
+    const RECT image{3, 3, 51, 51};
+    EXPECT_GE(coloursIn(normal, image), 8u) << "the logo shows a picture, not a white area";
+    EXPECT_NE(0xFFFFFFu, normal.at(27, 27));
+    Host::moveTo(logo, POINT{27, 27});
+    Host::post(logo, WM_MOUSEMOVE, 27, 27);
+    Host::pump(200);
+    UpdateWindow(logo);
+    const guitest::Shot lit = guitest::capture(logo);
+    ASSERT_FALSE(lit.empty());
+    int changed = 0;
+    for (LONG y = image.top; y < image.bottom; ++y)
+        for (LONG x = image.left; x < image.right; ++x)
+            changed += normal.at(x, y) != lit.at(x, y);
+    EXPECT_GE(changed, 200) << "the pointer over the logo lights it";
+    Host::realClick(logo, POINT{27, 27});
     Host::pump(100);
     EXPECT_EQ(1u, h.only(LOGO_CLICKED).size());
     // A right click tells nothing.
-    Host::realClick(logo, POINT{60, 30}, true);
+    Host::realClick(logo, POINT{27, 27}, true);
     Host::pump(100);
     EXPECT_EQ(1u, h.only(LOGO_CLICKED).size());
     EXPECT_EQ("", guitest::shoot(h.window, "corv_logo"));
+}
+
+namespace {
+
+// A cursor drawn on a grey square: its pixels, top row first.
+std::vector<COLORREF> cursorPixels(HCURSOR cursor)
+{
+    HDC screen = GetDC(nullptr);
+    HDC mem = CreateCompatibleDC(screen);
+    HBITMAP bmp = CreateCompatibleBitmap(screen, 32, 32);
+    HGDIOBJ old = SelectObject(mem, bmp);
+    RECT all{0, 0, 32, 32};
+    HBRUSH grey = CreateSolidBrush(RGB(128, 128, 128));
+    FillRect(mem, &all, grey);
+    DeleteObject(grey);
+    DrawIconEx(mem, 0, 0, cursor, 32, 32, 0, nullptr, DI_NORMAL);
+    std::vector<COLORREF> px;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x)
+            px.push_back(GetPixel(mem, x, y));
+    SelectObject(mem, old);
+    DeleteObject(bmp);
+    DeleteDC(mem);
+    ReleaseDC(nullptr, screen);
+    return px;
+}
+
+int differing(const std::vector<COLORREF>& a, const std::vector<COLORREF>& b)
+{
+    int n = 0;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+        n += a[i] != b[i];
+    return n;
+}
+
+}  // namespace
+
+// The library's own cursors: the pointing hand (105) and the hand with a
+// plus (106), black outlines filled white, pointing with the fingertip.
+TEST(CorvCursors, ThePointingHandAndTheHandWithAPlus)
+{
+    NEED_DISPLAY();
+    Library lib;
+    HCURSOR hand = LoadCursorA(Library::module(), MAKEINTRESOURCEA(105));
+    HCURSOR plus = LoadCursorA(Library::module(), MAKEINTRESOURCEA(106));
+    ASSERT_NE(nullptr, hand);
+    ASSERT_NE(nullptr, plus);
+    for (HCURSOR c : {hand, plus}) {
+        ICONINFO info{};
+        ASSERT_TRUE(GetIconInfo(c, &info));
+        EXPECT_FALSE(info.fIcon);
+        EXPECT_EQ(4u, info.xHotspot) << "the fingertip points";
+        EXPECT_EQ(0u, info.yHotspot);
+        if (info.hbmMask)
+            DeleteObject(info.hbmMask);
+        if (info.hbmColor)
+            DeleteObject(info.hbmColor);
+    }
+    const std::vector<COLORREF> handPx = cursorPixels(hand), plusPx = cursorPixels(plus),
+                                arrowPx = cursorPixels(LoadCursor(nullptr, IDC_ARROW));
+    EXPECT_GE(std::count(handPx.begin(), handPx.end(), RGB(0, 0, 0)), 40);
+    EXPECT_GE(std::count(handPx.begin(), handPx.end(), RGB(255, 255, 255)), 60);
+    EXPECT_GE(differing(handPx, arrowPx), 40) << "the hand is not the arrow";
+    EXPECT_GE(differing(plusPx, handPx), 12) << "the second hand carries its plus";
+    for (int i = 0; i < 32 * 32; ++i) {
+        if (handPx[(size_t)i] != plusPx[(size_t)i]) {
+            EXPECT_GE(i / 32, 16) << "the plus lies below the hand, pixel " << i;
+        }
+    }
 }
 
 namespace {

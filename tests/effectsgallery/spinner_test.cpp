@@ -165,3 +165,36 @@ TEST(CorvSpinner, BuddyEditGivesItsNavigationKeys)
     DestroyWindow(s);
     EXPECT_EQ(nullptr, GetPropA(edit, "SpinMeRound")) << "the buddy is let go";
 }
+
+// With the bitmap style the buttons show the library's arrow pictures: an
+// up arrow above (ink rows widening downward), a down arrow below.
+TEST(CorvSpinner, TheBitmapStyleShowsTheArrowPictures)
+{
+    NEED_DISPLAY();
+    Library lib;
+    Host h;
+    HWND s = h.add(Library::className("Spinner"), SPNS_VERTICAL | SPNS_BITMAPARROWS, 40, 40, 16, 40, 400);
+    ASSERT_NE(nullptr, s);
+    Host::pump(50);
+    const guitest::Shot shot = guitest::capture(s);
+    ASSERT_FALSE(shot.empty());
+    const uint32_t ink = GetSysColor(COLOR_BTNTEXT);
+    const uint32_t inkRgb = (GetRValue(ink) << 16) | (GetGValue(ink) << 8) | GetBValue(ink);
+    auto rows = [&](int top, int bottom) {
+        std::vector<int> widths;
+        for (int y = top; y < bottom; ++y) {
+            int n = 0;
+            for (int x = 3; x < 13; ++x)
+                n += shot.at(x, y) == inkRgb;
+            if (n)
+                widths.push_back(n);
+        }
+        return widths;
+    };
+    const std::vector<int> up = rows(2, 19), down = rows(21, 38);
+    ASSERT_GE(up.size(), 3u) << "the top button shows an arrow";
+    ASSERT_GE(down.size(), 3u) << "the bottom button shows an arrow";
+    EXPECT_LT(up.front(), up.back()) << "the top arrow points up";
+    EXPECT_GT(down.front(), down.back()) << "the bottom arrow points down";
+    EXPECT_EQ("", guitest::shoot(h.window, "corv_spinner_arrows"));
+}

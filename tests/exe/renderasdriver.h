@@ -11,8 +11,9 @@
 namespace programdriver {
 
 // File > Render As... through the menu's keys, once its dialog shows (a
-// few tries: a key may come before the frame takes it); the dialog and its
-// name box, or null.
+// few tries: a key may come before the frame takes it, and a loaded
+// machine may take seconds to show the dialog); the dialog and its name
+// box, or null.
 inline HWND openRenderAs(const Program& program, HWND frame, HWND* name)
 {
     HWND dlg = nullptr;
@@ -23,9 +24,16 @@ inline HWND openRenderAs(const Program& program, HWND frame, HWND* name)
         guitest::typeKeys({VK_MENU, 'F'});
         Sleep(500);
         guitest::typeKeys({'R'});
-        dlg = waitForFileDialog(program, 10000, name, &seen);
-        if (!dlg)
+        dlg = waitForFileDialog(program, 20000, name, &seen);
+        if (!dlg) {
             guitest::typeKeys({VK_ESCAPE});
+            // A dialog that came just after the wait is closed by the
+            // Escape: the next try waits until it has gone, so as not to
+            // take it while it goes.
+            HWND late = nullptr;
+            std::string ignored;
+            dialogtest::waitFor([&] { return !waitForFileDialog(program, 0, &late, &ignored); }, 10000);
+        }
     }
     EXPECT_NE(dlg, nullptr) << "File > Render As opens its dialog; the visible windows:\n" << seen;
     return dlg;

@@ -24,8 +24,9 @@ TEST(DISABLED_Program, RenderAsWritesTheChosenMp3Template)
     HWND dlg = openRenderAs(program, frame, &name);
     ASSERT_NE(dlg, nullptr);
     HWND child = nullptr;
-    ASSERT_TRUE(dialogtest::waitFor([&] { return (child = renderdialog::templateChild(dlg, IDC_RENDER_TEMPLATE)) != nullptr; }))
-        << "the template child is in the dialog";
+    ASSERT_TRUE(dialogtest::waitFor([&] { return (child = renderdialog::templateChild(dlg, IDC_RENDER_TEMPLATE)) != nullptr; },
+                                    15000))
+        << "the template child is in the dialog \"" << guitest::windowText(dlg) << "\": " << childTexts(dlg);
     ASSERT_TRUE(chooseInList(GetDlgItem(dlg, cmb1), "(*.mp3)")) << "the type list offers and takes the MP3 type";
     ASSERT_TRUE(dialogtest::waitFor([&] { return itemsOf(GetDlgItem(child, IDC_RENDER_TEMPLATE)).size() >= 10; }))
         << "its templates are listed";
@@ -81,7 +82,9 @@ TEST(DISABLED_Program, RenderAsWithTheCodecsSettingsChosenInItsDialog)
     HWND dlg = openRenderAs(program, frame, &name);
     ASSERT_NE(dlg, nullptr);
     HWND child = nullptr;
-    ASSERT_TRUE(dialogtest::waitFor([&] { return (child = renderdialog::templateChild(dlg, IDC_RENDER_TEMPLATE)) != nullptr; }));
+    ASSERT_TRUE(dialogtest::waitFor([&] { return (child = renderdialog::templateChild(dlg, IDC_RENDER_TEMPLATE)) != nullptr; },
+                                    15000))
+        << "the template child is in the dialog \"" << guitest::windowText(dlg) << "\": " << childTexts(dlg);
     ASSERT_TRUE(chooseInList(GetDlgItem(dlg, cmb1), "(*.mp3)")) << "the type list offers and takes the MP3 type";
     ASSERT_TRUE(dialogtest::waitFor([&] { return IsWindowEnabled(GetDlgItem(child, IDC_RENDER_CUSTOM)) != FALSE; }));
     clickControl(child, IDC_RENDER_CUSTOM);

@@ -389,6 +389,52 @@ TEST(AviFilter, DamagedFilesFail)
     }
 }
 
+// A file whose video codec is not installed opens with the success code
+// 0x0004E006: its audio reads as written, its video stream does not open.
+TEST(AviFilter, VideoCodecNotInstalledOpensForItsAudio)
+{
+    FileTypes list;
+    IYqFileFilter* f = aviFilter();
+    TempPath path(".avi");
+    WrittenAvi w(path.str(), 8, 6, 4, 10.0, waveFormat(1, 2, 11025, 16), 2000);
+    ASSERT_EQ(w.saved, S_OK);
+    std::vector<unsigned char> bytes;
+    {
+        std::ifstream in(path.str(), std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    // The video stream's handler and its format's compression become a
+    // codec nobody installed.
+    const char* vids = "vids";
+    const auto header = std::search(bytes.begin(), bytes.end(), vids, vids + 4);
+    ASSERT_NE(header, bytes.end());
+    memcpy(&*header + 4, "QQQQ", 4);
+    const char* strf = "strf";
+    const auto format = std::search(header, bytes.end(), strf, strf + 4);
+    ASSERT_NE(format, bytes.end());
+    memcpy(&*format + 8 + 16, "QQQQ", 4);  // biCompression of the BITMAPINFOHEADER
+    ASSERT_TRUE(writeWholeFile(path.str(), bytes.data(), bytes.size()));
+
+    YQFILTERFILE file = 0;
+    ASSERT_EQ(f->Open(path.c_str(), 0, &file), kNoVideoDecoder);
+    ASSERT_NE(file, 0u);
+    YQFILEINFO fi = {};
+    EXPECT_EQ(f->GetFileInfo(file, &fi, 0), S_OK);
+    EXPECT_EQ(fi.streamCount, 2);
+    const StreamDump video = dumpStream(f, file, 0);
+    EXPECT_EQ(video.opened, YQ_E_READ);
+    const StreamDump audio = dumpStream(f, file, 1);
+    EXPECT_EQ(audio.opened, S_OK);
+    EXPECT_EQ(audio.kind, (DWORD)YQSTREAM_AUDIO);
+    EXPECT_TRUE(audio.data == w.samples) << audio.data.size() << " bytes of " << w.samples.size();
+    EXPECT_EQ(f->Close(file), S_OK);
+    // Through the library's open as well, which hands the code on.
+    HYQFILE opened = nullptr;
+    EXPECT_EQ(YqOpenFile(&opened, path.c_str(), 0), kNoVideoDecoder);
+    ASSERT_NE(opened, nullptr);
+    YqCloseFile(opened);
+}
+
 // Reads every in_*.avi of the scratch folder: per stream, its delivered
 // format (.fmt) and everything it delivers (.dat); the report lists the
 // open result, and per stream the kind, the open result and the length.

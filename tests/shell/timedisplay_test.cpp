@@ -222,6 +222,11 @@ TEST_F(DISABLED_TimeDisplay, ATallNarrowPaneDrawsTheTextRunningDown)
     };
     const auto wide = shape(300, 60, "timedisplay_landscape");
     EXPECT_GT(wide.first, wide.second) << "a wide pane: the text is wider than high";
+    // A taller wide pane keeps the characters' shape: the text is as high
+    // and as wide as before.
+    const auto taller = shape(300, 160, "timedisplay_landscape_taller");
+    EXPECT_NEAR(taller.first, wide.first, 3) << "as wide";
+    EXPECT_NEAR(taller.second, wide.second, 3) << "as high";
     const auto tall = shape(40, 300, "timedisplay_portrait");
     EXPECT_GT(tall.second, tall.first * 2) << "a tall pane: the text runs down it";
     const tTIMEDISPLAY* s = TimeDisplay_GetState(pane);

@@ -59,6 +59,10 @@ void    DiskReader_Destroy(struct DiskReader* reader);
 /* The process-wide reader, or null. */
 struct DiskReader* DiskReader_Get(void);
 
+/* A request for the stream's data from frame on.  In mode YQDISK_RENDER the
+ * stream's reader is waited for a bounded while only: null with E_PENDING
+ * when another thread holds the reader lock (a file opening), to be asked
+ * again later. */
 DiskRequest* DiskReader_Request(struct DiskReader* reader, YQMEDIASTREAM* stream, int mode, LONGLONG frame,
                                 HRESULT* error);
 BOOL    DiskReader_IsComplete(DiskRequest* request);

@@ -78,6 +78,9 @@ HRESULT MediaStream_ReleaseStream(YQMEDIASTREAM* stream, IUnknown* object);
 HRESULT MediaStream_OpenAudioReader(YQMEDIASTREAM* stream);
 IUnknown* MediaStream_GetAudioReader(YQMEDIASTREAM* stream);
 IUnknown* MediaStream_GetAudioReaderEx(YQMEDIASTREAM* stream, HRESULT* result);
+/* As MediaStream_GetAudioReaderEx, waiting at most waitMs for the reader
+ * lock, which is held while files open: E_PENDING when it stayed taken. */
+IUnknown* MediaStream_TryGetAudioReader(YQMEDIASTREAM* stream, HRESULT* result, DWORD waitMs);
 LONG    MediaStream_ReleaseAudioReader(YQMEDIASTREAM* stream, IUnknown* reader);
 HRESULT MediaStream_CloseAudioReader(YQMEDIASTREAM* stream);
 IUnknown* MediaStream_GetVideoReader(YQMEDIASTREAM* stream);

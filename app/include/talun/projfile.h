@@ -58,6 +58,22 @@ void    ProjFile_FreeJobResults(YQPROJFILEJOB* job);
 HRESULT FileStream_Init(IStream** out, HANDLE file);
 HRESULT FileStream_SetFile(IStream* stream, HANDLE file);
 HRESULT FileStream_SetWindow(IStream* stream, BOOL fBounded, BOOL fBased, ULONGLONG start, ULONGLONG length);
+/* A stream that only reads may keep a read cache (on: its position is its
+ * own, not the file handle's; writes are refused until it is turned off).
+ * FileStream_ReadAt reads at a position of the file (not of the window),
+ * through the cache when it is on; fewer bytes than asked at the file's
+ * end. */
+HRESULT FileStream_SetReadCache(IStream* stream, BOOL fOn);
+HRESULT FileStream_ReadAt(IStream* stream, ULONGLONG position, void* buffer, ULONG bytes, ULONG* got);
+/* A stream that writes a new file may keep a write cache (on: its position
+ * is its own and its bytes reach the file when the cache fills or is
+ * turned off, which leaves the file pointer at the stream's position).
+ * The chunks of the file's RIFF-64 layout are begun and completed through
+ * the stream: in its cache while it keeps one, else on the file with the
+ * kernel's riff64 calls (a list when listType is given). */
+HRESULT FileStream_SetWriteCache(IStream* stream, BOOL fOn);
+HRESULT FileStream_PrepareChunk(IStream* stream, HANDLE file, const GUID* id, const GUID* listType, ULONGLONG* start);
+HRESULT FileStream_CompleteChunk(IStream* stream, HANDLE file, ULONGLONG start);
 void    FileStream_Uninit(IStream* stream);
 
 /* ---- Saving and opening ----

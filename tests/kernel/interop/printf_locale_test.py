@@ -29,11 +29,7 @@ with open(reg_file, "w", encoding="utf-8") as f:
 
 env = {"WINEPREFIX": prefix}
 try:
-    proc = subprocess.run([WINE, "regedit", "/S", "Z:" + reg_file.replace("/", "\\")],
-                          env=dict(os.environ, **env), stdout=subprocess.PIPE,
-                          stderr=subprocess.STDOUT, timeout=120)
-    if proc.returncode != 0:
-        fail("regedit failed: " + proc.stdout.decode("utf-8", "replace"))
+    private_prefix.import_reg(prefix, reg_file)
     run_windows("DISABLED_TokenPrintFGerman.*", out_dir, extra_env=env)
 finally:
     subprocess.run([WINESERVER, "-k"], env=dict(os.environ, **env), check=False)

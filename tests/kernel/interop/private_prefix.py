@@ -9,6 +9,7 @@ prefix's wineserver."""
 import os
 import shutil
 import subprocess
+import time
 from talun_interop import run_windows, fail
 
 WINE = os.environ.get("TALUN_WINE", "wine")
@@ -43,6 +44,23 @@ def make(out_dir):
     return prefix
 
 
+def import_reg(prefix, reg_file):
+    """Imports a REGEDIT4 file into the prefix with the system's regedit.
+    The first program of a fresh prefix can lose the start of regedit to
+    the prefix's own services starting (ShellExecuteEx answers an internal
+    error): it is tried again, a few times."""
+    env = dict(os.environ, WINEPREFIX=prefix)
+    text = ""
+    for attempt in range(4):
+        proc = subprocess.run([WINE, "regedit", "/S", "Z:" + reg_file.replace("/", "\\")],
+                              env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=120)
+        if proc.returncode == 0:
+            return
+        text = proc.stdout.decode("utf-8", "replace")
+        time.sleep(1 + attempt)
+    fail("regedit failed: " + text)
+
+
 def run(out_dir, reg_text, gtest_filter):
     """Makes the prefix, imports reg_text, runs the filter; returns the prefix."""
     prefix = make(out_dir)
@@ -51,11 +69,7 @@ def run(out_dir, reg_text, gtest_filter):
         f.write(reg_text)
     env = {"WINEPREFIX": prefix}
     try:
-        proc = subprocess.run([WINE, "regedit", "/S", "Z:" + reg_file.replace("/", "\\")],
-                              env=dict(os.environ, **env), stdout=subprocess.PIPE,
-                              stderr=subprocess.STDOUT, timeout=120)
-        if proc.returncode != 0:
-            fail("regedit failed: " + proc.stdout.decode("utf-8", "replace"))
+        import_reg(prefix, reg_file)
         run_windows(gtest_filter, out_dir, extra_env=env)
     finally:
         subprocess.run([WINESERVER, "-k"], env=dict(os.environ, **env), check=False)

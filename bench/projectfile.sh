@@ -1,0 +1,95 @@
+#!/bin/bash
+# projectfile.sh - the project file's open and save in the whole program,
+# beside copying the same file, measured in the same run:
+#
+#   talun.exe /NOWINDOW /OPEN:eN.tal /EXIT                 (open)
+#   talun.exe /NOWINDOW /OPEN:eN.tal /SAVEAS:out.tal /EXIT  (open and save)
+#   talun.exe /NOWINDOW /EXIT                              (start and end alone)
+#   cp eN.tal copy.tal                                     (the peer)
+#
+# for projects of 10,000 and 100,000 events (bench/batchproject.cpp's
+# /events: ten tracks of tenth-of-a-second events on one file).  The open's
+# time is the first run's less the start and end alone, the save's the
+# second's less the first; each is printed beside the copy's time and as a
+# multiple of it, with the microseconds per event, and the memory of the
+# open above that of the start alone (the largest resident size) per event.
+# The runs alternate in each round and the medians are printed; the machine
+# may be shared with other work, so only figures of the same run are set
+# side by side.  Run by hand after a build:
+#
+#   bench/projectfile.sh [rounds]    (default 3; build folder: $BUILD or build)
+#   BATCHPROJECT=other/bin/batchproject.exe BUILD=old bench/projectfile.sh
+#                                    an older build, with the projects made
+#                                    by this one's writer
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/.." && pwd)
+build=${BUILD:-$root/build}
+rounds=${1:-3}
+maker=$(realpath -m "${BATCHPROJECT:-$build/bin/batchproject.exe}")
+. "$here/batchenv.sh"
+batch_env projectfile 250 299 "$build/bin/talun.exe" "$maker"
+sox -n -r 44100 -b 16 -c 2 "$dir/t.wav" synth 60 sine 300 gain -10
+for n in 10000 100000; do
+    wine "$maker" /events $n "$(winpath "$dir/t.wav")" "$(winpath "$dir/e$n.tal")" 2>/dev/null
+done
+{ command -v wineserver >/dev/null && wineserver -p 60 || /usr/lib/wine/wineserver -p 60; } 2>/dev/null || true
+wine cmd /c exit >/dev/null 2>&1 || true
+python3 - "$build/bin/talun.exe" "$dir" "$rounds" <<'PY'
+import os, resource, shutil, statistics, subprocess, sys, time
+
+exe, folder, rounds = sys.argv[1], sys.argv[2], int(sys.argv[3])
+sizes = [10000, 100000]
+
+
+def win(path):
+    return "Z:" + path.replace("/", "\\")
+
+
+def run(*args):
+    """Wall seconds and the largest resident size (KB) of one batch run."""
+    t0 = time.monotonic()
+    proc = subprocess.Popen(["wine", exe, "/NOWINDOW"] + list(args) + ["/EXIT"], stdout=subprocess.DEVNULL,
+                            stderr=subprocess.PIPE, stdin=subprocess.DEVNULL)
+    err = proc.stderr.read().decode("latin-1")
+    _, status, usage = os.wait4(proc.pid, 0)
+    wall = time.monotonic() - t0
+    code = os.waitstatus_to_exitcode(status)
+    if code != 0:
+        sys.exit("projectfile: talun.exe %s exit code %d\n%s" % (" ".join(args), code, err))
+    return wall, usage.ru_maxrss
+
+
+rows = {n: {"open": [], "save": [], "copy": [], "mem": []} for n in sizes}
+for r in range(1, rounds + 1):
+    for n in sizes:
+        path = os.path.join(folder, "e%d.tal" % n)
+        base, base_mem = run()
+        opened, open_mem = run("/OPEN:" + win(path))
+        saved, _ = run("/OPEN:" + win(path), "/SAVEAS:" + win(os.path.join(folder, "out.tal")))
+        t0 = time.monotonic()
+        shutil.copyfile(path, os.path.join(folder, "copy.tal"))
+        copy = time.monotonic() - t0
+        d = rows[n]
+        d["open"].append(max(opened - base, 1e-4))
+        d["save"].append(max(saved - opened, 1e-4))
+        d["copy"].append(copy)
+        d["mem"].append(max(open_mem - base_mem, 0))
+        print("round %d, %d events: start and end %.2f s, open %.2f s, open and save %.2f s, copy %.3f s" %
+              (r, n, base, opened, saved, copy), file=sys.stderr)
+print("%-24s %9s %9s %9s %9s %9s %9s %11s" % ("project file", "MB", "copy", "open", "x copy", "save", "x copy",
+                                               "KB/event"))
+for n in sizes:
+    d = rows[n]
+    mb = os.path.getsize(os.path.join(folder, "e%d.tal" % n)) / 1e6
+    c, o, s = (statistics.median(d[k]) for k in ("copy", "open", "save"))
+    print("%-24s %9.1f %8.3fs %8.2fs %9.0f %8.2fs %9.0f %11.2f" % ("%d events" % n, mb, c, o, o / c, s, s / c,
+                                                               statistics.median(d["mem"]) / n))
+    print("%-24s %s" % ("", "open %.1f us per event, save %.1f us per event" % (1e6 * o / n, 1e6 * s / n)))
+    print("@projectfile.%d.open.xcopy %.1f" % (n, o / c))
+    print("@projectfile.%d.save.xcopy %.1f" % (n, s / c))
+big, small = rows[sizes[1]], rows[sizes[0]]
+print("growth from %d to %d events: open x%.1f, save x%.1f (linear: x%.0f)" % (
+    sizes[0], sizes[1], statistics.median(big["open"]) / statistics.median(small["open"]),
+    statistics.median(big["save"]) / statistics.median(small["save"]), sizes[1] / sizes[0]))
+PY
