@@ -35,6 +35,7 @@
 #include "yqfileio/fileapi.h"
 #include "yqfileio/enumerators.h"
 #include "yqfileio/markers.h"
+#include "common/deadrunfiles.h"
 #include "common/streamadapter.h"
 #include "renderreadahead.h"
 
@@ -671,6 +672,11 @@ HRESULT Render_RunOutput(YQPROJECT* project, tRENDERSETTINGS* s, tRENDEROUTPUT* 
         return S_OK;
     workPathOf(o->szPath, o->szWorkPath);
     DeleteFileA(o->szWorkPath);
+    // What renders and saves of runs killed since left in the folder goes.
+    {
+        const char* name = YqGetFileNamePtr(o->szPath);
+        talun::removeDeadRunFiles(std::string(o->szPath, (size_t)(name - o->szPath)));
+    }
     {
         // The work file is made first here, so that a folder that is missing,
         // read-only or full is told in the system's words before the mix starts.

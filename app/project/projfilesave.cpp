@@ -8,6 +8,7 @@
 #include "talun/viewservices.h"
 #include "talunk/summary.h"
 #include "yqfileio/markers.h"
+#include "common/deadrunfiles.h"
 
 using namespace proj;
 using namespace pfile;
@@ -382,6 +383,8 @@ HRESULT ProjFile_SaveAs(YQPROJECT* doc, LPCSTR path, LONG mode, YQPROJFILEJOB* j
     // The temporary file lies in the target's folder, so that replacing
     // the target is a rename on the same volume.
     const std::string folder = folderOf(full);
+    // What saves and renders of runs killed since left in the folder goes.
+    talun::removeDeadRunFiles(folder);
     std::string temp;
     // A target marked read-only is not replaced, as the system would refuse
     // to; what the system says of a failure is the reason given.

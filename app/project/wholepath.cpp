@@ -18,7 +18,14 @@ BOOL App_MakeWholePath(LPCSTR path, LPSTR out, int size)
     static const HostToDos hostToDos = reinterpret_cast<HostToDos>(
         reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_dos_file_name")));
     if (path[0] == '/' && path[1] != '/' && hostToDos) {
-        if (WCHAR* dos = hostToDos(path)) {
+        // The call takes the host's own (UTF-8) spelling of the path; the
+        // program's text is in the system's code page ("tönë déjà" has
+        // letters whose bytes differ between the two).
+        WCHAR wide[MAX_PATH];
+        char host[4 * MAX_PATH];
+        const bool spelled = MultiByteToWideChar(CP_ACP, 0, path, -1, wide, MAX_PATH) > 0 &&
+                             WideCharToMultiByte(CP_UTF8, 0, wide, -1, host, sizeof(host), nullptr, nullptr) > 0;
+        if (WCHAR* dos = spelled ? hostToDos(host) : nullptr) {
             char converted[MAX_PATH];
             if (WideCharToMultiByte(CP_ACP, 0, dos, -1, converted, sizeof(converted), nullptr, nullptr) > 0)
                 lstrcpynA(given, converted, sizeof(given));

@@ -396,6 +396,9 @@ int App_Run(HINSTANCE instance)
     // code says it failed, so that a batch run's caller does not take it for
     // work done.
     int code = 2;
+    // A fault nothing handles is reported and ends the run with its code:
+    // a crash is never taken for a clean exit.
+    App_InstallFaultReport();
     if (App_Init(instance))
         code = App_MessageLoop();
     return App_Shutdown(code);

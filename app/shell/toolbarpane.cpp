@@ -100,6 +100,61 @@ LRESULT onCreate(tDOCPANE* pane)
     return 0;
 }
 
+// The customise dialog's two button lists show kCustomizeRows rows rather
+// than the handful of the system's template: the dialog grows by what the
+// lists grow, and the controls below them move down with it.
+constexpr int kCustomizeRows = 14;
+
+// The record of the notice that the customise dialog starts: its header,
+// then the dialog.
+struct CustomizeNotice {
+    NMHDR header;
+    HWND dialog;
+};
+
+struct ListGrowth {
+    HWND lists[2] = {};
+    int count = 0;
+};
+
+void lengthenCustomizeLists(HWND dialog)
+{
+    if (!dialog)
+        return;
+    ListGrowth found;
+    for (HWND c = GetWindow(dialog, GW_CHILD); c && found.count < 2; c = GetWindow(c, GW_HWNDNEXT)) {
+        char cls[16] = "";
+        if (GetClassNameA(c, cls, sizeof cls) && lstrcmpiA(cls, "ListBox") == 0)
+            found.lists[found.count++] = c;
+    }
+    if (found.count == 0)
+        return;
+    RECT list;
+    GetWindowRect(found.lists[0], &list);
+    MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&list), 2);
+    const LRESULT item = SendMessageA(found.lists[0], LB_GETITEMHEIGHT, 0, 0);
+    RECT client;
+    GetClientRect(found.lists[0], &client);
+    const int extra = item > 0 ? (int)item * kCustomizeRows - client.bottom : 0;
+    if (extra <= 0)
+        return;
+    // Everything below the lists moves down; the lists grow.
+    for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        RECT r;
+        GetWindowRect(c, &r);
+        MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
+        if (c == found.lists[0] || c == found.lists[1])
+            SetWindowPos(c, nullptr, 0, 0, r.right - r.left, r.bottom - r.top + extra,
+                         SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        else if (r.top >= list.bottom)
+            SetWindowPos(c, nullptr, r.left, r.top + extra, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    RECT outer;
+    GetWindowRect(dialog, &outer);
+    SetWindowPos(dialog, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top + extra,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 LRESULT onNotify(tDOCPANE* pane, NMHDR* header)
 {
     tTOOLBARPANE* t = tailOf(pane);
@@ -124,6 +179,9 @@ LRESULT onNotify(tDOCPANE* pane, NMHDR* header)
     case TBN_CUSTHELP:
         YqHelp_ContextHelp(1, frameWindow(pane), 1010, 15, nullptr);
         return 1;
+    case TBN_INITCUSTOMIZE:
+        lengthenCustomizeLists(reinterpret_cast<CustomizeNotice*>(header)->dialog);
+        return 0;
     case TBN_TOOLBARCHANGE:
         readBack(pane);
         noteToolbarRefresh();

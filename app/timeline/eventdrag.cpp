@@ -18,7 +18,6 @@ namespace talun::timeline {
 
 namespace {
 std::map<tTRACKVIEW*, std::unique_ptr<EditDrag>> g_drags;  // UI thread only
-UINT g_ghostMenuAnswer = 0;
 }  // namespace
 
 EditDrag* editDrag(tTRACKVIEW* v)
@@ -180,8 +179,6 @@ bool buildSnapshot(tTRACKVIEW* v, tTIMELINESTATE* s)
 }
 
 }  // namespace
-
-void Timeline_SetGhostMenuAnswer(UINT command) { g_ghostMenuAnswer = command; }
 
 DWORD Timeline_GetDragFlags(tTRACKVIEW* view)
 {
@@ -667,19 +664,20 @@ UINT Timeline_EndGhostDrag(tTRACKVIEW* view, POINT point, BOOL showMenu, BOOL ca
         bool copy = (d->flags & TLDF_COPY) != 0;
         bool go = true;
         if (showMenu) {
-            UINT id = g_ghostMenuAnswer;
-            if (!id) {
-                HMENU root = nullptr;
-                HMENU menu = Timeline_LoadContextMenu(5, &root);
+            UINT id = 0;
+            HMENU root = nullptr;
+            if (HMENU menu = Timeline_LoadContextMenu(5, &root)) {
                 POINT screen = point;
                 if (view->hwnd)
                     ClientToScreen(view->hwnd, &screen);
-                if (menu)
-                    id = (UINT)TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, screen.x, screen.y, 0,
-                                              view->hwnd ? view->hwnd : MainFrame_GetWindow(), nullptr);
-                if (root)
-                    DestroyMenu(root);
+                // The frame's popup service destroys what it tracks: the
+                // popup leaves the root first.
+                RemoveMenu(root, 5, MF_BYPOSITION);
+                id = Menu_TrackPopupAndDestroy(view->hwnd ? view->hwnd : MainFrame_GetWindow(), menu, &screen,
+                                               TPM_RIGHTBUTTON);
             }
+            if (root)
+                DestroyMenu(root);
             if (id == TLCMD_MOVEHERE) {
                 copy = false;
             } else if (id == TLCMD_COPYHERE) {

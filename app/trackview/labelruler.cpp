@@ -30,9 +30,11 @@ void labelLayout(tTRACKVIEW*, tTVPANE* p, RECT* remaining)
     remaining->left += p->paneWidth;
 }
 
-// The marks of one lane around its centre line.
+// The marks of one lane around its centre line; a label at the lane's
+// top or bottom edge is moved inside the lane, so that it shows whole.
 void drawLane(HDC dc, const RECT& r, LONG centre, LONG half, LONG level, LONG textHeight)
 {
+    const LONG laneTop = centre - half, laneBottom = centre + half;
     const LONG f = LabelRuler_FullScale(half * 2, level);
     const LONG h = LabelRuler_Divisions(f, textHeight);
     if (f <= 0 || h <= 0)
@@ -52,6 +54,10 @@ void drawLane(HDC dc, const RECT& r, LONG centre, LONG half, LONG level, LONG te
             RECT under{r.right - 5, y + 1, r.right, y + 2};
             FillRect(dc, &under, light);
             RECT box{r.left, y - textHeight / 2, r.right - 6, y - textHeight / 2 + textHeight};
+            if (box.top < laneTop)
+                OffsetRect(&box, 0, laneTop - box.top);
+            else if (box.bottom > laneBottom)
+                OffsetRect(&box, 0, laneBottom - box.bottom);
             DrawTextA(dc, text, -1, &box, DT_RIGHT | DT_SINGLELINE | DT_NOPREFIX | DT_TOP);
         }
     }

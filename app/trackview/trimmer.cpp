@@ -594,6 +594,7 @@ HRESULT Trimmer_ShowMedia(tTRIMMER* t, YQMEDIA* media, LONG audioStream, LONG vi
         t->trimTake.ixStream = audioStream;
         t->trimPeaks = nullptr;
         memset(&t->trimFormat, 0, sizeof(t->trimFormat));
+        v->panes[9]->data[0] = 0;
         t->fetchedColumns = 0;
         t->cacheStale = 1;
         if (!keep) {
@@ -607,6 +608,8 @@ HRESULT Trimmer_ShowMedia(tTRIMMER* t, YQMEDIA* media, LONG audioStream, LONG vi
             t->trimTake.ntStrmLength = audio->ntLength;
             memcpy(&t->trimFormat, audio->Audio.Format.pwfx, sizeof(WAVEFORMATEX));
             t->trimFormat.cbSize = 0;
+            // The label ruler labels one lane per channel, as the waveform draws them.
+            v->panes[9]->data[0] = t->trimFormat.nChannels;
             t->trimSampleCount = audio->Audio.ccLength;
             v->flags |= TVF_FIXEDROWS;
             TrackView_SetProjectLength(v, 0);

@@ -19,7 +19,10 @@ inline EXPROW* rowAt(HYQLIST list, int index)
 {
     return list && index >= 0 && index < list->count ? reinterpret_cast<EXPROW**>(list->storage)[index] : nullptr;
 }
-inline DWORD rowKind(const EXPROW* row) { return row && row->info ? row->info->kind : 0; }
+// A list's header (entry 0 of a folder's list, a FolderHeader of three
+// words) is no row: none of a row's fields after its flags may be read.
+inline bool isHeader(const EXPROW* row) { return row && (row->flags & EXPROW_HEADER); }
+inline DWORD rowKind(const EXPROW* row) { return row && !isHeader(row) && row->info ? row->info->kind : 0; }
 // Frees the info records of rows [from, count) and deletes the rows.
 void freeRows(HYQLIST list, int from);
 // A new owned pointer list.

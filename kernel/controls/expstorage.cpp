@@ -689,7 +689,7 @@ HRESULT StorageFS::enumChildren(EXPMSG* m)
 HRESULT StorageFS::rename(EXPMSG* m)
 {
     EXPROW* row = rowAt(m->list, m->index);
-    if (!row || !m->text || !m->text2)
+    if (!row || isHeader(row) || !m->text || !m->text2)
         return E_POINTER;
     if (rowKind(row) == EXPKIND_FAVORITE) {
         LPCSTR old = EXPROW_DISPLAY(row);
@@ -776,7 +776,7 @@ HRESULT StorageFS::remove(EXPMSG* m)
     if (index < 0 && selected && selected->count)
         index = selectedIndex(selected, 0);
     const EXPROW* row = rowAt(m->list, index);
-    if (!row || !m->text)
+    if (!row || isHeader(row) || !m->text)
         return E_POINTER;
     if (rowKind(row) == EXPKIND_FAVORITE) {
         char format[256], text[600], caption[64];
@@ -796,7 +796,7 @@ HRESULT StorageFS::remove(EXPMSG* m)
         for (int i = 0; i < n; ++i) {
             const int at = m->index < 0 ? selectedIndex(selected, i) : m->index;
             const EXPROW* r = rowAt(m->list, at);
-            const int f = r ? findFavourite(EXPROW_DISPLAY(r)) : -1;
+            const int f = r && !isHeader(r) ? findFavourite(EXPROW_DISPLAY(r)) : -1;
             if (f >= 0)
                 YqList_DeleteList(favourites_, f, 1, FALSE);
         }
@@ -1068,7 +1068,11 @@ STDMETHODIMP StorageFS::ProcessMessage(EXPMSG* m)
         if (callback_(this, m, value_, &result))
             return result;
     }
+    // A message about a folder's header (index 0 of its list: the control's
+    // background menu of a top folder, an item's data of 0) concerns no row.
     const EXPROW* row = m->list ? rowAt(m->list, m->index) : nullptr;
+    if (isHeader(row))
+        row = nullptr;
     const DWORD kind = rowKind(row);
     switch (m->code) {
     case EXPMSG_GETOPTIONS: m->value = -1; return 0;

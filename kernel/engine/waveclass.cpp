@@ -1,11 +1,11 @@
-// waveclass.cpp - the built-in wave device class: finds every wave output
-// and input of the system, stands in null outputs when there is no output,
-// and drives its devices as a group (synchronised start, cue, stop).
+// waveclass.cpp - the built-in wave device class: drives its devices as a
+// group (synchronised start, cue, stop), the master and clock, and the
+// persisted state of its devices.  Finding the system's devices is
+// wavediscovery.cpp's.
 #include "waveclass.h"
 
 #include <string.h>
 
-#include "waveout.h"
 #include "deviceenum.h"
 #include "audiodevicespage.h"
 
@@ -47,57 +47,17 @@ WaveClass::~WaveClass()
     DeleteCriticalSection(&groupLock_);
 }
 
-void WaveClass::discover(bool forceNull)
+void WaveClass::adopt(IAudioOutputDevice** outputs, ULONG nOut, IAudioInputDevice** inputs, ULONG nIn)
 {
-    UINT n = forceNull ? 0 : waveOutGetNumDevs();
-    if (n > 0) {
-        outputs_ = new (std::nothrow) IAudioOutputDevice*[n + 1]();
-        if (outputs_) {
-            auto add = [&](LONG id) {
-                WaveOut* d = new (std::nothrow) WaveOut(id);
-                if (!d)
-                    return;
-                BOOL ok = d->initFromCaps();
-                if (!ok && id != -1) {
-                    delete d;
-                    return;
-                }
-                d->AddRef();
-                outputs_[nOut_++] = d;
-            };
-            if (mapperFirst_)
-                add(-1);
-            for (UINT k = 0; k < n; ++k)
-                add((LONG)k);
-            if (!mapperFirst_)
-                add(-1);
-        }
-    } else {
-        outputs_ = new (std::nothrow) IAudioOutputDevice*[2]();
-        if (outputs_) {
-            LONG ids[2] = {mapperFirst_ ? -1 : 0, mapperFirst_ ? 0 : -1};
-            for (LONG id : ids)
-                if (IAudioOutputDevice* d = createNullOutput(id))
-                    outputs_[nOut_++] = d;
-        }
+    outputs_ = new (std::nothrow) IAudioOutputDevice*[nOut ? nOut : 1]();
+    inputs_ = new (std::nothrow) IAudioInputDevice*[nIn ? nIn : 1]();
+    for (ULONG i = 0; outputs_ && i < nOut; ++i) {
+        outputs[i]->AddRef();
+        outputs_[nOut_++] = outputs[i];
     }
-    // Inputs: the mapper is kept whatever its capabilities answer; with no
-    // wave-in device there are no inputs.
-    UINT m = waveInGetNumDevs();
-    if (m > 0) {
-        inputs_ = new (std::nothrow) IAudioInputDevice*[m + 1]();
-        if (inputs_) {
-            auto add = [&](LONG id) {
-                if (IAudioInputDevice* d = createWaveInput(id, id == -1))
-                    inputs_[nIn_++] = d;
-            };
-            if (mapperFirst_)
-                add(-1);
-            for (UINT k = 0; k < m; ++k)
-                add((LONG)k);
-            if (!mapperFirst_)
-                add(-1);
-        }
+    for (ULONG i = 0; inputs_ && i < nIn; ++i) {
+        inputs[i]->AddRef();
+        inputs_[nIn_++] = inputs[i];
     }
 }
 
@@ -506,14 +466,6 @@ HRESULT WaveClass::LoadSettings()
     for (ULONG i = 0; i < nIn_; ++i)
         hr = inputs_[i]->LoadSettings();
     return hr;
-}
-
-WaveClass* createWaveClass(bool forceNull)
-{
-    WaveClass* c = new (std::nothrow) WaveClass();
-    if (c)
-        c->discover(forceNull);
-    return c;
 }
 
 }  // namespace talunk::engine

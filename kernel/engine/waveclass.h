@@ -21,6 +21,8 @@ public:
     ~WaveClass() override;
     // Finds the devices of the system; with forceNull the null outputs stand in.
     void discover(bool forceNull);
+    // Takes the given devices (a reference each) in place of the system's.
+    void adopt(IAudioOutputDevice** outputs, ULONG nOut, IAudioInputDevice** inputs, ULONG nIn);
 
     HRESULT STDMETHODCALLTYPE GetClassID(CLSID* clsid) override;
     HRESULT STDMETHODCALLTYPE IsDirty() override { return S_OK; }

@@ -94,18 +94,6 @@ double clampedDouble(double v, double lo, double hi, double fallback)
     return v < lo ? lo : (v > hi ? hi : v);
 }
 
-bool FieldStream::get(void* p, ULONG n)
-{
-    ULONG got = 0;
-    return s_ && SUCCEEDED(s_->Read(p, n, &got)) && got == n;
-}
-
-bool FieldStream::put(const void* p, ULONG n)
-{
-    ULONG done = 0;
-    return s_ && SUCCEEDED(s_->Write(p, n, &done)) && done == n;
-}
-
 DeviceCommon::DeviceCommon()
 {
     InitializeCriticalSection(&mainLock);

@@ -105,8 +105,16 @@ public:
 class FieldStream {
 public:
     explicit FieldStream(IStream* s) : s_(s) {}
-    bool get(void* p, ULONG n);
-    bool put(const void* p, ULONG n);
+    bool get(void* p, ULONG n)
+    {
+        ULONG got = 0;
+        return s_ && SUCCEEDED(s_->Read(p, n, &got)) && got == n;
+    }
+    bool put(const void* p, ULONG n)
+    {
+        ULONG done = 0;
+        return s_ && SUCCEEDED(s_->Write(p, n, &done)) && done == n;
+    }
     template <class T> bool get(T& v) { return get(&v, sizeof v); }
     template <class T> bool put(const T& v) { return put(&v, sizeof v); }
 private:

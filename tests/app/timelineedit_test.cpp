@@ -9,6 +9,7 @@
 // give back the documents of the start and the end.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <random>
@@ -49,11 +50,34 @@ std::ostream& operator<<(std::ostream& o, const Span& s)
 }
 using Layout = std::vector<std::vector<Span>>;
 
+// The frame's popup service answers the right-button drag's menu with the
+// command a test gives (0: the menu is dismissed) and notes the commands
+// each menu offered.
+UINT g_menuAnswer = 0;
+std::vector<std::vector<UINT>> g_menusOffered;
+UINT answerMenu(HWND, HMENU menu, const POINT*, UINT)
+{
+    std::vector<UINT> offered;
+    for (int i = 0; menu && i < GetMenuItemCount(menu); ++i)
+        offered.push_back(GetMenuItemID(menu, i));
+    g_menusOffered.push_back(offered);
+    if (menu)
+        DestroyMenu(menu);
+    return g_menuAnswer;
+}
+
 class TimelineEditing : public AppDocument {
 protected:
     void SetUp() override
     {
         AppDocument::SetUp();
+        g_menuAnswer = 0;
+        g_menusOffered.clear();
+        previousFrame = Frame_RegisterServices(nullptr);
+        if (previousFrame)
+            frame = *previousFrame;
+        frame.TrackPopupAndDestroy = answerMenu;
+        Frame_RegisterServices(&frame);
         appdoubles::shell().currentProject = doc;
         doc->pfdwRefresh = &refresh;
         appdoubles::setPref<LONG>(10190, 0);  // snapping off unless a test turns it on
@@ -75,8 +99,8 @@ protected:
     }
     void TearDown() override
     {
-        Timeline_SetGhostMenuAnswer(0);
         Timeline_FreeTracksView(&window);
+        Frame_RegisterServices(previousFrame);
         appdoubles::shell().currentProject = nullptr;
         for (YQMEDIA* m : told)
             YqList_DeleteList(m->hStreams, 0, m->hStreams->count, TRUE);
@@ -225,6 +249,8 @@ protected:
     tTRACKSWINDOW window;
     tTRACKVIEW* v = nullptr;
     DWORD refresh = 0;
+    const FRAMESERVICES* previousFrame = nullptr;
+    FRAMESERVICES frame{};
     std::vector<std::unique_ptr<WavFile>> wavs;
     std::vector<std::unique_ptr<YQMEDIASTREAM>> streams;
     std::vector<YQMEDIA*> told;
@@ -337,8 +363,14 @@ TEST_F(TimelineEditing, ARightDragAsksMoveHereOrCopyHereAndADismissedMenuChanges
         YQTRACK* t0 = track();
         track();
         addEvent(t0, 1 * S, 1 * S);
-        Timeline_SetGhostMenuAnswer(c.answer);
+        g_menuAnswer = c.answer;
+        g_menusOffered.clear();
         drag(xAt(S + S / 2), yAt(0), xAt(3 * S + S / 2), yAt(1), 0, true);
+        ASSERT_EQ(g_menusOffered.size(), 1u);
+        EXPECT_NE(std::find(g_menusOffered[0].begin(), g_menusOffered[0].end(), (UINT)TLCMD_MOVEHERE),
+                  g_menusOffered[0].end());
+        EXPECT_NE(std::find(g_menusOffered[0].begin(), g_menusOffered[0].end(), (UINT)TLCMD_COPYHERE),
+                  g_menusOffered[0].end());
         EXPECT_EQ(layout(), c.expected);
         EXPECT_EQ(undoCount(), c.undo);
         EXPECT_EQ(state()->eDragState, 0);
@@ -1777,7 +1809,7 @@ TEST_F(TimelineEditing, RandomGesturesKeepTheDocumentSoundAndUndoAllRedoAllRound
     std::mt19937 rng(4801);
     auto pick = [&](int n) { return (int)(rng() % (unsigned)n); };
     const std::string start = dumped();
-    Timeline_SetGhostMenuAnswer(TLCMD_COPYHERE);
+    g_menuAnswer = TLCMD_COPYHERE;
     int edits = 0;
     for (int g = 0; g < gestures; ++g) {
         const LONG editCount = Project_GetEditCount(doc);

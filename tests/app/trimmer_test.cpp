@@ -184,6 +184,34 @@ TEST_F(TrimmerWindow, ShowsTheFileInItsTitleAndHistory)
               "");
 }
 
+// A stereo file: the amplitude label ruler at the left labels two lanes,
+// one per channel, each around its own zero line, with the separator line
+// across the ruler where the channels meet (one lane over both channels
+// labelled the channels' zero lines "50" and their border "0").
+TEST_F(TrimmerWindow, TheLabelRulerLabelsEachChannelAroundItsZeroLine)
+{
+    ASSERT_NO_FATAL_FAILURE(show(file->path()));
+    tTRACKVIEW* v = host.view();
+    const tTVPANE* ruler = v->panes[9];
+    ASSERT_GT(ruler->paneRect.right - ruler->paneRect.left, 10) << "the ruler is shown";
+    EXPECT_EQ(2, ruler->data[0]) << "the ruler knows the file's two channels";
+    TrackView_Invalidate(v, TVI_ALL);
+    TrimmerHost::pump();
+    guitest::Shot shot = guitest::capture(host.viewWindow());
+    ASSERT_FALSE(shot.empty());
+    RECT r = ruler->paneRect;
+    MapWindowPoints(host.viewWindow(), nullptr, reinterpret_cast<POINT*>(&r), 2);
+    const RECT onShot = shot.fromScreen(r);
+    const int border = onShot.top + (v->dataRect.top - ruler->paneRect.top) + v->dataHeight / 2 - 1;
+    const uint32_t frame = GetSysColor(COLOR_WINDOWFRAME);
+    const uint32_t want = ((frame & 0xFF) << 16) | (frame & 0xFF00) | ((frame >> 16) & 0xFF);
+    int across = 0;
+    for (int x = onShot.left + 1; x < onShot.right - 6; ++x)
+        across += shot.at(x, border) == want ? 1 : 0;
+    EXPECT_GT(across, (onShot.right - onShot.left) / 2) << "the separator line runs across the ruler at y " << border;
+    EXPECT_TRUE(guitest::savePng(shot, "trimmer_labelruler"));
+}
+
 TEST_F(TrimmerWindow, TheMouseSelectsMovesTheCursorToAnEdgeAndTakesTheWholeFile)
 {
     ASSERT_NO_FATAL_FAILURE(show(file->path()));

@@ -165,3 +165,53 @@ TEST(DISABLED_ProgramOpen, ANameTypedAtOnceOpensTheFile)
     }
     EXPECT_EQ(program.waitForExit(kStartMs), 0u);
 }
+
+// Options > Customize Toolbar (Alt+O, T): both button lists of the
+// customise dialog show many rows, not the handful of the system's
+// template, and the dialog keeps its buttons below or beside them.
+TEST(DISABLED_ProgramToolbar, TheCustomizeListsShowManyRows)
+{
+    Program program("");
+    HWND frame = nullptr;
+    ASSERT_NO_FATAL_FAILURE(waitForStartedFrame(program, &frame));
+    HWND dlg = nullptr;
+    for (int attempt = 0; attempt < 3 && !dlg; ++attempt) {
+        SetForegroundWindow(frame);
+        Sleep(300);
+        guitest::typeKeys({VK_MENU, 'O'});
+        Sleep(400);
+        guitest::typeKeys({'T'});
+        dlg = dialogtest::waitForDialog(program.uiThread(), nullptr, 8000);
+    }
+    ASSERT_NE(dlg, nullptr) << "the customise dialog opens";
+    Sleep(500);
+    std::vector<HWND> lists;
+    for (HWND c = GetWindow(dlg, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+        if (guitest::className(c) == "ListBox")
+            lists.push_back(c);
+    ASSERT_EQ(lists.size(), 2u) << childTexts(dlg);
+    RECT outer;
+    GetWindowRect(dlg, &outer);
+    for (HWND list : lists) {
+        RECT client, r;
+        GetClientRect(list, &client);
+        GetWindowRect(list, &r);
+        const LRESULT item = SendMessageA(list, LB_GETITEMHEIGHT, 0, 0);
+        ASSERT_GT(item, 0);
+        EXPECT_GE(client.bottom / item, 12) << "rows shown: " << client.bottom / item;
+        EXPECT_LE(r.bottom, outer.bottom) << "the list lies inside the dialog";
+    }
+    for (HWND c = GetWindow(dlg, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        RECT r;
+        GetWindowRect(c, &r);
+        if (IsWindowVisible(c)) {
+            EXPECT_LE(r.bottom, outer.bottom) << guitest::windowText(c) << " lies inside the dialog";
+        }
+    }
+    EXPECT_EQ(guitest::shoot(dlg, "program_customize_toolbar"), "");
+    dialogtest::pressButton(dlg, IDCANCEL);
+    PostMessageA(dlg, WM_CLOSE, 0, 0);
+    dialogtest::waitFor([&] { return !IsWindow(dlg); }, 5000);
+    PostMessageA(frame, WM_CLOSE, 0, 0);
+    EXPECT_EQ(program.waitForExit(kStartMs), 0u);
+}

@@ -143,7 +143,7 @@ def run_talun(folder, args, timeout=120):
     text = err.decode("latin-1")
     # Wine's own messages are not the program's.
     text = "\n".join(line for line in text.splitlines()
-                     if line.strip() and not line.startswith(("wine:", "fixme:", "err:", "warn:", "ALSA lib")))
+                     if line.strip() and not line.startswith(("wine:", "wine client error", "fixme:", "err:", "warn:", "ALSA lib")))
     return proc.returncode, text
 
 

@@ -715,3 +715,53 @@ TEST_F(ExplorerControl, AFavouriteAndATypedServerPathOpenTheirFolders)
     fakenet::remove();
     EXPECT_EQ(net.opened, net.closed);
 }
+
+// A message about entry 0 of a folder's list, its header of three words (the
+// background menu of a top folder sends one), reads nothing of a row: the
+// header lies at the very end of readable memory, so that reading a row's
+// field after its flags faults.
+TEST(ExplorerFolderHeader, MessagesAboutItReadNoRowFields)
+{
+    SYSTEM_INFO si{};
+    GetSystemInfo(&si);
+    BYTE* pages = static_cast<BYTE*>(VirtualAlloc(nullptr, 2 * si.dwPageSize, MEM_RESERVE, PAGE_NOACCESS));
+    ASSERT_NE(pages, nullptr);
+    ASSERT_NE(VirtualAlloc(pages, si.dwPageSize, MEM_COMMIT, PAGE_READWRITE), nullptr);
+    struct Header {
+        DWORD flags;
+        int entry;
+        int columnSet;
+    };
+    Header* header = reinterpret_cast<Header*>(pages + si.dwPageSize - sizeof(Header));
+    *header = Header{EXPROW_HEADER, 0, 0};
+    HYQLIST list = nullptr;
+    ASSERT_EQ(YqList_CreateExZ(&list, sizeof(void*), 4, 4, 0, nullptr, nullptr, nullptr), S_OK);
+    void* entry0 = header;
+    ASSERT_EQ(YqList_InsertList(list, 0, &entry0, 1), S_OK);
+    IExpStorage* s = GetCExpStorageFS(nullptr, 0);
+    ASSERT_NE(s, nullptr);
+    s->AddRef();
+    HMENU popup = CreatePopupMenu();
+    // Paths that name nothing: no file is touched whatever the storage does.
+    char text[MAX_PATH] = "C:\\talun-no-such-folder\\a", text2[MAX_PATH] = "C:\\talun-no-such-folder\\b";
+    const DWORD codes[] = {EXPMSG_CONTEXTMENU, EXPMSG_DRAWITEM, EXPMSG_GETPATH, EXPMSG_RENAME, EXPMSG_DELETE,
+                           EXPMSG_ADDFAVORITE, EXPMSG_MENUCOMMAND};
+    for (DWORD code : codes) {
+        EXPMSG m{};
+        m.code = code;
+        m.list = list;
+        m.index = 0;
+        m.text = text;
+        m.text2 = text2;
+        m.value = code == EXPMSG_CONTEXTMENU ? reinterpret_cast<LONG_PTR>(popup) : 0;
+        const HRESULT hr = s->ProcessMessage(&m);
+        if (code == EXPMSG_RENAME || code == EXPMSG_DELETE) {
+            EXPECT_TRUE(FAILED(hr)) << "a header is no row to rename or delete: message " << std::hex << code;
+        }
+    }
+    EXPECT_EQ(GetMenuItemCount(popup), 0) << "no favourite command for a header";
+    DestroyMenu(popup);
+    s->Release();
+    YqList_Destroy(list);
+    VirtualFree(pages, 0, MEM_RELEASE);
+}

@@ -59,6 +59,10 @@ int        App_Shutdown(int exitCode);
 /* The whole run of the program, as WinMain runs it: App_Init, the message
  * loop, App_Shutdown; the exit code. */
 int        App_Run(HINSTANCE instance);
+/* The process's top-level fault filter: a fault no handler takes is written
+ * to the standard error (code, address, module and offset) and the process
+ * ends with the fault's code, never 0.  App_Run installs it first. */
+void       App_InstallFaultReport(void);
 /* The display half of start-up: splash decision, the monitor call, the file I/O
  * manager, the placement, DrawDib and its palette, the common controls. */
 void       App_InitDisplay(HINSTANCE instance);

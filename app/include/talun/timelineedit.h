@@ -127,15 +127,13 @@ NANOTIME Timeline_ApplyTrimDelta(tTRACKVIEW* view, LONG dragState, NANOTIME offs
 NANOTIME Timeline_ApplyOffsetDelta(tTRACKVIEW* view, NANOTIME offset);
 void     Timeline_CancelDrag(tTRACKVIEW* view, BOOL revert);
 /* Ends a ghost drag at a client point: with the menu (Move Here / Copy
- * Here) or as the drag says; cancelled only cleans up.  The command that
- * ran (41110, 41111) or 0. */
+ * Here, through the frame's Menu_TrackPopupAndDestroy) or as the drag
+ * says; cancelled only cleans up.  The command that ran (41110, 41111)
+ * or 0. */
 UINT     Timeline_EndGhostDrag(tTRACKVIEW* view, POINT point, BOOL showMenu, BOOL cancelled);
 void     Timeline_EndTrim(tTRACKVIEW* view, BOOL revert);
 void     Timeline_EndOffsetDrag(tTRACKVIEW* view, BOOL revert);
 void     Timeline_DestroyDragList(tTRACKVIEW* view, HYQLIST* slot);
-/* Tests answer the ghost drag's menu with this command instead of showing
- * it (0: show the menu). */
-void     Timeline_SetGhostMenuAnswer(UINT command);
 
 /* ---- Clipboard items and the private format ---- */
 #define TLCLIP_HEADER  48

@@ -20,7 +20,12 @@ code, its standard error and the files at its output paths are checked:
   when the project is read: the render equals that of the project at the
   faders' top, +12 dB, or is silence;
 - saves and renders the system refuses (a read-only target, a missing
-  folder) end with 2 and give the system's reason."""
+  folder) end with 2 and give the system's reason;
+- work files of runs that were killed (a save's "~name.<id>-<n>.tmp", a
+  render's "out.wav.<id>.rendering" and ".old") go at the next render or
+  save in their folder when no process has their id;
+- a media file named by its host path with Latin-1 letters in its folder
+  and its name opens and renders as its Z: form does."""
 import os
 import random
 import shutil
@@ -192,6 +197,50 @@ def main():
            "x.tal", "path not found")
     failed("/RENDERAS into a missing folder", batch(ex, "/OPEN:demo.tal", "/RENDERAS:nofolder\\x.wav"),
            "x.wav", "path not found")
+
+    # Work files of runs that died (no process has their id) go at the next
+    # save or render in their folder; a file set aside returns when its name
+    # is free; files of other names, or without an id, stay.
+    dead = os.path.join(out, "dead")
+    os.makedirs(dead)
+    for name in ("demo.tal", "demo-tone.wav"):
+        shutil.copy(os.path.join(ex, name), dead)
+    gone = "999996"  # no process has this id
+    left = {"out.wav." + gone + ".rendering": b"half a render", "~demo.tal." + gone + "-0.tmp": b"half a save",
+            "~demo.tal." + gone + "-12.tmp": b"half a save", "set.wav." + gone + ".old": good,
+            "out.wav." + gone + ".old": b"the old file, replaced", "x.wav.12a.rendering": b"no id",
+            "~notes." + gone + ".tmp": b"no number", "mine." + gone + ".txt": b"not a work file"}
+    for name, data in left.items():
+        with open(os.path.join(dead, name), "wb") as f:
+            f.write(data)
+    code, err = batch(dead, "/OPEN:demo.tal", "/RENDERAS:out.wav")
+    t.check(code == 0 and err == "", "a render beside dead runs' files: %s %r" % (code, err))
+    stays = sorted(n for n in os.listdir(dead) if n not in ("demo.tal", "demo-tone.wav", "out.wav"))
+    t.check(stays == sorted(["set.wav", "x.wav.12a.rendering", "~notes." + gone + ".tmp", "mine." + gone + ".txt"]),
+            "the dead runs' work files are gone, the rest stays: %s" % stays)
+    t.check(os.path.exists(os.path.join(dead, "set.wav")) and open(os.path.join(dead, "set.wav"), "rb").read() == good,
+            "a file set aside by a dead run's render is back under its name")
+    with open(os.path.join(dead, "~demo.tal." + gone + "-3.tmp"), "wb") as f:
+        f.write(b"half a save")
+    code, err = batch(dead, "/OPEN:demo.tal", "/SAVEAS:again.tal")
+    t.check(code == 0 and not os.path.exists(os.path.join(dead, "~demo.tal." + gone + "-3.tmp")),
+            "a save removes a dead run's save file: %s %r %s" % (code, err, os.listdir(dead)))
+
+    # A host path with Latin-1 letters names the file as its Z: form does.
+    latin = os.path.join(out, "t\u00f6n\u00eb d\u00e9j\u00e0")
+    os.makedirs(latin)
+    media = os.path.join(latin, "\u00e7\u00e0 \u00f1.wav")
+    shutil.copy(os.path.join(ex, "demo-tone.wav"), media)
+    media_frames, _ = samples(media)
+    for form in (media, t.win_path(media)):
+        rendered = os.path.join(ex, "latin.wav")
+        code, err = batch(ex, "/OPEN:" + form, "/RENDERAS:latin.wav")
+        if t.check(code == 0 and err == "" and os.path.exists(rendered),
+                   "/OPEN:%s: exit code %s %r" % (form, code, err)):
+            frames, data = samples(rendered)
+            t.check(frames == media_frames and np.abs(data.astype(np.int32)).max() > 3000,
+                    "/OPEN:%s renders the file: %d frames of %d" % (form, frames, media_frames))
+            os.remove(rendered)
     t.finish()
 
 
