@@ -104,12 +104,20 @@ void defaultEntries(LONG width, LONG height)
 DWORD panes::styleOf(DWORD dock) { return kStyles[dock & DPF_STATEMASK].style; }
 DWORD panes::exStyleOf(DWORD dock) { return kStyles[dock & DPF_STATEMASK].exStyle; }
 
+// A pane that has no placement of its own opens 400 by 300 over the middle
+// of the main frame (at the screen's top-left corner without a frame).
 void panes::defaultPlacement(WINDOWPLACEMENT* placement)
 {
     memset(placement, 0, sizeof(*placement));
     placement->length = sizeof(WINDOWPLACEMENT);
     placement->showCmd = SW_SHOWNORMAL;
     placement->rcNormalPosition = RECT{40, 20, 440, 320};
+    const tMAINFRAME* frame = MainFrame_GetRecord();
+    RECT outer;
+    if (frame && frame->hwnd && IsWindowVisible(frame->hwnd) && GetWindowRect(frame->hwnd, &outer)) {
+        const LONG x = (outer.left + outer.right) / 2 - 200, y = (outer.top + outer.bottom) / 2 - 150;
+        placement->rcNormalPosition = RECT{x, y, x + 400, y + 300};
+    }
 }
 
 void panes::relayoutDocked(tMAINFRAME* frame, tDOCPANE* pane, WINDOWPLACEMENT* placement)

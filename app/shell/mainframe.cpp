@@ -265,7 +265,7 @@ void queueBatchJobs(const YQCMDLINE& state)
             lstrcpynA(path, batch.szPath, sizeof(path));
         HRESULT hr;
         if (batch.code == YQCMD_RENDERAS)
-            hr = Render_QueueCommandLineRegion(path, nullptr, batch.fTemplate ? batch.szTemplate : nullptr,
+            hr = Render_QueueCommandLineRegion(path, batch.fTemplate ? batch.szTemplate : nullptr,
                                                batch.fRegion ? batch.szRegion : nullptr);
         else  // SAVEAS saves the project current when its job runs (the one the command line's OPEN loaded).
             hr = ProjectCmd_QueueSave(nullptr, path, YQSAVE_PROJECT);

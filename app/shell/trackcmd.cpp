@@ -1,5 +1,6 @@
-// trackcmd.cpp - the commands on selected tracks: mute and solo, moving a
-// run of tracks, duplicating and deleting them as one undoable action.
+// trackcmd.cpp - the commands on selected tracks: mute, solo, hidden and
+// locked, moving a run of tracks, duplicating and deleting them as one
+// undoable action, and empty events over the time selection.
 // A command given a track applies to it and, when that track is selected,
 // to every other selected track; given none, to every selected track.
 // UI thread.
@@ -17,9 +18,11 @@ namespace {
 // Undo action codes of the track commands.
 constexpr LONG kUndoDuplicateTracks = 32;
 constexpr LONG kUndoDeleteTracks = 33;
+constexpr LONG kUndoInsertEmptyEvents = 50;
 // What Undo_SaveTrack keeps of a track: a new one, and one being deleted.
 constexpr LONG kUndoTrackAdded = 9;
 constexpr LONG kUndoTrackDeleted = 10;
+constexpr LONG kUndoTrackEvents = 1;  // the track's events
 
 constexpr DWORD kSolo = 1;
 constexpr DWORD kMute = 2;
@@ -53,16 +56,21 @@ std::vector<YQTRACK*> targets(YQPROJECT* project, YQTRACK* track)
     return out;
 }
 
-LONG setMuteSolo(YQPROJECT* project, YQTRACK* track, DWORD value)
+LONG setStateBits(YQPROJECT* project, YQTRACK* track, DWORD value, DWORD mask)
 {
     if (!project)
         return E_POINTER;
     for (YQTRACK* t : targets(project, track)) {
-        const HRESULT hr = Track_SetStateBits(t, value, YQTS_MUTESOLO);
+        const HRESULT hr = Track_SetStateBits(t, value, mask);
         if (FAILED(hr))
             return hr;
     }
     return Project_GetEditCount(project);
+}
+
+LONG setMuteSolo(YQPROJECT* project, YQTRACK* track, DWORD value)
+{
+    return setStateBits(project, track, value, YQTS_MUTESOLO);
 }
 
 }  // namespace
@@ -70,6 +78,16 @@ LONG setMuteSolo(YQPROJECT* project, YQTRACK* track, DWORD value)
 LONG TrackCmd_SetMute(YQPROJECT* project, YQTRACK* track, BOOL on) { return setMuteSolo(project, track, on ? kMute : 0); }
 
 LONG TrackCmd_SetSolo(YQPROJECT* project, YQTRACK* track, BOOL on) { return setMuteSolo(project, track, on ? kSolo : 0); }
+
+LONG TrackCmd_SetHidden(YQPROJECT* project, YQTRACK* track, BOOL on)
+{
+    return setStateBits(project, track, on ? YQTS_NOTNUMBERED : 0, YQTS_NOTNUMBERED);
+}
+
+LONG TrackCmd_SetLocked(YQPROJECT* project, YQTRACK* track, BOOL on)
+{
+    return setStateBits(project, track, on ? YQTS_KEPT : 0, YQTS_KEPT);
+}
 
 LONG TrackCmd_ToggleSolo(YQPROJECT* project, YQTRACK* track, BOOL exclusive)
 {
@@ -169,5 +187,38 @@ HRESULT TrackCmd_DeleteTracks(YQPROJECT* project, YQTRACK* track)
     if (SUCCEEDED(hr))
         Undo_MarkChanged(project);
     const HRESULT ended = Undo_EndAction(project, FALSE);
+    return FAILED(hr) ? hr : ended;
+}
+
+HRESULT TrackCmd_InsertEmptyEvents(YQPROJECT* project, YQTRACK* track)
+{
+    if (!project)
+        return E_POINTER;
+    NANOTIME start = 0, length = 0;
+    if (!TrackView_GetSelection(MainFrame_GetTracksView(), &start, &length) || length <= 0)
+        return 1;  // no time selection: nothing to fill
+    // A selected track given: that track alone; else every selected track.
+    std::vector<YQTRACK*> tracks;
+    if (track && selected(track))
+        tracks.push_back(track);
+    else
+        tracks = targets(project, nullptr);
+    if (tracks.empty())
+        return 1;
+    HRESULT hr = Undo_BeginAction(project, kUndoInsertEmptyEvents);
+    if (FAILED(hr))
+        return hr;
+    for (YQTRACK* t : tracks) {
+        hr = Undo_SaveTrack(project, nullptr, t, kUndoTrackEvents, FALSE);
+        YQTRACKEVENT* event = nullptr;
+        if (SUCCEEDED(hr))
+            hr = Event_CreateWithLength(&event, project, t, start, length);
+        if (FAILED(hr))
+            break;
+    }
+    if (SUCCEEDED(hr))
+        Undo_MarkChanged(project);
+    const HRESULT ended = Undo_EndAction(project, FALSE);
+    MainFrame_AddRefresh(YQPR_TRACKLIST);
     return FAILED(hr) ? hr : ended;
 }

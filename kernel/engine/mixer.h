@@ -11,6 +11,38 @@
 
 namespace talunk::engine {
 
+// A block of global memory kept by its owner from one use to the next and
+// grown when a use needs more (the offline render's work buffers: a fresh
+// block of a few hundred kilobytes for every read of a render stream cost
+// the system new pages each time).  One thread uses it at a time: its
+// owner's.
+class OfflineWork {
+public:
+    OfflineWork() = default;
+    ~OfflineWork()
+    {
+        if (p_)
+            GlobalFree(p_);
+    }
+    OfflineWork(const OfflineWork&) = delete;
+    OfflineWork& operator=(const OfflineWork&) = delete;
+    // At least the bytes (zero-filled when new), or null when they cannot be had.
+    BYTE* get(SIZE_T bytes)
+    {
+        if (bytes > size_ || !p_) {
+            if (p_)
+                GlobalFree(p_);
+            p_ = static_cast<BYTE*>(GlobalAlloc(GPTR, bytes ? bytes : 1));
+            size_ = p_ ? bytes : 0;
+        }
+        return p_;
+    }
+
+private:
+    BYTE* p_ = nullptr;
+    SIZE_T size_ = 0;
+};
+
 class FxNode;
 class RecordPort;
 class PreviewPort;
@@ -221,8 +253,10 @@ public:
     // Renders length (100 ns) of one output (a bus number, -1 the whole mix)
     // into destination in the output format; frames := the frames delivered.
     // E_UNEXPECTED without a running device port for it, YQ_E_MIXERABORT
-    // when the port's render fails.
-    HRESULT mixDown(LONG output, LONGLONG start, LONGLONG length, BYTE* destination, LONGLONG* frames);
+    // when the port's render fails.  work is the caller's buffer for the
+    // frames in the render callback's format, kept from call to call.
+    HRESULT mixDown(LONG output, LONGLONG start, LONGLONG length, BYTE* destination, LONGLONG* frames,
+                    OfflineWork& work);
 
     // Makes sure the mixer has an audio classes object; E_FAIL when none can be made.
     HRESULT ensureAudioClasses();

@@ -54,23 +54,8 @@ private:
     LONGLONG startFrame_ = 0, lengthFrames_ = 0;
     LONG output_;
     WAVEFORMATEX format_;
-};
-
-// A block of global memory freed when the scope ends.
-class WorkBlock {
-public:
-    explicit WorkBlock(SIZE_T bytes) : p_(static_cast<BYTE*>(GlobalAlloc(GPTR, bytes ? bytes : 1))) {}
-    ~WorkBlock()
-    {
-        if (p_)
-            GlobalFree(p_);
-    }
-    WorkBlock(const WorkBlock&) = delete;
-    WorkBlock& operator=(const WorkBlock&) = delete;
-    BYTE* get() const { return p_; }
-
-private:
-    BYTE* p_;
+    OfflineWork work_;      // the mix in the mixer's format when the file's differs (one reader at a time)
+    OfflineWork pull_;      // the mix-down's frames in the render callback's format
 };
 
 HRESULT STDMETHODCALLTYPE RenderStream::Read(void* buffer, ULONG bytes, ULONG* read)
@@ -96,11 +81,11 @@ HRESULT STDMETHODCALLTYPE RenderStream::Read(void* buffer, ULONG bytes, ULONG* r
     const LONG oba = out.nBlockAlign ? out.nBlockAlign : 1;
     LONGLONG done = 0;
     if (mode_ == 1 || mode_ == 2) {
-        WorkBlock work((SIZE_T)f * oba);
-        if (!work.get())
+        BYTE* work = work_.get((SIZE_T)f * oba);
+        if (!work)
             return E_OUTOFMEMORY;
-        YqAudio_FillSilence(&out, work.get(), (unsigned)f);
-        HRESULT hr = mixer_->mixDown(output_, startTime, lengthTime, work.get(), &done);
+        YqAudio_FillSilence(&out, work, (unsigned)f);
+        HRESULT hr = mixer_->mixDown(output_, startTime, lengthTime, work, &done, pull_);
         if (FAILED(hr))
             return hr;
         // One channel of the mix as a stream of its own.
@@ -108,16 +93,15 @@ HRESULT STDMETHODCALLTYPE RenderStream::Read(void* buffer, ULONG bytes, ULONG* r
         for (int i = 0; i < kMaxNodeChannels; i++)
             map[i] = -1;
         map[mode_ == 1 ? 0 : 1] = 0;
-        if (FAILED(YqAudio_CopyChannels(&format_, buffer, &out, work.get(), (DWORD)done, map)))
+        if (FAILED(YqAudio_CopyChannels(&format_, buffer, &out, work, (DWORD)done, map)))
             return E_NOTIMPL;
     } else {
         const bool same = YqAudio_IsEqualFormat(&format_, &out) != 0;
-        WorkBlock work(same ? 0 : (SIZE_T)f * oba);
-        BYTE* target = same ? static_cast<BYTE*>(buffer) : work.get();
+        BYTE* target = same ? static_cast<BYTE*>(buffer) : work_.get((SIZE_T)f * oba);
         if (!target)
             return E_OUTOFMEMORY;
         YqAudio_FillSilence(&out, target, (unsigned)f);
-        HRESULT hr = mixer_->mixDown(output_, startTime, lengthTime, target, &done);
+        HRESULT hr = mixer_->mixDown(output_, startTime, lengthTime, target, &done, pull_);
         if (FAILED(hr))
             return hr;
         if (!same) {
@@ -276,7 +260,8 @@ HRESULT Mixer::CreateRenderStream(IStream** out, LONG output, DWORD flags, LONGL
 
 // ---- The mix-down of one output ------------------------------------------------------
 
-HRESULT Mixer::mixDown(LONG output, LONGLONG, LONGLONG length, BYTE* destination, LONGLONG* frames)
+HRESULT Mixer::mixDown(LONG output, LONGLONG, LONGLONG length, BYTE* destination, LONGLONG* frames,
+                       OfflineWork& scratch)
 {
     *frames = 0;
     const LONGLONG n = framesOf(length, outputFormat_.nSamplesPerSec);
@@ -293,20 +278,20 @@ HRESULT Mixer::mixDown(LONG output, LONGLONG, LONGLONG length, BYTE* destination
         return E_UNEXPECTED;
     const LONG cba = callbackFormat_.nBlockAlign ? callbackFormat_.nBlockAlign : 1;
     const LONG oba = outputFormat_.nBlockAlign ? outputFormat_.nBlockAlign : 1;
-    WorkBlock work((SIZE_T)n * cba);
-    if (!work.get())
+    BYTE* work = scratch.get((SIZE_T)n * cba);
+    if (!work)
         return E_OUTOFMEMORY;
     const LONG block = port->blockFrames() > 0 ? port->blockFrames() : 4096;
     LONGLONG done = 0;
     while (done < n) {
         const LONG want = (LONG)std::min<LONGLONG>(n - done, block);
-        const LONG got = port->offlinePull(work.get() + (SIZE_T)done * cba, want, output);
+        const LONG got = port->offlinePull(work + (SIZE_T)done * cba, want, output);
         if (got < 0)
             return YQ_E_MIXERABORT;
         if (got == 0)
             break;
         const HRESULT copied = YqAudio_Copy(&outputFormat_, destination + (SIZE_T)done * oba, &callbackFormat_,
-                                            work.get() + (SIZE_T)done * cba, (DWORD)got, 1.0f);
+                                            work + (SIZE_T)done * cba, (DWORD)got, 1.0f);
         if (FAILED(copied)) {
             // Frames that cannot be converted are not handed on as if rendered.
             reportEngineFailure(copied, "offline render: the mix could not be converted to the output format");

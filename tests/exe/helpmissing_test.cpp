@@ -1,9 +1,11 @@
 // The Windows halves of interop/helpmissing_test.py and
-// interop/saveasreplace_test.py and interop/openfocus_test.py: talun.exe without its
+// interop/saveasreplace_test.py, openfocus_test.py, customizelists_test.py and
+// panecentre_test.py: talun.exe without its
 // help file answers F1 and Help > Keyboard Shortcuts with a message that
 // says the help is not installed and names the file it looked for; the
 // project's Save As asks before it replaces a file, in a box titled as the
-// dialog; the Open dialog takes a name typed at once.
+// dialog; the Open dialog takes a name typed at once; Customize Toolbar's
+// lists are tall; a floating pane without a placement opens over the frame.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <string>
@@ -212,6 +214,40 @@ TEST(DISABLED_ProgramToolbar, TheCustomizeListsShowManyRows)
     dialogtest::pressButton(dlg, IDCANCEL);
     PostMessageA(dlg, WM_CLOSE, 0, 0);
     dialogtest::waitFor([&] { return !IsWindow(dlg); }, 5000);
+    PostMessageA(frame, WM_CLOSE, 0, 0);
+    EXPECT_EQ(program.waitForExit(kStartMs), 0u);
+}
+
+// View > Edit Details (Alt+4) with no placement saved for it: the pane
+// opens floating over the middle of the main frame, not at the screen's
+// top-left corner.
+TEST(DISABLED_ProgramPanes, AFloatingPaneWithoutAPlacementOpensOverTheFrame)
+{
+    Program program("");
+    HWND frame = nullptr;
+    ASSERT_NO_FATAL_FAILURE(waitForStartedFrame(program, &frame));
+    SetWindowPos(frame, nullptr, 200, 150, 900, 700, SWP_NOZORDER);
+    Sleep(500);
+    HWND pane = nullptr;
+    for (int attempt = 0; attempt < 3 && !pane; ++attempt) {
+        SetForegroundWindow(frame);
+        guitest::typeKeys({VK_MENU, '4'});
+        dialogtest::waitFor([&] { return (pane = paneTitled(paneWindows(program, frame), "Edit Details")) != nullptr; },
+                            5000);
+    }
+    ASSERT_NE(pane, nullptr) << "Alt+4 opens Edit Details";
+    Sleep(500);
+    HWND top = GetAncestor(pane, GA_ROOT);
+    ASSERT_NE(top, frame) << "the pane floats";
+    RECT f, p;
+    GetWindowRect(frame, &f);
+    GetWindowRect(top, &p);
+    const POINT centre{(p.left + p.right) / 2, (p.top + p.bottom) / 2};
+    printf("frame %ld,%ld-%ld,%ld pane %ld,%ld-%ld,%ld\n", f.left, f.top, f.right, f.bottom, p.left, p.top, p.right,
+           p.bottom);
+    EXPECT_LT(labs(centre.x - (f.left + f.right) / 2), 60) << "the pane is centred over the frame";
+    EXPECT_LT(labs(centre.y - (f.top + f.bottom) / 2), 60) << "the pane is centred over the frame";
+    EXPECT_EQ(guitest::shoot(top, "program_editdetails_floating"), "");
     PostMessageA(frame, WM_CLOSE, 0, 0);
     EXPECT_EQ(program.waitForExit(kStartMs), 0u);
 }

@@ -23,7 +23,9 @@
 #include "talun/project.h"
 #include "talun/projectcmd.h"
 #include "talun/projfile.h"
+#include "talun/trackview.h"
 #include "talun/undo.h"
+#include "talun/viewservices.h"
 #include "windowcapture.h"
 #include "dialogdriver.h"
 #include "childrun.h"
@@ -581,6 +583,51 @@ TEST_F(DISABLED_ProjectCommands, TrackCommandsOnSelectedTracks)
     EXPECT_EQ(field(t(2)), 0u) << "a soloed track toggles off";
     EXPECT_GE(TrackCmd_ToggleSolo(p, t(4), FALSE), 0);
     EXPECT_EQ(field(t(4)), 1u);
+
+    // Hidden (state bit 0x4) and locked (0x8) follow the same rule, each
+    // leaving the other bits alone.
+    select({1, 3});
+    EXPECT_GE(TrackCmd_SetHidden(p, t(1), TRUE), 0);
+    EXPECT_GE(TrackCmd_SetLocked(p, t(0), TRUE), 0);
+    for (LONG i = 0; i < 5; ++i) {
+        EXPECT_EQ((t(i)->fdwState & YQTS_NOTNUMBERED) != 0, i == 1 || i == 3) << "hidden, track " << i;
+        EXPECT_EQ((t(i)->fdwState & YQTS_KEPT) != 0, i == 0) << "locked, track " << i;
+    }
+    EXPECT_EQ(field(t(4)), 1u) << "the solo of E stays";
+    EXPECT_GE(TrackCmd_SetHidden(p, nullptr, FALSE), 0);
+    EXPECT_EQ(t(1)->fdwState & YQTS_NOTNUMBERED, 0u);
+    EXPECT_EQ(t(3)->fdwState & YQTS_NOTNUMBERED, 0u);
+    EXPECT_GE(TrackCmd_SetLocked(p, t(0), FALSE), 0);
+    EXPECT_EQ(t(0)->fdwState & YQTS_KEPT, 0u);
+
+    // Empty events over the time selection: on the selected tracks, one
+    // undo action; without a time selection nothing happens.
+    auto events = [](YQTRACK* track) { return track->hEvents ? track->hEvents->count : 0; };
+    HTRACKVIEW view = MainFrame_GetTracksView();
+    ASSERT_NE(view, nullptr);
+    TrackView_SetSelection(view, YQ_NT_SECOND, 0, 0);
+    EXPECT_EQ(TrackCmd_InsertEmptyEvents(p, nullptr), 1);
+    TrackView_SetSelection(view, YQ_NT_SECOND, 2 * YQ_NT_SECOND, 0);
+    const LONG before = Project_GetEditCount(p);
+    ASSERT_EQ(TrackCmd_InsertEmptyEvents(p, t(0)), S_OK) << "an unselected track given: the selected ones";
+    for (LONG i = 0; i < 5; ++i)
+        EXPECT_EQ(events(t(i)), i == 1 || i == 3 ? 1 : 0) << "track " << i;
+    EXPECT_EQ(Project_GetEditCount(p), before + 1);
+    if (events(t(1)) == 1) {
+        const YQTRACKEVENT* e = reinterpret_cast<YQTRACKEVENT**>(t(1)->hEvents->storage)[0];
+        EXPECT_EQ(e->ntStart, YQ_NT_SECOND);
+        EXPECT_EQ(e->ntLength, 2 * YQ_NT_SECOND);
+    }
+    ASSERT_EQ(TrackCmd_InsertEmptyEvents(p, t(3)), S_OK) << "a selected track given: that track alone";
+    EXPECT_EQ(events(t(3)), 2);
+    EXPECT_EQ(events(t(1)), 1);
+    ASSERT_EQ(Undo_OnCommand(IDM_EDIT_UNDO, 1), S_OK);
+    runJobs(0);
+    ASSERT_EQ(Undo_OnCommand(IDM_EDIT_UNDO, 1), S_OK);
+    runJobs(0);
+    for (LONG i = 0; i < 5; ++i)
+        EXPECT_EQ(events(t(i)), 0) << "undone, track " << i;
+    TrackView_SetSelection(view, 0, 0, 0);
 
     const struct {
         LONG first, count, distance;

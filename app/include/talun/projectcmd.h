@@ -114,11 +114,19 @@ BOOL    ProjectCmd_EnsureRecordFolder(LPSTR folder, DWORD size);
 LONG    TrackCmd_SetMute(YQPROJECT* project, YQTRACK* track, BOOL on);
 LONG    TrackCmd_SetSolo(YQPROJECT* project, YQTRACK* track, BOOL on);
 LONG    TrackCmd_ToggleSolo(YQPROJECT* project, YQTRACK* track, BOOL exclusive);
+/* State bit 0x4 (YQTS_NOTNUMBERED, which the command calls hidden) and
+ * 0x8 (YQTS_KEPT, locked). */
+LONG    TrackCmd_SetHidden(YQPROJECT* project, YQTRACK* track, BOOL on);
+LONG    TrackCmd_SetLocked(YQPROJECT* project, YQTRACK* track, BOOL on);
 /* Moves count tracks from the first by distance places, kept inside the
  * list; 1 when nothing moves. */
 HRESULT TrackCmd_MoveTracks(YQPROJECT* project, YQTRACK* first, LONG count, LONG distance);
 /* Duplicates (below each) and deletes the tracks as one undoable action. */
 HRESULT TrackCmd_DuplicateTracks(YQPROJECT* project, YQTRACK* track);
 HRESULT TrackCmd_DeleteTracks(YQPROJECT* project, YQTRACK* track);
+/* One undoable action: an event without media over the Tracks window's time
+ * selection on the given track when it is selected, else on every selected
+ * track; 1 when there is no time selection or no track. */
+HRESULT TrackCmd_InsertEmptyEvents(YQPROJECT* project, YQTRACK* track);
 
 #endif
