@@ -941,8 +941,7 @@ bool findRegion(YQPROJECT* project, LPCSTR name, NANOTIME* start, NANOTIME* leng
 }
 
 // The command line's render, prepared on the UI thread: the current
-// project, the type named by the type text (the output's extension when
-// none was given) and the template.
+// project, the type of the output's extension and the template.
 HRESULT prepareCommandLine(tRENDERJOB* job)
 {
     YQPROJECT* project = App_GetCurrentProject();
@@ -963,18 +962,7 @@ HRESULT prepareCommandLine(tRENDERJOB* job)
     const char* name = YqGetFileNamePtr(job->Job.szFilePath);
     const char* dot = strrchr(name, '.');
     const char* extension = dot ? dot + 1 : "";
-    const char* type = job->szTypeText[0] ? job->szTypeText : extension;
-    hr = Render_SettingsFromText(project, type, job->fTemplate ? job->szTemplate : nullptr, &job->Settings);
-    if (hr == YQ_E_BADFILEKIND && job->szTypeText[0] && !job->fTemplate) {
-        // A text without a semicolon that names no type is the name of a
-        // template of the output's own type.
-        Render_FreeSettings(&job->Settings);
-        lstrcpynA(job->Settings.szPath, job->Job.szFilePath, MAX_PATH);
-        hr = Render_SettingsFromText(project, extension, job->szTypeText, &job->Settings);
-        // The first reading's complaint does not stand once the second found both.
-        if (SUCCEEDED(hr))
-            YqErrorHandler_DetailsInit();
-    }
+    hr = Render_SettingsFromText(project, extension, job->fTemplate ? job->szTemplate : nullptr, &job->Settings);
     if (FAILED(hr))
         return hr;
     if (job->szRegion[0]) {
@@ -1256,12 +1244,7 @@ HRESULT Render_StartJob(YQPROJECT* project, tRENDERREQUEST* request)
     return Render_QueueJob(project, &settings);
 }
 
-HRESULT Render_QueueCommandLineRender(LPCSTR path, LPCSTR typeText, LPCSTR templateName)
-{
-    return Render_QueueCommandLineRegion(path, typeText, templateName, nullptr);
-}
-
-HRESULT Render_QueueCommandLineRegion(LPCSTR path, LPCSTR typeText, LPCSTR templateName, LPCSTR region)
+HRESULT Render_QueueCommandLineRegion(LPCSTR path, LPCSTR templateName, LPCSTR region)
 {
     if (!path || !*path)
         return E_INVALIDARG;
@@ -1272,21 +1255,6 @@ HRESULT Render_QueueCommandLineRegion(LPCSTR path, LPCSTR typeText, LPCSTR templ
     lstrcpynA(job->Settings.szPath, path, MAX_PATH);
     job->fCommandLine = TRUE;
     job->eStage = kPrepare;
-    if (typeText) {
-        // "[.]type[;template]": blanks and one dot before the type, the template after the semicolon.
-        const char* t = typeText;
-        while (*t == ' ' || *t == '\t')
-            ++t;
-        if (*t == '.')
-            ++t;
-        const char* semi = strchr(t, ';');
-        const size_t n = semi ? (size_t)(semi - t) : strlen(t);
-        lstrcpynA(job->szTypeText, t, (int)(n + 1 < sizeof(job->szTypeText) ? n + 1 : sizeof(job->szTypeText)));
-        if (semi) {
-            lstrcpynA(job->szTemplate, semi + 1, sizeof(job->szTemplate));
-            job->fTemplate = TRUE;
-        }
-    }
     if (templateName) {
         lstrcpynA(job->szTemplate, templateName, sizeof(job->szTemplate));
         job->fTemplate = TRUE;

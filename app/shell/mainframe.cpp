@@ -265,7 +265,7 @@ void queueBatchJobs(const YQCMDLINE& state)
             lstrcpynA(path, batch.szPath, sizeof(path));
         HRESULT hr;
         if (batch.code == YQCMD_RENDERAS)
-            hr = Render_QueueCommandLineRegion(path, nullptr, batch.fTemplate ? batch.szTemplate : nullptr,
+            hr = Render_QueueCommandLineRegion(path, batch.fTemplate ? batch.szTemplate : nullptr,
                                                batch.fRegion ? batch.szRegion : nullptr);
         else  // SAVEAS saves the project current when its job runs (the one the command line's OPEN loaded).
             hr = ProjectCmd_QueueSave(nullptr, path, YQSAVE_PROJECT);
@@ -297,6 +297,16 @@ HRESULT runCommandLine(LPSTR problem = nullptr, int problemSize = 0)
         FileOpen_TakeRefusal(refusal, sizeof(refusal));
         if (refusal[0] && !FAILED(opened))
             opened = YQ_E_CANTOPEN;
+        // Without a refusal the error details name the file: their lines go
+        // with the failure, as the job that reports it starts with none.
+        if (!refusal[0] && FAILED(opened) && (App_GetFlags() & APPF_BATCH)) {
+            char text[4096];
+            YqErrorHandler_GetText(YQERR_CTX_GENERAL, opened, nullptr, FALSE, text, sizeof(text));
+            if (const char* lines = strstr(text, "\r\n\r\n"))
+                lstrcpynA(refusal, lines + 4, sizeof(refusal));
+            for (int n = lstrlenA(refusal); n > 0 && (refusal[n - 1] == '\r' || refusal[n - 1] == '\n');)
+                refusal[--n] = 0;
+        }
         if ((App_GetFlags() & APPF_BATCH) && opened == YQ_E_VIDEOBLACK && !refusal[0]) {
             // A video without a codec plays as black frames: the run says
             // so and does what it was asked (the sound needs no codec).

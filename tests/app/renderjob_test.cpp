@@ -8,7 +8,7 @@
 #include "renderfixture.h"
 
 // The command line's render of the current project: the type from the
-// output's extension or the type text, the template after the semicolon.
+// output's extension, the template by name.
 TEST_F(RenderJob, CommandLineRendersTheCurrentProject)
 {
     storeStereo24(0, "Stereo 24");
@@ -16,21 +16,21 @@ TEST_F(RenderJob, CommandLineRendersTheCurrentProject)
     buildProject();
     struct Case {
         const char* name;
-        const char* typeText;
+        const char* templateName;
         int exitCode;
         WORD bits;  // of the written file, 0: none written
     };
     const Case cases[] = {
-        {"plain.wav", nullptr, 0, 16},            // the type's first template, the project's format
-        {"chosen.wav", " .wav;Stereo 24", 0, 24}, // blanks, a dot, the template by name
-        {"named.wav", "Stereo 24", 0, 24},        // a template of the output's type
-        {"unknown.wav", "wav;No Such Template", 2, 0},
-        {"unnamed.wav", "No Such Template", 2, 0},
-        {"unknown.xyz", nullptr, 2, 0},           // no writable type of that extension
+        {"plain.wav", nullptr, 0, 16},     // the type's first template, the project's format
+        {"chosen.wav", "Stereo 24", 0, 24},
+        {"chosencase.wav", "stereo 24", 0, 24},  // the name in any case
+        {"unknown.wav", "No Such Template", 2, 0},
+        {"unknown.xyz", nullptr, 2, 0},    // no writable type of that extension
+        {"unknown.abc", "Stereo 24", 2, 0},
     };
     for (const Case& c : cases) {
         const std::string path = folder + c.name;
-        ASSERT_EQ(S_OK, Render_QueueCommandLineRender(path.c_str(), c.typeText, nullptr)) << c.name;
+        ASSERT_EQ(S_OK, Render_QueueCommandLineRegion(path.c_str(), c.templateName, nullptr)) << c.name;
         ASSERT_TRUE(runJobs()) << c.name;
         EXPECT_EQ(c.exitCode, Job_GetExitCode()) << c.name;
         const std::string bytes = fileText(path);
@@ -57,7 +57,7 @@ TEST_F(RenderJob, ReadOnlyOutputFailsTheBatch)
     const std::string path = folder + "locked.wav";
     ASSERT_TRUE(writeWholeFile(path, "old", 3));
     ASSERT_TRUE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY));
-    ASSERT_EQ(S_OK, Render_QueueCommandLineRender(path.c_str(), nullptr, nullptr));
+    ASSERT_EQ(S_OK, Render_QueueCommandLineRegion(path.c_str(), nullptr, nullptr));
     ASSERT_TRUE(runJobs());
     EXPECT_EQ(2, Job_GetExitCode());
     EXPECT_EQ(HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED), YqErrorHandler_GetLastError())

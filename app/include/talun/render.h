@@ -149,7 +149,6 @@ typedef struct tRENDERJOB {
     LONG             nProgressBase;
     LONG             eStage;           /* internal */
     BOOL             fCommandLine;
-    char             szTypeText[64];
     char             szTemplate[48];
     BOOL             fTemplate;
     char             szRegion[MAX_PATH]; /* the command line's region, "" for the whole project */
@@ -196,10 +195,11 @@ HRESULT Render_CommitOutputs(tRENDERSETTINGS* settings);
  * when no type has the extension, YQ_E_NOTFOUND when the type has no
  * template of the name (each with a detail line that names it). */
 HRESULT Render_SettingsFromText(YQPROJECT* project, LPCSTR typeText, LPCSTR templateName, tRENDERSETTINGS* settings);
-HRESULT Render_QueueCommandLineRender(LPCSTR path, LPCSTR typeText, LPCSTR templateName);
-/* The same, rendering only the project's region of the name (none: the
- * whole project); a name no region has fails the job. */
-HRESULT Render_QueueCommandLineRegion(LPCSTR path, LPCSTR typeText, LPCSTR templateName, LPCSTR region);
+/* The command line's render job of the current project to the path: the
+ * type from the path's extension, its template of the name (null: the
+ * type's first), only the project's region of the name (null: the whole
+ * project); a name no region has fails the job. */
+HRESULT Render_QueueCommandLineRegion(LPCSTR path, LPCSTR templateName, LPCSTR region);
 /* The Render As command (1 when cancelled) and its dialogs: 0 when
  * confirmed, 1 when cancelled; the request gets the chosen path, type and
  * options. */
