@@ -640,7 +640,10 @@ void MainFrame_ApplyRefresh(tMAINFRAME* frame, DWORD bits, BOOL force)
         TransportCtl_SetTempo(project);
         TransportCtl_SetBeatParams(project);
     }
-    // Deleted tracks are freed once nothing plays from them.
+    // Deleted tracks are forgotten by the Tracks view and freed once nothing
+    // plays from them.
+    if (bits & YQPR_DELETEDTRACK)
+        TrackCmd_ForgetDeletedTracks(MainFrame_GetTracksView());
     if ((bits & YQPR_DELETEDTRACK) && !TransportCtl_IsPlayingOrPreviewing())
         Project_PurgeDeletedTracks(project);
     // A save, a new name or an edit that changes whether the project is

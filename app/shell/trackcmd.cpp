@@ -10,6 +10,7 @@
 #include "talun/projectcmd.h"
 #include "talun/mainframe.h"
 #include "talun/project.h"
+#include "talun/timeline.h"
 #include "talun/viewservices.h"
 #include "talun/undo.h"
 
@@ -221,4 +222,21 @@ HRESULT TrackCmd_InsertEmptyEvents(YQPROJECT* project, YQTRACK* track)
     const HRESULT ended = Undo_EndAction(project, FALSE);
     MainFrame_AddRefresh(YQPR_TRACKLIST);
     return FAILED(hr) ? hr : ended;
+}
+
+void TrackCmd_ForgetDeletedTracks(HTRACKVIEW view)
+{
+    YQPROJECT* project = view ? view->project : nullptr;
+    if (!project)
+        return;
+    // The selection may name events of a deleted track: it is made again
+    // from the tracks of the list, so that nothing points into a track that
+    // is about to be freed.
+    if (SUCCEEDED(Project_Lock(project, FALSE))) {
+        Timeline_ClearEventSelection(view);
+        Timeline_RebuildEventSelection(view);
+        Project_Unlock(project, FALSE);
+    }
+    Timeline_RemapFocusTrack(view, 0, -1);
+    MainFrame_AddRefresh(YQPR_TRACKLIST);
 }
