@@ -1021,3 +1021,36 @@ TEST_F(TrackHeaderRows, InsertsDeletesUndoAndResizesKeepTheHeadersInStep)
     ASSERT_NE(c, nullptr);
     EXPECT_FALSE(emptyRect(c->fader)) << "the header still shows its controls";
 }
+
+// A normal rate other than 1 stays in sight under the headers after its
+// slider is let go ("Normal Rate: 0.75"); back at 1 the label goes.
+TEST_F(TrackHeaders, ANormalRateOtherThanOneStaysShown)
+{
+    const tTVPANE* pane = v->panes[TVPANE_HEADERS];
+    const RECT strip{pane->paneRect.left + 2, v->dataRect.bottom + 1, pane->paneRect.left + 120,
+                     pane->paneRect.top + pane->paneHeight - 1};
+    auto stripColours = [&] {
+        settle();
+        guitest::Shot shot = guitest::capture(hwnd);
+        std::set<uint32_t> colours;
+        for (LONG y = strip.bottom - 18; y < strip.bottom; ++y)
+            for (LONG x = strip.left; x < strip.left + 60; ++x)
+                colours.insert(shot.at(x, y));
+        return colours.size();
+    };
+    const size_t atOne = stripColours();
+    // A click on the normal-rate slider at its position for 0.75, let go.
+    RateSlider_NormalRate(v, YQSB_PRESS, 9);
+    RateSlider_NormalRate(v, YQSB_ENDSCROLL, 0);
+    EXPECT_DOUBLE_EQ(RateSlider_GetNormalRate(v), 0.75);
+    char text[64] = "";
+    RateSlider_FormatNormalRate(v, text, sizeof text);
+    EXPECT_STREQ(text, "Normal Rate: 0.75");
+    EXPECT_GT(stripColours(), atOne) << "the label shows the rate after the click";
+    guitest::Shot shot = guitest::capture(hwnd);
+    EXPECT_TRUE(guitest::savePng(shot, "trackheaders_normalrate"));
+    RateSlider_NormalRate(v, YQSB_PRESS, 10);
+    RateSlider_NormalRate(v, YQSB_ENDSCROLL, 0);
+    EXPECT_DOUBLE_EQ(RateSlider_GetNormalRate(v), 1.0);
+    EXPECT_EQ(stripColours(), atOne) << "at 1 the label goes";
+}

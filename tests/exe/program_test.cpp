@@ -699,6 +699,32 @@ TEST(DISABLED_Program, HeadersStandBesideTheirRows)
     ASSERT_NO_FATAL_FAILURE(closeWithoutSaving(program, frame));
 }
 
+// The Windows half of interop/ratelabel_test.py: talun.exe opens
+// TALUN_PROJECT; the Tracks window is pictured ("rate-0.pic"), a click goes
+// where the script says ("rate.txt": "click x y", beside the normal-rate
+// slider's thumb) and it is pictured again ("rate-1.pic").
+TEST(DISABLED_Program, NormalRateShowsUnderTheHeaders)
+{
+    const char* project = getenv("TALUN_PROJECT");
+    ASSERT_NE(project, nullptr);
+    Program program(std::string("\"/OPEN:") + project + "\"");
+    HWND frame = nullptr, tracks = nullptr;
+    ASSERT_NO_FATAL_FAILURE(showTracksWindow(program, &frame, &tracks));
+    EXPECT_TRUE(pictureSettles(tracks));
+    ASSERT_TRUE(writePicture(tracks, "rate-0.pic"));
+    POINT p{};
+    ASSERT_TRUE(scriptPoint(waitForScript("rate.txt"), "click", &p)) << "the script names a point";
+    SetForegroundWindow(frame);
+    clickWith(tracks, p, {});
+    Sleep(500);
+    EXPECT_TRUE(pictureSettles(tracks));
+    ASSERT_TRUE(writePicture(tracks, "rate-1.pic"));
+    guitest::Shot shot = guitest::capture(frame);
+    EXPECT_TRUE(guitest::savePng(shot, "talun_exe_normalrate"));
+    PostMessageA(frame, WM_CLOSE, 0, 0);
+    EXPECT_EQ(program.waitForExit(kStartMs), 0u);
+}
+
 // ---- The project properties sheet in talun.exe ----------------------------------------
 
 namespace {
