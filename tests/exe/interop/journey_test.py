@@ -110,6 +110,8 @@ def main():
     finally:
         server = shutil.which("wineserver") or "/usr/lib/wine/wineserver"
         subprocess.run([server, "-k"], env=setup, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        # The prefix is large; it goes with its server.
+        shutil.rmtree(prefix, ignore_errors=True)
     t.finish()
 
 

@@ -71,6 +71,8 @@ def main():
         server = shutil.which("wineserver") or "/usr/lib/wine/wineserver"
         subprocess.run([server, "-k"], env=env,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        # The prefix is large; it goes with its server.
+        shutil.rmtree(prefix, ignore_errors=True)
         os.environ.clear()
         os.environ.update(saved)
     t.finish()
