@@ -96,7 +96,10 @@ HRESULT addToPool(YQPROJECT* doc, const tOPENREQUEST* request, YQMEDIA** media)
     *media = nullptr;
     const HRESULT hr = MediaPool_AddFile(doc, request->szPath, nullptr, media);
     if (hr == YQ_S_MEDIAOFFLINE || (SUCCEEDED(hr) && (!*media || countOf((*media)->hStreams) == 0))) {
-        const HRESULT failed = YQ_S_MEDIAOFFLINE == hr ? E_FAIL : YQ_E_WRONGSTREAM;
+        // Offline: the file library could not read a file that is there
+        // (damaged, or of a shape it refuses), or the file is not there.
+        const bool there = GetFileAttributesA(request->szPath) != INVALID_FILE_ATTRIBUTES;
+        const HRESULT failed = YQ_S_MEDIAOFFLINE == hr ? (there ? YQ_E_READ : YQ_E_CANTOPEN) : YQ_E_WRONGSTREAM;
         if (hr == YQ_S_MEDIAOFFLINE)
             MediaPool_RemoveFile(doc, request->szPath);
         YqErrorHandler_DetailsAddString(failed, "%s", request->szPath);

@@ -324,6 +324,27 @@ inline bool writePicture(HWND w, const char* name)
     return true;
 }
 
+// The first descendant of a window of a class, or null.
+inline HWND childOfClass(HWND parent, const char* cls)
+{
+    struct Found {
+        const char* cls;
+        HWND w;
+    } f{cls, nullptr};
+    EnumChildWindows(
+        parent,
+        [](HWND w, LPARAM data) -> BOOL {
+            Found* found = reinterpret_cast<Found*>(data);
+            if (guitest::className(w) == found->cls) {
+                found->w = w;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&f));
+    return f.w;
+}
+
 // A click with modifier keys held, at a client point of a window.
 inline void clickWith(HWND w, POINT client, const std::vector<WORD>& keys)
 {

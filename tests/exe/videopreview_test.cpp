@@ -18,28 +18,6 @@ namespace {
 
 constexpr UINT kCmdVideoPreview = 40416;
 
-struct Found {
-    const char* cls;
-    HWND w;
-};
-
-BOOL CALLBACK findClass(HWND w, LPARAM data)
-{
-    Found* f = reinterpret_cast<Found*>(data);
-    if (guitest::className(w) == f->cls) {
-        f->w = w;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-HWND childOfClass(HWND parent, const char* cls)
-{
-    Found f{cls, nullptr};
-    EnumChildWindows(parent, findClass, reinterpret_cast<LPARAM>(&f));
-    return f.w;
-}
-
 // The client area of a window straight from the screen, as fast as it
 // can be taken (the picture of a playing video).
 bool writeScreenPicture(HWND w, const char* name)

@@ -199,3 +199,29 @@ def event_video_effects(data):
             pos += 32 + size
         found.append((clsid, state, keys) if keys is not None and pos <= len(d) else None)
     return found
+
+
+def decoded_frames(path, size):
+    """A video file's frames as ffmpeg decodes them, scaled to size (width,
+    height) by area, RGB as (frames, height, width, 3) of int16; None when
+    ffmpeg cannot read it."""
+    import subprocess
+    out = subprocess.run(["ffmpeg", "-v", "error", "-i", path, "-vf", "scale=%d:%d:flags=area" % size, "-f",
+                          "rawvideo", "-pix_fmt", "rgb24", "-"], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                         stdin=subprocess.DEVNULL, timeout=60)
+    if out.returncode != 0:
+        print(out.stderr.decode("utf-8", "replace"))
+        return None
+    w, h = size
+    return np.frombuffer(out.stdout, np.uint8).reshape(-1, h, w, 3).astype(np.int16)
+
+
+def wav_tone(path):
+    """(seconds, strongest frequency in Hz, largest sample) of a 16-bit WAV
+    file's first channel, by numpy's spectrum."""
+    with wave.open(path, "rb") as w:
+        data = np.frombuffer(w.readframes(w.getnframes()), "<i2").reshape(-1, w.getnchannels())
+        rate = w.getframerate()
+    spectrum = np.abs(np.fft.rfft(data[:, 0].astype(np.float64)))
+    peak = np.argmax(spectrum) * rate / max(len(data), 1)
+    return len(data) / rate, peak, int(np.abs(data).max()) if len(data) else 0

@@ -133,6 +133,14 @@ def main():
                batch(ex, "/OPEN:demo.tal", "/OPEN:" + media, "/SAVEAS:never.tal"), media)
         t.check(not os.path.exists(os.path.join(ex, "never.tal")), "%s: nothing is saved" % media)
         failed("/OPEN:%s alone" % media, batch(ex, "/OPEN:" + media), media)
+    # An AVI file cut short is named, and blamed on its reading.
+    avi = os.path.join(ex, "cut.avi")
+    code, err = batch(ex, "/OPEN:demo.tal", "/RENDERAS:whole.avi")
+    if t.check(code == 0 and os.path.exists(os.path.join(ex, "whole.avi")), "an AVI render: %s %r" % (code, err)):
+        with open(avi, "wb") as f:
+            f.write(open(os.path.join(ex, "whole.avi"), "rb").read()[:3000])
+        failed("/OPEN:cut.avi", batch(ex, "/OPEN:cut.avi", "/RENDERAS:never.wav"), "cut.avi", "reading the file")
+        t.check(not os.path.exists(os.path.join(ex, "never.wav")), "cut.avi: nothing is rendered")
 
     # A run that reports a problem leaves the output's path as it was.
     whole = open(os.path.join(ex, "demo.tal"), "rb").read()

@@ -20,26 +20,18 @@ bgr24, no audio).  Each run is talun.exe /NOWINDOW /OPEN:clip.avi ...
   the black frames, and the WAV's samples (numpy) the clip's sine."""
 import json
 import os
-import subprocess
-import wave
 
 import numpy as np
 
 import talun_interop as t
+from talun_media import decoded_frames, wav_tone
 
 W, H, FPS, FRAMES = 160, 120, 15, 30
 
 
 def frames_of(path, size=None):
-    """The file's frames as ffmpeg decodes them, RGB, optionally scaled."""
-    scale = ["-vf", "scale=%d:%d:flags=area" % size] if size else []
-    out = subprocess.run(["ffmpeg", "-v", "error", "-i", path] + scale + ["-f", "rawvideo", "-pix_fmt", "rgb24", "-"],
-                         stdout=subprocess.PIPE, stderr=subprocess.PIPE, stdin=subprocess.DEVNULL, timeout=60)
-    if out.returncode != 0:
-        print(out.stderr.decode("utf-8", "replace"))
-        return None
-    w, h = size if size else (W, H)
-    return np.frombuffer(out.stdout, np.uint8).reshape(-1, h, w, 3).astype(np.int16)
+    """The file's frames as ffmpeg decodes them, RGB, scaled to size (the clip's by default)."""
+    return decoded_frames(path, size or (W, H))
 
 
 def main():
@@ -112,15 +104,9 @@ def with_sound(out):
     t.check("black frames" in err and "mjpeg.avi" in err, "MJPEG: the black frames are told: %r" % err)
     wav = os.path.join(out, "mjpeg-out.wav")
     if t.check(os.path.exists(wav), "MJPEG: the WAV is written"):
-        with wave.open(wav, "rb") as w:
-            data = np.frombuffer(w.readframes(w.getnframes()), "<i2").reshape(-1, w.getnchannels())
-            rate = w.getframerate()
-        t.check(len(data) == 2 * rate, "MJPEG: 2 s of sound (%d frames)" % len(data))
-        spectrum = np.abs(np.fft.rfft(data[:, 0].astype(np.float64)))
-        peak = np.argmax(spectrum) * rate / len(data)
-        loudest = int(np.abs(data).max())
+        seconds, peak, loudest = wav_tone(wav)
+        t.check(seconds == 2, "MJPEG: 2 s of sound (%.4f s)" % seconds)
         t.check(abs(peak - 440) < 2 and loudest > 1000, "MJPEG: the clip's 440 Hz sine (%.1f Hz, peak %d)"
                 % (peak, loudest))
-
 
 main()

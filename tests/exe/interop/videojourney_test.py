@@ -1,0 +1,158 @@
+"""A user's way with a video in talun.exe, judged by ffprobe, ffmpeg and
+numpy.
+
+ffmpeg writes clip.avi: testsrc 320 x 240 at 25 fps for 2 s in Microsoft
+Video 1 (a codec this Wine decodes), with a 440 Hz stereo PCM tone.  The
+Windows half (DISABLED_ProgramVideoJourney) starts the program on its new
+project, shows the Video Preview, opens the clip with File > Open and
+pictures the Tracks window and the preview and saves the project.  Judged:
+- the saved project (read back by the project library) holds the clip's
+  video as the ruler's event and its sound as an audio event, both at 0
+  and as long as the clip;
+- the ruler lane shows the clip's thumbnails: the first one's pixels are
+  ffmpeg's frame 0 scaled to its size, within the scaling's tolerance
+  (and closer to it than to the frame upside down);
+- the preview, opened before the clip, shows the frame at the cursor (0)
+  as ffmpeg decodes it, scaled to the output window (the best match among
+  the clip's frames);
+- the saved project rendered by talun.exe in batch to AVI: one video
+  stream of 50 frames, 320 x 240 at 25 fps, each close to ffmpeg's decode
+  of the clip and nearest its own frame or a neighbour; and to WAV: 2 s of the 440 Hz
+  tone (numpy's spectrum)."""
+import json
+import os
+
+import numpy as np
+
+import talun_interop as t
+from talun_media import decoded_frames, read_listing, wav_tone
+from talun_program import (await_picture, end_half, forgetting_last_project, ruler_events,
+                           saturated_bands, start_half)
+
+W, H, FPS, FRAMES = 320, 240, 25, 50
+SECOND = 10_000_000
+
+
+def decode(path, size=None):
+    """The file's frames as ffmpeg decodes them, RGB, scaled to size (the clip's by default)."""
+    return decoded_frames(path, size or (W, H))
+
+
+def rgb(pic):
+    return np.stack([(pic >> 16) & 255, (pic >> 8) & 255, pic & 255], axis=-1).astype(np.int16)
+
+
+def judge_pictures(out, proc, clip):
+    tracks = await_picture(os.path.join(out, "tracks.pic"), proc)
+    bands = saturated_bands(tracks) if tracks is not None else []
+    print("bands:", bands)
+    if t.check(len(bands) >= 2 and bands[0][3] < bands[-1][2], "the ruler lane shows thumbnails above the sound "
+               "(%d bands)" % len(bands)):
+        # The first thumbnail: from the first band's top down the rows that
+        # hold colour there; placed where it best matches (the frame's
+        # number is drawn over its lower left, so the upper half is judged).
+        x0, _, top, _ = bands[0]
+        r, g, b = (tracks >> 16) & 255, (tracks >> 8) & 255, tracks & 255
+        coloured = (np.maximum(np.maximum(r, g), b) - np.minimum(np.minimum(r, g), b)) > 60
+        bottom = top
+        while bottom + 1 < tracks.shape[0] and coloured[bottom + 1, x0:x0 + 30].any():
+            bottom += 1
+        h = bottom - top + 1
+        w = int(round(h * W / H))
+        frame0 = decode(clip, (w, h))
+        # Both are smoothed over 3 x 3 pixels: the two scalings differ most
+        # in the fine lines of the test picture.
+        smooth = lambda a: sum(a[i:a.shape[0] - 2 + i, j:a.shape[1] - 2 + j] for i in range(3)
+                               for j in range(3)) / 9.0
+        fits = []
+        for dx in range(-4, 2):
+            left = x0 + dx
+            thumb = rgb(tracks[top:top + h // 2 + 1, left:left + w])
+            if frame0 is not None and left >= 0 and thumb.shape == frame0[0][:h // 2 + 1].shape:
+                fits.append((np.abs(smooth(thumb) - smooth(frame0[0][:h // 2 + 1])).mean(),
+                             np.abs(smooth(thumb) - smooth(frame0[0][::-1][:h // 2 + 1])).mean(), left))
+        if t.check(fits, "the first thumbnail is pictured (%d x %d at %d, %d)" % (w, h, x0, top)):
+            near, flipped, left = min(fits)
+            print("thumbnail %dx%d at %d: mean difference %.1f (upside down %.1f)" % (w, h, left, near, flipped))
+            t.check(near < 55 and near < flipped, "the first thumbnail is frame 0 (%.1f, upside down %.1f)"
+                    % (near, flipped))
+    pic = await_picture(os.path.join(out, "preview.pic"), proc)
+    if t.check(pic is not None and pic.shape[0] > 10, "the preview's output is pictured"):
+        h, w = pic.shape
+        frames = decode(clip, (w, h))
+        if frames is not None:
+            diffs = np.abs(frames - rgb(pic)[None]).mean(axis=(1, 2, 3))
+            best = int(np.argmin(diffs))
+            print("preview %dx%d: best frame %d (%.1f), frame 0 %.1f" % (w, h, best, diffs[best], diffs[0]))
+            t.check(diffs[0] < 30 and best <= 1, "the preview shows frame 0 at the cursor (best %d, %.1f)"
+                    % (best, diffs[0]))
+
+
+def judge_project(out, saved):
+    t.run_windows("DISABLED_TimelineDropFiles.ListsAProject", out,
+                  exe=os.path.join(os.environ["TALUN_BUILD_DIR"], "bin", "talun_app_tests.exe"),
+                  extra_env={"TALUN_PROJECT": t.win_path(saved)})
+    tracks, events = read_listing(os.path.join(out, "listing.txt"))
+    t.check(tracks == 1 and len(events) == 1 and events[0][1] == 2 and events[0][2] == 0,
+            "the clip's sound is an audio event at 0 (%s, %s)" % (tracks, events))
+    if events:
+        t.check(abs(events[0][3] - 2 * SECOND) <= SECOND // 100, "as long as the clip (%d)" % events[0][3])
+    ruler = ruler_events(out, saved)
+    t.check(len(ruler) == 1 and ruler[0]["name"].lower() == "clip.avi" and ruler[0]["start"] == 0,
+            "the clip's video is the ruler's event at 0 (%s)" % ruler)
+    if ruler:
+        t.check(abs(ruler[0]["length"] - 2 * SECOND) <= SECOND // FPS, "as long as the clip (%d)" % ruler[0]["length"])
+
+
+def judge_renders(out, clip):
+    code, err = t.run_batch(out, "/OPEN:saved.tal", "/RENDERAS:out.avi", "/RENDERAS:out.wav")
+    t.check(code == 0 and err == "", "the renders end with 0 and report nothing (%s, %r)" % (code, err))
+    avi = os.path.join(out, "out.avi")
+    if t.check(os.path.exists(avi), "out.avi is written"):
+        streams = json.loads(t.tool("ffprobe", "-v", "error", "-count_frames", "-show_streams", "-of", "json",
+                                    avi)[0])["streams"]
+        video = [s for s in streams if s["codec_type"] == "video"]
+        if t.check(len(video) == 1, "one video stream (%s)" % [s["codec_type"] for s in streams]):
+            v = video[0]
+            got = (v["width"], v["height"], v["r_frame_rate"], int(v.get("nb_read_frames", -1)))
+            t.check(got == (W, H, "%d/1" % FPS, FRAMES), "%d frames of %d x %d at %d fps (%s)"
+                    % (FRAMES, W, H, FPS, got))
+        want, got = decode(clip), decode(avi, (W, H))
+        if t.check(want is not None and got is not None and len(got) == len(want), "ffmpeg decodes both"):
+            diff = np.abs(got - want).mean(axis=(1, 2, 3))
+            nearest = [int(np.argmin(np.abs(want - g).mean(axis=(1, 2, 3)))) for g in got]
+            t.check(diff.max() < 12, "the frames are the clip's (mean differences up to %.1f)" % diff.max())
+            # Consecutive frames of the test picture differ little: a lossy
+            # codec's frame may match its neighbour best.
+            off = [n - i for i, n in enumerate(nearest)]
+            t.check(all(abs(d) <= 1 for d in off), "each frame nearest its own or a neighbour (%s)" % nearest)
+    wav = os.path.join(out, "out.wav")
+    if t.check(os.path.exists(wav), "out.wav is written"):
+        seconds, peak, loudest = wav_tone(wav)
+        t.check(seconds == 2, "2 s of sound (%.4f s)" % seconds)
+        t.check(abs(peak - 440) < 2 and loudest > 1000, "the clip's 440 Hz tone (%.1f Hz, peak %d)" % (peak, loudest))
+
+
+def run():
+    out = t.scratch_dir("videojourney")
+    home, _ = t.alsa_file_sink(out)
+    clip = os.path.join(out, "clip.avi")
+    saved = os.path.join(out, "saved.tal")
+    t.tool("ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=%dx%d:rate=%d:duration=2" % (W, H, FPS),
+           "-f", "lavfi", "-i", "sine=frequency=440:duration=2:sample_rate=44100", "-c:v", "msvideo1",
+           "-c:a", "pcm_s16le", "-ac", "2", clip)
+    proc = start_half("DISABLED_ProgramVideoJourney.OpensShowsAndSaves", out,
+                      {"TALUN_CLIP": t.win_path(clip), "TALUN_SAVED": t.win_path(saved), "HOME": home})
+    try:
+        judge_pictures(out, proc, clip)
+        end_half(proc)
+    finally:
+        if proc.poll() is None:
+            proc.kill()
+    if not t.check(os.path.exists(saved), "the project is saved"):
+        return
+    judge_project(out, saved)
+    judge_renders(out, clip)
+
+
+forgetting_last_project(run)
