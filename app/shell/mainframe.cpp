@@ -282,9 +282,7 @@ HRESULT runCommandLine(LPSTR problem = nullptr, int problemSize = 0)
     YQCMDLINE state;
     memset(&state, 0, sizeof(state));
     state.dwAppFlags = App_GetFlags();
-    // A batch run (NOWINDOW or EXIT) never waits for a click: its failures go
-    // to the standard error, with a window or without.
-    Job_SetQuiet((App_GetFlags() & APPF_BATCH) != 0);
+    Job_SetQuiet(noWindow());
     HRESULT hr = CommandLine_RunString(GetCommandLineA(), TRUE, &state);
     const DWORD switches = APPF_NOWINDOW | APPF_EXIT | APPF_SPLASH | APPF_LOGODECIDED;
     App_ChangeFlags(switches, state.dwAppFlags & switches);

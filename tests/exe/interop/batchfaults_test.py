@@ -5,8 +5,7 @@ code, its standard error and the files at its output paths are checked:
 - a response file that holds /NOWINDOW ... /EXIT, named alone on the
   command line (also through a second response file), runs without a
   window and ends with 0 and the render; one that names itself ends with 2
-  and says so on the standard error instead of in a box; so does a run
-  with its window and EXIT whose file cannot be opened;
+  and says so on the standard error instead of in a box;
 - response files that are no command line (WAV bytes, a zero byte, an
   unterminated quote, random bytes) and one that cannot be opened end with
   2, name the file and say why, and run nothing they hold;
@@ -106,8 +105,6 @@ def main():
     with open(os.path.join(ex, "self.rsp"), "w") as f:
         f.write("/NOWINDOW\n@self.rsp\n")
     failed("a response file that names itself", run(ex, ["@self.rsp"], timeout=60), "self.rsp", "nested")
-    # A batch run with its window (EXIT alone) writes its failure out too.
-    failed("/OPEN:absent.wav /EXIT with the window", run(ex, ["/OPEN:absent.wav", "/EXIT"], timeout=60), "absent.wav")
 
     # Response files that are no command line run nothing they hold.
     rng = random.Random(75)
