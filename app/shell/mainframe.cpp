@@ -297,9 +297,11 @@ HRESULT runCommandLine(LPSTR problem = nullptr, int problemSize = 0)
         FileOpen_TakeRefusal(refusal, sizeof(refusal));
         if (refusal[0] && !FAILED(opened))
             opened = YQ_E_CANTOPEN;
+        // A video without a codec, the only thing said: a warning, not a failure.
+        const bool blackVideoOnly = opened == YQ_E_VIDEOBLACK && !refusal[0];
         // Without a refusal the error details name the file: their lines go
         // with the failure, as the job that reports it starts with none.
-        if (!refusal[0] && FAILED(opened) && (App_GetFlags() & APPF_BATCH)) {
+        if (!blackVideoOnly && !refusal[0] && FAILED(opened) && (App_GetFlags() & APPF_BATCH)) {
             char text[4096];
             YqErrorHandler_GetText(YQERR_CTX_GENERAL, opened, nullptr, FALSE, text, sizeof(text));
             if (const char* lines = strstr(text, "\r\n\r\n"))
@@ -307,7 +309,7 @@ HRESULT runCommandLine(LPSTR problem = nullptr, int problemSize = 0)
             for (int n = lstrlenA(refusal); n > 0 && (refusal[n - 1] == '\r' || refusal[n - 1] == '\n');)
                 refusal[--n] = 0;
         }
-        if ((App_GetFlags() & APPF_BATCH) && opened == YQ_E_VIDEOBLACK && !refusal[0]) {
+        if ((App_GetFlags() & APPF_BATCH) && blackVideoOnly) {
             // A video without a codec plays as black frames: the run says
             // so and does what it was asked (the sound needs no codec).
             char text[4096];
@@ -640,7 +642,10 @@ void MainFrame_ApplyRefresh(tMAINFRAME* frame, DWORD bits, BOOL force)
         TransportCtl_SetTempo(project);
         TransportCtl_SetBeatParams(project);
     }
-    // Deleted tracks are freed once nothing plays from them.
+    // Deleted tracks are forgotten by the Tracks view and freed once nothing
+    // plays from them.
+    if (bits & YQPR_DELETEDTRACK)
+        TrackCmd_ForgetDeletedTracks(MainFrame_GetTracksView());
     if ((bits & YQPR_DELETEDTRACK) && !TransportCtl_IsPlayingOrPreviewing())
         Project_PurgeDeletedTracks(project);
     // A save, a new name or an edit that changes whether the project is

@@ -10,6 +10,7 @@
 #include "talun/projectcmd.h"
 #include "talun/mainframe.h"
 #include "talun/project.h"
+#include "talun/timeline.h"
 #include "talun/viewservices.h"
 #include "talun/undo.h"
 
@@ -23,6 +24,9 @@ constexpr LONG kUndoInsertEmptyEvents = 50;
 constexpr LONG kUndoTrackAdded = 9;
 constexpr LONG kUndoTrackDeleted = 10;
 constexpr LONG kUndoTrackEvents = 1;  // the track's events
+
+// The Tracks view's flag of a maximised track.
+constexpr DWORD kViewTrackMaximised = 0x8000;
 
 constexpr DWORD kSolo = 1;
 constexpr DWORD kMute = 2;
@@ -187,6 +191,10 @@ HRESULT TrackCmd_DeleteTracks(YQPROJECT* project, YQTRACK* track)
     if (SUCCEEDED(hr))
         Undo_MarkChanged(project);
     const HRESULT ended = Undo_EndAction(project, FALSE);
+    // With no track left no track stays maximised.
+    if (trackCount(project) == 0)
+        if (HTRACKVIEW view = MainFrame_GetTracksView())
+            view->flags &= ~kViewTrackMaximised;
     return FAILED(hr) ? hr : ended;
 }
 
@@ -221,4 +229,21 @@ HRESULT TrackCmd_InsertEmptyEvents(YQPROJECT* project, YQTRACK* track)
     const HRESULT ended = Undo_EndAction(project, FALSE);
     MainFrame_AddRefresh(YQPR_TRACKLIST);
     return FAILED(hr) ? hr : ended;
+}
+
+void TrackCmd_ForgetDeletedTracks(HTRACKVIEW view)
+{
+    YQPROJECT* project = view ? view->project : nullptr;
+    if (!project)
+        return;
+    // The selection may name events of a deleted track: it is made again
+    // from the tracks of the list, so that nothing points into a track that
+    // is about to be freed.
+    if (SUCCEEDED(Project_Lock(project, FALSE))) {
+        Timeline_ClearEventSelection(view);
+        Timeline_RebuildEventSelection(view);
+        Project_Unlock(project, FALSE);
+    }
+    Timeline_RemapFocusTrack(view, 0, -1);
+    MainFrame_AddRefresh(YQPR_TRACKLIST);
 }

@@ -289,7 +289,10 @@ void paintRateStrip(tTRACKVIEW* v, tTRACKHEADERS* h, HDC dc)
         RECT r = h->rateLabel;
         DrawTextA(dc, text, -1, &r, DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     }
-    if ((h->flags & THF_NORMALDRAG) && !isEmpty(h->normalLabel)) {
+    // The normal rate shows while its slider is dragged, and for as long
+    // as it is not 1: ordinary playback then runs at another speed.
+    const bool otherRate = h->normalRate < 0.995 || h->normalRate > 1.005;
+    if (((h->flags & THF_NORMALDRAG) || otherRate) && !isEmpty(h->normalLabel)) {
         RateSlider_FormatNormalRate(v, text, sizeof text);
         RECT r = h->normalLabel;
         DrawTextA(dc, text, -1, &r, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);

@@ -100,6 +100,7 @@ tTVPANE* headerPane(tTRACKVIEW* v) { return v->panes[TVPANE_HEADERS]; }
 // The insertion line of a track move: its y for a client y.
 LONG insertionY(tTRACKVIEW* v, tTRACKHEADERS* h, LONG y, LONG* target)
 {
+    TrackHeader_EnsureLayout(v);
     const LONG n = (LONG)h->rows.size();
     if (n == 0) {
         *target = 0;
@@ -248,8 +249,7 @@ DWORD TrackHeader_HitTest(tTRACKVIEW* view, tTVPANE* pane, int x, int y)
             return THHIT_RATELABEL;
         return THHIT_TRANSPORT;
     }
-    if ((h->flags & THF_LAYOUT) || h->rows.size() != (size_t)trackCount(view))
-        TrackHeader_LayoutRows(view);
+    TrackHeader_EnsureLayout(view);
     LONG index = -1;
     for (size_t i = 0; i < h->rows.size(); ++i) {
         const RECT& r = h->rows[i].rect;
@@ -622,6 +622,7 @@ LRESULT TrackHeader_OnMouse(tTRACKVIEW* view, tTVPANE* pane, UINT message, WPARA
                 TrackHeader_MoveSelectedTracks(view, target);
         } else if (state == 14) {
             TrackHeader_SetPaneWidth(view, h->startWidth + x - h->press.x, FALSE);
+            TrackHeader_StoreWidth(view->pane1.data[0]);
         } else if (state == 15 && pressed && !(pressed->fdwState & TRKS_MINIMISED)) {
             TrackHeader_SetTrackHeight(view, pressed, 1.0, pressed->cvSize, FALSE);
         }

@@ -16,6 +16,9 @@
 struct tTRACKHEADERS {
     DWORD flags = 0;
     LONG  firstRow = -1;
+    // What the rows were last laid out from (the vertical mapping, the
+    // areas and the track list); the rows follow any change of it.
+    unsigned long long layoutKey = 0;
     LONG  sliderTarget = THT_PAN;
     LONG  sliderTargets = 0;
     RECT  column{};                 // the header column (the pane less its splitter)

@@ -6,6 +6,7 @@
 #include <new>
 #include "trackheaderinternal.h"
 #include "talun/skin.h"
+#include "talun/mainframe.h"
 
 using namespace talun::timeline;
 using namespace talun::timeline::headers;
@@ -13,7 +14,29 @@ using namespace talun::timeline::headers;
 namespace {
 
 constexpr LONG kPaneCollapsed = 8;
-LONG g_rememberedWidth = 0;  // the header width new views start with (set by every splitter drag)
+// The header width new views start with: read from the settings at the
+// first pane of the run (TLHEADER_DEFAULTWIDTH without a stored one), set
+// by every splitter drag; -1 before it is read.
+LONG g_rememberedWidth = -1;
+
+HYQMETRIC openSettings()
+{
+    HYQMETRIC m = nullptr;
+    return SUCCEEDED(YqMetric_Open(&m, TALUN_PRODUCT_NAME, TALUN_VERSION, nullptr)) ? m : nullptr;
+}
+
+LONG rememberedWidth()
+{
+    if (g_rememberedWidth < 0) {
+        LONG width = TLHEADER_DEFAULTWIDTH;
+        if (HYQMETRIC m = openSettings()) {
+            width = YqGetMetricEx(m, TLSET_HEADERWIDTH, 2, 16384, TLHEADER_DEFAULTWIDTH);
+            YqMetric_Close(m);
+        }
+        g_rememberedWidth = width;
+    }
+    return g_rememberedWidth;
+}
 
 tTRACKHEADERS* headersOf(tTRACKVIEW* v)
 {
@@ -368,7 +391,7 @@ BOOL TrackHeader_CreatePane(tTRACKVIEW* view, tTVPANE* pane, int destroy)
         if (!h)
             return FALSE;
         w->headers = h;
-        pane->data[0] = g_rememberedWidth;
+        pane->data[0] = rememberedWidth();
         pane->paneFlags |= TVPANEF_FOCUSABLE;
         h->rate = 0.0;
         h->normalRate = 1.0;
@@ -425,6 +448,17 @@ const RECT* TrackHeader_GetColumnRect(tTRACKVIEW* view)
     const RECT& p = view->pane1.paneRect;
     h->column = RECT{p.left, view->dataRect.top, p.left + view->pane1.paneWidth - kSplitter, view->dataRect.bottom};
     return &h->column;
+}
+
+void TrackHeader_StoreWidth(LONG width)
+{
+    if (width < 2 || width > 16384)
+        return;
+    g_rememberedWidth = width;
+    if (HYQMETRIC m = openSettings()) {
+        YqSetMetric(m, TLSET_HEADERWIDTH, (DWORD)width);
+        YqMetric_Close(m);
+    }
 }
 
 void TrackHeader_SetPaneWidth(tTRACKVIEW* view, LONG width, BOOL dragging)
@@ -609,6 +643,64 @@ void TrackHeader_LayoutAudioRow(const tHEADERMETRICS* mp, const tHEADERROWINPUT*
     }
 }
 
+namespace {
+
+// A digest of everything the rows' geometry is made from: the view's
+// vertical mapping and areas, the header column and, per track, its
+// identity, height, state and media type.
+unsigned long long layoutKeyOf(tTRACKVIEW* v, const tTRACKHEADERS* h)
+{
+    unsigned long long k = 1469598103934665603ull;
+    auto mix = [&](unsigned long long x) {
+        k ^= x;
+        k *= 1099511628211ull;
+    };
+    mix((unsigned long long)(ULONG)v->vScroll);
+    mix((unsigned long long)(ULONG)v->vSpan);
+    mix((unsigned long long)(ULONG)v->vScaleHeight);
+    mix((unsigned long long)(ULONG)v->firstRow);
+    mix(v->flags & TVF_FIXEDROWS);
+    mix((unsigned long long)(ULONG)v->dataRect.left);
+    mix((unsigned long long)(ULONG)v->dataRect.top);
+    mix((unsigned long long)(ULONG)v->dataRect.right);
+    mix((unsigned long long)(ULONG)v->dataRect.bottom);
+    mix((unsigned long long)(ULONG)v->pane1.paneRect.left);
+    mix((unsigned long long)(ULONG)v->pane1.paneWidth);
+    mix((unsigned long long)h->flags & (THF_BUSBUTTON | THF_SURROUND | THF_STEREO | THF_HASFX | THF_HASINPUTS));
+    mix((unsigned long long)(ULONG)h->sliderTargets);
+    const LONG n = trackCount(v);
+    mix((unsigned long long)(ULONG)n);
+    for (LONG i = 0; i < n; ++i) {
+        const YQTRACK* t = trackAt(v, i);
+        mix((unsigned long long)(ULONG_PTR)t);
+        mix((unsigned long long)(ULONG)t->cvSize);
+        mix((unsigned long long)t->fdwState);
+        mix((unsigned long long)(ULONG)t->eMediaType);
+        mix(isAudio(t) ? (unsigned long long)(ULONG)t->Audio.ixIn : 0);
+    }
+    return k;
+}
+
+}  // namespace
+
+BOOL TrackHeader_EnsureLayout(tTRACKVIEW* view)
+{
+    tTRACKHEADERS* h = headersOf(view);
+    if (!h)
+        return FALSE;
+    if (tTRACKSWINDOW* w = Timeline_FromView(view)) {
+        // The owner's mark: the row layout is stale.
+        if (w->headerMode & 1) {
+            w->headerMode &= ~1u;
+            h->flags |= THF_LAYOUT;
+        }
+    }
+    if (!(h->flags & THF_LAYOUT) && h->rows.size() == (size_t)trackCount(view) && h->layoutKey == layoutKeyOf(view, h))
+        return FALSE;
+    TrackHeader_LayoutRows(view);
+    return TRUE;
+}
+
 void TrackHeader_LayoutRows(tTRACKVIEW* view)
 {
     tTRACKHEADERS* h = headersOf(view);
@@ -687,6 +779,7 @@ void TrackHeader_LayoutRows(tTRACKVIEW* view)
     }
     h->firstRow = view->firstRow;
     h->flags &= ~THF_LAYOUT;
+    h->layoutKey = layoutKeyOf(view, h);
 }
 
 LONG TrackHeader_RowCount(tTRACKVIEW* view)
@@ -815,8 +908,7 @@ void TrackHeader_Paint(tTRACKVIEW* view, tTVPANE* pane, HDC dc, const RECT* clip
         layoutRateStrip(view, h, dc);
         paintRateStrip(view, h, dc);
     }
-    if ((h->flags & THF_LAYOUT) || h->firstRow != view->firstRow)
-        TrackHeader_LayoutRows(view);
+    TrackHeader_EnsureLayout(view);
     const RECT col = *TrackHeader_GetColumnRect(view);
     if (isEmpty(col))
         return;

@@ -57,6 +57,18 @@ LONG layOutRows(tTRACKVIEW* v, HYQLIST tracks, LONG first, LONG end, LONG* lastB
 {
     LONG y = v->dataRect.top, counter = 0, needed = 0;
     const NANOTIME span = (NANOTIME)roundAway((double)v->dataWidth * v->viewSpan / (v->scaleWidth ? v->scaleWidth : 1));
+    // The content counter starts at the first row's own offset (the rows
+    // above it), so that a view scrolled past them places its rows where
+    // the vertical scroll puts them.
+    for (LONG i = 0; i < first && !(v->flags & TVF_FIXEDROWS); ++i) {
+        const YQTRACK* t = ptrAt<YQTRACK>(tracks, i);
+        if (t && !(t->fdwState & TRKS_HIDDEN))
+            counter += (t->fdwState & TRKS_MINIMISED) ? kMinimisedHeight : t->cvSize;
+    }
+    // A view scrolled to the middle of its first row shows that row's top
+    // above the area, cut off, as the headers beside it do.
+    if (!(v->flags & TVF_FIXEDROWS) && v->vSpan != 0 && counter < v->vScroll)
+        y = clampX(v->dataRect.top + roundAway((double)(counter - v->vScroll) * v->vScaleHeight / v->vSpan));
     for (LONG i = first; i < end; ++i) {
         YQTRACK* t = ptrAt<YQTRACK>(tracks, i);
         if (!t)

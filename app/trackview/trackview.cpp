@@ -76,9 +76,13 @@ void svcInvalidateAndRelayout(HTRACKVIEW v, int flags) { TrackView_InvalidateRel
 NANOTIME svcProjectLength(HTRACKVIEW v) { return v->projectLength; }
 void svcSelectTimeRange(HTRACKVIEW v, NANOTIME start, NANOTIME length) { TrackView_SelectRange(v, start, length); }
 
-// After the scale height changed: the vertical level (or the fixed row)
-// survives the resize.
-void reapplyVertical(tTRACKVIEW* v)
+// After the scale height changed: the vertical scale (or the fixed row)
+// survives the resize.  The rows keep their pixels per content unit (the
+// span grows and shrinks with the height), so that a view made short for
+// a moment (a pane docked beside it, the video ruler lane shown) does not
+// leave its rows squeezed: a level taken back from the clamped level of
+// the short height would keep them so for good.
+void reapplyVertical(tTRACKVIEW* v, LONG oldHeight)
 {
     const bool fixedRows = (v->flags & TVF_FIXEDROWS) != 0;
     LONG offset = v->vScroll, span;
@@ -93,6 +97,8 @@ void reapplyVertical(tTRACKVIEW* v)
         if (fixedRows) {
             offset = v->firstRow * v->vScaleHeight;
             span = v->vScaleHeight;
+        } else if (v->vSpan > 0 && oldHeight > 1) {
+            span = (LONG)(((LONGLONG)v->vSpan * v->vScaleHeight + oldHeight / 2) / oldHeight);
         } else {
             span = TrackView_VLevelToSpan(v, v->vZoomLevel);
         }
@@ -204,8 +210,43 @@ LRESULT toPane(tTRACKVIEW* v, DWORD hit, UINT message, WPARAM wParam, LPARAM lPa
     return v->hwnd ? DefWindowProcA(v->hwnd, message, wParam, lParam) : 0;
 }
 
+// The wheel scrolls the rows, a row for each notch (with Shift the time, a
+// tenth of the visible span for each notch); the panes beside the rows
+// follow the scroll.
+LRESULT onWheel(tTRACKVIEW* v, WPARAM wParam)
+{
+    const int delta = (short)HIWORD(wParam);
+    if (delta == 0)
+        return 0;
+    int notches = delta / WHEEL_DELTA;
+    if (notches == 0)
+        notches = delta > 0 ? 1 : -1;
+    if (LOWORD(wParam) & MK_SHIFT) {
+        TrackView_EnsureTimeVisible(v, -(NANOTIME)notches * (v->viewSpan / 10), 0);
+        return 0;
+    }
+    // Row by row: each step moves by the height of the row then at the top.
+    for (int i = 0; i < (notches < 0 ? -notches : notches); ++i) {
+        LONG step = v->topRowHeight > 0 ? v->topRowHeight : v->vSpan / 4;
+        if (notches > 0 && v->firstRow > 0) {
+            // Up: by the height of the row above the top one.
+            LONG top = v->vScroll - 1, height = 0;
+            if (top >= 0) {
+                Timeline_TrackAtY(v, &top, &height);
+                if (v->vScroll - top > 0)
+                    step = v->vScroll - top;
+            }
+        }
+        if (step <= 0 || !TrackView_EnsureTimeVisible(v, 0, notches > 0 ? -step : step))
+            break;
+    }
+    return 0;
+}
+
 LRESULT onMouse(tTRACKVIEW* v, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (message == WM_MOUSEWHEEL)
+        return onWheel(v, wParam);
     const int x = (short)LOWORD(lParam), y = (short)HIWORD(lParam);
     if (message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN) {
         if (v->flags & TVF_ALTDOWN)
@@ -348,7 +389,7 @@ void TrackView_Layout(tTRACKVIEW* view, int width, int height)
     const LONG oldHeight = view->vScaleHeight;
     view->vScaleHeight = vScale > 1 ? vScale : 1;
     if (oldHeight != view->vScaleHeight && oldHeight > 0)
-        reapplyVertical(view);
+        reapplyVertical(view, oldHeight);
     if (oldWidth != view->scaleWidth && oldWidth > 1 && view->viewSpan > 0)
         TrackView_ScrollTo(view, view->leftTime,
                            (NANOTIME)((double)view->viewSpan * view->scaleWidth / oldWidth), 1);

@@ -155,6 +155,11 @@ BOOL TrackView_EnsureTimeVisible(tTRACKVIEW* view, NANOTIME deltaTime, LONG delt
             offset = 0;
         if (offset != view->vScroll) {
             view->vScroll = offset;
+            // The row at the top follows the offset: the owner's panes
+            // beside the rows (the track headers) lay out from it.
+            LONG top = offset, rowHeight = 0;
+            view->firstRow = Timeline_TrackAtY(view, &top, &rowHeight);
+            view->topRowHeight = rowHeight;
             view->scrolledSincePaint = 1;
             TrackView_Invalidate(view, 0x7800);
             moved = TRUE;

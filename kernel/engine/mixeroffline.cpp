@@ -84,7 +84,7 @@ HRESULT STDMETHODCALLTYPE RenderStream::Read(void* buffer, ULONG bytes, ULONG* r
         BYTE* work = work_.get((SIZE_T)f * oba);
         if (!work)
             return E_OUTOFMEMORY;
-        YqAudio_FillSilence(&out, work, (unsigned)f);
+        // The mix-down writes every frame it reports; only those are handed on.
         HRESULT hr = mixer_->mixDown(output_, startTime, lengthTime, work, &done, pull_);
         if (FAILED(hr))
             return hr;
@@ -100,7 +100,6 @@ HRESULT STDMETHODCALLTYPE RenderStream::Read(void* buffer, ULONG bytes, ULONG* r
         BYTE* target = same ? static_cast<BYTE*>(buffer) : work_.get((SIZE_T)f * oba);
         if (!target)
             return E_OUTOFMEMORY;
-        YqAudio_FillSilence(&out, target, (unsigned)f);
         HRESULT hr = mixer_->mixDown(output_, startTime, lengthTime, target, &done, pull_);
         if (FAILED(hr))
             return hr;

@@ -135,6 +135,35 @@ TEST_F(DISABLED_ExampleProject, WritesThreeTracks)
     ASSERT_EQ(ProjFile_SaveAs(doc, (folder + "tracks.tal").c_str(), 0, nullptr), S_OK);
 }
 
+// The Windows half of tests/exe/interop/headerrows_test.py: more tracks
+// than the Tracks window shows at once, TALUN_TRACKS of them (12 unless
+// given), each 80 units high, named "Row 1", "Row 2", ..., with colour
+// swatch k for track k (from 0) and one event playing the whole of the
+// folder's "tone<k + 1>.wav" from k quarter seconds; saved as "rows.tal"
+// beside them.
+TEST_F(DISABLED_ExampleProject, WritesManyTracks)
+{
+    const std::string folder = outFolder();
+    ASSERT_FALSE(folder.empty()) << "TALUN_OUT names the folder of the project";
+    const char* count = getenv("TALUN_TRACKS");
+    const int n = count ? atoi(count) : 12;
+    for (int k = 0; k < n; ++k) {
+        YQMEDIA* m = nullptr;
+        const std::string wav = folder + "tone" + std::to_string(k + 1) + ".wav";
+        ASSERT_EQ(MediaPool_AddFile(doc, wav.c_str(), nullptr, &m), S_OK) << wav;
+        YQMEDIASTREAM* s = Media_FindStream(m, YQMT_AUDIO);
+        ASSERT_NE(s, nullptr);
+        YQTRACK* t = addTrack();
+        t->cvSize = 80;
+        t->ixColor = k;
+        ASSERT_EQ(Track_SetName(doc, t, ("Row " + std::to_string(k + 1)).c_str()), S_OK);
+        ASSERT_NE(addEvent(t, m, k * kSecond / 4, s->ntLength), nullptr);
+    }
+    ASSERT_EQ(Project_UpdateLength(doc), S_OK);
+    lstrcpyA(doc->szRecordFolder, "C:\\");
+    ASSERT_EQ(ProjFile_SaveAs(doc, (folder + "rows.tal").c_str(), 0, nullptr), S_OK);
+}
+
 // The Windows half of tests/exe/interop/activetake_test.py: one audio track
 // with one event, 1 s at 0 s, of three takes: the first second of the
 // folder's "tone1.wav", "tone2.wav" and "tone3.wav" from 0 s, 0.25 s and

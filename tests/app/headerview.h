@@ -4,6 +4,7 @@
 #pragma once
 #include <gtest/gtest.h>
 #include "talun/timeline.h"
+#include "talun/viewservices.h"
 
 // Makes the window's panes; the view, or null (with a failure) when they could not be made.
 inline tTRACKVIEW* openHeaderView(tTRACKSWINDOW& window, YQPROJECT* doc)
@@ -23,3 +24,22 @@ inline tTRACKVIEW* openHeaderView(tTRACKSWINDOW& window, YQPROJECT* doc)
     v->dataHeight = v->vScaleHeight = v->vSpan = 300;
     return v;
 }
+
+// The view's vertical scrolling asks the rows' heights through the
+// timeline's services, which the Tracks window's pane registers when its
+// window is made; here the rows of the event area answer them.
+struct RowServices {
+    const TIMELINESERVICES* previous = nullptr;
+    TIMELINESERVICES table{};
+    RowServices()
+    {
+        previous = Timeline_RegisterServices(nullptr);
+        if (previous)
+            table = *previous;
+        table.TrackAtY = Timeline_RowAtOffset;
+        table.ComputeContentHeight = Timeline_ContentHeight;
+        table.GetTrackExtent = Timeline_RowExtent;
+        Timeline_RegisterServices(&table);
+    }
+    ~RowServices() { Timeline_RegisterServices(previous); }
+};

@@ -31,6 +31,7 @@
 #include "talun/timelineedit.h"
 #include "talun/projfile.h"
 #include "talun/undo.h"
+#include "headerview.h"
 
 namespace {
 
@@ -255,24 +256,6 @@ protected:
     std::vector<YQMEDIA*> told;
 };
 
-// The view's vertical scrolling asks the rows' heights through the
-// timeline's services, which the Tracks window's pane registers when its
-// window is made; here the rows of the event area answer them.
-struct RowServices {
-    const TIMELINESERVICES* previous = nullptr;
-    TIMELINESERVICES table{};
-    RowServices()
-    {
-        previous = Timeline_RegisterServices(nullptr);
-        if (previous)
-            table = *previous;
-        table.TrackAtY = Timeline_RowAtOffset;
-        table.ComputeContentHeight = Timeline_ContentHeight;
-        table.GetTrackExtent = Timeline_RowExtent;
-        Timeline_RegisterServices(&table);
-    }
-    ~RowServices() { Timeline_RegisterServices(previous); }
-};
 
 }  // namespace
 

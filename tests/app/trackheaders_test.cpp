@@ -9,6 +9,7 @@
 #include <math.h>
 #include <string.h>
 #include <algorithm>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "windowcapture.h"
 #include "../kernel/dialogdriver.h"
 #include "talun/timeline.h"
+#include "headerview.h"
 #include "talun/trackheaders.h"
 #include "talun/envelope.h"
 #include "talun/eventpaint.h"
@@ -842,4 +844,213 @@ TEST_F(TrackHeaders, DraggingARowsBottomEdgeSizesTheTrack)
     TrackHeader_OnCommand(v, v->panes[TVPANE_HEADERS], THHIT_MINIMISE, tracks[0]->fdwState, tracks[0]);
     EXPECT_FALSE(tracks[0]->fdwState & TRKS_MINIMISED);
     EXPECT_EQ(Timeline_GetRowHeight(v, 0), sized);
+}
+
+// ---- The headers beside their rows ---------------------------------------------------------
+
+namespace {
+
+// Ten tracks of 72 units: more than the 330-pixel view shows.
+class TrackHeaderRows : public TrackHeaders {
+protected:
+    RowServices rowServices;
+    void SetUp() override
+    {
+        TrackHeaders::SetUp();
+        for (int i = 3; i < 10; ++i) {
+            YQTRACK* t = addTrack(YQMT_AUDIO, ("Row " + std::to_string(i + 1)).c_str());
+            t->cvSize = 72;
+            tracks.push_back(t);
+            addEvent(t, kSecond, 3 * kSecond);
+        }
+        ASSERT_EQ(Project_UpdateLength(doc), S_OK);
+        TrackView_SetContentHeight(v, Timeline_ContentHeight(v));
+        TrackView_SetVerticalScroll(v, 0, v->dataHeight, 0x4);
+        settle();
+    }
+    // Every header row where its track's row is, and the event area's rows
+    // as the paint laid them out; the problems as text.
+    std::string misplaced()
+    {
+        std::string out;
+        const LONG n = doc->hTracks->count;
+        if (TrackHeader_RowCount(v) != n)
+            out += "rows " + std::to_string(TrackHeader_RowCount(v)) + " for " + std::to_string(n) + " tracks; ";
+        for (LONG i = 0; i < n && i < TrackHeader_RowCount(v); ++i) {
+            LONG top = 0, bottom = 0;
+            Timeline_GetRowPixels(v, i, &top, &bottom);
+            const tHEADERROW* row = TrackHeader_Row(v, i);
+            if (row->track != trackAt(i) || row->rect.top != top || row->rect.bottom != bottom)
+                out += "header " + std::to_string(i) + " at " + std::to_string(row->rect.top) + ".." +
+                       std::to_string(row->rect.bottom) + ", row at " + std::to_string(top) + ".." +
+                       std::to_string(bottom) + "; ";
+            const RECT painted = TrackRow_Get(trackAt(i))->rect;
+            if (i >= v->firstRow && top < v->dataRect.bottom && bottom > v->dataRect.top && painted.top != top)
+                out += "row " + std::to_string(i) + " painted at " + std::to_string(painted.top) + " not " +
+                       std::to_string(top) + "; ";
+        }
+        return out;
+    }
+    // The track whose header is hit at a client point, or null.
+    YQTRACK* headerTrackAt(POINT p)
+    {
+        TrackHeader_HitTest(v, v->panes[TVPANE_HEADERS], p.x, p.y);
+        return TrackHeader_HitTrack(v, nullptr);
+    }
+    void wheel(int delta, POINT at)
+    {
+        SendMessageA(hwnd, WM_MOUSEWHEEL, MAKEWPARAM(0, (WORD)(short)delta), MAKELPARAM(at.x, at.y));
+    }
+};
+
+}  // namespace
+
+TEST_F(TrackHeaderRows, EveryHeaderStandsBesideItsRowAtEveryScroll)
+{
+    ASSERT_EQ(misplaced(), "") << "at the top";
+    const POINT inRows{v->dataRect.left + 100, v->dataRect.top + 50};
+    // The scroll bar's arrows and page parts step the offset; the thumb sets it.
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+    } steps[] = {
+        {"an arrow down", [&] { TrackView_EnsureTimeVisible(v, 0, v->topRowHeight); }},
+        {"two more arrows", [&] { TrackView_EnsureTimeVisible(v, 0, v->topRowHeight); TrackView_EnsureTimeVisible(v, 0, v->topRowHeight); }},
+        {"a page down", [&] { TrackView_EnsureTimeVisible(v, 0, v->vSpan); }},
+        {"half a row up", [&] { TrackView_EnsureTimeVisible(v, 0, -36); }},
+        {"the thumb", [&] { TrackView_SetVerticalScroll(v, 150, v->vSpan, 0); }},
+        {"the wheel down", [&] { wheel(-WHEEL_DELTA, inRows); }},
+        {"the wheel up twice", [&] { wheel(2 * WHEEL_DELTA, inRows); }},
+        {"the last row shown", [&] { TrackView_EnsureTrackVisible(v, 9, FALSE); }},
+        {"a click on a header", [&] { click(POINT{v->pane1.paneRect.left + 150, v->dataRect.top + 5}); }},
+        {"the first row shown", [&] { TrackView_EnsureTrackVisible(v, 0, FALSE); }},
+    };
+    LONG lastScroll = -1;
+    int moved = 0;
+    for (const Step& s : steps) {
+        s.act();
+        settle();
+        moved += v->vScroll != lastScroll;
+        lastScroll = v->vScroll;
+        EXPECT_EQ(misplaced(), "") << "after " << s.what << " (offset " << v->vScroll << ")";
+        // The header at the middle of each row shown names that row's track.
+        for (LONG i = 0; i < doc->hTracks->count; ++i) {
+            LONG top = 0, bottom = 0;
+            Timeline_GetRowPixels(v, i, &top, &bottom);
+            const LONG y = (top + bottom) / 2;
+            if (y < v->dataRect.top || y >= v->dataRect.bottom)
+                continue;
+            EXPECT_EQ(Timeline_TrackIndexAtY(v, y), i);
+            EXPECT_EQ(headerTrackAt(POINT{v->pane1.paneRect.left + 100, y}), trackAt(i))
+                << "row " << i << " after " << s.what;
+        }
+    }
+    EXPECT_GE(moved, 8) << "the steps scrolled";
+    // The wheel moves by rows: one notch down from the top shows the second row first.
+    TrackView_SetVerticalScroll(v, 0, v->vSpan, 0);
+    wheel(-WHEEL_DELTA, inRows);
+    EXPECT_EQ(v->firstRow, 1);
+    EXPECT_EQ(v->vScroll, 72);
+}
+
+TEST_F(TrackHeaderRows, AFaderDragAfterAScrollChangesTheTrackBesideIt)
+{
+    TrackView_EnsureTimeVisible(v, 0, 3 * 72 + 20);
+    settle();
+    ASSERT_EQ(misplaced(), "");
+    const LONG row = Timeline_TrackIndexAtY(v, v->dataRect.top + 60);
+    ASSERT_GE(row, 3);
+    tHEADERCONTROLS* c = TrackHeader_GetControls(v, trackAt(row));
+    ASSERT_NE(c, nullptr);
+    ASSERT_FALSE(emptyRect(c->fader));
+    // The thumb, found in the picture by its grip: three light lines, each
+    // a grey pixel beside a white one, a few pixels apart.
+    const LONG y = (c->fader.top + c->fader.bottom) / 2;
+    guitest::Shot shot = guitest::capture(hwnd);
+    ASSERT_FALSE(shot.empty());
+    std::vector<LONG> grips;
+    for (LONG x = c->fader.left; x + 1 < c->fader.right; ++x)
+        if (shot.at(x, y) == 0xA6A6A6 && shot.at(x + 1, y) == 0xFFFFFF)
+            grips.push_back(x);
+    LONG thumbX = -1;
+    for (size_t i = 0; i + 2 < grips.size() && thumbX < 0; ++i)
+        if (grips[i + 2] - grips[i] <= 8)
+            thumbX = grips[i + 1];
+    ASSERT_GE(thumbX, 0) << "the fader's thumb shows";
+    drag(POINT{thumbX, y}, POINT{c->fader.left - 40, y});
+    for (LONG i = 0; i < doc->hTracks->count; ++i)
+        if (i == row)
+            EXPECT_LT(trackAt(i)->Audio.flLevel, 0.5f) << "the dragged track " << i;
+        else
+            EXPECT_EQ(trackAt(i)->Audio.flLevel, 1.0f) << "track " << i;
+}
+
+TEST_F(TrackHeaderRows, InsertsDeletesUndoAndResizesKeepTheHeadersInStep)
+{
+    // A track added at the top shows its header at the next paint.
+    YQTRACK* added = nullptr;
+    ASSERT_EQ(Project_AddTrack(&added, doc, YQMT_AUDIO, 0, "Added"), S_OK);
+    added->cvSize = 72;
+    TrackView_SetContentHeight(v, Timeline_ContentHeight(v));
+    settle();
+    EXPECT_EQ(misplaced(), "") << "after the insert";
+    EXPECT_NE(TrackHeader_GetControls(v, added), nullptr) << "the new track's header has its controls";
+    // Deleted again.
+    ASSERT_EQ(Project_DeleteTrack(doc, added, TRUE), S_OK);
+    TrackView_SetContentHeight(v, Timeline_ContentHeight(v));
+    settle();
+    EXPECT_EQ(misplaced(), "") << "after the delete";
+    // A row made taller moves the headers below it.
+    trackAt(1)->cvSize = 140;
+    settle();
+    EXPECT_EQ(misplaced(), "") << "after a height change";
+    // The view made short for a moment and tall again keeps its rows' size.
+    LONG top = 0, bottom = 0;
+    Timeline_GetRowPixels(v, 2, &top, &bottom);
+    const LONG height = bottom - top;
+    RECT r;
+    GetWindowRect(hwnd, &r);
+    MoveWindow(hwnd, r.left, r.top, r.right - r.left, 120, TRUE);
+    settle();
+    MoveWindow(hwnd, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
+    settle();
+    Timeline_GetRowPixels(v, 2, &top, &bottom);
+    EXPECT_EQ(bottom - top, height) << "the rows keep their height in pixels";
+    EXPECT_EQ(misplaced(), "") << "after the resize";
+    tHEADERCONTROLS* c = TrackHeader_GetControls(v, trackAt(2));
+    ASSERT_NE(c, nullptr);
+    EXPECT_FALSE(emptyRect(c->fader)) << "the header still shows its controls";
+}
+
+// A normal rate other than 1 stays in sight under the headers after its
+// slider is let go ("Normal Rate: 0.75"); back at 1 the label goes.
+TEST_F(TrackHeaders, ANormalRateOtherThanOneStaysShown)
+{
+    const tTVPANE* pane = v->panes[TVPANE_HEADERS];
+    const RECT strip{pane->paneRect.left + 2, v->dataRect.bottom + 1, pane->paneRect.left + 120,
+                     pane->paneRect.top + pane->paneHeight - 1};
+    auto stripColours = [&] {
+        settle();
+        guitest::Shot shot = guitest::capture(hwnd);
+        std::set<uint32_t> colours;
+        for (LONG y = strip.bottom - 18; y < strip.bottom; ++y)
+            for (LONG x = strip.left; x < strip.left + 60; ++x)
+                colours.insert(shot.at(x, y));
+        return colours.size();
+    };
+    const size_t atOne = stripColours();
+    // A click on the normal-rate slider at its position for 0.75, let go.
+    RateSlider_NormalRate(v, YQSB_PRESS, 9);
+    RateSlider_NormalRate(v, YQSB_ENDSCROLL, 0);
+    EXPECT_DOUBLE_EQ(RateSlider_GetNormalRate(v), 0.75);
+    char text[64] = "";
+    RateSlider_FormatNormalRate(v, text, sizeof text);
+    EXPECT_STREQ(text, "Normal Rate: 0.75");
+    EXPECT_GT(stripColours(), atOne) << "the label shows the rate after the click";
+    guitest::Shot shot = guitest::capture(hwnd);
+    EXPECT_TRUE(guitest::savePng(shot, "trackheaders_normalrate"));
+    RateSlider_NormalRate(v, YQSB_PRESS, 10);
+    RateSlider_NormalRate(v, YQSB_ENDSCROLL, 0);
+    EXPECT_DOUBLE_EQ(RateSlider_GetNormalRate(v), 1.0);
+    EXPECT_EQ(stripColours(), atOne) << "at 1 the label goes";
 }

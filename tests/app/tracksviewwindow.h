@@ -4,6 +4,7 @@
 #pragma once
 #include <windows.h>
 #include "talun/timeline.h"
+#include "talun/trackheaders.h"
 
 struct TracksViewWindow {
     tTRACKSWINDOW window;
@@ -22,6 +23,9 @@ struct TracksViewWindow {
         if (!hwnd)
             return false;
         Timeline_BindProject(view, project);
+        // The headers collapsed to their splitter, whatever width the
+        // program's settings give new views: the data area spans the window.
+        TrackHeader_SetPaneWidth(view, 2, FALSE);
         TrackView_ScrollTo(view, 0, span, 1);
         return true;
     }

@@ -11,6 +11,7 @@
 #include "paletteframe.h"
 #include "videofixture.h"
 #include "videorulerinternal.h"
+#include "videothumbs.h"
 
 namespace {
 
@@ -236,6 +237,29 @@ TEST_F(VideoRulerLane, ThumbnailsAreDrawnWithTheProgramsPalette)
     EXPECT_EQ((HGDIOBJ)PaletteFrame::palette, g_thumbPalettes[0]);
     EXPECT_EQ(own, GetCurrentObject(dc, OBJ_PAL)) << "the dc has its palette back";
     SelectObject(dc, oldBitmap);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+}
+
+// A ruler event whose video cannot be read (here: no media, no reader)
+// plays as black frames, and its strip in the lane shows them black, not
+// the blank white it stood on before.
+TEST_F(VideoRulerLane, AnEventWhoseVideoCannotBeReadShowsBlackFrames)
+{
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 200, 40);
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    RECT all{0, 0, 200, 40};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH)));
+    ASSERT_EQ(nullptr, video->hVideoStream);
+    const RECT visible{20, 0, 120, 40};
+    VideoThumbStrip_Draw(dc, &visible, video, &visible, 20, 120, (double)(4 * S) / 100, nullptr, 0);
+    EXPECT_EQ(RGB(0, 0, 0), GetPixel(dc, 70, 20)) << "the strip is black";
+    EXPECT_EQ(RGB(0, 0, 0), GetPixel(dc, 25, 5));
+    EXPECT_NE(RGB(0, 0, 0), GetPixel(dc, 150, 20)) << "nothing outside the event";
+    SelectObject(dc, old);
     DeleteObject(bitmap);
     DeleteDC(dc);
 }

@@ -559,11 +559,151 @@ namespace {
 
 }  // namespace
 
-// The Windows half of interop/trackheaders_test.py: the headers, collapsed
-// at a first start, are dragged open by their splitter; a click on the
-// first track's number box focuses it, Delete removes it and Ctrl+S saves
-// the project; the script renders the saved project and pictures the pane.
+// The Windows half of interop/trackheaders_test.py: the headers stand open
+// at their default width at a first start ("headers-first.pic"); a drag of
+// their splitter (the pane's right 8 pixels) makes them 100 pixels wider
+// ("headers-open.pic"); a click on the first track's number box focuses
+// it, Delete removes it and Ctrl+S saves the project ("headers-deleted.pic").
+// The program started again on the saved project shows the headers at the
+// width they were left at ("headers-again.pic").
 TEST(DISABLED_Program, TrackHeadersOpenedClickedAndTyped)
+{
+    const char* project = getenv("TALUN_PROJECT");
+    ASSERT_NE(project, nullptr);
+    {
+        Program program(std::string("\"/OPEN:") + project + "\"");
+        HWND frame = nullptr, tracks = nullptr;
+        ASSERT_NO_FATAL_FAILURE(showTracksWindow(program, &frame, &tracks));
+        EXPECT_TRUE(pictureSettles(tracks));
+        ASSERT_TRUE(writePicture(tracks, "headers-first.pic"));
+        RECT client{};
+        GetClientRect(tracks, &client);
+        // The default width of 200 gives a pane of 206 pixels.
+        dragFromTo(tracks, POINT{202, client.bottom / 2}, POINT{302, client.bottom / 2});
+        EXPECT_TRUE(pictureSettles(tracks));
+        ASSERT_TRUE(writePicture(tracks, "headers-open.pic"));
+        guitest::Shot open = guitest::capture(frame);
+        EXPECT_TRUE(guitest::savePng(open, "talun_exe_trackheaders"));
+        std::string where;
+        ASSERT_TRUE(dialogtest::waitFor(
+            [&] {
+                where = readWholeText(outPath("numberbox.txt"));
+                return where.find("end") != std::string::npos;
+            },
+            60000))
+            << "the script finds the first number box";
+        int x = 0, y = 0;
+        ASSERT_EQ(sscanf(where.c_str(), "%d %d", &x, &y), 2);
+        SetForegroundWindow(frame);
+        clickWith(tracks, POINT{x, y}, {});
+        Sleep(500);
+        guitest::typeKeys({VK_DELETE});
+        Sleep(500);
+        guitest::typeKeys({VK_CONTROL, 'S'});
+        Sleep(1500);
+        EXPECT_TRUE(writePicture(tracks, "headers-deleted.pic"));
+        PostMessageA(frame, WM_CLOSE, 0, 0);
+        EXPECT_EQ(program.waitForExit(kStartMs), 0u);
+    }
+    Program again(std::string("\"/OPEN:") + project + "\"");
+    HWND frame = nullptr, tracks = nullptr;
+    ASSERT_NO_FATAL_FAILURE(showTracksWindow(again, &frame, &tracks));
+    EXPECT_TRUE(pictureSettles(tracks));
+    ASSERT_TRUE(writePicture(tracks, "headers-again.pic"));
+    PostMessageA(frame, WM_CLOSE, 0, 0);
+    EXPECT_EQ(again.waitForExit(kStartMs), 0u);
+}
+
+// ---- The headers beside their rows in talun.exe --------------------------------------
+
+namespace {
+
+// Notches of the wheel through the system's input queue (negative: down).
+void wheelAt(HWND w, POINT client, int notches)
+{
+    ClientToScreen(w, &client);
+    SetCursorPos(client.x, client.y);
+    Sleep(100);
+    INPUT in{};
+    in.type = INPUT_MOUSE;
+    in.mi.dwFlags = MOUSEEVENTF_WHEEL;
+    in.mi.mouseData = (DWORD)(notches * WHEEL_DELTA);
+    SendInput(1, &in, sizeof(INPUT));
+}
+
+// The point of a script's line "verb x y", or false.
+bool scriptPoint(const std::string& script, const char* verb, POINT* p)
+{
+    int x = 0, y = 0;
+    char word[16] = "";
+    if (sscanf(script.c_str(), "%15s %d %d", word, &x, &y) != 3 || strcmp(word, verb) != 0)
+        return false;
+    *p = POINT{x, y};
+    return true;
+}
+
+}  // namespace
+
+// The Windows half of interop/headerrows_test.py: talun.exe opens
+// TALUN_PROJECT (twelve tracks, more than the Tracks window shows) and the
+// Tracks window is pictured after each step ("rows-N.pic"): 0 as opened;
+// 1 after a click in the vertical scroll bar below its thumb; 2 after a
+// click in the rows and two notches of the wheel; 3 after a click on the
+// number box the script names ("header.txt": "click x y"); 4 after a drag
+// of the fader thumb it names ("fader.txt": "drag x y") 150 pixels to the
+// left, and Ctrl+S; 5 after twelve notches of the wheel down; 6 after
+// Ctrl+Q; 7 after Ctrl+Z; 8 after Ctrl+Shift+Z.  The program is closed
+// without saving again.
+TEST(DISABLED_Program, HeadersStandBesideTheirRows)
+{
+    const char* project = getenv("TALUN_PROJECT");
+    ASSERT_NE(project, nullptr);
+    Program program(std::string("\"/OPEN:") + project + "\"");
+    HWND frame = nullptr, tracks = nullptr;
+    ASSERT_NO_FATAL_FAILURE(showTracksWindow(program, &frame, &tracks));
+    RECT client{};
+    GetClientRect(tracks, &client);
+    int shot = 0;
+    auto picture = [&] {
+        EXPECT_TRUE(pictureSettles(tracks));
+        const std::string name = "rows-" + std::to_string(shot++) + ".pic";
+        EXPECT_TRUE(writePicture(tracks, name.c_str())) << name;
+    };
+    picture();
+    SetForegroundWindow(frame);
+    clickWith(tracks, POINT{client.right - 9, client.bottom / 2}, {});
+    picture();
+    const POINT inRows{client.right - 120, client.bottom / 3};
+    clickWith(tracks, inRows, {});
+    Sleep(300);
+    wheelAt(tracks, inRows, -2);
+    picture();
+    POINT p{};
+    ASSERT_TRUE(scriptPoint(waitForScript("header.txt"), "click", &p)) << "the script names a number box";
+    clickWith(tracks, p, {});
+    picture();
+    ASSERT_TRUE(scriptPoint(waitForScript("fader.txt"), "drag", &p)) << "the script names a fader";
+    dragFromTo(tracks, p, POINT{p.x - 150, p.y});
+    Sleep(300);
+    guitest::typeKeys({VK_CONTROL, 'S'});
+    Sleep(1500);
+    picture();
+    wheelAt(tracks, inRows, -12);
+    picture();
+    guitest::typeKeys({VK_CONTROL, 'Q'});
+    picture();
+    guitest::typeKeys({VK_CONTROL, 'Z'});
+    picture();
+    guitest::typeKeys({VK_CONTROL, VK_SHIFT, 'Z'});
+    picture();
+    ASSERT_NO_FATAL_FAILURE(closeWithoutSaving(program, frame));
+}
+
+// The Windows half of interop/ratelabel_test.py: talun.exe opens
+// TALUN_PROJECT; the Tracks window is pictured ("rate-0.pic"), a click goes
+// where the script says ("rate.txt": "click x y", beside the normal-rate
+// slider's thumb) and it is pictured again ("rate-1.pic").
+TEST(DISABLED_Program, NormalRateShowsUnderTheHeaders)
 {
     const char* project = getenv("TALUN_PROJECT");
     ASSERT_NE(project, nullptr);
@@ -571,33 +711,16 @@ TEST(DISABLED_Program, TrackHeadersOpenedClickedAndTyped)
     HWND frame = nullptr, tracks = nullptr;
     ASSERT_NO_FATAL_FAILURE(showTracksWindow(program, &frame, &tracks));
     EXPECT_TRUE(pictureSettles(tracks));
-    ASSERT_TRUE(writePicture(tracks, "headers-closed.pic"));
-    RECT client{};
-    GetClientRect(tracks, &client);
-    // The collapsed pane is its splitter: 8 pixels at the left edge.
-    dragFromTo(tracks, POINT{3, client.bottom / 2}, POINT{203, client.bottom / 2});
-    EXPECT_TRUE(pictureSettles(tracks));
-    ASSERT_TRUE(writePicture(tracks, "headers-open.pic"));
-    guitest::Shot open = guitest::capture(frame);
-    EXPECT_TRUE(guitest::savePng(open, "talun_exe_trackheaders"));
-    std::string where;
-    ASSERT_TRUE(dialogtest::waitFor(
-        [&] {
-            where = readWholeText(outPath("numberbox.txt"));
-            return where.find("end") != std::string::npos;
-        },
-        60000))
-        << "the script finds the first number box";
-    int x = 0, y = 0;
-    ASSERT_EQ(sscanf(where.c_str(), "%d %d", &x, &y), 2);
+    ASSERT_TRUE(writePicture(tracks, "rate-0.pic"));
+    POINT p{};
+    ASSERT_TRUE(scriptPoint(waitForScript("rate.txt"), "click", &p)) << "the script names a point";
     SetForegroundWindow(frame);
-    clickWith(tracks, POINT{x, y}, {});
+    clickWith(tracks, p, {});
     Sleep(500);
-    guitest::typeKeys({VK_DELETE});
-    Sleep(500);
-    guitest::typeKeys({VK_CONTROL, 'S'});
-    Sleep(1500);
-    EXPECT_TRUE(writePicture(tracks, "headers-deleted.pic"));
+    EXPECT_TRUE(pictureSettles(tracks));
+    ASSERT_TRUE(writePicture(tracks, "rate-1.pic"));
+    guitest::Shot shot = guitest::capture(frame);
+    EXPECT_TRUE(guitest::savePng(shot, "talun_exe_normalrate"));
     PostMessageA(frame, WM_CLOSE, 0, 0);
     EXPECT_EQ(program.waitForExit(kStartMs), 0u);
 }
@@ -1483,8 +1606,9 @@ HWND shownWindowTitled(const Program& program, const std::string& start)
 }  // namespace
 
 // The Windows half of interop/headerpopups_test.py: talun.exe opens
-// TALUN_PROJECT (two tracks, the first with a plug-in); the header pane is
-// dragged open and pictured ("popups-open.pic").  The script answers with
+// TALUN_PROJECT (two tracks, the first with a plug-in); the header pane,
+// 206 pixels wide at a first start, is dragged 42 pixels wider and
+// pictured ("popups-open.pic").  The script answers with
 // "fxbutton.txt": the first track's FX button (left top right bottom of its
 // lit face) and its number box (x y), then "end".  A click on the button
 // opens the chain popup: its title and rectangle in the Tracks window's
@@ -1501,8 +1625,8 @@ TEST(DISABLED_Program, TrackHeaderChainPopupAndColour)
     EXPECT_TRUE(pictureSettles(tracks));
     RECT client{};
     GetClientRect(tracks, &client);
-    // The collapsed pane is its splitter: 8 pixels at the left edge.
-    dragFromTo(tracks, POINT{3, client.bottom / 2}, POINT{243, client.bottom / 2});
+    // The splitter is the pane's right 8 pixels.
+    dragFromTo(tracks, POINT{202, client.bottom / 2}, POINT{244, client.bottom / 2});
     EXPECT_TRUE(pictureSettles(tracks));
     ASSERT_TRUE(writePicture(tracks, "popups-open.pic"));
     std::string where;

@@ -234,3 +234,22 @@ def track_swatches():
     script = importlib.util.module_from_spec(spec)
     spec.loader.exec_module(script)
     return [r << 16 | g << 8 | b for (r, g, b) in script.palette()]
+
+
+METRICS_KEY = r"HKCU\Software\Halvorn Ostrel\Talun\1.0\Metrics"
+HEADER_WIDTH = "1401"  # the track headers' stored width (talun/timeline.h, TLSET_HEADERWIDTH)
+
+
+def headers_collapsed():
+    """The Tracks window's headers start collapsed to their splitter (a
+    stored width of 2 pixels), for the scripts that judge its pictures from
+    the left edge and are not about the headers (a first start shows them
+    TLHEADER_DEFAULTWIDTH wide)."""
+    tool(os.environ.get("TALUN_WINE", "wine"), "reg", "add", METRICS_KEY, "/v", HEADER_WIDTH, "/t", "REG_DWORD",
+         "/d", "2", "/f")
+
+
+def forget_header_width():
+    """The stored width of the track headers taken out: the next start shows
+    them at their default width."""
+    tool(os.environ.get("TALUN_WINE", "wine"), "reg", "delete", METRICS_KEY, "/v", HEADER_WIDTH, "/f", check=False)

@@ -62,10 +62,41 @@ def await_picture(path, proc, timeout=180):
     return picture(path) if await_file(path, proc, lambda p: picture(p) is not None, timeout) else None
 
 
-def saturated_bands(pic, left=0):
-    """The horizontal bands of saturated colour right of column left, top to
-    bottom: (first x, last x + 1, top y, bottom y) - waveforms and
-    thumbnails, which the greys of the windows around them are not."""
+def header_edge(pic):
+    """The first column right of the Tracks window's header pane, or 0 when
+    no header shows: along the middle of the first number box (a run of a
+    track swatch colour down column 6), the end of the pane's splitter (a
+    run of its grey, 0x808080) right of the box."""
+    swatches = t.track_swatches()
+    column = pic[:, 6]
+    y = 0
+    while y < len(column) and int(column[y]) not in swatches:
+        y += 1
+    top = y
+    while y < len(column) and int(column[y]) in swatches:
+        y += 1
+    if y - top < 6:
+        return 0
+    row = pic[(top + y) // 2]
+    x = 6
+    while x < len(row) and int(row[x]) in swatches:
+        x += 1
+    while x + 2 < len(row):
+        if int(row[x]) == 0x808080 and int(row[x + 1]) == 0x808080 and int(row[x + 2]) == 0x808080:
+            while x < len(row) and int(row[x]) == 0x808080:
+                x += 1
+            return x
+        x += 1
+    return 0
+
+
+def saturated_bands(pic, left=None):
+    """The horizontal bands of saturated colour right of column left (by
+    default right of the track headers), top to bottom: (first x, last x +
+    1, top y, bottom y) - waveforms and thumbnails, which the greys of the
+    windows around them are not."""
+    if left is None:
+        left = header_edge(pic)
     r, g, b = (pic >> 16) & 255, (pic >> 8) & 255, pic & 255
     saturated = (np.maximum(np.maximum(r, g), b) - np.minimum(np.minimum(r, g), b)) > 60
     saturated[:, :left] = False
@@ -110,6 +141,8 @@ def ruler_project(out_dir, size=(320, 240), builder="WritesAToneProject", name="
     project = os.path.join(out_dir, name)
     t.tool(os.environ.get("TALUN_WINE", "wine"), "reg", "add", METRICS_KEY, "/v", "10093", "/t", "REG_DWORD", "/d",
            "1", "/f")
+    # The lane's and the tone's bands are found from the window's left edge.
+    t.headers_collapsed()
     return clip, project, {"TALUN_PROJECT": t.win_path(project), "TALUN_CLIP": t.win_path(clip), "HOME": home}
 
 
@@ -149,6 +182,7 @@ def forget_ruler_settings():
     wine = os.environ.get("TALUN_WINE", "wine")
     t.tool(wine, "reg", "delete", METRICS_KEY, "/v", "S10006", "/f", check=False)
     t.tool(wine, "reg", "delete", METRICS_KEY, "/v", "10093", "/f", check=False)
+    t.forget_header_width()
 
 
 def ruler_events(out_dir, project):

@@ -23,6 +23,7 @@
 #include "talun/project.h"
 #include "talun/projectcmd.h"
 #include "talun/projfile.h"
+#include "talun/timeline.h"
 #include "talun/trackview.h"
 #include "talun/undo.h"
 #include "talun/viewservices.h"
@@ -659,6 +660,38 @@ TEST_F(DISABLED_ProjectCommands, TrackCommandsOnSelectedTracks)
     ASSERT_EQ(Undo_OnCommand(IDM_EDIT_UNDO, 1), S_OK);
     runJobs(0);
     EXPECT_EQ(trackNames(p), "A E B C D");
+
+    // A track deleted with a selected event: the Tracks view lets go of it
+    // on the refresh that follows, and keeps the other track's event.
+    select({0, 2});
+    TrackView_SetSelection(view, 0, YQ_NT_SECOND, 0);
+    ASSERT_EQ(TrackCmd_InsertEmptyEvents(p, nullptr), S_OK);
+    TrackView_SetSelection(view, 0, 0, 0);
+    ASSERT_EQ(events(t(0)), 1);
+    ASSERT_EQ(events(t(2)), 1);
+    YQTRACKEVENT* kept = reinterpret_cast<YQTRACKEVENT**>(t(2)->hEvents->storage)[0];
+    Timeline_SelectEvent(view, reinterpret_cast<YQTRACKEVENT**>(t(0)->hEvents->storage)[0]);
+    Timeline_SelectEvent(view, kept);
+    ASSERT_EQ(Timeline_CountSelectedEvents(view), 2);
+    ASSERT_EQ(Project_DeleteTrack(p, t(0), FALSE), S_OK);
+    MainFrame_FlushPendingRefresh();
+    EXPECT_EQ(trackNames(p), "E B C D");
+    ASSERT_EQ(Timeline_CountSelectedEvents(view), 1) << "the deleted track's event left the selection";
+    HYQLIST chosen = Timeline_GetSelectedEvents(view);
+    EXPECT_EQ(reinterpret_cast<YQTRACKEVENT**>(chosen->storage)[0], kept);
+
+    // Deleting every track lets no track stay maximised; undo brings them back.
+    view->flags |= 0x8000u;
+    select({0, 1});
+    ASSERT_EQ(TrackCmd_DeleteTracks(p, nullptr), S_OK);
+    EXPECT_NE(view->flags & 0x8000u, 0u) << "tracks are left: the flag stays";
+    select({0, 1});
+    ASSERT_EQ(TrackCmd_DeleteTracks(p, nullptr), S_OK);
+    EXPECT_EQ(trackNames(p), "");
+    EXPECT_EQ(view->flags & 0x8000u, 0u);
+    ASSERT_EQ(Undo_OnCommand(IDM_EDIT_UNDO, 1), S_OK);
+    runJobs(0);
+    EXPECT_EQ(trackNames(p), "C D");
 }
 
 // Batch runs without a window: the command line's OPEN loads the project

@@ -128,5 +128,9 @@ HRESULT TrackCmd_DeleteTracks(YQPROJECT* project, YQTRACK* track);
  * selection on the given track when it is selected, else on every selected
  * track; 1 when there is no time selection or no track. */
 HRESULT TrackCmd_InsertEmptyEvents(YQPROJECT* project, YQTRACK* track);
+/* The Tracks view lets go of deleted tracks: its event selection is made
+ * again from the live tracks and the focus track reset (on the refresh of a
+ * deleted track, before deleted tracks are freed). */
+void    TrackCmd_ForgetDeletedTracks(HTRACKVIEW view);
 
 #endif

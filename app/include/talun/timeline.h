@@ -62,6 +62,13 @@ struct tMAINFRAME;
 #define TLEVT_BANDSAVED     0x20000   /* the selected bit kept during a rubber band */
 #define TLEVT_RECORDING     0x100000  /* an event being recorded */
 
+/* The width of the track header column that new Tracks windows start
+ * with, a value of the program's settings kept from the last drag of the
+ * headers' splitter; without one the headers start TLHEADER_DEFAULTWIDTH
+ * wide. */
+#define TLSET_HEADERWIDTH     1401
+#define TLHEADER_DEFAULTWIDTH 200
+
 /* Settings the window reads. */
 #define TLPREF_MINLENGTH    10075  /* minimum timeline length (120 s) */
 #define TLPREF_POSTROLL     10104  /* time played past the project's end (2 s) */

@@ -180,6 +180,11 @@ void     TrackHeader_Layout(tTRACKVIEW* view, tTVPANE* pane, RECT* area);
 void     TrackHeader_Paint(tTRACKVIEW* view, tTVPANE* pane, HDC dc, const RECT* clip);
 void     TrackHeader_SetColumnRect(tTRACKVIEW* view, const RECT* paneRect);
 void     TrackHeader_LayoutRows(tTRACKVIEW* view);
+/* Lays the rows out again when anything they are made from changed since
+ * the last layout (the vertical scroll and span, the areas, the tracks,
+ * their heights and states); TRUE when it did.  The paint and the hit
+ * test run it first, so that a header always stands beside its row. */
+BOOL     TrackHeader_EnsureLayout(tTRACKVIEW* view);
 void     TrackHeader_LoadSkin(tTRACKVIEW* view);
 void     TrackHeader_DrawTrackLabel(tTRACKVIEW* view, YQTRACK* track, HDC dc, const RECT* rect);
 /* The time display in the corner box above the rows, while it has no
@@ -203,6 +208,9 @@ void     TrackHeader_LayoutAudioRow(const tHEADERMETRICS* m, const tHEADERROWINP
 /* The pane's width from a stored header width and the area width. */
 LONG     TrackHeader_PaneWidth(LONG storedWidth, LONG areaWidth);
 void     TrackHeader_SetPaneWidth(tTRACKVIEW* view, LONG width, BOOL dragging);
+/* Keeps a header width (2..16384) in the settings for the views of later
+ * runs (TLSET_HEADERWIDTH); the end of a splitter drag calls it. */
+void     TrackHeader_StoreWidth(LONG width);
 void     TrackHeader_SetTrackHeight(tTRACKVIEW* view, YQTRACK* track, double factor, LONG height, BOOL dragging);
 
 /* ---- Hit test, mouse and keys ---- */

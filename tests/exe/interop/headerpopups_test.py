@@ -6,7 +6,8 @@ The test program writes a project of two audio tracks, "Lead" with the test
 plug-in in its chain and "Bass" without; talun.exe opens it and its Windows
 half works the headers through the system's input queue:
 
-- the header pane is dragged open; here the first track's FX button is
+- the header pane, open at its default width at a first start, is dragged
+  wider; here the first track's FX button is
   found in the picture by its lit face (a track with plug-ins shows it
   blue) and its number box by its colour swatch;
 - a click on the FX button opens the chain popup: it is titled "FX: Track 1"
@@ -121,6 +122,7 @@ def main():
             % (track_records(before, "Lead"), track_records(before, "Bass")))
     env = dict(os.environ)
     env.update({"TALUN_OUT": t.win_path(out), "TALUN_PROJECT": t.win_path(project), "HOME": home})
+    t.forget_header_width()
     proc = subprocess.Popen([os.environ.get("TALUN_WINE", "wine"), os.environ["TALUN_TEST_EXE"],
                              "--gtest_filter=DISABLED_Program.TrackHeaderChainPopupAndColour",
                              "--gtest_also_run_disabled_tests"],
@@ -140,6 +142,7 @@ def main():
             proc.kill()
         # The program would open this test's project at its next start.
         t.tool(os.environ.get("TALUN_WINE", "wine"), "reg", "delete", KEY, "/v", "S10006", "/f", check=False)
+        t.forget_header_width()
     with open(project, "rb") as f:
         after = f.read()
     print("colour indexes saved: Lead %s, Bass %s" % (track_records(after, "Lead"), track_records(after, "Bass")))

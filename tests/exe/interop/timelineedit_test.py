@@ -89,6 +89,8 @@ def main():
     project = os.path.join(out, "tracks.tal")
     env = dict(os.environ)
     env.update({"TALUN_OUT": t.win_path(out), "TALUN_PROJECT": t.win_path(project), "HOME": home})
+    # The events are found from the window's left edge: the headers start collapsed.
+    t.headers_collapsed()
     proc = subprocess.Popen([os.environ.get("TALUN_WINE", "wine"), os.environ["TALUN_TEST_EXE"],
                              "--gtest_filter=DISABLED_ProgramEdits.GesturesOnTheTracksWindow",
                              "--gtest_also_run_disabled_tests"],
@@ -107,6 +109,7 @@ def main():
         if proc.poll() is None:
             proc.kill()
         t.tool(os.environ.get("TALUN_WINE", "wine"), "reg", "delete", KEY, "/v", "S10006", "/f", check=False)
+        t.forget_header_width()
     if scale is not None:
         split_at = judge_saved(out, project, scale)
         judge_render(out, project, split_at)

@@ -5,14 +5,19 @@ sox writes three mono sines (440, 660 and 990 Hz); the test program puts
 them on three audio tracks and saves the project.  talun.exe opens it and
 its Windows half works the headers through the system's input queue:
 
-- the header pane starts collapsed; a drag of its splitter from the left
-  edge 200 pixels to the right opens it: the first event's left edge (at
-  time 0) moves right by the pane's new width, and the column shows the
-  coloured number boxes of the three tracks;
+- the header pane starts open at its default width (200 pixels and its
+  6-pixel splitter: the first event's left edge, at time 0, stands 206
+  pixels from the window's left), its column showing the coloured number
+  boxes of the three tracks;
+- a drag of its splitter 100 pixels to the right widens it: the event's
+  edge moves right by 100 pixels, and the width is kept in the settings
+  (value 1401 of the program's Metrics key, read here with Wine's reg);
 - a click on the first track's number box (found here in the picture)
   focuses that track, Delete removes it and Ctrl+S saves the project;
 - talun.exe renders the saved project without a window: numpy finds 660
-  and 990 Hz in the mix and no 440 Hz, the deleted track's tone."""
+  and 990 Hz in the mix and no 440 Hz, the deleted track's tone;
+- talun.exe started again on the saved project shows the headers at the
+  width they were left at."""
 import os
 import subprocess
 import time
@@ -52,14 +57,13 @@ def await_file(path, proc, timeout=180):
 
 
 def first_event_left(pic):
-    """The leftmost column of the waveform colours below the rulers (a run
-    of them at least 14 pixels tall), the number boxes of the header pane
-    left out (they show the same palette):
+    """The leftmost column of the waveform colours (the tracks' swatch
+    colours) below the rulers (a run of them at least 14 pixels tall), the
+    number boxes of the header pane left out (they show the same palette):
     each box from the pane's left to the end of the swatch colour along its
     top row, which its number does not reach."""
-    r, g, b = (pic >> 16) & 255, (pic >> 8) & 255, pic & 255
-    saturated = (np.maximum(np.maximum(r, g), b) - np.minimum(np.minimum(r, g), b)) > 60
     swatch = np.isin(pic, SWATCHES)
+    saturated = swatch.copy()
     for top, bottom in number_boxes(pic):
         x = 6
         while x < pic.shape[1] and swatch[top, x]:
@@ -97,6 +101,8 @@ def main():
     project = os.path.join(out, "tracks.tal")
     env = dict(os.environ)
     env.update({"TALUN_OUT": t.win_path(out), "TALUN_PROJECT": t.win_path(project), "HOME": home})
+    # A first start: no width is stored.
+    t.forget_header_width()
     proc = subprocess.Popen([os.environ.get("TALUN_WINE", "wine"), os.environ["TALUN_TEST_EXE"],
                              "--gtest_filter=DISABLED_Program.TrackHeadersOpenedClickedAndTyped",
                              "--gtest_also_run_disabled_tests"],
@@ -115,25 +121,30 @@ def main():
         if proc.poll() is None:
             proc.kill()
         t.tool(os.environ.get("TALUN_WINE", "wine"), "reg", "delete", KEY, "/v", "S10006", "/f", check=False)
+        t.forget_header_width()
     judge_render(out, project)
     t.finish()
 
 
 def judge_pictures(out, proc):
-    closed = await_file(os.path.join(out, "headers-closed.pic"), proc)
+    first = await_file(os.path.join(out, "headers-first.pic"), proc)
     opened = await_file(os.path.join(out, "headers-open.pic"), proc)
-    t.check(closed is not None and opened is not None, "the Tracks window was pictured before and after the drag")
+    t.check(first is not None and opened is not None, "the Tracks window was pictured before and after the drag")
     answer = []
-    if closed is not None and opened is not None:
-        before, after = first_event_left(closed), first_event_left(opened)
-        print("first event's left edge: %d before, %d after the drag" % (before, after))
-        t.check(before >= 0 and abs((after - before) - 198) <= 2,
-                "the data area starts 198 pixels further right: the pane went from 8 to 206 pixels")
+    if first is not None and opened is not None:
+        before, after = first_event_left(first), first_event_left(opened)
+        print("first event's left edge: %d at the start, %d after the drag" % (before, after))
+        t.check(abs(before - 206) <= 2, "the headers start 200 pixels wide, beside their 6-pixel splitter")
+        t.check(before >= 0 and abs((after - before) - 100) <= 2, "the data area starts 100 pixels further right")
+        t.check(len(number_boxes(first)) == 3, "three number boxes show at the start (%d)" % len(number_boxes(first)))
         boxes = number_boxes(opened)
         print("number boxes down the column:", boxes)
-        t.check(len(boxes) == 3, "three number boxes show in the opened column (%d)" % len(boxes))
+        t.check(len(boxes) == 3, "three number boxes show in the widened column (%d)" % len(boxes))
         if boxes:
             answer = [10, (boxes[0][0] + boxes[0][1]) // 2]
+    stored = t.reg_values(t.METRICS_KEY).get(t.HEADER_WIDTH)
+    print("stored header width:", stored)
+    t.check(stored is not None and int(stored[1], 0) == 300, "the settings keep the width of 300 pixels")
     with open(os.path.join(out, "numberbox.txt.tmp"), "w") as f:
         if answer:
             f.write("%d %d\n" % tuple(answer))
@@ -142,6 +153,16 @@ def judge_pictures(out, proc):
     deleted = await_file(os.path.join(out, "headers-deleted.pic"), proc)
     if deleted is not None:
         t.check(len(number_boxes(deleted)) == 2, "two number boxes are left after Delete")
+    again = await_file(os.path.join(out, "headers-again.pic"), proc)
+    t.check(again is not None, "the program started again was pictured")
+    if again is not None and opened is not None:
+        # The second track (its event at 0.5 s) is the first one left.
+        boxes, left = number_boxes(opened), number_boxes(again)
+        before = first_event_left(opened[boxes[1][0]:boxes[2][0]]) if len(boxes) == 3 else -1
+        after = first_event_left(again[left[0][0]:left[1][0]]) if len(left) == 2 else -1
+        print("the 0.5 s event's left edge: %d before, %d at the next start" % (before, after))
+        t.check(before > 0 and abs(after - before) <= 1,
+                "the next start shows the headers at the width they were left at")
 
 
 def judge_render(out, project):

@@ -121,6 +121,8 @@ def main():
     env = dict(os.environ)
     env.update({"TALUN_OUT": t.win_path(out), "TALUN_PROJECT": t.win_path(os.path.join(out, "tracks.tal")),
                 "HOME": home})
+    # The events are found from the window's left edge: the headers start collapsed.
+    t.headers_collapsed()
     proc = subprocess.Popen([os.environ.get("TALUN_WINE", "wine"), os.environ["TALUN_TEST_EXE"],
                              "--gtest_filter=DISABLED_Program.TracksWindowShowsPlaysAndSelects",
                              "--gtest_also_run_disabled_tests"],
@@ -133,6 +135,7 @@ def main():
         # The program keeps the project it closed with as the one to reopen
         # at its next start: the next runs of the suites start empty.
         t.tool(os.environ.get("TALUN_WINE", "wine"), "reg", "delete", KEY, "/v", "S10006", "/f", check=False)
+        t.forget_header_width()
     t.finish()
 
 

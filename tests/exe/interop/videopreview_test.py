@@ -72,6 +72,8 @@ def main():
     clip, project = make_project(out)
     # The panes open as a first start has them: the preview floats.
     t.tool(wine, "reg", "delete", KEY, "/v", "B101", "/f", check=False)
+    # The tone's band is found from the window's left edge.
+    t.headers_collapsed()
     proc = start_half("DISABLED_ProgramPreview.ShowsTheRulerVideo", out,
                       {"TALUN_PROJECT": t.win_path(project), "HOME": home,
                        "TALUN_SINK_BYTES_PER_SECOND": str(BYTES_PER_SECOND)})
@@ -83,6 +85,7 @@ def main():
             proc.kill()
         t.tool(wine, "reg", "delete", KEY, "/v", "S10006", "/f", check=False)
         t.tool(wine, "reg", "delete", KEY, "/v", "B101", "/f", check=False)
+        t.forget_header_width()
     t.finish()
 
 
