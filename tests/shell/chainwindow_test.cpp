@@ -22,6 +22,7 @@
 #include "talun/fxchain.h"
 #include "talun/mainframe.h"
 #include "talun/mixerwindow.h"
+#include "../app/mixerwindowreach.h"
 #include "talun/engine.h"
 #include "talun/project.h"
 #include "talun/projfile.h"
