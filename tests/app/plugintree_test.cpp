@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 #include "talun/plugintree.h"
-#include "plugincatalogreach.h"
+#include "pluginsreach.h"
 #include "talunk.h"
 
 namespace {

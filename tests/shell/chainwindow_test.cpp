@@ -30,6 +30,7 @@
 #include "talun/pluginchooser.h"
 #include "talun/pluginswnd.h"
 #include "talun/plugintree.h"
+#include "../app/pluginsreach.h"
 #include "talun/selectpopup.h"
 #include "talun/timeline.h"
 #include "talun/trackview.h"
