@@ -15,6 +15,7 @@
 #include "talun/mainframe.h"
 #include "talun/dispatcher.h"
 #include "talun/droptarget.h"
+#include "panesreach.h"
 #include "talun/engine.h"
 #include "talun/prefs.h"
 #include "talun/project.h"

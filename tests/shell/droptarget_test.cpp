@@ -14,6 +14,7 @@
 #include "talunk.h"
 #include "talun/dispatcher.h"
 #include "talun/droptarget.h"
+#include "panesreach.h"
 #include "talun/fileopen.h"
 #include "talun/mainframe.h"
 #include "shellfiles.h"

@@ -248,10 +248,6 @@ void      Docker_RemovePane(tDOCPANE* docker, tDOCPANE* pane);
 void      Docker_DockRectForPoint(tDOCPANE* docker, tDOCPANE* pane, RECT* rect, DWORD* position, BOOL fresh);
 void      Docker_ToggleMaximize(tDOCPANE* docker, tDOCPANE* pane);
 void      Docker_Layout(tDOCPANE* docker, tDOCPANE* pane, WINDOWPLACEMENT* placement);
-/* Slots of the docker (0 without one), and a slot's rectangle in docker
- * client coordinates. */
-LONG      Docker_GetSlotCount(tDOCPANE* docker);
-BOOL      Docker_GetSlotRect(tDOCPANE* docker, LONG slot, RECT* rect);
 
 /* ---- The frame's layout ---- */
 void      MainFrame_ComputeLayout(tMAINFRAME* frame);

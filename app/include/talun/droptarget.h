@@ -24,13 +24,9 @@
 #define DROPCURSOR_OPEN  200
 #define DROPCURSOR_NO    32648
 
-/* The first pane of the frame with that id, or null. */
-tDOCPANE* DocPane_FindById(LONG id);
 /* The pane whose window is the window or one of its ancestors: of several,
  * the first without DPF_NOGRIPPER, else the last with it; null for none. */
 tDOCPANE* DocPane_FindByWindow(HWND window);
-/* The active pane's window, or null. */
-HWND      DocPane_GetActiveWindow(void);
 /* A docked pane is brought forward in the docker, any other on top. */
 void      DocPane_BringToFront(tDOCPANE* pane);
 
