@@ -725,6 +725,37 @@ TEST(DISABLED_Program, NormalRateShowsUnderTheHeaders)
     EXPECT_EQ(program.waitForExit(kStartMs), 0u);
 }
 
+// The Windows half of interop/eventclick_test.py: talun.exe opens
+// TALUN_PROJECT; a click at the left of the event area (the cursor near 0)
+// and Ctrl+Up zoom in, and the Tracks window is pictured ("click-0.pic"); a
+// click goes where the script says ("click.txt": "click x y") and the
+// window is pictured again ("click-1.pic").
+TEST(DISABLED_Program, AClickInsideAnEventSelectsIt)
+{
+    const char* project = getenv("TALUN_PROJECT");
+    ASSERT_NE(project, nullptr);
+    Program program(std::string("\"/OPEN:") + project + "\"");
+    HWND frame = nullptr, tracks = nullptr;
+    ASSERT_NO_FATAL_FAILURE(showTracksWindow(program, &frame, &tracks));
+    EXPECT_TRUE(pictureSettles(tracks));
+    RECT client{};
+    GetClientRect(tracks, &client);
+    SetForegroundWindow(frame);
+    clickWith(tracks, POINT{209, client.bottom * 2 / 3}, {});
+    Sleep(300);
+    guitest::typeKeys({VK_CONTROL, VK_UP});
+    EXPECT_TRUE(pictureSettles(tracks));
+    ASSERT_TRUE(writePicture(tracks, "click-0.pic"));
+    POINT p{};
+    ASSERT_TRUE(scriptPoint(waitForScript("click.txt"), "click", &p)) << "the script names a point";
+    clickWith(tracks, p, {});
+    Sleep(500);
+    EXPECT_TRUE(pictureSettles(tracks));
+    ASSERT_TRUE(writePicture(tracks, "click-1.pic"));
+    PostMessageA(frame, WM_CLOSE, 0, 0);
+    EXPECT_EQ(program.waitForExit(kStartMs), 0u);
+}
+
 // ---- The project properties sheet in talun.exe ----------------------------------------
 
 namespace {
