@@ -17,7 +17,6 @@ constexpr LONG kPromptForCartSetting = 10298;  // "Prompt to save Verez chunk"
 
 HRESULT Render_RenderAs(YQPROJECT* project, LPCSTR path, BOOL useProjectType, BOOL closeAfter)
 {
-    (void)closeAfter;
     if (!project)
         return E_INVALIDARG;
     tRENDERREQUEST request{};
@@ -50,11 +49,13 @@ HRESULT Render_RenderAs(YQPROJECT* project, LPCSTR path, BOOL useProjectType, BO
         UpdateWindow(frame);
     switch (request.eTypeKind) {
     case YQRENDER_KIND_PROJECT:
-    case YQRENDER_KIND_EDL:
+        // Close-after belongs to the project's own save.
         hr = ProjectCmd_QueueSave(project, request.szPath,
-                                  request.eTypeKind == YQRENDER_KIND_EDL ? YQSAVE_EDL
-                                  : request.fCopyMedia                 ? YQSAVE_COPYMEDIA
-                                                                       : YQSAVE_PROJECT);
+                                  (request.fCopyMedia ? YQSAVE_COPYMEDIA : YQSAVE_PROJECT) |
+                                      (closeAfter ? YQSAVE_CLOSEAFTER : 0));
+        break;
+    case YQRENDER_KIND_EDL:
+        hr = ProjectCmd_QueueSave(project, request.szPath, YQSAVE_EDL);
         break;
     default:
         hr = Render_StartJob(project, &request);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 #include "projectinternal.h"
+#include "common/deadrunfiles.h"
 #include "talun/engine.h"
 #include "talun/mediapool.h"
 #include "talun/recording.h"
@@ -897,6 +898,34 @@ HRESULT UndoHist_ResetFile(tUNDOFILE* file)
     return ok ? S_OK : YQ_E_WRITE;
 }
 
+namespace {
+
+// A new empty file "<prefix><process id>-<n>.tmp" in the folder; its path
+// into out (MAX_PATH).  False when none could be made.
+bool historyFileName(const char* folder, const char* prefix, char* out)
+{
+    std::string base = folder;
+    if (!base.empty() && base.back() != '\\' && base.back() != '/')
+        base += '\\';
+    for (int n = 0; n < 1000; ++n) {
+        const std::string path =
+            base + prefix + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(n) + ".tmp";
+        if (path.size() >= MAX_PATH)
+            return false;
+        HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h != INVALID_HANDLE_VALUE) {
+            CloseHandle(h);
+            lstrcpynA(out, path.c_str(), MAX_PATH);
+            return true;
+        }
+        if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS)
+            return false;
+    }
+    return false;
+}
+
+}  // namespace
+
 HRESULT UndoHist_Create(YQPROJECT* doc, LPCSTR folder)
 {
     if (!doc)
@@ -911,7 +940,15 @@ HRESULT UndoHist_Create(YQPROJECT* doc, LPCSTR folder)
         lstrcpynA(dir, folder, sizeof(dir));
     else if (!GetTempPathA(sizeof(dir), dir))
         lstrcpynA(dir, ".", sizeof(dir));
-    if (!GetTempFileNameA(dir, "UND", 0, hist->Undo.szPath) || !GetTempFileNameA(dir, "RED", 0, hist->Redo.szPath)) {
+    // The history files carry this process's id ("UND<id>-<n>.tmp"), so that
+    // those a killed session left are known for its and removed here.
+    {
+        std::string folder = dir;
+        if (!folder.empty() && folder.back() != '\\' && folder.back() != '/')
+            folder += '\\';
+        talun::removeDeadRunFiles(folder);
+    }
+    if (!historyFileName(dir, "UND", hist->Undo.szPath) || !historyFileName(dir, "RED", hist->Redo.szPath)) {
         if (hist->Undo.szPath[0])
             DeleteFileA(hist->Undo.szPath);
         free(hist);

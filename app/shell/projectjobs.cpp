@@ -218,6 +218,7 @@ struct SaveJob {
     tJOB common;
     YQPROJECT* project;  // null: the project current when the job runs
     YQPROJFILEJOB file;
+    bool closeAfter;     // the main frame is asked to close once the file is written
 };
 
 HRESULT CALLBACK saveJobProc(tJOB* common, int mode)
@@ -240,6 +241,9 @@ HRESULT CALLBACK saveJobProc(tJOB* common, int mode)
         if (!(App_GetFlags() & APPF_NOWINDOW))
             RecentFiles_Add(MainFrame_GetWindow(), job->project->szFilePath, RecentFiles_Get());
     }
+    if (SUCCEEDED(common->hrResult) && job->closeAfter)
+        if (HWND frame = MainFrame_GetWindow())
+            PostMessageA(frame, WM_CLOSE, 0, 0);
     return common->hrResult;
 }
 
@@ -387,7 +391,8 @@ HRESULT shellframe::ProjectCmd_QueueSave(YQPROJECT* project, LPCSTR path, LONG s
     job->project = project;
     job->file.pvUser = job;
     job->file.pfnProgress = fileProgress;
-    job->file.fCopyMedia = saveKind == YQSAVE_COPYMEDIA;
+    job->file.fCopyMedia = (saveKind & ~YQSAVE_CLOSEAFTER) == YQSAVE_COPYMEDIA;
+    job->closeAfter = (saveKind & YQSAVE_CLOSEAFTER) != 0;
     return submit(&job->common);
 }
 

@@ -25,6 +25,9 @@ constexpr LONG kUndoTrackAdded = 9;
 constexpr LONG kUndoTrackDeleted = 10;
 constexpr LONG kUndoTrackEvents = 1;  // the track's events
 
+// The Tracks view's flag of a maximised track.
+constexpr DWORD kViewTrackMaximised = 0x8000;
+
 constexpr DWORD kSolo = 1;
 constexpr DWORD kMute = 2;
 
@@ -188,6 +191,10 @@ HRESULT TrackCmd_DeleteTracks(YQPROJECT* project, YQTRACK* track)
     if (SUCCEEDED(hr))
         Undo_MarkChanged(project);
     const HRESULT ended = Undo_EndAction(project, FALSE);
+    // With no track left no track stays maximised.
+    if (trackCount(project) == 0)
+        if (HTRACKVIEW view = MainFrame_GetTracksView())
+            view->flags &= ~kViewTrackMaximised;
     return FAILED(hr) ? hr : ended;
 }
 

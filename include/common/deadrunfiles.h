@@ -4,7 +4,7 @@
 // The program's work files carry the id of the process that writes them
 // ("~demo.tal.123-0.tmp" of a project save, "out.wav.123.rendering" of a
 // render, "out.wav.123.old" of a file set aside while the new one takes its
-// place).  A file whose id names no running process is a dead run's: its
+// place, "UND123-0.tmp" and "RED123-0.tmp" of a session's undo history).  A file whose id names no running process is a dead run's: its
 // work file is deleted, and a file it set aside goes back under its own
 // name when nothing took that name, else it is deleted.  A file whose id
 // is a running process, or that has no id where one belongs, is left.
@@ -85,6 +85,17 @@ inline void removeDeadRunFiles(const std::string& folder)
             for (size_t i = dash + 1; id && i < end; ++i)
                 if (name[i] < '0' || name[i] > '9')
                     id = 0;
+            if (id && processGone(id))
+                DeleteFileA(path.c_str());
+        } else if ((!_strnicmp(name.c_str(), "UND", 3) || !_strnicmp(name.c_str(), "RED", 3)) &&
+                   deadrun::endsWith(name, ".tmp")) {
+            // "UND<id>-<n>.tmp", "RED<id>-<n>.tmp": a session's undo history.
+            const size_t dash = name.find('-', 3);
+            const size_t end = name.size() - 4;
+            bool digits = dash != std::string::npos && dash > 3 && dash + 1 < end && dash - 3 <= 9;
+            for (size_t i = 3; digits && i < end; ++i)
+                digits = i == dash || (name[i] >= '0' && name[i] <= '9');
+            id = digits ? (DWORD)strtoul(name.substr(3, dash - 3).c_str(), nullptr, 10) : 0;
             if (id && processGone(id))
                 DeleteFileA(path.c_str());
         } else if (deadrun::endsWith(name, ".old")) {

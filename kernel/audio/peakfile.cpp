@@ -8,6 +8,11 @@
 // blocks of the file, or the source itself when zoomed in below one block.
 // The memory level and the file are read with the same mapping of outputs
 // to blocks, so both give the same pairs where their blocks coincide.
+// Above the memory level lie coarser copies of it, each entry the extremes
+// of four entries of the one below (whole groups only): a read zoomed out
+// over many entries merges the few coarse entries inside its range and the
+// memory level's entries at its edges, so it costs about the same at any
+// media length and gives exactly the pairs of the memory level alone.
 //
 // The peak file is trusted only when its header matches the source and its
 // sizes are sane: a block size outside 64..16,777,216 frames, a width other
@@ -31,6 +36,10 @@ using namespace talunk::audio::peaks;
 
 const int kWindowBytes = 4096;
 const int kMaxLevelEntries = 131072;
+// Entries of a coarser level per entry of the one below, and levels at most
+// (4 to the 9th passes the memory level's largest entry count).
+const int kCoarseFactor = 4;
+const int kMaxCoarse = 9;
 const int kMinBlock = 64, kMaxBlock = 16777216;
 
 // ---- Small helpers -----------------------------------------------------------
@@ -206,6 +215,9 @@ private:
     HRESULT createPeakFile(HANDLE* out);
     HRESULT scanSource(HANDLE peakFile, IAudioPeakProgress* progress);
     HRESULT buildLevel(int blockFrames, int flags);
+    void buildCoarse();
+    void freeCoarse();
+    void foldLevel(int level, LONGLONG u, LONGLONG v, int first, int last, int* mn, int* mx, bool* any) const;
     HRESULT readPeaks(LONGLONG start, LONGLONG length, int channel, signed char* out8, short* out16,
                       int count, int* produced);
     HRESULT readFromStore(bool level, LONGLONG start, LONGLONG length, int channel, signed char* out8,
@@ -228,6 +240,11 @@ private:
     int blockFramesArg_ = 0, levelArg_ = 0;
     int levelEntries_ = 0, levelBlock_ = 0;
     signed char* level_ = nullptr;
+    // The coarser levels: coarse_[i] holds coarseEntries_[i] entries of
+    // levelBlock_ x 4^(i + 1) frames, laid out as the memory level's.
+    int coarseCount_ = 0;
+    LONGLONG coarseEntries_[kMaxCoarse] = {};
+    signed char* coarse_[kMaxCoarse] = {};
     Handle kept_;
     tYQPEAKFILEHEADER header_ = {};
     HANDLE mapping_ = nullptr;
@@ -285,6 +302,7 @@ void PeakObject::destroy()
     if (ownsSource_ && source_)
         source_->Destroy(1);
     source_ = nullptr;
+    freeCoarse();
     if (level_)
         GlobalFree(level_);
     if (!memory_ && temporary_ && fileName_[0])
@@ -634,6 +652,7 @@ HRESULT PeakObject::buildLevel(int blockFrames, int flags)
     if (level_) {
         if (flags >= 0 && blockFrames == levelBlock_ && entries == levelEntries_ && levelBuilt_)
             return S_OK;
+        freeCoarse();
         if (!(flags < 0 && entries == levelEntries_)) {
             GlobalFree(level_);
             level_ = nullptr;
@@ -653,11 +672,100 @@ HRESULT PeakObject::buildLevel(int blockFrames, int flags)
         levelEntries_ = produced;
         levelBlock_ = blockFrames;
         levelBuilt_ = true;
+        buildCoarse();
         return S_OK;
     }
     GlobalFree(level_);
     level_ = nullptr;
     return FAILED(hr) ? hr : E_FAIL;
+}
+
+void PeakObject::freeCoarse()
+{
+    for (int i = 0; i < coarseCount_; ++i) {
+        GlobalFree(coarse_[i]);
+        coarse_[i] = nullptr;
+        coarseEntries_[i] = 0;
+    }
+    coarseCount_ = 0;
+}
+
+// Each coarse entry from four entries of the level below; a level that
+// cannot be allocated ends the pyramid there (reads then merge more
+// entries of the levels below, with the same result).
+void PeakObject::buildCoarse()
+{
+    freeCoarse();
+    const int ch = channels();
+    const signed char* below = level_;
+    LONGLONG belowEntries = levelEntries_;
+    while (coarseCount_ < kMaxCoarse && belowEntries / kCoarseFactor >= 2) {
+        const LONGLONG entries = belowEntries / kCoarseFactor;
+        signed char* out = static_cast<signed char*>(GlobalAlloc(GMEM_FIXED, (SIZE_T)entries * ch * 2));
+        if (!out)
+            break;
+        for (LONGLONG e = 0; e < entries; ++e) {
+            const signed char* in = below + e * kCoarseFactor * ch * 2;
+            signed char* pair = out + e * ch * 2;
+            for (int c = 0; c < ch; ++c) {
+                signed char lo = in[2 * c], hi = in[2 * c + 1];
+                for (int g = 1; g < kCoarseFactor; ++g) {
+                    const signed char* q = in + g * ch * 2 + 2 * c;
+                    lo = q[0] < lo ? q[0] : lo;
+                    hi = q[1] > hi ? q[1] : hi;
+                }
+                pair[2 * c] = lo;
+                pair[2 * c + 1] = hi;
+            }
+        }
+        coarse_[coarseCount_] = out;
+        coarseEntries_[coarseCount_] = entries;
+        ++coarseCount_;
+        below = out;
+        belowEntries = entries;
+    }
+}
+
+// Folds entries [u, v) of a level (0 the memory level, i + 1 coarse_[i]) of
+// channels first..last into mn/mx (*any false: not yet set): the whole
+// entries of the next level inside the range from there, the edges here.
+void PeakObject::foldLevel(int level, LONGLONG u, LONGLONG v, int first, int last, int* mn, int* mx,
+                           bool* any) const
+{
+    if (v <= u)
+        return;
+    const int ch = channels();
+    if (!*any) {
+        for (int c = first; c <= last; ++c) {
+            mn[c] = 127;
+            mx[c] = -128;
+        }
+        *any = true;
+    }
+    auto plain = [&](const signed char* entries, LONGLONG from, LONGLONG to) {
+        for (const signed char* pair = entries + from * ch * 2, *end = entries + to * ch * 2; pair < end;
+             pair += ch * 2)
+            for (int c = first; c <= last; ++c) {
+                if (pair[2 * c] < mn[c])
+                    mn[c] = pair[2 * c];
+                if (pair[2 * c + 1] > mx[c])
+                    mx[c] = pair[2 * c + 1];
+            }
+    };
+    // Down the pyramid the range narrows to whole entries of each level;
+    // the entries left over at its two edges are merged on the way.
+    while (level < coarseCount_) {
+        const LONGLONG cu = (u + kCoarseFactor - 1) / kCoarseFactor, cv = v / kCoarseFactor;
+        if (cu >= cv || cv > coarseEntries_[level])
+            break;
+        const signed char* entries = level ? coarse_[level - 1] : level_;
+        plain(entries, u, cu * kCoarseFactor);
+        plain(entries, cv * kCoarseFactor, v);
+        u = cu;
+        v = cv;
+        ++level;
+    }
+    plain(level ? coarse_[level - 1] : level_, u, v);
 }
 
 HRESULT PeakObject::readPeaks(LONGLONG start, LONGLONG length, int channel, signed char* out8, short* out16,
@@ -782,7 +890,9 @@ HRESULT PeakObject::readFromStore(bool level, LONGLONG start, LONGLONG length, i
             break;
         int mn[kMaxChannels], mx[kMaxChannels];
         bool any = false;
-        for (LONGLONG b = u; b < v;) {
+        if (level && coarseCount_ > 0)
+            foldLevel(0, u, v, first, last, mn, mx, &any);
+        for (LONGLONG b = level && coarseCount_ > 0 ? v : u; b < v;) {
             const BYTE* blocks;
             LONGLONG count;
             if (level) {

@@ -10,6 +10,7 @@
 #include <vector>
 #include "renderfixture.h"
 #include "talun/mediapool.h"
+#include "talun/projfile.h"
 #include "../kernel/dialogdriver.h"
 #include "windowcapture.h"
 #include "renderdialogdriver.h"
@@ -83,6 +84,49 @@ TEST_F(RenderDialog, RendersWhatTheDialogChose)
     WORD bits = 0;
     memcpy(&bits, bytes.data() + 20 + 14, 2);
     EXPECT_EQ(24, bits) << "the chosen template's sample size";
+}
+
+// Render As with the project's own type saves the project; with
+// close-after the main frame is asked to close once the file is written,
+// without it the frame stays.
+int g_closeRequests = 0;
+LRESULT CALLBACK countingFrameProc(HWND w, UINT m, WPARAM wp, LPARAM lp)
+{
+    if (m == WM_CLOSE) {
+        ++g_closeRequests;
+        return 0;
+    }
+    return jobFrameProc(w, m, wp, lp);
+}
+
+TEST_F(RenderDialog, ProjectTypeSavesTheProjectAndClosesOnlyWhenAsked)
+{
+    ASSERT_EQ(S_OK, applyLayout(1));
+    buildProject();
+    appdoubles::setPref(10298, (LONG)0);
+    const LONG_PTR previous = SetWindowLongPtrA(frame, GWLP_WNDPROC, (LONG_PTR)countingFrameProc);
+    for (const BOOL closeAfter : {FALSE, TRUE}) {
+        SCOPED_TRACE(closeAfter);
+        const std::string path = folder + (closeAfter ? "closing.tal" : "staying.tal");
+        dialogtest::Driver d([&](dialogtest::Driver& drv, DWORD thread) {
+            HWND dlg = dialogtest::waitForDialog(thread, "Save As", 20000);
+            if (!drv.expect(dlg != nullptr, "the Save As dialog opened"))
+                return;
+            drv.expect(chooseItem(dlg, cmb1, ".tal"), "the project type is chosen");
+            SendMessageA(dlg, CDM_SETCONTROLTEXT, GetDlgItem(dlg, cmb13) ? cmb13 : edt1, (LPARAM)path.c_str());
+            dialogtest::pressButton(dlg, IDOK);
+        });
+        g_closeRequests = 0;
+        EXPECT_EQ(S_OK, Render_RenderAs(doc, nullptr, TRUE, closeAfter));
+        EXPECT_EQ("", d.failures());
+        ASSERT_TRUE(runJobs());
+        HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE) << "the save wrote the file";
+        EXPECT_TRUE(ProjFile_IsProjectFile(h, nullptr));
+        CloseHandle(h);
+        EXPECT_EQ(g_closeRequests, closeAfter ? 1 : 0);
+    }
+    SetWindowLongPtrA(frame, GWLP_WNDPROC, previous);
 }
 
 // The MP3 type is offered once its codec component is installed; its

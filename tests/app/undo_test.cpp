@@ -629,3 +629,41 @@ TEST_F(Undo, DISABLED_WritesTheHistoryFiles)
     keep(hist(doc)->Undo.szPath, "undone_undo.uedl");
     keep(hist(doc)->Redo.szPath, "undone_redo.uedl");
 }
+
+// The history files carry the process's id; making a history removes the
+// files of sessions whose process is gone (killed), and leaves those of
+// running ones and files of other names.
+TEST(UndoFiles, NamedByTheProcessAndADeadSessionsGo)
+{
+    char temp[MAX_PATH];
+    ASSERT_GT(GetTempPathA(MAX_PATH, temp), 0u);
+    const std::string folder = std::string(temp) + "talun_undo_files\\";
+    CreateDirectoryA(folder.c_str(), nullptr);
+    const std::string mine = std::to_string(GetCurrentProcessId());
+    const char* left[] = {"UND999996-0.tmp", "RED999996-3.tmp", "UNDe632.tmp", "RED12x-0.tmp", "UNDO.txt"};
+    for (const char* name : left) {
+        HANDLE h = CreateFileA((folder + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE) << name;
+        CloseHandle(h);
+    }
+    YQPROJECT doc{};
+    ASSERT_EQ(UndoHist_Create(&doc, folder.c_str()), S_OK);
+    const tUNDOHISTORY* h = hist(&doc);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(std::string(h->Undo.szPath), folder + "UND" + mine + "-0.tmp");
+    EXPECT_EQ(std::string(h->Redo.szPath), folder + "RED" + mine + "-0.tmp");
+    for (const char* gone : {"UND999996-0.tmp", "RED999996-3.tmp"})
+        EXPECT_EQ(GetFileAttributesA((folder + gone).c_str()), INVALID_FILE_ATTRIBUTES) << gone;
+    for (const char* stays : {"UNDe632.tmp", "RED12x-0.tmp", "UNDO.txt"})
+        EXPECT_NE(GetFileAttributesA((folder + stays).c_str()), INVALID_FILE_ATTRIBUTES) << stays;
+    // A second history of the same run takes the next names; the first's stay.
+    YQPROJECT second{};
+    ASSERT_EQ(UndoHist_Create(&second, folder.c_str()), S_OK);
+    EXPECT_EQ(std::string(hist(&second)->Undo.szPath), folder + "UND" + mine + "-1.tmp");
+    EXPECT_NE(GetFileAttributesA(h->Undo.szPath), INVALID_FILE_ATTRIBUTES);
+    UndoHist_Destroy(&second);
+    UndoHist_Destroy(&doc);
+    for (const char* stays : {"UNDe632.tmp", "RED12x-0.tmp", "UNDO.txt"})
+        DeleteFileA((folder + stays).c_str());
+    RemoveDirectoryA(folder.c_str());
+}

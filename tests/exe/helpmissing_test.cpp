@@ -105,26 +105,6 @@ TEST(DISABLED_ProgramSaveAs, TheReplaceQuestionIsTitledSaveAs)
     EXPECT_EQ(program.waitForExit(kStartMs), 0u);
 }
 
-namespace {
-
-// Text typed as a user types it, a character at a time (the system's
-// Unicode key events: what reaches the window with the focus).
-void typeText(const std::string& text)
-{
-    for (char c : text) {
-        INPUT in[2] = {};
-        for (INPUT& i : in) {
-            i.type = INPUT_KEYBOARD;
-            i.ki.wScan = (WORD)(unsigned char)c;
-            i.ki.dwFlags = KEYEVENTF_UNICODE;
-        }
-        in[1].ki.dwFlags |= KEYEVENTF_KEYUP;
-        SendInput(2, in, sizeof(INPUT));
-        Sleep(15);
-    }
-}
-
-}  // namespace
 
 // File > Open (Ctrl+O) and the file's name typed at once, then Return: the
 // typed name lands in the dialog's name box (the focus is there, not on
@@ -149,7 +129,7 @@ TEST(DISABLED_ProgramOpen, ANameTypedAtOnceOpensTheFile)
     const HWND focus = programFocus(program);
     EXPECT_TRUE(focus == name || IsChild(name, focus)) << "the focus is in the name box, not on "
                                                        << guitest::className(focus);
-    typeText(media);
+    typeCharacters(media);
     guitest::typeKeys({VK_RETURN});
     auto modified = [&] {
         const std::string caption = guitest::windowText(frame);

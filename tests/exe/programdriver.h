@@ -583,4 +583,22 @@ inline void openFromRulerEvent(const Program& program, HWND frame, HWND tracks, 
     EXPECT_TRUE(focus == *body || IsChild(*body, focus)) << "the focus is inside it";
 }
 
+// Text typed as a user types it, a character at a time, as the system's
+// Unicode key events (what reaches the window with the focus, whatever the
+// keyboard layout).
+inline void typeCharacters(const std::string& text)
+{
+    for (char c : text) {
+        INPUT in[2] = {};
+        for (INPUT& i : in) {
+            i.type = INPUT_KEYBOARD;
+            i.ki.wScan = (WORD)(unsigned char)c;
+            i.ki.dwFlags = KEYEVENTF_UNICODE;
+        }
+        in[1].ki.dwFlags |= KEYEVENTF_KEYUP;
+        SendInput(2, in, sizeof(INPUT));
+        Sleep(15);
+    }
+}
+
 }  // namespace programdriver

@@ -441,6 +441,128 @@ TEST(PeakObject, ThreeReadPathsGiveTheSamePairs)
     EXPECT_EQ(two[1], (short)((hi >> 8) * 256));
 }
 
+// The memory level's pairs of entries [u, v) merged plainly, channels
+// first..last: the judge of reads zoomed out far beyond one entry.
+void mergeEntries(const std::vector<signed char>& level, int channels, long long u, long long v, int first,
+                  int last, std::vector<int>& out)
+{
+    for (int c = first; c <= last; ++c) {
+        int lo = 127, hi = -128;
+        for (long long e = u; e < v; ++e) {
+            lo = std::min<int>(lo, level[(size_t)(e * channels + c) * 2]);
+            hi = std::max<int>(hi, level[(size_t)(e * channels + c) * 2 + 1]);
+        }
+        out.push_back(lo);
+        out.push_back(hi);
+    }
+}
+
+TEST(PeakObject, ZoomedOutReadsMergeTheCoarseLevelsExactly)
+{
+    TempDir dir;
+    const long long entries = 700;  // 175, 43, 10 and 2 entries in the coarse levels
+    const int frames = (int)(entries * 2048 + 1234);
+    // Loudness changing every 1000 frames, apart in the two channels, so
+    // that neighbouring entries have their own extremes.
+    std::vector<short> s = testSignal(frames);
+    unsigned x = 7;
+    double gain[2] = {1, 1};
+    for (int i = 0; i < frames; ++i) {
+        if (i % 1000 == 0)
+            for (double& g : gain) {
+                x = x * 1103515245u + 12345u;
+                g = ((x >> 16) % 1000) / 1000.0;
+            }
+        for (int c = 0; c < 2; ++c)
+            s[2 * i + c] = (short)(s[2 * i + c] * gain[c]);
+    }
+    WAVEFORMATEX w = format(1, 2, 16);
+    std::string media = dir.file("coarse.wav");
+    ASSERT_TRUE(writeWav(media, w, s.data(), frames));
+    Peak level;
+    ASSERT_EQ(YqAudioPeak_CreateInstance(&level.p, nullptr, media.c_str(), nullptr, 256, 2048, 0), 1);
+    ASSERT_EQ(level->Build(1, nullptr), S_OK);
+
+    // The memory level's entries from the file's blocks as the level is
+    // built (E outputs over the whole length: entry k over the blocks of
+    // frames k x L / E .. (k + 1) x L / E), taken to 8 bits.
+    const std::vector<short> blocks = expectedBlocks(s, 2, frames, 256);
+    std::vector<signed char> fromBlocks;
+    for (long long k = 0; k < entries; ++k) {
+        const long long u = (long long)((double)k * frames / entries) / 256;
+        const long long v = (long long)((double)(k + 1) * frames / entries) / 256;
+        for (int c = 0; c < 2; ++c) {
+            int lo = 32767, hi = -32768;
+            for (long long b = u; b < v; ++b) {
+                lo = std::min<int>(lo, blocks[(size_t)(b * 2 + c) * 2]);
+                hi = std::max<int>(hi, blocks[(size_t)(b * 2 + c) * 2 + 1]);
+            }
+            fromBlocks.push_back((signed char)(lo >> 8));
+            fromBlocks.push_back((signed char)(hi >> 8));
+        }
+    }
+    // Each entry of a coarse level (one output over exactly its frames)
+    // holds the extremes of the memory level's entries in its span.
+    for (long long per : {4LL, 16LL, 64LL, 256LL}) {
+        const long long n = entries / per;
+        std::vector<short> got((size_t)n * 4);
+        int produced = 0;
+        ASSERT_EQ(level->GetPeaks16(0, n * per * 2048, got.data(), (int)n, &produced), S_OK);
+        ASSERT_EQ(produced, n);
+        for (long long e = 0; e < n; ++e) {
+            std::vector<int> expected;
+            mergeEntries(fromBlocks, 2, e * per, (e + 1) * per, 0, 1, expected);
+            for (int i = 0; i < 4; ++i)
+                ASSERT_EQ(got[(size_t)e * 4 + i], expected[i] * 256) << per << " entry " << e << " value " << i;
+        }
+    }
+
+    // Any range at any zoom gives the pairs of the memory level's entries
+    // merged one by one, for both channels and for one.
+    std::vector<signed char> fine((size_t)entries * 4);
+    int produced = 0;
+    ASSERT_EQ(level->GetPeaks8(0, entries * 2048, fine.data(), (int)entries, &produced), S_OK);
+    ASSERT_EQ(produced, entries);
+    ASSERT_EQ(fine, fromBlocks);
+    struct Case {
+        long long start, length;
+        int n;
+    } cases[] = {{0, frames, 350}, {0, frames, 60}, {0, frames, 7}, {0, frames, 1}, {5000, frames - 5000, 333},
+                 {123457, 1000000, 97}, {2047, 2049 * 300, 300}, {0, frames + 500000, 640},
+                 {700000, 3 * 2048 * 64 + 17, 3}, {1, entries * 2048 - 1, 5}};
+    for (const Case& k : cases) {
+        for (int channel : {-1, 1}) {
+            const int first = channel < 0 ? 0 : channel, last = channel < 0 ? 1 : channel;
+            std::vector<int> expected;
+            for (int i = 0; i < k.n; ++i) {
+                const long long t0 = (long long)((double)i * (double)k.length / k.n);
+                const long long t1 = (long long)((double)(i + 1) * (double)k.length / k.n);
+                const long long u = (k.start + t0) / 2048, v = std::min(entries, (k.start + t1) / 2048);
+                if (v <= u)
+                    break;
+                mergeEntries(fine, 2, u, v, first, last, expected);
+            }
+            std::vector<signed char> got8((size_t)k.n * 4);
+            std::vector<short> got16((size_t)k.n * 4);
+            int p8 = 0, p16 = 0;
+            if (channel < 0) {
+                ASSERT_EQ(level->GetPeaks8(k.start, k.length, got8.data(), k.n, &p8), S_OK);
+                ASSERT_EQ(level->GetPeaks16(k.start, k.length, got16.data(), k.n, &p16), S_OK);
+            } else {
+                ASSERT_EQ(level->GetChannelPeaks8(k.start, k.length, channel, got8.data(), k.n, &p8), S_OK);
+                ASSERT_EQ(level->GetChannelPeaks16(k.start, k.length, channel, got16.data(), k.n, &p16), S_OK);
+            }
+            const int per = last - first + 1;
+            ASSERT_EQ((size_t)p8 * 2 * per, expected.size()) << k.start << " " << k.length << " " << k.n;
+            ASSERT_EQ(p16, p8);
+            for (size_t i = 0; i < expected.size(); ++i) {
+                ASSERT_EQ(got8[i], expected[i]) << k.start << " " << k.length << " " << k.n << " value " << i;
+                ASSERT_EQ(got16[i], expected[i] * 256) << k.start << " " << k.length << " " << k.n << " value " << i;
+            }
+        }
+    }
+}
+
 TEST(PeakObject, ReverseOrderChannelsAndFramesBelowCount)
 {
     TempDir dir;

@@ -679,6 +679,19 @@ TEST_F(DISABLED_ProjectCommands, TrackCommandsOnSelectedTracks)
     ASSERT_EQ(Timeline_CountSelectedEvents(view), 1) << "the deleted track's event left the selection";
     HYQLIST chosen = Timeline_GetSelectedEvents(view);
     EXPECT_EQ(reinterpret_cast<YQTRACKEVENT**>(chosen->storage)[0], kept);
+
+    // Deleting every track lets no track stay maximised; undo brings them back.
+    view->flags |= 0x8000u;
+    select({0, 1});
+    ASSERT_EQ(TrackCmd_DeleteTracks(p, nullptr), S_OK);
+    EXPECT_NE(view->flags & 0x8000u, 0u) << "tracks are left: the flag stays";
+    select({0, 1});
+    ASSERT_EQ(TrackCmd_DeleteTracks(p, nullptr), S_OK);
+    EXPECT_EQ(trackNames(p), "");
+    EXPECT_EQ(view->flags & 0x8000u, 0u);
+    ASSERT_EQ(Undo_OnCommand(IDM_EDIT_UNDO, 1), S_OK);
+    runJobs(0);
+    EXPECT_EQ(trackNames(p), "C D");
 }
 
 // Batch runs without a window: the command line's OPEN loads the project

@@ -200,9 +200,10 @@ HRESULT Render_SettingsFromText(YQPROJECT* project, LPCSTR typeText, LPCSTR temp
  * type's first), only the project's region of the name (null: the whole
  * project); a name no region has fails the job. */
 HRESULT Render_QueueCommandLineRegion(LPCSTR path, LPCSTR templateName, LPCSTR region);
-/* The Render As command (1 when cancelled) and its dialogs: 0 when
- * confirmed, 1 when cancelled; the request gets the chosen path, type and
- * options. */
+/* The Render As command (1 when cancelled; close-after: when the chosen
+ * type is the project's own, the main frame is asked to close once the
+ * file is written) and its dialogs: 0 when confirmed, 1 when cancelled;
+ * the request gets the chosen path, type and options. */
 HRESULT Render_RenderAs(YQPROJECT* project, LPCSTR path, BOOL useProjectType, BOOL closeAfter);
 HRESULT Render_ShowSaveDialog(HWND owner, tRENDERREQUEST* request, BOOL useProjectType);
 HRESULT Render_ShowMixDialog(YQPROJECT* project, HWND owner, tRENDERREQUEST* request, LPCSTR extension);

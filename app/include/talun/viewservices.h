@@ -253,6 +253,9 @@ UINT    Menu_TrackPopupAndDestroy(HWND owner, HMENU menu, const POINT* point, UI
 #define YQSAVE_PROJECT    0
 #define YQSAVE_COPYMEDIA  2
 #define YQSAVE_EDL        (-1)
+/* Added to a project kind: once the file is written the main frame is
+ * asked to close (WM_CLOSE). */
+#define YQSAVE_CLOSEAFTER 0x100
 HRESULT ProjectCmd_SaveAs(HWND frame, BOOL saveAs);
 HRESULT ProjectCmd_QueueSave(struct YQPROJECT* project, LPCSTR path, LONG saveKind);
 /* Installs the loops' one message filter (TRUE), FALSE when another one is

@@ -17,12 +17,17 @@ step below runs in that prefix:
 3. talun.exe opens journey.tal again; File > Render As with the WAV type
    and its "Stereo, 44,100 Hz, 16 bit PCM" template writes menu.wav
    (DISABLED_ProgramRenderAs.RendersFromTheFileMenuWithATemplate).
+   Before that, a second file (music.wav, 880 Hz, in its own folder) is
+   dragged with the mouse from the Explorer, its folder's pattern typed
+   into the Explorer's path box, onto the Tracks window below the track,
+   and saved (DISABLED_ProgramExplorerDrag.DragsAFileOntoANewTrack).
 4. The saved project is opened once more and rendered without a window
    (again.wav).
 
 Judged: the saved file's chunks, walked here without the project library,
-hold two events that meet the edits (the left part 15 s from 0, the right
-part 10 s later playing on from where the left one ends); the two renders
+hold the two parts that meet the edits (the left part 15 s from 0, the
+right part 10 s later playing on from where the left one ends) and the
+dragged file whole on a second track; the two renders
 are the same samples; numpy finds the source in the left part and, 10 s
 later, in the right part, silence between them, and the quick fades that
 the split gives as the Parts give them (at least 10 ms: the left part
@@ -143,6 +148,23 @@ def journey(out, setup, env):
     t.check(ob == la and la + lb == int(SECONDS * NT), "the right part plays on from the split (%s)" % events)
     t.check(abs(moved_by - MOVE) < 0.3, "the right part starts %.0f s after the split (%.4f s)" % (MOVE, moved_by))
 
+    # 2b. A second file dragged from the Explorer onto a new track.
+    drop = os.path.join(out, "drop")
+    os.makedirs(drop, exist_ok=True)
+    music = os.path.join(drop, "music.wav")
+    t.tool("sox", "-n", "-r", str(RATE), "-c", "2", "-b", "16", music, "synth", "5", "sine", "880", "vol", "0.3")
+    _, tune = read(music)
+    t.run_windows("DISABLED_ProgramExplorerDrag.DragsAFileOntoANewTrack", out,
+                  extra_env=dict(env, TALUN_PROJECT=t.win_path(project),
+                                 TALUN_PATTERN=t.win_path(os.path.join(drop, "*.wav"))))
+    events = talun_projwalk.events(open(project, "rb").read())
+    print("events after the drop:", events)
+    dropped = [e for e in events if e[0] == 1]
+    if not t.check(len(events) == 3 and len(dropped) == 1, "the dragged file is on a second track (%s)" % events):
+        return
+    _, sd, ld, od = dropped[0]
+    t.check(ld == 5 * NT and od == 0, "the whole dragged file plays (%s)" % dropped)
+
     # 3. Render As from the File menu.
     menu = os.path.join(out, "menu.wav")
     t.run_windows("DISABLED_ProgramRenderAs.RendersFromTheFileMenuWithATemplate", out,
@@ -163,7 +185,15 @@ def journey(out, setup, env):
     (fm, xm), (fa, xa) = read(menu), read(again)
     t.check(fm == fa == (2, 2, RATE), "16-bit stereo at 44.1 kHz (%s, %s)" % (fm, fa))
     t.check(xm.shape == xa.shape and np.array_equal(xm, xa), "the reopened project renders the same samples")
-    judge(xm, voice, la, sb)
+    # The dragged file's part of the mix, where its event lies, taken out:
+    # what is left must be the edited voice alone (a dragged file missing,
+    # misplaced or at another gain leaves a residue the judge finds).
+    at = int(round(sd * RATE / NT))
+    end = min(len(xm), at + len(tune))
+    t.check(end - at == len(tune), "the render holds the whole dragged file (%d of %d frames)" % (end - at, len(tune)))
+    voice_only = xm.copy()
+    voice_only[at:end] -= tune[:end - at]
+    judge(voice_only, voice, la, sb)
 
 
 def judge(x, voice, left_length, right_start):
@@ -177,6 +207,8 @@ def judge(x, voice, left_length, right_start):
     body_left = err(x[:lsplit - QUICK - 2], voice[:lsplit - QUICK - 2])
     body_right = err(x[rstart + QUICK + 2:rstart + tail - 2], voice[lsplit + QUICK + 2:len(voice) - 2])
     gap = float(np.abs(x[lsplit + 2:rstart - 2]).max())
+    after = float(np.abs(x[rstart + tail + 2:]).max()) if len(x) > rstart + tail + 2 else 0.0
+    t.check(after <= lsb, "nothing else plays after the right part (%.6f)" % after)
     print("left body %.6f, right body %.6f, gap %.6f" % (body_left, body_right, gap))
     t.check(body_left <= lsb, "the left part plays the source up to its quick fade")
     t.check(body_right <= lsb, "the right part plays the source from the split on after its quick fade")
