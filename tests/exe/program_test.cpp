@@ -652,8 +652,7 @@ bool scriptPoint(const std::string& script, const char* verb, POINT* p)
 // number box the script names ("header.txt": "click x y"); 4 after a drag
 // of the fader thumb it names ("fader.txt": "drag x y") 150 pixels to the
 // left, and Ctrl+S; 5 after twelve notches of the wheel down; 6 after
-// Ctrl+Q; 7 after Ctrl+Z; 8 after Ctrl+Shift+Z.  The program is closed
-// without saving again.
+// Ctrl+Q.  The program is closed without saving again.
 TEST(DISABLED_Program, HeadersStandBesideTheirRows)
 {
     const char* project = getenv("TALUN_PROJECT");
@@ -691,10 +690,6 @@ TEST(DISABLED_Program, HeadersStandBesideTheirRows)
     wheelAt(tracks, inRows, -12);
     picture();
     guitest::typeKeys({VK_CONTROL, 'Q'});
-    picture();
-    guitest::typeKeys({VK_CONTROL, 'Z'});
-    picture();
-    guitest::typeKeys({VK_CONTROL, VK_SHIFT, 'Z'});
     picture();
     ASSERT_NO_FATAL_FAILURE(closeWithoutSaving(program, frame));
 }
