@@ -4,8 +4,11 @@
 // events of 1, 10 and 60 minutes, beside the 16 ms budget.  The time must
 // follow the pixels painted, not the length of the media: the last lines
 // give the ratio of the longest events' time to the shortest's, at the
-// same picture size.
-// Run by hand: wine bin/eventpaint.exe [minutes...]
+// same picture size.  At 96,000 Hz the 60-minute media have more entries
+// than a memory level may hold, so their zoomed-out reads come from the
+// peak file's blocks and the copies made of them.
+// Run by hand: wine bin/eventpaint.exe [rate=HZ] [minutes...]  (22,050 Hz
+// and 1 10 60 unless given)
 #include <math.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -23,7 +26,8 @@
 namespace {
 
 const NANOTIME kSecond = YQ_NT_SECOND;
-const LONG kWidth = 1920, kHeight = 1080, kTracks = 32, kRate = 22050;
+const LONG kWidth = 1920, kHeight = 1080, kTracks = 32;
+LONG g_rate = 22050;
 const double kBudgetMs = 16;
 
 LONG g_cachePeaks = 1;
@@ -51,7 +55,7 @@ bool writeWav(const std::string& path, LONG minutes)
     HANDLE f = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     if (f == INVALID_HANDLE_VALUE)
         return false;
-    const DWORD frames = (DWORD)kRate * 60 * minutes, bytes = frames * 4;
+    const DWORD frames = (DWORD)g_rate * 60 * minutes, bytes = frames * 4;
     struct {
         char riff[4];
         DWORD size;
@@ -62,15 +66,15 @@ bool writeWav(const std::string& path, LONG minutes)
         WORD align, bits;
         char data[4];
         DWORD dataSize;
-    } h = {{'R', 'I', 'F', 'F'}, 36 + bytes, {'W', 'A', 'V', 'E'}, {'f', 'm', 't', ' '}, 16, 1, 2, (DWORD)kRate,
-           (DWORD)kRate * 4, 4, 16, {'d', 'a', 't', 'a'}, bytes};
+    } h = {{'R', 'I', 'F', 'F'}, 36 + bytes, {'W', 'A', 'V', 'E'}, {'f', 'm', 't', ' '}, 16, 1, 2, (DWORD)g_rate,
+           (DWORD)g_rate * 4, 4, 16, {'d', 'a', 't', 'a'}, bytes};
     DWORD written = 0;
     WriteFile(f, &h, sizeof h, &written, nullptr);
-    std::vector<short> block((size_t)kRate * 2);
-    for (DWORD s = 0; s < frames / kRate; ++s) {
+    std::vector<short> block((size_t)g_rate * 2);
+    for (DWORD s = 0; s < frames / g_rate; ++s) {
         const double env = 0.2 + 0.8 * fabs(sin(s / 17.0));
-        for (LONG i = 0; i < kRate; ++i) {
-            const double x = sin((s * kRate + i) * 0.0713);
+        for (LONG i = 0; i < g_rate; ++i) {
+            const double x = sin((s * g_rate + i) * 0.0713);
             block[2 * i] = (short)(30000 * env * x);
             block[2 * i + 1] = (short)(-18000 * env * x);
         }
@@ -193,7 +197,16 @@ int main(int argc, char** argv)
     if (argc > 1) {
         lengths.clear();
         for (int i = 1; i < argc; ++i)
-            lengths.push_back(atol(argv[i]));
+            if (strncmp(argv[i], "rate=", 5) == 0)
+                g_rate = atol(argv[i] + 5);
+            else
+                lengths.push_back(atol(argv[i]));
+        if (lengths.empty())
+            lengths = {1, 10, 60};
+    }
+    if (g_rate < 8000 || g_rate > 192000) {
+        printf("rate=%ld: give a rate of 8000 to 192000 Hz\n", (long)g_rate);
+        return 1;
     }
     static FRAMESERVICES frame = {};
     frame.PrefsRead = prefsRead;
@@ -204,7 +217,7 @@ int main(int argc, char** argv)
     char folder[MAX_PATH];
     GetTempPathA(MAX_PATH, folder);
     printf("event area 1920 x 1080, %ld stereo tracks at %ld Hz, full repaint from the peak files (median of 15)\n",
-           (long)kTracks, (long)kRate);
+           (long)kTracks, (long)g_rate);
     printf("  %-9s %-22s %12s %12s   budget   waveform pixels   peak reads (cache off)\n", "minutes", "zoom",
            "cache off", "cache on");
     struct Figure {
@@ -237,7 +250,7 @@ int main(int argc, char** argv)
         const double buildSeconds = benchSeconds() - b0;
         tYQPEAKFILEHEADER header{};
         peaks->GetHeader(&header, sizeof header);
-        if (peaks->IsValid() != 1 || header.nSourceFrames != (LONGLONG)kRate * 60 * minutes) {
+        if (peaks->IsValid() != 1 || header.nSourceFrames != (LONGLONG)g_rate * 60 * minutes) {
             printf("the peaks of %s are not whole (%lld frames)\n", path.c_str(), (long long)header.nSourceFrames);
             return 1;
         }
@@ -270,8 +283,8 @@ int main(int argc, char** argv)
                 ms[cache] = bench.repaintMs(15);
                 drawn[cache] = bench.wavePixels();
             }
-            figure.reads[zi] = peakReadMs(peaks, (LONGLONG)((double)z.left * kRate / kSecond),
-                                          (LONGLONG)((double)z.span * kRate / kSecond), 15);
+            figure.reads[zi] = peakReadMs(peaks, (LONGLONG)((double)z.left * g_rate / kSecond),
+                                          (LONGLONG)((double)z.span * g_rate / kSecond), 15);
             const bool ok = ms[0] <= kBudgetMs && ms[1] <= kBudgetMs && drawn[0] > 0 && drawn[0] == drawn[1];
             allOk = allOk && ok;
             printf("  %-9ld %-22s %9.2f ms %9.2f ms   %.0f ms  %9ld%s  %s   %6.2f ms\n", (long)minutes, z.name, ms[0],

@@ -56,6 +56,7 @@ constexpr DWORD kPinned = 0x40;
 struct FxPane {
     HWND window;
     HWND tabs, effectBar, presetBox, presetBar, site, strip;
+    HIMAGELIST effectArt, presetArt;  // the bars' pictures
     void* owner;
     YQPROJECT* doc;                // the owner's, kept while it is shown
     tYQVIDEOFILTERCACHE* current;  // the effect whose page is shown
@@ -899,38 +900,80 @@ void deleteEffect(FxPane* p)
 
 struct BarButton {
     int command;
-    const char* text;
+    int image;  // the button's picture in its bar's strip
 };
 
-// A row of text buttons (the button pictures are the frame's to give).
-template <size_t N> HWND makeBar(HWND parent, UINT id, int width, const BarButton (&buttons)[N])
+// The bars' pictures: one 84 x 18 strip each, magenta where transparent.
+constexpr int kPresetArt = FXPANE_ART_PRESETBAR;  // save, delete, help: 28 x 18 each
+constexpr int kEffectArt = FXPANE_ART_EFFECTBAR;  // delete, edit chain, keep visible, revert to popup: 21 x 18 each
+constexpr int kPinImage = 2;          // the pin as it stands out (not kept visible)
+constexpr int kPinnedImage = 3;       // the pin pushed in (kept visible)
+constexpr int kArtHeight = 18;
+
+struct BarArt {
+    int resource;
+    int imageWidth;
+    int padding;  // horizontal room around a picture, to fill the bar
+};
+constexpr BarArt kPresetBarArt{kPresetArt, 28, 0};
+constexpr BarArt kEffectBarArt{kEffectArt, 21, 4};
+
+// The pictures of a bar as an image list, or null when the strip is missing.
+HIMAGELIST loadBarArt(HINSTANCE inst, const BarArt& art)
 {
+    HBITMAP strip = (HBITMAP)LoadImageA(inst, MAKEINTRESOURCEA(art.resource), IMAGE_BITMAP, 0, 0, 0);
+    if (!strip && inst != GetModuleHandleA(nullptr))
+        strip = (HBITMAP)LoadImageA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(art.resource), IMAGE_BITMAP, 0, 0, 0);
+    if (!strip)
+        return nullptr;
+    HIMAGELIST list = ImageList_Create(art.imageWidth, kArtHeight, ILC_COLOR24 | ILC_MASK, 4, 0);
+    if (list && ImageList_AddMasked(list, strip, RGB(255, 0, 255)) < 0) {
+        ImageList_Destroy(list);
+        list = nullptr;
+    }
+    DeleteObject(strip);
+    return list;
+}
+
+// A row of picture buttons; `images` receives the bar's image list (the
+// pane destroys it after the bar).
+template <size_t N>
+HWND makeBar(HWND parent, UINT id, int width, const BarArt& art, const BarButton (&buttons)[N], HIMAGELIST* images)
+{
+    const HINSTANCE inst = (HINSTANCE)GetWindowLongPtrA(parent, GWLP_HINSTANCE);
     HWND bar = CreateWindowExA(0, TOOLBARCLASSNAMEA, nullptr,
-                               WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | TBSTYLE_FLAT | TBSTYLE_LIST | TBSTYLE_TOOLTIPS |
+                               WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | TBSTYLE_FLAT | TBSTYLE_TOOLTIPS |
                                    CCS_NORESIZE | CCS_NODIVIDER | CCS_NOPARENTALIGN,
-                               0, 0, width, 25, parent, (HMENU)(INT_PTR)id,
-                               (HINSTANCE)GetWindowLongPtrA(parent, GWLP_HINSTANCE), nullptr);
+                               0, 0, width, 25, parent, (HMENU)(INT_PTR)id, inst, nullptr);
     if (!bar)
         return nullptr;
+    *images = loadBarArt(inst, art);
     SendMessageA(bar, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
-    SendMessageA(bar, TB_SETBITMAPSIZE, 0, MAKELONG(0, 0));
+    SendMessageA(bar, TB_SETPADDING, 0, MAKELPARAM(art.padding, 25 - kArtHeight));
+    SendMessageA(bar, TB_SETBITMAPSIZE, 0, MAKELONG(art.imageWidth, kArtHeight));
+    SendMessageA(bar, TB_SETIMAGELIST, 0, (LPARAM)*images);
     for (const BarButton& def : buttons) {
-        // The string list ends with two zeros: a label keeps room for both.
-        char text[32] = {};
-        lstrcpynA(text, def.text, sizeof text - 1);
         TBBUTTON b{};
-        b.iBitmap = I_IMAGENONE;
+        b.iBitmap = def.image;
         b.idCommand = def.command;
         b.fsState = TBSTATE_ENABLED;
-        b.fsStyle = BTNS_BUTTON | BTNS_AUTOSIZE | BTNS_SHOWTEXT;
-        b.iString = SendMessageA(bar, TB_ADDSTRINGA, 0, (LPARAM)text);
+        b.fsStyle = BTNS_BUTTON;
+        b.iString = -1;
         SendMessageA(bar, TB_ADDBUTTONSA, 1, (LPARAM)&b);
     }
+    SendMessageA(bar, TB_SETBUTTONSIZE, 0, MAKELONG(art.imageWidth + art.padding, 25));
     return bar;
 }
 
-const BarButton kEffectButtons[] = {{FXPANECMD_DELETEEFFECT, "X"}, {FXPANECMD_EDITCHAIN, "..."}, {FXPANECMD_PIN, "^"}};
-const BarButton kPresetButtons[] = {{FXPANECMD_SAVEPRESET, "S"}, {FXPANECMD_DELETEPRESET, "D"}, {FXPANECMD_HELP, "?"}};
+const BarButton kEffectButtons[] = {{FXPANECMD_DELETEEFFECT, 0}, {FXPANECMD_EDITCHAIN, 1}, {FXPANECMD_PIN, kPinImage}};
+const BarButton kPresetButtons[] = {{FXPANECMD_SAVEPRESET, 0}, {FXPANECMD_DELETEPRESET, 1}, {FXPANECMD_HELP, 2}};
+
+// The pin's picture follows the pane's state: pushed in while kept visible.
+void showPin(FxPane* p)
+{
+    if (p->effectBar)
+        SendMessageA(p->effectBar, TB_CHANGEBITMAP, FXPANECMD_PIN, (p->flags & kPinned) ? kPinnedImage : kPinImage);
+}
 
 LRESULT CALLBACK siteProc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
 {
@@ -1006,6 +1049,7 @@ void onCommand(FxPane* p, int id)
                     Panes_SetDockState(pane, 0, 4, FALSE);
                     pane->fdwDock &= ~DPF_POPUP;
                     p->flags |= kPinned;
+                    showPin(p);
                 }
             }
         break;
@@ -1102,8 +1146,8 @@ LRESULT CALLBACK bodyProc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
         // The tab strip's class is the frame's (registered at start-up).
         np->tabs = CreateWindowExA(0, YQTAB_CLASS, nullptr, WS_CHILD | WS_VISIBLE | YQTABS_FLAT, 0, 0, 10, 25, w,
                                    (HMENU)(INT_PTR)FXPANEID_TABS, inst, nullptr);
-        np->effectBar = makeBar(w, FXPANEID_EFFECTBAR, kEffectBarWidth, kEffectButtons);
-        np->presetBar = makeBar(w, FXPANEID_PRESETBAR, 85, kPresetButtons);
+        np->effectBar = makeBar(w, FXPANEID_EFFECTBAR, kEffectBarWidth, kEffectBarArt, kEffectButtons, &np->effectArt);
+        np->presetBar = makeBar(w, FXPANEID_PRESETBAR, 85, kPresetBarArt, kPresetButtons, &np->presetArt);
         HFONT font = YqGetUIFont(100) ? YqGetUIFont(100) : (HFONT)GetStockObject(DEFAULT_GUI_FONT);
         np->presetBox = CreateWindowExA(0, "COMBOBOX", nullptr, WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWN,
                                         0, 0, 10, 120, w, (HMENU)(INT_PTR)FXPANEID_PRESETBOX, inst, nullptr);
@@ -1128,6 +1172,10 @@ LRESULT CALLBACK bodyProc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
         }
         return 0;
     case WM_NCDESTROY:
+        if (p && p->effectArt)
+            ImageList_Destroy(p->effectArt);
+        if (p && p->presetArt)
+            ImageList_Destroy(p->presetArt);
         delete p;
         SetWindowLongPtrA(w, 0, 0);
         return 0;
@@ -1465,8 +1513,10 @@ void openKept()
         return;
     HWND body = tailOf(pane)->body;
     pane->fdwDock &= ~DPF_POPUP;
-    if (FxPane* p = paneOf(body))
+    if (FxPane* p = paneOf(body)) {
         p->flags |= kPinned;
+        showPin(p);
+    }
     ShowWindow(pane->hwnd, SW_SHOW);
     SetFocus(body);
 }

@@ -13,6 +13,9 @@
 // over many entries merges the few coarse entries inside its range and the
 // memory level's entries at its edges, so it costs about the same at any
 // media length and gives exactly the pairs of the memory level alone.
+// Media too long for a memory level get the same coarser copies of the
+// peak file's blocks instead (at their width), made at the first read
+// zoomed out that far and dropped when the blocks change.
 //
 // The peak file is trusted only when its header matches the source and its
 // sizes are sane: a block size outside 64..16,777,216 frames, a width other
@@ -113,6 +116,106 @@ int blockSizeRule(int argument, LONG metric, LONG defaultPower)
         return argument;
     return 1 << YqGetMetricEx(YQ_KERNEL_METRICS, metric, 6, 24, defaultPower);
 }
+
+// ---- Coarser copies of stored entries -----------------------------------------------
+
+// Levels above a base of entries (pairs of all channels, signed char or
+// 16-bit little-endian values): entry e of a level holds the extremes of
+// entries 4e..4e+3 of the level below, whole groups only.
+class Pyramid {
+public:
+    Pyramid() = default;
+    Pyramid(const Pyramid&) = delete;
+    Pyramid& operator=(const Pyramid&) = delete;
+    ~Pyramid() { clear(); }
+
+    int levels() const { return count_; }
+    LONGLONG baseEntries() const { return base_; }
+    void clear()
+    {
+        for (int i = 0; i < count_; ++i) {
+            GlobalFree(level_[i]);
+            level_[i] = nullptr;
+            entries_[i] = 0;
+        }
+        count_ = 0;
+        base_ = 0;
+    }
+    // A level that cannot be allocated ends the pyramid there (reads then
+    // merge more entries of the levels below, with the same result).
+    template <class T>
+    void build(const T* base, LONGLONG baseEntries, int ch)
+    {
+        clear();
+        base_ = baseEntries;
+        const T* below = base;
+        LONGLONG belowEntries = baseEntries;
+        while (count_ < kMaxCoarse && belowEntries / kCoarseFactor >= 2) {
+            const LONGLONG entries = belowEntries / kCoarseFactor;
+            T* out = static_cast<T*>(GlobalAlloc(GMEM_FIXED, (SIZE_T)entries * ch * 2 * sizeof(T)));
+            if (!out)
+                break;
+            for (LONGLONG e = 0; e < entries; ++e) {
+                const T* in = below + e * kCoarseFactor * ch * 2;
+                T* pair = out + e * ch * 2;
+                for (int c = 0; c < ch; ++c) {
+                    T lo = in[2 * c], hi = in[2 * c + 1];
+                    for (int g = 1; g < kCoarseFactor; ++g) {
+                        const T* q = in + g * ch * 2 + 2 * c;
+                        lo = q[0] < lo ? q[0] : lo;
+                        hi = q[1] > hi ? q[1] : hi;
+                    }
+                    pair[2 * c] = lo;
+                    pair[2 * c + 1] = hi;
+                }
+            }
+            level_[count_] = out;
+            entries_[count_] = entries;
+            ++count_;
+            below = out;
+            belowEntries = entries;
+        }
+    }
+    // Folds base entries [u, v) (v > u) of channels first..last into mn/mx,
+    // which it sets: the whole entries of each level inside the range from
+    // there, the entries left over at the range's two edges on the way down.
+    template <class T>
+    void fold(const T* base, int ch, LONGLONG u, LONGLONG v, int first, int last, int* mn, int* mx) const
+    {
+        for (int c = first; c <= last; ++c) {
+            mn[c] = 32767;
+            mx[c] = -32768;
+        }
+        auto plain = [&](const T* entries, LONGLONG from, LONGLONG to) {
+            for (const T *pair = entries + from * ch * 2, *end = entries + to * ch * 2; pair < end; pair += ch * 2)
+                for (int c = first; c <= last; ++c) {
+                    if (pair[2 * c] < mn[c])
+                        mn[c] = pair[2 * c];
+                    if (pair[2 * c + 1] > mx[c])
+                        mx[c] = pair[2 * c + 1];
+                }
+        };
+        int level = 0;
+        while (level < count_) {
+            const LONGLONG cu = (u + kCoarseFactor - 1) / kCoarseFactor, cv = v / kCoarseFactor;
+            if (cu >= cv || cv > entries_[level])
+                break;
+            const T* entries = level ? static_cast<const T*>(level_[level - 1]) : base;
+            plain(entries, u, cu * kCoarseFactor);
+            plain(entries, cv * kCoarseFactor, v);
+            u = cu;
+            v = cv;
+            ++level;
+        }
+        plain(level ? static_cast<const T*>(level_[level - 1]) : base, u, v);
+    }
+
+private:
+    int count_ = 0;
+    LONGLONG base_ = 0;
+    LONGLONG entries_[kMaxCoarse] = {};
+    void* level_[kMaxCoarse] = {};
+};
 
 // ---- The peak object -------------------------------------------------------------
 
@@ -215,9 +318,6 @@ private:
     HRESULT createPeakFile(HANDLE* out);
     HRESULT scanSource(HANDLE peakFile, IAudioPeakProgress* progress);
     HRESULT buildLevel(int blockFrames, int flags);
-    void buildCoarse();
-    void freeCoarse();
-    void foldLevel(int level, LONGLONG u, LONGLONG v, int first, int last, int* mn, int* mx, bool* any) const;
     HRESULT readPeaks(LONGLONG start, LONGLONG length, int channel, signed char* out8, short* out16,
                       int count, int* produced);
     HRESULT readFromStore(bool level, LONGLONG start, LONGLONG length, int channel, signed char* out8,
@@ -240,11 +340,8 @@ private:
     int blockFramesArg_ = 0, levelArg_ = 0;
     int levelEntries_ = 0, levelBlock_ = 0;
     signed char* level_ = nullptr;
-    // The coarser levels: coarse_[i] holds coarseEntries_[i] entries of
-    // levelBlock_ x 4^(i + 1) frames, laid out as the memory level's.
-    int coarseCount_ = 0;
-    LONGLONG coarseEntries_[kMaxCoarse] = {};
-    signed char* coarse_[kMaxCoarse] = {};
+    Pyramid coarse_;      // above the memory level
+    Pyramid fileCoarse_;  // above the mapped file's blocks, without a memory level
     Handle kept_;
     tYQPEAKFILEHEADER header_ = {};
     HANDLE mapping_ = nullptr;
@@ -302,7 +399,8 @@ void PeakObject::destroy()
     if (ownsSource_ && source_)
         source_->Destroy(1);
     source_ = nullptr;
-    freeCoarse();
+    coarse_.clear();
+    fileCoarse_.clear();
     if (level_)
         GlobalFree(level_);
     if (!memory_ && temporary_ && fileName_[0])
@@ -505,6 +603,7 @@ HRESULT STDMETHODCALLTYPE PeakObject::Build(int flags, IAudioPeakProgress* progr
         header_.nSourceFrames = 0;
         headerDirty_ = true;
         levelBuilt_ = false;
+        fileCoarse_.clear();
         windowDirty_ = false;
         windowFirst_ = -1;
         windowCount_ = 0;
@@ -652,7 +751,7 @@ HRESULT PeakObject::buildLevel(int blockFrames, int flags)
     if (level_) {
         if (flags >= 0 && blockFrames == levelBlock_ && entries == levelEntries_ && levelBuilt_)
             return S_OK;
-        freeCoarse();
+        coarse_.clear();
         if (!(flags < 0 && entries == levelEntries_)) {
             GlobalFree(level_);
             level_ = nullptr;
@@ -672,100 +771,12 @@ HRESULT PeakObject::buildLevel(int blockFrames, int flags)
         levelEntries_ = produced;
         levelBlock_ = blockFrames;
         levelBuilt_ = true;
-        buildCoarse();
+        coarse_.build(level_, levelEntries_, ch);
         return S_OK;
     }
     GlobalFree(level_);
     level_ = nullptr;
     return FAILED(hr) ? hr : E_FAIL;
-}
-
-void PeakObject::freeCoarse()
-{
-    for (int i = 0; i < coarseCount_; ++i) {
-        GlobalFree(coarse_[i]);
-        coarse_[i] = nullptr;
-        coarseEntries_[i] = 0;
-    }
-    coarseCount_ = 0;
-}
-
-// Each coarse entry from four entries of the level below; a level that
-// cannot be allocated ends the pyramid there (reads then merge more
-// entries of the levels below, with the same result).
-void PeakObject::buildCoarse()
-{
-    freeCoarse();
-    const int ch = channels();
-    const signed char* below = level_;
-    LONGLONG belowEntries = levelEntries_;
-    while (coarseCount_ < kMaxCoarse && belowEntries / kCoarseFactor >= 2) {
-        const LONGLONG entries = belowEntries / kCoarseFactor;
-        signed char* out = static_cast<signed char*>(GlobalAlloc(GMEM_FIXED, (SIZE_T)entries * ch * 2));
-        if (!out)
-            break;
-        for (LONGLONG e = 0; e < entries; ++e) {
-            const signed char* in = below + e * kCoarseFactor * ch * 2;
-            signed char* pair = out + e * ch * 2;
-            for (int c = 0; c < ch; ++c) {
-                signed char lo = in[2 * c], hi = in[2 * c + 1];
-                for (int g = 1; g < kCoarseFactor; ++g) {
-                    const signed char* q = in + g * ch * 2 + 2 * c;
-                    lo = q[0] < lo ? q[0] : lo;
-                    hi = q[1] > hi ? q[1] : hi;
-                }
-                pair[2 * c] = lo;
-                pair[2 * c + 1] = hi;
-            }
-        }
-        coarse_[coarseCount_] = out;
-        coarseEntries_[coarseCount_] = entries;
-        ++coarseCount_;
-        below = out;
-        belowEntries = entries;
-    }
-}
-
-// Folds entries [u, v) of a level (0 the memory level, i + 1 coarse_[i]) of
-// channels first..last into mn/mx (*any false: not yet set): the whole
-// entries of the next level inside the range from there, the edges here.
-void PeakObject::foldLevel(int level, LONGLONG u, LONGLONG v, int first, int last, int* mn, int* mx,
-                           bool* any) const
-{
-    if (v <= u)
-        return;
-    const int ch = channels();
-    if (!*any) {
-        for (int c = first; c <= last; ++c) {
-            mn[c] = 127;
-            mx[c] = -128;
-        }
-        *any = true;
-    }
-    auto plain = [&](const signed char* entries, LONGLONG from, LONGLONG to) {
-        for (const signed char* pair = entries + from * ch * 2, *end = entries + to * ch * 2; pair < end;
-             pair += ch * 2)
-            for (int c = first; c <= last; ++c) {
-                if (pair[2 * c] < mn[c])
-                    mn[c] = pair[2 * c];
-                if (pair[2 * c + 1] > mx[c])
-                    mx[c] = pair[2 * c + 1];
-            }
-    };
-    // Down the pyramid the range narrows to whole entries of each level;
-    // the entries left over at its two edges are merged on the way.
-    while (level < coarseCount_) {
-        const LONGLONG cu = (u + kCoarseFactor - 1) / kCoarseFactor, cv = v / kCoarseFactor;
-        if (cu >= cv || cv > coarseEntries_[level])
-            break;
-        const signed char* entries = level ? coarse_[level - 1] : level_;
-        plain(entries, u, cu * kCoarseFactor);
-        plain(entries, cv * kCoarseFactor, v);
-        u = cu;
-        v = cv;
-        ++level;
-    }
-    plain(level ? coarse_[level - 1] : level_, u, v);
 }
 
 HRESULT PeakObject::readPeaks(LONGLONG start, LONGLONG length, int channel, signed char* out8, short* out16,
@@ -879,6 +890,27 @@ HRESULT PeakObject::readFromStore(bool level, LONGLONG start, LONGLONG length, i
         }
     }
     const DWORD bpb = (DWORD)(ch * 2 * (bits / 8));
+    // Coarser copies of the entries, when there are any: of the memory
+    // level, or made here of the mapped file's blocks when the object was
+    // asked for a memory level but has none (too many entries for one).
+    const Pyramid* pyramid = nullptr;
+    const BYTE* base = nullptr;
+    if (level) {
+        pyramid = &coarse_;
+        base = reinterpret_cast<const BYTE*>(level_);
+    } else if (view_ && levelArg_ >= 0 && !levelBuilt_ && present >= 2 * kCoarseFactor &&
+               ((uintptr_t)viewBlocks_ & 1) == 0) {
+        if (fileCoarse_.baseEntries() != present) {
+            if (bits == 8)
+                fileCoarse_.build(reinterpret_cast<const signed char*>(viewBlocks_), present, ch);
+            else
+                fileCoarse_.build(reinterpret_cast<const short*>(viewBlocks_), present, ch);
+        }
+        pyramid = &fileCoarse_;
+        base = viewBlocks_;
+    }
+    if (pyramid && pyramid->levels() == 0)
+        pyramid = nullptr;
     int made = 0;
     for (int k = 0; k < n; ++k) {
         LONGLONG t0 = (LONGLONG)((double)k * (double)length / n);
@@ -890,9 +922,14 @@ HRESULT PeakObject::readFromStore(bool level, LONGLONG start, LONGLONG length, i
             break;
         int mn[kMaxChannels], mx[kMaxChannels];
         bool any = false;
-        if (level && coarseCount_ > 0)
-            foldLevel(0, u, v, first, last, mn, mx, &any);
-        for (LONGLONG b = level && coarseCount_ > 0 ? v : u; b < v;) {
+        if (pyramid) {
+            if (bits == 8)
+                pyramid->fold(reinterpret_cast<const signed char*>(base), ch, u, v, first, last, mn, mx);
+            else
+                pyramid->fold(reinterpret_cast<const short*>(base), ch, u, v, first, last, mn, mx);
+            any = true;
+        }
+        for (LONGLONG b = pyramid ? v : u; b < v;) {
             const BYTE* blocks;
             LONGLONG count;
             if (level) {
@@ -1117,6 +1154,7 @@ HRESULT STDMETHODCALLTYPE PeakObject::UpdatePeaks(const void* samples, LONGLONG 
     if (!fold)
         return E_NOTIMPL;
     dropKept();
+    fileCoarse_.clear();
     const LONGLONG nbf = header_.nBlockFrames;
     const LONGLONG end = start + frames;
     // The frames the peaks describe: what they held, grown by appends.  A
@@ -1224,6 +1262,7 @@ HRESULT STDMETHODCALLTYPE PeakObject::SetLength(LONGLONG frames)
     if (!headerUsable())
         return E_FAIL;
     dropKept();
+    fileCoarse_.clear();
     {
         Handle f(openPeakFile(GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING));
         if (!f.ok())

@@ -990,24 +990,35 @@ const PANESERVICES kPinPanes = {
 };
 }  // namespace
 
+// Shows the event's chain in a pane body held by a pop-up pane of the
+// services above (the pane's pin works on it); `previous` and `before`
+// receive the services and the effect pane to put back.
+static void openInPinPane(PinPanes& panes, YQTRACKEVENT* e, HWND& window, const PANESERVICES*& previous, HWND& before)
+{
+    g_pin = &panes;
+    panes.pane.hwnd = CreateWindowExA(0, "STATIC", "", WS_POPUP | WS_VISIBLE, 30, 30, 500, 380, nullptr, nullptr,
+                                      GetModuleHandleA(nullptr), nullptr);
+    ASSERT_NE(nullptr, panes.pane.hwnd);
+    panes.pane.fdwDock = DPF_POPUP;
+    previous = Panes_RegisterServices(&kPinPanes);
+    RECT r{0, 0, 480, 360};
+    window = FxChainPane_Create(panes.pane.hwnd, WS_CHILD | WS_VISIBLE, &r);
+    ASSERT_NE(nullptr, window);
+    before = VideoFxPane_SetWindow(window);
+    const tKEYFRAMETARGET target{FXPANE_KIND_EVENT, e, 0, 400};
+    ASSERT_TRUE(FxChainPane_SetTarget(window, &target));
+}
+
 TEST_F(FxChainPane, KeepVisibleKeepsThePaneAndRevertToPopupOpensItAgain)
 {
     NEED_DISPLAY();
     YQTRACKEVENT* e = eventWith(1, 0, at(4));
     ASSERT_NE(nullptr, e);
     PinPanes panes;
-    g_pin = &panes;
-    panes.pane.hwnd = CreateWindowExA(0, "STATIC", "", WS_POPUP | WS_VISIBLE, 30, 30, 500, 380, nullptr, nullptr,
-                                      GetModuleHandleA(nullptr), nullptr);
-    ASSERT_NE(nullptr, panes.pane.hwnd);
-    panes.pane.fdwDock = DPF_POPUP;
-    const PANESERVICES* previous = Panes_RegisterServices(&kPinPanes);
-    RECT r{0, 0, 480, 360};
-    window = FxChainPane_Create(panes.pane.hwnd, WS_CHILD | WS_VISIBLE, &r);
-    ASSERT_NE(nullptr, window);
-    const HWND before = VideoFxPane_SetWindow(window);
-    const tKEYFRAMETARGET target{FXPANE_KIND_EVENT, e, 0, 400};
-    ASSERT_TRUE(FxChainPane_SetTarget(window, &target));
+    const PANESERVICES* previous = nullptr;
+    HWND before = nullptr;
+    openInPinPane(panes, e, window, previous, before);
+    ASSERT_FALSE(HasFatalFailure());
     auto tip = [&] {
         NMTTDISPINFOA info{};
         info.hdr.code = TTN_GETDISPINFOA;
@@ -1156,4 +1167,184 @@ TEST_F(FxChainPane, KeepVisibleDuringThePopupLoopOpensThePaneAgainKept)
     EXPECT_EQ(nullptr, VideoFxPane_GetWindow());
     Panes_RegisterServices(previous);
     g_loop = nullptr;
+}
+
+// The preset and effect bars show the pane's own pictures, one for each
+// part and no label; the pin's picture follows Keep Visible; a click on
+// each part still gives the pane its command.
+namespace {
+// A bar's strip as the program's resource holds it: 0x00RRGGBB, top row first.
+struct ArtStrip {
+    int width = 0, height = 0;
+    std::vector<uint32_t> px;
+};
+ArtStrip loadArt(int id)
+{
+    ArtStrip s;
+    HBITMAP b = (HBITMAP)LoadImageA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(id), IMAGE_BITMAP, 0, 0,
+                                    LR_CREATEDIBSECTION);
+    if (!b)
+        return s;
+    BITMAP bm{};
+    GetObjectA(b, sizeof bm, &bm);
+    s.width = bm.bmWidth;
+    s.height = bm.bmHeight;
+    s.px.resize((size_t)s.width * s.height);
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
+    bi.bmiHeader.biWidth = s.width;
+    bi.bmiHeader.biHeight = -s.height;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    bi.bmiHeader.biCompression = BI_RGB;
+    HDC dc = GetDC(nullptr);
+    GetDIBits(dc, b, 0, (UINT)s.height, s.px.data(), &bi, DIB_RGB_COLORS);
+    ReleaseDC(nullptr, dc);
+    DeleteObject(b);
+    for (uint32_t& p : s.px)
+        p &= 0xFFFFFF;
+    return s;
+}
+constexpr uint32_t kMagenta = 0xFF00FF;
+// Whether picture `index` (`w` wide) of the strip shows, every opaque pixel
+// as it is, somewhere inside r of the shot.
+bool showsPicture(const guitest::Shot& shot, const RECT& r, const ArtStrip& art, int index, int w)
+{
+    for (int oy = r.top; oy + art.height <= r.bottom; ++oy)
+        for (int ox = r.left; ox + w <= r.right; ++ox) {
+            bool all = true;
+            for (int y = 0; all && y < art.height; ++y)
+                for (int x = 0; all && x < w; ++x) {
+                    const uint32_t p = art.px[(size_t)y * art.width + index * w + x];
+                    all = p == kMagenta || shot.at(ox + x, oy + y) == p;
+                }
+            if (all)
+                return true;
+        }
+    return false;
+}
+std::vector<int>* g_commands = nullptr;
+WNDPROC g_paneProc = nullptr;
+LRESULT CALLBACK recordCommands(HWND w, UINT msg, WPARAM wp, LPARAM lp)
+{
+    if (msg == WM_COMMAND && g_commands && lp)
+        g_commands->push_back(LOWORD(wp));
+    return CallWindowProcA(g_paneProc, w, msg, wp, lp);
+}
+}  // namespace
+
+TEST_F(FxChainPane, TheBarsShowTheirPicturesAndThePinItsState)
+{
+    NEED_DISPLAY();
+    YQTRACKEVENT* e = eventWith(2, 0, at(4));
+    ASSERT_NE(nullptr, e);
+    PinPanes panes;
+    const PANESERVICES* previous = nullptr;
+    HWND before = nullptr;
+    openInPinPane(panes, e, window, previous, before);
+    ASSERT_FALSE(HasFatalFailure());
+    pump();
+    HWND presetBar = GetDlgItem(window, FXPANEID_PRESETBAR), effectBar = GetDlgItem(window, FXPANEID_EFFECTBAR);
+    ASSERT_TRUE(presetBar && effectBar);
+    EXPECT_EQ("", guitest::shoot(window, "fxchainpane_bars", {FXPANEID_PRESETBAR, FXPANEID_EFFECTBAR}));
+
+    const ArtStrip presetArt = loadArt(FXPANE_ART_PRESETBAR), effectArt = loadArt(FXPANE_ART_EFFECTBAR);
+    for (const ArtStrip* art : {&presetArt, &effectArt}) {
+        EXPECT_EQ(84, art->width);
+        EXPECT_EQ(18, art->height);
+    }
+    ASSERT_FALSE(presetArt.px.empty() || effectArt.px.empty());
+    struct Part {
+        HWND bar;
+        int command;
+        const ArtStrip* art;
+        int picture, width;
+    } parts[] = {
+        {presetBar, FXPANECMD_SAVEPRESET, &presetArt, 0, 28},   {presetBar, FXPANECMD_DELETEPRESET, &presetArt, 1, 28},
+        {presetBar, FXPANECMD_HELP, &presetArt, 2, 28},         {effectBar, FXPANECMD_DELETEEFFECT, &effectArt, 0, 21},
+        {effectBar, FXPANECMD_EDITCHAIN, &effectArt, 1, 21},    {effectBar, FXPANECMD_PIN, &effectArt, 2, 21},
+    };
+    // A part's rectangle on the screen.
+    auto rectOf = [](const Part& part) {
+        RECT pr{};
+        SendMessageA(part.bar, TB_GETITEMRECT, (WPARAM)SendMessageA(part.bar, TB_COMMANDTOINDEX, part.command, 0),
+                     (LPARAM)&pr);
+        MapWindowPoints(part.bar, nullptr, (POINT*)&pr, 2);
+        return pr;
+    };
+    const guitest::Shot shot = guitest::capture(window);
+    ASSERT_FALSE(shot.empty());
+    for (const Part& part : parts) {
+        SCOPED_TRACE(part.command);
+        const LRESULT index = SendMessageA(part.bar, TB_COMMANDTOINDEX, part.command, 0);
+        ASSERT_GE(index, 0);
+        char text[64] = {};
+        EXPECT_LE(SendMessageA(part.bar, TB_GETBUTTONTEXTA, part.command, (LPARAM)text), 0) << "no label: " << text;
+        RECT pr{}, client{};
+        SendMessageA(part.bar, TB_GETITEMRECT, (WPARAM)index, (LPARAM)&pr);
+        GetClientRect(part.bar, &client);
+        EXPECT_LE(pr.right, client.right) << "the part shows whole in its bar";
+        EXPECT_LE(pr.bottom, client.bottom) << "the part shows whole in its bar";
+        POINT centre{(pr.left + pr.right) / 2, (pr.top + pr.bottom) / 2};
+        EXPECT_EQ(index, SendMessageA(part.bar, TB_HITTEST, 0, (LPARAM)&centre)) << "hit by its own part";
+        EXPECT_TRUE(showsPicture(shot, shot.fromScreen(rectOf(part)), *part.art, part.picture, part.width))
+            << "its picture shows";
+    }
+    const Part& pin = parts[5];
+    EXPECT_FALSE(showsPicture(shot, shot.fromScreen(rectOf(pin)), effectArt, 3, 21)) << "not yet pushed in";
+
+    // Clicks on each part reach the pane as the part's command.
+    std::vector<int> commands;
+    g_commands = &commands;
+    g_paneProc = (WNDPROC)SetWindowLongPtrA(window, GWLP_WNDPROC, (LONG_PTR)recordCommands);
+    auto click = [&](const Part& part) {
+        RECT pr{};
+        SendMessageA(part.bar, TB_GETITEMRECT, (WPARAM)SendMessageA(part.bar, TB_COMMANDTOINDEX, part.command, 0),
+                     (LPARAM)&pr);
+        const LPARAM at = MAKELPARAM((pr.left + pr.right) / 2, (pr.top + pr.bottom) / 2);
+        SendMessageA(part.bar, WM_MOUSEMOVE, 0, at);
+        SendMessageA(part.bar, WM_LBUTTONDOWN, MK_LBUTTON, at);
+        SendMessageA(part.bar, WM_LBUTTONUP, 0, at);
+        pump();
+    };
+    ASSERT_EQ(2, e->Video.hEffects->count);
+    click(parts[3]);
+    EXPECT_EQ(1, e->Video.hEffects->count) << "Delete Effect took one effect";
+    // The plug-in's own preset is chosen: saving or deleting it is refused with a box.
+    YqMsgBoxSetAppData(GetModuleHandleA(nullptr), nullptr, "Talun");
+    ASSERT_TRUE(YqMsgBoxSetHook(noteBox, 0));
+    g_boxes.clear();
+    SetWindowTextA(GetDlgItem(window, FXPANEID_PRESETBOX), "Full");
+    for (int i : {0, 1, 2, 4})
+        click(parts[i]);
+    ASSERT_EQ(2u, g_boxes.size());
+    EXPECT_NE(std::string::npos, g_boxes[0].find("'Full' is part of the plug-in and cannot be saved")) << g_boxes[0];
+    EXPECT_NE(std::string::npos, g_boxes[1].find("'Full' is part of the plug-in and cannot be deleted")) << g_boxes[1];
+    click(pin);
+    EXPECT_EQ((std::vector<int>{FXPANECMD_DELETEEFFECT, FXPANECMD_SAVEPRESET, FXPANECMD_DELETEPRESET, FXPANECMD_HELP,
+                                FXPANECMD_EDITCHAIN, FXPANECMD_PIN}),
+              commands);
+    EXPECT_EQ(1, panes.dockCalls) << "the pin's click kept the pane";
+
+    // Kept visible: the pin is pushed in; the other parts keep their pictures.
+    const guitest::Shot kept = guitest::capture(window);
+    ASSERT_FALSE(kept.empty());
+    EXPECT_TRUE(showsPicture(kept, kept.fromScreen(rectOf(pin)), effectArt, 3, 21)) << "pushed in";
+    EXPECT_FALSE(showsPicture(kept, kept.fromScreen(rectOf(pin)), effectArt, 2, 21)) << "no longer out";
+    for (int i = 0; i < 5; ++i)
+        EXPECT_TRUE(showsPicture(kept, kept.fromScreen(rectOf(parts[i])), *parts[i].art, parts[i].picture,
+                                 parts[i].width))
+            << parts[i].command;
+    EXPECT_EQ("", guitest::shoot(window, "fxchainpane_bars_kept", {FXPANEID_PRESETBAR, FXPANEID_EFFECTBAR}));
+
+    // The pushed-in pin's click reverts to the popup.
+    click(pin);
+    EXPECT_FALSE(IsWindow(window)) << "the kept pane is closed";
+    EXPECT_EQ(FXPANE_PANE_ID, panes.floatingId) << "opened again as a popup";
+    g_commands = nullptr;
+    window = nullptr;
+    panes.pane.hwnd = nullptr;
+    VideoFxPane_SetWindow(before);
+    Panes_RegisterServices(previous);
+    g_pin = nullptr;
 }

@@ -19,6 +19,7 @@
 #include "talun/engine.h"
 #include "talun/mediapool.h"
 #include "talun/mixerwindow.h"
+#include "mixerwindowreach.h"
 #include "talun/playengine.h"
 #include "talun/segments.h"
 #include "talun/undo.h"

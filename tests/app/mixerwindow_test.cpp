@@ -16,6 +16,7 @@
 #include "mixerhost.h"
 #include "talun/engine.h"
 #include "talun/mixerwindow.h"
+#include "mixerwindowreach.h"
 #include "talun/panwnd.h"
 #include "talun/prefs.h"
 #include "talun/undo.h"

@@ -18,6 +18,7 @@
 #include "talun/skin.h"
 #include "talun/pluginchooser.h"
 #include "talun/plugintree.h"
+#include "pluginsreach.h"
 #include "talun/plugintreeview.h"
 #include "talun/docpane.h"
 #include "talun/fxchain.h"

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 #include "talun/plugintree.h"
+#include "pluginsreach.h"
 #include "talunk.h"
 
 namespace {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 #include "talun/plugintree.h"
+#include "pluginsreach.h"
 #include "talunk.h"
 #include "testplugins.h"
 

@@ -2,7 +2,8 @@
 // talun.exe opens TALUN_PROJECT; in the docked Explorer a click into its
 // path box, TALUN_PATTERN typed and Return list the one file; the file's
 // row is dragged with the mouse onto the Tracks window below its last
-// track, which puts it on a new track; Ctrl+S saves.
+// track, which puts it on a new track; the close asks whether to save the
+// changed project and Yes saves it.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <commctrl.h>
@@ -129,24 +130,27 @@ TEST(DISABLED_ProgramExplorerDrag, DragsAFileOntoANewTrack)
     EXPECT_TRUE(pictureSettles(tracks));
     EXPECT_NE(guitest::capture(tracks).pixels, before) << "the Tracks window shows the dropped file";
     EXPECT_TRUE(writePicture(tracks, "j-dropped.pic"));
-    SetForegroundWindow(frame);
-    Sleep(300);
-    guitest::typeKeys({VK_CONTROL, 'S'});
-    EXPECT_TRUE(dialogtest::waitFor(
-        [&] {
-            const FILETIME now = writeTimeOf(project);
-            return CompareFileTime(&opened, &now) != 0 && !modified();
-        },
-        30000))
-        << "Ctrl+S saves the project";
+    // The close asks whether to save the changed project: Yes saves it.
+    // (A question about background work, the new file's peaks, is
+    // answered No: the work finishes and the close is tried again.)
+    bool askedToSave = false;
     for (int attempt = 0; attempt < 30 && program.waitForExit(0) == STILL_ACTIVE; ++attempt) {
         PostMessageA(frame, WM_CLOSE, 0, 0);
         HWND ask = dialogtest::waitForDialog(program.uiThread(), nullptr, 3000);
         if (!ask)
             break;
-        dialogtest::pressButton(ask, IDNO);
+        const std::string texts = childTexts(ask);
+        const bool background = texts.find("background operation") != std::string::npos;
+        if (!background) {
+            askedToSave = true;
+            EXPECT_EQ(guitest::shoot(ask, "program_close_savequestion"), "");
+        }
+        dialogtest::pressButton(ask, background ? IDNO : IDYES);
         dialogtest::waitFor([&] { return !IsWindow(ask); }, 5000);
         Sleep(1000);
     }
+    EXPECT_TRUE(askedToSave) << "the close asks whether to save the changed project";
+    const FILETIME now = writeTimeOf(project);
+    EXPECT_NE(CompareFileTime(&opened, &now), 0) << "Yes saved the project";
     EXPECT_EQ(program.waitForExit(kStartMs), 0u);
 }

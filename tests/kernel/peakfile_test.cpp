@@ -563,6 +563,69 @@ TEST(PeakObject, ZoomedOutReadsMergeTheCoarseLevelsExactly)
     }
 }
 
+// Media with too many entries for a memory level: zoomed-out reads merge
+// coarser copies of the file's blocks and give exactly the pairs of an
+// object that reads the blocks one by one, also after blocks change.
+TEST(PeakObject, WithoutRoomForAMemoryLevelReadsMergeCoarseCopiesOfTheBlocks)
+{
+    TempDir dir;
+    const int frames = 131072 * 64 + 6437;  // one entry more than a memory level of 64 frames may hold
+    std::vector<short> s = testSignal(frames);
+    unsigned x = 3;
+    for (int i = 0; i < frames; i += 700) {
+        x = x * 1103515245u + 12345u;
+        const double g = ((x >> 16) % 1000) / 1000.0;
+        for (int j = i; j < std::min(frames, i + 700); ++j)
+            s[2 * j] = (short)(s[2 * j] * g);
+    }
+    WAVEFORMATEX w = format(1, 2, 16);
+    std::string media = dir.file("long.wav");
+    ASSERT_TRUE(writeWav(media, w, s.data(), frames));
+    struct Case {
+        long long start, length;
+        int n;
+    } cases[] = {{0, frames, 1920}, {0, frames, 3}, {99999, frames - 99999, 777}, {4096 * 3 + 5, 64 * 4 * 1000 + 3, 250},
+                 {1, frames + 100000, 1000}};
+    for (int wide : {1, 0}) {
+        Peak coarse, plain;
+        ASSERT_TRUE(SUCCEEDED(YqAudioPeak_CreateInstance(&coarse.p, nullptr, media.c_str(), nullptr, 64, 64, 0)));
+        ASSERT_EQ(coarse->Build(wide | -2, nullptr), S_OK);  // negative: built anew at this width
+        ASSERT_EQ(YqAudioPeak_CreateInstance(&plain.p, nullptr, media.c_str(), nullptr, 64, -1, 0), S_OK);
+        ASSERT_EQ(plain->Build(wide, nullptr), S_OK);
+        auto same = [&](const char* when) {
+            for (const Case& k : cases) {
+                std::vector<short> a((size_t)k.n * 4), b((size_t)k.n * 4);
+                int pa = 0, pb = 0;
+                ASSERT_EQ(coarse->GetPeaks16(k.start, k.length, a.data(), k.n, &pa), S_OK);
+                ASSERT_EQ(plain->GetPeaks16(k.start, k.length, b.data(), k.n, &pb), S_OK);
+                ASSERT_EQ(pa, pb) << when;
+                ASSERT_GT(pa, 0);
+                ASSERT_EQ(a, b) << when << " width " << (wide ? 16 : 8) << " " << k.start << " " << k.length << " " << k.n;
+                std::vector<signed char> c((size_t)k.n * 2), d((size_t)k.n * 2);
+                ASSERT_EQ(coarse->GetChannelPeaks8(k.start, k.length, 0, c.data(), k.n, &pa), S_OK);
+                ASSERT_EQ(plain->GetChannelPeaks8(k.start, k.length, 0, d.data(), k.n, &pb), S_OK);
+                ASSERT_EQ(c, d) << when << " channel 0 " << k.start << " " << k.length << " " << k.n;
+            }
+        };
+        same("built");
+        // A loud burst written over a quiet stretch changes the blocks.
+        std::vector<short> burst(2 * 5000, 32000);
+        ASSERT_EQ(plain->SetKeepOpen(FALSE), S_OK);
+        ASSERT_EQ(coarse->SetKeepOpen(FALSE), S_OK);
+        ASSERT_EQ(coarse->UpdatePeaks(burst.data(), 3000000, 5000), S_OK);
+        ASSERT_EQ(coarse->Flush(1), S_OK);
+        ASSERT_EQ(coarse->SetKeepOpen(TRUE), S_OK);
+        plain.p->Release();
+        plain.p = nullptr;
+        ASSERT_EQ(YqAudioPeak_CreateInstance(&plain.p, nullptr, media.c_str(), nullptr, 64, -1, 0), S_OK);
+        same("updated");
+        short whole[4];
+        int made = 0;
+        ASSERT_EQ(coarse->GetPeaks16(0, frames, whole, 1, &made), S_OK);
+        EXPECT_EQ(whole[1], wide ? 32000 : 32000 / 256 * 256);
+    }
+}
+
 TEST(PeakObject, ReverseOrderChannelsAndFramesBelowCount)
 {
     TempDir dir;

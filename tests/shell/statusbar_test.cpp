@@ -21,6 +21,7 @@
 #include "talun/project.h"
 #include "talun/render.h"
 #include "talun/statusbar.h"
+#include "statusbarreach.h"
 #include "windowcapture.h"
 #include "typedkeys.h"
 #include "programrun.h"

@@ -32,6 +32,12 @@
 #define FXPANECMD_EDITCHAIN    1206
 #define FXPANECMD_PIN          1218
 
+/* The bars' pictures (bitmap resources, 84 x 18, magenta transparent): the
+   preset bar's three 28-pixel pictures (save, delete, help) and the effect
+   bar's four 21-pixel ones (delete, edit chain, the pin out, the pin in). */
+#define FXPANE_ART_PRESETBAR   1230
+#define FXPANE_ART_EFFECTBAR   1231
+
 /* Messages to the pane. */
 #define FXPANE_SHOWEVENT   1641 /* lParam: the event */
 #define FXPANE_SHOWTRACK   1642 /* lParam: the track; wParam 1 its effects, 0 its compositor */

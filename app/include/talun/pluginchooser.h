@@ -109,20 +109,12 @@ void    PlugInChooser_SetBrowserHooks(const tPLUGINBROWSERHOOKS* hooks);
 /* Registers the chooser's entries of the view services (deleting a
  * dragged package for the libraries below); the shell calls it at start-up. */
 void    PlugInChooser_InstallServices(void);
-/* The modal chooser's window and its explorer while one runs (null
- * otherwise). */
-HWND    PlugInChooser_GetModalWindow(void);
-HWND    PlugInChooser_GetModalExplorer(void);
 /* The modal chooser's drop handler, as its explorer's drags reach it: the
  * requests of a drag over (DPDROP_OVER, the cursor id), leaving
  * (DPDROP_LEAVE) or dropped (DPDROP_SHELL) at a screen point.  Plug-ins
  * go into the chain at the strip's gap under the point, a package over
  * the chain's box is loaded into it. */
 LONG    PlugInChooser_DropOnModal(HYQLIST requests, POINT screen, int phase);
-/* A folder id kept per mode ("PChooserFolderId" and the mode in three
- * digits of the plug-in tree's settings); 0 when none is kept. */
-LONG    PlugInChooser_GetFolderId(LONG mode);
-HRESULT PlugInChooser_SetFolderId(LONG mode, LONG id);
 
 /* Called by a track-mode chooser after each change it gave the graph:
  * when the shared effect chain window shows a track's chain, that chain is

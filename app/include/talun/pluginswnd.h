@@ -16,11 +16,5 @@
 /* The pane class and the size of its tail (for DocPane_Create). */
 const tDOCPANECLASS* PluginsWnd_Class(void);
 LONG PluginsWnd_TailSize(void);
-/* The explorer control of the open window, or null. */
-HWND PluginsWnd_Control(void);
-/* The tree the open window shows (null without one), and whether the user
- * changed it since it was built or last saved. */
-tPLUGINTREENODE* PluginsWnd_Tree(void);
-BOOL PluginsWnd_TreeChanged(void);
 
 #endif

@@ -75,9 +75,6 @@ int  PlugInCatalog_MakeDisplayName(LPCSTR source, LPSTR destination, int capacit
 void* PlugInCatalog_FindInstalled(REFCLSID clsid, BOOL video);
 /* The installed audio list (null before Create and after Free). */
 tPLUGINNODE* PlugInCatalog_GetAudioList(void);
-/* Puts an audio list in place of the host's (a test's own list; the
- * catalogue frees neither it nor the one it replaces). Null restores. */
-void PlugInCatalog_SetAudioListForTest(tPLUGINNODE* list);
 
 /* ---- the tree ---- */
 tPLUGINTREENODE* PlugInTree_Build(BOOL rebuildOnKeys);

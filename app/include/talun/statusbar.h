@@ -56,8 +56,6 @@ typedef struct tSTATUSBAR {
 LONG    StatusBar_GetHeight(void);
 HWND    StatusBar_Create(HWND frame, UINT controlId);
 void    StatusBar_Destroy(HWND window);
-/* The program's one status bar record. */
-tSTATUSBAR* StatusBar_GetRecord(void);
 /* The message while no progress shows (339 characters at most). */
 void    StatusBar_SetText(LPCSTR text);
 
@@ -72,9 +70,5 @@ typedef struct tSTATUSVALUES {
 } tSTATUSVALUES;
 /* Fills the three read-outs from the values (texts, fills, colours). */
 void    StatusBar_ApplyValues(tSTATUSBAR* bar, const tSTATUSVALUES* values);
-/* The record-time cache is recomputed at most every 5001 ms; this forgets it. */
-void    StatusBar_ResetCaches(void);
-/* How many times the free space of the record folder was asked. */
-LONG    StatusBar_GetFreeSpaceQueries(void);
 
 #endif

@@ -19,8 +19,9 @@ step below runs in that prefix:
    (DISABLED_ProgramRenderAs.RendersFromTheFileMenuWithATemplate).
    Before that, a second file (music.wav, 880 Hz, in its own folder) is
    dragged with the mouse from the Explorer, its folder's pattern typed
-   into the Explorer's path box, onto the Tracks window below the track,
-   and saved (DISABLED_ProgramExplorerDrag.DragsAFileOntoANewTrack).
+   into the Explorer's path box, onto the Tracks window below the track;
+   the program is closed and its save question answered Yes
+   (DISABLED_ProgramExplorerDrag.DragsAFileOntoANewTrack).
 4. The saved project is opened once more and rendered without a window
    (again.wav).
 
