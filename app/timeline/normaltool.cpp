@@ -364,8 +364,21 @@ BOOL Timeline_NormalToolMessage(tTRACKVIEW* view, tTVPANE*, UINT message, WPARAM
         }
         forward(view, s, d, message, wParam, lParam);
         if (message == WM_LBUTTONUP || message == WM_CANCELMODE || message == WM_RBUTTONUP) {
+            // A fade or gain handle pressed and let go where it was pressed
+            // (it lies inside the event: the gain line runs across it) is a
+            // click on the event.
+            const bool click = message == WM_LBUTTONUP && ((DWORD)d->forwardCode & 0xF00) == TLHIT_FADE &&
+                               s->hit.event && abs(x - s->ptPress.x) <= 1 && abs(y - s->ptPress.y) <= 1 &&
+                               !(keys & (MK_CONTROL | MK_SHIFT));
+            const tTIMELINEHIT hit = s->hit;
             d->forwardCode = 0;
             afterEventsChanged(view);
+            if (click) {
+                s->hit = hit;
+                const NANOTIME t = clickTime(view, s, TLHIT_BODY, x);
+                Timeline_SelectOnly(view, &hit, t);
+                TrackView_SetSelection(view, t, 0, TVSEL_MOVESPLAY);
+            }
         }
         return TRUE;
     }
@@ -382,6 +395,7 @@ BOOL Timeline_NormalToolMessage(tTRACKVIEW* view, tTVPANE*, UINT message, WPARAM
             partnerTrim = true;
         } else if (forwardedCode(code) && (s->hit.event || s->hit.track) && !(rightPress && (keys & MK_LBUTTON))) {
             d->forwardCode = (LONG)code;
+            s->ptPress = s->ptLast = POINT{x, y};
             forward(view, s, d, message, wParam, lParam);
             return TRUE;
         }

@@ -2024,6 +2024,52 @@ TEST_F(TimelineEditingShown, APressOnAFadeHandleDragsTheFadeAndEscapePutsItBack)
     appdoubles::shell().currentProject = nullptr;
 }
 
+// The gain line of an event at half gain runs across its middle, where the
+// line between a stereo event's channels is drawn: a click there (pressed
+// and let go in place) selects the event and puts the cursor at the click,
+// as a click anywhere else in it does; a drag of the line still sets the
+// gain.
+TEST_F(TimelineEditingShown, AClickOnTheGainLineInsideAnEventSelectsItAndMovesTheCursor)
+{
+    appdoubles::shell().currentProject = doc;
+    YQTRACK* t = addTrack(YQMT_AUDIO);
+    t->cvSize = 120;
+    YQTRACKEVENT* e = addEvent(t, 2 * S, 8 * S);
+    e->Fade.dGain = 0.5f;
+    ASSERT_EQ(Project_UpdateLength(doc), S_OK);
+    TracksViewWindow shown;
+    ASSERT_TRUE(shown.open(doc, 800, 300, 20 * S));
+    tTRACKVIEW* view = shown.view;
+    TrackView_SetVerticalScroll(view, 0, view->dataHeight, 0x4);
+    TrackView_Invalidate(view, TVI_ALL);
+    UpdateWindow(shown.hwnd);
+    const int x = TrackView_TimeToX(view, 6 * S);
+    LONG top = 0, bottom = 0;
+    ASSERT_TRUE(Timeline_GetRowPixels(view, 0, &top, &bottom));
+    int gainY = -1;
+    for (int y = (top + bottom) / 2 - 6; y <= (top + bottom) / 2 + 6 && gainY < 0; ++y)
+        if ((Timeline_DataPaneHitTest(view, &view->dataPane, x, y) & 0xFFFF) == TLHIT_FADE + EFH_GAIN)
+            gainY = y;
+    ASSERT_GE(gainY, 0) << "the gain line is hit near the event's middle";
+    ASSERT_FALSE(eventAt(t, 0)->fdwState & TLEVT_SELECTED);
+    const LPARAM at = MAKELPARAM(x, gainY);
+    SendMessageA(shown.hwnd, WM_MOUSEMOVE, 0, at);
+    SendMessageA(shown.hwnd, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    SendMessageA(shown.hwnd, WM_LBUTTONUP, 0, at);
+    EXPECT_TRUE(eventAt(t, 0)->fdwState & TLEVT_SELECTED) << "the click selects the event";
+    EXPECT_NEAR((double)TrackView_GetCursorTime(view), (double)TrackView_XToTime(view, x), (double)(view->viewSpan / 50))
+        << "the cursor stands at the click";
+    EXPECT_FLOAT_EQ(eventAt(t, 0)->Fade.dGain, 0.5f) << "the gain stays";
+    // A drag of the line lowers the gain.
+    SendMessageA(shown.hwnd, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    SendMessageA(shown.hwnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x, gainY + 10));
+    SendMessageA(shown.hwnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x, gainY + 20));
+    SendMessageA(shown.hwnd, WM_LBUTTONUP, 0, MAKELPARAM(x, gainY + 20));
+    EXPECT_LT(eventAt(t, 0)->Fade.dGain, 0.45f) << "a drag of the line still sets the gain";
+    shown.close();
+    appdoubles::shell().currentProject = nullptr;
+}
+
 // With automatic crossfades on, a press on the far handle of a crossfade
 // trims the end of the event the crossfade fades from, as a press on that
 // event's right edge would; Escape puts it back.  With them off the press

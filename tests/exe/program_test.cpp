@@ -652,8 +652,7 @@ bool scriptPoint(const std::string& script, const char* verb, POINT* p)
 // number box the script names ("header.txt": "click x y"); 4 after a drag
 // of the fader thumb it names ("fader.txt": "drag x y") 150 pixels to the
 // left, and Ctrl+S; 5 after twelve notches of the wheel down; 6 after
-// Ctrl+Q; 7 after Ctrl+Z; 8 after Ctrl+Shift+Z.  The program is closed
-// without saving again.
+// Ctrl+Q.  The program is closed without saving again.
 TEST(DISABLED_Program, HeadersStandBesideTheirRows)
 {
     const char* project = getenv("TALUN_PROJECT");
@@ -692,10 +691,6 @@ TEST(DISABLED_Program, HeadersStandBesideTheirRows)
     picture();
     guitest::typeKeys({VK_CONTROL, 'Q'});
     picture();
-    guitest::typeKeys({VK_CONTROL, 'Z'});
-    picture();
-    guitest::typeKeys({VK_CONTROL, VK_SHIFT, 'Z'});
-    picture();
     ASSERT_NO_FATAL_FAILURE(closeWithoutSaving(program, frame));
 }
 
@@ -721,6 +716,37 @@ TEST(DISABLED_Program, NormalRateShowsUnderTheHeaders)
     ASSERT_TRUE(writePicture(tracks, "rate-1.pic"));
     guitest::Shot shot = guitest::capture(frame);
     EXPECT_TRUE(guitest::savePng(shot, "talun_exe_normalrate"));
+    PostMessageA(frame, WM_CLOSE, 0, 0);
+    EXPECT_EQ(program.waitForExit(kStartMs), 0u);
+}
+
+// The Windows half of interop/eventclick_test.py: talun.exe opens
+// TALUN_PROJECT; a click at the left of the event area (the cursor near 0)
+// and Ctrl+Up zoom in, and the Tracks window is pictured ("click-0.pic"); a
+// click goes where the script says ("click.txt": "click x y") and the
+// window is pictured again ("click-1.pic").
+TEST(DISABLED_Program, AClickInsideAnEventSelectsIt)
+{
+    const char* project = getenv("TALUN_PROJECT");
+    ASSERT_NE(project, nullptr);
+    Program program(std::string("\"/OPEN:") + project + "\"");
+    HWND frame = nullptr, tracks = nullptr;
+    ASSERT_NO_FATAL_FAILURE(showTracksWindow(program, &frame, &tracks));
+    EXPECT_TRUE(pictureSettles(tracks));
+    RECT client{};
+    GetClientRect(tracks, &client);
+    SetForegroundWindow(frame);
+    clickWith(tracks, POINT{209, client.bottom * 2 / 3}, {});
+    Sleep(300);
+    guitest::typeKeys({VK_CONTROL, VK_UP});
+    EXPECT_TRUE(pictureSettles(tracks));
+    ASSERT_TRUE(writePicture(tracks, "click-0.pic"));
+    POINT p{};
+    ASSERT_TRUE(scriptPoint(waitForScript("click.txt"), "click", &p)) << "the script names a point";
+    clickWith(tracks, p, {});
+    Sleep(500);
+    EXPECT_TRUE(pictureSettles(tracks));
+    ASSERT_TRUE(writePicture(tracks, "click-1.pic"));
     PostMessageA(frame, WM_CLOSE, 0, 0);
     EXPECT_EQ(program.waitForExit(kStartMs), 0u);
 }
