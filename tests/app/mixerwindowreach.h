@@ -4,6 +4,10 @@
 #pragma once
 #include <windows.h>
 
+/* The mixer's window, or null. */
+HWND    MixerWindow_GetWindow(void);
+/* Resets every meter of the mixer. */
+void    MixerWindow_ClearMeters(void);
 /* The number of strips, and the kind (1 preview, 2 assignable effect, 3 dry,
  * 4 bus, 5 spacer) and index of the strip at a position (-1 past the end). */
 LONG    MixerWindow_StripCount(void);

@@ -21,13 +21,9 @@
 const tDOCPANECLASS* MixerWindow_PaneClass(void);
 /* TRUE while the mixer's view exists. */
 BOOL    MixerWindow_Exists(void);
-/* The mixer's window, or null. */
-HWND    MixerWindow_GetWindow(void);
 /* Follows the project's pending-refresh bits: 0x100000 rebuilds the strips,
  * 0x200000 refreshes their state. */
 void    MixerWindow_Rebuild(DWORD bits);
-/* Resets every meter of the mixer. */
-void    MixerWindow_ClearMeters(void);
 /* Reloads the look (fonts, thumb sizes) and repaints. */
 void    MixerWindow_ReloadLook(LONG id);
 /* 1 when the strip is one of the mixer's, else 0. */
