@@ -7,7 +7,8 @@
 // place, "UND123-0.tmp" and "RED123-0.tmp" of a session's undo history).  A file whose id names no running process is a dead run's: its
 // work file is deleted, and a file it set aside goes back under its own
 // name when nothing took that name, else it is deleted.  A file whose id
-// is a running process, or that has no id where one belongs, is left.
+// is a running process, or that has no id where one belongs, is left; an
+// undo history also stays until it has not been written for an hour.
 //
 // Threads: any; nothing here locks.
 #pragma once
@@ -48,6 +49,22 @@ inline DWORD idBefore(const std::string& name, size_t end, char before)
         id = id * 10 + (DWORD)(name[i] - '0');
     }
     return id;
+}
+
+// How long a dead session's undo history must have been left unwritten.
+inline constexpr LONGLONG kHistoryIdleSeconds = 3600;
+
+// True when the file found was last written at least `seconds` ago.
+inline bool idleFor(const WIN32_FIND_DATAA& found, LONGLONG seconds)
+{
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    ULARGE_INTEGER a, b;
+    a.LowPart = now.dwLowDateTime;
+    a.HighPart = now.dwHighDateTime;
+    b.LowPart = found.ftLastWriteTime.dwLowDateTime;
+    b.HighPart = found.ftLastWriteTime.dwHighDateTime;
+    return a.QuadPart > b.QuadPart && (LONGLONG)((a.QuadPart - b.QuadPart) / 10000000ULL) >= seconds;
 }
 
 inline bool endsWith(const std::string& s, const char* tail)
@@ -96,7 +113,12 @@ inline void removeDeadRunFiles(const std::string& folder)
             for (size_t i = 3; digits && i < end; ++i)
                 digits = i == dash || (name[i] >= '0' && name[i] <= '9');
             id = digits ? (DWORD)strtoul(name.substr(3, dash - 3).c_str(), nullptr, 10) : 0;
-            if (id && processGone(id))
+            // A history is written at every edit and may sit idle for long; a
+            // process id is only known among the processes this one can see
+            // (under Wine, those of its own prefix), while the program's
+            // folder, where histories live by default, may be shared: a
+            // history also has to be left alone for an hour before it goes.
+            if (id && processGone(id) && deadrun::idleFor(found, deadrun::kHistoryIdleSeconds))
                 DeleteFileA(path.c_str());
         } else if (deadrun::endsWith(name, ".old")) {
             const size_t end = name.size() - 4;

@@ -640,10 +640,25 @@ TEST(UndoFiles, NamedByTheProcessAndADeadSessionsGo)
     const std::string folder = std::string(temp) + "talun_undo_files\\";
     CreateDirectoryA(folder.c_str(), nullptr);
     const std::string mine = std::to_string(GetCurrentProcessId());
-    const char* left[] = {"UND999996-0.tmp", "RED999996-3.tmp", "UNDe632.tmp", "RED12x-0.tmp", "UNDO.txt"};
+    const char* left[] = {"UND999996-0.tmp", "RED999996-3.tmp", "UNDe632.tmp", "RED12x-0.tmp", "UNDO.txt",
+                          "UND999992-0.tmp"};
+    // The dead session's files were last written two hours ago, but for
+    // UND999992-0.tmp, written just now: a history of a process this one
+    // cannot see (another prefix sharing the folder) may still be in use.
+    FILETIME now, old;
+    GetSystemTimeAsFileTime(&now);
+    ULARGE_INTEGER t;
+    t.LowPart = now.dwLowDateTime;
+    t.HighPart = now.dwHighDateTime;
+    t.QuadPart -= 2ULL * 3600 * 10000000ULL;
+    old.dwLowDateTime = t.LowPart;
+    old.dwHighDateTime = t.HighPart;
     for (const char* name : left) {
         HANDLE h = CreateFileA((folder + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
         ASSERT_NE(h, INVALID_HANDLE_VALUE) << name;
+        if (strcmp(name, "UND999992-0.tmp") != 0) {
+            EXPECT_TRUE(SetFileTime(h, nullptr, nullptr, &old)) << name;
+        }
         CloseHandle(h);
     }
     YQPROJECT doc{};
@@ -654,7 +669,7 @@ TEST(UndoFiles, NamedByTheProcessAndADeadSessionsGo)
     EXPECT_EQ(std::string(h->Redo.szPath), folder + "RED" + mine + "-0.tmp");
     for (const char* gone : {"UND999996-0.tmp", "RED999996-3.tmp"})
         EXPECT_EQ(GetFileAttributesA((folder + gone).c_str()), INVALID_FILE_ATTRIBUTES) << gone;
-    for (const char* stays : {"UNDe632.tmp", "RED12x-0.tmp", "UNDO.txt"})
+    for (const char* stays : {"UNDe632.tmp", "RED12x-0.tmp", "UNDO.txt", "UND999992-0.tmp"})
         EXPECT_NE(GetFileAttributesA((folder + stays).c_str()), INVALID_FILE_ATTRIBUTES) << stays;
     // A second history of the same run takes the next names; the first's stay.
     YQPROJECT second{};
@@ -663,7 +678,7 @@ TEST(UndoFiles, NamedByTheProcessAndADeadSessionsGo)
     EXPECT_NE(GetFileAttributesA(h->Undo.szPath), INVALID_FILE_ATTRIBUTES);
     UndoHist_Destroy(&second);
     UndoHist_Destroy(&doc);
-    for (const char* stays : {"UNDe632.tmp", "RED12x-0.tmp", "UNDO.txt"})
+    for (const char* stays : {"UNDe632.tmp", "RED12x-0.tmp", "UNDO.txt", "UND999992-0.tmp"})
         DeleteFileA((folder + stays).c_str());
     RemoveDirectoryA(folder.c_str());
 }
