@@ -18,6 +18,19 @@ bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' ||
 // are one character); never past the terminator.
 const char* nextChar(const char* p) { return *p ? CharNextExA(CP_ACP, p, 0) : p; }
 
+// One step through quoted text as the tokeniser reads it: a quote opens or
+// closes a quoted part, two quotes inside one stand for a quote; returns
+// what follows.
+const char* stepQuoted(const char* p, bool& quoted)
+{
+    if (*p == '"') {
+        if (quoted && p[1] == '"')
+            return p + 2;
+        quoted = !quoted;
+    }
+    return nextChar(p);
+}
+
 void problemAt(YQCMDPROBLEM* problem, int kind, const char* token)
 {
     if (!problem)
@@ -62,16 +75,8 @@ int textProblem(const char* text, DWORD length)
             return YQCMDERR_NOTTEXT;
     }
     bool quoted = false;
-    for (const char* p = text; *p;) {
-        if (*p == '"') {
-            if (quoted && p[1] == '"') {
-                p += 2;
-                continue;
-            }
-            quoted = !quoted;
-        }
-        p = nextChar(p);
-    }
+    for (const char* p = text; *p;)
+        p = stepQuoted(p, quoted);
     return quoted ? YQCMDERR_OPENQUOTE : YQCMDERR_NONE;
 }
 
@@ -93,16 +98,8 @@ LPSTR* CommandLine_Tokenize(LPCSTR text, LONG* count)
             break;
         ++tokens;
         bool quoted = false;
-        while (*p && (quoted || !isSpace(*p))) {
-            if (*p == '"') {
-                if (quoted && p[1] == '"') {
-                    p += 2;
-                    continue;
-                }
-                quoted = !quoted;
-            }
-            p = nextChar(p);
-        }
+        while (*p && (quoted || !isSpace(*p)))
+            p = stepQuoted(p, quoted);
     }
     if (!tokens)
         return nullptr;
