@@ -4,7 +4,6 @@ record is parsed here field by field (its stored layout), its separators
 must be the ones written to the registry, and the tokens built from the
 kernel's separator settings must read as expected."""
 import os
-import shutil
 import struct
 import private_prefix
 from talun_interop import scratch_dir, check, finish
@@ -74,5 +73,5 @@ expected = {
 }
 for k, v in expected.items():
     check(tokens.get(k) == v, "%s: %r, expected %r" % (k, tokens.get(k), v))
-shutil.rmtree(prefix, ignore_errors=True)
+private_prefix.remove(prefix)
 finish()

@@ -61,6 +61,13 @@ def import_reg(prefix, reg_file):
     fail("regedit failed: " + text)
 
 
+def remove(prefix):
+    """Removes a prefix that make() made; the test's own prefix of a test run
+    in a world of its own goes with that world."""
+    if prefix != os.environ.get("TALUN_WINEPREFIX"):
+        shutil.rmtree(prefix, ignore_errors=True)
+
+
 def run(out_dir, reg_text, gtest_filter):
     """Makes the prefix, imports reg_text, runs the filter; returns the prefix."""
     prefix = make(out_dir)
