@@ -56,21 +56,3 @@ def walk(values, number, out, depth=0):
         children.append(child)
     out["id"], out["children"] = node_id, children
     return number
-
-
-class installed_effects:
-    """The track effects library registered in the test's prefix for the
-    time of a `with` block, as the product's set-up leaves it: the audio
-    FX folder then lists its effects."""
-
-    def __init__(self):
-        self.wine = os.environ.get("TALUN_WINE", "wine")
-        self.dll = t.win_path(os.path.join(os.environ["TALUN_BUILD_DIR"], "bin", "yqcorv1.dll"))
-
-    def __enter__(self):
-        t.tool(self.wine, "regsvr32", "/s", self.dll)
-        return self
-
-    def __exit__(self, *exc):
-        t.tool(self.wine, "regsvr32", "/u", "/s", self.dll, check=False)
-        return False

@@ -22,8 +22,7 @@ def main():
     # The chooser opens at its mode's start folder: no saved view.
     for key in pt.keys_named(STATE):
         t.tool(wine, "reg", "delete", key, "/f", check=False)
-    with pt.installed_effects():
-        t.run_windows("DISABLED_Program.InsertAssignableFxChoosesAPlugInInTheChooser", out)
+    t.run_windows("DISABLED_Program.InsertAssignableFxChoosesAPlugInInTheChooser", out)
     key = pt.tree_key()
     if not key:
         t.finish()

@@ -27,8 +27,7 @@ def main():
     # The window opens at the root, as on a first start: no saved view.
     for key in keys_named(STATE):
         t.tool(wine, "reg", "delete", key, "/f", check=False)
-    with pt.installed_effects():
-        t.run_windows("DISABLED_Program.PlugInsWindowFilesANewFolder", out)
+    t.run_windows("DISABLED_Program.PlugInsWindowFilesANewFolder", out)
     key = tree_key()
     if not key:
         t.finish()
