@@ -44,6 +44,7 @@
 //   wake).
 #pragma once
 #include <windows.h>
+#include <vector>
 #include "talun/diskreader.h"
 #include "talun/mixkernels.h"
 #include "talun/records.h"
@@ -147,6 +148,9 @@ int     TrackRender_CheckRange(YQTRACK* track, LONGLONG position, LONG frames);
 // blocks or play list, 0x8004E02C the wait ran out.
 HRESULT TrackRender_GetBlock(YQTRACK* track, LONGLONG position, MixTrackBlock* out, DWORD waitMs);
 void    TrackRender_DropBlocks(YQTRACK* track);
+// Appends the rendered blocks that cover frames from the position on, in
+// order; false when a frame of them lies in no rendered block.
+bool    TrackRender_CollectBlocks(YQTRACK* track, LONGLONG position, LONG frames, std::vector<MixTrackBlock>* out);
 
 // The looped timeline frame of play position p with offset o.
 LONGLONG TrackRender_LoopPosition(LONGLONG p, LONGLONG o);
@@ -171,6 +175,28 @@ void    RenderBlock_CloseResamplers(YQTRACK* track);
 // Frames of a format converted to float stereo with gain (mono widened,
 // channels beyond two left out); frames beyond the data are silence.
 void    ConvertToStereo(const WAVEFORMATEX& format, const BYTE* data, LONG frames, float* out, float gain);
+
+// The render thread's helpers (renderhelpers.cpp): the items of a run are
+// done by the caller and by at most the given number of helpers, each item
+// whole on one thread, the scratch that of the thread (the caller's own, or
+// a helper's, which takes the project, the rate and the settings of the
+// caller's); the call returns when every item is done, and waits for no
+// helper that had not started by the time the caller ran out of items.  A
+// set serves one caller at a time: a second caller, or a run of one item,
+// does its items alone.
+constexpr int kHelperSetBlocks = 0;  // the render thread's blocks of many tracks
+constexpr int kHelperSetMix = 1;     // the mix callback's frames of a request
+constexpr int kHelperSets = 2;
+typedef void (*HelperWork)(LONG item, RenderScratch* scratch, void* context);
+void    RenderHelpers_Run(int set, LONG items, HelperWork work, void* context, RenderScratch* own, LONG helpers);
+// The helpers of the set (made at the first use: one fewer than the
+// processors the process may use, at most 15); 0 when none could be made
+// or another caller's run holds the set.
+LONG    RenderHelpers_Count(int set);
+// Calls f with each helper's scratch while no run of the set is under way.
+void    RenderHelpers_ForEachScratch(int set, void (*f)(RenderScratch* scratch, void* context), void* context);
+// Ends the helpers of both sets (at the render thread's end).
+void    RenderHelpers_Stop(void);
 
 // The smallest and the largest set play position of the render lists and
 // the first set offset; any false when no list has a position.
