@@ -35,7 +35,7 @@ constexpr LONGLONG kOpenStart = 0x1FFFFFFFFFFFFFFFLL;
 constexpr DWORD kConversionBytes = 0x60000;
 constexpr LONGLONG kBulkAheadTime = 20000000;  // 100 ns: the read-ahead of a render to a file
 constexpr DWORD kTrackSpinCount = 4000;
-constexpr LONG kMaxHelpersAsked = 0x7FFFFFFF;  // a finishing step asks every helper it has items for
+constexpr LONG kBlocksPerHelper = 16;  // blocks ready to render for each helper a finishing step asks
 constexpr LONGLONG kAnyMove = (LONGLONG)0x8000000000000000ULL;  // every consumer move wakes the thread
 
 enum Command { kStart = 1, kStop = 2, kQuit = 3 };
@@ -830,16 +830,30 @@ bool finishBlocks(Context& c, RenderScratch& scratch)
 {
     FinishRun run{&c, {}, 0, 0};
     bool pending = false;
+    LONG ready = 0;  // blocks ready to render, at most a track's nine counted
     forAudioTracks(c.project, [&](YQTRACK* t) {
         TrackLock lock(t);
-        if (firstComplete(c, t, &pending) >= 0) {
-            try {
-                run.tracks.push_back(t);
-            } catch (...) {
-            }
+        const LONG first = firstComplete(c, t, &pending);
+        if (first < 0)
+            return;
+        LONG n = 0;
+        for (LONG i = first; i < blockCount(t) && n < 9; ++i) {
+            RenderBlock* b = blockAt(t, i);
+            if (b->bytesRendered)
+                continue;
+            if (!requestsComplete(b))
+                break;
+            ++n;
+        }
+        ready += n;
+        try {
+            run.tracks.push_back(t);
+        } catch (...) {
         }
     });
-    RenderHelpers_Run(kHelperSetBlocks, (LONG)run.tracks.size(), finishTrack, &run, &scratch, kMaxHelpersAsked);
+    // A helper is worth its wake for a share of blocks; a few are made here.
+    RenderHelpers_Run(kHelperSetBlocks, (LONG)run.tracks.size(), finishTrack, &run, &scratch,
+                      ready / kBlocksPerHelper - 1);
     c.spare = scratch.spare;
     c.pendingReads = pending || run.pending;
     return run.any != 0;

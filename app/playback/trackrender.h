@@ -11,7 +11,28 @@
 //                        are for its wake (a condition variable that a
 //                        request, a moved consumer and a read that the disk
 //                        reader's worker finished signal) and the project
-//                        lock in shared mode.
+//                        lock in shared mode, and for its block helpers to
+//                        finish a step (below).
+//   render helpers       renderhelpers.cpp: two sets of threads, each one
+//                        fewer than the processors the process may run on
+//                        (at most 15), made at their first use and ended
+//                        with the render thread.  The block helpers take
+//                        tracks of the render thread's finishing step and
+//                        render each one's completed blocks in order (one
+//                        thread per track at a time), while the render
+//                        thread holds the project lock shared for them and
+//                        renders tracks itself; the mix helpers take parts
+//                        of a mix request's frames (every track in list
+//                        order over the part) while the mix callback holds
+//                        the project lock shared for them.  A helper takes
+//                        a track's csRenderRequests and the pools' queues
+//                        and nothing else; it never takes the project lock
+//                        (its caller holds it), never waits for another
+//                        thread, and runs a track's effect chain as the
+//                        render thread did.  The caller waits only for the
+//                        helpers that have started by the time it ran out
+//                        of items (a helper not yet given a processor is
+//                        called off).
 //   mixer render threads PlayEngine_MixCallback: one per device port, or the
 //                        thread that reads an offline render stream.  They
 //                        store consumer positions, copy rendered blocks into
@@ -31,12 +52,19 @@
 //   2. a track's csRenderRequests: its block list (hRenderRequests) and the
 //      resampler slots; the blocks' fields while they are in the list.  Held
 //      for list work and one block's rendering, never across a wait.
-//   3. the pools' free queues (the kernel queue's own critical section).
+//   3. the pools' free queues (the kernel queue's own critical section),
+//      and the pools' growth lock (a leaf: one growth at a time, the render
+//      thread and its block helpers take blocks).
 //   4. the context's wake lock and pass lock: leaves, each held only to
 //      test or change its word (the pending wake, the pass count) against
 //      its condition variable; the disk reader's worker takes the wake lock
 //      under its notify lock.  Nothing is waited for while one is held but
 //      its own condition variable, which lets it go.
+//   5. the render helpers' locks (renderhelpers.cpp): a set's run lock,
+//      tried (a second caller works alone), held by the caller for its run;
+//      each helper's sleep lock and the set's done lock are leaves.  The
+//      caller holds the project lock shared across a run and waits, under
+//      no other lock of the program, for the started helpers.
 //   Consumer positions (YQTRACKRENDER.allConsumer) are written by the mix
 //   callback without a lock and read by the render thread; the flags of the
 //   context are plain volatile words (the wake and pass handshakes use
