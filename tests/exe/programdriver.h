@@ -411,6 +411,22 @@ inline bool pictureSettles(HWND w)
     return false;
 }
 
+// Waits until a window's picture differs from the one taken before a
+// gesture and then holds still; false when it does not change within
+// timeoutMs.  A picture that merely holds still is not enough after a key
+// whose work runs as a job: the program freezes the Tracks window's drawing
+// while an undo or redo job runs, so the old picture stands still until the
+// job ends, longer on a loaded machine.
+inline bool pictureChangesAndSettles(HWND w, const std::vector<uint32_t>& before, int timeoutMs = 30000)
+{
+    for (DWORD t0 = GetTickCount(); GetTickCount() - t0 < (DWORD)timeoutMs; Sleep(100)) {
+        const guitest::Shot shot = guitest::capture(w);
+        if (!shot.empty() && shot.pixels != before)
+            return pictureSettles(w);
+    }
+    return false;
+}
+
 // The Tracks window shown, its picture settled.
 inline void waitForSettledTracks(const Program& program, HWND* frame, HWND* tracks)
 {
