@@ -28,7 +28,13 @@ struct tOPENREQUEST;
 #define IDS_PROJ_FILTER       15    /* "Talun Project File (*.tal)\t*.tal\t" */
 #define IDS_PROJ_EDLFILTER    17    /* "EDL Text File (*.txt)\t*.txt\t" */
 #define IDS_PROJ_UNTITLED     20730 /* "Untitled" */
-#define IDS_PROJ_MEDIAMISSING 21936 /* "Media file %s could not be located." */
+#define IDS_PROJ_MEDIAMISSING 20731 /* "Media file %s could not be located." */
+#define IDS_PROJ_LOOKFORMEDIA 170   /* "%s\n\nThis file could not be found ... look in a new location for this file?" */
+#define IDS_PROJ_FINDMISSING  171   /* "Find Missing File: %s" */
+#define IDS_PROJ_MEDIAINUSE   50376 /* "The file '%s' is already in use by other events in the project. ..." */
+
+/* The question for a missing file: Yes, No, No to All (skip the rest), Cancel. */
+#define YQMB_LOOKFORMEDIA     0x4C
 #define IDS_PROJ_RECORDMOVED  22001 /* "Previous record path %s not found.  New record path is %s" */
 
 /* The Save dialog's template among the language resources, and its check box. */
@@ -96,6 +102,16 @@ HRESULT ProjectCmd_AskSaveFileName(HWND owner, LPSTR path, DWORD size, LONG* sav
  * into the project; E_INVALIDARG without a path. */
 HRESULT ProjectCmd_QueueRenderToFile(YQPROJECT* project, LPCSTR path);
 HRESULT ProjectCmd_ImportEdl(const struct tOPENREQUEST* request, LPCSTR path, YQPROJECT* project);
+
+/* Asks for every media file of the project's pool that was not found
+ * (one without streams) in the file library's Open dialog; the folder of a
+ * file chosen is where the next ones are looked for first, with the same
+ * move of their folders when the names match, so that they are found
+ * without asking.  Files not found are named in the error details.
+ * Without a window nothing is asked.  The last result (YQ_S_MEDIAOFFLINE
+ * when a file stays missing), YQ_E_CANCELLED when the user cancels, or
+ * the failure of a chosen file that does not open. */
+HRESULT ProjectCmd_LocateMissingMedia(YQPROJECT* project);
 
 /* A folder is writable when a temporary file can be made and opened in it. */
 BOOL    ProjectCmd_CheckFolderWritable(LPCSTR folder);
