@@ -43,7 +43,7 @@ const FRAMESERVICES kShellFrame = {
     []() -> const struct tSKIN* { return &g_Skin; },
     Toolbar_GetCommandTip,
     shellframe::TrackPopup_Run,
-    shellframe::PanWnd_Open,
+    widgets::PanWnd_Open,
     widgets::ColorChooser_Run,
     widgets::SelectPopup_Open,
     FileOpen_SubmitList,
