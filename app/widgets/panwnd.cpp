@@ -143,8 +143,7 @@ void setLayout(PanState* s)
 void setLook(PanState* s)
 {
     tPANSKIN skin{};
-    const tSKIN& look = *MainFrame_GetSkin();
-    const BITMAPINFOHEADER* dib = look.imgPanBackground.dib;
+    const BITMAPINFOHEADER* dib = g_Skin.imgPanBackground.dib;
     if (dib) {
         DWORD colors = dib->biClrUsed ? dib->biClrUsed : (dib->biBitCount <= 8 ? 1u << dib->biBitCount : 0);
         if (dib->biCompression == BI_BITFIELDS)
@@ -152,9 +151,9 @@ void setLook(PanState* s)
         skin.background = reinterpret_cast<const BITMAPINFO*>(dib);
         skin.bits = reinterpret_cast<const BYTE*>(dib) + dib->biSize + colors * sizeof(RGBQUAD);
     }
-    skin.images = look.himlPanSpeakers;
+    skin.images = g_Skin.himlPanSpeakers;
     skin.outerBand = 11;
-    skin.innerBand = look.cxPanSpeaker > look.cyPanSpeaker ? look.cxPanSpeaker : look.cyPanSpeaker;
+    skin.innerBand = g_Skin.cxPanSpeaker > g_Skin.cyPanSpeaker ? g_Skin.cxPanSpeaker : g_Skin.cyPanSpeaker;
     skin.puckWidth = 10;
     skin.puckHeight = 10;
     skin.lines = 1;
@@ -175,10 +174,9 @@ HWND createPinToolbar(PanState* s, HWND parent)
     if (!bar)
         return nullptr;
     SendMessageA(bar, TB_SETEXTENDEDSTYLE, 0, TBSTYLE_EX_DRAWDDARROWS);
-    const tSKIN* skin = MainFrame_GetSkin();
-    SendMessageA(bar, TB_SETIMAGELIST, 0, (LPARAM)skin->himlMainButtons[0]);
-    SendMessageA(bar, TB_SETHOTIMAGELIST, 0, (LPARAM)skin->himlMainButtons[1]);
-    SendMessageA(bar, TB_SETDISABLEDIMAGELIST, 0, (LPARAM)skin->himlMainButtons[2]);
+    SendMessageA(bar, TB_SETIMAGELIST, 0, (LPARAM)g_Skin.himlMainButtons[0]);
+    SendMessageA(bar, TB_SETHOTIMAGELIST, 0, (LPARAM)g_Skin.himlMainButtons[1]);
+    SendMessageA(bar, TB_SETDISABLEDIMAGELIST, 0, (LPARAM)g_Skin.himlMainButtons[2]);
     return bar;
 }
 

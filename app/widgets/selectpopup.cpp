@@ -84,10 +84,9 @@ void createToolbar(HWND dialog)
                                       sizeof(TBBUTTON));
     if (!g_popup.toolbar)
         return;
-    const tSKIN* skin = MainFrame_GetSkin();
-    SendMessageA(g_popup.toolbar, TB_SETIMAGELIST, 0, (LPARAM)skin->himlMainButtons[0]);
-    SendMessageA(g_popup.toolbar, TB_SETHOTIMAGELIST, 0, (LPARAM)skin->himlMainButtons[1]);
-    SendMessageA(g_popup.toolbar, TB_SETDISABLEDIMAGELIST, 0, (LPARAM)skin->himlMainButtons[2]);
+    SendMessageA(g_popup.toolbar, TB_SETIMAGELIST, 0, (LPARAM)g_Skin.himlMainButtons[0]);
+    SendMessageA(g_popup.toolbar, TB_SETHOTIMAGELIST, 0, (LPARAM)g_Skin.himlMainButtons[1]);
+    SendMessageA(g_popup.toolbar, TB_SETDISABLEDIMAGELIST, 0, (LPARAM)g_Skin.himlMainButtons[2]);
     SendMessageA(g_popup.toolbar, TB_AUTOSIZE, 0, 0);
 }
 
