@@ -31,7 +31,7 @@
 #include "talun/droptarget.h"
 #include "talun/timelinedrop.h"
 #include "talun/timeline.h"
-#include "talun/toolbar.h"
+#include "talun/toolbarpane.h"
 #include "talun/statusbar.h"
 #include "talun/timedisplay.h"
 #include "talun/shellextras.h"
