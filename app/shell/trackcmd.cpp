@@ -65,6 +65,10 @@ LONG setStateBits(YQPROJECT* project, YQTRACK* track, DWORD value, DWORD mask)
     if (!project)
         return E_POINTER;
     for (YQTRACK* t : targets(project, track)) {
+        // A video track's bit 0x4 is its mark of having no number: it is
+        // never hidden, and never numbered.
+        if (mask == YQTS_NOTNUMBERED && t->eMediaType == YQMT_VIDEO)
+            continue;
         const HRESULT hr = Track_SetStateBits(t, value, mask);
         if (FAILED(hr))
             return hr;

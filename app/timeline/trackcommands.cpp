@@ -105,6 +105,9 @@ HRESULT TrackHeader_SetTrackBits(tTRACKVIEW* view, YQTRACK* track, DWORD mask, B
     for (YQTRACK* t : targets) {
         if ((t->fdwState & field) == value)
             continue;
+        // A video track keeps bit 0x4 as its mark of having no number.
+        if (field == YQTS_NOTNUMBERED && isVideo(t))
+            continue;
         action.save(t, 12);
         hr = Track_SetStateBits(t, value, field);
         if (FAILED(hr))
@@ -456,7 +459,8 @@ void TrackHeader_InitTrackMenu(tTRACKVIEW* view, tTVPANE*, HMENU menu, DWORD* ou
         return;
     checkItem(menu, 41154, (track->fdwState & THTRK_MUTESOLO) == YQTS_SOLO);
     checkItem(menu, 41153, (track->fdwState & THTRK_MUTESOLO) == YQTS_MUTE);
-    checkItem(menu, 41155, (track->fdwState & 0x4) != 0);
+    checkItem(menu, 41155, Track_IsHidden(track) != FALSE);
+    greyItem(menu, 41155, isVideo(track));
     checkItem(menu, 41156, (track->fdwState & 0x8) != 0);
     tHEADERCONTROLS* c = TrackHeader_GetControls(view, track);
     greyItem(menu, 41159, !c || c->scribble.bottom <= c->scribble.top);
@@ -702,7 +706,7 @@ LRESULT TrackHeader_OnCommand(tTRACKVIEW* view, tTVPANE* pane, UINT id, DWORD me
     case 40210: hr = TrackHeader_InsertAudioTrack(view, track); report = true; break;
     case 41153: hr = TrackHeader_SetTrackBits(view, track, YQTS_MUTE, (menuState & THTRK_MUTESOLO) != YQTS_MUTE); break;
     case 41154: hr = TrackHeader_SetTrackBits(view, track, YQTS_SOLO, (menuState & THTRK_MUTESOLO) != YQTS_SOLO); break;
-    case 41155: hr = TrackHeader_SetTrackBits(view, track, 0x4, !(menuState & 0x4)); break;
+    case 41155: hr = TrackHeader_SetTrackBits(view, track, YQTS_NOTNUMBERED, !(menuState & YQTS_NOTNUMBERED)); break;
     case 41156: hr = TrackHeader_SetTrackBits(view, track, 0x8, !(menuState & 0x8)); break;
     case 41158: hr = TrackHeader_DuplicateTracks(view, track); report = true; break;
     case 41418:
