@@ -44,7 +44,7 @@ const FRAMESERVICES kShellFrame = {
     Toolbar_GetCommandTip,
     shellframe::TrackPopup_Run,
     shellframe::PanWnd_Open,
-    shellframe::ColorChooser_Run,
+    widgets::ColorChooser_Run,
     shellframe::SelectPopup_Open,
     FileOpen_SubmitList,
     shellframe::EventProps_Open,
