@@ -45,7 +45,7 @@ const FRAMESERVICES kShellFrame = {
     shellframe::TrackPopup_Run,
     shellframe::PanWnd_Open,
     widgets::ColorChooser_Run,
-    shellframe::SelectPopup_Open,
+    widgets::SelectPopup_Open,
     FileOpen_SubmitList,
     shellframe::EventProps_Open,
     FileOpen_ClassifyList,
