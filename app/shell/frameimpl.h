@@ -45,6 +45,10 @@ decltype(::EventProps_Open) EventProps_Open;
 
 }  // namespace shellframe
 
+// The skin, loaded first when a frame without a window meets its first
+// drawing (UI thread).
+const struct tSKIN* MainFrame_GetSkin(void);
+
 // The shell's table of the frame's services.
 const FRAMESERVICES* Shell_GetFrameServices(void);
 // Registers the shell's table (start-up, and the shell's test program).
