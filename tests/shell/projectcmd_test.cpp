@@ -1153,5 +1153,5 @@ TEST(ProjectCommandsRun, InTheRunningProgram)
 {
     int ran = 0;
     EXPECT_EQ(runShellChild("DISABLED_ProjectCommands.*", "", &ran), 0u);
-    EXPECT_EQ(ran, 8);
+    EXPECT_EQ(ran, 9);
 }
