@@ -968,11 +968,15 @@ HWND makeBar(HWND parent, UINT id, int width, const BarArt& art, const BarButton
 const BarButton kEffectButtons[] = {{FXPANECMD_DELETEEFFECT, 0}, {FXPANECMD_EDITCHAIN, 1}, {FXPANECMD_PIN, kPinImage}};
 const BarButton kPresetButtons[] = {{FXPANECMD_SAVEPRESET, 0}, {FXPANECMD_DELETEPRESET, 1}, {FXPANECMD_HELP, 2}};
 
-// The pin's picture follows the pane's state: pushed in while kept visible.
+// The pin follows the pane's state: pushed in, its picture and its button
+// checked, while kept visible.
 void showPin(FxPane* p)
 {
-    if (p->effectBar)
-        SendMessageA(p->effectBar, TB_CHANGEBITMAP, FXPANECMD_PIN, (p->flags & kPinned) ? kPinnedImage : kPinImage);
+    if (!p->effectBar)
+        return;
+    const bool pinned = (p->flags & kPinned) != 0;
+    SendMessageA(p->effectBar, TB_CHANGEBITMAP, FXPANECMD_PIN, pinned ? kPinnedImage : kPinImage);
+    SendMessageA(p->effectBar, TB_CHECKBUTTON, FXPANECMD_PIN, MAKELONG(pinned ? TRUE : FALSE, 0));
 }
 
 LRESULT CALLBACK siteProc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
