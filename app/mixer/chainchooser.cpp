@@ -168,7 +168,7 @@ HRESULT FxChainView_RunGraphChooser(YQPROJECT* doc, LONG nodeKind, LONG index, I
     if (hr == 0)
         Undo_MarkChanged(doc);
     Undo_EndAction(doc, FALSE);
-    addRefresh(0x200000);
+    addRefresh(YQPR_MIXERSTATE);
     return hr;
 }
 

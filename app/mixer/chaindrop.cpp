@@ -16,7 +16,6 @@ namespace {
 
 constexpr LONG kCursorDrop = 201;
 constexpr LONG kCursorNo = 32648;
-constexpr LONG kRefreshTrackChain = 0x8;
 
 void hideCaret(ChainPane* w)
 {
@@ -85,7 +84,7 @@ LONG dropPlugins(ChainPane* w, HYQLIST requests, const tPLUGINDRAG* first, int x
         LONG added = 0;
         TrackChain_DropPlugins(w->project, w->track, requests, at, TRUE, &added);
         if (added) {
-            InterlockedOr(reinterpret_cast<LONG*>(MainFrame_GetPendingRefreshWord()), kRefreshTrackChain);
+            InterlockedOr(reinterpret_cast<LONG*>(MainFrame_GetPendingRefreshWord()), YQPR_TRACKSTATE);
             refill(w, at);
         }
         return 1;

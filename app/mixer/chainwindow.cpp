@@ -25,7 +25,6 @@ constexpr char kMetersClass[] = "Ruvo.ClipMeters";
 constexpr UINT kIdsNoContext = 20697, kIdsFx = 20687, kIdsFxLabel = 20688, kIdsTrackLabel = 20689,
                kIdsPresetLabel = 137;
 constexpr LONG kNodeBus = 1, kNodeAssignable = 4;
-constexpr LONG kRefreshTrackChain = 0x8, kRefreshBusChain = 0x200000;
 constexpr int kDragSlop = 6;
 
 // Module state, never saved.
@@ -246,7 +245,7 @@ LONG paneInit(tDOCPANE* pane, WINDOWPLACEMENT* placement, LPARAM createParam)
     if (entries <= 0) {
         // The chain has no plug-in to show.
         if (w->kind == FXCHAIN_TRACK)
-            addRefresh(w->project, kRefreshTrackChain);
+            addRefresh(w->project, YQPR_TRACKSTATE);
         if (w->kind != FXCHAIN_NONE)
             return -1;
     }
@@ -600,7 +599,7 @@ bool bind(ChainPane* w, OpenRequest& r)
     if (r.kind == FXCHAIN_TRACK) {
         const LONG entries = r.track ? TrackChain_GetCount(r.track) : 0;
         if (entries <= 0) {
-            addRefresh(r.project, kRefreshTrackChain);
+            addRefresh(r.project, YQPR_TRACKSTATE);
             return false;
         }
         trackLabel(r.track, r.label, sizeof(r.label));
@@ -611,7 +610,7 @@ bool bind(ChainPane* w, OpenRequest& r)
             if (r.graph)
                 r.graph->Release();
             r.graph = nullptr;
-            addRefresh(r.project, kRefreshBusChain);
+            addRefresh(r.project, YQPR_MIXERSTATE);
             return false;
         }
         select = count - 1;
@@ -1256,9 +1255,9 @@ void FxChainWindow_OnNotify(DWORD bits)
 {
     // The mixer's configuration, its chains and state, the track list and a
     // track's chain.
-    if (bits & (YQPR_AUDIOSETTINGS | kRefreshBusChain | YQPR_TRACKLIST | kRefreshTrackChain))
+    if (bits & (YQPR_AUDIOSETTINGS | YQPR_MIXERSTATE | YQPR_TRACKLIST | YQPR_TRACKSTATE))
         FxChainWindow_OnMixerChanged();
-    if (bits & kRefreshBusChain)
+    if (bits & YQPR_MIXERSTATE)
         FxChainWindow_StripStatesChanged();
 }
 

@@ -22,8 +22,6 @@
 namespace {
 
 constexpr LONG kNodeFx = 4;
-constexpr LONG kRefreshMixer = 0x200000;
-constexpr LONG kRefreshMenus = 0x400000;
 
 void addRefresh(LONG bits)
 {
@@ -176,7 +174,7 @@ LONG AssignableFx_RemoveCommand(HWND owner)
         Engine_DeleteAssignableFx(Engine_GetMixer(), indices[j], TRUE);
     Undo_MarkEventActionChanged(doc);
     Undo_EndEventAction(doc, FALSE, FALSE);
-    addRefresh(kRefreshMixer | kRefreshMenus);
+    addRefresh(YQPR_MIXERSTATE | YQPR_TOOLBAR);
     Playback_TransportCtlResumeAll(FALSE);
     return result;
 }
@@ -194,7 +192,7 @@ LONG AssignableFx_InsertCommand(BOOL open)
     const LONG k = Engine_CountNodes(kNodeFx);
     Playback_TransportCtlSuspendAll();
     const HRESULT made = Engine_CreateNode(Engine_GetMixer(), 0, k);
-    addRefresh(kRefreshMixer);
+    addRefresh(YQPR_MIXERSTATE);
     Playback_TransportCtlResumeAll(FALSE);
     if (FAILED(made))
         return 0;
@@ -216,7 +214,7 @@ LONG AssignableFx_InsertCommand(BOOL open)
             hr = PlugInChooser_Run(request);
             PlugInChooser_FreeRequest(request);
         }
-        addRefresh(kRefreshMixer);
+        addRefresh(YQPR_MIXERSTATE);
         graph->GetParam(YQGRAPH_PARAM_COUNT, &plugins);
         graph->Release();
     }
@@ -225,7 +223,7 @@ LONG AssignableFx_InsertCommand(BOOL open)
         Undo_SaveTrackPart(doc, nullptr, k, 25);
         Undo_MarkEventActionChanged(doc);
         Undo_EndEventAction(doc, FALSE, FALSE);
-        addRefresh(kRefreshMenus);
+        addRefresh(YQPR_TOOLBAR);
         if (open) {
             // The new effect's chain opens from its strip at the plug-in
             // the user ended on.
@@ -237,7 +235,7 @@ LONG AssignableFx_InsertCommand(BOOL open)
     }
     Playback_TransportCtlSuspendAll();
     Engine_DeleteAssignableFx(Engine_GetMixer(), k, TRUE);
-    addRefresh(kRefreshMixer);
+    addRefresh(YQPR_MIXERSTATE);
     Playback_TransportCtlResumeAll(FALSE);
     return 0;
 }

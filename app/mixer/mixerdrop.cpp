@@ -22,7 +22,6 @@ constexpr LONG kNodeBus = 1, kNodeFx = 4;
 constexpr HRESULT kChainFull = (HRESULT)0x8004E02EL;
 constexpr HRESULT kPackageFailed = (HRESULT)0x8004E031L;
 constexpr int kAskStyle = 315;
-constexpr LONG kRefreshMixer = 0x200000;
 
 void text(UINT id, char* buffer, int size, const char* fallback)
 {
@@ -123,7 +122,7 @@ void recordNewFx(YQPROJECT* doc, LONG k)
     Undo_SaveTrackPart(doc, nullptr, k, 25);
     Undo_MarkEventActionChanged(doc);
     Undo_EndEventAction(doc, FALSE, FALSE);
-    addRefresh(kRefreshMixer);
+    addRefresh(YQPR_MIXERSTATE);
 }
 
 // Inserts the plug-ins into a graph from a position (-1: at the end); the
@@ -242,7 +241,7 @@ LONG intoChain(YQPROJECT* doc, HYQLIST requests, const Dropped& d, LONG nodeKind
         }
         Playback_TransportCtlResumeAll(FALSE);
         if (done) {
-            addRefresh(kRefreshMixer);
+            addRefresh(YQPR_MIXERSTATE);
             result = 1;
         }
     } else {
@@ -256,7 +255,7 @@ LONG intoChain(YQPROJECT* doc, HYQLIST requests, const Dropped& d, LONG nodeKind
         report(failed, last, added, 20317, "No plug-ins succeeded in loading. No plug-ins were added to the chain.");
         Playback_TransportCtlResumeAll(FALSE);
         if (added) {
-            addRefresh(kRefreshMixer);
+            addRefresh(YQPR_MIXERSTATE);
             result = 1;
         }
     }

@@ -104,7 +104,7 @@ void CMixerView::ToggleMute(tMIXERSTRIP* s)
         s->node->SetMute(s->node->IsMuted() == S_OK ? FALSE : TRUE);
     if (YQPROJECT* p = projectOf(this))
         Project_GetEditCount(p);
-    OrRefresh(kRefreshState);
+    OrRefresh(YQPR_MIXERSTATE);
     RefreshStripStates(s, FALSE);
     if (hwnd)
         InvalidateRect(hwnd, nullptr, FALSE);
@@ -120,7 +120,7 @@ void CMixerView::ToggleSolo(tMIXERSTRIP* s, BOOL clearOthers)
         s->node->SetSolo(s->node->IsSoloed() == S_OK ? FALSE : TRUE);
     if (YQPROJECT* p = projectOf(this))
         Project_GetEditCount(p);
-    OrRefresh(kRefreshState);
+    OrRefresh(YQPR_MIXERSTATE);
     RefreshStripStates(s, clearOthers);
     if (hwnd)
         InvalidateRect(hwnd, nullptr, FALSE);
@@ -495,7 +495,7 @@ LRESULT CMixerView::StripCommand(LONG command, tMIXERSTRIP* s)
         Undo_EndEventAction(p, FALSE, FALSE);
         e->Release();
         g->Release();
-        OrRefresh(kRefreshState);
+        OrRefresh(YQPR_MIXERSTATE);
         return 1;
     }
     case 42933: {
@@ -513,7 +513,7 @@ LRESULT CMixerView::StripCommand(LONG command, tMIXERSTRIP* s)
         TransportCtl_ResumeAll(FALSE);
         Undo_MarkChanged(p);
         Undo_EndAction(p, FALSE);
-        OrRefresh(kRefreshState);
+        OrRefresh(YQPR_MIXERSTATE);
         return 1;
     }
     case 42938: {
@@ -528,7 +528,7 @@ LRESULT CMixerView::StripCommand(LONG command, tMIXERSTRIP* s)
         const HRESULT hr =
             FxChainView_RunGraphChooser(p, nodeKindOf(s), s->index, g, MainFrame_GetWindow(), s->name, &selection);
         g->Release();
-        OrRefresh(kRefreshState);
+        OrRefresh(YQPR_MIXERSTATE);
         return hr == 0 ? 1 : 0;
     }
     default:
@@ -582,7 +582,7 @@ void CMixerView::ChooseOutputDevice(tMIXERSTRIP* s)
     } else {
         Engine_SetOutputDevice(s->index, c);
     }
-    OrRefresh(kRefreshRebuild);
+    OrRefresh(YQPR_AUDIOSETTINGS);
 }
 
 void CMixerView::ChooseOutputBus(tMIXERSTRIP* s)
@@ -617,7 +617,7 @@ void CMixerView::ChooseOutputBus(tMIXERSTRIP* s)
     if (SUCCEEDED(mixerNode->SetEffectSource(s->index, (LONG)(chosen - 6512)))) {
         if (p)
             Undo_MarkChanged(p);
-        OrRefresh(kRefreshRebuild);
+        OrRefresh(YQPR_AUDIOSETTINGS);
     }
     if (p)
         Undo_EndAction(p, FALSE);

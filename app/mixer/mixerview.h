@@ -195,11 +195,6 @@ constexpr LONG kSetDeviceButtonOff = 10284;
 constexpr LONG kSetMeterFloor = 10290;
 constexpr LONG kSetMeterStyle = 10291;
 
-// Refresh bits.
-constexpr DWORD kRefreshRebuild = 0x100000;
-constexpr DWORD kRefreshState = 0x200000;
-constexpr DWORD kRefreshMenus = 0x400000;
-
 // Helpers shared by the mixer's files.
 void OrRefresh(DWORD bits);
 LPCSTR Text(UINT id);

@@ -193,13 +193,13 @@ void CMixerView::SetProject(YQPROJECT* p) { project = p; }
 
 void CMixerView::OnProjectChanged(DWORD bits)
 {
-    if (bits & kRefreshRebuild) {
+    if (bits & YQPR_AUDIOSETTINGS) {
         rebuildPending = TRUE;
         Rebuild();
         if (hwnd)
             InvalidateRect(hwnd, nullptr, TRUE);
     }
-    if (bits & kRefreshState) {
+    if (bits & YQPR_MIXERSTATE) {
         RefreshFxMarks();
         RefreshStripStates(nullptr, FALSE);
         if (hwnd)

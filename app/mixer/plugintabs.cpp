@@ -21,7 +21,6 @@ constexpr UINT kIdsUnregistered = 20670, kIdsSelectDrag = 20675, kIdsBypass = 20
 constexpr UINT kMenuTab = 760;
 constexpr UINT kCmdBypass = 41409, kCmdMoveLeft = 41410, kCmdMoveRight = 41411, kCmdRemove = 41412;
 constexpr UINT kCmdPluginFirst = 8300, kCmdPluginLast = 8499;
-constexpr LONG kRefreshTrackChain = 0x8, kRefreshBusChain = 0x200000;
 constexpr LONG kMaxTabs = 32;
 
 bool isGraphChain(const ChainPane* w) { return w->kind == FXCHAIN_BUS || w->kind == FXCHAIN_ASSIGNABLE; }
@@ -161,7 +160,7 @@ void removePlugin(ChainPane* w, LONG index)
         reselect(w, lmax(index - 1, 0L));
         return;
     }
-    addRefresh(w->kind == FXCHAIN_TRACK ? kRefreshTrackChain : kRefreshBusChain);
+    addRefresh(w->kind == FXCHAIN_TRACK ? YQPR_TRACKSTATE : YQPR_MIXERSTATE);
     closeWindow(w);
 }
 

@@ -163,7 +163,7 @@ HRESULT Event_Split(YQPROJECT* doc, YQTRACKEVENT* event, NANOTIME time, NANOTIME
     event->ntLength = o;
     right->ntLength = total - o;
     right->dRate = event->dRate;
-    right->fdwState |= event->fdwState & (YQES_LOOP | YQES_SPLITCOPY2 | YQES_SPLITCOPY20);
+    right->fdwState |= event->fdwState & (YQES_LOOP | YQES_MUTED | YQES_BACKWARDS);
     right->ixLayer = event->ixLayer;
     right->iColor = event->iColor;
 

@@ -20,7 +20,6 @@ namespace {
 enum : DWORD { kSavedSummary = 1, kSavedMixerDeep = 2, kSavedMixerShallow = 4, kSavedSettings = 8 };
 enum : LONG { kUndoSettings = 15, kUndoSummary = 16, kUndoMixerDeep = 17, kUndoMixerShallow = 18 };
 constexpr LONG kActionCode = 503;
-constexpr DWORD kRefreshTime = 0x800000;
 constexpr int kErrorContextEdit = 21;
 
 tPROJPROPSHEET* g_open = nullptr;
@@ -106,7 +105,7 @@ bool applyAudio(tPROJPROPSHEET* sheet, YQPROJECT* doc, bool current)
             saveOnce(doc, kSavedMixerShallow, kUndoMixerShallow);
             g_shallowAudio = now;
         }
-        Project_AddRefresh(doc, kRefreshTime);
+        Project_AddRefresh(doc, YQPR_TIMESETTINGS);
         Project_SetAudioSettings(doc, &sheet->Audio);
         if (current)
             Playback_EngineApplyBusCount(&sheet->Audio, FALSE, TRUE);
@@ -132,7 +131,7 @@ bool applyVideo(tPROJPROPSHEET* sheet, YQPROJECT* doc, bool current)
     const double rate = Project_GetFrameRate(doc);
     Project_SetRulerFrameRate(doc, rate);
     if (current)
-        Project_AddRefresh(doc, kRefreshTime);
+        Project_AddRefresh(doc, YQPR_TIMESETTINGS);
     return true;
 }
 
@@ -143,7 +142,7 @@ bool applyRuler(tPROJPROPSHEET* sheet, YQPROJECT* doc, bool current)
     saveOnce(doc, kSavedSettings, kUndoSettings);
     doc->Time = sheet->Time;
     if (current)
-        Project_AddRefresh(doc, kRefreshTime);
+        Project_AddRefresh(doc, YQPR_TIMESETTINGS);
     return true;
 }
 

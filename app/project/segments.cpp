@@ -50,8 +50,8 @@ LONG rampCode(LONG curve) { return (curve == 2 || curve == -2) ? curve : 1; }
 
 DWORD sideFlags(const YQTRACKEVENT* e)
 {
-    return ((e->fdwState & YQES_LOOP) ? YQSEG_LOOP : 0) | ((e->fdwState & YQES_SPLITCOPY2) ? YQSEG_NOREAD : 0) |
-           ((e->fdwState & YQES_KEPT2) ? YQSEG_SILENT : 0);
+    return ((e->fdwState & YQES_LOOP) ? YQSEG_LOOP : 0) | ((e->fdwState & YQES_MUTED) ? YQSEG_NOREAD : 0) |
+           ((e->fdwState & YQES_RECORDED) ? YQSEG_SILENT : 0);
 }
 
 // A level over time: steady, or a fade curve from l0 at t0 to l1 at t1.

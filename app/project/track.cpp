@@ -425,7 +425,7 @@ HRESULT Project_DeleteObjects(YQPROJECT* doc, HYQLIST list)
                 hr = Project_DeleteTrack(doc, track, FALSE);
         } else if (*object == YQTAG_EVENT) {
             YQTRACKEVENT* event = reinterpret_cast<YQTRACKEVENT*>(object);
-            if (!(event->fdwState & (YQES_LOCKED | YQES_KEPT2)))
+            if (!(event->fdwState & (YQES_LOCKED | YQES_RECORDED)))
                 hr = Event_Delete(doc, event, TRUE);
         }
         if (FAILED(hr))

@@ -166,26 +166,26 @@ HRESULT complete(UndoJob* job)
     DWORD refreshBits = 0;
     if (bits & 0x4) {
         TrackHeader_SyncFaders();
-        refreshBits |= 0x10;
+        refreshBits |= YQPR_TRACKNAME;
     }
     if (bits & 0x6) {
         Project_RenumberTracks(doc);
-        refreshBits |= 0x1;
+        refreshBits |= YQPR_SETTINGS;
     }
     if (bits & 0x1) {
         Timeline_RebuildSnapPoints();
-        refreshBits |= 0x4000;
+        refreshBits |= YQPR_MARKERS;
     }
     if (bits & 0x8)
-        refreshBits |= 0x800000 | 0x1;
+        refreshBits |= YQPR_TIMESETTINGS | YQPR_SETTINGS;
     if (bits & 0x180)
-        refreshBits |= 0x200000;
+        refreshBits |= YQPR_MIXERSTATE;
     if (bits & 0xC00)
-        refreshBits |= 0x8;
+        refreshBits |= YQPR_TRACKSTATE;
     if (bits & 0x20)
-        refreshBits |= 0x1;
+        refreshBits |= YQPR_SETTINGS;
     if (bits & 0x40)
-        refreshBits |= 0x100000;
+        refreshBits |= YQPR_AUDIOSETTINGS;
     refresh(doc, refreshBits);
     Timeline_OnEventSelectionChanged();
     TrackView_InvalidateAndRelayout(0);

@@ -180,7 +180,7 @@ void returnFromZoom(tTRACKVIEW* v)
     if (back < 0 || back > 3)
         return;
     TrackView_SetEditTool(v, back);
-    addRefresh(TLPR_MENUS);
+    addRefresh(YQPR_TOOLBAR);
 }
 
 // A press that stayed a click: as the Normal tool's click.
@@ -241,7 +241,7 @@ BOOL Timeline_BandToolMessage(tTRACKVIEW* view, UINT message, WPARAM wParam, LPA
             s->eDragState = kBandZoom;
             return TRUE;
         }
-        const bool selected = s->hit.event && (s->hit.event->fdwState & TLEVT_SELECTED);
+        const bool selected = s->hit.event && (s->hit.event->fdwState & YQES_SELECTED);
         s->eDragState = (keys & (MK_SHIFT | MK_CONTROL)) || !selected || code != TLHIT_BODY ? kBandPressed
                                                                                          : TLDRAG_PRESSED;
         return TRUE;

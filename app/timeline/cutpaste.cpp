@@ -14,7 +14,6 @@ using namespace talun::timeline;
 
 namespace {
 
-constexpr DWORD kTrackMark = 0x80000;
 
 bool rippleOn() { return Prefs_Long(TLPREF_RIPPLE, FALSE) != 0; }
 
@@ -86,7 +85,7 @@ HRESULT putOnClipboard(tTRACKVIEW* v, tTIMELINESTATE* s, NANOTIME start, NANOTIM
             TimelineClip_OfferFormat(v);
         CloseClipboard();
     }
-    addRefresh(TLPR_MENUS);
+    addRefresh(YQPR_TOOLBAR);
     return hr;
 }
 
@@ -191,16 +190,16 @@ HRESULT pasteCore(tTRACKVIEW* v, BOOL insert, LONG n, NANOTIME spacing, bool end
         Timeline_MarkPasteTracks(v, s->clipItems, Tt);
         std::vector<YQTRACK*> marked;
         for (LONG t = 0; t < trackCount(v); ++t)
-            if (trackAt(v, t)->fdwState & kTrackMark)
+            if (trackAt(v, t)->fdwState & YQTS_MARKED)
                 marked.push_back(trackAt(v, t));
         for (YQTRACK* t : marked) {
-            Track_SetStateBits(t, 0, kTrackMark);
+            Track_SetStateBits(t, 0, YQTS_MARKED);
             Undo_SaveTrack(doc, nullptr, t, 1, FALSE);
-            Track_SetStateBits(t, kTrackMark, kTrackMark);
+            Track_SetStateBits(t, YQTS_MARKED, YQTS_MARKED);
         }
-        Timeline_MakeRoom(v, kTrackMark, P0, room, TRUE);
+        Timeline_MakeRoom(v, YQTS_MARKED, P0, room, TRUE);
         for (YQTRACK* t : marked)
-            Track_SetStateBits(t, 0, kTrackMark);
+            Track_SetStateBits(t, 0, YQTS_MARKED);
     }
     HCURSOR old = n > 1 ? SetCursor(LoadCursor(nullptr, IDC_WAIT)) : nullptr;
     HYQLIST created = nullptr;
@@ -226,7 +225,7 @@ HRESULT pasteCore(tTRACKVIEW* v, BOOL insert, LONG n, NANOTIME spacing, bool end
     if (old)
         SetCursor(old);
     TrackView_InvalidateHitTest(v);
-    addRefresh(TLPR_MENUS);
+    addRefresh(YQPR_TOOLBAR);
     if (v->hwnd)
         TrackView_Invalidate(v, TVI_ALL);
     return hr;
@@ -359,7 +358,7 @@ HRESULT Timeline_PasteItems(tTRACKVIEW* view, HYQLIST items, HYQLIST created, NA
             hr = addTakeCopy(doc, e, item->takes[k], k == item->rec.activeTake);
         if (FAILED(hr))
             break;
-        Event_SetStateBits(e, (item->rec.state & ~(YQES_LOCKED | 0x80000u)) | TLEVT_SELECTED, ~0u);
+        Event_SetStateBits(e, (item->rec.state & ~(YQES_LOCKED | 0x80000u)) | YQES_SELECTED, ~0u);
         Event_SetPlayRate(e, item->rec.rate);
         e->Fade = item->rec.fade;
         Fade_Clamp(&e->Fade, e->ntLength);
@@ -379,7 +378,7 @@ HRESULT Timeline_PasteItems(tTRACKVIEW* view, HYQLIST items, HYQLIST created, NA
     }
     if (!order.empty()) {
         Project_RemoveSmallGroups(doc);
-        projectChanged(view, 0x2000000);
+        projectChanged(view, YQPR_GROUPS);
     }
     Project_Unlock(doc, TRUE);
     if (end)
@@ -394,7 +393,7 @@ void Timeline_MarkPasteTracks(tTRACKVIEW* view, HYQLIST items, LONG target)
 {
     const LONG tracks = trackCount(view);
     for (LONG t = 0; t < tracks; ++t)
-        Track_SetStateBits(trackAt(view, t), 0, kTrackMark);
+        Track_SetStateBits(trackAt(view, t), 0, YQTS_MARKED);
     NANOTIME O = 0, Lc = 0;
     LONG T0 = 0, span = 0;
     TimelineClip_GetBounds(items, &O, &T0, &Lc, &span, nullptr);
@@ -403,13 +402,13 @@ void Timeline_MarkPasteTracks(tTRACKVIEW* view, HYQLIST items, LONG target)
             const tCLIPEVENTITEM* item = ptrAt<tCLIPEVENTITEM>(items, i);
             const LONG k = item->rec.kind == TLCLIP_EVENT ? target + item->rec.track - T0 : -1;
             if (k >= 0 && k < tracks)
-                Track_SetStateBits(trackAt(view, k), kTrackMark, kTrackMark);
+                Track_SetStateBits(trackAt(view, k), YQTS_MARKED, YQTS_MARKED);
         }
     } else {
         if (target < tracks)
-            Track_SetStateBits(trackAt(view, target), kTrackMark, kTrackMark);
+            Track_SetStateBits(trackAt(view, target), YQTS_MARKED, YQTS_MARKED);
         if (span == 2 && target + 1 < tracks)
-            Track_SetStateBits(trackAt(view, target + 1), kTrackMark, kTrackMark);
+            Track_SetStateBits(trackAt(view, target + 1), YQTS_MARKED, YQTS_MARKED);
     }
 }
 
@@ -451,7 +450,7 @@ HRESULT Timeline_CopyDraggedEvents(tTRACKVIEW* view, HYQLIST events, NANOTIME dt
             selectCreated(view, created);
             YqList_Destroy(created);
             TrackView_InvalidateHitTest(view);
-            addRefresh(TLPR_MENUS);
+            addRefresh(YQPR_TOOLBAR);
         }
     }
     if (items) {

@@ -26,7 +26,6 @@ namespace {
 bool g_grouping = false;
 
 constexpr DWORD kMute = 0x2, kLock = 0x8, kSelected = 0x10, kLoop = 0x100, kNormalized = 0x200;
-constexpr DWORD kTrackRender = 0x100000;
 constexpr LONG kSaveEvents = 1, kSaveEvent = 2, kSaveMarkerList = 3, kSaveCommandList = 5;
 constexpr int kCommandTextMax = 4000;
 
@@ -111,7 +110,7 @@ HRESULT setSwitch(YQPROJECT* doc, YQTRACKEVENT* e, DWORD bit, bool v)
         hr = Event_SetStateBits(e, v ? bit : 0, bit);
     }
     if (bit != kLock && e->pTrack) {
-        e->pTrack->fdwState |= kTrackRender;
+        e->pTrack->fdwState |= YQTS_REBUILD;
         Project_AddRefresh(doc, YQPR_REBUILD);
     }
     eventsChanged(doc, YQPR_EVENTSTATE);

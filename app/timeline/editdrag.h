@@ -75,7 +75,7 @@ inline HRESULT appendPtr(HYQLIST list, void* p) { return YqList_InsertList(list,
 // not the Tracks window's).
 EditDrag* editDrag(tTRACKVIEW* v);
 
-inline bool isLocked(const YQTRACKEVENT* e) { return (e->fdwState & (YQES_LOCKED | TLEVT_RECORDING)) != 0; }
+inline bool isLocked(const YQTRACKEVENT* e) { return (e->fdwState & (YQES_LOCKED | YQES_RECORDED)) != 0; }
 inline bool isTransition(const YQTRACKEVENT* e) { return e->eMediaType == YQMT_VIDEO && e->ixLayer < 0; }
 inline NANOTIME clampTime(NANOTIME t, NANOTIME lo, NANOTIME hi) { return t < lo ? lo : (t > hi ? hi : t); }
 

@@ -42,8 +42,8 @@ tENVELOPESET* pointSet(tTIMELINESTATE* s, DWORD code)
 // it is selected, else the track under it unless it is selected.
 void selectAtPress(tTRACKVIEW* v, tTIMELINESTATE* s, NANOTIME t)
 {
-    const bool eventNew = s->hit.event && !(s->hit.event->fdwState & TLEVT_SELECTED);
-    const bool trackNew = !s->hit.event && s->hit.track && !(s->hit.track->fdwState & TLTRK_SELECTED);
+    const bool eventNew = s->hit.event && !(s->hit.event->fdwState & YQES_SELECTED);
+    const bool trackNew = !s->hit.event && s->hit.track && !(s->hit.track->fdwState & YQTS_SELECTED);
     if (eventNew || trackNew)
         Timeline_SelectOnly(v, &s->hit, t);
 }

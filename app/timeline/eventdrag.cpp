@@ -54,7 +54,7 @@ void afterEventsChanged(tTRACKVIEW* v)
     }
     TrackView_InvalidateHitTest(v);
     v->hotEvent = nullptr;
-    addRefresh(TLPR_MENUS);
+    addRefresh(YQPR_TOOLBAR);
     if (v->hwnd)
         TrackView_Invalidate(v, TVI_ALL);
 }
@@ -207,7 +207,7 @@ HYQLIST Timeline_CollectDragEvents(tTRACKVIEW* view, HYQLIST selection, BOOL* ru
     }
     YQTRACKEVENT* ruler = nullptr;
     if (view->project && Project_GetVideoRulerFirstEvent(view->project, &ruler) && ruler &&
-        (ruler->fdwState & TLEVT_SELECTED) && YqList_FindSpecificItemRange(list, 0, -1, ruler) < 0) {
+        (ruler->fdwState & YQES_SELECTED) && YqList_FindSpecificItemRange(list, 0, -1, ruler) < 0) {
         appendPtr(list, ruler);
         if (rulerAdded)
             *rulerAdded = TRUE;
@@ -288,7 +288,7 @@ BOOL Timeline_BeginGhostDrag(tTRACKVIEW* view, HYQLIST selection)
         s->ntDeltaMin = s->ntDeltaMin > -e->ntStart ? s->ntDeltaMin : -e->ntStart;
     }
     d->actionFamily = 0;
-    projectChanged(view, 0x200);
+    projectChanged(view, YQPR_EVENTSTATE);
     return TRUE;
 }
 
@@ -531,7 +531,7 @@ NANOTIME Timeline_GhostDragTo(tTRACKVIEW* view, NANOTIME offset, int y, BOOL noS
         const NANOTIME end = initial + offset + s->hit.event->ntLength;
         if (end > s->ntEnd) {
             s->ntEnd = end;
-            addRefresh(0x2);
+            addRefresh(YQPR_LENGTH);
         }
         if (s->dragSnapshot)
             if (auto* snap = static_cast<tDRAGSNAPSHOT*>(GlobalLock(s->dragSnapshot))) {
@@ -684,7 +684,7 @@ UINT Timeline_EndGhostDrag(tTRACKVIEW* view, POINT point, BOOL showMenu, BOOL ca
                 copy = true;
             } else {
                 go = false;
-                projectChanged(view, 0x200);
+                projectChanged(view, YQPR_EVENTSTATE);
             }
         }
         if (go) {

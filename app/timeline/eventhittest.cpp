@@ -46,8 +46,8 @@ DWORD edgeAt(LONG x, LONG f, LONG g, LONG inset)
     return TLHIT_BODY;
 }
 
-bool hiddenEvent(const YQTRACKEVENT* e) { return (e->fdwState & EVTS_HIDDEN) != 0; }
-bool lockedEvent(const YQTRACKEVENT* e) { return (e->fdwState & (YQES_LOCKED | TLEVT_RECORDING)) != 0; }
+bool hiddenEvent(const YQTRACKEVENT* e) { return (e->fdwState & YQES_HIDDEN) != 0; }
+bool lockedEvent(const YQTRACKEVENT* e) { return (e->fdwState & (YQES_LOCKED | YQES_RECORDED)) != 0; }
 
 bool snapHandleHit(YQTRACK* t, YQTRACKEVENT* e, int x, int y)
 {
@@ -84,7 +84,7 @@ DWORD hitTrackEvents(tTRACKVIEW* v, tTIMELINESTATE* s, YQTRACK* t, int x, int y,
     for (LONG i = 0; i < all; ++i)
         if (!hiddenEvent(found[i])) {
             cand[n++] = found[i];
-            if (!preferred && (found[i]->fdwState & TLEVT_SELECTED))
+            if (!preferred && (found[i]->fdwState & YQES_SELECTED))
                 preferred = found[i];
         }
     if (n == 0)

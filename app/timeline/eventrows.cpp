@@ -41,7 +41,7 @@ LONG Timeline_GetRowHeight(tTRACKVIEW* view, LONG index)
         return 0;
     if (pageMode(view))
         return view->vSpan;
-    if (t->fdwState & TRKS_MINIMISED)
+    if (t->fdwState & YQTS_MINIMISED)
         return kMinimisedHeight;
     return t->cvSize > 0 ? t->cvSize : 0;
 }
@@ -174,10 +174,10 @@ LONG Timeline_ZoomTracksToRange(tTRACKVIEW* view, LONG top, LONG height)
         for (LONG i : rows) {
             YQTRACK* t = trackAt(view, i);
             if (h == kMinimisedHeight) {
-                t->fdwState |= TRKS_MINIMISED;
+                t->fdwState |= YQTS_MINIMISED;
             } else {
                 t->cvSize = h;
-                t->fdwState &= ~TRKS_MINIMISED;
+                t->fdwState &= ~YQTS_MINIMISED;
             }
         }
         // The rows above keep their heights (out of page mode they may
@@ -185,7 +185,7 @@ LONG Timeline_ZoomTracksToRange(tTRACKVIEW* view, LONG top, LONG height)
         TrackView_SetVerticalScroll(view, contentTop(view, rows[0]), view->vSpan, 0x4);
     }
     headers::headersChanged(view);
-    projectChanged(view, 0x10);
+    projectChanged(view, YQPR_TRACKNAME);
     return (LONG)rows.size();
 }
 

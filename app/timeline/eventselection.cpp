@@ -28,9 +28,9 @@ bool onRuler(const YQTRACKEVENT* e) { return (e->fdwState & YQES_VIDEORULER) != 
 void setSelected(YQTRACKEVENT* e, bool on)
 {
     if (on)
-        e->fdwState |= TLEVT_SELECTED;
+        e->fdwState |= YQES_SELECTED;
     else
-        e->fdwState &= ~TLEVT_SELECTED;
+        e->fdwState &= ~YQES_SELECTED;
 }
 
 // Lists one event (or flags it when it lies on the Video Ruler track).
@@ -50,7 +50,7 @@ void clearRulerEvent(tTRACKVIEW* v)
 {
     YQTRACKEVENT* first = nullptr;
     if (v->project && Project_GetVideoRulerFirstEvent(v->project, &first) && first &&
-        (first->fdwState & TLEVT_SELECTED)) {
+        (first->fdwState & YQES_SELECTED)) {
         setSelected(first, false);
         TrackView_Invalidate(v, TVI_PANE5);
     }
@@ -94,7 +94,7 @@ namespace talun::timeline {
 
 void selectionNotice(tTRACKVIEW* v)
 {
-    addRefresh(TLPR_MENUS);
+    addRefresh(YQPR_TOOLBAR);
     EditDetails_OnSelectionChanged();
     if (v && v->hwnd)
         repaintEvents(v);
@@ -102,7 +102,7 @@ void selectionNotice(tTRACKVIEW* v)
 
 bool heldSelected(tTRACKVIEW* v, const YQTRACKEVENT* e)
 {
-    if (!e || !(e->fdwState & TLEVT_SELECTED))
+    if (!e || !(e->fdwState & YQES_SELECTED))
         return false;
     tTIMELINESTATE* s = Timeline_State(v);
     return onRuler(e) || (s && listed(s->selected, const_cast<YQTRACKEVENT*>(e)));
@@ -121,7 +121,7 @@ LONG Timeline_CountSelectedEvents(tTRACKVIEW* view) { return count(Timeline_GetS
 BOOL Timeline_IsEventSelected(tTRACKVIEW* view, LONG track, LONG event)
 {
     YQTRACKEVENT* e = eventAt(view, track, event);
-    return Timeline_CountSelectedEvents(view) > 0 && e && (e->fdwState & TLEVT_SELECTED) ? TRUE : FALSE;
+    return Timeline_CountSelectedEvents(view) > 0 && e && (e->fdwState & YQES_SELECTED) ? TRUE : FALSE;
 }
 
 void Timeline_SelectEvent(tTRACKVIEW* view, YQTRACKEVENT* event)
@@ -250,7 +250,7 @@ void Timeline_SelectEventsInBand(tTRACKVIEW* view, NANOTIME a, NANOTIME b, LONG 
             YQTRACKEVENT* e = ptrAt<YQTRACKEVENT>(t->hEvents, j);
             if (!e || !(e->ntStart < hi && e->ntStart + e->ntLength > lo))
                 continue;
-            const bool selected = listed(s->selected, e) || (onRuler(e) && (e->fdwState & TLEVT_SELECTED));
+            const bool selected = listed(s->selected, e) || (onRuler(e) && (e->fdwState & YQES_SELECTED));
             if (toggle && selected)
                 Timeline_DeselectEvents(view, e, TRUE);
             else if (!selected)
@@ -267,14 +267,14 @@ void Timeline_SelectEventsInBand(tTRACKVIEW* view, NANOTIME a, NANOTIME b, LONG 
 void Timeline_SaveBandSelection(tTRACKVIEW* view)
 {
     forEachEvent(view, [](LONG, YQTRACK*, YQTRACKEVENT* e) {
-        e->fdwState = (e->fdwState & ~TLEVT_BANDSAVED) | ((e->fdwState & TLEVT_SELECTED) ? TLEVT_BANDSAVED : 0);
+        e->fdwState = (e->fdwState & ~YQES_BANDSAVED) | ((e->fdwState & YQES_SELECTED) ? YQES_BANDSAVED : 0);
     });
 }
 
 void Timeline_RestoreBandSelection(tTRACKVIEW* view)
 {
     forEachEvent(view, [](LONG, YQTRACK*, YQTRACKEVENT* e) {
-        e->fdwState = (e->fdwState & ~TLEVT_SELECTED) | ((e->fdwState & TLEVT_BANDSAVED) ? TLEVT_SELECTED : 0);
+        e->fdwState = (e->fdwState & ~YQES_SELECTED) | ((e->fdwState & YQES_BANDSAVED) ? YQES_SELECTED : 0);
     });
 }
 
@@ -282,7 +282,7 @@ void Timeline_ClearSelectedFlags(tTRACKVIEW* view)
 {
     if (tTIMELINESTATE* s = Timeline_State(view)) {
         clearAll(view, s);
-        addRefresh(TLPR_MENUS);
+        addRefresh(YQPR_TOOLBAR);
     }
 }
 
@@ -332,7 +332,7 @@ void Timeline_RebuildEventSelection(tTRACKVIEW* view)
         return;
     YqList_DeleteList(s->selected, 0, count(s->selected), FALSE);
     forEachEvent(view, [&](LONG, YQTRACK* t, YQTRACKEVENT* e) {
-        if (t->eMediaType != YQMT_VIDEO && (e->fdwState & TLEVT_SELECTED) && !onRuler(e))
+        if (t->eMediaType != YQMT_VIDEO && (e->fdwState & YQES_SELECTED) && !onRuler(e))
             YqList_InsertList(s->selected, -1, &e, 1);
     });
     selectionNotice(view);

@@ -638,7 +638,7 @@ BOOL Timeline_EditKeyDown(tTRACKVIEW* view, WPARAM key)
         // of Normal, Envelope, Selection and Zoom.
         const LONG tool = TrackView_GetEditTool(view);
         TrackView_SetEditTool(view, ctrl ? 0 : (tool + (shift ? 3 : 1)) % 4);
-        addRefresh(TLPR_MENUS);
+        addRefresh(YQPR_TOOLBAR);
         return TRUE;
     }
     case 'B':
@@ -686,7 +686,7 @@ BOOL Timeline_EditCommand(tTRACKVIEW* view, UINT id)
     default: return FALSE;
     }
     editFailure(hr);
-    addRefresh(TLPR_MENUS);
+    addRefresh(YQPR_TOOLBAR);
     return TRUE;
 }
 
@@ -716,7 +716,7 @@ LRESULT Timeline_EditMessage(tTRACKVIEW* view, UINT message, WPARAM wParam, LPAR
     case TLM_PASTESPECIAL: hr = wParam ? Timeline_Paste(view, FALSE, -1) : Timeline_Paste(view, TRUE, 1); break;
     case TLM_SELECTALL:
         Timeline_SelectAll(view, wParam == 0);
-        addRefresh(TLPR_MENUS);
+        addRefresh(YQPR_TOOLBAR);
         return 0;
     default: return 0;
     }

@@ -54,7 +54,6 @@ void repaint(tTRACKVIEW* view)
 // ---- Video plug-ins ----
 
 constexpr LONG kKindCompositor = 10;  // a track-level plug-in: never an event's effect
-constexpr DWORD kEventMuted = 0x2;
 
 // The video plug-in of a dragged item, or null (audio, a folder).
 const tYQVIDEOPLUGINENTRY* videoPluginOf(const tOPENREQUEST* request)
@@ -103,7 +102,7 @@ bool videoTakes(const VideoTarget& t, const tYQVIDEOPLUGINENTRY* plugin)
         return false;
     if (!t.event)
         return true;
-    return !(t.event->fdwState & kEventMuted) && plugin->kind != kKindCompositor;
+    return !(t.event->fdwState & YQES_MUTED) && plugin->kind != kKindCompositor;
 }
 
 // The dragged video plug-ins as a chooser list; null when there are none
@@ -144,7 +143,7 @@ LONG dropVideoPlugins(tTRACKVIEW* view, HYQLIST requests, const tPLUGINDRAG* fir
         HRESULT hr = S_OK;
         if (!target.event) {
             hr = VideoFx_AddTrackEffectsFor(target.track, items, target.time, TRUE);
-        } else if (target.event->fdwState & TLEVT_SELECTED) {
+        } else if (target.event->fdwState & YQES_SELECTED) {
             hr = VideoFx_AddEffectsToEventListFor(items, target.time, TRUE);
             // The Video Ruler's event is marked selected without joining
             // the list of selected events.

@@ -14,7 +14,6 @@ using namespace talun::timeline;
 
 namespace {
 
-constexpr DWORD kTrackMark = 0x80000;
 
 bool rippleOn() { return Prefs_Long(TLPREF_RIPPLE, FALSE) != 0; }
 
@@ -34,7 +33,7 @@ bool inside(const YQTRACKEVENT* e, NANOTIME a, NANOTIME b) { return e->ntStart >
 void setSelected(YQTRACKEVENT* e, bool on)
 {
     if (e)
-        Event_SetStateBits(e, on ? TLEVT_SELECTED : 0, TLEVT_SELECTED);
+        Event_SetStateBits(e, on ? YQES_SELECTED : 0, YQES_SELECTED);
 }
 
 // Saves each track once for the open action.
@@ -95,7 +94,7 @@ YQTRACKEVENT* deletableRulerEvent(YQPROJECT* doc)
     YQTRACKEVENT* e = nullptr;
     if (!Project_GetVideoRulerFirstEvent(doc, &e) || !e)
         return nullptr;
-    return (e->fdwState & TLEVT_SELECTED) && !isLocked(e) ? e : nullptr;
+    return (e->fdwState & YQES_SELECTED) && !isLocked(e) ? e : nullptr;
 }
 
 // Deletes the Video Ruler's event inside the open action.
@@ -160,11 +159,11 @@ HRESULT Timeline_DeleteRange(tTRACKVIEW* view, NANOTIME start, NANOTIME length, 
     Project_Lock(doc, TRUE);
     if (!list.empty()) {
         for (LONG t = 0; t < trackCount(view); ++t)
-            Track_SetStateBits(trackAt(view, t), 0, kTrackMark);
+            Track_SetStateBits(trackAt(view, t), 0, YQTS_MARKED);
         for (YQTRACKEVENT* e : list)
             if (!isLocked(e) && overlaps(e, start, end)) {
                 saved.save(e->pTrack);
-                Track_SetStateBits(e->pTrack, kTrackMark, kTrackMark);
+                Track_SetStateBits(e->pTrack, YQTS_MARKED, YQTS_MARKED);
             }
         for (YQTRACKEVENT* e : list) {
             if (isLocked(e) || !overlaps(e, start, end))
@@ -210,7 +209,7 @@ HRESULT Timeline_DeleteRange(tTRACKVIEW* view, NANOTIME start, NANOTIME length, 
         }
     }
     for (LONG t = 0; t < trackCount(view); ++t)
-        Track_SetStateBits(trackAt(view, t), 0, kTrackMark);
+        Track_SetStateBits(trackAt(view, t), 0, YQTS_MARKED);
     Project_Unlock(doc, TRUE);
     if (changed)
         Undo_MarkChanged(doc);
@@ -523,7 +522,7 @@ HRESULT Timeline_Delete(tTRACKVIEW* view)
     if (!events)
         finish(view);
     if (ruler)
-        Project_AddRefresh(doc, 0x40000);  // the video ruler changed
+        Project_AddRefresh(doc, YQPR_VIDEOFX);  // the video ruler changed
     return hr;
 }
 

@@ -14,7 +14,7 @@ constexpr HRESULT kFormatRefused = (HRESULT)0x8004E000;
 
 bool transportBusy() { return TransportCtl_IsRecording() || TransportCtl_IsPlaying(); }
 
-void setArmedBit(YQTRACK* t, bool on) { Track_SetStateBits(t, on ? THTRK_ARMED : 0, THTRK_ARMED); }
+void setArmedBit(YQTRACK* t, bool on) { Track_SetStateBits(t, on ? YQTS_ARMED : 0, YQTS_ARMED); }
 
 void refreshRow(tTRACKVIEW* v, YQTRACK* t)
 {

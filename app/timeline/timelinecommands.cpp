@@ -147,7 +147,7 @@ HRESULT setEventSwitch(tTRACKVIEW* v, UINT id)
         }
         if (bit != 0x4 && bit != 0x8 && e->pTrack) {
             e->pTrack->fdwState |= YQTS_REBUILD;
-            projectChanged(v, 0x80000);
+            projectChanged(v, YQPR_REBUILD);
         }
     }
     Undo_MarkEventActionChanged(doc);
@@ -183,7 +183,7 @@ HRESULT makeGroup(tTRACKVIEW* v)
     if (n > 1 && SUCCEEDED(hr))
         Undo_MarkEventActionChanged(doc);
     Undo_EndEventAction(doc, FALSE, FALSE);
-    projectChanged(v, 0x2000000);
+    projectChanged(v, YQPR_GROUPS);
     return hr;
 }
 
@@ -210,7 +210,7 @@ HRESULT leaveGroup(tTRACKVIEW* v, YQTRACKEVENT* e, bool wholeGroup)
     // Only the group list is saved, no event: the action is kept by force,
     // and dropped when nothing changed.
     Undo_EndEventAction(doc, !changed, changed);
-    projectChanged(v, 0x2000000);
+    projectChanged(v, YQPR_GROUPS);
     TrackView_Invalidate(v, TVI_ALL);
     return hr;
 }
@@ -462,7 +462,7 @@ LRESULT Timeline_OnCommand(tTRACKVIEW* view, const tTIMELINEHIT* hit, UINT id)
     if (!view || !view->project)
         return 0;
     if (isRecording(view) && !Timeline_AllowedWhileRecording(id)) {
-        addRefresh(TLPR_MENUS);
+        addRefresh(YQPR_TOOLBAR);
         return 0;
     }
     YQTRACK* track = hit ? hit->track : nullptr;
@@ -510,7 +510,7 @@ LRESULT Timeline_OnCommand(tTRACKVIEW* view, const tTIMELINEHIT* hit, UINT id)
             // The hit track's mute or solo the other way.
             const DWORD value = id == 41153 ? YQTS_MUTE : YQTS_SOLO;
             const LONG edits = setTrackState(view, view->project, track,
-                                             (track->fdwState & THTRK_MUTESOLO) == value ? 0 : value, THTRK_MUTESOLO);
+                                             (track->fdwState & YQTS_MUTESOLO) == value ? 0 : value, YQTS_MUTESOLO);
             hr = FAILED(edits) ? edits : S_OK;
         }
         break;
@@ -576,12 +576,12 @@ LRESULT Timeline_OnCommand(tTRACKVIEW* view, const tTIMELINEHIT* hit, UINT id)
                              id == 41850 || id == 41800 || id == 41801)) {
             TrackHeader_OnCommand(view, view->panes[TVPANE_HEADERS], id, track->fdwState, track);
         } else {
-            addRefresh(TLPR_MENUS);
+            addRefresh(YQPR_TOOLBAR);
             return 0;
         }
         break;
     }
-    addRefresh(TLPR_MENUS);
+    addRefresh(YQPR_TOOLBAR);
     if (FAILED(hr))
         showFailure(hr, 8);
     return 1;

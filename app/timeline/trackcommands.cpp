@@ -52,14 +52,14 @@ HRESULT toggleEnvelope(tTRACKVIEW* v, YQTRACK* t, LONG kind)
 
 // The mute-solo field's value that turns mute or solo (as the state word
 // shows it) the other way.
-DWORD toggled(DWORD state, DWORD value) { return (state & THTRK_MUTESOLO) == value ? 0 : value; }
+DWORD toggled(DWORD state, DWORD value) { return (state & YQTS_MUTESOLO) == value ? 0 : value; }
 
-void setMinimised(YQTRACK* t, bool on) { t->fdwState = on ? (t->fdwState | TRKS_MINIMISED) : (t->fdwState & ~TRKS_MINIMISED); }
+void setMinimised(YQTRACK* t, bool on) { t->fdwState = on ? (t->fdwState | YQTS_MINIMISED) : (t->fdwState & ~YQTS_MINIMISED); }
 
 void heightsChanged(tTRACKVIEW* v)
 {
     headersChanged(v);
-    projectChanged(v, 0x10);
+    projectChanged(v, YQPR_TRACKNAME);
     if (v->hwnd)
         PostMessageA(v->hwnd, WM_COMMAND, 41424, 0);
 }
@@ -192,7 +192,7 @@ void TrackHeader_SetTrackHeightMode(tTRACKVIEW* view, YQTRACK* track, int mode)
     }
     track->cvSize = height;
     TrackView_InvalidateHitTest(view);
-    projectChanged(view, 0x10);
+    projectChanged(view, YQPR_TRACKNAME);
     headersChanged(view);
 }
 
@@ -201,7 +201,7 @@ BOOL TrackHeader_AreAllMinimized(tTRACKVIEW* view)
     if (view->flags & 0x8000)
         return FALSE;
     for (LONG i = 0; i < trackCount(view); ++i)
-        if (!(trackAt(view, i)->fdwState & TRKS_MINIMISED))
+        if (!(trackAt(view, i)->fdwState & YQTS_MINIMISED))
             return FALSE;
     return trackCount(view) > 0;
 }
@@ -217,7 +217,7 @@ void TrackHeader_ToggleMinimizeAllTracks(tTRACKVIEW* view, BOOL toggle)
     }
     view->flags &= ~0x8000u;
     headersChanged(view);
-    projectChanged(view, 0x10);
+    projectChanged(view, YQPR_TRACKNAME);
 }
 
 void TrackHeader_StepAllTrackHeights(tTRACKVIEW* view, int direction)
@@ -339,8 +339,8 @@ void TrackHeader_InitTrackMenu(tTRACKVIEW* view, tTVPANE*, HMENU menu, DWORD* ou
         *outState = track ? track->fdwState : 0;
     if (!track)
         return;
-    checkItem(menu, 41154, (track->fdwState & THTRK_MUTESOLO) == YQTS_SOLO);
-    checkItem(menu, 41153, (track->fdwState & THTRK_MUTESOLO) == YQTS_MUTE);
+    checkItem(menu, 41154, (track->fdwState & YQTS_MUTESOLO) == YQTS_SOLO);
+    checkItem(menu, 41153, (track->fdwState & YQTS_MUTESOLO) == YQTS_MUTE);
     checkItem(menu, 41155, Track_IsHidden(track) != FALSE);
     greyItem(menu, 41155, isVideo(track));
     checkItem(menu, 41156, (track->fdwState & 0x8) != 0);
@@ -468,7 +468,7 @@ LRESULT TrackHeader_OnCommand(tTRACKVIEW* view, tTVPANE* pane, UINT id, DWORD me
             view->flags &= ~0x8000u;
             setMinimised(track, true);
         } else {
-            setMinimised(track, !(track->fdwState & TRKS_MINIMISED));
+            setMinimised(track, !(track->fdwState & YQTS_MINIMISED));
         }
         heightsChanged(view);
         break;
@@ -485,17 +485,17 @@ LRESULT TrackHeader_OnCommand(tTRACKVIEW* view, tTVPANE* pane, UINT id, DWORD me
     case 195:
         if (isVideo(track)) {
             const LONG e = 2 * (2 + 13) + 4;
-            if (track->fdwState & THTRK_EXPANDED) {
-                track->fdwState &= ~THTRK_EXPANDED;
+            if (track->fdwState & YQTS_EXPANDED) {
+                track->fdwState &= ~YQTS_EXPANDED;
                 TrackHeader_SetTrackHeight(view, track, 1.0, (track->cvSize - e - 5) / 2 + 3, FALSE);
             } else {
-                track->fdwState |= THTRK_EXPANDED;
+                track->fdwState |= YQTS_EXPANDED;
                 setMinimised(track, false);
                 TrackHeader_SetTrackHeight(view, track, 1.0, 2 * track->cvSize + e - 1, FALSE);
             }
         }
         break;
-    case 197: hr = setTrackState(view, doc, track, toggled(track->fdwState, YQTS_MUTE), THTRK_MUTESOLO); break;
+    case 197: hr = setTrackState(view, doc, track, toggled(track->fdwState, YQTS_MUTE), YQTS_MUTESOLO); break;
     case 198:
         // With Ctrl held this track alone is soloed.
         hr = toggleSolo(view, doc, track, GetKeyState(VK_CONTROL) < 0);
@@ -580,8 +580,8 @@ LRESULT TrackHeader_OnCommand(tTRACKVIEW* view, tTVPANE* pane, UINT id, DWORD me
     }
     case 40210: hr = TrackHeader_InsertAudioTrack(view, track); report = true; break;
     // The state opposite to the one the menu showed.
-    case 41153: hr = setTrackState(view, doc, track, toggled(menuState, YQTS_MUTE), THTRK_MUTESOLO); break;
-    case 41154: hr = setTrackState(view, doc, track, toggled(menuState, YQTS_SOLO), THTRK_MUTESOLO); break;
+    case 41153: hr = setTrackState(view, doc, track, toggled(menuState, YQTS_MUTE), YQTS_MUTESOLO); break;
+    case 41154: hr = setTrackState(view, doc, track, toggled(menuState, YQTS_SOLO), YQTS_MUTESOLO); break;
     case 41155: hr = setTrackState(view, doc, track, ~menuState & YQTS_NOTNUMBERED, YQTS_NOTNUMBERED); break;
     case 41156: hr = setTrackState(view, doc, track, ~menuState & YQTS_KEPT, YQTS_KEPT); break;
     case 41158: hr = duplicateTracks(view, doc, track); report = true; break;

@@ -46,7 +46,7 @@ std::vector<YQTRACK*> selectedTracks(YQPROJECT* p)
     HYQLIST list = Project_GetTrackList(p);
     for (LONG i = 0; i < count(list); ++i) {
         YQTRACK* t = ptrAt<YQTRACK>(list, i);
-        if (t && (t->fdwState & TLTRK_SELECTED))
+        if (t && (t->fdwState & YQTS_SELECTED))
             out.push_back(t);
     }
     return out;
@@ -102,7 +102,7 @@ void TrackEnvelope_SetKindVisible(LONG kind, BOOL visible)
 
 BOOL TrackEnvelope_AllHave(YQPROJECT* project, YQTRACK* track, LONG kind)
 {
-    if (track && !(track->fdwState & TLTRK_SELECTED))
+    if (track && !(track->fdwState & YQTS_SELECTED))
         return hasKind(track, kind);
     HYQLIST list = project ? Project_GetTrackList(project) : nullptr;
     if (count(list) == 0)
@@ -135,7 +135,7 @@ HRESULT TrackEnvelope_Insert(YQPROJECT* project, YQTRACK* track, LONG kind)
 {
     if (!project)
         return E_POINTER;
-    if (track && !(track->fdwState & TLTRK_SELECTED)) {
+    if (track && !(track->fdwState & YQTS_SELECTED)) {
         if (hasKind(track, kind))
             return 1;
         HRESULT hr = Undo_BeginAction(project, THU_ADDENVELOPE);
@@ -172,7 +172,7 @@ HRESULT TrackEnvelope_Remove(YQPROJECT* project, YQTRACK* track, LONG kind)
 {
     if (!project)
         return E_POINTER;
-    if (track && !(track->fdwState & TLTRK_SELECTED)) {
+    if (track && !(track->fdwState & YQTS_SELECTED)) {
         if (!hasKind(track, kind))
             return 1;
         HRESULT hr = Undo_BeginAction(project, THU_DELENVELOPE);
@@ -202,7 +202,7 @@ HRESULT TrackEnvelope_Toggle(YQPROJECT* project, YQTRACK* track, LONG kind)
     const BOOL wasVisible = TrackEnvelope_IsKindVisible(kind);
     if (!wasVisible) {
         TrackEnvelope_SetKindVisible(kind, TRUE);
-        addRefresh(TLPR_MENUS);
+        addRefresh(YQPR_TOOLBAR);
     }
     if (!TrackEnvelope_AllHave(project, track, kind))
         return TrackEnvelope_Insert(project, track, kind);

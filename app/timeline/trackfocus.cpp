@@ -12,9 +12,9 @@ bool setTrackSelected(YQTRACK* t, bool on)
 {
     const DWORD before = t->fdwState;
     if (on)
-        t->fdwState |= TLTRK_SELECTED;
+        t->fdwState |= YQTS_SELECTED;
     else
-        t->fdwState &= ~TLTRK_SELECTED;
+        t->fdwState &= ~YQTS_SELECTED;
     return before != t->fdwState;
 }
 
@@ -22,7 +22,7 @@ void selectionChanged(tTRACKVIEW* v, bool changed)
 {
     if (!changed)
         return;
-    projectChanged(v, TLPR_TRACKSELECT);
+    projectChanged(v, YQPR_TRACKSELECT);
     invalidateHeaders(v);
 }
 
@@ -66,7 +66,7 @@ LONG Timeline_CountSelectedTracks(tTRACKVIEW* view)
 {
     LONG n = 0;
     for (LONG i = 0; i < trackCount(view); ++i)
-        n += (trackAt(view, i)->fdwState & TLTRK_SELECTED) ? 1 : 0;
+        n += (trackAt(view, i)->fdwState & YQTS_SELECTED) ? 1 : 0;
     return n;
 }
 
@@ -116,7 +116,7 @@ void TrackHeader_SetFocusTrack(tTRACKVIEW* view, LONG index, DWORD mode, BOOL re
     } else {
         if (mode & 0x2) {
             YQTRACK* t = trackAt(view, index);
-            selectionChanged(view, setTrackSelected(t, !(t->fdwState & TLTRK_SELECTED)));
+            selectionChanged(view, setTrackSelected(t, !(t->fdwState & YQTS_SELECTED)));
         } else {
             selectionChanged(view, applyTracks(view, insideRange, index, index));
         }
@@ -126,7 +126,7 @@ void TrackHeader_SetFocusTrack(tTRACKVIEW* view, LONG index, DWORD mode, BOOL re
         const bool caret = view->hwnd && GetFocus() == view->hwnd;
         const BOOL shown = caret ? TrackView_HideCaret(view) : FALSE;
         s->ixFocusedTrack = index;
-        projectChanged(view, TLPR_FOCUSTRACK);
+        projectChanged(view, YQPR_FOCUSTRACK);
         invalidateHeaders(view);
         if (shown)
             TrackView_UpdateCaret(view);

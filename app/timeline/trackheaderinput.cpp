@@ -32,10 +32,10 @@ void rowTip(tTRACKVIEW* v, DWORD code, YQTRACK* t)
         setTip(v, audio ? (t->pszName && *t->pszName ? t->pszName : headerText(kTxtTipUntitled)) : headerText(kTxtTipNumber));
         break;
     case THHIT_MINIMISE:
-        setTip(v, headerText(audio && (t->fdwState & TRKS_MINIMISED) ? kTxtTipRestore : kTxtTipMinimise));
+        setTip(v, headerText(audio && (t->fdwState & YQTS_MINIMISED) ? kTxtTipRestore : kTxtTipMinimise));
         break;
     case THHIT_MAXIMISE: setTip(v, headerText(audio && (v->flags & 0x8000) ? kTxtTipRestore : kTxtTipMaximise)); break;
-    case THHIT_COLLAPSE: setTip(v, headerText((t->fdwState & THTRK_EXPANDED) ? kTxtTipCollapse : kTxtTipExpand)); break;
+    case THHIT_COLLAPSE: setTip(v, headerText((t->fdwState & YQTS_EXPANDED) ? kTxtTipCollapse : kTxtTipExpand)); break;
     case THHIT_MUTE: setTip(v, headerText(kTxtTipMute)); break;
     case THHIT_SOLO: setTip(v, headerText(kTxtTipSolo)); break;
     case THHIT_ARM: setTip(v, headerText(kTxtTipArm)); break;
@@ -396,7 +396,7 @@ HRESULT TrackHeader_MoveSelectedTracks(tTRACKVIEW* view, LONG target)
         const LONG now = Project_GetTrackIndex(doc, focusTrack);
         Timeline_RemapFocusTrack(view, focused, now);
     }
-    projectChanged(view, 0x4 | 0x20);
+    projectChanged(view, YQPR_TRACKLIST | YQPR_TRACKSELECT);
     headersChanged(view);
     TrackView_Invalidate(view, TVI_ALL);
     return hr;
@@ -442,8 +442,8 @@ LRESULT TrackHeader_OnMouse(tTRACKVIEW* view, tTVPANE* pane, UINT message, WPARA
             TrackHeader_SetPaneWidth(view, h->startWidth, FALSE);
         if (h->state == 15 && h->pressTrack) {
             h->pressTrack->cvSize = h->startHeight;
-            h->pressTrack->fdwState = h->startMinimised ? (h->pressTrack->fdwState | TRKS_MINIMISED)
-                                                        : (h->pressTrack->fdwState & ~TRKS_MINIMISED);
+            h->pressTrack->fdwState = h->startMinimised ? (h->pressTrack->fdwState | YQTS_MINIMISED)
+                                                        : (h->pressTrack->fdwState & ~YQTS_MINIMISED);
             headersChanged(view);
         }
         h->insertLineY = -1;
@@ -469,7 +469,7 @@ LRESULT TrackHeader_OnMouse(tTRACKVIEW* view, tTVPANE* pane, UINT message, WPARA
         } else if (code == THHIT_ROWEDGE && h->hitTrack) {
             h->state = 1;
             h->startHeight = h->hitTrack->cvSize;
-            h->startMinimised = (h->hitTrack->fdwState & TRKS_MINIMISED) != 0;
+            h->startMinimised = (h->hitTrack->fdwState & YQTS_MINIMISED) != 0;
             const tHEADERROW* row = TrackHeader_Row(view, h->hitRow);
             h->startWidth = row ? row->rect.bottom - row->rect.top : h->startHeight;
         } else if (code == THHIT_CORNERTIME) {
@@ -579,12 +579,12 @@ LRESULT TrackHeader_OnMouse(tTRACKVIEW* view, tTVPANE* pane, UINT message, WPARA
                 view->dataHeight > 0 ? roundAway((double)(h->startWidth + (yy - h->press.y)) * view->vSpan / view->dataHeight)
                                      : h->startHeight;
             if (height < 36) {
-                h->pressTrack->fdwState |= TRKS_MINIMISED;
+                h->pressTrack->fdwState |= YQTS_MINIMISED;
                 h->pressTrack->cvSize = h->startHeight;
                 headersChanged(view);
-                projectChanged(view, 0x10);
+                projectChanged(view, YQPR_TRACKNAME);
             } else {
-                h->pressTrack->fdwState &= ~TRKS_MINIMISED;
+                h->pressTrack->fdwState &= ~YQTS_MINIMISED;
                 TrackHeader_SetTrackHeight(view, h->pressTrack, 1.0, (LONG)height, TRUE);
             }
         }
@@ -623,7 +623,7 @@ LRESULT TrackHeader_OnMouse(tTRACKVIEW* view, tTVPANE* pane, UINT message, WPARA
         } else if (state == 14) {
             TrackHeader_SetPaneWidth(view, h->startWidth + x - h->press.x, FALSE);
             TrackHeader_StoreWidth(view->pane1.data[0]);
-        } else if (state == 15 && pressed && !(pressed->fdwState & TRKS_MINIMISED)) {
+        } else if (state == 15 && pressed && !(pressed->fdwState & YQTS_MINIMISED)) {
             TrackHeader_SetTrackHeight(view, pressed, 1.0, pressed->cvSize, FALSE);
         }
         return 0;

@@ -70,8 +70,8 @@ constexpr LONG kSplitter = 6;
 
 inline bool isAudio(const YQTRACK* t) { return t && t->eMediaType == YQMT_AUDIO; }
 inline bool isVideo(const YQTRACK* t) { return t && t->eMediaType == YQMT_VIDEO; }
-inline bool isSelected(const YQTRACK* t) { return t && (t->fdwState & TLTRK_SELECTED); }
-inline bool isArmed(const YQTRACK* t) { return t && (t->fdwState & THTRK_ARMED); }
+inline bool isSelected(const YQTRACK* t) { return t && (t->fdwState & YQTS_SELECTED); }
+inline bool isArmed(const YQTRACK* t) { return t && (t->fdwState & YQTS_ARMED); }
 inline bool isEmpty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
 inline bool inside(const RECT& r, int x, int y) { return !isEmpty(r) && x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
 

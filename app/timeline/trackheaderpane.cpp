@@ -90,7 +90,7 @@ void recomputeFlags(tTRACKVIEW* v, tTRACKHEADERS* h)
         YQTRACK* t = trackAt(v, i);
         if (Track_IsHidden(t))
             continue;
-        if (!(t->fdwState & TRKS_MINIMISED))
+        if (!(t->fdwState & YQTS_MINIMISED))
             allMin = false;
         if (!isAudio(t))
             continue;
@@ -169,7 +169,7 @@ void drawButton(tTRACKVIEW* v, tTRACKHEADERS* h, HDC dc, const RECT& r, DWORD co
 
 void drawMuteSolo(tTRACKVIEW* v, tTRACKHEADERS* h, HDC dc, const tHEADERCONTROLS& c, const YQTRACK* t, LONG row)
 {
-    const DWORD ms = t->fdwState & THTRK_MUTESOLO;
+    const DWORD ms = t->fdwState & YQTS_MUTESOLO;
     drawButton(v, h, dc, c.mute, THHIT_MUTE, row, ms == YQTS_MUTE ? 1 : 0, "M", ms == YQTS_MUTE, RGB(200, 120, 0));
     drawButton(v, h, dc, c.solo, THHIT_SOLO, row, ms == YQTS_SOLO ? 3 : 2, "S", ms == YQTS_SOLO, RGB(0, 140, 0));
 }
@@ -192,7 +192,7 @@ void paintAudioRow(tTRACKVIEW* v, tTRACKHEADERS* h, HDC dc, tHEADERROW& row, LON
     }
     const bool anyMax = (v->flags & 0x8000) != 0;
     drawButton(v, h, dc, c->minimise, THHIT_MINIMISE, index,
-               (t->fdwState & TRKS_MINIMISED) && !anyMax ? 21 : 19, "_", false, 0);
+               (t->fdwState & YQTS_MINIMISED) && !anyMax ? 21 : 19, "_", false, 0);
     drawButton(v, h, dc, c->maximise, THHIT_MAXIMISE, index, anyMax ? 21 : 20, "+", false, 0);
     drawMuteSolo(v, h, dc, *c, t, index);
     drawButton(v, h, dc, c->arm, THHIT_ARM, index, isArmed(t) ? 5 : 4, "R", isArmed(t), RGB(200, 0, 0));
@@ -475,7 +475,7 @@ void TrackHeader_SetTrackHeight(tTRACKVIEW* view, YQTRACK* track, double factor,
         return;
     track->cvSize = height;
     TrackView_InvalidateHitTest(view);
-    projectChanged(view, 0x10);
+    projectChanged(view, YQPR_TRACKNAME);
     headersChanged(view);
 }
 
@@ -938,7 +938,7 @@ void TrackHeader_Paint(tTRACKVIEW* view, tTVPANE* pane, HDC dc, const RECT* clip
             drawButton(view, h, dc, c->minimise, THHIT_MINIMISE, (LONG)i, 22, "_", false, 0);
             drawButton(view, h, dc, c->maximise, THHIT_MAXIMISE, (LONG)i, 23, "+", false, 0);
             drawButton(view, h, dc, c->collapse, THHIT_COLLAPSE, (LONG)i,
-                       (row.track->fdwState & THTRK_EXPANDED) ? 25 : 24, "v", false, 0);
+                       (row.track->fdwState & YQTS_EXPANDED) ? 25 : 24, "v", false, 0);
             drawMuteSolo(view, h, dc, *c, row.track, (LONG)i);
         }
         if (row.rect.bottom > col.bottom) {

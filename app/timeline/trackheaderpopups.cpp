@@ -236,7 +236,7 @@ HRESULT TrackHeader_RunChainCommand(tTRACKVIEW* view, YQTRACK* track, UINT id)
         return S_OK;
     default: return S_FALSE;
     }
-    projectChanged(view, 0x8);
+    projectChanged(view, YQPR_TRACKSTATE);
     invalidateHeaders(view);
     return hr;
 }

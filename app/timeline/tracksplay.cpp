@@ -39,7 +39,7 @@ bool ensureRecordTrack(tTRACKVIEW* v)
     TrackView_Invalidate(v, TVI_ALL);
     for (LONG i = 0; i < trackCount(v); ++i) {
         const YQTRACK* t = trackAt(v, i);
-        if (t->eMediaType == YQMT_AUDIO && (t->fdwState & TLTRK_ARMED))
+        if (t->eMediaType == YQMT_AUDIO && (t->fdwState & YQTS_ARMED))
             return true;
     }
     return false;
@@ -143,7 +143,7 @@ void Timeline_HostTransportChanged(tTRACKVIEW* view, int started)
     if (started)
         return;
     view->flags &= ~TVF_OWNERBIT;
-    projectChanged(view, TLPR_CURSORMOVED);
+    projectChanged(view, YQPR_CURSORMOVED);
     VideoPreview_Invalidate(2, 0);
     TimeDisplay_Update();
 }

@@ -82,7 +82,7 @@ LRESULT ownerNotify(tTRACKVIEW*, WPARAM, LPARAM lParam)
     return 0;
 }
 
-void ownerCursorMoved(tTRACKVIEW* v, DWORD) { projectChanged(v, TLPR_CURSORMOVED); }
+void ownerCursorMoved(tTRACKVIEW* v, DWORD) { projectChanged(v, YQPR_CURSORMOVED); }
 
 // The loop region changed: running playback takes the new loop.
 void ownerLoopChanged(tTRACKVIEW* v, int)
@@ -144,7 +144,7 @@ BOOL svcAllMinimized(HTRACKVIEW view)
 {
     const LONG n = trackCount(view);
     for (LONG i = 0; i < n; ++i)
-        if (!(trackAt(view, i)->fdwState & TRKS_MINIMISED))
+        if (!(trackAt(view, i)->fdwState & YQTS_MINIMISED))
             return FALSE;
     return TRUE;
 }
@@ -452,7 +452,7 @@ void Timeline_OnProjectChange(tTRACKVIEW* view, DWORD bits)
     if (!w || !view->project)
         return;
     if (bits & 0x40000)
-        projectChanged(view, TLPR_CURSORMOVED);
+        projectChanged(view, YQPR_CURSORMOVED);
     if ((bits & 0x4001000) && Project_UpdateTrackAudibility(view->project) == S_OK)
         TrackView_Invalidate(view, TVI_ALL);
     if (bits & YQPR_REBUILD) {

@@ -96,6 +96,6 @@ HRESULT Tracks_PutClipboard(const YQREGION* audioTake, const YQREGION* videoTake
             TimelineClip_OfferFormat(v);
         CloseClipboard();
     }
-    addRefresh(TLPR_MENUS);
+    addRefresh(YQPR_TOOLBAR);
     return FAILED(hr) ? hr : S_OK;
 }

@@ -23,7 +23,6 @@ const COLORREF kBodyColour = 0xFFFFFF;
 const COLORREF kPatternColour = 0xDCDCDC;
 const COLORREF kNameText = 0x000000, kNameBack = 0xFFFFFF;
 const DWORD kDimRop = 0xA000C9;  // destination AND pattern
-const LONG kRefreshLength = 0x80000;
 
 struct Colours {
     COLORREF empty;
@@ -317,7 +316,7 @@ void drawLoopNotches(tTRACKVIEW* v, HDC dc, tEVENTPAINTLIST* list, COLORREF outl
         const tEVENTPAINTITEM* item = &list->items[i];
         YQTRACKEVENT* e = itemEvent(item);
         const LONG width = item->rect.right - item->rect.left;
-        if (!e || !item->segment || width < 4 || !(e->fdwState & YQES_LOOP) || (e->fdwState & YQES_KEPT2))
+        if (!e || !item->segment || width < 4 || !(e->fdwState & YQES_LOOP) || (e->fdwState & YQES_RECORDED))
             continue;
         const YQSEGSIDE* half = item->segment->B.pEvent == e ? &item->segment->B : &item->segment->A;
         const YQMEDIASTREAM* s = half->pStream;
@@ -534,7 +533,7 @@ void TrackPaint_DrawEventArea(tTRACKVIEW* view, HDC dc, const RECT* clip, tEVENT
 void TrackPaint_PaintEventPane(tTRACKVIEW* view, tTVPANE* pane, HDC dc, const RECT* clip)
 {
     DWORD* pending = MainFrame_GetPendingRefreshWord();
-    if (view->project && pending && (*pending & kRefreshLength))
+    if (view->project && pending && (*pending & YQPR_REBUILD))
         Project_UpdateLength(view->project);
     RECT area = pane ? pane->paneRect : view->dataRect;
     if (clip && !IntersectRect(&area, &area, clip))

@@ -63,7 +63,7 @@ LONG layOutRows(tTRACKVIEW* v, HYQLIST tracks, LONG first, LONG end, LONG* lastB
     for (LONG i = 0; i < first && !(v->flags & TVF_FIXEDROWS); ++i) {
         const YQTRACK* t = ptrAt<YQTRACK>(tracks, i);
         if (t && !Track_IsHidden(t))
-            counter += (t->fdwState & TRKS_MINIMISED) ? kMinimisedHeight : t->cvSize;
+            counter += (t->fdwState & YQTS_MINIMISED) ? kMinimisedHeight : t->cvSize;
     }
     // A view scrolled to the middle of its first row shows that row's top
     // above the area, cut off, as the headers beside it do.
@@ -86,7 +86,7 @@ LONG layOutRows(tTRACKVIEW* v, HYQLIST tracks, LONG first, LONG end, LONG* lastB
             bottom = v->dataRect.bottom + 1;
             counter += v->vSpan;
         } else {
-            counter += (t->fdwState & TRKS_MINIMISED) ? kMinimisedHeight : t->cvSize;
+            counter += (t->fdwState & YQTS_MINIMISED) ? kMinimisedHeight : t->cvSize;
             bottom = v->vSpan == 0 ? -1
                                    : clampX(v->dataRect.top + roundAway((double)(counter - v->vScroll) *
                                                                         v->vScaleHeight / v->vSpan));
@@ -109,7 +109,7 @@ tEVENTPAINTITEM* nextItem(tEVENTPAINTLIST* list)
     return item;
 }
 
-bool isSelected(const YQTRACKEVENT* e) { return e && (e->fdwState & EVTS_SELECTED); }
+bool isSelected(const YQTRACKEVENT* e) { return e && (e->fdwState & YQES_SELECTED); }
 
 void storeClipOnce(tEVENTPAINTLIST* list, YQTRACKEVENT* e, NANOTIME from, NANOTIME to, const RECT* r)
 {
@@ -185,7 +185,7 @@ void addAudioItems(tEVENTPAINTLIST* list, YQTRACK* t, const RECT& eventRect, NAN
                 item->flags |= EPI_FIRSTPIECE;
                 storeClipOnce(list, a, from, to, &item->rect);
             }
-            if (a->fdwState & EVTS_MUTED)
+            if (a->fdwState & YQES_MUTED)
                 item->flags |= EPI_MUTED;
             if (a->fdwState & YQES_LOCKED)
                 item->flags |= EPI_LOCKED;
@@ -207,7 +207,7 @@ void placeVideoEvent(tEVENTVIEWSTATE* vs, const YQTRACK* t, const YQTRACKEVENT* 
 {
     const SIZE* font = YqGetUIFontSize(110);
     const LONG h = r.bottom - r.top, f = font ? font->cy : 0, edge = GetSystemMetrics(SM_CYEDGE);
-    const bool transition = e->ixLayer < 0, layers = (t->fdwState & TRKS_LAYERS) != 0;
+    const bool transition = e->ixLayer < 0, layers = (t->fdwState & YQTS_EXPANDED) != 0;
     if (!layers && !transition)
         return;
     // Band bounds: (middle top, middle bottom, lower top, upper bottom).
@@ -252,7 +252,7 @@ void addVideoItems(tEVENTPAINTLIST* list, YQTRACK* t, const RECT& eventRect, NAN
 {
     for (LONG i = 0; i < count(t->hEvents); ++i) {
         YQTRACKEVENT* e = ptrAt<YQTRACKEVENT>(t->hEvents, i);
-        if (!e || (e->fdwState & EVTS_HIDDEN) || e->ntLength <= 0)
+        if (!e || (e->fdwState & YQES_HIDDEN) || e->ntLength <= 0)
             continue;
         const NANOTIME end = eventEnd(e);
         if (end <= from || e->ntStart >= to)
@@ -265,7 +265,7 @@ void addVideoItems(tEVENTPAINTLIST* list, YQTRACK* t, const RECT& eventRect, NAN
         item->object = e;
         item->body = videoBody;
         item->flags = (e->ntStart < from ? EPI_CUTLEFT : 0) | (end > to ? EPI_CUTRIGHT : 0) |
-                      ((e->fdwState & EVTS_MUTED) ? EPI_MUTED : 0) | (isSelected(e) ? EPI_SELECTED : 0);
+                      ((e->fdwState & YQES_MUTED) ? EPI_MUTED : 0) | (isSelected(e) ? EPI_SELECTED : 0);
         item->rect = eventRect;
         item->rect.left = TrackPaint_TimeToX(list, visFrom);
         item->rect.right = TrackPaint_TimeToX(list, visTo);
@@ -452,7 +452,7 @@ tEVENTPAINTLIST* TrackPaint_BuildList(tTRACKVIEW* view, HDC dc, const RECT* clip
             lane->flags |= EPI_SILENCED;
             list->listFlags |= EPL_SILENCEDLANE;
         }
-        if (t->fdwState & TRKS_REDGLYPHS) {
+        if (t->fdwState & YQTS_ARMED) {
             lane->flags |= EPI_REDGLYPHS;
             list->listFlags |= EPL_REDLANE;
         }

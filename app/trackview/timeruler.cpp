@@ -540,7 +540,7 @@ HMENU detachFirst(HMENU menu, int position)
 void toMainFormat(tTRACKVIEW* v)
 {
     if (v == MainFrame_GetTracksView())
-        addPendingRefresh(0x800000);
+        addPendingRefresh(YQPR_TIMESETTINGS);
 }
 }  // namespace
 

@@ -501,12 +501,12 @@ LRESULT TrackView_HandleMessage(tTRACKVIEW* view, HWND hwnd, UINT message, WPARA
     case WM_SETFOCUS:
         TrackView_CreateCaret(view);
         TrackView_UpdateCaret(view);
-        addPendingRefresh(0x400000);
+        addPendingRefresh(YQPR_TOOLBAR);
         return 0;
     case WM_KILLFOCUS:
         TrackView_HideCaret(view);
         DestroyCaret();
-        addPendingRefresh(0x400000);
+        addPendingRefresh(YQPR_TOOLBAR);
         return 0;
     case WM_PAINT: {
         PAINTSTRUCT ps;

@@ -146,7 +146,7 @@ void TrackView_SetSelection(tTRACKVIEW* view, NANOTIME anchor, NANOTIME length, 
     }
     invalidateSelectionChange(view);
     TrackView_Invalidate(view, TVI_TIMEBOXES | TVI_RULER | TVI_NODATA);
-    addPendingRefresh(0x400000);
+    addPendingRefresh(YQPR_TOOLBAR);
 }
 
 void TrackView_SetCursor(tTRACKVIEW* view, NANOTIME time, DWORD flags)

@@ -21,7 +21,7 @@ const double kMinGain = 1.0 / 32768;
 const LONG kMaxChannels = 64;
 const LONG kMaxColumns = 1 << 20;
 
-bool looped(const YQTRACKEVENT* e) { return (e->fdwState & YQES_LOOP) && !(e->fdwState & YQES_KEPT2); }
+bool looped(const YQTRACKEVENT* e) { return (e->fdwState & YQES_LOOP) && !(e->fdwState & YQES_RECORDED); }
 
 LONGLONG streamSamples(const YQMEDIASTREAM* s, DWORD rate)
 {
@@ -391,7 +391,7 @@ short* WavePaint_GetCachedPeaks(YQTRACKEVENT* event, YQMEDIASTREAM* stream, shor
         }
     }
     const DWORD loopBit = loop ? EVS_CACHE_LOOPED : 0;
-    if ((vs->cacheFlags & EVS_CACHE_REFILL) || (event->fdwState & YQES_KEPT2) ||
+    if ((vs->cacheFlags & EVS_CACHE_REFILL) || (event->fdwState & YQES_RECORDED) ||
         (vs->cacheFlags & EVS_CACHE_LOOPED) != loopBit || start != vs->cacheStart || span != vs->cacheSpan ||
         (vs->cachedColumns != (DWORD)t && vs->cachedColumns != (DWORD)t + 1)) {
         if (t > 0)
@@ -455,7 +455,7 @@ void WavePaint_DrawEventWave(HDC dc, tEVENTPAINTITEM* item, tEVENTPAINTLIST* lis
     COLORREF c = entry[0], cSel = entry[1];
     if (selected)
         c = (list->listFlags & EPL_GREYSELECTED) ? 0x808080 : entry[2];
-    if (event->fdwState & YQES_KEPT2)
+    if (event->fdwState & YQES_RECORDED)
         c = cSel = kSilent;
     IAudioPeak* peaks = stream->Audio.pPeaks;
     const NANOTIME position = half->ntPosition + item->offset;  // stream time at the item's left edge

@@ -248,7 +248,7 @@ HRESULT VideoTrack_FindEventsAt(YQPROJECT* doc, YQTRACK* track, NANOTIME time, N
             break;
         i = hit + 1;
         YQTRACKEVENT* e = reinterpret_cast<YQTRACKEVENT**>(track->hEvents->storage)[hit];
-        if (range.length < 1 || (e->fdwState & YQES_VIDEOSKIP))
+        if (range.length < 1 || (e->fdwState & YQES_MUTED))
             continue;
         if (e->eMediaType == YQMT_VIDEO && e->ixLayer < 0) {
             if (!found[2])

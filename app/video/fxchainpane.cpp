@@ -891,7 +891,7 @@ void deleteEffect(FxPane* p)
     }
     endUndo(p, removed);
     if (removed && doc)
-        Project_AddRefresh(doc, 0x400 | 0x40000);
+        Project_AddRefresh(doc, YQPR_EVENTBODY | YQPR_VIDEOFX);
     p->selected = index > 0 ? index - 1 : 0;
     rebuildTabs(p);
     layout(p);
@@ -1121,7 +1121,7 @@ bool dropPlugins(FxPane* p, HYQLIST requests)
     const bool added = countOf(chain ? *chain : nullptr) != before;
     endUndo(p, added);
     if (added && p->doc)
-        Project_AddRefresh(p->doc, 0x400 | YQPR_VIDEOFX);
+        Project_AddRefresh(p->doc, YQPR_EVENTBODY | YQPR_VIDEOFX);
     rebuildTabs(p);
     layout(p);
     return added;

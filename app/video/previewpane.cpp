@@ -48,7 +48,6 @@ constexpr UINT kIdsInfo = 20618, kIdsNoVideo = 20624;
 constexpr LONG kPrefBackground = 10090, kPrefStretch = 10089, kPrefTransport = 10203, kPrefSquare = 10132;
 constexpr LONG kPrefDivisorX = 10178, kPrefDivisorY = 10179, kPrefDefaultRate = 10017;
 constexpr LONG kPrefBurnIn = 10184, kPrefIsolateField = 10185;
-constexpr DWORD kRefreshFrames = 0x40000;
 
 // Commands of the pane.
 constexpr UINT kCmdStretchFirst = 1546, kCmdToggleTransport = 1551, kCmdWhite = 1556, kCmdBlack = 1557,
@@ -272,7 +271,7 @@ void adoptEventFormat(YQPROJECT* doc, YQTRACKEVENT* event)
         suspended.begin();
         if (!Project_IsFrameRateOverridden(doc) && rate > 0 && rate != g_rememberedRate) {
             g_rememberedRate = rate;
-            Project_AddRefresh(doc, 0x800000);
+            Project_AddRefresh(doc, YQPR_TIMESETTINGS);
         }
         if (slot && slot->fOpened)
             Project_ReleaseVideoOutput(doc, index);
@@ -298,7 +297,7 @@ void adoptEventFormat(YQPROJECT* doc, YQTRACKEVENT* event)
             const SIZE none{0, 0};
             Project_SetVideoFormat(doc, 0, &vex, &none, rate);
             g_rememberedRate = rate;
-            Project_AddRefresh(doc, 0x800000);
+            Project_AddRefresh(doc, YQPR_TIMESETTINGS);
         }
     }
     if (p)
@@ -519,7 +518,7 @@ void command(PreviewPane* p, UINT id)
         else
             Prefs_WriteLong(kPrefIsolateField, (LONG)(id - kCmdIsolateNone));
         if (p->project)
-            Project_AddRefresh(p->project, kRefreshFrames);
+            Project_AddRefresh(p->project, YQPR_VIDEOFX);
     } else if (id == kCmdDeleteFinalFx && p->project) {
         // The effect pane lets go of the chain before it goes.
         if (HWND fx = VideoFxPane_GetWindow())
@@ -533,7 +532,7 @@ void command(PreviewPane* p, UINT id)
         }
     } else if (id == kCmdBypassFinalFx && p->project) {
         Project_SetVideoPreviewFlags(p->project, Project_GetVideoPreviewFlags(p->project) ^ kPreviewBypassFinalFx);
-        Project_AddRefresh(p->project, kRefreshFrames);
+        Project_AddRefresh(p->project, YQPR_VIDEOFX);
     } else if (id == kCmdFieldView) {
         if (p->project)
             FieldView_EditProject(p->pane->hwnd, p->project);

@@ -303,7 +303,7 @@ HRESULT addOneTrackEffect(YQTRACK* track, const tYQVIDEOPLUGINENTRY* info)
 
 HRESULT VideoFx_AddEventEffects(YQTRACKEVENT* event, HYQLIST items, NANOTIME time, BOOL lock)
 {
-    if (!event || !items || event->eMediaType != YQMT_VIDEO || (event->fdwState & YQES_VIDEOSKIP))
+    if (!event || !items || event->eMediaType != YQMT_VIDEO || (event->fdwState & YQES_MUTED))
         return S_OK;
     YQPROJECT* doc = projectOfEvent(event);
     const bool locked = lock && doc && Project_Lock(doc, TRUE) == S_OK;

@@ -274,7 +274,7 @@ void VideoMotion_Changed(YQPROJECT* doc)
 {
     if (!doc)
         return;
-    Project_AddRefresh(doc, 0x40000);
+    Project_AddRefresh(doc, YQPR_VIDEOFX);
     doc->Undo.fForceModified = TRUE;
 }
 

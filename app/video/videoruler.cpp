@@ -306,7 +306,7 @@ void applyTrim(tTRACKVIEW* v, tTVPANE* p, YQTRACKEVENT* e, LONG x, bool snap)
     Event_SetPositionAndLength(e, &start, &length, flags, nullptr);
     if (g_drag.undo)
         Undo_MarkChanged(v->project);
-    Project_AddRefresh(v->project, 0x40000);
+    Project_AddRefresh(v->project, YQPR_VIDEOFX);
     if (v->hwnd)
         InvalidateRect(v->hwnd, nullptr, FALSE);
     (void)p;
@@ -345,7 +345,7 @@ void applyMove(tTRACKVIEW* v, YQTRACKEVENT* e, LONG x, bool snap)
     Event_SetStart(v->project, e, start, nullptr);
     if (g_drag.undo)
         Undo_MarkChanged(v->project);
-    Project_AddRefresh(v->project, YQPR_EVENTPOS | 0x40000);
+    Project_AddRefresh(v->project, YQPR_EVENTPOS | YQPR_VIDEOFX);
     if (v->hwnd)
         InvalidateRect(v->hwnd, nullptr, FALSE);
 }
@@ -372,7 +372,7 @@ void select(tTRACKVIEW* v, YQTRACKEVENT* e, WPARAM keys)
         e->fdwState ^= kSelected;
     else
         e->fdwState |= kSelected;
-    Project_AddRefresh(v->project, 0x40000);
+    Project_AddRefresh(v->project, YQPR_VIDEOFX);
 }
 
 template <class F> void forEachEvent(YQPROJECT* doc, F f)
@@ -416,7 +416,7 @@ void deleteCommand(YQPROJECT* doc, YQTRACK* ruler, YQTRACKEVENT* e)
     if (removed)
         Undo_MarkChanged(doc);
     Undo_EndAction(doc, !removed);
-    Project_AddRefresh(doc, YQPR_EVENTLIST | YQPR_VIDEORULER | 0x40000);
+    Project_AddRefresh(doc, YQPR_EVENTLIST | YQPR_VIDEORULER | YQPR_VIDEOFX);
 }
 
 void groupCommand(YQPROJECT* doc, YQTRACKEVENT* e, UINT command)

@@ -18,7 +18,6 @@ namespace {
 constexpr UINT kStringRevert = 20535, kStringKeep = 20536, kStringLfe = 20537, kStringLfeOnly = 20538;
 constexpr DWORD kLfe = 0x8;
 constexpr int kImagePin = 74, kImagePinned = 75;
-constexpr DWORD kRefreshMixerConfig = 0x100000;
 
 struct PanState {
     HWND window;
@@ -634,7 +633,7 @@ void PanWnd_RefreshTarget(LONG kind)
 
 void PanWnd_OnRefresh(DWORD refreshFlags)
 {
-    if (!(refreshFlags & kRefreshMixerConfig) || !g_pinned)
+    if (!(refreshFlags & YQPR_AUDIOSETTINGS) || !g_pinned)
         return;
     PanState* s = stateOf(g_pinned);
     if (!s)

@@ -78,7 +78,7 @@ TEST_F(EventOverlays, TimelinePictureWithSnapHandlesAndEnvelopeLanes)
     setFade(a, kSec, 2, kSec, -2);
     YQTRACKEVENT* b = addEvent(t2, nullptr, 3 * kSec, 6 * kSec);
     b->ntSnapOffset = kSec / 2;
-    b->fdwState |= EVTS_SELECTED;
+    b->fdwState |= YQES_SELECTED;
     const tENVPOINT volume[] = {{0, 1.0f, 1}, {2 * kSec, 0.3f, 2}, {6 * kSec, 1.6f, -2}, {9 * kSec, 1.0f, 1}};
     ASSERT_EQ(EnvelopeSet_AddEnvelope(&t1->Envelopes, t1, 0, (NANOTIME)1 << 61, 0.0f, 2.0f, 1.0f, 0, 4, volume), S_OK);
     const tENVPOINT pan[] = {{0, 0.0f, 1}, {4 * kSec, 0.8f, -2}, {8 * kSec, -0.6f, 1}};

@@ -53,8 +53,8 @@ TEST_F(EventPaintList, RowsTakeTheirTrackHeights)
     };
     const Row rows[] = {
         {40, 0, 0, 40, true},
-        {55, TRKS_HIDDEN, 40, 40, false},           // no height
-        {80, TRKS_MINIMISED, 40, 64, true},         // 24 pixels whatever its height
+        {55, YQTS_NOTNUMBERED, 40, 40, false},           // no height
+        {80, YQTS_MINIMISED, 40, 64, true},         // 24 pixels whatever its height
         {30, YQTS_SILENCED, 64, 94, true},
     };
     std::vector<YQTRACK*> tracks;
@@ -446,7 +446,7 @@ TEST_F(EventWaves, DirectPixelsEqualTheStrokesOfGdi)
     YQTRACKEVENT* e1 = addEvent(addTrack(70), a, kSecond, 6 * kSecond);
     setFade(e1, 2 * kSecond, 2, kSecond, -2, 0.8f);
     YQTRACKEVENT* e2 = addEvent(addTrack(90), b, 0, 8 * kSecond);
-    e2->fdwState |= EVTS_SELECTED;
+    e2->fdwState |= YQES_SELECTED;
     addEvent(addTrack(50), a, 3 * kSecond, 4 * kSecond, kSecond);
     setUpView(500, 220, 0, 8 * kSecond);
     view.selPixelX = 120;
@@ -509,7 +509,7 @@ TEST_F(EventWaves, TimelinePictureInATrackView)
     setFade(b, 0, 1, 3 * kSecond, 1, 0.5f);
     YQTRACKEVENT* c = addEvent(t3, mediaMono, 4 * kSecond, 6 * kSecond, 2 * kSecond);
     setFade(c, kSecond, 1, 0, 1, 0.7f);
-    c->fdwState |= EVTS_SELECTED;
+    c->fdwState |= YQES_SELECTED;
     Project_UpdateLength(doc);
     // The handle marks come with the program's fonts.
     Fonts_Install();

@@ -83,7 +83,7 @@ TEST_F(FrameRender, TheEventsAtATime)
         EXPECT_EQ(c.overlay, o) << c.time;
         EXPECT_EQ(c.carrier, t) << c.time;
     }
-    base1->fdwState |= YQES_VIDEOSKIP;
+    base1->fdwState |= YQES_MUTED;
     YQTRACKEVENT* b = nullptr;
     VideoTrack_FindEventsAt(doc, track, sec(1.5), sec(0.02), &b, nullptr, nullptr);
     EXPECT_EQ(base2, b) << "a skipped event is left out";

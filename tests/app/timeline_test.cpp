@@ -175,7 +175,7 @@ TEST_F(TimelineHitTest, OverlappingEventsPreferTheSelectedOneAndGrabTheOtherOnes
     YQTRACKEVENT* b = eventAt(midi, 150, 100);
     EXPECT_EQ(hit(170, 50), (DWORD)TLHIT_BODY);
     EXPECT_EQ(state()->hit.event, b) << "without a selection the last candidate";
-    a->fdwState |= TLEVT_SELECTED;
+    a->fdwState |= YQES_SELECTED;
     EXPECT_EQ(hit(170, 50), (DWORD)TLHIT_BODY);
     EXPECT_EQ(state()->hit.event, a) << "the selected one is preferred";
     EXPECT_EQ(hit(151, 50), (DWORD)TLHIT_LEFTEDGE);
@@ -187,8 +187,8 @@ TEST_F(TimelineHitTest, HiddenAndMinimisedRows)
     YQTRACK* first = track(YQMT_AUDIO, 80);
     YQTRACK* hidden = track(YQMT_AUDIO, 60);
     YQTRACK* small = track(YQMT_AUDIO, 90);
-    hidden->fdwState |= TRKS_HIDDEN;
-    small->fdwState |= TRKS_MINIMISED;
+    hidden->fdwState |= YQTS_NOTNUMBERED;
+    small->fdwState |= YQTS_MINIMISED;
     EXPECT_EQ(Timeline_GetRowHeight(v, 0), 80);
     EXPECT_EQ(Timeline_GetRowHeight(v, 1), 0) << "a hidden track has no row";
     EXPECT_EQ(Timeline_GetRowHeight(v, 2), 24) << "a minimised track is 24 units high";
@@ -218,7 +218,7 @@ TEST_F(TimelineHitTest, HiddenAndMinimisedRows)
     // having no number: it keeps its row, its events are hit, and the
     // hidden command leaves it as it is.
     YQTRACK* pictures = track(YQMT_VIDEO, 70);
-    ASSERT_NE(pictures->fdwState & TRKS_HIDDEN, 0u);
+    ASSERT_NE(pictures->fdwState & YQTS_NOTNUMBERED, 0u);
     EXPECT_EQ(pictures->nNumber, -2) << "not numbered";
     EXPECT_EQ(Timeline_GetRowHeight(v, 3), 70) << "a video track has its row";
     YQTRACKEVENT* e = eventAt(pictures, 10, 50);
@@ -226,7 +226,7 @@ TEST_F(TimelineHitTest, HiddenAndMinimisedRows)
     EXPECT_EQ(hit(30, 104 + 35), (DWORD)TLHIT_BODY);
     EXPECT_EQ(state()->hit.event, e);
     EXPECT_GE(TrackCmd_SetHidden(doc, pictures, FALSE), 0);
-    EXPECT_NE(pictures->fdwState & TRKS_HIDDEN, 0u) << "never numbered";
+    EXPECT_NE(pictures->fdwState & YQTS_NOTNUMBERED, 0u) << "never numbered";
     EXPECT_GE(TrackCmd_SetHidden(doc, first, TRUE), 0);
     EXPECT_EQ(Timeline_GetRowHeight(v, 0), 0) << "an audio track is hidden";
     EXPECT_EQ(Timeline_GetRowHeight(v, 3), 70);
@@ -351,8 +351,8 @@ TEST_F(TimelinePlay, RecordWithoutAnArmedTrackAddsOneArmed)
     ASSERT_EQ(doc->hTracks->count, 3);
     YQTRACK* added = reinterpret_cast<YQTRACK**>(doc->hTracks->storage)[2];
     EXPECT_EQ(added->eMediaType, YQMT_AUDIO);
-    EXPECT_TRUE(added->fdwState & TLTRK_ARMED);
-    EXPECT_FALSE(unarmed->fdwState & TLTRK_ARMED) << "the other tracks stay as they were";
+    EXPECT_TRUE(added->fdwState & YQTS_ARMED);
+    EXPECT_FALSE(unarmed->fdwState & YQTS_ARMED) << "the other tracks stay as they were";
     LONG code = 0;
     ASSERT_EQ(UndoHist_GetNewestActionCode(doc, &code), S_OK);
     EXPECT_EQ(code, 30) << "Add Track";
@@ -380,21 +380,21 @@ TEST_F(TimelineSelection, GroupsAreSelectedAndToggledTogether)
     hit(120, 50);
     EXPECT_TRUE(Timeline_SelectOnly(v, &state()->hit, 120 * kPixel));
     EXPECT_EQ(Timeline_CountSelectedEvents(v), 2) << "selecting one member selects the group";
-    EXPECT_TRUE(b->fdwState & TLEVT_SELECTED);
-    EXPECT_FALSE(c->fdwState & TLEVT_SELECTED);
+    EXPECT_TRUE(b->fdwState & YQES_SELECTED);
+    EXPECT_FALSE(c->fdwState & YQES_SELECTED);
     EXPECT_TRUE(Timeline_IsEventSelected(v, 1, 0));
     EXPECT_TRUE(Timeline_ToggleEventSelection(v, 1, 1));
     EXPECT_EQ(Timeline_CountSelectedEvents(v), 3);
     EXPECT_TRUE(Timeline_ToggleEventSelection(v, 1, 0));
     EXPECT_EQ(Timeline_CountSelectedEvents(v), 1) << "toggling a member off deselects the group";
-    EXPECT_FALSE(a->fdwState & TLEVT_SELECTED);
+    EXPECT_FALSE(a->fdwState & YQES_SELECTED);
     EXPECT_EQ(ptrAtList(Timeline_GetSelectedEvents(v), 0), c);
     EXPECT_FALSE(Timeline_ToggleEventSelection(v, 1, 5)) << "no such event";
     // Selecting only the row without an event clears the selection.
     hit(500, 50);
     EXPECT_FALSE(Timeline_SelectOnly(v, &state()->hit, 500 * kPixel));
     EXPECT_EQ(Timeline_CountSelectedEvents(v), 0);
-    EXPECT_FALSE(c->fdwState & TLEVT_SELECTED);
+    EXPECT_FALSE(c->fdwState & YQES_SELECTED);
     EXPECT_EQ(Timeline_GetFocusTrack(v), 0) << "the hit track is focused";
 }
 
@@ -411,16 +411,16 @@ TEST_F(TimelineSelection, ShiftRangesFromTheAnchorAcrossTracks)
     Timeline_SelectOnly(v, &state()->hit, 120 * kPixel);
     Timeline_SelectEventRange(v, 2, 420 * kPixel);
     EXPECT_EQ(Timeline_CountSelectedEvents(v), 3);
-    EXPECT_TRUE(b->fdwState & TLEVT_SELECTED);
-    EXPECT_TRUE(c->fdwState & TLEVT_SELECTED);
-    EXPECT_FALSE(late->fdwState & TLEVT_SELECTED);
+    EXPECT_TRUE(b->fdwState & YQES_SELECTED);
+    EXPECT_TRUE(c->fdwState & YQES_SELECTED);
+    EXPECT_FALSE(late->fdwState & YQES_SELECTED);
     // The same track and time again does nothing, even after the list changed.
     Timeline_DeselectEvents(v, b, FALSE);
     Timeline_SelectEventRange(v, 2, 420 * kPixel);
     EXPECT_EQ(Timeline_CountSelectedEvents(v), 2) << "the second identical Shift-click changes nothing";
     Timeline_SelectEventRange(v, 1, 420 * kPixel);
     EXPECT_EQ(Timeline_CountSelectedEvents(v), 2) << "tracks 1 and 2 from the anchor";
-    EXPECT_FALSE(c->fdwState & TLEVT_SELECTED);
+    EXPECT_FALSE(c->fdwState & YQES_SELECTED);
 }
 
 TEST_F(TimelineSelection, RubberBandsToggleAndLeaveEventsThatOnlyTouchTheirStart)
@@ -431,19 +431,19 @@ TEST_F(TimelineSelection, RubberBandsToggleAndLeaveEventsThatOnlyTouchTheirStart
     YQTRACKEVENT* inside = eventAt(t1, 250, 20);
     YQTRACKEVENT* other = eventAt(t2, 260, 20);
     Timeline_SelectEventsInBand(v, 200 * kPixel, 300 * kPixel, 0, 0, FALSE);
-    EXPECT_FALSE(touching->fdwState & TLEVT_SELECTED) << "an event ending at the band's start";
-    EXPECT_TRUE(inside->fdwState & TLEVT_SELECTED);
-    EXPECT_FALSE(other->fdwState & TLEVT_SELECTED) << "a row outside the band";
+    EXPECT_FALSE(touching->fdwState & YQES_SELECTED) << "an event ending at the band's start";
+    EXPECT_TRUE(inside->fdwState & YQES_SELECTED);
+    EXPECT_FALSE(other->fdwState & YQES_SELECTED) << "a row outside the band";
     Timeline_SelectEventsInBand(v, 300 * kPixel, 200 * kPixel, 5, 0, TRUE);
-    EXPECT_FALSE(inside->fdwState & TLEVT_SELECTED) << "toggled off";
-    EXPECT_TRUE(other->fdwState & TLEVT_SELECTED) << "toggled on; the rows clamp to the last track";
+    EXPECT_FALSE(inside->fdwState & YQES_SELECTED) << "toggled off";
+    EXPECT_TRUE(other->fdwState & YQES_SELECTED) << "toggled on; the rows clamp to the last track";
     // The band's memory restores the bits of before.
     Timeline_SaveBandSelection(v);
     Timeline_SelectEventsInBand(v, 0, 900 * kPixel, 0, 1, FALSE);
-    EXPECT_TRUE(touching->fdwState & TLEVT_SELECTED);
+    EXPECT_TRUE(touching->fdwState & YQES_SELECTED);
     Timeline_RestoreBandSelection(v);
-    EXPECT_FALSE(touching->fdwState & TLEVT_SELECTED);
-    EXPECT_TRUE(other->fdwState & TLEVT_SELECTED);
+    EXPECT_FALSE(touching->fdwState & YQES_SELECTED);
+    EXPECT_TRUE(other->fdwState & YQES_SELECTED);
 }
 
 TEST_F(TimelineSelection, TheListIsRebuiltFromTheBitsWithoutVideoTracks)
@@ -453,19 +453,19 @@ TEST_F(TimelineSelection, TheListIsRebuiltFromTheBitsWithoutVideoTracks)
     YQTRACKEVENT* a = eventAt(audio, 100, 50);
     YQTRACKEVENT* b = eventAt(audio, 300, 50);
     YQTRACKEVENT* pictures = eventAt(video, 100, 50);
-    b->fdwState |= TLEVT_SELECTED;
-    pictures->fdwState |= TLEVT_SELECTED;
+    b->fdwState |= YQES_SELECTED;
+    pictures->fdwState |= YQES_SELECTED;
     Timeline_RebuildEventSelection(v);
     ASSERT_EQ(Timeline_CountSelectedEvents(v), 1);
     EXPECT_EQ(ptrAtList(Timeline_GetSelectedEvents(v), 0), b);
-    EXPECT_TRUE(pictures->fdwState & TLEVT_SELECTED) << "the video event keeps its bit";
+    EXPECT_TRUE(pictures->fdwState & YQES_SELECTED) << "the video event keeps its bit";
     Timeline_SelectAll(v, TRUE);
     EXPECT_EQ(Timeline_CountSelectedEvents(v), 2);
     EXPECT_EQ(Timeline_CountSelectedTracks(v), 2);
     Timeline_SelectAll(v, FALSE);
     EXPECT_EQ(Timeline_CountSelectedEvents(v), 0);
     EXPECT_EQ(Timeline_CountSelectedTracks(v), 0);
-    EXPECT_FALSE(a->fdwState & TLEVT_SELECTED);
+    EXPECT_FALSE(a->fdwState & YQES_SELECTED);
 }
 
 TEST_F(TimelineSelection, CutCopyAndPasteFollowTheSelectionAndRecording)
@@ -518,7 +518,7 @@ std::vector<LONG> selectedTracks(tTRACKVIEW* v)
     std::vector<LONG> out;
     HYQLIST list = Project_GetTrackList(v->project);
     for (LONG i = 0; list && i < list->count; ++i)
-        if (reinterpret_cast<YQTRACK**>(list->storage)[i]->fdwState & TLTRK_SELECTED)
+        if (reinterpret_cast<YQTRACK**>(list->storage)[i]->fdwState & YQTS_SELECTED)
             out.push_back(i);
     return out;
 }
@@ -563,18 +563,18 @@ TEST_F(TimelineTracks, OnlyAChangedSelectionSetsItsChangeBit)
     YQTRACK* a = track(YQMT_AUDIO);
     track(YQMT_AUDIO);
     EXPECT_EQ(TrackHeader_SelectOnlyTrack(v, a), 2);
-    EXPECT_TRUE(refresh & TLPR_TRACKSELECT);
+    EXPECT_TRUE(refresh & YQPR_TRACKSELECT);
     refresh = 0;
     TrackHeader_SelectOnlyTrack(v, a);
-    EXPECT_FALSE(refresh & TLPR_TRACKSELECT) << "selecting the only selected track again";
+    EXPECT_FALSE(refresh & YQPR_TRACKSELECT) << "selecting the only selected track again";
     Timeline_SelectAllTracks(v);
-    EXPECT_TRUE(refresh & TLPR_TRACKSELECT);
+    EXPECT_TRUE(refresh & YQPR_TRACKSELECT);
     EXPECT_EQ(Timeline_CountSelectedTracks(v), 2);
     refresh = 0;
     TrackHeader_SetFocusTrack(v, 1, 0, FALSE);
-    EXPECT_TRUE(refresh & TLPR_FOCUSTRACK);
-    EXPECT_TRUE(refresh & TLPR_TRACKSELECT);
+    EXPECT_TRUE(refresh & YQPR_FOCUSTRACK);
+    EXPECT_TRUE(refresh & YQPR_TRACKSELECT);
     refresh = 0;
     TrackHeader_SetFocusTrack(v, 1, 0, FALSE);
-    EXPECT_EQ(refresh & (TLPR_FOCUSTRACK | TLPR_TRACKSELECT), 0u) << "nothing changed";
+    EXPECT_EQ(refresh & (YQPR_FOCUSTRACK | YQPR_TRACKSELECT), 0u) << "nothing changed";
 }

@@ -188,10 +188,10 @@ protected:
     std::string dumped()
     {
         for (LONG t = 0; t < doc->hTracks->count; ++t)
-            trackAt(t)->fdwState &= ~TLTRK_SELECTED;
+            trackAt(t)->fdwState &= ~YQTS_SELECTED;
         for (LONG t = 0; t < doc->hTracks->count; ++t)
             for (LONG i = 0; i < eventCount(trackAt(t)); ++i)
-                eventAt(trackAt(t), i)->fdwState &= ~TLEVT_SELECTED;
+                eventAt(trackAt(t), i)->fdwState &= ~YQES_SELECTED;
         Timeline_RebuildEventSelection(v);
         return dump::project(doc);
     }
@@ -511,7 +511,7 @@ TEST_F(TimelineEditing, TransitionsAndTheVideoRulersEventStayOnTheirRows)
     YQTRACK* other = track(YQMT_VIDEO);
     YQTRACK* sound = track();
     for (YQTRACK* t : {video, other})
-        t->fdwState &= ~TRKS_HIDDEN;
+        t->fdwState &= ~YQTS_NOTNUMBERED;
     YQTRACKEVENT* fade = addEvent(video, 4 * S, 2 * S);
     fade->ixLayer = -1;
     // Its end trimmed 1 s later.
@@ -529,10 +529,10 @@ TEST_F(TimelineEditing, TransitionsAndTheVideoRulersEventStayOnTheirRows)
     YQTRACK* ruler = Project_GetVideoRulerTrack(doc);
     ASSERT_NE(ruler, nullptr);
     YQTRACKEVENT* r = addEvent(ruler, 2 * S, 4 * S);
-    r->fdwState |= YQES_VIDEORULER | TLEVT_SELECTED;
+    r->fdwState |= YQES_VIDEORULER | YQES_SELECTED;
     YQTRACKEVENT* e = addEvent(sound, 10 * S, 1 * S);
     selectOnly({e});
-    r->fdwState |= TLEVT_SELECTED;
+    r->fdwState |= YQES_SELECTED;
     before = undoCount();
     drag(xAt(10 * S + S / 2), yAt(2), xAt(12 * S + S / 2), yAt(2) - kRowHeight);
     EXPECT_EQ(eventAt(sound, 0)->ntStart, 12 * S);
@@ -638,8 +638,8 @@ TEST_F(TimelineEditing, TheEnvelopeToolSelectsAndPlacesTheCursorButDragsNothing)
     // A drag over an event: it is selected, the cursor goes to the press,
     // and neither the event nor the time selection follows the mouse.
     drag(xAt(2 * S), yAt(0), xAt(5 * S), yAt(0));
-    EXPECT_TRUE(a->fdwState & TLEVT_SELECTED);
-    EXPECT_FALSE(b->fdwState & TLEVT_SELECTED);
+    EXPECT_TRUE(a->fdwState & YQES_SELECTED);
+    EXPECT_FALSE(b->fdwState & YQES_SELECTED);
     EXPECT_EQ(TrackView_GetCursorTime(v), 2 * S);
     NANOTIME selStart = -1, selLength = -1;
     TrackView_GetSelectionRange(v, &selStart, &selLength);
@@ -705,17 +705,17 @@ TEST_F(TimelineEditing, TheBandKeepsItsAnchorWhileTheViewScrollsUnderTheHeldMous
     ASSERT_TRUE(send(WM_LBUTTONDOWN, MK_LBUTTON, xAt(2 * S), yAt(0)));
     send(WM_MOUSEMOVE, MK_LBUTTON, xAt(10 * S), yAt(0));
     send(WM_MOUSEMOVE, MK_LBUTTON, xAt(20 * S), yAt(0));
-    EXPECT_TRUE(a->fdwState & TLEVT_SELECTED);
-    EXPECT_FALSE(b->fdwState & TLEVT_SELECTED);
+    EXPECT_TRUE(a->fdwState & YQES_SELECTED);
+    EXPECT_FALSE(b->fdwState & YQES_SELECTED);
     // The view scrolls 30 s while the mouse is held still at its edge: the
     // band now reaches 50 s and still starts at 2 s.
     const int held = xAt(20 * S);
     TrackView_ScrollTo(v, 30 * S, v->viewSpan, 1);
     ASSERT_EQ(v->leftTime, 30 * S);
     ASSERT_TRUE(send(TVPM_AUTOSCROLL, 0, 0, 0));
-    EXPECT_TRUE(a->fdwState & TLEVT_SELECTED) << "the band's start stays at its time";
-    EXPECT_TRUE(b->fdwState & TLEVT_SELECTED);
-    EXPECT_FALSE(c->fdwState & TLEVT_SELECTED) << "another row";
+    EXPECT_TRUE(a->fdwState & YQES_SELECTED) << "the band's start stays at its time";
+    EXPECT_TRUE(b->fdwState & YQES_SELECTED);
+    EXPECT_FALSE(c->fdwState & YQES_SELECTED) << "another row";
     send(WM_LBUTTONUP, 0, held, yAt(0));
     EXPECT_EQ(Timeline_CountSelectedEvents(v), 2);
     EXPECT_EQ(state()->eDragState, 0);
@@ -733,7 +733,7 @@ TEST_F(TimelineEditing, ARightClickDuringTheBandCyclesTimeAndRowsTimeOnlyAndRows
     const auto selected = [&] {
         std::string out;
         for (YQTRACKEVENT* e : {a, b, c})
-            out += (e->fdwState & TLEVT_SELECTED) ? "1" : "0";
+            out += (e->fdwState & YQES_SELECTED) ? "1" : "0";
         return out;
     };
     ASSERT_TRUE(send(WM_LBUTTONDOWN, MK_LBUTTON, xAt(4 * S), yAt(0)));
@@ -776,7 +776,7 @@ TEST_F(TimelineEditing, AZoomBandOfTenPixelsIsAClickAndADoubleClickZoomsAllTheWa
     EXPECT_GT(v->viewSpan, span);
     EXPECT_GT(v->viewSpan, zoomedIn);
     EXPECT_EQ(v->zoomLevel, v->zoomLevelMax) << "all the way out";
-    EXPECT_TRUE(trackAt(0)->fdwState & TRKS_MINIMISED) << "the rows are minimised too";
+    EXPECT_TRUE(trackAt(0)->fdwState & YQTS_MINIMISED) << "the rows are minimised too";
 }
 
 TEST_F(TimelineEditing, ADoubleClickSelectsTheEventsSpanAndADragCarriesItToTheNextEdges)
@@ -953,18 +953,18 @@ TEST_F(TimelineEditing, SelectAllSelectsEveryTrackAndEventAndShiftSelectsNone)
     EXPECT_EQ(Timeline_EditMessage(v, TLM_SELECTALL, 0, 0), 0);
     EXPECT_EQ(Timeline_CountSelectedEvents(v), 2) << "the list keeps the events of the tracks other than video";
     for (YQTRACKEVENT* e : {eventAt(a, 0), eventAt(a, 1), clip})
-        EXPECT_TRUE(e->fdwState & TLEVT_SELECTED);
-    EXPECT_TRUE(a->fdwState & TLTRK_SELECTED);
-    EXPECT_TRUE(video->fdwState & TLTRK_SELECTED);
+        EXPECT_TRUE(e->fdwState & YQES_SELECTED);
+    EXPECT_TRUE(a->fdwState & YQTS_SELECTED);
+    EXPECT_TRUE(video->fdwState & YQTS_SELECTED);
     EXPECT_TRUE(Timeline_CanCutCopy(v));
     EXPECT_EQ(undoCount(), 0) << "selecting is not an edit";
     // Shift+Ctrl+A: none.
     EXPECT_EQ(Timeline_EditMessage(v, TLM_SELECTALL, 1, 0), 0);
     EXPECT_EQ(Timeline_CountSelectedEvents(v), 0);
     for (YQTRACKEVENT* e : {eventAt(a, 0), eventAt(a, 1), clip})
-        EXPECT_FALSE(e->fdwState & TLEVT_SELECTED);
-    EXPECT_FALSE(a->fdwState & TLTRK_SELECTED);
-    EXPECT_FALSE(video->fdwState & TLTRK_SELECTED);
+        EXPECT_FALSE(e->fdwState & YQES_SELECTED);
+    EXPECT_FALSE(a->fdwState & YQTS_SELECTED);
+    EXPECT_FALSE(video->fdwState & YQTS_SELECTED);
     EXPECT_EQ(dumped(), before);
 }
 
@@ -1063,11 +1063,11 @@ TEST_F(TimelineEditing, TheTrimAndRowKeysEditAsTheirCommandsDo)
     EXPECT_FALSE(keyWith(v, {VK_CONTROL}, VK_UP)) << "Ctrl+Up is the view's zoom";
     // The grave accent minimises every row; with Shift they come back.
     EXPECT_TRUE(keyWith(v, {}, VK_OEM_3));
-    EXPECT_TRUE(trackAt(0)->fdwState & TRKS_MINIMISED);
-    EXPECT_TRUE(trackAt(1)->fdwState & TRKS_MINIMISED);
+    EXPECT_TRUE(trackAt(0)->fdwState & YQTS_MINIMISED);
+    EXPECT_TRUE(trackAt(1)->fdwState & YQTS_MINIMISED);
     EXPECT_TRUE(keyWith(v, {VK_SHIFT}, VK_OEM_3));
-    EXPECT_FALSE(trackAt(0)->fdwState & TRKS_MINIMISED);
-    EXPECT_FALSE(trackAt(1)->fdwState & TRKS_MINIMISED);
+    EXPECT_FALSE(trackAt(0)->fdwState & YQTS_MINIMISED);
+    EXPECT_FALSE(trackAt(1)->fdwState & YQTS_MINIMISED);
     EXPECT_EQ(undoCount(), 1) << "row heights are not edits";
     // F5: the project's length follows its events again.
     addEvent(trackAt(1), 50 * S, 1 * S);
@@ -1082,7 +1082,7 @@ TEST_F(TimelineEditing, TheContextMenuIsTheOneForWhatLiesUnderTheMouseOrIsSelect
     YQTRACK* video = track(YQMT_VIDEO);
     // The project marks a video track with its not-numbered bit, which the
     // rows read as hidden; here the video track is shown.
-    video->fdwState &= ~TRKS_HIDDEN;
+    video->fdwState &= ~YQTS_NOTNUMBERED;
     YQTRACKEVENT* sound = addEvent(a, 1 * S, 2 * S);
     addEvent(video, 4 * S, 2 * S);
     struct Case {
@@ -1223,7 +1223,7 @@ TEST_F(TimelineEditing, FittingARangeOfRowsSharesTheViewsHeightBetweenThem)
         for (LONG i = 0; i < c.rows; ++i) {
             const bool fitted = i >= c.first && i < c.first + c.fitted;
             SCOPED_TRACE(i);
-            EXPECT_EQ((trackAt(i)->fdwState & TRKS_MINIMISED) != 0, fitted && c.height2 == 0);
+            EXPECT_EQ((trackAt(i)->fdwState & YQTS_MINIMISED) != 0, fitted && c.height2 == 0);
             if (fitted && c.height2) {
                 EXPECT_EQ(trackAt(i)->cvSize, c.height2);
             } else if (!fitted) {
@@ -1378,7 +1378,7 @@ TEST_F(TimelineEditing, DeleteTakesTheSelectedVideoRulerEventWithTheEventsOrAlon
         selectOnly({});
         if (c.withEvent)
             Timeline_SelectEvent(v, e);
-        r->fdwState |= TLEVT_SELECTED;
+        r->fdwState |= YQES_SELECTED;
         ASSERT_TRUE(SUCCEEDED(Timeline_Delete(v)));
         EXPECT_EQ(eventCount(ruler), c.rulerEvents);
         EXPECT_EQ(eventCount(t), c.trackEvents);
@@ -1387,7 +1387,7 @@ TEST_F(TimelineEditing, DeleteTakesTheSelectedVideoRulerEventWithTheEventsOrAlon
             EXPECT_EQ(newestCode(), 53);
             ASSERT_EQ(step(IDM_EDIT_UNDO), S_OK);
             for (LONG i = 0; i < eventCount(ruler); ++i)
-                eventAt(ruler, i)->fdwState &= ~TLEVT_SELECTED;
+                eventAt(ruler, i)->fdwState &= ~YQES_SELECTED;
             EXPECT_EQ(dumped(), before) << "undo gives both back";
         }
     }
@@ -2051,12 +2051,12 @@ TEST_F(TimelineEditingShown, AClickOnTheGainLineInsideAnEventSelectsItAndMovesTh
         if ((Timeline_DataPaneHitTest(view, &view->dataPane, x, y) & 0xFFFF) == TLHIT_FADE + EFH_GAIN)
             gainY = y;
     ASSERT_GE(gainY, 0) << "the gain line is hit near the event's middle";
-    ASSERT_FALSE(eventAt(t, 0)->fdwState & TLEVT_SELECTED);
+    ASSERT_FALSE(eventAt(t, 0)->fdwState & YQES_SELECTED);
     const LPARAM at = MAKELPARAM(x, gainY);
     SendMessageA(shown.hwnd, WM_MOUSEMOVE, 0, at);
     SendMessageA(shown.hwnd, WM_LBUTTONDOWN, MK_LBUTTON, at);
     SendMessageA(shown.hwnd, WM_LBUTTONUP, 0, at);
-    EXPECT_TRUE(eventAt(t, 0)->fdwState & TLEVT_SELECTED) << "the click selects the event";
+    EXPECT_TRUE(eventAt(t, 0)->fdwState & YQES_SELECTED) << "the click selects the event";
     EXPECT_NEAR((double)TrackView_GetCursorTime(view), (double)TrackView_XToTime(view, x), (double)(view->viewSpan / 50))
         << "the cursor stands at the click";
     EXPECT_FLOAT_EQ(eventAt(t, 0)->Fade.dGain, 0.5f) << "the gain stays";
@@ -2288,7 +2288,7 @@ TEST_F(TimelineEditingShown, AVideoEventLeftOutOfTheRebuiltListIsSelectedAgainBy
     YQTRACK* sound = addTrack(YQMT_AUDIO);
     YQTRACK* pictures = addTrack(YQMT_VIDEO);
     sound->cvSize = pictures->cvSize = 100;
-    pictures->fdwState &= ~TRKS_HIDDEN;
+    pictures->fdwState &= ~YQTS_NOTNUMBERED;
     addEvent(sound, 1 * S, 2 * S);
     YQTRACKEVENT* p = addEvent(pictures, 4 * S, 2 * S);
     ASSERT_EQ(Project_UpdateLength(doc), S_OK);
@@ -2308,11 +2308,11 @@ TEST_F(TimelineEditingShown, AVideoEventLeftOutOfTheRebuiltListIsSelectedAgainBy
     };
 
     // Clearing the selection clears the bit of the unlisted video event.
-    p->fdwState |= TLEVT_SELECTED;
+    p->fdwState |= YQES_SELECTED;
     Timeline_RebuildEventSelection(view);
     ASSERT_FALSE(listed(p));
     Timeline_ClearSelectedFlags(view);
-    EXPECT_FALSE(p->fdwState & TLEVT_SELECTED);
+    EXPECT_FALSE(p->fdwState & YQES_SELECTED);
 
     LONG top = 0, bottom = 0;
     ASSERT_TRUE(Timeline_GetRowPixels(view, 1, &top, &bottom));
@@ -2330,9 +2330,9 @@ TEST_F(TimelineEditingShown, AVideoEventLeftOutOfTheRebuiltListIsSelectedAgainBy
         p = eventAt(pictures, 0);
         if (c.withSound)
             Timeline_SelectAllEvents(view);
-        p->fdwState |= TLEVT_SELECTED;
+        p->fdwState |= YQES_SELECTED;
         Timeline_RebuildEventSelection(view);
-        ASSERT_TRUE(p->fdwState & TLEVT_SELECTED);
+        ASSERT_TRUE(p->fdwState & YQES_SELECTED);
         ASSERT_FALSE(listed(p)) << "the rebuilt list leaves video tracks out";
         const NANOTIME from = eventAt(pictures, 0)->ntStart;
         const int x = TrackView_TimeToX(view, from + S);
@@ -2376,12 +2376,12 @@ TEST_F(TimelineEditingShown, CtrlASelectsEverythingAndCtrlShiftANothing)
     };
     keyWithHeld({VK_CONTROL}, 'A');
     EXPECT_EQ(Timeline_CountSelectedEvents(shown.view), 2);
-    EXPECT_TRUE(t0->fdwState & TLTRK_SELECTED);
-    EXPECT_TRUE(t1->fdwState & TLTRK_SELECTED);
+    EXPECT_TRUE(t0->fdwState & YQTS_SELECTED);
+    EXPECT_TRUE(t1->fdwState & YQTS_SELECTED);
     keyWithHeld({VK_CONTROL, VK_SHIFT}, 'A');
     EXPECT_EQ(Timeline_CountSelectedEvents(shown.view), 0);
-    EXPECT_FALSE(t0->fdwState & TLTRK_SELECTED);
-    EXPECT_FALSE(eventAt(t1, 0)->fdwState & TLEVT_SELECTED);
+    EXPECT_FALSE(t0->fdwState & YQTS_SELECTED);
+    EXPECT_FALSE(eventAt(t1, 0)->fdwState & YQES_SELECTED);
     shown.close();
     appdoubles::shell().currentProject = nullptr;
 }

@@ -340,7 +340,7 @@ TEST_F(Tracks, DeletedTracksWaitForThePurge)
     Track_SetStateBits(kept, YQTS_KEPT, YQTS_KEPT);
     YQTRACKEVENT* e1 = addEvent(a, 0, sec(1));
     YQTRACKEVENT* e2 = addEvent(a, sec(2), sec(1));
-    e2->fdwState |= YQES_KEPT2;
+    e2->fdwState |= YQES_RECORDED;
     HYQLIST objects = nullptr;
     YqList_CreateExZ(&objects, sizeof(void*), 0, 4, 0, nullptr, nullptr, nullptr);
     for (void* o : {(void*)kept, (void*)e1, (void*)e2})

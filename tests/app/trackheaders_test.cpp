@@ -311,7 +311,7 @@ protected:
     void selectAll()
     {
         for (YQTRACK* t : tracks)
-            t->fdwState |= TLTRK_SELECTED;
+            t->fdwState |= YQTS_SELECTED;
     }
     LONG undoCount()
     {
@@ -357,8 +357,8 @@ TEST_F(TrackHeaders, HeadersAtEachHeightAsShown)
     const LONG heights[3] = {30, 72, 160};
     for (int i = 0; i < 3; ++i)
         tracks[(size_t)i]->cvSize = heights[i];
-    tracks[1]->fdwState |= TLTRK_SELECTED;
-    Track_SetStateBits(tracks[0], YQTS_MUTE, THTRK_MUTESOLO);
+    tracks[1]->fdwState |= YQTS_SELECTED;
+    Track_SetStateBits(tracks[0], YQTS_MUTE, YQTS_MUTESOLO);
     TrackHeader_SetPaneWidth(v, 220, FALSE);
     TrackView_SetContentHeight(v, Timeline_ContentHeight(v));
     settle();
@@ -397,24 +397,24 @@ TEST_F(TrackHeaders, MuteOnOneOfThreeSelectedTracksMutesAllInOneAction)
     const LONG before = undoCount();
     click(centre(controls(1)->mute));
     for (YQTRACK* t : tracks)
-        EXPECT_EQ(t->fdwState & THTRK_MUTESOLO, (DWORD)YQTS_MUTE) << t->pszName;
+        EXPECT_EQ(t->fdwState & YQTS_MUTESOLO, (DWORD)YQTS_MUTE) << t->pszName;
     EXPECT_EQ(undoCount(), before + 1) << "one action for the three tracks";
     undo();
     for (YQTRACK* t : tracks)
-        EXPECT_EQ(t->fdwState & THTRK_MUTESOLO, 0u) << t->pszName << " unmuted by one undo";
+        EXPECT_EQ(t->fdwState & YQTS_MUTESOLO, 0u) << t->pszName << " unmuted by one undo";
     // A press released outside the button runs nothing.
     const RECT& b = controls(0)->mute;
     mouse(WM_MOUSEMOVE, centre(b), 0);
     mouse(WM_LBUTTONDOWN, centre(b), MK_LBUTTON);
     mouse(WM_MOUSEMOVE, POINT{b.left - 30, b.top}, MK_LBUTTON);
     mouse(WM_LBUTTONUP, POINT{b.left - 30, b.top}, 0);
-    EXPECT_EQ(tracks[0]->fdwState & THTRK_MUTESOLO, 0u);
+    EXPECT_EQ(tracks[0]->fdwState & YQTS_MUTESOLO, 0u);
     // On an unselected track only that track changes.
-    tracks[1]->fdwState &= ~TLTRK_SELECTED;
+    tracks[1]->fdwState &= ~YQTS_SELECTED;
     TrackHeader_OnCommand(v, v->panes[TVPANE_HEADERS], THHIT_SOLO, tracks[1]->fdwState, tracks[1]);
-    EXPECT_EQ(tracks[1]->fdwState & THTRK_MUTESOLO, (DWORD)YQTS_SOLO);
-    EXPECT_EQ(tracks[0]->fdwState & THTRK_MUTESOLO, 0u);
-    EXPECT_EQ(tracks[2]->fdwState & THTRK_MUTESOLO, 0u);
+    EXPECT_EQ(tracks[1]->fdwState & YQTS_MUTESOLO, (DWORD)YQTS_SOLO);
+    EXPECT_EQ(tracks[0]->fdwState & YQTS_MUTESOLO, 0u);
+    EXPECT_EQ(tracks[2]->fdwState & YQTS_MUTESOLO, 0u);
 }
 
 TEST_F(TrackHeaders, GangedFaderDragIsOneUndoStep)
@@ -446,7 +446,7 @@ TEST_F(TrackHeaders, GangedFaderDragIsOneUndoStep)
     EXPECT_FLOAT_EQ(tracks[2]->Audio.flLevel, 2.0f);
     // The same fader on another track alone is a step of its own.
     for (YQTRACK* t : tracks)
-        t->fdwState &= ~TLTRK_SELECTED;
+        t->fdwState &= ~YQTS_SELECTED;
     const LONG again = undoCount();
     TrackHeader_ControlGesture(v, tracks[0], FALSE, YQSB_PRESS, 0);
     TrackHeader_ControlGesture(v, tracks[0], FALSE, YQSB_THUMBTRACK, -10);
@@ -508,8 +508,8 @@ TEST_F(TrackHeaders, DraggingTrackThreeAboveTrackOneReorders)
 
 TEST_F(TrackHeaders, VolumeKeyOnTwoTracksAddsThenDeletesTheirEnvelopes)
 {
-    tracks[0]->fdwState |= TLTRK_SELECTED;
-    tracks[1]->fdwState |= TLTRK_SELECTED;
+    tracks[0]->fdwState |= YQTS_SELECTED;
+    tracks[1]->fdwState |= YQTS_SELECTED;
     TrackHeader_SetFocusTrack(v, 0, 3, FALSE);
     TrackView_SetFocusPane(v, TVPANE_HEADERS);
     SendMessageA(hwnd, WM_KEYDOWN, 'V', 0);
@@ -541,9 +541,9 @@ TEST_F(TrackHeaders, EnvelopeKindsOnTracksOfTheirMedia)
     EXPECT_EQ(undoCount(), before);
     // One track with volume, one without: the other gets one.
     for (YQTRACK* t : tracks)
-        t->fdwState &= ~TLTRK_SELECTED;
-    tracks[0]->fdwState |= TLTRK_SELECTED;
-    tracks[1]->fdwState |= TLTRK_SELECTED;
+        t->fdwState &= ~YQTS_SELECTED;
+    tracks[0]->fdwState |= YQTS_SELECTED;
+    tracks[1]->fdwState |= YQTS_SELECTED;
     ASSERT_GE(TrackEnvelope_AddToTrack(doc, tracks[0], 0), 0);
     EXPECT_FALSE(TrackEnvelope_AllHave(doc, nullptr, 0));
     EXPECT_GE(TrackEnvelope_Toggle(doc, nullptr, 0), 0);
@@ -564,7 +564,7 @@ TEST_F(TrackHeaders, EnvelopeKindsOnTracksOfTheirMedia)
 TEST_F(TrackHeaders, TheColourMenuShowsThePaletteAndChoosingStoresTheColourInOneAction)
 {
     for (YQTRACK* t : tracks)
-        t->fdwState &= ~TLTRK_SELECTED;
+        t->fdwState &= ~YQTS_SELECTED;
     tracks[1]->ixColor = 5;
     const LONG others[2] = {tracks[0]->ixColor, tracks[2]->ixColor};
     ASSERT_EQ(TrackHeader_SwatchCount(v), (LONG)EV_TRACKCOLORS) << "a swatch per palette entry in the strip";
@@ -702,22 +702,22 @@ TEST_F(TrackHeaders, CommandsReachTheirActionsFromMenusAndTheOwner)
     s->hit.track = tracks[1];
     s->hit.ixTrack = 1;
     SendMessageA(hwnd, WM_COMMAND, 41153, 0);
-    EXPECT_EQ(tracks[1]->fdwState & THTRK_MUTESOLO, (DWORD)YQTS_MUTE) << "Mute";
+    EXPECT_EQ(tracks[1]->fdwState & YQTS_MUTESOLO, (DWORD)YQTS_MUTE) << "Mute";
     SendMessageA(hwnd, WM_COMMAND, 41154, 0);
-    EXPECT_EQ(tracks[1]->fdwState & THTRK_MUTESOLO, (DWORD)YQTS_SOLO) << "Solo";
+    EXPECT_EQ(tracks[1]->fdwState & YQTS_MUTESOLO, (DWORD)YQTS_SOLO) << "Solo";
     SendMessageA(hwnd, WM_COMMAND, 41650, 0);
     EXPECT_NE(EnvelopeSet_Find(&tracks[1]->Envelopes, 0), nullptr) << "Volume envelope";
     SendMessageA(hwnd, WM_COMMAND, 40210, 0);
     EXPECT_EQ(doc->hTracks->count, tracksBefore + 1) << "Insert Audio Track";
     EXPECT_EQ(newestName(), "Add Track");
     YQTRACK* added = trackAt(1);
-    EXPECT_TRUE(added->fdwState & TLTRK_SELECTED) << "the new track is the only selected one";
+    EXPECT_TRUE(added->fdwState & YQTS_SELECTED) << "the new track is the only selected one";
     s->hit.track = added;
     SendMessageA(hwnd, WM_COMMAND, 41152, 0);
     EXPECT_EQ(doc->hTracks->count, tracksBefore) << "Delete";
     s->hit.track = tracks[0];
     s->hit.ixTrack = 0;
-    tracks[0]->fdwState &= ~TLTRK_SELECTED;
+    tracks[0]->fdwState &= ~YQTS_SELECTED;
     SendMessageA(hwnd, WM_COMMAND, 41158, 0);
     EXPECT_EQ(doc->hTracks->count, tracksBefore + 1) << "Duplicate";
     EXPECT_EQ(newestName(), "Duplicate Track");
@@ -759,8 +759,8 @@ TEST_F(TrackHeaders, SendsGoBeforeOrAfterTheVolumeInOneAction)
     // With pan on the slider there is no send to set.
     EXPECT_EQ(TrackHeader_SetSendPost(v, tracks[0], TRUE), S_FALSE);
     TrackHeader_SetSliderTarget(v, THT_AUX + 1);
-    tracks[0]->fdwState |= TLTRK_SELECTED;
-    tracks[1]->fdwState |= TLTRK_SELECTED;
+    tracks[0]->fdwState |= YQTS_SELECTED;
+    tracks[1]->fdwState |= YQTS_SELECTED;
     for (YQTRACK* t : tracks)
         ASSERT_EQ(t->Audio.aBusSends[1].fdwSend & YQSEND_POSTFADER, 0u) << "aux sends start before the volume";
     const LONG before = undoCount();
@@ -833,16 +833,16 @@ TEST_F(TrackHeaders, DraggingARowsBottomEdgeSizesTheTrack)
     ASSERT_TRUE(Timeline_GetRowPixels(v, 0, &top, &bottom));
     EXPECT_NEAR(bottom - top, (r0.bottom - r0.top) + 30, 1);
     EXPECT_GT(tracks[0]->cvSize, 72);
-    EXPECT_FALSE(tracks[0]->fdwState & TRKS_MINIMISED);
+    EXPECT_FALSE(tracks[0]->fdwState & YQTS_MINIMISED);
     const LONG sized = tracks[0]->cvSize;
     // Below 36 units the track is minimised and keeps its height for later.
     const RECT r1 = TrackHeader_Row(v, 0)->rect;
     drag(POINT{x, r1.bottom}, POINT{x, r1.top + 10});
-    EXPECT_TRUE(tracks[0]->fdwState & TRKS_MINIMISED);
+    EXPECT_TRUE(tracks[0]->fdwState & YQTS_MINIMISED);
     EXPECT_EQ(tracks[0]->cvSize, sized);
     // The minimise button restores it.
     TrackHeader_OnCommand(v, v->panes[TVPANE_HEADERS], THHIT_MINIMISE, tracks[0]->fdwState, tracks[0]);
-    EXPECT_FALSE(tracks[0]->fdwState & TRKS_MINIMISED);
+    EXPECT_FALSE(tracks[0]->fdwState & YQTS_MINIMISED);
     EXPECT_EQ(Timeline_GetRowHeight(v, 0), sized);
 }
 

@@ -162,7 +162,7 @@ protected:
         RemoveDirectoryA(folder.c_str());
         LoggedEngine::TearDown();
     }
-    bool armed(YQTRACK* t) { return (t->fdwState & THTRK_ARMED) != 0; }
+    bool armed(YQTRACK* t) { return (t->fdwState & YQTS_ARMED) != 0; }
     // A second track "Gtr" below the first, the first armed on input 2, and
     // the headers in a window of their own.
     void showArmedAndPlain(YQTRACK** second, HWND* w)
@@ -376,8 +376,8 @@ TEST_F(HeaderArm, TheSkinsPicturesTellMuteSoloAndArmApart)
     HWND w = nullptr;
     showArmedAndPlain(&second, &w);
     ASSERT_NE(w, nullptr);
-    Track_SetStateBits(track, YQTS_MUTE, THTRK_MUTESOLO);
-    Track_SetStateBits(second, YQTS_SOLO, THTRK_MUTESOLO);
+    Track_SetStateBits(track, YQTS_MUTE, YQTS_MUTESOLO);
+    Track_SetStateBits(second, YQTS_SOLO, YQTS_MUTESOLO);
     InvalidateRect(w, nullptr, FALSE);
     UpdateWindow(w);
     const tHEADERCONTROLS* first = TrackHeader_GetControls(v, track);

@@ -63,7 +63,7 @@ protected:
     }
     bool trackSelected(LONG i)
     {
-        return (reinterpret_cast<YQTRACK**>(doc->hTracks->storage)[i]->fdwState & TLTRK_SELECTED) != 0;
+        return (reinterpret_cast<YQTRACK**>(doc->hTracks->storage)[i]->fdwState & YQTS_SELECTED) != 0;
     }
     // The colour most of an event's inside shows in the window's picture.
     uint32_t bodyColour(const guitest::Shot& shot, YQTRACKEVENT* e)

@@ -280,11 +280,11 @@ TEST_F(VideoFx, EventEffectsFromAListAndTheChainsMenu)
     for (const tYQVIDEOPLUGINENTRY* p : {&invert, (const tYQVIDEOPLUGINENTRY*)nullptr, &invert, &fade})
         YqList_InsertList(items, -1, &p, 1);
     // A skipped event takes none.
-    other->fdwState |= YQES_VIDEOSKIP;
+    other->fdwState |= YQES_MUTED;
     EXPECT_EQ(S_OK, VideoFx_AddEventEffects(other, items, at(3), TRUE));
     EXPECT_EQ(nullptr, other->Video.hEffects);
     EXPECT_EQ(nullptr, carrierOf());
-    other->fdwState &= ~YQES_VIDEOSKIP;
+    other->fdwState &= ~YQES_MUTED;
     // Two filters on the event, the transition as a carrier over the overlap.
     EXPECT_EQ(S_OK, VideoFx_AddEventEffects(e, items, at(3), TRUE));
     ASSERT_NE(nullptr, e->Video.hEffects);
@@ -622,7 +622,7 @@ TEST_F(VideoFxPaneNotes, EffectsGoToEverySelectedVideoEvent)
     YQTRACKEVENT* b = event(at(3), at(2));
     YQTRACKEVENT* skipped = event(at(6), at(2));
     YQTRACKEVENT* unselected = event(at(9), at(2));
-    skipped->fdwState |= YQES_VIDEOSKIP;
+    skipped->fdwState |= YQES_MUTED;
     g_selected = list({});
     for (YQTRACKEVENT* e : {a, b, skipped})
         YqList_InsertList(g_selected, -1, &e, 1);

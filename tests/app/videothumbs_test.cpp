@@ -62,7 +62,7 @@ void DISABLED_VideoThumbsInterop::paintClip(const std::string& name, NANOTIME cu
     ASSERT_NE(nullptr, m);
     YQTRACK* t = addTrack(90, YQMT_VIDEO);
     ASSERT_NE(nullptr, t);
-    t->fdwState &= ~TRKS_HIDDEN;
+    t->fdwState &= ~YQTS_NOTNUMBERED;
     YQTRACKEVENT* e = addEvent(t, m, 0, 2 * YQ_NT_SECOND);
     ASSERT_NE(nullptr, e);
     ASSERT_EQ(S_OK, VideoEvent_OpenStream(e));

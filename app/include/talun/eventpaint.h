@@ -77,15 +77,6 @@
 #define EVS_CACHE_REFILL  0x1
 #define EVS_CACHE_LOOPED  0x2
 
-/* Track and event state bits the painters read beyond talun/records.h. */
-#define TRKS_HIDDEN       0x4
-#define TRKS_REDGLYPHS    0x80
-#define TRKS_MINIMISED    0x10000
-#define TRKS_LAYERS       0x40000
-#define EVTS_MUTED        0x2
-#define EVTS_HIDDEN       0x4
-#define EVTS_SELECTED     0x10
-
 /* View flags the painters read. */
 #define TVF_GREYSELECTED  0x800000
 #define TVF_TRUESTARTNAME 0x400

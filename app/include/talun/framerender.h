@@ -19,10 +19,6 @@
 #define YQVF_REVERSE     0x20 /* a transition runs from the overlay back to the base */
 #define YQVF_CROP        0x40 /* fill the frame and crop instead of bars */
 
-/* Event state bits the frame path reads (YQTRACKEVENT.fdwState). */
-#define YQES_VIDEOSKIP   0x02 /* left out of the search of events */
-#define YQES_BACKWARDS   0x20 /* the take plays backwards */
-
 /* Output flags of a slot (YQVIDEOOUTFORMAT.fdwFlags). */
 #define YQVO_PROGRESSIVE 0x01 /* never build interlaced output */
 

@@ -20,11 +20,6 @@
 extern "C" {
 #endif
 
-/* Event state bits of recording. */
-#define YQES_SELECTED       0x00000010
-#define YQES_RECORDED       0x00100000 /* its take was recorded */
-#define YQES_RECORDING      0x00200000 /* it receives the take being recorded */
-
 /* The name of a take while its file is being recorded. */
 #define YQ_RECORDING_TAKE_NAME "Recording Event"
 

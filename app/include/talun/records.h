@@ -58,61 +58,8 @@ typedef LONGLONG NANOTIME;
 #define YQ_NT_SECOND   10000000LL
 #define YQ_NT_ENDLESS  0x1FFFFFFFFFFFFFFFLL /* length of an event that never ends */
 
-/* ------------------------------------------------------------------ */
-/* Refresh bits: ORed into the word a document designates. */
-#define YQPR_SETTINGS       0x00000001 /* video format, project fields */
-#define YQPR_LENGTH         0x00000002 /* ntLength changed */
-#define YQPR_TRACKLIST      0x00000004 /* tracks added, deleted, renumbered */
-#define YQPR_TRACKSTATE     0x00000008 /* a track's state bits or video switch */
-#define YQPR_TRACKNAME      0x00000010
-#define YQPR_EVENTLIST      0x00000080 /* an event created, split or removed */
-#define YQPR_EVENTPOS       0x00000100 /* an event moved or was resized */
-#define YQPR_EVENTSTATE     0x00000200 /* an event's gain or state bits */
-#define YQPR_EVENTBODY      0x00000400 /* takes, fades, name or take offsets */
-#define YQPR_TAKESGROWN     0x00000800 /* recorded takes grew */
-#define YQPR_AUDIBILITY     0x00001000 /* mute, solo, solo media type, a track created */
-#define YQPR_VIDEORULER     0x00002000 /* the video thumbnail ruler */
-#define YQPR_MARKERS        0x00004000 /* markers, regions or commands: snap points */
-#define YQPR_RECORDS        0x00008000 /* a take, media or stream record edited */
-#define YQPR_MEDIAPOOL      0x00010000
-#define YQPR_PEAKS          0x00020000
-#define YQPR_VIDEOFX        0x00040000 /* a video effect's keyframes changed */
-#define YQPR_REBUILD        0x00080000 /* a track was flagged for its render segments */
-#define YQPR_AUDIOSETTINGS  0x00100000
-#define YQPR_TOOLBAR        0x00400000
-#define YQPR_TIMESETTINGS   0x00800000
-#define YQPR_TITLE          0x01000000
-#define YQPR_GROUPS         0x02000000
-#define YQPR_DELETEDTRACK   0x04000000
-#define YQPR_EVENTORDER     0x10000000
-
-/* Track state bits (YQTRACK.fdwState). */
-#define YQTS_SOLO           0x00000001
-#define YQTS_MUTE           0x00000002
-#define YQTS_NOTNUMBERED    0x00000004
-#define YQTS_KEPT           0x00000008
-#define YQTS_VIDEORULERREF  0x00000200 /* its events' changes also OR YQPR_VIDEORULER */
-#define YQTS_SILENCED       0x00020000
-#define YQTS_REBUILD        0x00100000
-#define YQTS_DELETED        0x00200000
-
-/* Event state bits (YQTRACKEVENT.fdwState). */
-#define YQES_SPLITCOPY2     0x00000002
-#define YQES_LOCKED         0x00000008 /* locked: left alone by moves, deletes and recording */
-#define YQES_SPLITCOPY20    0x00000020
-#define YQES_NOFRAMEWRAP    0x00000040
-#define YQES_LOOP           0x00000100
-#define YQES_NORMALIZE      0x00000200
-#define YQES_VIDEORULER     0x00000400
-#define YQES_QUICKFADES     0x00010000
-#define YQES_KEPT2          0x00100000
-
-/* Fade state bits (YQFADE.fdwState). */
-#define YQFS_AUTOXFADE      0x00000001 /* an automatic crossfade replaced the fade-in */
-#define YQFS_SAVEDIN        0x00000002 /* the fade-in is saved in ntSavedIn */
-#define YQFS_TRANSIENT      0x00000004
-#define YQFS_NEWRIGHT       0x00000010
-#define YQFS_NEWLEFT        0x00000020
+/* The refresh, track, event and fade bits. */
+#include "talun/docbits.h"
 
 /* Number of render lists, sends and buses. */
 #define YQ_BUSES            26

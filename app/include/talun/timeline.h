@@ -55,13 +55,6 @@ struct tMAINFRAME;
 #define TLROW_BELOW         (-4)
 #define TLROW_VIDEORULER    ((LONG)0x80000000)
 
-/* Track and event state bits of the selection. */
-#define TLTRK_SELECTED      0x10      /* a selected track */
-#define TLTRK_ARMED         0x80      /* a record-armed track */
-#define TLEVT_SELECTED      0x10      /* a selected event */
-#define TLEVT_BANDSAVED     0x20000   /* the selected bit kept during a rubber band */
-#define TLEVT_RECORDING     0x100000  /* an event being recorded */
-
 /* The width of the track header column that new Tracks windows start
  * with, a value of the program's settings kept from the last drag of the
  * headers' splitter; without one the headers start TLHEADER_DEFAULTWIDTH
@@ -76,12 +69,6 @@ struct tMAINFRAME;
 #define TLPREF_SNAPGRID     10062  /* snap to grid */
 #define TLPREF_GRIDSPACING  10063  /* the grid setting */
 #define TLPREF_FADEHANDLES  10047  /* fade and gain handles shown */
-
-/* Refresh bits the window sets or reads beyond talun/records.h. */
-#define TLPR_TRACKSELECT    0x20
-#define TLPR_FOCUSTRACK     0x40
-#define TLPR_MENUS          0x400000
-#define TLPR_CURSORMOVED    0x8000000
 
 /* The last hit test of the event area. */
 typedef struct tTIMELINEHIT {

@@ -21,11 +21,6 @@
 #include "talun/records.h"
 #include "talun/viewservices.h"
 
-/* Track state bit of a selected track (the track headers' selection). */
-#define YQTS_SELECTED     0x00000010
-/* The mute-solo field of the track state word: 0 normal, 1 solo, 2 mute. */
-#define YQTS_MUTESOLO     0x00000003
-
 /* Mute (state field 0x3 := 2), solo (:= 1), hidden (bit 0x4,
  * YQTS_NOTNUMBERED) and locked (bit 0x8, YQTS_KEPT), on or off.  The
  * project's edit count, or a failure. */

@@ -75,10 +75,7 @@ struct IYQMixer;
 #define THF_RATEDISABLED    0x2000
 
 /* Track state bits the headers use beside talun/records.h. */
-#define THTRK_MUTESOLO      0x3       /* the mute-solo field: 1 solo, 2 mute */
-#define THTRK_ARMED         0x80
 #define THTRK_MAXIMISED     0x20000   /* the track the view shows alone */
-#define THTRK_EXPANDED      0x40000   /* a video track's expanded state */
 
 /* Slider targets. */
 #define THT_VOLUME          0
