@@ -295,7 +295,7 @@ NANOTIME RecordTrack_AdoptRecordingEvent(YQTRACK* track, YQTRACKEVENT* event)
     const bool playsTake = event->pActiveTake && rf->media && event->pActiveTake->pMedia == rf->media;
     if (!(event->fdwState & YQES_RECORDING) && !playsTake)
         return -1;
-    event->fdwState |= YQES_RECORDING;
+    Event_MarkStateBits(event, YQES_RECORDING, YQES_RECORDING);
     const WAVEFORMATEX take = takeFormat(*rf);
     const LONGLONG frames = takeFrames(*rf);
     const NANOTIME length =

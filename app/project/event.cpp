@@ -381,6 +381,14 @@ HRESULT Event_SetGain(YQTRACKEVENT* event, BOOL on, double gain)
 }
 
 // ---- state, names, video fields ----
+DWORD Event_MarkStateBits(YQTRACKEVENT* event, DWORD value, DWORD mask)
+{
+    if (!event)
+        return 0;
+    event->fdwState = (value & mask) | (event->fdwState & ~mask);
+    return event->fdwState;
+}
+
 HRESULT Event_SetStateBits(YQTRACKEVENT* event, DWORD value, DWORD mask)
 {
     const DWORD next = (value & mask) | (event->fdwState & ~mask);

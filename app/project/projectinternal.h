@@ -33,13 +33,7 @@ inline YQPROJECT* docOf(YQTRACK* track) { return track ? track->pProject : nullp
 inline YQPROJECT* docOf(YQTRACKEVENT* event) { return event ? docOf(event->pTrack) : nullptr; }
 
 // Marks the track for a rebuild of its render segments.
-inline void flagTrack(YQTRACK* track)
-{
-    if (!track)
-        return;
-    track->fdwState |= YQTS_REBUILD;
-    refresh(track->pProject, YQPR_REBUILD);
-}
+inline void flagTrack(YQTRACK* track) { Track_FlagRebuild(track); }
 
 // The video ruler bit for a change of the event: it lies on the ruler track,
 // or its track asks for the ruler refresh.

@@ -330,6 +330,22 @@ HRESULT Track_SetMediaType(YQTRACK* track, LONG eMediaType)
     return S_OK;
 }
 
+DWORD Track_MarkStateBits(YQTRACK* track, DWORD value, DWORD mask)
+{
+    if (!track)
+        return 0;
+    track->fdwState = (value & mask) | (track->fdwState & ~mask);
+    return track->fdwState;
+}
+
+void Track_FlagRebuild(YQTRACK* track)
+{
+    if (!track)
+        return;
+    track->fdwState |= YQTS_REBUILD;
+    Project_AddRefresh(track->pProject, YQPR_REBUILD);
+}
+
 HRESULT Track_SetStateBits(YQTRACK* track, DWORD value, DWORD mask)
 {
     if ((value & mask) == (track->fdwState & mask))

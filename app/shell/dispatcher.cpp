@@ -224,7 +224,7 @@ HRESULT addAudioTrack(tMAINFRAME*, UINT, HWND, UINT)
     for (LONG i = 0; project->hTracks && i < project->hTracks->count; ++i) {
         YQTRACK* t = reinterpret_cast<YQTRACK**>(project->hTracks->storage)[i];
         if (t)
-            t->fdwState = t == track ? t->fdwState | YQTS_SELECTED : t->fdwState & ~(DWORD)YQTS_SELECTED;
+            Track_MarkStateBits(t, t == track ? YQTS_SELECTED : 0, YQTS_SELECTED);
     }
     MainFrame_AddRefresh(YQPR_TRACKSTATE | YQPR_TITLE);
     return kDone;

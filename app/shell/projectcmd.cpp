@@ -44,7 +44,7 @@ YQPROJECT* Project_MakeCurrent(YQPROJECT* project)
         MainFrame_AddRefresh(YQPR_AUDIBILITY | YQPR_TRACKLIST);
         // The video ruler's render segments are built again for the new current project.
         if (YQTRACK* ruler = Project_GetVideoRulerTrack(project)) {
-            ruler->fdwState |= YQTS_REBUILD;
+            Track_MarkStateBits(ruler, YQTS_REBUILD, YQTS_REBUILD);
             MainFrame_AddRefresh(YQPR_REBUILD);
         }
         if (previous && previous != project)

@@ -358,7 +358,7 @@ HRESULT Timeline_PasteItems(tTRACKVIEW* view, HYQLIST items, HYQLIST created, NA
             hr = addTakeCopy(doc, e, item->takes[k], k == item->rec.activeTake);
         if (FAILED(hr))
             break;
-        Event_SetStateBits(e, (item->rec.state & ~(YQES_LOCKED | 0x80000u)) | YQES_SELECTED, ~0u);
+        Event_SetStateBits(e, (item->rec.state & ~(DWORD)(YQES_LOCKED | YQES_MARKED)) | YQES_SELECTED, ~0u);
         Event_SetPlayRate(e, item->rec.rate);
         e->Fade = item->rec.fade;
         Fade_Clamp(&e->Fade, e->ntLength);

@@ -25,7 +25,6 @@ namespace {
 
 bool g_grouping = false;
 
-constexpr DWORD kMute = 0x2, kLock = 0x8, kSelected = 0x10, kLoop = 0x100, kNormalized = 0x200;
 constexpr LONG kSaveEvents = 1, kSaveEvent = 2, kSaveMarkerList = 3, kSaveCommandList = 5;
 constexpr int kCommandTextMax = 4000;
 
@@ -101,17 +100,16 @@ HRESULT setSwitch(YQPROJECT* doc, YQTRACKEVENT* e, DWORD bit, bool v)
     HRESULT hr = Undo_SaveEvent(doc, e, kSaveEvent);
     if (FAILED(hr))
         return hr;
-    if (bit == kNormalized) {
-        if (!(e->fdwState & kNormalized))
+    if (bit == YQES_NORMALIZE) {
+        if (!(e->fdwState & YQES_NORMALIZE))
             hr = Event_SetGain(e, TRUE, Event_GetNormalizeGain(e));
         else
             hr = Event_SetGain(e, FALSE, 1.0);
     } else {
         hr = Event_SetStateBits(e, v ? bit : 0, bit);
     }
-    if (bit != kLock && e->pTrack) {
-        e->pTrack->fdwState |= YQTS_REBUILD;
-        Project_AddRefresh(doc, YQPR_REBUILD);
+    if (bit != YQES_LOCKED && e->pTrack) {
+        Track_FlagRebuild(e->pTrack);
     }
     eventsChanged(doc, YQPR_EVENTSTATE);
     action.changed();
@@ -120,7 +118,7 @@ HRESULT setSwitch(YQPROJECT* doc, YQTRACKEVENT* e, DWORD bit, bool v)
 
 HRESULT setSelected(YQPROJECT* doc, YQTRACKEVENT* e, bool v)
 {
-    HRESULT hr = Event_SetStateBits(e, v ? kSelected : 0, kSelected);
+    HRESULT hr = Event_SetStateBits(e, v ? YQES_SELECTED : 0, YQES_SELECTED);
     Timeline_OnEventSelectionChanged();
     eventsChanged(doc, YQPR_EVENTSTATE);
     return hr;
@@ -129,11 +127,11 @@ HRESULT setSelected(YQPROJECT* doc, YQTRACKEVENT* e, bool v)
 DWORD switchBit(WORD column)
 {
     switch (column) {
-    case 8: return kMute;
-    case 10: return kLock;
-    case 11: return kSelected;
-    case 14: return kLoop;
-    case 15: return kNormalized;
+    case 8: return YQES_MUTED;
+    case 10: return YQES_LOCKED;
+    case 11: return YQES_SELECTED;
+    case 14: return YQES_LOOP;
+    case 15: return YQES_NORMALIZE;
     default: return 0;
     }
 }
@@ -476,7 +474,7 @@ BOOL EditDetails_CanEditCell(int kind, WORD column, const void* row)
         if (TransportCtl_IsRecording())
             return FALSE;
         const auto* e = static_cast<const YQTRACKEVENT*>(row);
-        const bool unlocked = !(e->fdwState & kLock);
+        const bool unlocked = !(e->fdwState & YQES_LOCKED);
         switch (column) {
         case 1: case 4: case 5: case 6: case 8: case 14: case 15: case 16: case 26: return unlocked;
         case 10: return TRUE;
@@ -510,7 +508,7 @@ DWORD EditDetails_ApplyText(const tEDCELLEDIT* ed, LPCSTR text, HRESULT* out)
     if (isEventKind(ed->kind)) {
         auto* e = static_cast<YQTRACKEVENT*>(ed->row);
         // A locked event takes only Lock and Select.
-        if ((e->fdwState & kLock) && c != 10 && c != 11)
+        if ((e->fdwState & YQES_LOCKED) && c != 10 && c != 11)
             return 0;
         switch (c) {
         case 1:
@@ -532,7 +530,7 @@ DWORD EditDetails_ApplyText(const tEDCELLEDIT* ed, LPCSTR text, HRESULT* out)
         case 11: {
             if (ed->kind == EDKIND_SELECTED)
                 return 0;
-            const int v = parseBit(text, e->fdwState, kSelected);
+            const int v = parseBit(text, e->fdwState, YQES_SELECTED);
             if (v >= 0)
                 hr = setSelected(doc, e, v != 0);
             return EDRESULT_CELL;
@@ -575,7 +573,7 @@ HRESULT EditDetails_ToggleCheck(YQPROJECT* doc, WORD column, YQTRACKEVENT* e)
     if (!doc || !e || !bit)
         return E_INVALIDARG;
     const bool v = !(e->fdwState & bit);
-    return bit == kSelected ? setSelected(doc, e, v) : setSwitch(doc, e, bit, v);
+    return bit == YQES_SELECTED ? setSelected(doc, e, v) : setSwitch(doc, e, bit, v);
 }
 
 HRESULT EditDetails_ChooseTake(YQPROJECT* doc, YQTRACKEVENT* e, LONG item)

@@ -294,7 +294,6 @@ namespace {
 
 constexpr LONG kSaveAddedTrack = 9;
 constexpr LONG kPasteEvent = 54;
-constexpr DWORD kLockBit = 0x8, kTransientBit = 0x80000, kSelectedBit = 0x10;
 constexpr NANOTIME kWholeTimeline = 0x7FFFFFFFFFFFFFFFLL;
 
 struct ClipItems {
@@ -436,7 +435,7 @@ HRESULT EditDetails_PasteEvents(YQPROJECT* doc, HYQLIST rowList, HYQLIST replace
         }
         if (FAILED(hr))
             break;
-        e->fdwState = (item->rec.state & ~(kLockBit | kTransientBit)) | kSelectedBit;
+        Event_MarkStateBits(e, (item->rec.state & ~(DWORD)(YQES_LOCKED | YQES_MARKED)) | YQES_SELECTED, ~0u);
         e->Fade = item->rec.fade;
         e->ntSnapOffset = item->rec.snapOffset;
         e->dRate = item->rec.rate;

@@ -174,10 +174,10 @@ LONG Timeline_ZoomTracksToRange(tTRACKVIEW* view, LONG top, LONG height)
         for (LONG i : rows) {
             YQTRACK* t = trackAt(view, i);
             if (h == kMinimisedHeight) {
-                t->fdwState |= YQTS_MINIMISED;
+                Track_MarkStateBits(t, YQTS_MINIMISED, YQTS_MINIMISED);
             } else {
                 t->cvSize = h;
-                t->fdwState &= ~YQTS_MINIMISED;
+                Track_MarkStateBits(t, 0, YQTS_MINIMISED);
             }
         }
         // The rows above keep their heights (out of page mode they may

@@ -28,9 +28,9 @@ bool onRuler(const YQTRACKEVENT* e) { return (e->fdwState & YQES_VIDEORULER) != 
 void setSelected(YQTRACKEVENT* e, bool on)
 {
     if (on)
-        e->fdwState |= YQES_SELECTED;
+        Event_MarkStateBits(e, YQES_SELECTED, YQES_SELECTED);
     else
-        e->fdwState &= ~YQES_SELECTED;
+        Event_MarkStateBits(e, 0, YQES_SELECTED);
 }
 
 // Lists one event (or flags it when it lies on the Video Ruler track).
@@ -267,14 +267,14 @@ void Timeline_SelectEventsInBand(tTRACKVIEW* view, NANOTIME a, NANOTIME b, LONG 
 void Timeline_SaveBandSelection(tTRACKVIEW* view)
 {
     forEachEvent(view, [](LONG, YQTRACK*, YQTRACKEVENT* e) {
-        e->fdwState = (e->fdwState & ~YQES_BANDSAVED) | ((e->fdwState & YQES_SELECTED) ? YQES_BANDSAVED : 0);
+        Event_MarkStateBits(e, (e->fdwState & YQES_SELECTED) ? YQES_BANDSAVED : 0, YQES_BANDSAVED);
     });
 }
 
 void Timeline_RestoreBandSelection(tTRACKVIEW* view)
 {
     forEachEvent(view, [](LONG, YQTRACK*, YQTRACKEVENT* e) {
-        e->fdwState = (e->fdwState & ~YQES_SELECTED) | ((e->fdwState & YQES_BANDSAVED) ? YQES_SELECTED : 0);
+        Event_MarkStateBits(e, (e->fdwState & YQES_BANDSAVED) ? YQES_SELECTED : 0, YQES_SELECTED);
     });
 }
 

@@ -146,8 +146,7 @@ HRESULT setEventSwitch(tTRACKVIEW* v, UINT id)
             Event_SetStateBits(e, on ? bit : 0, bit);
         }
         if (bit != 0x4 && bit != 0x8 && e->pTrack) {
-            e->pTrack->fdwState |= YQTS_REBUILD;
-            projectChanged(v, YQPR_REBUILD);
+            Track_FlagRebuild(e->pTrack);
         }
     }
     Undo_MarkEventActionChanged(doc);

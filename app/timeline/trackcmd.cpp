@@ -206,7 +206,7 @@ HRESULT duplicateTracks(tTRACKVIEW* view, YQPROJECT* project, YQTRACK* track)
         if (FAILED(hr))
             break;
         // The copy is not selected, and not armed: recording belongs to its original.
-        copy->fdwState &= ~(YQTS_SELECTED | YQTS_ARMED);
+        Track_MarkStateBits(copy, 0, YQTS_SELECTED | YQTS_ARMED);
         hr = Undo_SaveTrack(project, nullptr, copy, kUndoTrackAdded, FALSE);
         if (FAILED(hr))
             break;

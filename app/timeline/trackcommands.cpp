@@ -54,7 +54,7 @@ HRESULT toggleEnvelope(tTRACKVIEW* v, YQTRACK* t, LONG kind)
 // shows it) the other way.
 DWORD toggled(DWORD state, DWORD value) { return (state & YQTS_MUTESOLO) == value ? 0 : value; }
 
-void setMinimised(YQTRACK* t, bool on) { t->fdwState = on ? (t->fdwState | YQTS_MINIMISED) : (t->fdwState & ~YQTS_MINIMISED); }
+void setMinimised(YQTRACK* t, bool on) { Track_MarkStateBits(t, on ? YQTS_MINIMISED : 0, YQTS_MINIMISED); }
 
 void heightsChanged(tTRACKVIEW* v)
 {
@@ -486,10 +486,10 @@ LRESULT TrackHeader_OnCommand(tTRACKVIEW* view, tTVPANE* pane, UINT id, DWORD me
         if (isVideo(track)) {
             const LONG e = 2 * (2 + 13) + 4;
             if (track->fdwState & YQTS_EXPANDED) {
-                track->fdwState &= ~YQTS_EXPANDED;
+                Track_MarkStateBits(track, 0, YQTS_EXPANDED);
                 TrackHeader_SetTrackHeight(view, track, 1.0, (track->cvSize - e - 5) / 2 + 3, FALSE);
             } else {
-                track->fdwState |= YQTS_EXPANDED;
+                Track_MarkStateBits(track, YQTS_EXPANDED, YQTS_EXPANDED);
                 setMinimised(track, false);
                 TrackHeader_SetTrackHeight(view, track, 1.0, 2 * track->cvSize + e - 1, FALSE);
             }

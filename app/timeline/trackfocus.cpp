@@ -12,9 +12,9 @@ bool setTrackSelected(YQTRACK* t, bool on)
 {
     const DWORD before = t->fdwState;
     if (on)
-        t->fdwState |= YQTS_SELECTED;
+        Track_MarkStateBits(t, YQTS_SELECTED, YQTS_SELECTED);
     else
-        t->fdwState &= ~YQTS_SELECTED;
+        Track_MarkStateBits(t, 0, YQTS_SELECTED);
     return before != t->fdwState;
 }
 

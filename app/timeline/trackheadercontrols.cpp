@@ -403,7 +403,7 @@ void destroyControls(tTRACKVIEW* v, tHEADERROW& row)
     YQTRACK* t = row.track;
     const bool live = t && v && v->project && Project_GetTrackIndex(v->project, t) >= 0;
     if (live && isAudio(t) && isArmed(t)) {
-        t->fdwState &= ~YQTS_ARMED;
+        Track_MarkStateBits(t, 0, YQTS_ARMED);
         RecordTrack_Arm(t, FALSE);
         if (!TransportCtl_IsPlaying() && !TransportCtl_IsRecording()) {
             TransportCtl_StopInputMonitor(-1);

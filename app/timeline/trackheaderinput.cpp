@@ -442,8 +442,7 @@ LRESULT TrackHeader_OnMouse(tTRACKVIEW* view, tTVPANE* pane, UINT message, WPARA
             TrackHeader_SetPaneWidth(view, h->startWidth, FALSE);
         if (h->state == 15 && h->pressTrack) {
             h->pressTrack->cvSize = h->startHeight;
-            h->pressTrack->fdwState = h->startMinimised ? (h->pressTrack->fdwState | YQTS_MINIMISED)
-                                                        : (h->pressTrack->fdwState & ~YQTS_MINIMISED);
+            Track_MarkStateBits(h->pressTrack, h->startMinimised ? YQTS_MINIMISED : 0, YQTS_MINIMISED);
             headersChanged(view);
         }
         h->insertLineY = -1;
@@ -579,12 +578,12 @@ LRESULT TrackHeader_OnMouse(tTRACKVIEW* view, tTVPANE* pane, UINT message, WPARA
                 view->dataHeight > 0 ? roundAway((double)(h->startWidth + (yy - h->press.y)) * view->vSpan / view->dataHeight)
                                      : h->startHeight;
             if (height < 36) {
-                h->pressTrack->fdwState |= YQTS_MINIMISED;
+                Track_MarkStateBits(h->pressTrack, YQTS_MINIMISED, YQTS_MINIMISED);
                 h->pressTrack->cvSize = h->startHeight;
                 headersChanged(view);
                 projectChanged(view, YQPR_TRACKNAME);
             } else {
-                h->pressTrack->fdwState &= ~YQTS_MINIMISED;
+                Track_MarkStateBits(h->pressTrack, 0, YQTS_MINIMISED);
                 TrackHeader_SetTrackHeight(view, h->pressTrack, 1.0, (LONG)height, TRUE);
             }
         }

@@ -33,7 +33,6 @@ constexpr UINT kMenuLane = 129;  // its second pop-up, "VidRule"
 constexpr LONG kEdge = 4;
 constexpr NANOTIME kNoLimit = (NANOTIME)0x20000000 << 32;
 constexpr DWORD kBlocked = YQES_LOCKED | 0x00100000;
-constexpr DWORD kSelected = 0x10;
 
 enum class State { Idle, Pressed, Move, TrimLeft, TrimRight, Resize, RightPressed };
 
@@ -152,7 +151,7 @@ BOOL laneCreate(tTRACKVIEW* v, tTVPANE*, int mode)
 {
     if (mode == 0 && !bindingOf(v)) {
         if (YQTRACK* t = rulerTrack(v))
-            t->fdwState |= YQTS_VIDEORULERREF;
+            Track_MarkStateBits(t, YQTS_VIDEORULERREF, YQTS_VIDEORULERREF);
     } else if (mode != 0) {
         // The view goes: so does its binding.
         if (Binding* b = bindingOf(v))
@@ -238,7 +237,7 @@ void lanePaint(tTRACKVIEW* v, tTVPANE* p, HDC dc, const RECT* clip)
         const LONG x0 = timeToX(v, e->ntStart), x1 = timeToX(v, e->ntStart + e->ntLength);
         RECT box{x0 > r.left ? x0 : r.left, r.top + 2, x1 < r.right ? x1 : r.right, r.bottom - 2};
         VideoThumb_DrawEvent(dc, &box, e, &box, x0, x1, v->timePerPixel, v->hwnd, cursor);
-        if (e->fdwState & kSelected)
+        if (e->fdwState & YQES_SELECTED)
             FrameRect(dc, &box, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
     }
     RestoreDC(dc, saved);
@@ -369,9 +368,9 @@ void endDrag(tTRACKVIEW* v, BOOL cancel)
 void select(tTRACKVIEW* v, YQTRACKEVENT* e, WPARAM keys)
 {
     if (keys & (MK_SHIFT | MK_CONTROL))
-        e->fdwState ^= kSelected;
+        Event_MarkStateBits(e, ~e->fdwState, YQES_SELECTED);
     else
-        e->fdwState |= kSelected;
+        Event_MarkStateBits(e, YQES_SELECTED, YQES_SELECTED);
     Project_AddRefresh(v->project, YQPR_VIDEOFX);
 }
 
@@ -391,12 +390,11 @@ void lockCommand(YQPROJECT* doc, YQTRACKEVENT* e)
     if (FAILED(Undo_BeginEventAction(doc, kUndoLock)))
         return;
     Undo_SaveEvent(doc, e, 2);
-    e->fdwState ^= YQES_LOCKED;
-    const DWORD lock = e->fdwState & YQES_LOCKED;
+    const DWORD lock = Event_MarkStateBits(e, ~e->fdwState, YQES_LOCKED) & YQES_LOCKED;
     forEachEvent(doc, [&](YQTRACKEVENT* other) {
-        if (other && (other->fdwState & kSelected) && (other->fdwState & YQES_LOCKED) != lock) {
+        if (other && (other->fdwState & YQES_SELECTED) && (other->fdwState & YQES_LOCKED) != lock) {
             Undo_SaveEvent(doc, other, 2);
-            other->fdwState = (other->fdwState & ~YQES_LOCKED) | lock;
+            Event_MarkStateBits(other, lock, YQES_LOCKED);
         }
     });
     Undo_MarkEventActionChanged(doc);
@@ -444,7 +442,7 @@ void groupCommand(YQPROJECT* doc, YQTRACKEVENT* e, UINT command)
         };
         add(e);
         forEachEvent(doc, [&](YQTRACKEVENT* x) {
-            if (x && x != e && (x->fdwState & kSelected) && !(x->fdwState & kBlocked))
+            if (x && x != e && (x->fdwState & YQES_SELECTED) && !(x->fdwState & kBlocked))
                 add(x);
         });
         YQEVENTGROUP* made = nullptr;
@@ -453,11 +451,11 @@ void groupCommand(YQPROJECT* doc, YQTRACKEVENT* e, UINT command)
             YqList_Destroy(members);
     } else if (command == 42878) {
         changed = SUCCEEDED(Group_RemoveEvent(doc, e, FALSE, TRUE));
-        e->fdwState &= ~kSelected;
+        Event_MarkStateBits(e, 0, YQES_SELECTED);
     } else {
         for (LONG i = 0; group->hMembers && i < group->hMembers->count; ++i)
             if (YQTRACKEVENT* m = reinterpret_cast<YQTRACKEVENT**>(group->hMembers->storage)[i])
-                m->fdwState |= kSelected;
+                Event_MarkStateBits(m, YQES_SELECTED, YQES_SELECTED);
         changed = SUCCEEDED(Project_DeleteGroupByPtr(doc, group, TRUE));
     }
     if (changed)
@@ -472,8 +470,8 @@ void groupCommand(YQPROJECT* doc, YQTRACKEVENT* e, UINT command)
 bool groupable(YQPROJECT* doc, YQTRACKEVENT* e)
 {
     bool other = false;
-    forEachEvent(doc, [&](YQTRACKEVENT* x) { other = other || (x && x != e && (x->fdwState & kSelected)); });
-    return (e->fdwState & kSelected) && other;
+    forEachEvent(doc, [&](YQTRACKEVENT* x) { other = other || (x && x != e && (x->fdwState & YQES_SELECTED)); });
+    return (e->fdwState & YQES_SELECTED) && other;
 }
 
 bool stillImage(YQTRACKEVENT* e)
@@ -545,7 +543,7 @@ LRESULT laneMessage(tTRACKVIEW* v, tTVPANE* p, UINT message, WPARAM wParam, LPAR
         g_drag.pressX = x;
         g_drag.pressY = y;
         if (e && hit >= kHitBody && hit <= kHitLocked) {
-            if (!(e->fdwState & kSelected))
+            if (!(e->fdwState & YQES_SELECTED))
                 select(v, e, 0);
             repaint(v, p);
         }

@@ -75,6 +75,7 @@
 #define YQES_VIDEORULER     0x00000400
 #define YQES_QUICKFADES     0x00010000
 #define YQES_BANDSAVED      0x00020000 /* the selected bit kept during a rubber band */
+#define YQES_MARKED         0x00080000 /* a passing mark of the clipboard's items */
 #define YQES_RECORDED       0x00100000 /* its take was recorded: kept by deletes */
 #define YQES_RECORDING      0x00200000 /* it receives the take being recorded */
 

@@ -113,7 +113,17 @@ HRESULT  Track_SetName(YQPROJECT* doc, YQTRACK* track, LPCSTR name);
 LPCSTR   Track_GetDisplayName(YQTRACK* track);
 LONG     Project_GetTrackIndex(YQPROJECT* doc, YQTRACK* track);
 HRESULT  Track_SetMediaType(YQTRACK* track, LONG eMediaType);
+/* The document's change of state bits: under the exclusive lock, raising
+ * the refresh bits the change calls for; 1 when nothing changed. */
 HRESULT  Track_SetStateBits(YQTRACK* track, DWORD value, DWORD mask);
+/* The views' own marks in the state word (selection, arming, minimised
+ * rows, passing marks of a command): the bits of the mask take the value's,
+ * nothing else happens (no lock, no refresh bits); the new word (0
+ * without a track). */
+DWORD    Track_MarkStateBits(YQTRACK* track, DWORD value, DWORD mask);
+/* Flags the track for a rebuild of its render segments: state bit
+ * YQTS_REBUILD and refresh bit YQPR_REBUILD. */
+void     Track_FlagRebuild(YQTRACK* track);
 HRESULT  Track_SetVideoSwitch(YQPROJECT* doc, YQTRACK* track, int kind, BOOL on);
 HRESULT  Track_SetVideoColor(YQPROJECT* doc, YQTRACK* track, int kind, const YQRGBAFLOAT* color);
 /* The caller's mix record: words 0, 1, 2, (3 unused), 4, 5. */
@@ -168,7 +178,9 @@ double   Event_GetNormalizeGain(YQTRACKEVENT* event);
 #define YQ_EDGE_START 0x1
 #define YQ_EDGE_END   0x2
 
+/* As Track_SetStateBits and Track_MarkStateBits for an event. */
 HRESULT  Event_SetStateBits(YQTRACKEVENT* event, DWORD value, DWORD mask);
+DWORD    Event_MarkStateBits(YQTRACKEVENT* event, DWORD value, DWORD mask);
 HRESULT  Event_SetName(YQPROJECT* doc, YQTRACK* track, YQTRACKEVENT* event, LPCSTR name);
 HRESULT  Event_SetVideoSwitch(YQPROJECT* doc, YQTRACKEVENT* event, int kind, BOOL on);
 HRESULT  Event_SetVideoColor(YQPROJECT* doc, YQTRACKEVENT* event, int kind, const YQRGBAFLOAT* color);
