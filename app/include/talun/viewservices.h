@@ -577,6 +577,9 @@ typedef struct PANESERVICES {
     int (*RunPopup)(HWND popup, BOOL closeOnOutside, BOOL privateProtocol, const RECT* safeRect,
                     BOOL* clickedInSafeRect, HWND focusAfter);
     void (*BringToFront)(struct tDOCPANE* pane);
+    INT_PTR (*RunDialog)(HWND owner, DWORD dock, LPARAM ownerData, const struct tDOCPANECLASS* cls, LPCSTR title,
+                         const WINDOWPLACEMENT* placement, LONG id, LPARAM reserved, LONG extra,
+                         LPARAM createParam);
 } PANESERVICES;
 const PANESERVICES* Panes_RegisterServices(const PANESERVICES* table);
 
@@ -596,6 +599,11 @@ int     Panes_RunPopup(HWND popup, BOOL closeOnOutside, BOOL privateProtocol, co
 /* A docked pane becomes the visible tab of its docker slot, a floating one
  * the top window; nothing without the shell. */
 void    Panes_BringToFront(struct tDOCPANE* pane);
+/* DocPane_CreateDialogPane: the pane runs modally as a dialog owned by the
+ * owner; the dialog's result, -1 when it could not run (always without the
+ * shell). */
+INT_PTR Panes_RunDialog(HWND owner, DWORD dock, LPARAM ownerData, const struct tDOCPANECLASS* cls, LPCSTR title,
+                        const WINDOWPLACEMENT* placement, LONG id, LPARAM reserved, LONG extra, LPARAM createParam);
 
 /* ===================================================================
  * Video preview and motion editing.
