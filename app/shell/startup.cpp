@@ -156,7 +156,9 @@ void App_SetCurrentProject(YQPROJECT* project)
 
 void App_InitDisplay(HINSTANCE)
 {
-    if (!(App_GetFlags() & APPF_LOGODECIDED) && !prefOn(YQPREF_NOSPLASH))
+    // A run without a window has nobody to greet: it shows the splash only
+    // when its command line asks for it (LOGO).
+    if (!(App_GetFlags() & (APPF_LOGODECIDED | APPF_NOWINDOW)) && !prefOn(YQPREF_NOSPLASH))
         App_ChangeFlags(0, APPF_SPLASH);
     g_app.enumMonitors = enumOneMonitor;
     if (prefOn(YQPREF_MULTIMONITOR)) {
@@ -168,7 +170,7 @@ void App_InitDisplay(HINSTANCE)
     if (SUCCEEDED(YqGetFileIOManager(&manager, YQFT_STARTUP)))
         g_app.fileIO = manager;
     // The splash over the place the frame will take.
-    {
+    if (App_GetFlags() & APPF_SPLASH) {
         WINDOWPLACEMENT placement;
         memset(&placement, 0, sizeof(placement));
         placement.length = sizeof(placement);
