@@ -7,7 +7,6 @@
 #include <windows.h>
 #include <commctrl.h>
 #include <shellapi.h>
-#include <vfw.h>
 #include <string.h>
 #include "talunk.h"
 #include "yqfileio.h"
@@ -51,8 +50,6 @@ struct AppState {
     char fullTitle[128];
     YQPROJECT* currentProject;
     IYqFileFilterManager* fileIO;
-    HDRAWDIB drawDib;
-    HPALETTE halftone;
     BOOL restart;
     BOOL oleUp;
     BOOL fileTypes;
@@ -73,32 +70,25 @@ BOOL WINAPI enumOneMonitor(HDC dc, LPCRECT clip, MONITORENUMPROC callback, LPARA
 // The failure of a start-up step, shown once: context 26 and the code.
 void reportStartupFailure(HRESULT hr) { App_ReportStartupFailure(hr); }
 
+}  // namespace
+
+// The phases of start-up and shut-down are told to the system's debug
+// output as they end ("Talun phase: NAME"), so that their times can be taken
+// from outside (bench/startup.sh); nothing listens in a plain run.
+void App_NotePhase(LPCSTR phase)
+{
+    char line[96];
+    lstrcpyA(line, "Talun phase: ");
+    lstrcpynA(line + 13, phase, (int)sizeof(line) - 15);
+    lstrcatA(line, "\n");
+    OutputDebugStringA(line);
+}
+
+namespace {
+
 bool prefOn(LONG setting)
 {
     return Prefs_Dword(setting, 0) != 0;
-}
-
-// DrawDib with the screen's halftone palette: 8-bit drawing dithers to it.
-void openDrawDib()
-{
-    g_app.drawDib = DrawDibOpen();
-    HDC screen = GetDC(nullptr);
-    g_app.halftone = screen ? CreateHalftonePalette(screen) : nullptr;
-    if (screen)
-        ReleaseDC(nullptr, screen);
-    if (!g_app.drawDib || !g_app.halftone)
-        return;
-    PALETTEENTRY entries[256];
-    UINT count = GetPaletteEntries(g_app.halftone, 0, 256, entries);
-    struct {
-        BITMAPINFOHEADER header;
-        RGBQUAD colours[256];
-    } info;
-    memset(&info, 0, sizeof(info));
-    YqVideo_PaletteRGBAFromEntry(info.colours, entries, (int)count);
-    if (SUCCEEDED(YqVideo_InitBitmapInfo(&info.header, 27, 64, 64, info.colours, (int)count, nullptr))) {
-        DrawDibBegin(g_app.drawDib, nullptr, -1, -1, &info.header, -1, -1, DDF_HALFTONE);
-    }
 }
 
 // The frame takes its place.  Without a window it is a caption and
@@ -148,8 +138,6 @@ LPCSTR App_GetFullTitle(void) { return g_app.fullTitle; }
 DWORD shellframe::App_GetUIThreadId(void) { return g_app.uiThread; }
 IYqFileFilterManager* App_GetFileIOManager(void) { return g_app.fileIO; }
 YQPROJECT* shellframe::App_GetCurrentProject(void) { return g_app.currentProject; }
-HANDLE App_GetDrawDib(void) { return g_app.drawDib; }
-HPALETTE App_GetHalftonePalette(void) { return g_app.halftone; }
 void App_RequestRestart(void) { g_app.restart = TRUE; }
 
 APPENUMMONITORSPROC App_GetEnumDisplayMonitors(void)
@@ -184,7 +172,9 @@ void App_SetCurrentProject(YQPROJECT* project)
 
 void App_InitDisplay(HINSTANCE)
 {
-    if (!(App_GetFlags() & APPF_LOGODECIDED) && !prefOn(YQPREF_NOSPLASH))
+    // A run without a window has nobody to greet: it shows the splash only
+    // when its command line asks for it (LOGO).
+    if (!(App_GetFlags() & (APPF_LOGODECIDED | APPF_NOWINDOW)) && !prefOn(YQPREF_NOSPLASH))
         App_ChangeFlags(0, APPF_SPLASH);
     g_app.enumMonitors = enumOneMonitor;
     if (prefOn(YQPREF_MULTIMONITOR)) {
@@ -196,7 +186,7 @@ void App_InitDisplay(HINSTANCE)
     if (SUCCEEDED(YqGetFileIOManager(&manager, YQFT_STARTUP)))
         g_app.fileIO = manager;
     // The splash over the place the frame will take.
-    {
+    if (App_GetFlags() & APPF_SPLASH) {
         WINDOWPLACEMENT placement;
         memset(&placement, 0, sizeof(placement));
         placement.length = sizeof(placement);
@@ -204,7 +194,7 @@ void App_InitDisplay(HINSTANCE)
             SUCCEEDED(YqLoadWindowPlacement(g_app.metrics, YQSET_MAINPLACEMENT, YQWP_LOADDEFAULT, &placement));
         Splash_Show(known ? &placement : nullptr);
     }
-    openDrawDib();
+    Palette_Open();
     // The fade ramps the timeline and the keyframe strip stretch; without
     // them those shapes are left out.
     FadeRamps_Create(&g_FadeRamps, Palette_GetCurrent());
@@ -234,6 +224,7 @@ void App_ReportStartupFailure(HRESULT hr)
 HWND App_Init(HINSTANCE instance)
 {
     memset(&g_app, 0, sizeof(g_app));
+    App_NotePhase("libraries");
     g_app.instance = instance;
     g_app.win95 = YqIsWin95();
     g_app.uiThread = GetCurrentThreadId();
@@ -283,7 +274,9 @@ HWND App_Init(HINSTANCE instance)
     Prefs_Load(&g_Prefs);
     // A preference change that needs a new start asks for one at shut-down.
     Prefs_SetRestartRequest(App_RequestRestart);
+    App_NotePhase("settings");
     App_InitDisplay(instance);
+    App_NotePhase("display");
 
     Job_StartThread(0);
     hr = Video_Start();
@@ -293,6 +286,7 @@ HWND App_Init(HINSTANCE instance)
     if (hr != S_OK)
         goto failed;
     g_app.transport = TRUE;
+    App_NotePhase("devices");
     {
         YQPROJECT* project = Project_Create();
         if (!project) {
@@ -306,6 +300,7 @@ HWND App_Init(HINSTANCE instance)
         YQMIXLAYOUT layout = project->Audio;
         Engine_ApplyBusCount(&layout, TRUE, TRUE);
     }
+    App_NotePhase("project");
     {
         WINDOWPLACEMENT placement;
         memset(&placement, 0, sizeof(placement));
@@ -316,12 +311,15 @@ HWND App_Init(HINSTANCE instance)
 
         // The engine's threads: track render and disk read-ahead.
         PlayEngine_StartThreads();
+        App_NotePhase("engine threads");
 
         frame = MainFrame_Create(instance, &placement);
         if (!frame)
             goto done;  // the frame reported its failure
         g_app.frameMade = TRUE;
+        App_NotePhase("frame");
         showFrame(frame, &placement);
+        App_NotePhase("shown");
     }
     PostMessageA(frame, UM_POSTSTART, 0, 0);
     // The empty project as it starts is its saved state: it asks for no save.
@@ -353,6 +351,7 @@ void takeDown(T& part, F undo)
 
 int App_Shutdown(int exitCode)
 {
+    App_NotePhase("close");
     DestroyDummyPluginMeter();
     if (MainFrame_GetRecord())
         MainFrame_Destroy(g_app.instance);
@@ -366,8 +365,7 @@ int App_Shutdown(int exitCode)
     takeDown(g_app.transport, [](BOOL) { TransportCtl_Destroy(); });
     Job_StopThread(0);
     FadeRamps_Destroy(&g_FadeRamps);
-    takeDown(g_app.drawDib, [](HDRAWDIB d) { DrawDibClose(d); });
-    takeDown(g_app.halftone, [](HPALETTE p) { DeleteObject(p); });
+    Palette_Close();
     // The preferences and the keyboard shortcuts of a run with a window.
     if (g_app.frameMade && !(App_GetFlags() & APPF_NOWINDOW)) {
         Prefs_Save(&g_Prefs);
@@ -382,6 +380,7 @@ int App_Shutdown(int exitCode)
     takeDown(g_app.fileIO, [](IYqFileFilterManager* m) { m->Release(); });
     takeDown(g_app.fileTypes, [](BOOL) { YqReleaseFileTypes(); });
     takeDown(g_app.oleUp, [](BOOL) { YqOleInit(FALSE); });
+    App_NotePhase("shut-down");
     if (g_app.restart) {
         char self[MAX_PATH];
         if (GetModuleFileNameA(nullptr, self, sizeof(self)))

@@ -88,7 +88,7 @@ void recomputeFlags(tTRACKVIEW* v, tTRACKHEADERS* h)
     LONG height = -1;
     for (LONG i = 0; i < trackCount(v); ++i) {
         YQTRACK* t = trackAt(v, i);
-        if (t->fdwState & TRKS_HIDDEN)
+        if (Track_IsHidden(t))
             continue;
         if (!(t->fdwState & TRKS_MINIMISED))
             allMin = false;
@@ -288,17 +288,7 @@ namespace talun::timeline::headers {
 
 std::vector<YQTRACK*> commandTargets(tTRACKVIEW* v, YQTRACK* track)
 {
-    std::vector<YQTRACK*> out;
-    if (track && !isSelected(track)) {
-        out.push_back(track);
-        return out;
-    }
-    for (LONG i = 0; i < trackCount(v); ++i)
-        if (isSelected(trackAt(v, i)))
-            out.push_back(trackAt(v, i));
-    if (out.empty() && track)
-        out.push_back(track);
-    return out;
+    return trackCommandTargets(v ? v->project : nullptr, track);
 }
 
 bool mixLayout(MixLayout* out)
@@ -730,7 +720,7 @@ void TrackHeader_LayoutRows(tTRACKVIEW* view)
         tHEADERROW& row = h->rows[(size_t)i];
         YQTRACK* t = row.track;
         LONG top = 0, bottom = 0;
-        if ((t->fdwState & TRKS_HIDDEN) || !Timeline_GetRowPixels(view, i, &top, &bottom))
+        if (Track_IsHidden(t) || !Timeline_GetRowPixels(view, i, &top, &bottom))
             continue;
         row.rect = RECT{col.left, top, col.right, bottom};
         row.visible = bottom > col.top && top < col.bottom;

@@ -118,7 +118,6 @@ HIMAGELIST Skin_CreateGlyphImageList(const tSKINIMAGE* image, SIZE* size, int ro
 
 /* Drawing helpers. */
 void    Gdi_FillWithSkinBitmap(HDC dc, const RECT* rect, const POINT* origin, const tSKINIMAGE* image);
-BOOL    Gdi_DrawSkinnedEdge(HDC dc, RECT* rect, UINT edge, UINT flags);
 void    Gdi_TileDib(HDC dc, int x, int y, int cx, int cy, int ox, int oy, const void* bits, const BITMAPINFO* info,
                     UINT usage, DWORD rop);
 int     Gdi_StretchDibSlicedH(HDC dc, const RECT* rect, const BITMAPINFOHEADER* dib, int edge);
@@ -128,8 +127,6 @@ void    Gdi_BlitMasked(HDC dc, const RECT* rect, const tSKINBITMAP* pair, int xS
 int     Gdi_FreeBitmapPair(tSKINBITMAP* pair);
 void    Gdi_DrawStretchedSkinBitmap(HDC dc, const RECT* rect, const LONG* edge, const tSKINIMAGE* image,
                                     tSKINBITMAP* pair);
-void    Gdi_DrawCenteredSkinBitmap(HDC dc, const RECT* rect, const LONG* edge, const tSKINBITMAP* thumb,
-                                   const tSKINIMAGE* image, tSKINBITMAP* pair);
 /* The rectangle Gdi_DrawCenteredSkinBitmap draws its groove into. */
 RECT    Gdi_CenteredGrooveRect(const RECT* rect, int edge, int thumbWidth, int grooveHeight);
 
@@ -145,6 +142,10 @@ const void* Dib_Bits(const BITMAPINFOHEADER* dib);
  * "YqLogo.fot"), installed at main frame creation and removed at tear-down. */
 void    Fonts_Install(void);
 void    Fonts_Remove(void);
+/* The packed bitmap (its BITMAPINFOHEADER first) of a bitmap resource of
+ * the language resources, locked, with its width and height; null and a
+ * zero size when it is missing or not a whole bitmap. */
+const BITMAPINFOHEADER* Res_LockBitmap(UINT id, LONG* width, LONG* height);
 /* Writes a resource of the language module to a file: S_OK, 0x8004E00A (no
  * such resource), E_UNEXPECTED, 0x8004E007 or 0x8004E009. */
 HRESULT Res_WriteToFile(LPCSTR id, LPCSTR type, LPCSTR path);
