@@ -8,12 +8,6 @@
 namespace {
 
 const PLAYBACKSERVICES kPlayback = {
-    Job_Alloc,
-    Job_Free,
-    Job_Submit,
-    Job_SetProgress,
-    Job_RunModalLoop,
-    Job_GetSystem,
     TransportCtl_IsPlaying,
     TransportCtl_IsRecording,
     TransportCtl_IsBusy,

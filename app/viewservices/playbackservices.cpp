@@ -24,12 +24,6 @@ HRESULT noBlock(HGLOBAL* block, DWORD* size)
 }
 
 const PLAYBACKSERVICES kNoPlayback = {
-    [](DWORD) -> tJOB* { return nullptr; },
-    [](tJOB*) {},
-    [](tJOB*) -> HRESULT { return E_UNEXPECTED; },
-    [](DWORD_PTR, LONG) {},
-    [] {},
-    []() -> tJOBSYSTEM* { return nullptr; },
     []() -> BOOL { return FALSE; },
     []() -> BOOL { return FALSE; },
     []() -> BOOL { return FALSE; },
@@ -90,15 +84,6 @@ template <class Fn> Fn playbackFn(Fn PLAYBACKSERVICES::*member)
 
 }  // namespace
 
-tJOB* Playback_JobAlloc(DWORD cbSize) { return playbackFn(&PLAYBACKSERVICES::JobAlloc)(cbSize); }
-void Playback_JobFree(tJOB* job) { playbackFn(&PLAYBACKSERVICES::JobFree)(job); }
-HRESULT Playback_JobSubmit(tJOB* job) { return playbackFn(&PLAYBACKSERVICES::JobSubmit)(job); }
-void Playback_JobSetProgress(DWORD_PTR unused, LONG percent)
-{
-    playbackFn(&PLAYBACKSERVICES::JobSetProgress)(unused, percent);
-}
-void Playback_JobRunModalLoop(void) { playbackFn(&PLAYBACKSERVICES::JobRunModalLoop)(); }
-tJOBSYSTEM* Playback_JobGetSystem(void) { return playbackFn(&PLAYBACKSERVICES::JobGetSystem)(); }
 BOOL Playback_TransportCtlIsPlaying(void) { return playbackFn(&PLAYBACKSERVICES::TransportIsPlaying)(); }
 BOOL Playback_TransportCtlIsRecording(void) { return playbackFn(&PLAYBACKSERVICES::TransportIsRecording)(); }
 BOOL Playback_TransportCtlIsBusy(void) { return playbackFn(&PLAYBACKSERVICES::TransportIsBusy)(); }

@@ -759,24 +759,17 @@ HRESULT VideoFx_DeleteEventEffects(YQTRACKEVENT* event);
 void    VideoFx_AppendEffectsToMenuFor(HMENU menu, HYQLIST chain, UINT firstId, UINT lastId);
 
 /* ===================================================================
- * Playback: the job system, the transport, the disk reader, the engine's
+ * Playback: the transport, the disk reader, the engine's
  * mixer and its stored state, recording.  The document calls these; the
  * playback library registers its table when the program (or a test
  * program) starts (Playback_RegisterOwnServices) and its
  * own code calls its functions by their names.  Without the table
- * there is no playback: no job system (allocating a job answers null,
- * submitting one fails), nothing plays or records, no disk reader runs,
+ * there is no playback: nothing plays or records, no disk reader runs,
  * there is no mixer (no nodes, no transport), and the mixer's stored state
  * cannot be written or read (refused with E_UNEXPECTED, never written as
  * if empty).
  * =================================================================== */
 typedef struct PLAYBACKSERVICES {
-    tJOB* (*JobAlloc)(DWORD cbSize);
-    void (*JobFree)(tJOB* job);
-    HRESULT (*JobSubmit)(tJOB* job);
-    void (*JobSetProgress)(DWORD_PTR unused, LONG percent);
-    void (*JobRunModalLoop)(void);
-    tJOBSYSTEM* (*JobGetSystem)(void);
     BOOL (*TransportIsPlaying)(void);
     BOOL (*TransportIsRecording)(void);
     BOOL (*TransportIsBusy)(void);
@@ -819,15 +812,9 @@ const PLAYBACKSERVICES* Playback_RegisterServices(const PLAYBACKSERVICES* table)
 void    Playback_RegisterOwnServices(void);
 
 /* The entry points the document calls: each is the playback function of
- * the name after "Playback_" (Playback_JobSubmit is Job_Submit, and so on;
- * talun/job.h, talun/engine.h, talun/diskreader.h, talun/mixerstate.h and
+ * the name after "Playback_" (Playback_EngineGetMixer is Engine_GetMixer,
+ * and so on; talun/engine.h, talun/diskreader.h, talun/mixerstate.h and
  * talun/recording.h say what they do).  Without playback: */
-tJOB*   Playback_JobAlloc(DWORD cbSize);                     /* null */
-void    Playback_JobFree(tJOB* job);                         /* frees nothing */
-HRESULT Playback_JobSubmit(tJOB* job);                       /* E_UNEXPECTED */
-void    Playback_JobSetProgress(DWORD_PTR unused, LONG percent);
-void    Playback_JobRunModalLoop(void);                      /* returns at once */
-tJOBSYSTEM* Playback_JobGetSystem(void);                     /* null */
 BOOL    Playback_TransportCtlIsPlaying(void);                /* FALSE */
 BOOL    Playback_TransportCtlIsRecording(void);              /* FALSE */
 BOOL    Playback_TransportCtlIsBusy(void);                   /* FALSE */
