@@ -97,7 +97,7 @@ HRESULT work(UndoJob* job)
             hist->Redo.fdwFlags |= YQUNDOF_HELDOPEN;
     }
     if (SUCCEEDED(hr)) {
-        hist->fRecording = Playback_TransportCtlIsRecording() ? 1 : 0;
+        hist->fRecording = TransportCtl_IsRecording() ? 1 : 0;
         Job_SetProgress(0, 0);
         for (LONG k = job->stepsDone; k < job->steps; ++k) {
             job->currentStep = k + 1;

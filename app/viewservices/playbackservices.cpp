@@ -24,16 +24,11 @@ HRESULT noBlock(HGLOBAL* block, DWORD* size)
 }
 
 const PLAYBACKSERVICES kNoPlayback = {
-    []() -> BOOL { return FALSE; },
-    []() -> BOOL { return FALSE; },
-    []() -> BOOL { return FALSE; },
     [](BOOL) -> HRESULT { return S_FALSE; },
     []() -> HRESULT { return S_FALSE; },
     [](BOOL) -> HRESULT { return S_FALSE; },
     [] {},
     [](YQMEDIASTREAM*) {},
-    []() -> IYQTransport* { return nullptr; },
-    []() -> IYQMixer* { return nullptr; },
     []() -> tMIXUSERVALUE* { return nullptr; },
     [](LONG) -> LONG { return 0; },
     [](IMixerNode** out, LONG, LONG) -> HRESULT {
@@ -84,9 +79,6 @@ template <class Fn> Fn playbackFn(Fn PLAYBACKSERVICES::*member)
 
 }  // namespace
 
-BOOL Playback_TransportCtlIsPlaying(void) { return playbackFn(&PLAYBACKSERVICES::TransportIsPlaying)(); }
-BOOL Playback_TransportCtlIsRecording(void) { return playbackFn(&PLAYBACKSERVICES::TransportIsRecording)(); }
-BOOL Playback_TransportCtlIsBusy(void) { return playbackFn(&PLAYBACKSERVICES::TransportIsBusy)(); }
 HRESULT Playback_TransportCtlStopAll(BOOL fRefreshArmed)
 {
     return playbackFn(&PLAYBACKSERVICES::TransportStopAll)(fRefreshArmed);
@@ -98,8 +90,6 @@ HRESULT Playback_TransportCtlResumeAll(BOOL fAbandon)
 }
 void Playback_DiskReaderCancelAll(void) { playbackFn(&PLAYBACKSERVICES::DiskReaderCancelAll)(); }
 void Playback_DiskReaderCancelFor(YQMEDIASTREAM* stream) { playbackFn(&PLAYBACKSERVICES::DiskReaderCancelFor)(stream); }
-IYQTransport* Playback_EngineGetTransport(void) { return playbackFn(&PLAYBACKSERVICES::EngineGetTransport)(); }
-IYQMixer* Playback_EngineGetMixer(void) { return playbackFn(&PLAYBACKSERVICES::EngineGetMixer)(); }
 tMIXUSERVALUE* Playback_EngineGetUserValue(void) { return playbackFn(&PLAYBACKSERVICES::EngineGetUserValue)(); }
 LONG Playback_EngineCountNodes(LONG kind) { return playbackFn(&PLAYBACKSERVICES::EngineCountNodes)(kind); }
 HRESULT Playback_EngineGetNode(IMixerNode** out, LONG kind, LONG index)

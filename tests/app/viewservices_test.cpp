@@ -189,9 +189,7 @@ TEST(ViewServices, WithoutPlaybackTheDocumentsCallsFailCleanly)
     ASSERT_NE(nullptr, job) << "the job system lies beneath the document";
     EXPECT_EQ(sizeof(tJOB), job->cbSize);
     Job_Free(job);
-    EXPECT_FALSE(Playback_TransportCtlIsBusy());
     EXPECT_EQ(S_FALSE, Playback_TransportCtlStopAll(TRUE));
-    EXPECT_EQ(nullptr, Playback_EngineGetMixer());
     EXPECT_EQ(0, Playback_EngineCountNodes(4));
     DWORD size = 5;
     HGLOBAL block = reinterpret_cast<HGLOBAL>(&size);
@@ -204,7 +202,7 @@ TEST(ViewServices, WithoutPlaybackTheDocumentsCallsFailCleanly)
     EXPECT_EQ(-1, Playback_RecordTrackAdoptRecordingEvent(nullptr, nullptr));
 
     EXPECT_EQ(nullptr, Playback_RegisterServices(own));
-    EXPECT_EQ(Engine_GetMixer(), Playback_EngineGetMixer());
+    EXPECT_EQ(&Engine_GetNode, own->EngineGetNode) << "playback's table holds its own functions";
 }
 
 // Without the shell a pane is brought forward by nobody and a dropped list

@@ -770,16 +770,11 @@ void    VideoFx_AppendEffectsToMenuFor(HMENU menu, HYQLIST chain, UINT firstId, 
  * if empty).
  * =================================================================== */
 typedef struct PLAYBACKSERVICES {
-    BOOL (*TransportIsPlaying)(void);
-    BOOL (*TransportIsRecording)(void);
-    BOOL (*TransportIsBusy)(void);
     HRESULT (*TransportStopAll)(BOOL fRefreshArmed);
     HRESULT (*TransportSuspendAll)(void);
     HRESULT (*TransportResumeAll)(BOOL fAbandon);
     void (*DiskReaderCancelAll)(void);
     void (*DiskReaderCancelFor)(YQMEDIASTREAM* stream);
-    IYQTransport* (*EngineGetTransport)(void);
-    IYQMixer* (*EngineGetMixer)(void);
     tMIXUSERVALUE* (*EngineGetUserValue)(void);
     LONG (*EngineCountNodes)(LONG kind);
     HRESULT (*EngineGetNode)(IMixerNode** out, LONG kind, LONG index);
@@ -815,16 +810,11 @@ void    Playback_RegisterOwnServices(void);
  * the name after "Playback_" (Playback_EngineGetMixer is Engine_GetMixer,
  * and so on; talun/engine.h, talun/diskreader.h, talun/mixerstate.h and
  * talun/recording.h say what they do).  Without playback: */
-BOOL    Playback_TransportCtlIsPlaying(void);                /* FALSE */
-BOOL    Playback_TransportCtlIsRecording(void);              /* FALSE */
-BOOL    Playback_TransportCtlIsBusy(void);                   /* FALSE */
 HRESULT Playback_TransportCtlStopAll(BOOL fRefreshArmed);    /* S_FALSE: nothing ran */
 HRESULT Playback_TransportCtlSuspendAll(void);               /* S_FALSE */
 HRESULT Playback_TransportCtlResumeAll(BOOL fAbandon);       /* S_FALSE */
 void    Playback_DiskReaderCancelAll(void);
 void    Playback_DiskReaderCancelFor(YQMEDIASTREAM* stream);
-IYQTransport* Playback_EngineGetTransport(void);             /* null */
-IYQMixer* Playback_EngineGetMixer(void);                     /* null */
 tMIXUSERVALUE* Playback_EngineGetUserValue(void);            /* null */
 LONG    Playback_EngineCountNodes(LONG kind);                /* 0 */
 HRESULT Playback_EngineGetNode(IMixerNode** out, LONG kind, LONG index); /* null node, E_UNEXPECTED */
