@@ -15,15 +15,24 @@ HRESULT prepareName(LPCSTR name, int maxChars, LPSTR* out)
     *out = nullptr;
     if (!name)
         return S_OK;
-    char* buffer = static_cast<char*>(malloc((size_t)maxChars + 1));
+    // Prepared at the longest a name may be, kept at its own length: a
+    // project holds a name or two per event.
+    char prepared[1024];
+    char* buffer = maxChars < (int)sizeof(prepared) ? prepared : static_cast<char*>(malloc((size_t)maxChars + 1));
     if (!buffer)
         return E_OUTOFMEMORY;
-    if (!YqPrepareName(name, buffer, maxChars + 1)) {
-        free(buffer);
-        return S_OK;
+    HRESULT hr = S_OK;
+    if (YqPrepareName(name, buffer, maxChars + 1)) {
+        const size_t size = strlen(buffer) + 1;
+        *out = static_cast<char*>(malloc(size));
+        if (*out)
+            memcpy(*out, buffer, size);
+        else
+            hr = E_OUTOFMEMORY;
     }
-    *out = buffer;
-    return S_OK;
+    if (buffer != prepared)
+        free(buffer);
+    return hr;
 }
 
 HRESULT replaceName(LPSTR* slot, LPCSTR name, int maxChars)

@@ -26,6 +26,7 @@ const PANESERVICES kShellPanes = {
     DocPane_SavePlacement,  DocPane_LoadPlacement,
     DocPane_SetDockState,   DocPane_ResizeFloatingToClient,
     ModalLoop_RunPopup,     DocPane_BringToFront,
+    ModalLoop_GetPopup,
 };
 
 }  // namespace

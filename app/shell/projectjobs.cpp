@@ -128,7 +128,9 @@ HRESULT applyMixerResults(YQPROJFILEJOB* file)
     return hr;
 }
 
-HRESULT reportMissingMedia(YQPROJECT* project)
+// Files that were found but cannot be read are named as missing too; the
+// search for missing media names the ones it did not find.
+HRESULT reportUnreadableMedia(YQPROJECT* project)
 {
     char format[256] = "";
     YqLoadString(App_GetLanguage(), IDS_PROJ_MEDIAMISSING, format, sizeof(format));
@@ -136,13 +138,25 @@ HRESULT reportMissingMedia(YQPROJECT* project)
     HYQLIST pool = project->hMediaPool;
     for (LONG i = 0; pool && i < pool->count; ++i) {
         const YQMEDIA* m = reinterpret_cast<YQMEDIA**>(pool->storage)[i];
-        if (!m || !(m->fdwMedia & YQMF_REPORTED))
+        if (!m || !(m->fdwMedia & YQMF_REPORTED) || !m->hStreams || !m->hStreams->count)
             continue;
         if (format[0])
             YqErrorHandler_DetailsAddString(YQ_S_MEDIAOFFLINE, format, m->szFilePath);
         hr = YQ_S_MEDIAOFFLINE;
     }
     return hr;
+}
+
+// The media the file names that were not found: asked for in the window,
+// named without one.  Missing media never stop the load; a cancelled
+// search leaves the rest missing.  S_OK when every file is there now.
+HRESULT locateMissingMedia(YQPROJECT* project)
+{
+    HRESULT hr = ProjectCmd_LocateMissingMedia(project);
+    if (hr == YQ_E_CANCELLED || (FAILED(hr) && hr != E_OUTOFMEMORY))
+        hr = YQ_S_MEDIAOFFLINE;
+    const HRESULT unreadable = reportUnreadableMedia(project);
+    return hr == S_OK ? unreadable : hr;
 }
 
 HRESULT loadComplete(LoadJob* job)
@@ -178,11 +192,14 @@ HRESULT loadComplete(LoadJob* job)
         line = end + 2;
     }
     job->file.szDetails[0] = 0;
-    // Media files that could not be found anywhere are named, one line each;
-    // the project opens without them.
+    // Media files that could not be found anywhere are asked for, and those
+    // still missing named, one line each; the project opens without them.
+    bool relinked = false;
     if (job->file.fMediaMissing) {
-        const HRESULT missing = reportMissingMedia(project);
-        if (hr == S_OK)
+        const LONG wasModified = project->Undo.fForceModified;
+        const HRESULT missing = locateMissingMedia(project);
+        relinked = project->Undo.fForceModified != wasModified;
+        if (hr == S_OK || FAILED(missing))
             hr = missing;
     }
     YQPROJECT* previous = Project_MakeCurrent(project);
@@ -198,6 +215,11 @@ HRESULT loadComplete(LoadJob* job)
     if (!project->fUntitled && !(App_GetFlags() & APPF_NOWINDOW))
         RecentFiles_Add(MainFrame_GetWindow(), project->szFilePath, RecentFiles_Get());
     takeAsSaved(project);
+    // The media found elsewhere are saved with their new paths.
+    if (relinked) {
+        project->Undo.fForceModified = 1;
+        Project_UpdateTitle(project);
+    }
     MainFrame_AddRefresh(YQPR_TOOLBAR);
     return hr;
 }
@@ -307,9 +329,14 @@ HRESULT CALLBACK edlImportProc(tJOB* common, int mode)
                               FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return YQ_E_CANTOPEN;
-    const HRESULT hr = Edl_Import(project, file, &job->edl);
+    HRESULT hr = Edl_Import(project, file, &job->edl);
     CloseHandle(file);
     if (SUCCEEDED(hr)) {
+        MainFrame_FlushPendingRefreshNow();
+        // The list's media that are not where it says are looked for.
+        const HRESULT missing = ProjectCmd_LocateMissingMedia(project);
+        if (missing != S_OK && hr == S_OK)
+            hr = missing;
         MainFrame_FlushPendingRefreshNow();
         Project_UpdateTitle(project);
     }

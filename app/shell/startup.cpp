@@ -7,7 +7,6 @@
 #include <windows.h>
 #include <commctrl.h>
 #include <shellapi.h>
-#include <vfw.h>
 #include <string.h>
 #include "talunk.h"
 #include "yqfileio.h"
@@ -51,8 +50,6 @@ struct AppState {
     char fullTitle[128];
     YQPROJECT* currentProject;
     IYqFileFilterManager* fileIO;
-    HDRAWDIB drawDib;
-    HPALETTE halftone;
     BOOL restart;
     BOOL oleUp;
     BOOL fileTypes;
@@ -76,29 +73,6 @@ void reportStartupFailure(HRESULT hr) { App_ReportStartupFailure(hr); }
 bool prefOn(LONG setting)
 {
     return Prefs_Dword(setting, 0) != 0;
-}
-
-// DrawDib with the screen's halftone palette: 8-bit drawing dithers to it.
-void openDrawDib()
-{
-    g_app.drawDib = DrawDibOpen();
-    HDC screen = GetDC(nullptr);
-    g_app.halftone = screen ? CreateHalftonePalette(screen) : nullptr;
-    if (screen)
-        ReleaseDC(nullptr, screen);
-    if (!g_app.drawDib || !g_app.halftone)
-        return;
-    PALETTEENTRY entries[256];
-    UINT count = GetPaletteEntries(g_app.halftone, 0, 256, entries);
-    struct {
-        BITMAPINFOHEADER header;
-        RGBQUAD colours[256];
-    } info;
-    memset(&info, 0, sizeof(info));
-    YqVideo_PaletteRGBAFromEntry(info.colours, entries, (int)count);
-    if (SUCCEEDED(YqVideo_InitBitmapInfo(&info.header, 27, 64, 64, info.colours, (int)count, nullptr))) {
-        DrawDibBegin(g_app.drawDib, nullptr, -1, -1, &info.header, -1, -1, DDF_HALFTONE);
-    }
 }
 
 // The frame takes its place.  Without a window it is a caption and
@@ -148,8 +122,6 @@ LPCSTR App_GetFullTitle(void) { return g_app.fullTitle; }
 DWORD shellframe::App_GetUIThreadId(void) { return g_app.uiThread; }
 IYqFileFilterManager* App_GetFileIOManager(void) { return g_app.fileIO; }
 YQPROJECT* shellframe::App_GetCurrentProject(void) { return g_app.currentProject; }
-HANDLE App_GetDrawDib(void) { return g_app.drawDib; }
-HPALETTE App_GetHalftonePalette(void) { return g_app.halftone; }
 void App_RequestRestart(void) { g_app.restart = TRUE; }
 
 APPENUMMONITORSPROC App_GetEnumDisplayMonitors(void)
@@ -184,7 +156,9 @@ void App_SetCurrentProject(YQPROJECT* project)
 
 void App_InitDisplay(HINSTANCE)
 {
-    if (!(App_GetFlags() & APPF_LOGODECIDED) && !prefOn(YQPREF_NOSPLASH))
+    // A run without a window has nobody to greet: it shows the splash only
+    // when its command line asks for it (LOGO).
+    if (!(App_GetFlags() & (APPF_LOGODECIDED | APPF_NOWINDOW)) && !prefOn(YQPREF_NOSPLASH))
         App_ChangeFlags(0, APPF_SPLASH);
     g_app.enumMonitors = enumOneMonitor;
     if (prefOn(YQPREF_MULTIMONITOR)) {
@@ -196,7 +170,7 @@ void App_InitDisplay(HINSTANCE)
     if (SUCCEEDED(YqGetFileIOManager(&manager, YQFT_STARTUP)))
         g_app.fileIO = manager;
     // The splash over the place the frame will take.
-    {
+    if (App_GetFlags() & APPF_SPLASH) {
         WINDOWPLACEMENT placement;
         memset(&placement, 0, sizeof(placement));
         placement.length = sizeof(placement);
@@ -204,7 +178,7 @@ void App_InitDisplay(HINSTANCE)
             SUCCEEDED(YqLoadWindowPlacement(g_app.metrics, YQSET_MAINPLACEMENT, YQWP_LOADDEFAULT, &placement));
         Splash_Show(known ? &placement : nullptr);
     }
-    openDrawDib();
+    Palette_Open();
     // The fade ramps the timeline and the keyframe strip stretch; without
     // them those shapes are left out.
     FadeRamps_Create(&g_FadeRamps, Palette_GetCurrent());
@@ -366,8 +340,7 @@ int App_Shutdown(int exitCode)
     takeDown(g_app.transport, [](BOOL) { TransportCtl_Destroy(); });
     Job_StopThread(0);
     FadeRamps_Destroy(&g_FadeRamps);
-    takeDown(g_app.drawDib, [](HDRAWDIB d) { DrawDibClose(d); });
-    takeDown(g_app.halftone, [](HPALETTE p) { DeleteObject(p); });
+    Palette_Close();
     // The preferences and the keyboard shortcuts of a run with a window.
     if (g_app.frameMade && !(App_GetFlags() & APPF_NOWINDOW)) {
         Prefs_Save(&g_Prefs);

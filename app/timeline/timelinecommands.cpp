@@ -491,18 +491,27 @@ LRESULT Timeline_OnCommand(tTRACKVIEW* view, const tTIMELINEHIT* hit, UINT id)
             TrackView_EnsureTrackVisible(view, Timeline_GetFocusTrack(view), FALSE);
         break;
     case 41425:
-    case 41152:
-    case 41158:
     case 41650:
     case 41651:
         if (track || id == 41425)
             TrackHeader_OnCommand(view, view->panes[TVPANE_HEADERS], id, track ? track->fdwState : 0, track);
         break;
+    case 41152:
+        if (track)
+            hr = deleteTracks(view, view->project, track);
+        break;
+    case 41158:
+        if (track)
+            hr = duplicateTracks(view, view->project, track);
+        break;
     case 41153:
     case 41154:
         if (track) {
-            const DWORD bit = id == 41153 ? YQTS_MUTE : YQTS_SOLO;
-            hr = TrackHeader_SetTrackBits(view, track, bit, (track->fdwState & THTRK_MUTESOLO) != bit);
+            // The hit track's mute or solo the other way.
+            const DWORD value = id == 41153 ? YQTS_MUTE : YQTS_SOLO;
+            const LONG edits = setTrackState(view, view->project, track,
+                                             (track->fdwState & THTRK_MUTESOLO) == value ? 0 : value, THTRK_MUTESOLO);
+            hr = FAILED(edits) ? edits : S_OK;
         }
         break;
     case 42923: TrackView_Invalidate(view, TVI_ALL); break;

@@ -12,7 +12,6 @@ using namespace talun::timeline::headers;
 
 namespace {
 
-constexpr LONG kUndoDeleteTracks = 33;
 constexpr UINT kIdsRecordingBlocked[] = {36, 199, 40203, 40204, 40205, 40207, 41152, 41158, 41425};
 
 bool recordingBlocks(UINT id)
@@ -51,28 +50,9 @@ HRESULT toggleEnvelope(tTRACKVIEW* v, YQTRACK* t, LONG kind)
     return hr;
 }
 
-HRESULT moveOne(tTRACKVIEW* v, YQTRACK* t, LONG distance)
-{
-    YQPROJECT* doc = v->project;
-    const LONG from = Project_GetTrackIndex(doc, t), n = trackCount(v);
-    const LONG to = from + distance;
-    if (from < 0 || to < 0 || to >= n)
-        return 1;
-    HRESULT hr = Undo_BeginAction(doc, THU_MOVETRACK);
-    if (FAILED(hr))
-        return hr;
-    Undo_SaveTrackValue(doc, nullptr, from, to, to, from, 11, TRUE);
-    Undo_MarkChanged(doc);
-    Undo_EndAction(doc, FALSE);
-    Project_Lock(doc, TRUE);
-    hr = YqList_MoveRange(Project_GetTrackList(doc), from, to, 1);
-    Project_Unlock(doc, TRUE);
-    Project_RenumberTracks(doc);
-    Timeline_RemapFocusTrack(v, from, to);
-    projectChanged(v, 0x4);
-    headersChanged(v);
-    return hr;
-}
+// The mute-solo field's value that turns mute or solo (as the state word
+// shows it) the other way.
+DWORD toggled(DWORD state, DWORD value) { return (state & THTRK_MUTESOLO) == value ? 0 : value; }
 
 void setMinimised(YQTRACK* t, bool on) { t->fdwState = on ? (t->fdwState | TRKS_MINIMISED) : (t->fdwState & ~TRKS_MINIMISED); }
 
@@ -85,36 +65,6 @@ void heightsChanged(tTRACKVIEW* v)
 }
 
 }  // namespace
-
-// ---- Track state over the selection ---------------------------------------------------------
-
-HRESULT TrackHeader_SetTrackBits(tTRACKVIEW* view, YQTRACK* track, DWORD mask, BOOL on)
-{
-    YQPROJECT* doc = view ? view->project : nullptr;
-    if (!doc)
-        return E_POINTER;
-    const std::vector<YQTRACK*> targets = commandTargets(view, track);
-    if (targets.empty())
-        return 1;
-    const DWORD field = (mask == YQTS_MUTE || mask == YQTS_SOLO) ? THTRK_MUTESOLO : mask;
-    const DWORD value = on ? mask : 0;
-    TrackAction action(doc, THU_TRACKSTATE);
-    if (!action.ok())
-        return action.hr;
-    HRESULT hr = S_OK;
-    for (YQTRACK* t : targets) {
-        if ((t->fdwState & field) == value)
-            continue;
-        action.save(t, 12);
-        hr = Track_SetStateBits(t, value, field);
-        if (FAILED(hr))
-            break;
-        action.mark();
-    }
-    action.end();
-    invalidateHeaders(view);
-    return FAILED(hr) ? hr : S_OK;
-}
 
 namespace talun::timeline::headers {
 
@@ -148,71 +98,6 @@ HRESULT TrackHeader_InsertAudioTrack(tTRACKVIEW* view, YQTRACK* at)
     if (SUCCEEDED(hr))
         TrackHeader_SelectOnlyTrack(view, added);
     return hr;
-}
-
-HRESULT TrackHeader_DeleteTracks(tTRACKVIEW* view, YQTRACK* track)
-{
-    YQPROJECT* doc = view ? view->project : nullptr;
-    if (!doc)
-        return E_POINTER;
-    const std::vector<YQTRACK*> doomed = commandTargets(view, track);
-    if (doomed.empty())
-        return 1;
-    const LONG focused = Timeline_GetFocusTrack(view);
-    HRESULT hr = Undo_BeginAction(doc, kUndoDeleteTracks);
-    if (FAILED(hr))
-        return hr;
-    // Undo puts the tracks back from the last record to the first.
-    for (auto it = doomed.rbegin(); SUCCEEDED(hr) && it != doomed.rend(); ++it)
-        hr = Undo_SaveTrack(doc, nullptr, *it, 10, FALSE);
-    for (size_t i = 0; SUCCEEDED(hr) && i < doomed.size(); ++i) {
-        if (tTRACKHEADERS* h = TrackHeader_State(view)) {
-            const LONG r = rowOf(h, doomed[i]);
-            if (r >= 0)
-                destroyControls(view, h->rows[(size_t)r]);
-        }
-        hr = Project_DeleteTrack(doc, doomed[i], FALSE);
-    }
-    Timeline_RebuildEventSelection(view);
-    if (SUCCEEDED(hr))
-        Undo_MarkChanged(doc);
-    const HRESULT ended = Undo_EndAction(doc, FALSE);
-    if (trackCount(view) > 0 && focused >= 0) {
-        if (tTIMELINESTATE* s = Timeline_State(view))
-            s->ixFocusedTrack = -1;
-        TrackHeader_SetFocusTrack(view, focused, 0, TRUE);
-    }
-    headersChanged(view);
-    Timeline_UpdateExtent(view);
-    return FAILED(hr) ? hr : ended;
-}
-
-HRESULT TrackHeader_DuplicateTracks(tTRACKVIEW* view, YQTRACK* track)
-{
-    YQPROJECT* doc = view ? view->project : nullptr;
-    if (!doc)
-        return E_POINTER;
-    const std::vector<YQTRACK*> originals = commandTargets(view, track);
-    HRESULT hr = Undo_BeginAction(doc, THU_DUPLICATE);
-    if (FAILED(hr))
-        return hr;
-    for (YQTRACK* original : originals) {
-        YQTRACK* copy = nullptr;
-        hr = Project_DuplicateTrack(doc, original, &copy, Project_GetTrackIndex(doc, original) + 1);
-        if (FAILED(hr))
-            break;
-        copy->fdwState &= ~(TLTRK_SELECTED | THTRK_ARMED);
-        hr = Undo_SaveTrack(doc, nullptr, copy, 9, FALSE);
-        if (FAILED(hr))
-            break;
-    }
-    Timeline_RebuildEventSelection(view);
-    if (SUCCEEDED(hr))
-        Undo_MarkChanged(doc);
-    const HRESULT ended = Undo_EndAction(doc, FALSE);
-    headersChanged(view);
-    Timeline_UpdateExtent(view);
-    return FAILED(hr) ? hr : ended;
 }
 
 HRESULT TrackHeader_SetOutputBus(tTRACKVIEW* view, YQTRACK* track, LONG bus)
@@ -563,7 +448,7 @@ LRESULT TrackHeader_OnCommand(tTRACKVIEW* view, tTVPANE* pane, UINT id, DWORD me
     HRESULT hr = S_OK;
     bool report = false;
     const bool needsTrack = !(id == 3 || id == 4 || id == 36 || (id >= 7283 && id <= 8283) || id == 40101 ||
-                              id == 40591 || id == 40210);
+                              id == 40591 || id == 40210 || id == 41425);
     if (needsTrack && !track)
         return 0;
     tHEADERCONTROLS* c = track ? TrackHeader_GetControls(view, track) : nullptr;
@@ -609,28 +494,10 @@ LRESULT TrackHeader_OnCommand(tTRACKVIEW* view, tTVPANE* pane, UINT id, DWORD me
             }
         }
         break;
-    case 197:
-        hr = TrackHeader_SetTrackBits(view, track, YQTS_MUTE, (track->fdwState & THTRK_MUTESOLO) != YQTS_MUTE);
-        break;
+    case 197: hr = setTrackState(view, doc, track, toggled(track->fdwState, YQTS_MUTE), THTRK_MUTESOLO); break;
     case 198:
-        if (GetKeyState(VK_CONTROL) < 0) {
-            // Solo this track only.
-            TrackAction action(doc, THU_TRACKSTATE);
-            const bool soloed = (track->fdwState & THTRK_MUTESOLO) == YQTS_SOLO;
-            for (LONG i = 0; action.ok() && i < trackCount(view); ++i) {
-                YQTRACK* t = trackAt(view, i);
-                const DWORD value = t == track && !soloed ? YQTS_SOLO : 0;
-                if ((t->fdwState & THTRK_MUTESOLO) == value)
-                    continue;
-                action.save(t, 12);
-                Track_SetStateBits(t, value, THTRK_MUTESOLO);
-                action.mark();
-            }
-            action.end();
-            invalidateHeaders(view);
-        } else {
-            hr = TrackHeader_SetTrackBits(view, track, YQTS_SOLO, (track->fdwState & THTRK_MUTESOLO) != YQTS_SOLO);
-        }
+        // With Ctrl held this track alone is soloed.
+        hr = toggleSolo(view, doc, track, GetKeyState(VK_CONTROL) < 0);
         break;
     case 199: {
         const BOOL arm = !isArmed(track);
@@ -690,21 +557,34 @@ LRESULT TrackHeader_OnCommand(tTRACKVIEW* view, tTVPANE* pane, UINT id, DWORD me
         if (isVideo(track))
             VideoMotion_OpenWindowFor(2, track);
         break;
-    case 256: hr = moveOne(view, track, -1); report = true; break;
-    case 257: hr = moveOne(view, track, 1); report = true; break;
+    case 256: hr = moveTracks(view, doc, track, 1, -1); report = true; break;
+    case 257: hr = moveTracks(view, doc, track, 1, 1); report = true; break;
     case 40101:
     case 40591:
         if (HWND frame = MainFrame_GetWindow())
             SendMessageA(frame, WM_COMMAND, id, 0);
         break;
     case 40207:
-    case 41152: hr = TrackHeader_DeleteTracks(view, track); report = true; break;
+    case 41152: {
+        // The focus goes back to the place it had, on the track now there.
+        const LONG focused = Timeline_GetFocusTrack(view);
+        hr = deleteTracks(view, doc, track);
+        if (trackCount(view) > 0 && focused >= 0) {
+            if (tTIMELINESTATE* s = Timeline_State(view))
+                s->ixFocusedTrack = -1;
+            TrackHeader_SetFocusTrack(view, focused, 0, TRUE);
+        }
+        report = true;
+        break;
+    }
     case 40210: hr = TrackHeader_InsertAudioTrack(view, track); report = true; break;
-    case 41153: hr = TrackHeader_SetTrackBits(view, track, YQTS_MUTE, (menuState & THTRK_MUTESOLO) != YQTS_MUTE); break;
-    case 41154: hr = TrackHeader_SetTrackBits(view, track, YQTS_SOLO, (menuState & THTRK_MUTESOLO) != YQTS_SOLO); break;
-    case 41155: hr = TrackHeader_SetTrackBits(view, track, 0x4, !(menuState & 0x4)); break;
-    case 41156: hr = TrackHeader_SetTrackBits(view, track, 0x8, !(menuState & 0x8)); break;
-    case 41158: hr = TrackHeader_DuplicateTracks(view, track); report = true; break;
+    // The state opposite to the one the menu showed.
+    case 41153: hr = setTrackState(view, doc, track, toggled(menuState, YQTS_MUTE), THTRK_MUTESOLO); break;
+    case 41154: hr = setTrackState(view, doc, track, toggled(menuState, YQTS_SOLO), THTRK_MUTESOLO); break;
+    case 41155: hr = setTrackState(view, doc, track, ~menuState & YQTS_NOTNUMBERED, YQTS_NOTNUMBERED); break;
+    case 41156: hr = setTrackState(view, doc, track, ~menuState & YQTS_KEPT, YQTS_KEPT); break;
+    case 41158: hr = duplicateTracks(view, doc, track); report = true; break;
+    case 41425: hr = insertEmptyEvents(view, doc, track); report = true; break;
     case 41418:
     case 41419:
     case 41420:

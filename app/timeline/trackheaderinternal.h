@@ -8,6 +8,7 @@
 #pragma once
 #include <vector>
 #include "timelineinternal.h"
+#include "trackcmdinternal.h"
 #include "talun/trackheaders.h"
 #include "talun/undo.h"
 #include "talun/engine.h"

@@ -288,17 +288,7 @@ namespace talun::timeline::headers {
 
 std::vector<YQTRACK*> commandTargets(tTRACKVIEW* v, YQTRACK* track)
 {
-    std::vector<YQTRACK*> out;
-    if (track && !isSelected(track)) {
-        out.push_back(track);
-        return out;
-    }
-    for (LONG i = 0; i < trackCount(v); ++i)
-        if (isSelected(trackAt(v, i)))
-            out.push_back(trackAt(v, i));
-    if (out.empty() && track)
-        out.push_back(track);
-    return out;
+    return trackCommandTargets(v ? v->project : nullptr, track);
 }
 
 bool mixLayout(MixLayout* out)

@@ -18,6 +18,7 @@ const PANESERVICES kNoPanes = {
     [](tDOCPANE*, LONG, LONG) {},
     [](HWND, BOOL, BOOL, const RECT*, BOOL*, HWND) -> int { return -1; },
     [](tDOCPANE*) {},
+    []() -> HWND { return nullptr; },
 };
 
 using talun::views::pick;
@@ -56,3 +57,4 @@ int Panes_RunPopup(HWND popup, BOOL closeOnOutside, BOOL privateProtocol, const 
                                                              clickedInSafeRect, focusAfter);
 }
 void Panes_BringToFront(tDOCPANE* pane) { pick(g_panes, kNoPanes, &PANESERVICES::BringToFront)(pane); }
+HWND Panes_GetPopup(void) { return pick(g_panes, kNoPanes, &PANESERVICES::GetPopup)(); }

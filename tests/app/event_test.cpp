@@ -1,4 +1,6 @@
 // event_test.cpp - events, fades, takes and their offsets.
+#include <malloc.h>
+#include <string>
 #include "appfixture.h"
 
 using Events = AppDocument;
@@ -104,6 +106,30 @@ TEST_F(Events, CreationDefaultsRateAndGain)
     YQTRACKEVENT* first = nullptr;
     EXPECT_TRUE(Project_GetVideoRulerFirstEvent(doc, &first));
     EXPECT_EQ(first, onRuler);
+}
+
+// A name is kept in a block of its own length: a project holds a name or
+// two for each of its events.  Longer names are cut at the limit.
+TEST_F(Events, NamesTakeTheMemoryOfTheirLength)
+{
+    YQTRACK* t = addTrack(YQMT_AUDIO);
+    YQTRACKEVENT* e = addEvent(t, 0, sec(4));
+    const std::string limit(YQ_EVENT_NAME_MAX, 'n');
+    const struct {
+        std::string name, kept;
+    } cases[] = {{"Intro", "Intro"}, {limit, limit}, {limit + "cut", limit}};
+    for (const auto& c : cases) {
+        ASSERT_EQ(Event_SetName(doc, t, e, c.name.c_str()), S_OK);
+        ASSERT_NE(e->pszName, nullptr);
+        EXPECT_EQ(std::string(e->pszName), c.kept);
+        EXPECT_EQ(_msize(e->pszName), c.kept.size() + 1) << c.kept.size();
+    }
+    YQREGION* take = nullptr;
+    ASSERT_EQ(Take_Create(e, nullptr, nullptr, 0, &take), S_OK);
+    ASSERT_EQ(Take_SetName(take, "Take 2"), S_OK);
+    EXPECT_STREQ(take->pszName, "Take 2");
+    EXPECT_EQ(_msize(take->pszName), 7u);
+    Take_Free(take);
 }
 
 TEST_F(Events, SplitGivesQuickEdgeFades)

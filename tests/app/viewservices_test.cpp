@@ -217,6 +217,7 @@ TEST(ViewServices, WithoutTheShellNothingComesForwardOrIsClassified)
     Panes_BringToFront(reinterpret_cast<tDOCPANE*>(pane.data()));
     Panes_BringToFront(nullptr);
     EXPECT_EQ(std::vector<unsigned char>(512, 0), pane) << "the pane is left as it was";
+    EXPECT_EQ(nullptr, Panes_GetPopup()) << "no popup loop runs";
     DWORD kinds = 0xFFFF;
     EXPECT_EQ(E_FAIL, Frame_ClassifyFileList(nullptr, TRUE, &kinds));
     EXPECT_EQ(0u, kinds);

@@ -652,7 +652,8 @@ bool scriptPoint(const std::string& script, const char* verb, POINT* p)
 // number box the script names ("header.txt": "click x y"); 4 after a drag
 // of the fader thumb it names ("fader.txt": "drag x y") 150 pixels to the
 // left, and Ctrl+S; 5 after twelve notches of the wheel down; 6 after
-// Ctrl+Q.  The program is closed without saving again.
+// Ctrl+Q; 7 after Ctrl+Z; 8 after Ctrl+Shift+Z, each once the window shows
+// the key's change.  The program is closed without saving again.
 TEST(DISABLED_Program, HeadersStandBesideTheirRows)
 {
     const char* project = getenv("TALUN_PROJECT");
@@ -689,8 +690,18 @@ TEST(DISABLED_Program, HeadersStandBesideTheirRows)
     picture();
     wheelAt(tracks, inRows, -12);
     picture();
-    guitest::typeKeys({VK_CONTROL, 'Q'});
-    picture();
+    // Each key's change is waited for: undo and redo run as jobs, with the
+    // Tracks window's drawing frozen until they end.
+    for (const std::vector<WORD>& keys : {std::vector<WORD>{VK_CONTROL, 'Q'}, std::vector<WORD>{VK_CONTROL, 'Z'},
+                                          std::vector<WORD>{VK_CONTROL, VK_SHIFT, 'Z'}}) {
+        const std::vector<uint32_t> before = guitest::capture(tracks).pixels;
+        SetForegroundWindow(frame);
+        guitest::typeKeys(keys);
+        EXPECT_TRUE(pictureChangesAndSettles(tracks, before)) << "the Tracks window shows key " << keys.back()
+                                                              << (keys.size() > 2 ? " with Shift" : "");
+        const std::string name = "rows-" + std::to_string(shot++) + ".pic";
+        EXPECT_TRUE(writePicture(tracks, name.c_str())) << name;
+    }
     ASSERT_NO_FATAL_FAILURE(closeWithoutSaving(program, frame));
 }
 

@@ -411,6 +411,22 @@ inline bool pictureSettles(HWND w)
     return false;
 }
 
+// Waits until a window's picture differs from the one taken before a
+// gesture and then holds still; false when it does not change within
+// timeoutMs.  A picture that merely holds still is not enough after a key
+// whose work runs as a job: the program freezes the Tracks window's drawing
+// while an undo or redo job runs, so the old picture stands still until the
+// job ends, longer on a loaded machine.
+inline bool pictureChangesAndSettles(HWND w, const std::vector<uint32_t>& before, int timeoutMs = 30000)
+{
+    for (DWORD t0 = GetTickCount(); GetTickCount() - t0 < (DWORD)timeoutMs; Sleep(100)) {
+        const guitest::Shot shot = guitest::capture(w);
+        if (!shot.empty() && shot.pixels != before)
+            return pictureSettles(w);
+    }
+    return false;
+}
+
 // The Tracks window shown, its picture settled.
 inline void waitForSettledTracks(const Program& program, HWND* frame, HWND* tracks)
 {
@@ -599,6 +615,25 @@ inline void typeCharacters(const std::string& text)
         SendInput(2, in, sizeof(INPUT));
         Sleep(15);
     }
+}
+
+// The program closed with nothing left to save; its exit code says how
+// the last command-line job ended.
+inline void closeProgram(const Program& program, HWND frame, DWORD code = 0)
+{
+    // A close while background work (the new media's peaks) runs asks
+    // whether to cancel it: No lets it finish and the close is tried again.
+    for (int attempt = 0; attempt < 30 && program.waitForExit(0) == STILL_ACTIVE; ++attempt) {
+        PostMessageA(frame, WM_CLOSE, 0, 0);
+        HWND box = dialogtest::waitForDialog(program.uiThread(), nullptr, 3000);
+        if (!box)
+            break;
+        printf("asked at close: %s\n", childTexts(box).c_str());
+        dialogtest::pressButton(box, IDNO);
+        dialogtest::waitFor([&] { return !IsWindow(box); }, 5000);
+        Sleep(1000);
+    }
+    EXPECT_EQ(program.waitForExit(kStartMs), code);
 }
 
 }  // namespace programdriver

@@ -49,25 +49,6 @@ void confirmName(const Program& program, HWND dlg, HWND name, const char* path)
         20000);
 }
 
-// The program closed without saving (it has nothing to save); its exit
-// code says how the last command-line job ended.
-void closeProgram(const Program& program, HWND frame, DWORD code = 0)
-{
-    // A close while background work (the new media's peaks) runs asks
-    // whether to cancel it: No lets it finish and the close is tried again.
-    for (int attempt = 0; attempt < 30 && program.waitForExit(0) == STILL_ACTIVE; ++attempt) {
-        PostMessageA(frame, WM_CLOSE, 0, 0);
-        HWND box = dialogtest::waitForDialog(program.uiThread(), nullptr, 3000);
-        if (!box)
-            break;
-        printf("asked at close: %s\n", childTexts(box).c_str());
-        dialogtest::pressButton(box, IDNO);
-        dialogtest::waitFor([&] { return !IsWindow(box); }, 5000);
-        Sleep(1000);
-    }
-    EXPECT_EQ(program.waitForExit(kStartMs), code);
-}
-
 }  // namespace
 
 // TALUN_PROJECT opened; File > Render As with the template TALUN_TEMPLATE

@@ -30,18 +30,6 @@ std::vector<WORD> keysOf(const char* modifiers, char key)
     return keys;
 }
 
-// Waits until the window's picture differs from the one before a gesture
-// and then holds still; false when it does not change within half a minute.
-bool gestureShows(HWND w, const std::vector<uint32_t>& before)
-{
-    for (DWORD t0 = GetTickCount(); GetTickCount() - t0 < 30000; Sleep(100)) {
-        const guitest::Shot shot = guitest::capture(w);
-        if (!shot.empty() && shot.pixels != before)
-            return pictureSettles(w);
-    }
-    return false;
-}
-
 FILETIME writeTime(const char* path)
 {
     WIN32_FILE_ATTRIBUTE_DATA data{};
@@ -107,7 +95,7 @@ TEST(DISABLED_ProgramEdits, GesturesOnTheTracksWindow)
         if (line.size() > 7 && line.compare(line.size() - 7, 7, " unseen") == 0)
             Sleep(700);
         else
-            EXPECT_TRUE(gestureShows(tracks, before)) << "the window shows the gesture: " << line;
+            EXPECT_TRUE(pictureChangesAndSettles(tracks, before)) << "the window shows the gesture: " << line;
     }
     EXPECT_GT(done, 0);
     PostMessageA(frame, WM_CLOSE, 0, 0);

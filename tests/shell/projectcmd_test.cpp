@@ -11,6 +11,8 @@
 #include <commdlg.h>
 #include <dlgs.h>
 #include <stdlib.h>
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 #include "talunk.h"
@@ -24,6 +26,7 @@
 #include "talun/projectcmd.h"
 #include "talun/projfile.h"
 #include "talun/timeline.h"
+#include "talun/trackheaders.h"
 #include "talun/trackview.h"
 #include "talun/undo.h"
 #include "talun/viewservices.h"
@@ -694,6 +697,199 @@ TEST_F(DISABLED_ProjectCommands, TrackCommandsOnSelectedTracks)
     EXPECT_EQ(trackNames(p), "C D");
 }
 
+namespace {
+
+// What a track command leaves: the track order, each track's state bits
+// (mute-solo, hidden, locked, selected) and event count, the undo steps
+// added and the newest one's name, the Tracks view's maximised flag and
+// its focus track.
+struct TrackWorld {
+    std::string names;
+    std::vector<DWORD> states;
+    std::vector<LONG> events;
+    LONG undoSteps = 0;
+    std::string undoName;
+    DWORD maximised = 0;
+    LONG focus = -1;
+};
+
+LONG undoSteps(YQPROJECT* p)
+{
+    DWORD n = 0;
+    UndoHist_GetActionInfo(p, 0, 0, &n);
+    return (LONG)n;
+}
+
+TrackWorld trackWorld(YQPROJECT* p, HTRACKVIEW view, DWORD stateMask)
+{
+    TrackWorld w;
+    w.names = trackNames(p);
+    for (LONG i = 0; YQTRACK* t = trackAt(p, i); ++i) {
+        w.states.push_back(t->fdwState & stateMask);
+        w.events.push_back(t->hEvents ? t->hEvents->count : 0);
+    }
+    w.undoSteps = undoSteps(p);
+    LONG code = -1;
+    char name[128] = "";
+    if (UndoHist_GetNewestActionCode(p, &code) == S_OK)
+        UndoHist_GetActionName(code, name, sizeof name);
+    w.undoName = name;
+    w.maximised = view->flags & 0x8000u;
+    w.focus = Timeline_GetFocusTrack(view);
+    return w;
+}
+
+std::string describe(const TrackWorld& w, bool withFocus)
+{
+    std::string out = "[" + w.names + "] states";
+    for (DWORD s : w.states)
+        out += " " + std::to_string(s);
+    out += " events";
+    for (LONG e : w.events)
+        out += " " + std::to_string(e);
+    out += " undo " + std::to_string(w.undoSteps) + " '" + w.undoName + "' maximised " + std::to_string(w.maximised);
+    if (withFocus)
+        out += " focus " + std::to_string(w.focus);
+    return out;
+}
+
+}  // namespace
+
+// Every track command gives the same from each place a user reaches it:
+// the main menu (or the TrackCmd_ entry its keys call), the Tracks
+// window's menu and the track header's buttons and menu: the same tracks in
+// the same order and state, one undo step of the same name that brings back
+// what was there, the same maximised flag and focus.  The header's Delete
+// also focuses and selects the track that took the focused place, as the
+// headers do; the other places leave the focus and selection to the refresh.
+TEST_F(DISABLED_ProjectCommands, EachTrackCommandIsTheSameFromEveryMenu)
+{
+    g_answer = IDNO;
+    newProject();
+    YQPROJECT* p = App_GetCurrentProject();
+    HTRACKVIEW view = MainFrame_GetTracksView();
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view->panes[TVPANE_HEADERS], nullptr);
+    using Run = std::function<void()>;
+    auto B = [p]() { return trackAt(p, 1); };
+    // The header's own handler on track B, with its state as its menu showed it.
+    auto header = [&](UINT id) {
+        return Run([&, id]() { TrackHeader_OnCommand(view, view->panes[TVPANE_HEADERS], id, B()->fdwState, B()); });
+    };
+    // The Tracks window's menu on track B (the view's command routing).
+    auto tracksMenu = [&](UINT id) {
+        return Run([&, id]() {
+            tTIMELINESTATE* s = Timeline_State(view);
+            s->hit.track = B();
+            s->hit.ixTrack = 1;
+            SendMessageA(view->hwnd, WM_COMMAND, id, 0);
+        });
+    };
+    auto mainMenu = [&](UINT id) {
+        return Run([&, id]() {
+            Timeline_State(view)->hit.track = B();
+            Timeline_State(view)->hit.ixTrack = 1;
+            command(id);
+        });
+    };
+    auto entry = [](Run run) { return run; };
+    const DWORD kAll = YQTS_MUTESOLO | YQTS_NOTNUMBERED | YQTS_KEPT | YQTS_SELECTED;
+    const struct Case {
+        const char* name;
+        std::vector<LONG> selected;
+        bool maximised;
+        DWORD stateMask;
+        bool sameFocus;
+        std::vector<std::pair<const char*, Run>> ways;
+    } cases[] = {
+        {"delete", {1, 3}, false, kAll & ~YQTS_SELECTED, false,
+         {{"TrackCmd", entry([&]() { TrackCmd_DeleteTracks(p, B()); })},
+          {"main menu", mainMenu(TALUN_CMD_DELETETRACKS)},
+          {"tracks menu", tracksMenu(41152)},
+          {"header menu", header(41152)}}},
+        {"delete all", {0, 1, 2, 3, 4}, true, kAll, true,
+         {{"TrackCmd", entry([&]() { TrackCmd_DeleteTracks(p, nullptr); })},
+          {"main menu", mainMenu(TALUN_CMD_DELETETRACKS)},
+          {"tracks menu", tracksMenu(41152)},
+          {"header menu", header(41152)}}},
+        {"duplicate", {1, 3}, false, kAll, true,
+         {{"TrackCmd", entry([&]() { TrackCmd_DuplicateTracks(p, B()); })},
+          {"tracks menu", tracksMenu(41158)},
+          {"header menu", header(41158)}}},
+        {"mute", {1, 3}, false, kAll, true,
+         {{"TrackCmd", entry([&]() { TrackCmd_SetMute(p, B(), TRUE); })},
+          {"tracks menu", tracksMenu(41153)},
+          {"header button", header(197)},
+          {"header menu", header(41153)}}},
+        {"solo", {1, 3}, false, kAll, true,
+         {{"TrackCmd", entry([&]() { TrackCmd_SetSolo(p, B(), TRUE); })},
+          {"tracks menu", tracksMenu(41154)},
+          {"header button", header(198)},
+          {"header menu", header(41154)}}},
+        {"hidden", {1, 3}, false, kAll, true,
+         {{"TrackCmd", entry([&]() { TrackCmd_SetHidden(p, B(), TRUE); })}, {"header menu", header(41155)}}},
+        {"locked", {1, 3}, false, kAll, true,
+         {{"TrackCmd", entry([&]() { TrackCmd_SetLocked(p, B(), TRUE); })}, {"header menu", header(41156)}}},
+        {"move up", {1, 3}, false, kAll, true,
+         {{"TrackCmd", entry([&]() { TrackCmd_MoveTracks(p, B(), 1, -1); })}, {"header", header(256)}}},
+        {"move down", {1, 3}, false, kAll, true,
+         {{"TrackCmd", entry([&]() { TrackCmd_MoveTracks(p, B(), 1, 1); })}, {"header", header(257)}}},
+        {"empty event", {1, 3}, false, kAll, true,
+         {{"TrackCmd", entry([&]() { TrackCmd_InsertEmptyEvents(p, B()); })},
+          {"main menu", mainMenu(41425)},
+          {"header menu", header(41425)}}},
+    };
+    for (const Case& c : cases) {
+        std::string first;
+        for (const auto& way : c.ways) {
+            SCOPED_TRACE(::testing::Message() << c.name << " from the " << way.first);
+            // Tracks A to E, the case's selection, the focus on B, a time
+            // selection of one to three seconds.
+            clearTracks(p);
+            MainFrame_FlushPendingRefreshNow();
+            addTracks(p, {"A", "B", "C", "D", "E"});
+            for (LONG i = 0; YQTRACK* t = trackAt(p, i); ++i)
+                t->fdwState &= ~(YQTS_SELECTED | YQTS_MUTESOLO);
+            for (LONG i : c.selected)
+                trackAt(p, i)->fdwState |= YQTS_SELECTED;
+            MainFrame_FlushPendingRefreshNow();
+            Timeline_State(view)->ixFocusedTrack = 1;
+            view->flags = c.maximised ? (view->flags | 0x8000u) : (view->flags & ~0x8000u);
+            TrackView_SetSelection(view, YQ_NT_SECOND, 2 * YQ_NT_SECOND, 0);
+            const TrackWorld before = trackWorld(p, view, kAll);
+            way.second();
+            MainFrame_FlushPendingRefreshNow();
+            TrackWorld after = trackWorld(p, view, c.stateMask);
+            EXPECT_EQ(after.undoSteps, before.undoSteps + 1) << "one undo step";
+            EXPECT_NE(describe(after, false), describe(before, false)) << "the command changed something";
+            after.undoSteps -= before.undoSteps;
+            const std::string seen = describe(after, c.sameFocus);
+            if (first.empty())
+                first = seen;
+            else
+                EXPECT_EQ(seen, first);
+            if (c.name == std::string("delete") && way.first == std::string("header menu")) {
+                // A C E are left; the focused place (B's) now holds C, alone selected.
+                EXPECT_EQ(Timeline_GetFocusTrack(view), 1);
+                for (LONG i = 0; YQTRACK* t = trackAt(p, i); ++i)
+                    EXPECT_EQ((t->fdwState & YQTS_SELECTED) != 0, i == 1) << "selected, track " << i;
+            }
+            ASSERT_EQ(Undo_OnCommand(IDM_EDIT_UNDO, 1), S_OK);
+            Job_RunModalLoop();
+            MainFrame_FlushPendingRefreshNow();
+            const TrackWorld undone = trackWorld(p, view, kAll);
+            EXPECT_EQ(undone.names, before.names) << "undo brings back the order";
+            EXPECT_EQ(undone.events, before.events) << "and the events";
+            ASSERT_EQ(undone.states.size(), before.states.size());
+            const DWORD kept = YQTS_MUTESOLO | YQTS_NOTNUMBERED | YQTS_KEPT;
+            for (size_t i = 0; i < before.states.size(); ++i)
+                EXPECT_EQ(undone.states[i] & kept, before.states[i] & kept) << "and the state of track " << i;
+        }
+    }
+    TrackView_SetSelection(view, 0, 0, 0);
+    clearTracks(p);
+}
+
 // Batch runs without a window: the command line's OPEN loads the project
 // and its SAVEAS writes it under the new name; a SAVEAS that cannot write
 // shows no box, leaves the previous file and ends the run with code 2.
@@ -770,5 +966,5 @@ TEST(ProjectCommandsRun, InTheRunningProgram)
 {
     int ran = 0;
     EXPECT_EQ(runShellChild("DISABLED_ProjectCommands.*", "", &ran), 0u);
-    EXPECT_EQ(ran, 7);
+    EXPECT_EQ(ran, 8);
 }

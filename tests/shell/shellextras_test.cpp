@@ -1,6 +1,6 @@
 // The small windows of the program as it runs them: the splash at start-up
 // (its picture, its place over the frame's area, its click and its timer,
-// and no splash with /NOLOGO or a minimum time of 0), the tip of the day
+// and no splash with /NOLOGO, a minimum time of 0 or /NOWINDOW), the tip of the day
 // over the program's own tip texts (Next Tip, the start-up check box and
 // the next tip kept in the settings, Help > Tip of the Day with the box
 // off), the About box, and What's This? mode (the help request a click
@@ -179,6 +179,32 @@ TEST_F(DISABLED_Splash, NoneWithNoLogo)
     ASSERT_NE(g_frame, nullptr);
     EXPECT_EQ(Splash_GetWindow(), nullptr);
     EXPECT_EQ(FindWindowA(SPLASH_CLASS, nullptr), nullptr);
+    endProgram();
+}
+
+// Started with /NOWINDOW while the preference asks for the splash: a run
+// without a window shows none; with /LOGO as well it does (the next test).
+TEST_F(DISABLED_Splash, NoneWithoutAWindow)
+{
+    ASSERT_TRUE(quietstart::setStartupExtras(false, true));
+    g_frame = App_Init(GetModuleHandleA(nullptr));
+    ASSERT_NE(g_frame, nullptr);
+    ASSERT_NE(App_GetFlags() & APPF_NOWINDOW, 0u);
+    EXPECT_EQ(App_GetFlags() & APPF_SPLASH, 0u);
+    EXPECT_EQ(Splash_GetWindow(), nullptr);
+    EXPECT_EQ(FindWindowA(SPLASH_CLASS, nullptr), nullptr);
+    endProgram();
+}
+
+TEST_F(DISABLED_Splash, ShownWithoutAWindowWhenTheCommandLineAsks)
+{
+    ASSERT_TRUE(quietstart::setStartupExtras(false, false));
+    g_frame = App_Init(GetModuleHandleA(nullptr));
+    ASSERT_NE(g_frame, nullptr);
+    ASSERT_NE(App_GetFlags() & APPF_NOWINDOW, 0u);
+    HWND splash = Splash_GetWindow();
+    EXPECT_NE(splash, nullptr) << "/LOGO asked for it";
+    EXPECT_TRUE(splash && IsWindowVisible(splash));
     endProgram();
 }
 
@@ -660,6 +686,8 @@ TEST(ShellExtrasRuns, SplashTipAboutAndWhatsThisInTheProgram)
         {"DISABLED_Splash.GoesByItself*", "", 1},
         {"DISABLED_Splash.NoneWithNoLogo", " /NOLOGO", 1},
         {"DISABLED_Splash.NoneWithAMinimumTime*", " /LOGO", 1},
+        {"DISABLED_Splash.NoneWithoutAWindow", " /NOWINDOW", 1},
+        {"DISABLED_Splash.ShownWithoutAWindow*", " /NOWINDOW /LOGO", 1},
         {"DISABLED_TipOfTheDay.EveryTip*", "", 1},
         {"DISABLED_TipOfTheDay.ShownAtStartUp*", "", 1},
         {"DISABLED_TipOfTheDay.TheLastTip*", "", 1},

@@ -1,16 +1,15 @@
 /* talun/eventprops.h - two small modal dialogs of the timeline: Event
  * Properties (the active take's name, the pitch shift that is the event's
  * play rate, the Mute, Lock, Loop and Normalize switches and the normalise
- * gain, applied as one undoable action) and the colour chooser (the
- * system's colour dialog with an alpha field, a live preview, the sixteen
- * custom colours kept in setting 500, and a check whether a colour is
- * legal for NTSC video).  UI thread only. */
+ * gain, applied as one undoable action); the colour chooser is
+ * talun/colorchooser.h.  UI thread only. */
 #ifndef TALUN_EVENTPROPS_H
 #define TALUN_EVENTPROPS_H
 
 #include <windows.h>
 #include <mmreg.h>
 #include "talun/records.h"
+#include "talun/colorchooser.h"
 
 /* The Event Properties dialog's working record. */
 typedef struct tEVENTPROPS {
@@ -60,21 +59,6 @@ LONG    Gain_ToTenthsOfDb(double gain);
  * the DC's font (text: a buffer of size bytes); the text that was shown. */
 void    Text_CompactPath(HDC dc, LPSTR text, int size, int width);
 
-/* Colour record of the chooser: blue, green, red, alpha, each 0 .. 1. */
-typedef struct tCHOOSERCOLOR {
-    float blue, green, red, alpha;
-} tCHOOSERCOLOR;
-typedef void (*COLORPREVIEWPROC)(const tCHOOSERCOLOR* color, void* user);
-
-/* Runs the colour dialog (template 240): on OK the record holds the chosen
- * colour and alpha, on Cancel it is unchanged; 0 in every case. */
-HRESULT ColorChooser_Run(HWND owner, tCHOOSERCOLOR* color, void* user, COLORPREVIEWPROC preview);
-/* Y, U and V of a colour (channels 0 .. 1, gamma-corrected as video is). */
-void    ColorChooser_ToYUV(double red, double green, double blue, double* y, double* u, double* v);
-/* Whether the colour is legal for NTSC video; when it is not, the nearest
- * legal colour of the same brightness (channels 0 .. 1) in legal. */
-BOOL    ColorChooser_LegalizeYUV(double red, double green, double blue, double legal[3]);
-
 /* Controls of the dialogs. */
 #define IDD_EVENTPROPS        794
 #define IDC_EVP_TAKENAME      1080
@@ -91,17 +75,5 @@ BOOL    ColorChooser_LegalizeYUV(double red, double green, double blue, double l
 #define IDC_EVP_GAINLABEL     1175
 #define IDC_EVP_GAIN          1166
 #define IDC_EVP_RECALC        1081
-#define IDD_COLORCHOOSER      240
-#define IDC_CC_ALPHA          734
-#define IDC_CC_CHECKGAMUT     736
-#define IDC_CC_NTSC           737
-#define IDC_CC_RGB            738
-#define IDC_CC_OUTOFGAMUT     739
-#define IDC_CC_TIMER          740
-#define IDC_CC_Y              741
-#define IDC_CC_U              742
-#define IDC_CC_V              743
-#define IDC_CC_SWATCH         756
-#define IDC_CC_GAMUTGROUP     757
 
 #endif

@@ -14,6 +14,7 @@
 #include "talunk/metrics.h"
 #include "talunk/list.h"
 #include "talun/records.h"
+#include "talun/palette.h"
 
 struct YQPROJECT;
 struct IYqFileFilterManager;
@@ -81,9 +82,7 @@ HRESULT    App_CallGuarded(APPGUARDEDPROC fn, void* context, BOOL passOn);
 typedef BOOL (WINAPI* APPENUMMONITORSPROC)(HDC, LPCRECT, MONITORENUMPROC, LPARAM);
 APPENUMMONITORSPROC App_GetEnumDisplayMonitors(void);
 
-/* The DrawDib handle and the halftone palette of start-up. */
-HANDLE     App_GetDrawDib(void);
-HPALETTE   App_GetHalftonePalette(void);
+/* The DrawDib handle and the halftone palette of start-up: talun/palette.h. */
 
 /* ---- Message loop and local loops ---- */
 

@@ -1,8 +1,7 @@
 /* talun/projectcmd.h - the commands on the project as a whole and on its
  * tracks: making a project current, New and Close, loading a project in the
  * background, Save and Save As, the edit-list export and import jobs, the
- * record folder, and the track commands (mute, solo, move, duplicate,
- * delete).
+ * record folder; and (talun/trackcmd.h) the track commands.
  *
  * Threads: everything runs on the UI thread except the jobs' work, which
  * runs on the job thread under the busy overlay.  The project document,
@@ -17,6 +16,7 @@
 #include "talun/records.h"
 #include "talun/viewservices.h"
 #include "talunk/summary.h"
+#include "talun/trackcmd.h"
 
 struct tOPENREQUEST;
 
@@ -28,7 +28,13 @@ struct tOPENREQUEST;
 #define IDS_PROJ_FILTER       15    /* "Talun Project File (*.tal)\t*.tal\t" */
 #define IDS_PROJ_EDLFILTER    17    /* "EDL Text File (*.txt)\t*.txt\t" */
 #define IDS_PROJ_UNTITLED     20730 /* "Untitled" */
-#define IDS_PROJ_MEDIAMISSING 21936 /* "Media file %s could not be located." */
+#define IDS_PROJ_MEDIAMISSING 20731 /* "Media file %s could not be located." */
+#define IDS_PROJ_LOOKFORMEDIA 170   /* "%s\n\nThis file could not be found ... look in a new location for this file?" */
+#define IDS_PROJ_FINDMISSING  171   /* "Find Missing File: %s" */
+#define IDS_PROJ_MEDIAINUSE   50376 /* "The file '%s' is already in use by other events in the project. ..." */
+
+/* The question for a missing file: Yes, No, No to All (skip the rest), Cancel. */
+#define YQMB_LOOKFORMEDIA     0x4C
 #define IDS_PROJ_RECORDMOVED  22001 /* "Previous record path %s not found.  New record path is %s" */
 
 /* The Save dialog's template among the language resources, and its check box. */
@@ -36,11 +42,6 @@ struct tOPENREQUEST;
 #define IDC_PROJ_COPYMEDIA    1138
 
 /* Save kinds of ProjectCmd_AskSaveFileName (YQSAVE_*): talun/viewservices.h. */
-
-/* Track state bit of a selected track (the track headers' selection). */
-#define YQTS_SELECTED     0x00000010
-/* The mute-solo field of the track state word: 0 normal, 1 solo, 2 mute. */
-#define YQTS_MUTESOLO     0x00000003
 
 /* The settings a new project starts with (ProjectCmd_NewProjectDefaults). */
 typedef struct YQNEWPROJECT {
@@ -102,35 +103,20 @@ HRESULT ProjectCmd_AskSaveFileName(HWND owner, LPSTR path, DWORD size, LONG* sav
 HRESULT ProjectCmd_QueueRenderToFile(YQPROJECT* project, LPCSTR path);
 HRESULT ProjectCmd_ImportEdl(const struct tOPENREQUEST* request, LPCSTR path, YQPROJECT* project);
 
+/* Asks for every media file of the project's pool that was not found
+ * (one without streams) in the file library's Open dialog; the folder of a
+ * file chosen is where the next ones are looked for first, with the same
+ * move of their folders when the names match, so that they are found
+ * without asking.  Files not found are named in the error details.
+ * Without a window nothing is asked.  The last result (YQ_S_MEDIAOFFLINE
+ * when a file stays missing), YQ_E_CANCELLED when the user cancels, or
+ * the failure of a chosen file that does not open. */
+HRESULT ProjectCmd_LocateMissingMedia(YQPROJECT* project);
+
 /* A folder is writable when a temporary file can be made and opened in it. */
 BOOL    ProjectCmd_CheckFolderWritable(LPCSTR folder);
 /* Keeps the folder when writable, else the program's folder, else the
  * temporary folder; TRUE when the folder had to change. */
 BOOL    ProjectCmd_EnsureRecordFolder(LPSTR folder, DWORD size);
-
-/* Track commands: the track (or, when that track is selected, every
- * selected track; with no track, every selected track).  The project's
- * edit count, or a failure. */
-LONG    TrackCmd_SetMute(YQPROJECT* project, YQTRACK* track, BOOL on);
-LONG    TrackCmd_SetSolo(YQPROJECT* project, YQTRACK* track, BOOL on);
-LONG    TrackCmd_ToggleSolo(YQPROJECT* project, YQTRACK* track, BOOL exclusive);
-/* State bit 0x4 (YQTS_NOTNUMBERED, which the command calls hidden) and
- * 0x8 (YQTS_KEPT, locked). */
-LONG    TrackCmd_SetHidden(YQPROJECT* project, YQTRACK* track, BOOL on);
-LONG    TrackCmd_SetLocked(YQPROJECT* project, YQTRACK* track, BOOL on);
-/* Moves count tracks from the first by distance places, kept inside the
- * list; 1 when nothing moves. */
-HRESULT TrackCmd_MoveTracks(YQPROJECT* project, YQTRACK* first, LONG count, LONG distance);
-/* Duplicates (below each) and deletes the tracks as one undoable action. */
-HRESULT TrackCmd_DuplicateTracks(YQPROJECT* project, YQTRACK* track);
-HRESULT TrackCmd_DeleteTracks(YQPROJECT* project, YQTRACK* track);
-/* One undoable action: an event without media over the Tracks window's time
- * selection on the given track when it is selected, else on every selected
- * track; 1 when there is no time selection or no track. */
-HRESULT TrackCmd_InsertEmptyEvents(YQPROJECT* project, YQTRACK* track);
-/* The Tracks view lets go of deleted tracks: its event selection is made
- * again from the live tracks and the focus track reset (on the refresh of a
- * deleted track, before deleted tracks are freed). */
-void    TrackCmd_ForgetDeletedTracks(HTRACKVIEW view);
 
 #endif

@@ -40,6 +40,10 @@ typedef struct tSELECTPOPUP {
  * indexes), else 0.  A popup already open is cancelled and 0 returned; with
  * another modal popup of the program running nothing opens (0). */
 int SelectPopup_Open(tSELECTPOPUP* request);
+/* The popup itself, which the frame's table gives as SelectPopup_Open. */
+namespace widgets {
+int SelectPopup_Open(tSELECTPOPUP* request);
+}
 
 #define IDD_SELECTPOPUP    781
 #define IDC_SELPOP_LIST    1077

@@ -1,6 +1,6 @@
 /* talun/shellextras.h - the small pieces of the shell that show the program
  * to the user or hand work to the outside: the splash window at start-up,
- * the About box, the tip of the day, the program's palette, and the main
+ * the About box, the tip of the day, and the main
  * frame's context help mode (What's This?). */
 #ifndef TALUN_SHELLEXTRAS_H
 #define TALUN_SHELLEXTRAS_H
@@ -8,6 +8,8 @@
 #include <windows.h>
 #include "talun/mainframe.h"
 #include "talun/viewservices.h"
+#include "talun/palette.h"
+#include "talun/skin.h"
 
 /* Bitmaps of the language resources. */
 #define RESBMP_SPLASH_HIGHCOLOR 236
@@ -15,10 +17,7 @@
 #define RESBMP_ABOUT_HIGHCOLOR  816
 #define RESBMP_ABOUT_256        817
 
-/* The packed bitmap (its BITMAPINFOHEADER first) of a bitmap resource of
- * the language resources, locked, with its width and height; null and a
- * zero size when it is missing or not a whole bitmap. */
-const BITMAPINFOHEADER* Res_LockBitmap(UINT id, LONG* width, LONG* height);
+/* The bitmaps are locked with Res_LockBitmap (talun/skin.h). */
 
 /* The splash window, "Talun.Splash": shown at start-up when the command
  * line or the preferences ask for it and its minimum time is not 0, on the
@@ -43,15 +42,6 @@ void    AboutBox_Show(HWND owner);
 #define TIP_FIRST 10025
 #define TIP_LAST  10045
 void    TipOfDay_Show(HWND owner, BOOL force);
-
-/* The palette of the program's drawing: the video preview's when it has
- * one, else the halftone palette of start-up. */
-HPALETTE Palette_GetCurrent(void);
-/* WM_QUERYNEWPALETTE and WM_PALETTECHANGED of a window: hands the
- * program's palette to the video preview (VideoPreview_SetPalette) and
- * realises it on the window; the number of entries realised (0 for any
- * other message and for a change the window itself caused). */
-LRESULT Palette_HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 /* Context help mode of the main frame (command 40901): the mouse is the
  * frame's and the cursor the help cursor until a click names a window (it

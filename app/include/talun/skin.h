@@ -145,6 +145,10 @@ const void* Dib_Bits(const BITMAPINFOHEADER* dib);
  * "YqLogo.fot"), installed at main frame creation and removed at tear-down. */
 void    Fonts_Install(void);
 void    Fonts_Remove(void);
+/* The packed bitmap (its BITMAPINFOHEADER first) of a bitmap resource of
+ * the language resources, locked, with its width and height; null and a
+ * zero size when it is missing or not a whole bitmap. */
+const BITMAPINFOHEADER* Res_LockBitmap(UINT id, LONG* width, LONG* height);
 /* Writes a resource of the language module to a file: S_OK, 0x8004E00A (no
  * such resource), E_UNEXPECTED, 0x8004E007 or 0x8004E009. */
 HRESULT Res_WriteToFile(LPCSTR id, LPCSTR type, LPCSTR path);

@@ -290,12 +290,7 @@ void     TrackHeader_SetTrackHeightMode(tTRACKVIEW* view, YQTRACK* track, int mo
 void     TrackHeader_ToggleMinimizeAllTracks(tTRACKVIEW* view, BOOL toggle);
 BOOL     TrackHeader_AreAllMinimized(tTRACKVIEW* view);
 void     TrackHeader_StepAllTrackHeights(tTRACKVIEW* view, int direction);
-/* Mute, solo, hidden or locked (state bit 1, 2, 4 or 8) set on the track
- * and, when it is selected, on every selected track: one undo action. */
-HRESULT  TrackHeader_SetTrackBits(tTRACKVIEW* view, YQTRACK* track, DWORD mask, BOOL on);
 HRESULT  TrackHeader_InsertAudioTrack(tTRACKVIEW* view, YQTRACK* at);
-HRESULT  TrackHeader_DeleteTracks(tTRACKVIEW* view, YQTRACK* track);
-HRESULT  TrackHeader_DuplicateTracks(tTRACKVIEW* view, YQTRACK* track);
 HRESULT  TrackHeader_SetOutputBus(tTRACKVIEW* view, YQTRACK* track, LONG bus);
 HRESULT  TrackHeader_SetTrackColor(tTRACKVIEW* view, YQTRACK* track, LONG color);
 

@@ -577,6 +577,7 @@ typedef struct PANESERVICES {
     int (*RunPopup)(HWND popup, BOOL closeOnOutside, BOOL privateProtocol, const RECT* safeRect,
                     BOOL* clickedInSafeRect, HWND focusAfter);
     void (*BringToFront)(struct tDOCPANE* pane);
+    HWND (*GetPopup)(void);
 } PANESERVICES;
 const PANESERVICES* Panes_RegisterServices(const PANESERVICES* table);
 
@@ -596,6 +597,9 @@ int     Panes_RunPopup(HWND popup, BOOL closeOnOutside, BOOL privateProtocol, co
 /* A docked pane becomes the visible tab of its docker slot, a floating one
  * the top window; nothing without the shell. */
 void    Panes_BringToFront(struct tDOCPANE* pane);
+/* The popup the frame's popup loop runs (Panes_RunPopup), or null (always
+ * without the shell). */
+HWND    Panes_GetPopup(void);
 
 /* ===================================================================
  * Video preview and motion editing.

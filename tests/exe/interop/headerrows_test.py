@@ -20,7 +20,9 @@ colour), read down the column of headers and across the rows:
   project (talun.exe without a window) lacks that track's tone, numpy
   finds the other eleven;
 - after twelve notches down, at the end of the list;
-- after Ctrl+Q a new header shows at once below the last one."""
+- after Ctrl+Q a new header shows at once below the last one (the
+  headers above it where Ctrl+Z leaves them), and Ctrl+Shift+Z brings it
+  back."""
 import os
 import wave
 
@@ -196,13 +198,14 @@ def main():
         pic = shot(5)
         end = judge_rows("rows-5", pic, lambda k: k > 0) if pic is not None else []
         added = shot(6)
-        if end and added is not None:
-            after = number_boxes(added)
-            print("boxes at the end: %s; after Ctrl+Q %s" % (end, after))
-            last = [i for i, b in enumerate(after) if b[2] == end[-1][2]]
-            t.check(len(last) == 1 and last[0] == len(after) - 2 and after[-1][0] > after[-2][0] and
-                    [k for _, _, k in after[:-1]][-len(end):] == [k for _, _, k in end],
-                    "Ctrl+Q shows the new track's header at once, below the last one")
+        undone = shot(7)
+        redone = shot(8)
+        if end and added is not None and undone is not None and redone is not None:
+            after, back, again = number_boxes(added), number_boxes(undone), number_boxes(redone)
+            print("boxes at the end: %s; after Ctrl+Q %s; after undo %s; after redo %s" % (end, after, back, again))
+            t.check(len(after) == len(back) + 1 and after[:-1] == back and after[-1][0] > back[-1][0],
+                    "Ctrl+Q shows the new track's header at once, below the last one (Ctrl+Z takes it away)")
+            t.check(again == after, "Ctrl+Shift+Z brings it back")
         end_half(proc)
     finally:
         if proc.poll() is None:

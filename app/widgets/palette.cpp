@@ -4,12 +4,61 @@
 // entries changed.  The program's palette is the video preview's when it
 // has one (it keeps none of its own today), else the halftone palette of
 // start-up that DrawDib dithers to; every palette message hands it to the
-// preview's player again.
+// preview's player again.  Start-up opens DrawDib and the halftone palette
+// and shut-down closes them.
 #include <windows.h>
 #include <vfw.h>
+#include <string.h>
 #include "talunk.h"
-#include "talun/shellextras.h"
+#include "talun/palette.h"
 #include "talun/viewservices.h"
+
+namespace {
+
+// What start-up opens for the program's drawing.
+struct PaletteState {
+    HDRAWDIB drawDib;
+    HPALETTE halftone;
+};
+PaletteState g_palette;
+
+}  // namespace
+
+// DrawDib with the screen's halftone palette: 8-bit drawing dithers to it.
+void Palette_Open(void)
+{
+    g_palette.drawDib = DrawDibOpen();
+    HDC screen = GetDC(nullptr);
+    g_palette.halftone = screen ? CreateHalftonePalette(screen) : nullptr;
+    if (screen)
+        ReleaseDC(nullptr, screen);
+    if (!g_palette.drawDib || !g_palette.halftone)
+        return;
+    PALETTEENTRY entries[256];
+    UINT count = GetPaletteEntries(g_palette.halftone, 0, 256, entries);
+    struct {
+        BITMAPINFOHEADER header;
+        RGBQUAD colours[256];
+    } info;
+    memset(&info, 0, sizeof(info));
+    YqVideo_PaletteRGBAFromEntry(info.colours, entries, (int)count);
+    if (SUCCEEDED(YqVideo_InitBitmapInfo(&info.header, 27, 64, 64, info.colours, (int)count, nullptr))) {
+        DrawDibBegin(g_palette.drawDib, nullptr, -1, -1, &info.header, -1, -1, DDF_HALFTONE);
+    }
+}
+
+void Palette_Close(void)
+{
+    if (g_palette.drawDib)
+        DrawDibClose(g_palette.drawDib);
+    g_palette.drawDib = nullptr;
+    if (g_palette.halftone)
+        DeleteObject(g_palette.halftone);
+    g_palette.halftone = nullptr;
+}
+
+HANDLE App_GetDrawDib(void) { return g_palette.drawDib; }
+HPALETTE App_GetHalftonePalette(void) { return g_palette.halftone; }
 
 HPALETTE Palette_GetCurrent(void)
 {

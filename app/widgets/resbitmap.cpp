@@ -3,8 +3,8 @@
 // copy.
 #include <windows.h>
 #include "talunk.h"
-#include "talun/shellextras.h"
 #include "talun/skin.h"
+#include "talun/viewservices.h"
 
 const BITMAPINFOHEADER* Res_LockBitmap(UINT id, LONG* width, LONG* height)
 {

@@ -8,9 +8,9 @@
 #include <math.h>
 #include <stdio.h>
 #include "talunk.h"
-#include "talun/eventprops.h"
-#include "talun/mainframe.h"
-#include "frameimpl.h"
+#include "talun/colorchooser.h"
+#include "talun/prefs.h"
+#include "talun/viewservices.h"
 
 namespace {
 
@@ -238,12 +238,12 @@ BOOL ColorChooser_LegalizeYUV(double red, double green, double blue, double lega
     return FALSE;
 }
 
-HRESULT shellframe::ColorChooser_Run(HWND owner, tCHOOSERCOLOR* color, void* user, COLORPREVIEWPROC preview)
+HRESULT widgets::ColorChooser_Run(HWND owner, tCHOOSERCOLOR* color, void* user, COLORPREVIEWPROC preview)
 {
     if (!color)
         return 0;
     COLORREF custom[16];
-    if (YqGetMetricBinary(App_GetMetrics(), kCustomColorsSetting, custom, sizeof(custom)) != sizeof(custom))
+    if (YqGetMetricBinary(Settings_GetStore(), kCustomColorsSetting, custom, sizeof(custom)) != sizeof(custom))
         for (COLORREF& c : custom)
             c = 0xFFFFFF;
     g_hook = HookState{};
@@ -267,7 +267,7 @@ HRESULT shellframe::ColorChooser_Run(HWND owner, tCHOOSERCOLOR* color, void* use
         color->red = GetRValue(cc.rgbResult) / 255.0f;
         color->green = GetGValue(cc.rgbResult) / 255.0f;
         color->blue = GetBValue(cc.rgbResult) / 255.0f;
-        YqSetMetricBinary(App_GetMetrics(), kCustomColorsSetting, custom, sizeof(custom));
+        YqSetMetricBinary(Settings_GetStore(), kCustomColorsSetting, custom, sizeof(custom));
     } else {
         color->alpha = alphaBefore;
     }

@@ -7,11 +7,10 @@
 #include <vector>
 #include "talunk.h"
 #include "talun/engine.h"
-#include "talun/mainframe.h"
 #include "talun/prefs.h"
 #include "talun/selectpopup.h"
 #include "talun/skin.h"
-#include "frameimpl.h"
+#include "talun/viewservices.h"
 
 namespace {
 
@@ -65,7 +64,7 @@ void createList(HWND dialog)
     const DWORD style = single() ? 0x50B30141 : 0x50B30941;
     HWND list = CreateWindowExA(WS_EX_CLIENTEDGE, cls[0] ? cls : "LISTBOX", "", style, r.left, r.top,
                                 r.right - r.left, r.bottom - r.top, dialog, (HMENU)(INT_PTR)IDC_SELPOP_LIST,
-                                App_GetInstance(), nullptr);
+                                GetModuleHandleA(nullptr), nullptr);
     if (list && font)
         SendMessageA(list, WM_SETFONT, (WPARAM)font, FALSE);
 }
@@ -329,7 +328,7 @@ INT_PTR CALLBACK popupProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPar
 
 }  // namespace
 
-int shellframe::SelectPopup_Open(tSELECTPOPUP* request)
+int widgets::SelectPopup_Open(tSELECTPOPUP* request)
 {
     if (!request)
         return 0;
@@ -338,7 +337,7 @@ int shellframe::SelectPopup_Open(tSELECTPOPUP* request)
             ::ModalLoop_EndDialog(g_popup.window, IDCANCEL);
         return 0;
     }
-    if (ModalLoop_GetPopup())
+    if (Panes_GetPopup())
         return 0;
     g_popup = Popup{};
     g_popup.flags = request->flags;
@@ -370,7 +369,7 @@ int shellframe::SelectPopup_Open(tSELECTPOPUP* request)
     RECT client;
     GetClientRect(dialog, &client);
     layout(dialog, client.right, client.bottom);
-    const int result = ModalLoop_RunPopup(dialog, FALSE, FALSE, nullptr, nullptr, focus);
+    const int result = Panes_RunPopup(dialog, FALSE, FALSE, nullptr, nullptr, focus);
     if (IsWindow(dialog))
         DestroyWindow(dialog);
     request->user = reinterpret_cast<void*>((INT_PTR)result);

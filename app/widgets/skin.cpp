@@ -10,7 +10,6 @@
 #include "talun/prefs.h"
 #include "talun/viewservices.h"
 #include "talun/skin.h"
-#include "talun/shellextras.h"
 
 tSKIN g_Skin = {};
 
