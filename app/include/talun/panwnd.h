@@ -45,6 +45,11 @@ typedef struct tPANOPS {
  * closes; S_OK, or E_FAIL when it cannot be made. */
 HRESULT PanWnd_Open(const tPANTARGET* target, const tPANOPS* ops, LPCSTR title, DWORD reserved, const RECT* anchor,
                     HWND focus);
+/* The window itself, which the frame's table gives as PanWnd_Open. */
+namespace widgets {
+HRESULT PanWnd_Open(const tPANTARGET* target, const tPANOPS* ops, LPCSTR title, DWORD reserved, const RECT* anchor,
+                    HWND focus);
+}
 /* Destroys the pinned window, if any. */
 void    PanWnd_Close(void);
 /* The pinned window, or null. */
