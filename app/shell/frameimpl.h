@@ -49,6 +49,10 @@ decltype(::EventProps_Open) EventProps_Open;
 // drawing (UI thread).
 const struct tSKIN* MainFrame_GetSkin(void);
 
+// Tells the system's debug output that a phase of start-up, the run or
+// shut-down has ended (startup.cpp).
+void App_NotePhase(LPCSTR phase);
+
 // The shell's table of the frame's services.
 const FRAMESERVICES* Shell_GetFrameServices(void);
 // Registers the shell's table (start-up, and the shell's test program).

@@ -383,11 +383,13 @@ void onPostStart(tMAINFRAME* frame)
         // What the error details hold comes from this run's command line.
         YqErrorHandler_DetailsInit();
         char problem[MAX_PATH + 256] = "";
+        App_NotePhase("post-start");
         const HRESULT hr = runCommandLine(problem, sizeof(problem));
         // A command line that cannot run fails the batch run with its reason.
         if (FAILED(hr))
             queueFailure(hr, YQERR_CTX_GENERAL, nullptr, problem);
         Job_RunModalLoop();
+        App_NotePhase("batch jobs");
         if (g_frame && g_frame->hwnd)
             PostMessageA(frame->hwnd, WM_CLOSE, 0, 0);
         else
