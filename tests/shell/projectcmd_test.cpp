@@ -36,6 +36,7 @@
 #include "programrun.h"
 #include "shellfiles.h"
 
+#include "dispatcherreach.h"
 namespace {
 
 const char kTitle[] = "Halvorn Ostrel Talun";

@@ -31,6 +31,7 @@
 #include "quietstart.h"
 #include "test_wav.h"
 
+#include "shellextrasreach.h"
 namespace {
 
 HWND g_frame = nullptr;
