@@ -730,7 +730,7 @@ TEST_F(DISABLED_ProjectCommands, MissingMediaAreAskedForAndFoundFromTheChosenFol
     EXPECT_EQ(ProjectCmd_LocateMissingMedia(project), S_OK);
 
     clearTracks(project);
-    MediaPool_RemoveAll(project);
+    ProjectCmd_RefreshChangedMedia(project);
     for (const char* name : names)
         removeFile(now + name);
     removeFile(spare);
@@ -783,7 +783,7 @@ TEST_F(DISABLED_ProjectCommands, AnImportedEditListLooksForItsMedia)
     EXPECT_TRUE(hasStreams(take->pMedia)) << "the event's media is read from the file chosen";
     EXPECT_EQ(lstrcmpiA(take->pMedia->szFilePath, found.c_str()), 0) << take->pMedia->szFilePath;
     clearTracks(project);
-    MediaPool_RemoveAll(project);
+    ProjectCmd_RefreshChangedMedia(project);
     removeFile(found);
     removeFile(list);
 }
