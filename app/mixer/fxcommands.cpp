@@ -162,7 +162,7 @@ LONG AssignableFx_RemoveCommand(HWND owner)
     if (indices.empty() || n <= 0)
         return result;
     YQPROJECT* doc = App_GetCurrentProject();
-    Playback_TransportCtlSuspendAll();
+    TransportCtl_SuspendAll();
     Undo_BeginEventAction(doc, 752);
     // The sends go lowest first: each earlier removal moved the later
     // effects' sends down by one.
@@ -177,7 +177,7 @@ LONG AssignableFx_RemoveCommand(HWND owner)
     Undo_MarkEventActionChanged(doc);
     Undo_EndEventAction(doc, FALSE, FALSE);
     addRefresh(kRefreshMixer | kRefreshMenus);
-    Playback_TransportCtlResumeAll(FALSE);
+    TransportCtl_ResumeAll(FALSE);
     return result;
 }
 
@@ -192,10 +192,10 @@ LONG AssignableFx_InsertCommand(BOOL open)
 {
     YQPROJECT* doc = App_GetCurrentProject();
     const LONG k = Engine_CountNodes(kNodeFx);
-    Playback_TransportCtlSuspendAll();
+    TransportCtl_SuspendAll();
     const HRESULT made = Engine_CreateNode(Engine_GetMixer(), 0, k);
     addRefresh(kRefreshMixer);
-    Playback_TransportCtlResumeAll(FALSE);
+    TransportCtl_ResumeAll(FALSE);
     if (FAILED(made))
         return 0;
     showMixer();
@@ -235,9 +235,9 @@ LONG AssignableFx_InsertCommand(BOOL open)
         }
         return 1;
     }
-    Playback_TransportCtlSuspendAll();
+    TransportCtl_SuspendAll();
     Engine_DeleteAssignableFx(Engine_GetMixer(), k, TRUE);
     addRefresh(kRefreshMixer);
-    Playback_TransportCtlResumeAll(FALSE);
+    TransportCtl_ResumeAll(FALSE);
     return 0;
 }
