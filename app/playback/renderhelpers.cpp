@@ -291,9 +291,11 @@ void RenderHelpers_Stop(void)
     InitOnceExecuteOnce(&g_setsOnce, initSets, nullptr, nullptr);
     for (Set& s : g_sets) {
         talun::Lock lock(s.runCs);
+        // Stopped for good: a mix callback after this (the engine's last
+        // requests at shut-down) works alone.
         Helpers* h = s.helpers;
         s.helpers = nullptr;
-        s.tried = false;
+        s.tried = true;
         if (h)
             freeHelpers(h);
     }

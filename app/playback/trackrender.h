@@ -223,7 +223,8 @@ void    RenderHelpers_Run(int set, LONG items, HelperWork work, void* context, R
 LONG    RenderHelpers_Count(int set);
 // Calls f with each helper's scratch while no run of the set is under way.
 void    RenderHelpers_ForEachScratch(int set, void (*f)(RenderScratch* scratch, void* context), void* context);
-// Ends the helpers of both sets (at the render thread's end).
+// Ends the helpers of both sets for good (at the render thread's end); runs
+// after it work alone.
 void    RenderHelpers_Stop(void);
 
 // The smallest and the largest set play position of the render lists and
