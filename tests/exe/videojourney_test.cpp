@@ -3,7 +3,9 @@
 // AVI of video and sound with File > Open (Ctrl+O, its name typed into the
 // Open dialog).  The Tracks window scrolled up to the video ruler's lane
 // is pictured (tracks.pic), and the preview's output window once it shows
-// (preview.pic, the frame at the cursor, 0).  The project is saved with Ctrl+S into TALUN_SAVED and the
+// (preview.pic, the frame at the cursor, 0), then twice from the screen
+// while Space plays from the cursor (play1.pic, play2.pic a second of the
+// sound card's sink later; the sink's sizes at each in play.txt).  The project is saved with Ctrl+S into TALUN_SAVED and the
 // program closed.
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -55,6 +57,42 @@ TEST(DISABLED_ProgramVideoJourney, OpensShowsAndSaves)
     Sleep(1000);
     EXPECT_TRUE(pictureSettles(output));
     ASSERT_TRUE(writePicture(output, "preview.pic"));
+    // Play from the cursor (0): Space in the Tracks window; the output
+    // pictured from the screen half a second in and a second later, the
+    // preview's pane in front; Space again stops.
+    SetForegroundWindow(frame);
+    clickWith(tracks, POINT{area.right / 2, area.bottom - 80}, {});
+    Sleep(300);
+    guitest::typeKeys({VK_HOME});
+    Sleep(300);
+    guitest::typeKeys({VK_SPACE});
+    HWND front = GetAncestor(pane, GA_ROOT);
+    if (front != frame)
+        SetWindowPos(front, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+    // The timeline's seconds are the sound card's (the sink's bytes): the
+    // first picture once it took a fifth of a second, the second one a
+    // second of sound later.
+    const char* perSecond = getenv("TALUN_SINK_BYTES_PER_SECOND");
+    const LONGLONG bytesPerSecond = perSecond ? _atoi64(perSecond) : 0;
+    ASSERT_GT(bytesPerSecond, 0);
+    const DWORD start = GetTickCount();
+    while (sinkSize() < bytesPerSecond / 5 && GetTickCount() - start < 20000)
+        Sleep(1);
+    const LONGLONG s1 = sinkSize();
+    ASSERT_TRUE(writeScreenPicture(output, "play1.pic"));
+    while (sinkSize() < s1 + bytesPerSecond && GetTickCount() - start < 20000)
+        Sleep(1);
+    const LONGLONG s2 = sinkSize();
+    ASSERT_TRUE(writeScreenPicture(output, "play2.pic"));
+    if (FILE* f = fopen(outPath("play.txt").c_str(), "w")) {
+        fprintf(f, "%.0f %.0f\n", (double)s1, (double)s2);
+        fclose(f);
+    }
+    SetForegroundWindow(frame);
+    guitest::typeKeys({VK_SPACE});
+    Sleep(500);
+    if (front != frame)
+        SetWindowPos(front, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     ASSERT_TRUE(answerFileDialog(program, frame, {VK_CONTROL, 'S'}, saved)) << "the save dialog takes the name";
     EXPECT_TRUE(dialogtest::waitFor([&] { return GetFileAttributesA(saved) != INVALID_FILE_ATTRIBUTES; }, 30000));
     Sleep(1000);
