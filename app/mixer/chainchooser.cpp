@@ -63,7 +63,7 @@ HRESULT FxChainView_RebuildTrackChain(YQPROJECT* doc, YQTRACK* track, IYQGraph* 
     if (!track || !graph)
         return E_POINTER;
     IEnumYQFilterWrapper* e = nullptr;
-    Playback_TransportCtlSuspendAll();
+    TransportCtl_SuspendAll();
     HRESULT last = -1;
     if (SUCCEEDED(graph->EnumFilters(&e)) && e) {
         TrackChain_FreeChain(track);
@@ -84,7 +84,7 @@ HRESULT FxChainView_RebuildTrackChain(YQPROJECT* doc, YQTRACK* track, IYQGraph* 
         }
         e->Release();
     }
-    Playback_TransportCtlResumeAll(FALSE);
+    TransportCtl_ResumeAll(FALSE);
     return last;
 }
 

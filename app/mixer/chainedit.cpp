@@ -155,10 +155,10 @@ void refreshNames(tCHAINDESC* d)
 template <class F> HRESULT suspendedIf(bool suspend, F f)
 {
     if (suspend)
-        Playback_TransportCtlSuspendAll();
+        TransportCtl_SuspendAll();
     const HRESULT hr = f();
     if (suspend)
-        Playback_TransportCtlResumeAll(FALSE);
+        TransportCtl_ResumeAll(FALSE);
     return hr;
 }
 

@@ -1142,9 +1142,9 @@ LONG FxChainWindow_OpenFxPane(BOOL close, LONG index)
     r.labelCy = font ? font->cy : 14;
     r.graph = nodeGraph(kNodeAssignable, index);
     if (!r.graph) {
-        Playback_TransportCtlSuspendAll();
+        TransportCtl_SuspendAll();
         Engine_CreateNode(Engine_GetMixer(), 0, index);
-        Playback_TransportCtlResumeAll(FALSE);
+        TransportCtl_ResumeAll(FALSE);
         r.graph = nodeGraph(kNodeAssignable, index);
     }
     if (!r.graph)

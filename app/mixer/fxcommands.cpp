@@ -160,7 +160,7 @@ LONG AssignableFx_RemoveCommand(HWND owner)
     if (indices.empty() || n <= 0)
         return result;
     YQPROJECT* doc = App_GetCurrentProject();
-    Playback_TransportCtlSuspendAll();
+    TransportCtl_SuspendAll();
     Undo_BeginEventAction(doc, 752);
     // The sends go lowest first: each earlier removal moved the later
     // effects' sends down by one.
@@ -175,7 +175,7 @@ LONG AssignableFx_RemoveCommand(HWND owner)
     Undo_MarkEventActionChanged(doc);
     Undo_EndEventAction(doc, FALSE, FALSE);
     addRefresh(YQPR_MIXERSTATE | YQPR_TOOLBAR);
-    Playback_TransportCtlResumeAll(FALSE);
+    TransportCtl_ResumeAll(FALSE);
     return result;
 }
 
@@ -190,10 +190,10 @@ LONG AssignableFx_InsertCommand(BOOL open)
 {
     YQPROJECT* doc = App_GetCurrentProject();
     const LONG k = Engine_CountNodes(kNodeFx);
-    Playback_TransportCtlSuspendAll();
+    TransportCtl_SuspendAll();
     const HRESULT made = Engine_CreateNode(Engine_GetMixer(), 0, k);
     addRefresh(YQPR_MIXERSTATE);
-    Playback_TransportCtlResumeAll(FALSE);
+    TransportCtl_ResumeAll(FALSE);
     if (FAILED(made))
         return 0;
     showMixer();
@@ -233,9 +233,9 @@ LONG AssignableFx_InsertCommand(BOOL open)
         }
         return 1;
     }
-    Playback_TransportCtlSuspendAll();
+    TransportCtl_SuspendAll();
     Engine_DeleteAssignableFx(Engine_GetMixer(), k, TRUE);
     addRefresh(YQPR_MIXERSTATE);
-    Playback_TransportCtlResumeAll(FALSE);
+    TransportCtl_ResumeAll(FALSE);
     return 0;
 }

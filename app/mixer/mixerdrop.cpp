@@ -182,7 +182,7 @@ void report(bool failed, HRESULT last, LONG added, UINT noneId, const char* none
 LONG newFx(YQPROJECT* doc, HYQLIST requests, const Dropped& d)
 {
     const LONG k = Engine_CountNodes(kNodeFx);
-    Playback_TransportCtlSuspendAll();
+    TransportCtl_SuspendAll();
     LONG result = 0;
     IYQGraph* graph = nullptr;
     if (SUCCEEDED(Engine_CreateNode(Engine_GetMixer(), 0, k)))
@@ -210,7 +210,7 @@ LONG newFx(YQPROJECT* doc, HYQLIST requests, const Dropped& d)
         if (!d.packages)
             report(failed, last, added, 20313, "No plug-ins succeeded in loading. No Assignable FX send was created.");
     }
-    Playback_TransportCtlResumeAll(FALSE);
+    TransportCtl_ResumeAll(FALSE);
     return result;
 }
 
@@ -225,7 +225,7 @@ LONG intoChain(YQPROJECT* doc, HYQLIST requests, const Dropped& d, LONG nodeKind
     YqErrorHandler_DetailsInit();
     LONG result = 0;
     if (d.packages) {
-        Playback_TransportCtlSuspendAll();
+        TransportCtl_SuspendAll();
         const bool done = loadPackage(graph, d.package);
         if (done)
             Undo_MarkChanged(doc);
@@ -239,7 +239,7 @@ LONG intoChain(YQPROJECT* doc, HYQLIST requests, const Dropped& d, LONG nodeKind
                                "removed.");
             }
         }
-        Playback_TransportCtlResumeAll(FALSE);
+        TransportCtl_ResumeAll(FALSE);
         if (done) {
             addRefresh(YQPR_MIXERSTATE);
             result = 1;
@@ -247,13 +247,13 @@ LONG intoChain(YQPROJECT* doc, HYQLIST requests, const Dropped& d, LONG nodeKind
     } else {
         bool failed = false;
         HRESULT last = S_OK;
-        Playback_TransportCtlSuspendAll();
+        TransportCtl_SuspendAll();
         const LONG added = insertPlugins(graph, requests, bus, position, &failed, &last);
         if (added || failed)
             Undo_MarkChanged(doc);
         Undo_EndAction(doc, FALSE);
         report(failed, last, added, 20317, "No plug-ins succeeded in loading. No plug-ins were added to the chain.");
-        Playback_TransportCtlResumeAll(FALSE);
+        TransportCtl_ResumeAll(FALSE);
         if (added) {
             addRefresh(YQPR_MIXERSTATE);
             result = 1;

@@ -83,9 +83,9 @@ template <class Edit> void chainAction(ChainPane* w, Edit edit)
 // Runs a change of a graph with the transport suspended.
 template <class Edit> bool suspended(Edit edit)
 {
-    Playback_TransportCtlSuspendAll();
+    TransportCtl_SuspendAll();
     const bool changed = edit();
-    Playback_TransportCtlResumeAll(FALSE);
+    TransportCtl_ResumeAll(FALSE);
     return changed;
 }
 

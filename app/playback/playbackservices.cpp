@@ -8,22 +8,11 @@
 namespace {
 
 const PLAYBACKSERVICES kPlayback = {
-    Job_Alloc,
-    Job_Free,
-    Job_Submit,
-    Job_SetProgress,
-    Job_RunModalLoop,
-    Job_GetSystem,
-    TransportCtl_IsPlaying,
-    TransportCtl_IsRecording,
-    TransportCtl_IsBusy,
     TransportCtl_StopAll,
     TransportCtl_SuspendAll,
     TransportCtl_ResumeAll,
     DiskReader_CancelAll,
     DiskReader_CancelFor,
-    Engine_GetTransport,
-    Engine_GetMixer,
     Engine_GetUserValue,
     Engine_CountNodes,
     Engine_GetNode,

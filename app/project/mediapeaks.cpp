@@ -146,7 +146,7 @@ public:
         const LONG percent = (LONG)(done * 100 / range_);
         if (percent != last_) {
             last_ = percent;
-            Playback_JobSetProgress(0, percent);
+            Job_SetProgress(0, percent);
         }
         return !cancelled();
     }
@@ -155,7 +155,7 @@ public:
 private:
     bool cancelled() const
     {
-        tJOBSYSTEM* jobs = Playback_JobGetSystem();
+        tJOBSYSTEM* jobs = Job_GetSystem();
         return *cutOff_ || (job_->fdwFlags & YQJOB_CANCEL) || (jobs && jobs->fCancel);
     }
     tJOB* job_;
@@ -283,7 +283,7 @@ HRESULT MediaStream_CreatePeaks(YQMEDIASTREAM* stream)
         stream->Audio.fNoPeaks = 1;
         return FAILED(hr) ? hr : E_FAIL;
     }
-    PeakJob* job = reinterpret_cast<PeakJob*>(Playback_JobAlloc(sizeof(PeakJob)));
+    PeakJob* job = reinterpret_cast<PeakJob*>(Job_Alloc(sizeof(PeakJob)));
     if (!job) {
         peaks->Release();
         source->Destroy(1);
@@ -301,12 +301,12 @@ HRESULT MediaStream_CreatePeaks(YQMEDIASTREAM* stream)
     // 16-bit peaks unless the 8-bit setting is on.
     job->buildFlags = Prefs_Long(YQPREF_PEAKS8BIT, 0) ? 0 : 1;
     stream->Audio.pPeakJob = job;
-    hr = Playback_JobSubmit(&job->header);
+    hr = Job_Submit(&job->header);
     if (FAILED(hr)) {
         stream->Audio.pPeakJob = nullptr;
         peaks->Release();
         source->Destroy(1);
-        Playback_JobFree(&job->header);
+        Job_Free(&job->header);
         stream->Audio.fNoPeaks = 1;
     }
     return hr;

@@ -363,7 +363,7 @@ double Project_GetVideoFormat(YQPROJECT* doc, LONG* ept, YQVIDEOEXTENSION* vex, 
 HRESULT Project_SetVideoFormat(YQPROJECT* doc, LONG ept, const YQVIDEOEXTENSION* vex, const SIZE* size,
                                double frameRate)
 {
-    if (Playback_TransportCtlIsPlaying())
+    if (TransportCtl_IsPlaying())
         return E_FAIL;
     Exclusive lock(doc);
     if (ept)

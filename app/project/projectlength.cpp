@@ -49,14 +49,14 @@ HRESULT Project_UpdateLength(YQPROJECT* doc)
             return true;
         });
     }
-    if (Playback_TransportCtlIsRecording()) {
+    if (TransportCtl_IsRecording()) {
         if (length != doc->ntLength) {
             doc->ntLength = length;
             refresh(doc, YQPR_LENGTH);
         }
         return S_OK;
     }
-    if (IYQMixer* mixer = Playback_EngineGetMixer()) {
+    if (IYQMixer* mixer = Engine_GetMixer()) {
         for (LONG bus = 0; bus < YQ_BUSES; ++bus)
             if (touched[bus])
                 mixer->InvalidateNode(1, bus, -1, (DWORD)-1, (DWORD)-1);
@@ -70,7 +70,7 @@ HRESULT Project_UpdateLength(YQPROJECT* doc)
     NANOTIME shown = TrackView_GetShownProjectLength();
     if (shown > limit)
         limit = shown;
-    if (IYQTransport* transport = Playback_EngineGetTransport())
+    if (IYQTransport* transport = Engine_GetTransport())
         transport->SetEndPosition(limit);
     doc->ntLength = length;
     refresh(doc, YQPR_LENGTH);
@@ -125,7 +125,7 @@ HRESULT Project_UpdateTrackAudibility(YQPROJECT* doc)
             }
         }
     }
-    if (IYQMixer* mixer = Playback_EngineGetMixer())
+    if (IYQMixer* mixer = Engine_GetMixer())
         mixer->InvalidateNode(1, -1, 0, (DWORD)-1, (DWORD)-1);
     return changed ? 1 : 0;
 }

@@ -74,7 +74,7 @@ bool applyAudio(tPROJPROPSHEET* sheet, YQPROJECT* doc, bool current)
     Playback_TransportCtlSuspendAll();
     YqErrorHandler_DetailsInit();
     bool restart = true;
-    if (Playback_EngineGetMixer()) {
+    if (Engine_GetMixer()) {
         HRESULT hr = Playback_EngineSetOutputFormat(&sheet->Audio);
         WAVEFORMATEX record = pcmFormat(sheet->Audio);
         const HRESULT hrIn = Playback_EngineSetInputFormats(doc, &record);
@@ -335,7 +335,7 @@ HWND ProjProps_GetSheetWindow(void) { return g_open ? g_sheetWindow : nullptr; }
 BOOL ProjProps_ShowSheet(HWND owner, int startPage, PROJPROPS_INIT init, PROJPROPS_APPLY apply,
                          PROJPROPS_AFTER after, void* target)
 {
-    if (g_open || Playback_TransportCtlIsRecording() || !init || !apply || !target)
+    if (g_open || TransportCtl_IsRecording() || !init || !apply || !target)
         return FALSE;
     tPROJPROPSHEET sheet;
     memset(&sheet, 0, sizeof(sheet));

@@ -59,7 +59,7 @@ void CALLBACK undoJobStatus(tJOB* job, LPSTR buffer, int size) { Undo_JobStatusT
 
 HRESULT startJob(YQPROJECT* doc, LONG command, LONG steps)
 {
-    UndoJob* job = reinterpret_cast<UndoJob*>(Playback_JobAlloc(sizeof(UndoJob)));
+    UndoJob* job = reinterpret_cast<UndoJob*>(Job_Alloc(sizeof(UndoJob)));
     if (!job)
         return E_OUTOFMEMORY;
     job->common.fdwFlags = (job->common.fdwFlags | YQJOB_BUSYOVERLAY | YQJOB_SYNC) & ~YQJOB_HASPATH;
@@ -73,7 +73,7 @@ HRESULT startJob(YQPROJECT* doc, LONG command, LONG steps)
     // The frame keeps the media readers while the job restores events.
     App_ChangeFlags(0, APPF_UNDOJOB);
     TrackView_FreezeDisplay();
-    HRESULT hr = Playback_JobSubmit(&job->common);
+    HRESULT hr = Job_Submit(&job->common);
     if (FAILED(hr)) {
         TrackView_UnfreezeDisplay();
         App_ChangeFlags(APPF_UNDOJOB, 0);
@@ -97,8 +97,8 @@ HRESULT work(UndoJob* job)
             hist->Redo.fdwFlags |= YQUNDOF_HELDOPEN;
     }
     if (SUCCEEDED(hr)) {
-        hist->fRecording = Playback_TransportCtlIsRecording() ? 1 : 0;
-        Playback_JobSetProgress(0, 0);
+        hist->fRecording = TransportCtl_IsRecording() ? 1 : 0;
+        Job_SetProgress(0, 0);
         for (LONG k = job->stepsDone; k < job->steps; ++k) {
             job->currentStep = k + 1;
             lstrcpynA(job->name, source->Newest.szName, sizeof(job->name));
@@ -112,7 +112,7 @@ HRESULT work(UndoJob* job)
             job->stepBits |= bits;
             if (FAILED(hr))
                 break;
-            Playback_JobSetProgress(0, job->currentStep * 100 / job->steps);
+            Job_SetProgress(0, job->currentStep * 100 / job->steps);
             if (job->common.fdwFlags & YQJOB_CANCEL) {
                 hr = YQ_E_CANCELLED;
                 break;
@@ -367,7 +367,7 @@ HRESULT saveAndWait(YQPROJECT* doc)
     SaveResult* result = static_cast<SaveResult*>(calloc(1, sizeof(SaveResult)));
     if (!result)
         return E_OUTOFMEMORY;
-    SaveJob* job = reinterpret_cast<SaveJob*>(Playback_JobAlloc(sizeof(SaveJob)));
+    SaveJob* job = reinterpret_cast<SaveJob*>(Job_Alloc(sizeof(SaveJob)));
     if (!job) {
         free(result);
         return E_OUTOFMEMORY;
@@ -381,12 +381,12 @@ HRESULT saveAndWait(YQPROJECT* doc)
     job->common.pfnRoutine = saveJobProc;
     job->doc = doc;
     job->result = result;
-    HRESULT hr = Playback_JobSubmit(&job->common);
+    HRESULT hr = Job_Submit(&job->common);
     if (FAILED(hr)) {
         free(result);
         return hr;
     }
-    Playback_JobRunModalLoop();
+    Job_RunModalLoop();
     hr = result->done ? result->hr : E_PENDING;
     releaseResult(result);
     return hr;

@@ -740,7 +740,7 @@ HRESULT applyItem(YQPROJECT* doc, const tUNDOITEM& item, IStream* s, bool record
         }
         if (item.lMode != 2)
             return E_UNEXPECTED;
-        IYQMixer* mixer = Playback_EngineGetMixer();
+        IYQMixer* mixer = Engine_GetMixer();
         return mixer ? Playback_EngineDeleteAssignableFx(mixer, item.lKey, TRUE) : E_UNEXPECTED;
     }
     if (tag == fcc("mxrb") || tag == fcc("mxrg") || tag == fcc("mxrf"))
@@ -1271,7 +1271,7 @@ HRESULT UndoHist_UndoRedoStep(YQPROJECT* doc, LONG command, DWORD* stepBits)
     if (stepBits)
         *stepBits = bits;
     const bool needsStop = (bits & 0x10) || (bits & 0x700);
-    if (needsStop && !(source->fdwFlags & YQUNDOF_BUSY) && Playback_TransportCtlIsBusy()) {
+    if (needsStop && !(source->fdwFlags & YQUNDOF_BUSY) && TransportCtl_IsBusy()) {
         source->fdwFlags |= YQUNDOF_BUSY;
         return YQ_S_CONTINUEONUI;
     }

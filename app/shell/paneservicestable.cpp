@@ -27,6 +27,7 @@ const PANESERVICES kShellPanes = {
     DocPane_SetDockState,   DocPane_ResizeFloatingToClient,
     ModalLoop_RunPopup,     DocPane_BringToFront,
     ModalLoop_GetPopup,
+    DocPane_CreateDialogPane,
 };
 
 }  // namespace

@@ -24,22 +24,11 @@ HRESULT noBlock(HGLOBAL* block, DWORD* size)
 }
 
 const PLAYBACKSERVICES kNoPlayback = {
-    [](DWORD) -> tJOB* { return nullptr; },
-    [](tJOB*) {},
-    [](tJOB*) -> HRESULT { return E_UNEXPECTED; },
-    [](DWORD_PTR, LONG) {},
-    [] {},
-    []() -> tJOBSYSTEM* { return nullptr; },
-    []() -> BOOL { return FALSE; },
-    []() -> BOOL { return FALSE; },
-    []() -> BOOL { return FALSE; },
     [](BOOL) -> HRESULT { return S_FALSE; },
     []() -> HRESULT { return S_FALSE; },
     [](BOOL) -> HRESULT { return S_FALSE; },
     [] {},
     [](YQMEDIASTREAM*) {},
-    []() -> IYQTransport* { return nullptr; },
-    []() -> IYQMixer* { return nullptr; },
     []() -> tMIXUSERVALUE* { return nullptr; },
     [](LONG) -> LONG { return 0; },
     [](IMixerNode** out, LONG, LONG) -> HRESULT {
@@ -90,18 +79,6 @@ template <class Fn> Fn playbackFn(Fn PLAYBACKSERVICES::*member)
 
 }  // namespace
 
-tJOB* Playback_JobAlloc(DWORD cbSize) { return playbackFn(&PLAYBACKSERVICES::JobAlloc)(cbSize); }
-void Playback_JobFree(tJOB* job) { playbackFn(&PLAYBACKSERVICES::JobFree)(job); }
-HRESULT Playback_JobSubmit(tJOB* job) { return playbackFn(&PLAYBACKSERVICES::JobSubmit)(job); }
-void Playback_JobSetProgress(DWORD_PTR unused, LONG percent)
-{
-    playbackFn(&PLAYBACKSERVICES::JobSetProgress)(unused, percent);
-}
-void Playback_JobRunModalLoop(void) { playbackFn(&PLAYBACKSERVICES::JobRunModalLoop)(); }
-tJOBSYSTEM* Playback_JobGetSystem(void) { return playbackFn(&PLAYBACKSERVICES::JobGetSystem)(); }
-BOOL Playback_TransportCtlIsPlaying(void) { return playbackFn(&PLAYBACKSERVICES::TransportIsPlaying)(); }
-BOOL Playback_TransportCtlIsRecording(void) { return playbackFn(&PLAYBACKSERVICES::TransportIsRecording)(); }
-BOOL Playback_TransportCtlIsBusy(void) { return playbackFn(&PLAYBACKSERVICES::TransportIsBusy)(); }
 HRESULT Playback_TransportCtlStopAll(BOOL fRefreshArmed)
 {
     return playbackFn(&PLAYBACKSERVICES::TransportStopAll)(fRefreshArmed);
@@ -113,8 +90,6 @@ HRESULT Playback_TransportCtlResumeAll(BOOL fAbandon)
 }
 void Playback_DiskReaderCancelAll(void) { playbackFn(&PLAYBACKSERVICES::DiskReaderCancelAll)(); }
 void Playback_DiskReaderCancelFor(YQMEDIASTREAM* stream) { playbackFn(&PLAYBACKSERVICES::DiskReaderCancelFor)(stream); }
-IYQTransport* Playback_EngineGetTransport(void) { return playbackFn(&PLAYBACKSERVICES::EngineGetTransport)(); }
-IYQMixer* Playback_EngineGetMixer(void) { return playbackFn(&PLAYBACKSERVICES::EngineGetMixer)(); }
 tMIXUSERVALUE* Playback_EngineGetUserValue(void) { return playbackFn(&PLAYBACKSERVICES::EngineGetUserValue)(); }
 LONG Playback_EngineCountNodes(LONG kind) { return playbackFn(&PLAYBACKSERVICES::EngineCountNodes)(kind); }
 HRESULT Playback_EngineGetNode(IMixerNode** out, LONG kind, LONG index)

@@ -178,19 +178,18 @@ TEST(ViewServices, StoredVideoRecordsComeFromTheProgram)
 }
 
 // The document reaches playback only through playback's table: withdrawn,
-// the document's calls fail cleanly (no job system, no mixer, stored mixer
-// state refused with its outputs cleared); registered, they are playback's
-// own functions.
+// the document's calls fail cleanly (no mixer, stored mixer state refused
+// with its outputs cleared) while what it stands on (the job system) is its
+// own; registered, they are playback's own functions.
 TEST(ViewServices, WithoutPlaybackTheDocumentsCallsFailCleanly)
 {
     const PLAYBACKSERVICES* own = Playback_RegisterServices(nullptr);
     ASSERT_NE(nullptr, own) << "the test program registers playback's table at its start";
-    EXPECT_EQ(nullptr, Playback_JobAlloc(64));
-    EXPECT_EQ(E_UNEXPECTED, Playback_JobSubmit(nullptr));
-    EXPECT_EQ(nullptr, Playback_JobGetSystem());
-    EXPECT_FALSE(Playback_TransportCtlIsBusy());
+    tJOB* job = Job_Alloc(sizeof(tJOB));
+    ASSERT_NE(nullptr, job) << "the job system lies beneath the document";
+    EXPECT_EQ(sizeof(tJOB), job->cbSize);
+    Job_Free(job);
     EXPECT_EQ(S_FALSE, Playback_TransportCtlStopAll(TRUE));
-    EXPECT_EQ(nullptr, Playback_EngineGetMixer());
     EXPECT_EQ(0, Playback_EngineCountNodes(4));
     DWORD size = 5;
     HGLOBAL block = reinterpret_cast<HGLOBAL>(&size);
@@ -203,11 +202,7 @@ TEST(ViewServices, WithoutPlaybackTheDocumentsCallsFailCleanly)
     EXPECT_EQ(-1, Playback_RecordTrackAdoptRecordingEvent(nullptr, nullptr));
 
     EXPECT_EQ(nullptr, Playback_RegisterServices(own));
-    EXPECT_EQ(Job_GetSystem(), Playback_JobGetSystem());
-    tJOB* job = Playback_JobAlloc(sizeof(tJOB));
-    ASSERT_NE(nullptr, job);
-    EXPECT_EQ(sizeof(tJOB), job->cbSize);
-    Playback_JobFree(job);
+    EXPECT_EQ(&Engine_GetNode, own->EngineGetNode) << "playback's table holds its own functions";
 }
 
 // Without the shell a pane is brought forward by nobody and a dropped list

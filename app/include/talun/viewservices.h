@@ -578,6 +578,9 @@ typedef struct PANESERVICES {
                     BOOL* clickedInSafeRect, HWND focusAfter);
     void (*BringToFront)(struct tDOCPANE* pane);
     HWND (*GetPopup)(void);
+    INT_PTR (*RunDialog)(HWND owner, DWORD dock, LPARAM ownerData, const struct tDOCPANECLASS* cls, LPCSTR title,
+                         const WINDOWPLACEMENT* placement, LONG id, LPARAM reserved, LONG extra,
+                         LPARAM createParam);
 } PANESERVICES;
 const PANESERVICES* Panes_RegisterServices(const PANESERVICES* table);
 
@@ -600,6 +603,11 @@ void    Panes_BringToFront(struct tDOCPANE* pane);
 /* The popup the frame's popup loop runs (Panes_RunPopup), or null (always
  * without the shell). */
 HWND    Panes_GetPopup(void);
+/* DocPane_CreateDialogPane: the pane runs modally as a dialog owned by the
+ * owner; the dialog's result, -1 when it could not run (always without the
+ * shell). */
+INT_PTR Panes_RunDialog(HWND owner, DWORD dock, LPARAM ownerData, const struct tDOCPANECLASS* cls, LPCSTR title,
+                        const WINDOWPLACEMENT* placement, LONG id, LPARAM reserved, LONG extra, LPARAM createParam);
 
 /* ===================================================================
  * Video preview and motion editing.
@@ -774,34 +782,22 @@ HRESULT VideoFx_DeleteEventEffects(YQTRACKEVENT* event);
 void    VideoFx_AppendEffectsToMenuFor(HMENU menu, HYQLIST chain, UINT firstId, UINT lastId);
 
 /* ===================================================================
- * Playback: the job system, the transport, the disk reader, the engine's
+ * Playback: the transport, the disk reader, the engine's
  * mixer and its stored state, recording.  The document calls these; the
  * playback library registers its table when the program (or a test
  * program) starts (Playback_RegisterOwnServices) and its
  * own code calls its functions by their names.  Without the table
- * there is no playback: no job system (allocating a job answers null,
- * submitting one fails), nothing plays or records, no disk reader runs,
+ * there is no playback: nothing plays or records, no disk reader runs,
  * there is no mixer (no nodes, no transport), and the mixer's stored state
  * cannot be written or read (refused with E_UNEXPECTED, never written as
  * if empty).
  * =================================================================== */
 typedef struct PLAYBACKSERVICES {
-    tJOB* (*JobAlloc)(DWORD cbSize);
-    void (*JobFree)(tJOB* job);
-    HRESULT (*JobSubmit)(tJOB* job);
-    void (*JobSetProgress)(DWORD_PTR unused, LONG percent);
-    void (*JobRunModalLoop)(void);
-    tJOBSYSTEM* (*JobGetSystem)(void);
-    BOOL (*TransportIsPlaying)(void);
-    BOOL (*TransportIsRecording)(void);
-    BOOL (*TransportIsBusy)(void);
     HRESULT (*TransportStopAll)(BOOL fRefreshArmed);
     HRESULT (*TransportSuspendAll)(void);
     HRESULT (*TransportResumeAll)(BOOL fAbandon);
     void (*DiskReaderCancelAll)(void);
     void (*DiskReaderCancelFor)(YQMEDIASTREAM* stream);
-    IYQTransport* (*EngineGetTransport)(void);
-    IYQMixer* (*EngineGetMixer)(void);
     tMIXUSERVALUE* (*EngineGetUserValue)(void);
     LONG (*EngineCountNodes)(LONG kind);
     HRESULT (*EngineGetNode)(IMixerNode** out, LONG kind, LONG index);
@@ -834,25 +830,14 @@ const PLAYBACKSERVICES* Playback_RegisterServices(const PLAYBACKSERVICES* table)
 void    Playback_RegisterOwnServices(void);
 
 /* The entry points the document calls: each is the playback function of
- * the name after "Playback_" (Playback_JobSubmit is Job_Submit, and so on;
- * talun/job.h, talun/engine.h, talun/diskreader.h, talun/mixerstate.h and
+ * the name after "Playback_" (Playback_EngineGetMixer is Engine_GetMixer,
+ * and so on; talun/engine.h, talun/diskreader.h, talun/mixerstate.h and
  * talun/recording.h say what they do).  Without playback: */
-tJOB*   Playback_JobAlloc(DWORD cbSize);                     /* null */
-void    Playback_JobFree(tJOB* job);                         /* frees nothing */
-HRESULT Playback_JobSubmit(tJOB* job);                       /* E_UNEXPECTED */
-void    Playback_JobSetProgress(DWORD_PTR unused, LONG percent);
-void    Playback_JobRunModalLoop(void);                      /* returns at once */
-tJOBSYSTEM* Playback_JobGetSystem(void);                     /* null */
-BOOL    Playback_TransportCtlIsPlaying(void);                /* FALSE */
-BOOL    Playback_TransportCtlIsRecording(void);              /* FALSE */
-BOOL    Playback_TransportCtlIsBusy(void);                   /* FALSE */
 HRESULT Playback_TransportCtlStopAll(BOOL fRefreshArmed);    /* S_FALSE: nothing ran */
 HRESULT Playback_TransportCtlSuspendAll(void);               /* S_FALSE */
 HRESULT Playback_TransportCtlResumeAll(BOOL fAbandon);       /* S_FALSE */
 void    Playback_DiskReaderCancelAll(void);
 void    Playback_DiskReaderCancelFor(YQMEDIASTREAM* stream);
-IYQTransport* Playback_EngineGetTransport(void);             /* null */
-IYQMixer* Playback_EngineGetMixer(void);                     /* null */
 tMIXUSERVALUE* Playback_EngineGetUserValue(void);            /* null */
 LONG    Playback_EngineCountNodes(LONG kind);                /* 0 */
 HRESULT Playback_EngineGetNode(IMixerNode** out, LONG kind, LONG index); /* null node, E_UNEXPECTED */
