@@ -31,6 +31,7 @@ const PANESERVICES kShellPanes = {
     .RunPopup = ModalLoop_RunPopup,
     .BringToFront = DocPane_BringToFront,
     .GetPopup = ModalLoop_GetPopup,
+    .RunDialog = DocPane_CreateDialogPane,
 };
 
 }  // namespace

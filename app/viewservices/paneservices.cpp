@@ -19,6 +19,8 @@ const PANESERVICES kNoPanes = {
     .RunPopup = [](HWND, BOOL, BOOL, const RECT*, BOOL*, HWND) -> int { return -1; },
     .BringToFront = [](tDOCPANE*) {},
     .GetPopup = []() -> HWND { return nullptr; },
+    .RunDialog = [](HWND, DWORD, LPARAM, const tDOCPANECLASS*, LPCSTR, const WINDOWPLACEMENT*, LONG, LPARAM, LONG,
+                    LPARAM) -> INT_PTR { return -1; },
 };
 
 using talun::views::pick;
@@ -58,3 +60,9 @@ int Panes_RunPopup(HWND popup, BOOL closeOnOutside, BOOL privateProtocol, const 
 }
 void Panes_BringToFront(tDOCPANE* pane) { pick(g_panes, kNoPanes, &PANESERVICES::BringToFront)(pane); }
 HWND Panes_GetPopup(void) { return pick(g_panes, kNoPanes, &PANESERVICES::GetPopup)(); }
+INT_PTR Panes_RunDialog(HWND owner, DWORD dock, LPARAM ownerData, const tDOCPANECLASS* cls, LPCSTR title,
+                        const WINDOWPLACEMENT* placement, LONG id, LPARAM reserved, LONG extra, LPARAM createParam)
+{
+    return pick(g_panes, kNoPanes, &PANESERVICES::RunDialog)(owner, dock, ownerData, cls, title, placement, id,
+                                                              reserved, extra, createParam);
+}
