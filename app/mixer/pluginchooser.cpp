@@ -1032,7 +1032,7 @@ HRESULT deletePackageService(const void* record)
 {
     return PlugInChooser_DeleteChain(static_cast<const tPACKAGEDRAG*>(record));
 }
-const PLUGINCHOOSERSERVICES kChooserServices = {deletePackageService};
+const PLUGINCHOOSERSERVICES kChooserServices = {.DeletePackage = deletePackageService};
 
 void folderIdKey(LONG mode, char* key, int size)
 {

@@ -28,11 +28,11 @@
  * this header, which the playback library registers when a program starts.
  *
  * A view author (say, the Tracks window) writes its services as functions
- * of its own library, fills a table and registers it:
- *
+ * of its own library, fills a table by member name (never by position,
+ * where two neighbours of one type could swap unnoticed) and registers it:
  *     static const TIMELINESERVICES kTimeline = {
- *         tracksFreeClipboard, tracksRefreshArmed, tracksInputMeters,
- *         tracksSelectionChanged, tracksRebuildSnaps, tracksSyncFaders,
+ *         .FreeClipboardItems = tracksFreeClipboard,
+ *         .RefreshRecordArmed = tracksRefreshArmed, ...
  *     };
  *     ... WM_CREATE:  Timeline_RegisterServices(&kTimeline);
  *     ... WM_DESTROY: Timeline_RegisterServices(nullptr);
