@@ -32,7 +32,10 @@
 //                        render thread did.  The caller waits only for the
 //                        helpers that have started by the time it ran out
 //                        of items (a helper not yet given a processor is
-//                        called off).
+//                        called off).  A run asks one helper, more only as
+//                        the machine has processors idle (its idle time
+//                        over the last 100 ms): a busy shared machine gets
+//                        two threads per run, not a crowd.
 //   mixer render threads PlayEngine_MixCallback: one per device port, or the
 //                        thread that reads an offline render stream.  They
 //                        store consumer positions, copy rendered blocks into

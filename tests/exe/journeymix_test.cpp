@@ -1,4 +1,4 @@
-// The Windows half of interop/journeymix_test.py: talun.exe opens the
+// The Windows half of interop/journeymix_test.py and fxtabs_test.py: talun.exe opens the
 // script's project and is worked as a user works it, through the system's
 // input queue, one step file after another ("mix-0.txt", "mix-1.txt", ...,
 // each ended with "end"), so that the script can plan each step from the
@@ -18,6 +18,9 @@
 //   eqband BAND GAIN        on the chain window's EQ page: band BAND (0 is
 //                           the first in its list) chosen, GAIN typed into
 //                           its gain box, Tab
+//   chaininfo NAME          the chain window pictured (NAME.pic) and its
+//                           plug-in tabs' selection, strip and page (NAME.txt)
+//   chainclick X Y          a click in the chain window
 //   chainclose              Escape in the chain window
 //   saved                   until the project file is written again
 //   closesave               the frame closed, its save question answered Yes
@@ -37,6 +40,7 @@ using namespace programdriver;
 namespace {
 
 constexpr int kEqBandTabs = 4042, kEqGainBox = 4007, kEqFrequencyBox = 4009, kEqWidthBox = 4008;
+constexpr int kPluginTabs = 205, kCompressorMeter = 2014;
 constexpr UINT kTabsGetSel = 0x601;
 
 // The texts of a list view of the program, read through a buffer in its
@@ -91,7 +95,8 @@ bool chooseInChooser(const Program& program, HWND chooser, const std::vector<std
     HWND explorer = nullptr;
     EnumChildWindows(chooser, findExplorer, reinterpret_cast<LPARAM>(&explorer));
     HWND list = explorer ? GetDlgItem(explorer, 4) : nullptr;
-    HWND add = GetDlgItem(chooser, 210), ok = GetDlgItem(chooser, 214);
+    HWND content = plugInChooserContent(chooser);
+    HWND add = GetDlgItem(content, 210), ok = GetDlgItem(content, 214);
     if (!list || !add || !ok)
         return false;
     dialogtest::waitFor([&] { return SendMessageA(list, LVM_GETITEMCOUNT, 0, 0) > 0; }, 8000);
@@ -171,8 +176,8 @@ void runFx(const Program& program, HWND frame, HWND tracks, POINT at, const std:
         clickWith(tracks, at, {});
         dialogtest::waitFor(
             [&] {
-                chooser = FindWindowA("Talun.PlugInExplorerParent", nullptr);
-                return chooser && IsWindowVisible(chooser);
+                chooser = findPlugInChooser();
+                return chooser != nullptr;
             },
             8000);
     }
@@ -238,6 +243,37 @@ void setEqBand(const Program& program, int band, const char* gain)
     EXPECT_TRUE(guitest::savePng(guitest::capture(chain), "talun_exe_journey_eq"));
 }
 
+// The chain window as its picture shows it, for the script: NAME.pic of
+// its client area and NAME.txt with the plug-in tabs' selection and count,
+// the strip's rectangle in the window's client coordinates, and which
+// plug-in's page shows ("eq", "compressor" or "none").
+void chainInfo(const Program& program, const char* name)
+{
+    HWND chain = shownWindowTitled(program, "FX");
+    ASSERT_NE(chain, nullptr) << "the chain window is open";
+    Sleep(500);
+    EXPECT_TRUE(pictureSettles(chain));
+    EXPECT_TRUE(writePicture(chain, (std::string(name) + ".pic").c_str()));
+    EXPECT_TRUE(guitest::savePng(guitest::capture(chain), (std::string("talun_exe_") + name).c_str()));
+    HWND tabs = descendantWithId(chain, kPluginTabs);
+    ASSERT_NE(tabs, nullptr) << "the chain window has its plug-in tabs";
+    RECT r;
+    GetWindowRect(tabs, &r);
+    MapWindowPoints(nullptr, chain, reinterpret_cast<POINT*>(&r), 2);
+    const auto shown = [&](int id) {
+        HWND c = descendantWithId(chain, id);
+        return c && IsWindowVisible(c);
+    };
+    const char* page = shown(kEqGainBox) ? "eq" : shown(kCompressorMeter) ? "compressor" : "none";
+    const std::string path = outPath((std::string(name) + ".txt").c_str());
+    if (FILE* f = fopen((path + ".tmp").c_str(), "w")) {
+        fprintf(f, "%d %ld %ld %ld %ld %s\n", (int)SendMessageA(tabs, kTabsGetSel, 0, 0), r.left, r.top, r.right,
+                r.bottom, page);
+        fclose(f);
+        MoveFileExA((path + ".tmp").c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING);
+    }
+}
+
 void closeSaving(const Program& program, HWND frame)
 {
     PostMessageA(frame, WM_CLOSE, 0, 0);
@@ -281,7 +317,7 @@ TEST(DISABLED_ProgramJourney, WorksTheMixAsTheScriptSays)
             // The chain window is a popup that ends when the frame comes to
             // the front (as a picture of the Tracks window brings it): its
             // lines leave the frame where it is.
-            const bool inChain = line.rfind("eqband", 0) == 0 || line == "chainclose";
+            const bool inChain = line.rfind("eqband", 0) == 0 || line.rfind("chain", 0) == 0;
             if (!inChain)
                 SetForegroundWindow(frame);
             const std::vector<uint32_t> before = inChain ? std::vector<uint32_t>() : guitest::capture(tracks).pixels;
@@ -313,6 +349,15 @@ TEST(DISABLED_ProgramJourney, WorksTheMixAsTheScriptSays)
                 ASSERT_NO_FATAL_FAILURE(runFx(program, frame, tracks, POINT{x0, y0}, names));
             } else if (sscanf(p, "eqband %d %63s", &n, arg) == 2) {
                 ASSERT_NO_FATAL_FAILURE(setEqBand(program, n, arg));
+            } else if (sscanf(p, "chaininfo %63s", arg) == 1) {
+                ASSERT_NO_FATAL_FAILURE(chainInfo(program, arg));
+            } else if (sscanf(p, "chainclick %d %d", &x0, &y0) == 2) {
+                HWND chain = shownWindowTitled(program, "FX");
+                ASSERT_NE(chain, nullptr);
+                POINT at{x0, y0};
+                ClientToScreen(chain, &at);
+                clickAt(at);
+                Sleep(800);
             } else if (line == "chainclose") {
                 HWND chain = shownWindowTitled(program, "FX");
                 ASSERT_NE(chain, nullptr);

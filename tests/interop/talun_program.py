@@ -216,3 +216,10 @@ def forgetting_last_project(run):
     finally:
         forget()
     t.finish()
+
+
+def forget_start_settings():
+    """The settings a half's program leaves that a later start would use
+    (the last project, setting S10006, and the header width), taken out."""
+    t.tool(os.environ.get("TALUN_WINE", "wine"), "reg", "delete", METRICS_KEY, "/v", "S10006", "/f", check=False)
+    t.forget_header_width()

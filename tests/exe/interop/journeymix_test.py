@@ -53,7 +53,8 @@ from scipy import signal
 import talun_interop as t
 import talun_headers as h
 import talun_projwalk
-from talun_program import await_picture, end_half, header_edge, saturated_bands, start_half, write_script
+from talun_program import (await_picture, end_half, forget_start_settings, header_edge, saturated_bands, start_half,
+                           write_script)
 
 RATE = 44100
 COUNT = 8
@@ -170,9 +171,7 @@ def main():
     try:
         journey(out, project, env, sources)
     finally:
-        t.tool(os.environ.get("TALUN_WINE", "wine"), "reg", "delete", t.METRICS_KEY, "/v", "S10006", "/f",
-               check=False)
-        t.forget_header_width()
+        forget_start_settings()
     t.finish()
 
 
