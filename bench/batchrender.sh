@@ -29,6 +29,19 @@
 #   bench/batchrender.sh [rounds]    (default 3; build folder: $BUILD or build)
 #   BATCH_MINUTES="1 10" bench/batchrender.sh   other lengths
 #   BATCH_EXAMPLE=0 bench/batchrender.sh         without the example's case
+#   BATCH_TRACKS=32 bench/batchrender.sh         tracks of the many-track case (0: none)
+#
+# The many-track case renders BATCH_TRACKS tracks (default 64), each its own
+# file of the first length (44.1 kHz 16-bit stereo), all from the
+# timeline's start: the program on every processor, and again bound to one
+# processor (its render helpers then do nothing: the tracks are rendered
+# and mixed one after another on its render threads, as before they had
+# helpers), beside the reading floor measured in the same round: the
+# sources read from the page cache by eight readers at once, and by one.
+# Its line gives the ratio of the program's time to the eight readers'
+# (the aim: at most 3), the same for its render phase alone (the time from
+# the work file's appearance to its rename), and the number of threads
+# running on average in each phase of the run.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/.." && pwd)
@@ -42,6 +55,25 @@ for m in $minutes; do
     wine "$build/bin/batchproject.exe" "$(winpath "$dir/m$m.wav")" "$(winpath "$dir/p$m.tal")" 2>/dev/null
 done
 cases=$minutes
+tracks=${BATCH_TRACKS:-64}
+if [ "$tracks" -gt 0 ]; then
+    m=$(echo $minutes | cut -d' ' -f1)
+    names=()
+    jobs=()
+    for i in $(seq 0 $((tracks - 1))); do
+        sox -n -r 44100 -b 16 -c 2 "$dir/s$m-$i.wav" synth $((m * 60)) sine $((200 + i * 13)) \
+            sine $((300 + i * 7)) gain -36 &
+        jobs+=($!)
+        if [ ${#jobs[@]} = 8 ]; then
+            wait "${jobs[@]}"
+            jobs=()
+        fi
+        names+=("$(winpath "$dir/s$m-$i.wav")")
+    done
+    [ ${#jobs[@]} = 0 ] || wait "${jobs[@]}"
+    wine "$build/bin/batchproject.exe" "${names[@]}" "$(winpath "$dir/t$m.tal")" 2>/dev/null
+    cases="$cases t$m"
+fi
 if [ "${BATCH_EXAMPLE:-1}" = 1 ]; then
     m=$(echo $minutes | cut -d' ' -f1)
     sox -n -r 44100 -b 16 -c 2 "$dir/e$m.wav" synth $((m * 60)) sine 440 gain -6
@@ -57,19 +89,23 @@ fi
 { command -v wineserver >/dev/null && wineserver -p 60 || /usr/lib/wine/wineserver -p 60; } 2>/dev/null || true
 
 wine cmd /c exit >/dev/null 2>&1 || true
-python3 - "$build/bin/talun.exe" "$dir" "$rounds" $cases <<'PY'
-import os, statistics, subprocess, sys, time
+python3 - "$build/bin/talun.exe" "$dir" "$rounds" "$tracks" $cases <<'PY'
+import os, statistics, subprocess, sys, threading, time
 
-exe, folder, rounds = sys.argv[1], sys.argv[2], int(sys.argv[3])
-cases = sys.argv[4:]
+exe, folder, rounds, tracks = sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4])
+cases = sys.argv[5:]
+
+
+def tracks_of(case):
+    return tracks
 
 
 def minutes_of(case):
-    return int(case.lstrip("x"))
+    return int(case.lstrip("xt"))
 
 
 def project_of(case):
-    return case + ".tal" if case.startswith("x") else "p%s.tal" % case
+    return case + ".tal" if case[0] in "xt" else "p%s.tal" % case
 
 
 def media_of(case):
@@ -77,6 +113,8 @@ def media_of(case):
 
 
 def frames_of(case):
+    if case.startswith("t"):
+        return minutes_of(case) * 60 * 44100
     # The example's stretched length: the file's length in 35ths.
     rate = 44100 if case.startswith("x") else 48000
     return minutes_of(case) * 60 * rate // 35 * 35 if case.startswith("x") else minutes_of(case) * 60 * rate
@@ -112,18 +150,19 @@ def tasks_running(pid, seen):
 PHASES = ("start-up", "render", "end")
 
 
-def run_talun(m):
+def run_talun(m, cpus=None):
     out = os.path.join(folder, "out.wav")
     if os.path.exists(out):
         os.remove(out)
     args = ["wine", exe, "/NOWINDOW", "/OPEN:" + win(os.path.join(folder, project_of(m))),
             "/RENDERAS:" + win(out), "/EXIT"]
     t0 = time.monotonic()
-    proc = subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    proc = subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                            preexec_fn=(lambda: os.sched_setaffinity(0, cpus)) if cpus else None)
     samples = busy = several = running_sum = 0
     seen, per_thread = {}, {}
     phase, marks = 0, [t0]
-    phase_samples, phase_busy = [0, 0, 0], [0, 0, 0]
+    phase_samples, phase_busy, phase_running = [0, 0, 0], [0, 0, 0], [0, 0, 0]
     while proc.poll() is None:
         running = tasks_running(proc.pid, seen)
         # The phase moves when the work file appears and when it is gone
@@ -140,6 +179,7 @@ def run_talun(m):
             running_sum += len(running)
             phase_samples[phase] += 1
             phase_busy[phase] += bool(running)
+            phase_running[phase] += len(running)
             for tid in running:
                 per_thread[seen[tid]] = per_thread.get(seen[tid], 0) + 1
         time.sleep(0.001)
@@ -156,8 +196,8 @@ def run_talun(m):
     frames = (os.path.getsize(out) - 44) // max(align, 1)
     if abs(frames - frames_of(m)) > 48:
         sys.exit("batchrender: out.wav holds %d frames, not %d" % (frames, frames_of(m)))
-    phases = [(marks[i + 1] - marks[i], phase_busy[i] / phase_samples[i] if phase_samples[i] else 0.0)
-              for i in range(3)]
+    phases = [(marks[i + 1] - marks[i], phase_busy[i] / phase_samples[i] if phase_samples[i] else 0.0,
+               phase_running[i] / phase_samples[i] if phase_samples[i] else 0.0) for i in range(3)]
     threads = sorted(((n / samples, i) for i, n in per_thread.items()), reverse=True) if samples else []
     share = (lambda n: n / samples if samples else 0.0)
     return wall, (share(busy), share(several), share(running_sum)), phases, threads
@@ -179,8 +219,59 @@ def run_sox(m):
 
 results = {m: {"talun": [], "sox": [], "ratio": [], "busy": [], "several": [], "mean": [], "cpu": [],
               "phases": []} for m in cases}
+def read_floor(m, readers):
+    """Seconds to read the many-track case's sources from the page cache
+    with the number of readers at once (1 MB reads, each reader its share
+    of the files)."""
+    paths = sorted(os.path.join(folder, n) for n in os.listdir(folder)
+                   if n.startswith("s%d-" % minutes_of(m)) and n.endswith(".wav"))
+
+    def read_all(share):
+        buf = bytearray(1 << 20)
+        for p in share:
+            with open(p, "rb", buffering=0) as f:
+                while f.readinto(buf):
+                    pass
+
+    t0 = time.monotonic()
+    threads = [threading.Thread(target=read_all, args=(paths[i::readers],)) for i in range(readers)]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+    return time.monotonic() - t0
+
+
+many = {m: {"talun": [], "one": [], "floor8": [], "floor1": [], "ratio": [], "renderratio": [], "phases": [],
+            "cpu": []}
+        for m in cases if m.startswith("t")}
 for r in range(1, rounds + 1):
+    for m in many:
+        d = many[m]
+        read_floor(m, 8)  # the sources in the page cache
+        d["floor8"].append(read_floor(m, 8))
+        d["floor1"].append(read_floor(m, 1))
+        c0 = cpu_of_children()
+        wall, busy, phases, threads = run_talun(m)
+        d["cpu"].append(cpu_of_children() - c0)
+        one, _, _, _ = run_talun(m, {sorted(os.sched_getaffinity(0))[0]})
+        d["talun"].append(wall)
+        d["one"].append(one)
+        d["ratio"].append(wall / d["floor8"][-1])
+        d["renderratio"].append(phases[1][0] / d["floor8"][-1])
+        d["phases"].append(phases)
+        print("round %d, %s tracks x %d minutes: talun.exe %.2f s (threads busy %.0f%%, %.2f running on average), "
+              "on one processor %.2f s; reading the sources: 8 readers %.2f s, 1 reader %.2f s; "
+              "talun / 8 readers %.1f (its render phase / 8 readers %.1f)" % (
+                  r, tracks_of(m), minutes_of(m), wall, 100 * busy[0], busy[2], one, d["floor8"][-1],
+                  d["floor1"][-1], d["ratio"][-1], d["renderratio"][-1]), file=sys.stderr)
+        print("    phases: " + ", ".join("%s %.2f s (busy %.0f%%, %.1f running)" % (PHASES[i], t, 100 * b, n)
+                                       for i, (t, b, n) in enumerate(phases)), file=sys.stderr)
+        print("    threads running (by start order, share of samples): " +
+              ", ".join("#%d %.0f%%" % (i, 100 * share) for share, i in threads[:8]), file=sys.stderr)
     for m in cases:
+        if m in many:
+            continue
         c0 = cpu_of_children()
         wall, busy, phases, threads = run_talun(m)
         cpu = cpu_of_children() - c0
@@ -197,13 +288,15 @@ for r in range(1, rounds + 1):
         print("round %d, %s: talun.exe %.2f s (CPU %.2f s, threads busy %.0f%%, two or more %.0f%%, "
               "%.2f running on average), sox %.2f s, ratio %.2f" %
               (r, label(m), wall, cpu, 100 * busy[0], 100 * busy[1], busy[2], peer, peer / wall), file=sys.stderr)
-        print("    phases: " + ", ".join("%s %.2f s (busy %.0f%%)" % (PHASES[i], t, 100 * b)
-                                       for i, (t, b) in enumerate(phases)), file=sys.stderr)
+        print("    phases: " + ", ".join("%s %.2f s (busy %.0f%%, %.1f running)" % (PHASES[i], t, 100 * b, n)
+                                       for i, (t, b, n) in enumerate(phases)), file=sys.stderr)
         print("    threads running (by start order, share of samples): " +
               ", ".join("#%d %.0f%%" % (i, 100 * share) for share, i in threads[:6]), file=sys.stderr)
 print("%-40s %10s %10s %8s %10s %13s %9s %8s" % ("batch render (ratio: paired by round)", "talun.exe", "sox",
                                                  "ratio", "talun CPU", "threads busy", "2+ busy", "running"))
 for m in cases:
+    if m in many:
+        continue
     d = results[m]
     a, b = statistics.median(d["talun"]), statistics.median(d["sox"])
     ratio = statistics.median(d["ratio"])
@@ -217,4 +310,20 @@ for m in cases:
     print("@batchrender.%s.ratio %.3f" % (key, ratio))
     print("@batchrender.%s.busy %.3f" % (key, statistics.median(d["busy"])))
     print("@batchrender.%s.several %.3f" % (key, statistics.median(d["several"])))
+if many:
+    print("%-40s %10s %11s %10s %10s %8s %8s %10s" % ("many tracks (ratio: talun / 8 readers)", "talun.exe",
+                                                      "1 processor", "8 readers", "1 reader", "ratio", "render",
+                                                      "talun CPU"))
+for m, d in many.items():
+    med = statistics.median
+    print("%-40s %9.2fs %10.2fs %9.2fs %9.2fs %8.2f %8.2f %9.2fs" % (
+        "%d tracks x %d minutes" % (tracks_of(m), minutes_of(m)), med(d["talun"]), med(d["one"]),
+        med(d["floor8"]), med(d["floor1"]), med(d["ratio"]), med(d["renderratio"]), med(d["cpu"])))
+    print("%-40s %s" % ("", ", ".join("%s %.2f s (busy %.0f%%, %.1f running)" % (
+        PHASES[i], med(p[i][0] for p in d["phases"]), 100 * med(p[i][1] for p in d["phases"]),
+        med(p[i][2] for p in d["phases"])) for i in range(3))))
+    key = "tracks%d.%dmin" % (tracks_of(m), minutes_of(m))
+    print("@batchrender.%s.floorratio %.3f" % (key, med(d["ratio"])))
+    print("@batchrender.%s.renderfloorratio %.3f" % (key, med(d["renderratio"])))
+    print("@batchrender.%s.speedup %.3f" % (key, med(d["one"]) / med(d["talun"])))
 PY

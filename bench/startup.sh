@@ -5,25 +5,39 @@
 #   talun.exe /NOWINDOW /EXIT       (the program's start-up and end)
 #   wine cmd /c exit                (the peer: Wine's own cost of a process)
 #
-# The program's run is split by the libraries the system loads into it, in
-# the order start-up reaches them (Wine's load trace with time stamps):
-#   libraries   from the process's start to the last of the program's own
-#               libraries (talunk, darvix, yqfileio)
-#   display     to the display driver (the first window and the desktop)
-#   codecs      to the sound system's device layer (the file library's
-#               types and codecs, the settings, the splash and the common
-#               controls are in between)
-#   audio devs  to the MIDI mapper (the wave and MIDI device discovery)
-#   video devs  to the last library loaded (video capture and DirectShow
-#               device enumeration)
-#   the rest    to the end of the process (the frame, the engine's threads,
-#               the message loop and the shut-down)
+# The program tells the end of each phase of its start-up and shut-down to
+# the system's debug output ("Talun phase: NAME"); Wine's trace of it and of
+# the libraries it loads, with time stamps on the clock this script reads,
+# splits the run:
+#   process start     from the launch to the program's image in memory
+#   library loads     to the last library the program imports (yqfileio)
+#   library start-up  to the program's own start-up: the libraries' entry
+#                     points (the kernel's settings, fonts and controls; the
+#                     common controls, which start Wine's desktop process)
+#   settings          OLE, the settings store, the language, the file
+#                     library's types and the preferences
+#   display           the file I/O manager, the splash (not without a
+#                     window), the palette and the common controls' classes
+#   devices           the transport: audio, MIDI and video device discovery
+#                     and the sync settings
+#   project           the start-up project and the engine's buses
+#   engine threads    the track render and disk read-ahead threads
+#   frame             the main frame: its classes, the skin (not without a
+#                     window), its status bar and the first window of the run
+#   shown             the frame placed and shown
+#   post-start        the message loop, to the post-start message
+#   batch jobs        the command line's work (opening, rendering, saving)
+#   close             the frame closing and the message loop's end
+#   shut-down         the program's shut-down
+#   process end       to the end of the process (the libraries' detach)
 # Each round runs both; the medians of each phase and of the whole are
 # printed, the whole beside the peer and as a multiple of it.  The machine
 # may be shared: only figures of the same run are set side by side.  Run by
 # hand after a build:
 #
 #   bench/startup.sh [rounds]    (default 5; build folder: $BUILD or build)
+#   STARTUP_ARGS="/OPEN:Z:\\p.tal /RENDERAS:Z:\\o.wav" bench/startup.sh
+#                                the same split of a run with work
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/.." && pwd)
@@ -33,53 +47,60 @@ rounds=${1:-5}
 batch_env startup 300 349 "$build/bin/talun.exe"
 { command -v wineserver >/dev/null && wineserver -p 60 || /usr/lib/wine/wineserver -p 60; } 2>/dev/null || true
 wine cmd /c exit >/dev/null 2>&1 || true
-python3 - "$build/bin/talun.exe" "$rounds" <<'PY'
-import os, re, statistics, subprocess, sys, time
+python3 - "$build/bin/talun.exe" "$rounds" ${STARTUP_ARGS:-} <<'PY'
+import os, re, statistics, subprocess, sys, tempfile, time
 
-exe, rounds = sys.argv[1], int(sys.argv[2])
-PHASES = ["libraries", "display", "codecs", "audio devs", "video devs", "the rest"]
-# The library whose load ends each phase but the last (the last of the
-# program's own libraries ends the first).
-MARKS = [None, "winex11.drv", "mmdevapi.dll", "midimap.dll"]
-OWN = ("talunk.dll", "darvix.dll", "yqfileio.dll")
+exe, rounds, extra = sys.argv[1], int(sys.argv[2]), sys.argv[3:]
+ARGS = ["/NOWINDOW"] + extra + ["/EXIT"]
+MARKS = ["libraries", "settings", "display", "devices", "project", "engine threads", "frame", "shown",
+         "post-start", "batch jobs", "close", "shut-down"]
+PHASES = ["process start", "library loads", "library start-up"] + MARKS[1:] + ["process end"]
+LAST_IMPORT = "yqfileio.dll"
+
+
+def clock():
+    # Wine stamps its trace with the raw monotonic clock.
+    return time.clock_gettime(time.CLOCK_MONOTONIC_RAW)
 
 
 def traced():
-    env = dict(os.environ, WINEDEBUG="+timestamp,+loaddll")
-    t0 = time.monotonic()
-    proc = subprocess.run(["wine", exe, "/NOWINDOW", "/EXIT"], env=env, stdout=subprocess.DEVNULL,
-                          stderr=subprocess.PIPE, stdin=subprocess.DEVNULL)
-    wall = time.monotonic() - t0
+    env = dict(os.environ, WINEDEBUG="+timestamp,+loaddll,warn+debugstr")
+    # A file, not a pipe: Wine's desktop process inherits the standard error
+    # and outlives the program.
+    with tempfile.TemporaryFile() as err:
+        t0 = clock()
+        proc = subprocess.run(["wine", exe] + ARGS, env=env, stdout=subprocess.DEVNULL, stderr=err,
+                              stdin=subprocess.DEVNULL)
+        t1 = clock()
+        err.seek(0)
+        text = err.read().decode("latin-1")
     if proc.returncode != 0:
         sys.exit("startup: talun.exe exit code %d" % proc.returncode)
-    loads = []
-    pid = None
-    for line in proc.stderr.decode("latin-1").splitlines():
+    thread, image, imports, marks = None, None, None, {}
+    for line in text.splitlines():
         m = re.match(r"(\d+\.\d+):([0-9a-f]+):trace:loaddll:\S+ Loaded L\"([^\"]+)\"", line)
-        if not m:
+        if m:
+            name = m.group(3).lower().rsplit("\\", 1)[-1]
+            if image is None and name == "talun.exe":
+                image, thread = float(m.group(1)), m.group(2)
+            elif m.group(2) == thread and name == LAST_IMPORT and imports is None:
+                imports = float(m.group(1))
             continue
-        stamp, who, path = float(m.group(1)), m.group(2), m.group(3).lower()
-        if pid is None and path.endswith("talun.exe"):
-            pid = who
-        if who == pid:
-            loads.append((stamp, path.rsplit("\\", 1)[-1]))
-    if not loads:
-        sys.exit("startup: no load trace from talun.exe")
-    first = loads[0][0]
-    ends = [max(s for s, n in loads if n in OWN)]
-    for mark in MARKS[1:]:
-        found = [s for s, n in loads if n == mark]
-        ends.append(found[0] if found else ends[-1])
-    ends.append(loads[-1][0])
+        m = re.match(r"(\d+\.\d+):([0-9a-f]+):warn:debugstr:OutputDebugStringA \"Talun phase: ([^\\\"]+)", line)
+        if m and m.group(3) not in marks:
+            marks[m.group(3)] = float(m.group(1))
+    missing = [n for n in MARKS if n not in marks]
+    if image is None or imports is None or missing:
+        sys.exit("startup: no trace of %s" % (", ".join(missing) or "the program's libraries"))
+    ends = [image, imports] + [marks[n] for n in MARKS] + [t1]
     ends = [max(e, ends[i - 1]) if i else e for i, e in enumerate(ends)]
-    spans = [ends[0] - first] + [ends[i] - ends[i - 1] for i in range(1, len(ends))]
-    spans.append(max(wall - (ends[-1] - first), 0.0))  # the rest, to the process's end
-    return wall, spans
+    spans = [ends[0] - t0] + [ends[i] - ends[i - 1] for i in range(1, len(ends))]
+    return t1 - t0, spans
 
 
 def untraced():
     t0 = time.monotonic()
-    subprocess.run(["wine", exe, "/NOWINDOW", "/EXIT"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+    subprocess.run(["wine", exe] + ARGS, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                    stdin=subprocess.DEVNULL, check=True)
     return time.monotonic() - t0
 
@@ -102,10 +123,11 @@ for r in range(1, rounds + 1):
     spans.append(s)
     print("round %d: talun.exe %.3f s, wine cmd /c exit %.3f s; phases (traced run) %s" %
           (r, w, p, ", ".join("%s %.3f" % (n, v) for n, v in zip(PHASES, s))), file=sys.stderr)
-print("%-34s %9s" % ("batch run start-up to exit, no work", "seconds"))
+title = "batch run start-up to exit" + (", with work" if extra else ", no work")
+print("%-34s %9s" % (title, "seconds"))
 for i, name in enumerate(PHASES):
     print("  %-32s %9.3f" % (name, statistics.median(s[i] for s in spans)))
-print("%-34s %9.3f" % ("talun.exe /NOWINDOW /EXIT", statistics.median(walls)))
+print("%-34s %9.3f" % ("talun.exe " + " ".join(ARGS)[:24], statistics.median(walls)))
 print("%-34s %9.3f" % ("wine cmd /c exit (peer)", statistics.median(peers)))
 print("%-34s %9.2f" % ("multiple of the peer (by round)", statistics.median(ratios)))
 print("@startup.xpeer %.2f" % statistics.median(ratios))

@@ -252,6 +252,153 @@ bool mixTrack(const MixJob& j, YQTRACK* t, MixTrackBlock block, float gain, Rout
     return true;
 }
 
+// A track ready for the whole request, with its block at the request's
+// first frame, its gain and its route.
+struct MixEntry {
+    YQTRACK* track;
+    MixTrackBlock block;
+    float gain;
+    Route route;
+};
+
+constexpr LONG kChunkFrames = 512;          // the least frames of one part of a request
+constexpr LONGLONG kPartWork = 2 * 65536;   // track frames of one part at least
+constexpr LONGLONG kSplitWork = 2 * kPartWork;
+
+// A track of a request that is shared out: its constant-gain routine and
+// the rendered blocks that cover the request, taken once by the mix
+// callback (the parts then take no lock: the blocks stay in the track's
+// list until the request's list position moves on).
+struct PlainTrack {
+    MIXTRACKPROC kernel;
+    float gain, pan;
+    size_t first, blocks;  // in MixSplit::blocks
+};
+
+struct MixSplit {
+    const MixJob* job;
+    std::vector<PlainTrack> tracks;
+    std::vector<MixTrackBlock> blocks;
+    LONG chunk;  // frames of each part but the last
+    volatile LONG failed;
+};
+
+struct PartCall {
+    MixSplit* split;
+    LONG from, count;
+};
+
+// The part's frames: every track in list order, the first stored and each
+// later one added, block by block as the whole request mixes them.
+void mixPartFrames(void* context)
+{
+    const PartCall& c = *static_cast<PartCall*>(context);
+    const MixSplit& s = *c.split;
+    const MixJob& j = *s.job;
+    bool first = true;
+    for (const PlainTrack& t : s.tracks) {
+        LONG done = 0;
+        size_t at = t.first;
+        while (done < c.count) {
+            const LONGLONG pos = j.play + c.from + done;
+            while (at < t.first + t.blocks && s.blocks[at].start + s.blocks[at].frames <= pos)
+                ++at;
+            if (at >= t.first + t.blocks)
+                break;
+            const LONG n = t.kernel(j.format, j.dest, c.from + done, j.scratch, &s.blocks[at], pos, 0,
+                                    c.count - done, t.gain, t.pan, nullptr, nullptr, nullptr, first ? FALSE : TRUE);
+            if (n <= 0)
+                break;
+            done += n;
+        }
+        if (done < c.count) {
+            InterlockedExchange(&c.split->failed, 1);
+            return;
+        }
+        first = false;
+    }
+}
+
+void mixPart(LONG item, RenderScratch*, void* context)
+{
+    MixSplit& s = *static_cast<MixSplit*>(context);
+    PartCall call{&s, item * s.chunk, 0};
+    call.count = call.from + s.chunk < s.job->count ? s.chunk : s.job->count - call.from;
+    if (talun::callGuarded(mixPartFrames, &call, talun::decideOnProgramFaults, nullptr))
+        InterlockedExchange(&s.failed, 1);
+}
+
+// Takes what a shared-out request needs of its tracks: false when a track
+// has an envelope that takes part (a ramp's steps start again at each call,
+// so such a request stays whole) or its blocks do not cover the request.
+// The project is locked (shared) by the caller.
+bool takePlainTracks(const MixJob& j, const std::vector<MixEntry>& entries, MixSplit& split)
+{
+    try {
+        split.tracks.reserve(entries.size());
+        for (const MixEntry& e : entries) {
+            YQTRACK* t = e.track;
+            const tENVELOPESET& set = t->Envelopes;
+            const tENVELOPE* send = j.effect ? findEnvelope(set, 64 + j.number) : findEnvelope(set, 3 + j.number);
+            if (send || (e.route != kPre && (findEnvelope(set, 0) || findEnvelope(set, 1))))
+                return false;
+            const float pan = e.route == kPre ? 0.0f : trackPan(t);
+            PlainTrack p{chooseKernel(nullptr, nullptr, nullptr, pan), e.gain, pan, split.blocks.size(), 0};
+            if (!TrackRender_CollectBlocks(t, j.play, j.count, &split.blocks))
+                return false;
+            p.blocks = split.blocks.size() - p.first;
+            split.tracks.push_back(p);
+        }
+    } catch (...) {
+        return false;
+    }
+    return true;
+}
+
+// Mixes the ready tracks into the request's buffer, each frame the sum of
+// the tracks in list order, the first stored and every later one added.  A
+// request of many tracks whose gains are constant is cut into parts that
+// the render helpers mix at once: the constant-gain routines treat each
+// frame alone, so the parts give the frames the whole request would.
+bool mixEntries(const MixJob& j, const std::vector<MixEntry>& entries)
+{
+    if ((LONGLONG)entries.size() * j.count >= kSplitWork && j.count >= 2 * kChunkFrames &&
+        RenderHelpers_Count(kHelperSetMix) > 0 && SUCCEEDED(Project_Lock(j.project, FALSE))) {
+        // One part for each share of the work, at most one for each helper
+        // and the caller: a small request is not worth the helpers' wakes.
+        LONG parts = RenderHelpers_Count(kHelperSetMix) + 1;
+        const LONGLONG shares = (LONGLONG)entries.size() * j.count / kPartWork;
+        if (parts > shares)
+            parts = (LONG)shares;
+        if (parts > j.count / kChunkFrames)
+            parts = j.count / kChunkFrames;
+        // Whole frames of four, so that the vector routines keep their stride.
+        LONG chunk = (j.count + parts - 1) / parts;
+        chunk = (chunk + 3) & ~3L;
+        parts = (j.count + chunk - 1) / chunk;
+        MixSplit split{&j, {}, {}, chunk, 0};
+        bool done = false;
+        if (parts > 1 && takePlainTracks(j, entries, split)) {
+            RenderScratch own{};
+            own.project = j.project;
+            RenderHelpers_Run(kHelperSetMix, parts, mixPart, &split, &own, parts - 1);
+            done = split.failed == 0;
+        }
+        Project_Unlock(j.project, FALSE);
+        if (done)
+            return true;
+        // A fault or a gap in a part: the request is mixed whole, as it
+        // would have been, each block under its own guard.
+    }
+    bool first = true;
+    for (const MixEntry& e : entries) {
+        if (!mixTrack(j, e.track, e.block, e.gain, e.route, first ? FALSE : TRUE))
+            return false;
+        first = false;
+    }
+    return true;
+}
+
 // Waits (at most 20 ms) for a pass of the render thread that ends after
 // the one counted as seen, when the blocks looked at were taken.
 void waitForRender(LONG seen, LONG* waits)
@@ -342,6 +489,10 @@ LONG renderList(IUnknown* caller, DWORD code, tMIXUSERVALUE* user, const WAVEFOR
     }
     const bool offline = isOffline(caller);
     LONG mixed = 0, waits = 0;
+    // The tracks to mix, in list order, once each is ready for the whole
+    // request (one list per render thread, kept from request to request).
+    thread_local std::vector<MixEntry> entries;
+    entries.clear();
     // The render thread counts its passes and pulses its event after each
     // one that a mix callback waits for: the waits are counted, and the
     // limit holds for at least their nominal time.
@@ -371,8 +522,11 @@ LONG renderList(IUnknown* caller, DWORD code, tMIXUSERVALUE* user, const WAVEFOR
                     Route route = kMain;
                     const float g = trackGain(t, effect, number, flags, &route);
                     if (g > 0.0f) {
-                        if (!mixTrack(job, t, block, g, route, mixed > 0))
+                        try {
+                            entries.push_back(MixEntry{t, block, g, route});
+                        } catch (...) {
                             return YQRENDER_ABORT;
+                        }
                         ++mixed;
                     }
                 } else if (hr != YQ_S_NOTHINGDONE) {
@@ -396,6 +550,8 @@ LONG renderList(IUnknown* caller, DWORD code, tMIXUSERVALUE* user, const WAVEFOR
             return YQRENDER_ABORT;
         }
     }
+    if (!mixEntries(job, entries))
+        return YQRENDER_ABORT;
     if (backwards) {
         L.play = play - count;
         L.lastMixer = position;

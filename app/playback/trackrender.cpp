@@ -35,6 +35,7 @@ constexpr LONGLONG kOpenStart = 0x1FFFFFFFFFFFFFFFLL;
 constexpr DWORD kConversionBytes = 0x60000;
 constexpr LONGLONG kBulkAheadTime = 20000000;  // 100 ns: the read-ahead of a render to a file
 constexpr DWORD kTrackSpinCount = 4000;
+constexpr LONG kBlocksPerHelper = 16;  // blocks ready to render for each helper a finishing step asks
 constexpr LONGLONG kAnyMove = (LONGLONG)0x8000000000000000ULL;  // every consumer move wakes the thread
 
 enum Command { kStart = 1, kStop = 2, kQuit = 3 };
@@ -81,6 +82,7 @@ struct Context {
     bool wakePending = false;  // set by a wake, taken by the thread's wait (an auto-reset event's state)
     RenderBlock* spare = nullptr;
     BYTE* conversion = nullptr;
+    CRITICAL_SECTION growCs;   // a leaf: one growth of the pools at a time
     CRITICAL_SECTION regionCs;
     LONG loop = 0;
     LONGLONG loopStart = 0, loopLength = 0;
@@ -170,8 +172,13 @@ RenderBlock* takeBlock(Context& c, int index)
 {
     Pool& p = c.pools[index];
     tYQQELM* e = YqQueueRemove(&p.free, 0);
-    if (!e && growPool(c, index))
+    if (!e) {
+        // The render thread's helpers take blocks too: one grows a pool at a time.
+        talun::Lock lock(c.growCs);
         e = YqQueueRemove(&p.free, 0);
+        if (!e && growPool(c, index))
+            e = YqQueueRemove(&p.free, 0);
+    }
     if (!e)
         return nullptr;
     RenderBlock* b = CONTAINING_RECORD(e, RenderBlock, links);
@@ -748,51 +755,116 @@ bool requestsComplete(const RenderBlock* b)
     return true;
 }
 
+// The first block of the track still to render whose reads are complete,
+// or -1; notes reads still in flight (the track's section held).
+LONG firstComplete(Context& c, YQTRACK* t, bool* pending)
+{
+    const LONG n = blockCount(t);
+    for (LONG i = 0; i < n; ++i) {
+        RenderBlock* b = blockAt(t, i);
+        if (b->bytesRendered)
+            continue;
+        if (!requestsComplete(b)) {
+            *pending = true;
+            if (c.reverse)
+                continue;  // backwards the blocks complete in any order
+            return -1;
+        }
+        return i;
+    }
+    return -1;
+}
+
+// The tracks of one finishing step: each is rendered whole (up to nine
+// blocks, in order) by one thread, the render thread or a helper.
+struct FinishRun {
+    Context* c;
+    std::vector<YQTRACK*> tracks;
+    volatile LONG pending;
+    volatile LONG any;
+};
+
+void finishTrack(LONG item, RenderScratch* scratch, void* context)
+{
+    FinishRun& run = *static_cast<FinishRun*>(context);
+    Context& c = *run.c;
+    YQTRACK* t = run.tracks[(size_t)item];
+    // A helper takes its spare block (the effects' tails) at its first block.
+    if (!scratch->spare)
+        scratch->spare = takeBlock(c, 2);
+    // One block per hold of the track's section: a mix callback that
+    // wants the section waits for one block's rendering at most, which
+    // its spin covers, rather than sleeping through several.
+    for (int done = 0; done < 9; ++done) {
+        TrackLock lock(t);
+        bool pending = false;
+        const LONG at = firstComplete(c, t, &pending);
+        if (pending)
+            InterlockedExchange(&run.pending, 1);
+        if (at < 0)
+            return;
+        RenderBlock* b = blockAt(t, at);
+        RenderBlock* placed = RenderBlock_Render(b, scratch);
+        // A rendered block holds its frames itself: its reads go back
+        // to the disk reader's cache now, not when the block is
+        // consumed.  Held on, they would pin a cache block per source
+        // for every track ahead of the consumer, and a project of more
+        // sources than the cache holds would wait for a block that no
+        // consumer can free.
+        releaseRequests(b);
+        if (placed != b) {
+            reinterpret_cast<RenderBlock**>(t->Audio.hRenderRequests->storage)[at] = placed;
+            placed->track = t;
+            giveBack(b);
+            scratch->spare = takeBlock(c, 2);
+        }
+        InterlockedExchange(&run.any, 1);
+    }
+}
+
+// Renders the completed blocks of every audio track, the tracks shared out
+// among the render thread and its helpers.  Each track's blocks are made in
+// order by one thread from its own inputs, so the frames are the same
+// whichever thread made them.
 bool finishBlocks(Context& c, RenderScratch& scratch)
 {
-    bool any = false;
-    c.pendingReads = false;
+    FinishRun run{&c, {}, 0, 0};
+    bool pending = false;
+    LONG ready = 0;  // blocks ready to render, at most a track's nine counted
     forAudioTracks(c.project, [&](YQTRACK* t) {
-        // One block per hold of the track's section: a mix callback that
-        // wants the section waits for one block's rendering at most, which
-        // its spin covers, rather than sleeping through several.
-        for (int done = 0; done < 9; ++done) {
-            TrackLock lock(t);
-            const LONG n = blockCount(t);
-            LONG at = -1;
-            for (LONG i = 0; i < n && at < 0; ++i) {
-                RenderBlock* b = blockAt(t, i);
-                if (b->bytesRendered)
-                    continue;
-                if (!requestsComplete(b)) {
-                    c.pendingReads = true;
-                    if (c.reverse)
-                        continue;  // backwards the blocks complete in any order
-                    break;
-                }
-                at = i;
-            }
-            if (at < 0)
-                return;
-            RenderBlock* b = blockAt(t, at);
-            RenderBlock* placed = RenderBlock_Render(b, &scratch);
-            // A rendered block holds its frames itself: its reads go back
-            // to the disk reader's cache now, not when the block is
-            // consumed.  Held on, they would pin a cache block per source
-            // for every track ahead of the consumer, and a project of more
-            // sources than the cache holds would wait for a block that no
-            // consumer can free.
-            releaseRequests(b);
-            if (placed != b) {
-                reinterpret_cast<RenderBlock**>(t->Audio.hRenderRequests->storage)[at] = placed;
-                placed->track = t;
-                giveBack(b);
-                c.spare = scratch.spare = takeBlock(c, 2);
-            }
-            any = true;
+        TrackLock lock(t);
+        const LONG first = firstComplete(c, t, &pending);
+        if (first < 0)
+            return;
+        LONG n = 0;
+        for (LONG i = first; i < blockCount(t) && n < 9; ++i) {
+            RenderBlock* b = blockAt(t, i);
+            if (b->bytesRendered)
+                continue;
+            if (!requestsComplete(b))
+                break;
+            ++n;
+        }
+        ready += n;
+        try {
+            run.tracks.push_back(t);
+        } catch (...) {
         }
     });
-    return any;
+    // A helper is worth its wake for a share of blocks; a few are made here.
+    RenderHelpers_Run(kHelperSetBlocks, (LONG)run.tracks.size(), finishTrack, &run, &scratch,
+                      ready / kBlocksPerHelper - 1);
+    c.spare = scratch.spare;
+    c.pendingReads = pending || run.pending;
+    return run.any != 0;
+}
+
+void giveBackSpare(RenderScratch* scratch, void*)
+{
+    if (scratch->spare) {
+        giveBack(scratch->spare);
+        scratch->spare = nullptr;
+    }
 }
 
 // ---- the thread ----
@@ -925,6 +997,7 @@ void emptyPass(Context& c)
         giveBack(c.spare);
         c.spare = nullptr;
     }
+    RenderHelpers_ForEachScratch(kHelperSetBlocks, giveBackSpare, nullptr);
     drainPools(c);
 }
 
@@ -1032,6 +1105,7 @@ HRESULT TrackRender_Create(void)
     if (!c)
         return E_OUTOFMEMORY;
     InitializeCriticalSection(&c->regionCs);
+    InitializeCriticalSection(&c->growCs);
     InitializeCriticalSection(&c->passCs);
     InitializeCriticalSection(&c->wakeCs);
     InitializeConditionVariable(&c->passCv);
@@ -1070,6 +1144,7 @@ HRESULT TrackRender_Create(void)
         if (c->conversion)
             VirtualFree(c->conversion, 0, MEM_RELEASE);
         DeleteCriticalSection(&c->regionCs);
+        DeleteCriticalSection(&c->growCs);
         DeleteCriticalSection(&c->passCs);
         DeleteCriticalSection(&c->wakeCs);
         delete c;
@@ -1088,6 +1163,8 @@ void TrackRender_Destroy(void)
         WaitForSingleObject(c->thread, INFINITE);
     }
     CloseHandle(c->thread);
+    RenderHelpers_ForEachScratch(kHelperSetBlocks, giveBackSpare, nullptr);
+    RenderHelpers_Stop();
     g_ctx = nullptr;
     DiskReader_SetNotifyProc(nullptr, nullptr);
     YqQueueDelete(&c->requests);
@@ -1101,6 +1178,7 @@ void TrackRender_Destroy(void)
         YqQueueDelete(&p.free);
     VirtualFree(c->conversion, 0, MEM_RELEASE);
     DeleteCriticalSection(&c->regionCs);
+    DeleteCriticalSection(&c->growCs);
     DeleteCriticalSection(&c->passCs);
     DeleteCriticalSection(&c->wakeCs);
     delete c;
@@ -1245,6 +1323,26 @@ HRESULT TrackRender_GetBlock(YQTRACK* t, LONGLONG position, MixTrackBlock* out, 
             return kWaitFailed;
         TrackRender_WaitForPass(seen, 20);
     }
+}
+
+bool TrackRender_CollectBlocks(YQTRACK* t, LONGLONG position, LONG frames, std::vector<MixTrackBlock>* out)
+{
+    if (!isAudioTrack(t) || !out)
+        return false;
+    TrackLock lock(t);
+    const LONG n = blockCount(t);
+    LONGLONG at = position;
+    const LONGLONG end = position + frames;
+    for (LONG i = 0; i < n && at < end; ++i) {
+        RenderBlock* b = blockAt(t, i);
+        if (!b->bytesRendered || b->rendered <= 0 || b->start + b->rendered <= at)
+            continue;
+        if (b->start > at)
+            return false;
+        out->push_back(MixTrackBlock{b->buffer, b->start, b->rendered});  // may throw: the caller catches
+        at = b->start + b->rendered;
+    }
+    return at >= end;
 }
 
 void TrackRender_DropBlocks(YQTRACK* t)

@@ -11,7 +11,28 @@
 //                        are for its wake (a condition variable that a
 //                        request, a moved consumer and a read that the disk
 //                        reader's worker finished signal) and the project
-//                        lock in shared mode.
+//                        lock in shared mode, and for its block helpers to
+//                        finish a step (below).
+//   render helpers       renderhelpers.cpp: two sets of threads, each one
+//                        fewer than the processors the process may run on
+//                        (at most 15), made at their first use and ended
+//                        with the render thread.  The block helpers take
+//                        tracks of the render thread's finishing step and
+//                        render each one's completed blocks in order (one
+//                        thread per track at a time), while the render
+//                        thread holds the project lock shared for them and
+//                        renders tracks itself; the mix helpers take parts
+//                        of a mix request's frames (every track in list
+//                        order over the part) while the mix callback holds
+//                        the project lock shared for them.  A helper takes
+//                        a track's csRenderRequests and the pools' queues
+//                        and nothing else; it never takes the project lock
+//                        (its caller holds it), never waits for another
+//                        thread, and runs a track's effect chain as the
+//                        render thread did.  The caller waits only for the
+//                        helpers that have started by the time it ran out
+//                        of items (a helper not yet given a processor is
+//                        called off).
 //   mixer render threads PlayEngine_MixCallback: one per device port, or the
 //                        thread that reads an offline render stream.  They
 //                        store consumer positions, copy rendered blocks into
@@ -31,12 +52,19 @@
 //   2. a track's csRenderRequests: its block list (hRenderRequests) and the
 //      resampler slots; the blocks' fields while they are in the list.  Held
 //      for list work and one block's rendering, never across a wait.
-//   3. the pools' free queues (the kernel queue's own critical section).
+//   3. the pools' free queues (the kernel queue's own critical section),
+//      and the pools' growth lock (a leaf: one growth at a time, the render
+//      thread and its block helpers take blocks).
 //   4. the context's wake lock and pass lock: leaves, each held only to
 //      test or change its word (the pending wake, the pass count) against
 //      its condition variable; the disk reader's worker takes the wake lock
 //      under its notify lock.  Nothing is waited for while one is held but
 //      its own condition variable, which lets it go.
+//   5. the render helpers' locks (renderhelpers.cpp): a set's run lock,
+//      tried (a second caller works alone), held by the caller for its run;
+//      each helper's sleep lock and the set's done lock are leaves.  The
+//      caller holds the project lock shared across a run and waits, under
+//      no other lock of the program, for the started helpers.
 //   Consumer positions (YQTRACKRENDER.allConsumer) are written by the mix
 //   callback without a lock and read by the render thread; the flags of the
 //   context are plain volatile words (the wake and pass handshakes use
@@ -44,6 +72,7 @@
 //   wake).
 #pragma once
 #include <windows.h>
+#include <vector>
 #include "talun/diskreader.h"
 #include "talun/mixkernels.h"
 #include "talun/records.h"
@@ -147,6 +176,9 @@ int     TrackRender_CheckRange(YQTRACK* track, LONGLONG position, LONG frames);
 // blocks or play list, 0x8004E02C the wait ran out.
 HRESULT TrackRender_GetBlock(YQTRACK* track, LONGLONG position, MixTrackBlock* out, DWORD waitMs);
 void    TrackRender_DropBlocks(YQTRACK* track);
+// Appends the rendered blocks that cover frames from the position on, in
+// order; false when a frame of them lies in no rendered block.
+bool    TrackRender_CollectBlocks(YQTRACK* track, LONGLONG position, LONG frames, std::vector<MixTrackBlock>* out);
 
 // The looped timeline frame of play position p with offset o.
 LONGLONG TrackRender_LoopPosition(LONGLONG p, LONGLONG o);
@@ -171,6 +203,28 @@ void    RenderBlock_CloseResamplers(YQTRACK* track);
 // Frames of a format converted to float stereo with gain (mono widened,
 // channels beyond two left out); frames beyond the data are silence.
 void    ConvertToStereo(const WAVEFORMATEX& format, const BYTE* data, LONG frames, float* out, float gain);
+
+// The render thread's helpers (renderhelpers.cpp): the items of a run are
+// done by the caller and by at most the given number of helpers, each item
+// whole on one thread, the scratch that of the thread (the caller's own, or
+// a helper's, which takes the project, the rate and the settings of the
+// caller's); the call returns when every item is done, and waits for no
+// helper that had not started by the time the caller ran out of items.  A
+// set serves one caller at a time: a second caller, or a run of one item,
+// does its items alone.
+constexpr int kHelperSetBlocks = 0;  // the render thread's blocks of many tracks
+constexpr int kHelperSetMix = 1;     // the mix callback's frames of a request
+constexpr int kHelperSets = 2;
+typedef void (*HelperWork)(LONG item, RenderScratch* scratch, void* context);
+void    RenderHelpers_Run(int set, LONG items, HelperWork work, void* context, RenderScratch* own, LONG helpers);
+// The helpers of the set (made at the first use: one fewer than the
+// processors the process may use, at most 15); 0 when none could be made
+// or another caller's run holds the set.
+LONG    RenderHelpers_Count(int set);
+// Calls f with each helper's scratch while no run of the set is under way.
+void    RenderHelpers_ForEachScratch(int set, void (*f)(RenderScratch* scratch, void* context), void* context);
+// Ends the helpers of both sets (at the render thread's end).
+void    RenderHelpers_Stop(void);
 
 // The smallest and the largest set play position of the render lists and
 // the first set offset; any false when no list has a position.

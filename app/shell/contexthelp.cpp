@@ -8,7 +8,7 @@
 #include "talun/docpane.h"
 #include "talun/records.h"
 #include "talun/shellextras.h"
-#include "talun/toolbar.h"
+#include "talun/toolbarpane.h"
 
 namespace {
 

@@ -28,7 +28,7 @@
 #include "talun/timeline.h"
 #include "talun/trackheaders.h"
 #include "talun/docpane.h"
-#include "talun/toolbar.h"
+#include "talun/toolbarpane.h"
 #include "talun/statusbar.h"
 #include "talun/shellextras.h"
 

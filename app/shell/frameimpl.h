@@ -41,10 +41,17 @@ decltype(::Menu_TrackPopupAndDestroy) Menu_TrackPopupAndDestroy;
 decltype(::ProjectCmd_SaveAs) ProjectCmd_SaveAs;
 decltype(::ProjectCmd_QueueSave) ProjectCmd_QueueSave;
 decltype(::TrackPopup_Run) TrackPopup_Run;
-decltype(::PanWnd_Open) PanWnd_Open;
 decltype(::EventProps_Open) EventProps_Open;
 
 }  // namespace shellframe
+
+// The skin, loaded first when a frame without a window meets its first
+// drawing (UI thread).
+const struct tSKIN* MainFrame_GetSkin(void);
+
+// Tells the system's debug output that a phase of start-up, the run or
+// shut-down has ended (startup.cpp).
+void App_NotePhase(LPCSTR phase);
 
 // The shell's table of the frame's services.
 const FRAMESERVICES* Shell_GetFrameServices(void);

@@ -9,7 +9,9 @@
 // through Media_Open, which takes the document's exclusive lock.
 #include <windows.h>
 #include <string.h>
+#include <set>
 #include <string>
+#include <vector>
 #include "talunk.h"
 #include "yqfileio.h"
 #include "talun/projectcmd.h"
@@ -26,6 +28,29 @@ namespace {
 bool isMissing(const YQMEDIA* m)
 {
     return m && m->szFilePath[0] && (!m->hStreams || m->hStreams->count == 0);
+}
+
+// Whether the pool still holds the record: while a question or the dialog
+// is up, the frame's refresh may take unused media out of the pool.
+bool inPool(YQPROJECT* project, const YQMEDIA* m)
+{
+    HYQLIST pool = project->hMediaPool;
+    for (LONG i = 0; pool && i < pool->count; ++i)
+        if (reinterpret_cast<YQMEDIA**>(pool->storage)[i] == m)
+            return true;
+    return false;
+}
+
+// The next record that is missing and not yet looked for.
+YQMEDIA* nextMissing(YQPROJECT* project, const std::set<const YQMEDIA*>& done)
+{
+    HYQLIST pool = project->hMediaPool;
+    for (LONG i = 0; pool && i < pool->count; ++i) {
+        YQMEDIA* m = reinterpret_cast<YQMEDIA**>(pool->storage)[i];
+        if (isMissing(m) && !done.count(m))
+            return m;
+    }
+    return nullptr;
 }
 
 std::string text(UINT id, const char* fallback)
@@ -63,13 +88,12 @@ struct Search {
     char oldBase[MAX_PATH];
     char newBase[MAX_PATH];
     bool relinked;
+    // The files not found, named in the error details once nothing more is
+    // asked: a command run while a question is up starts its details anew.
+    std::vector<std::string> unfound;
 };
 
-void noteMissing(const YQMEDIA* m)
-{
-    YqErrorHandler_DetailsAddString(YQ_S_MEDIAOFFLINE, text(IDS_PROJ_MEDIAMISSING, "Media file %s could not be located.").c_str(),
-                                    m->szFilePath);
-}
+void noteMissing(Search* s, const YQMEDIA* m) { s->unfound.push_back(m->szFilePath); }
 
 // The record reads the file found from now on.
 HRESULT relink(Search* s, YQMEDIA* m, LPCSTR path)
@@ -109,7 +133,7 @@ bool lookWhereChosen(Search* s, YQMEDIA* m, HRESULT* result)
         return false;
     *result = relink(s, m, path);
     if (FAILED(*result))
-        noteMissing(m);
+        noteMissing(s, m);
     return true;
 }
 
@@ -119,22 +143,24 @@ HRESULT askUser(Search* s, YQMEDIA* m)
 {
     Splash_Close();
     if (s->skipAll) {
-        noteMissing(m);
+        noteMissing(s, m);
         return YQ_S_MEDIAOFFLINE;
     }
     const std::string question =
         text(IDS_PROJ_LOOKFORMEDIA, "%s\n\nThis file could not be found in the specified folder. It may be on the "
                                     "$(AppName) CD-ROM.\n\nWould you like to look in a new location for this file?");
-    const int answer = YqMsgBox_Custom(s->owner, YQMB_LOOKFORMEDIA, nullptr, question.c_str(), m->szFilePath);
+    const std::string stored = m->szFilePath;
+    const int answer = YqMsgBox_Custom(s->owner, YQMB_LOOKFORMEDIA, nullptr, question.c_str(), stored.c_str());
+    if (!inPool(s->project, m))
+        return S_OK;
     if (answer == IDCANCEL)
         return YQ_E_CANCELLED;
     if (answer == YQMB_ID_NOTOALL)
         s->skipAll = true;
     if (answer != IDYES) {
-        noteMissing(m);
+        noteMissing(s, m);
         return YQ_S_MEDIAOFFLINE;
     }
-    const std::string stored = m->szFilePath;
     const std::string extension = extensionOf(stored);
     std::string title = text(IDS_PROJ_FINDMISSING, "Find Missing File: %s");
     const size_t slot = title.find("%s");
@@ -146,8 +172,11 @@ HRESULT askUser(Search* s, YQMEDIA* m)
         YQFILE_DLG_PARAMS params = {};
         params.title = title.c_str();
         params.extension = extension.empty() ? nullptr : extension.c_str();
-        if (YqFileOpenDlgEx(s->owner, path, &params, nullptr) != S_OK) {
-            noteMissing(m);
+        const HRESULT chosen = YqFileOpenDlgEx(s->owner, path, &params, nullptr);
+        if (!inPool(s->project, m))
+            return S_OK;
+        if (chosen != S_OK) {
+            noteMissing(s, m);
             return YQ_S_MEDIAOFFLINE;
         }
         YQMEDIA* held = nullptr;
@@ -184,13 +213,11 @@ HRESULT ProjectCmd_LocateMissingMedia(YQPROJECT* project)
     HRESULT result = S_OK;
     bool cancelled = false;
     bool stopped = false;  // cancelled, or a chosen file did not open: the rest are only named
-    HYQLIST pool = project->hMediaPool;
-    for (LONG i = 0; pool && i < pool->count; ++i) {
-        YQMEDIA* m = reinterpret_cast<YQMEDIA**>(pool->storage)[i];
-        if (!isMissing(m))
-            continue;
+    std::set<const YQMEDIA*> done;
+    while (YQMEDIA* m = nextMissing(project, done)) {
+        done.insert(m);
         if (stopped) {
-            noteMissing(m);
+            noteMissing(&s, m);
             continue;
         }
         // A file found where an earlier answer pointed that does not open
@@ -204,10 +231,13 @@ HRESULT ProjectCmd_LocateMissingMedia(YQPROJECT* project)
         if (FAILED(hr)) {
             cancelled = hr == YQ_E_CANCELLED;
             stopped = true;
-            noteMissing(m);
+            noteMissing(&s, m);
         }
         result = hr;
     }
+    const std::string format = text(IDS_PROJ_MEDIAMISSING, "Media file %s could not be located.");
+    for (const std::string& path : s.unfound)
+        YqErrorHandler_DetailsAddString(YQ_S_MEDIAOFFLINE, format.c_str(), path.c_str());
     if (s.relinked)
         Project_UpdateTitle(project);
     return cancelled ? YQ_E_CANCELLED : result;

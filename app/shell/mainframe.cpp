@@ -31,7 +31,7 @@
 #include "talun/droptarget.h"
 #include "talun/timelinedrop.h"
 #include "talun/timeline.h"
-#include "talun/toolbar.h"
+#include "talun/toolbarpane.h"
 #include "talun/statusbar.h"
 #include "talun/timedisplay.h"
 #include "talun/shellextras.h"
@@ -42,6 +42,7 @@ tMAINFRAME* g_frame = nullptr;  // the record, from MainFrame_Create to MainFram
 HWND g_frameWindow = nullptr;   // the window, from WM_CREATE to WM_DESTROY
 bool g_classRegistered = false;
 BOOL g_highColor = FALSE;       // the colour depth class the skin was loaded for
+bool g_skinDeferred = false;    // a frame without a window left the skin to its first user
 
 // Settings of the frame's layout.
 constexpr LONG kSetLeftWidth = 10084;
@@ -56,6 +57,13 @@ constexpr LONG kSetReopenStreams = 10229;
 constexpr int kFrameIcon = 100;
 
 bool noWindow() { return (App_GetFlags() & APPF_NOWINDOW) != 0; }
+
+void loadSkin()
+{
+    g_highColor = YqIsHighColor();
+    Skin_Load(&g_Skin, g_Prefs.SkinID0To9);
+    g_skinDeferred = false;
+}
 
 void reportCreateFailure(HRESULT hr) { App_ReportStartupFailure(hr); }
 
@@ -375,11 +383,13 @@ void onPostStart(tMAINFRAME* frame)
         // What the error details hold comes from this run's command line.
         YqErrorHandler_DetailsInit();
         char problem[MAX_PATH + 256] = "";
+        App_NotePhase("post-start");
         const HRESULT hr = runCommandLine(problem, sizeof(problem));
         // A command line that cannot run fails the batch run with its reason.
         if (FAILED(hr))
             queueFailure(hr, YQERR_CTX_GENERAL, nullptr, problem);
         Job_RunModalLoop();
+        App_NotePhase("batch jobs");
         if (g_frame && g_frame->hwnd)
             PostMessageA(frame->hwnd, WM_CLOSE, 0, 0);
         else
@@ -402,11 +412,13 @@ LRESULT onUserPrefChange(HWND window, UINT message, WPARAM wParam, LPARAM lParam
 {
     const LRESULT result = YqKernel_UserPrefChanges(window, message, wParam, lParam);
     const BOOL highColor = YqIsHighColor();
-    if (highColor == g_highColor) {
+    if (g_skinDeferred) {
+        // Nothing has drawn with the skin yet: it loads in the new colours
+        // when something does.
+    } else if (highColor == g_highColor) {
         Skin_Recolor(&g_Skin);
     } else {
-        g_highColor = highColor;
-        Skin_Load(&g_Skin, g_Prefs.SkinID0To9);
+        loadSkin();
         MainFrame_OnColorChange(0);
         EditDetails_OnSkinReloaded();
         Trimmer_ApplyTimeFieldColors();
@@ -475,12 +487,23 @@ SIZE MainFrame_NoWindowSize(void)
 
 // ---- Creation and destruction -----------------------------------------------------
 
+const tSKIN* MainFrame_GetSkin(void)
+{
+    if (g_skinDeferred)
+        loadSkin();
+    return &g_Skin;
+}
+
 HWND MainFrame_Create(HINSTANCE instance, const WINDOWPLACEMENT* placement)
 {
     // The skin's fonts and images, which every window of the frame draws with.
+    // A frame without a window draws no skin: the skin loads when something
+    // first asks for it (MainFrame_GetSkin).
     Fonts_Install();
-    g_highColor = YqIsHighColor();
-    Skin_Load(&g_Skin, g_Prefs.SkinID0To9);
+    if (noWindow())
+        g_skinDeferred = true;
+    else
+        loadSkin();
     if (!g_classRegistered) {
         WNDCLASSA wc;
         memset(&wc, 0, sizeof(wc));
@@ -577,6 +600,7 @@ BOOL MainFrame_Destroy(HINSTANCE instance)
     }
     Prefs_FreeCheckLabels();
     Skin_Free(&g_Skin);
+    g_skinDeferred = false;
     Fonts_Remove();
     if (g_classRegistered)
         UnregisterClassA(TALUN_FRAME_CLASS, instance);

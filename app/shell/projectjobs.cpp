@@ -171,6 +171,17 @@ HRESULT loadComplete(LoadJob* job)
         Project_Destroy(project);
         return hr;
     }
+    // Media files that could not be found anywhere are asked for first (a
+    // question's modal loop may run commands, which start the error details
+    // anew), and those still missing named, one line each; the project
+    // opens without them.
+    bool relinked = false;
+    HRESULT missing = S_OK;
+    if (job->file.fMediaMissing) {
+        const LONG wasModified = project->Undo.fForceModified;
+        missing = locateMissingMedia(project);
+        relinked = project->Undo.fForceModified != wasModified;
+    }
     char old[MAX_PATH];
     lstrcpynA(old, project->szRecordFolder, MAX_PATH);
     // A project that names no record folder takes the default one silently.
@@ -192,16 +203,8 @@ HRESULT loadComplete(LoadJob* job)
         line = end + 2;
     }
     job->file.szDetails[0] = 0;
-    // Media files that could not be found anywhere are asked for, and those
-    // still missing named, one line each; the project opens without them.
-    bool relinked = false;
-    if (job->file.fMediaMissing) {
-        const LONG wasModified = project->Undo.fForceModified;
-        const HRESULT missing = locateMissingMedia(project);
-        relinked = project->Undo.fForceModified != wasModified;
-        if (hr == S_OK || FAILED(missing))
-            hr = missing;
-    }
+    if (hr == S_OK || FAILED(missing))
+        hr = missing;
     YQPROJECT* previous = Project_MakeCurrent(project);
     // The file holds no length: the loaded project's end is computed now,
     // before any job (a batch render) or the transport asks for it.

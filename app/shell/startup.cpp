@@ -70,6 +70,22 @@ BOOL WINAPI enumOneMonitor(HDC dc, LPCRECT clip, MONITORENUMPROC callback, LPARA
 // The failure of a start-up step, shown once: context 26 and the code.
 void reportStartupFailure(HRESULT hr) { App_ReportStartupFailure(hr); }
 
+}  // namespace
+
+// The phases of start-up and shut-down are told to the system's debug
+// output as they end ("Talun phase: NAME"), so that their times can be taken
+// from outside (bench/startup.sh); nothing listens in a plain run.
+void App_NotePhase(LPCSTR phase)
+{
+    char line[96];
+    lstrcpyA(line, "Talun phase: ");
+    lstrcpynA(line + 13, phase, (int)sizeof(line) - 15);
+    lstrcatA(line, "\n");
+    OutputDebugStringA(line);
+}
+
+namespace {
+
 bool prefOn(LONG setting)
 {
     return Prefs_Dword(setting, 0) != 0;
@@ -208,6 +224,7 @@ void App_ReportStartupFailure(HRESULT hr)
 HWND App_Init(HINSTANCE instance)
 {
     memset(&g_app, 0, sizeof(g_app));
+    App_NotePhase("libraries");
     g_app.instance = instance;
     g_app.win95 = YqIsWin95();
     g_app.uiThread = GetCurrentThreadId();
@@ -257,7 +274,9 @@ HWND App_Init(HINSTANCE instance)
     Prefs_Load(&g_Prefs);
     // A preference change that needs a new start asks for one at shut-down.
     Prefs_SetRestartRequest(App_RequestRestart);
+    App_NotePhase("settings");
     App_InitDisplay(instance);
+    App_NotePhase("display");
 
     Job_StartThread(0);
     hr = Video_Start();
@@ -267,6 +286,7 @@ HWND App_Init(HINSTANCE instance)
     if (hr != S_OK)
         goto failed;
     g_app.transport = TRUE;
+    App_NotePhase("devices");
     {
         YQPROJECT* project = Project_Create();
         if (!project) {
@@ -280,6 +300,7 @@ HWND App_Init(HINSTANCE instance)
         YQMIXLAYOUT layout = project->Audio;
         Engine_ApplyBusCount(&layout, TRUE, TRUE);
     }
+    App_NotePhase("project");
     {
         WINDOWPLACEMENT placement;
         memset(&placement, 0, sizeof(placement));
@@ -290,12 +311,15 @@ HWND App_Init(HINSTANCE instance)
 
         // The engine's threads: track render and disk read-ahead.
         PlayEngine_StartThreads();
+        App_NotePhase("engine threads");
 
         frame = MainFrame_Create(instance, &placement);
         if (!frame)
             goto done;  // the frame reported its failure
         g_app.frameMade = TRUE;
+        App_NotePhase("frame");
         showFrame(frame, &placement);
+        App_NotePhase("shown");
     }
     PostMessageA(frame, UM_POSTSTART, 0, 0);
     // The empty project as it starts is its saved state: it asks for no save.
@@ -327,6 +351,7 @@ void takeDown(T& part, F undo)
 
 int App_Shutdown(int exitCode)
 {
+    App_NotePhase("close");
     DestroyDummyPluginMeter();
     if (MainFrame_GetRecord())
         MainFrame_Destroy(g_app.instance);
@@ -355,6 +380,7 @@ int App_Shutdown(int exitCode)
     takeDown(g_app.fileIO, [](IYqFileFilterManager* m) { m->Release(); });
     takeDown(g_app.fileTypes, [](BOOL) { YqReleaseFileTypes(); });
     takeDown(g_app.oleUp, [](BOOL) { YqOleInit(FALSE); });
+    App_NotePhase("shut-down");
     if (g_app.restart) {
         char self[MAX_PATH];
         if (GetModuleFileNameA(nullptr, self, sizeof(self)))

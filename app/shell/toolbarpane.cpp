@@ -7,7 +7,7 @@
 #include <string.h>
 #include <initializer_list>
 #include "talunk.h"
-#include "talun/toolbar.h"
+#include "talun/toolbarpane.h"
 #include "talun/mainframe.h"
 #include "talun/engine.h"
 #include "talun/prefs.h"

@@ -209,7 +209,7 @@ DWORD hitTest(tTRACKVIEW* v, tTIMELINESTATE* s, int x, int y)
     DWORD code = TLHIT_NONE;
     YQTRACK* t = row >= 0 ? trackAt(v, row) : nullptr;
     const NANOTIME time = TrackView_XToTime(v, x);
-    if (t && !(t->fdwState & TRKS_HIDDEN)) {
+    if (t && !Track_IsHidden(t)) {
         s->hit.ixTrack = row;
         s->hit.track = t;
         code = TLHIT_ROW;

@@ -37,7 +37,7 @@ bool pageMode(const tTRACKVIEW* v) { return (v->flags & TVF_FIXEDROWS) != 0; }
 LONG Timeline_GetRowHeight(tTRACKVIEW* view, LONG index)
 {
     YQTRACK* t = trackAt(view, index);
-    if (!t || (t->fdwState & TRKS_HIDDEN))
+    if (!t || Track_IsHidden(t))
         return 0;
     if (pageMode(view))
         return view->vSpan;

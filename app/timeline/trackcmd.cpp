@@ -92,6 +92,10 @@ LONG changeStates(tTRACKVIEW* view, YQPROJECT* project, const std::vector<std::p
     for (const auto& [t, value] : changes) {
         if ((t->fdwState & mask) == (value & mask))
             continue;
+        // A video track's bit 0x4 is its mark of having no number: it is
+        // never hidden, and never numbered.
+        if (mask == YQTS_NOTNUMBERED && t->eMediaType == YQMT_VIDEO)
+            continue;
         action.save(t, kUndoTrackHeader);
         hr = Track_SetStateBits(t, value, mask);
         if (FAILED(hr))

@@ -341,7 +341,8 @@ void TrackHeader_InitTrackMenu(tTRACKVIEW* view, tTVPANE*, HMENU menu, DWORD* ou
         return;
     checkItem(menu, 41154, (track->fdwState & THTRK_MUTESOLO) == YQTS_SOLO);
     checkItem(menu, 41153, (track->fdwState & THTRK_MUTESOLO) == YQTS_MUTE);
-    checkItem(menu, 41155, (track->fdwState & 0x4) != 0);
+    checkItem(menu, 41155, Track_IsHidden(track) != FALSE);
+    greyItem(menu, 41155, isVideo(track));
     checkItem(menu, 41156, (track->fdwState & 0x8) != 0);
     tHEADERCONTROLS* c = TrackHeader_GetControls(view, track);
     greyItem(menu, 41159, !c || c->scribble.bottom <= c->scribble.top);

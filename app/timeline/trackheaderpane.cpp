@@ -88,7 +88,7 @@ void recomputeFlags(tTRACKVIEW* v, tTRACKHEADERS* h)
     LONG height = -1;
     for (LONG i = 0; i < trackCount(v); ++i) {
         YQTRACK* t = trackAt(v, i);
-        if (t->fdwState & TRKS_HIDDEN)
+        if (Track_IsHidden(t))
             continue;
         if (!(t->fdwState & TRKS_MINIMISED))
             allMin = false;
@@ -720,7 +720,7 @@ void TrackHeader_LayoutRows(tTRACKVIEW* view)
         tHEADERROW& row = h->rows[(size_t)i];
         YQTRACK* t = row.track;
         LONG top = 0, bottom = 0;
-        if ((t->fdwState & TRKS_HIDDEN) || !Timeline_GetRowPixels(view, i, &top, &bottom))
+        if (Track_IsHidden(t) || !Timeline_GetRowPixels(view, i, &top, &bottom))
             continue;
         row.rect = RECT{col.left, top, col.right, bottom};
         row.visible = bottom > col.top && top < col.bottom;

@@ -62,7 +62,7 @@ LONG layOutRows(tTRACKVIEW* v, HYQLIST tracks, LONG first, LONG end, LONG* lastB
     // the vertical scroll puts them.
     for (LONG i = 0; i < first && !(v->flags & TVF_FIXEDROWS); ++i) {
         const YQTRACK* t = ptrAt<YQTRACK>(tracks, i);
-        if (t && !(t->fdwState & TRKS_HIDDEN))
+        if (t && !Track_IsHidden(t))
             counter += (t->fdwState & TRKS_MINIMISED) ? kMinimisedHeight : t->cvSize;
     }
     // A view scrolled to the middle of its first row shows that row's top
@@ -80,7 +80,7 @@ LONG layOutRows(tTRACKVIEW* v, HYQLIST tracks, LONG first, LONG end, LONG* lastB
         row->leftTime = v->leftTime;
         row->span = span;
         LONG bottom;
-        if (t->fdwState & TRKS_HIDDEN) {
+        if (Track_IsHidden(t)) {
             bottom = y;
         } else if (v->flags & TVF_FIXEDROWS) {
             bottom = v->dataRect.bottom + 1;

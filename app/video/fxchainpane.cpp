@@ -28,8 +28,8 @@
 #include "yqplugincontract.h"
 #include "videofxinternal.h"
 #include "motionstrip.h"
-#include "popupfocus.h"
 #include "videointernal.h"
+#include "videopane.h"
 
 namespace {
 
@@ -968,11 +968,15 @@ HWND makeBar(HWND parent, UINT id, int width, const BarArt& art, const BarButton
 const BarButton kEffectButtons[] = {{FXPANECMD_DELETEEFFECT, 0}, {FXPANECMD_EDITCHAIN, 1}, {FXPANECMD_PIN, kPinImage}};
 const BarButton kPresetButtons[] = {{FXPANECMD_SAVEPRESET, 0}, {FXPANECMD_DELETEPRESET, 1}, {FXPANECMD_HELP, 2}};
 
-// The pin's picture follows the pane's state: pushed in while kept visible.
+// The pin follows the pane's state: pushed in, its picture and its button
+// checked, while kept visible.
 void showPin(FxPane* p)
 {
-    if (p->effectBar)
-        SendMessageA(p->effectBar, TB_CHANGEBITMAP, FXPANECMD_PIN, (p->flags & kPinned) ? kPinnedImage : kPinImage);
+    if (!p->effectBar)
+        return;
+    const bool pinned = (p->flags & kPinned) != 0;
+    SendMessageA(p->effectBar, TB_CHANGEBITMAP, FXPANECMD_PIN, pinned ? kPinnedImage : kPinImage);
+    SendMessageA(p->effectBar, TB_CHECKBUTTON, FXPANECMD_PIN, MAKELONG(pinned ? TRUE : FALSE, 0));
 }
 
 LRESULT CALLBACK siteProc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
@@ -1309,55 +1313,8 @@ LRESULT CALLBACK bodyProc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
 
 // ---- The frame's pane -------------------------------------------------------------
 
-struct PaneTail {
-    HWND body;
-};
-
-PaneTail* tailOf(tDOCPANE* pane) { return static_cast<PaneTail*>(DocPane_GetExtra(pane)); }
-
-LRESULT paneHandler(tDOCPANE* pane, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (VideoPopup_TakeActivation(pane->hwnd, tailOf(pane)->body, message, wParam))
-        return 0;
-    return DefWindowProcA(pane->hwnd, message, wParam, lParam);
-}
-
-LRESULT paneAttach(tDOCPANE* pane, HWND window)
-{
-    PaneTail* t = tailOf(pane);
-    if (!window)
-        return 0;
-    if (!t->body) {
-        RECT r;
-        GetClientRect(window, &r);
-        t->body = FxChainPane_Create(window, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, &r);
-        pane->hwndFill = t->body;
-        g_window = t->body;
-    } else {
-        SetParent(t->body, window);
-    }
-    return 0;
-}
-
-LONG paneCreate(tDOCPANE*, WINDOWPLACEMENT*, LPARAM)
-{
-    return FxChainPane_Register((HINSTANCE)GetModuleHandleA(nullptr)) ? 0 : -1;
-}
-
-void paneDestroy(tDOCPANE* pane)
-{
-    PaneTail* t = tailOf(pane);
-    if (t->body && g_window == t->body)
-        g_window = nullptr;
-    t->body = nullptr;
-}
-
-LONG paneDrop(tDOCPANE* pane, HYQLIST requests, int, int, int code)
-{
-    return FxChainPane_Drop(tailOf(pane)->body, requests, code);
-}
-
-const tDOCPANECLASS kPaneClass = {paneHandler, paneAttach, paneCreate, paneDestroy, nullptr, paneDrop};
+constexpr videopane::BodyKind kBody = {FxChainPane_Register, FxChainPane_Create, &g_window, nullptr, FxChainPane_Drop};
+constexpr const tDOCPANECLASS& kPaneClass = videopane::BodyPane<kBody>::cls;
 
 void openAgain(const tKEYFRAMETARGET& target) { VideoFxPane_Open(&target); }
 
@@ -1484,11 +1441,11 @@ tDOCPANE* createPane(const tKEYFRAMETARGET& target, const RECT& rect)
     placement.length = sizeof(placement);
     placement.showCmd = SW_SHOWNORMAL;
     placement.rcNormalPosition = rect;
-    tDOCPANE* pane = Panes_CreateFloating(&kPaneClass, FXPANE_PANE_ID, "", &placement, (LONG)sizeof(PaneTail), FALSE,
+    tDOCPANE* pane = Panes_CreateFloating(&kPaneClass, FXPANE_PANE_ID, "", &placement, videopane::bodyTailSize(), FALSE,
                                           0);
-    if (!pane || !pane->hwnd || !tailOf(pane)->body)
+    if (!pane || !pane->hwnd || !videopane::bodyOf(pane))
         return nullptr;
-    HWND body = tailOf(pane)->body;
+    HWND body = videopane::bodyOf(pane);
     if (!FxChainPane_SetTarget(body, &target)) {
         DestroyWindow(pane->hwnd);
         return nullptr;
@@ -1511,7 +1468,7 @@ void openKept()
     tDOCPANE* pane = createPane(kept.target, kept.rect);
     if (!pane)
         return;
-    HWND body = tailOf(pane)->body;
+    HWND body = videopane::bodyOf(pane);
     pane->fdwDock &= ~DPF_POPUP;
     if (FxPane* p = paneOf(body)) {
         p->flags |= kPinned;
@@ -1535,7 +1492,7 @@ int VideoFxPane_Open(const tKEYFRAMETARGET* target)
     if (!pane)
         return 0;
     ShowWindow(pane->hwnd, SW_SHOW);
-    SetFocus(tailOf(pane)->body);
+    SetFocus(videopane::bodyOf(pane));
     const RECT none{0, 0, 0, 0};
     g_loopWindow = pane->hwnd;
     Panes_RunPopup(pane->hwnd, TRUE, FALSE, &none, nullptr, nullptr);

@@ -18,8 +18,8 @@
 #include "talunk.h"
 #include "motioninternal.h"
 #include "motionstrip.h"
-#include "popupfocus.h"
 #include "videointernal.h"
+#include "videopane.h"
 
 struct MotionHost {
     HWND window;
@@ -608,64 +608,23 @@ LRESULT CALLBACK bodyProc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
     case WM_CONTEXTMENU:
         return 0;
     default:
-        if (Video_IsPaletteMessage(msg))
-            return Frame_HandlePaletteMessage(w, msg, wp, lp);
         break;
     }
-    return DefWindowProcA(w, msg, wp, lp);
+    return videopane::passOn(w, msg, wp, lp);
 }
 
 // ---- The frame's pane -------------------------------------------------------------
 
-struct PaneTail {
-    HWND body;
-};
-
-PaneTail* tailOf(tDOCPANE* pane) { return static_cast<PaneTail*>(DocPane_GetExtra(pane)); }
-
-LRESULT paneHandler(tDOCPANE* pane, UINT message, WPARAM wParam, LPARAM lParam)
+// A re-created pane window: the selection area's tooltips follow it.
+void bodyMoved(HWND body)
 {
-    if (VideoPopup_TakeActivation(pane->hwnd, tailOf(pane)->body, message, wParam))
-        return 0;
-    if (Video_IsPaletteMessage(message))
-        return Frame_HandlePaletteMessage(pane->hwnd, message, wParam, lParam);
-    return DefWindowProcA(pane->hwnd, message, wParam, lParam);
+    if (MotionHost* h = hostOf(body))
+        if (h->area)
+            SendMessageA(h->area, MOTIONSEL_RETIP, 0, 0);
 }
 
-LRESULT paneAttach(tDOCPANE* pane, HWND window)
-{
-    PaneTail* t = tailOf(pane);
-    if (!window)
-        return 0;
-    if (!t->body) {
-        RECT r;
-        GetClientRect(window, &r);
-        t->body = MotionWindow_Create(window, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, &r);
-        pane->hwndFill = t->body;
-        g_window = t->body;
-    } else {
-        SetParent(t->body, window);
-        if (MotionHost* h = hostOf(t->body))
-            if (h->area)
-                SendMessageA(h->area, MOTIONSEL_RETIP, 0, 0);
-    }
-    return 0;
-}
-
-LONG paneCreate(tDOCPANE*, WINDOWPLACEMENT*, LPARAM)
-{
-    return MotionWindow_Register((HINSTANCE)GetModuleHandleA(nullptr)) ? 0 : -1;
-}
-
-void paneDestroy(tDOCPANE* pane)
-{
-    PaneTail* t = tailOf(pane);
-    if (t->body && g_window == t->body)
-        g_window = nullptr;
-    t->body = nullptr;
-}
-
-const tDOCPANECLASS kPaneClass = {paneHandler, paneAttach, paneCreate, paneDestroy, nullptr, nullptr};
+constexpr videopane::BodyKind kBody = {MotionWindow_Register, MotionWindow_Create, &g_window, bodyMoved, nullptr};
+constexpr const tDOCPANECLASS& kPaneClass = videopane::BodyPane<kBody>::cls;
 
 // Where an owner was last drawn on screen, else the cursor.
 POINT anchorOf(const tKEYFRAMETARGET*)
@@ -808,10 +767,10 @@ int VideoMotion_OpenWindow(const tKEYFRAMETARGET* target)
     placement.showCmd = SW_SHOWNORMAL;
     placement.rcNormalPosition = RECT{at.x, at.y, at.x + 480, at.y + 410};
     tDOCPANE* pane = Panes_CreateFloating(&kPaneClass, MOTION_PANE_ID, "", &placement,
-                                          (LONG)sizeof(PaneTail), FALSE, 0);
-    if (!pane || !pane->hwnd || !tailOf(pane)->body)
+                                          videopane::bodyTailSize(), FALSE, 0);
+    if (!pane || !pane->hwnd || !videopane::bodyOf(pane))
         return 0;
-    HWND body = tailOf(pane)->body;
+    HWND body = videopane::bodyOf(pane);
     if (!MotionWindow_SetTarget(body, target)) {
         DestroyWindow(pane->hwnd);
         return 0;

@@ -31,6 +31,7 @@
 #include "previewinternal.h"
 #include "videofxinternal.h"
 #include "videointernal.h"
+#include "videopane.h"
 
 namespace {
 
@@ -411,9 +412,7 @@ LRESULT CALLBACK stripProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam)
         }
         return 0;
     default:
-        if (Video_IsPaletteMessage(message))
-            return Frame_HandlePaletteMessage(w, message, wParam, lParam);
-        return DefWindowProcA(w, message, wParam, lParam);
+        return videopane::passOn(w, message, wParam, lParam);
     }
 }
 
@@ -430,9 +429,7 @@ LRESULT CALLBACK outputProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_ERASEBKGND:
         return 1;
     default:
-        if (Video_IsPaletteMessage(message))
-            return Frame_HandlePaletteMessage(w, message, wParam, lParam);
-        return DefWindowProcA(w, message, wParam, lParam);
+        return videopane::passOn(w, message, wParam, lParam);
     }
 }
 
@@ -623,11 +620,9 @@ LRESULT paneHandler(tDOCPANE* pane, UINT message, WPARAM wParam, LPARAM lParam)
         }
         break;
     default:
-        if (Video_IsPaletteMessage(message))
-            return Frame_HandlePaletteMessage(pane->hwnd, message, wParam, lParam);
         break;
     }
-    return DefWindowProcA(pane->hwnd, message, wParam, lParam);
+    return videopane::passOn(pane->hwnd, message, wParam, lParam);
 }
 
 LRESULT paneAttach(tDOCPANE* pane, HWND window)

@@ -217,6 +217,9 @@ const VIDEOSERVICES kVideo = [] {
     v.RulerSetTrack = VideoRuler_BindTrack;
     v.FxDeleteEventEffects = videofx::deleteEventEffects;
     v.FxAppendEffectsToMenu = VideoFx_AppendEffectsToMenu;
+    v.FxAddTrackEffects = VideoFx_AddTrackEffects;
+    v.FxAddEventEffects = VideoFx_AddEventEffects;
+    v.FxAddEffectsToEventList = VideoFx_AddEffectsToEventList;
     v.MotionOpenWindow = [](LONG kind, void* owner) -> int {
         const tKEYFRAMETARGET target{kind, owner, 0, 401};
         return VideoMotion_OpenWindow(&target);

@@ -179,6 +179,10 @@ const VIDEOSERVICES kNoVideo = {
     [](YQTRACKEVENT*) -> HRESULT { return S_FALSE; },
     [](HMENU, HYQLIST, UINT, UINT) {},
     [](YQPROJECT*, YQTRACKEVENT*) {},
+    // No chain takes a video plug-in.
+    [](YQTRACK*, HYQLIST, NANOTIME, BOOL) -> HRESULT { return E_NOTIMPL; },
+    [](YQTRACKEVENT*, HYQLIST, NANOTIME, BOOL) -> HRESULT { return E_NOTIMPL; },
+    [](HYQLIST, NANOTIME, BOOL) -> HRESULT { return E_NOTIMPL; },
 };
 
 template <class Fn> Fn videoFn(Fn VIDEOSERVICES::*member) { return pick(talun::views::video, kNoVideo, member); }
@@ -233,6 +237,18 @@ HRESULT VideoMotion_Read(IStream* stream, BOOL fDeep, YQPANCROP* block, void* ow
 BOOL VideoMotion_HasKeyframes(const YQPANCROP* block) { return videoFn(&VIDEOSERVICES::MotionHasKeyframes)(block); }
 void VideoMotion_FreeData(YQPANCROP* block, DWORD flags) { videoFn(&VIDEOSERVICES::MotionFreeData)(block, flags); }
 void VideoFx_DestroyList(HYQLIST list) { videoFn(&VIDEOSERVICES::FxDestroyList)(list); }
+HRESULT VideoFx_AddTrackEffectsFor(YQTRACK* track, HYQLIST items, NANOTIME time, BOOL lock)
+{
+    return videoFn(&VIDEOSERVICES::FxAddTrackEffects)(track, items, time, lock);
+}
+HRESULT VideoFx_AddEventEffectsFor(YQTRACKEVENT* event, HYQLIST items, NANOTIME time, BOOL lock)
+{
+    return videoFn(&VIDEOSERVICES::FxAddEventEffects)(event, items, time, lock);
+}
+HRESULT VideoFx_AddEffectsToEventListFor(HYQLIST items, NANOTIME time, BOOL lock)
+{
+    return videoFn(&VIDEOSERVICES::FxAddEffectsToEventList)(items, time, lock);
+}
 HRESULT VideoFx_Persist(void* effect, IStream* stream, BOOL fDeep)
 {
     return videoFn(&VIDEOSERVICES::FxPersist)(effect, stream, fDeep);

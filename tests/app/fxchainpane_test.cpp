@@ -1292,6 +1292,7 @@ TEST_F(FxChainPane, TheBarsShowTheirPicturesAndThePinItsState)
     }
     const Part& pin = parts[5];
     EXPECT_FALSE(showsPicture(shot, shot.fromScreen(rectOf(pin)), effectArt, 3, 21)) << "not yet pushed in";
+    EXPECT_FALSE(SendMessageA(pin.bar, TB_ISBUTTONCHECKED, FXPANECMD_PIN, 0)) << "nor checked";
 
     // Clicks on each part reach the pane as the part's command.
     std::vector<int> commands;
@@ -1331,6 +1332,7 @@ TEST_F(FxChainPane, TheBarsShowTheirPicturesAndThePinItsState)
     ASSERT_FALSE(kept.empty());
     EXPECT_TRUE(showsPicture(kept, kept.fromScreen(rectOf(pin)), effectArt, 3, 21)) << "pushed in";
     EXPECT_FALSE(showsPicture(kept, kept.fromScreen(rectOf(pin)), effectArt, 2, 21)) << "no longer out";
+    EXPECT_TRUE(SendMessageA(pin.bar, TB_ISBUTTONCHECKED, FXPANECMD_PIN, 0)) << "the pin's button is checked";
     for (int i = 0; i < 5; ++i)
         EXPECT_TRUE(showsPicture(kept, kept.fromScreen(rectOf(parts[i])), *parts[i].art, parts[i].picture,
                                  parts[i].width))

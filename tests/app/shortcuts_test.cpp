@@ -9,6 +9,7 @@
 #include "shellstore.h"
 #include "talun/shortcuts.h"
 
+#include "../shell/shortcutsreach.h"
 namespace {
 
 using Accel = std::tuple<int, int, int>;  // flags less FNOINVERT, key, command

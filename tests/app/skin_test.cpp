@@ -10,6 +10,7 @@
 #include "talun/prefs.h"
 #include "talun/skin.h"
 
+#include "skinreach.h"
 namespace {
 
 // An 8-bit bottom-up BMP file whose palette index at (x, y) (y from the top)

@@ -11,6 +11,7 @@
 #include "talun/timeline.h"
 #include "talun/eventpaint.h"
 #include "talun/undo.h"
+#include "talun/projectcmd.h"
 
 namespace {
 
@@ -212,7 +213,24 @@ TEST_F(TimelineHitTest, HiddenAndMinimisedRows)
     EXPECT_EQ(Timeline_TrackIndexAtY(v, 39), 0);
     EXPECT_EQ(Timeline_TrackIndexAtY(v, 40), 2);
     EXPECT_EQ(Timeline_TrackIndexAtY(v, 52), TLROW_NONE);
-    (void)first;
+    v->vSpan = kHeight;
+    // A video track carries the same bit from its creation, as its mark of
+    // having no number: it keeps its row, its events are hit, and the
+    // hidden command leaves it as it is.
+    YQTRACK* pictures = track(YQMT_VIDEO, 70);
+    ASSERT_NE(pictures->fdwState & TRKS_HIDDEN, 0u);
+    EXPECT_EQ(pictures->nNumber, -2) << "not numbered";
+    EXPECT_EQ(Timeline_GetRowHeight(v, 3), 70) << "a video track has its row";
+    YQTRACKEVENT* e = eventAt(pictures, 10, 50);
+    EXPECT_EQ(Timeline_TrackIndexAtY(v, 104 + 35), 3);
+    EXPECT_EQ(hit(30, 104 + 35), (DWORD)TLHIT_BODY);
+    EXPECT_EQ(state()->hit.event, e);
+    EXPECT_GE(TrackCmd_SetHidden(doc, pictures, FALSE), 0);
+    EXPECT_NE(pictures->fdwState & TRKS_HIDDEN, 0u) << "never numbered";
+    EXPECT_GE(TrackCmd_SetHidden(doc, first, TRUE), 0);
+    EXPECT_EQ(Timeline_GetRowHeight(v, 0), 0) << "an audio track is hidden";
+    EXPECT_EQ(Timeline_GetRowHeight(v, 3), 70);
+    EXPECT_EQ(Timeline_TrackIndexAtY(v, 24 + 35), 3);
 }
 
 TEST_F(TimelineHitTest, CursorsAndHelpTopicsOfTheHitCodes)

@@ -2,7 +2,9 @@
 // Tracks view and dropped on it, through the view's drop slot with the
 // chooser's open requests: an audio track whose chain has room takes a
 // track plug-in, a video track does not; a track-enabled package replaces
-// the audio track's chain; each drop is one undo action.
+// the audio track's chain; each drop is one undo action.  A video plug-in
+// joins the video event under the point (every selected event when that
+// one is selected) or, off the events, the video track's chains.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <vector>
@@ -14,6 +16,11 @@
 #include "talun/timeline.h"
 #include "talun/undo.h"
 #include "talunk/fxpackage.h"
+#include "talun/videofx.h"
+#include "talun/videosubsystem.h"
+#include "talun/viewservices.h"
+#include "vfxsetup.h"
+#include "videotestfx.h"
 
 namespace {
 
@@ -64,11 +71,11 @@ protected:
             YqPlugIn_FreeList(installed);
         AppDocument::TearDown();
     }
-    POINT onRow(LONG row)
+    POINT onRow(LONG row, NANOTIME at = 5 * S)
     {
         LONG top = 0, bottom = 0;
         EXPECT_TRUE(Timeline_GetRowPixels(v, row, &top, &bottom));
-        POINT p{TrackView_TimeToX(v, 5 * S), (top + bottom) / 2};
+        POINT p{TrackView_TimeToX(v, at), (top + bottom) / 2};
         ClientToScreen(hwnd, &p);
         return p;
     }
@@ -145,6 +152,97 @@ TEST_F(TracksPluginDrop, ATrackEnabledPackageReplacesTheAudioTracksChain)
     EXPECT_EQ(TrackChain_GetCount(back), 1) << "undo gives the chain back";
     audio = back;
     EXPECT_EQ(S_OK, FXPackage_DeletePackage(&info.id));
+}
+
+// The Tracks window's selection, as its services give it to the video side.
+tTRACKVIEW* g_selectionView = nullptr;
+
+LONG effectCount(HYQLIST chain) { return chain ? chain->count : 0; }
+
+TEST_F(TracksPluginDrop, AVideoPluginJoinsTheVideoEventOrTheVideoTrackUnderThePoint)
+{
+    ASSERT_TRUE(testVideoPluginsReady()) << "test video plug-ins not registered";
+    const VIDEOSERVICES* previous = Video_RegisterServices(Video_GetOwnServices());
+    g_selectionView = v;
+    TIMELINESERVICES tracks{};
+    tracks.SelectedEvents = []() -> HYQLIST { return Timeline_GetSelectedEvents(g_selectionView); };
+    const TIMELINESERVICES* oldTracks = Timeline_RegisterServices(&tracks);
+    YQTRACKEVENT* picture = addEvent(video, 4 * S, 2 * S);
+    YQTRACKEVENT* later = addEvent(video, 10 * S, 2 * S);
+    ASSERT_TRUE(picture && later);
+    Timeline_UpdateExtent(v);
+    TrackView_InvalidateHitTest(v);
+    LONG top = 0, bottom = 0;
+    ASSERT_TRUE(Timeline_GetRowPixels(v, 1, &top, &bottom));
+    ASSERT_GT(bottom, top) << "the video track has its row";
+
+    const tYQVIDEOPLUGINENTRY filter = testPluginEntry(CLSID_TalunTestInvert, 1);
+    const tYQVIDEOPLUGINENTRY compositor = testPluginEntry(CLSID_TalunTestInvert, VIDEOFX_KIND_COMPOSITOR);
+    auto drag = [&](const tYQVIDEOPLUGINENTRY* plugin) {
+        PlugInChooser_FreeDragList(requests);
+        requests = nullptr;
+        tPLUGINDRAG d{};
+        d.flags = PCDRAG_VIDEO;
+        d.installed = const_cast<tYQVIDEOPLUGINENTRY*>(plugin);
+        EXPECT_EQ(S_OK, PlugInChooser_AddPluginRequest(&requests, &d));
+    };
+    const POINT onPicture = onRow(1, 5 * S), offEvents = onRow(1, 15 * S), onLater = onRow(1, 11 * S);
+
+    drag(&filter);
+    EXPECT_EQ(phase(onRow(0), TLDROP_PHASE_OVER), TLDROP_CURSOR_NO) << "an audio track";
+    EXPECT_EQ(phase(onPicture, TLDROP_PHASE_OVER), TLDROP_CURSOR_YES);
+    EXPECT_EQ(phase(offEvents, TLDROP_PHASE_OVER), TLDROP_CURSOR_YES) << "the video track";
+    EXPECT_EQ(phase(onPicture, TLDROP_PHASE_RDROP), 1);
+    EXPECT_EQ(effectCount(picture->Video.hEffects), 0) << "a right-button drop adds nothing";
+    EXPECT_EQ(phase(onPicture, TLDROP_PHASE_DROP), 1);
+    ASSERT_EQ(effectCount(picture->Video.hEffects), 1) << "the event under the point";
+    EXPECT_TRUE(IsEqualGUID(reinterpret_cast<tYQVIDEOFILTERCACHE**>(picture->Video.hEffects->storage)[0]->clsid,
+                            CLSID_TalunTestInvert));
+    EXPECT_EQ(effectCount(later->Video.hEffects), 0);
+    EXPECT_EQ(newestCode(), 101) << "one undoable action";
+
+    // Off the events the track's effect chain takes a filter, its
+    // compositor chain a compositor.
+    EXPECT_EQ(phase(offEvents, TLDROP_PHASE_DROP), 1);
+    EXPECT_EQ(effectCount(video->Video.hEffects[0]), 1);
+    drag(&compositor);
+    EXPECT_EQ(phase(onPicture, TLDROP_PHASE_OVER), TLDROP_CURSOR_NO) << "a compositor is no event's effect";
+    EXPECT_EQ(phase(onPicture, TLDROP_PHASE_DROP), 0);
+    EXPECT_EQ(effectCount(picture->Video.hEffects), 1);
+    EXPECT_EQ(phase(offEvents, TLDROP_PHASE_OVER), TLDROP_CURSOR_YES);
+    EXPECT_EQ(phase(offEvents, TLDROP_PHASE_DROP), 1);
+    EXPECT_EQ(effectCount(video->Video.hEffects[1]), 1);
+    EXPECT_EQ(effectCount(video->Video.hEffects[0]), 1);
+
+    // A muted event takes none.
+    drag(&filter);
+    later->fdwState |= 0x2u;  // muted
+    EXPECT_EQ(phase(onLater, TLDROP_PHASE_OVER), TLDROP_CURSOR_NO) << "a muted event";
+    later->fdwState &= ~0x2u;
+
+    // Dropped on a selected event, the plug-in joins every selected event;
+    // on an unselected one, that event alone.
+    Timeline_SelectEvent(v, picture);
+    Timeline_SelectEvent(v, later);
+    ASSERT_EQ(Timeline_CountSelectedEvents(v), 2);
+    EXPECT_EQ(phase(onLater, TLDROP_PHASE_DROP), 1);
+    EXPECT_EQ(effectCount(picture->Video.hEffects), 2);
+    EXPECT_EQ(effectCount(later->Video.hEffects), 1);
+    Timeline_ClearSelectionAndRepaint(v);
+    EXPECT_EQ(phase(onLater, TLDROP_PHASE_DROP), 1);
+    EXPECT_EQ(effectCount(picture->Video.hEffects), 2);
+    EXPECT_EQ(effectCount(later->Video.hEffects), 2);
+
+    // The add is undone as one step.
+    DWORD bits = 0;
+    ASSERT_EQ(S_OK, UndoHist_UndoRedoStep(doc, IDM_EDIT_UNDO, &bits));
+    HYQLIST events = trackAt(1)->hEvents;
+    ASSERT_TRUE(events && events->count == 2);
+    YQTRACKEVENT* back = reinterpret_cast<YQTRACKEVENT**>(events->storage)[1];
+    EXPECT_EQ(effectCount(back->Video.hEffects), 1);
+
+    Timeline_RegisterServices(oldTracks);
+    Video_RegisterServices(previous);
 }
 
 }  // namespace

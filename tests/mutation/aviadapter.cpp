@@ -6,6 +6,9 @@
 #include "yqfileio.h"
 
 namespace mutation {
+
+extern const Adapter dsAviAdapter;
+
 namespace {
 
 std::vector<uint8_t> u32s(std::initializer_list<uint32_t> values)
@@ -152,6 +155,14 @@ void readStream(Mutant& m, IYqFileFilter* f, YQFILTERFILE file, LONG index)
     f->CloseStream(s);
 }
 
+// A mutant that Video for Windows refuses can still be an AVI the DirectShow
+// AVI filter (the file library's cookie 5) reads; the system's filter graph
+// keeps a handle for every graph released under Wine, which is not the
+// reader's.
+const LONG kDirectShowAvi = 5;
+long long g_directShowFiles = 0;
+unsigned g_graphHandlesPerFile = 0;
+
 void read(Mutant& m)
 {
     YQFILEINFO info;
@@ -163,6 +174,8 @@ void read(Mutant& m)
     if (FAILED(hr) || !file)
         return;
     IYqFileFilter* f = file->filter;
+    if (file->cookie == kDirectShowAvi && !m.pristine())
+        ++g_directShowFiles;
     YQFILEINFO fi = {};
     if (SUCCEEDED(f->GetFileInfo(file->file, &fi, 0))) {
         m.require(fi.streamCount == 2, "two streams");
@@ -178,11 +191,24 @@ void read(Mutant& m)
     YqCloseFile(file);
 }
 
-void setUp() { YqFindFileTypes(0x101); }
-void tearDown() { YqReleaseFileTypes(); }
+void setUp()
+{
+    dsAviAdapter.setUp();
+    // A file that the DirectShow AVI filter takes is described through one
+    // graph and opened through three (see dsavifilteradapter.cpp).
+    g_graphHandlesPerFile = *dsAviAdapter.platformHandlesPerFile / 2 * 4;
+    YqFindFileTypes(0x101);
+}
+
+void tearDown()
+{
+    YqReleaseFileTypes();
+    dsAviAdapter.tearDown();
+}
 
 }  // namespace
 
-extern const Adapter aviAdapter = {".avi", samples, read, setUp, tearDown};
+extern const Adapter aviAdapter = {".avi", samples, read, setUp, tearDown, &g_graphHandlesPerFile,
+                                   &g_directShowFiles};
 
 }  // namespace mutation

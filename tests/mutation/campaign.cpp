@@ -308,7 +308,9 @@ int runReader(const Reader& r, const Options& o)
     const LONG handlesAfter = openHandleCount();
     const long long heapAfter = heapBytesInUse();
     const LONG platformHandles =
-        a.platformHandlesPerFile ? (LONG)(*a.platformHandlesPerFile * (unsigned long long)t.mutants) : 0;
+        a.platformHandlesPerFile
+            ? (LONG)(*a.platformHandlesPerFile * (unsigned long long)(a.platformFiles ? *a.platformFiles : t.mutants))
+            : 0;
     if (handlesBefore >= 0 && handlesAfter > handlesBefore + kHandleSlack + platformHandles) {
         fprintf(stderr, "FAULT: %s: the handle count grew from %ld to %ld over the mutants\n", r.name,
                 handlesBefore, handlesAfter);

@@ -102,6 +102,9 @@ struct Adapter {
     // Handles the platform itself keeps for every file read, as the
     // adapter measured them in setUp (optional): they are not the reader's.
     const unsigned* platformHandlesPerFile;
+    // How many of the mutants the platform's part read (optional: every
+    // mutant when null); platformHandlesPerFile counts for these only.
+    const long long* platformFiles;
 };
 
 // A line of the campaign's table (readers.cpp).

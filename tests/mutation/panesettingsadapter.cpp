@@ -6,6 +6,7 @@
 #include "talun/docpane.h"
 #include "talun/prefs.h"
 
+#include "../shell/panesreach.h"
 namespace mutation {
 namespace {
 

@@ -8,6 +8,7 @@
 #include "talun/prefs.h"
 #include "talun/shortcuts.h"
 
+#include "../shell/shortcutsreach.h"
 namespace mutation {
 namespace {
 

@@ -18,6 +18,8 @@
 #include "windowcapture.h"
 #include "programrun.h"
 
+#include "dispatcherreach.h"
+#include "mainframereach.h"
 namespace {
 
 HWND g_frame = nullptr;

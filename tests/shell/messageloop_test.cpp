@@ -11,6 +11,7 @@
 #include "talun/dispatcher.h"
 #include "windowcapture.h"
 
+#include "mainframereach.h"
 namespace {
 
 // A top-level test window that counts what it receives.

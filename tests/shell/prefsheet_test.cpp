@@ -26,6 +26,7 @@
 #include "childrun.h"
 #include "quietstart.h"
 
+#include "prefsheetreach.h"
 namespace {
 
 constexpr char kMetricsKey[] = "Software\\Halvorn Ostrel\\Talun\\1.0\\Metrics";

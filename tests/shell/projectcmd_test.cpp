@@ -36,6 +36,7 @@
 #include "programrun.h"
 #include "shellfiles.h"
 
+#include "dispatcherreach.h"
 namespace {
 
 const char kTitle[] = "Halvorn Ostrel Talun";
@@ -551,6 +552,193 @@ TEST_F(DISABLED_ProjectCommands, SaveDialogReportsTheSaveKind)
     }
 }
 
+namespace {
+
+// The question about a missing file once it shows (the kernel's own box),
+// or null; the box's text in *text.
+struct QuestionSearch {
+    HWND box = nullptr;
+    std::string text;
+};
+
+BOOL CALLBACK findQuestion(HWND w, LPARAM data)
+{
+    QuestionSearch* q = reinterpret_cast<QuestionSearch*>(data);
+    const std::string t = IsWindowVisible(w) && GetDlgItem(w, YQMB_ID_TEXT) ? dialogtest::itemText(w, YQMB_ID_TEXT) : "";
+    if (t.find("could not be found in the specified folder") == std::string::npos)
+        return TRUE;
+    q->box = w;
+    q->text = t;
+    return FALSE;
+}
+
+HWND waitForMissingQuestion(DWORD thread, int timeoutMs, std::string* text)
+{
+    QuestionSearch q;
+    dialogtest::waitFor(
+        [&] {
+            q = QuestionSearch{};
+            EnumThreadWindows(thread, findQuestion, reinterpret_cast<LPARAM>(&q));
+            return q.box != nullptr;
+        },
+        timeoutMs);
+    *text = q.text;
+    return q.box;
+}
+
+// The file library's Open dialog of the search, once it shows with its title.
+HWND waitForFindDialog(DWORD thread, const std::string& title)
+{
+    return dialogtest::waitForDialog(thread, title.c_str(), 30000);
+}
+
+void chooseInDialog(HWND dlg, const std::string& path)
+{
+    HWND name = GetDlgItem(dlg, cmb13) ? GetDlgItem(dlg, cmb13) : GetDlgItem(dlg, edt1);
+    SetWindowTextA(name, path.c_str());
+    dialogtest::pressButton(dlg, IDOK);
+}
+
+std::string detailsText()
+{
+    char text[8192] = "";
+    YqErrorHandler_GetText(YQERR_CTX_PROJECTLOAD, YQ_S_MEDIAOFFLINE, "x.tal", FALSE, text, sizeof(text));
+    return text;
+}
+
+bool hasStreams(const YQMEDIA* m) { return m && m->hStreams && m->hStreams->count > 0; }
+
+}  // namespace
+
+// The search for missing media: each file the pool holds without streams
+// is asked for; No names it and goes on, No to All names the rest without
+// asking, Cancel stops and names every one.  Yes shows the Open dialog
+// titled for the file; a file the pool already holds is refused and the
+// dialog shows again; the file chosen in another folder is opened, and
+// the others are found from it without a question: beside it, and in the
+// same layout of folders below it.
+TEST_F(DISABLED_ProjectCommands, MissingMediaAreAskedForAndFoundFromTheChosenFolder)
+{
+    newProject();
+    YQPROJECT* project = App_GetCurrentProject();
+    ASSERT_NE(project, nullptr);
+    const std::string base = tempPath("moved");
+    const std::string old = base + "\\recorded\\", now = base + "\\elsewhere\\takes\\";
+    for (const std::string& folder : {base, base + "\\elsewhere", now, now + "sub"})
+        CreateDirectoryA(folder.c_str(), nullptr);
+    const std::vector<unsigned char> wave = shellfiles::wav(8000);
+    const std::string bytes(wave.begin(), wave.end());
+    const char* names[] = {"one.wav", "sub\\two.wav", "three.wav"};
+    for (const char* name : names)
+        writeAll(now + name, bytes);
+    const std::string spare = base + "\\spare.wav";
+    writeAll(spare, bytes);
+    // Each file an event's take on a track of its own (media no event
+    // uses leave the pool).
+    YQMEDIA* media[4] = {};
+    const std::string paths[4] = {old + names[0], old + names[1], old + names[2], spare};
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_EQ(MediaPool_AddFile(project, paths[i].c_str(), nullptr, &media[i]), i < 3 ? YQ_S_MEDIAOFFLINE : S_OK);
+        YQTRACK* track = nullptr;
+        ASSERT_EQ(Project_AddTrack(&track, project, YQMT_AUDIO, -1, names[i % 3]), S_OK);
+        YQTRACKEVENT* event = nullptr;
+        ASSERT_EQ(Event_CreateWithLength(&event, project, track, 0, 5000000), S_OK);
+        YQREGION take{};
+        take.ntStrmLength = 5000000;
+        ASSERT_EQ(Event_CreateAndAddTake(project, event, media[i], &take, 0, TRUE, TRUE), S_OK);
+    }
+    YQMEDIA* held = media[3];
+    Project_SaveCleanState(project);
+    Project_AdjustEditCount(project, 0);
+
+    struct Row {
+        const char* name;
+        std::vector<int> answers;  // the buttons pressed, one question each
+        HRESULT result;
+    } rows[] = {{"no, then no to all", {IDNO, YQMB_ID_NOTOALL}, YQ_S_MEDIAOFFLINE},
+                {"no to every one", {IDNO, IDNO, IDNO}, YQ_S_MEDIAOFFLINE},
+                {"cancel", {IDCANCEL}, YQ_E_CANCELLED}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        YqErrorHandler_DetailsInit();
+        std::string first;
+        dialogtest::Driver driver([&](dialogtest::Driver& d, DWORD thread) {
+            for (size_t i = 0; i < r.answers.size(); ++i) {
+                std::string text;
+                HWND box = waitForMissingQuestion(thread, 30000, &text);
+                if (!d.expect(box != nullptr, "question " + std::to_string(i + 1)))
+                    return;
+                if (i == 0)
+                    first = text;
+                d.expect(text.find(old + names[i]) == 0, "the question names " + old + names[i] + ": " + text);
+                dialogtest::pressButton(box, r.answers[i]);
+                dialogtest::waitFor([box] { return !IsWindow(box); }, 10000);
+            }
+            std::string more;
+            d.expect(waitForMissingQuestion(thread, 1000, &more) == nullptr, "no more questions: " + more);
+        });
+        EXPECT_EQ(ProjectCmd_LocateMissingMedia(project), r.result);
+        EXPECT_EQ(driver.failures(), "");
+        const std::string details = detailsText();
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_NE(details.find("Media file " + old + names[i] + " could not be located."), std::string::npos)
+                << details;
+            EXPECT_FALSE(hasStreams(media[i]));
+            EXPECT_EQ(std::string(media[i]->szFilePath), old + names[i]);
+        }
+        EXPECT_FALSE(Project_IsModified(project));
+    }
+
+    // Yes: the file is looked for in the Open dialog.
+    YqErrorHandler_DetailsInit();
+    g_questions = 0;
+    g_question.clear();
+    int dialogs = 0;
+    dialogtest::Driver driver([&](dialogtest::Driver& d, DWORD thread) {
+        std::string text;
+        HWND box = waitForMissingQuestion(thread, 30000, &text);
+        if (!d.expect(box != nullptr, "the first file is asked for"))
+            return;
+        dialogtest::pressButton(box, IDYES);
+        // A file of the pool is refused (the hook answers the message), and
+        // the dialog comes back for another choice.
+        for (const std::string& choice : {spare, now + names[0]}) {
+            HWND dlg = waitForFindDialog(thread, "Find Missing File: one.wav");
+            if (!d.expect(dlg != nullptr, "the Open dialog titled for one.wav"))
+                return;
+            ++dialogs;
+            chooseInDialog(dlg, choice);
+            dialogtest::waitFor([dlg] { return !IsWindow(dlg); }, 10000);
+        }
+        std::string more;
+        d.expect(waitForMissingQuestion(thread, 1500, &more) == nullptr, "the others are not asked for: " + more);
+    });
+    EXPECT_EQ(ProjectCmd_LocateMissingMedia(project), S_OK);
+    EXPECT_EQ(driver.failures(), "");
+    EXPECT_EQ(dialogs, 2);
+    EXPECT_EQ(g_questions, 1) << "one refusal";
+    EXPECT_NE(g_question.find("The file '" + spare + "' is already in use"), std::string::npos) << g_question;
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(hasStreams(media[i])) << names[i] << " is read from its new place";
+        EXPECT_EQ(lstrcmpiA(media[i]->szFilePath, (now + names[i]).c_str()), 0) << media[i]->szFilePath;
+        EXPECT_FALSE(media[i]->fdwMedia & YQMF_REPORTED);
+    }
+    EXPECT_STREQ(held->szFilePath, spare.c_str()) << "the refused file's record is untouched";
+    EXPECT_EQ(detailsText().find("Media file"), std::string::npos) << detailsText();
+    EXPECT_TRUE(Project_IsModified(project)) << "the new paths are to be saved";
+    // Nothing is missing any more: nothing is asked.
+    EXPECT_EQ(ProjectCmd_LocateMissingMedia(project), S_OK);
+
+    clearTracks(project);
+    MediaPool_RemoveAll(project);
+    for (const char* name : names)
+        removeFile(now + name);
+    removeFile(spare);
+    for (const std::string& folder : {now + "sub", now, base + "\\elsewhere", base})
+        RemoveDirectoryA(folder.c_str());
+    g_answer = IDNO;
+}
+
 // The track commands: mute and solo on the track or on every selected
 // track, exclusive solo, moves kept inside the list, and duplicate and
 // delete as undoable actions.
@@ -966,5 +1154,5 @@ TEST(ProjectCommandsRun, InTheRunningProgram)
 {
     int ran = 0;
     EXPECT_EQ(runShellChild("DISABLED_ProjectCommands.*", "", &ran), 0u);
-    EXPECT_EQ(ran, 8);
+    EXPECT_EQ(ran, 9);
 }

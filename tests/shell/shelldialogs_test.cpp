@@ -26,6 +26,7 @@
 #include "dialogdriver.h"
 #include "childrun.h"
 
+#include "panwndreach.h"
 namespace {
 
 constexpr NANOTIME kSecond = 10000000;

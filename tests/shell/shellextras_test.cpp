@@ -16,6 +16,7 @@
 #include "talun/dispatcher.h"
 #include "talun/prefs.h"
 #include "talun/shellextras.h"
+#include "talun/skin.h"
 #include "talun/toolbar.h"
 #include "talun/fileopen.h"
 #include "talun/job.h"
@@ -30,6 +31,7 @@
 #include "quietstart.h"
 #include "test_wav.h"
 
+#include "shellextrasreach.h"
 namespace {
 
 HWND g_frame = nullptr;
@@ -205,6 +207,23 @@ TEST_F(DISABLED_Splash, ShownWithoutAWindowWhenTheCommandLineAsks)
     HWND splash = Splash_GetWindow();
     EXPECT_NE(splash, nullptr) << "/LOGO asked for it";
     EXPECT_TRUE(splash && IsWindowVisible(splash));
+    endProgram();
+}
+
+// A frame without a window draws no skin: it is loaded when something
+// first asks for it, as a view would.
+TEST(DISABLED_NoWindowFrame, LoadsTheSkinWhenFirstAskedFor)
+{
+    ASSERT_TRUE(quietstart::setStartupExtras(false, false));
+    g_frame = App_Init(GetModuleHandleA(nullptr));
+    ASSERT_NE(g_frame, nullptr);
+    ASSERT_NE(App_GetFlags() & APPF_NOWINDOW, 0u);
+    EXPECT_EQ(g_Skin.imgBackground.dib, nullptr) << "loaded at start-up";
+    const tSKIN* skin = Frame_GetSkin();
+    ASSERT_EQ(skin, &g_Skin);
+    EXPECT_NE(skin->imgBackground.dib, nullptr);
+    EXPECT_NE(skin->himlMainButtons[0], nullptr);
+    EXPECT_NE(Frame_GetHandleFont(), nullptr);
     endProgram();
 }
 
@@ -688,6 +707,7 @@ TEST(ShellExtrasRuns, SplashTipAboutAndWhatsThisInTheProgram)
         {"DISABLED_Splash.NoneWithAMinimumTime*", " /LOGO", 1},
         {"DISABLED_Splash.NoneWithoutAWindow", " /NOWINDOW", 1},
         {"DISABLED_Splash.ShownWithoutAWindow*", " /NOWINDOW /LOGO", 1},
+        {"DISABLED_NoWindowFrame.*", " /NOWINDOW", 1},
         {"DISABLED_TipOfTheDay.EveryTip*", "", 1},
         {"DISABLED_TipOfTheDay.ShownAtStartUp*", "", 1},
         {"DISABLED_TipOfTheDay.TheLastTip*", "", 1},

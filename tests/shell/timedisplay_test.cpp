@@ -29,6 +29,7 @@
 #include "childrun.h"
 #include "test_wav.h"
 
+#include "timedisplayreach.h"
 namespace {
 
 HWND g_frame = nullptr;

@@ -20,7 +20,7 @@
 #include "talun/prefs.h"
 #include "talun/skin.h"
 #include "talun/timeline.h"
-#include "talun/toolbar.h"
+#include "talun/toolbarpane.h"
 #include "talun/trackview.h"
 #include "windowcapture.h"
 #include "programrun.h"

@@ -79,10 +79,9 @@
 #define TALUN_POPUP_VIDEOENVELOPES 15
 
 void Command_Dispatch(tMAINFRAME* frame, UINT command, HWND control, UINT code);
-/* TRUE when the command has an action in the dispatcher; the menu state
- * greys the items of the others, and of the commands that work on the
- * Tracks window's view while there is none. */
-BOOL Command_HasAction(UINT command);
+/* The menu state greys the items of commands without an action in the
+ * dispatcher, and of the commands that work on the Tracks window's view
+ * while there is none. */
 void Menu_UpdatePopup(tMAINFRAME* frame, HMENU popup, UINT position, BOOL systemMenu);
 int  Menu_IdentifyPopup(HMENU popup);
 

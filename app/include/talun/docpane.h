@@ -179,8 +179,6 @@ static_assert(sizeof(tDOCPANESAVED) * DPID_STANDARDCOUNT == 448, "saved panes se
 #endif
 #define DOCPANE_SAVEDSIZE (64 * DPID_STANDARDCOUNT)
 
-/* The program's seven saved entries (by pane id). */
-tDOCPANESAVED* DocPane_GetSavedEntries(void);
 /* Reads setting 101: exactly 448 bytes, else every entry zero (the default
  * layout).  Returns TRUE when the setting was taken. */
 BOOL    DocPane_LoadSavedPanes(void);
@@ -199,9 +197,6 @@ tDOCPANE* DocPane_Alloc(DWORD dock, LPARAM ownerData, const tDOCPANECLASS* cls, 
 HWND      DocPane_CreateWindow(tDOCPANE* pane, LPCSTR title, const WINDOWPLACEMENT* placement);
 tDOCPANE* DocPane_CreateFloating(const tDOCPANECLASS* cls, LONG id, LPCSTR title, const WINDOWPLACEMENT* placement,
                                  LONG extra, BOOL toolWindow, LPARAM createParam);
-INT_PTR   DocPane_CreateDialogPane(HWND owner, DWORD dock, LPARAM ownerData, const tDOCPANECLASS* cls, LPCSTR title,
-                                   const WINDOWPLACEMENT* placement, LONG id, LPARAM reserved, LONG extra,
-                                   LPARAM createParam);
 void      DocPane_Destroy(tDOCPANE* pane);
 /* Binds a record to its window and keeps the frame's two lists. */
 void      DocPane_Attach(tDOCPANE* pane, HWND window);

@@ -72,10 +72,8 @@ void       App_InitDisplay(HINSTANCE instance);
  * (code 0x80000002 or passOn set), else asks the user (string 50) and
  * returns 1, abandoning the guarded call. */
 LONG       App_PluginExceptionFilter(EXCEPTION_POINTERS* exception, BOOL passOn);
-/* Runs fn(context) under that filter: S_OK, or E_UNEXPECTED when an
- * exception abandoned the call. */
+/* A call that runs under that filter (context: the caller's). */
 typedef void (*APPGUARDEDPROC)(void* context);
-HRESULT    App_CallGuarded(APPGUARDEDPROC fn, void* context, BOOL passOn);
 
 /* The monitor enumeration bound at start-up (EnumDisplayMonitors, or a
  * single call of the callback with monitor 0 when that is off or missing). */
@@ -118,7 +116,6 @@ void       ModalLoop_EndDialog(HWND window, int result);
 HRESULT    InplaceEdit_Run(HWND parent, UINT controlId, const RECT* rect, int uiFont, LPSTR text, int size);
 LRESULT    App_IdleDuringSystemModal(HWND frame, WPARAM wParam, LPARAM lParam);
 HMENU      Menu_LoadSubMenu(UINT menuId, int position);
-HMENU      Menu_FindItem(HMENU menu, UINT commandId, int* position);
 UINT       Menu_TrackPopupAndDestroy(HWND owner, HMENU menu, const POINT* point, UINT flags);
 
 /* The private-protocol messages of a popup: 0x475 offers it a message

@@ -45,14 +45,13 @@ typedef struct tPANOPS {
  * closes; S_OK, or E_FAIL when it cannot be made. */
 HRESULT PanWnd_Open(const tPANTARGET* target, const tPANOPS* ops, LPCSTR title, DWORD reserved, const RECT* anchor,
                     HWND focus);
+/* The window itself, which the frame's table gives as PanWnd_Open. */
+namespace widgets {
+HRESULT PanWnd_Open(const tPANTARGET* target, const tPANOPS* ops, LPCSTR title, DWORD reserved, const RECT* anchor,
+                    HWND focus);
+}
 /* Destroys the pinned window, if any. */
 void    PanWnd_Close(void);
-/* The pinned window, or null. */
-HWND    PanWnd_GetPinned(void);
-/* For a pinned window whose target is of that kind: closes it when the
- * target is gone (a track no longer in the current project) or there is no
- * reopen operation, else asks the opener to refresh it. */
-void    PanWnd_RefreshTarget(LONG kind);
 /* The frame's refresh while a pinned window exists (bit 0x100000: the
  * mixer's configuration changed). */
 void    PanWnd_OnRefresh(DWORD refreshFlags);

@@ -44,15 +44,6 @@ void    Prefs_RemovePageSource(HRESULT (*add)(LPFNADDPROPSHEETPAGE, LPARAM, tPRE
 /* Opens the sheet over the owner and runs it until it closes; 1, or 0 when
  * the working copy cannot be allocated. */
 int     Prefs_Open(HWND owner);
-/* Creates the Audio page for another sheet (the mixer's configuration
- * sheet): 0 when the callback accepted it, else 0x8004E00F (the page is
- * destroyed).  The page edits the live record through a working copy of its
- * own. */
-HRESULT Prefs_CreateAudioPage(LPFNADDPROPSHEETPAGE addPage, LPARAM addData, void* reserved);
-/* Where the sheet reads whether Shift is held as it opens (null: the
- * system's GetAsyncKeyState).  A test program whose display resets
- * injected key states sets its own. */
-void    Prefs_SetKeyStateSource(SHORT (WINAPI* keyState)(int));
 /* The General page's check labels, loaded when the main frame is created
  * and freed when it is torn down (Prefs_Open loads them when needed). */
 BOOL    Prefs_LoadCheckLabels(void);

@@ -379,6 +379,15 @@ typedef struct YQTRACK {
     void*            pExtension;  /* the 64-byte extension behind the record */
 } YQTRACK;
 
+/* Whether the Tracks window shows a track without a row (state bit 0x4,
+ * which the track commands call hidden).  A video track carries the bit
+ * from its creation as its mark of having no number and keeps its row,
+ * header and events: only a track of another media type is hidden. */
+static inline BOOL Track_IsHidden(const YQTRACK* track)
+{
+    return track && (track->fdwState & YQTS_NOTNUMBERED) && track->eMediaType != YQMT_VIDEO;
+}
+
 #define YQ_TRACK_EXTENSION  64
 #define YQ_TRACK_NAME_MAX   127
 #define YQ_TRACK_RULER      ((LONG)0x80000000)

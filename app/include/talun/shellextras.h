@@ -26,7 +26,6 @@
 #define SPLASH_CLASS    "Talun.Splash"
 #define SPLASH_TIMER_ID 100
 void    Splash_Show(const WINDOWPLACEMENT* placement);
-HWND    Splash_GetWindow(void);
 /* Registers the splash's close (Splash_Close of talun/viewservices.h). */
 void    Splash_RegisterOwnServices(void);
 

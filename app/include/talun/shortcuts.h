@@ -74,8 +74,6 @@ static_assert(sizeof(YQKEYRECORD) == YQKEY_RECORDBYTES, "stored key record");
 int     Keys_Apply(DWORD flags);
 /* Stores every table's changes and destroys every accelerator table. */
 void    Keys_Save(void);
-/* The command table of context 1 to 8, or for -1 the "Main" one; else null. */
-YQKEYENTRY* Keys_GetTable(int context);
 /* The context record (name and table) of index 0 to 8, else null. */
 const YQKEYCONTEXT* Keys_GetContext(int context);
 /* The accelerator table of a context (null when it has none); the "Main"

@@ -118,7 +118,6 @@ HIMAGELIST Skin_CreateGlyphImageList(const tSKINIMAGE* image, SIZE* size, int ro
 
 /* Drawing helpers. */
 void    Gdi_FillWithSkinBitmap(HDC dc, const RECT* rect, const POINT* origin, const tSKINIMAGE* image);
-BOOL    Gdi_DrawSkinnedEdge(HDC dc, RECT* rect, UINT edge, UINT flags);
 void    Gdi_TileDib(HDC dc, int x, int y, int cx, int cy, int ox, int oy, const void* bits, const BITMAPINFO* info,
                     UINT usage, DWORD rop);
 int     Gdi_StretchDibSlicedH(HDC dc, const RECT* rect, const BITMAPINFOHEADER* dib, int edge);
@@ -128,8 +127,6 @@ void    Gdi_BlitMasked(HDC dc, const RECT* rect, const tSKINBITMAP* pair, int xS
 int     Gdi_FreeBitmapPair(tSKINBITMAP* pair);
 void    Gdi_DrawStretchedSkinBitmap(HDC dc, const RECT* rect, const LONG* edge, const tSKINIMAGE* image,
                                     tSKINBITMAP* pair);
-void    Gdi_DrawCenteredSkinBitmap(HDC dc, const RECT* rect, const LONG* edge, const tSKINBITMAP* thumb,
-                                   const tSKINIMAGE* image, tSKINBITMAP* pair);
 /* The rectangle Gdi_DrawCenteredSkinBitmap draws its groove into. */
 RECT    Gdi_CenteredGrooveRect(const RECT* rect, int edge, int thumbWidth, int grooveHeight);
 

@@ -60,7 +60,6 @@ typedef struct tTIMEDISPLAY {
 BOOL    TimeDisplay_Toggle(HWND frame, BOOL close, BOOL createOnly);
 /* The record, or null before the frame made it. */
 tDOCPANE* TimeDisplay_GetPane(void);
-tTIMEDISPLAY* TimeDisplay_GetState(tDOCPANE* pane);
 /* Creates the window floating over a screen rectangle; with startDrag the
  * user's drag goes on as a move of the new window. */
 HWND    TimeDisplay_ShowFloating(tDOCPANE* pane, const RECT* screen, BOOL startDrag);

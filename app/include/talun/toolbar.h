@@ -1,8 +1,8 @@
 /* talun/toolbar.h - the program's toolbars: one master table of forty
  * buttons, the default layouts of the toolbar kinds and the layouts the
- * user saved, the common-control toolbars made from them, the toolbar
- * panes of the main frame (the main and the transport toolbar), and the
- * tooltip text of every command that can sit on a toolbar.
+ * user saved, the common-control toolbars made from them, and the tooltip
+ * text of every command that can sit on a toolbar.  The toolbar panes of
+ * the main frame are talun/toolbarpane.h.
  *
  * A kind's saved layout is binary setting kind + 199 (300, 301, 302): up
  * to 87 master-table indices, 32-bit little-endian, in button order; it is
@@ -15,7 +15,6 @@
 
 #include <windows.h>
 #include <commctrl.h>
-#include "talun/docpane.h"
 
 #define TOOLBAR_MASTERCOUNT   40  /* entries of the master table (0 a separator) */
 #define TOOLBAR_MAXBUTTONS    87  /* the longest layout */
@@ -33,16 +32,6 @@
 #define TALUN_CMD_TOOLBARLAST    40441
 #define TALUN_CMD_CUSTOMIZETOOLBAR 40590
 #define TALUN_CMD_WHATSTHIS      40901
-
-/* The owner data of a toolbar pane (the tail of its tDOCPANE). */
-typedef struct tTOOLBARPANE {
-    HWND hwndToolbar;
-    HWND hwndTooltip;
-    LONG cxClient, cyToolbar;     /* the client width, the client height less 2 */
-    LONG cxPaint, cyPaint;        /* the client size plus 2, for painting */
-    LONG cButtons;
-    LONG aIndices[TOOLBAR_MAXBUTTONS];
-} tTOOLBARPANE;
 
 /* The master record of an index (0 to 39); FALSE outside the table. */
 BOOL    Toolbar_GetMasterButton(LONG index, TBBUTTON* out);
@@ -76,20 +65,5 @@ int     Toolbar_LoadLayout(LONG kind, LONG* out, int max);
 void    Toolbar_SaveLayout(LONG kind, const LONG* indices, int count);
 int     Toolbar_ReadLayout(HWND toolbar, LONG* out, int max);
 void    Toolbar_SetButtons(HWND toolbar, const LONG* indices, int count);
-
-/* The toolbar panes of the frame. */
-extern const tDOCPANECLASS Toolbar_PaneClass;
-/* Command 40430 + index: closes the open pane 101 + index, else creates
- * it docked in the band.  1 when it closed or created the pane. */
-BOOL    Toolbar_TogglePane(tMAINFRAME* frame, LONG index);
-/* The pane of that id, or null. */
-tDOCPANE* Toolbar_FindPane(tMAINFRAME* frame, LONG paneId);
-/* Command 40590: the common control's customise dialog on the main toolbar. */
-void    Toolbar_CustomizeMain(tMAINFRAME* frame);
-/* The frame's refresh: with YQPR_TOOLBAR the main toolbar's buttons take
- * the program's state. */
-void    Toolbar_UpdateMainButtons(tDOCPANE* mainToolbar, DWORD refresh);
-tDOCPANE* Toolbar_GetMainPane(void);
-BOOL    Toolbar_IsMainToolbarWindow(HWND window);
 
 #endif

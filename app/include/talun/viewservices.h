@@ -645,6 +645,9 @@ typedef struct VIDEOSERVICES {
     HRESULT (*FxDeleteEventEffects)(YQTRACKEVENT* event);
     void (*FxAppendEffectsToMenu)(HMENU menu, HYQLIST chain, UINT firstId, UINT lastId);
     void (*PreviewAdoptEventFormat)(struct YQPROJECT* project, YQTRACKEVENT* event);
+    HRESULT (*FxAddTrackEffects)(YQTRACK* track, HYQLIST items, NANOTIME time, BOOL lock);
+    HRESULT (*FxAddEventEffects)(YQTRACKEVENT* event, HYQLIST items, NANOTIME time, BOOL lock);
+    HRESULT (*FxAddEffectsToEventList)(HYQLIST items, NANOTIME time, BOOL lock);
 } VIDEOSERVICES;
 const VIDEOSERVICES* Video_RegisterServices(const VIDEOSERVICES* table);
 
@@ -679,6 +682,14 @@ HRESULT VideoMotion_Read(struct IStream* stream, BOOL fDeep, YQPANCROP* block, v
 BOOL    VideoMotion_HasKeyframes(const YQPANCROP* block);
 /* Frees an event's or a track's pan/crop record and its keyframe lists. */
 void    VideoMotion_FreeData(YQPANCROP* block, DWORD flags);
+/* Video plug-ins of a chooser list (an HYQLIST of tYQVIDEOPLUGINENTRY
+ * pointers) added to a video track's chains at a time, to one video
+ * event's chain, or to the chain of every event selected in the Tracks
+ * window (talun/videofx.h).  E_NOTIMPL, nothing added, without the video
+ * subsystem. */
+HRESULT VideoFx_AddTrackEffectsFor(YQTRACK* track, HYQLIST items, NANOTIME time, BOOL lock);
+HRESULT VideoFx_AddEventEffectsFor(YQTRACKEVENT* event, HYQLIST items, NANOTIME time, BOOL lock);
+HRESULT VideoFx_AddEffectsToEventListFor(HYQLIST items, NANOTIME time, BOOL lock);
 /* Destroys a list of video effect records. */
 void    VideoFx_DestroyList(HYQLIST list);
 /* One video effect record of a list written to a stream, and one read from

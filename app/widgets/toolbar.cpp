@@ -8,6 +8,7 @@
 #include "talun/toolbar.h"
 #include "talun/prefs.h"
 #include "talun/skin.h"
+#include "talun/viewservices.h"
 
 namespace {
 
@@ -296,7 +297,7 @@ int Toolbar_BuildButtonArray(LONG kind, TBBUTTON* out, int max)
 HWND Toolbar_Create(HWND parent, UINT controlId, UINT bitmapId, int buttonWidth, const TBBUTTON* buttons, int count)
 {
     HWND bar = CreateWindowExA(0, TOOLBARCLASSNAMEA, nullptr, 0x5000096C, 0, 0, 0, 0, parent,
-                               (HMENU)(UINT_PTR)controlId, App_GetInstance(), nullptr);
+                               (HMENU)(UINT_PTR)controlId, GetModuleHandleA(nullptr), nullptr);
     if (!bar)
         return nullptr;
     SendMessageA(bar, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
@@ -332,7 +333,7 @@ BOOL Toolbar_Recreate(HWND* toolbar, HWND newParent)
     DestroyWindow(old);
     *toolbar = nullptr;
     HWND bar = CreateWindowExA(0, TOOLBARCLASSNAMEA, nullptr, (DWORD)style, 0, 0, 0, 0, newParent,
-                               (HMENU)(UINT_PTR)id, App_GetInstance(), nullptr);
+                               (HMENU)(UINT_PTR)id, GetModuleHandleA(nullptr), nullptr);
     if (!bar) {
         freeOwnImages(lists);
         return FALSE;

@@ -8,11 +8,10 @@
 #include <initializer_list>
 #include "talunk.h"
 #include "talun/engine.h"
-#include "talun/mainframe.h"
 #include "talun/panwnd.h"
 #include "talun/project.h"
 #include "talun/skin.h"
-#include "frameimpl.h"
+#include "talun/viewservices.h"
 
 namespace {
 
@@ -65,7 +64,7 @@ bool registerClasses()
         return true;
     WNDCLASSA wc{};
     wc.lpfnWndProc = windowProc;
-    wc.hInstance = App_GetInstance();
+    wc.hInstance = GetModuleHandleA(nullptr);
     wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
     wc.hbrBackground = (HBRUSH)(COLOR_BTNFACE + 1);
     wc.lpszClassName = TALUN_PANWND_CLASS;
@@ -256,7 +255,7 @@ void onPin(PanState* s)
     RECT place;
     clientPlace(old, &place);
     HWND w = CreateWindowExA(windowExStyle(true), TALUN_PANWND_CLASS, s->title, windowStyle(true), place.left,
-                             place.top, 10, 10, GetWindow(old, GW_OWNER), nullptr, App_GetInstance(), nullptr);
+                             place.top, 10, 10, GetWindow(old, GW_OWNER), nullptr, GetModuleHandleA(nullptr), nullptr);
     if (!w) {
         s->pinned = FALSE;
         return;
@@ -394,19 +393,19 @@ bool create(HWND w, const OpenRequest* request)
     RECT c;
     GetClientRect(w, &c);
     s->parent = CreateWindowExA(WS_EX_CONTROLPARENT, TALUN_PANPARENT_CLASS, "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN,
-                                0, 0, c.right, c.bottom, w, nullptr, App_GetInstance(), nullptr);
+                                0, 0, c.right, c.bottom, w, nullptr, GetModuleHandleA(nullptr), nullptr);
     if (!s->parent)
         return false;
     SendMessageA(s->parent, WM_SETFONT, (WPARAM)YqGetUIFont(100), FALSE);
     s->pan = CreateWindowExA(0, YQKRN_PAN_CLASS, "", WS_CHILD | WS_VISIBLE | WS_TABSTOP | YQPS_FRAME, 1, 27, 128, 128,
-                             s->parent, (HMENU)(INT_PTR)IDC_PANWND_PAN, App_GetInstance(), nullptr);
+                             s->parent, (HMENU)(INT_PTR)IDC_PANWND_PAN, GetModuleHandleA(nullptr), nullptr);
     char text[80] = "";
     YqLoadString(App_GetLanguage(), kStringLfe, text, sizeof(text));
     s->lfe = CreateWindowExA(0, "Button", text, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 1, 155, 128, 14,
-                             s->parent, (HMENU)(INT_PTR)IDC_PANWND_LFE, App_GetInstance(), nullptr);
+                             s->parent, (HMENU)(INT_PTR)IDC_PANWND_LFE, GetModuleHandleA(nullptr), nullptr);
     YqLoadString(App_GetLanguage(), kStringLfeOnly, text, sizeof(text));
     s->lfeOnly = CreateWindowExA(0, "Button", text, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 1, 171, 128,
-                                 14, s->parent, (HMENU)(INT_PTR)IDC_PANWND_LFEONLY, App_GetInstance(), nullptr);
+                                 14, s->parent, (HMENU)(INT_PTR)IDC_PANWND_LFEONLY, GetModuleHandleA(nullptr), nullptr);
     for (HWND control : {s->lfe, s->lfeOnly})
         SendMessageA(control, WM_SETFONT, (WPARAM)YqGetUIFont(100), FALSE);
     if (!s->pan || !s->lfe || !s->lfeOnly)
@@ -552,12 +551,12 @@ void retarget(HWND w, const OpenRequest* request)
 
 }  // namespace
 
-HRESULT shellframe::PanWnd_Open(const tPANTARGET* target, const tPANOPS* ops, LPCSTR title, DWORD, const RECT* anchor, HWND focus)
+HRESULT widgets::PanWnd_Open(const tPANTARGET* target, const tPANOPS* ops, LPCSTR title, DWORD, const RECT* anchor, HWND focus)
 {
     if (!target || !registerClasses())
         return E_FAIL;
     if (g_opening) {
-        if (HWND popup = ModalLoop_GetPopup())
+        if (HWND popup = Panes_GetPopup())
             ::ModalLoop_EndDialog(popup, IDCANCEL);
         return S_FALSE;
     }
@@ -572,7 +571,7 @@ HRESULT shellframe::PanWnd_Open(const tPANTARGET* target, const tPANOPS* ops, LP
         retarget(g_pinned, &request);
         return S_OK;
     }
-    if (ModalLoop_GetPopup())
+    if (Panes_GetPopup())
         return S_FALSE;
     g_opening = true;
     const bool pinned = g_pinMode;
@@ -580,7 +579,7 @@ HRESULT shellframe::PanWnd_Open(const tPANTARGET* target, const tPANOPS* ops, LP
     if (pinned && (g_pinnedPlace.right || g_pinnedPlace.bottom))
         at = POINT{g_pinnedPlace.left, g_pinnedPlace.top};
     HWND w = CreateWindowExA(windowExStyle(pinned), TALUN_PANWND_CLASS, "", windowStyle(pinned), at.x, at.y, 100, 151,
-                             MainFrame_GetWindow(), nullptr, App_GetInstance(), &request);
+                             MainFrame_GetWindow(), nullptr, GetModuleHandleA(nullptr), &request);
     if (!w) {
         g_opening = false;
         return E_FAIL;
@@ -600,7 +599,7 @@ HRESULT shellframe::PanWnd_Open(const tPANTARGET* target, const tPANOPS* ops, LP
         ShowWindow(w, SW_SHOW);
         if (s && s->pan)
             SetFocus(s->pan);
-        ModalLoop_RunPopup(w, TRUE, FALSE, nullptr, nullptr, focus);
+        Panes_RunPopup(w, TRUE, FALSE, nullptr, nullptr, focus);
     }
     g_opening = false;
     return S_OK;

@@ -1,0 +1,302 @@
+// renderhelpers.cpp - the track render thread's helpers: threads that take
+// part of the work over many tracks (rendering their completed blocks,
+// mixing a request's frames), so that a project of many tracks keeps the
+// machine's processors busy rather than one or two.  Threads and locks:
+// trackrender.h.
+//
+// A run hands some helpers a count of items and a routine; the items are
+// claimed one at a time (an interlocked counter) by the helpers and by the
+// calling thread, which does its share and then waits only for the helpers
+// that have started: a helper asked to join that has not started by then
+// (a loaded machine has not given it a processor yet) is called off, so
+// the run never waits for a thread to be scheduled.  Each item is done
+// whole by one thread: work that must happen in order (a track's blocks)
+// stays in order, and a result that depends only on its item's inputs is
+// the same whichever thread made it.
+//
+// Each helper sleeps on its own condition variable and lock, so that the
+// wakes of a run do not all meet on one word.
+#include <new>
+#include <objbase.h>
+#include "trackrender.h"
+#include "common/lock.h"
+
+namespace trackrender {
+
+namespace {
+
+constexpr LONG kMaxHelpers = 15;
+constexpr DWORD kConversionBytes = 0x60000;
+
+enum : LONG { kIdle = 0, kAsked = 1, kRunning = 2 };
+
+struct Helpers;
+struct Helper {
+    Helpers* owner = nullptr;
+    HANDLE thread = nullptr;
+    RenderScratch scratch{};
+    CRITICAL_SECTION cs;     // a leaf: the helper's sleep against its state
+    CONDITION_VARIABLE cv;   // asked to join a run, or quit
+    volatile LONG state = kIdle;
+};
+
+struct Helpers {
+    LONG count = 0;
+    Helper helpers[kMaxHelpers];
+    volatile LONG quit = 0;
+    // The run, written by the caller before it asks any helper to join.
+    LONG items = 0;
+    HelperWork work = nullptr;
+    void* context = nullptr;
+    const RenderScratch* shared = nullptr;  // the caller's: project, rate and settings
+    volatile LONG next = 0;
+    // Helpers asked and not yet through (or called off).
+    volatile LONG pending = 0;
+    CRITICAL_SECTION doneCs;     // a leaf: the caller's sleep against pending
+    CONDITION_VARIABLE doneCv;   // pending reached 0
+};
+
+// One set for each client: the render thread's blocks and the mix
+// callback's frames run at the same time.  A set serves one run at a time
+// (its run lock, tried: a second caller does its work alone meanwhile).
+struct Set {
+    CRITICAL_SECTION runCs;
+    Helpers* helpers = nullptr;
+    bool tried = false;  // made, or failed to be made
+};
+Set g_sets[kHelperSets];
+INIT_ONCE g_setsOnce = INIT_ONCE_STATIC_INIT;
+
+BOOL CALLBACK initSets(INIT_ONCE*, void*, void**)
+{
+    for (Set& s : g_sets)
+        InitializeCriticalSection(&s.runCs);
+    return TRUE;
+}
+
+// The processors this process may run on.
+LONG processorCount()
+{
+    DWORD_PTR process = 0, system = 0;
+    LONG n = 0;
+    if (GetProcessAffinityMask(GetCurrentProcess(), &process, &system))
+        for (DWORD_PTR m = process; m; m &= m - 1)
+            ++n;
+    if (n <= 0) {
+        SYSTEM_INFO si{};
+        GetSystemInfo(&si);
+        n = (LONG)si.dwNumberOfProcessors;
+    }
+    return n < 1 ? 1 : n;
+}
+
+void claimItems(Helpers& h, RenderScratch* scratch)
+{
+    for (;;) {
+        const LONG i = InterlockedIncrement(&h.next) - 1;
+        if (i >= h.items)
+            return;
+        h.work(i, scratch, h.context);
+    }
+}
+
+// One helper of a run is through, or called off.
+void leaveRun(Helpers& h)
+{
+    if (InterlockedDecrement(&h.pending) == 0) {
+        EnterCriticalSection(&h.doneCs);
+        LeaveCriticalSection(&h.doneCs);
+        WakeConditionVariable(&h.doneCv);
+    }
+}
+
+DWORD WINAPI helperMain(void* arg)
+{
+    Helper& me = *static_cast<Helper*>(arg);
+    Helpers& h = *me.owner;
+    const HRESULT com = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    for (;;) {
+        EnterCriticalSection(&me.cs);
+        while (!h.quit && me.state != kAsked)
+            SleepConditionVariableCS(&me.cv, &me.cs, INFINITE);
+        LeaveCriticalSection(&me.cs);
+        if (h.quit)
+            break;
+        // The caller may have called this helper off meanwhile.
+        if (InterlockedCompareExchange(&me.state, kRunning, kAsked) != kAsked)
+            continue;
+        me.scratch.project = h.shared->project;
+        me.scratch.mixRate = h.shared->mixRate;
+        me.scratch.filterBelow = h.shared->filterBelow;
+        claimItems(h, &me.scratch);
+        InterlockedExchange(&me.state, kIdle);
+        leaveRun(h);
+    }
+    if (SUCCEEDED(com))
+        CoUninitialize();
+    return 0;
+}
+
+void freeHelpers(Helpers* h)
+{
+    InterlockedExchange(&h->quit, 1);
+    for (LONG i = 0; i < h->count; ++i) {
+        Helper& one = h->helpers[i];
+        EnterCriticalSection(&one.cs);
+        LeaveCriticalSection(&one.cs);
+        WakeConditionVariable(&one.cv);
+    }
+    for (LONG i = 0; i < h->count; ++i) {
+        Helper& one = h->helpers[i];
+        WaitForSingleObject(one.thread, INFINITE);
+        CloseHandle(one.thread);
+        VirtualFree(one.scratch.conversion, 0, MEM_RELEASE);
+    }
+    for (Helper& one : h->helpers)
+        DeleteCriticalSection(&one.cs);
+    DeleteCriticalSection(&h->doneCs);
+    delete h;
+}
+
+// Makes the helpers at their first use (the set's run lock held): one
+// fewer than the processors, so that with the calling thread every
+// processor has one.
+Helpers* start(Set& set)
+{
+    if (set.tried)
+        return set.helpers;
+    set.tried = true;
+    Helpers* h = new (std::nothrow) Helpers();
+    if (!h)
+        return nullptr;
+    InitializeCriticalSection(&h->doneCs);
+    InitializeConditionVariable(&h->doneCv);
+    for (Helper& one : h->helpers) {
+        InitializeCriticalSection(&one.cs);
+        InitializeConditionVariable(&one.cv);
+        one.owner = h;
+    }
+    LONG want = processorCount() - 1;
+    if (want > kMaxHelpers)
+        want = kMaxHelpers;
+    for (LONG i = 0; i < want; ++i) {
+        Helper& one = h->helpers[h->count];
+        one.scratch.conversion = static_cast<BYTE*>(
+            VirtualAlloc(nullptr, kConversionBytes, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+        if (!one.scratch.conversion)
+            break;
+        one.scratch.conversionBytes = kConversionBytes;
+        one.thread = CreateThread(nullptr, 0, helperMain, &one, 0, nullptr);
+        if (!one.thread) {
+            VirtualFree(one.scratch.conversion, 0, MEM_RELEASE);
+            one.scratch.conversion = nullptr;
+            break;
+        }
+        ++h->count;
+    }
+    if (h->count == 0) {
+        freeHelpers(h);
+        return nullptr;
+    }
+    set.helpers = h;
+    return h;
+}
+
+void runAlone(LONG items, HelperWork work, void* context, RenderScratch* own)
+{
+    for (LONG i = 0; i < items; ++i)
+        work(i, own, context);
+}
+
+}  // namespace
+
+LONG RenderHelpers_Count(int set)
+{
+    if (set < 0 || set >= kHelperSets)
+        return 0;
+    InitOnceExecuteOnce(&g_setsOnce, initSets, nullptr, nullptr);
+    Set& s = g_sets[set];
+    if (!TryEnterCriticalSection(&s.runCs))
+        return 0;  // another caller's run: this one works alone
+    Helpers* h = start(s);
+    const LONG n = h ? h->count : 0;
+    LeaveCriticalSection(&s.runCs);
+    return n;
+}
+
+void RenderHelpers_Run(int set, LONG items, HelperWork work, void* context, RenderScratch* own, LONG helpers)
+{
+    if (items <= 0 || !work)
+        return;
+    if (items == 1 || helpers <= 0 || set < 0 || set >= kHelperSets) {
+        runAlone(items, work, context, own);
+        return;
+    }
+    InitOnceExecuteOnce(&g_setsOnce, initSets, nullptr, nullptr);
+    Set& s = g_sets[set];
+    if (!TryEnterCriticalSection(&s.runCs)) {
+        runAlone(items, work, context, own);
+        return;
+    }
+    Helpers* h = start(s);
+    if (!h) {
+        LeaveCriticalSection(&s.runCs);
+        runAlone(items, work, context, own);
+        return;
+    }
+    // As many helpers as asked for, and as there are items beyond the
+    // caller's own.
+    LONG ask = items - 1 < h->count ? items - 1 : h->count;
+    if (ask > helpers)
+        ask = helpers;
+    h->items = items;
+    h->work = work;
+    h->context = context;
+    h->shared = own;
+    h->next = 0;
+    h->pending = ask;
+    for (LONG i = 0; i < ask; ++i) {
+        Helper& one = h->helpers[i];
+        EnterCriticalSection(&one.cs);
+        InterlockedExchange(&one.state, kAsked);
+        LeaveCriticalSection(&one.cs);
+        WakeConditionVariable(&one.cv);
+    }
+    claimItems(*h, own);
+    // The helpers that have not started are called off; those that run are
+    // waited for.
+    for (LONG i = 0; i < ask; ++i)
+        if (InterlockedCompareExchange(&h->helpers[i].state, kIdle, kAsked) == kAsked)
+            leaveRun(*h);
+    EnterCriticalSection(&h->doneCs);
+    while (h->pending > 0)
+        SleepConditionVariableCS(&h->doneCv, &h->doneCs, INFINITE);
+    LeaveCriticalSection(&h->doneCs);
+    LeaveCriticalSection(&s.runCs);
+}
+
+void RenderHelpers_ForEachScratch(int set, void (*f)(RenderScratch* scratch, void* context), void* context)
+{
+    if (set < 0 || set >= kHelperSets || !f)
+        return;
+    InitOnceExecuteOnce(&g_setsOnce, initSets, nullptr, nullptr);
+    talun::Lock lock(g_sets[set].runCs);
+    Helpers* h = g_sets[set].helpers;
+    for (LONG i = 0; h && i < h->count; ++i)
+        f(&h->helpers[i].scratch, context);
+}
+
+void RenderHelpers_Stop(void)
+{
+    InitOnceExecuteOnce(&g_setsOnce, initSets, nullptr, nullptr);
+    for (Set& s : g_sets) {
+        talun::Lock lock(s.runCs);
+        Helpers* h = s.helpers;
+        s.helpers = nullptr;
+        s.tried = false;
+        if (h)
+            freeHelpers(h);
+    }
+}
+
+}  // namespace trackrender
