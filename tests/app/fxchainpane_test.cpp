@@ -29,6 +29,8 @@
 #include "fxpanefixture.h"
 #include "windowcapture.h"
 
+#include "fxchainpanereach.h"
+#include "videosubsystemreach.h"
 namespace {
 
 NANOTIME at(double s) { return (NANOTIME)(s * YQ_NT_SECOND); }

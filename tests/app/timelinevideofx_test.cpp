@@ -23,6 +23,7 @@
 #include "tracksviewwindow.h"
 #include "fxpanefixture.h"
 
+#include "fxchainpanereach.h"
 namespace {
 
 constexpr NANOTIME kSecond = YQ_NT_SECOND;

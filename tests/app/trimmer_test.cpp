@@ -48,6 +48,9 @@
 #include "windowcapture.h"
 #include "yqfileio/markers.h"
 
+#include "trimmerreach.h"
+#include "timelinereach.h"
+#include "videosubsystemreach.h"
 namespace {
 
 // The Trimmer's own messages (the kernel's message boxes), noted and

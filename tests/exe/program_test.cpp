@@ -618,19 +618,6 @@ TEST(DISABLED_Program, TrackHeadersOpenedClickedAndTyped)
 
 namespace {
 
-// Notches of the wheel through the system's input queue (negative: down).
-void wheelAt(HWND w, POINT client, int notches)
-{
-    ClientToScreen(w, &client);
-    SetCursorPos(client.x, client.y);
-    Sleep(100);
-    INPUT in{};
-    in.type = INPUT_MOUSE;
-    in.mi.dwFlags = MOUSEEVENTF_WHEEL;
-    in.mi.mouseData = (DWORD)(notches * WHEEL_DELTA);
-    SendInput(1, &in, sizeof(INPUT));
-}
-
 // The point of a script's line "verb x y", or false.
 bool scriptPoint(const std::string& script, const char* verb, POINT* p)
 {
@@ -773,15 +760,6 @@ HWND sheetControl(HWND sheet, int id)
     return page ? GetDlgItem(page, id) : nullptr;
 }
 
-// The text of an edit of another process (GetWindowText does not ask it).
-std::string editText(HWND edit)
-{
-    char text[256] = "";
-    DWORD_PTR got = 0;
-    SendMessageTimeoutA(edit, WM_GETTEXT, sizeof(text), (LPARAM)text, SMTO_ABORTIFHUNG, 5000, &got);
-    return text;
-}
-
 // Types a text character by character (letters, digits and blanks).
 void typeText(const char* text)
 {
@@ -881,14 +859,6 @@ TEST(DISABLED_Program, PropertiesSheetsOpenFromTheMenuAndKeys)
 
 namespace {
 
-// The centre of a window on the screen.
-POINT centreOf(HWND w)
-{
-    RECT r;
-    GetWindowRect(w, &r);
-    return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-}
-
 // The text of a control of the other process, asked of the control itself.
 std::string controlText(HWND w)
 {
@@ -986,18 +956,6 @@ TEST(DISABLED_Program, PreferencesWithShiftHeldShowTheInternalPage)
 
 // ---- The Explorer of talun.exe ----------------------------------------------------
 
-namespace {
-
-BOOL CALLBACK findExplorer(HWND w, LPARAM data)
-{
-    if (guitest::className(w) == "YqKrn_ExplorerEx_Class") {
-        *reinterpret_cast<HWND*>(data) = w;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-}  // namespace
 
 // The Explorer on the first start's layout: a click into its path combo, a
 // path with a pattern typed and Enter pressed with the real keyboard; the
@@ -1616,31 +1574,6 @@ TEST(DISABLED_Program, EditDetailsListsAndCopiesTheEvents)
 
 // ---- The windows of the track header buttons in talun.exe --------------------------------
 
-namespace {
-
-// The visible top-level window of the program's UI thread whose title
-// starts with a text, or null.
-HWND shownWindowTitled(const Program& program, const std::string& start)
-{
-    struct Find {
-        std::string start;
-        HWND found;
-    } find{start, nullptr};
-    EnumThreadWindows(
-        program.uiThread(),
-        [](HWND w, LPARAM data) -> BOOL {
-            Find* f = reinterpret_cast<Find*>(data);
-            if (IsWindowVisible(w) && guitest::windowText(w).rfind(f->start, 0) == 0) {
-                f->found = w;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&find));
-    return find.found;
-}
-
-}  // namespace
 
 // The Windows half of interop/headerpopups_test.py: talun.exe opens
 // TALUN_PROJECT (two tracks, the first with a plug-in); the header pane,
