@@ -439,9 +439,13 @@ struct TracksPane {
 
 TracksPane* g_tracks = nullptr;
 const PANESERVICES kTracksPanes = {
-    nullptr,
-    [](LONG id) -> tDOCPANE* { return g_tracks && id == DPID_TRACKS ? g_tracks->pane : nullptr; },
-    nullptr, nullptr, nullptr, nullptr, nullptr,
+    .CreateFloating = nullptr,
+    .Find = [](LONG id) -> tDOCPANE* { return g_tracks && id == DPID_TRACKS ? g_tracks->pane : nullptr; },
+    .SavePlacement = nullptr,
+    .LoadPlacement = nullptr,
+    .SetDockState = nullptr,
+    .ResizeFloatingToClient = nullptr,
+    .RunPopup = nullptr,
 };
 
 }  // namespace

@@ -95,7 +95,8 @@ bool chooseInChooser(const Program& program, HWND chooser, const std::vector<std
     HWND explorer = nullptr;
     EnumChildWindows(chooser, findExplorer, reinterpret_cast<LPARAM>(&explorer));
     HWND list = explorer ? GetDlgItem(explorer, 4) : nullptr;
-    HWND add = GetDlgItem(chooser, 210), ok = GetDlgItem(chooser, 214);
+    HWND content = plugInChooserContent(chooser);
+    HWND add = GetDlgItem(content, 210), ok = GetDlgItem(content, 214);
     if (!list || !add || !ok)
         return false;
     dialogtest::waitFor([&] { return SendMessageA(list, LVM_GETITEMCOUNT, 0, 0) > 0; }, 8000);
@@ -175,8 +176,8 @@ void runFx(const Program& program, HWND frame, HWND tracks, POINT at, const std:
         clickWith(tracks, at, {});
         dialogtest::waitFor(
             [&] {
-                chooser = FindWindowA("Talun.PlugInExplorerParent", nullptr);
-                return chooser && IsWindowVisible(chooser);
+                chooser = findPlugInChooser();
+                return chooser != nullptr;
             },
             8000);
     }

@@ -1667,9 +1667,9 @@ TEST(DISABLED_Program, TrackHeaderChainPopupAndColour)
 // ---- The plug-in chooser of talun.exe ----------------------------------------------
 
 // Insert > Assignable FX (Alt+I, X) opens the modal plug-in chooser on the
-// new effect's chain: its explorer shows "Audio" / "FX"; a click picks the
-// first effect listed and a click on Add puts it in the chain (Delete
-// comes on); a click on OK keeps it, and the new effect's chain window
+// new effect's chain as a modal dialog pane: its explorer shows "Audio" /
+// "FX"; a click picks the first effect listed and Enter puts it in the
+// chain as Add does (Delete comes on); a click on OK keeps it, and the new effect's chain window
 // opens from its strip, which Escape ends.  The closed chooser has written
 // its view (interop/chooserexe_test.py reads it with the registry tool).
 TEST(DISABLED_Program, InsertAssignableFxChoosesAPlugInInTheChooser)
@@ -1687,19 +1687,24 @@ TEST(DISABLED_Program, InsertAssignableFxChoosesAPlugInInTheChooser)
         typeKeys({'X'});
         dialogtest::waitFor(
             [&] {
-                chooser = FindWindowA("Talun.PlugInExplorerParent", nullptr);
-                return chooser && IsWindowVisible(chooser);
+                chooser = findPlugInChooser();
+                return chooser != nullptr;
             },
             8000);
     }
     ASSERT_NE(chooser, nullptr) << "Insert > Assignable FX opens the chooser";
     EXPECT_NE(guitest::windowText(chooser).find(" - Plug-In Chooser"), std::string::npos)
         << guitest::windowText(chooser);
+    // It runs as a modal dialog pane: a dialog, with the frame disabled
+    // meanwhile.
+    EXPECT_EQ(guitest::className(chooser), "#32770");
+    EXPECT_FALSE(IsWindowEnabled(frame)) << "the frame waits while the chooser runs";
+    HWND content = plugInChooserContent(chooser);
     HWND explorer = nullptr;
     EnumChildWindows(chooser, findExplorer, reinterpret_cast<LPARAM>(&explorer));
     ASSERT_NE(explorer, nullptr) << "the chooser shows the tree in the explorer control";
     HWND list = GetDlgItem(explorer, 4);
-    HWND add = GetDlgItem(chooser, 210), del = GetDlgItem(chooser, 402), ok = GetDlgItem(chooser, 214);
+    HWND add = GetDlgItem(content, 210), del = GetDlgItem(content, 402), ok = GetDlgItem(content, 214);
     ASSERT_TRUE(list && add && del && ok);
     ASSERT_TRUE(dialogtest::waitFor([&] { return SendMessageA(list, LVM_GETITEMCOUNT, 0, 0) > 0; }, 5000))
         << "the effects folder lists the installed effects";
@@ -1715,13 +1720,17 @@ TEST(DISABLED_Program, InsertAssignableFxChoosesAPlugInInTheChooser)
     ASSERT_TRUE(picked) << "a click on the first effect enables Add";
     Sleep(300);
     EXPECT_TRUE(guitest::savePng(guitest::capture(chooser), "talun_exe_chooser"));
+    // Enter acts as Add: the dialog's keys go through the dialog manager.
     bool added = false;
     for (int attempt = 0; attempt < 3 && !added; ++attempt) {
         SetForegroundWindow(chooser);
-        clickAt(centreOf(add));
+        Sleep(200);
+        typeKeys({VK_RETURN});
         added = dialogtest::waitFor([&] { return IsWindowEnabled(del) != FALSE; }, 3000);
     }
-    ASSERT_TRUE(added) << "Add puts the effect in the chain";
+    ASSERT_TRUE(added) << "Enter puts the effect in the chain";
+    Sleep(300);
+    EXPECT_TRUE(guitest::savePng(guitest::capture(chooser), "talun_exe_chooser_added"));
     clickAt(centreOf(ok));
     ASSERT_TRUE(dialogtest::waitFor([&] { return !IsWindow(chooser); }, 8000)) << "OK ends the chooser";
     HWND chain = nullptr;

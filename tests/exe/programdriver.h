@@ -487,6 +487,28 @@ inline BOOL CALLBACK findExplorer(HWND w, LPARAM data)
     return TRUE;
 }
 
+// The modal plug-in chooser: the shown dialog (a dialog pane of the frame's
+// pane framework) that holds the chooser's content window, or null; and
+// that content window, the parent of its buttons.
+inline HWND plugInChooserContent(HWND chooser)
+{
+    return chooser ? FindWindowExA(chooser, nullptr, "Talun.PlugInExplorerParent", nullptr) : nullptr;
+}
+inline HWND findPlugInChooser()
+{
+    HWND found = nullptr;
+    EnumWindows(
+        [](HWND w, LPARAM data) -> BOOL {
+            if (IsWindowVisible(w) && plugInChooserContent(w)) {
+                *reinterpret_cast<HWND*>(data) = w;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
 // The visible top-level window of the program's UI thread whose title
 // starts with a text, or null.
 inline HWND shownWindowTitled(const Program& program, const std::string& start)
