@@ -1,5 +1,6 @@
-// engine.cpp - the program's one transport and its current mixer, and the
-// queries of the transport's state.
+// engine.cpp - the program's one transport and its current mixer, the
+// transport's context record (the project that plays, the views that show
+// it), and the queries of the transport's state.
 //
 // Threads: the pointers are set on the UI thread at start-up and shut-down
 // and while a project becomes current; any thread reads them.  The state
@@ -10,6 +11,7 @@ namespace {
 
 IYQTransport* g_transport = nullptr;
 IYQMixer* g_mixer = nullptr;
+tTRANSPORTCONTEXT g_context = {};
 
 template <typename T> void replace(T*& slot, T* object)
 {
@@ -48,6 +50,7 @@ IYQTransport* Engine_GetTransport(void) { return g_transport; }
 void Engine_SetTransport(IYQTransport* transport) { replace(g_transport, transport); }
 IYQMixer* Engine_GetMixer(void) { return g_mixer; }
 void Engine_SetMixer(IYQMixer* mixer) { replace(g_mixer, mixer); }
+tTRANSPORTCONTEXT* TransportCtl_GetContext(void) { return &g_context; }
 
 BOOL TransportCtl_IsPlaying(void) { return stateHas(0x2, 0x4); }
 BOOL TransportCtl_IsStopped(void)

@@ -1,9 +1,11 @@
 // playbackservices.cpp - the playback library's table of the services
-// the document calls (talun/viewservices.h): registered when the program or
-// a test program starts, so that the project library reaches the job
-// system, the transport, the disk reader, the mixer and recording without
-// linking this library.
+// the document calls (talun/viewservices.h), and the play engine's callbacks
+// that the engine connection beneath the document calls: registered when
+// the program or a test program starts, so that neither library links this
+// one.
 #include "viewslots.h"
+#include "talun/engine.h"
+#include "talun/playengine.h"
 
 namespace {
 
@@ -13,10 +15,6 @@ const PLAYBACKSERVICES kPlayback = {
     TransportCtl_ResumeAll,
     DiskReader_CancelAll,
     DiskReader_CancelFor,
-    Engine_GetUserValue,
-    Engine_CountNodes,
-    Engine_GetNode,
-    Engine_DeleteAssignableFx,
     MixerState_Save,
     MixerState_Load,
     MixerState_SaveNode,
@@ -34,10 +32,7 @@ const PLAYBACKSERVICES kPlayback = {
     RecordTrack_ReleaseEvents,
     RecordTrack_AdoptRecordingEvent,
     RecordTrack_FreeState,
-    Engine_SetOutputFormat,
     Engine_SetInputFormats,
-    Engine_ApplyBusCount,
-    Engine_GetMixerForConfig,
 };
 
 }  // namespace
@@ -47,4 +42,10 @@ const PLAYBACKSERVICES* Playback_RegisterServices(const PLAYBACKSERVICES* table)
     return talun::views::exchange(talun::views::playback, table);
 }
 
-void Playback_RegisterOwnServices(void) { Playback_RegisterServices(&kPlayback); }
+void Playback_RegisterOwnServices(void)
+{
+    Playback_RegisterServices(&kPlayback);
+    const tENGINECALLBACKS callbacks = {PlayEngine_MixCallback, PlayEngine_RecordCallback, TransportCtl_SuspendAll,
+                                        TransportCtl_ResumeAll};
+    Engine_SetCallbacks(&callbacks);
+}

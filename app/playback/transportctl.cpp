@@ -20,7 +20,7 @@
 
 namespace transport {
 
-tTRANSPORTCONTEXT g_context = {};
+tTRANSPORTCONTEXT& g_context = *TransportCtl_GetContext();
 tTRANSPORTRESUME g_resume = {};
 BOOL g_chase = FALSE;
 BOOL g_simultaneous = TRUE;
@@ -168,7 +168,6 @@ HRESULT TransportCtl_SetProject(YQPROJECT* project)
     return S_OK;
 }
 
-tTRANSPORTCONTEXT* TransportCtl_GetContext(void) { return &g_context; }
 const tTRANSPORTRESUME* TransportCtl_GetResumeRecord(void) { return &g_resume; }
 
 BOOL TransportCtl_IsPreviewIdle(void) { return Engine_GetTransport() && !TransportCtl_IsPreviewing(); }

@@ -13,7 +13,7 @@
 
 namespace transport {
 
-extern tTRANSPORTCONTEXT g_context;
+extern tTRANSPORTCONTEXT& g_context;  // the engine handles' record (TransportCtl_GetContext)
 extern tTRANSPORTRESUME g_resume;
 extern BOOL g_chase;
 extern BOOL g_simultaneous;

@@ -368,7 +368,7 @@ HRESULT Media_ReleaseReaders(YQMEDIA* media)
 {
     if (!media)
         return E_INVALIDARG;
-    const tMIXUSERVALUE* user = Playback_EngineGetUserValue();
+    const tMIXUSERVALUE* user = Engine_GetUserValue();
     YQMEDIASTREAM* preview = user ? user->pPreviewStream : nullptr;
     forAudio(media, [&](YQMEDIASTREAM* s) {
         // The preview's stream keeps playing.

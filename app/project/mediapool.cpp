@@ -164,7 +164,7 @@ HRESULT MediaPool_CountUses(YQPROJECT* doc)
     for (LONG t = 0; t < count(doc->hDeletedTracks); ++t)
         countTrack(at<YQTRACK>(doc->hDeletedTracks, t));
     // The media the preview plays.
-    const tMIXUSERVALUE* user = Playback_EngineGetUserValue();
+    const tMIXUSERVALUE* user = Engine_GetUserValue();
     if (user && user->pPreviewStream && user->pPreviewStream->pMedia &&
         findPtr(doc->hMediaPool, user->pPreviewStream->pMedia) >= 0)
         ++user->pPreviewStream->pMedia->cUses;

@@ -324,12 +324,6 @@ void Project_SetAudioSettings(YQPROJECT* doc, const YQAUDIOSETTINGS* in)
 void Project_SetRulerFrameRate(YQPROJECT* doc, double rate) { doc->Time.dFrameRate = rate; }
 double Project_GetTempo(YQPROJECT* doc) { return doc->Time.dTempo; }
 
-void Project_AddRefresh(YQPROJECT* doc, DWORD bits)
-{
-    if (doc && doc->pfdwRefresh && bits)
-        InterlockedOr(reinterpret_cast<volatile LONG*>(doc->pfdwRefresh), (LONG)bits);
-}
-
 double Project_GetFrameRate(YQPROJECT* doc)
 {
     if (doc->fOverrideFrameRate)

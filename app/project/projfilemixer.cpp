@@ -91,7 +91,7 @@ HRESULT writeMixerList(const Out& out, YQPROJECT* doc)
     IStream* stream = out.stream;
     return writeList(out, kMixer, [&] {
         // The block counts the mixer's assignable chains, one chunk each after the bus table.
-        LONG chains = Playback_EngineCountNodes(4);
+        LONG chains = Engine_CountNodes(4);
         chains = chains < 0 ? 0 : (chains > YQ_FXCHAINS ? YQ_FXCHAINS : chains);
         doc->Audio.cFxChains = (DWORD)chains;
         const YQAUDIOSETTINGS audio = doc->Audio;

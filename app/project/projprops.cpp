@@ -75,7 +75,7 @@ bool applyAudio(tPROJPROPSHEET* sheet, YQPROJECT* doc, bool current)
     YqErrorHandler_DetailsInit();
     bool restart = true;
     if (Engine_GetMixer()) {
-        HRESULT hr = Playback_EngineSetOutputFormat(&sheet->Audio);
+        HRESULT hr = Engine_SetOutputFormat(&sheet->Audio);
         WAVEFORMATEX record = pcmFormat(sheet->Audio);
         const HRESULT hrIn = Playback_EngineSetInputFormats(doc, &record);
         if (SUCCEEDED(hr))
@@ -108,7 +108,7 @@ bool applyAudio(tPROJPROPSHEET* sheet, YQPROJECT* doc, bool current)
         Project_AddRefresh(doc, YQPR_TIMESETTINGS);
         Project_SetAudioSettings(doc, &sheet->Audio);
         if (current)
-            Playback_EngineApplyBusCount(&sheet->Audio, FALSE, TRUE);
+            Engine_ApplyBusCount(&sheet->Audio, FALSE, TRUE);
         changed = true;
     }
     if (strcmp(sheet->szRecordFolder, doc->szRecordFolder) != 0) {

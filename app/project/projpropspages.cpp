@@ -336,7 +336,7 @@ void showFolder(HWND page, tPROJPROPSHEET* sheet)
 void fillAudio(HWND page, tPROJPROPSHEET* sheet)
 {
     IYQMixer* mixer = nullptr;
-    if (SUCCEEDED(Playback_EngineGetMixerForConfig(&mixer, sheet->Audio.dwMixerConfig, sheet->Audio.cBuses)) && mixer)
+    if (SUCCEEDED(Engine_GetMixerForConfig(&mixer, sheet->Audio.dwMixerConfig, sheet->Audio.cBuses)) && mixer)
         mixer->Release();
     setSpinner(page, IDC_PP_BUSSPIN, IDC_PP_BUSES, 9, 0, busMaximum(), (LONG)sheet->Audio.cBuses);
     showBuses(page, sheet);

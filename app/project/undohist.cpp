@@ -223,7 +223,7 @@ HRESULT itemNode(const tUNDOITEM& item, IMixerNode** out)
     *out = nullptr;
     if (item.lNodeKind != YQ_NODES_BUS && item.lNodeKind != YQ_NODES_FX)
         return E_UNEXPECTED;
-    HRESULT hr = Playback_EngineGetNode(out, item.lNodeKind, item.lKey);
+    HRESULT hr = Engine_GetNode(out, item.lNodeKind, item.lKey);
     if (SUCCEEDED(hr) && *out)
         return S_OK;
     if (*out)
@@ -741,7 +741,7 @@ HRESULT applyItem(YQPROJECT* doc, const tUNDOITEM& item, IStream* s, bool record
         if (item.lMode != 2)
             return E_UNEXPECTED;
         IYQMixer* mixer = Engine_GetMixer();
-        return mixer ? Playback_EngineDeleteAssignableFx(mixer, item.lKey, TRUE) : E_UNEXPECTED;
+        return mixer ? Engine_DeleteAssignableFx(mixer, item.lKey, TRUE) : E_UNEXPECTED;
     }
     if (tag == fcc("mxrb") || tag == fcc("mxrg") || tag == fcc("mxrf"))
         return nodeRecord(item, s, doc);
@@ -1385,7 +1385,7 @@ constexpr LONG kCleanNodeKinds[2] = {YQ_NODES_BUS, YQ_NODES_FX};
 
 LONG nodeCount(LONG kind)
 {
-    const LONG n = Playback_EngineCountNodes(kind);
+    const LONG n = Engine_CountNodes(kind);
     return n > 0 ? n : 0;
 }
 
@@ -1394,7 +1394,7 @@ LONG nodeCount(LONG kind)
 HRESULT nodeBits(LONG kind, LONG index, DWORD* bits)
 {
     IMixerNode* node = nullptr;
-    HRESULT hr = Playback_EngineGetNode(&node, kind, index);
+    HRESULT hr = Engine_GetNode(&node, kind, index);
     if (!node)
         return FAILED(hr) && hr != E_NOINTERFACE ? hr : 1;
     *bits = (node->IsMuted() == S_OK ? 1u : 0u) | (node->IsSoloed() == S_OK ? 2u : 0u);

@@ -29,14 +29,6 @@ const PLAYBACKSERVICES kNoPlayback = {
     [](BOOL) -> HRESULT { return S_FALSE; },
     [] {},
     [](YQMEDIASTREAM*) {},
-    []() -> tMIXUSERVALUE* { return nullptr; },
-    [](LONG) -> LONG { return 0; },
-    [](IMixerNode** out, LONG, LONG) -> HRESULT {
-        if (out)
-            *out = nullptr;
-        return E_UNEXPECTED;
-    },
-    [](IYQMixer*, LONG, BOOL) -> HRESULT { return E_UNEXPECTED; },
     [](YQAUDIOSETTINGS*, IStream*, BOOL) -> HRESULT { return E_UNEXPECTED; },
     [](IStream*, BOOL, YQPROJECT*) -> HRESULT { return E_UNEXPECTED; },
     noNode,
@@ -62,14 +54,7 @@ const PLAYBACKSERVICES kNoPlayback = {
     [](YQTRACK*) {},
     [](YQTRACK*, YQTRACKEVENT*) -> NANOTIME { return -1; },
     [](YQTRACK*) {},
-    [](const YQAUDIOSETTINGS*) -> HRESULT { return E_UNEXPECTED; },
     [](YQPROJECT*, WAVEFORMATEX*) -> HRESULT { return E_UNEXPECTED; },
-    [](const YQAUDIOSETTINGS*, BOOL, BOOL) -> HRESULT { return E_UNEXPECTED; },
-    [](IYQMixer** out, DWORD, DWORD) -> HRESULT {
-        if (out)
-            *out = nullptr;
-        return E_UNEXPECTED;
-    },
 };
 
 template <class Fn> Fn playbackFn(Fn PLAYBACKSERVICES::*member)
@@ -90,16 +75,6 @@ HRESULT Playback_TransportCtlResumeAll(BOOL fAbandon)
 }
 void Playback_DiskReaderCancelAll(void) { playbackFn(&PLAYBACKSERVICES::DiskReaderCancelAll)(); }
 void Playback_DiskReaderCancelFor(YQMEDIASTREAM* stream) { playbackFn(&PLAYBACKSERVICES::DiskReaderCancelFor)(stream); }
-tMIXUSERVALUE* Playback_EngineGetUserValue(void) { return playbackFn(&PLAYBACKSERVICES::EngineGetUserValue)(); }
-LONG Playback_EngineCountNodes(LONG kind) { return playbackFn(&PLAYBACKSERVICES::EngineCountNodes)(kind); }
-HRESULT Playback_EngineGetNode(IMixerNode** out, LONG kind, LONG index)
-{
-    return playbackFn(&PLAYBACKSERVICES::EngineGetNode)(out, kind, index);
-}
-HRESULT Playback_EngineDeleteAssignableFx(IYQMixer* mixer, LONG index, BOOL fCloseWindow)
-{
-    return playbackFn(&PLAYBACKSERVICES::EngineDeleteAssignableFx)(mixer, index, fCloseWindow);
-}
 HRESULT Playback_MixerStateSave(YQAUDIOSETTINGS* block, IStream* stream, BOOL fFull)
 {
     return playbackFn(&PLAYBACKSERVICES::MixerStateSave)(block, stream, fFull);
@@ -165,19 +140,7 @@ NANOTIME Playback_RecordTrackAdoptRecordingEvent(YQTRACK* track, YQTRACKEVENT* e
     return playbackFn(&PLAYBACKSERVICES::RecordTrackAdoptRecordingEvent)(track, event);
 }
 void Playback_RecordTrackFreeState(YQTRACK* track) { playbackFn(&PLAYBACKSERVICES::RecordTrackFreeState)(track); }
-HRESULT Playback_EngineSetOutputFormat(const YQAUDIOSETTINGS* format)
-{
-    return playbackFn(&PLAYBACKSERVICES::EngineSetOutputFormat)(format);
-}
 HRESULT Playback_EngineSetInputFormats(YQPROJECT* project, WAVEFORMATEX* format)
 {
     return playbackFn(&PLAYBACKSERVICES::EngineSetInputFormats)(project, format);
-}
-HRESULT Playback_EngineApplyBusCount(const YQAUDIOSETTINGS* layout, BOOL fReset, BOOL fChainWindows)
-{
-    return playbackFn(&PLAYBACKSERVICES::EngineApplyBusCount)(layout, fReset, fChainWindows);
-}
-HRESULT Playback_EngineGetMixerForConfig(IYQMixer** out, DWORD key, DWORD buses)
-{
-    return playbackFn(&PLAYBACKSERVICES::EngineGetMixerForConfig)(out, key, buses);
 }

@@ -7,6 +7,7 @@
 
 #include "loggedfixture.h"
 #include "talun/playengine.h"
+#include "talun/viewservices.h"
 #include "talunk/errorhandler.h"
 
 using playdoubles::takeCalls;
@@ -40,6 +41,27 @@ TEST_F(EngineConnection, StreamsOpenAtTheProjectsRateWithTheUserValueRecord)
     EXPECT_EQ((Calls{"m.SetRenderCallback(44100,32)", "m.SetRecordCallback()", "m.ClearRenderCallback()"}),
               takeCalls());
     EXPECT_FALSE(Engine_AreStreamsOpen());
+}
+
+// The play engine above gives the connection its callbacks at start-up:
+// without them no stream opens and no render to a file starts, and the
+// mixer is not asked.
+TEST_F(EngineConnection, WithoutThePlayEnginesCallbacksNoStreamOpens)
+{
+    Engine_SetCallbacks(nullptr);
+    EXPECT_EQ(E_UNEXPECTED, Engine_OpenStreams());
+    WAVEFORMATEX format{WAVE_FORMAT_PCM, 2, 44100, 44100 * 4, 4, 16, 0};
+    EXPECT_EQ(E_UNEXPECTED, Engine_StartRenderToFile(doc, &format, 0, 10000000, 0));
+    EXPECT_EQ(S_OK, Engine_RefreshMix()) << "the notice goes to nobody";
+    takeCalls();
+    EXPECT_EQ(E_UNEXPECTED, Engine_OpenStreams());
+    EXPECT_EQ(Calls(), takeCalls());
+    EXPECT_FALSE(Engine_AreStreamsOpen());
+
+    Playback_RegisterOwnServices();
+    ASSERT_EQ(S_OK, Engine_OpenStreams());
+    EXPECT_EQ((Calls{"m.SetRenderCallback(44100,32)", "m.SetRecordCallback()"}), takeCalls());
+    EXPECT_EQ(S_OK, Engine_CloseStreams());
 }
 
 TEST_F(EngineConnection, AudioPreferencesReopenTheStreamsOnlyWhenOneChanged)

@@ -178,9 +178,9 @@ TEST(ViewServices, StoredVideoRecordsComeFromTheProgram)
 }
 
 // The document reaches playback only through playback's table: withdrawn,
-// the document's calls fail cleanly (no mixer, stored mixer state refused
-// with its outputs cleared) while what it stands on (the job system) is its
-// own; registered, they are playback's own functions.
+// the document's calls fail cleanly (nothing to stop, stored mixer state
+// refused with its outputs cleared, no take) while what it stands on (the
+// job system) is its own; registered, they are playback's own functions.
 TEST(ViewServices, WithoutPlaybackTheDocumentsCallsFailCleanly)
 {
     const PLAYBACKSERVICES* own = Playback_RegisterServices(nullptr);
@@ -190,19 +190,16 @@ TEST(ViewServices, WithoutPlaybackTheDocumentsCallsFailCleanly)
     EXPECT_EQ(sizeof(tJOB), job->cbSize);
     Job_Free(job);
     EXPECT_EQ(S_FALSE, Playback_TransportCtlStopAll(TRUE));
-    EXPECT_EQ(0, Playback_EngineCountNodes(4));
     DWORD size = 5;
     HGLOBAL block = reinterpret_cast<HGLOBAL>(&size);
     EXPECT_EQ(E_UNEXPECTED, Playback_MixerStateCollectBuses(&block, &size));
     EXPECT_EQ(nullptr, block);
     EXPECT_EQ(0u, size);
-    IMixerNode* node = reinterpret_cast<IMixerNode*>(&size);
-    EXPECT_EQ(E_UNEXPECTED, Playback_EngineGetNode(&node, 4, 0));
-    EXPECT_EQ(nullptr, node);
     EXPECT_EQ(-1, Playback_RecordTrackAdoptRecordingEvent(nullptr, nullptr));
 
     EXPECT_EQ(nullptr, Playback_RegisterServices(own));
-    EXPECT_EQ(&Engine_GetNode, own->EngineGetNode) << "playback's table holds its own functions";
+    EXPECT_EQ(&RecordTrack_AdoptRecordingEvent, own->RecordTrackAdoptRecordingEvent)
+        << "playback's table holds its own functions";
 }
 
 // Without the shell a pane is brought forward by nobody and a dropped list

@@ -43,6 +43,23 @@ typedef struct tMIXUSERVALUE {
     YQMEDIASTREAM* pPreviewStream;  /* the media stream the preview plays, or null */
 } tMIXUSERVALUE;
 
+/* What the engine connection calls in the play engine above it: the mix
+ * and record callbacks it opens the mixer's streams with (and renders to
+ * files with), and the transport wrapper's suspend and resume around a
+ * change of the audio preferences or of an output device.  The playback
+ * library gives them when a program starts (Playback_RegisterOwnServices);
+ * until then no stream opens and no render to a file starts (E_UNEXPECTED)
+ * and nothing is suspended.  A copy is kept; null takes them away. */
+typedef struct tENGINECALLBACKS {
+    YQMIXERRENDERCALLBACK pfnMix;
+    YQMIXERRECORDCALLBACK pfnRecord;
+    HRESULT (*pfnSuspendAll)(void);
+    HRESULT (*pfnResumeAll)(BOOL fAbandon);
+} tENGINECALLBACKS;
+void Engine_SetCallbacks(const tENGINECALLBACKS* callbacks);
+/* The program's own notice to both callbacks, answered with 0. */
+#define YQPE_MIXRENAMED 256 /* the engine's nodes were renamed or renumbered */
+
 /* The layout record of Engine_ApplyBusCount: the project's audio settings. */
 typedef YQAUDIOSETTINGS YQMIXLAYOUT;
 

@@ -12,11 +12,11 @@
 extern "C" {
 #endif
 
-/* The mix callback and the record callback the mix streams are opened with;
- * the user value is the engine connection's tMIXUSERVALUE.  Besides the
- * mixer's codes (YQRC_ and YQRPC_, talunk/mixer.h) both take the program's
- * own notice below, which they answer with 0. */
-#define YQPE_MIXRENAMED 256 /* the engine's nodes were renamed or renumbered */
+/* The mix callback and the record callback the mix streams are opened with
+ * (given to the engine connection at start-up, Engine_SetCallbacks); the
+ * user value is the engine connection's tMIXUSERVALUE.  Besides the mixer's
+ * codes (YQRC_ and YQRPC_, talunk/mixer.h) both take the program's own
+ * notice YQPE_MIXRENAMED (talun/engine.h), which they answer with 0. */
 LONG CALLBACK PlayEngine_MixCallback(IUnknown* mixer, DWORD code, DWORD_PTR user, const WAVEFORMATEX* format,
                                      void* buffer, LONG index, DWORD flags, double rate, LONGLONG position,
                                      LONG frames, void* scratch, LONG value);

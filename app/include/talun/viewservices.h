@@ -782,13 +782,13 @@ HRESULT VideoFx_DeleteEventEffects(YQTRACKEVENT* event);
 void    VideoFx_AppendEffectsToMenuFor(HMENU menu, HYQLIST chain, UINT firstId, UINT lastId);
 
 /* ===================================================================
- * Playback: the transport, the disk reader, the engine's
- * mixer and its stored state, recording.  The document calls these; the
+ * Playback: the transport wrapper, the disk reader, the mixer's stored
+ * state, recording.  The document calls these; the
  * playback library registers its table when the program (or a test
  * program) starts (Playback_RegisterOwnServices) and its
  * own code calls its functions by their names.  Without the table
  * there is no playback: nothing plays or records, no disk reader runs,
- * there is no mixer (no nodes, no transport), and the mixer's stored state
+ * and the mixer's stored state
  * cannot be written or read (refused with E_UNEXPECTED, never written as
  * if empty).
  * =================================================================== */
@@ -798,10 +798,6 @@ typedef struct PLAYBACKSERVICES {
     HRESULT (*TransportResumeAll)(BOOL fAbandon);
     void (*DiskReaderCancelAll)(void);
     void (*DiskReaderCancelFor)(YQMEDIASTREAM* stream);
-    tMIXUSERVALUE* (*EngineGetUserValue)(void);
-    LONG (*EngineCountNodes)(LONG kind);
-    HRESULT (*EngineGetNode)(IMixerNode** out, LONG kind, LONG index);
-    HRESULT (*EngineDeleteAssignableFx)(IYQMixer* mixer, LONG index, BOOL fCloseWindow);
     HRESULT (*MixerStateSave)(YQAUDIOSETTINGS* block, IStream* stream, BOOL fFull);
     HRESULT (*MixerStateLoad)(IStream* stream, BOOL fFull, struct YQPROJECT* project);
     HRESULT (*MixerStateSaveNode)(IStream* stream, DWORD_PTR unused, IMixerNode* node);
@@ -819,29 +815,23 @@ typedef struct PLAYBACKSERVICES {
     void (*RecordTrackReleaseEvents)(YQTRACK* track);
     NANOTIME (*RecordTrackAdoptRecordingEvent)(YQTRACK* track, YQTRACKEVENT* event);
     void (*RecordTrackFreeState)(YQTRACK* track);
-    HRESULT (*EngineSetOutputFormat)(const YQAUDIOSETTINGS* format);
     HRESULT (*EngineSetInputFormats)(struct YQPROJECT* project, WAVEFORMATEX* format);
-    HRESULT (*EngineApplyBusCount)(const YQAUDIOSETTINGS* layout, BOOL fReset, BOOL fChainWindows);
-    HRESULT (*EngineGetMixerForConfig)(IYQMixer** out, DWORD key, DWORD buses);
 } PLAYBACKSERVICES;
 /* Both in the playback library: registers a table (null: no playback) and
- * returns the one it replaces; registers playback's own table. */
+ * returns the one it replaces; registers playback's own table and gives the
+ * engine connection the play engine's callbacks (Engine_SetCallbacks). */
 const PLAYBACKSERVICES* Playback_RegisterServices(const PLAYBACKSERVICES* table);
 void    Playback_RegisterOwnServices(void);
 
 /* The entry points the document calls: each is the playback function of
- * the name after "Playback_" (Playback_EngineGetMixer is Engine_GetMixer,
- * and so on; talun/engine.h, talun/diskreader.h, talun/mixerstate.h and
+ * the name after "Playback_" (Playback_DiskReaderCancelFor is
+ * DiskReader_CancelFor, and so on; talun/engine.h, talun/diskreader.h, talun/mixerstate.h and
  * talun/recording.h say what they do).  Without playback: */
 HRESULT Playback_TransportCtlStopAll(BOOL fRefreshArmed);    /* S_FALSE: nothing ran */
 HRESULT Playback_TransportCtlSuspendAll(void);               /* S_FALSE */
 HRESULT Playback_TransportCtlResumeAll(BOOL fAbandon);       /* S_FALSE */
 void    Playback_DiskReaderCancelAll(void);
 void    Playback_DiskReaderCancelFor(YQMEDIASTREAM* stream);
-tMIXUSERVALUE* Playback_EngineGetUserValue(void);            /* null */
-LONG    Playback_EngineCountNodes(LONG kind);                /* 0 */
-HRESULT Playback_EngineGetNode(IMixerNode** out, LONG kind, LONG index); /* null node, E_UNEXPECTED */
-HRESULT Playback_EngineDeleteAssignableFx(IYQMixer* mixer, LONG index, BOOL fCloseWindow);
 /* The mixer's stored state: E_UNEXPECTED, with the outputs cleared. */
 HRESULT Playback_MixerStateSave(YQAUDIOSETTINGS* block, IStream* stream, BOOL fFull);
 HRESULT Playback_MixerStateLoad(IStream* stream, BOOL fFull, struct YQPROJECT* project);
@@ -862,12 +852,9 @@ HRESULT Playback_AssignableFxUnpackRecord(tASSIGNABLEFXRECORD* record, const voi
 void    Playback_RecordTrackReleaseEvents(YQTRACK* track);
 NANOTIME Playback_RecordTrackAdoptRecordingEvent(YQTRACK* track, YQTRACKEVENT* event);
 void    Playback_RecordTrackFreeState(YQTRACK* track);
-/* The project's audio format and bus layout in the mixer: E_UNEXPECTED
- * (the mixer for a layout: null) without playback. */
-HRESULT Playback_EngineSetOutputFormat(const YQAUDIOSETTINGS* format);
+/* The project's audio format at the input ports of the tracks that
+ * record: E_UNEXPECTED without playback. */
 HRESULT Playback_EngineSetInputFormats(struct YQPROJECT* project, WAVEFORMATEX* format);
-HRESULT Playback_EngineApplyBusCount(const YQAUDIOSETTINGS* layout, BOOL fReset, BOOL fChainWindows);
-HRESULT Playback_EngineGetMixerForConfig(IYQMixer** out, DWORD key, DWORD buses);
 
 /* ===================================================================
  * The plug-in chooser, as the libraries below the views reach it: the

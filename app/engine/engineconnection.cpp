@@ -5,6 +5,10 @@
 // to the mixer of another layout, output devices of the master outputs,
 // render to file, and the node helpers (find, count, name, create, delete).
 //
+// The play engine lies above (app/playback): its callbacks, and the
+// transport wrapper's suspend and resume around a change of the devices,
+// come in the callbacks record it gives at start-up (Engine_SetCallbacks).
+//
 // Threads: everything runs on the UI thread.  The mixer calls the play
 // engine's callbacks on its own threads with the user value record; the
 // record's project and preview stream change only while the streams are
@@ -13,11 +17,8 @@
 #include <string.h>
 #include <algorithm>
 #include <vector>
-#include "playprefs.h"
 #include "talun/engine.h"
-#include "talun/playengine.h"
 #include "talun/project.h"
-#include "talun/recording.h"
 #include "talun/viewservices.h"
 #include "talunk/errorhandler.h"
 #include "talunk/language.h"
@@ -26,6 +27,7 @@ namespace {
 
 IYQMixerManager* g_manager = nullptr;
 tMIXUSERVALUE g_userValue = {};
+tENGINECALLBACKS g_callbacks = {};
 
 constexpr DWORD kStreamsOpen = YQMX_RENDER | YQMX_RECORDCB | YQMX_ATTACHED;  // 0x221
 constexpr DWORD kBusyBits = YQMX_PREPARED | YQMX_OPEN | YQMX_PLAYING;        // streams in use by a run
@@ -127,11 +129,22 @@ YQAUDIOSETTINGS projectAudio(YQPROJECT* project)
     a.nSampleRate = 44100;
     a.nBitsPerSample = 16;
     if (project)
-        Project_GetAudioSettings(project, &a);
+        a = project->Audio;
     return a;
 }
 
 YQPROJECT* currentProject() { return TransportCtl_GetContext()->pProject; }
+
+void suspendTransport()
+{
+    if (g_callbacks.pfnSuspendAll)
+        g_callbacks.pfnSuspendAll();
+}
+void resumeTransport()
+{
+    if (g_callbacks.pfnResumeAll)
+        g_callbacks.pfnResumeAll(FALSE);
+}
 
 IYQMixer* mixerOr(IYQMixer* mixer) { return mixer ? mixer : Engine_GetMixer(); }
 
@@ -208,6 +221,11 @@ template <typename Change> HRESULT withStreamsClosed(Change change)
 // ---- the mixer manager ----
 IYQMixerManager* Engine_GetMixerManager(void) { return g_manager; }
 
+void Engine_SetCallbacks(const tENGINECALLBACKS* callbacks)
+{
+    g_callbacks = callbacks ? *callbacks : tENGINECALLBACKS{};
+}
+
 HRESULT Engine_BindMixerManager(void)
 {
     IYQTransport* t = Engine_GetTransport();
@@ -260,7 +278,7 @@ BOOL Engine_IsMixerBusy(void) { return (mixerFlags(Engine_GetMixer()) & kBusyBit
 HRESULT Engine_OpenStreams(void)
 {
     IYQMixer* m = Engine_GetMixer();
-    if (!m)
+    if (!m || !g_callbacks.pfnMix || !g_callbacks.pfnRecord)
         return E_UNEXPECTED;
     if (mixerFlags(m) & kStreamsOpen)
         return S_OK;
@@ -269,10 +287,10 @@ HRESULT Engine_OpenStreams(void)
     tMIXUSERVALUE* record = Engine_GetUserValue();
     record->pProject = currentProject();
     record->pPreviewStream = nullptr;
-    HRESULT hr = m->SetRenderCallback(PlayEngine_MixCallback, &format, reinterpret_cast<DWORD_PTR>(record));
+    HRESULT hr = m->SetRenderCallback(g_callbacks.pfnMix, &format, reinterpret_cast<DWORD_PTR>(record));
     if (FAILED(hr))
         return hr;
-    hr = m->SetRecordCallback(PlayEngine_RecordCallback, &format, reinterpret_cast<DWORD_PTR>(record));
+    hr = m->SetRecordCallback(g_callbacks.pfnRecord, &format, reinterpret_cast<DWORD_PTR>(record));
     if (FAILED(hr))
         m->ClearRenderCallback();
     return hr;
@@ -580,7 +598,7 @@ HRESULT Engine_ApplyAudioPreferences(void)
     IYQMixer* m = Engine_GetMixer();
     if (!m)
         return 1;
-    TransportCtl_SuspendAll();
+    suspendTransport();
     bool differs = false;
     for (DWORD id : {130u, 112u, 113u, 131u, 6u, 7u, 10u, 11u, 114u, 116u, 115u})
         differs = paramDiffers(m, id) || differs;
@@ -599,7 +617,7 @@ HRESULT Engine_ApplyAudioPreferences(void)
         }
     }
     pushParams(m, {128, 129});
-    TransportCtl_ResumeAll(FALSE);
+    resumeTransport();
     return hr;
 }
 
@@ -636,7 +654,7 @@ HRESULT Engine_StartRenderToFile(YQPROJECT* project, WAVEFORMATEX* format, NANOT
                                  DWORD value)
 {
     IYQMixer* m = Engine_GetMixer();
-    if (!m || !format)
+    if (!m || !format || !g_callbacks.pfnMix)
         return E_UNEXPECTED;
     HRESULT hr = Engine_CloseStreams();
     if (FAILED(hr))
@@ -650,7 +668,7 @@ HRESULT Engine_StartRenderToFile(YQPROJECT* project, WAVEFORMATEX* format, NANOT
         tMIXUSERVALUE* record = Engine_GetUserValue();
         record->pProject = project;
         record->pPreviewStream = nullptr;
-        hr = m->BeginOfflineRender(PlayEngine_MixCallback, format, reinterpret_cast<DWORD_PTR>(record), value);
+        hr = m->BeginOfflineRender(g_callbacks.pfnMix, format, reinterpret_cast<DWORD_PTR>(record), value);
     }
     if (SUCCEEDED(hr)) {
         stage = 1;
@@ -705,8 +723,10 @@ HRESULT Engine_RefreshMix(void)
     tMIXUSERVALUE* record = Engine_GetUserValue();
     IYQMixer* m = Engine_GetMixer();
     const DWORD_PTR user = reinterpret_cast<DWORD_PTR>(record);
-    PlayEngine_MixCallback(m, YQPE_MIXRENAMED, user, nullptr, nullptr, -1, (DWORD)-1, 0.0, 0, 0, nullptr, -1);
-    PlayEngine_RecordCallback(m, YQPE_MIXRENAMED, user, nullptr, nullptr, -1, (DWORD)-1, 0, 0);
+    if (g_callbacks.pfnMix)
+        g_callbacks.pfnMix(m, YQPE_MIXRENAMED, user, nullptr, nullptr, -1, (DWORD)-1, 0.0, 0, 0, nullptr, -1);
+    if (g_callbacks.pfnRecord)
+        g_callbacks.pfnRecord(m, YQPE_MIXRENAMED, user, nullptr, nullptr, -1, (DWORD)-1, 0, 0);
     Engine_NameNodes();
     return S_OK;
 }
@@ -889,47 +909,6 @@ HRESULT Engine_SetOutputFormat(const YQMIXLAYOUT* format)
     return FAILED(hr) ? hr : result;
 }
 
-HRESULT Engine_SetInputFormats(YQPROJECT* project, WAVEFORMATEX* format)
-{
-    IYQMixer* m = Engine_GetMixer();
-    if (!m || !project || !format)
-        return E_UNEXPECTED;
-    HRESULT result = S_OK;
-    HYQLIST tracks = Project_GetTrackList(project);
-    for (LONG i = 0; tracks && i < tracks->count; ++i) {
-        YQTRACK* t = reinterpret_cast<YQTRACK**>(tracks->storage)[i];
-        if (!t || t->eMediaType != YQMT_AUDIO || !RecordTrack_IsArmed(t))
-            continue;
-        IUnknown* port = nullptr;
-        if (FAILED(m->GetInputPort(&port, YQ_NODES_INPUT, t->Audio.ixIn)) || !port)
-            continue;
-        IMixerNode* node = nullptr;
-        if (SUCCEEDED(port->QueryInterface(IID_IMixerNode, reinterpret_cast<void**>(&node))) && node) {
-            HRESULT hr = node->SetFormat(format, TRUE);
-            if (FAILED(hr))
-                result = hr;
-            node->Release();
-        }
-        port->Release();
-    }
-    return result;
-}
-
-HRESULT Project_SetTrackInputDevice(YQPROJECT* project, LONG input)
-{
-    if (!project)
-        return E_POINTER;
-    Project_Lock(project, TRUE);
-    HYQLIST tracks = Project_GetTrackList(project);
-    for (LONG i = 0; tracks && i < tracks->count; ++i) {
-        YQTRACK* t = reinterpret_cast<YQTRACK**>(tracks->storage)[i];
-        if (t && t->eMediaType == YQMT_AUDIO && !RecordTrack_IsArmed(t))
-            t->Audio.ixIn = input;
-    }
-    Project_Unlock(project, TRUE);
-    return S_OK;
-}
-
 // ---- output devices of the master outputs ----
 HRESULT Engine_GetOutputDevice(LONG output, LONG* device)
 {
@@ -956,11 +935,11 @@ HRESULT Engine_SetOutputDevice(LONG output, LONG device)
         return 1;
     const bool suspend = TransportCtl_IsBusy() != FALSE;
     if (suspend)
-        TransportCtl_SuspendAll();
+        suspendTransport();
     ids[(size_t)output] = device;
     HRESULT hr = withStreamsClosed([&] { return m->SetBusOutputs(ids.data(), (DWORD)ids.size()); });
     if (suspend)
-        TransportCtl_ResumeAll(FALSE);
+        resumeTransport();
     if (SUCCEEDED(hr) && g_manager)
         g_manager->SetConfigData((DWORD)Engine_GetMixerConfigKey(m), ids.data(), (DWORD)ids.size());
     return hr;
