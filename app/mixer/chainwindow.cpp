@@ -1265,10 +1265,10 @@ void FxChainWindow_OnNotify(DWORD bits)
 void FxChainWindow_RegisterServices(void)
 {
     static const MIXERWINDOWSERVICES kChainWindows = {
-        nullptr,  // the meters are the Mixer window's
-        FxChainWindow_CloseAssignableChain,
-        [] { FxChainWindow_RecordPendingChange(); },
-        FxChainWindow_SnapshotState,
+        .UpdateMeters = nullptr,  // the meters are the Mixer window's
+        .CloseAssignable = FxChainWindow_CloseAssignableChain,
+        .RecordUndo = [] { FxChainWindow_RecordPendingChange(); },
+        .RefreshSnapshot = FxChainWindow_SnapshotState,
     };
     MixerWindow_RegisterServices(&kChainWindows);
 }

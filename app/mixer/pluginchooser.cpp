@@ -1,7 +1,9 @@
 // pluginchooser.cpp - the modal plug-in chooser: the plug-in tree of the
 // mode's top folder in the kernel's explorer control, the chain being
 // edited as a strip of tabs under it, and OK, Cancel, Add, Delete and
-// Save As beside it; every change goes to the chain's graph at once.
+// Save As beside it; every change goes to the chain's graph at once.  It
+// runs as a dialog pane of the frame's pane framework (through the view
+// services), the content window inside the pane's dialog.
 // Plug-ins and packages dragged from the explorer onto the strip go into
 // the chain there.  UI thread (chooserinternal.h).
 #include "chooserinternal.h"
@@ -47,7 +49,8 @@ constexpr LONG kCursorDrop = 201, kCursorNo = 32648;
 constexpr LONG kMaxSelected = 256;
 
 struct Chooser {
-    HWND frame = nullptr;
+    HWND dialog = nullptr;  // the pane's window, a dialog while the chooser runs
+    HWND frame = nullptr;   // the content window inside it
     HWND ok = nullptr, cancel = nullptr, add = nullptr, del = nullptr, saveAs = nullptr;
     HWND box = nullptr, strip = nullptr, empty = nullptr, toolbar = nullptr;
     tPLUGINTREEVIEW view{};
@@ -129,8 +132,8 @@ void updateButtons(Chooser* c)
     };
     shift(kIdLeft, n >= 2 && c->editor.selected > 0);
     shift(kIdRight, n >= 2 && c->editor.selected < n - 1);
-    if (canAdd)
-        SendMessageA(c->frame, DM_SETDEFID, kIdAdd, 0);
+    if (canAdd && c->dialog)
+        SendMessageA(c->dialog, DM_SETDEFID, kIdAdd, 0);
     if (focus && !IsWindowEnabled(focus))
         SetFocus((focus == c->del || focus == c->saveAs) && canAdd ? c->add : c->cancel);
 }
@@ -213,6 +216,8 @@ void moveSelected(Chooser* c, LONG delta)
 void finish(Chooser* c, int result)
 {
     c->result = result;
+    if (c->dialog)
+        EndDialog(c->dialog, result);
 }
 
 void onOk(Chooser* c)
@@ -708,9 +713,6 @@ LRESULT CALLBACK frameProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         if (c && c->view.control)
             layout(c);
         return 0;
-    case WM_GETMINMAXINFO:
-        reinterpret_cast<MINMAXINFO*>(lParam)->ptMinTrackSize = POINT{kMinCx, kMinCy};
-        return 0;
     case WM_COMMAND:
         if (c)
             onCommand(c, wParam);
@@ -737,14 +739,6 @@ LRESULT CALLBACK frameProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         }
         return 0;
     }
-    case WM_ACTIVATE:
-        // The active chooser is the main loop's modeless dialog.
-        ModalLoop_SetModelessDialog(LOWORD(wParam) != WA_INACTIVE ? window : nullptr);
-        break;
-    case WM_CLOSE:
-        if (c)
-            onCancel(c);
-        return 0;
     case WM_ERASEBKGND: {
         RECT r{};
         GetClientRect(window, &r);
@@ -819,15 +813,6 @@ void onEscape(Chooser* c)
     onCancel(c);
 }
 
-// Whether a key goes to a control that edits text (a name being typed in
-// the explorer), which keeps its own Enter and Escape.
-bool editsText(HWND window)
-{
-    char name[16] = "";
-    GetClassNameA(window, name, sizeof name);
-    return lstrcmpiA(name, "Edit") == 0;
-}
-
 void closeChooser(Chooser* c)
 {
     endDrag(c);
@@ -838,6 +823,7 @@ void closeChooser(Chooser* c)
     if (c->toolbar)
         Frame_ReleaseToolbarImages(c->toolbar);
     DestroyWindow(c->frame);
+    c->frame = nullptr;
     c->view.control = nullptr;
     if (c->storage) {
         PlugInTreeView_DetachStorage(c->storage);
@@ -849,6 +835,138 @@ void closeChooser(Chooser* c)
     if (changed)
         PlugInCatalog_Rescan();
 }
+
+// ---- the chooser as a dialog pane ----
+
+// The chooser's context help: the controls have no help topics.
+const YQHELPMAP kHelpMap[] = {{0, 0}};
+
+Chooser* chooserOf(tDOCPANE* pane) { return *static_cast<Chooser**>(DocPane_GetExtra(pane)); }
+
+// The content in the pane's window: the explorer, and the chain's
+// controls; false when the content window cannot be made.
+bool openContent(Chooser* c, HWND dialog, LONG id, tPLUGINTREENODE* start)
+{
+    c->dialog = dialog;
+    RECT r{};
+    GetClientRect(dialog, &r);
+    c->frame = CreateWindowExA(WS_EX_CONTROLPARENT, kParentClass, "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0,
+                               r.right, r.bottom, dialog, reinterpret_cast<HMENU>((INT_PTR)id),
+                               GetModuleHandleA(nullptr), c);
+    if (!c->frame)
+        return false;
+    c->view.notify = c->frame;
+    PlugInTreeView_CreateControl(&c->view, c->storage, c->frame, kIdExplorer, c->mode, start);
+    createContent(c);
+    refreshNames(c);
+    layout(c);
+    select(c, c->selectionOut ? *c->selectionOut : 0);
+    return true;
+}
+
+// Enter and Escape, as the dialog manager gives them: Escape ends a drag
+// first, else cancels; Enter on OK or Cancel presses that button, else Add.
+void onDialogCommand(Chooser* c, WPARAM wParam)
+{
+    const UINT id = LOWORD(wParam);
+    if (id == IDCANCEL) {
+        onEscape(c);
+        return;
+    }
+    if (id == IDOK || id == kIdAdd) {
+        HWND focus = GetFocus();
+        if (focus && (focus == c->ok || focus == c->cancel)) {
+            onCommand(c, MAKEWPARAM(GetDlgCtrlID(focus), BN_CLICKED));
+            return;
+        }
+        onCommand(c, MAKEWPARAM(kIdAdd, BN_CLICKED));
+        return;
+    }
+    onCommand(c, wParam);
+}
+
+LRESULT paneHandler(tDOCPANE* pane, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    Chooser* c = chooserOf(pane);
+    if (!c)
+        return 0;
+    switch (message) {
+    case WM_CREATE: {
+        tPLUGINTREENODE* start =
+            c->mode == PLUGINCHOOSER_MODE_GRAPH ? PlugInTree_FindByGuid(c->view.top, PTG_EFFECTS) : nullptr;
+        if (!openContent(c, pane->hwnd, pane->idPane, start))
+            return -1;
+        SetFocus(c->view.control ? c->view.control : c->cancel);
+        return 0;
+    }
+    case WM_SIZE:
+        if (c->frame) {
+            RECT r{};
+            GetClientRect(pane->hwnd, &r);
+            MoveWindow(c->frame, 0, 0, r.right, r.bottom, TRUE);
+        }
+        return 0;
+    case WM_GETMINMAXINFO:
+        reinterpret_cast<MINMAXINFO*>(lParam)->ptMinTrackSize = POINT{kMinCx, kMinCy};
+        return 1;
+    case WM_ACTIVATE:
+        // The active chooser's content is the main loop's modeless dialog.
+        ModalLoop_SetModelessDialog(LOWORD(wParam) != WA_INACTIVE ? c->frame : nullptr);
+        return 0;
+    case WM_COMMAND: onDialogCommand(c, wParam); return 1;
+    case WM_CLOSE: onCancel(c); return 1;
+    case WM_ERASEBKGND: return 1;  // the content window paints the face
+    case WM_HELP: {
+        auto* help = reinterpret_cast<HELPINFO*>(lParam);
+        if (help && help->iContextType == HELPINFO_WINDOW) {
+            if (help->iCtrlId == (int)kIdToolbar)
+                YqHelp_HitTestToolbar(static_cast<HWND>(help->hItemHandle), help);
+            YqHelp_ContextPopupHelp(0, pane->hwnd, help->dwContextId, help->iCtrlId, kHelpMap, nullptr);
+        }
+        return 1;
+    }
+    case WM_DESTROY:
+        saveSize(pane->hwnd);
+        ModalLoop_SetModelessDialog(nullptr);
+        closeChooser(c);
+        c->dialog = nullptr;
+        return 0;
+    }
+    return 0;
+}
+
+// A new window for the pane: the content goes under it.
+LRESULT paneAttach(tDOCPANE* pane, HWND window)
+{
+    Chooser* c = chooserOf(pane);
+    if (c && c->frame && window && GetParent(c->frame) != window) {
+        SetParent(c->frame, window);
+        c->dialog = window;
+    }
+    return 0;
+}
+
+// The creation record is the chooser being opened.
+LONG paneCreate(tDOCPANE* pane, WINDOWPLACEMENT*, LPARAM createParam)
+{
+    if (!createParam)
+        return -1;
+    *static_cast<Chooser**>(DocPane_GetExtra(pane)) = reinterpret_cast<Chooser*>(createParam);
+    return 0;
+}
+
+void paneDestroy(tDOCPANE*) {}
+
+LONG paneDrop(tDOCPANE* pane, HYQLIST requests, int x, int y, int code)
+{
+    Chooser* c = chooserOf(pane);
+    return c ? onDrop(c, requests, POINT{x, y}, code) : 0;
+}
+
+const tDOCPANECLASS kChooserPane = {paneHandler, paneAttach, paneCreate, paneDestroy, nullptr, paneDrop};
+
+constexpr DWORD kDialogPaneDock = DPF_DOCKABLE | DPF_POPUP;
+constexpr LONG kModalPaneId = 301;
 
 HRESULT runModal(const tCHOOSERREQUEST* request, tCHAINDESC* chain)
 {
@@ -862,8 +980,6 @@ HRESULT runModal(const tCHOOSERREQUEST* request, tCHAINDESC* chain)
     c.view.top = c.view.tree ? topFolder(c.view.tree, request->mode) : nullptr;
     if (!c.view.top)
         c.view.top = c.view.tree;
-    tPLUGINTREENODE* start =
-        request->mode == PLUGINCHOOSER_MODE_GRAPH ? PlugInTree_FindByGuid(c.view.top, PTG_EFFECTS) : nullptr;
     c.storage = c.view.tree ? PlugInTreeView_CreateStorage(&c.view) : nullptr;
     if (!c.storage) {
         editorClose(&c.editor);
@@ -872,6 +988,8 @@ HRESULT runModal(const tCHOOSERREQUEST* request, tCHAINDESC* chain)
     }
     c.storage->AddRef();
     registerClasses();
+    // The frame: the owner's client area shrunk, centred, to the size the
+    // chooser had when it was last closed, kept on the desktop.
     HWND owner = request->owner;
     RECT area{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
     if (owner && IsWindow(owner)) {
@@ -887,72 +1005,34 @@ HRESULT runModal(const tCHOOSERREQUEST* request, tCHAINDESC* chain)
     frame.right = frame.left + size.cx;
     frame.bottom = frame.top + size.cy;
     YqForceRectOntoDesktop(&frame, 0, 0);
-    c.frame = CreateWindowExA(WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT, kParentClass, request->title,
-                              WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_CLIPCHILDREN, frame.left,
-                              frame.top, size.cx, size.cy, owner, nullptr, GetModuleHandleA(nullptr), &c);
-    if (!c.frame) {
-        hr = HRESULT_FROM_WIN32(GetLastError());
-        PlugInTreeView_DetachStorage(c.storage);
-        c.storage->Release();
-        editorClose(&c.editor);
-        PlugInTree_Free(c.view.tree);
-        return hr;
-    }
-    c.view.notify = c.frame;
-    PlugInTreeView_CreateControl(&c.view, c.storage, c.frame, kIdExplorer, c.mode, start);
-    createContent(&c);
-    refreshNames(&c);
-    layout(&c);
-    select(&c, request->selection ? *request->selection : 0);
+    WINDOWPLACEMENT placement{};
+    placement.length = sizeof placement;
+    placement.showCmd = SW_SHOWNORMAL;
+    placement.rcNormalPosition = frame;
     Chooser* outer = g_modal;
     g_modal = &c;
-    const bool ownerEnabled = owner && IsWindowEnabled(owner);
-    if (ownerEnabled)
-        EnableWindow(owner, FALSE);
-    ShowWindow(c.frame, SW_SHOW);
-    SetFocus(c.view.control ? c.view.control : c.cancel);
-    MSG msg{};
-    while (!c.result) {
-        const BOOL got = GetMessageA(&msg, nullptr, 0, 0);
-        if (got <= 0) {
-            if (got == 0)
-                PostQuitMessage((int)msg.wParam);
-            onCancel(&c);
-            break;
-        }
-        if (msg.message == WM_KEYDOWN && (msg.wParam == VK_ESCAPE || msg.wParam == VK_RETURN) &&
-            (msg.hwnd == c.frame || IsChild(c.frame, msg.hwnd)) && !editsText(msg.hwnd)) {
-            if (msg.wParam == VK_ESCAPE)
-                onEscape(&c);
-            else if (msg.hwnd == c.ok || msg.hwnd == c.cancel)
-                onCommand(&c, MAKEWPARAM(GetDlgCtrlID(msg.hwnd), BN_CLICKED));
-            else
-                onCommand(&c, MAKEWPARAM(IDOK, 0));
-            continue;
-        }
-        if (IsDialogMessageA(c.frame, &msg))
-            continue;
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
-    }
-    if (ownerEnabled)
-        EnableWindow(owner, TRUE);
-    saveSize(c.frame);
+    const INT_PTR ended = Panes_RunDialog(owner, kDialogPaneDock, 0, &kChooserPane, request->title, &placement,
+                                          kModalPaneId, 0, (LONG)sizeof(Chooser*), reinterpret_cast<LPARAM>(&c));
     g_modal = outer;
-    closeChooser(&c);
+    if (c.frame || c.storage)
+        closeChooser(&c);  // the dialog never came: what was made for it goes
     if (owner && IsWindow(owner))
         SetActiveWindow(owner);
+    if (ended == -1) {
+        editorClose(&c.editor);
+        return YQ_E_NODIALOG;
+    }
     if (c.selectionOut)
         *c.selectionOut = c.editor.selected;
     editorClose(&c.editor);
-    return c.result == IDOK ? 0 : 1;
+    return ended == IDCANCEL ? 1 : 0;
 }
 
 HRESULT deletePackageService(const void* record)
 {
     return PlugInChooser_DeleteChain(static_cast<const tPACKAGEDRAG*>(record));
 }
-const PLUGINCHOOSERSERVICES kChooserServices = {deletePackageService};
+const PLUGINCHOOSERSERVICES kChooserServices = {.DeletePackage = deletePackageService};
 
 void folderIdKey(LONG mode, char* key, int size)
 {

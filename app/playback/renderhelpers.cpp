@@ -16,6 +16,12 @@
 //
 // Each helper sleeps on its own condition variable and lock, so that the
 // wakes of a run do not all meet on one word.
+//
+// A run asks one helper, and more only as the machine has processors idle
+// (the system's idle time over the last tenth of a second or more): on a
+// machine that other work keeps busy (a shared build machine running tests
+// side by side) a run keeps to two threads rather than adding threads that
+// only wait for processors.
 #include <new>
 #include <objbase.h>
 #include "trackrender.h"
@@ -88,6 +94,46 @@ LONG processorCount()
         n = (LONG)si.dwNumberOfProcessors;
     }
     return n < 1 ? 1 : n;
+}
+
+// The processors the machine left idle, measured over at least 100 ms and
+// kept for as long; the whole machine's count before the first measure.
+SRWLOCK g_idleLock = SRWLOCK_INIT;    // a leaf: one measure at a time
+volatile LONG g_idle = -1;
+volatile LONG g_idleStamp = 0;
+ULONGLONG g_lastIdle = 0, g_lastTotal = 0;  // under g_idleLock
+constexpr DWORD kIdleStretchMs = 100;
+
+ULONGLONG ticks(const FILETIME& f) { return ((ULONGLONG)f.dwHighDateTime << 32) | f.dwLowDateTime; }
+
+LONG idleProcessors()
+{
+    const LONG known = g_idle;
+    if (known >= 0 && GetTickCount() - (DWORD)g_idleStamp < kIdleStretchMs)
+        return known;
+    if (!TryAcquireSRWLockExclusive(&g_idleLock))
+        return known < 0 ? 0 : known;
+    FILETIME idle{}, kernel{}, user{};
+    if (GetSystemTimes(&idle, &kernel, &user)) {
+        // The system's kernel time holds its idle time.
+        const ULONGLONG i = ticks(idle), total = ticks(kernel) + ticks(user);
+        if (g_lastTotal && total > g_lastTotal && i >= g_lastIdle) {
+            SYSTEM_INFO si{};
+            GetSystemInfo(&si);
+            const double share = (double)(i - g_lastIdle) / (double)(total - g_lastTotal);
+            InterlockedExchange(&g_idle, (LONG)(share * si.dwNumberOfProcessors));
+        } else if (known < 0) {
+            InterlockedExchange(&g_idle, processorCount());
+        }
+        g_lastIdle = i;
+        g_lastTotal = total;
+    } else if (known < 0) {
+        InterlockedExchange(&g_idle, processorCount());
+    }
+    InterlockedExchange(&g_idleStamp, (LONG)GetTickCount());
+    const LONG now = g_idle;
+    ReleaseSRWLockExclusive(&g_idleLock);
+    return now < 0 ? 0 : now;
 }
 
 void claimItems(Helpers& h, RenderScratch* scratch)
@@ -249,6 +295,9 @@ void RenderHelpers_Run(int set, LONG items, HelperWork work, void* context, Rend
     LONG ask = items - 1 < h->count ? items - 1 : h->count;
     if (ask > helpers)
         ask = helpers;
+    const LONG idle = idleProcessors();
+    if (ask > idle + 1)
+        ask = idle + 1;
     h->items = items;
     h->work = work;
     h->context = context;
@@ -291,9 +340,11 @@ void RenderHelpers_Stop(void)
     InitOnceExecuteOnce(&g_setsOnce, initSets, nullptr, nullptr);
     for (Set& s : g_sets) {
         talun::Lock lock(s.runCs);
+        // Stopped for good: a mix callback after this (the engine's last
+        // requests at shut-down) works alone.
         Helpers* h = s.helpers;
         s.helpers = nullptr;
-        s.tried = false;
+        s.tried = true;
         if (h)
             freeHelpers(h);
     }

@@ -32,7 +32,10 @@
 //                        render thread did.  The caller waits only for the
 //                        helpers that have started by the time it ran out
 //                        of items (a helper not yet given a processor is
-//                        called off).
+//                        called off).  A run asks one helper, more only as
+//                        the machine has processors idle (its idle time
+//                        over the last 100 ms): a busy shared machine gets
+//                        two threads per run, not a crowd.
 //   mixer render threads PlayEngine_MixCallback: one per device port, or the
 //                        thread that reads an offline render stream.  They
 //                        store consumer positions, copy rendered blocks into
@@ -223,7 +226,8 @@ void    RenderHelpers_Run(int set, LONG items, HelperWork work, void* context, R
 LONG    RenderHelpers_Count(int set);
 // Calls f with each helper's scratch while no run of the set is under way.
 void    RenderHelpers_ForEachScratch(int set, void (*f)(RenderScratch* scratch, void* context), void* context);
-// Ends the helpers of both sets (at the render thread's end).
+// Ends the helpers of both sets for good (at the render thread's end); runs
+// after it work alone.
 void    RenderHelpers_Stop(void);
 
 // The smallest and the largest set play position of the render lists and

@@ -3,4 +3,4 @@
 #include "talun/mainframe.h"
 #include "frameimpl.h"
 
-BOOL shellframe::App_IsNoWindow(void) { return (App_GetFlags() & APPF_NOWINDOW) != 0; }
+BOOL shellframe::isNoWindow(void) { return (getFlags() & APPF_NOWINDOW) != 0; }

@@ -101,7 +101,7 @@ void hideOverlay(void)
         SetFocus(frame->hwnd);
 }
 
-const BUSYOVERLAYSERVICES kBusyOverlay = {showOverlay, hideOverlay};
+const BUSYOVERLAYSERVICES kBusyOverlay = {.Show = showOverlay, .Hide = hideOverlay};
 
 }  // namespace
 

@@ -273,7 +273,7 @@ HRESULT EventProps_RunDialog(HWND owner, tEVENTPROPS* props)
     return result == IDOK ? S_OK : kCancelled;
 }
 
-HRESULT shellframe::EventProps_Open(HWND owner, YQTRACKEVENT* event)
+HRESULT shellframe::openEventProperties(HWND owner, YQTRACKEVENT* event)
 {
     if (!event)
         return E_UNEXPECTED;

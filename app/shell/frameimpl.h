@@ -15,33 +15,36 @@
 
 namespace shellframe {
 
-// Each has the signature of the entry point of its name.
-decltype(::App_GetCurrentProject) App_GetCurrentProject;
-decltype(::MainFrame_GetWindow) MainFrame_GetWindow;
-decltype(::MainFrame_FlushPendingRefresh) MainFrame_FlushPendingRefresh;
-decltype(::MainFrame_GetPendingRefreshWord) MainFrame_GetPendingRefreshWord;
-decltype(::App_GetLanguage) App_GetLanguage;
-decltype(::Prefs_Read) Prefs_Read;
-decltype(::Prefs_WriteLong) Prefs_WriteLong;
-decltype(::Prefs_Write) Prefs_Write;
-decltype(::App_SetRecordPath) App_SetRecordPath;
-decltype(::App_SetTitlePath) App_SetTitlePath;
-decltype(::App_IsNoWindow) App_IsNoWindow;
-decltype(::App_GetUIThreadId) App_GetUIThreadId;
-decltype(::App_SetTimedIdleCallback) App_SetTimedIdleCallback;
-decltype(::App_GetTimedIdleCallback) App_GetTimedIdleCallback;
-decltype(::MainFrame_ErrorBox) MainFrame_ErrorBox;
-decltype(::MainFrame_GetTracksView) MainFrame_GetTracksView;
-decltype(::App_GetFlags) App_GetFlags;
-decltype(::App_ChangeFlags) App_ChangeFlags;
-decltype(::ModalLoop_RunDialog) ModalLoop_RunDialog;
-decltype(::ModalLoop_EndDialog) ModalLoop_EndDialog;
-decltype(::ModalLoop_SetModelessDialog) ModalLoop_SetModelessDialog;
-decltype(::Menu_TrackPopupAndDestroy) Menu_TrackPopupAndDestroy;
-decltype(::ProjectCmd_SaveAs) ProjectCmd_SaveAs;
-decltype(::ProjectCmd_QueueSave) ProjectCmd_QueueSave;
-decltype(::TrackPopup_Run) TrackPopup_Run;
-decltype(::EventProps_Open) EventProps_Open;
+// The shell's answer to each member of the frame's table, named after the
+// member (getFlags answers FRAMESERVICES::GetFlags), with the signature of
+// the entry point that reaches it (App_GetFlags).  Inside the shell they are
+// called as shellframe's own; elsewhere through the entry points.
+decltype(::App_GetCurrentProject) getCurrentProject;
+decltype(::MainFrame_GetWindow) getWindow;
+decltype(::MainFrame_FlushPendingRefresh) flushPendingRefresh;
+decltype(::MainFrame_GetPendingRefreshWord) getPendingRefreshWord;
+decltype(::App_GetLanguage) getLanguage;
+decltype(::Prefs_Read) prefsRead;
+decltype(::Prefs_WriteLong) prefsWriteLong;
+decltype(::Prefs_Write) prefsWrite;
+decltype(::App_SetRecordPath) setRecordPath;
+decltype(::App_SetTitlePath) setTitlePath;
+decltype(::App_IsNoWindow) isNoWindow;
+decltype(::App_GetUIThreadId) getUIThreadId;
+decltype(::App_SetTimedIdleCallback) setTimedIdleCallback;
+decltype(::App_GetTimedIdleCallback) getTimedIdleCallback;
+decltype(::MainFrame_ErrorBox) errorBox;
+decltype(::MainFrame_GetTracksView) getTracksView;
+decltype(::App_GetFlags) getFlags;
+decltype(::App_ChangeFlags) changeFlags;
+decltype(::ModalLoop_RunDialog) runDialog;
+decltype(::ModalLoop_EndDialog) endDialog;
+decltype(::ModalLoop_SetModelessDialog) setModelessDialog;
+decltype(::Menu_TrackPopupAndDestroy) trackPopupAndDestroy;
+decltype(::ProjectCmd_SaveAs) saveProjectAs;
+decltype(::ProjectCmd_QueueSave) queueProjectSave;
+decltype(::TrackPopup_Run) runTrackPopup;
+decltype(::EventProps_Open) openEventProperties;
 
 }  // namespace shellframe
 

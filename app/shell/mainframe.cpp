@@ -462,15 +462,15 @@ void eraseBackground(tMAINFRAME* frame, HDC dc)
 
 // ---- Access ---------------------------------------------------------------------
 
-HWND shellframe::MainFrame_GetWindow(void) { return g_frameWindow; }
+HWND shellframe::getWindow(void) { return g_frameWindow; }
 tMAINFRAME* MainFrame_GetRecord(void) { return g_frame; }
 
-int shellframe::MainFrame_ErrorBox(UINT flags, int context, HRESULT hr, LPCSTR detail)
+int shellframe::errorBox(UINT flags, int context, HRESULT hr, LPCSTR detail)
 {
-    return YqErrorHandler_MsgBox(MainFrame_GetWindow(), flags, context, hr, detail, FALSE);
+    return YqErrorHandler_MsgBox(getWindow(), flags, context, hr, detail, FALSE);
 }
 
-HTRACKVIEW shellframe::MainFrame_GetTracksView(void)
+HTRACKVIEW shellframe::getTracksView(void)
 {
     // The Tracks window's view while the window exists.
     return Timeline_GetMainView();

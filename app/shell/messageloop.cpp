@@ -220,17 +220,17 @@ BOOL App_InstallTimedIdleCallback(YQIDLEPROC callback, DWORD periodMs, void* arg
     return TRUE;
 }
 
-void shellframe::App_SetTimedIdleCallback(YQIDLEPROC callback, DWORD periodMs, void* argument)
+void shellframe::setTimedIdleCallback(YQIDLEPROC callback, DWORD periodMs, void* argument)
 {
     App_InstallTimedIdleCallback(callback, periodMs, argument);
 }
 
-YQIDLEPROC shellframe::App_GetTimedIdleCallback(void) { return g_loop.idle; }
+YQIDLEPROC shellframe::getTimedIdleCallback(void) { return g_loop.idle; }
 void App_SetHoverWindow(HWND window) { g_loop.hover = window; }
 HWND App_GetHoverWindow(void) { return g_loop.hover; }
 void App_SetAccelerators(HACCEL table) { g_loop.accelerators = table; }
 
-BOOL shellframe::ModalLoop_SetModelessDialog(HWND dialog)
+BOOL shellframe::setModelessDialog(HWND dialog)
 {
     g_loop.modeless = dialog;
     if (!dialog)
@@ -244,9 +244,9 @@ BOOL ModalLoop_SetDialogExemptWindow(HWND window)
     return TRUE;
 }
 
-DWORD* shellframe::MainFrame_GetPendingRefreshWord(void) { return reinterpret_cast<DWORD*>(const_cast<LONG*>(&g_pendingRefresh)); }
+DWORD* shellframe::getPendingRefreshWord(void) { return reinterpret_cast<DWORD*>(const_cast<LONG*>(&g_pendingRefresh)); }
 
-void shellframe::MainFrame_FlushPendingRefresh(void)
+void shellframe::flushPendingRefresh(void)
 {
     if (g_pendingRefresh)
         if (DWORD bits = (DWORD)InterlockedExchange(&g_pendingRefresh, 0))
@@ -422,13 +422,13 @@ int ModalLoop_RunPopup(HWND popup, BOOL closeOnOutside, BOOL privateProtocol, co
     return result;
 }
 
-int shellframe::ModalLoop_RunDialog(UINT dialogId, DLGPROC proc, LPARAM init, BOOL closeOnOutside, const RECT* anchor,
-                        BOOL* clickedInSafeRect)
+int shellframe::runDialog(UINT dialogId, DLGPROC proc, LPARAM init, BOOL closeOnOutside, const RECT* anchor,
+                      BOOL* clickedInSafeRect)
 {
     if (g_loop.popup)
         return -1;
     HWND focus = GetFocus();
-    HWND dialog = YqCreateDialogParam(App_GetLanguage(), MAKEINTRESOURCEA(dialogId), MainFrame_GetWindow(), proc, init);
+    HWND dialog = YqCreateDialogParam(getLanguage(), MAKEINTRESOURCEA(dialogId), getWindow(), proc, init);
     if (!dialog)
         return -1;
     if (anchor)
@@ -447,14 +447,14 @@ BOOL ModalLoop_IsDialogClass(HWND window)
     return _stricmp(cls, "#32770") == 0;
 }
 
-void shellframe::ModalLoop_EndDialog(HWND window, int result)
+void shellframe::endDialog(HWND window, int result)
 {
     g_loop.popupResult = result;
     if (ModalLoop_IsDialogClass(window)) {
         EndDialog(window, result);
         return;
     }
-    if (App_GetFlags() & APPF_FRAMEDISABLED)
+    if (getFlags() & APPF_FRAMEDISABLED)
         enableFrame(TRUE);
     ShowWindow(window, SW_HIDE);
 }
@@ -573,7 +573,7 @@ HMENU Menu_FindItem(HMENU menu, UINT commandId, int* position)
     return findItem(menu, commandId, position, -1);
 }
 
-UINT shellframe::Menu_TrackPopupAndDestroy(HWND owner, HMENU menu, const POINT* point, UINT flags)
+UINT shellframe::trackPopupAndDestroy(HWND owner, HMENU menu, const POINT* point, UINT flags)
 {
     if (!menu)
         return 0;

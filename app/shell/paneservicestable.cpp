@@ -22,11 +22,16 @@ tDOCPANE* findPane(LONG id)
 }
 
 const PANESERVICES kShellPanes = {
-    DocPane_CreateFloating, findPane,
-    DocPane_SavePlacement,  DocPane_LoadPlacement,
-    DocPane_SetDockState,   DocPane_ResizeFloatingToClient,
-    ModalLoop_RunPopup,     DocPane_BringToFront,
-    ModalLoop_GetPopup,
+    .CreateFloating = DocPane_CreateFloating,
+    .Find = findPane,
+    .SavePlacement = DocPane_SavePlacement,
+    .LoadPlacement = DocPane_LoadPlacement,
+    .SetDockState = DocPane_SetDockState,
+    .ResizeFloatingToClient = DocPane_ResizeFloatingToClient,
+    .RunPopup = ModalLoop_RunPopup,
+    .BringToFront = DocPane_BringToFront,
+    .GetPopup = ModalLoop_GetPopup,
+    .RunDialog = DocPane_CreateDialogPane,
 };
 
 }  // namespace

@@ -4,9 +4,9 @@
 #include "talun/viewservices.h"
 #include "frameimpl.h"
 
-DWORD shellframe::Prefs_Read(LONG setting, void* out, DWORD size) { return Prefs_ReadField(&g_Prefs, setting, out, size); }
+DWORD shellframe::prefsRead(LONG setting, void* out, DWORD size) { return Prefs_ReadField(&g_Prefs, setting, out, size); }
 
-BOOL shellframe::Prefs_WriteLong(LONG setting, LONG value)
+BOOL shellframe::prefsWriteLong(LONG setting, LONG value)
 {
     const YQPREFFIELD* field = Prefs_FindField(setting);
     if (!field || field->size != sizeof(LONG))
@@ -17,7 +17,7 @@ BOOL shellframe::Prefs_WriteLong(LONG setting, LONG value)
     return TRUE;
 }
 
-BOOL shellframe::Prefs_Write(LONG setting, const void* value, DWORD size)
+BOOL shellframe::prefsWrite(LONG setting, const void* value, DWORD size)
 {
     const YQPREFFIELD* field = Prefs_FindField(setting);
     if (!field || !value)

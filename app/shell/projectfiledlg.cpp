@@ -145,9 +145,9 @@ HRESULT ProjectCmd_AskSaveFileName(HWND owner, LPSTR path, DWORD size, LONG* sav
     return S_OK;
 }
 
-HRESULT shellframe::ProjectCmd_SaveAs(HWND frame, BOOL saveAs)
+HRESULT shellframe::saveProjectAs(HWND frame, BOOL saveAs)
 {
-    YQPROJECT* project = App_GetCurrentProject();
+    YQPROJECT* project = getCurrentProject();
     if (!project)
         return E_UNEXPECTED;
     // Without Save As the command is Render As.
@@ -159,7 +159,7 @@ HRESULT shellframe::ProjectCmd_SaveAs(HWND frame, BOOL saveAs)
     const HRESULT hr = ProjectCmd_AskSaveFileName(frame, path, sizeof(path), &kind, TRUE);
     if (hr != S_OK)
         return hr;
-    return shellframe::ProjectCmd_QueueSave(project, path, kind);
+    return shellframe::queueProjectSave(project, path, kind);
 }
 
 HRESULT ProjectCmd_Save(HWND frame)

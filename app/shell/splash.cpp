@@ -153,7 +153,7 @@ void closeSplash(void)
     }
 }
 
-const SPLASHSERVICES kServices = {closeSplash};
+const SPLASHSERVICES kServices = {.Close = closeSplash};
 
 }  // namespace
 

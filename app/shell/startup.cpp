@@ -120,9 +120,9 @@ void showFrame(HWND frame, WINDOWPLACEMENT* placement)
 
 // ---- The application state ---------------------------------------------------
 
-DWORD shellframe::App_GetFlags(void) { return (DWORD)g_app.flags; }
+DWORD shellframe::getFlags(void) { return (DWORD)g_app.flags; }
 
-void shellframe::App_ChangeFlags(DWORD clear, DWORD set)
+void shellframe::changeFlags(DWORD clear, DWORD set)
 {
     LONG old, now;
     do {
@@ -133,11 +133,11 @@ void shellframe::App_ChangeFlags(DWORD clear, DWORD set)
 
 HINSTANCE App_GetInstance(void) { return g_app.instance; }
 HYQMETRIC App_GetMetrics(void) { return g_app.metrics; }
-HYQLANG shellframe::App_GetLanguage(void) { return g_app.language; }
+HYQLANG shellframe::getLanguage(void) { return g_app.language; }
 LPCSTR App_GetFullTitle(void) { return g_app.fullTitle; }
-DWORD shellframe::App_GetUIThreadId(void) { return g_app.uiThread; }
+DWORD shellframe::getUIThreadId(void) { return g_app.uiThread; }
 IYqFileFilterManager* App_GetFileIOManager(void) { return g_app.fileIO; }
-YQPROJECT* shellframe::App_GetCurrentProject(void) { return g_app.currentProject; }
+YQPROJECT* shellframe::getCurrentProject(void) { return g_app.currentProject; }
 void App_RequestRestart(void) { g_app.restart = TRUE; }
 
 APPENUMMONITORSPROC App_GetEnumDisplayMonitors(void)

@@ -285,7 +285,12 @@ void showProgress(BOOL on, LPCSTR caption);
 void setProgress(int percent, int index, int count);
 BOOL isProgressShown(void) { return g_bar.hwnd && g_bar.fProgress; }
 void updateResourceInfo(void);
-const STATUSBARSERVICES kServices = {showProgress, setProgress, isProgressShown, updateResourceInfo};
+const STATUSBARSERVICES kServices = {
+    .ShowProgress = showProgress,
+    .SetProgress = setProgress,
+    .IsProgressShown = isProgressShown,
+    .UpdateResourceInfo = updateResourceInfo,
+};
 
 void showProgress(BOOL on, LPCSTR caption)
 {

@@ -608,7 +608,13 @@ void tearOff(const RECT* screen)
         TimeDisplay_ShowFloating(g_pane, screen, TRUE);
 }
 
-const TIMEDISPLAYSERVICES kServices = {update, isInCorner, paintInCorner, showCornerMenu, tearOff};
+const TIMEDISPLAYSERVICES kServices = {
+    .Update = update,
+    .IsInCorner = isInCorner,
+    .PaintInCorner = paintInCorner,
+    .ShowCornerMenu = showCornerMenu,
+    .TearOff = tearOff,
+};
 }  // namespace
 
 void TimeDisplay_Install(BOOL on) { TimeDisplay_RegisterServices(on ? &kServices : nullptr); }

@@ -169,34 +169,34 @@ void svcRemoveFxSend(LONG index, LONG count)
     if (g_mainView)
         Timeline_RemoveFxSendFromTracks(g_mainView, index, count);
 }
-const FXSENDSERVICES kFxSends = {svcRemoveFxSend};
+const FXSENDSERVICES kFxSends = {.RemoveFxSend = svcRemoveFxSend};
 
 // The marker, snapping and drop services are not the event area's: they
 // answer as no window would.
 const TIMELINESERVICES kServices = {
-    svcFreeClipboardItems,
-    svcRefreshArmed,
-    svcInputMeters,
-    svcSelectionChanged,
-    Tracks_RebuildSnapPoints,
-    svcSyncFaders,
-    Tracks_SnapTimeToMarkersOrGrid,
-    Tracks_SnapSelectionTime,
-    Tracks_FindNearestMarkerTime,
-    svcTrackAtY,
-    svcContentHeight,
-    svcTrackExtent,
-    Tracks_DrawMarkerLines,
-    svcAllMinimized,
-    svcToggleMinimizeAll,
-    Tracks_SnapTime,
-    Tracks_FormatSnapOffsetText,
-    svcCrossfadePartner,
-    Tracks_GetMarkersBarClass,
-    Tracks_SetViewMarkerList,
-    Tracks_MarkerCommand,
-    Tracks_PutClipboard,
-    svcSelectedEvents,
+    .FreeClipboardItems = svcFreeClipboardItems,
+    .RefreshRecordArmed = svcRefreshArmed,
+    .UpdateInputMeters = svcInputMeters,
+    .OnEventSelectionChanged = svcSelectionChanged,
+    .RebuildSnapPoints = Tracks_RebuildSnapPoints,
+    .SyncFaders = svcSyncFaders,
+    .SnapTimeToMarkersOrGrid = Tracks_SnapTimeToMarkersOrGrid,
+    .SnapSelectionTime = Tracks_SnapSelectionTime,
+    .FindNearestMarkerTime = Tracks_FindNearestMarkerTime,
+    .TrackAtY = svcTrackAtY,
+    .ComputeContentHeight = svcContentHeight,
+    .GetTrackExtent = svcTrackExtent,
+    .DrawMarkerLines = Tracks_DrawMarkerLines,
+    .HeadersAllMinimized = svcAllMinimized,
+    .ToggleMinimizeAllHeaders = svcToggleMinimizeAll,
+    .SnapTime = Tracks_SnapTime,
+    .FormatSnapOffsetText = Tracks_FormatSnapOffsetText,
+    .GetEventMediaInfo = svcCrossfadePartner,
+    .GetMarkersBarClass = Tracks_GetMarkersBarClass,
+    .SetViewMarkerList = Tracks_SetViewMarkerList,
+    .MarkerCommand = Tracks_MarkerCommand,
+    .PutClipboard = Tracks_PutClipboard,
+    .SelectedEvents = svcSelectedEvents,
 };
 
 // ---- The pane of the frame ------------------------------------------------------

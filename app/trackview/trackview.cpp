@@ -279,8 +279,18 @@ LRESULT onMouse(tTRACKVIEW* v, UINT message, WPARAM wParam, LPARAM lParam)
 
 namespace talun::trackview {
 const TRACKVIEWSERVICES kServices = {
-    svcPlayStarted, svcPlayStopped, svcSetPlayPosition, svcClearPositionBox, svcRefreshVideoRuler, svcGetCursor,
-    svcGetSelection, svcFreeze, svcUnfreeze, svcInvalidateAndRelayout, svcProjectLength, svcSelectTimeRange,
+    .OnPlayStarted = svcPlayStarted,
+    .OnPlayStopped = svcPlayStopped,
+    .SetPlayPosition = svcSetPlayPosition,
+    .ClearPositionBox = svcClearPositionBox,
+    .RefreshVideoRuler = svcRefreshVideoRuler,
+    .GetCursor = svcGetCursor,
+    .GetSelection = svcGetSelection,
+    .FreezeDisplay = svcFreeze,
+    .UnfreezeDisplay = svcUnfreeze,
+    .InvalidateAndRelayout = svcInvalidateAndRelayout,
+    .GetShownProjectLength = svcProjectLength,
+    .SelectTimeRange = svcSelectTimeRange,
 };
 }
 

@@ -130,7 +130,11 @@ void svcShowMediaFile(YQPROJECT* doc, void* media)
         Trimmer_DetachProject(doc);
 }
 
-const TRIMMERSERVICES kServices = {svcShowMediaFile, svcIsEligible, svcAdd};
+const TRIMMERSERVICES kServices = {
+    .ShowMediaFile = svcShowMediaFile,
+    .HistoryIsEligible = svcIsEligible,
+    .HistoryAdd = svcAdd,
+};
 
 }  // namespace
 

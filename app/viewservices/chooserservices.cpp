@@ -7,10 +7,10 @@ namespace {
 std::atomic<const PLUGINCHOOSERSERVICES*> g_chooser{nullptr};
 
 HRESULT noDelete(const void*) { return E_NOTIMPL; }
-const PLUGINCHOOSERSERVICES kNoChooser = {noDelete};
+const PLUGINCHOOSERSERVICES kNoChooser = {.DeletePackage = noDelete};
 
 std::atomic<const FXSENDSERVICES*> g_sends{nullptr};
-const FXSENDSERVICES kNoSends = {[](LONG, LONG) {}};
+const FXSENDSERVICES kNoSends = {.RemoveFxSend = [](LONG, LONG) {}};
 
 }  // namespace
 

@@ -42,56 +42,58 @@ int noFrameErrorBox(UINT, int context, HRESULT hr, LPCSTR detail)
 }
 
 const FRAMESERVICES kNoFrame = {
-    []() -> YQPROJECT* { return nullptr; },
-    []() -> HWND { return nullptr; },
-    [] { InterlockedExchange(&g_noFrameRefresh, 0); },
-    []() -> DWORD* { return reinterpret_cast<DWORD*>(&g_noFrameRefresh); },
-    moduleLanguage,
-    [](LONG, void*, DWORD) -> DWORD { return 0; },
-    [](LONG, LONG) -> BOOL { return FALSE; },
-    [](LPCSTR) {},
-    [](LPCSTR) {},
-    []() -> BOOL { return TRUE; },
-    []() -> DWORD { return 0; },
-    [](YQIDLEPROC, DWORD, void*) {},
-    []() -> YQIDLEPROC { return nullptr; },
-    noFrameErrorBox,
-    []() -> HTRACKVIEW { return nullptr; },
-    []() -> DWORD { return 0; },
-    [](DWORD, DWORD) {},
-    [](UINT, DLGPROC, LPARAM, BOOL, const RECT*, BOOL*) -> int { return -1; },
-    [](HWND, int) {},
-    [](HWND) -> BOOL { return FALSE; },
-    [](HWND, HMENU menu, const POINT*, UINT) -> UINT {
+    .GetCurrentProject = []() -> YQPROJECT* { return nullptr; },
+    .GetWindow = []() -> HWND { return nullptr; },
+    .FlushPendingRefresh = [] { InterlockedExchange(&g_noFrameRefresh, 0); },
+    .GetPendingRefreshWord = []() -> DWORD* { return reinterpret_cast<DWORD*>(&g_noFrameRefresh); },
+    .GetLanguage = moduleLanguage,
+    .PrefsRead = [](LONG, void*, DWORD) -> DWORD { return 0; },
+    .PrefsWriteLong = [](LONG, LONG) -> BOOL { return FALSE; },
+    .SetRecordPath = [](LPCSTR) {},
+    .SetTitlePath = [](LPCSTR) {},
+    .IsNoWindow = []() -> BOOL { return TRUE; },
+    .GetUIThreadId = []() -> DWORD { return 0; },
+    .SetTimedIdleCallback = [](YQIDLEPROC, DWORD, void*) {},
+    .GetTimedIdleCallback = []() -> YQIDLEPROC { return nullptr; },
+    .ErrorBox = noFrameErrorBox,
+    .GetTracksView = []() -> HTRACKVIEW { return nullptr; },
+    .GetFlags = []() -> DWORD { return 0; },
+    .ChangeFlags = [](DWORD, DWORD) {},
+    .RunDialog = [](UINT, DLGPROC, LPARAM, BOOL, const RECT*, BOOL*) -> int { return -1; },
+    .EndDialog = [](HWND, int) {},
+    .SetModelessDialog = [](HWND) -> BOOL { return FALSE; },
+    .TrackPopupAndDestroy = [](HWND, HMENU menu, const POINT*, UINT) -> UINT {
         if (menu)
             DestroyMenu(menu);
         return 0;
     },
-    [](HWND, BOOL) -> HRESULT { return E_UNEXPECTED; },
-    [](YQPROJECT*, LPCSTR, LONG) -> HRESULT { return E_UNEXPECTED; },
-    [](YQMSGFILTER filter, void*) -> BOOL { return filter == nullptr; },
-    [](HWND, UINT, const RECT*, int, LPSTR, int) -> HRESULT { return S_FALSE; },
-    [](LONG, struct _TBBUTTON*, int) -> int { return 0; },
-    []() -> HFONT { return nullptr; },
-    [](LONG, const void*, DWORD) -> BOOL { return FALSE; },
-    []() -> const struct tSKIN* { return nullptr; },
-    [](UINT) -> LPCSTR { return ""; },
-    [](HTRACKVIEW, YQTRACK*, const RECT*, SIZE, LONG) {},
-    [](const tPANTARGET*, const tPANOPS*, LPCSTR, DWORD, const RECT*, HWND) -> HRESULT { return E_FAIL; },
-    [](HWND, tCHOOSERCOLOR*, void*, COLORPREVIEWPROC) -> HRESULT { return S_FALSE; },
-    [](tSELECTPOPUP*) -> int { return 0; },
-    [](HYQLIST, BOOL) -> HRESULT { return E_FAIL; },
-    [](HWND, YQTRACKEVENT*) -> HRESULT { return 1; },
-    [](HYQLIST, BOOL, DWORD* kindSet) -> HRESULT {
+    .SaveProjectAs = [](HWND, BOOL) -> HRESULT { return E_UNEXPECTED; },
+    .QueueProjectSave = [](YQPROJECT*, LPCSTR, LONG) -> HRESULT { return E_UNEXPECTED; },
+    .SetMessageFilter = [](YQMSGFILTER filter, void*) -> BOOL { return filter == nullptr; },
+    .InplaceEdit = [](HWND, UINT, const RECT*, int, LPSTR, int) -> HRESULT { return S_FALSE; },
+    .BuildToolbarButtons = [](LONG, struct _TBBUTTON*, int) -> int { return 0; },
+    .GetHandleFont = []() -> HFONT { return nullptr; },
+    .PrefsWrite = [](LONG, const void*, DWORD) -> BOOL { return FALSE; },
+    .GetSkin = []() -> const struct tSKIN* { return nullptr; },
+    .GetCommandTip = [](UINT) -> LPCSTR { return ""; },
+    .RunTrackPopup = [](HTRACKVIEW, YQTRACK*, const RECT*, SIZE, LONG) {},
+    .OpenPanWindow = [](const tPANTARGET*, const tPANOPS*, LPCSTR, DWORD, const RECT*, HWND) -> HRESULT {
+        return E_FAIL;
+    },
+    .RunColorChooser = [](HWND, tCHOOSERCOLOR*, void*, COLORPREVIEWPROC) -> HRESULT { return S_FALSE; },
+    .OpenSelectPopup = [](tSELECTPOPUP*) -> int { return 0; },
+    .SubmitFileList = [](HYQLIST, BOOL) -> HRESULT { return E_FAIL; },
+    .OpenEventProperties = [](HWND, YQTRACKEVENT*) -> HRESULT { return 1; },
+    .ClassifyFileList = [](HYQLIST, BOOL, DWORD* kindSet) -> HRESULT {
         if (kindSet)
             *kindSet = 0;
         return E_FAIL;
     },
-    [](HWND, UINT, UINT, int, const struct _TBBUTTON*, int) -> HWND { return nullptr; },
-    [](HWND) {},
-    []() -> HPALETTE { return nullptr; },
-    [](HWND, UINT, WPARAM, LPARAM) -> LRESULT { return 0; },
-    [](struct tPREFS* changed, struct tPREFS* live) -> int {
+    .CreateToolbar = [](HWND, UINT, UINT, int, const struct _TBBUTTON*, int) -> HWND { return nullptr; },
+    .ReleaseToolbarImages = [](HWND) {},
+    .GetPalette = []() -> HPALETTE { return nullptr; },
+    .HandlePaletteMessage = [](HWND, UINT, WPARAM, LPARAM) -> LRESULT { return 0; },
+    .ApplyPreferences = [](struct tPREFS* changed, struct tPREFS* live) -> int {
         if (changed && live && changed != live)
             *live = *changed;
         return 0;

@@ -8,17 +8,19 @@ namespace {
 std::atomic<const PANESERVICES*> g_panes{nullptr};
 
 const PANESERVICES kNoPanes = {
-    [](const tDOCPANECLASS*, LONG, LPCSTR, const WINDOWPLACEMENT*, LONG, BOOL, LPARAM) -> tDOCPANE* {
+    .CreateFloating = [](const tDOCPANECLASS*, LONG, LPCSTR, const WINDOWPLACEMENT*, LONG, BOOL, LPARAM) -> tDOCPANE* {
         return nullptr;
     },
-    [](LONG) -> tDOCPANE* { return nullptr; },
-    [](tDOCPANE*, LONG) -> HRESULT { return E_UNEXPECTED; },
-    [](tDOCPANE*, LONG, WINDOWPLACEMENT*) -> LONG { return 1; },
-    [](tDOCPANE*, DWORD, DWORD, BOOL) -> LONG { return 0; },
-    [](tDOCPANE*, LONG, LONG) {},
-    [](HWND, BOOL, BOOL, const RECT*, BOOL*, HWND) -> int { return -1; },
-    [](tDOCPANE*) {},
-    []() -> HWND { return nullptr; },
+    .Find = [](LONG) -> tDOCPANE* { return nullptr; },
+    .SavePlacement = [](tDOCPANE*, LONG) -> HRESULT { return E_UNEXPECTED; },
+    .LoadPlacement = [](tDOCPANE*, LONG, WINDOWPLACEMENT*) -> LONG { return 1; },
+    .SetDockState = [](tDOCPANE*, DWORD, DWORD, BOOL) -> LONG { return 0; },
+    .ResizeFloatingToClient = [](tDOCPANE*, LONG, LONG) {},
+    .RunPopup = [](HWND, BOOL, BOOL, const RECT*, BOOL*, HWND) -> int { return -1; },
+    .BringToFront = [](tDOCPANE*) {},
+    .GetPopup = []() -> HWND { return nullptr; },
+    .RunDialog = [](HWND, DWORD, LPARAM, const tDOCPANECLASS*, LPCSTR, const WINDOWPLACEMENT*, LONG, LPARAM, LONG,
+                    LPARAM) -> INT_PTR { return -1; },
 };
 
 using talun::views::pick;
@@ -58,3 +60,9 @@ int Panes_RunPopup(HWND popup, BOOL closeOnOutside, BOOL privateProtocol, const 
 }
 void Panes_BringToFront(tDOCPANE* pane) { pick(g_panes, kNoPanes, &PANESERVICES::BringToFront)(pane); }
 HWND Panes_GetPopup(void) { return pick(g_panes, kNoPanes, &PANESERVICES::GetPopup)(); }
+INT_PTR Panes_RunDialog(HWND owner, DWORD dock, LPARAM ownerData, const tDOCPANECLASS* cls, LPCSTR title,
+                        const WINDOWPLACEMENT* placement, LONG id, LPARAM reserved, LONG extra, LPARAM createParam)
+{
+    return pick(g_panes, kNoPanes, &PANESERVICES::RunDialog)(owner, dock, ownerData, cls, title, placement, id,
+                                                              reserved, extra, createParam);
+}

@@ -94,65 +94,87 @@ BOOL noSelection(HTRACKVIEW, NANOTIME* start, NANOTIME* length)
     return FALSE;
 }
 const TRACKVIEWSERVICES kNoTrackView = {
-    noViewAt, noView, noViewAt, noView, noViewAt, noViewTime, noSelection, noView, noView, noViewFlags, noViewTime,
-    [](HTRACKVIEW, NANOTIME, NANOTIME) {},
+    .OnPlayStarted = noViewAt,
+    .OnPlayStopped = noView,
+    .SetPlayPosition = noViewAt,
+    .ClearPositionBox = noView,
+    .RefreshVideoRuler = noViewAt,
+    .GetCursor = noViewTime,
+    .GetSelection = noSelection,
+    .FreezeDisplay = noView,
+    .UnfreezeDisplay = noView,
+    .InvalidateAndRelayout = noViewFlags,
+    .GetShownProjectLength = noViewTime,
+    .SelectTimeRange = [](HTRACKVIEW, NANOTIME, NANOTIME) {},
 };
 
 const TRIMMERSERVICES kNoTrimmer = {
-    [](YQPROJECT*, void*) {},
-    [](YQMEDIA*) -> BOOL { return FALSE; },
+    .ShowMediaFile = [](YQPROJECT*, void*) {},
+    .HistoryIsEligible = [](YQMEDIA*) -> BOOL { return FALSE; },
     // S_FALSE: there is no history list for the path to join.
-    [](YQPROJECT*, LPCSTR, DWORD, DWORD, DWORD, DWORD, DWORD) -> HRESULT { return S_FALSE; },
+    .HistoryAdd = [](YQPROJECT*, LPCSTR, DWORD, DWORD, DWORD, DWORD, DWORD) -> HRESULT { return S_FALSE; },
 };
 
 const TIMELINESERVICES kNoTimeline = {
-    [](HTRACKSWINDOW) {}, [](HTRACKVIEW) {}, [](HTRACKVIEW, IYQMixer*) {}, [] {}, [] {}, [] {},
+    .FreeClipboardItems = [](HTRACKSWINDOW) {},
+    .RefreshRecordArmed = [](HTRACKVIEW) {},
+    .UpdateInputMeters = [](HTRACKVIEW, IYQMixer*) {},
+    .OnEventSelectionChanged = [] {},
+    .RebuildSnapPoints = [] {},
+    .SyncFaders = [] {},
     // No Tracks window: no markers, no grid, no rows.
-    [](HTRACKVIEW, NANOTIME t) -> NANOTIME { return t; },
-    [](HTRACKVIEW, NANOTIME t) -> NANOTIME { return t; },
-    [](HTRACKVIEW, NANOTIME, int, NANOTIME*) -> BOOL { return FALSE; },
-    [](HTRACKVIEW, LONG*, LONG* rowHeight) -> LONG {
+    .SnapTimeToMarkersOrGrid = [](HTRACKVIEW, NANOTIME t) -> NANOTIME { return t; },
+    .SnapSelectionTime = [](HTRACKVIEW, NANOTIME t) -> NANOTIME { return t; },
+    .FindNearestMarkerTime = [](HTRACKVIEW, NANOTIME, int, NANOTIME*) -> BOOL { return FALSE; },
+    .TrackAtY = [](HTRACKVIEW, LONG*, LONG* rowHeight) -> LONG {
         if (rowHeight)
             *rowHeight = 0;
         return 0;
     },
-    [](HTRACKVIEW) -> LONG { return -1; },
-    [](HTRACKVIEW, LONG, LONG*, LONG*) -> BOOL { return FALSE; },
-    [](HTRACKVIEW, HDC, const RECT*) {},
-    [](HTRACKVIEW) -> BOOL { return TRUE; },
-    [](HTRACKVIEW) {},
-    [](HTRACKVIEW, NANOTIME time) -> NANOTIME { return time; },
-    [](LPSTR buffer, int size, NANOTIME) -> int {
+    .ComputeContentHeight = [](HTRACKVIEW) -> LONG { return -1; },
+    .GetTrackExtent = [](HTRACKVIEW, LONG, LONG*, LONG*) -> BOOL { return FALSE; },
+    .DrawMarkerLines = [](HTRACKVIEW, HDC, const RECT*) {},
+    .HeadersAllMinimized = [](HTRACKVIEW) -> BOOL { return TRUE; },
+    .ToggleMinimizeAllHeaders = [](HTRACKVIEW) {},
+    .SnapTime = [](HTRACKVIEW, NANOTIME time) -> NANOTIME { return time; },
+    .FormatSnapOffsetText = [](LPSTR buffer, int size, NANOTIME) -> int {
         if (buffer && size > 0)
             buffer[0] = '\0';
         return 0;
     },
-    [](HTRACKVIEW, YQTRACKEVENT*) -> YQTRACKEVENT* { return nullptr; },
+    .GetEventMediaInfo = [](HTRACKVIEW, YQTRACKEVENT*) -> YQTRACKEVENT* { return nullptr; },
     // No marker bars and no clipboard items.
-    []() -> const tTVPANECLASS* { return nullptr; },
-    [](HTRACKVIEW, HYQLIST) -> BOOL { return FALSE; },
-    [](HTRACKVIEW, UINT) -> BOOL { return FALSE; },
-    [](const YQREGION*, const YQREGION*) -> HRESULT { return E_FAIL; },
-    []() -> HYQLIST { return nullptr; },
+    .GetMarkersBarClass = []() -> const tTVPANECLASS* { return nullptr; },
+    .SetViewMarkerList = [](HTRACKVIEW, HYQLIST) -> BOOL { return FALSE; },
+    .MarkerCommand = [](HTRACKVIEW, UINT) -> BOOL { return FALSE; },
+    .PutClipboard = [](const YQREGION*, const YQREGION*) -> HRESULT { return E_FAIL; },
+    .SelectedEvents = []() -> HYQLIST { return nullptr; },
 };
 
 const MIXERWINDOWSERVICES kNoMixerWindow = {
-    [](NANOTIME, NANOTIME) {},
-    [](LONG) {},
+    .UpdateMeters = [](NANOTIME, NANOTIME) {},
+    .CloseAssignable = [](LONG) {},
     // With no effect window open there is no pending effect change to
     // record: the refreshes waiting for it are applied now.
-    [] { MainFrame_FlushPendingRefresh(); },
-    [] {},
+    .RecordUndo = [] { MainFrame_FlushPendingRefresh(); },
+    .RefreshSnapshot = [] {},
 };
 
 const STATUSBARSERVICES kNoStatusBar = {
-    [](BOOL, LPCSTR) {}, [](int, int, int) {}, []() -> BOOL { return FALSE; }, [] {},
+    .ShowProgress = [](BOOL, LPCSTR) {},
+    .SetProgress = [](int, int, int) {},
+    .IsProgressShown = []() -> BOOL { return FALSE; },
+    .UpdateResourceInfo = [] {},
 };
 const TIMEDISPLAYSERVICES kNoTimeDisplay = {
-    [] {}, []() -> BOOL { return FALSE; }, [](HDC, const RECT*) {}, [](int, int) {}, [](const RECT*) {},
+    .Update = [] {},
+    .IsInCorner = []() -> BOOL { return FALSE; },
+    .PaintInCorner = [](HDC, const RECT*) {},
+    .ShowCornerMenu = [](int, int) {},
+    .TearOff = [](const RECT*) {},
 };
-const SPLASHSERVICES kNoSplash = {[] {}};
-const BUSYOVERLAYSERVICES kNoBusyOverlay = {[] {}, [] {}};
+const SPLASHSERVICES kNoSplash = {.Close = [] {}};
+const BUSYOVERLAYSERVICES kNoBusyOverlay = {.Show = [] {}, .Hide = [] {}};
 
 // The member of a track view's table, or what no view answers.
 template <class Fn> Fn viewFn(HTRACKVIEW view, Fn TRACKVIEWSERVICES::*member)

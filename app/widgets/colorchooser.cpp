@@ -238,7 +238,7 @@ BOOL ColorChooser_LegalizeYUV(double red, double green, double blue, double lega
     return FALSE;
 }
 
-HRESULT widgets::ColorChooser_Run(HWND owner, tCHOOSERCOLOR* color, void* user, COLORPREVIEWPROC preview)
+HRESULT widgets::runColorChooser(HWND owner, tCHOOSERCOLOR* color, void* user, COLORPREVIEWPROC preview)
 {
     if (!color)
         return 0;

@@ -551,7 +551,8 @@ void retarget(HWND w, const OpenRequest* request)
 
 }  // namespace
 
-HRESULT widgets::PanWnd_Open(const tPANTARGET* target, const tPANOPS* ops, LPCSTR title, DWORD, const RECT* anchor, HWND focus)
+HRESULT widgets::openPanWindow(const tPANTARGET* target, const tPANOPS* ops, LPCSTR title, DWORD, const RECT* anchor,
+                               HWND focus)
 {
     if (!target || !registerClasses())
         return E_FAIL;

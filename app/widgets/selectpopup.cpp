@@ -328,7 +328,7 @@ INT_PTR CALLBACK popupProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPar
 
 }  // namespace
 
-int widgets::SelectPopup_Open(tSELECTPOPUP* request)
+int widgets::openSelectPopup(tSELECTPOPUP* request)
 {
     if (!request)
         return 0;

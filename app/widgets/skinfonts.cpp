@@ -40,9 +40,21 @@ HRESULT Res_WriteToFile(LPCSTR id, LPCSTR type, LPCSTR path)
 
 void Fonts_Install(void)
 {
+    // Every copy of the program writes the same files under the same names:
+    // one starting beside this one may hold the file open while it writes
+    // it, and one ending removes it.  The handle font, which the event
+    // handles cannot be drawn without, is written and registered again when
+    // that got in the way.
     const std::string handle = besideProgram("YqHandle.fnt");
-    if (Res_WriteToFile(MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(8) /* RT_FONT */, handle.c_str()) == S_OK)
-        AddFontResourceA(handle.c_str());
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        if (attempt)
+            Sleep(10 * attempt);
+        const HRESULT hr = Res_WriteToFile(MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(8) /* RT_FONT */, handle.c_str());
+        if (hr == S_OK && AddFontResourceA(handle.c_str()) > 0)
+            break;
+        if (hr != S_OK && hr != YQ_E_CANTOPEN && hr != YQ_E_WRITE)
+            break;  // no font to write: nothing another copy could change
+    }
     const std::string ttf = besideProgram("YqLogo.ttf");
     const std::string fot = besideProgram("YqLogo.fot");
     if (Res_WriteToFile(MAKEINTRESOURCEA(2), MAKEINTRESOURCEA(8), ttf.c_str()) == S_OK &&

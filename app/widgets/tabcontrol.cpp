@@ -10,6 +10,7 @@
 #include <limits.h>
 #include <stdlib.h>
 #include <string.h>
+#include <algorithm>
 #include <new>
 #include <utility>
 #include <vector>
@@ -609,10 +610,18 @@ void paintStrip(TabStrip* t, HDC dc)
         drawEdge(t, dc, t->first - 1 == t->selected ? kCutLeftSelected : kCutLeft, 0);
     }
     if (cutAt >= 0) {
+        // The cut tab shows as far as it fits, its text with it, and ends
+        // in the ragged edge at the visible end: a selected tab cut there
+        // still reads as the selected one.
         const Tab& tab = t->tabs[cutAt];
+        const int ragged = std::max<int>(tab.rect.left, visibleEnd - t->edge);
+        const int inner = SaveDC(dc);
+        IntersectClipRect(dc, tab.rect.left, strip.top, ragged, strip.bottom);
+        paintBody(t, dc, cutAt);
+        RestoreDC(dc, inner);
         drawEdge(t, dc, leftImage(t, cutAt), tab.rect.left - t->edge, visibleEnd);
-        cutBackground(t, dc, tab.rect.left, visibleEnd);
-        drawEdge(t, dc, cutAt == t->selected ? kCutRightSelected : kCutRight, tab.rect.left, visibleEnd);
+        cutBackground(t, dc, ragged, visibleEnd);
+        drawEdge(t, dc, cutAt == t->selected ? kCutRightSelected : kCutRight, ragged, visibleEnd);
     } else if (n > 0) {
         const Tab& last = t->tabs[n - 1];
         drawEdge(t, dc, n - 1 == t->selected ? kLastRightSelected : kLastRight, last.rect.right);

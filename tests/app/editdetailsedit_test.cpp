@@ -31,6 +31,7 @@
 #include "windowcapture.h"
 #include "yqfileio/markers.h"
 
+#include "editdetailsreach.h"
 namespace {
 
 constexpr NANOTIME kSecond = YQ_NT_SECOND;

@@ -19,6 +19,7 @@
 #include "talunk/videoplugin.h"
 #include "talun/undo.h"
 
+#include "videosubsystemreach.h"
 namespace {
 
 const NANOTIME kSec = YQ_NT_SECOND;

@@ -11,6 +11,8 @@
 #include "windowcapture.h"
 #include "talun/undo.h"
 
+#include "eventpaintreach.h"
+#include "fademenureach.h"
 namespace {
 
 const NANOTIME kSecond = YQ_NT_SECOND;

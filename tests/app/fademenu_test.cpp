@@ -13,6 +13,7 @@
 #include "talun/fademenu.h"
 #include "talun/eventpaint.h"
 
+#include "fademenureach.h"
 namespace {
 
 YQTRACKEVENT* g_neighbour = nullptr;

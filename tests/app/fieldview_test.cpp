@@ -18,6 +18,7 @@
 #include "display_check.h"
 #include "windowcapture.h"
 
+#include "fieldviewreach.h"
 namespace {
 
 using dialogtest::Driver;

@@ -10,6 +10,7 @@
 #include "talun/framecache.h"
 #include "talunk.h"
 
+#include "framecachereach.h"
 namespace {
 
 // The render callback of the tests: paints the key into the first pixel

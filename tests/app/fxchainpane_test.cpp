@@ -29,6 +29,8 @@
 #include "fxpanefixture.h"
 #include "windowcapture.h"
 
+#include "fxchainpanereach.h"
+#include "videosubsystemreach.h"
 namespace {
 
 NANOTIME at(double s) { return (NANOTIME)(s * YQ_NT_SECOND); }
@@ -974,19 +976,25 @@ struct PinPanes {
 };
 PinPanes* g_pin = nullptr;
 const PANESERVICES kPinPanes = {
-    [](const tDOCPANECLASS*, LONG id, LPCSTR, const WINDOWPLACEMENT* placement, LONG, BOOL, LPARAM) -> tDOCPANE* {
+    .CreateFloating = [](const tDOCPANECLASS*, LONG id, LPCSTR, const WINDOWPLACEMENT* placement, LONG, BOOL,
+                         LPARAM) -> tDOCPANE* {
         g_pin->floatingId = id;
         g_pin->floatingRect = placement ? placement->rcNormalPosition : RECT{};
         return nullptr;  // the test's frame makes no pane: the open fails cleanly
     },
-    [](LONG id) -> tDOCPANE* { return g_pin && id == FXPANE_PANE_ID && g_pin->pane.hwnd ? &g_pin->pane : nullptr; },
-    nullptr, nullptr,
-    [](tDOCPANE*, DWORD, DWORD position, BOOL) -> LONG {
+    .Find = [](LONG id) -> tDOCPANE* {
+        return g_pin && id == FXPANE_PANE_ID && g_pin->pane.hwnd ? &g_pin->pane : nullptr;
+    },
+    .SavePlacement = nullptr,
+    .LoadPlacement = nullptr,
+    .SetDockState = [](tDOCPANE*, DWORD, DWORD position, BOOL) -> LONG {
         ++g_pin->dockCalls;
         g_pin->dockPosition = position;
         return 0;
     },
-    nullptr, nullptr, nullptr,
+    .ResizeFloatingToClient = nullptr,
+    .RunPopup = nullptr,
+    .BringToFront = nullptr,
 };
 }  // namespace
 
@@ -1071,7 +1079,7 @@ LoopPanes* g_loop = nullptr;
 // class told of it, found while it lives; the loop pins the pane and, as
 // the shell's does, ends once the popup is hidden and destroys it.
 const PANESERVICES kLoopPanes = {
-    [](const tDOCPANECLASS* cls, LONG id, LPCSTR, const WINDOWPLACEMENT* placement, LONG extra, BOOL,
+    .CreateFloating = [](const tDOCPANECLASS* cls, LONG id, LPCSTR, const WINDOWPLACEMENT* placement, LONG extra, BOOL,
        LPARAM) -> tDOCPANE* {
         g_loop->blocks.emplace_back(sizeof(tDOCPANE) + (size_t)extra, 0);
         tDOCPANE* pane = reinterpret_cast<tDOCPANE*>(g_loop->blocks.back().data());
@@ -1090,11 +1098,14 @@ const PANESERVICES kLoopPanes = {
         g_loop->live = pane;
         return pane;
     },
-    [](LONG id) -> tDOCPANE* {
+    .Find = [](LONG id) -> tDOCPANE* {
         return g_loop && g_loop->live && id == FXPANE_PANE_ID && IsWindow(g_loop->live->hwnd) ? g_loop->live : nullptr;
     },
-    nullptr, nullptr, nullptr, nullptr,
-    [](HWND popup, BOOL, BOOL, const RECT*, BOOL*, HWND) -> int {
+    .SavePlacement = nullptr,
+    .LoadPlacement = nullptr,
+    .SetDockState = nullptr,
+    .ResizeFloatingToClient = nullptr,
+    .RunPopup = [](HWND popup, BOOL, BOOL, const RECT*, BOOL*, HWND) -> int {
         ++g_loop->loops;
         HWND body = VideoFxPane_GetWindow();
         HWND tabs = GetDlgItem(body, FXPANEID_TABS);
@@ -1109,7 +1120,7 @@ const PANESERVICES kLoopPanes = {
         pane->hwnd = nullptr;
         return 1;
     },
-    nullptr,
+    .BringToFront = nullptr,
 };
 }  // namespace
 

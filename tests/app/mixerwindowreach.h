@@ -32,3 +32,9 @@ LONG    MixerWindow_MeterFloorOf(LONG position, BOOL input);
 /* The meter floor all the mixer's meters share. */
 LONG    MixerWindow_MeterFloor(void);
 void    MixerWindow_ApplyMeterFloor(LONG floor);
+
+/* Gains and fader values in tenths of a decibel (-720 to 120). */
+LONG    Mixer_GainToValue(double gain);
+
+/* Gains and fader values in tenths of a decibel (-720 to 120). */
+double  Mixer_ValueToGain(LONG value);

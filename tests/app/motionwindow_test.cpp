@@ -20,6 +20,7 @@
 #include "videofixture.h"
 #include "windowcapture.h"
 
+#include "videomotionreach.h"
 namespace {
 
 NANOTIME at(double s) { return (NANOTIME)(s * YQ_NT_SECOND); }

@@ -15,6 +15,7 @@
 #include "talun/envelope.h"
 #include "talun/viewservices.h"
 
+#include "trackchainreach.h"
 // A memory stream and its bytes.
 struct MemStream {
     IStream* s = nullptr;

@@ -4,6 +4,7 @@
 #include "playrender.h"
 #include "testplugins.h"
 
+#include "trackchainreach.h"
 class PlayEngineChain : public PlayRenderDocument {
 protected:
     void SetUp() override

@@ -84,11 +84,31 @@ POINT centreOf(HWND w)
     return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
 }
 
-HWND chooserFrame() { return FindWindowA("Talun.PlugInExplorerParent", nullptr); }
+// The chooser runs as a dialog pane: its content window (the controls'
+// parent) inside the pane's dialog, the window the user sees.
+HWND chooserContent() { return PlugInChooser_GetModalWindow(); }
+HWND chooserFrame()
+{
+    HWND content = chooserContent();
+    return content ? GetAncestor(content, GA_ROOT) : nullptr;
+}
+
+// A shown box of the chooser's (a dialog other than the chooser's own).
+HWND chooserBox()
+{
+    HWND frame = chooserFrame();
+    for (HWND w = FindWindowA("#32770", nullptr); w; w = GetWindow(w, GW_HWNDNEXT)) {
+        char name[16] = "";
+        GetClassNameA(w, name, sizeof name);
+        if (w != frame && lstrcmpA(name, "#32770") == 0 && IsWindowVisible(w) && GetWindow(w, GW_OWNER) == frame)
+            return w;
+    }
+    return nullptr;
+}
 
 HWND control(UINT id)
 {
-    HWND f = chooserFrame();
+    HWND f = chooserContent();
     return f ? GetDlgItem(f, (int)id) : nullptr;
 }
 
@@ -266,7 +286,7 @@ LRESULT explorerNotice(UINT code, HYQLIST refs, POINT at)
     n.x = at.x;
     n.y = at.y;
     n.data = reinterpret_cast<LONG_PTR>(refs);
-    return SendMessageA(chooserFrame(), WM_NOTIFY, 212, reinterpret_cast<LPARAM>(&n));
+    return SendMessageA(chooserContent(), WM_NOTIFY, 212, reinterpret_cast<LPARAM>(&n));
 }
 
 void addTwoPlugins(Script& s)
@@ -280,8 +300,28 @@ void addTwoPlugins(Script& s)
                        [] { click(centreOf(control(210))); }});
 }
 
+// The chooser runs as a dialog pane of the frame's pane framework: the
+// shell's dialog panes stand in for the program's pane table while a test
+// runs (nothing else of the table is needed here).
+struct DialogPanes {
+    static PANESERVICES table()
+    {
+        PANESERVICES p{};
+        p.RunDialog = DocPane_CreateDialogPane;
+        return p;
+    }
+    DialogPanes()
+    {
+        static const PANESERVICES kPanes = table();
+        previous = Panes_RegisterServices(&kPanes);
+    }
+    ~DialogPanes() { Panes_RegisterServices(previous); }
+    const PANESERVICES* previous = nullptr;
+};
+
 class PlugInChooser : public AppDocument {
 protected:
+    DialogPanes panes;
     void SetUp() override
     {
         AppDocument::SetUp();
@@ -399,7 +439,7 @@ TEST_F(PlugInChooser, TheShiftToolbarFollowsTheSelectionAndNamesItsButtons)
                                info.hdr.hwndFrom = bar;
                                info.hdr.idFrom = id;
                                info.hdr.code = TTN_GETDISPINFOA;
-                               SendMessageA(chooserFrame(), WM_NOTIFY, 217, reinterpret_cast<LPARAM>(&info));
+                               SendMessageA(chooserContent(), WM_NOTIFY, 217, reinterpret_cast<LPARAM>(&info));
                                tips += std::string(info.lpszText ? info.lpszText : "") + "|";
                            }
                            // A tooltip about to show comes above the chooser.
@@ -415,7 +455,7 @@ TEST_F(PlugInChooser, TheShiftToolbarFollowsTheSelectionAndNamesItsButtons)
                            };
                            tipBelowFirst = tip && !tipAbove();
                            NMHDR show{tip, 0, (UINT)TTN_SHOW};
-                           SendMessageA(chooserFrame(), WM_NOTIFY, 217, reinterpret_cast<LPARAM>(&show));
+                           SendMessageA(chooserContent(), WM_NOTIFY, 217, reinterpret_cast<LPARAM>(&show));
                            tipOnTop = tip && tipAbove();
                            DestroyWindow(tip);
                            s.shotProblems = guitest::shoot(chooserFrame(), "pluginchooser_shift_toolbar",
@@ -463,7 +503,7 @@ TEST_F(PlugInChooser, TheFocusedExplorerIsTheMainLoopsModelessDialog)
     HWND frame = nullptr, explorer = nullptr;
     bool focused = false;
     s.steps.push_back({"the chooser shown, in front", visibleFrame, [&] {
-                           frame = chooserFrame();
+                           frame = chooserContent();
                            explorer = control(212);
                            SetFocus(GetDlgItem(explorer, EXPPANE_LIST));
                        }});
@@ -480,6 +520,64 @@ TEST_F(PlugInChooser, TheFocusedExplorerIsTheMainLoopsModelessDialog)
     EXPECT_TRUE(focused) << "the explorer with the focus was registered";
     ASSERT_FALSE(g_modeless.empty());
     EXPECT_EQ(g_modeless.back(), nullptr) << "nothing of the closed chooser stays registered";
+}
+
+// The chooser runs as a dialog pane of the frame's pane framework, modal,
+// titled with the request's title, its content the controls' parent; the
+// keys go through the dialog manager: Enter on a picked plug-in adds it as
+// Add does, Escape cancels the chooser and gives the graph back.  Without
+// the pane framework no chooser opens and the chain is left as it was.
+TEST_F(PlugInChooser, ItRunsAsADialogPaneWhoseKeysAddAndCancel)
+{
+    const std::vector<BYTE> before = imageOf(graph);
+    ASSERT_FALSE(before.empty());
+    Script s;
+    std::string cls, title;
+    LONG paneId = -1;
+    bool contentIsParent = false;
+    s.steps.push_back({"the chooser shown, in front", visibleFrame, [&] {
+                           HWND frame = chooserFrame();
+                           char name[32] = "";
+                           GetClassNameA(frame, name, sizeof name);
+                           cls = name;
+                           title = guitest::windowText(frame);
+                           if (tDOCPANE* pane = DocPane_FromWindow(frame))
+                               paneId = pane->idPane;
+                           contentIsParent = GetParent(control(210)) == chooserContent() &&
+                                             GetParent(chooserContent()) == frame;
+                       }});
+    s.steps.push_back({"the test plug-in listed", pluginListed, clickPlugin});
+    s.steps.push_back({"the plug-in selected and Add enabled",
+                       [] { return selectedRows() == 1 && IsWindowEnabled(control(210)); },
+                       [] {
+                           SetForegroundWindow(chooserFrame());
+                           guitest::typeKeys({VK_RETURN});
+                       }});
+    s.steps.push_back({"Enter added it after the one the chain had", [] { return tabCount() == 2; },
+                       [&] {
+                           s.shotProblems = guitest::shoot(chooserFrame(), "pluginchooser_enter_added");
+                           SetForegroundWindow(chooserFrame());
+                           guitest::typeKeys({VK_ESCAPE});
+                       }});
+    const HRESULT hr = runOnBus(s);
+    ASSERT_EQ(s.failure, "");
+    EXPECT_EQ(s.shotProblems, "");
+    EXPECT_EQ(cls, "#32770") << "a dialog";
+    EXPECT_EQ(title, "Bus C - Plug-In Chooser");
+    EXPECT_EQ(paneId, 301) << "the pane framework's dialog pane of the modal chooser";
+    EXPECT_TRUE(contentIsParent) << "the controls live in the content window inside the dialog";
+    EXPECT_EQ(hr, 1) << "Escape cancels";
+    EXPECT_TRUE(imageOf(graph) == before) << "and the graph is as it was";
+    EXPECT_EQ(chooserContent(), nullptr);
+
+    // Without the pane framework.
+    const PANESERVICES* panes = Panes_RegisterServices(nullptr);
+    LONG selection = 0;
+    const HRESULT alone = FxChainView_RunGraphChooser(doc, 1, 2, graph, nullptr, "Bus C", &selection);
+    Panes_RegisterServices(panes);
+    EXPECT_EQ(alone, YQ_E_NODIALOG);
+    EXPECT_TRUE(imageOf(graph) == before);
+    EXPECT_EQ(FindWindowA("#32770", "Bus C - Plug-In Chooser"), nullptr) << "no window was left";
 }
 
 TEST_F(PlugInChooser, OkKeepsTheChainAsOneBusChainAction)
@@ -596,17 +694,16 @@ TEST_F(PlugInChooser, PluginsDraggedOntoTheStripGoInAsFarAsTheChainHasRoom)
                        }});
     s.steps.push_back({"the box saying that not all fitted",
                        [] {
-                           HWND box = FindWindowA("#32770", nullptr);
-                           return box && IsWindowVisible(box) && GetWindow(box, GW_OWNER) == chooserFrame();
+                           return chooserBox() != nullptr;
                        },
                        [&] {
-                           HWND box = FindWindowA("#32770", nullptr);
+                           HWND box = chooserBox();
                            char text[300] = "";
                            GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
                            boxText = text;
                            PostMessageA(box, WM_COMMAND, IDOK, 0);
                        }});
-    s.steps.push_back({"four tabs", [] { return tabCount() == 4 && FindWindowA("#32770", nullptr) == nullptr; },
+    s.steps.push_back({"four tabs", [] { return tabCount() == 4 && chooserBox() == nullptr; },
                        [&] {
                            countWhileOpen = pluginCount(graph);
                            s.shotProblems = guitest::shoot(chooserFrame(), "pluginchooser_dropped");
@@ -834,6 +931,7 @@ TEST_F(PlugInChooser, AnEmptyTrackChainGoesThroughTheChooserFirst)
 // OK with plug-ins keeps it as one "Add Assignable FX", Cancel removes it.
 class AssignableFxInsert : public MixerLayoutDocument {
 protected:
+    DialogPanes panes;
     void SetUp() override
     {
         MixerLayoutDocument::SetUp();

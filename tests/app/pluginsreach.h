@@ -24,3 +24,7 @@ HWND PluginsWnd_Control(void);
  * changed it since it was built or last saved. */
 tPLUGINTREENODE* PluginsWnd_Tree(void);
 BOOL PluginsWnd_TreeChanged(void);
+
+/* Where the tree reads whether Shift and Control are both held (null
+ * restores the system's GetAsyncKeyState). */
+void    PlugInTree_SetKeyProc(PLUGINTREEKEYPROC proc);

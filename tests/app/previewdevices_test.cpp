@@ -27,6 +27,7 @@
 #include "talunk/video.h"
 #include "videofixture.h"
 
+#include "fxchainpanereach.h"
 namespace {
 
 class PreviewDevices : public VideoDocument {};

@@ -11,6 +11,7 @@
 #include "videotestfx.h"
 #include "vfxsetup.h"
 
+#include "projfilereach.h"
 namespace {
 
 constexpr NANOTIME kSecond = 10000000;
@@ -65,19 +66,21 @@ TEST_F(PreviewFormat, AResetFormatHasNoFrame)
 
 class DISABLED_PreviewProgram : public VideoDocument {
 protected:
-    // The tone of the folder on an audio track, 8 s from 0.
-    void addTone(const std::string& out)
+    // A file of the folder on a new track of the type, from 0 for the length.
+    void addOnNewTrack(const std::string& path, LONG type, NANOTIME length)
     {
-        YQMEDIA* tone = addMedia(out + "tone.wav");
-        ASSERT_NE(nullptr, tone);
+        YQMEDIA* media = addMedia(path);
+        ASSERT_NE(nullptr, media);
         YQTRACK* t = nullptr;
-        ASSERT_EQ(S_OK, Project_AddTrack(&t, doc, YQMT_AUDIO, -1, nullptr));
-        YQTRACKEVENT* a = nullptr;
-        ASSERT_EQ(S_OK, Event_CreateWithLength(&a, doc, t, 0, 8 * kSecond));
+        ASSERT_EQ(S_OK, Project_AddTrack(&t, doc, type, -1, nullptr));
+        YQTRACKEVENT* e = nullptr;
+        ASSERT_EQ(S_OK, Event_CreateWithLength(&e, doc, t, 0, length));
         YQREGION templ{};
-        templ.ntStrmLength = 8 * kSecond;
-        ASSERT_EQ(S_OK, Event_CreateAndAddTake(doc, a, tone, &templ, 0, TRUE, TRUE));
+        templ.ntStrmLength = length;
+        ASSERT_EQ(S_OK, Event_CreateAndAddTake(doc, e, media, &templ, 0, TRUE, TRUE));
     }
+    // The tone of the folder on an audio track, 8 s from 0.
+    void addTone(const std::string& out) { addOnNewTrack(out + "tone.wav", YQMT_AUDIO, 8 * kSecond); }
     void save(const std::string& path)
     {
         ASSERT_EQ(S_OK, Project_UpdateLength(doc));
@@ -108,6 +111,19 @@ TEST_F(DISABLED_PreviewProgram, WritesAToneProject)
     ASSERT_FALSE(out.empty()) << "TALUN_OUT names the folder";
     ASSERT_NO_FATAL_FAILURE(addTone(out));
     save(out + "ruler.tal");
+}
+
+// The project of the program's video track script
+// (tests/exe/interop/videotrack_test.py): the 8 s tone on an audio track
+// and, below it, a video track holding the folder's clip.avi for 4 s.
+TEST_F(DISABLED_PreviewProgram, WritesAVideoTrackProject)
+{
+    const std::string out = videoOutDir();
+    ASSERT_FALSE(out.empty()) << "TALUN_OUT names the folder";
+    setFormat(320, 240, 25);
+    ASSERT_NO_FATAL_FAILURE(addTone(out));
+    ASSERT_NO_FATAL_FAILURE(addOnNewTrack(out + "clip.avi", YQMT_VIDEO, 4 * kSecond));
+    save(out + "videotrack.tal");
 }
 
 // The project of the program's effect-chain pane script

@@ -11,6 +11,7 @@
 #include "talunk.h"
 #include "talunk/video.h"
 
+#include "previewplayerreach.h"
 namespace {
 
 // Notes the calls a device makes and hands them on to the player.

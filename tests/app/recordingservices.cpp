@@ -110,19 +110,22 @@ const FRAMESERVICES kFrame = recordingFrame();
 
 // ---- the panes ----
 const STATUSBARSERVICES kStatusBar = {
-    [](BOOL on, LPCSTR text) {
+    .ShowProgress = [](BOOL on, LPCSTR text) {
         shell().progressShown = on != FALSE;
         shell().statusText = text ? text : "";
     },
-    [](int, int done, int total) {
+    .SetProgress = [](int, int done, int total) {
         shell().progressDone = done;
         shell().progressTotal = total;
     },
-    []() -> BOOL { return shell().progressShown; },
-    nullptr,
+    .IsProgressShown = []() -> BOOL { return shell().progressShown; },
+    .UpdateResourceInfo = nullptr,
 };
-const TIMEDISPLAYSERVICES kTimeDisplay = {[] { ++shell().timeDisplayUpdates; }};
-const BUSYOVERLAYSERVICES kBusyOverlay = {[] { ++shell().overlayShown; }, [] { ++shell().overlayHidden; }};
+const TIMEDISPLAYSERVICES kTimeDisplay = {.Update = [] { ++shell().timeDisplayUpdates; }};
+const BUSYOVERLAYSERVICES kBusyOverlay = {
+    .Show = [] { ++shell().overlayShown; },
+    .Hide = [] { ++shell().overlayHidden; },
+};
 
 // ---- the Tracks window's track view, wherever the tests put its handle ----
 TRACKVIEWSERVICES recordingTrackView()
@@ -146,27 +149,27 @@ TRACKVIEWSERVICES recordingTrackView()
 const TRACKVIEWSERVICES kTrackView = recordingTrackView();
 
 const TRIMMERSERVICES kTrimmer = {
-    nullptr,
-    [](YQMEDIA* media) -> BOOL { return media && media->hStreams && media->hStreams->count > 0; },
-    [](YQPROJECT*, LPCSTR path, DWORD, DWORD, DWORD, DWORD, DWORD) -> HRESULT {
+    .ShowMediaFile = nullptr,
+    .HistoryIsEligible = [](YQMEDIA* media) -> BOOL { return media && media->hStreams && media->hStreams->count > 0; },
+    .HistoryAdd = [](YQPROJECT*, LPCSTR path, DWORD, DWORD, DWORD, DWORD, DWORD) -> HRESULT {
         shell().trimmerHistory.push_back(path ? path : "");
         return S_OK;
     },
 };
 
 const TIMELINESERVICES kTimeline = {
-    nullptr,
-    [](HTRACKVIEW view) { viewCall("armed headers", view); },
-    [](HTRACKVIEW view, IYQMixer*) { viewCall("input meters", view); },
-    [] { viewCall("selection changed", nullptr); },
-    [] { viewCall("snap points", nullptr); },
-    [] { viewCall("sync faders", nullptr); },
+    .FreeClipboardItems = nullptr,
+    .RefreshRecordArmed = [](HTRACKVIEW view) { viewCall("armed headers", view); },
+    .UpdateInputMeters = [](HTRACKVIEW view, IYQMixer*) { viewCall("input meters", view); },
+    .OnEventSelectionChanged = [] { viewCall("selection changed", nullptr); },
+    .RebuildSnapPoints = [] { viewCall("snap points", nullptr); },
+    .SyncFaders = [] { viewCall("sync faders", nullptr); },
 };
 
 const MIXERWINDOWSERVICES kMixerWindow = {
-    nullptr,
-    [](LONG index) { viewCall("close fx window", nullptr, index); },
-    [] { viewCall("record fx undo", nullptr); },
+    .UpdateMeters = nullptr,
+    .CloseAssignable = [](LONG index) { viewCall("close fx window", nullptr, index); },
+    .RecordUndo = [] { viewCall("record fx undo", nullptr); },
 };
 
 // ---- video ----

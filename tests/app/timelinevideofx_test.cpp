@@ -23,6 +23,7 @@
 #include "tracksviewwindow.h"
 #include "fxpanefixture.h"
 
+#include "fxchainpanereach.h"
 namespace {
 
 constexpr NANOTIME kSecond = YQ_NT_SECOND;
@@ -32,9 +33,14 @@ constexpr UINT kEffects = 42881, kDeleteEffects = 42929;
 // open re-targets the test's own body instead of making a popup.
 tDOCPANE g_pane{};
 const PANESERVICES kPanes = {
-    nullptr,
-    [](LONG id) -> tDOCPANE* { return id == FXPANE_PANE_ID && g_pane.hwnd ? &g_pane : nullptr; },
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    .CreateFloating = nullptr,
+    .Find = [](LONG id) -> tDOCPANE* { return id == FXPANE_PANE_ID && g_pane.hwnd ? &g_pane : nullptr; },
+    .SavePlacement = nullptr,
+    .LoadPlacement = nullptr,
+    .SetDockState = nullptr,
+    .ResizeFloatingToClient = nullptr,
+    .RunPopup = nullptr,
+    .BringToFront = nullptr,
 };
 
 // The event's stream form (its record, takes, lanes and video part with

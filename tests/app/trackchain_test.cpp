@@ -16,6 +16,7 @@
 #include "talunk.h"
 #include "testplugins.h"
 
+#include "trackchainreach.h"
 namespace {
 
 const char kFloatName[] = "Talun Test Float";

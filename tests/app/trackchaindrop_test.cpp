@@ -17,6 +17,7 @@
 #include "talunk.h"
 #include "talunk/fxpackage.h"
 
+#include "trackchainreach.h"
 namespace {
 
 struct Box {

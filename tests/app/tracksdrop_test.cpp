@@ -22,6 +22,8 @@
 #include "talun/videosubsystem.h"
 #include "talun/viewservices.h"
 
+#include "timelinereach.h"
+#include "videosubsystemreach.h"
 namespace {
 
 const NANOTIME S = YQ_NT_SECOND;

@@ -22,6 +22,8 @@
 #include "vfxsetup.h"
 #include "videotestfx.h"
 
+#include "timelinereach.h"
+#include "videosubsystemreach.h"
 namespace {
 
 const NANOTIME S = YQ_NT_SECOND;

@@ -16,6 +16,7 @@
 #include "talun/trackview.h"
 #include "trackviewowner.h"
 
+#include "trackviewreach.h"
 namespace {
 
 using namespace tvtest;

@@ -48,6 +48,9 @@
 #include "windowcapture.h"
 #include "yqfileio/markers.h"
 
+#include "trimmerreach.h"
+#include "timelinereach.h"
+#include "videosubsystemreach.h"
 namespace {
 
 // The Trimmer's own messages (the kernel's message boxes), noted and
@@ -436,9 +439,13 @@ struct TracksPane {
 
 TracksPane* g_tracks = nullptr;
 const PANESERVICES kTracksPanes = {
-    nullptr,
-    [](LONG id) -> tDOCPANE* { return g_tracks && id == DPID_TRACKS ? g_tracks->pane : nullptr; },
-    nullptr, nullptr, nullptr, nullptr, nullptr,
+    .CreateFloating = nullptr,
+    .Find = [](LONG id) -> tDOCPANE* { return g_tracks && id == DPID_TRACKS ? g_tracks->pane : nullptr; },
+    .SavePlacement = nullptr,
+    .LoadPlacement = nullptr,
+    .SetDockState = nullptr,
+    .ResizeFloatingToClient = nullptr,
+    .RunPopup = nullptr,
 };
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "talun/trimmer.h"
 #include "talunk/metrics.h"
 
+#include "trimmerreach.h"
 namespace {
 
 const DWORD kVersion = 0x010000D0;

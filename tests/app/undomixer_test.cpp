@@ -20,6 +20,7 @@
 #include "testplugins.h"
 #include "undofiles.h"
 
+#include "trackchainreach.h"
 using pluginhost::memoryStream;
 using pluginhost::streamBytes;
 

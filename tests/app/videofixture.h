@@ -17,6 +17,7 @@
 #include "talunk.h"
 #include "yqfileio.h"
 
+#include "videosubsystemreach.h"
 // The scratch folder of an interop script (with its backslash), or empty.
 inline std::string videoOutDir()
 {

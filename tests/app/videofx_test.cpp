@@ -20,6 +20,8 @@
 #include "vfxsetup.h"
 #include "../../app/video/videothumbs.h"
 
+#include "fxchainpanereach.h"
+#include "projfilereach.h"
 namespace {
 
 tYQVIDEOPLUGINENTRY (*const entry)(const CLSID&, LONG) = testPluginEntry;

@@ -10,6 +10,7 @@
 #include "persistfixture.h"
 #include "talun/videomotion.h"
 
+#include "videomotionreach.h"
 namespace {
 
 // A record of the test's own (no owner) with keyframes at the times, each

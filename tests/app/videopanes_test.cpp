@@ -15,6 +15,7 @@
 #include "talun/viewservices.h"
 #include "paletteframe.h"
 
+#include "fxchainpanereach.h"
 namespace {
 
 // A pane table that notes the class of every pane asked for and makes none.

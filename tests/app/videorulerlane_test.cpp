@@ -13,6 +13,7 @@
 #include "videorulerinternal.h"
 #include "videothumbs.h"
 
+#include "videosubsystemreach.h"
 namespace {
 
 constexpr NANOTIME S = YQ_NT_SECOND;

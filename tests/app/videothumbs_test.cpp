@@ -10,6 +10,7 @@
 #include "talun/videosubsystem.h"
 #include "talun/viewservices.h"
 
+#include "videosubsystemreach.h"
 namespace {
 
 class DISABLED_VideoThumbsInterop : public PaintedProject {

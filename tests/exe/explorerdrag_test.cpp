@@ -62,14 +62,6 @@ void dragRow(POINT from, POINT to)
     SendInput(1, &release, sizeof(INPUT));
 }
 
-FILETIME writeTimeOf(const char* path)
-{
-    WIN32_FILE_ATTRIBUTE_DATA data{};
-    if (!GetFileAttributesExA(path, GetFileExInfoStandard, &data))
-        return FILETIME{};
-    return data.ftLastWriteTime;
-}
-
 }  // namespace
 
 TEST(DISABLED_ProgramExplorerDrag, DragsAFileOntoANewTrack)
@@ -119,7 +111,7 @@ TEST(DISABLED_ProgramExplorerDrag, DragsAFileOntoANewTrack)
     GetClientRect(tracks, &area);
     POINT to{area.right / 2, area.bottom - 60};
     ClientToScreen(tracks, &to);
-    const FILETIME opened = writeTimeOf(project);
+    const FILETIME opened = writeTime(project);
     const std::vector<uint32_t> before = guitest::capture(tracks).pixels;
     dragRow(from, to);
     auto modified = [&] {
@@ -150,7 +142,7 @@ TEST(DISABLED_ProgramExplorerDrag, DragsAFileOntoANewTrack)
         Sleep(1000);
     }
     EXPECT_TRUE(askedToSave) << "the close asks whether to save the changed project";
-    const FILETIME now = writeTimeOf(project);
+    const FILETIME now = writeTime(project);
     EXPECT_NE(CompareFileTime(&opened, &now), 0) << "Yes saved the project";
     EXPECT_EQ(program.waitForExit(kStartMs), 0u);
 }

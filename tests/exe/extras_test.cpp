@@ -51,13 +51,6 @@ std::string programString(UINT id)
     return text;
 }
 
-POINT centreOf(HWND w)
-{
-    RECT r;
-    GetWindowRect(w, &r);
-    return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-}
-
 // The toolbar in the frame's band that holds a command's button.
 HWND toolbarWith(HWND frame, UINT command)
 {

@@ -618,19 +618,6 @@ TEST(DISABLED_Program, TrackHeadersOpenedClickedAndTyped)
 
 namespace {
 
-// Notches of the wheel through the system's input queue (negative: down).
-void wheelAt(HWND w, POINT client, int notches)
-{
-    ClientToScreen(w, &client);
-    SetCursorPos(client.x, client.y);
-    Sleep(100);
-    INPUT in{};
-    in.type = INPUT_MOUSE;
-    in.mi.dwFlags = MOUSEEVENTF_WHEEL;
-    in.mi.mouseData = (DWORD)(notches * WHEEL_DELTA);
-    SendInput(1, &in, sizeof(INPUT));
-}
-
 // The point of a script's line "verb x y", or false.
 bool scriptPoint(const std::string& script, const char* verb, POINT* p)
 {
@@ -773,15 +760,6 @@ HWND sheetControl(HWND sheet, int id)
     return page ? GetDlgItem(page, id) : nullptr;
 }
 
-// The text of an edit of another process (GetWindowText does not ask it).
-std::string editText(HWND edit)
-{
-    char text[256] = "";
-    DWORD_PTR got = 0;
-    SendMessageTimeoutA(edit, WM_GETTEXT, sizeof(text), (LPARAM)text, SMTO_ABORTIFHUNG, 5000, &got);
-    return text;
-}
-
 // Types a text character by character (letters, digits and blanks).
 void typeText(const char* text)
 {
@@ -881,14 +859,6 @@ TEST(DISABLED_Program, PropertiesSheetsOpenFromTheMenuAndKeys)
 
 namespace {
 
-// The centre of a window on the screen.
-POINT centreOf(HWND w)
-{
-    RECT r;
-    GetWindowRect(w, &r);
-    return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-}
-
 // The text of a control of the other process, asked of the control itself.
 std::string controlText(HWND w)
 {
@@ -986,18 +956,6 @@ TEST(DISABLED_Program, PreferencesWithShiftHeldShowTheInternalPage)
 
 // ---- The Explorer of talun.exe ----------------------------------------------------
 
-namespace {
-
-BOOL CALLBACK findExplorer(HWND w, LPARAM data)
-{
-    if (guitest::className(w) == "YqKrn_ExplorerEx_Class") {
-        *reinterpret_cast<HWND*>(data) = w;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-}  // namespace
 
 // The Explorer on the first start's layout: a click into its path combo, a
 // path with a pattern typed and Enter pressed with the real keyboard; the
@@ -1616,31 +1574,6 @@ TEST(DISABLED_Program, EditDetailsListsAndCopiesTheEvents)
 
 // ---- The windows of the track header buttons in talun.exe --------------------------------
 
-namespace {
-
-// The visible top-level window of the program's UI thread whose title
-// starts with a text, or null.
-HWND shownWindowTitled(const Program& program, const std::string& start)
-{
-    struct Find {
-        std::string start;
-        HWND found;
-    } find{start, nullptr};
-    EnumThreadWindows(
-        program.uiThread(),
-        [](HWND w, LPARAM data) -> BOOL {
-            Find* f = reinterpret_cast<Find*>(data);
-            if (IsWindowVisible(w) && guitest::windowText(w).rfind(f->start, 0) == 0) {
-                f->found = w;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&find));
-    return find.found;
-}
-
-}  // namespace
 
 // The Windows half of interop/headerpopups_test.py: talun.exe opens
 // TALUN_PROJECT (two tracks, the first with a plug-in); the header pane,
@@ -1734,9 +1667,9 @@ TEST(DISABLED_Program, TrackHeaderChainPopupAndColour)
 // ---- The plug-in chooser of talun.exe ----------------------------------------------
 
 // Insert > Assignable FX (Alt+I, X) opens the modal plug-in chooser on the
-// new effect's chain: its explorer shows "Audio" / "FX"; a click picks the
-// first effect listed and a click on Add puts it in the chain (Delete
-// comes on); a click on OK keeps it, and the new effect's chain window
+// new effect's chain as a modal dialog pane: its explorer shows "Audio" /
+// "FX"; a click picks the first effect listed and Enter puts it in the
+// chain as Add does (Delete comes on); a click on OK keeps it, and the new effect's chain window
 // opens from its strip, which Escape ends.  The closed chooser has written
 // its view (interop/chooserexe_test.py reads it with the registry tool).
 TEST(DISABLED_Program, InsertAssignableFxChoosesAPlugInInTheChooser)
@@ -1754,19 +1687,24 @@ TEST(DISABLED_Program, InsertAssignableFxChoosesAPlugInInTheChooser)
         typeKeys({'X'});
         dialogtest::waitFor(
             [&] {
-                chooser = FindWindowA("Talun.PlugInExplorerParent", nullptr);
-                return chooser && IsWindowVisible(chooser);
+                chooser = findPlugInChooser();
+                return chooser != nullptr;
             },
             8000);
     }
     ASSERT_NE(chooser, nullptr) << "Insert > Assignable FX opens the chooser";
     EXPECT_NE(guitest::windowText(chooser).find(" - Plug-In Chooser"), std::string::npos)
         << guitest::windowText(chooser);
+    // It runs as a modal dialog pane: a dialog, with the frame disabled
+    // meanwhile.
+    EXPECT_EQ(guitest::className(chooser), "#32770");
+    EXPECT_FALSE(IsWindowEnabled(frame)) << "the frame waits while the chooser runs";
+    HWND content = plugInChooserContent(chooser);
     HWND explorer = nullptr;
     EnumChildWindows(chooser, findExplorer, reinterpret_cast<LPARAM>(&explorer));
     ASSERT_NE(explorer, nullptr) << "the chooser shows the tree in the explorer control";
     HWND list = GetDlgItem(explorer, 4);
-    HWND add = GetDlgItem(chooser, 210), del = GetDlgItem(chooser, 402), ok = GetDlgItem(chooser, 214);
+    HWND add = GetDlgItem(content, 210), del = GetDlgItem(content, 402), ok = GetDlgItem(content, 214);
     ASSERT_TRUE(list && add && del && ok);
     ASSERT_TRUE(dialogtest::waitFor([&] { return SendMessageA(list, LVM_GETITEMCOUNT, 0, 0) > 0; }, 5000))
         << "the effects folder lists the installed effects";
@@ -1782,13 +1720,17 @@ TEST(DISABLED_Program, InsertAssignableFxChoosesAPlugInInTheChooser)
     ASSERT_TRUE(picked) << "a click on the first effect enables Add";
     Sleep(300);
     EXPECT_TRUE(guitest::savePng(guitest::capture(chooser), "talun_exe_chooser"));
+    // Enter acts as Add: the dialog's keys go through the dialog manager.
     bool added = false;
     for (int attempt = 0; attempt < 3 && !added; ++attempt) {
         SetForegroundWindow(chooser);
-        clickAt(centreOf(add));
+        Sleep(200);
+        typeKeys({VK_RETURN});
         added = dialogtest::waitFor([&] { return IsWindowEnabled(del) != FALSE; }, 3000);
     }
-    ASSERT_TRUE(added) << "Add puts the effect in the chain";
+    ASSERT_TRUE(added) << "Enter puts the effect in the chain";
+    Sleep(300);
+    EXPECT_TRUE(guitest::savePng(guitest::capture(chooser), "talun_exe_chooser_added"));
     clickAt(centreOf(ok));
     ASSERT_TRUE(dialogtest::waitFor([&] { return !IsWindow(chooser); }, 8000)) << "OK ends the chooser";
     HWND chain = nullptr;

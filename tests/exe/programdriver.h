@@ -457,6 +457,145 @@ inline void dragFromTo(HWND w, POINT from, POINT to)
     SendInput(1, &up, sizeof(INPUT));
 }
 
+// Notches of the wheel through the system's input queue (negative: down).
+inline void wheelAt(HWND w, POINT client, int notches)
+{
+    ClientToScreen(w, &client);
+    SetCursorPos(client.x, client.y);
+    Sleep(100);
+    INPUT in{};
+    in.type = INPUT_MOUSE;
+    in.mi.dwFlags = MOUSEEVENTF_WHEEL;
+    in.mi.mouseData = (DWORD)(notches * WHEEL_DELTA);
+    SendInput(1, &in, sizeof(INPUT));
+}
+
+// The centre of a window on the screen.
+inline POINT centreOf(HWND w)
+{
+    RECT r;
+    GetWindowRect(w, &r);
+    return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+inline BOOL CALLBACK findExplorer(HWND w, LPARAM data)
+{
+    if (guitest::className(w) == "YqKrn_ExplorerEx_Class") {
+        *reinterpret_cast<HWND*>(data) = w;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// The modal plug-in chooser: the shown dialog (a dialog pane of the frame's
+// pane framework) that holds the chooser's content window, or null; and
+// that content window, the parent of its buttons.
+inline HWND plugInChooserContent(HWND chooser)
+{
+    return chooser ? FindWindowExA(chooser, nullptr, "Talun.PlugInExplorerParent", nullptr) : nullptr;
+}
+inline HWND findPlugInChooser()
+{
+    HWND found = nullptr;
+    EnumWindows(
+        [](HWND w, LPARAM data) -> BOOL {
+            if (IsWindowVisible(w) && plugInChooserContent(w)) {
+                *reinterpret_cast<HWND*>(data) = w;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+// The visible top-level window of the program's UI thread whose title
+// starts with a text, or null.
+inline HWND shownWindowTitled(const Program& program, const std::string& start)
+{
+    struct Find {
+        std::string start;
+        HWND found;
+    } find{start, nullptr};
+    EnumThreadWindows(
+        program.uiThread(),
+        [](HWND w, LPARAM data) -> BOOL {
+            Find* f = reinterpret_cast<Find*>(data);
+            if (IsWindowVisible(w) && guitest::windowText(w).rfind(f->start, 0) == 0) {
+                f->found = w;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&find));
+    return find.found;
+}
+
+// The keys of a line's word: "S", "ctrl X", "ctrlshift Z".
+inline std::vector<WORD> keysOf(const char* modifiers, char key)
+{
+    std::vector<WORD> keys;
+    if (strstr(modifiers, "ctrl"))
+        keys.push_back(VK_CONTROL);
+    if (strstr(modifiers, "shift"))
+        keys.push_back(VK_SHIFT);
+    keys.push_back((WORD)(unsigned char)key);
+    return keys;
+}
+
+// The last write time of a file (zero when it cannot be read).
+inline FILETIME writeTime(const char* path)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!GetFileAttributesExA(path, GetFileExInfoStandard, &data))
+        return FILETIME{};
+    return data.ftLastWriteTime;
+}
+
+// The text of an edit of another process (GetWindowText does not ask it).
+inline std::string editText(HWND edit)
+{
+    char text[256] = "";
+    DWORD_PTR got = 0;
+    SendMessageTimeoutA(edit, WM_GETTEXT, sizeof(text), (LPARAM)text, SMTO_ABORTIFHUNG, 5000, &got);
+    return text;
+}
+
+// A gesture line of a script, in a window's client coordinates: "drag X0
+// Y0 X1 Y1", "click X Y", "wheel X Y NOTCHES" (negative: down) or "keys
+// MODS K" (MODS "-", "ctrl", "shift" or "ctrlshift"; K a character, "up" or
+// "down"); whether the line was one.
+inline bool scriptGesture(HWND w, const char* line)
+{
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0, n = 0;
+    char word[32] = "", key[16] = "";
+    if (sscanf(line, "drag %d %d %d %d", &x0, &y0, &x1, &y1) == 4)
+        dragFromTo(w, POINT{x0, y0}, POINT{x1, y1});
+    else if (sscanf(line, "click %d %d", &x0, &y0) == 2)
+        clickWith(w, POINT{x0, y0}, {});
+    else if (sscanf(line, "wheel %d %d %d", &x0, &y0, &n) == 3)
+        wheelAt(w, POINT{x0, y0}, n);
+    else if (sscanf(line, "keys %31s %15s", word, key) == 2)
+        guitest::typeKeys(keysOf(word, strcmp(key, "up") == 0     ? (char)VK_UP
+                                           : strcmp(key, "down") == 0 ? (char)VK_DOWN
+                                                                      : key[0]));
+    else
+        return false;
+    return true;
+}
+
+// Whether a file is written again (its write time no longer the one
+// given) within a minute.
+inline bool writtenSince(const char* path, const FILETIME& since)
+{
+    return dialogtest::waitFor(
+        [&] {
+            const FILETIME now = writeTime(path);
+            return CompareFileTime(&since, &now) != 0;
+        },
+        60000);
+}
+
 // A file the script puts in the output folder, once it holds its last
 // line, "end" (a minute at most; "" or a partial text after that).
 inline std::string waitForScript(const char* name)
@@ -488,6 +627,54 @@ inline void showRulerLane(const Program& program, HWND* frame, HWND* tracks)
     }
     EXPECT_TRUE(pictureSettles(*tracks));
     ASSERT_TRUE(writePicture(*tracks, "ruler-open.pic"));
+}
+
+// The client area of a window straight from the screen, as fast as it
+// can be taken (the picture of a playing video).
+inline bool writeScreenPicture(HWND w, const char* name)
+{
+    const RECT r = guitest::detail::clientScreenRect(w);
+    const int width = r.right - r.left, height = r.bottom - r.top;
+    if (width <= 0 || height <= 0)
+        return false;
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
+    bi.bmiHeader.biWidth = width;
+    bi.bmiHeader.biHeight = -height;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP bmp = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(dc, bmp);
+    BitBlt(dc, 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
+    GdiFlush();
+    bool ok = false;
+    if (FILE* f = fopen(outPath(name).c_str(), "wb")) {
+        const int32_t size[2] = {width, height};
+        fwrite(size, sizeof(size), 1, f);
+        const uint32_t* p = static_cast<const uint32_t*>(bits);
+        for (size_t i = 0; i < (size_t)width * height; ++i) {
+            const uint32_t v = p[i] & 0xFFFFFF;
+            fwrite(&v, sizeof(v), 1, f);
+        }
+        ok = fclose(f) == 0;
+    }
+    SelectObject(dc, old);
+    DeleteObject(bmp);
+    DeleteDC(dc);
+    ReleaseDC(nullptr, screen);
+    return ok;
+}
+
+// The bytes the sound card's sink file holds so far.
+inline LONGLONG sinkSize()
+{
+    WIN32_FILE_ATTRIBUTE_DATA a{};
+    if (!GetFileAttributesExA(outPath("played.raw").c_str(), GetFileExInfoStandard, &a))
+        return 0;
+    return ((LONGLONG)a.nFileSizeHigh << 32) | a.nFileSizeLow;
 }
 
 // A double click as the user makes it, at a client point of a window: two

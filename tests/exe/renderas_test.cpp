@@ -17,38 +17,6 @@ using namespace programdriver;
 namespace {
 
 constexpr int kTemplateList = 1003;
-constexpr int kCancelButton = 2;
-
-HWND statusBarOf(HWND frame) { return FindWindowExA(frame, nullptr, "YqStatusBar", nullptr); }
-
-// Whether the status bar shows the progress of a job (its cancel button).
-bool progressShown(HWND bar)
-{
-    HWND cancel = bar ? GetDlgItem(bar, kCancelButton) : nullptr;
-    return cancel && IsWindowVisible(cancel);
-}
-
-// Types the file name into the dialog, presses Save and answers Yes when
-// the system asks whether to replace the file.
-void confirmName(const Program& program, HWND dlg, HWND name, const char* path)
-{
-    SendMessageA(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path));
-    dialogtest::pressButton(dlg, IDOK);
-    dialogtest::waitFor(
-        [&] {
-            if (!IsWindow(dlg) || !IsWindowVisible(dlg))
-                return true;
-            // The replace question: a message box owned by the dialog.
-            HWND box = dialogtest::waitForDialog(program.uiThread(), nullptr, 0);
-            if (box && box != dlg && GetDlgItem(box, IDYES)) {
-                printf("asked: \"%s\" %s\n", guitest::windowText(box).c_str(), childTexts(box).c_str());
-                dialogtest::pressButton(box, IDYES);
-            }
-            return false;
-        },
-        20000);
-}
-
 }  // namespace
 
 // TALUN_PROJECT opened; File > Render As with the template TALUN_TEMPLATE

@@ -84,4 +84,37 @@ inline bool chooseInList(HWND list, const std::string& wanted)
     return selectionOf(list).find(wanted) != std::string::npos;
 }
 
+// The status bar's cancel button, shown while a job's progress shows.
+constexpr int kCancelButton = 2;
+
+inline HWND statusBarOf(HWND frame) { return FindWindowExA(frame, nullptr, "YqStatusBar", nullptr); }
+
+// Whether the status bar shows the progress of a job (its cancel button).
+inline bool progressShown(HWND bar)
+{
+    HWND cancel = bar ? GetDlgItem(bar, kCancelButton) : nullptr;
+    return cancel && IsWindowVisible(cancel);
+}
+
+// Types the file name into the dialog, presses Save and answers Yes when
+// the system asks whether to replace the file.
+inline void confirmName(const Program& program, HWND dlg, HWND name, const char* path)
+{
+    SendMessageA(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path));
+    dialogtest::pressButton(dlg, IDOK);
+    dialogtest::waitFor(
+        [&] {
+            if (!IsWindow(dlg) || !IsWindowVisible(dlg))
+                return true;
+            // The replace question: a message box owned by the dialog.
+            HWND box = dialogtest::waitForDialog(program.uiThread(), nullptr, 0);
+            if (box && box != dlg && GetDlgItem(box, IDYES)) {
+                printf("asked: \"%s\" %s\n", guitest::windowText(box).c_str(), childTexts(box).c_str());
+                dialogtest::pressButton(box, IDYES);
+            }
+            return false;
+        },
+        20000);
+}
+
 }  // namespace programdriver

@@ -16,30 +16,6 @@
 
 using namespace programdriver;
 
-namespace {
-
-// The keys of a line's word: "S", "ctrl X", "ctrlshift Z".
-std::vector<WORD> keysOf(const char* modifiers, char key)
-{
-    std::vector<WORD> keys;
-    if (strstr(modifiers, "ctrl"))
-        keys.push_back(VK_CONTROL);
-    if (strstr(modifiers, "shift"))
-        keys.push_back(VK_SHIFT);
-    keys.push_back((WORD)(unsigned char)key);
-    return keys;
-}
-
-FILETIME writeTime(const char* path)
-{
-    WIN32_FILE_ATTRIBUTE_DATA data{};
-    if (!GetFileAttributesExA(path, GetFileExInfoStandard, &data))
-        return FILETIME{};
-    return data.ftLastWriteTime;
-}
-
-}  // namespace
-
 TEST(DISABLED_ProgramEdits, GesturesOnTheTracksWindow)
 {
     const char* project = getenv("TALUN_PROJECT");
@@ -60,29 +36,17 @@ TEST(DISABLED_ProgramEdits, GesturesOnTheTracksWindow)
     int done = 0;
     for (const char* p = script.c_str(); p && *p; p = strchr(p, '\n') ? strchr(p, '\n') + 1 : nullptr) {
         const std::string line(p, strcspn(p, "\n"));
-        char word[32] = "", arg[64] = "";
-        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-        char key = 0;
+        char arg[64] = "";
         SetForegroundWindow(frame);
         const std::vector<uint32_t> before = guitest::capture(tracks).pixels;
-        bool gesture = true;
-        if (sscanf(p, "drag %d %d %d %d", &x0, &y0, &x1, &y1) == 4) {
-            dragFromTo(tracks, POINT{x0, y0}, POINT{x1, y1});
-        } else if (sscanf(p, "click %d %d", &x0, &y0) == 2) {
-            clickWith(tracks, POINT{x0, y0}, {});
-        } else if (sscanf(p, "keys %31s %c", word, &key) == 2) {
-            guitest::typeKeys(keysOf(word, key));
+        const bool gesture = scriptGesture(tracks, p);
+        if (gesture) {
+            // waited for below
         } else if (sscanf(p, "picture %63s", arg) == 1) {
-            gesture = false;
             EXPECT_TRUE(pictureSettles(tracks));
             EXPECT_TRUE(writePicture(tracks, arg)) << arg;
         } else if (line == "saved") {
-            gesture = false;
-            const auto written = [&] {
-                const FILETIME now = writeTime(project);
-                return CompareFileTime(&opened, &now) != 0;
-            };
-            EXPECT_TRUE(dialogtest::waitFor(written, 60000)) << "the project file is written again";
+            EXPECT_TRUE(writtenSince(project, opened)) << "the project file is written again";
         } else if (line == "end") {
             break;
         } else {

@@ -18,54 +18,6 @@ namespace {
 
 constexpr UINT kCmdVideoPreview = 40416;
 
-// The client area of a window straight from the screen, as fast as it
-// can be taken (the picture of a playing video).
-bool writeScreenPicture(HWND w, const char* name)
-{
-    const RECT r = guitest::detail::clientScreenRect(w);
-    const int width = r.right - r.left, height = r.bottom - r.top;
-    if (width <= 0 || height <= 0)
-        return false;
-    HDC screen = GetDC(nullptr);
-    HDC dc = CreateCompatibleDC(screen);
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
-    bi.bmiHeader.biWidth = width;
-    bi.bmiHeader.biHeight = -height;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HBITMAP bmp = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(dc, bmp);
-    BitBlt(dc, 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
-    GdiFlush();
-    bool ok = false;
-    if (FILE* f = fopen(outPath(name).c_str(), "wb")) {
-        const int32_t size[2] = {width, height};
-        fwrite(size, sizeof(size), 1, f);
-        const uint32_t* p = static_cast<const uint32_t*>(bits);
-        for (size_t i = 0; i < (size_t)width * height; ++i) {
-            const uint32_t v = p[i] & 0xFFFFFF;
-            fwrite(&v, sizeof(v), 1, f);
-        }
-        ok = fclose(f) == 0;
-    }
-    SelectObject(dc, old);
-    DeleteObject(bmp);
-    DeleteDC(dc);
-    ReleaseDC(nullptr, screen);
-    return ok;
-}
-
-// The bytes the sound card's sink file holds so far.
-LONGLONG sinkSize()
-{
-    WIN32_FILE_ATTRIBUTE_DATA a{};
-    if (!GetFileAttributesExA(outPath("played.raw").c_str(), GetFileExInfoStandard, &a))
-        return 0;
-    return ((LONGLONG)a.nFileSizeHigh << 32) | a.nFileSizeLow;
-}
-
 double seconds()
 {
     LARGE_INTEGER f, c;

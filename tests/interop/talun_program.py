@@ -121,13 +121,14 @@ def write_script(out_dir, name, lines):
 METRICS_KEY = r"HKCU\Software\Halvorn Ostrel\Talun\1.0\Metrics"
 
 
-def ruler_project(out_dir, size=(320, 240), builder="WritesAToneProject", name="ruler.tal"):
+def ruler_project(out_dir, size=(320, 240), builder="WritesAToneProject", name="ruler.tal", headers=False):
     """What a half started on a video ruler needs, made in the folder:
     clip.avi (ffmpeg's testsrc, 320 x 240 unless size says otherwise, at
     25 fps for 4 s, rawvideo), the project the app test program's builder
     (DISABLED_PreviewProgram.builder) saves as name - ruler.tal with an 8 s
     sox tone on an audio track unless told otherwise - and the Tracks
-    window's video ruler lane set to show (setting 10093).  Gives the clip's
+    window's video ruler lane set to show (setting 10093), its headers
+    collapsed unless asked for (at their first-start width).  Gives the clip's
     path, the project's and the
     environment for the half."""
     home, _ = t.alsa_file_sink(out_dir)
@@ -141,8 +142,11 @@ def ruler_project(out_dir, size=(320, 240), builder="WritesAToneProject", name="
     project = os.path.join(out_dir, name)
     t.tool(os.environ.get("TALUN_WINE", "wine"), "reg", "add", METRICS_KEY, "/v", "10093", "/t", "REG_DWORD", "/d",
            "1", "/f")
-    # The lane's and the tone's bands are found from the window's left edge.
-    t.headers_collapsed()
+    if headers:
+        t.forget_header_width()
+    else:
+        # The lane's and the tone's bands are found from the window's left edge.
+        t.headers_collapsed()
     return clip, project, {"TALUN_PROJECT": t.win_path(project), "TALUN_CLIP": t.win_path(clip), "HOME": home}
 
 
@@ -212,3 +216,10 @@ def forgetting_last_project(run):
     finally:
         forget()
     t.finish()
+
+
+def forget_start_settings():
+    """The settings a half's program leaves that a later start would use
+    (the last project, setting S10006, and the header width), taken out."""
+    t.tool(os.environ.get("TALUN_WINE", "wine"), "reg", "delete", METRICS_KEY, "/v", "S10006", "/f", check=False)
+    t.forget_header_width()

@@ -47,6 +47,7 @@
 #include "childrun.h"
 #include "programrun.h"
 
+#include "../app/trackchainreach.h"
 namespace {
 
 using guitest::typeKeys;

@@ -28,6 +28,7 @@
 #include "childrun.h"
 #include "programrun.h"
 
+#include "../app/trackchainreach.h"
 namespace {
 
 // Lets the program handle its messages for a while, as its loop would.

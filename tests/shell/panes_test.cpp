@@ -25,6 +25,7 @@
 #include "windowcapture.h"
 #include "programrun.h"
 
+#include "../app/trimmerreach.h"
 namespace {
 
 const char kMetricsKey[] = "Software\\Halvorn Ostrel\\Talun\\1.0\\Metrics";

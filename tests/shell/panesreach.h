@@ -14,11 +14,5 @@ tDOCPANE* DocPane_FindById(LONG id);
 /* The active pane's window, or null. */
 HWND      DocPane_GetActiveWindow(void);
 
-/* A pane whose window is a modal dialog made from a template of its own
- * (the placement, the title, no controls), run over the owner. */
-INT_PTR   DocPane_CreateDialogPane(HWND owner, DWORD dock, LPARAM ownerData, const tDOCPANECLASS* cls, LPCSTR title,
-                                   const WINDOWPLACEMENT* placement, LONG id, LPARAM reserved, LONG extra,
-                                   LPARAM createParam);
-
 /* The program's seven saved entries (by pane id). */
 tDOCPANESAVED* DocPane_GetSavedEntries(void);

@@ -37,6 +37,7 @@
 #include "shellfiles.h"
 
 #include "dispatcherreach.h"
+#include "../app/projfilereach.h"
 namespace {
 
 const char kTitle[] = "Halvorn Ostrel Talun";
@@ -730,13 +731,62 @@ TEST_F(DISABLED_ProjectCommands, MissingMediaAreAskedForAndFoundFromTheChosenFol
     EXPECT_EQ(ProjectCmd_LocateMissingMedia(project), S_OK);
 
     clearTracks(project);
-    MediaPool_RemoveAll(project);
+    ProjectCmd_RefreshChangedMedia(project);
     for (const char* name : names)
         removeFile(now + name);
     removeFile(spare);
     for (const std::string& folder : {now + "sub", now, base + "\\elsewhere", base})
         RemoveDirectoryA(folder.c_str());
     g_answer = IDNO;
+}
+
+// An edit list whose media moved: its import asks for the file, and the
+// event plays the file chosen; nothing is reported once it is found.
+TEST_F(DISABLED_ProjectCommands, AnImportedEditListLooksForItsMedia)
+{
+    newProject();
+    YQPROJECT* project = App_GetCurrentProject();
+    ASSERT_NE(project, nullptr);
+    const std::string gone = tempPath("gone\\voice.wav");
+    const std::string found = tempPath("voice.wav");
+    const std::vector<unsigned char> wave = shellfiles::wav(8000);
+    writeAll(found, std::string(wave.begin(), wave.end()));
+    const std::string list = tempPath("moved list.txt");
+    writeAll(list,
+             "\"ID\";\"Track\";\"StartTime\";\"Length\";\"PlayRate\";\"Locked\";\"Normalized\";\"Stretched\";"
+             "\"Looped\";\"OnRuler\";\"MediaType\";\"FileName\";\"Stream\";\"StreamStart\";\"StreamLength\";"
+             "\"FadeTimeIn\";\"FadeTimeOut\";\"SustainGain\";\"CurveIn\";\"GainIn\";\"CurveOut\";\"GainOut\";"
+             "\"Layer\";\"Color\"\r\n"
+             "1; 0; 0; 500; 1; FALSE; FALSE; FALSE; FALSE; FALSE; AUDIO; \"" + gone +
+             "\"; 0; 0; 500; 0; 0; 1; 2; 0; -2; 0; 0; -1\r\n");
+    std::string asked, title;
+    dialogtest::Driver driver([&](dialogtest::Driver& d, DWORD thread) {
+        HWND box = waitForMissingQuestion(thread, 30000, &asked);
+        if (!d.expect(box != nullptr, "the import asks for the file"))
+            return;
+        dialogtest::pressButton(box, IDYES);
+        HWND dlg = waitForFindDialog(thread, "Find Missing File: voice.wav");
+        if (!d.expect(dlg != nullptr, "the Open dialog titled for voice.wav"))
+            return;
+        chooseInDialog(dlg, found);
+        dialogtest::waitFor([dlg] { return !IsWindow(dlg); }, 10000);
+        d.expect(dialogtest::waitForDialog(thread, nullptr, 2000) == nullptr, "nothing is reported");
+    });
+    ASSERT_EQ(ProjectCmd_ImportEdl(nullptr, list.c_str(), project), S_OK);
+    Job_RunModalLoop();
+    EXPECT_EQ(driver.failures(), "");
+    EXPECT_EQ(asked.find(gone), 0u) << asked;
+    YQTRACK* track = trackAt(project, 0);
+    ASSERT_TRUE(track && track->hEvents && track->hEvents->count == 1);
+    const YQTRACKEVENT* event = reinterpret_cast<YQTRACKEVENT**>(track->hEvents->storage)[0];
+    const YQREGION* take = event->pActiveTake;
+    ASSERT_TRUE(take && take->pMedia);
+    EXPECT_TRUE(hasStreams(take->pMedia)) << "the event's media is read from the file chosen";
+    EXPECT_EQ(lstrcmpiA(take->pMedia->szFilePath, found.c_str()), 0) << take->pMedia->szFilePath;
+    clearTracks(project);
+    ProjectCmd_RefreshChangedMedia(project);
+    removeFile(found);
+    removeFile(list);
 }
 
 // The track commands: mute and solo on the track or on every selected
@@ -1154,5 +1204,5 @@ TEST(ProjectCommandsRun, InTheRunningProgram)
 {
     int ran = 0;
     EXPECT_EQ(runShellChild("DISABLED_ProjectCommands.*", "", &ran), 0u);
-    EXPECT_EQ(ran, 9);
+    EXPECT_EQ(ran, 10);
 }

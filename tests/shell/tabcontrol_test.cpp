@@ -263,6 +263,51 @@ TEST_F(TabStrip, ScrollsOnlyWhenTheTabsDoNotFit)
     EXPECT_EQ(centreOf(many, 0).x, -1) << "the first tab has scrolled away";
 }
 
+// A tab cut off at the visible end shows as far as it fits, its text with
+// it, and ends in the ragged edge there.  Two plug-ins' tabs in a strip too
+// narrow for both, the second selected: the left arrow scrolls the first
+// back into view and cuts the selected one, which must still show (bold)
+// beside the first: a stub without its text left the first looking like
+// the selected tab while the page beside the strip was the second's.
+TEST_F(TabStrip, ATabCutAtTheVisibleEndShowsAsFarAsItFits)
+{
+    std::vector<BYTE> items = block(2);
+    YQTABBLOCK* b = (YQTABBLOCK*)items.data();
+    strcpy(b->aItems[0].szText, "Track EQ");
+    strcpy(b->aItems[1].szText, "Track Compressor");
+    HWND s = strip(0, &items, 200, true);
+    ShowWindow(parent_.window, SW_SHOW);
+    SendMessageA(s, YQTAB_SETSEL, 1, 0);
+    pump(50);
+    RECT c;
+    GetClientRect(s, &c);
+    const int button = c.bottom - 4;  // the plain look's two buttons at the right end
+    const LPARAM leftArrow = MAKELPARAM(c.right - button - button / 2, c.bottom / 2);
+    SendMessageA(s, WM_LBUTTONDOWN, MK_LBUTTON, leftArrow);
+    SendMessageA(s, WM_LBUTTONUP, 0, leftArrow);
+    pump(50);
+    EXPECT_EQ(SendMessageA(s, YQTAB_GETSEL, 0, 0), 1) << "the arrows only scroll";
+    ASSERT_GT(centreOf(s, 0).x, 12) << "the left arrow brought the first tab back";
+    // Right of the first tab and left of the buttons: the cut tab's text.
+    int firstEnd = 0;
+    for (int x = 0; x < c.right; ++x) {
+        POINT p{x, c.bottom / 2};
+        ClientToScreen(s, &p);
+        if ((int)SendMessageA(s, YQTAB_HITTEST, 0, MAKELPARAM(p.x, p.y)) == 0)
+            firstEnd = x;
+    }
+    const guitest::Shot shot = guitest::capture(s);
+    ASSERT_FALSE(shot.empty());
+    const COLORREF text = GetSysColor(COLOR_BTNTEXT);
+    const uint32_t ink = ((uint32_t)GetRValue(text) << 16) | ((uint32_t)GetGValue(text) << 8) | GetBValue(text);
+    int inked = 0;
+    for (int y = 0; y < shot.height; ++y)
+        for (int x = firstEnd + 8; x < c.right - 2 * button - 4 && x < shot.width; ++x)
+            inked += shot.at(x, y) == ink;
+    EXPECT_GT(inked, 20) << "the cut tab's text shows after the first tab (ends at " << firstEnd << ")";
+    EXPECT_TRUE(guitest::savePng(shot, "tabcontrol_cut_selected"));
+}
+
 TEST_F(TabStrip, WindowScreenshot)
 {
     std::vector<BYTE> items = block(4, YQTABF_DRAG | YQTABF_CHECKS);

@@ -25,7 +25,7 @@ BOOL    ColorChooser_LegalizeYUV(double red, double green, double blue, double l
 
 /* The dialog itself, which the frame's table gives as ColorChooser_Run. */
 namespace widgets {
-HRESULT ColorChooser_Run(HWND owner, tCHOOSERCOLOR* color, void* user, COLORPREVIEWPROC preview);
+HRESULT runColorChooser(HWND owner, tCHOOSERCOLOR* color, void* user, COLORPREVIEWPROC preview);
 }
 
 /* Controls of the dialog. */

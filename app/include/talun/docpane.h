@@ -197,6 +197,12 @@ tDOCPANE* DocPane_Alloc(DWORD dock, LPARAM ownerData, const tDOCPANECLASS* cls, 
 HWND      DocPane_CreateWindow(tDOCPANE* pane, LPCSTR title, const WINDOWPLACEMENT* placement);
 tDOCPANE* DocPane_CreateFloating(const tDOCPANECLASS* cls, LONG id, LPCSTR title, const WINDOWPLACEMENT* placement,
                                  LONG extra, BOOL toolWindow, LPARAM createParam);
+/* A pane whose window is a modal dialog made from a template of its own
+ * (the placement, the title, no controls), run over the owner; the views
+ * reach it as Panes_RunDialog (the modal plug-in chooser). */
+INT_PTR   DocPane_CreateDialogPane(HWND owner, DWORD dock, LPARAM ownerData, const tDOCPANECLASS* cls, LPCSTR title,
+                                   const WINDOWPLACEMENT* placement, LONG id, LPARAM reserved, LONG extra,
+                                   LPARAM createParam);
 void      DocPane_Destroy(tDOCPANE* pane);
 /* Binds a record to its window and keeps the frame's two lists. */
 void      DocPane_Attach(tDOCPANE* pane, HWND window);

@@ -18,8 +18,6 @@ void EditDetails_OnFrameNotify(DWORD bits);
 /* The Tracks window's event selection changed: "Selected Events" shows
  * the new selection at once. */
 void EditDetails_OnSelectionChanged(void);
-/* The open pane's window (the list's own window inside the pane), or null. */
-HWND EditDetails_GetWindow(void);
 /* The program's look was loaded again: the toolbar takes the new images. */
 void EditDetails_OnSkinReloaded(void);
 /* Module start-up (the check-box pictures, the private clipboard format)

@@ -226,9 +226,6 @@ void     WavePaint_DrawPeakBars(HDC dc, const RECT* rect, LONG channels, const s
 void     WavePaint_DrawSampleLines(HDC dc, const RECT* rect, LONG lastSample, LONG channels, const short* buffer,
                                    LONG scale, COLORREF colour, LONG x0, LONG pixelSpan);
 void CALLBACK WavePaint_FreePeakCache(void* event);
-/* Peak bars go straight into the pixels of a 32-bit DIB section (on at
- * start); off, every DC takes the same pixels through GDI strokes. */
-void     WavePaint_UseDirectPixels(BOOL on);
 
 /* ---- Fade curves, gain line and handles ---- */
 #define EFH_NONE      0
@@ -250,7 +247,5 @@ DWORD    EventFade_HitTestHandles(tTRACKVIEW* view, const YQRENDERSEGMENT* segme
                                   NANOTIME time);
 UINT     EventFade_CursorForHandle(DWORD code);
 LRESULT  EventFade_DragMessage(tTRACKVIEW* view, UINT message, WPARAM wParam, LPARAM lParam);
-/* Whether a handle drag is under way (pressed or dragging). */
-BOOL     EventFade_IsDragging(void);
 
 #endif

@@ -36,9 +36,6 @@ void    EventFade_ShowTypeMenu(struct tTRACKVIEW* view, YQTRACKEVENT* event, HWN
 void    TrackPaint_FreeGdiCache(struct tTRACKVIEW* view);
 /* The read-out text of a handle code: its length, 0 without a text. */
 int     EventPaint_FormatInfoText(LPSTR buffer, int size, const YQTRACKEVENT* event, DWORD code);
-/* Nonzero when the code has a read-out text (the handle's tooltip). */
-BOOL    EventPaint_GetInfoText(const YQTRACKEVENT* event, DWORD_PTR unused1, DWORD_PTR unused2, LPSTR buffer, int size,
-                               DWORD code);
 
 /* The read-out box that follows the mouse while a handle is dragged: armed
  * for the event (in its track row's rectangle) when the view's hit code has
@@ -48,7 +45,5 @@ void    EventPaint_ShowInfoBox(struct tTRACKVIEW* view, const YQTRACKEVENT* even
 void    EventPaint_HideInfoBox(struct tTRACKVIEW* view);
 void    EventPaint_UpdateInfoBox(struct tTRACKVIEW* view);
 void    EventPaint_DrawInfoBox(struct tTRACKVIEW* view, HDC dc);
-/* The box as last drawn (empty when none is shown). */
-RECT    EventPaint_GetInfoBoxRect(void);
 
 #endif

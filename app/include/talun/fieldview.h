@@ -13,8 +13,6 @@
 #include "talunk/viewfield.h"
 
 INT_PTR FieldView_EditProject(HWND parent, YQPROJECT* doc);
-INT_PTR FieldView_EditTrack(HWND parent, YQTRACK* track);
-INT_PTR FieldView_EditEvent(HWND parent, YQTRACKEVENT* event);
 INT_PTR FieldView_EditTake(HWND parent, YQREGION* take);
 INT_PTR FieldView_EditMedia(HWND parent, YQMEDIA* media);
 INT_PTR FieldView_EditMediaStream(HWND parent, YQMEDIASTREAM* stream);
@@ -22,14 +20,6 @@ INT_PTR FieldView_EditWaveFormat(HWND parent, WAVEFORMATEX* format);
 INT_PTR FieldView_EditBitmapHeader(HWND parent, BITMAPINFOHEADER* header);
 INT_PTR FieldView_EditAudioExtension(HWND parent, YQAUDIOEXTENSION* extension);
 INT_PTR FieldView_EditVideoExtension(HWND parent, YQVIDEOEXTENSION* extension);
-/* No inspector for that kind of object: -1. */
-INT_PTR FieldView_NoOp(HWND parent, void* record);
-
-/* The descriptor table an inspector shows for a record kind ("YQTRACK",
- * "YQTRACKEVENT", "YQMEDIASTREAM" take the media type, -1 for other
- * types; the other kinds ignore it), with its row count; null for an
- * unknown kind.  Rows with an empty name are separators. */
-const _yqviewfield* FieldView_Table(const char* record, LONG mediaType, int* count);
 
 /* The audio extension's fields (the 32-byte block of a stream record). */
 #define YQAEX_FDWRUVO     8

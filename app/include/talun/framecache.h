@@ -72,7 +72,6 @@ void         FrameCache_Destroy(tFRAMECACHE* cache, volatile LONG* busyWord);
 tFRAMECACHE* FrameCache_SetCallbacks(tFRAMECACHE* cache, FRAMERENDERPROC render, void* renderUser,
                                      FRAMEREADYPROC ready, void* readyUser, DWORD minIntervalMs);
 void    FrameCache_SetFrameSize(tFRAMECACHE* cache, SIZE size);
-void    FrameCache_GetFrameSize(tFRAMECACHE* cache, SIZE* out);
 void    FrameCache_SetCapacity(tFRAMECACHE* cache, LONG capacity);
 void    FrameCache_Invalidate(tFRAMECACHE* cache);
 HRESULT FrameCache_AddWanted(tFRAMECACHE* cache, const tFRAMEREQUEST* request);
@@ -86,9 +85,5 @@ HRESULT FrameCache_StoreFrame(tFRAMECACHE* cache, volatile LONG* busyWord, LONGL
                               const BITMAPINFOHEADER* header, const void* bits, const RECT* sourceRect, BOOL notify);
 HRESULT FrameCache_CheckThread(tFRAMECACHE* cache);
 void    FrameCache_GetStats(tFRAMECACHE* cache, tFRAMECACHESTATS* out);
-/* The number of requests queued for the worker. */
-LONG    FrameCache_GetQueuedCount(tFRAMECACHE* cache);
-/* Key of slot index (-1 when out of range); for tests and the painter. */
-LONGLONG FrameCache_GetSlotKey(tFRAMECACHE* cache, LONG index, BOOL* stale);
 
 #endif

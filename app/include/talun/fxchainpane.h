@@ -63,8 +63,6 @@ HWND    FxChainPane_Create(HWND parent, DWORD style, const RECT* rect);
 BOOL    FxChainPane_SetTarget(HWND pane, const tKEYFRAMETARGET* target);
 /* The target shown (source 400); kind 0 without one. */
 tKEYFRAMETARGET FxChainPane_GetTarget(HWND pane);
-/* The effect whose tab is selected, or null. */
-void*   FxChainPane_GetCurrentEffect(HWND pane);
 /* Plug-ins dragged onto the pane (a list of open requests, code DPDROP_*):
  * the first must be a video plug-in that fits the chain shown (only a
  * compositor for the compositor, only a transition for a transition
@@ -74,10 +72,6 @@ void*   FxChainPane_GetCurrentEffect(HWND pane);
 LONG    FxChainPane_Drop(HWND pane, HYQLIST requests, int code);
 /* The open pane's body, or null. */
 HWND    VideoFxPane_GetWindow(void);
-/* Makes a body (or a test's own window; null: none) the pane the chain
- * operations tell of their changes, as attaching a frame's pane does; the
- * one before. */
-HWND    VideoFxPane_SetWindow(HWND body);
 /* Opens the pane on the target, or re-targets the open one: 1 when shown. */
 int     VideoFxPane_Open(const tKEYFRAMETARGET* target);
 

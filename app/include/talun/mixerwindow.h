@@ -45,8 +45,5 @@ void    MixerWindow_DrawStripNamePlate(HDC dc, const RECT* rect, void* view, voi
 /* The view's scroll state: offset, visible width and content width. */
 void    MixerWindow_GetView(LONG* offset, LONG* visible, LONG* content);
 
-/* Gains and fader values in tenths of a decibel (-720 to 120). */
-LONG    Mixer_GainToValue(double gain);
-double  Mixer_ValueToGain(LONG value);
 
 #endif

@@ -47,8 +47,8 @@ HRESULT PanWnd_Open(const tPANTARGET* target, const tPANOPS* ops, LPCSTR title, 
                     HWND focus);
 /* The window itself, which the frame's table gives as PanWnd_Open. */
 namespace widgets {
-HRESULT PanWnd_Open(const tPANTARGET* target, const tPANOPS* ops, LPCSTR title, DWORD reserved, const RECT* anchor,
-                    HWND focus);
+HRESULT openPanWindow(const tPANTARGET* target, const tPANOPS* ops, LPCSTR title, DWORD reserved, const RECT* anchor,
+                      HWND focus);
 }
 /* Destroys the pinned window, if any. */
 void    PanWnd_Close(void);

@@ -82,8 +82,10 @@ typedef struct tCHOOSERREQUEST {
 tCHOOSERREQUEST* PlugInChooser_NewRequest(HWND owner, LPCSTR title, LONG mode, IYQGraph* graph, LONG one1,
                                           LONG one2, LONG* selection);
 void    PlugInChooser_FreeRequest(tCHOOSERREQUEST* request);
-/* The graph's chain-state callback: runs the modal chooser on the chain.
- * 0 when the user accepted a changed chain, 1 otherwise, or a failure. */
+/* The graph's chain-state callback: runs the modal chooser on the chain,
+ * as a dialog pane (pane id 301) of the frame's pane framework.  0 when
+ * the user accepted a changed chain, 1 otherwise, YQ_E_NODIALOG when no
+ * pane framework can run it, or a failure. */
 HRESULT YQAPI PlugInChooser_EditCallback(void* request, tCHAINDESC* chain);
 /* Runs the modal chooser on a graph with a request (the usual way in). */
 HRESULT PlugInChooser_Run(tCHOOSERREQUEST* request);

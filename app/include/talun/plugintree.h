@@ -112,9 +112,7 @@ void    PlugInTree_Mark(tPLUGINTREENODE* node);
 void    PlugInTree_ClearMarks(tPLUGINTREENODE* node);
 tPLUGINTREENODE* PlugInTree_FindMarked(tPLUGINTREENODE* node);
 
-/* Whether Shift and Control are both held (null restores the system's
- * GetAsyncKeyState; a test puts its own in place). */
+/* Whether Shift and Control are both held. */
 typedef BOOL (*PLUGINTREEKEYPROC)(void);
-void    PlugInTree_SetKeyProc(PLUGINTREEKEYPROC proc);
 
 #endif

@@ -20,9 +20,7 @@ typedef HRESULT (*VIDEORELEASEPROC)(const BITMAPINFOHEADER* header, const void* 
 
 /* A new player with one reference. */
 HRESULT VideoPreviewPlayer_Create(IYqAXVideoPreview** out);
-/* The cue commands waiting in the player's queue, and the frames it asked
- * the fetch callback for (for the tests). */
-LONG    VideoPreviewPlayer_QueuedCues(IYqAXVideoPreview* player);
+/* The frames the player asked the fetch callback for (for the tests). */
 LONG    VideoPreviewPlayer_DrawCount(IYqAXVideoPreview* player);
 
 #ifdef __cplusplus

@@ -42,7 +42,7 @@ typedef struct tSELECTPOPUP {
 int SelectPopup_Open(tSELECTPOPUP* request);
 /* The popup itself, which the frame's table gives as SelectPopup_Open. */
 namespace widgets {
-int SelectPopup_Open(tSELECTPOPUP* request);
+int openSelectPopup(tSELECTPOPUP* request);
 }
 
 #define IDD_SELECTPOPUP    781

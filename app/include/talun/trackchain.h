@@ -47,7 +47,6 @@ BOOL    TrackChain_HasRoom(YQTRACK* track);
 BOOL    TrackChain_IsNotEmpty(YQTRACK* track);
 /* The bypass bit of the entry (0 when there is none); *lastIndex gets count - 1. */
 BOOL    TrackChain_GetBypass(YQTRACK* track, LONG index, LONG* lastIndex);
-BOOL    TrackChain_IsActive(YQTRACK* track);
 HRESULT TrackChain_SetBypass(YQTRACK* track, LONG index, BOOL on);
 BOOL    TrackChain_CanMoveEntry(YQTRACK* track, LONG index, BOOL up);
 HRESULT TrackChain_MoveEntry(YQTRACK* track, LONG index, BOOL up);
@@ -70,7 +69,5 @@ void    TrackChain_ClearEntry(YQCHAINENTRY* entry);
 HRESULT PluginCatalogue_Create(REFCLSID clsid, REFIID riid, void** out);
 /* The catalogue's display name of the class (an empty text when unlisted). */
 void    PluginCatalogue_GetName(REFCLSID clsid, LPSTR buffer, int size);
-/* Drops the catalogue read so far: the next use reads it again. */
-void    PluginCatalogue_Reset(void);
 
 #endif

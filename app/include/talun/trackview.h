@@ -349,8 +349,6 @@ typedef struct tTVEMBEDOWNER {
     HWND hwnd;
     tTRACKVIEW* view;
 } tTVEMBEDOWNER;
-LRESULT  TrackView_EmbeddedMessage(tTVEMBEDOWNER* owner, UINT message, WPARAM wParam, LPARAM lParam);
-DWORD    TrackView_EmbeddedHitTest(tTVEMBEDOWNER* owner, int x, int y);
 void     TrackView_ShowContextMenu(tTRACKVIEW* view, int x, int y, DWORD hitCode, BOOL byMouse);
 
 /* Selection, cursor and loop region. */
@@ -455,7 +453,6 @@ DWORD    TrackView_GridLineOptions(void);
 /* The envelope label ruler (the Trimmer's pane 9) and its one mode. */
 extern const tTVPANECLASS LabelRuler_PaneClass;
 void     LabelRuler_SetDbMode(BOOL db);
-BOOL     LabelRuler_GetDbMode(void);
 /* Full scale in pixels from a lane's centre at a vertical zoom level, and
  * the division count for a text height. */
 LONG     LabelRuler_FullScale(LONG laneHeight, LONG level);
@@ -492,11 +489,9 @@ void     TrackView_UpdateTooltip(tTRACKVIEW* view);
 void     TrackView_WantTip(tTRACKVIEW* view, LPCSTR text);
 void     TrackView_WantTipString(tTRACKVIEW* view, UINT stringId);
 void     TrackView_SetHotRect(tTRACKVIEW* view, const RECT* rect, DWORD hitCode, TVHOTDRAWPROC draw, const RECT* clip);
-HWND     TrackView_GetHotWindow(void);
 BOOL     TrackView_OnSetCursor(tTRACKVIEW* view, HWND window, UINT hitTest);
 DWORD    TrackView_RefreshHitTest(tTRACKVIEW* view);
 void     TrackView_PaneHelp(tTRACKVIEW* view, tTVPANE* pane, int x, int y);
-LONG     TrackView_GetFocusPane(tTRACKVIEW* view);
 /* Edit tools: 0 Normal, 1 Envelope, 2 Selection, 3 Zoom. */
 void     TrackView_SetEditTool(tTRACKVIEW* view, LONG tool);
 LONG     TrackView_GetEditTool(tTRACKVIEW* view);

@@ -120,7 +120,6 @@ tTRIMMER* Trimmer_Get(void);
  * set); 0 while there is no main frame. */
 LONG     Trimmer_Open(LPARAM ignored, BOOL close);
 tTRACKVIEW* Trimmer_GetTrackView(void);
-YQMEDIA* Trimmer_GetMedia(void);
 /* Shows a media of the current project (null: nothing); keep leaves the
  * markers and the selection as they are. */
 HRESULT  Trimmer_ShowMedia(tTRIMMER* trimmer, YQMEDIA* media, LONG audioStream, LONG videoStream, BOOL keep);
@@ -153,8 +152,7 @@ HRESULT  TrimmerHistory_AddPath(YQPROJECT* doc, LPCSTR path, LONG* index);
 LONG     TrimmerHistory_FillCombo(YQPROJECT* doc, HWND combo, LONG row);
 void     TrimmerHistory_Clear(YQPROJECT* doc);
 HRESULT  TrimmerHistory_Rebuild(YQPROJECT* doc);
-/* The number of entries and entry n's path (null past the end). */
-LONG     TrimmerHistory_Count(YQPROJECT* doc);
+/* Entry n's path (null past the end). */
 HRESULT  TrimmerHistory_GetPath(YQPROJECT* doc, LONG index, LPSTR path, int size);
 /* The stored order: reads at most TRIMMER_HISTORY_MAX paths (newest first)
  * from the settings, skipping empty, over-long, relative and repeated

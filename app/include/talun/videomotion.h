@@ -76,14 +76,11 @@ typedef struct tKEYFRAMETARGET {
 tVIDEOMOTION* VideoMotion_Of(YQPANCROP* block);
 void    MotionShape_FromRect(tMOTIONSHAPE* shape, float left, float top, float right, float bottom);
 HRESULT VideoMotion_InitData(tVIDEOMOTION* m, void* owner, int level, BOOL lock);
-HRESULT VideoMotion_InitEventData(tVIDEOMOTION* m, YQTRACKEVENT* event, BOOL lock);
-HRESULT VideoMotion_InitTrackData(tVIDEOMOTION* m, YQTRACK* track, BOOL lock);
 HRESULT VideoMotion_EnsureData(const tKEYFRAMETARGET* target);
 tVIDEOMOTION* MotionTarget_GetData(const tKEYFRAMETARGET* target);
 HRESULT VideoMotion_Free(tVIDEOMOTION* m, BOOL lock);
 NANOTIME VideoMotion_GetDuration(const tVIDEOMOTION* m);
 void    VideoMotion_ShapeAt(tMOTIONSHAPE* out, HYQLIST keyframes, NANOTIME time);
-void    VideoMotion_ScaleToFrame(tVIDEOMOTION* m, SIZE size);
 LONG    VideoMotion_FindPrevKeyframe(HYQLIST keyframes, NANOTIME time);
 LONG    VideoMotion_FindNextKeyframe(HYQLIST keyframes, NANOTIME time);
 HRESULT VideoMotion_AddKeyframeAt(const tKEYFRAMETARGET* target, NANOTIME time);

@@ -9,8 +9,6 @@
 
 /* Registers the video side's services (no thread is started). */
 void    Video_RegisterOwnServices(void);
-/* The video side's table, for a test program that registers it for a while. */
-const struct VIDEOSERVICES* Video_GetOwnServices(void);
 /* Registers the services and starts the frame cache worker; the engine's
  * video output devices are listed by VideoDevices_Enumerate when a preview
  * needs them. */

@@ -28,11 +28,11 @@
  * this header, which the playback library registers when a program starts.
  *
  * A view author (say, the Tracks window) writes its services as functions
- * of its own library, fills a table and registers it:
- *
+ * of its own library, fills a table by member name (never by position,
+ * where two neighbours of one type could swap unnoticed) and registers it:
  *     static const TIMELINESERVICES kTimeline = {
- *         tracksFreeClipboard, tracksRefreshArmed, tracksInputMeters,
- *         tracksSelectionChanged, tracksRebuildSnaps, tracksSyncFaders,
+ *         .FreeClipboardItems = tracksFreeClipboard,
+ *         .RefreshRecordArmed = tracksRefreshArmed, ...
  *     };
  *     ... WM_CREATE:  Timeline_RegisterServices(&kTimeline);
  *     ... WM_DESTROY: Timeline_RegisterServices(nullptr);
@@ -578,6 +578,9 @@ typedef struct PANESERVICES {
                     BOOL* clickedInSafeRect, HWND focusAfter);
     void (*BringToFront)(struct tDOCPANE* pane);
     HWND (*GetPopup)(void);
+    INT_PTR (*RunDialog)(HWND owner, DWORD dock, LPARAM ownerData, const struct tDOCPANECLASS* cls, LPCSTR title,
+                         const WINDOWPLACEMENT* placement, LONG id, LPARAM reserved, LONG extra,
+                         LPARAM createParam);
 } PANESERVICES;
 const PANESERVICES* Panes_RegisterServices(const PANESERVICES* table);
 
@@ -600,6 +603,11 @@ void    Panes_BringToFront(struct tDOCPANE* pane);
 /* The popup the frame's popup loop runs (Panes_RunPopup), or null (always
  * without the shell). */
 HWND    Panes_GetPopup(void);
+/* DocPane_CreateDialogPane: the pane runs modally as a dialog owned by the
+ * owner; the dialog's result, -1 when it could not run (always without the
+ * shell). */
+INT_PTR Panes_RunDialog(HWND owner, DWORD dock, LPARAM ownerData, const struct tDOCPANECLASS* cls, LPCSTR title,
+                        const WINDOWPLACEMENT* placement, LONG id, LPARAM reserved, LONG extra, LPARAM createParam);
 
 /* ===================================================================
  * Video preview and motion editing.

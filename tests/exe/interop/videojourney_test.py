@@ -15,10 +15,18 @@ pictures the Tracks window and the preview and saves the project.  Judged:
 - the preview, opened before the clip, shows the frame at the cursor (0)
   as ffmpeg decodes it, scaled to the output window (the best match among
   the clip's frames);
-- the saved project rendered by talun.exe in batch to AVI: one video
+- played from the cursor with Space, the preview's output, pictured from
+  the screen a fifth of a second of the sound card's sink in and a second
+  of it later, shows frames of the clip (not black), the second about 25
+  frames after the first;
+- File > Render As in the window to AVI, and the saved project rendered
+  by talun.exe in batch to AVI: each file one video
   stream of 50 frames, 320 x 240 at 25 fps, each close to ffmpeg's decode
   of the clip and nearest its own frame or a neighbour; and to WAV: 2 s of the 440 Hz
-  tone (numpy's spectrum)."""
+  tone (numpy's spectrum);
+- an RLE8 clip with PCM sound rendered in batch to AVI, frame by frame
+  ffmpeg's decode of it - where ffmpeg has an RLE8 encoder; the 5.1 here
+  has none, and the case skips with that limit."""
 import json
 import os
 
@@ -86,6 +94,29 @@ def judge_pictures(out, proc, clip):
             print("preview %dx%d: best frame %d (%.1f), frame 0 %.1f" % (w, h, best, diffs[best], diffs[0]))
             t.check(diffs[0] < 30 and best <= 1, "the preview shows frame 0 at the cursor (best %d, %.1f)"
                     % (best, diffs[0]))
+    # Played from 0: a fifth of a second of sound in and a second of sound
+    # later (the timeline's clock is the sound card's) the output shows
+    # frames of the clip, the second about 25 frames further on.
+    played = []
+    for name in ("play1.pic", "play2.pic"):
+        p = await_picture(os.path.join(out, name), proc)
+        if p is None:
+            break
+        h, w = p.shape
+        frames = decode(clip, (w, h))
+        diffs = np.abs(frames - rgb(p)[None]).mean(axis=(1, 2, 3))
+        best = int(np.argmin(diffs))
+        played.append((best, float(diffs[best]), float(rgb(p).mean())))
+    print("playing: (best frame, difference, mean level)", played)
+    sizes = [float(v) for v in open(os.path.join(out, "play.txt")).read().split()] \
+        if os.path.exists(os.path.join(out, "play.txt")) else []
+    print("the sink's sizes at the pictures:", sizes)
+    if t.check(len(played) == 2, "the playing preview is pictured twice"):
+        (k1, e1, m1), (k2, e2, m2) = played
+        t.check(m1 > 20 and m2 > 20, "the playing preview shows pictures, not black (mean levels %.1f, %.1f)"
+                % (m1, m2))
+        t.check(e1 < 30 and e2 < 30, "both are frames of the clip (differences %.1f, %.1f)" % (e1, e2))
+        t.check(15 <= k2 - k1 <= 40, "the preview plays forward: frame %d, a second later frame %d" % (k1, k2))
 
 
 def judge_project(out, saved):
@@ -104,11 +135,10 @@ def judge_project(out, saved):
         t.check(abs(ruler[0]["length"] - 2 * SECOND) <= SECOND // FPS, "as long as the clip (%d)" % ruler[0]["length"])
 
 
-def judge_renders(out, clip):
-    code, err = t.run_batch(out, "/OPEN:saved.tal", "/RENDERAS:out.avi", "/RENDERAS:out.wav")
-    t.check(code == 0 and err == "", "the renders end with 0 and report nothing (%s, %r)" % (code, err))
-    avi = os.path.join(out, "out.avi")
-    if t.check(os.path.exists(avi), "out.avi is written"):
+def judge_avi(avi, clip):
+    """A render of the project to AVI: one video stream of the clip's 50
+    frames, 320 x 240 at 25 fps, each close to ffmpeg's decode of the clip."""
+    if t.check(os.path.exists(avi), "%s is written" % os.path.basename(avi)):
         streams = json.loads(t.tool("ffprobe", "-v", "error", "-count_frames", "-show_streams", "-of", "json",
                                     avi)[0])["streams"]
         video = [s for s in streams if s["codec_type"] == "video"]
@@ -126,11 +156,42 @@ def judge_renders(out, clip):
             # codec's frame may match its neighbour best.
             off = [n - i for i, n in enumerate(nearest)]
             t.check(all(abs(d) <= 1 for d in off), "each frame nearest its own or a neighbour (%s)" % nearest)
+
+
+def judge_renders(out, clip):
+    code, err = t.run_batch(out, "/OPEN:saved.tal", "/RENDERAS:out.avi", "/RENDERAS:out.wav")
+    t.check(code == 0 and err == "", "the renders end with 0 and report nothing (%s, %r)" % (code, err))
+    judge_avi(os.path.join(out, "out.avi"), clip)
     wav = os.path.join(out, "out.wav")
     if t.check(os.path.exists(wav), "out.wav is written"):
         seconds, peak, loudest = wav_tone(wav)
         t.check(seconds == 2, "2 s of sound (%.4f s)" % seconds)
         t.check(abs(peak - 440) < 2 and loudest > 1000, "the clip's 440 Hz tone (%.1f Hz, peak %d)" % (peak, loudest))
+
+
+RLE8_LIMIT = "ffmpeg here has no encoder for RLE8 (Microsoft RLE) video"
+
+
+def judge_rle8(out):
+    """An RLE8 clip with PCM sound (the other codec this Wine decodes)
+    rendered by talun.exe in batch to AVI: 50 frames of 320 x 240 at 25 fps,
+    each ffmpeg's decode of the clip within the palette's tolerance.  Made
+    only where ffmpeg has an encoder for it."""
+    encoders, _ = t.tool("ffmpeg", "-v", "error", "-hide_banner", "-encoders")
+    if not any(line.split()[1:2] == ["msrle"] for line in encoders.splitlines() if line.strip()):
+        t.skip(RLE8_LIMIT + ": the RLE8 clip is not made")
+        return
+    clip = os.path.join(out, "rle8.avi")
+    t.tool("ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=%dx%d:rate=%d:duration=2" % (W, H, FPS),
+           "-f", "lavfi", "-i", "sine=frequency=440:duration=2:sample_rate=44100", "-c:v", "msrle",
+           "-pix_fmt", "pal8", "-c:a", "pcm_s16le", "-ac", "2", clip)
+    code, err = t.run_batch(out, "/OPEN:rle8.avi", "/RENDERAS:rle8-out.avi")
+    t.check(code == 0, "the RLE8 clip renders (%s, %r)" % (code, err))
+    want, got = decode(clip), decode(os.path.join(out, "rle8-out.avi"), (W, H))
+    if t.check(want is not None and got is not None and len(got) == len(want) == FRAMES,
+               "ffmpeg decodes the RLE8 clip and its render, %d frames each" % FRAMES):
+        diff = np.abs(got - want).mean(axis=(1, 2, 3))
+        t.check(diff.max() < 12, "the render's frames are the RLE8 clip's (up to %.1f)" % diff.max())
 
 
 def run():
@@ -142,7 +203,9 @@ def run():
            "-f", "lavfi", "-i", "sine=frequency=440:duration=2:sample_rate=44100", "-c:v", "msvideo1",
            "-c:a", "pcm_s16le", "-ac", "2", clip)
     proc = start_half("DISABLED_ProgramVideoJourney.OpensShowsAndSaves", out,
-                      {"TALUN_CLIP": t.win_path(clip), "TALUN_SAVED": t.win_path(saved), "HOME": home})
+                      {"TALUN_CLIP": t.win_path(clip), "TALUN_SAVED": t.win_path(saved), "HOME": home,
+                       "TALUN_SINK_BYTES_PER_SECOND": str(44100 * 4),
+                       "TALUN_RENDER": t.win_path(os.path.join(out, "window.avi"))})
     try:
         judge_pictures(out, proc, clip)
         end_half(proc)
@@ -152,7 +215,9 @@ def run():
     if not t.check(os.path.exists(saved), "the project is saved"):
         return
     judge_project(out, saved)
+    judge_avi(os.path.join(out, "window.avi"), clip)
     judge_renders(out, clip)
+    judge_rle8(out)
 
 
 forgetting_last_project(run)

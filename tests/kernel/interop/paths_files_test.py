@@ -12,7 +12,11 @@ with open(stamp, "w") as f:
 when = (2019, 7, 8, 9, 10, 12)  # local time; MS-DOS times have 2-second steps
 os.utime(stamp, (time.mktime(when + (0, 0, -1)),) * 2)
 
+# The disk is shared with the tests beside this one: its free space is
+# sampled before and after the program's own look at it.
+free_before = shutil.disk_usage(out_dir).free >> 20
 run_windows("DISABLED_PathsInterop.Report", out_dir)
+free_after = shutil.disk_usage(out_dir).free >> 20
 report = {}
 with open(os.path.join(out_dir, "report.txt")) as f:
     for line in f:
@@ -25,7 +29,9 @@ dos = report["dos"]
 date, tod = dos & 0xFFFF, dos >> 16
 got = (1980 + (date >> 9), (date >> 5) & 15, date & 31, tod >> 11, (tod >> 5) & 63, (tod & 31) * 2)
 check(got == when, "last write %r is %r" % (got, when))
-free_mb = shutil.disk_usage(out_dir).free >> 20
-check(abs(report["free_mb"] - min(free_mb, 0xFFFFFFFF)) <= 64,
-      "free space %d MB is near %d MB" % (report["free_mb"], free_mb))
+low, high = (min(min(v, 0xFFFFFFFF) for v in (free_before, free_after)),
+             max(min(v, 0xFFFFFFFF) for v in (free_before, free_after)))
+check(low - 64 <= report["free_mb"] <= high + 64,
+      "free space %d MB lies within 64 MB of %d..%d MB, the disk's free space before and after"
+      % (report["free_mb"], low, high))
 finish()
