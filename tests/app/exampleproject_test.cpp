@@ -18,7 +18,6 @@
 #include "playrender.h"
 #include "talun/projfile.h"
 
-#include "projfilereach.h"
 namespace {
 
 constexpr NANOTIME kSecond = 10000000;

@@ -34,8 +34,6 @@
 #include "talun/undo.h"
 #include "talun/viewservices.h"
 
-#include "timelinereach.h"
-#include "projfilereach.h"
 namespace {
 
 // What the stand-in windows were asked, and how they answer.

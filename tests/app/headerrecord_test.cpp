@@ -17,7 +17,6 @@
 #include "talun/timeline.h"
 #include "talun/trackheaders.h"
 
-#include "timelinereach.h"
 namespace {
 
 struct Reading {

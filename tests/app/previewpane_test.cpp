@@ -11,7 +11,6 @@
 #include "videotestfx.h"
 #include "vfxsetup.h"
 
-#include "projfilereach.h"
 namespace {
 
 constexpr NANOTIME kSecond = 10000000;

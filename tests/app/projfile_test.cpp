@@ -16,7 +16,6 @@
 #include "talun/projfile.h"
 #include "talunk/riff64.h"
 
-#include "projfilereach.h"
 namespace {
 
 std::vector<BYTE> fileBytes(const std::string& path) { return readAll(path); }

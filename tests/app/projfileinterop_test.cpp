@@ -7,7 +7,6 @@
 #include "persistfixture.h"
 #include "talun/projfile.h"
 
-#include "projfilereach.h"
 namespace {
 
 std::string outDir()

@@ -14,7 +14,6 @@
 #include "talun/viewservices.h"
 #include "windowcapture.h"
 
-#include "routingpagereach.h"
 namespace {
 
 // A record of that many device ports and buses, without a mixer.

@@ -13,7 +13,6 @@
 #include "timelinedrop.h"
 #include "talun/projfile.h"
 
-#include "projfilereach.h"
 namespace {
 
 // A file of the scratch folder.

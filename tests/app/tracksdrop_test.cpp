@@ -22,7 +22,6 @@
 #include "talun/videosubsystem.h"
 #include "talun/viewservices.h"
 
-#include "timelinereach.h"
 #include "videosubsystemreach.h"
 namespace {
 

@@ -22,7 +22,6 @@
 #include "vfxsetup.h"
 #include "videotestfx.h"
 
-#include "timelinereach.h"
 #include "videosubsystemreach.h"
 namespace {
 

@@ -6,7 +6,6 @@
 #include "talun/timeline.h"
 #include "talun/trackheaders.h"
 
-#include "timelinereach.h"
 struct TracksViewWindow {
     tTRACKSWINDOW window;
     tTRACKVIEW* view = nullptr;

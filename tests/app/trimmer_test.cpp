@@ -49,7 +49,6 @@
 #include "yqfileio/markers.h"
 
 #include "trimmerreach.h"
-#include "timelinereach.h"
 #include "videosubsystemreach.h"
 namespace {
 

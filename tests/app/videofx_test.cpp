@@ -21,7 +21,6 @@
 #include "../../app/video/videothumbs.h"
 
 #include "fxchainpanereach.h"
-#include "projfilereach.h"
 namespace {
 
 tYQVIDEOPLUGINENTRY (*const entry)(const CLSID&, LONG) = testPluginEntry;

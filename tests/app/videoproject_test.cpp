@@ -9,7 +9,6 @@
 #include "talun/videomotion.h"
 #include "videofixture.h"
 
-#include "projfilereach.h"
 namespace {
 
 NANOTIME at(double s) { return (NANOTIME)(s * YQ_NT_SECOND); }

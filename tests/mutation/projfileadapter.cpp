@@ -8,7 +8,6 @@
 #include "talun/projfile.h"
 #include "appdoubles.h"
 
-#include "../app/projfilereach.h"
 namespace mutation {
 
 void setUpTestFilters();  // graphimageadapter.cpp

@@ -37,7 +37,6 @@
 #include "shellfiles.h"
 
 #include "dispatcherreach.h"
-#include "../app/projfilereach.h"
 namespace {
 
 const char kTitle[] = "Halvorn Ostrel Talun";
