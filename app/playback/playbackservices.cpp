@@ -10,15 +10,15 @@
 namespace {
 
 const PLAYBACKSERVICES kPlayback = {
-    TransportCtl_StopAll,
-    TransportCtl_SuspendAll,
-    TransportCtl_ResumeAll,
-    DiskReader_CancelAll,
-    DiskReader_CancelFor,
-    RecordTrack_ReleaseEvents,
-    RecordTrack_AdoptRecordingEvent,
-    RecordTrack_FreeState,
-    Engine_SetInputFormats,
+    .TransportStopAll = TransportCtl_StopAll,
+    .TransportSuspendAll = TransportCtl_SuspendAll,
+    .TransportResumeAll = TransportCtl_ResumeAll,
+    .DiskReaderCancelAll = DiskReader_CancelAll,
+    .DiskReaderCancelFor = DiskReader_CancelFor,
+    .RecordTrackReleaseEvents = RecordTrack_ReleaseEvents,
+    .RecordTrackAdoptRecordingEvent = RecordTrack_AdoptRecordingEvent,
+    .RecordTrackFreeState = RecordTrack_FreeState,
+    .EngineSetInputFormats = Engine_SetInputFormats,
 };
 
 }  // namespace

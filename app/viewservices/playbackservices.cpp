@@ -11,15 +11,15 @@ std::atomic<const PLAYBACKSERVICES*> playback{nullptr};
 namespace {
 
 const PLAYBACKSERVICES kNoPlayback = {
-    [](BOOL) -> HRESULT { return S_FALSE; },
-    []() -> HRESULT { return S_FALSE; },
-    [](BOOL) -> HRESULT { return S_FALSE; },
-    [] {},
-    [](YQMEDIASTREAM*) {},
-    [](YQTRACK*) {},
-    [](YQTRACK*, YQTRACKEVENT*) -> NANOTIME { return -1; },
-    [](YQTRACK*) {},
-    [](YQPROJECT*, WAVEFORMATEX*) -> HRESULT { return E_UNEXPECTED; },
+    .TransportStopAll = [](BOOL) -> HRESULT { return S_FALSE; },
+    .TransportSuspendAll = []() -> HRESULT { return S_FALSE; },
+    .TransportResumeAll = [](BOOL) -> HRESULT { return S_FALSE; },
+    .DiskReaderCancelAll = [] {},
+    .DiskReaderCancelFor = [](YQMEDIASTREAM*) {},
+    .RecordTrackReleaseEvents = [](YQTRACK*) {},
+    .RecordTrackAdoptRecordingEvent = [](YQTRACK*, YQTRACKEVENT*) -> NANOTIME { return -1; },
+    .RecordTrackFreeState = [](YQTRACK*) {},
+    .EngineSetInputFormats = [](YQPROJECT*, WAVEFORMATEX*) -> HRESULT { return E_UNEXPECTED; },
 };
 
 template <class Fn> Fn playbackFn(Fn PLAYBACKSERVICES::*member)
