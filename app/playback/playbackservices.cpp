@@ -10,29 +10,15 @@
 namespace {
 
 const PLAYBACKSERVICES kPlayback = {
-    TransportCtl_StopAll,
-    TransportCtl_SuspendAll,
-    TransportCtl_ResumeAll,
-    DiskReader_CancelAll,
-    DiskReader_CancelFor,
-    MixerState_Save,
-    MixerState_Load,
-    MixerState_SaveNode,
-    MixerState_LoadNode,
-    MixerState_SaveNodeGraph,
-    MixerState_LoadNodeGraph,
-    MixerState_SaveNodePersist,
-    MixerState_LoadNodePersist,
-    MixerState_CollectBuses,
-    AssignableFx_Save,
-    AssignableFx_Load,
-    AssignableFx_SaveToRecord,
-    AssignableFx_PackRecord,
-    AssignableFx_UnpackRecord,
-    RecordTrack_ReleaseEvents,
-    RecordTrack_AdoptRecordingEvent,
-    RecordTrack_FreeState,
-    Engine_SetInputFormats,
+    .TransportStopAll = TransportCtl_StopAll,
+    .TransportSuspendAll = TransportCtl_SuspendAll,
+    .TransportResumeAll = TransportCtl_ResumeAll,
+    .DiskReaderCancelAll = DiskReader_CancelAll,
+    .DiskReaderCancelFor = DiskReader_CancelFor,
+    .RecordTrackReleaseEvents = RecordTrack_ReleaseEvents,
+    .RecordTrackAdoptRecordingEvent = RecordTrack_AdoptRecordingEvent,
+    .RecordTrackFreeState = RecordTrack_FreeState,
+    .EngineSetInputFormats = Engine_SetInputFormats,
 };
 
 }  // namespace

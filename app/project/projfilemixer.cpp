@@ -60,7 +60,7 @@ HRESULT readChain(pfile::OpenContext& ctx, const pfile::Chunk& c, YQPROJFILEJOB*
         return hr;
     tASSIGNABLEFXRECORD* chains = static_cast<tASSIGNABLEFXRECORD*>(GlobalLock(job->hChains));
     const void* packed = GlobalLock(block);
-    hr = chains && packed ? Playback_AssignableFxUnpackRecord(&chains[job->cChains], packed, size) : E_OUTOFMEMORY;
+    hr = chains && packed ? AssignableFx_UnpackRecord(&chains[job->cChains], packed, size) : E_OUTOFMEMORY;
     GlobalUnlock(block);
     GlobalFree(block);
     if (chains)
@@ -99,16 +99,16 @@ HRESULT writeMixerList(const Out& out, YQPROJECT* doc)
         HGLOBAL table = nullptr;
         DWORD size = 0;
         if (SUCCEEDED(hr))
-            hr = Playback_MixerStateCollectBuses(&table, &size);
+            hr = MixerState_CollectBuses(&table, &size);
         if (SUCCEEDED(hr))
             hr = writeBlock(out, kBusTable, table, size);
         for (LONG i = 0; SUCCEEDED(hr) && i < chains; ++i) {
             tASSIGNABLEFXRECORD record{};
             HGLOBAL block = nullptr;
             DWORD bytes = 0;
-            hr = Playback_AssignableFxSaveToRecord(&record, i);
+            hr = AssignableFx_SaveToRecord(&record, i);
             if (SUCCEEDED(hr))
-                hr = Playback_AssignableFxPackRecord(&record, &block, &bytes);
+                hr = AssignableFx_PackRecord(&record, &block, &bytes);
             AssignableFx_FreeRecord(&record);
             if (SUCCEEDED(hr))
                 hr = writeBlock(out, kFxChain, block, bytes);
@@ -132,7 +132,7 @@ HRESULT readMixerList(OpenContext& ctx, const Chunk& list)
             hr = readRecordChunk(ctx, c, [&] { return pstream::read(ctx.stream, &audio, sizeof(audio)); });
             if (SUCCEEDED(hr)) {
                 // The block sizes the engine's bus and chain lists: its values are held in range.
-                pstream::clampAudioSettings(&audio, ctx.doc->Audio);
+                MixerState_ClampAudioSettings(&audio, &ctx.doc->Audio);
                 Project_SetAudioSettings(ctx.doc, &audio);
             }
         } else if (IsEqualGUID(c.id, kBusTable)) {

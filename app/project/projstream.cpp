@@ -161,28 +161,6 @@ void clampTimeSettings(YQTIMESETTINGS* time, const YQTIMESETTINGS& current)
         time->dwTimeSignature = current.dwTimeSignature;
 }
 
-void clampAudioSettings(YQAUDIOSETTINGS* audio, const YQAUDIOSETTINGS& current)
-{
-    if (audio->dwMixerConfig < 1 || audio->dwMixerConfig > 7)
-        audio->dwMixerConfig = current.dwMixerConfig >= 1 && current.dwMixerConfig <= 7 ? current.dwMixerConfig : 1;
-    if (audio->cBuses < 1)
-        audio->cBuses = 1;
-    if (audio->cBuses > YQ_BUSES)
-        audio->cBuses = YQ_BUSES;
-    if (audio->cFxChains > YQ_FXCHAINS)
-        audio->cFxChains = YQ_FXCHAINS;
-    if (audio->nSampleRate < 2000)
-        audio->nSampleRate = 2000;
-    if (audio->nSampleRate > 192000)
-        audio->nSampleRate = 192000;
-    const DWORD bits = audio->nBitsPerSample;
-    if (bits != 8 && bits != 16 && bits != 24 && bits != 32)
-        audio->nBitsPerSample = current.nBitsPerSample == 8 || current.nBitsPerSample == 24 ||
-                                        current.nBitsPerSample == 32
-                                    ? current.nBitsPerSample
-                                    : 16;
-}
-
 tENVELOPESET* envelopeSetOf(void* owner)
 {
     const DWORD tag = owner ? *static_cast<DWORD*>(owner) : 0;

@@ -264,7 +264,6 @@ private:
 
 // ---- clamps of values read that other code divides by or sizes with ----
 void clampTimeSettings(YQTIMESETTINGS* time, const YQTIMESETTINGS& current);
-void clampAudioSettings(YQAUDIOSETTINGS* audio, const YQAUDIOSETTINGS& current);
 double clampFrameRate(double rate, double current);
 
 // ---- pieces shared by the readers ----

@@ -37,17 +37,17 @@ HRESULT writeMixerKind(void* object, LONG kind, void* parent, IStream* stream, B
         return E_INVALIDARG;
     switch (kind) {
     case YQKIND_MIXERSTATE:
-        return object ? Playback_MixerStateSave(static_cast<YQAUDIOSETTINGS*>(object), stream, deep) : E_INVALIDARG;
+        return object ? MixerState_Save(static_cast<YQAUDIOSETTINGS*>(object), stream, deep) : E_INVALIDARG;
     case YQKIND_ASSIGNABLEFX:
-        return Playback_AssignableFxSave(stream, *static_cast<const DWORD*>(parent), *static_cast<const LONG*>(object));
+        return AssignableFx_Save(stream, *static_cast<const DWORD*>(parent), *static_cast<const LONG*>(object));
     case YQKIND_NODE:
-        return onParent<IMixerNode>(parent, IID_IMixerNode, [&](IMixerNode* n) { return Playback_MixerStateSaveNode(stream, 0, n); });
+        return onParent<IMixerNode>(parent, IID_IMixerNode, [&](IMixerNode* n) { return MixerState_SaveNode(stream, 0, n); });
     case YQKIND_NODEGRAPH:
         return onParent<IMixerNode>(parent, IID_IMixerNode,
-                                    [&](IMixerNode* n) { return Playback_MixerStateSaveNodeGraph(stream, 0, n); });
+                                    [&](IMixerNode* n) { return MixerState_SaveNodeGraph(stream, 0, n); });
     default:
         return onParent<IYQFilterWrapper>(parent, IID_IYQFilterWrapper, [&](IYQFilterWrapper* w) {
-            return Playback_MixerStateSaveNodePersist(stream, deep, w);
+            return MixerState_SaveNodePersist(stream, deep, w);
         });
     }
 }
@@ -59,16 +59,16 @@ HRESULT readMixerKind(LONG kind, YQPROJECT* doc, void* parent, LONG index, IStre
     if (needsParent(kind) && !parent)
         return E_INVALIDARG;
     switch (kind) {
-    case YQKIND_MIXERSTATE: return Playback_MixerStateLoad(stream, deep, doc);
-    case YQKIND_ASSIGNABLEFX: return Playback_AssignableFxLoad(stream, *static_cast<const DWORD*>(parent), index);
+    case YQKIND_MIXERSTATE: return MixerState_Load(stream, deep, doc);
+    case YQKIND_ASSIGNABLEFX: return AssignableFx_Load(stream, *static_cast<const DWORD*>(parent), index);
     case YQKIND_NODE:
-        return onParent<IMixerNode>(parent, IID_IMixerNode, [&](IMixerNode* n) { return Playback_MixerStateLoadNode(stream, 0, n); });
+        return onParent<IMixerNode>(parent, IID_IMixerNode, [&](IMixerNode* n) { return MixerState_LoadNode(stream, 0, n); });
     case YQKIND_NODEGRAPH:
         return onParent<IMixerNode>(parent, IID_IMixerNode,
-                                    [&](IMixerNode* n) { return Playback_MixerStateLoadNodeGraph(stream, 0, n); });
+                                    [&](IMixerNode* n) { return MixerState_LoadNodeGraph(stream, 0, n); });
     default:
         return onParent<IYQFilterWrapper>(parent, IID_IYQFilterWrapper, [&](IYQFilterWrapper* w) {
-            return Playback_MixerStateLoadNodePersist(stream, deep, w);
+            return MixerState_LoadNodePersist(stream, deep, w);
         });
     }
 }

@@ -403,7 +403,7 @@ HRESULT writePayload(YQPROJECT* doc, tUNDOITEM* item, IStream* s)
     if (tag == fcc("prjs"))
         return doc->Summary.Persist(s, TRUE);
     if (tag == fcc("prjm"))
-        return Playback_MixerStateSave(&doc->Audio, s, item->lMode != 4);
+        return MixerState_Save(&doc->Audio, s, item->lMode != 4);
     if (tag == fcc("mxfc")) {
         if (item->lMode != 1)
             return S_OK;
@@ -731,7 +731,7 @@ HRESULT applyItem(YQPROJECT* doc, const tUNDOITEM& item, IStream* s, bool record
         return ProjStream_Read(YQKIND_SUMMARY, doc, nullptr, 0, s, TRUE, nullptr);
     }
     if (tag == fcc("prjm"))
-        return Playback_MixerStateLoad(s, item.lMode != 4, doc);
+        return MixerState_Load(s, item.lMode != 4, doc);
     if (tag == fcc("mxfc")) {
         if (item.lMode == 1) {
             const DWORD chain = (DWORD)item.lKey;

@@ -178,9 +178,9 @@ TEST(ViewServices, StoredVideoRecordsComeFromTheProgram)
 }
 
 // The document reaches playback only through playback's table: withdrawn,
-// the document's calls fail cleanly (nothing to stop, stored mixer state
-// refused with its outputs cleared, no take) while what it stands on (the
-// job system) is its own; registered, they are playback's own functions.
+// the document's calls fail cleanly (nothing to stop, no take) while what
+// it stands on (the job system, the engine and the mixer's stored state) is
+// its own; registered, they are playback's own functions.
 TEST(ViewServices, WithoutPlaybackTheDocumentsCallsFailCleanly)
 {
     const PLAYBACKSERVICES* own = Playback_RegisterServices(nullptr);
@@ -190,11 +190,6 @@ TEST(ViewServices, WithoutPlaybackTheDocumentsCallsFailCleanly)
     EXPECT_EQ(sizeof(tJOB), job->cbSize);
     Job_Free(job);
     EXPECT_EQ(S_FALSE, Playback_TransportCtlStopAll(TRUE));
-    DWORD size = 5;
-    HGLOBAL block = reinterpret_cast<HGLOBAL>(&size);
-    EXPECT_EQ(E_UNEXPECTED, Playback_MixerStateCollectBuses(&block, &size));
-    EXPECT_EQ(nullptr, block);
-    EXPECT_EQ(0u, size);
     EXPECT_EQ(-1, Playback_RecordTrackAdoptRecordingEvent(nullptr, nullptr));
 
     EXPECT_EQ(nullptr, Playback_RegisterServices(own));

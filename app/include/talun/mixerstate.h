@@ -48,6 +48,11 @@ HRESULT MixerState_Save(YQAUDIOSETTINGS* block, IStream* stream, BOOL fFull);
  * buses and chains first); with fFull the bus table and the chains follow.
  * Without an engine the records are read over and nothing is applied. */
 HRESULT MixerState_Load(IStream* stream, BOOL fFull, YQPROJECT* project);
+/* Holds audio settings read from outside in those ranges (every reader of
+ * the block, the project stream's and the file's, agrees): a layout or
+ * sample size it does not know becomes the current one (or the first
+ * layout, 16 bits). */
+void    MixerState_ClampAudioSettings(YQAUDIOSETTINGS* audio, const YQAUDIOSETTINGS* current);
 
 /* One assignable chain: the chain of that number, and one read back and
  * inserted at that number (the chains from there on move up by one). */

@@ -782,15 +782,15 @@ HRESULT VideoFx_DeleteEventEffects(YQTRACKEVENT* event);
 void    VideoFx_AppendEffectsToMenuFor(HMENU menu, HYQLIST chain, UINT firstId, UINT lastId);
 
 /* ===================================================================
- * Playback: the transport wrapper, the disk reader, the mixer's stored
- * state, recording.  The document calls these; the
+ * Playback: what the document announces to the play engine above it (a
+ * stream closing, a track going, a take an undo step releases or adopts,
+ * the input format of the tracks that record) and the transport wrapper's
+ * stop, suspend and resume.  The document calls these; the
  * playback library registers its table when the program (or a test
  * program) starts (Playback_RegisterOwnServices) and its
  * own code calls its functions by their names.  Without the table
  * there is no playback: nothing plays or records, no disk reader runs,
- * and the mixer's stored state
- * cannot be written or read (refused with E_UNEXPECTED, never written as
- * if empty).
+ * so nothing is stopped or cancelled and there is no take.
  * =================================================================== */
 typedef struct PLAYBACKSERVICES {
     HRESULT (*TransportStopAll)(BOOL fRefreshArmed);
@@ -798,20 +798,6 @@ typedef struct PLAYBACKSERVICES {
     HRESULT (*TransportResumeAll)(BOOL fAbandon);
     void (*DiskReaderCancelAll)(void);
     void (*DiskReaderCancelFor)(YQMEDIASTREAM* stream);
-    HRESULT (*MixerStateSave)(YQAUDIOSETTINGS* block, IStream* stream, BOOL fFull);
-    HRESULT (*MixerStateLoad)(IStream* stream, BOOL fFull, struct YQPROJECT* project);
-    HRESULT (*MixerStateSaveNode)(IStream* stream, DWORD_PTR unused, IMixerNode* node);
-    HRESULT (*MixerStateLoadNode)(IStream* stream, DWORD_PTR unused, IMixerNode* node);
-    HRESULT (*MixerStateSaveNodeGraph)(IStream* stream, DWORD_PTR unused, IMixerNode* node);
-    HRESULT (*MixerStateLoadNodeGraph)(IStream* stream, DWORD_PTR unused, IMixerNode* node);
-    HRESULT (*MixerStateSaveNodePersist)(IStream* stream, BOOL fFull, IYQFilterWrapper* plugin);
-    HRESULT (*MixerStateLoadNodePersist)(IStream* stream, BOOL fFull, IYQFilterWrapper* plugin);
-    HRESULT (*MixerStateCollectBuses)(HGLOBAL* table, DWORD* size);
-    HRESULT (*AssignableFxSave)(IStream* stream, DWORD_PTR unused, LONG index);
-    HRESULT (*AssignableFxLoad)(IStream* stream, DWORD_PTR unused, LONG index);
-    HRESULT (*AssignableFxSaveToRecord)(tASSIGNABLEFXRECORD* record, LONG index);
-    HRESULT (*AssignableFxPackRecord)(const tASSIGNABLEFXRECORD* record, HGLOBAL* block, DWORD* size);
-    HRESULT (*AssignableFxUnpackRecord)(tASSIGNABLEFXRECORD* record, const void* block, DWORD size);
     void (*RecordTrackReleaseEvents)(YQTRACK* track);
     NANOTIME (*RecordTrackAdoptRecordingEvent)(YQTRACK* track, YQTRACKEVENT* event);
     void (*RecordTrackFreeState)(YQTRACK* track);
@@ -825,28 +811,13 @@ void    Playback_RegisterOwnServices(void);
 
 /* The entry points the document calls: each is the playback function of
  * the name after "Playback_" (Playback_DiskReaderCancelFor is
- * DiskReader_CancelFor, and so on; talun/engine.h, talun/diskreader.h, talun/mixerstate.h and
+ * DiskReader_CancelFor, and so on; talun/engine.h, talun/diskreader.h and
  * talun/recording.h say what they do).  Without playback: */
 HRESULT Playback_TransportCtlStopAll(BOOL fRefreshArmed);    /* S_FALSE: nothing ran */
 HRESULT Playback_TransportCtlSuspendAll(void);               /* S_FALSE */
 HRESULT Playback_TransportCtlResumeAll(BOOL fAbandon);       /* S_FALSE */
 void    Playback_DiskReaderCancelAll(void);
 void    Playback_DiskReaderCancelFor(YQMEDIASTREAM* stream);
-/* The mixer's stored state: E_UNEXPECTED, with the outputs cleared. */
-HRESULT Playback_MixerStateSave(YQAUDIOSETTINGS* block, IStream* stream, BOOL fFull);
-HRESULT Playback_MixerStateLoad(IStream* stream, BOOL fFull, struct YQPROJECT* project);
-HRESULT Playback_MixerStateSaveNode(IStream* stream, DWORD_PTR unused, IMixerNode* node);
-HRESULT Playback_MixerStateLoadNode(IStream* stream, DWORD_PTR unused, IMixerNode* node);
-HRESULT Playback_MixerStateSaveNodeGraph(IStream* stream, DWORD_PTR unused, IMixerNode* node);
-HRESULT Playback_MixerStateLoadNodeGraph(IStream* stream, DWORD_PTR unused, IMixerNode* node);
-HRESULT Playback_MixerStateSaveNodePersist(IStream* stream, BOOL fFull, IYQFilterWrapper* plugin);
-HRESULT Playback_MixerStateLoadNodePersist(IStream* stream, BOOL fFull, IYQFilterWrapper* plugin);
-HRESULT Playback_MixerStateCollectBuses(HGLOBAL* table, DWORD* size);
-HRESULT Playback_AssignableFxSave(IStream* stream, DWORD_PTR unused, LONG index);
-HRESULT Playback_AssignableFxLoad(IStream* stream, DWORD_PTR unused, LONG index);
-HRESULT Playback_AssignableFxSaveToRecord(tASSIGNABLEFXRECORD* record, LONG index);
-HRESULT Playback_AssignableFxPackRecord(const tASSIGNABLEFXRECORD* record, HGLOBAL* block, DWORD* size);
-HRESULT Playback_AssignableFxUnpackRecord(tASSIGNABLEFXRECORD* record, const void* block, DWORD size);
 /* Recording: nothing records, so there is no take to release, adopt (-1)
  * or free. */
 void    Playback_RecordTrackReleaseEvents(YQTRACK* track);

@@ -19,9 +19,6 @@
 #include "talun/engine.h"
 #include "talun/project.h"
 #include "mixerstateio.h"
-// The settings block read here is held in range by the project stream's
-// own rule for audio settings, so that every reader of the block agrees.
-#include "../project/projstreaminternal.h"
 
 using namespace mixstate;
 
@@ -284,6 +281,29 @@ HRESULT MixerState_Save(YQAUDIOSETTINGS* block, IStream* stream, BOOL fFull)
     return hr;
 }
 
+void MixerState_ClampAudioSettings(YQAUDIOSETTINGS* audio, const YQAUDIOSETTINGS* currentSettings)
+{
+    const YQAUDIOSETTINGS& current = *currentSettings;
+    if (audio->dwMixerConfig < 1 || audio->dwMixerConfig > 7)
+        audio->dwMixerConfig = current.dwMixerConfig >= 1 && current.dwMixerConfig <= 7 ? current.dwMixerConfig : 1;
+    if (audio->cBuses < 1)
+        audio->cBuses = 1;
+    if (audio->cBuses > YQ_BUSES)
+        audio->cBuses = YQ_BUSES;
+    if (audio->cFxChains > YQ_FXCHAINS)
+        audio->cFxChains = YQ_FXCHAINS;
+    if (audio->nSampleRate < 2000)
+        audio->nSampleRate = 2000;
+    if (audio->nSampleRate > 192000)
+        audio->nSampleRate = 192000;
+    const DWORD bits = audio->nBitsPerSample;
+    if (bits != 8 && bits != 16 && bits != 24 && bits != 32)
+        audio->nBitsPerSample = current.nBitsPerSample == 8 || current.nBitsPerSample == 24 ||
+                                        current.nBitsPerSample == 32
+                                    ? current.nBitsPerSample
+                                    : 16;
+}
+
 HRESULT MixerState_Load(IStream* stream, BOOL fFull, YQPROJECT* project)
 {
     if (!stream || !project)
@@ -292,10 +312,9 @@ HRESULT MixerState_Load(IStream* stream, BOOL fFull, YQPROJECT* project)
     HRESULT hr = readExact(stream, &block, sizeof(block));
     if (FAILED(hr))
         return hr;
-    YQAUDIOSETTINGS current{};
-    Project_GetAudioSettings(project, &current);
-    pstream::clampAudioSettings(&block, current);
-    Project_SetAudioSettings(project, &block);
+    MixerState_ClampAudioSettings(&block, &project->Audio);
+    project->Audio = block;
+    Project_AddRefresh(project, YQPR_AUDIOSETTINGS);
     const bool live = haveEngine();
     if (live) {
         hr = Engine_ApplyBusCount(&block, fFull, FALSE);
