@@ -114,8 +114,9 @@ HRESULT relink(Search* s, YQMEDIA* m, LPCSTR path)
     return hr;
 }
 
-// Step 1: the folder an earlier answer gave, and the same move of the
-// stored path's folders.
+// Looks for the record's file in the folder an earlier answer gave, and
+// where the same move of folders takes its stored path; true when it was
+// found there (the relink's result in result).
 bool lookWhereChosen(Search* s, YQMEDIA* m, HRESULT* result)
 {
     if (s->folder.empty())
@@ -137,8 +138,8 @@ bool lookWhereChosen(Search* s, YQMEDIA* m, HRESULT* result)
     return true;
 }
 
-// Steps 2 and 3: the question, then the Open dialog until the user
-// chooses a file the pool does not hold yet or cancels.
+// Asks whether to look for the file, then shows the Open dialog until the
+// user chooses a file the pool does not hold yet or cancels.
 HRESULT askUser(Search* s, YQMEDIA* m)
 {
     Splash_Close();
