@@ -2,6 +2,7 @@
 // registration of the frame's and its panes' tables (talun/viewservices.h).
 #include "viewslots.h"
 #include "frameimpl.h"
+#include "prefsprogram.h"
 #include "talun/fileopen.h"
 #include "talun/mainframe.h"
 #include "talun/prefs.h"

@@ -2,6 +2,7 @@
 // program: the engine's audio settings, the skin, the language, the main
 // frame's look and the accelerator tables.  UI thread.
 #include <string.h>
+#include "prefsprogram.h"
 #include "talun/engine.h"
 #include "talun/prefs.h"
 #include "talun/viewservices.h"

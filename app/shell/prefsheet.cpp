@@ -9,6 +9,7 @@
 #include <stdio.h>
 #include <string.h>
 #include "talunk.h"
+#include "prefsprogram.h"
 #include "talun/engine.h"
 #include "talun/mainframe.h"
 #include "talun/prefsheet.h"

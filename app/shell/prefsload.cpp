@@ -2,6 +2,7 @@
 // validation every change passes through: usable folders, the external
 // sound editor, the default record port and the ranges of the record.
 #include <string.h>
+#include "prefsprogram.h"
 #include "talun/prefs.h"
 #include "talun/projectcmd.h"
 #include "talun/trimmer.h"

@@ -10,6 +10,7 @@
 #include <string.h>
 #include "talunk.h"
 #include "yqfileio.h"
+#include "prefsprogram.h"
 #include "talun/mainframe.h"
 #include "talun/docpane.h"
 #include "talun/project.h"

@@ -9,6 +9,7 @@
 #include "shellstore.h"
 #include "temp_file.h"
 #include "test_paths.h"
+#include "prefsprogram.h"
 #include "talun/prefs.h"
 #include "talun/viewservices.h"
 

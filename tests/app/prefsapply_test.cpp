@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
+#include "prefsprogram.h"
 #include "talun/prefs.h"
 #include "talun/skin.h"
 

@@ -7,6 +7,7 @@
 #include <stdio.h>
 #include <string>
 #include "test_paths.h"
+#include "prefsprogram.h"
 #include "talun/prefs.h"
 #include "talunk.h"
 

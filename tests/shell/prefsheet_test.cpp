@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 #include "talunk.h"
+#include "prefsprogram.h"
 #include "talun/dispatcher.h"
 #include "talun/job.h"
 #include "talun/mainframe.h"

@@ -79,24 +79,9 @@ extern const YQPREFFIELD g_PrefFields[YQPREF_ROWS];
 void      Settings_SetStore(HYQMETRIC store);
 HYQMETRIC Settings_GetStore(void);
 
-/* Fills the record from the defaults and the stored settings, resets it when
- * asked to (setting 10067, Shift and Control held, a wrong version),
- * validates it and marks the program as running in the store; 1. */
-int     Prefs_Load(tPREFS* prefs);
 /* Writes the record's settings (changed ones; kept ones always) with a fresh
  * checksum and the running flag cleared; 1. */
 int     Prefs_Save(tPREFS* prefs);
-/* Brings every field into its allowed range. */
-void    Prefs_Validate(tPREFS* prefs);
-/* Makes the running program follow the new record and copies it over the
- * live one; the result of the accelerator rebuild. */
-int     Prefs_ApplyChanges(tPREFS* newPrefs, tPREFS* live);
-/* What applying a new language calls when the user asks to restart now
- * (start-up's restart request); without one the program is not closed. */
-void    Prefs_SetRestartRequest(void (*request)(void));
-/* The kind of the external sound editor (0 none, 1 full, 2 light edition),
- * filling the record's "Sound Editor" path when it is found. */
-int     SoundEditor_Find(tPREFS* prefs);
 /* CRC-32 (reflected, polynomial 0xEDB88320) without inversions. */
 DWORD   Crc32_Update(DWORD crc, const void* bytes, DWORD count);
 /* FindFirstFile finds the path (a folder when mustBeFolder is 1). */
@@ -115,8 +100,6 @@ DWORD   Prefs_ReadField(const tPREFS* prefs, LONG setting, void* out, DWORD size
  * (no folders, engine or editor). */
 void    Prefs_ReadStore(HYQMETRIC store, tPREFS* prefs);
 void    Prefs_ValidateRanges(tPREFS* prefs);
-/* Validation's folder and sound editor steps (1 and 2). */
-void    Prefs_ValidatePaths(tPREFS* prefs);
 /* A reset to defaults: every field not kept takes its default, and the
  * window placements, recent files and other reset ranges are deleted from
  * the store. */
