@@ -22,7 +22,7 @@
 #include "yqfileio.h"
 #include "common/lock.h"
 
-namespace media {
+namespace project {
 
 CRITICAL_SECTION& readerLock();
 
@@ -78,4 +78,4 @@ void releasePeaks(YQMEDIASTREAM* stream);
 // completion frees what it holds).
 void cancelPeakJob(YQMEDIASTREAM* stream);
 
-}  // namespace media
+}  // namespace project

@@ -14,8 +14,7 @@
 #include "talunk/printf.h"
 #include "talunk/errorhandler.h"
 
-using namespace proj;
-using namespace media;
+using namespace project;
 
 namespace {
 
@@ -221,7 +220,7 @@ void CALLBACK peakStatus(tJOB* job, LPSTR buffer, int size)
 
 }  // namespace
 
-namespace media {
+namespace project {
 
 CAudioPeakSource* createPeakSource(YQMEDIASTREAM* stream) { return new (std::nothrow) PeakSource(stream); }
 void detachPeakSource(CAudioPeakSource* source) { static_cast<PeakSource*>(source)->detach(); }
@@ -256,7 +255,7 @@ void cancelPeakJob(YQMEDIASTREAM* stream)
     Sleep(10);
 }
 
-}  // namespace media
+}  // namespace project
 
 HRESULT MediaStream_CreatePeaks(YQMEDIASTREAM* stream)
 {
