@@ -7,8 +7,7 @@
 #include <malloc.h>
 #include "talunk/paths.h"
 
-using namespace proj;
-using namespace media;
+using namespace project;
 
 namespace {
 
@@ -405,7 +404,7 @@ HRESULT Media_Reopen(YQMEDIA* media)
     return hr;
 }
 
-HRESULT media::reopen(YQMEDIA* media)
+HRESULT project::reopen(YQMEDIA* media)
 {
     if (!media)
         return E_INVALIDARG;

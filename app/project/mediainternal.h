@@ -23,7 +23,7 @@
 #include "yqfileio.h"
 #include "common/lock.h"
 
-namespace media {
+namespace project {
 
 CRITICAL_SECTION& readerLock();
 
@@ -81,4 +81,4 @@ void releasePeaks(YQMEDIASTREAM* stream);
 // in the build, which then reads nothing more.
 void cancelPeakJob(YQMEDIASTREAM* stream);
 
-}  // namespace media
+}  // namespace project

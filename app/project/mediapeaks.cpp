@@ -17,8 +17,7 @@
 #include "talunk/printf.h"
 #include "talunk/errorhandler.h"
 
-using namespace proj;
-using namespace media;
+using namespace project;
 
 namespace {
 
@@ -230,7 +229,7 @@ void CALLBACK peakStatus(tJOB* job, LPSTR buffer, int size)
 
 }  // namespace
 
-namespace media {
+namespace project {
 
 CAudioPeakSource* createPeakSource(YQMEDIASTREAM* stream) { return new (std::nothrow) PeakSource(stream); }
 void detachPeakSource(CAudioPeakSource* source) { static_cast<PeakSource*>(source)->detach(); }
@@ -267,7 +266,7 @@ void cancelPeakJob(YQMEDIASTREAM* stream)
     stream->Audio.pPeakJob = nullptr;
 }
 
-}  // namespace media
+}  // namespace project
 
 HRESULT MediaStream_CreatePeaks(YQMEDIASTREAM* stream)
 {

@@ -8,8 +8,7 @@
 #include "talun/envelope.h"
 #include "talun/viewservices.h"
 
-using namespace proj;
-using namespace media;
+using namespace project;
 
 namespace {
 
