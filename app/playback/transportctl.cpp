@@ -18,7 +18,7 @@
 #include "talunk/kernelobject.h"
 #include "talunk/language.h"
 
-namespace transport {
+namespace playback {
 
 tTRANSPORTCONTEXT& g_context = *TransportCtl_GetContext();
 tTRANSPORTRESUME g_resume = {};
@@ -86,9 +86,9 @@ void removePoll()
         App_SetTimedIdleCallback(nullptr, 0, nullptr);
 }
 
-}  // namespace transport
+}  // namespace playback
 
-using namespace transport;
+using namespace playback;
 
 namespace {
 

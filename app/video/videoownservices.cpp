@@ -223,26 +223,26 @@ const VIDEOSERVICES kVideo = [] {
     v.MotionRead = motionRead;
     v.MotionHasKeyframes = motionHasKeyframes;
     v.MotionFreeData = motionFree;
-    v.FxDestroyList = videofx::destroyChain;
+    v.FxDestroyList = video::destroyChain;
     v.FxPersist = [](void* effect, IStream* stream, BOOL) -> HRESULT {
         return YqVideoFilterCache_Persist(static_cast<tYQVIDEOFILTERCACHE*>(effect), stream, 0);
     };
     v.FxCreate = [](IStream* stream, BOOL, HYQLIST* list) -> HRESULT {
         return YqVideoFilterCache_Create(stream, 0, list);
     };
-    v.FxRestoreKeyframeLane = videofx::restoreKeyframeLane;
-    v.FxInsertKeyframe = videofx::insertKeyframe;
-    v.FxDeleteKeyframe = videofx::deleteKeyframe;
-    v.FxKeyframeChanged = videofx::keyframeChanged;
-    v.FxGetKeyframeCount = videofx::keyframeCount;
-    v.FxSetKeyframeTime = videofx::setKeyframeTime;
+    v.FxRestoreKeyframeLane = video::restoreKeyframeLane;
+    v.FxInsertKeyframe = video::insertKeyframe;
+    v.FxDeleteKeyframe = video::deleteKeyframe;
+    v.FxKeyframeChanged = video::keyframeChanged;
+    v.FxGetKeyframeCount = video::keyframeCount;
+    v.FxSetKeyframeTime = video::setKeyframeTime;
     v.RenderStreamFrame = renderStreamFrame;
     v.ThumbDrawEvent = VideoThumbStrip_Draw;
     v.RampDraw = FadeRamps_Draw;
     v.RampDrawHandle = Gdi_DrawHandleEllipse;
     v.RulerPaneClass = VideoRuler_Lane;
     v.RulerSetTrack = VideoRuler_BindTrack;
-    v.FxDeleteEventEffects = videofx::deleteEventEffects;
+    v.FxDeleteEventEffects = video::deleteEventEffects;
     v.FxAppendEffectsToMenu = VideoFx_AppendEffectsToMenu;
     v.FxAddTrackEffects = VideoFx_AddTrackEffects;
     v.FxAddEventEffects = VideoFx_AddEventEffects;
