@@ -661,35 +661,35 @@ TALUN_PANE_SERVICES(TALUN_SERVICE_DECLARATION)
  * dock rectangle stays as it was, and no window shows a hot item.
  * =================================================================== */
 struct tMAINFRAME;
+#define TALUN_DOCK_SERVICES(S)                                                                                         \
+    /* The main frame's record (MainFrame_GetRecord), or null. */                                                      \
+    S(GetFrame, Dock_GetFrame, struct tMAINFRAME*, (void), (), { return nullptr; })                                    \
+    /* The docker's calls (Docker_ActivatePane, Docker_UpdatePane,                                                     \
+     * Docker_RemovePane, Docker_Layout, Docker_DockRectForPoint) and the                                              \
+     * frame's band layout (MainFrame_LayoutBand) by their names after                                                 \
+     * "Docker_" or "MainFrame_"; the dock rectangle is Dock_RectForPoint. */                                          \
+    S(ActivatePane, Dock_ActivatePane, void, (struct tDOCPANE* docker, LONG id), (docker, id), {})                     \
+    S(UpdatePane, Dock_UpdatePane, void, (struct tDOCPANE* docker, struct tDOCPANE* pane, WINDOWPLACEMENT* placement), \
+      (docker, pane, placement), {})                                                                                   \
+    S(RemovePane, Dock_RemovePane, void, (struct tDOCPANE* docker, struct tDOCPANE* pane), (docker, pane), {})         \
+    S(Layout, Dock_Layout, void, (struct tDOCPANE* docker, struct tDOCPANE* pane, WINDOWPLACEMENT* placement),         \
+      (docker, pane, placement), {})                                                                                   \
+    S(RectForPoint, Dock_RectForPoint, void,                                                                           \
+      (struct tDOCPANE* docker, struct tDOCPANE* pane, RECT* rect, DWORD* position, BOOL fresh),                       \
+      (docker, pane, rect, position, fresh), {})                                                                       \
+    S(LayoutBand, Dock_LayoutBand, void, (struct tMAINFRAME* frame, struct tDOCPANE* pane, RECT* proposed),            \
+      (frame, pane, proposed), {})                                                                                     \
+    /* The window that shows a hot item (App_GetHoverWindow), null without                                             \
+     * the shell; setting it does nothing without the shell. */                                                        \
+    S(GetHoverWindow, Dock_GetHoverWindow, HWND, (void), (), { return nullptr; })                                      \
+    S(SetHoverWindow, Dock_SetHoverWindow, void, (HWND window), (window), {})
+
 typedef struct DOCKSERVICES {
-    struct tMAINFRAME* (*GetFrame)(void);
-    void (*ActivatePane)(struct tDOCPANE* docker, LONG id);
-    void (*UpdatePane)(struct tDOCPANE* docker, struct tDOCPANE* pane, WINDOWPLACEMENT* placement);
-    void (*RemovePane)(struct tDOCPANE* docker, struct tDOCPANE* pane);
-    void (*Layout)(struct tDOCPANE* docker, struct tDOCPANE* pane, WINDOWPLACEMENT* placement);
-    void (*RectForPoint)(struct tDOCPANE* docker, struct tDOCPANE* pane, RECT* rect, DWORD* position, BOOL fresh);
-    void (*LayoutBand)(struct tMAINFRAME* frame, struct tDOCPANE* pane, RECT* proposed);
-    HWND (*GetHoverWindow)(void);
-    void (*SetHoverWindow)(HWND window);
+    TALUN_DOCK_SERVICES(TALUN_SERVICE_MEMBER)
 } DOCKSERVICES;
 const DOCKSERVICES* Dock_RegisterServices(const DOCKSERVICES* table);
 
-/* The main frame's record (MainFrame_GetRecord), or null. */
-struct tMAINFRAME* Dock_GetFrame(void);
-/* The docker's calls (Docker_ActivatePane, Docker_UpdatePane,
- * Docker_RemovePane, Docker_Layout, Docker_DockRectForPoint) and the
- * frame's band layout (MainFrame_LayoutBand) by their names after
- * "Docker_" or "MainFrame_"; the dock rectangle is Dock_RectForPoint. */
-void    Dock_ActivatePane(struct tDOCPANE* docker, LONG id);
-void    Dock_UpdatePane(struct tDOCPANE* docker, struct tDOCPANE* pane, WINDOWPLACEMENT* placement);
-void    Dock_RemovePane(struct tDOCPANE* docker, struct tDOCPANE* pane);
-void    Dock_Layout(struct tDOCPANE* docker, struct tDOCPANE* pane, WINDOWPLACEMENT* placement);
-void    Dock_RectForPoint(struct tDOCPANE* docker, struct tDOCPANE* pane, RECT* rect, DWORD* position, BOOL fresh);
-void    Dock_LayoutBand(struct tMAINFRAME* frame, struct tDOCPANE* pane, RECT* proposed);
-/* The window that shows a hot item (App_GetHoverWindow), null without the
- * shell; setting it does nothing without the shell. */
-HWND    Dock_GetHoverWindow(void);
-void    Dock_SetHoverWindow(HWND window);
+TALUN_DOCK_SERVICES(TALUN_SERVICE_DECLARATION)
 
 /* ===================================================================
  * Video preview and motion editing.
