@@ -20,15 +20,13 @@
 #include "talunk/list.h"
 #include "talunk/timer.h"
 
-namespace trackrender {
+namespace playback {
 
 volatile LONG g_consumerMoved = 0;
 volatile LONG g_renderFailed = 0;
 volatile LONG g_recordFailed = 0;
 
 namespace {
-
-using namespace playprefs;
 
 constexpr HRESULT kWaitFailed = (HRESULT)0x8004E02CL;
 constexpr LONGLONG kOpenStart = 0x1FFFFFFFFFFFFFFFLL;
@@ -1362,17 +1360,17 @@ void TrackRender_DropBlocks(YQTRACK* t)
     }
 }
 
-}  // namespace trackrender
+}  // namespace playback
 
-namespace trackrender {
+namespace playback {
 void TrackRender_SendStop(void)
 {
     if (g_ctx && g_ctx->playing)
         sendRequest(kStop, nullptr, nullptr, 0);
 }
-}  // namespace trackrender
+}  // namespace playback
 
-using namespace trackrender;
+using namespace playback;
 
 void TrackRender_Stop(void) { TrackRender_SendStop(); }
 

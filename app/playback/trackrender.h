@@ -82,7 +82,7 @@
 #include "talunk/queue.h"
 #include "talunk/transport.h"
 
-namespace trackrender {
+namespace playback {
 
 // The unset consumer or mixer position: low word 1, high word 0xC0000000.
 constexpr LONGLONG kUnset = (LONGLONG)0xC000000000000001ULL;
@@ -244,4 +244,4 @@ void    PlayPreview_Close(void);
 // Resets one list's positions.
 void    MixContext_ResetList(int list);
 
-}  // namespace trackrender
+}  // namespace playback
