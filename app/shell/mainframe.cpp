@@ -26,6 +26,7 @@
 #include "frameimpl.h"
 #include "talun/undo.h"
 #include "talun/docpane.h"
+#include "paneimpl.h"
 #include "talun/fxchain.h"
 #include "talun/mixerwindow.h"
 #include "talun/droptarget.h"
@@ -35,6 +36,8 @@
 #include "talun/statusbar.h"
 #include "talun/timedisplay.h"
 #include "talun/shellextras.h"
+#include "recentfiles.h"
+#include "fileopensubmit.h"
 
 namespace {
 
