@@ -37,6 +37,7 @@
 #include "shellfiles.h"
 
 #include "dispatcherreach.h"
+#include "../app/projfilereach.h"
 namespace {
 
 const char kTitle[] = "Halvorn Ostrel Talun";
