@@ -73,23 +73,23 @@ int main()
     const MixRamp ramp = {2, 1.0f, 0.2f, 0, (DWORD)frames * 4};
     struct Kernel {
         const char* name;
-        void (*run)(const mixframes::FrameKernels&, float*, const float*, LONG, const MixPanMatrix&, MixRamp);
+        void (*run)(const playback::FrameKernels&, float*, const float*, LONG, const MixPanMatrix&, MixRamp);
     } kernels[] = {
-        {"kernel gain", [](const mixframes::FrameKernels& k, float* d, const float* s, LONG n, const MixPanMatrix&,
+        {"kernel gain", [](const playback::FrameKernels& k, float* d, const float* s, LONG n, const MixPanMatrix&,
                            MixRamp) { k.gain(d, s, n, 0.8f, TRUE); }},
-        {"kernel matrix", [](const mixframes::FrameKernels& k, float* d, const float* s, LONG n,
+        {"kernel matrix", [](const playback::FrameKernels& k, float* d, const float* s, LONG n,
                              const MixPanMatrix& m, MixRamp) { k.matrix(d, s, n, &m, TRUE); }},
-        {"kernel ramp", [](const mixframes::FrameKernels& k, float* d, const float* s, LONG n, const MixPanMatrix&,
+        {"kernel ramp", [](const playback::FrameKernels& k, float* d, const float* s, LONG n, const MixPanMatrix&,
                            MixRamp r) { k.ramp(d, s, n, &r, TRUE); }},
-        {"kernel pan ramp right", [](const mixframes::FrameKernels& k, float* d, const float* s, LONG n,
+        {"kernel pan ramp right", [](const playback::FrameKernels& k, float* d, const float* s, LONG n,
                                      const MixPanMatrix&, MixRamp r) {
              MixRamp b = r;
              k.panRampRight(d, s, n, 0.6f, &r, &b, TRUE);
          }},
     };
     for (const Kernel& k : kernels) {
-        const double plain = benchRate(bytes, [&] { k.run(mixframes::kPlain, dst.data(), src.data(), frames, matrix, ramp); });
-        const double sse2 = benchRate(bytes, [&] { k.run(mixframes::kSse2, dst.data(), src.data(), frames, matrix, ramp); });
+        const double plain = benchRate(bytes, [&] { k.run(playback::kPlain, dst.data(), src.data(), frames, matrix, ramp); });
+        const double sse2 = benchRate(bytes, [&] { k.run(playback::kSse2, dst.data(), src.data(), frames, matrix, ramp); });
         printf("%-36s %9.0f MB/s   plain  %9.0f MB/s   ratio %5.2f\n", k.name, sse2, plain, sse2 / plain);
         benchKey(k.name, "sse2", sse2);
         benchKey(k.name, "plain", plain);

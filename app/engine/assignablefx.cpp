@@ -17,7 +17,7 @@
 #include "talun/engine.h"
 #include "mixerstateio.h"
 
-using namespace mixstate;
+using namespace engine;
 
 namespace {
 

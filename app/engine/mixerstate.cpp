@@ -20,7 +20,7 @@
 #include "talun/project.h"
 #include "mixerstateio.h"
 
-using namespace mixstate;
+using namespace engine;
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <vector>
 #include "talun/mixerstate.h"
 
-namespace mixstate {
+namespace engine {
 
 // The bus table's own id and the ids of the versions of the stored bus
 // entries and chain node blocks.
@@ -350,4 +350,4 @@ inline HGLOBAL imageHandle(void* locked)
     return h;
 }
 
-}  // namespace mixstate
+}  // namespace engine

@@ -11,7 +11,7 @@
 #include "talun/engine.h"
 #include "mixerstateio.h"
 
-using namespace mixstate;
+using namespace engine;
 
 namespace {
 

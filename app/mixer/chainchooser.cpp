@@ -172,7 +172,7 @@ HRESULT FxChainView_RunGraphChooser(YQPROJECT* doc, LONG nodeKind, LONG index, I
     return hr;
 }
 
-namespace fxchain {
+namespace mixer {
 
 void editChain(ChainPane* w)
 {
@@ -213,9 +213,9 @@ void editChain(ChainPane* w)
     snapshot(w);
 }
 
-}  // namespace fxchain
+}  // namespace mixer
 
-namespace fxchain {
+namespace mixer {
 
 void chooseBeforeOpening(OpenRequest& r)
 {
@@ -231,4 +231,4 @@ void chooseBeforeOpening(OpenRequest& r)
     setLastShown(r.kind, selection);
 }
 
-}  // namespace fxchain
+}  // namespace mixer

@@ -11,7 +11,7 @@
 #include "talun/trackchain.h"
 #include "talun/viewservices.h"
 
-namespace fxchain {
+namespace mixer {
 namespace {
 
 constexpr LONG kCursorDrop = 201;
@@ -157,4 +157,4 @@ LONG onDrop(ChainPane* w, HYQLIST requests, int x, int y, int phase)
     }
 }
 
-}  // namespace fxchain
+}  // namespace mixer

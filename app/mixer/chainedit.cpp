@@ -12,7 +12,7 @@
 #include <limits.h>
 #include <string.h>
 
-namespace chooser {
+namespace mixer {
 namespace {
 
 constexpr UINT kIdsPackageEmpty = 20315;
@@ -390,4 +390,4 @@ HRESULT editorSavePackage(ChainEditor* e, tFXPACKAGEINFO* info)
     return hr;
 }
 
-}  // namespace chooser
+}  // namespace mixer

@@ -10,7 +10,7 @@
 #include "talun/mixerwindow.h"
 #include "talun/viewservices.h"
 
-namespace fxchain {
+namespace mixer {
 namespace {
 
 constexpr int kMargin = 6;
@@ -530,4 +530,4 @@ void onSettingsChange(ChainPane* w)
     layout(w);
 }
 
-}  // namespace fxchain
+}  // namespace mixer

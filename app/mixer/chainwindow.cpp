@@ -17,7 +17,7 @@
 #include "talun/undo.h"
 #include "talunk/plugingraph.h"
 
-namespace fxchain {
+namespace mixer {
 namespace {
 
 constexpr char kViewClass[] = "Talun.FxViewParent";
@@ -972,9 +972,9 @@ void toggleKeepVisible(ChainPane* w)
     DestroyWindow(window);
 }
 
-}  // namespace fxchain
+}  // namespace mixer
 
-using namespace fxchain;
+using namespace mixer;
 
 tDOCPANE* FxChainWindow_Open(LONG anchorX, LONG anchorY, void* headerContext, YQTRACK* track, LONG, SIZE labelBox,
                              HWND focus, const RECT* anchor, BOOL openChooser)

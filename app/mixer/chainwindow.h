@@ -20,7 +20,7 @@ struct IYQGraph;
 struct IYQFilterWrapper;
 struct IMixerNode;
 
-namespace fxchain {
+namespace mixer {
 
 struct PageSite;
 
@@ -200,4 +200,4 @@ void updateToolbarImages(ChainPane* w);
 // glyph code of the list.
 HIMAGELIST makeGlyphImages(const char* glyphs);
 
-}  // namespace fxchain
+}  // namespace mixer

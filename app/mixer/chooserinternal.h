@@ -15,7 +15,7 @@
 #include "talun/pluginchooser.h"
 #include "talun/viewservices.h"
 
-namespace chooser {
+namespace mixer {
 
 // Tree upkeep that involves an open docked chooser (pluginchooser.cpp).
 void saveDockedTree();
@@ -91,4 +91,4 @@ struct TreeMetric {
     TreeMetric& operator=(const TreeMetric&) = delete;
 };
 
-}  // namespace chooser
+}  // namespace mixer

@@ -228,7 +228,7 @@ LONG AssignableFx_InsertCommand(BOOL open)
             // The new effect's chain opens from its strip at the plug-in
             // the user ended on.
             if (hr == 0)
-                fxchain::setLastShown(FXCHAIN_ASSIGNABLE, selection);
+                mixer::setLastShown(FXCHAIN_ASSIGNABLE, selection);
             MixerWindow_OpenAssignableFxChain(k);
         }
         return 1;

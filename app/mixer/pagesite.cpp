@@ -16,7 +16,7 @@
 #include "common/pagesite.h"
 #include "common/faultguard.h"
 
-namespace fxchain {
+namespace mixer {
 
 // The window's IPropertyPageSite.  A page may keep the site after the
 // window let it go, so the object lives until its last reference goes;
@@ -282,10 +282,10 @@ void showPluginHelp(ChainPane* w)
         callHelp(0, MainFrame_GetWindow(), info.info.dwHelpContext, 1, file);
 }
 
-}  // namespace fxchain
+}  // namespace mixer
 
-using fxchain::lmin;
-using fxchain::readDefault;
+using mixer::lmin;
+using mixer::readDefault;
 
 LONG Plugin_GetHelpDir(REFCLSID clsid, LPWSTR out, LONG capacity)
 {
@@ -319,7 +319,7 @@ LONG Plugin_GetHelpDir(REFCLSID clsid, LPWSTR out, LONG capacity)
 
 FXCHAINHELPPROC FxChainWindow_SetHelpProc(FXCHAINHELPPROC proc)
 {
-    FXCHAINHELPPROC old = fxchain::g_helpProc;
-    fxchain::g_helpProc = proc;
+    FXCHAINHELPPROC old = mixer::g_helpProc;
+    mixer::g_helpProc = proc;
     return old;
 }

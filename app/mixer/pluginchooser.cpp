@@ -19,7 +19,7 @@
 #include <algorithm>
 #include <vector>
 
-namespace chooser {
+namespace mixer {
 namespace {
 
 constexpr char kParentClass[] = "Talun.PlugInExplorerParent";
@@ -505,7 +505,7 @@ void saveAs(Chooser* c)
     if (!target)
         return;
     SaveAsState s{};
-    chooser::loadText(20344, s.name, sizeof s.name, "New Package");
+    mixer::loadText(20344, s.name, sizeof s.name, "New Package");
     for (tPLUGINTREENODE* n : selectedNodes(c))
         if (n->data.flags & PTN_PACKAGE) {
             lstrcpynA(s.name, n->data.name, sizeof s.name);
@@ -525,7 +525,7 @@ void saveAs(Chooser* c)
         bool done = true;
         if (tPLUGINTREENODE* existing = childNamed(target, s.name)) {
             char format[300], question[600];
-            chooser::loadText(20345, format, sizeof format,
+            mixer::loadText(20345, format, sizeof format,
                  "The package '%s' already exists in the packages folder. Do you want to replace it?");
             snprintf(question, sizeof question, format, s.name);
             ReleaseCapture();
@@ -623,19 +623,19 @@ HWND child(HWND parent, LPCSTR cls, LPCSTR caption, DWORD style, UINT id, DWORD 
 void createContent(Chooser* c)
 {
     char t[64];
-    chooser::loadText(20347, t, sizeof t, "OK");
+    mixer::loadText(20347, t, sizeof t, "OK");
     c->ok = child(c->frame, "BUTTON", t, WS_TABSTOP | WS_GROUP | BS_PUSHBUTTON, kIdOk);
-    chooser::loadText(20348, t, sizeof t, "Cancel");
+    mixer::loadText(20348, t, sizeof t, "Cancel");
     c->cancel = child(c->frame, "BUTTON", t, WS_TABSTOP | BS_PUSHBUTTON, kIdCancel);
-    chooser::loadText(20349, t, sizeof t, "Add");
+    mixer::loadText(20349, t, sizeof t, "Add");
     c->add = child(c->frame, "BUTTON", t, WS_TABSTOP | BS_PUSHBUTTON, kIdAdd);
-    chooser::loadText(50369, t, sizeof t, "Delete");
+    mixer::loadText(50369, t, sizeof t, "Delete");
     c->del = child(c->frame, "BUTTON", t, WS_TABSTOP | BS_PUSHBUTTON, kIdDelete);
-    chooser::loadText(50370, t, sizeof t, "Save As...");
+    mixer::loadText(50370, t, sizeof t, "Save As...");
     c->saveAs = child(c->frame, "BUTTON", t, WS_TABSTOP | BS_PUSHBUTTON, kIdSaveAs);
     c->box = child(c->frame, kBoxClass, "", WS_BORDER, kIdBox, WS_EX_CLIENTEDGE);
     c->strip = child(c->box, YQTAB_CLASS, "", WS_TABSTOP, kIdStrip);
-    chooser::loadText(20351, t, sizeof t, "No plug-ins in chain");
+    mixer::loadText(20351, t, sizeof t, "No plug-ins in chain");
     c->empty = child(c->box, "STATIC", t, SS_CENTER, kIdEmpty);
     const TBBUTTON shifts[2] = {{70, (int)kIdLeft, TBSTATE_ENABLED, BTNS_BUTTON, {0}, 0, 0},
                                 {71, (int)kIdRight, TBSTATE_ENABLED, BTNS_BUTTON, {0}, 0, 0}};
@@ -657,7 +657,7 @@ BOOL tooltip(NMTTDISPINFOA* info)
                  {kIdRight, 20358, "Shift Plug-In Right"}};
     for (const auto& tip : kTips)
         if (info->hdr.idFrom == tip.command) {
-            chooser::loadText(tip.text, info->szText, sizeof info->szText, tip.fallback);
+            mixer::loadText(tip.text, info->szText, sizeof info->szText, tip.fallback);
             info->lpszText = info->szText;
             info->hinst = nullptr;
             return TRUE;
@@ -769,7 +769,7 @@ void registerClasses()
 
 SIZE savedSize()
 {
-    chooser::TreeMetric m("ModalWindowSize");
+    mixer::TreeMetric m("ModalWindowSize");
     LONG size[2] = {0, 0};
     if (m.h && YqGetMetricBinary(m.h, kModalSizeValue, size, sizeof size) == sizeof size && size[0] >= kMinCx &&
         size[1] >= kMinCy && size[0] < 16384 && size[1] < 16384)
@@ -782,7 +782,7 @@ void saveSize(HWND frame)
     RECT r{};
     GetWindowRect(frame, &r);
     LONG size[2] = {r.right - r.left, r.bottom - r.top};
-    chooser::TreeMetric m("ModalWindowSize");
+    mixer::TreeMetric m("ModalWindowSize");
     if (m.h)
         YqSetMetricBinary(m.h, kModalSizeValue, size, sizeof size);
 }
@@ -1053,9 +1053,9 @@ void refreshPluginNames()
         refreshNames(g_modal);
 }
 
-}  // namespace chooser
+}  // namespace mixer
 
-using namespace chooser;
+using namespace mixer;
 
 tCHOOSERREQUEST* PlugInChooser_NewRequest(HWND owner, LPCSTR title, LONG mode, IYQGraph* graph, LONG one1,
                                           LONG one2, LONG* selection)

@@ -13,7 +13,7 @@
 #include "talun/undo.h"
 #include "talunk/plugingraph.h"
 
-namespace fxchain {
+namespace mixer {
 namespace {
 
 constexpr UINT kIdsUnregistered = 20670, kIdsSelectDrag = 20675, kIdsBypass = 20676, kIdsEnable = 20677,
@@ -447,4 +447,4 @@ LRESULT onPluginTabsNotify(ChainPane* w, NMHDR* header)
     }
 }
 
-}  // namespace fxchain
+}  // namespace mixer

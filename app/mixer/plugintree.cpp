@@ -41,7 +41,7 @@ BOOL systemKeys()
 
 HRESULT newNodeId(LONG* id)
 {
-    chooser::TreeMetric m(PTREE_KEY_NEXTID);
+    mixer::TreeMetric m(PTREE_KEY_NEXTID);
     if (!m.h)
         return E_FAIL;
     DWORD value = 0;
@@ -99,7 +99,7 @@ tPLUGINTREENODE* addFolder(tPLUGINTREENODE* parent, UINT nameId, const char* fal
 {
     tPLUGINTREEDATA d{};
     d.guid = guid;
-    chooser::loadText(nameId, d.name, sizeof d.name, fallback);
+    mixer::loadText(nameId, d.name, sizeof d.name, fallback);
     d.flags = flags;
     return PlugInTree_AddChild(parent, &d);
 }
@@ -439,7 +439,7 @@ tPLUGINTREENODE* PlugInTree_AddNewFolder(tPLUGINTREENODE* folder)
     if (!folder)
         return nullptr;
     char base[200];
-    chooser::loadText(kIdsNewFolder, base, sizeof base, "New Folder");
+    mixer::loadText(kIdsNewFolder, base, sizeof base, "New Folder");
     tPLUGINTREEDATA d{};
     lstrcpynA(d.name, base, sizeof d.name);
     for (int n = 2; PlugInTree_HasChildName(folder, d.name); ++n) {
@@ -482,7 +482,7 @@ HRESULT PlugInTree_RenameNode(tPLUGINTREENODE* node, LPCSTR name)
     lstrcpynA(node->data.name, name, 260);
     if (tPLUGINNODE* entry = static_cast<tPLUGINNODE*>(PlugInCatalog_FindInstalled(node->data.guid, FALSE)))
         lstrcpynA(entry->name, name, sizeof entry->name);
-    chooser::refreshPluginNames();
+    mixer::refreshPluginNames();
     return S_OK;
 }
 
@@ -515,7 +515,7 @@ tPLUGINTREENODE* PlugInTree_FindMarked(tPLUGINTREENODE* node)
 
 BOOL PlugInTree_IsCacheValid(void)
 {
-    chooser::TreeMetric m(PTREE_KEY_TREE);
+    mixer::TreeMetric m(PTREE_KEY_TREE);
     if (!m.h)
         return FALSE;
     return YqGetMetric(m.h, 0) != 0 && YqGetMetric(m.h, 1) == PTREE_LAYOUT;
@@ -525,7 +525,7 @@ HRESULT PlugInTree_Save(tPLUGINTREENODE* root)
 {
     if (!root)
         return E_POINTER;
-    chooser::TreeMetric m(PTREE_KEY_TREE);
+    mixer::TreeMetric m(PTREE_KEY_TREE);
     if (!m.h)
         return E_FAIL;
     // The tree is complete only once value 0 is written again at the end.
@@ -543,7 +543,7 @@ HRESULT PlugInTree_Load(tPLUGINTREENODE* root)
 {
     if (!root)
         return E_POINTER;
-    chooser::TreeMetric m(PTREE_KEY_TREE);
+    mixer::TreeMetric m(PTREE_KEY_TREE);
     if (!m.h)
         return E_FAIL;
     PackageList packages;
@@ -606,10 +606,10 @@ HRESULT PlugInTree_AddInstalled(tPLUGINTREENODE* root, BOOL merge)
 
 tPLUGINTREENODE* PlugInTree_Build(BOOL rebuildOnKeys)
 {
-    chooser::saveDockedTree();
+    mixer::saveDockedTree();
     tPLUGINTREEDATA d{};
     d.flags = PTN_FOLDER | PTN_BUILTIN;
-    chooser::loadText(kIdsRoot, d.name, sizeof d.name, "Plug-Ins");
+    mixer::loadText(kIdsRoot, d.name, sizeof d.name, "Plug-Ins");
     tPLUGINTREENODE* root = newNode(&d, 0);
     if (!root)
         return nullptr;
@@ -623,11 +623,11 @@ tPLUGINTREENODE* PlugInTree_Build(BOOL rebuildOnKeys)
     return root;
 }
 
-namespace chooser {
+namespace mixer {
 
 void removePackageNodes(tPLUGINTREENODE* root, REFGUID id)
 {
     removeAllWithGuid(root, root, id);
 }
 
-}  // namespace chooser
+}  // namespace mixer

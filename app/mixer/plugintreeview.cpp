@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-namespace chooser {
+namespace mixer {
 namespace {
 
 constexpr LONG kStateValue = 2;
@@ -381,9 +381,9 @@ void stateKey(LONG mode, char* key, int size)
 }
 
 }  // namespace
-}  // namespace chooser
+}  // namespace mixer
 
-using namespace chooser;
+using namespace mixer;
 
 IExpStorage* PlugInTreeView_CreateStorage(tPLUGINTREEVIEW* view)
 {

@@ -15,7 +15,7 @@
 #include "talun/undo.h"
 #include "talunk/plugingraph.h"
 
-namespace fxchain {
+namespace mixer {
 namespace {
 
 constexpr UINT kIdsNoHelp = 128, kIdsBuiltInSave = 129, kIdsBuiltInDelete = 130, kIdsSave = 133,
@@ -255,4 +255,4 @@ BOOL presetTooltip(ChainPane* w, NMTTDISPINFOA* info)
     return FALSE;
 }
 
-}  // namespace fxchain
+}  // namespace mixer

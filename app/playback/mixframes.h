@@ -11,7 +11,7 @@
 #include "talun/mixkernels.h"
 #include "mixramp.h"
 
-namespace mixframes {
+namespace playback {
 
 // Stores or adds one frame (float products pass through unchanged: a
 // float is exact in double).
@@ -145,4 +145,4 @@ const FrameKernels& forLevel(int level);
 // The set of this processor (the kernel's processor level), read once.
 const FrameKernels& current();
 
-} // namespace mixframes
+} // namespace playback

@@ -6,7 +6,7 @@
 
 namespace {
 
-using namespace mixframes;
+using namespace playback;
 
 // Frames of ramp gains evaluated ahead of the samples they scale.
 const LONG kGainRun = 256;
@@ -129,8 +129,8 @@ struct Sse2Loops {
 
 } // namespace
 
-namespace mixframes {
+namespace playback {
 
 const FrameKernels kSse2 = KernelSet<Sse2Loops>::table();
 
-} // namespace mixframes
+} // namespace playback

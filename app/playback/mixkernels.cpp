@@ -60,7 +60,7 @@ void RampStepper::reset()
         d2 = 0.0;
 }
 
-namespace mixframes {
+namespace playback {
 
 const FrameKernels kPlain = KernelSet<PlainLoops>::table();
 
@@ -75,29 +75,29 @@ const FrameKernels& current()
     return kernels;
 }
 
-} // namespace mixframes
+} // namespace playback
 
 void MixKernel_Gain(float* dest, const float* src, LONG frames, float gain, BOOL add)
 {
-    mixframes::current().gain(dest, src, frames, gain, add);
+    playback::current().gain(dest, src, frames, gain, add);
 }
 
 void MixKernel_Matrix(float* dest, const float* src, LONG frames, const MixPanMatrix* matrix, BOOL add)
 {
-    mixframes::current().matrix(dest, src, frames, matrix, add);
+    playback::current().matrix(dest, src, frames, matrix, add);
 }
 
 void MixKernel_Ramp(float* dest, const float* src, LONG frames, MixRamp* ramp, BOOL add)
 {
-    mixframes::current().ramp(dest, src, frames, ramp, add);
+    playback::current().ramp(dest, src, frames, ramp, add);
 }
 
 void MixKernel_PanRampLeft(float* dest, const float* src, LONG frames, float x, MixRamp* a, MixRamp* b, BOOL add)
 {
-    mixframes::current().panRampLeft(dest, src, frames, x, a, b, add);
+    playback::current().panRampLeft(dest, src, frames, x, a, b, add);
 }
 
 void MixKernel_PanRampRight(float* dest, const float* src, LONG frames, float x, MixRamp* a, MixRamp* b, BOOL add)
 {
-    mixframes::current().panRampRight(dest, src, frames, x, a, b, add);
+    playback::current().panRampRight(dest, src, frames, x, a, b, add);
 }

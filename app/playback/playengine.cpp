@@ -23,11 +23,10 @@
 #include "talunk/list.h"
 #include "talunk/timer.h"
 
-using namespace trackrender;
+using namespace playback;
 
 namespace {
 
-using namespace playprefs;
 
 constexpr DWORD kAnyVolume = 0x0000003F;
 constexpr LONG kMaxWaits = 400;
@@ -564,7 +563,7 @@ LONG renderList(IUnknown* caller, DWORD code, tMIXUSERVALUE* user, const WAVEFOR
 
 }  // namespace
 
-namespace trackrender {
+namespace playback {
 
 void MixContext_ResetList(int i)
 {
@@ -599,7 +598,7 @@ void MixContext_Positions(LONGLONG* smallest, LONGLONG* largest, LONGLONG* offse
     }
 }
 
-}  // namespace trackrender
+}  // namespace playback
 
 // ---- the callbacks ----
 LONG CALLBACK PlayEngine_MixCallback(IUnknown* mixer, DWORD code, DWORD_PTR user, const WAVEFORMATEX* format,

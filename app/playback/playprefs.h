@@ -4,9 +4,9 @@
 #include <windows.h>
 #include "talun/viewservices.h"
 
-namespace playprefs {
+namespace playback {
 
 // A 100 ns time in frames at the rate, rounded to the nearest frame.
 inline LONGLONG timeToFrames(LONGLONG time, DWORD rate) { return (LONGLONG)((double)time * 1e-7 * rate + 0.5); }
 
-}  // namespace playprefs
+}  // namespace playback

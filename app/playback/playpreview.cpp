@@ -12,7 +12,7 @@
 #include "talunk/mixer.h"
 #include "talunk/resampler.h"
 
-namespace trackrender {
+namespace playback {
 
 namespace {
 
@@ -177,4 +177,4 @@ void PlayPreview_Close(void)
     closeLocked();
 }
 
-}  // namespace trackrender
+}  // namespace playback

@@ -19,7 +19,7 @@
 
 namespace {
 
-using record::RecordFile;
+using playback::RecordFile;
 
 struct Entry {
     RecordFile* rf;
@@ -45,7 +45,7 @@ std::vector<Entry> recordedEntries(YQPROJECT* project)
     HYQLIST tracks = Project_GetTrackList(project);
     for (LONG i = 0; tracks && i < tracks->count; ++i) {
         YQTRACK* t = reinterpret_cast<YQTRACK**>(tracks->storage)[i];
-        RecordFile* rf = record::stateOf(t);
+        RecordFile* rf = playback::stateOf(t);
         if (rf && rf->media && (rf->media->fdwMedia & YQMF_RECORDED)) {
             Entry e;
             e.rf = rf;
@@ -261,7 +261,7 @@ INT_PTR RecordedFiles_Show(HWND owner, YQPROJECT* project)
     if (answer != IDOK)
         return answer;
     // What was decided goes to the take files' states for the close.
-    talun::Lock l(record::lock());
+    talun::Lock l(playback::recordLock());
     for (const Entry& e : d.entries) {
         e.rf->discard = e.discard;
         lstrcpynA(e.rf->newName, e.newName.c_str(), MAX_PATH);

@@ -13,7 +13,7 @@
 #include "talunk/audioformat.h"
 #include "talunk/paths.h"
 
-namespace record {
+namespace playback {
 
 namespace {
 
@@ -427,4 +427,4 @@ HRESULT writePeakFile(const RecordFile& rf, LPCSTR takePath)
     return S_OK;
 }
 
-}  // namespace record
+}  // namespace playback

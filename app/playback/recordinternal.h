@@ -5,7 +5,7 @@
 // Threads (the program's thread map is app/threads.md): the engine's
 // device thread of the input appends and flushes (the record
 // callback); the UI thread opens and closes take files under the exclusive
-// project lock.  One lock, record::lock(), guards the list of record states
+// project lock.  One lock, playback::recordLock(), guards the list of record states
 // and every state's port, format, buffers and file handle; the worker holds
 // it while it writes a buffer, the UI thread only while it changes a state
 // (never while it calls out to the document, the media pool or a window).
@@ -17,7 +17,7 @@
 #include "common/lock.h"
 #include "talunk/peakfile.h"
 
-namespace record {
+namespace playback {
 
 constexpr DWORD kHeader = YQ_TAKE_HEADER;
 constexpr DWORD kBufferUnit = 0x3000;      // buffers are multiples of 12,288 bytes
@@ -64,7 +64,7 @@ struct RecordFile {
     bool discard = false;
 };
 
-talun::CriticalSection& lock();
+talun::CriticalSection& recordLock();
 // The record state of a track (null for other tracks, or none yet).
 RecordFile* stateOf(YQTRACK* track);
 // The state of an audio track, created when it has none; null for others or without memory.
@@ -117,4 +117,4 @@ HRESULT makeTakes(YQPROJECT* project, RecordFile& rf, BOOL notice);
 // Discards the take of a state whose file the user deleted.
 HRESULT discardTake(YQPROJECT* project, RecordFile& rf);
 
-}  // namespace record
+}  // namespace playback

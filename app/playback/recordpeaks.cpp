@@ -9,7 +9,7 @@
 #include "playprefs.h"
 #include "talunk/audioformat.h"
 
-namespace record {
+namespace playback {
 
 namespace {
 
@@ -117,7 +117,7 @@ public:
 
     void detach()
     {
-        talun::Lock l(lock());
+        talun::Lock l(recordLock());
         rf_ = nullptr;
     }
 
@@ -137,7 +137,7 @@ HRESULT LivePeaks::read(LONGLONG start, LONGLONG length, int channel, short* out
         *produced = 0;
     if (!out || count <= 0 || start < 0 || length <= 0)
         return E_INVALIDARG;
-    talun::Lock l(lock());
+    talun::Lock l(recordLock());
     if (!rf_ || !rf_->ring)
         return E_UNEXPECTED;
     const RecordFile& rf = *rf_;
@@ -153,7 +153,7 @@ HRESULT LivePeaks::read(LONGLONG start, LONGLONG length, int channel, short* out
     // In a loop recording the entries are taken within the current pass.
     LONGLONG passFirst = 0, passPeaks = -1;
     if (rf.rangeValue && rf.rangeLength > 0 && rf.input.nSamplesPerSec) {
-        const LONGLONG passFrames = playprefs::timeToFrames(rf.rangeLength, rf.input.nSamplesPerSec);
+        const LONGLONG passFrames = playback::timeToFrames(rf.rangeLength, rf.input.nSamplesPerSec);
         if (passFrames > 0) {
             const LONGLONG frames = takeFrames(rf);
             const LONGLONG pass = frames / passFrames;
@@ -220,4 +220,4 @@ void detachLivePeaks(IAudioPeak* peaks)
         static_cast<LivePeaks*>(peaks)->detach();
 }
 
-}  // namespace record
+}  // namespace playback

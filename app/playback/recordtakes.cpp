@@ -16,7 +16,7 @@
 #include "yqfileio/fileapi.h"
 #include "yqfileio/markers.h"
 
-namespace record {
+namespace playback {
 
 namespace {
 
@@ -153,7 +153,7 @@ HRESULT createTakeEvents(YQPROJECT* project)
                 Event_SetStateBits(e, YQES_RECORDING, YQES_RECORDING);
                 Event_SetPlayRate(e, 1.0);
                 addTake(project, e, rf.media, 0, length, YQ_RECORDING_TAKE_NAME);
-                talun::Lock l(lock());
+                talun::Lock l(recordLock());
                 rf.created = e;
                 rf.growing = bounded ? nullptr : e;
             }
@@ -267,4 +267,4 @@ HRESULT discardTake(YQPROJECT* project, RecordFile& rf)
     return S_OK;
 }
 
-}  // namespace record
+}  // namespace playback

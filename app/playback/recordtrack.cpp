@@ -19,7 +19,7 @@
 #include "talunk/audioformat.h"
 #include "transportinternal.h"
 
-namespace record {
+namespace playback {
 
 namespace {
 
@@ -175,7 +175,7 @@ WAVEFORMATEX projectFormat(YQPROJECT* project)
 
 }  // namespace
 
-talun::CriticalSection& lock()
+talun::CriticalSection& recordLock()
 {
     static talun::CriticalSection cs;
     return cs;
@@ -196,7 +196,7 @@ RecordFile* ensureState(YQTRACK* track)
     if (!rf)
         return nullptr;
     rf->track = track;
-    talun::Lock l(lock());
+    talun::Lock l(recordLock());
     WAVEFORMATEX f{};
     if (portFormat(track->Audio.ixIn, &f)) {
         rf->input = f;
@@ -209,7 +209,7 @@ RecordFile* ensureState(YQTRACK* track)
 
 bool portFormat(LONG port, WAVEFORMATEX* out)
 {
-    talun::Lock l(lock());
+    talun::Lock l(recordLock());
     auto it = formats().find(port);
     if (it == formats().end())
         return false;
@@ -217,9 +217,9 @@ bool portFormat(LONG port, WAVEFORMATEX* out)
     return true;
 }
 
-}  // namespace record
+}  // namespace playback
 
-using namespace record;
+using namespace playback;
 
 // ---- Arming and settings of a track ----
 
@@ -232,7 +232,7 @@ HRESULT RecordTrack_Arm(YQTRACK* track, BOOL fArm)
         return fArm ? E_OUTOFMEMORY : 1;
     if (rf->armed == (fArm != FALSE))
         return 1;
-    talun::Lock l(lock());
+    talun::Lock l(recordLock());
     rf->armed = fArm != FALSE;
     return S_OK;
 }
@@ -250,7 +250,7 @@ HRESULT RecordTrack_SetChannelMode(YQTRACK* track, LONG mode)
     RecordFile* rf = ensureState(track);
     if (!rf)
         return E_INVALIDARG;
-    talun::Lock l(lock());
+    talun::Lock l(recordLock());
     if (rf->open)
         return YQ_E_REFUSED;  // the take being recorded keeps its format
     rf->channelMode = mode;
@@ -277,7 +277,7 @@ void RecordTrack_ReleaseEvents(YQTRACK* track)
     RecordFile* rf = stateOf(track);
     if (!rf)
         return;
-    talun::Lock l(lock());
+    talun::Lock l(recordLock());
     rf->growing = nullptr;
     rf->created = nullptr;
 }
@@ -287,7 +287,7 @@ NANOTIME RecordTrack_AdoptRecordingEvent(YQTRACK* track, YQTRACKEVENT* event)
     RecordFile* rf = stateOf(track);
     if (!rf || !event)
         return -1;
-    talun::Lock l(lock());
+    talun::Lock l(recordLock());
     if (!rf->open)
         return -1;
     // The stored event keeps only the low half of its state: the take it
@@ -318,7 +318,7 @@ HRESULT RecordFile_FreeBuffers(YQTRACK* track)
     RecordFile* rf = stateOf(track);
     if (!rf)
         return S_FALSE;
-    talun::Lock l(lock());
+    talun::Lock l(recordLock());
     if (rf->open || rf->closing)
         return YQ_E_REFUSED;
     return freeBuffers(*rf);
@@ -332,7 +332,7 @@ void RecordTrack_FreeState(YQTRACK* track)
     if (rf->open)
         RecordTrack_CloseFile(track);
     {
-        talun::Lock l(lock());
+        talun::Lock l(recordLock());
         auto& all = states();
         for (auto it = all.begin(); it != all.end(); ++it)
             if (*it == rf) {
@@ -360,7 +360,7 @@ HRESULT RecordTrack_OpenFile(YQTRACK* track)
     if (rf->open)
         RecordTrack_CloseFile(track);
     {
-        talun::Lock l(lock());
+        talun::Lock l(recordLock());
         // Before its port reported a format the take is in the project's
         // format; the port's format replaces it while the take is empty.
         if (!rf->hasFormat) {
@@ -396,7 +396,7 @@ HRESULT RecordTrack_OpenFile(YQTRACK* track)
     media->fdwMedia |= YQMF_RECORDING;
     Media_ReleaseReaders(media);
     {
-        talun::Lock l(lock());
+        talun::Lock l(recordLock());
         hr = openForWriting(*rf);
         if (SUCCEEDED(hr))
             rf->open = true;
@@ -413,7 +413,7 @@ HRESULT RecordTrack_OpenFile(YQTRACK* track)
 static HRESULT closeFile(YQPROJECT* project, RecordFile& rf)
 {
     {
-        talun::Lock l(lock());
+        talun::Lock l(recordLock());
         if (!rf.open)
             return S_FALSE;
         rf.open = false;
@@ -422,7 +422,7 @@ static HRESULT closeFile(YQPROJECT* project, RecordFile& rf)
     }
     HRESULT hr = closeTakeFile(rf);
     {
-        talun::Lock l(lock());
+        talun::Lock l(recordLock());
         rf.closing = false;
     }
     if (hr == S_FALSE) {
@@ -445,7 +445,7 @@ HRESULT RecordTrack_CloseFile(YQTRACK* track)
         rf->media->fdwMedia &= ~YQMF_RECORDING;
         Media_Reopen(rf->media);
     }
-    talun::Lock l(lock());
+    talun::Lock l(recordLock());
     freeBuffers(*rf);
     return hr;
 }
@@ -465,7 +465,7 @@ void RecordTrack_SetFormat(LONG port, const WAVEFORMATEX* format)
     if (!format || !format->nBlockAlign || !format->nSamplesPerSec)
         return;
     WAVEFORMATEX f = plainFormat(format);
-    talun::Lock l(lock());
+    talun::Lock l(recordLock());
     formats()[port] = f;
     for (RecordFile* rf : states()) {
         if (!rf->track || rf->track->Audio.ixIn != port || rf->closing)
@@ -494,7 +494,7 @@ void RecordTrack_Append(LONG port, const void* buffer, DWORD bytes, LONGLONG pos
 {
     if (!buffer || !bytes)
         return;
-    talun::Lock l(lock());
+    talun::Lock l(recordLock());
     for (RecordFile* rf : states()) {
         if (!rf->armed || !rf->track || rf->track->Audio.ixIn != port || (rf->track->fdwState & YQTS_DELETED))
             continue;
@@ -515,7 +515,7 @@ void RecordTrack_Append(LONG port, const void* buffer, DWORD bytes, LONGLONG pos
 
 void RecordTrack_Flush(LONG port)
 {
-    talun::Lock l(lock());
+    talun::Lock l(recordLock());
     for (RecordFile* rf : states()) {
         if (!rf->armed || !rf->open || !rf->track || rf->track->Audio.ixIn != port)
             continue;
@@ -541,7 +541,7 @@ HRESULT RecordTrack_OpenAll(YQPROJECT* project, NANOTIME start, NANOTIME end, DW
         if (!rf || !rf->armed)
             continue;
         {
-            talun::Lock l(lock());
+            talun::Lock l(recordLock());
             rf->rangeStart = start;
             rf->rangeLength = end < 0 ? -1 : end - start;
             rf->rangeValue = value;
@@ -585,15 +585,15 @@ HRESULT RecordTrack_CloseAll(YQPROJECT* project, BOOL fReopen, DWORD notice)
     }
     Project_Unlock(project, TRUE);
     if (!recorded.empty() && Prefs_Dword(YQPREF_POSTRECORDDIALOG, 1) && !notice &&
-        !transport::g_chase)
+        !playback::g_chase)
         RecordedFiles_Show(MainFrame_GetWindow(), project);
     HRESULT result = S_OK;
     bool kept = false;
     Project_Lock(project, TRUE);
     for (RecordFile* rf : recorded) {
         if (!rf->takePerPass && rf->rangeLength > 0 && rf->input.nSamplesPerSec) {
-            talun::Lock l(lock());
-            const LONGLONG cap = playprefs::timeToFrames(rf->rangeLength, rf->input.nSamplesPerSec) *
+            talun::Lock l(recordLock());
+            const LONGLONG cap = playback::timeToFrames(rf->rangeLength, rf->input.nSamplesPerSec) *
                                      rf->input.nBlockAlign + kHeader;
             if (rf->received > cap)
                 rf->received = cap;

@@ -27,7 +27,7 @@
 #include "trackrender.h"
 #include "common/lock.h"
 
-namespace trackrender {
+namespace playback {
 
 namespace {
 
@@ -350,4 +350,4 @@ void RenderHelpers_Stop(void)
     }
 }
 
-}  // namespace trackrender
+}  // namespace playback

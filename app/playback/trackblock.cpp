@@ -13,7 +13,7 @@
 #include "talunk/audiocopy.h"
 #include "talunk/resampler.h"
 
-namespace trackrender {
+namespace playback {
 
 namespace {
 
@@ -321,4 +321,4 @@ RenderBlock* RenderBlock_Render(RenderBlock* b, RenderScratch* scratch)
     return b;
 }
 
-}  // namespace trackrender
+}  // namespace playback

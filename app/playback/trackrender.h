@@ -60,7 +60,7 @@
 //      thread and its block helpers take blocks).
 //   4. the context's wake lock and pass lock: leaves, each held only to
 //      test or change its word (the pending wake, the pass count) against
-//      its condition variable; the disk reader's worker takes the wake lock
+//      its condition variable; the disk reader's workers take the wake lock
 //      under its notify lock.  Nothing is waited for while one is held but
 //      its own condition variable, which lets it go.
 //   5. the render helpers' locks (renderhelpers.cpp): a set's run lock,
@@ -82,7 +82,7 @@
 #include "talunk/queue.h"
 #include "talunk/transport.h"
 
-namespace trackrender {
+namespace playback {
 
 // The unset consumer or mixer position: low word 1, high word 0xC0000000.
 constexpr LONGLONG kUnset = (LONGLONG)0xC000000000000001ULL;
@@ -244,4 +244,4 @@ void    PlayPreview_Close(void);
 // Resets one list's positions.
 void    MixContext_ResetList(int list);
 
-}  // namespace trackrender
+}  // namespace playback

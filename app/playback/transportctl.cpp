@@ -18,7 +18,7 @@
 #include "talunk/kernelobject.h"
 #include "talunk/language.h"
 
-namespace transport {
+namespace playback {
 
 tTRANSPORTCONTEXT& g_context = *TransportCtl_GetContext();
 tTRANSPORTRESUME g_resume = {};
@@ -86,9 +86,9 @@ void removePoll()
         App_SetTimedIdleCallback(nullptr, 0, nullptr);
 }
 
-}  // namespace transport
+}  // namespace playback
 
-using namespace transport;
+using namespace playback;
 
 namespace {
 
@@ -128,6 +128,10 @@ HRESULT TransportCtl_Attach(IYQTransport* transport)
     Engine_SetTransport(transport);
     Engine_BindMixerManager();
     transport->LoadSyncSettings();
+    // A run without a window lists the video devices when something first
+    // asks for them: a render to a file asks for none.
+    if (App_GetFlags() & APPF_NOWINDOW)
+        return S_OK;
     return VideoDevices_Enumerate();
 }
 

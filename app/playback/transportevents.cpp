@@ -16,7 +16,7 @@
 #include "talun/playengine.h"
 #include "talun/envelope.h"
 
-using namespace transport;
+using namespace playback;
 
 namespace {
 

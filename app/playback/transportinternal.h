@@ -11,7 +11,7 @@
 #include "talun/engine.h"
 #include "talun/project.h"
 
-namespace transport {
+namespace playback {
 
 extern tTRANSPORTCONTEXT& g_context;  // the engine handles' record (TransportCtl_GetContext)
 extern tTRANSPORTRESUME g_resume;
@@ -33,4 +33,4 @@ tPLAYREGION playParams(NANOTIME loopStart, NANOTIME loopLength, BOOL loop);
 void installPoll();
 void removePoll();
 
-}  // namespace transport
+}  // namespace playback

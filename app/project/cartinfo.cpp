@@ -85,7 +85,7 @@ void fillEndings(HWND list, BYTE value)
     YqLoadString(App_GetLanguage(), IDS_CART_ENDINGS, table, sizeof(table));
     int chosen = -1;
     // Entries of "text\tvalue\t" pairs; the list is sorted.
-    projprops::forEachEntry(table, [&](const char* text, const char* v) {
+    project::forEachEntry(table, [&](const char* text, const char* v) {
         const int at = (int)SendMessageA(list, CB_ADDSTRING, 0, (LPARAM)text);
         SendMessageA(list, CB_SETITEMDATA, at, (BYTE)v[0]);
         if ((BYTE)v[0] == value || (value == 0 && v[0] == 'C'))

@@ -20,7 +20,7 @@
 #include "talunk/numtext.h"
 #include "talunk/printf.h"
 
-using namespace proj;
+using namespace project;
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "talun/envelope.h"
 #include "talun/viewservices.h"
 
-using namespace proj;
+using namespace project;
 
 namespace {
 
@@ -79,7 +79,7 @@ void callOwner(YQTRACKEVENT* event)
 
 }  // namespace
 
-namespace proj {
+namespace project {
 
 YQTRACKEVENT* allocEvent(void)
 {
@@ -99,7 +99,7 @@ void reinitEvent(YQTRACKEVENT* event, YQPROJECT* doc, YQTRACK* track, LONG type,
     initEvent(event, doc, track, type, start, nullptr, index);
 }
 
-}  // namespace proj
+}  // namespace project
 
 // ---- creation and removal ----
 HRESULT Event_Create(YQTRACKEVENT** out, YQPROJECT* doc, YQTRACK* track, LONG eMediaType, NANOTIME start,

@@ -3,7 +3,7 @@
 // cuts into its media.
 #include "projectinternal.h"
 
-using namespace proj;
+using namespace project;
 
 namespace {
 const LONG kQuickFadesOn = 10249;

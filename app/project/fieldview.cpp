@@ -272,7 +272,7 @@ INT_PTR inspect(HWND parent, void* record, size_t bytes, const char* title, cons
             DocumentLock lock(doc);
             copyFields(record, copy.get(), t);
         }
-        proj::refresh(doc, bits);
+        project::refresh(doc, bits);
         return result;
     }
 }
@@ -392,14 +392,14 @@ INT_PTR FieldView_EditEvent(HWND parent, YQTRACKEVENT* event)
     if (!event)
         return -1;
     return inspect(parent, event, sizeof *event, "YQTRACKEVENT", eventTable(event->eMediaType),
-                   currentOr(proj::docOf(event)), YQPR_EVENTPOS | YQPR_EVENTBODY);
+                   currentOr(project::docOf(event)), YQPR_EVENTPOS | YQPR_EVENTBODY);
 }
 
 INT_PTR FieldView_EditTake(HWND parent, YQREGION* take)
 {
     if (!take)
         return -1;
-    return inspect(parent, take, sizeof *take, "YQREGION", tableOf(kTake), currentOr(proj::docOf(take->pEvent)),
+    return inspect(parent, take, sizeof *take, "YQREGION", tableOf(kTake), currentOr(project::docOf(take->pEvent)),
                    YQPR_RECORDS);
 }
 

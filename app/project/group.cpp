@@ -4,7 +4,7 @@
 // first clears every member's group pointer.
 #include "projectinternal.h"
 
-using namespace proj;
+using namespace project;
 
 namespace {
 

@@ -7,8 +7,7 @@
 #include <malloc.h>
 #include "talunk/paths.h"
 
-using namespace proj;
-using namespace media;
+using namespace project;
 
 namespace {
 
@@ -390,6 +389,8 @@ HRESULT Media_CloseAudio(YQMEDIA* media)
     if (!media)
         return E_INVALIDARG;
     forAudio(media, [](YQMEDIASTREAM* s) {
+        // A build reading the file lets go of it before the file closes.
+        cancelPeakJob(s);
         Playback_DiskReaderCancelFor(s);
         MediaStream_CloseAudioReader(s);
     });
@@ -403,7 +404,7 @@ HRESULT Media_Reopen(YQMEDIA* media)
     return hr;
 }
 
-HRESULT media::reopen(YQMEDIA* media)
+HRESULT project::reopen(YQMEDIA* media)
 {
     if (!media)
         return E_INVALIDARG;

@@ -9,9 +9,9 @@
 #include "talunk/module.h"
 #include "talunk/paths.h"
 
-using namespace proj;
+using namespace project;
 
-namespace media {
+namespace project {
 
 CRITICAL_SECTION& readerLock()
 {
@@ -331,9 +331,8 @@ HRESULT openAudioReaderAnyFormat(YQMEDIASTREAM* stream, WAVEFORMATEX* format)
     return S_OK;
 }
 
-}  // namespace media
+}  // namespace project
 
-using namespace media;
 
 HRESULT MediaStream_OpenStream(YQMEDIASTREAM* stream, IUnknown** out)
 {

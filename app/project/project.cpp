@@ -9,7 +9,7 @@
 #include "talunk/summary.h"
 #include "yqfileio/markers.h"
 
-using namespace proj;
+using namespace project;
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "projectinternal.h"
 #include "talunk/numtext.h"
 
-namespace proj {
+namespace project {
 
 HRESULT createPtrList(HYQLIST* out, LONG grow)
 {
@@ -82,4 +82,4 @@ HRESULT setSwitch(DWORD* word, DWORD bit, BOOL on)
     return S_OK;
 }
 
-}  // namespace proj
+}  // namespace project

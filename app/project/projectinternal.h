@@ -24,7 +24,7 @@
 #include "talun/viewservices.h"
 #include "talunk/list.h"
 
-namespace proj {
+namespace project {
 
 // ---- refresh bits and track flags ----
 inline void refresh(YQPROJECT* doc, DWORD bits) { Project_AddRefresh(doc, bits); }
@@ -149,4 +149,4 @@ enum : UINT {
     IDS_NEW_GROUP    = 21094, // "New Group"
 };
 
-}  // namespace proj
+}  // namespace project

@@ -6,7 +6,7 @@
 #include "talun/envelope.h"
 #include "talun/viewservices.h"
 
-using namespace proj;
+using namespace project;
 
 namespace {
 

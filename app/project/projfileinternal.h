@@ -22,7 +22,7 @@
 #include <vector>
 #include <utility>
 
-namespace pfile {
+namespace project {
 
 // Chunk and list GUIDs: {xxxxxxxx-yyyy-zzzz-87/86..-00C04F8EDB8A}.
 #define PF_GUID(a, b, c, d0, d1) { a, b, c, { d0, d1, 0x00, 0xC0, 0x4F, 0x8E, 0xDB, 0x8A } }
@@ -199,4 +199,4 @@ inline bool cancelled(YQPROJFILEJOB* job) { return job && job->fCancel; }
 // Adds a detail line to the kernel's error details and the job's.
 void addDetail(YQPROJFILEJOB* job, HRESULT hr, LPCSTR line);
 
-}  // namespace pfile
+}  // namespace project

@@ -7,7 +7,7 @@
 #include "projfileinternal.h"
 #include "mediainternal.h"
 
-using namespace proj;
+using namespace project;
 
 namespace {
 
@@ -112,7 +112,7 @@ HRESULT copyFileTo(const std::string& source, const std::string& target, YQPROJF
     ULONGLONG done = 0;
     HRESULT hr = S_OK;
     for (;;) {
-        if (pfile::cancelled(job)) {
+        if (project::cancelled(job)) {
             hr = YQ_E_CANCELLED;
             break;
         }
@@ -129,7 +129,7 @@ HRESULT copyFileTo(const std::string& source, const std::string& target, YQPROJF
         }
         done += got;
         if (total.QuadPart > 0)
-            pfile::progress(job, lo + (LONG)((hi - lo) * (double)done / (double)total.QuadPart));
+            project::progress(job, lo + (LONG)((hi - lo) * (double)done / (double)total.QuadPart));
     }
     CloseHandle(in);
     CloseHandle(out);
@@ -167,7 +167,7 @@ bool copyTarget(const std::string& folder, const std::string& source, std::strin
 
 }  // namespace
 
-namespace pfile {
+namespace project {
 
 std::string folderOf(LPCSTR path)
 {
@@ -240,12 +240,12 @@ HRESULT copyMediaIntoFolder(YQPROJECT* doc, YQPROJFILEJOB* job, std::vector<std:
         Media_SetPath(m, target.c_str());
         // The record reads its copy from now on (reports wait for the user
         // interface thread, which shows the pool's own check).
-        media::reopen(m);
+        project::reopen(m);
     }
     return hr;
 }
 
-}  // namespace pfile
+}  // namespace project
 
 HRESULT ProjFile_LocateMediaFile(LPCSTR projectPath, LPSTR path, LPCSTR oldBase, LPCSTR newBase,
                                  LPCSTR searchFolder, DWORD* out)
@@ -256,7 +256,7 @@ HRESULT ProjFile_LocateMediaFile(LPCSTR projectPath, LPSTR path, LPCSTR oldBase,
         return YQ_S_MEDIAOFFLINE;
     const std::string stored = path;
     const std::string name = nameOf(stored);
-    const std::string here = pfile::folderOf(projectPath);
+    const std::string here = project::folderOf(projectPath);
     // A relative stored path counts from the project's folder first.
     if (!isRooted(stored) && !here.empty() && found(here + stored, path))
         return S_OK;
@@ -276,7 +276,7 @@ HRESULT ProjFile_LocateMediaFile(LPCSTR projectPath, LPSTR path, LPCSTR oldBase,
             if (folder.back() != '\\' && folder.back() != '/')
                 folder += '\\';
         } else {
-            folder = pfile::folderOf(searchFolder);
+            folder = project::folderOf(searchFolder);
         }
         if (found(folder + name, path))
             return S_OK;

@@ -9,14 +9,14 @@
 #include "talun/engine.h"
 #include "talun/mixerstate.h"
 
-using namespace proj;
+using namespace project;
 
 namespace {
 
 const ULONGLONG kMaxTable = 16u << 20;  // a bus table or chain block is far smaller
 
 // A chunk's data in a new movable block.
-HRESULT readBlock(pfile::OpenContext& ctx, const pfile::Chunk& c, HGLOBAL* out, DWORD* size)
+HRESULT readBlock(project::OpenContext& ctx, const project::Chunk& c, HGLOBAL* out, DWORD* size)
 {
     *out = nullptr;
     *size = 0;
@@ -27,7 +27,7 @@ HRESULT readBlock(pfile::OpenContext& ctx, const pfile::Chunk& c, HGLOBAL* out, 
     if (!block)
         return E_OUTOFMEMORY;
     void* p = GlobalLock(block);
-    HRESULT hr = p ? pfile::readRecordChunk(ctx, c, [&] { return pstream::read(ctx.stream, p, (ULONG)bytes); })
+    HRESULT hr = p ? project::readRecordChunk(ctx, c, [&] { return project::read(ctx.stream, p, (ULONG)bytes); })
                    : E_OUTOFMEMORY;
     if (p)
         GlobalUnlock(block);
@@ -43,7 +43,7 @@ HRESULT readBlock(pfile::OpenContext& ctx, const pfile::Chunk& c, HGLOBAL* out, 
 // One packed chain unpacked into the next record of the job's array: as
 // many as the audio block's chain count (at most the mixer's 32) are kept,
 // the chains beyond it are skipped.
-HRESULT readChain(pfile::OpenContext& ctx, const pfile::Chunk& c, YQPROJFILEJOB* job)
+HRESULT readChain(project::OpenContext& ctx, const project::Chunk& c, YQPROJFILEJOB* job)
 {
     const LONG wanted = (LONG)ctx.doc->Audio.cFxChains;
     if (job->cChains >= wanted || job->cChains >= YQ_FXCHAINS)
@@ -72,13 +72,13 @@ HRESULT readChain(pfile::OpenContext& ctx, const pfile::Chunk& c, YQPROJFILEJOB*
 
 }  // namespace
 
-namespace pfile {
+namespace project {
 
 // A movable block written as one chunk's data, then freed.
 HRESULT writeBlock(const Out& out, const GUID& id, HGLOBAL block, DWORD size)
 {
     const void* p = block ? GlobalLock(block) : nullptr;
-    HRESULT hr = p || !size ? writeChunk(out, id, [&] { return pstream::write(out.stream, p, size); }) : E_OUTOFMEMORY;
+    HRESULT hr = p || !size ? writeChunk(out, id, [&] { return project::write(out.stream, p, size); }) : E_OUTOFMEMORY;
     if (p)
         GlobalUnlock(block);
     if (block)
@@ -95,7 +95,7 @@ HRESULT writeMixerList(const Out& out, YQPROJECT* doc)
         chains = chains < 0 ? 0 : (chains > YQ_FXCHAINS ? YQ_FXCHAINS : chains);
         doc->Audio.cFxChains = (DWORD)chains;
         const YQAUDIOSETTINGS audio = doc->Audio;
-        HRESULT hr = writeChunk(out, kAudioBlock, [&] { return pstream::write(stream, &audio, sizeof(audio)); });
+        HRESULT hr = writeChunk(out, kAudioBlock, [&] { return project::write(stream, &audio, sizeof(audio)); });
         HGLOBAL table = nullptr;
         DWORD size = 0;
         if (SUCCEEDED(hr))
@@ -129,7 +129,7 @@ HRESULT readMixerList(OpenContext& ctx, const Chunk& list)
             continue;
         } else if (IsEqualGUID(c.id, kAudioBlock)) {
             YQAUDIOSETTINGS audio{};
-            hr = readRecordChunk(ctx, c, [&] { return pstream::read(ctx.stream, &audio, sizeof(audio)); });
+            hr = readRecordChunk(ctx, c, [&] { return project::read(ctx.stream, &audio, sizeof(audio)); });
             if (SUCCEEDED(hr)) {
                 // The block sizes the engine's bus and chain lists: its values are held in range.
                 MixerState_ClampAudioSettings(&audio, &ctx.doc->Audio);
@@ -157,4 +157,4 @@ HRESULT readMixerList(OpenContext& ctx, const Chunk& list)
     return S_OK;
 }
 
-}  // namespace pfile
+}  // namespace project

@@ -14,10 +14,9 @@
 #include "talunk/summary.h"
 #include "yqfileio/markers.h"
 
-using namespace proj;
-using namespace pfile;
+using namespace project;
 
-namespace pfile {
+namespace project {
 
 bool Walker::next(Chunk* out)
 {
@@ -82,7 +81,7 @@ void addDetail(YQPROJFILEJOB* job, HRESULT hr, LPCSTR line)
     }
 }
 
-}  // namespace pfile
+}  // namespace project
 
 namespace {
 
@@ -167,7 +166,7 @@ public:
         // did not take its preset stays.  Both are reported by name and
         // track number.
         char format[512], line[1024];
-        proj::loadText(hr == YQ_E_PLUGINNOTCREATED ? IDS_PROJ_PLUGINMISSING : IDS_PROJ_PRESETMISSING, format,
+        project::loadText(hr == YQ_E_PLUGINNOTCREATED ? IDS_PROJ_PLUGINMISSING : IDS_PROJ_PRESETMISSING, format,
                        sizeof(format));
         name[160] = 0;
         YqPrintF(line, format, name, (int)(findPtr(doc_->hTracks, track) + 1));
@@ -220,7 +219,7 @@ public:
         static const DWORD kLengths[] = {sizeof(MediaRecord), sizeof(MediaRecordOld)};
         MediaRecord r{};
         DWORD cb = 0;
-        HRESULT hr = pstream::readRecord(s_, &r, kLengths, 2, &cb);
+        HRESULT hr = project::readRecord(s_, &r, kLengths, 2, &cb);
         if (FAILED(hr))
             return hr;
         if (cb == sizeof(MediaRecordOld)) {

@@ -10,8 +10,7 @@
 #include "yqfileio/markers.h"
 #include "common/deadrunfiles.h"
 
-using namespace proj;
-using namespace pfile;
+using namespace project;
 
 namespace {
 

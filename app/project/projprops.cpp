@@ -165,7 +165,7 @@ void storeText(LONG setting, const char* text)
 
 // ---- Shared with the pages ----
 
-namespace projprops {
+namespace project {
 
 void markChanged(HWND page, tPROJPROPSHEET* sheet)
 {
@@ -193,7 +193,7 @@ void pageOpened(HWND page, tPROJPROPSHEET* sheet)
 
 const FOURCC* summaryIds() { return kSummaryIds; }
 
-}  // namespace projprops
+}  // namespace project
 
 // ---- Initialising ----
 
@@ -349,7 +349,7 @@ BOOL ProjProps_ShowSheet(HWND owner, int startPage, PROJPROPS_INIT init, PROJPRO
     HPROPSHEETPAGE pages[4];
     UINT count = 0;
     for (int i = 0; i < 4; ++i) {
-        const projprops::PageInfo& info = projprops::pageInfo(i);
+        const project::PageInfo& info = project::pageInfo(i);
         PROPSHEETPAGEA p{};
         p.dwSize = sizeof(p);
         p.dwFlags = PSP_DEFAULT;

@@ -6,7 +6,7 @@
 #include <string.h>
 #include "talun/projprops.h"
 
-namespace projprops {
+namespace project {
 
 struct PageInfo {
     int dialog;
@@ -47,4 +47,4 @@ template <class Fn> void forEachEntry(char* table, Fn fn)
 // part becomes "...", cut before a separator after the third character.
 void shortenPath(HDC dc, const char* path, int width, char* out, size_t size);
 
-}  // namespace projprops
+}  // namespace project

@@ -18,7 +18,7 @@
 #include "projpropsinternal.h"
 #include "projpropsids.h"
 
-using projprops::markChanged;
+using project::markChanged;
 
 namespace {
 
@@ -49,7 +49,7 @@ void fillValueList(HWND list, UINT textId, LONG selected)
     YqLoadString(App_GetLanguage(), textId, table, sizeof(table));
     SendMessageA(list, CB_RESETCONTENT, 0, 0);
     int chosen = -1;
-    projprops::forEachEntry(table, [&](const char* text, const char* value) {
+    project::forEachEntry(table, [&](const char* text, const char* value) {
         const int at = (int)SendMessageA(list, CB_ADDSTRING, 0, (LPARAM)text);
         SendMessageA(list, CB_SETITEMDATA, at, atol(value));
         if (atol(value) == selected)
@@ -167,7 +167,7 @@ void openPage(HWND page, LPARAM lp, void (*fill)(HWND, tPROJPROPSHEET*))
     const PROPSHEETPAGEA* p = reinterpret_cast<const PROPSHEETPAGEA*>(lp);
     tPROJPROPSHEET* sheet = reinterpret_cast<tPROJPROPSHEET*>(p->lParam);
     SetWindowLongPtrA(page, DWLP_USER, (LONG_PTR)sheet);
-    projprops::pageOpened(page, sheet);
+    project::pageOpened(page, sheet);
     sheet->fInitialising = 1;
     fill(page, sheet);
     sheet->fInitialising = 0;
@@ -203,7 +203,7 @@ const int kSummaryControls[] = {IDC_PP_TITLE, IDC_PP_ARTIST, IDC_PP_ENGINEER, ID
 
 void fillSummary(HWND page, tPROJPROPSHEET* sheet)
 {
-    const FOURCC* ids = projprops::summaryIds();
+    const FOURCC* ids = project::summaryIds();
     for (int i = 0; i < 5; ++i) {
         const char* text = YqSummary_GetItemText(&sheet->Summary, ids[i]);
         SendDlgItemMessageA(page, kSummaryControls[i], EM_LIMITTEXT, i == 4 ? 1024 : 260, 0);
@@ -215,7 +215,7 @@ void fillSummary(HWND page, tPROJPROPSHEET* sheet)
 
 void readSummary(HWND page, tPROJPROPSHEET* sheet)
 {
-    const FOURCC* ids = projprops::summaryIds();
+    const FOURCC* ids = project::summaryIds();
     for (int i = 0; i < 5; ++i) {
         char text[1024] = "";
         GetDlgItemTextA(page, kSummaryControls[i], text, sizeof(text));
@@ -530,7 +530,7 @@ void fillVideoInfo(HWND page, tPROJPROPSHEET* sheet)
     HDC dc = GetDC(field);
     HGDIOBJ old = SelectObject(dc, (HFONT)SendMessageA(field, WM_GETFONT, 0, 0));
     char shown[MAX_PATH + 4];
-    projprops::shortenPath(dc, path, r.right - r.left, shown, sizeof(shown));
+    project::shortenPath(dc, path, r.right - r.left, shown, sizeof(shown));
     SelectObject(dc, old);
     ReleaseDC(field, dc);
     setText(page, IDC_PP_VIDEOFILE, shown);
@@ -788,7 +788,7 @@ INT_PTR rulerMessage(HWND page, UINT msg, WPARAM wp, LPARAM lp, tPROJPROPSHEET* 
     return FALSE;
 }
 
-const projprops::PageInfo kPages[] = {
+const project::PageInfo kPages[] = {
     {IDD_PROJPROPS_SUMMARY, pageProc<kSummaryKind, summaryMessage>},
     {IDD_PROJPROPS_AUDIO, pageProc<kAudioKind, audioMessage>},
     {IDD_PROJPROPS_VIDEO, pageProc<kVideoKind, videoMessage>},
@@ -797,9 +797,9 @@ const projprops::PageInfo kPages[] = {
 
 }  // namespace
 
-const projprops::PageInfo& projprops::pageInfo(int index) { return kPages[index < 0 ? 0 : index > 3 ? 3 : index]; }
+const project::PageInfo& project::pageInfo(int index) { return kPages[index < 0 ? 0 : index > 3 ? 3 : index]; }
 
-void projprops::shortenPath(HDC dc, const char* path, int width, char* out, size_t size)
+void project::shortenPath(HDC dc, const char* path, int width, char* out, size_t size)
 {
     lstrcpynA(out, path, (int)size);
     auto fits = [&](const char* text) {

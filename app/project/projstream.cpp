@@ -8,9 +8,9 @@
 #include "talunk/summary.h"
 #include "yqfileio/markers.h"
 
-using namespace proj;
+using namespace project;
 
-namespace pstream {
+namespace project {
 
 HRESULT write(IStream* s, const void* data, ULONG bytes)
 {
@@ -171,9 +171,8 @@ tENVELOPESET* envelopeSetOf(void* owner)
     return nullptr;
 }
 
-}  // namespace pstream
+}  // namespace project
 
-using namespace pstream;
 
 // ---- texts ----
 DWORD ProjStream_TextBytes(LPCSTR text)

@@ -7,8 +7,7 @@
 #include "talun/envelope.h"
 #include "talun/viewservices.h"
 
-using namespace proj;
-using namespace pstream;
+using namespace project;
 
 namespace {
 

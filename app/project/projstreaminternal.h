@@ -16,7 +16,7 @@
 #include "projectinternal.h"
 #include "talun/projstream.h"
 
-namespace pstream {
+namespace project {
 
 #pragma pack(push, 1)
 struct SettingsRecord {
@@ -277,4 +277,4 @@ HRESULT readFxList(void* owner, LONG kind, IStream* s);
 HRESULT writeMixerKind(void* object, LONG kind, void* parent, IStream* stream, BOOL deep);
 HRESULT readMixerKind(LONG kind, YQPROJECT* doc, void* parent, LONG index, IStream* stream, BOOL deep);
 
-}  // namespace pstream
+}  // namespace project

@@ -6,7 +6,7 @@
 #include "projstreaminternal.h"
 #include "talun/mixerstate.h"
 
-namespace pstream {
+namespace project {
 
 namespace {
 
@@ -73,4 +73,4 @@ HRESULT readMixerKind(LONG kind, YQPROJECT* doc, void* parent, LONG index, IStre
     }
 }
 
-}  // namespace pstream
+}  // namespace project

@@ -6,8 +6,7 @@
 #include "talun/envelope.h"
 #include "talun/viewservices.h"
 
-using namespace proj;
-using namespace pstream;
+using namespace project;
 
 namespace {
 
@@ -24,7 +23,7 @@ bool knownMediaType(LONG type)
 
 }  // namespace
 
-namespace pstream {
+namespace project {
 
 HRESULT writeFxList(HYQLIST list, IStream* s)
 {
@@ -43,7 +42,7 @@ HRESULT readFxList(void* owner, LONG kind, IStream* s)
     return hr;
 }
 
-}  // namespace pstream
+}  // namespace project
 
 // ---- the track (kind 32) ----
 HRESULT Track_Persist(YQTRACK* track, IStream* stream, BOOL fDeep, BOOL fRuler)

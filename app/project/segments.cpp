@@ -13,7 +13,7 @@
 #include "talun/segments.h"
 #include "talun/viewservices.h"
 
-using namespace proj;
+using namespace project;
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "projectinternal.h"
 #include "talun/viewservices.h"
 
-using namespace proj;
+using namespace project;
 
 namespace {
 
@@ -49,7 +49,7 @@ void takeLengthForEmptyEvent(YQTRACKEVENT* event, YQREGION* take)
 
 }  // namespace
 
-namespace proj {
+namespace project {
 
 NANOTIME takeStreamLength(YQTRACKEVENT* event, YQREGION* take)
 {
@@ -72,7 +72,7 @@ void wrapLoopTake(YQREGION* take, NANOTIME s)
     take->ntStrmLength = s - start;
 }
 
-}  // namespace proj
+}  // namespace project
 
 YQMEDIASTREAM* Take_GetStream(YQREGION* take, LONG eType)
 {

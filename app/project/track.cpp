@@ -8,7 +8,7 @@
 #include "talun/trackchain.h"
 #include "talun/recording.h"
 
-using namespace proj;
+using namespace project;
 
 namespace {
 
@@ -80,7 +80,7 @@ void freeMediaPart(YQTRACK* track)
 
 }  // namespace
 
-namespace proj {
+namespace project {
 
 void destroyVideoFxList(HYQLIST* list)
 {
@@ -89,7 +89,7 @@ void destroyVideoFxList(HYQLIST* list)
     *list = nullptr;
 }
 
-}  // namespace proj
+}  // namespace project
 
 // ---- creation ----
 HRESULT Track_Create(YQTRACK** out, YQPROJECT* doc, LONG eMediaType, HYQLIST list, LONG index, LPCSTR name)

@@ -10,7 +10,7 @@
 #include "projectinternal.h"
 #include "talun/trackchain.h"
 
-using namespace proj;
+using namespace project;
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "talun/envelope.h"
 #include "talun/viewservices.h"
 
-using namespace proj;
+using namespace project;
 
 namespace {
 
@@ -33,7 +33,7 @@ int YQAPI timeProc(LONG_PTR, LPVOID key, LPVOID item)
 
 }  // namespace
 
-namespace proj {
+namespace project {
 
 LONG insertSorted(YQTRACK* track, YQTRACKEVENT* event)
 {
@@ -72,7 +72,7 @@ LONG resort(YQTRACK* track, YQTRACKEVENT* event)
     return to;
 }
 
-}  // namespace proj
+}  // namespace project
 
 HRESULT Track_SortEvents(YQTRACK* track)
 {
@@ -171,7 +171,7 @@ NANOTIME Track_GetEventsEnd(YQPROJECT* doc, YQTRACK* track)
 }
 
 // ---- deep copies ----
-namespace proj {
+namespace project {
 
 HRESULT copyEvent(YQTRACKEVENT** out, YQTRACKEVENT* source, YQTRACK* destTrack)
 {
@@ -263,4 +263,4 @@ HRESULT copyTrackContents(YQTRACK* dest, YQTRACK* source)
     return hr;
 }
 
-}  // namespace proj
+}  // namespace project

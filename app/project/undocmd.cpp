@@ -21,7 +21,7 @@
 #include "talunk/msgbox.h"
 #include "talunk/printf.h"
 
-using namespace proj;
+using namespace project;
 
 namespace {
 

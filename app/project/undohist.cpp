@@ -24,7 +24,7 @@
 #include "talunk/printf.h"
 #include "yqfileio/markers.h"
 
-using namespace proj;
+using namespace project;
 
 namespace {
 

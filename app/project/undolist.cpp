@@ -18,7 +18,7 @@
 #include "talunk/printf.h"
 #include "talunk/uiresources.h"
 
-using namespace proj;
+using namespace project;
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "talunk/pixeltypes.h"
 #include "talunk/uiresources.h"
 
-using namespace proj;
+using namespace project;
 
 namespace {
 

@@ -3,4 +3,4 @@
 #include "talun/mainframe.h"
 #include "frameimpl.h"
 
-BOOL shellframe::isNoWindow(void) { return (getFlags() & APPF_NOWINDOW) != 0; }
+BOOL shell::isNoWindow(void) { return (getFlags() & APPF_NOWINDOW) != 0; }

@@ -13,14 +13,14 @@ char g_recordPath[MAX_PATH];
 
 }  // namespace
 
-void shellframe::setRecordPath(LPCSTR path) { lstrcpynA(g_recordPath, path ? path : "", sizeof(g_recordPath)); }
+void shell::setRecordPath(LPCSTR path) { lstrcpynA(g_recordPath, path ? path : "", sizeof(g_recordPath)); }
 
 LPCSTR App_GetRecordPath(void) { return g_recordPath; }
 
 // A document publishes its path when it is destroyed and when the session
 // ends: it becomes the "Last open project" preference, which shut-down
 // writes with the others (an untitled document publishes "").
-void shellframe::setTitlePath(LPCSTR path)
+void shell::setTitlePath(LPCSTR path)
 {
     lstrcpynA(g_Prefs.LastOpenProject, path ? path : "", sizeof(g_Prefs.LastOpenProject));
 }

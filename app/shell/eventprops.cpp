@@ -75,12 +75,12 @@ void initDialog(HWND dialog, tEVENTPROPS* p)
     p->window = dialog;
     YqSetEditCtrlFont(GetDlgItem(dialog, IDC_EVP_TAKENAME), nullptr);
     YqWndCenter(dialog, MainFrame_GetWindow(), nullptr, YQWC_PARENT | YQWC_UPPERTHIRD);
-    spinfield::attach(dialog, IDC_EVP_SEMISPIN, IDC_EVP_SEMITONES, -24, 24);
-    spinfield::attach(dialog, IDC_EVP_CENTSPIN, IDC_EVP_CENTS, -100, 100);
+    shell::attach(dialog, IDC_EVP_SEMISPIN, IDC_EVP_SEMITONES, -24, 24);
+    shell::attach(dialog, IDC_EVP_CENTSPIN, IDC_EVP_CENTS, -100, 100);
     SendDlgItemMessageA(dialog, IDC_EVP_SEMISPIN, YQCM_SETPOS, 0, p->semitones);
     SendDlgItemMessageA(dialog, IDC_EVP_CENTSPIN, YQCM_SETPOS, 0, p->cents);
-    spinfield::show(dialog, IDC_EVP_SEMITONES, p->semitones);
-    spinfield::show(dialog, IDC_EVP_CENTS, p->cents);
+    shell::show(dialog, IDC_EVP_SEMITONES, p->semitones);
+    shell::show(dialog, IDC_EVP_CENTS, p->cents);
     if (p->hasTake) {
         SendDlgItemMessageA(dialog, IDC_EVP_TAKENAME, EM_LIMITTEXT, sizeof(p->takeName) - 1, 0);
         SetDlgItemTextA(dialog, IDC_EVP_TAKENAME, p->takeName);
@@ -103,8 +103,8 @@ void readBack(HWND dialog, tEVENTPROPS* p)
 {
     if (p->hasTake)
         GetDlgItemTextA(dialog, IDC_EVP_TAKENAME, p->takeName, sizeof(p->takeName));
-    p->semitones = spinfield::read(dialog, IDC_EVP_SEMITONES, p->semitones, -24, 24);
-    p->cents = spinfield::read(dialog, IDC_EVP_CENTS, p->cents, -100, 100);
+    p->semitones = shell::read(dialog, IDC_EVP_SEMITONES, p->semitones, -24, 24);
+    p->cents = shell::read(dialog, IDC_EVP_CENTS, p->cents, -100, 100);
     for (const SwitchBit& s : kSwitches)
         p->switches = (p->switches & ~s.switchBit) |
                       (IsDlgButtonChecked(dialog, s.control) == BST_CHECKED ? s.switchBit : 0);
@@ -125,9 +125,9 @@ INT_PTR CALLBACK dialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
         if (!p)
             return FALSE;
         if ((HWND)lParam == GetDlgItem(dialog, IDC_EVP_SEMISPIN))
-            p->semitones = spinfield::scroll(dialog, IDC_EVP_SEMISPIN, IDC_EVP_SEMITONES, wParam, p->semitones, -24, 24);
+            p->semitones = shell::scroll(dialog, IDC_EVP_SEMISPIN, IDC_EVP_SEMITONES, wParam, p->semitones, -24, 24);
         else if ((HWND)lParam == GetDlgItem(dialog, IDC_EVP_CENTSPIN))
-            p->cents = spinfield::scroll(dialog, IDC_EVP_CENTSPIN, IDC_EVP_CENTS, wParam, p->cents, -100, 100);
+            p->cents = shell::scroll(dialog, IDC_EVP_CENTSPIN, IDC_EVP_CENTS, wParam, p->cents, -100, 100);
         else
             return FALSE;
         return TRUE;
@@ -273,7 +273,7 @@ HRESULT EventProps_RunDialog(HWND owner, tEVENTPROPS* props)
     return result == IDOK ? S_OK : kCancelled;
 }
 
-HRESULT shellframe::openEventProperties(HWND owner, YQTRACKEVENT* event)
+HRESULT shell::openEventProperties(HWND owner, YQTRACKEVENT* event)
 {
     if (!event)
         return E_UNEXPECTED;

@@ -13,7 +13,7 @@
 #include "talun/panwnd.h"
 #include "talun/selectpopup.h"
 
-namespace shellframe {
+namespace shell {
 
 // The shell's answer to each member of the frame's table, named after the
 // member (getFlags answers FRAMESERVICES::GetFlags), with the signature of
@@ -46,7 +46,7 @@ decltype(::ProjectCmd_QueueSave) queueProjectSave;
 decltype(::TrackPopup_Run) runTrackPopup;
 decltype(::EventProps_Open) openEventProperties;
 
-}  // namespace shellframe
+}  // namespace shell
 
 // The skin, loaded first when a frame without a window meets its first
 // drawing (UI thread).

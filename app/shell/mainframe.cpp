@@ -26,6 +26,7 @@
 #include "frameimpl.h"
 #include "talun/undo.h"
 #include "talun/docpane.h"
+#include "paneimpl.h"
 #include "talun/fxchain.h"
 #include "talun/mixerwindow.h"
 #include "talun/droptarget.h"
@@ -35,6 +36,8 @@
 #include "talun/statusbar.h"
 #include "talun/timedisplay.h"
 #include "talun/shellextras.h"
+#include "recentfiles.h"
+#include "fileopensubmit.h"
 
 namespace {
 
@@ -462,15 +465,15 @@ void eraseBackground(tMAINFRAME* frame, HDC dc)
 
 // ---- Access ---------------------------------------------------------------------
 
-HWND shellframe::getWindow(void) { return g_frameWindow; }
+HWND shell::getWindow(void) { return g_frameWindow; }
 tMAINFRAME* MainFrame_GetRecord(void) { return g_frame; }
 
-int shellframe::errorBox(UINT flags, int context, HRESULT hr, LPCSTR detail)
+int shell::errorBox(UINT flags, int context, HRESULT hr, LPCSTR detail)
 {
     return YqErrorHandler_MsgBox(getWindow(), flags, context, hr, detail, FALSE);
 }
 
-HTRACKVIEW shellframe::getTracksView(void)
+HTRACKVIEW shell::getTracksView(void)
 {
     // The Tracks window's view while the window exists.
     return Timeline_GetMainView();

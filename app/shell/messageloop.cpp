@@ -220,17 +220,17 @@ BOOL App_InstallTimedIdleCallback(YQIDLEPROC callback, DWORD periodMs, void* arg
     return TRUE;
 }
 
-void shellframe::setTimedIdleCallback(YQIDLEPROC callback, DWORD periodMs, void* argument)
+void shell::setTimedIdleCallback(YQIDLEPROC callback, DWORD periodMs, void* argument)
 {
     App_InstallTimedIdleCallback(callback, periodMs, argument);
 }
 
-YQIDLEPROC shellframe::getTimedIdleCallback(void) { return g_loop.idle; }
+YQIDLEPROC shell::getTimedIdleCallback(void) { return g_loop.idle; }
 void App_SetHoverWindow(HWND window) { g_loop.hover = window; }
 HWND App_GetHoverWindow(void) { return g_loop.hover; }
 void App_SetAccelerators(HACCEL table) { g_loop.accelerators = table; }
 
-BOOL shellframe::setModelessDialog(HWND dialog)
+BOOL shell::setModelessDialog(HWND dialog)
 {
     g_loop.modeless = dialog;
     if (!dialog)
@@ -244,9 +244,9 @@ BOOL ModalLoop_SetDialogExemptWindow(HWND window)
     return TRUE;
 }
 
-DWORD* shellframe::getPendingRefreshWord(void) { return reinterpret_cast<DWORD*>(const_cast<LONG*>(&g_pendingRefresh)); }
+DWORD* shell::getPendingRefreshWord(void) { return reinterpret_cast<DWORD*>(const_cast<LONG*>(&g_pendingRefresh)); }
 
-void shellframe::flushPendingRefresh(void)
+void shell::flushPendingRefresh(void)
 {
     if (g_pendingRefresh)
         if (DWORD bits = (DWORD)InterlockedExchange(&g_pendingRefresh, 0))
@@ -422,7 +422,7 @@ int ModalLoop_RunPopup(HWND popup, BOOL closeOnOutside, BOOL privateProtocol, co
     return result;
 }
 
-int shellframe::runDialog(UINT dialogId, DLGPROC proc, LPARAM init, BOOL closeOnOutside, const RECT* anchor,
+int shell::runDialog(UINT dialogId, DLGPROC proc, LPARAM init, BOOL closeOnOutside, const RECT* anchor,
                       BOOL* clickedInSafeRect)
 {
     if (g_loop.popup)
@@ -447,7 +447,7 @@ BOOL ModalLoop_IsDialogClass(HWND window)
     return _stricmp(cls, "#32770") == 0;
 }
 
-void shellframe::endDialog(HWND window, int result)
+void shell::endDialog(HWND window, int result)
 {
     g_loop.popupResult = result;
     if (ModalLoop_IsDialogClass(window)) {
@@ -573,7 +573,7 @@ HMENU Menu_FindItem(HMENU menu, UINT commandId, int* position)
     return findItem(menu, commandId, position, -1);
 }
 
-UINT shellframe::trackPopupAndDestroy(HWND owner, HMENU menu, const POINT* point, UINT flags)
+UINT shell::trackPopupAndDestroy(HWND owner, HMENU menu, const POINT* point, UINT flags)
 {
     if (!menu)
         return 0;

@@ -216,7 +216,7 @@ void generalRefresh(HWND page, SheetContext* c)
     CheckDlgButton(page, IDC_PREFS_RECENT, p->EnableRecentFilesMenu ? BST_CHECKED : BST_UNCHECKED);
     const int recentIds[] = {IDC_PREFS_RECENTCOUNT, IDC_PREFS_RECENTSPIN};
     YqDlgEnableControls(page, recentIds, 2, p->EnableRecentFilesMenu != 0);
-    spinfield::show(page, IDC_PREFS_RECENTCOUNT, p->MaximumRecentFilesInMenu);
+    shell::show(page, IDC_PREFS_RECENTCOUNT, p->MaximumRecentFilesInMenu);
     SendDlgItemMessageA(page, IDC_PREFS_RECENTSPIN, YQCM_SETPOS, 0, p->MaximumRecentFilesInMenu);
     if (HWND list = GetDlgItem(page, IDC_PREFS_GROUP))
         InvalidateRect(list, nullptr, TRUE);
@@ -246,7 +246,7 @@ void generalRead(HWND page, SheetContext* c)
 {
     tPREFS* p = c->working;
     p->EnableRecentFilesMenu = IsDlgButtonChecked(page, IDC_PREFS_RECENT) == BST_CHECKED;
-    p->MaximumRecentFilesInMenu = spinfield::read(page, IDC_PREFS_RECENTCOUNT, p->MaximumRecentFilesInMenu, 1, 9);
+    p->MaximumRecentFilesInMenu = shell::read(page, IDC_PREFS_RECENTCOUNT, p->MaximumRecentFilesInMenu, 1, 9);
 }
 
 HWND createCheckList(HWND page, const RECT* r, SheetContext* c)
@@ -332,7 +332,7 @@ INT_PTR CALLBACK generalPageProc(HWND page, UINT message, WPARAM wParam, LPARAM 
         const int edits[] = {IDC_PREFS_RECENTCOUNT};
         c = initPage(page, lParam, edits, 1);
         replaceGroupBox(page, createCheckList, c);
-        spinfield::attach(page, IDC_PREFS_RECENTSPIN, IDC_PREFS_RECENTCOUNT, 1, 9);
+        shell::attach(page, IDC_PREFS_RECENTSPIN, IDC_PREFS_RECENTCOUNT, 1, 9);
         generalFillLanguages(page, c);
         generalRefresh(page, c);
         return TRUE;
@@ -340,7 +340,7 @@ INT_PTR CALLBACK generalPageProc(HWND page, UINT message, WPARAM wParam, LPARAM 
     case WM_VSCROLL:
         if (c && (HWND)lParam == GetDlgItem(page, IDC_PREFS_RECENTSPIN)) {
             const LONG before = c->working->MaximumRecentFilesInMenu;
-            c->working->MaximumRecentFilesInMenu = spinfield::scroll(page, IDC_PREFS_RECENTSPIN, IDC_PREFS_RECENTCOUNT,
+            c->working->MaximumRecentFilesInMenu = shell::scroll(page, IDC_PREFS_RECENTSPIN, IDC_PREFS_RECENTCOUNT,
                                                                      wParam, before, 1, 9);
             if (c->working->MaximumRecentFilesInMenu != before)
                 markChanged(page, c);
@@ -360,7 +360,7 @@ INT_PTR CALLBACK generalPageProc(HWND page, UINT message, WPARAM wParam, LPARAM 
             return TRUE;
         case IDC_PREFS_RECENTCOUNT:
             if (HIWORD(wParam) == EN_CHANGE) {
-                const LONG typed = spinfield::read(page, IDC_PREFS_RECENTCOUNT, c->working->MaximumRecentFilesInMenu,
+                const LONG typed = shell::read(page, IDC_PREFS_RECENTCOUNT, c->working->MaximumRecentFilesInMenu,
                                                    LONG_MIN, LONG_MAX);
                 if (typed != c->working->MaximumRecentFilesInMenu)
                     markChanged(page, c);
@@ -431,7 +431,7 @@ void audioRefresh(HWND page, SheetContext* c)
     const int fadeIds[] = {IDC_PREFS_FADELENGTH, IDC_PREFS_FADESPIN};
     YqDlgEnableControls(page, fadeIds, 2, p->fQuickFades != 0);
     const LONG ms = (LONG)(p->QuickFadeLength / kMillisecond);
-    spinfield::show(page, IDC_PREFS_FADELENGTH, ms);
+    shell::show(page, IDC_PREFS_FADELENGTH, ms);
     SendDlgItemMessageA(page, IDC_PREFS_FADESPIN, YQCM_SETPOS, 0, ms);
     const LONG tenths = tenthsOfGain(p->NormalizePeakLevel);
     SetDlgItemTextA(page, IDC_PREFS_NORMALIZE, YqGetdBStringFixed(tenths, 1, -720, TRUE));
@@ -462,7 +462,7 @@ void audioRead(HWND page, SheetContext* c)
 {
     tPREFS* p = c->working;
     p->fQuickFades = IsDlgButtonChecked(page, IDC_PREFS_QUICKFADES) == BST_CHECKED;
-    const LONG ms = spinfield::read(page, IDC_PREFS_FADELENGTH, (LONG)(p->QuickFadeLength / kMillisecond), 1, 2000);
+    const LONG ms = shell::read(page, IDC_PREFS_FADELENGTH, (LONG)(p->QuickFadeLength / kMillisecond), 1, 2000);
     if (ms != (LONG)(p->QuickFadeLength / kMillisecond))
         p->QuickFadeLength = (LONGLONG)ms * kMillisecond;
     const LONG before = tenthsOfGain(p->NormalizePeakLevel);
@@ -541,8 +541,8 @@ INT_PTR CALLBACK audioPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lP
         SendMessageA(bar, TBM_SETRANGE, FALSE, MAKELPARAM(1, 200));
         SendMessageA(bar, TBM_SETLINESIZE, 0, 1);
         SendMessageA(bar, TBM_SETPAGESIZE, 0, 5);
-        spinfield::attach(page, IDC_PREFS_FADESPIN, IDC_PREFS_FADELENGTH, 1, 2000);
-        spinfield::attach(page, IDC_PREFS_NORMSPIN, IDC_PREFS_NORMALIZE, -120, 0);
+        shell::attach(page, IDC_PREFS_FADESPIN, IDC_PREFS_FADELENGTH, 1, 2000);
+        shell::attach(page, IDC_PREFS_NORMSPIN, IDC_PREFS_NORMALIZE, -120, 0);
         audioRefresh(page, c);
         return TRUE;
     }
@@ -566,7 +566,7 @@ INT_PTR CALLBACK audioPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lP
             return FALSE;
         if ((HWND)lParam == GetDlgItem(page, IDC_PREFS_FADESPIN)) {
             const LONG before = (LONG)(c->working->QuickFadeLength / kMillisecond);
-            const LONG ms = spinfield::scroll(page, IDC_PREFS_FADESPIN, IDC_PREFS_FADELENGTH, wParam, before, 1, 2000);
+            const LONG ms = shell::scroll(page, IDC_PREFS_FADESPIN, IDC_PREFS_FADELENGTH, wParam, before, 1, 2000);
             if (ms != before) {
                 c->working->QuickFadeLength = (LONGLONG)ms * kMillisecond;
                 audioChanged(page, c);
@@ -604,7 +604,7 @@ INT_PTR CALLBACK audioPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lP
         case IDC_PREFS_FADELENGTH:
             if (HIWORD(wParam) == EN_CHANGE) {
                 const LONG before = (LONG)(c->working->QuickFadeLength / kMillisecond);
-                const LONG ms = spinfield::read(page, IDC_PREFS_FADELENGTH, before, 1, 2000);
+                const LONG ms = shell::read(page, IDC_PREFS_FADELENGTH, before, 1, 2000);
                 if (ms != before) {
                     c->working->QuickFadeLength = (LONGLONG)ms * kMillisecond;
                     audioChanged(page, c);

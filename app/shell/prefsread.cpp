@@ -4,9 +4,9 @@
 #include "talun/viewservices.h"
 #include "frameimpl.h"
 
-DWORD shellframe::prefsRead(LONG setting, void* out, DWORD size) { return Prefs_ReadField(&g_Prefs, setting, out, size); }
+DWORD shell::prefsRead(LONG setting, void* out, DWORD size) { return Prefs_ReadField(&g_Prefs, setting, out, size); }
 
-BOOL shellframe::prefsWriteLong(LONG setting, LONG value)
+BOOL shell::prefsWriteLong(LONG setting, LONG value)
 {
     const YQPREFFIELD* field = Prefs_FindField(setting);
     if (!field || field->size != sizeof(LONG))
@@ -17,7 +17,7 @@ BOOL shellframe::prefsWriteLong(LONG setting, LONG value)
     return TRUE;
 }
 
-BOOL shellframe::prefsWrite(LONG setting, const void* value, DWORD size)
+BOOL shell::prefsWrite(LONG setting, const void* value, DWORD size)
 {
     const YQPREFFIELD* field = Prefs_FindField(setting);
     if (!field || !value)

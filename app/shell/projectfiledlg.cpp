@@ -14,6 +14,7 @@
 #include "talun/fileopen.h"
 #include "talun/mainframe.h"
 #include "frameimpl.h"
+#include "fileopensubmit.h"
 
 namespace {
 
@@ -145,7 +146,7 @@ HRESULT ProjectCmd_AskSaveFileName(HWND owner, LPSTR path, DWORD size, LONG* sav
     return S_OK;
 }
 
-HRESULT shellframe::saveProjectAs(HWND frame, BOOL saveAs)
+HRESULT shell::saveProjectAs(HWND frame, BOOL saveAs)
 {
     YQPROJECT* project = getCurrentProject();
     if (!project)
@@ -159,7 +160,7 @@ HRESULT shellframe::saveProjectAs(HWND frame, BOOL saveAs)
     const HRESULT hr = ProjectCmd_AskSaveFileName(frame, path, sizeof(path), &kind, TRUE);
     if (hr != S_OK)
         return hr;
-    return shellframe::queueProjectSave(project, path, kind);
+    return shell::queueProjectSave(project, path, kind);
 }
 
 HRESULT ProjectCmd_Save(HWND frame)

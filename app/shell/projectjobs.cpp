@@ -24,6 +24,7 @@
 #include "talun/viewservices.h"
 #include "talun/undo.h"
 #include "frameimpl.h"
+#include "recentfiles.h"
 
 namespace {
 
@@ -408,7 +409,7 @@ HRESULT ProjectCmd_OpenProject(const tOPENREQUEST* request, LPCSTR path, DWORD v
     return hr;
 }
 
-HRESULT shellframe::queueProjectSave(YQPROJECT* project, LPCSTR path, LONG saveKind)
+HRESULT shell::queueProjectSave(YQPROJECT* project, LPCSTR path, LONG saveKind)
 {
     if (!path || !*path)
         return E_INVALIDARG;

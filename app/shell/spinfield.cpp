@@ -3,7 +3,7 @@
 #include <stdio.h>
 #include "talunk.h"
 
-namespace spinfield {
+namespace shell {
 
 void attach(HWND dialog, int spinnerId, int editId, LONG minimum, LONG maximum)
 {
@@ -42,4 +42,4 @@ LONG scroll(HWND dialog, int spinnerId, int editId, WPARAM code, LONG value, LON
     return next;
 }
 
-}  // namespace spinfield
+}  // namespace shell

@@ -5,7 +5,7 @@
 #pragma once
 #include <windows.h>
 
-namespace spinfield {
+namespace shell {
 
 // Makes the edit the spinner's buddy and gives the spinner its range.
 void attach(HWND dialog, int spinnerId, int editId, LONG minimum, LONG maximum);
@@ -18,4 +18,4 @@ LONG read(HWND dialog, int editId, LONG fallback, LONG minimum, LONG maximum);
 // page 2), limited to the range.  The edit shows the result.
 LONG scroll(HWND dialog, int spinnerId, int editId, WPARAM code, LONG value, LONG minimum, LONG maximum);
 
-}  // namespace spinfield
+}  // namespace shell

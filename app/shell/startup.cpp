@@ -121,9 +121,9 @@ void showFrame(HWND frame, WINDOWPLACEMENT* placement)
 
 // ---- The application state ---------------------------------------------------
 
-DWORD shellframe::getFlags(void) { return (DWORD)g_app.flags; }
+DWORD shell::getFlags(void) { return (DWORD)g_app.flags; }
 
-void shellframe::changeFlags(DWORD clear, DWORD set)
+void shell::changeFlags(DWORD clear, DWORD set)
 {
     LONG old, now;
     do {
@@ -134,11 +134,11 @@ void shellframe::changeFlags(DWORD clear, DWORD set)
 
 HINSTANCE App_GetInstance(void) { return g_app.instance; }
 HYQMETRIC App_GetMetrics(void) { return g_app.metrics; }
-HYQLANG shellframe::getLanguage(void) { return g_app.language; }
+HYQLANG shell::getLanguage(void) { return g_app.language; }
 LPCSTR App_GetFullTitle(void) { return g_app.fullTitle; }
-DWORD shellframe::getUIThreadId(void) { return g_app.uiThread; }
+DWORD shell::getUIThreadId(void) { return g_app.uiThread; }
 IYqFileFilterManager* App_GetFileIOManager(void) { return g_app.fileIO; }
-YQPROJECT* shellframe::getCurrentProject(void) { return g_app.currentProject; }
+YQPROJECT* shell::getCurrentProject(void) { return g_app.currentProject; }
 void App_RequestRestart(void) { g_app.restart = TRUE; }
 
 APPENUMMONITORSPROC App_GetEnumDisplayMonitors(void)

@@ -7,7 +7,7 @@
 #include "frameimpl.h"
 #include "talun/fxchain.h"
 
-void shellframe::runTrackPopup(HTRACKVIEW view, YQTRACK* track, const RECT* anchor, SIZE, LONG flag)
+void shell::runTrackPopup(HTRACKVIEW view, YQTRACK* track, const RECT* anchor, SIZE, LONG flag)
 {
     // The chain window measures the track's label itself.
     FxChainWindow_ShowTrackChain(view, track, anchor, flag == TRACKPOPUP_CHOOSER);

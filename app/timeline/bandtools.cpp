@@ -8,7 +8,7 @@
 #include "editdrag.h"
 #include "talun/trackheaders.h"
 
-using namespace talun::timeline;
+using namespace timeline;
 
 namespace {
 

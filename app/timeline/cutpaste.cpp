@@ -10,7 +10,7 @@
 #include "talun/envelope.h"
 #include "talun/undo.h"
 
-using namespace talun::timeline;
+using namespace timeline;
 
 namespace {
 

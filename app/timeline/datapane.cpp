@@ -8,7 +8,7 @@
 #include "timelinedrop.h"
 #include "talun/timelineedit.h"
 
-using namespace talun::timeline;
+using namespace timeline;
 
 namespace {
 

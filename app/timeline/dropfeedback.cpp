@@ -7,7 +7,7 @@
 #include "timelineinternal.h"
 #include "talun/fileopen.h"
 
-using namespace talun::timeline;
+using namespace timeline;
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <stdlib.h>
 #include "editdrag.h"
 
-using namespace talun::timeline;
+using namespace timeline;
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "timelineinternal.h"
 #include "talun/timelineedit.h"
 
-namespace talun::timeline {
+namespace timeline {
 
 constexpr NANOTIME kMinDelta = -(NANOTIME(1) << 62);
 constexpr NANOTIME kMaxTime = NANOTIME(1) << 61;
@@ -90,4 +90,4 @@ void editFailure(HRESULT hr);
 // document's events (a revert or an undo rebuilds the event records).
 void afterEventsChanged(tTRACKVIEW* v);
 
-}  // namespace talun::timeline
+}  // namespace timeline

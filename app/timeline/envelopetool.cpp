@@ -11,7 +11,7 @@
 #include "talun/envlane.h"
 #include "talun/trackheaders.h"
 
-using namespace talun::timeline;
+using namespace timeline;
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include "talun/trackheaders.h"
 #include "talun/undo.h"
 
-using namespace talun::timeline;
+using namespace timeline;
 
-namespace talun::timeline {
+namespace timeline {
 
 namespace {
 std::map<tTRACKVIEW*, std::unique_ptr<EditDrag>> g_drags;  // UI thread only
@@ -59,7 +59,7 @@ void afterEventsChanged(tTRACKVIEW* v)
         TrackView_Invalidate(v, TVI_ALL);
 }
 
-}  // namespace talun::timeline
+}  // namespace timeline
 
 namespace {
 

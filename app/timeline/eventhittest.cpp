@@ -7,7 +7,7 @@
 #include "talun/envlane.h"
 #include "talun/segments.h"
 
-using namespace talun::timeline;
+using namespace timeline;
 
 namespace {
 
@@ -250,7 +250,7 @@ DWORD hitTest(tTRACKVIEW* v, tTIMELINESTATE* s, int x, int y)
 
 }  // namespace
 
-namespace talun::timeline {
+namespace timeline {
 
 LONG startPixel(const tTRACKVIEW* v, NANOTIME t) { return TrackView_TimeToX(v, t); }
 
@@ -262,7 +262,7 @@ LONG endPixel(const tTRACKVIEW* v, NANOTIME t)
     return x < -0x4000 ? -0x4000 : (x > 0x3FFF ? 0x3FFF : (LONG)x);
 }
 
-}  // namespace talun::timeline
+}  // namespace timeline
 
 DWORD Timeline_DataPaneHitTest(tTRACKVIEW* view, tTVPANE*, int x, int y)
 {

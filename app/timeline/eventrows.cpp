@@ -4,11 +4,9 @@
 // row searches the track view asks for through the timeline's services.
 #include "trackheaderinternal.h"
 
-using namespace talun::timeline;
+using namespace timeline;
 
 namespace {
-
-constexpr LONG kMinimisedHeight = 24;
 
 inline double roundAway(double v) { return v < 0 ? -floor(-v + 0.5) : floor(v + 0.5); }
 
@@ -184,7 +182,7 @@ LONG Timeline_ZoomTracksToRange(tTRACKVIEW* view, LONG top, LONG height)
         // differ from what they were in it).
         TrackView_SetVerticalScroll(view, contentTop(view, rows[0]), view->vSpan, 0x4);
     }
-    headers::headersChanged(view);
+    timeline::headersChanged(view);
     projectChanged(view, YQPR_TRACKNAME);
     return (LONG)rows.size();
 }

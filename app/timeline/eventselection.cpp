@@ -7,7 +7,7 @@
 #include "timelineinternal.h"
 #include "talun/editdetails.h"
 
-using namespace talun::timeline;
+using namespace timeline;
 
 namespace {
 
@@ -90,7 +90,7 @@ void repaintEvents(tTRACKVIEW* v) { TrackView_Invalidate(v, TVI_ALL); }
 
 }  // namespace
 
-namespace talun::timeline {
+namespace timeline {
 
 void selectionNotice(tTRACKVIEW* v)
 {
@@ -108,7 +108,7 @@ bool heldSelected(tTRACKVIEW* v, const YQTRACKEVENT* e)
     return onRuler(e) || (s && listed(s->selected, const_cast<YQTRACKEVENT*>(e)));
 }
 
-}  // namespace talun::timeline
+}  // namespace timeline
 
 HYQLIST Timeline_GetSelectedEvents(tTRACKVIEW* view)
 {

@@ -15,7 +15,7 @@
 #include "talun/trackheaders.h"
 #include "talun/undo.h"
 
-using namespace talun::timeline;
+using namespace timeline;
 
 namespace {
 

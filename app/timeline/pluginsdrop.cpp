@@ -13,7 +13,7 @@
 #include "talun/trackchain.h"
 #include "talunk/videoplugin.h"
 
-using namespace talun::timeline;
+using namespace timeline;
 
 namespace {
 

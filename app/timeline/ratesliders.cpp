@@ -8,8 +8,7 @@
 #include <string.h>
 #include "trackheaderinternal.h"
 
-using namespace talun::timeline;
-using namespace talun::timeline::headers;
+using namespace timeline;
 
 namespace {
 
@@ -240,7 +239,7 @@ void RateSlider_EditRate(tTRACKVIEW* view)
 
 // ---- Layout and painting -------------------------------------------------------------------
 
-namespace talun::timeline::headers {
+namespace timeline {
 
 void layoutRateStrip(tTRACKVIEW* v, tTRACKHEADERS* h, HDC)
 {
@@ -320,4 +319,4 @@ void freeRateSliders(tTRACKHEADERS* h)
     h->scrubInst = h->normalInst = nullptr;
 }
 
-}  // namespace talun::timeline::headers
+}  // namespace timeline

@@ -5,8 +5,7 @@
 #include <string.h>
 #include "trackheaderinternal.h"
 
-using namespace talun::timeline;
-using namespace talun::timeline::headers;
+using namespace timeline;
 
 namespace {
 
@@ -96,7 +95,7 @@ void meterLevels(void* meter, float left, float right)
 
 }  // namespace
 
-namespace talun::timeline::headers {
+namespace timeline {
 
 bool inputPortTakesFormat(LONG port)
 {
@@ -119,7 +118,7 @@ bool inputPortTakesFormat(LONG port)
     return SUCCEEDED(hr);
 }
 
-}  // namespace talun::timeline::headers
+}  // namespace timeline
 
 HRESULT TrackHeader_SetRecordArm(tTRACKVIEW* view, YQTRACK* track, BOOL armIt)
 {

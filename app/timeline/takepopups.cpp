@@ -12,7 +12,7 @@
 #include "trackheaderinternal.h"
 #include "talun/selectpopup.h"
 
-using namespace talun::timeline;
+using namespace timeline;
 
 namespace {
 

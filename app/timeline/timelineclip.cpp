@@ -14,7 +14,7 @@
 #include "talun/mediapool.h"
 #include "talun/projstream.h"
 
-using namespace talun::timeline;
+using namespace timeline;
 
 namespace {
 

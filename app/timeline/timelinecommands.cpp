@@ -14,8 +14,7 @@
 #include "talun/mediapool.h"
 #include "talun/trimmer.h"
 
-using namespace talun::timeline;
-using namespace talun::timeline::headers;
+using namespace timeline;
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "talun/project.h"
 #include "talun/viewservices.h"
 
-namespace talun::timeline {
+namespace timeline {
 
 inline LONG count(HYQLIST list) { return list ? list->count : 0; }
 template <typename T> T* ptrAt(HYQLIST list, LONG i)
@@ -62,4 +62,4 @@ bool heldSelected(tTRACKVIEW* v, const YQTRACKEVENT* e);
 // The header pane's rectangle (repainted when the track selection changes).
 void invalidateHeaders(tTRACKVIEW* v);
 
-}  // namespace talun::timeline
+}  // namespace timeline

@@ -10,8 +10,7 @@
 #include "trackheaderinternal.h"
 #include "talun/trackcmd.h"
 
-using namespace talun::timeline;
-using namespace talun::timeline::headers;
+using namespace timeline;
 
 namespace {
 
@@ -62,7 +61,7 @@ void trackListChanged(tTRACKVIEW* view)
 
 }  // namespace
 
-namespace talun::timeline {
+namespace timeline {
 
 std::vector<YQTRACK*> trackCommandTargets(YQPROJECT* project, YQTRACK* track)
 {
@@ -294,7 +293,7 @@ HRESULT insertEmptyEvents(tTRACKVIEW* view, YQPROJECT* project, YQTRACK* track)
     return FAILED(hr) ? hr : ended;
 }
 
-}  // namespace talun::timeline
+}  // namespace timeline
 
 LONG TrackCmd_SetMute(YQPROJECT* project, YQTRACK* track, BOOL on)
 {

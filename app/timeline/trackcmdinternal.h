@@ -12,7 +12,7 @@
 #include "talun/timeline.h"
 #include "talun/project.h"
 
-namespace talun::timeline {
+namespace timeline {
 
 // The tracks a command applies to: the given one alone unless it is
 // selected, then every selected track (in list order); no track: the
@@ -26,4 +26,4 @@ HRESULT duplicateTracks(tTRACKVIEW* view, YQPROJECT* project, YQTRACK* track);
 HRESULT deleteTracks(tTRACKVIEW* view, YQPROJECT* project, YQTRACK* track);
 HRESULT insertEmptyEvents(tTRACKVIEW* view, YQPROJECT* project, YQTRACK* track);
 
-}  // namespace talun::timeline
+}  // namespace timeline

@@ -5,8 +5,7 @@
 #include "trackheaderinternal.h"
 #include "talun/eventpaint.h"
 
-using namespace talun::timeline;
-using namespace talun::timeline::headers;
+using namespace timeline;
 
 namespace {
 
@@ -23,7 +22,7 @@ bool isColorItem(UINT id) { return id >= THCOLOR_FIRSTID && id <= THCOLOR_LASTID
 
 }  // namespace
 
-namespace talun::timeline::headers {
+namespace timeline {
 
 void loadSwatches(tTRACKHEADERS* h)
 {
@@ -51,7 +50,7 @@ void freeSwatches(tTRACKHEADERS* h)
     h->swatchWidth = h->swatchHeight = 0;
 }
 
-}  // namespace talun::timeline::headers
+}  // namespace timeline
 
 LONG TrackHeader_SwatchCount(tTRACKVIEW* view)
 {

@@ -7,8 +7,7 @@
 #include <string.h>
 #include "trackheaderinternal.h"
 
-using namespace talun::timeline;
-using namespace talun::timeline::headers;
+using namespace timeline;
 
 namespace {
 
@@ -66,7 +65,7 @@ void heightsChanged(tTRACKVIEW* v)
 
 }  // namespace
 
-namespace talun::timeline::headers {
+namespace timeline {
 
 HRESULT addAudioTrack(tTRACKVIEW* v, LONG index, YQTRACK** out)
 {
@@ -89,7 +88,7 @@ HRESULT addAudioTrack(tTRACKVIEW* v, LONG index, YQTRACK** out)
     return S_OK;
 }
 
-}  // namespace talun::timeline::headers
+}  // namespace timeline
 
 HRESULT TrackHeader_InsertAudioTrack(tTRACKVIEW* view, YQTRACK* at)
 {

@@ -4,8 +4,7 @@
 #include "trackheaderinternal.h"
 #include "talun/envelope.h"
 
-using namespace talun::timeline;
-using namespace talun::timeline::headers;
+using namespace timeline;
 
 namespace {
 

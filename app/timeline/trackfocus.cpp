@@ -3,7 +3,7 @@
 // the anchor track of Shift ranges.
 #include "timelineinternal.h"
 
-using namespace talun::timeline;
+using namespace timeline;
 
 namespace {
 
@@ -41,7 +41,7 @@ bool all(LONG, LONG, LONG) { return true; }
 
 }  // namespace
 
-namespace talun::timeline {
+namespace timeline {
 
 void invalidateHeaders(tTRACKVIEW* v)
 {
@@ -49,7 +49,7 @@ void invalidateHeaders(tTRACKVIEW* v)
         TrackView_Invalidate(v, TVI_HEADERS);
 }
 
-}  // namespace talun::timeline
+}  // namespace timeline
 
 void Timeline_DeselectAllTracks(tTRACKVIEW* view) { selectionChanged(view, applyTracks(view, none, 0, 0)); }
 

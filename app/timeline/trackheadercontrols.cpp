@@ -7,8 +7,7 @@
 #include <math.h>
 #include "trackheaderinternal.h"
 
-using namespace talun::timeline;
-using namespace talun::timeline::headers;
+using namespace timeline;
 
 namespace {
 
@@ -314,7 +313,7 @@ void TrackHeader_FormatControlValue(YQTRACK* t, LONG code, LPSTR buffer, int siz
     lstrcpynA(buffer, YqGetdBStringFixed(TrackHeader_GetControlValue(t, code), 1, TH_GAINFLOOR, TRUE), size);
 }
 
-namespace talun::timeline::headers {
+namespace timeline {
 
 void drawControlText(HDC dc, const RECT& r, YQTRACK* t, LONG code, bool dropGlyph)
 {
@@ -424,7 +423,7 @@ void destroyControls(tTRACKVIEW* v, tHEADERROW& row)
     row.controls = nullptr;
 }
 
-}  // namespace talun::timeline::headers
+}  // namespace timeline
 
 // ---- The slider target ---------------------------------------------------------------
 

@@ -6,8 +6,7 @@
 #include <string.h>
 #include "trackheaderinternal.h"
 
-using namespace talun::timeline;
-using namespace talun::timeline::headers;
+using namespace timeline;
 
 namespace {
 

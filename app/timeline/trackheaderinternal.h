@@ -60,7 +60,7 @@ struct tTRACKHEADERS {
     LONG  gestureCode = -1;
 };
 
-namespace talun::timeline::headers {
+namespace timeline {
 
 constexpr LONG kMinimisedHeight = 24;
 constexpr LONG kDefaultHeight = 48;
@@ -161,4 +161,4 @@ void freeRateSliders(tTRACKHEADERS* h);
 // The header row's own control-draw helpers.
 void drawControlText(HDC dc, const RECT& r, YQTRACK* t, LONG code, bool dropGlyph);
 
-}  // namespace talun::timeline::headers
+}  // namespace timeline

@@ -8,8 +8,7 @@
 #include "talun/skin.h"
 #include "talun/mainframe.h"
 
-using namespace talun::timeline;
-using namespace talun::timeline::headers;
+using namespace timeline;
 
 namespace {
 
@@ -284,7 +283,7 @@ void layoutVideoRow(const tHEADERMETRICS& m, LONG L, LONG R, LONG T, LONG H, LON
 
 // ---- Helpers shared by the header files ------------------------------------------
 
-namespace talun::timeline::headers {
+namespace timeline {
 
 std::vector<YQTRACK*> commandTargets(tTRACKVIEW* v, YQTRACK* track)
 {
@@ -341,7 +340,7 @@ void headersChanged(tTRACKVIEW* v)
     invalidateHeaders(v);
 }
 
-}  // namespace talun::timeline::headers
+}  // namespace timeline
 
 // ---- The pane class --------------------------------------------------------------
 

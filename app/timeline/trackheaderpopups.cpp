@@ -16,8 +16,7 @@
 #include "talun/trackchain.h"
 #include "talun/fxchain.h"
 
-using namespace talun::timeline;
-using namespace talun::timeline::headers;
+using namespace timeline;
 
 namespace {
 

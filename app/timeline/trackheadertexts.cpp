@@ -5,7 +5,7 @@
 #include <string>
 #include "trackheaderinternal.h"
 
-namespace talun::timeline::headers {
+namespace timeline {
 
 namespace {
 
@@ -52,4 +52,4 @@ const char* headerText(UINT id)
     return at != loaded().end() ? at->second.c_str() : "";
 }
 
-}  // namespace talun::timeline::headers
+}  // namespace timeline

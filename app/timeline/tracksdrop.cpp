@@ -10,7 +10,7 @@
 #include "talun/fileopen.h"
 #include "talun/pluginchooser.h"
 
-using namespace talun::timeline;
+using namespace timeline;
 
 namespace {
 

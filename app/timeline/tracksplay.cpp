@@ -8,7 +8,7 @@
 #include "talun/recording.h"
 #include "talun/undo.h"
 
-using namespace talun::timeline;
+using namespace timeline;
 
 namespace {
 
@@ -188,7 +188,7 @@ void Timeline_HostRecord(tTRACKVIEW* view, int mode)
         TransportCtl_StartRecording(view->project, start, end, loopStart, loopLength, loop, 1);
 }
 
-namespace talun::timeline {
+namespace timeline {
 
 bool isRecording(tTRACKVIEW* v)
 {
@@ -196,4 +196,4 @@ bool isRecording(tTRACKVIEW* v)
     return (s && s->recording) || TransportCtl_IsRecording();
 }
 
-}  // namespace talun::timeline
+}  // namespace timeline

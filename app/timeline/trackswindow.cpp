@@ -16,7 +16,7 @@
 #include "talun/trackheaders.h"
 #include "talun/timelineedit.h"
 
-using namespace talun::timeline;
+using namespace timeline;
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "talun/envelope.h"
 #include "talun/timelineedit.h"
 
-using namespace talun::timeline;
+using namespace timeline;
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "envlaneinternal.h"
 #include "trackviewinternal.h"
 
-using namespace talun::envlane;
+using namespace trackview;
 
 namespace {
 
@@ -248,7 +248,7 @@ const _yqposfmt* timeFormatOf(const tENVELOPE* e)
 
 }  // namespace
 
-namespace talun::envlane {
+namespace trackview {
 
 void gainText(float value, char* out, int size)
 {
@@ -272,7 +272,7 @@ const _yqposfmt* tracksTimeFormat()
 {
     static const _yqposfmt fallback = [] {
         _yqposfmt f{};
-        talun::trackview::defaultTimeFormat(&f);
+        trackview::defaultTimeFormat(&f);
         return f;
     }();
     if (HTRACKVIEW v = MainFrame_GetTracksView())
@@ -295,7 +295,7 @@ tENVELOPE* hotEnvelope(const tENVELOPESET* s)
     return isVisible(e) ? e : nullptr;
 }
 
-}  // namespace talun::envlane
+}  // namespace trackview
 
 BOOL EnvLane_CreateHandleSprite(void)
 {
@@ -494,7 +494,7 @@ LONG EnvLane_HitTestLine(const tENVELOPESET* s, const tENVELOPE* e, int x, int y
     return q - 1;
 }
 
-namespace talun::envlane {
+namespace trackview {
 
 DWORD hitTestEnvelope(tENVELOPESET* s, LONG index, int x, int y)
 {
@@ -517,7 +517,7 @@ DWORD hitTestEnvelope(tENVELOPESET* s, LONG index, int x, int y)
     return ENVHIT_LINE;
 }
 
-}  // namespace talun::envlane
+}  // namespace trackview
 
 DWORD EnvelopeSet_HitTest(tENVELOPESET* set, int x, int y, LONG index)
 {

@@ -23,7 +23,7 @@
 #include "talunk/uiresources.h"
 #include "envlaneinternal.h"
 
-using namespace talun::envlane;
+using namespace trackview;
 
 namespace {
 

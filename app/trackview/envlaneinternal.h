@@ -10,7 +10,7 @@
 #include "../envelope/envelopeinternal.h"
 #include "talunk/timeformat.h"
 
-namespace talun::envlane {
+namespace trackview {
 
 // Point i of the current envelope is in the selection.
 bool isSelected(const tENVELOPESET* s, LONG i);
@@ -29,4 +29,4 @@ const _yqposfmt* tracksTimeFormat();
 // ramps above the line, so its hits lie 5 pixels lower.
 inline bool boundToEffectLane(const tENVELOPE* e) { return e->envType == envelope::kEffectType; }
 
-}  // namespace talun::envlane
+}  // namespace trackview

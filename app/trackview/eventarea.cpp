@@ -8,7 +8,7 @@
 #include "eventpaintinternal.h"
 #include "talun/project.h"
 
-using namespace talun::eventpaint;
+using namespace trackview;
 
 const COLORREF g_TrackColors[EV_TRACKCOLORS][3] = {
     {0x808000, 0xC0C000, 0xFFFF00}, {0x800080, 0xC000C0, 0xFF00FF}, {0x008000, 0x00C000, 0x00FF00},

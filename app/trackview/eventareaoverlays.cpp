@@ -7,7 +7,7 @@
 #include "talun/eventsnap.h"
 #include "eventpaintinternal.h"
 
-using namespace talun::eventpaint;
+using namespace trackview;
 
 namespace {
 

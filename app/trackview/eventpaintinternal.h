@@ -9,7 +9,7 @@
 #include "talun/eventpaint.h"
 #include "trackviewinternal.h"
 
-namespace talun::eventpaint {
+namespace trackview {
 
 inline LONG count(HYQLIST list) { return list ? list->count : 0; }
 template <typename T> T* ptrAt(HYQLIST list, LONG i)
@@ -37,4 +37,4 @@ inline NANOTIME eventEnd(const YQTRACKEVENT* e) { return e->ntStart + (e->ntLeng
 // One-pixel or larger solid fills in a colour (ExtTextOut ETO_OPAQUE).
 void fillSolid(HDC dc, LONG left, LONG top, LONG right, LONG bottom, COLORREF colour);
 
-}  // namespace talun::eventpaint
+}  // namespace trackview

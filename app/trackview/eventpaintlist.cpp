@@ -6,7 +6,7 @@
 #include "talun/project.h"
 #include "talun/viewservices.h"
 
-using namespace talun::eventpaint;
+using namespace trackview;
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "talun/project.h"
 #include "talun/undo.h"
 
-using namespace talun::eventpaint;
+using namespace trackview;
 
 namespace {
 

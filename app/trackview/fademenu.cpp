@@ -167,9 +167,9 @@ int EventPaint_FormatInfoText(LPSTR buffer, int size, const YQTRACKEVENT* e, DWO
     char name[64], timeText[64] = "", gainText[96] = "";
     load(label, name, sizeof name);
     if (time >= 0)
-        YqNanoTimeToText(timeText, talun::envlane::tracksTimeFormat(), time, FALSE);
+        YqNanoTimeToText(timeText, trackview::tracksTimeFormat(), time, FALSE);
     if (gain)
-        talun::envlane::gainText(e->Fade.dGain, gainText, sizeof gainText);
+        trackview::gainText(e->Fade.dGain, gainText, sizeof gainText);
     int n;
     if (time >= 0 && gain)
         n = snprintf(buffer, (size_t)size, "%s %s %s", name, timeText, gainText);

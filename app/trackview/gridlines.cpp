@@ -6,7 +6,7 @@
 #include "trackviewinternal.h"
 #include "talun/viewservices.h"
 
-namespace talun::trackview {
+namespace trackview {
 
 void drawGridColumns(tTRACKVIEW* view, HDC dc, const RECT* rect, double step, bool dotted, int solidBrush)
 {
@@ -33,9 +33,9 @@ void drawGridColumns(tTRACKVIEW* view, HDC dc, const RECT* rect, double step, bo
     SetTextColor(dc, oldText);
 }
 
-}  // namespace talun::trackview
+}  // namespace trackview
 
-using namespace talun::trackview;
+using namespace trackview;
 
 void TrackView_DrawGridLines(tTRACKVIEW* view, HDC dc, const RECT* rect)
 {

@@ -11,7 +11,7 @@
 #include "talun/skin.h"
 #include "trackviewinternal.h"
 
-using namespace talun::trackview;
+using namespace trackview;
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "talunk/uiresources.h"
 #include "trackviewinternal.h"
 
-using namespace talun::trackview;
+using namespace trackview;
 
 namespace {
 
@@ -544,7 +544,7 @@ void toMainFormat(tTRACKVIEW* v)
 }
 }  // namespace
 
-namespace talun::trackview {
+namespace trackview {
 
 HMENU loadSubMenu(UINT menuId, int position)
 {
@@ -560,7 +560,7 @@ HMENU formatMenu(tTRACKVIEW* v)
     return menu;
 }
 
-}  // namespace talun::trackview
+}  // namespace trackview
 
 LRESULT TimeRuler_FormatCommand(tTRACKVIEW* view, tTVPANE* pane, UINT command)
 {

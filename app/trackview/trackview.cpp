@@ -5,9 +5,9 @@
 #include <string.h>
 #include "trackviewinternal.h"
 
-using namespace talun::trackview;
+using namespace trackview;
 
-namespace talun::trackview {
+namespace trackview {
 
 void defaultTimeFormat(_yqposfmt* f)
 {
@@ -33,7 +33,7 @@ void addPendingRefresh(DWORD bits)
         InterlockedOr(reinterpret_cast<volatile LONG*>(word), (LONG)bits);
 }
 
-}  // namespace talun::trackview
+}  // namespace trackview
 
 namespace {
 
@@ -277,7 +277,7 @@ LRESULT onMouse(tTRACKVIEW* v, UINT message, WPARAM wParam, LPARAM lParam)
 
 }  // namespace
 
-namespace talun::trackview {
+namespace trackview {
 const TRACKVIEWSERVICES kServices = {
     .OnPlayStarted = svcPlayStarted,
     .OnPlayStopped = svcPlayStopped,

@@ -6,7 +6,7 @@
 #include "talunk/timer.h"
 #include "trackviewinternal.h"
 
-using namespace talun::trackview;
+using namespace trackview;
 
 namespace {
 

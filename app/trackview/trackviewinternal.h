@@ -8,7 +8,7 @@
 #pragma once
 #include "talun/trackview.h"
 
-namespace talun::trackview {
+namespace trackview {
 
 // Program settings the view reads (their numbers in the settings store).
 enum : LONG {
@@ -61,4 +61,4 @@ void addPendingRefresh(DWORD bits);
 // The services table every view window registers under its handle.
 extern const TRACKVIEWSERVICES kServices;
 
-}  // namespace talun::trackview
+}  // namespace trackview

@@ -2,7 +2,7 @@
 // focus among its panes.
 #include "trackviewinternal.h"
 
-using namespace talun::trackview;
+using namespace trackview;
 
 namespace {
 

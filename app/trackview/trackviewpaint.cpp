@@ -4,7 +4,7 @@
 #include <math.h>
 #include "trackviewinternal.h"
 
-using namespace talun::trackview;
+using namespace trackview;
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "talunk/uiresources.h"
 #include "trackviewinternal.h"
 
-using namespace talun::trackview;
+using namespace trackview;
 
 namespace {
 

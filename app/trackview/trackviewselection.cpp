@@ -5,7 +5,7 @@
 #include <stdlib.h>
 #include "trackviewinternal.h"
 
-using namespace talun::trackview;
+using namespace trackview;
 
 namespace {
 

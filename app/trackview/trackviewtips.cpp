@@ -7,7 +7,7 @@
 #include "talunk/uiresources.h"
 #include "trackviewinternal.h"
 
-using namespace talun::trackview;
+using namespace trackview;
 
 namespace {
 

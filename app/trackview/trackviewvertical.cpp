@@ -4,7 +4,7 @@
 // window answers the row search through its services.
 #include "trackviewinternal.h"
 
-using namespace talun::trackview;
+using namespace trackview;
 
 namespace {
 

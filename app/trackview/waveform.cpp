@@ -9,7 +9,7 @@
 #include "eventpaintinternal.h"
 #include "talun/project.h"
 
-using namespace talun::eventpaint;
+using namespace trackview;
 
 namespace {
 
@@ -274,7 +274,7 @@ NANOTIME sampleTime(const YQRENDERSEGMENT* seg, const YQSEGSIDE* half, LONGLONG 
 
 void WavePaint_UseDirectPixels(BOOL on) { g_directPixels = on != FALSE; }
 
-void talun::eventpaint::fillSolid(HDC dc, LONG left, LONG top, LONG right, LONG bottom, COLORREF colour)
+void trackview::fillSolid(HDC dc, LONG left, LONG top, LONG right, LONG bottom, COLORREF colour)
 {
     if (right <= left || bottom <= top)
         return;

@@ -540,7 +540,7 @@ void rebuildTabs(FxPane* p)
     block->cbSize = (DWORD)bytes.size();
     block->cItems = (DWORD)count;
     {
-        videofx::InstalledPlugins installed;
+        video::InstalledPlugins installed;
         for (LONG i = 0; i < count; ++i) {
             tYQVIDEOFILTERCACHE* fx = effectAt(*chain, i);
             YQTABITEM& item = block->aItems[i];
@@ -736,7 +736,7 @@ LONG keysCount(void* host)
 {
     FxPane* p = keysOf(host);
     tYQVIDEOFILTERCACHE* fx = p ? keyedEffect(p) : nullptr;
-    return fx ? videofx::keyframeCount(fx) : 0;
+    return fx ? video::keyframeCount(fx) : 0;
 }
 
 LONGLONG keysTime(void* host, LONG i) { return keyAt(keyedEffect(static_cast<FxPane*>(host)), i)->time; }
@@ -771,9 +771,9 @@ HRESULT keysAdd(void* host, LONGLONG t)
     LONG index;
     {
         DocLock lock(projectOf(p));
-        const LONG before = videofx::keyframeCount(fx);
-        index = videofx::insertKeyframe(t, fx, lanesOf(p), TRUE, TRUE, TRUE, TRUE);
-        if (videofx::keyframeCount(fx) == before)
+        const LONG before = video::keyframeCount(fx);
+        index = video::insertKeyframe(t, fx, lanesOf(p), TRUE, TRUE, TRUE, TRUE);
+        if (video::keyframeCount(fx) == before)
             index = -1;  // one was there already
     }
     endUndo(p, index >= 0);
@@ -795,16 +795,16 @@ void keysMove(void* host, LONG i, LONGLONG t)
 {
     FxPane* p = keysOf(host);
     tYQVIDEOFILTERCACHE* fx = p ? keyedEffect(p) : nullptr;
-    if (!fx || i < 0 || i >= videofx::keyframeCount(fx))
+    if (!fx || i < 0 || i >= video::keyframeCount(fx))
         return;
     std::vector<LONGLONG> times;
-    for (LONG k = 0; k < videofx::keyframeCount(fx); ++k)
+    for (LONG k = 0; k < video::keyframeCount(fx); ++k)
         times.push_back(keyAt(fx, k)->time);
     const LONGLONG to = KeyframeStrip_LimitMove(times.data(), (LONG)times.size(), i, ownerLength(p), t);
     {
         DocLock lock(projectOf(p));
-        videofx::setKeyframeTime(fx, i, to);
-        videofx::keyframeChanged(i, fx, lanesOf(p), TRUE, TRUE);
+        video::setKeyframeTime(fx, i, to);
+        video::keyframeChanged(i, fx, lanesOf(p), TRUE, TRUE);
     }
     changed(p);
 }
@@ -823,15 +823,15 @@ void keysDelete(void* host, LONG i)
 {
     FxPane* p = keysOf(host);
     tYQVIDEOFILTERCACHE* fx = p ? keyedEffect(p) : nullptr;
-    if (!fx || i < 1 || i >= videofx::keyframeCount(fx))
+    if (!fx || i < 1 || i >= video::keyframeCount(fx))
         return;  // the first keyframe stays
     beginUndo(p, kUndoKeyframeEdit);
     bool removed;
     {
         DocLock lock(projectOf(p));
-        const LONG before = videofx::keyframeCount(fx);
-        videofx::deleteKeyframe(keyAt(fx, i)->time, fx, lanesOf(p), TRUE, TRUE, TRUE);
-        removed = videofx::keyframeCount(fx) == before - 1;
+        const LONG before = video::keyframeCount(fx);
+        video::deleteKeyframe(keyAt(fx, i)->time, fx, lanesOf(p), TRUE, TRUE, TRUE);
+        removed = video::keyframeCount(fx) == before - 1;
     }
     endUndo(p, removed);
     if (removed)
@@ -842,13 +842,13 @@ void keysSetKind(void* host, LONG i, LONG kind)
 {
     FxPane* p = keysOf(host);
     tYQVIDEOFILTERCACHE* fx = p ? keyedEffect(p) : nullptr;
-    if (!fx || i < 0 || i >= videofx::keyframeCount(fx) || keyAt(fx, i)->curve == kind)
+    if (!fx || i < 0 || i >= video::keyframeCount(fx) || keyAt(fx, i)->curve == kind)
         return;
     beginUndo(p, kUndoKeyframeEdit);
     {
         DocLock lock(projectOf(p));
         keyAt(fx, i)->curve = kind;
-        videofx::keyframeChanged(-1, fx, lanesOf(p), TRUE, TRUE);
+        video::keyframeChanged(-1, fx, lanesOf(p), TRUE, TRUE);
     }
     endUndo(p, true);
     changed(p);
@@ -886,7 +886,7 @@ void deleteEffect(FxPane* p)
         DocLock lock(doc);
         // The lane goes with the effect; the first keyframe is never
         // deleted on its own, so the lane flag is what removes it.
-        videofx::deleteKeyframe(-1, fx, lanesOf(p), TRUE, FALSE, FALSE);
+        video::deleteKeyframe(-1, fx, lanesOf(p), TRUE, FALSE, FALSE);
         removed = YqVideoPlugin_DestroyCacheElem(*chain, fx) == S_OK && countOf(*chain) == before - 1;
     }
     endUndo(p, removed);
@@ -1313,8 +1313,8 @@ LRESULT CALLBACK bodyProc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
 
 // ---- The frame's pane -------------------------------------------------------------
 
-constexpr videopane::BodyKind kBody = {FxChainPane_Register, FxChainPane_Create, &g_window, nullptr, FxChainPane_Drop};
-constexpr const tDOCPANECLASS& kPaneClass = videopane::BodyPane<kBody>::cls;
+constexpr video::BodyKind kBody = {FxChainPane_Register, FxChainPane_Create, &g_window, nullptr, FxChainPane_Drop};
+constexpr const tDOCPANECLASS& kPaneClass = video::BodyPane<kBody>::cls;
 
 void openAgain(const tKEYFRAMETARGET& target) { VideoFxPane_Open(&target); }
 
@@ -1441,11 +1441,11 @@ tDOCPANE* createPane(const tKEYFRAMETARGET& target, const RECT& rect)
     placement.length = sizeof(placement);
     placement.showCmd = SW_SHOWNORMAL;
     placement.rcNormalPosition = rect;
-    tDOCPANE* pane = Panes_CreateFloating(&kPaneClass, FXPANE_PANE_ID, "", &placement, videopane::bodyTailSize(), FALSE,
+    tDOCPANE* pane = Panes_CreateFloating(&kPaneClass, FXPANE_PANE_ID, "", &placement, video::bodyTailSize(), FALSE,
                                           0);
-    if (!pane || !pane->hwnd || !videopane::bodyOf(pane))
+    if (!pane || !pane->hwnd || !video::bodyOf(pane))
         return nullptr;
-    HWND body = videopane::bodyOf(pane);
+    HWND body = video::bodyOf(pane);
     if (!FxChainPane_SetTarget(body, &target)) {
         DestroyWindow(pane->hwnd);
         return nullptr;
@@ -1468,7 +1468,7 @@ void openKept()
     tDOCPANE* pane = createPane(kept.target, kept.rect);
     if (!pane)
         return;
-    HWND body = videopane::bodyOf(pane);
+    HWND body = video::bodyOf(pane);
     pane->fdwDock &= ~DPF_POPUP;
     if (FxPane* p = paneOf(body)) {
         p->flags |= kPinned;
@@ -1492,7 +1492,7 @@ int VideoFxPane_Open(const tKEYFRAMETARGET* target)
     if (!pane)
         return 0;
     ShowWindow(pane->hwnd, SW_SHOW);
-    SetFocus(videopane::bodyOf(pane));
+    SetFocus(video::bodyOf(pane));
     const RECT none{0, 0, 0, 0};
     g_loopWindow = pane->hwnd;
     Panes_RunPopup(pane->hwnd, TRUE, FALSE, &none, nullptr, nullptr);

@@ -610,7 +610,7 @@ LRESULT CALLBACK bodyProc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
     default:
         break;
     }
-    return videopane::passOn(w, msg, wp, lp);
+    return video::passOn(w, msg, wp, lp);
 }
 
 // ---- The frame's pane -------------------------------------------------------------
@@ -623,8 +623,8 @@ void bodyMoved(HWND body)
             SendMessageA(h->area, MOTIONSEL_RETIP, 0, 0);
 }
 
-constexpr videopane::BodyKind kBody = {MotionWindow_Register, MotionWindow_Create, &g_window, bodyMoved, nullptr};
-constexpr const tDOCPANECLASS& kPaneClass = videopane::BodyPane<kBody>::cls;
+constexpr video::BodyKind kBody = {MotionWindow_Register, MotionWindow_Create, &g_window, bodyMoved, nullptr};
+constexpr const tDOCPANECLASS& kPaneClass = video::BodyPane<kBody>::cls;
 
 // Where an owner was last drawn on screen, else the cursor.
 POINT anchorOf(const tKEYFRAMETARGET*)
@@ -767,10 +767,10 @@ int VideoMotion_OpenWindow(const tKEYFRAMETARGET* target)
     placement.showCmd = SW_SHOWNORMAL;
     placement.rcNormalPosition = RECT{at.x, at.y, at.x + 480, at.y + 410};
     tDOCPANE* pane = Panes_CreateFloating(&kPaneClass, MOTION_PANE_ID, "", &placement,
-                                          videopane::bodyTailSize(), FALSE, 0);
-    if (!pane || !pane->hwnd || !videopane::bodyOf(pane))
+                                          video::bodyTailSize(), FALSE, 0);
+    if (!pane || !pane->hwnd || !video::bodyOf(pane))
         return 0;
-    HWND body = videopane::bodyOf(pane);
+    HWND body = video::bodyOf(pane);
     if (!MotionWindow_SetTarget(body, target)) {
         DestroyWindow(pane->hwnd);
         return 0;

@@ -411,7 +411,7 @@ LRESULT CALLBACK stripProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam)
         }
         return 0;
     default:
-        return videopane::passOn(w, message, wParam, lParam);
+        return video::passOn(w, message, wParam, lParam);
     }
 }
 
@@ -428,7 +428,7 @@ LRESULT CALLBACK outputProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_ERASEBKGND:
         return 1;
     default:
-        return videopane::passOn(w, message, wParam, lParam);
+        return video::passOn(w, message, wParam, lParam);
     }
 }
 
@@ -527,7 +527,7 @@ void command(PreviewPane* p, UINT id)
         HYQLIST chain = Project_SetVideoFilterCache(p->project, nullptr);
         Project_Unlock(p->project, TRUE);
         if (chain) {
-            videofx::destroyChain(chain);
+            video::destroyChain(chain);
             VideoMotion_Changed(p->project);
         }
     } else if (id == kCmdBypassFinalFx && p->project) {
@@ -621,7 +621,7 @@ LRESULT paneHandler(tDOCPANE* pane, UINT message, WPARAM wParam, LPARAM lParam)
     default:
         break;
     }
-    return videopane::passOn(pane->hwnd, message, wParam, lParam);
+    return video::passOn(pane->hwnd, message, wParam, lParam);
 }
 
 LRESULT paneAttach(tDOCPANE* pane, HWND window)

@@ -393,7 +393,7 @@ HRESULT VideoFx_AttachKeyframeLane(tENVELOPESET* set, tYQVIDEOFILTERCACHE* effec
     IUnknown* sink = VideoFx_CreateChangeSink(effect);
     if (!sink)
         return S_OK;
-    videofx::bindSink(sink, binding, effect->cookie, owner);
+    video::bindSink(sink, binding, effect->cookie, owner);
     return addLane(set, effect, owner, extent);
 }
 
@@ -403,7 +403,7 @@ void VideoFx_RemoveKeyframeLanes(tENVELOPESET* set)
         EnvelopeSet_RemoveEffectEnvelopes(set);
 }
 
-namespace videofx {
+namespace video {
 
 void destroyChain(HYQLIST list) { YqVideoPlugin_DestroyCacheList(list); }
 
@@ -534,4 +534,4 @@ void setKeyframeTime(void* effect, LONG index, NANOTIME t)
         keyAt(e, index)->time = t;
 }
 
-}  // namespace videofx
+}  // namespace video

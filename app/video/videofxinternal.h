@@ -7,7 +7,7 @@
 #include "talun/videofx.h"
 #include "talunk.h"
 
-namespace videofx {
+namespace video {
 
 void    destroyChain(HYQLIST list);
 // Takes every effect of an event and their keyframe lanes away as one
@@ -58,6 +58,6 @@ private:
     HYQLIST list_ = nullptr;
 };
 
-}  // namespace videofx
+}  // namespace video
 
 #endif

@@ -18,7 +18,7 @@ void VideoFx_AppendEffectsToMenu(HMENU menu, HYQLIST chain, UINT firstId, UINT l
 {
     if (!menu || !chain || chain->count < 1)
         return;
-    videofx::InstalledPlugins installed;
+    video::InstalledPlugins installed;
     char suffix[64] = {};
     if (HYQLANG lang = App_GetLanguage())
         YqLoadString(lang, IDS_NO_AUTOMATION, suffix, sizeof suffix);

@@ -181,8 +181,8 @@ HRESULT VideoFxSink_OnChange(IUnknown* unknown)
         YqVideoKeyframe_Insert(effect, (DWORD)(t & 0xFFFFFFFF), (LONG)(t >> 32), curve, stream, nullptr,
                                (DWORD)size.QuadPart, &index);
         if (replaced >= 0)
-            videofx::keyframeChanged(replaced, effect, home.set, TRUE, TRUE);
-        videofx::insertKeyframe(t, effect, home.set, TRUE, TRUE, TRUE, TRUE);
+            video::keyframeChanged(replaced, effect, home.set, TRUE, TRUE);
+        video::insertKeyframe(t, effect, home.set, TRUE, TRUE, TRUE, TRUE);
     }
     Project_Unlock(home.doc, TRUE);
     stream->Release();
@@ -190,7 +190,7 @@ HRESULT VideoFxSink_OnChange(IUnknown* unknown)
     return 0;
 }
 
-namespace videofx {
+namespace video {
 
 void bindSink(IUnknown* unknown, int binding, LONG cookie, void* owner)
 {
@@ -198,4 +198,4 @@ void bindSink(IUnknown* unknown, int binding, LONG cookie, void* owner)
         static_cast<VideoFxSink*>(static_cast<IYqVideoFxChangeSink*>(unknown))->bind(binding, cookie, owner);
 }
 
-}  // namespace videofx
+}  // namespace video

@@ -4,7 +4,7 @@
 #include "popupfocus.h"
 #include "videointernal.h"
 
-namespace videopane {
+namespace video {
 
 namespace {
 
@@ -70,4 +70,4 @@ LONG bodyDrop(const BodyKind& kind, tDOCPANE* pane, HYQLIST requests, int code)
 LONG bodyTailSize(void) { return (LONG)sizeof(BodyTail); }
 HWND bodyOf(tDOCPANE* pane) { return tailOf(pane)->body; }
 
-}  // namespace videopane
+}  // namespace video

@@ -9,7 +9,7 @@
 #include <windows.h>
 #include "talun/docpane.h"
 
-namespace videopane {
+namespace video {
 
 // The default of every video window: the palette messages go to the
 // program's palette handling (Frame_HandlePaletteMessage) with the window,
@@ -53,6 +53,6 @@ template <const BodyKind& K> struct BodyPane {
     static constexpr tDOCPANECLASS cls = {bodyHandler, attach, create, destroy, nullptr, K.drop ? drop : nullptr};
 };
 
-}  // namespace videopane
+}  // namespace video
 
 #endif

@@ -116,7 +116,7 @@ void VideoThumbStrip_TransitionText(YQTRACKEVENT* e, char* out, size_t size)
     if (HYQLANG lang = App_GetLanguage())
         YqLoadString(lang, (e->Video.fdwVideo & YQVF_REVERSE) ? IDS_BTOA : IDS_ATOB, way, sizeof way);
     // The names of the installed plug-ins, read once: boxes are painted often.
-    static const videofx::InstalledPlugins installed;
+    static const video::InstalledPlugins installed;
     char name[260] = {};
     if (fx)
         installed.nameOf(fx->clsid, name, sizeof name);

@@ -15,7 +15,7 @@
 
 namespace {
 
-using mixframes::FrameKernels;
+using playback::FrameKernels;
 
 const LONG kFrameCounts[] = {0, 1, 2, 3, 4, 5, 7, 16, 255, 256, 257, 258, 511, 1001};
 
@@ -48,7 +48,7 @@ void expectSameBits(const char* what, Call call)
                     const size_t n = (size_t)frames * 2 + 8;
                     const Buffers base = {samples(n, frames * 31 + offset), samples(n, frames * 17 + offset + 1)};
                     Buffers out[2] = {base, base};
-                    const FrameKernels* sets[2] = {&mixframes::kPlain, &mixframes::kSse2};
+                    const FrameKernels* sets[2] = {&playback::kPlain, &playback::kSse2};
                     for (int k = 0; k < 2; ++k) {
                         float* d = out[k].dest.data() + offset;
                         const float* s = inPlace ? d : out[k].src.data() + (3 - offset);
@@ -143,18 +143,18 @@ TEST(MixFrameKernels, RampRunsEqualSingleSteps)
 // the plain loops below; whichever runs, they give the plain loops' bits.
 TEST(MixFrameKernels, ChosenByTheProcessorLevel)
 {
-    EXPECT_EQ(&mixframes::forLevel(0), &mixframes::kPlain);
-    EXPECT_EQ(&mixframes::forLevel(1), &mixframes::kPlain);
+    EXPECT_EQ(&playback::forLevel(0), &playback::kPlain);
+    EXPECT_EQ(&playback::forLevel(1), &playback::kPlain);
     for (int level = 2; level <= 5; ++level)
-        EXPECT_EQ(&mixframes::forLevel(level), &mixframes::kSse2);
-    EXPECT_EQ(&mixframes::current(), &mixframes::forLevel((int)(YqGetCPUSupport(15) & 7)));
+        EXPECT_EQ(&playback::forLevel(level), &playback::kSse2);
+    EXPECT_EQ(&playback::current(), &playback::forLevel((int)(YqGetCPUSupport(15) & 7)));
 
     const LONG frames = 333;
     const std::vector<float> src = samples(frames * 2, 5), base = samples(frames * 2, 6);
     std::vector<float> viaRoutine = base, viaSet = base;
     MixRamp r1 = kRamps[4], r2 = kRamps[4];
     MixKernel_Ramp(viaRoutine.data(), src.data(), frames, &r1, TRUE);
-    mixframes::kPlain.ramp(viaSet.data(), src.data(), frames, &r2, TRUE);
+    playback::kPlain.ramp(viaSet.data(), src.data(), frames, &r2, TRUE);
     EXPECT_EQ(0, memcmp(viaRoutine.data(), viaSet.data(), viaSet.size() * sizeof(float)));
     EXPECT_EQ(r1.position, r2.position);
 }

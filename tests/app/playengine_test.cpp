@@ -556,7 +556,7 @@ TEST_F(PlayEngine, ARenderToAFileGivesThePlayRendersSamples)
     EXPECT_GT(loudest, 0.5f) << "the render holds the tracks' noise";
 }
 
-namespace media {
+namespace project {
 CRITICAL_SECTION& readerLock();  // the media pool's reader lock (app/project/mediainternal.h)
 }
 
@@ -596,10 +596,10 @@ TEST_F(PlayEngine, AFileOpenThatStallsDoesNotHoldUpTheMixCallback)
 
     HANDLE taken = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     std::thread opener([&] {
-        EnterCriticalSection(&media::readerLock());
+        EnterCriticalSection(&project::readerLock());
         SetEvent(taken);
         Sleep(3000);
-        LeaveCriticalSection(&media::readerLock());
+        LeaveCriticalSection(&project::readerLock());
     });
     ASSERT_EQ(WaitForSingleObject(taken, 5000), WAIT_OBJECT_0);
     const DWORD stalledAt = GetTickCount();

@@ -411,7 +411,7 @@ TEST_F(ProjectProperties, LongPathsAreShortenedInTheMiddle)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.shown);
         char out[MAX_PATH] = "";
-        projprops::shortenPath(dc, path, c.width, out, sizeof(out));
+        project::shortenPath(dc, path, c.width, out, sizeof(out));
         EXPECT_STREQ(out, c.shown);
     }
     SelectObject(dc, old);

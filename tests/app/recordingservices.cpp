@@ -39,15 +39,13 @@ void clearPrefs() { prefs().clear(); }
 
 }  // namespace appdoubles
 
-using appdoubles::shell;
-
 namespace {
 
 void viewCall(const char* what, void* view, NANOTIME position = -1)
 {
     char text[96];
     snprintf(text, sizeof(text), "%s %p %lld", what, view, (long long)position);
-    shell().viewCalls.push_back(text);
+    appdoubles::shell().viewCalls.push_back(text);
 }
 
 const DWORD g_uiThread = GetCurrentThreadId();  // the test program's main thread
@@ -58,13 +56,13 @@ FRAMESERVICES recordingFrame()
     // The dialogs, menus, project commands and the preference writer are
     // the shell's own.
     FRAMESERVICES f = *Shell_GetFrameServices();
-    f.GetCurrentProject = []() -> YQPROJECT* { return shell().currentProject; };
-    f.GetWindow = []() -> HWND { return shell().mainFrame; };
+    f.GetCurrentProject = []() -> YQPROJECT* { return appdoubles::shell().currentProject; };
+    f.GetWindow = []() -> HWND { return appdoubles::shell().mainFrame; };
     f.FlushPendingRefresh = [] {
-        ++shell().flushes;
-        shell().pendingRefresh = 0;
+        ++appdoubles::shell().flushes;
+        appdoubles::shell().pendingRefresh = 0;
     };
-    f.GetPendingRefreshWord = []() -> DWORD* { return &shell().pendingRefresh; };
+    f.GetPendingRefreshWord = []() -> DWORD* { return &appdoubles::shell().pendingRefresh; };
     f.GetLanguage = []() -> HYQLANG {
         static HYQLANG lang = [] {
             HYQLANG l = nullptr;
@@ -87,23 +85,23 @@ FRAMESERVICES recordingFrame()
         appdoubles::setPref<LONG>(setting, value);
         return Shell_GetFrameServices()->PrefsWriteLong(setting, value);
     };
-    f.SetRecordPath = [](LPCSTR path) { shell().recordPath = path ? path : ""; };
-    f.SetTitlePath = [](LPCSTR path) { shell().titlePath = path ? path : ""; };
-    f.IsNoWindow = []() -> BOOL { return shell().noWindow; };
+    f.SetRecordPath = [](LPCSTR path) { appdoubles::shell().recordPath = path ? path : ""; };
+    f.SetTitlePath = [](LPCSTR path) { appdoubles::shell().titlePath = path ? path : ""; };
+    f.IsNoWindow = []() -> BOOL { return appdoubles::shell().noWindow; };
     f.GetUIThreadId = []() -> DWORD { return g_uiThread; };
     f.SetTimedIdleCallback = [](YQIDLEPROC callback, DWORD periodMs, void* argument) {
-        shell().idle = callback;
-        shell().idlePeriod = periodMs;
-        shell().idleArgument = argument;
+        appdoubles::shell().idle = callback;
+        appdoubles::shell().idlePeriod = periodMs;
+        appdoubles::shell().idleArgument = argument;
     };
-    f.GetTimedIdleCallback = []() -> YQIDLEPROC { return shell().idle; };
+    f.GetTimedIdleCallback = []() -> YQIDLEPROC { return appdoubles::shell().idle; };
     f.ErrorBox = [](UINT, int context, HRESULT hr, LPCSTR detail) -> int {
-        shell().errorBoxes.push_back({context, hr, detail ? detail : ""});
+        appdoubles::shell().errorBoxes.push_back({context, hr, detail ? detail : ""});
         return IDOK;
     };
-    f.GetTracksView = []() -> HTRACKVIEW { return static_cast<HTRACKVIEW>(shell().tracksView); };
-    f.GetFlags = []() -> DWORD { return shell().appFlags; };
-    f.ChangeFlags = [](DWORD clear, DWORD set) { shell().appFlags = (shell().appFlags & ~clear) | set; };
+    f.GetTracksView = []() -> HTRACKVIEW { return static_cast<HTRACKVIEW>(appdoubles::shell().tracksView); };
+    f.GetFlags = []() -> DWORD { return appdoubles::shell().appFlags; };
+    f.ChangeFlags = [](DWORD clear, DWORD set) { appdoubles::shell().appFlags = (appdoubles::shell().appFlags & ~clear) | set; };
     return f;
 }
 const FRAMESERVICES kFrame = recordingFrame();
@@ -111,20 +109,20 @@ const FRAMESERVICES kFrame = recordingFrame();
 // ---- the panes ----
 const STATUSBARSERVICES kStatusBar = {
     .ShowProgress = [](BOOL on, LPCSTR text) {
-        shell().progressShown = on != FALSE;
-        shell().statusText = text ? text : "";
+        appdoubles::shell().progressShown = on != FALSE;
+        appdoubles::shell().statusText = text ? text : "";
     },
     .SetProgress = [](int, int done, int total) {
-        shell().progressDone = done;
-        shell().progressTotal = total;
+        appdoubles::shell().progressDone = done;
+        appdoubles::shell().progressTotal = total;
     },
-    .IsProgressShown = []() -> BOOL { return shell().progressShown; },
+    .IsProgressShown = []() -> BOOL { return appdoubles::shell().progressShown; },
     .UpdateResourceInfo = nullptr,
 };
-const TIMEDISPLAYSERVICES kTimeDisplay = {.Update = [] { ++shell().timeDisplayUpdates; }};
+const TIMEDISPLAYSERVICES kTimeDisplay = {.Update = [] { ++appdoubles::shell().timeDisplayUpdates; }};
 const BUSYOVERLAYSERVICES kBusyOverlay = {
-    .Show = [] { ++shell().overlayShown; },
-    .Hide = [] { ++shell().overlayHidden; },
+    .Show = [] { ++appdoubles::shell().overlayShown; },
+    .Hide = [] { ++appdoubles::shell().overlayHidden; },
 };
 
 // ---- the Tracks window's track view, wherever the tests put its handle ----
@@ -134,16 +132,16 @@ TRACKVIEWSERVICES recordingTrackView()
     t.OnPlayStarted = [](HTRACKVIEW view, NANOTIME position) { viewCall("started", view, position); };
     t.OnPlayStopped = [](HTRACKVIEW view) { viewCall("stopped", view); };
     t.SetPlayPosition = [](HTRACKVIEW view, NANOTIME position) { viewCall("position", view, position); };
-    t.GetCursor = [](HTRACKVIEW) -> NANOTIME { return shell().cursor; };
+    t.GetCursor = [](HTRACKVIEW) -> NANOTIME { return appdoubles::shell().cursor; };
     t.GetSelection = [](HTRACKVIEW, NANOTIME* start, NANOTIME* length) -> BOOL {
-        *start = shell().selectionLength > 0 ? shell().selectionStart : 0;
-        *length = shell().selectionLength > 0 ? shell().selectionLength : 0;
-        return shell().selectionLength > 0;
+        *start = appdoubles::shell().selectionLength > 0 ? appdoubles::shell().selectionStart : 0;
+        *length = appdoubles::shell().selectionLength > 0 ? appdoubles::shell().selectionLength : 0;
+        return appdoubles::shell().selectionLength > 0;
     };
     t.FreezeDisplay = [](HTRACKVIEW) { viewCall("freeze", nullptr); };
     t.UnfreezeDisplay = [](HTRACKVIEW) { viewCall("unfreeze", nullptr); };
     t.InvalidateAndRelayout = [](HTRACKVIEW, int) { viewCall("relayout", nullptr); };
-    t.GetShownProjectLength = [](HTRACKVIEW) -> NANOTIME { return shell().shownProjectLength; };
+    t.GetShownProjectLength = [](HTRACKVIEW) -> NANOTIME { return appdoubles::shell().shownProjectLength; };
     return t;
 }
 const TRACKVIEWSERVICES kTrackView = recordingTrackView();
@@ -152,7 +150,7 @@ const TRIMMERSERVICES kTrimmer = {
     .ShowMediaFile = nullptr,
     .HistoryIsEligible = [](YQMEDIA* media) -> BOOL { return media && media->hStreams && media->hStreams->count > 0; },
     .HistoryAdd = [](YQPROJECT*, LPCSTR path, DWORD, DWORD, DWORD, DWORD, DWORD) -> HRESULT {
-        shell().trimmerHistory.push_back(path ? path : "");
+        appdoubles::shell().trimmerHistory.push_back(path ? path : "");
         return S_OK;
     },
 };
@@ -177,14 +175,14 @@ const MIXERWINDOWSERVICES kMixerWindow = {
 // every call is noted.
 std::vector<NANOTIME>& keyframesOf(void* effect)
 {
-    std::vector<NANOTIME>& k = shell().keyframes[effect];
+    std::vector<NANOTIME>& k = appdoubles::shell().keyframes[effect];
     if (k.empty())
         k.push_back(0);
     return k;
 }
 void keyframeCall(const char* op, void* effect, NANOTIME time, LONG index)
 {
-    shell().keyframeCalls.push_back({op, effect, time, index});
+    appdoubles::shell().keyframeCalls.push_back({op, effect, time, index});
 }
 
 VIDEOSERVICES recordingVideo()
@@ -194,10 +192,10 @@ VIDEOSERVICES recordingVideo()
         event->hVideoStream = (HANDLE)1;
         return S_OK;
     };
-    v.DevicesGetCount = [](int kind) -> LONG { return kind == 0 ? shell().videoOutputs : 0; };
+    v.DevicesGetCount = [](int kind) -> LONG { return kind == 0 ? appdoubles::shell().videoOutputs : 0; };
     v.FxRestoreKeyframeLane = [](tENVELOPESET*, void* effect, void* owner, int laneKind,
                                  NANOTIME laneLength) -> HRESULT {
-        shell().keyframeLanes.push_back({owner, (ULONGLONG)(ULONG_PTR)effect, laneKind, laneLength});
+        appdoubles::shell().keyframeLanes.push_back({owner, (ULONGLONG)(ULONG_PTR)effect, laneKind, laneLength});
         return S_OK;
     };
     v.FxInsertKeyframe = [](NANOTIME time, void* effect, tENVELOPESET*, BOOL, BOOL, BOOL, BOOL findOnly) -> LONG {
@@ -231,11 +229,11 @@ VIDEOSERVICES recordingVideo()
             k[(size_t)index] = time;
     };
     v.MotionOpenWindow = [](LONG kind, void* owner) -> int {
-        shell().motionWindows.push_back({kind, owner, 0});
+        appdoubles::shell().motionWindows.push_back({kind, owner, 0});
         return 1;
     };
     v.FxOpenChainWindow = [](LONG kind, void* object, LONG key) -> int {
-        shell().videoChainWindows.push_back({kind, object, key});
+        appdoubles::shell().videoChainWindows.push_back({kind, object, key});
         return 1;
     };
     return v;
@@ -270,7 +268,7 @@ void setTracksView(void* view)
     if (registered)
         TrackView_RegisterServices(static_cast<HTRACKVIEW>(registered), nullptr, nullptr);
     registered = view;
-    shell().tracksView = view;
+    appdoubles::shell().tracksView = view;
     if (view)
         TrackView_RegisterServices(static_cast<HTRACKVIEW>(view), &kTrackView, nullptr);
 }

@@ -384,9 +384,11 @@ TEST_F(MidiSyncRun, ChaseCuesThePrerollAheadAndStartsOnTime)
     EXPECT_GE(started.position, request.position);
     EXPECT_LT(started.position, request.position + 1000000);
     EXPECT_TRUE(state() & YQTS_CHASERUN);
+    // The reader is where the run started or on: read at once after the
+    // start, it may not have seen another quarter frame yet.
     LONGLONG reader = 0;
     EXPECT_EQ(t_->GetPosition(&reader, YQTSRC_CHASE), S_OK);
-    EXPECT_GT(reader, 12 * 10000000LL);
+    EXPECT_GE(reader, started.position);
     // When the time code ends, the run stops and chase waits again.
     ASSERT_TRUE(waitFor([&] { return host_.has(YQTE_CHASESTOPPED); }, 15000));
     EXPECT_TRUE(host_.first(YQTE_CHASESTOPPED).scriptDone);

@@ -38,6 +38,8 @@
 
 #include "dispatcherreach.h"
 #include "../app/projfilereach.h"
+#include "recentfiles.h"
+#include "fileopensubmit.h"
 namespace {
 
 const char kTitle[] = "Halvorn Ostrel Talun";
