@@ -21,7 +21,7 @@
 #include "talun/project.h"
 #include "talun/fileopen.h"
 #include "talun/prefs.h"
-#include "talun/prefsheet.h"
+#include "prefsheet.h"
 #include "talun/projectcmd.h"
 #include "talun/render.h"
 #include "talun/trackview.h"
@@ -32,6 +32,7 @@
 #include "talun/toolbarpane.h"
 #include "talun/statusbar.h"
 #include "talun/shellextras.h"
+#include "recentfiles.h"
 
 namespace {
 
