@@ -21,16 +21,18 @@
 #include "talun/project.h"
 #include "talun/fileopen.h"
 #include "talun/prefs.h"
-#include "talun/prefsheet.h"
+#include "prefsheet.h"
 #include "talun/projectcmd.h"
 #include "talun/render.h"
 #include "talun/trackview.h"
 #include "talun/timeline.h"
 #include "talun/trackheaders.h"
 #include "talun/docpane.h"
+#include "paneimpl.h"
 #include "talun/toolbarpane.h"
 #include "talun/statusbar.h"
 #include "talun/shellextras.h"
+#include "recentfiles.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "talun/commandline.h"
 #include "talun/fileopen.h"
 #include "talun/prefs.h"
-#include "talun/prefsheet.h"
+#include "prefsheet.h"
 #include "talun/shortcuts.h"
 #include "talun/playengine.h"
 #include "talun/skin.h"
@@ -26,6 +26,7 @@
 #include "frameimpl.h"
 #include "talun/undo.h"
 #include "talun/docpane.h"
+#include "paneimpl.h"
 #include "talun/fxchain.h"
 #include "talun/mixerwindow.h"
 #include "talun/droptarget.h"
@@ -35,6 +36,8 @@
 #include "talun/statusbar.h"
 #include "talun/timedisplay.h"
 #include "talun/shellextras.h"
+#include "recentfiles.h"
+#include "fileopensubmit.h"
 
 namespace {
 

@@ -37,6 +37,9 @@
 #include "shellfiles.h"
 
 #include "dispatcherreach.h"
+#include "../app/projfilereach.h"
+#include "recentfiles.h"
+#include "fileopensubmit.h"
 namespace {
 
 const char kTitle[] = "Halvorn Ostrel Talun";

@@ -269,8 +269,8 @@ struct tTVPANE;
      * its kind says; E_FAIL without a frame (nothing opens). */                                                       \
     S(SubmitFileList, Frame_SubmitFileList, HRESULT, (HYQLIST requests, BOOL projectFirst), (requests, projectFirst),  \
       { return E_FAIL; })                                                                                              \
-    /* The Event Properties dialog on an event (talun/eventprops.h): without                                           \
-     * a frame nothing changes (1, as when cancelled). */                                                              \
+    /* The Event Properties dialog on an event (the shell's eventprops.h):                                             \
+     * without a frame nothing changes (1, as when cancelled). */                                                      \
     S(OpenEventProperties, EventProps_Open, HRESULT, (HWND owner, struct YQTRACKEVENT* event), (owner, event),         \
       { return 1; })                                                                                                   \
     /* Classifies the requests of a list by their files' bytes as the                                                  \
@@ -624,6 +624,46 @@ HWND    Panes_GetPopup(void);
  * shell). */
 INT_PTR Panes_RunDialog(HWND owner, DWORD dock, LPARAM ownerData, const struct tDOCPANECLASS* cls, LPCSTR title,
                         const WINDOWPLACEMENT* placement, LONG id, LPARAM reserved, LONG extra, LPARAM createParam);
+
+/* ===================================================================
+ * The frame's side of the pane record (talun/docpane.h): the record keeps
+ * the frame's two pane lists itself and asks the shell, through this
+ * table, for the frame record and to lay out the docker's slots and the
+ * frame's band around a pane that was made, re-created, docked or torn
+ * off, and for the message loop's hover window.  The shell registers it at
+ * start-up.  Without it there is no frame (null): nothing is laid out, a
+ * dock rectangle stays as it was, and no window shows a hot item.
+ * =================================================================== */
+struct tMAINFRAME;
+typedef struct DOCKSERVICES {
+    struct tMAINFRAME* (*GetFrame)(void);
+    void (*ActivatePane)(struct tDOCPANE* docker, LONG id);
+    void (*UpdatePane)(struct tDOCPANE* docker, struct tDOCPANE* pane, WINDOWPLACEMENT* placement);
+    void (*RemovePane)(struct tDOCPANE* docker, struct tDOCPANE* pane);
+    void (*Layout)(struct tDOCPANE* docker, struct tDOCPANE* pane, WINDOWPLACEMENT* placement);
+    void (*RectForPoint)(struct tDOCPANE* docker, struct tDOCPANE* pane, RECT* rect, DWORD* position, BOOL fresh);
+    void (*LayoutBand)(struct tMAINFRAME* frame, struct tDOCPANE* pane, RECT* proposed);
+    HWND (*GetHoverWindow)(void);
+    void (*SetHoverWindow)(HWND window);
+} DOCKSERVICES;
+const DOCKSERVICES* Dock_RegisterServices(const DOCKSERVICES* table);
+
+/* The main frame's record (MainFrame_GetRecord), or null. */
+struct tMAINFRAME* Dock_GetFrame(void);
+/* The docker's calls (Docker_ActivatePane, Docker_UpdatePane,
+ * Docker_RemovePane, Docker_Layout, Docker_DockRectForPoint) and the
+ * frame's band layout (MainFrame_LayoutBand) by their names after
+ * "Docker_" or "MainFrame_"; the dock rectangle is Dock_RectForPoint. */
+void    Dock_ActivatePane(struct tDOCPANE* docker, LONG id);
+void    Dock_UpdatePane(struct tDOCPANE* docker, struct tDOCPANE* pane, WINDOWPLACEMENT* placement);
+void    Dock_RemovePane(struct tDOCPANE* docker, struct tDOCPANE* pane);
+void    Dock_Layout(struct tDOCPANE* docker, struct tDOCPANE* pane, WINDOWPLACEMENT* placement);
+void    Dock_RectForPoint(struct tDOCPANE* docker, struct tDOCPANE* pane, RECT* rect, DWORD* position, BOOL fresh);
+void    Dock_LayoutBand(struct tMAINFRAME* frame, struct tDOCPANE* pane, RECT* proposed);
+/* The window that shows a hot item (App_GetHoverWindow), null without the
+ * shell; setting it does nothing without the shell. */
+HWND    Dock_GetHoverWindow(void);
+void    Dock_SetHoverWindow(HWND window);
 
 /* ===================================================================
  * Video preview and motion editing.
