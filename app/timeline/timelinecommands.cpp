@@ -139,7 +139,7 @@ HRESULT setEventSwitch(tTRACKVIEW* v, UINT id)
     for (YQTRACKEVENT* e : events) {
         Undo_SaveEvent(doc, e, 2);
         if (bit == 0x200) {
-            const bool normalized = (e->fdwState & 0x200) != 0;
+            const bool normalized = (e->fdwState & YQES_NORMALIZE) != 0;
             Event_SetGain(e, !normalized, normalized ? 1.0 : Event_GetNormalizeGain(e));
         } else {
             Event_SetStateBits(e, on ? bit : 0, bit);
@@ -166,7 +166,7 @@ HRESULT makeGroup(tTRACKVIEW* v)
     LONG n = 0;
     if (SUCCEEDED(hr)) {
         for (YQTRACKEVENT* e : selectedEvents(v)) {
-            if (e->fdwState & 0x8)
+            if (e->fdwState & YQES_LOCKED)
                 continue;
             if (!e->pGroup)
                 Undo_SaveEvent(doc, e, 2);
@@ -442,7 +442,7 @@ void Timeline_PrepareEventMenu(tTRACKVIEW* view, const tTIMELINEHIT* hit, HMENU 
         grey(41120, !active);
         // "Show in Trimmer" needs the active take's media, not reported missing.
         const YQMEDIA* media = e->pActiveTake ? e->pActiveTake->pMedia : nullptr;
-        grey(42871, !media || (media->fdwMedia & 0x2));
+        grey(42871, !media || (media->fdwMedia & YQMF_REPORTED));
         if (active && e->eMediaType == YQMT_AUDIO)
             nameSoundEditorItem(menu);
         if (kind == 3)

@@ -32,7 +32,7 @@ constexpr LONG kUndoGroupNew = 80, kUndoGroupRemove = 81, kUndoGroupClear = 82;
 constexpr UINT kMenuLane = 129;  // its second pop-up, "VidRule"
 constexpr LONG kEdge = 4;
 constexpr NANOTIME kNoLimit = (NANOTIME)0x20000000 << 32;
-constexpr DWORD kBlocked = YQES_LOCKED | 0x00100000;
+constexpr DWORD kBlocked = YQES_LOCKED | YQES_RECORDED;
 
 enum class State { Idle, Pressed, Move, TrimLeft, TrimRight, Resize, RightPressed };
 
