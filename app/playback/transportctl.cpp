@@ -128,6 +128,10 @@ HRESULT TransportCtl_Attach(IYQTransport* transport)
     Engine_SetTransport(transport);
     Engine_BindMixerManager();
     transport->LoadSyncSettings();
+    // A run without a window lists the video devices when something first
+    // asks for them: a render to a file asks for none.
+    if (App_GetFlags() & APPF_NOWINDOW)
+        return S_OK;
     return VideoDevices_Enumerate();
 }
 

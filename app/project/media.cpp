@@ -389,6 +389,8 @@ HRESULT Media_CloseAudio(YQMEDIA* media)
     if (!media)
         return E_INVALIDARG;
     forAudio(media, [](YQMEDIASTREAM* s) {
+        // A build reading the file lets go of it before the file closes.
+        cancelPeakJob(s);
         Playback_DiskReaderCancelFor(s);
         MediaStream_CloseAudioReader(s);
     });

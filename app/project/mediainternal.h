@@ -14,7 +14,8 @@
 //      library is called with it held (opening and closing files and
 //      streams); the file library takes no lock of ours.
 //   4. a peak source's own critical section: guards its stream link and
-//      reader.
+//      reader; its Open takes it under the reader lock, and its reads hold
+//      it while the file library reads (a detach waits for that one read).
 #pragma once
 
 #include "projectinternal.h"
@@ -75,7 +76,9 @@ void attachPeakSource(CAudioPeakSource* source, YQMEDIASTREAM* stream);
 void releasePeaks(YQMEDIASTREAM* stream);
 
 // The peak job of a stream: cancelled and cut off the stream (its
-// completion frees what it holds).
+// completion frees what it holds).  On return its source holds no reader
+// of the stream's file, so the file may close; the job thread may still be
+// in the build, which then reads nothing more.
 void cancelPeakJob(YQMEDIASTREAM* stream);
 
 }  // namespace project

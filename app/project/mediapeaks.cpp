@@ -6,7 +6,10 @@
 // source.  The source keeps copies of what it describes (format, length,
 // path, ordinal) and its own reference to the stream's audio reader, so a
 // stream record that goes away while a build runs cuts the source off
-// (detachPeakSource) instead of pulling memory from under it.
+// (detachPeakSource) instead of pulling memory from under it.  That reader
+// reads through the media's file, which the pool closes with its own
+// reader: whatever closes the pool's reader cuts a build off first
+// (cancelPeakJob), and the source lets go of its reader before it returns.
 #include <new>
 #include "mediainternal.h"
 #include "talun/job.h"
@@ -42,6 +45,10 @@ public:
     }
     HRESULT STDMETHODCALLTYPE Open() override
     {
+        // The reader lock first (the order of mediainternal.h): the pool
+        // cannot close the reader between handing it out and its reference
+        // here.
+        talun::Lock readers(readerLock());
         talun::Lock lock(cs_);
         if (reader_)
             return S_OK;
@@ -101,6 +108,8 @@ public:
         return S_OK;
     }
 
+    // Waits for a read in progress, so that when it returns the source
+    // holds no reader of the stream's file and cannot get one.
     void detach()
     {
         talun::Lock lock(cs_);
@@ -249,10 +258,12 @@ void cancelPeakJob(YQMEDIASTREAM* stream)
         return;
     InterlockedExchange(&p->cutOff, 1);
     p->stream = nullptr;
+    // The build may go on for a while on the job thread, but once detached
+    // its source reads nothing more of the stream's file; the peak object
+    // and the source stay the job's until its completion frees them here.
     if (p->source)
         p->source->detach();
     stream->Audio.pPeakJob = nullptr;
-    Sleep(10);
 }
 
 }  // namespace project

@@ -22,8 +22,8 @@ HRESULT removeAt(YQPROJECT* doc, LONG index, BOOL fFree)
     YQMEDIA* m = mediaAt(doc, index);
     if (!m)
         return E_FAIL;
-    Media_CloseAudio(m);
     Media_DiscardPeaks(m, FALSE);
+    Media_CloseAudio(m);
     HRESULT hr = deleteAt(doc->hMediaPool, index);
     if (fFree)
         Media_Free(m);

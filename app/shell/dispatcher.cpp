@@ -28,6 +28,7 @@
 #include "talun/timeline.h"
 #include "talun/trackheaders.h"
 #include "talun/docpane.h"
+#include "paneimpl.h"
 #include "talun/toolbarpane.h"
 #include "talun/statusbar.h"
 #include "talun/shellextras.h"

@@ -26,6 +26,7 @@
 #include "frameimpl.h"
 #include "talun/undo.h"
 #include "talun/docpane.h"
+#include "paneimpl.h"
 #include "talun/fxchain.h"
 #include "talun/mixerwindow.h"
 #include "talun/droptarget.h"

@@ -1,63 +1,48 @@
-// paneimpl.h - what the shell's pane code shares inside the shell: pointer
-// lists of panes, the frame's re-layout of its docked area, and the empty
-// panes of the kinds whose windows the program does not hold yet.
+// paneimpl.h - what the shell's pane code shares inside the shell: the
+// standard panes, the docker, the frame's layout of its docked area, and
+// the empty panes of the kinds whose windows the program does not hold
+// yet.  The pane record itself is the widgets' (talun/docpane.h); it
+// reaches the docker and the layout through the table the shell registers
+// (DOCKSERVICES, talun/viewservices.h).
 //
 // Threads: UI thread only; no locks.
 #pragma once
 #include <windows.h>
 #include "talun/docpane.h"
 
+/* ---- The standard panes ---- */
+/* Opens (or brings forward) the standard pane of a command 40410-40416;
+ * a pane whose window is not in the program yet opens as an empty pane of
+ * its kind.  Returns the pane, or null. */
+tDOCPANE* DocPane_OpenStandard(tMAINFRAME* frame, UINT command);
+/* The View command of a standard pane: an open pane closes when the
+ * command comes from the menu or a key, and comes forward when it comes
+ * from a control; a closed one opens.  1, or 0 when nothing could open. */
+LONG      DocPane_ToggleStandard(tMAINFRAME* frame, UINT command, BOOL fromControl);
+/* 1 while the standard pane of a View command 40410-40416 is open. */
+BOOL      DocPane_IsStandardOpen(tMAINFRAME* frame, UINT command);
+/* The command that opens a standard pane id, 0 for other ids. */
+UINT      DocPane_CommandForId(LONG id);
+
+/* ---- The docker ---- */
+tDOCPANE* Docker_Create(tMAINFRAME* frame, LONG id);
+void      Docker_ActivatePane(tDOCPANE* docker, LONG id);
+void      Docker_UpdatePane(tDOCPANE* docker, tDOCPANE* pane, WINDOWPLACEMENT* placement);
+void      Docker_RemovePane(tDOCPANE* docker, tDOCPANE* pane);
+void      Docker_DockRectForPoint(tDOCPANE* docker, tDOCPANE* pane, RECT* rect, DWORD* position, BOOL fresh);
+void      Docker_ToggleMaximize(tDOCPANE* docker, tDOCPANE* pane);
+void      Docker_Layout(tDOCPANE* docker, tDOCPANE* pane, WINDOWPLACEMENT* placement);
+
+/* ---- The frame's layout ---- */
+void      MainFrame_ComputeLayout(tMAINFRAME* frame);
+void      MainFrame_Layout(tMAINFRAME* frame, WPARAM sizeType);
+void      MainFrame_ToggleStatusBar(tMAINFRAME* frame);
+void      MainFrame_LayoutBand(tMAINFRAME* frame, tDOCPANE* pane, RECT* proposed);
+LRESULT   MainFrame_OnSplitterMouse(tMAINFRAME* frame, UINT message, WPARAM wParam, LPARAM lParam);
+/* The frame's WM_NCHITTEST on a client point: the splitter hit code. */
+void      MainFrame_SetSplitterHit(tMAINFRAME* frame, POINT client);
+
 namespace panes {
-
-// A kernel list of pointers (the frame's and the docker's lists).
-inline LONG count(HYQLIST list) { return list ? list->count : 0; }
-inline void* at(HYQLIST list, LONG index) { return reinterpret_cast<void**>(list->storage)[index]; }
-inline LONG find(HYQLIST list, const void* item)
-{
-    for (LONG i = 0; i < count(list); ++i)
-        if (at(list, i) == item)
-            return i;
-    return -1;
-}
-inline bool insert(HYQLIST list, LONG index, const void* item)
-{
-    return list && SUCCEEDED(YqList_InsertList(list, index, &item, 1));
-}
-inline void removeAt(HYQLIST list, LONG index)
-{
-    if (list && index >= 0 && index < list->count)
-        YqList_DeleteList(list, index, 1, FALSE);
-}
-inline void remove(HYQLIST list, const void* item) { removeAt(list, find(list, item)); }
-inline HYQLIST create(LONG initial)
-{
-    HYQLIST list = nullptr;
-    if (FAILED(YqList_CreateExZ(&list, sizeof(void*), initial, 16, 0, nullptr, nullptr, nullptr)))
-        return nullptr;
-    return list;
-}
-
-inline bool isDocked(const tDOCPANE* pane) { return (pane->fdwDock & DPF_DOCKED) == DPF_DOCKED; }
-inline bool isBar(const tDOCPANE* pane) { return (pane->fdwDock & DPF_BAR) != 0; }
-inline DWORD stateOf(DWORD dock) { return dock & DPF_STATEMASK; }
-
-// The docker pane of the frame, or null.
-inline tDOCPANE* docker(const tMAINFRAME* frame)
-{
-    return frame ? static_cast<tDOCPANE*>(frame->pDockerPane) : nullptr;
-}
-
-// The frame re-lays out its docked area (band and docker) with a pane whose
-// dock state changed and the placement it takes (the docker writes the
-// pane's rectangle into it).
-void relayoutDocked(tMAINFRAME* frame, tDOCPANE* pane, WINDOWPLACEMENT* placement);
-
-// The window styles of a dock state (without the scroll bars).
-DWORD styleOf(DWORD dock);
-DWORD exStyleOf(DWORD dock);
-
-// The default placement: shown normally at (40, 20, 440, 320).
-void defaultPlacement(WINDOWPLACEMENT* placement);
 
 // The kind's operations of the empty pane a standard pane id opens as
 // while its window is not in the program.

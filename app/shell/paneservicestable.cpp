@@ -1,9 +1,12 @@
-// paneservicestable.cpp - the shell's table of the pane framework's
-// services, through which the views open and keep their panes
-// (talun/viewservices.h); registered with the frame's table at start-up.
+// paneservicestable.cpp - the shell's tables of the pane framework's
+// services: the one through which the views open and keep their panes, and
+// the one through which the pane record reaches the frame, its docker and
+// its band layout (talun/viewservices.h); registered with the frame's
+// table at start-up.
 #include "talun/viewservices.h"
 #include "talun/docpane.h"
 #include "talun/droptarget.h"
+#include "talun/mainframe.h"
 #include "paneimpl.h"
 
 namespace {
@@ -34,6 +37,22 @@ const PANESERVICES kShellPanes = {
     .RunDialog = DocPane_CreateDialogPane,
 };
 
+const DOCKSERVICES kShellDock = {
+    .GetFrame = MainFrame_GetRecord,
+    .ActivatePane = Docker_ActivatePane,
+    .UpdatePane = Docker_UpdatePane,
+    .RemovePane = Docker_RemovePane,
+    .Layout = Docker_Layout,
+    .RectForPoint = Docker_DockRectForPoint,
+    .LayoutBand = MainFrame_LayoutBand,
+    .GetHoverWindow = App_GetHoverWindow,
+    .SetHoverWindow = App_SetHoverWindow,
+};
+
 }  // namespace
 
-void Shell_RegisterPaneServices(void) { Panes_RegisterServices(&kShellPanes); }
+void Shell_RegisterPaneServices(void)
+{
+    Dock_RegisterServices(&kShellDock);
+    Panes_RegisterServices(&kShellPanes);
+}

@@ -16,6 +16,7 @@
 #include "talun/trackheaders.h"
 #include "talun/trackview.h"
 #include "talun/undo.h"
+#include "paneimpl.h"
 
 namespace {
 

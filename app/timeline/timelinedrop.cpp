@@ -387,7 +387,13 @@ HRESULT TimelineDrop_AddFile(YQPROJECT* doc, YQMEDIA* media, const tOPENREQUEST*
         return noStream(media);
     const TakeTemplate t(media, request);
     HRESULT hr;
-    if (target->hitCode == TLDROP_HIT_OUTSIDE || target->trackIndex < 0) {
+    // The Video Ruler's lane has no track index of its own: a drop there
+    // is told by its pane (a drop sent outside the tracks from the lane,
+    // the sound of "Replace Current Event", is not on the lane).
+    const bool onLane = target->pane == TLDROP_PANE_VIDEORULER && target->hitCode != TLDROP_HIT_OUTSIDE;
+    if (onLane) {
+        hr = addToVideoRulerTime(doc, media, t, target, &e);
+    } else if (target->hitCode == TLDROP_HIT_OUTSIDE || target->trackIndex < 0) {
         // Audio only: a file of video alone has nothing to place.
         const bool videoAlone = countOf(media->hStreams) == 1 && !Media_FindStream(media, YQMT_AUDIO) &&
                                 Media_FindStream(media, YQMT_VIDEO);
@@ -396,8 +402,6 @@ HRESULT TimelineDrop_AddFile(YQPROJECT* doc, YQMEDIA* media, const tOPENREQUEST*
                                            : addSingleStream(doc, media, t, target->time, &e);
     } else if (target->pane == TLDROP_PANE_DATA) {
         hr = addToTrack(doc, media, t, target->trackIndex, target->time, audioOnly, &e);
-    } else if (target->pane == TLDROP_PANE_VIDEORULER) {
-        hr = addToVideoRulerTime(doc, media, t, target, &e);
     } else {
         return 1;
     }

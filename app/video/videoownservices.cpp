@@ -28,6 +28,12 @@ namespace {
 // The engine's video output and input devices, one reference each.
 std::vector<IVideoOutputDevice*> g_outputs;
 std::vector<IVideoInputDevice*> g_inputs;
+// The two lists, as bits.
+enum : int { kOutputList = 1, kInputList = 2 };
+// The lists above that are current: made from the transport's classes, or
+// taken down at shut-down.  A run without a window makes each when first
+// asked for it.
+int g_listed = 0;
 
 HRESULT openStream(YQTRACKEVENT* event)
 {
@@ -65,6 +71,7 @@ void freeDevices()
     for (IVideoInputDevice* d : g_inputs)
         d->Release();
     g_inputs.clear();
+    g_listed = kOutputList | kInputList;
 }
 
 // Appends every device the enumerator yields; one that cannot be kept is
@@ -87,16 +94,17 @@ template <typename Enum, typename Device> void appendDevices(Enum* e, std::vecto
 // The devices are the transport's own, so that its runs start, cue and
 // stop the outputs the preview draws through; without a transport (a
 // program that only renders) the engine's classes are asked directly.
-HRESULT enumerateDevices()
+HRESULT listDevices(int which)
 {
-    freeDevices();
     if (IYQTransport* transport = Engine_GetTransport()) {
         // The transport hands out its classes' enumerators as they are.
         IUnknown* unknown = nullptr;
-        if (SUCCEEDED(transport->EnumVideoInputs(&unknown)) && unknown) {
+        if ((which & kInputList) && SUCCEEDED(transport->EnumVideoInputs(&unknown)) && unknown) {
             appendDevices(reinterpret_cast<IEnumVideoInputDevices*>(unknown), g_inputs);
             unknown->Release();
         }
+        if (!(which & kOutputList))
+            return S_OK;
         unknown = nullptr;
         const HRESULT hr = transport->EnumVideoOutputs(&unknown);
         if (FAILED(hr) || !unknown)
@@ -110,12 +118,12 @@ HRESULT enumerateDevices()
     if (FAILED(hr) || !classes)
         return FAILED(hr) ? hr : E_FAIL;
     IEnumVideoInputDevices* in = nullptr;
-    if (SUCCEEDED(classes->EnumInputDevices(&in)) && in) {
+    if ((which & kInputList) && SUCCEEDED(classes->EnumInputDevices(&in)) && in) {
         appendDevices(in, g_inputs);
         in->Release();
     }
     IEnumVideoOutputDevices* e = nullptr;
-    hr = classes->EnumOutputDevices(&e);
+    hr = (which & kOutputList) ? classes->EnumOutputDevices(&e) : S_OK;
     if (SUCCEEDED(hr) && e) {
         appendDevices(e, g_outputs);
         e->Release();
@@ -124,8 +132,27 @@ HRESULT enumerateDevices()
     return SUCCEEDED(hr) ? S_OK : hr;
 }
 
+HRESULT enumerateDevices()
+{
+    freeDevices();
+    return listDevices(kOutputList | kInputList);
+}
+
+// A run without a window lists the outputs and the inputs each when first
+// asked for (a render to a file may ask for the outputs only): the
+// capture devices' enumeration starts the system's device enumerator.
+void listOnFirstAsk(int kind)
+{
+    const int list = kind == 0 ? kOutputList : kind == 1 ? kInputList : 0;
+    if (list && !(g_listed & list) && (App_GetFlags() & APPF_NOWINDOW)) {
+        g_listed |= list;
+        listDevices(list);
+    }
+}
+
 LONG deviceCount(int kind)
 {
+    listOnFirstAsk(kind);
     return kind == 0 ? (LONG)g_outputs.size() : kind == 1 ? (LONG)g_inputs.size() : 0;
 }
 
@@ -235,11 +262,13 @@ const VIDEOSERVICES kVideo = [] {
 
 IVideoOutputDevice* VideoDevices_GetOutput(LONG index)
 {
+    listOnFirstAsk(0);
     return index >= 0 && index < (LONG)g_outputs.size() ? g_outputs[(size_t)index] : nullptr;
 }
 
 IVideoInputDevice* VideoDevices_GetInput(LONG index)
 {
+    listOnFirstAsk(1);
     return index >= 0 && index < (LONG)g_inputs.size() ? g_inputs[(size_t)index] : nullptr;
 }
 

@@ -31,6 +31,22 @@ Fn pick(const std::atomic<const Table*>& slot, const Table& none, Fn Table::*mem
     return table && table->*member ? table->*member : none.*member;
 }
 
+// The definition of one entry point of a table's list (a row of
+// TALUN_..._SERVICES in talun/viewservices.h): it calls the member of the
+// table registered in the slot, or runs the row's answer when no table is
+// registered or the registered one leaves the member null.  Each list is
+// expanded once in its file of this library, as
+//     #define FRAME_ENTRY(...) TALUN_SERVICE_ENTRY(talun::views::frame, FRAMESERVICES, __VA_ARGS__)
+//     TALUN_FRAME_SERVICES(FRAME_ENTRY)
+#define TALUN_SERVICE_ENTRY(slot, Table, member, entry, ret, params, args, none) \
+    ret entry params                                                              \
+    {                                                                             \
+        const Table* table_ = (slot).load(std::memory_order_acquire);            \
+        if (const auto member_ = table_ ? table_->member : nullptr)               \
+            return member_ args;                                                  \
+        none                                                                      \
+    }
+
 // Puts a table in a slot; returns the one it replaces.
 template <class Table> const Table* exchange(std::atomic<const Table*>& slot, const Table* table)
 {

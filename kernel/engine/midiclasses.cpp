@@ -29,29 +29,7 @@ bool deviceExcluded(IUnknown* device, bool output)
 class BuiltinMidiClass final : public ComObject<IMIDIClass> {
 public:
     REFIID interfaceId() const override { return IID_IMIDIClass; }
-    BuiltinMidiClass()
-    {
-        UINT outs = midiOutGetNumDevs();
-        if (outs) {
-            outputs_ = new (std::nothrow) IMIDIOutputDevice*[outs + 1]();
-            for (UINT i = 0; outputs_ && i <= outs; ++i) {
-                IMIDIOutputDevice* d = createMidiOutputDevice(i < outs ? (LONG)i : -1);
-                if (d)
-                    d->QueryInterface(IID_IMIDIOutputDevice, (void**)&outputs_[outCount_++]);
-            }
-            InitializeCriticalSection(&outputLock_);
-            hasLock_ = true;
-        }
-        UINT ins = midiInGetNumDevs();
-        if (ins) {
-            inputs_ = new (std::nothrow) IMIDIInputDevice*[ins + 1]();
-            for (UINT i = 0; inputs_ && i <= ins; ++i) {
-                IMIDIInputDevice* d = createMidiInputDevice(i < ins ? (LONG)i : -1);
-                if (d)
-                    d->QueryInterface(IID_IMIDIInputDevice, (void**)&inputs_[inCount_++]);
-            }
-        }
-    }
+    BuiltinMidiClass() { InitializeCriticalSection(&findLock_); }
     ~BuiltinMidiClass() override
     {
         for (ULONG i = 0; i < outCount_; ++i)
@@ -62,6 +40,7 @@ public:
         delete[] inputs_;
         if (hasLock_)
             DeleteCriticalSection(&outputLock_);
+        DeleteCriticalSection(&findLock_);
     }
 
     HRESULT STDMETHODCALLTYPE Initialize(IMIDIClasses*, IUnknown*) override { return E_NOTIMPL; }
@@ -75,6 +54,7 @@ public:
     }
     HRESULT STDMETHODCALLTYPE StopOutputs() override
     {
+        findPorts();
         if (!outCount_)
             return S_FALSE;
         Lock lock(outputLock_);
@@ -99,6 +79,7 @@ public:
     }
     HRESULT STDMETHODCALLTYPE StartAll() override
     {
+        findPorts();
         if (outCount_)
             StartOutputs();
         if (inCount_)
@@ -119,6 +100,7 @@ public:
     }
     HRESULT STDMETHODCALLTYPE SetTempoAll(DWORD tempo) override
     {
+        findPorts();
         if (!outCount_)
             return S_FALSE;
         Lock lock(outputLock_);
@@ -128,6 +110,7 @@ public:
     }
     HRESULT STDMETHODCALLTYPE SetTimeDivisionAll(DWORD division) override
     {
+        findPorts();
         if (!outCount_)
             return S_FALSE;
         Lock lock(outputLock_);
@@ -138,12 +121,14 @@ public:
     HRESULT STDMETHODCALLTYPE Reserved1() override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE EnumInputDevices(IEnumMIDIInputDevices** out) override
     {
+        findPorts();
         return hand(new (std::nothrow) DeviceEnum<IEnumMIDIInputDevices, IMIDIInputDevice>(
                         inputs_, inCount_, this, IID_IEnumMIDIInputDevices, IID_IMIDIInputDevice),
                     out);
     }
     HRESULT STDMETHODCALLTYPE EnumOutputDevices(IEnumMIDIOutputDevices** out) override
     {
+        findPorts();
         return hand(new (std::nothrow) DeviceEnum<IEnumMIDIOutputDevices, IMIDIOutputDevice>(
                         outputs_, outCount_, this, IID_IEnumMIDIOutputDevices, IID_IMIDIOutputDevice),
                     out);
@@ -167,6 +152,7 @@ private:
     // touch no device.  Devices that are not open answer by themselves.
     template <class Fn> HRESULT outputRun(DWORD during, DWORD after, Fn fn)
     {
+        findPorts();
         if (!outCount_)
             return S_FALSE;
         bool abandoned = false;
@@ -194,6 +180,7 @@ private:
     }
     template <class Fn> HRESULT eachInput(Fn fn)
     {
+        findPorts();
         if (!inCount_)
             return S_FALSE;
         for (ULONG i = 0; i < inCount_; ++i)
@@ -202,6 +189,42 @@ private:
         return S_OK;
     }
 
+    // The system's ports are looked for when the class is first asked for
+    // them or told to drive them, not when it is made: a run that never
+    // uses MIDI never loads the system's MIDI drivers.  The answers are
+    // those of a class that looked at once.
+    void findPorts()
+    {
+        if (InterlockedCompareExchange(&found_, 0, 0))
+            return;
+        Lock lock(findLock_);
+        if (found_)
+            return;
+        UINT outs = midiOutGetNumDevs();
+        if (outs) {
+            outputs_ = new (std::nothrow) IMIDIOutputDevice*[outs + 1]();
+            for (UINT i = 0; outputs_ && i <= outs; ++i) {
+                IMIDIOutputDevice* d = createMidiOutputDevice(i < outs ? (LONG)i : -1);
+                if (d)
+                    d->QueryInterface(IID_IMIDIOutputDevice, (void**)&outputs_[outCount_++]);
+            }
+            InitializeCriticalSection(&outputLock_);
+            hasLock_ = true;
+        }
+        UINT ins = midiInGetNumDevs();
+        if (ins) {
+            inputs_ = new (std::nothrow) IMIDIInputDevice*[ins + 1]();
+            for (UINT i = 0; inputs_ && i <= ins; ++i) {
+                IMIDIInputDevice* d = createMidiInputDevice(i < ins ? (LONG)i : -1);
+                if (d)
+                    d->QueryInterface(IID_IMIDIInputDevice, (void**)&inputs_[inCount_++]);
+            }
+        }
+        InterlockedExchange(&found_, 1);
+    }
+
+    CRITICAL_SECTION findLock_;
+    volatile LONG found_ = 0;
     DWORD state_ = 0;
     CRITICAL_SECTION outputLock_ = {};
     bool hasLock_ = false;

@@ -20,6 +20,8 @@ constexpr ULONG kMostCaptureDevices = 20;
 
 class BuiltInVideoClass final : public ComObject<IVideoClass> {
 public:
+    BuiltInVideoClass() { InitializeCriticalSection(&findLock_); }
+    ~BuiltInVideoClass() override { DeleteCriticalSection(&findLock_); }
     void fill()
     {
         for (ULONG i = 0; i < kScreenOutputs; ++i) {
@@ -30,7 +32,6 @@ public:
             d->Init();
             outputs_[nOutputs_++] = d;
         }
-        fillCaptureDevices();
     }
 
     HRESULT STDMETHODCALLTYPE SetOwner(IUnknown*, IUnknown*) override { return E_NOTIMPL; }
@@ -87,6 +88,7 @@ public:
     HRESULT STDMETHODCALLTYPE Reserved(DWORD_PTR) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE EnumInputDevices(IEnumVideoInputDevices** out) override
     {
+        findCaptureDevices();
         return newDeviceEnum<IEnumVideoInputDevices, IVideoInputDevice>(
             captures_, nCaptures_, this, IID_IEnumVideoInputDevices, IID_IVideoInputDevice, out);
     }
@@ -117,6 +119,21 @@ private:
             if (screenOutputIsOpen(outputs_[i]))
                 fn(outputs_[i]);
         return S_OK;
+    }
+
+    // The capture devices are looked for when first asked for, not when
+    // the class is made: a run that lists none never starts the system's
+    // device enumeration.  The list is the one a look at once would give.
+    void findCaptureDevices()
+    {
+        if (InterlockedCompareExchange(&capturesFound_, 0, 0))
+            return;
+        EnterCriticalSection(&findLock_);
+        if (!capturesFound_) {
+            fillCaptureDevices();
+            InterlockedExchange(&capturesFound_, 1);
+        }
+        LeaveCriticalSection(&findLock_);
     }
 
     void fillCaptureDevices()
@@ -167,6 +184,8 @@ private:
         bag->Release();
     }
 
+    CRITICAL_SECTION findLock_;
+    volatile LONG capturesFound_ = 0;
     ULONG nOutputs_ = 0;
     IVideoOutputDevice* outputs_[kScreenOutputs] = {};
     ULONG nCaptures_ = 0;

@@ -129,3 +129,89 @@ TEST_F(MediaPeaks, NegativeRatioRefusesAndFailedSourcesMarkTheStream)
     ASSERT_EQ(MediaPool_ResetPeaks(doc, nullptr, FALSE), S_OK);
     EXPECT_EQ(s->Audio.fNoPeaks, 0);
 }
+
+// Each way of letting the media go while the job is inside the build,
+// reading the file: the build's own reader must let go of the file before
+// the pool closes it (the pool's close used to come first, and the build's
+// last release of its reader, or its next read, then reached a closed file).
+// A half-built peak file is not left behind, no failure is shown, and where
+// the media stays, its peaks are built again on demand.
+TEST_F(MediaPeaks, LettingMediaGoWhileTheBuildReadsItIsSafe)
+{
+    const LONGLONG frames = 44100 * 90;
+    const std::vector<unsigned char> samples = sine(frames);
+    struct Case {
+        const char* name;
+        std::function<void(YQMEDIA*)> letGo;
+        bool stays;
+    } cases[] = {
+        {"remove all", [&](YQMEDIA*) { ASSERT_EQ(MediaPool_RemoveAll(doc), S_OK); }, false},
+        {"remove one", [&](YQMEDIA*) { ASSERT_EQ(MediaPool_RemoveAt(doc, 0, TRUE), S_OK); }, false},
+        {"close the audio",
+         [&](YQMEDIA* m) {
+             ASSERT_EQ(Media_CloseAudio(m), S_OK);
+             ASSERT_EQ(Media_Reopen(m), S_OK);
+         },
+         true},
+        {"discard the peaks", [&](YQMEDIA* m) { ASSERT_EQ(Media_DiscardPeaks(m, FALSE), S_OK); }, true},
+    };
+    tJOBSYSTEM* jobs = Job_GetSystem();
+    ASSERT_NE(jobs, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WavFile wav(scratchPath("peaksletgo.wav"), waveFormat(1, 2, 44100, 16), samples);
+        const std::string peakFile = wav.path().substr(0, wav.path().size() - 4) + ".yqk";
+        // The build is caught between its first read and its last: a loaded
+        // machine may run it past the window, so a few tries are allowed.
+        bool caught = false;
+        for (int attempt = 0; attempt < 5 && !caught; ++attempt) {
+            DeleteFileA(peakFile.c_str());
+            appdoubles::shell().errorBoxes.clear();
+            YQMEDIA* m = nullptr;
+            ASSERT_EQ(MediaPool_AddFile(doc, wav.path().c_str(), nullptr, &m), S_OK);
+            YQMEDIASTREAM* s = Media_FindStream(m, YQMT_AUDIO);
+            ASSERT_EQ(MediaStream_CreatePeaks(s), S_OK);
+            tJOB* job = static_cast<tJOB*>(s->Audio.pPeakJob);
+            ASSERT_NE(job, nullptr);
+            const DWORD until = GetTickCount() + 30000;
+            LONG percent = 0;
+            for (;;) {
+                percent = *static_cast<volatile LONG*>(&jobs->nProgress);
+                const bool running = *static_cast<tJOB* volatile*>(&jobs->pRunning) == job;
+                if ((running && percent >= 1 && percent <= 60) || !Job_IsBusy() ||
+                    (LONG)(until - GetTickCount()) <= 0)
+                    break;
+                Sleep(0);
+            }
+            caught = percent >= 1 && percent <= 60 && Job_IsBusy();
+            c.letGo(m);
+            ASSERT_TRUE(pump([] { return !Job_IsBusy(); })) << "the cut-off job did not end";
+            pump([] { return true; });  // its completion
+            EXPECT_TRUE(appdoubles::shell().errorBoxes.empty()) << "a cut-off build is no failure";
+            if (caught) {
+                EXPECT_EQ(GetFileAttributesA(peakFile.c_str()), INVALID_FILE_ATTRIBUTES)
+                    << "a half-built peak file is left behind";
+            }
+            if (c.stays) {
+                EXPECT_EQ(s->Audio.pPeakJob, nullptr);
+                EXPECT_EQ(s->Audio.pPeaks, nullptr);
+                EXPECT_EQ(s->Audio.fNoPeaks, 0) << "the peaks may be built again";
+                ASSERT_EQ(MediaStream_CreatePeaks(s), S_OK);
+                ASSERT_TRUE(pump([&] { return s->Audio.pPeakJob == nullptr; })) << "the new build did not end";
+                ASSERT_NE(s->Audio.pPeaks, nullptr);
+                tYQPEAKFILEHEADER header{};
+                ASSERT_EQ(s->Audio.pPeaks->GetHeader(&header, sizeof(header)), S_OK);
+                EXPECT_EQ(header.nSourceFrames, frames) << "the new build is whole";
+                short pair[2] = {};
+                int made = 0;
+                ASSERT_EQ(s->Audio.pPeaks->GetChannelPeaks16(0, frames, 0, pair, 1, &made), S_OK);
+                EXPECT_NEAR(pair[1], 20000, 256);
+            }
+            ASSERT_EQ(MediaPool_RemoveAll(doc), S_OK);
+            ASSERT_TRUE(pump([] { return !Job_IsBusy(); }));
+            pump([] { return true; });
+        }
+        EXPECT_TRUE(caught) << "the build was never caught while it read";
+        DeleteFileA(peakFile.c_str());
+    }
+}

@@ -345,6 +345,59 @@ TEST_F(TimelineDropVideo, AudioAndVideoOutsideTheTracksGoToTheRulerAndANewTopTra
     EXPECT_EQ(events(ruler), 1);
 }
 
+// A file of sound and pictures dropped on the Video Ruler's lane (which has
+// no track index) while the ruler shows another: its video takes the
+// ruler's place - at the ruler event's start when dropped on the event,
+// else at the drop time - and its sound a new track at the top at the same
+// time, the two grouped; the first file's sound stays where it was.
+void dropOnTheRulerLane(YQPROJECT* doc, bool onEvent, NANOTIME dropAt, NANOTIME placedAt)
+{
+    auto count = [](YQTRACK* t) -> LONG { return t && t->hEvents ? t->hEvents->count : 0; };
+    auto first = [](YQTRACK* t) { return reinterpret_cast<YQTRACKEVENT**>(t->hEvents->storage)[0]; };
+    auto track = [&](LONG i) { return reinterpret_cast<YQTRACK**>(doc->hTracks->storage)[i]; };
+    YQTRACK* ruler = Project_GetVideoRulerTrack(doc);
+    ASSERT_NE(ruler, nullptr);
+    AudioVideoMedia clip("C:\\media\\clip.avi"), second("C:\\media\\second.avi");
+    const tDROPTARGET outside{TLDROP_PANE_DATA, TLDROP_HIT_OUTSIDE, -1, S, nullptr};
+    YQTRACKEVENT* placed = nullptr;
+    ASSERT_EQ(TimelineDrop_AddFile(doc, clip.media(), nullptr, &outside, FALSE, nullptr, &placed), S_OK);
+    ASSERT_EQ(count(ruler), 1);
+    const tDROPTARGET lane{TLDROP_PANE_VIDEORULER, (DWORD)(onEvent ? TLDROP_HIT_EVENT : TLDROP_HIT_ROW), -1, dropAt,
+                           onEvent ? first(ruler) : nullptr};
+    YqErrorHandler_DetailsInit();
+    ASSERT_EQ(TimelineDrop_AddFile(doc, second.media(), nullptr, &lane, FALSE, nullptr, &placed), S_OK);
+    EXPECT_EQ(YqErrorHandler_GetLastError(), S_OK) << "nothing to tell";
+    ASSERT_EQ(count(ruler), 1);
+    YQTRACKEVENT* v = first(ruler);
+    ASSERT_NE(v->pActiveTake, nullptr);
+    EXPECT_EQ(v->pActiveTake->pMedia, second.media());
+    EXPECT_EQ(v->ntStart, placedAt);
+    ASSERT_EQ(doc->hTracks->count, 2);
+    YQTRACKEVENT* sound = first(track(0));
+    ASSERT_NE(sound->pActiveTake, nullptr);
+    EXPECT_EQ(sound->pActiveTake->pMedia, second.media()) << "the new sound is on top";
+    EXPECT_EQ(sound->ntStart, placedAt);
+    ASSERT_NE(sound->pGroup, nullptr);
+    EXPECT_EQ(sound->pGroup, v->pGroup);
+    ASSERT_EQ(count(track(1)), 1);
+    EXPECT_EQ(first(track(1))->pActiveTake->pMedia, clip.media()) << "the first file's sound stays";
+}
+
+// A file of sound and pictures dropped on the Video Ruler's lane (which has
+// no track index) while the ruler shows another: its video takes the
+// ruler's place - at the ruler event's start when dropped on the event,
+// else at the drop time - and its sound a new track at the top at the same
+// time, the two grouped; the first file's sound stays where it was.
+TEST_F(TimelineDropVideo, AFileDroppedOnTheRulerEventTakesItsPlaceWithItsSoundOnTop)
+{
+    dropOnTheRulerLane(doc, true, 3 * S, S);
+}
+
+TEST_F(TimelineDropVideo, AFileDroppedOnTheRulerLanePastTheEventTakesTheRulerThere)
+{
+    dropOnTheRulerLane(doc, false, 9 * S, 9 * S);
+}
+
 TEST_F(TimelineDropVideo, AStillPictureTakesTheDefaultStillLength)
 {
     TestMedia still(YQMT_VIDEO, S / 10, 1);

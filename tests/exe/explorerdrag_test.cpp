@@ -9,60 +9,9 @@
 #include <commctrl.h>
 #include <string>
 #include <vector>
-#include "programdriver.h"
+#include "explorerdriver.h"
 
 using namespace programdriver;
-
-namespace {
-
-BOOL CALLBACK findExplorerControl(HWND w, LPARAM data)
-{
-    if (guitest::className(w) == "YqKrn_ExplorerEx_Class" && IsWindowVisible(w)) {
-        *reinterpret_cast<HWND*>(data) = w;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-// The mouse moved to a screen point through the system's input queue.
-void moveTo(POINT pt)
-{
-    INPUT in{};
-    in.type = INPUT_MOUSE;
-    in.mi.dx = (LONG)((pt.x * 65535LL) / (GetSystemMetrics(SM_CXSCREEN) - 1));
-    in.mi.dy = (LONG)((pt.y * 65535LL) / (GetSystemMetrics(SM_CYSCREEN) - 1));
-    in.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-    SendInput(1, &in, sizeof(INPUT));
-}
-
-// A drag of a list's row as a user makes it: the press, a few pixels to
-// start the drag, then the way to the target in steps, and the release.
-void dragRow(POINT from, POINT to)
-{
-    moveTo(from);
-    Sleep(200);
-    INPUT press{};
-    press.type = INPUT_MOUSE;
-    press.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-    SendInput(1, &press, sizeof(INPUT));
-    Sleep(200);
-    for (int i = 1; i <= 4; ++i) {
-        moveTo(POINT{from.x + 3 * i, from.y + 3 * i});
-        Sleep(60);
-    }
-    Sleep(300);
-    for (int i = 1; i <= 20; ++i) {
-        moveTo(POINT{from.x + (to.x - from.x) * i / 20, from.y + (to.y - from.y) * i / 20});
-        Sleep(60);
-    }
-    Sleep(400);
-    INPUT release{};
-    release.type = INPUT_MOUSE;
-    release.mi.dwFlags = MOUSEEVENTF_LEFTUP;
-    SendInput(1, &release, sizeof(INPUT));
-}
-
-}  // namespace
 
 TEST(DISABLED_ProgramExplorerDrag, DragsAFileOntoANewTrack)
 {
@@ -72,41 +21,11 @@ TEST(DISABLED_ProgramExplorerDrag, DragsAFileOntoANewTrack)
     Program program(std::string("\"/OPEN:") + project + "\"");
     HWND frame = nullptr, tracks = nullptr;
     ASSERT_NO_FATAL_FAILURE(waitForSettledTracks(program, &frame, &tracks));
-    HWND explorer = nullptr;
-    ASSERT_TRUE(dialogtest::waitFor(
-        [&] {
-            explorer = nullptr;
-            EnumChildWindows(frame, findExplorerControl, reinterpret_cast<LPARAM>(&explorer));
-            return explorer && IsWindowEnabled(explorer);
-        },
-        kStartMs))
-        << "the Explorer shows";
-    HWND combo = GetDlgItem(explorer, 2), list = GetDlgItem(explorer, 4);
-    ASSERT_TRUE(combo && list);
-    HWND edit = FindWindowExA(FindWindowExA(combo, nullptr, "ComboBox", nullptr), nullptr, "Edit", nullptr);
-    ASSERT_NE(edit, nullptr);
-    bool listed = false;
-    for (int attempt = 0; attempt < 3 && !listed; ++attempt) {
-        SetForegroundWindow(frame);
-        Sleep(200);
-        RECT r;
-        GetWindowRect(edit, &r);
-        clickAt(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
-        Sleep(200);
-        guitest::typeKeys({VK_END});
-        guitest::typeKeys({VK_SHIFT, VK_HOME});
-        typeCharacters(pattern);
-        guitest::typeKeys({VK_RETURN});
-        listed = dialogtest::waitFor([&] { return SendMessageA(list, LVM_GETITEMCOUNT, 0, 0) == 1; }, 5000);
-    }
-    ASSERT_TRUE(listed) << "the Explorer lists the one file, it holds " << SendMessageA(list, LVM_GETITEMCOUNT, 0, 0);
+    HWND list = listInExplorer(program, frame, pattern, 1);
+    ASSERT_NE(list, nullptr) << "the Explorer lists the one file";
     Sleep(500);
-    std::vector<unsigned char> buffer(sizeof(RECT), 0);
-    reinterpret_cast<RECT*>(buffer.data())->left = LVIR_LABEL;
-    ASSERT_GT(sendWithBuffer(program, list, LVM_GETITEMRECT, 0, buffer), 0);
-    const RECT item = *reinterpret_cast<const RECT*>(buffer.data());
-    POINT from{(item.left + item.right) / 2, (item.top + item.bottom) / 2};
-    ClientToScreen(list, &from);
+    const POINT from = explorerRowCentre(program, list, 0);
+    ASSERT_GE(from.x, 0);
     RECT area;
     GetClientRect(tracks, &area);
     POINT to{area.right / 2, area.bottom - 60};

@@ -16,6 +16,7 @@
 #include "typedkeys.h"
 #include "dialogdriver.h"
 #include "nowindowframe.h"
+#include "explorerdriver.h"
 #include "programdriver.h"
 
 using namespace programdriver;
@@ -981,22 +982,8 @@ TEST(DISABLED_Program, ExplorerListsATypedPatternAndKeepsItsState)
     ASSERT_NE(combo, nullptr);
     HWND edit = FindWindowExA(FindWindowExA(combo, nullptr, "ComboBox", nullptr), nullptr, "Edit", nullptr);
     ASSERT_NE(edit, nullptr);
-    bool typed = false;
-    for (int attempt = 0; attempt < 3 && !typed; ++attempt) {
-        SetForegroundWindow(frame);
-        Sleep(200);
-        RECT r;
-        GetWindowRect(edit, &r);
-        clickAt(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
-        Sleep(200);
-        guitest::typeKeys({VK_END});
-        guitest::typeKeys({VK_SHIFT, VK_HOME});
-        typeText("C:\\ex_prog\\*.wav");
-        guitest::typeKeys({VK_RETURN});
-        typed = dialogtest::waitFor([&] { return SendMessageA(list, LVM_GETITEMCOUNT, 0, 0) == 2; }, 5000);
-    }
-    EXPECT_TRUE(typed) << "the list shows the two .wav files, it holds "
-                       << SendMessageA(list, LVM_GETITEMCOUNT, 0, 0);
+    EXPECT_EQ(listInExplorer(program, frame, "C:\\ex_prog\\*.wav", 2), list)
+        << "the list shows the two .wav files, it holds " << SendMessageA(list, LVM_GETITEMCOUNT, 0, 0);
     // The text of another process's edit field comes by its own message.
     char shown[MAX_PATH] = "";
     SendMessageA(edit, WM_GETTEXT, sizeof(shown), reinterpret_cast<LPARAM>(shown));

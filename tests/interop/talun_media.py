@@ -201,12 +201,17 @@ def event_video_effects(data):
     return found
 
 
-def decoded_frames(path, size):
-    """A video file's frames as ffmpeg decodes them, scaled to size (width,
+def decoded_frames(path, size, crop=None):
+    """A video file's frames as ffmpeg decodes them, cut to crop (left, top,
+    right, bottom in the frame's pixels) when given, scaled to size (width,
     height) by area, RGB as (frames, height, width, 3) of int16; None when
     ffmpeg cannot read it."""
     import subprocess
-    out = subprocess.run(["ffmpeg", "-v", "error", "-i", path, "-vf", "scale=%d:%d:flags=area" % size, "-f",
+    scale = "scale=%d:%d:flags=area" % size
+    if crop:
+        left, top, right, bottom = crop
+        scale = "crop=%d:%d:%d:%d,%s" % (right - left, bottom - top, left, top, scale)
+    out = subprocess.run(["ffmpeg", "-v", "error", "-i", path, "-vf", scale, "-f",
                           "rawvideo", "-pix_fmt", "rgb24", "-"], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                          stdin=subprocess.DEVNULL, timeout=60)
     if out.returncode != 0:

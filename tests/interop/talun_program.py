@@ -223,3 +223,60 @@ def forget_start_settings():
     (the last project, setting S10006, and the header width), taken out."""
     t.tool(os.environ.get("TALUN_WINE", "wine"), "reg", "delete", METRICS_KEY, "/v", "S10006", "/f", check=False)
     t.forget_header_width()
+
+
+# The pan/crop selection area's rulers, left and top, are this thick: no
+# part of the frame shows under them.  The crop box is drawn in this blue.
+CROP_RULER = 21
+CROP_BOX_BLUE = 0x2C2CC8
+
+
+class CropSteps:
+    """The steps of a half that works the pan/crop window (cropdriver.h),
+    one at a time, with the pictures of its selection area and strip each
+    leaves."""
+
+    def __init__(self, out, proc):
+        self.out, self.proc, self.n = out, proc, 0
+
+    def run(self, line):
+        self.n += 1
+        write_script(self.out, "step%d.txt" % self.n, [line])
+        area = await_picture(os.path.join(self.out, "step%d.pic" % self.n), self.proc)
+        strip = await_picture(os.path.join(self.out, "step%d-strip.pic" % self.n), self.proc)
+        if area is None or strip is None:
+            raise StepFailed("step %d (%s) was made" % (self.n, line))
+        return area, strip
+
+    def done(self):
+        write_script(self.out, "step%d.txt" % (self.n + 1), ["done"])
+
+
+class StepFailed(Exception):
+    pass
+
+
+def box_lines(pic, share=2):
+    """The client columns and rows of the crop box's blue lines that show
+    across the selection area, blue over more than 1/share of it (a side
+    outside the area shows none; over the frame's picture the lines are
+    drawn in two colours, half of their length blue)."""
+    blue = pic == CROP_BOX_BLUE
+    height, width = pic.shape
+    return ([int(c) for c in np.flatnonzero(blue.sum(axis=0) > (height - CROP_RULER) // share)],
+            [int(r) for r in np.flatnonzero(blue.sum(axis=1) > (width - CROP_RULER) // share)])
+
+
+def frame_box(pic):
+    """The client columns of the box's left and right sides and the rows of
+    its top and bottom (the solid blue lines drawn across the area through
+    its corners), when all four show clear of the rulers and the area's
+    far edges; else None."""
+    height, width = pic.shape
+    cols, rows = box_lines(pic)
+    if len(cols) != 2 or len(rows) != 2:
+        return None
+    box = int(cols[0]), int(cols[1]), int(rows[0]), int(rows[1])
+    if box[0] < CROP_RULER + 5 or box[1] > width - 6 or box[2] < CROP_RULER + 5 or box[3] > height - 6:
+        return None
+    return box

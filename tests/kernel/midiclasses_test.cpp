@@ -10,6 +10,7 @@
 
 #include "midifixture.h"
 #include "talunk.h"
+#include "atonce.h"
 
 namespace {
 
@@ -107,6 +108,58 @@ TEST(MidiClassesBuiltin, EmptyMachineAnswersGroupOperationsAndEnumeratesNothing)
     EXPECT_EQ(c->Reserved2(1, 2, 3), E_NOTIMPL);
     EXPECT_TRUE(outputNames(c).empty());
     EXPECT_TRUE(inputNames(c).empty());
+    EXPECT_EQ(c->Release(), 0u);
+}
+
+// The built-in class looks for the system's ports on the first ask, not
+// when it is made: the system's MIDI set-up (its mapper, midimap.dll, which
+// the look loads) is not in the process until then.  Two threads asking
+// first at once get one list, the system's ports and then its mapper.
+TEST(MidiPortDiscovery, TheFirstAskLooksAndEveryAskerGetsTheSystemsPorts)
+{
+    TestMidiDriver driver;
+    ASSERT_TRUE(driver.load());
+    driver.unregisterClass();
+    ASSERT_EQ(nullptr, GetModuleHandleA("midimap.dll")) << "nothing in this process has asked for MIDI ports yet";
+    IMIDIClasses* c = createClasses();
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(nullptr, GetModuleHandleA("midimap.dll")) << "made: no look yet";
+
+    struct Asker {
+        IMIDIClasses* c;
+        std::vector<std::string> outputs, inputs;
+        static DWORD WINAPI run(void* p)
+        {
+            Asker* a = static_cast<Asker*>(p);
+            a->outputs = outputNames(a->c);
+            a->inputs = inputNames(a->c);
+            return 0;
+        }
+    };
+    Asker askers[2] = {{c}, {c}};
+    ASSERT_TRUE(runAtOnce(askers));
+    EXPECT_NE(nullptr, GetModuleHandleA("midimap.dll")) << "the first ask looked";
+
+    // The system's own answers: its ports, then the mapper when there are any.
+    std::vector<std::string> outs, ins;
+    const UINT nOut = midiOutGetNumDevs(), nIn = midiInGetNumDevs();
+    for (UINT i = 0; nOut && i <= nOut; ++i) {
+        MIDIOUTCAPSA caps = {};
+        midiOutGetDevCapsA(i < nOut ? i : (UINT)-1, &caps, sizeof caps);
+        outs.push_back(caps.szPname);
+    }
+    for (UINT i = 0; nIn && i <= nIn; ++i) {
+        MIDIINCAPSA caps = {};
+        midiInGetDevCapsA(i < nIn ? i : (UINT)-1, &caps, sizeof caps);
+        ins.push_back(caps.szPname);
+    }
+    for (const Asker& a : askers) {
+        EXPECT_EQ(outs, a.outputs);
+        EXPECT_EQ(ins, a.inputs);
+    }
+    // The group operations answer as over the ports found.
+    EXPECT_EQ(c->SetTempoAll(500000), nOut ? S_OK : S_FALSE);
+    EXPECT_EQ(c->StartInputs(), nIn ? S_OK : S_FALSE);
     EXPECT_EQ(c->Release(), 0u);
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 #include "talunk.h"
+#include "atonce.h"
 #include "testplayer.h"
 #include "display_check.h"
 
@@ -132,6 +133,60 @@ TEST_F(VideoClassesObject, ListsThreeScreenOutputsAndTheSystemsCaptureDevices)
     inputs->Release();
     EXPECT_EQ(system, listed);
     printf("capture devices listed: %u\n", (unsigned)listed.size());
+}
+
+// The capture devices are looked for on the first ask, not when the classes
+// are made: the system's device enumerator (devenum.dll, which the look
+// loads) is not in the process until then.  Two threads asking first at
+// once get one list, the system's own, each device once.
+TEST(VideoCaptureDiscovery, TheFirstAskLooksAndEveryAskerGetsTheSystemsList)
+{
+    ASSERT_EQ(nullptr, GetModuleHandleA("devenum.dll")) << "nothing in this process has listed devices yet";
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    IVideoClasses* classes = nullptr;
+    ASSERT_TRUE(SUCCEEDED(YqCreateVideoObject(reinterpret_cast<void**>(&classes))));
+    ASSERT_NE(nullptr, classes);
+    IEnumVideoOutputDevices* outputs = nullptr;
+    ASSERT_EQ(S_OK, classes->EnumOutputDevices(&outputs));
+    EXPECT_EQ(3u, outputNames(outputs).size());
+    outputs->Release();
+    EXPECT_EQ(nullptr, GetModuleHandleA("devenum.dll")) << "made and its outputs listed: no capture look yet";
+
+    struct Asker {
+        IVideoClasses* classes;
+        std::vector<std::wstring> names;
+        HRESULT hr = E_FAIL;
+        static DWORD WINAPI run(void* p)
+        {
+            Asker* a = static_cast<Asker*>(p);
+            CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+            IEnumVideoInputDevices* inputs = nullptr;
+            a->hr = a->classes->EnumInputDevices(&inputs);
+            IVideoInputDevice* d = nullptr;
+            while (inputs && inputs->Next(1, &d, nullptr) == S_OK) {
+                WCHAR name[300] = {};
+                d->GetName(name, 300);
+                a->names.push_back(name);
+                d->Release();
+            }
+            if (inputs)
+                inputs->Release();
+            CoUninitialize();
+            return 0;
+        }
+    };
+    Asker askers[2] = {{classes}, {classes}};
+    ASSERT_TRUE(runAtOnce(askers));
+    EXPECT_NE(nullptr, GetModuleHandleA("devenum.dll")) << "the first ask looked";
+    std::vector<std::wstring> system = systemCaptureNames();
+    if (system.size() > 20)
+        system.resize(20);
+    for (const Asker& a : askers) {
+        EXPECT_EQ(S_OK, a.hr);
+        EXPECT_EQ(system, a.names);
+    }
+    EXPECT_EQ(0u, classes->Release());
+    CoUninitialize();
 }
 
 TEST_F(VideoClassesObject, NextWithACountHandsOutAtMostTheCapacityGiven)

@@ -15,6 +15,7 @@
 #include "talunk.h"
 #include "talun/mainframe.h"
 #include "talun/docpane.h"
+#include "paneimpl.h"
 #include "panesreach.h"
 #include "talun/job.h"
 #include "talun/mediapool.h"

@@ -96,6 +96,23 @@ struct tTVPANECLASS;
 struct tTVPANE;
 
 /* ===================================================================
+ * How a table is written.  Each table is one list of its services, a
+ * row per service in the table's order:
+ *
+ *     S(Member, EntryPoint, ReturnType, (parameters), (arguments), { answer })
+ *
+ * The table's struct (a member per row, in the rows' order), the entry
+ * points' declarations below and their definitions in app/viewservices are
+ * made from the list: an entry point calls the member of the registered
+ * table with its arguments, and while no table is registered, or the
+ * registered one leaves the member null, it runs the answer in braces (what
+ * no window would answer; its helpers are those of app/viewservices).  A
+ * new service is one more row, and the owner's member in its table.
+ * =================================================================== */
+#define TALUN_SERVICE_MEMBER(member, entry, ret, params, args, none) ret (*member) params;
+#define TALUN_SERVICE_DECLARATION(member, entry, ret, params, args, none) ret entry params;
+
+/* ===================================================================
  * The main frame and the application state (the shell).
  * =================================================================== */
 /* AppFlags bits. */
@@ -114,96 +131,199 @@ struct tTVPANE;
 #define APPF_MEDIAOPEN    0x0800 /* a media file is being opened */
 #define APPF_FAILALLOC    0x1000 /* debug: force allocation failures */
 
+/* The save kinds of ProjectCmd_QueueSave (the project commands that
+ * rendering calls, talun/projectcmd.h): */
+#define YQSAVE_PROJECT    0
+#define YQSAVE_COPYMEDIA  2
+#define YQSAVE_EDL        (-1)
+/* Added to a project kind: once the file is written the main frame is
+ * asked to close (WM_CLOSE). */
+#define YQSAVE_CLOSEAFTER 0x100
+
+/* The flags of TrackPopup_Run. */
+#define TRACKPOPUP_CHAIN   0
+#define TRACKPOPUP_CHOOSER 1
+
+#define TALUN_FRAME_SERVICES(S)                                                                                        \
+    /* The current document (the one the main frame shows), or null. */                                                \
+    S(GetCurrentProject, App_GetCurrentProject, struct YQPROJECT*, (void), (), { return nullptr; })                    \
+    /* The main frame window, or null while there is none. */                                                          \
+    S(GetWindow, MainFrame_GetWindow, HWND, (void), (), { return nullptr; })                                           \
+    /* Takes the pending refresh bits (exchanged with 0) and applies them to                                           \
+     * every view.  Without a frame the bits of the frame's word are dropped. */                                       \
+    S(FlushPendingRefresh, MainFrame_FlushPendingRefresh, void, (void), (),                                            \
+      { InterlockedExchange(noFrameRefreshWord(), 0); })                                                               \
+    /* The main frame's pending-refresh word, which the current document                                               \
+     * designates; any thread ORs bits into it with InterlockedOr (never |=),                                          \
+     * only the UI loops take it (InterlockedExchange with 0).  Without a                                              \
+     * frame, a word of its own that nobody shows. */                                                                  \
+    S(GetPendingRefreshWord, MainFrame_GetPendingRefreshWord, DWORD*, (void), (),                                      \
+      { return reinterpret_cast<DWORD*>(noFrameRefreshWord()); })                                                      \
+    /* The program's language resources: its texts are loaded from them by                                             \
+     * number.  Without a frame, the program module's own resources. */                                                \
+    S(GetLanguage, App_GetLanguage, HYQLANG, (void), (), { return moduleLanguage(); })                                 \
+    /* Copies the value of the preference with that setting number (its field                                          \
+     * of the preferences record, size bytes at most); the bytes copied, 0 when                                        \
+     * the program has no preference of that number (and without a frame). */                                          \
+    S(PrefsRead, Prefs_Read, DWORD, (LONG setting, void* out, DWORD size), (setting, out, size), { return 0; })        \
+    /* Sets a number preference in the live record and the settings store;                                             \
+     * FALSE when there is no such preference or no frame. */                                                          \
+    S(PrefsWriteLong, Prefs_WriteLong, BOOL, (LONG setting, LONG value), (setting, value), { return FALSE; })          \
+    /* The program's record path, and the path it shows as the current                                                 \
+     * project's (empty: untitled). */                                                                                 \
+    S(SetRecordPath, App_SetRecordPath, void, (LPCSTR path), (path), {})                                               \
+    S(SetTitlePath, App_SetTitlePath, void, (LPCSTR path), (path), {})                                                 \
+    /* Whether the program runs without a window (/NOWINDOW): no one is there                                          \
+     * to answer a message box.  TRUE without a frame. */                                                              \
+    S(IsNoWindow, App_IsNoWindow, BOOL, (void), (), { return TRUE; })                                                  \
+    /* The id of the UI thread, kept by start-up; 0 without a frame. */                                                \
+    S(GetUIThreadId, App_GetUIThreadId, DWORD, (void), (), { return 0; })                                              \
+    S(SetTimedIdleCallback, App_SetTimedIdleCallback, void, (YQIDLEPROC callback, DWORD periodMs, void* argument),     \
+      (callback, periodMs, argument), {})                                                                              \
+    /* The installed timed idle callback, or null. */                                                                  \
+    S(GetTimedIdleCallback, App_GetTimedIdleCallback, YQIDLEPROC, (void), (), { return nullptr; })                     \
+    /* The kernel's error box (YqErrorHandler_MsgBox) owned by the main frame;                                         \
+     * without a frame the text goes to the debug output and IDOK is answered. */                                      \
+    S(ErrorBox, MainFrame_ErrorBox, int, (UINT flags, int context, HRESULT hr, LPCSTR detail),                         \
+      (flags, context, hr, detail), { return noFrameErrorBox(context, hr, detail); })                                  \
+    /* The Tracks window's track view, or null while there is none. */                                                 \
+    S(GetTracksView, MainFrame_GetTracksView, HTRACKVIEW, (void), (), { return nullptr; })                             \
+    /* The program's state flags. */                                                                                   \
+    S(GetFlags, App_GetFlags, DWORD, (void), (), { return 0; })                                                        \
+    S(ChangeFlags, App_ChangeFlags, void, (DWORD clear, DWORD set), (clear, set), {})                                  \
+    /* The frame's popup loop running a dialog of the language resources;                                              \
+     * -1 when it cannot run (another popup runs, or there is no frame). */                                            \
+    S(RunDialog, ModalLoop_RunDialog, int,                                                                             \
+      (UINT dialogId, DLGPROC proc, LPARAM init, BOOL closeOnOutside, const RECT* anchor, BOOL* clickedInSafeRect),    \
+      (dialogId, proc, init, closeOnOutside, anchor, clickedInSafeRect), { return -1; })                               \
+    S(EndDialog, ModalLoop_EndDialog, void, (HWND window, int result), (window, result), {})                           \
+    /* Makes the dialog the one whose messages the loop passes through                                                 \
+     * IsDialogMessage (null: none). */                                                                                \
+    S(SetModelessDialog, ModalLoop_SetModelessDialog, BOOL, (HWND dialog), (dialog), { return FALSE; })                \
+    /* Tracks a popup menu and destroys it: the command chosen, 0 for none. */                                         \
+    S(TrackPopupAndDestroy, Menu_TrackPopupAndDestroy, UINT, (HWND owner, HMENU menu, const POINT* point, UINT flags), \
+      (owner, menu, point, flags), {                                                                                   \
+          if (menu)                                                                                                    \
+              DestroyMenu(menu);                                                                                       \
+          return 0;                                                                                                    \
+      })                                                                                                               \
+    /* The project commands that rendering calls (talun/projectcmd.h; the                                              \
+     * save kinds YQSAVE_*); E_UNEXPECTED without a frame. */                                                          \
+    S(SaveProjectAs, ProjectCmd_SaveAs, HRESULT, (HWND frame, BOOL saveAs), (frame, saveAs), { return E_UNEXPECTED; }) \
+    S(QueueProjectSave, ProjectCmd_QueueSave, HRESULT, (struct YQPROJECT* project, LPCSTR path, LONG saveKind),        \
+      (project, path, saveKind), { return E_UNEXPECTED; })                                                             \
+    /* Installs the loops' one message filter (TRUE), FALSE when another one                                           \
+     * is installed or there is no frame; a null filter removes it. */                                                 \
+    S(SetMessageFilter, Frame_SetMessageFilter, BOOL, (YQMSGFILTER filter, void* data), (filter, data),                \
+      { return filter == nullptr; })                                                                                   \
+    /* Edits a text in place over a rectangle of a window, in a local loop:                                            \
+     * S_OK accepted (the buffer holds the text), S_FALSE cancelled (and                                               \
+     * without a frame), E_OUTOFMEMORY. */                                                                             \
+    S(InplaceEdit, Frame_InplaceEdit, HRESULT,                                                                         \
+      (HWND parent, UINT controlId, const RECT* rect, int uiFont, LPSTR text, int size),                               \
+      (parent, controlId, rect, uiFont, text, size), { return S_FALSE; })                                              \
+    /* The buttons of a toolbar kind's layout (at most max); 0 without a                                               \
+     * frame or a layout of that kind. */                                                                              \
+    S(BuildToolbarButtons, Frame_BuildToolbarButtons, int, (LONG kind, struct _TBBUTTON* buttons, int max),            \
+      (kind, buttons, max), { return 0; })                                                                             \
+    /* The skin's font of the event handle marks (owned by the skin: not to                                            \
+     * be deleted or kept across a skin reload), or null. */                                                           \
+    S(GetHandleFont, Frame_GetHandleFont, HFONT, (void), (), { return nullptr; })                                      \
+    /* Sets a preference of any kind in the live record and the settings                                               \
+     * store: size is the field's width (a text: at most the field, cut and                                            \
+     * ended with a zero); FALSE when there is no such preference, the size                                            \
+     * does not fit it, or there is no frame. */                                                                       \
+    S(PrefsWrite, Prefs_Write, BOOL, (LONG setting, const void* value, DWORD size), (setting, value, size),            \
+      { return FALSE; })                                                                                               \
+    /* The program's skin (talun/skin.h: its images, device bitmaps and glyph                                          \
+     * lists, owned by the skin and valid until it is reloaded), or null. */                                           \
+    S(GetSkin, Frame_GetSkin, const struct tSKIN*, (void), (), { return nullptr; })                                    \
+    /* The tooltip text of a command that can sit on a toolbar ("" when it                                             \
+     * has none, and without a frame). */                                                                              \
+    S(GetCommandTip, Frame_GetCommandTip, LPCSTR, (UINT command), (command), { return ""; })                           \
+    /* The shell's small windows that the views open at their buttons.  A                                              \
+     * track's effect chain (flag TRACKPOPUP_CHAIN) or the plug-in chooser on                                          \
+     * it (TRACKPOPUP_CHOOSER) as a popup at a button (screen rectangle), run                                          \
+     * until it closes; a call while one runs ends that popup instead.  size                                           \
+     * is the label box the chain window shows the track's label in (0 by 0:                                           \
+     * its own measure).  Nothing opens without a frame. */                                                            \
+    S(RunTrackPopup, TrackPopup_Run, void,                                                                             \
+      (HTRACKVIEW view, YQTRACK* track, const RECT* anchor, SIZE size, LONG flag), (view, track, anchor, size, flag),  \
+      {})                                                                                                              \
+    /* The surround pan window (talun/panwnd.h): E_FAIL without a frame. */                                            \
+    S(OpenPanWindow, PanWnd_Open, HRESULT,                                                                             \
+      (const struct tPANTARGET* target, const struct tPANOPS* ops, LPCSTR title, DWORD reserved, const RECT* anchor,   \
+       HWND focus),                                                                                                    \
+      (target, ops, title, reserved, anchor, focus), { return E_FAIL; })                                               \
+    /* The colour chooser (talun/colorchooser.h): without a frame the colour                                           \
+     * stays as it was (S_FALSE). */                                                                                   \
+    S(RunColorChooser, ColorChooser_Run, HRESULT,                                                                      \
+      (HWND owner, struct tCHOOSERCOLOR* color, void* user,                                                            \
+       void (*preview)(const struct tCHOOSERCOLOR* color, void* user)),                                                \
+      (owner, color, user, preview), { return S_FALSE; })                                                              \
+    /* The "Select one:" popup (talun/selectpopup.h): without a frame 0, as a                                          \
+     * cancelled one answers. */                                                                                       \
+    S(OpenSelectPopup, SelectPopup_Open, int, (struct tSELECTPOPUP* request), (request), { return 0; })                \
+    /* Hands a list of open requests (dropped files on a pane that places                                              \
+     * nothing itself) to the program's file-open path, which opens each as                                            \
+     * its kind says; E_FAIL without a frame (nothing opens). */                                                       \
+    S(SubmitFileList, Frame_SubmitFileList, HRESULT, (HYQLIST requests, BOOL projectFirst), (requests, projectFirst),  \
+      { return E_FAIL; })                                                                                              \
+    /* The Event Properties dialog on an event (talun/eventprops.h): without                                           \
+     * a frame nothing changes (1, as when cancelled). */                                                              \
+    S(OpenEventProperties, EventProps_Open, HRESULT, (HWND owner, struct YQTRACKEVENT* event), (owner, event),         \
+      { return 1; })                                                                                                   \
+    /* Classifies the requests of a list by their files' bytes as the                                                  \
+     * file-open path does (FileOpen_ClassifyList: unknown files leave the                                             \
+     * list) and gives the set of their kinds (audio, video, project,                                                  \
+     * plug-in); E_FAIL with an empty set without a frame (nothing is                                                  \
+     * classified). */                                                                                                 \
+    S(ClassifyFileList, Frame_ClassifyFileList, HRESULT, (HYQLIST requests, BOOL projectFirst, DWORD* kindSet),        \
+      (requests, projectFirst, kindSet), {                                                                             \
+          if (kindSet)                                                                                                 \
+              *kindSet = 0;                                                                                            \
+          return E_FAIL;                                                                                               \
+      })                                                                                                               \
+    /* A toolbar of the program's kind under parent, with the buttons and the                                          \
+     * images of bitmapId (84 to 91: the skin's lists), each button                                                    \
+     * buttonWidth wide; null when it cannot be made or without a frame.                                               \
+     * Before it is destroyed its images are released: the skin keeps its own                                          \
+     * lists, the toolbar's own ones are freed. */                                                                     \
+    S(CreateToolbar, Frame_CreateToolbar, HWND,                                                                        \
+      (HWND parent, UINT controlId, UINT bitmapId, int buttonWidth, const struct _TBBUTTON* buttons, int count),       \
+      (parent, controlId, bitmapId, buttonWidth, buttons, count), { return nullptr; })                                 \
+    S(ReleaseToolbarImages, Frame_ReleaseToolbarImages, void, (HWND toolbar), (toolbar), {})                           \
+    /* The program's palette for drawing pictures on displays of 256 colours:                                          \
+     * the video preview's own when it has one, else the halftone palette of                                           \
+     * start-up (owned by the program: not to be deleted); null without a                                              \
+     * frame (pictures are drawn without one). */                                                                      \
+    S(GetPalette, Frame_GetPalette, HPALETTE, (void), (), { return nullptr; })                                         \
+    /* A window's WM_QUERYNEWPALETTE, WM_PALETTEISCHANGING and                                                         \
+     * WM_PALETTECHANGED: the program's palette is handed to the video preview                                         \
+     * and realised on the window, which is repainted when entries changed;                                            \
+     * the number of entries realised, 0 without a frame. */                                                           \
+    S(HandlePaletteMessage, Frame_HandlePaletteMessage, LRESULT,                                                       \
+      (HWND window, UINT message, WPARAM wParam, LPARAM lParam), (window, message, wParam, lParam), { return 0; })     \
+    /* Makes changed preferences live in the running program (the shell's                                              \
+     * Prefs_ApplyChanges: the pages that other subsystems add to the                                                  \
+     * Preferences sheet apply through it); returns what the shell's apply                                             \
+     * returns.  Without a frame the changed record simply becomes the live                                            \
+     * one. */                                                                                                         \
+    S(ApplyPreferences, Frame_ApplyPreferences, int, (struct tPREFS* changed, struct tPREFS* live), (changed, live), { \
+        if (changed && live && changed != live)                                                                        \
+            *live = *changed;                                                                                          \
+        return 0;                                                                                                      \
+    })
+
 typedef struct FRAMESERVICES {
-    struct YQPROJECT* (*GetCurrentProject)(void);
-    HWND (*GetWindow)(void);
-    void (*FlushPendingRefresh)(void);
-    DWORD* (*GetPendingRefreshWord)(void);
-    HYQLANG (*GetLanguage)(void);
-    DWORD (*PrefsRead)(LONG setting, void* out, DWORD size);
-    BOOL (*PrefsWriteLong)(LONG setting, LONG value);
-    void (*SetRecordPath)(LPCSTR path);
-    void (*SetTitlePath)(LPCSTR path);
-    BOOL (*IsNoWindow)(void);
-    DWORD (*GetUIThreadId)(void);
-    void (*SetTimedIdleCallback)(YQIDLEPROC callback, DWORD periodMs, void* argument);
-    YQIDLEPROC (*GetTimedIdleCallback)(void);
-    int (*ErrorBox)(UINT flags, int context, HRESULT hr, LPCSTR detail);
-    HTRACKVIEW (*GetTracksView)(void);
-    DWORD (*GetFlags)(void);
-    void (*ChangeFlags)(DWORD clear, DWORD set);
-    int (*RunDialog)(UINT dialogId, DLGPROC proc, LPARAM init, BOOL closeOnOutside, const RECT* anchor,
-                     BOOL* clickedInSafeRect);
-    void (*EndDialog)(HWND window, int result);
-    BOOL (*SetModelessDialog)(HWND dialog);
-    UINT (*TrackPopupAndDestroy)(HWND owner, HMENU menu, const POINT* point, UINT flags);
-    HRESULT (*SaveProjectAs)(HWND frame, BOOL saveAs);
-    HRESULT (*QueueProjectSave)(struct YQPROJECT* project, LPCSTR path, LONG saveKind);
-    BOOL (*SetMessageFilter)(YQMSGFILTER filter, void* data);
-    HRESULT (*InplaceEdit)(HWND parent, UINT controlId, const RECT* rect, int uiFont, LPSTR text, int size);
-    int (*BuildToolbarButtons)(LONG kind, struct _TBBUTTON* buttons, int max);
-    HFONT (*GetHandleFont)(void);
-    BOOL (*PrefsWrite)(LONG setting, const void* value, DWORD size);
-    const struct tSKIN* (*GetSkin)(void);
-    LPCSTR (*GetCommandTip)(UINT command);
-    /* The shell's small windows that the views open at their buttons. */
-    void (*RunTrackPopup)(HTRACKVIEW view, YQTRACK* track, const RECT* anchor, SIZE size, LONG flag);
-    HRESULT (*OpenPanWindow)(const struct tPANTARGET* target, const struct tPANOPS* ops, LPCSTR title,
-                             DWORD reserved, const RECT* anchor, HWND focus);
-    HRESULT (*RunColorChooser)(HWND owner, struct tCHOOSERCOLOR* color, void* user,
-                               void (*preview)(const struct tCHOOSERCOLOR* color, void* user));
-    int (*OpenSelectPopup)(struct tSELECTPOPUP* request);
-    /* Files dropped on a pane that places nothing itself go to the
-     * program's file-open path. */
-    HRESULT (*SubmitFileList)(HYQLIST requests, BOOL projectFirst);
-    /* The Event Properties dialog on an event (EventProps_Open). */
-    HRESULT (*OpenEventProperties)(HWND owner, struct YQTRACKEVENT* event);
-    /* Sorts a list of files by what they hold (audio, video, project, plug-in). */
-    HRESULT (*ClassifyFileList)(HYQLIST requests, BOOL projectFirst, DWORD* kindSet);
-    /* The program's toolbars (Toolbar_Create and Toolbar_ReleaseImages). */
-    HWND (*CreateToolbar)(HWND parent, UINT controlId, UINT bitmapId, int buttonWidth,
-                          const struct _TBBUTTON* buttons, int count);
-    void (*ReleaseToolbarImages)(HWND toolbar);
-    /* The program's palette (Palette_GetCurrent) and its handling of a
-     * window's palette messages (Palette_HandleMessage). */
-    HPALETTE (*GetPalette)(void);
-    LRESULT (*HandlePaletteMessage)(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-    /* Makes changed preferences live in the running program (the shell's
-     * Prefs_ApplyChanges): the pages that other subsystems add to the
-     * Preferences sheet apply through it. */
-    int (*ApplyPreferences)(struct tPREFS* changed, struct tPREFS* live);
+    TALUN_FRAME_SERVICES(TALUN_SERVICE_MEMBER)
 } FRAMESERVICES;
 
 /* Registers the frame's table (null: no frame); returns the one it replaces. */
 const FRAMESERVICES* Frame_RegisterServices(const FRAMESERVICES* table);
 
-/* The current document (the one the main frame shows), or null. */
-struct YQPROJECT* App_GetCurrentProject(void);
-/* The main frame window, or null while there is none. */
-HWND    MainFrame_GetWindow(void);
-/* Takes the pending refresh bits (exchanged with 0) and applies them to
- * every view.  Without a frame the bits of the frame's word are dropped. */
-void    MainFrame_FlushPendingRefresh(void);
-/* The main frame's pending-refresh word, which the current document
- * designates; any thread ORs bits into it with InterlockedOr (never |=),
- * only the UI loops take it (InterlockedExchange with 0).  Without a frame,
- * a word of its own that nobody shows. */
-DWORD*  MainFrame_GetPendingRefreshWord(void);
-/* The program's language resources: its texts are loaded from them by
- * number.  Without a frame, the program module's own resources. */
-HYQLANG App_GetLanguage(void);
-/* Copies the value of the preference with that setting number (its field of
- * the preferences record, size bytes at most); the bytes copied, 0 when the
- * program has no preference of that number (and without a frame). */
-DWORD   Prefs_Read(LONG setting, void* out, DWORD size);
-/* Sets a number preference in the live record and the settings store;
- * FALSE when there is no such preference or no frame. */
-BOOL    Prefs_WriteLong(LONG setting, LONG value);
-/* Sets a preference of any kind in the live record and the settings store:
- * size is the field's width (a text: at most the field, cut and ended with
- * a zero); FALSE when there is no such preference, the size does not fit
- * it, or there is no frame. */
-BOOL    Prefs_Write(LONG setting, const void* value, DWORD size);
+TALUN_FRAME_SERVICES(TALUN_SERVICE_DECLARATION)
+
 /* The value of the preference with that setting number as a T when its
  * field is as wide as T, else the fallback (no such preference, a field of
  * another width, no frame).  The typed readers below are the usual ones:
@@ -218,110 +338,6 @@ inline DWORD    Prefs_Dword(LONG setting, DWORD fallback) { return Prefs_Value<D
 inline LONGLONG Prefs_Time(LONG setting, LONGLONG fallback) { return Prefs_Value<LONGLONG>(setting, fallback); }
 inline double   Prefs_Double(LONG setting, double fallback) { return Prefs_Value<double>(setting, fallback); }
 inline float    Prefs_Float(LONG setting, float fallback) { return Prefs_Value<float>(setting, fallback); }
-/* The program's record path, and the path it shows as the current
- * project's (empty: untitled). */
-void    App_SetRecordPath(LPCSTR path);
-void    App_SetTitlePath(LPCSTR path);
-/* Whether the program runs without a window (/NOWINDOW): no one is there
- * to answer a message box.  TRUE without a frame. */
-BOOL    App_IsNoWindow(void);
-/* The id of the UI thread, kept by start-up; 0 without a frame. */
-DWORD   App_GetUIThreadId(void);
-void    App_SetTimedIdleCallback(YQIDLEPROC callback, DWORD periodMs, void* argument);
-/* The installed timed idle callback, or null. */
-YQIDLEPROC App_GetTimedIdleCallback(void);
-/* The kernel's error box (YqErrorHandler_MsgBox) owned by the main frame;
- * without a frame the text goes to the debug output and IDOK is answered. */
-int     MainFrame_ErrorBox(UINT flags, int context, HRESULT hr, LPCSTR detail);
-/* The Tracks window's track view, or null while there is none. */
-HTRACKVIEW MainFrame_GetTracksView(void);
-/* The program's state flags. */
-DWORD   App_GetFlags(void);
-void    App_ChangeFlags(DWORD clear, DWORD set);
-/* The frame's popup loop running a dialog of the language resources;
- * -1 when it cannot run (another popup runs, or there is no frame). */
-int     ModalLoop_RunDialog(UINT dialogId, DLGPROC proc, LPARAM init, BOOL closeOnOutside, const RECT* anchor,
-                            BOOL* clickedInSafeRect);
-void    ModalLoop_EndDialog(HWND window, int result);
-/* Makes the dialog the one whose messages the loop passes through
- * IsDialogMessage (null: none). */
-BOOL    ModalLoop_SetModelessDialog(HWND dialog);
-/* Tracks a popup menu and destroys it: the command chosen, 0 for none. */
-UINT    Menu_TrackPopupAndDestroy(HWND owner, HMENU menu, const POINT* point, UINT flags);
-/* The project commands that rendering calls (talun/projectcmd.h); the
- * save kinds of ProjectCmd_QueueSave: */
-#define YQSAVE_PROJECT    0
-#define YQSAVE_COPYMEDIA  2
-#define YQSAVE_EDL        (-1)
-/* Added to a project kind: once the file is written the main frame is
- * asked to close (WM_CLOSE). */
-#define YQSAVE_CLOSEAFTER 0x100
-HRESULT ProjectCmd_SaveAs(HWND frame, BOOL saveAs);
-HRESULT ProjectCmd_QueueSave(struct YQPROJECT* project, LPCSTR path, LONG saveKind);
-/* Installs the loops' one message filter (TRUE), FALSE when another one is
- * installed or there is no frame; a null filter removes it. */
-BOOL    Frame_SetMessageFilter(YQMSGFILTER filter, void* data);
-/* Edits a text in place over a rectangle of a window, in a local loop:
- * S_OK accepted (the buffer holds the text), S_FALSE cancelled (and
- * without a frame), E_OUTOFMEMORY. */
-HRESULT Frame_InplaceEdit(HWND parent, UINT controlId, const RECT* rect, int uiFont, LPSTR text, int size);
-/* The buttons of a toolbar kind's layout (at most max); 0 without a frame
- * or a layout of that kind. */
-int     Frame_BuildToolbarButtons(LONG kind, struct _TBBUTTON* buttons, int max);
-/* The skin's font of the event handle marks (owned by the skin: not to be
- * deleted or kept across a skin reload), or null. */
-HFONT   Frame_GetHandleFont(void);
-/* The program's skin (talun/skin.h: its images, device bitmaps and glyph
- * lists, owned by the skin and valid until it is reloaded), or null. */
-const struct tSKIN* Frame_GetSkin(void);
-/* The tooltip text of a command that can sit on a toolbar ("" when it has
- * none, and without a frame). */
-LPCSTR  Frame_GetCommandTip(UINT command);
-/* A toolbar of the program's kind under parent, with the buttons and the
- * images of bitmapId (84 to 91: the skin's lists), each button
- * buttonWidth wide; null when it cannot be made or without a frame.
- * Before it is destroyed its images are released: the skin keeps its own
- * lists, the toolbar's own ones are freed. */
-HWND    Frame_CreateToolbar(HWND parent, UINT controlId, UINT bitmapId, int buttonWidth,
-                            const struct _TBBUTTON* buttons, int count);
-void    Frame_ReleaseToolbarImages(HWND toolbar);
-/* The program's palette for drawing pictures on displays of 256 colours:
- * the video preview's own when it has one, else the halftone palette of
- * start-up (owned by the program: not to be deleted); null without a
- * frame (pictures are drawn without one). */
-HPALETTE Frame_GetPalette(void);
-/* A window's WM_QUERYNEWPALETTE, WM_PALETTEISCHANGING and
- * WM_PALETTECHANGED: the program's palette is handed to the video preview
- * and realised on the window, which is repainted when entries changed;
- * the number of entries realised, 0 without a frame. */
-LRESULT Frame_HandlePaletteMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-/* Makes changed preferences live; without a frame the changed record
- * simply becomes the live one.  Returns what the shell's apply returns. */
-int Frame_ApplyPreferences(struct tPREFS* changed, struct tPREFS* live);
-/* A track's effect chain (flag TRACKPOPUP_CHAIN) or the plug-in chooser on
- * it (TRACKPOPUP_CHOOSER) as a popup at a button (screen rectangle), run
- * until it closes; a call while one runs ends that popup instead.  size is
- * the label box the chain window shows the track's label in (0 by 0: its
- * own measure).  Nothing opens without a frame.  The surround pan window
- * (PanWnd_Open, talun/panwnd.h), the colour chooser (ColorChooser_Run,
- * talun/eventprops.h), the Event Properties dialog (EventProps_Open,
- * talun/eventprops.h) and the "Select one:" popup (SelectPopup_Open,
- * talun/selectpopup.h) are reached the same way: without a frame the pan
- * window answers E_FAIL, the colour chooser leaves the colour as it was
- * (S_FALSE), Event Properties changes nothing (1, as when cancelled) and
- * the popup answers 0, as a cancelled one does. */
-/* Hands a list of open requests (dropped files) to the program's file-open
- * path, which opens each as its kind says; E_FAIL without a frame (nothing
- * opens). */
-HRESULT Frame_SubmitFileList(HYQLIST requests, BOOL projectFirst);
-/* Classifies the requests of a list by their files' bytes as the file-open
- * path does (FileOpen_ClassifyList: unknown files leave the list) and gives
- * the set of their kinds; E_FAIL with an empty set without a frame (nothing
- * is classified). */
-HRESULT Frame_ClassifyFileList(HYQLIST requests, BOOL projectFirst, DWORD* kindSet);
-#define TRACKPOPUP_CHAIN   0
-#define TRACKPOPUP_CHOOSER 1
-void    TrackPopup_Run(HTRACKVIEW view, YQTRACK* track, const RECT* anchor, SIZE size, LONG flag);
 
 /* ===================================================================
  * The frame's panes: status bar, time display, splash, busy overlay.
@@ -608,6 +624,46 @@ HWND    Panes_GetPopup(void);
  * shell). */
 INT_PTR Panes_RunDialog(HWND owner, DWORD dock, LPARAM ownerData, const struct tDOCPANECLASS* cls, LPCSTR title,
                         const WINDOWPLACEMENT* placement, LONG id, LPARAM reserved, LONG extra, LPARAM createParam);
+
+/* ===================================================================
+ * The frame's side of the pane record (talun/docpane.h): the record keeps
+ * the frame's two pane lists itself and asks the shell, through this
+ * table, for the frame record and to lay out the docker's slots and the
+ * frame's band around a pane that was made, re-created, docked or torn
+ * off, and for the message loop's hover window.  The shell registers it at
+ * start-up.  Without it there is no frame (null): nothing is laid out, a
+ * dock rectangle stays as it was, and no window shows a hot item.
+ * =================================================================== */
+struct tMAINFRAME;
+typedef struct DOCKSERVICES {
+    struct tMAINFRAME* (*GetFrame)(void);
+    void (*ActivatePane)(struct tDOCPANE* docker, LONG id);
+    void (*UpdatePane)(struct tDOCPANE* docker, struct tDOCPANE* pane, WINDOWPLACEMENT* placement);
+    void (*RemovePane)(struct tDOCPANE* docker, struct tDOCPANE* pane);
+    void (*Layout)(struct tDOCPANE* docker, struct tDOCPANE* pane, WINDOWPLACEMENT* placement);
+    void (*RectForPoint)(struct tDOCPANE* docker, struct tDOCPANE* pane, RECT* rect, DWORD* position, BOOL fresh);
+    void (*LayoutBand)(struct tMAINFRAME* frame, struct tDOCPANE* pane, RECT* proposed);
+    HWND (*GetHoverWindow)(void);
+    void (*SetHoverWindow)(HWND window);
+} DOCKSERVICES;
+const DOCKSERVICES* Dock_RegisterServices(const DOCKSERVICES* table);
+
+/* The main frame's record (MainFrame_GetRecord), or null. */
+struct tMAINFRAME* Dock_GetFrame(void);
+/* The docker's calls (Docker_ActivatePane, Docker_UpdatePane,
+ * Docker_RemovePane, Docker_Layout, Docker_DockRectForPoint) and the
+ * frame's band layout (MainFrame_LayoutBand) by their names after
+ * "Docker_" or "MainFrame_"; the dock rectangle is Dock_RectForPoint. */
+void    Dock_ActivatePane(struct tDOCPANE* docker, LONG id);
+void    Dock_UpdatePane(struct tDOCPANE* docker, struct tDOCPANE* pane, WINDOWPLACEMENT* placement);
+void    Dock_RemovePane(struct tDOCPANE* docker, struct tDOCPANE* pane);
+void    Dock_Layout(struct tDOCPANE* docker, struct tDOCPANE* pane, WINDOWPLACEMENT* placement);
+void    Dock_RectForPoint(struct tDOCPANE* docker, struct tDOCPANE* pane, RECT* rect, DWORD* position, BOOL fresh);
+void    Dock_LayoutBand(struct tMAINFRAME* frame, struct tDOCPANE* pane, RECT* proposed);
+/* The window that shows a hot item (App_GetHoverWindow), null without the
+ * shell; setting it does nothing without the shell. */
+HWND    Dock_GetHoverWindow(void);
+void    Dock_SetHoverWindow(HWND window);
 
 /* ===================================================================
  * Video preview and motion editing.

@@ -39,14 +39,13 @@ import numpy as np
 
 import talun_interop as t
 from talun_media import pancrop_blocks
-from talun_program import await_picture, ruler_project, run_ruler_half, select_ruler_event, write_script
+from talun_program import (CropSteps as Steps, StepFailed, await_picture, frame_box, ruler_project, run_ruler_half,
+                           select_ruler_event)
 
 W, H = 640, 480
 LENGTH = 4 * 10_000_000  # the clip's length, the ruler event's
 EDITBAR, MODEBAR = 1002, 1003
 EDITMODE, ZOOMMODE, SNAP = 1220, 1222, 1225
-RULER = 21  # the selection area's rulers, left and top: no part of the frame shows under them
-BOX_BLUE = 0x2C2CC8
 
 
 def main():
@@ -87,29 +86,6 @@ def judge(data, expected):
         t.check(keys[0][1] == 0, "the first keyframe stays at 0 (%d)" % keys[0][1])
         t.check(abs(keys[1][1] - key_time) <= pixel_time,
                 "the double click added a keyframe at %d (%d, a pixel is %d)" % (key_time, keys[1][1], pixel_time))
-
-
-class Steps:
-    """The half's steps, one at a time, with the pictures each leaves."""
-
-    def __init__(self, out, proc):
-        self.out, self.proc, self.n = out, proc, 0
-
-    def run(self, line):
-        self.n += 1
-        write_script(self.out, "step%d.txt" % self.n, [line])
-        area = await_picture(os.path.join(self.out, "step%d.pic" % self.n), self.proc)
-        strip = await_picture(os.path.join(self.out, "step%d-strip.pic" % self.n), self.proc)
-        if area is None or strip is None:
-            raise StepFailed("step %d (%s) was made" % (self.n, line))
-        return area, strip
-
-    def done(self):
-        write_script(self.out, "step%d.txt" % (self.n + 1), ["done"])
-
-
-class StepFailed(Exception):
-    pass
 
 
 def drive(out, proc):
@@ -206,23 +182,6 @@ def zoom_out_and_in(steps, box):
     t.check(back is not None and abs((back[1] - back[0]) - width) <= 2,
             "a click zooms back in (%s, %d wide before)" % (back, width))
     steps.run("drag 10 10 10 10")  # the frame centred again, as before
-
-
-def frame_box(pic):
-    """The client columns of the box's left and right sides and the rows of
-    its top and bottom (the solid blue lines drawn across the area through
-    its corners), when all four show clear of the rulers and the area's
-    far edges; else None."""
-    blue = pic == BOX_BLUE
-    height, width = pic.shape
-    cols = np.flatnonzero(blue.sum(axis=0) > (height - RULER) // 2)
-    rows = np.flatnonzero(blue.sum(axis=1) > (width - RULER) // 2)
-    if len(cols) != 2 or len(rows) != 2:
-        return None
-    box = int(cols[0]), int(cols[1]), int(rows[0]), int(rows[1])
-    if box[0] < RULER + 5 or box[1] > width - 6 or box[2] < RULER + 5 or box[3] > height - 6:
-        return None
-    return box
 
 
 def strip_data_width(pic):

@@ -10,7 +10,7 @@
 #include "talun/docpane.h"
 #include "talun/mainframe.h"
 #include "talun/prefs.h"
-#include "paneimpl.h"
+#include "docpaneimpl.h"
 
 namespace {
 
@@ -112,7 +112,7 @@ void panes::defaultPlacement(WINDOWPLACEMENT* placement)
     placement->length = sizeof(WINDOWPLACEMENT);
     placement->showCmd = SW_SHOWNORMAL;
     placement->rcNormalPosition = RECT{40, 20, 440, 320};
-    const tMAINFRAME* frame = MainFrame_GetRecord();
+    const tMAINFRAME* frame = Dock_GetFrame();
     RECT outer;
     if (frame && frame->hwnd && IsWindowVisible(frame->hwnd) && GetWindowRect(frame->hwnd, &outer)) {
         const LONG x = (outer.left + outer.right) / 2 - 200, y = (outer.top + outer.bottom) / 2 - 150;
@@ -127,11 +127,11 @@ void panes::relayoutDocked(tMAINFRAME* frame, tDOCPANE* pane, WINDOWPLACEMENT* p
     RECT proposed = placement ? placement->rcNormalPosition : RECT{0, 0, 0, 0};
     if (pane && !isBar(pane)) {
         if (tDOCPANE* dock = docker(frame))
-            Docker_UpdatePane(dock, pane, placement);
-        MainFrame_LayoutBand(frame, nullptr, nullptr);
+            Dock_UpdatePane(dock, pane, placement);
+        Dock_LayoutBand(frame, nullptr, nullptr);
         return;
     }
-    MainFrame_LayoutBand(frame, pane, pane ? &proposed : nullptr);
+    Dock_LayoutBand(frame, pane, pane ? &proposed : nullptr);
     if (placement)
         placement->rcNormalPosition = proposed;
 }
@@ -143,7 +143,7 @@ tDOCPANESAVED* DocPane_GetSavedEntries(void) { return g_saved; }
 BOOL DocPane_LoadSavedPanes(void)
 {
     LONG width = 640;
-    if (tMAINFRAME* frame = MainFrame_GetRecord()) {
+    if (tMAINFRAME* frame = Dock_GetFrame()) {
         RECT r;
         if (frame->hwnd && GetWindowRect(frame->hwnd, &r))
             width = r.right - r.left;
@@ -214,7 +214,7 @@ tDOCPANE* DocPane_Alloc(DWORD dock, LPARAM ownerData, const tDOCPANECLASS* cls, 
     }
     pane->hBlock = block;
     pane->pClass = cls;
-    pane->pFrame = MainFrame_GetRecord();
+    pane->pFrame = Dock_GetFrame();
     pane->lOwnerData = ownerData;
     pane->idPane = id;
     pane->dwPosition = (dock & DPF_BAR) ? DPP_BAND : (DPP_BAND | DPP_NOTBAND);
@@ -276,7 +276,7 @@ HWND DocPane_CreateWindow(tDOCPANE* pane, LPCSTR title, const WINDOWPLACEMENT* i
         style |= WS_VSCROLL;
     const RECT& r = placement.rcNormalPosition;
     HWND window = CreateWindowExA(panes::exStyleOf(pane->fdwDock), TALUN_DOC_CLASS, title ? title : "", style, r.left,
-                                  r.top, r.right - r.left, r.bottom - r.top, parent, nullptr, App_GetInstance(), pane);
+                                  r.top, r.right - r.left, r.bottom - r.top, parent, nullptr, panes::classInstance(), pane);
     if (!window)
         return nullptr;
     if (panes::isDocked(pane))
@@ -342,7 +342,7 @@ tDOCPANE* DocPane_CreateFloating(const tDOCPANECLASS* cls, LONG id, LPCSTR title
         owner = frame->hwndDocker;
     const RECT& r = placement.rcNormalPosition;
     HWND window = CreateWindowExA(exStyle, TALUN_DOC_CLASS, title ? title : "", style, r.left, r.top,
-                                  r.right - r.left, r.bottom - r.top, owner, nullptr, App_GetInstance(), pane);
+                                  r.right - r.left, r.bottom - r.top, owner, nullptr, panes::classInstance(), pane);
     if (!window) {
         if (!pane->hwnd && (!frame || panes::find(frame->hPanes, pane) < 0)) {
             if (cls && cls->Destroy)
@@ -411,7 +411,7 @@ void DocPane_Destroy(tDOCPANE* pane)
         panes::remove(frame->hDockedPanes, pane);
         // The docker lets go of the pane before the record can go.
         if (wasDocked && !(frame->dwState & MFS_CLOSING) && panes::docker(frame) && panes::docker(frame) != pane)
-            Docker_RemovePane(panes::docker(frame), pane);
+            Dock_RemovePane(panes::docker(frame), pane);
         if (frame->pDockerPane == pane) {
             frame->pDockerPane = nullptr;
             frame->hwndDocker = nullptr;
@@ -425,7 +425,7 @@ void DocPane_Destroy(tDOCPANE* pane)
         freeRecord(pane);
     }
     if (wasDocked && frame && !(frame->dwState & MFS_CLOSING))
-        MainFrame_LayoutBand(frame, nullptr, nullptr);
+        Dock_LayoutBand(frame, nullptr, nullptr);
 }
 
 // ---- Dialog panes ----------------------------------------------------------------------
@@ -502,7 +502,7 @@ INT_PTR DocPane_CreateDialogPane(HWND owner, DWORD dock, LPARAM ownerData, const
     DocPane_EnableAll(frame, FALSE);
     SetLastError(0);
     const INT_PTR result =
-        DialogBoxIndirectParamA(App_GetInstance(), dt, owner, dialogProc, reinterpret_cast<LPARAM>(pane));
+        DialogBoxIndirectParamA(panes::classInstance(), dt, owner, dialogProc, reinterpret_cast<LPARAM>(pane));
     const DWORD error = GetLastError();
     DocPane_EnableAll(frame, TRUE);
     if (focus && IsWindow(focus))
@@ -584,7 +584,7 @@ void DocPane_RestoreSavedPanes(tMAINFRAME* frame)
         SendMessageA(frame->hwnd, WM_COMMAND, g_saved[entry.id].idCommand, 0);
     for (const Entry& entry : docked)
         if ((g_saved[entry.id].dwPosition & DPP_FRONT) && panes::docker(frame))
-            Docker_ActivatePane(panes::docker(frame), entry.id);
+            Dock_ActivatePane(panes::docker(frame), entry.id);
 }
 
 void DocPane_EnableAll(tMAINFRAME* frame, BOOL enable)

@@ -9,11 +9,12 @@
 #include "talunk.h"
 #include "talun/docpane.h"
 #include "talun/mainframe.h"
-#include "paneimpl.h"
+#include "docpaneimpl.h"
 
 namespace {
 
 bool g_classRegistered = false;
+HINSTANCE g_classInstance = nullptr;
 
 // The one window moved at a time, and the dock target computed for it.
 struct DragRecord {
@@ -164,8 +165,8 @@ LRESULT noteHit(tDOCPANE* pane, HWND window, LRESULT hit, LPARAM lParam)
             ScreenToClient(window, &pt);
             pane->pClass->Hover(pane, pt.x, pt.y);
         }
-    } else if (App_GetHoverWindow() == window) {
-        App_SetHoverWindow(nullptr);
+    } else if (Dock_GetHoverWindow() == window) {
+        Dock_SetHoverWindow(nullptr);
         callHandler(pane, window, WM_MOUSELEAVE, 0, -1);
     }
     return hit;
@@ -295,7 +296,7 @@ void trackDockTarget(tDOCPANE* pane, RECT* moving)
         RECT r = {topLeft.x, topLeft.y, topLeft.x + (moving->right - moving->left),
                   topLeft.y + (moving->bottom - moving->top)};
         DWORD target = 0;
-        Docker_DockRectForPoint(dock, pane, &r, &target, TRUE);
+        Dock_RectForPoint(dock, pane, &r, &target, TRUE);
         g_drag.target = target;
         moving->right = moving->left + (r.right - r.left);
         moving->bottom = moving->top + (r.bottom - r.top);
@@ -521,7 +522,7 @@ LONG DocPane_SetDockState(tDOCPANE* pane, DWORD toggles, DWORD position, BOOL dr
         newState |= DPF_DOCKABLE;
     if (newState == oldState) {
         if (barFlipped && oldState == DPS_DOCKED) {
-            MainFrame_LayoutBand(frame, nullptr, nullptr);
+            Dock_LayoutBand(frame, nullptr, nullptr);
             return 1;
         }
         return 0;
@@ -559,7 +560,7 @@ LONG DocPane_SetDockState(tDOCPANE* pane, DWORD toggles, DWORD position, BOOL dr
             pane->cyFloat = rect.bottom - rect.top;
         }
         if (nowDocked && panes::docker(frame))
-            Docker_DockRectForPoint(panes::docker(frame), pane, &rect, &position, FALSE);
+            Dock_RectForPoint(panes::docker(frame), pane, &rect, &position, FALSE);
     }
     char title[512] = "";
     GetWindowTextA(oldWindow, title, sizeof(title));
@@ -570,7 +571,7 @@ LONG DocPane_SetDockState(tDOCPANE* pane, DWORD toggles, DWORD position, BOOL dr
     if (newDock & DPF_VSCROLL)
         style |= WS_VSCROLL;
     HWND window = CreateWindowExA(panes::exStyleOf(newDock) | WS_EX_NOPARENTNOTIFY, TALUN_DOC_CLASS, title, style, 0, 0,
-                                  0, 0, newParent, nullptr, App_GetInstance(), nullptr);
+                                  0, 0, newParent, nullptr, panes::classInstance(), nullptr);
     if (!window)
         return 0;
     if (drag)
@@ -617,7 +618,7 @@ LONG DocPane_SetDockState(tDOCPANE* pane, DWORD toggles, DWORD position, BOOL dr
     SetWindowPos(window, nullptr, 0, 0, 0, 0,
                  SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     if (nowDocked && !bar && panes::docker(frame))
-        Docker_Layout(panes::docker(frame), nullptr, nullptr);
+        Dock_Layout(panes::docker(frame), nullptr, nullptr);
     return 1;
 }
 
@@ -637,6 +638,8 @@ void DocPane_ResizeFloatingToClient(tDOCPANE* pane, LONG width, LONG height)
 
 // ---- The class ------------------------------------------------------------------------------
 
+HINSTANCE panes::classInstance(void) { return g_classInstance; }
+
 BOOL DocPane_RegisterClass(HINSTANCE instance)
 {
     if (g_classRegistered)
@@ -650,6 +653,8 @@ BOOL DocPane_RegisterClass(HINSTANCE instance)
     wc.hbrBackground = (HBRUSH)(COLOR_BTNFACE + 1);
     wc.lpszClassName = TALUN_DOC_CLASS;
     g_classRegistered = YqRegisterClass(&wc) != 0;
+    if (g_classRegistered)
+        g_classInstance = instance;
     return g_classRegistered;
 }
 
@@ -658,4 +663,5 @@ void DocPane_UnregisterClass(HINSTANCE instance)
     if (g_classRegistered)
         UnregisterClassA(TALUN_DOC_CLASS, instance);
     g_classRegistered = false;
+    g_classInstance = nullptr;
 }
