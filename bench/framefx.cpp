@@ -1,7 +1,7 @@
 // framefx.cpp - the cost of the effects in the frame path: a 720 x 480
 // picture through a chain of one and of three test inverts (the frame
 // renderer's effect run, as each frame of the preview and of a render goes),
-// beside a plain copy of the same picture measured in the same run and the
+// and the scaled copy of a pan/crop box, beside a plain copy of the same picture measured in the same run and the
 // 40 ms a frame may take at 25 fps.  Needs videotestfx.dll beside it.
 #include <stdio.h>
 #include <string.h>
@@ -33,6 +33,15 @@ int main()
     });
     const double copyMs = bytes / copyRate / 1e3;
     printf("%-34s %8.3f ms a frame\n", "plain copy (peer)", copyMs);
+    // A pan/crop box of three quarters of the picture scaled to the whole
+    // frame: the copy the frame path makes for a cropped event.
+    const RECT box{0, h / 8, w * 3 / 4, h / 8 + h * 3 / 4};
+    const double cropRate = benchRate(bytes, [&] {
+        YqDibCopy(copy, copy + 1, nullptr, nullptr, picture, bits, &box, nullptr, 3);
+    });
+    const double cropMs = bytes / cropRate / 1e3;
+    printf("%-34s %8.3f ms a frame   %6.1f x the copy   %5.1f %% of the 40 ms budget\n", "pan/crop box scaled",
+           cropMs, cropMs / copyMs, cropMs / 40.0 * 100.0);
     const tYQVIDEOPLUGINENTRY invert = testPluginEntry(CLSID_TalunTestInvert, 1);
     for (int effects : {1, 3}) {
         HYQLIST chain = nullptr;

@@ -9,7 +9,7 @@
 #include "chainwindow.h"
 #include "talun/mixerwindow.h"
 #include "talun/viewservices.h"
-#include "talun/mainframe.h"
+#include "talun/product.h"
 #include "talun/engine.h"
 #include "talun/project.h"
 #include "talun/trackchain.h"

@@ -8,7 +8,6 @@
 #include "chainwindow.h"
 #include "talun/engine.h"
 #include "talun/fxchain.h"
-#include "talun/mainframe.h"
 #include "talun/mixerwindow.h"
 #include "talun/pluginchooser.h"
 #include "talun/plugintree.h"

@@ -1,30 +1,41 @@
 // diskreader.cpp - the disk read-ahead: a cache of fixed-size blocks of
 // media streams, filled by overlapped unbuffered reads straight from the
 // file where the stream's reader names its raw data, else through the
-// reader on the worker thread or on the caller's thread.
+// reader on a worker thread or on the caller's thread.
 //
 // Threads (the program's thread map is app/threads.md): any thread requests,
 // tests and releases blocks; overlapped reads are issued by the requesting
-// thread and completed by polling; after each read of its own the worker
+// thread and completed by polling; after each read of its own a worker
 // calls the notify routine (which wakes the track render thread) or sets
 // the notify event, so that the render thread need not poll for those.
-// The worker thread serves only the reads handed to it (reads through a reader in the
-// playing modes, and every raw read with synchronous reads set or once the
-// system was seen finishing overlapped reads inside ReadFile, in a render
-// to a file).
+// The worker threads serve only the reads handed to them (reads through a
+// reader in the playing modes, and every raw read with synchronous reads
+// set or once the system was seen finishing overlapped reads inside
+// ReadFile, in a render to a file).  The first worker is made with the
+// reader; a render to a file adds more (one for each processor the process
+// may use beyond one, at most kMaxWorkers), which live until the reader's
+// end.  A stream's raw reads all go to one worker (chosen from the
+// stream), so they keep their order and the worker's handle of the file;
+// reads through a reader all go to the first worker, as one reader serves
+// one call at a time.  A read fills its own block: which worker made it
+// changes no byte.
 //
 // Locks, in their one order (after the document lock and the media pool's
 // reader lock, which requests take to get a stream's reader):
 //   1. the reader's critical section (cs): guards the free and cache lists,
 //      the free slot list, the lists of allocated areas and the counters.
 //      No read is waited for while it is held.
-//   2. the worker queue's own lock (a kernel queue).
+//   2. a worker's queue lock (a critical section, its worker sleeping on the
+//      queue's condition variable): the queue's links and its sleeper count.
+//      The workers' growth lock (a slim lock) is a leaf held only while
+//      workers are made.
 //   3. the notify lock (a slim lock): the routine called (or the event
 //      set) after each worker read; the routine takes only a leaf lock of
 //      its owner's to wake a thread, and nothing is waited for under it.
 // A thread that holds its worker reads back (DiskReader_HoldWorkerReads)
 // keeps them in a list of its own, which only it touches, and queues them
-// when its hold ends, outside the locks it held meanwhile.
+// when its hold ends, outside the locks it held meanwhile: each worker's
+// reads in one hold of its queue lock with one wake.
 // A request's reference count and slot pointer change only with
 // interlocked operations, so completion, cancellation and release may race
 // without a slot being released twice.
@@ -51,6 +62,10 @@ const DWORD kSlotWaitMs = 10000;
 const DWORD kReadWaitMs = 120000;
 const DWORD kRenderReaderWaitMs = 2;  // the render thread's wait for the reader lock
 const int kReadWaits = 60;
+// The workers of a render to a file at most: with four, the copies from the
+// system's file cache keep pace with the render thread on a machine of
+// many processors (measured: eight gave no more, and took more system time).
+const LONG kMaxWorkers = 4;
 
 // Texts of the disk reader.
 const UINT IDS_DISK_READFAILED = 50390; // "%s: the audio could not be read; silence plays in its place."
@@ -100,14 +115,10 @@ struct IoSlot {
     IUnknown* reader;           // the stream's reader, given back when the slot is released
     volatile LONG done;         // the worker finished the read
     volatile LONG signalled;    // the worker set the event (a thread waited)
-    bool worker;                // handed to the worker
+    bool worker;                // handed to a worker
     int index;
+    int queue;                  // the worker whose queue it was handed to
 };
-
-// Markers in the worker's queue.
-tYQQELM g_cancelMarker;
-tYQQELM g_endMarker;
-tYQQELM g_closeMarker;  // the worker closes its own file handles
 
 // The worker reads raw data through handles of its own, opened for plain
 // synchronous reads of the same file: a read at a file position then needs
@@ -216,12 +227,99 @@ struct HeldRead {
 
 // The calling thread's hold count and the worker reads it holds back (a
 // full list is queued at once).
-const int kMaxHeld = 64;
+const int kMaxHeld = 256;
 thread_local LONG t_holdDepth = 0;
 thread_local int t_heldCount = 0;
 thread_local HeldRead t_held[kMaxHeld];
 
 }  // namespace
+
+// A worker's queue of reads and markers: a ring under a critical section,
+// its worker sleeping on a condition variable.  A read handed to a worker
+// that is busy costs no system call, and one handed to a sleeping worker
+// one wake, not a round trip through the system's object server for the
+// event of a kernel queue at each change between empty and not.
+struct WorkQueue {
+    CRITICAL_SECTION cs;
+    CONDITION_VARIABLE cv;
+    tYQQELM head;
+    LONG sleepers = 0;
+    bool made = false;
+
+    void init()
+    {
+        InitializeCriticalSection(&cs);
+        InitializeConditionVariable(&cv);
+        head.next = head.prev = &head;
+        made = true;
+    }
+    void destroy()
+    {
+        if (made)
+            DeleteCriticalSection(&cs);
+        made = false;
+    }
+    // Links the element last; the lock held.
+    void link(tYQQELM* e)
+    {
+        e->next = &head;
+        e->prev = head.prev;
+        head.prev->next = e;
+        head.prev = e;
+    }
+    void push(tYQQELM* e)
+    {
+        EnterCriticalSection(&cs);
+        link(e);
+        const bool wake = sleepers > 0;
+        LeaveCriticalSection(&cs);
+        if (wake)
+            WakeConditionVariable(&cv);
+    }
+    // The first element, after waiting for one.
+    tYQQELM* pop()
+    {
+        EnterCriticalSection(&cs);
+        while (head.next == &head) {
+            ++sleepers;
+            SleepConditionVariableCS(&cv, &cs, INFINITE);
+            --sleepers;
+        }
+        tYQQELM* e = head.next;
+        unlink(e);
+        LeaveCriticalSection(&cs);
+        return e;
+    }
+    // Takes the element out when it is queued.
+    bool remove(tYQQELM* e)
+    {
+        talun::Lock lock(cs);
+        for (tYQQELM* p = head.next; p != &head; p = p->next)
+            if (p == e) {
+                unlink(e);
+                return true;
+            }
+        return false;
+    }
+    static void unlink(tYQQELM* e)
+    {
+        e->prev->next = e->next;
+        e->next->prev = e->prev;
+        e->next = e->prev = nullptr;
+    }
+};
+
+// A worker thread, its queue and its markers.
+struct Worker {
+    DiskReader* reader = nullptr;
+    HANDLE thread = nullptr;
+    WorkQueue queue;
+    HANDLE cancelDone = nullptr;    // manual reset: the worker drained its queue
+    volatile LONG closeQueued = 0;  // its close marker is queued
+    tYQQELM cancelMarker{};
+    tYQQELM endMarker{};
+    tYQQELM closeMarker{};          // the worker closes its own file handles
+};
 
 struct DiskReader {
     CRITICAL_SECTION cs;
@@ -239,11 +337,13 @@ struct DiskReader {
     // while one waits, and each waiter looks at the done flags after it
     // counted itself, so no completion is missed.
     volatile LONG slotWaiters = 0;
-    volatile LONG closeQueued = 0;     // the worker's close marker is queued
     HANDLE slotEvents[YQDISK_MAXSLOTS];
-    tYQQHEAD work;                     // the worker's queue
-    HANDLE worker = nullptr;
-    HANDLE cancelDone = nullptr;       // manual reset: the worker drained its queue
+    // The workers: the first made with the reader, the others at the first
+    // render to a file (workerCount grows once each is made; none goes
+    // before the reader's end).
+    Worker workers[kMaxWorkers];
+    volatile LONG workerCount = 0;
+    SRWLOCK growWorkers = SRWLOCK_INIT;  // a leaf: one growth of the workers at a time
     volatile LONG cancelFlag = 0;
     bool synchronous = false;          // every raw read through the worker
     // Overlapped reads that the system finished inside ReadFile, in a row;
@@ -396,20 +496,53 @@ void queueHeldReads()
 {
     const int n = t_heldCount;
     t_heldCount = 0;
-    for (int i = 0; i < n; ++i)
-        YqQueueInsert(&t_held[i].reader->work, &t_held[i].slot->Links);
+    // Each worker's reads go into its queue in one hold of the queue's lock,
+    // in the order they were asked for, with one wake: a wake costs the
+    // waking thread a system call and often its processor.
+    for (int i = 0; i < n; ++i) {
+        if (!t_held[i].slot)
+            continue;
+        DiskReader* r = t_held[i].reader;
+        const int w = t_held[i].slot->queue;
+        WorkQueue& q = r->workers[w].queue;
+        EnterCriticalSection(&q.cs);
+        for (int j = i; j < n; ++j)
+            if (t_held[j].slot && t_held[j].reader == r && t_held[j].slot->queue == w) {
+                q.link(&t_held[j].slot->Links);
+                t_held[j].slot = nullptr;
+            }
+        const bool wake = q.sleepers > 0;
+        LeaveCriticalSection(&q.cs);
+        if (wake)
+            WakeConditionVariable(&q.cv);
+    }
 }
 
-// Hands a slot's read to the worker, or keeps it while the thread holds.
+// The worker that reads for the slot: a raw read goes to the worker of its
+// stream (a stream's reads keep their order and the worker's handle of its
+// file), a read through a reader to the first worker, as every read did
+// before there were several (a reader serves one call at a time).
+int workerFor(DiskReader* r, const IoSlot* slot)
+{
+    const LONG n = r->workerCount;
+    const DiskRequest* q = slot->request;
+    if (n <= 1 || !q || !q->hFile)
+        return 0;
+    const ULONGLONG k = (ULONGLONG)reinterpret_cast<ULONG_PTR>(q->pStream) >> 4;
+    return (int)(((k * 0x9E3779B97F4A7C15ULL) >> 32) % (ULONGLONG)n);
+}
+
+// Hands a slot's read to its worker, or keeps it while the thread holds.
 void queueWorkerRead(DiskReader* r, IoSlot* slot)
 {
+    slot->queue = workerFor(r, slot);
     if (t_holdDepth > 0) {
         if (t_heldCount == kMaxHeld)
             queueHeldReads();
         t_held[t_heldCount++] = HeldRead{r, slot};
         return;
     }
-    YqQueueInsert(&r->work, &slot->Links);
+    r->workers[slot->queue].queue.push(&slot->Links);
 }
 
 // Takes a held-back read of the calling thread out of its list.
@@ -513,28 +646,27 @@ void readRawNow(DiskRequest* q, HANDLE event, WorkerFiles& files)
 
 DWORD WINAPI workerThread(LPVOID arg)
 {
-    DiskReader* r = static_cast<DiskReader*>(arg);
+    Worker& w = *static_cast<Worker*>(arg);
+    DiskReader* r = w.reader;
     CoInitializeEx(nullptr, COINIT_MULTITHREADED);
     HANDLE readEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     WorkerFiles files;
     bool end = false;
     while (!end) {
-        tYQQELM* e = YqQueueRemove(&r->work, INFINITE);
-        if (!e)
-            continue;
-        if (e == &g_endMarker) {
+        tYQQELM* e = w.queue.pop();
+        if (e == &w.endMarker) {
             files.closeAll();
             end = true;
-            SetEvent(r->cancelDone);
+            SetEvent(w.cancelDone);
             continue;
         }
-        if (e == &g_cancelMarker) {
+        if (e == &w.cancelMarker) {
             files.closeAll();
-            SetEvent(r->cancelDone);
+            SetEvent(w.cancelDone);
             continue;
         }
-        if (e == &g_closeMarker) {
-            InterlockedExchange(&r->closeQueued, 0);
+        if (e == &w.closeMarker) {
+            InterlockedExchange(&w.closeQueued, 0);
             files.closeAll();
             continue;
         }
@@ -595,10 +727,7 @@ void cancelRead(DiskReader* r, DiskRequest* q)
     if (!slot)
         return;
     if (slot->worker) {
-        struct Match {
-            static BOOL YQAPI is(tYQQELM* e, LONG_PTR user) { return e == reinterpret_cast<tYQQELM*>(user); }
-        };
-        if (dropHeldRead(slot) || YqQueueFindAndRemove(&r->work, Match::is, (LONG_PTR)&slot->Links))
+        if (dropHeldRead(slot) || r->workers[slot->queue].queue.remove(&slot->Links))
             markDone(r, slot);
     } else if (r->cancelIoEx) {
         r->cancelIoEx(q->hFile, &q->Overlapped);
@@ -673,7 +802,7 @@ HRESULT startRaw(DiskReader* r, DiskRequest* q, LONGLONG frame)
         // meanwhile (playback keeps its reads on the one thread, which a
         // loaded machine schedules more surely than two).
         if (HasOverlappedIoCompleted(&q->Overlapped)) {
-            if (InterlockedIncrement(&r->readsDoneInCall) >= kInCallReads && r->worker)
+            if (InterlockedIncrement(&r->readsDoneInCall) >= kInCallReads && r->workerCount > 0)
                 InterlockedExchange(&r->inCallReads, 1);
         } else {
             InterlockedExchange(&r->readsDoneInCall, 0);
@@ -747,30 +876,85 @@ void dropCached(DiskReader* r, YQMEDIASTREAM* stream)
     }
 }
 
-// Has the worker close its own file handles after the reads queued before.
+// Has the workers close their own file handles after the reads queued before.
 void closeWorkerFiles(DiskReader* r)
 {
     queueHeldReads();  // the reads asked for before come first
-    if (r->worker && InterlockedExchange(&r->closeQueued, 1) == 0)
-        YqQueueInsert(&r->work, &g_closeMarker);
+    const LONG n = r->workerCount;
+    for (LONG i = 0; i < n; ++i) {
+        Worker& w = r->workers[i];
+        if (InterlockedExchange(&w.closeQueued, 1) == 0)
+            w.queue.push(&w.closeMarker);
+    }
 }
 
-// Stops or drains the worker (algorithm of the worker's cancellation).
+// Stops or drains the workers (algorithm of the worker's cancellation, each
+// worker's queue in turn: the flag is up until every one has drained).
 void cancelWorker(DiskReader* r, bool stop)
 {
     queueHeldReads();
-    if (r->worker) {
-        ResetEvent(r->cancelDone);
+    const LONG n = r->workerCount;
+    if (n > 0) {
+        for (LONG i = 0; i < n; ++i)
+            ResetEvent(r->workers[i].cancelDone);
         InterlockedExchange(&r->cancelFlag, 1);
-        YqQueueInsert(&r->work, stop ? &g_endMarker : &g_cancelMarker);
-        HANDLE both[2] = {r->worker, r->cancelDone};
-        WaitForMultipleObjects(2, both, stop ? TRUE : FALSE, INFINITE);
+        for (LONG i = 0; i < n; ++i) {
+            Worker& w = r->workers[i];
+            w.queue.push(stop ? &w.endMarker : &w.cancelMarker);
+        }
+        for (LONG i = 0; i < n; ++i) {
+            Worker& w = r->workers[i];
+            HANDLE both[2] = {w.thread, w.cancelDone};
+            WaitForMultipleObjects(2, both, stop ? TRUE : FALSE, INFINITE);
+        }
         InterlockedExchange(&r->cancelFlag, 0);
     }
-    if (stop && r->worker) {
-        CloseHandle(r->worker);
-        r->worker = nullptr;
+    if (stop) {
+        for (LONG i = 0; i < n; ++i) {
+            CloseHandle(r->workers[i].thread);
+            r->workers[i].thread = nullptr;
+        }
+        InterlockedExchange(&r->workerCount, 0);
     }
+}
+
+// Makes the reader's next worker (its queue, its event and its thread);
+// false when one of them could not be made.
+bool startWorker(DiskReader* r)
+{
+    const LONG i = r->workerCount;
+    if (i >= kMaxWorkers)
+        return false;
+    Worker& w = r->workers[i];
+    w.reader = r;
+    if (!w.queue.made)
+        w.queue.init();
+    if (!w.cancelDone)
+        w.cancelDone = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    w.thread = w.cancelDone ? CreateThread(nullptr, 0, workerThread, &w, 0, nullptr) : nullptr;
+    if (!w.thread)
+        return false;
+    InterlockedExchange(&r->workerCount, i + 1);
+    return true;
+}
+
+// The workers of a render to a file: one for each processor the process
+// may use beyond the render thread, at most kMaxWorkers (a process bound to
+// one processor keeps its one worker).
+void addWorkers(DiskReader* r)
+{
+    DWORD_PTR process = 0, system = 0;
+    LONG processors = 0;
+    if (GetProcessAffinityMask(GetCurrentProcess(), &process, &system))
+        for (DWORD_PTR m = process; m; m &= m - 1)
+            ++processors;
+    LONG want = processors - 1;
+    if (want > kMaxWorkers)
+        want = kMaxWorkers;
+    AcquireSRWLockExclusive(&r->growWorkers);
+    while (r->workerCount > 0 && r->workerCount < want && startWorker(r)) {
+    }
+    ReleaseSRWLockExclusive(&r->growWorkers);
 }
 
 }  // namespace
@@ -823,14 +1007,8 @@ HRESULT DiskReader_Create(DiskReader** out)
         r->freeSlots.push_back(&r->slots[i]);
     }
     HRESULT hr = S_OK;
-    if (!YqQueueInitialize(&r->work))
-        hr = YQ_E_NOQUEUE;
-    if (SUCCEEDED(hr)) {
-        r->cancelDone = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-        r->worker = r->cancelDone ? CreateThread(nullptr, 0, workerThread, r, 0, nullptr) : nullptr;
-        if (!r->worker)
-            hr = E_OUTOFMEMORY;
-    }
+    if (!startWorker(r))
+        hr = E_OUTOFMEMORY;
     if (SUCCEEDED(hr)) {
         LONGLONG initial = Prefs_Long(YQPREF_READERMIN, 9437184) / r->blockBytes;
         if (initial > r->maxBlocks)
@@ -859,9 +1037,11 @@ void DiskReader_Destroy(DiskReader* r)
     for (LONG i = 0; i < r->slotCount; ++i)
         if (r->slots[i].event)
             CloseHandle(r->slots[i].event);
-    if (r->cancelDone)
-        CloseHandle(r->cancelDone);
-    YqQueueDelete(&r->work);
+    for (Worker& w : r->workers) {
+        if (w.cancelDone)
+            CloseHandle(w.cancelDone);
+        w.queue.destroy();
+    }
     for (void* a : r->areas)
         VirtualFree(a, 0, MEM_RELEASE);
     for (DiskRequest* q : r->records)
@@ -942,7 +1122,7 @@ DiskRequest* DiskReader_Request(DiskReader* r, YQMEDIASTREAM* stream, int mode, 
             pending = result == 1;
         }
     }
-    if (!q->hFile && (mode == YQDISK_RENDER || mode == YQDISK_PLAYING) && r->worker && r->slotCount > 0) {
+    if (!q->hFile && (mode == YQDISK_RENDER || mode == YQDISK_PLAYING) && r->workerCount > 0 && r->slotCount > 0) {
         HRESULT slotError = S_OK;
         IoSlot* slot = takeSlot(r, &slotError);
         if (slot) {
@@ -1078,7 +1258,14 @@ void DiskReader_SetPlaying(BOOL playing)
 }
 BOOL DiskReader_IsPlaying(void) { return g_playing != 0; }
 
-void DiskReader_SetBulk(BOOL bulk) { InterlockedExchange(&g_bulk, bulk ? 1 : 0); }
+void DiskReader_SetBulk(BOOL bulk)
+{
+    // A render to a file reads as fast as the processors copy: its raw
+    // reads are shared among several workers.
+    if (bulk && g_reader)
+        addWorkers(g_reader);
+    InterlockedExchange(&g_bulk, bulk ? 1 : 0);
+}
 
 void DiskReader_SetNotify(HANDLE event)
 {

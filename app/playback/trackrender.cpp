@@ -76,7 +76,7 @@ struct Context {
     volatile LONG posted = 0;   // a consumer moved since the last pass began
     volatile LONGLONG wakeFrom = kAnyMove;  // the consumer position that wakes the sleeping thread
     CRITICAL_SECTION wakeCs;   // a leaf: guards wakePending
-    CONDITION_VARIABLE wakeCv; // a request came, a consumer moved, or the disk reader's worker finished a read
+    CONDITION_VARIABLE wakeCv; // a request came, a consumer moved, or a disk reader's worker finished a read
     bool wakePending = false;  // set by a wake, taken by the thread's wait (an auto-reset event's state)
     RenderBlock* spare = nullptr;
     BYTE* conversion = nullptr;
@@ -108,7 +108,7 @@ void wakeThread(Context& c)
     WakeConditionVariable(&c.wakeCv);
 }
 
-// The disk reader's worker finished a read.
+// A disk reader's worker finished a read.
 void WINAPI readDone(void* context) { wakeThread(*static_cast<Context*>(context)); }
 
 // The render thread's wait (at most ms) for a wake since its last wait.
@@ -232,7 +232,7 @@ class TrackLock {
 public:
     explicit TrackLock(YQTRACK* t) : t_(t)
     {
-        // The disk reader's worker is woken for the reads asked for under
+        // The disk reader's workers are woken for the reads asked for under
         // the lock once it is let go (the mix callback takes it too).
         DiskReader_HoldWorkerReads(TRUE);
         EnterCriticalSection(&t_->Audio.csRenderRequests);
@@ -639,6 +639,9 @@ bool schedulePass(Context& c, const PassState& ps)
     };
     std::vector<Need> needs;
     const LONG gen = c.generation;
+    // The reads that the pass asks for go to the disk reader's workers at
+    // its end, each worker's in one batch with one wake.
+    DiskReader_HoldWorkerReads(TRUE);
     forAudioTracks(c.project, [&](YQTRACK* t) {
         if (isSilentTrack(t))
             return;
@@ -702,6 +705,7 @@ bool schedulePass(Context& c, const PassState& ps)
         if (scheduleBlocks(c, n.track, ps, n.consumer) > 0)
             any = true;
     }
+    DiskReader_HoldWorkerReads(FALSE);
     return any;
 }
 

@@ -60,7 +60,7 @@
 //      thread and its block helpers take blocks).
 //   4. the context's wake lock and pass lock: leaves, each held only to
 //      test or change its word (the pending wake, the pass count) against
-//      its condition variable; the disk reader's worker takes the wake lock
+//      its condition variable; the disk reader's workers take the wake lock
 //      under its notify lock.  Nothing is waited for while one is held but
 //      its own condition variable, which lets it go.
 //   5. the render helpers' locks (renderhelpers.cpp): a set's run lock,

@@ -7,6 +7,7 @@
 #include "talun/fileopen.h"
 #include "talun/viewservices.h"
 #include "talunk/printf.h"
+#include "fileopensubmit.h"
 
 namespace {
 

@@ -32,6 +32,7 @@
 #include "talun/toolbarpane.h"
 #include "talun/statusbar.h"
 #include "talun/shellextras.h"
+#include "recentfiles.h"
 
 namespace {
 

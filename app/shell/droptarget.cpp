@@ -11,6 +11,7 @@
 #include "talun/fileopen.h"
 #include "talun/mainframe.h"
 #include "paneimpl.h"
+#include "fileopensubmit.h"
 
 namespace {
 

@@ -17,6 +17,8 @@
 #include "talun/viewservices.h"
 #include "yqfileio.h"
 #include "paneimpl.h"
+#include "fileopensubmit.h"
+#include "favourites.h"
 
 namespace {
 

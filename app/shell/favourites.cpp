@@ -4,6 +4,7 @@
 #include <string.h>
 #include "talun/fileopen.h"
 #include "talun/prefs.h"
+#include "favourites.h"
 
 namespace {
 

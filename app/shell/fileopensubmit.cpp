@@ -8,6 +8,7 @@
 #include "talun/job.h"
 #include "talun/viewservices.h"
 #include "talunk/printf.h"
+#include "fileopensubmit.h"
 
 namespace {
 

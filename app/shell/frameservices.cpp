@@ -9,6 +9,7 @@
 #include "talun/shellextras.h"
 #include "talun/skin.h"
 #include "talun/toolbar.h"
+#include "fileopensubmit.h"
 
 namespace {
 

@@ -36,6 +36,8 @@
 #include "talun/statusbar.h"
 #include "talun/timedisplay.h"
 #include "talun/shellextras.h"
+#include "recentfiles.h"
+#include "fileopensubmit.h"
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "talun/fileopen.h"
 #include "talun/mainframe.h"
 #include "frameimpl.h"
+#include "fileopensubmit.h"
 
 namespace {
 

@@ -24,6 +24,7 @@
 #include "talun/viewservices.h"
 #include "talun/undo.h"
 #include "frameimpl.h"
+#include "recentfiles.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include <string.h>
 #include "talun/fileopen.h"
 #include "talun/prefs.h"
+#include "recentfiles.h"
 
 namespace {
 

@@ -1,6 +1,8 @@
 // recentfilesopen.cpp - opening an entry of the recent-files list; one that
 // fails to open leaves the list and the menu.
 #include "talun/fileopen.h"
+#include "recentfiles.h"
+#include "fileopensubmit.h"
 
 HRESULT RecentFiles_Open(HWND frame, LONG index, YQRECENTFILES* r)
 {

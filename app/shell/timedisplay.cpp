@@ -9,6 +9,7 @@
 #include "talunk.h"
 #include "talun/timedisplay.h"
 #include "talun/droptarget.h"
+#include "talun/mainframe.h"
 #include "talun/engine.h"
 #include "talun/prefs.h"
 #include "talun/statusbar.h"

@@ -5,7 +5,7 @@
 #include "talun/editdetails.h"
 #include "editdetailswindow.h"
 #include "talun/docpane.h"
-#include "talun/mainframe.h"
+#include "talun/product.h"
 #include "talun/viewservices.h"
 #include "talunk.h"
 

@@ -6,7 +6,7 @@
 #include <new>
 #include "trackheaderinternal.h"
 #include "talun/skin.h"
-#include "talun/mainframe.h"
+#include "talun/product.h"
 
 using namespace timeline;
 

@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 #include "talun/trimmer.h"
-#include "talun/mainframe.h"
 #include "talun/project.h"
 #include "talun/viewservices.h"
 #include "talunk/list.h"

@@ -5,6 +5,7 @@
 #include <vector>
 #include "talun/framerender.h"
 #include "talun/project.h"
+#include "talun/videomotion.h"
 #include "talun/viewservices.h"
 #include "talunk.h"
 #include <vfw.h>
@@ -95,6 +96,43 @@ struct BottomUp {
     std::vector<BYTE> header;
     std::vector<BYTE> bits;
 };
+
+// The part of an event's media frame that its pan/crop box shows at a
+// project time: the box at the time from the event's start, taken from the
+// record's frame to the media frame's pixels, as a source rectangle (rows
+// from the top).  False when the event has no box, or its box holds the
+// whole frame: the picture is placed whole.
+bool panCropSource(YQTRACKEVENT* e, NANOTIME time, RECT* src)
+{
+    const tVIDEOMOTION* m = VideoMotion_Of(&e->Video.PanCrop);
+    if (!m || !(m->flags & MOTION_VALID) || !m->keyframes || VideoMotion_KeyframeCount(m) == 0)
+        return false;
+    const YQMEDIASTREAM* stream = videoStreamOf(e);
+    const BITMAPINFOHEADER* media = stream ? stream->Video.Format.pbi : nullptr;
+    const double fw = fabs((double)m->frameShape.corner[1].x - m->frameShape.corner[0].x);
+    const double fh = fabs((double)m->frameShape.corner[3].y - m->frameShape.corner[0].y);
+    if (!media || media->biWidth <= 0 || media->biHeight == 0 || !(fw > 0) || !(fh > 0))
+        return false;
+    tMOTIONSHAPE shape;
+    VideoMotion_ShapeAt(&shape, m->keyframes, time - e->ntStart);
+    double left = shape.corner[0].x, right = left, top = shape.corner[0].y, bottom = top;
+    for (const tMOTIONPOINT& p : shape.corner) {
+        left = fmin(left, p.x);
+        right = fmax(right, p.x);
+        top = fmin(top, p.y);
+        bottom = fmax(bottom, p.y);
+    }
+    const LONG w = media->biWidth, h = labs(media->biHeight);
+    const auto pixel = [](double v, double scale, LONG limit) {
+        const double p = floor(v * scale + 0.5);
+        return (LONG)(p < 0 ? 0 : p > limit ? limit : p);
+    };
+    const RECT r{pixel(left, w / fw, w), pixel(top, h / fh, h), pixel(right, w / fw, w), pixel(bottom, h / fh, h)};
+    if (r.right <= r.left || r.bottom <= r.top || (r.left == 0 && r.top == 0 && r.right == w && r.bottom == h))
+        return false;
+    *src = r;
+    return true;
+}
 
 const BITMAPINFOHEADER* bottomUp(const BITMAPINFOHEADER* h, const void* bits, const void** outBits)
 {
@@ -424,7 +462,11 @@ HRESULT VideoRender_RenderProjectFrameAt(YQPROJECT* doc, const YQRGBAFLOAT* back
         const YQRGBAFLOAT black{0, 0, 0, 1};
         fill(dst, dstBits, dstExt, background ? *background : black);
     } else {
-        VideoRender_GetEventFrame(doc, base, frame, rate, dst, dstBits, dstExt, nullptr, out, 0, copyFlags, TRUE);
+        // The event's pan/crop box picks the part of its frame shown.
+        RECT crop;
+        const bool cropped = panCropSource(base, time, &crop);
+        VideoRender_GetEventFrame(doc, base, frame, rate, dst, dstBits, dstExt, cropped ? &crop : nullptr, out, 0,
+                                  copyFlags, TRUE);
     }
     // A failing effect leaves the picture as far as it got: the frame is
     // still shown.

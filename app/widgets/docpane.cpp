@@ -8,7 +8,8 @@
 #include <vector>
 #include "talunk.h"
 #include "talun/docpane.h"
-#include "talun/mainframe.h"
+#include "talun/framerecord.h"
+#include "talun/viewservices.h"
 #include "talun/prefs.h"
 #include "docpaneimpl.h"
 

@@ -9,10 +9,11 @@
 // The memory level and the file are read with the same mapping of outputs
 // to blocks, so both give the same pairs where their blocks coincide.
 // Above the memory level lie coarser copies of it, each entry the extremes
-// of four entries of the one below (whole groups only): a read zoomed out
+// of eight entries of the one below (whole groups only): a read zoomed out
 // over many entries merges the few coarse entries inside its range and the
 // memory level's entries at its edges, so it costs about the same at any
-// media length and gives exactly the pairs of the memory level alone.
+// media length and gives exactly the pairs of the memory level alone.  The
+// runs of entries are merged a vector at a time.
 // Media too long for a memory level get the same coarser copies of the
 // peak file's blocks instead (at their width), made at the first read
 // zoomed out that far and dropped when the blocks change.
@@ -24,6 +25,7 @@
 // time of 0 so that the next test finds the file stale instead of showing
 // old peaks as valid.
 #include <windows.h>
+#include <emmintrin.h>
 #include <mmreg.h>
 #include <new>
 #include <stdio.h>
@@ -40,8 +42,10 @@ using namespace talunk::audio::peaks;
 const int kWindowBytes = 4096;
 const int kMaxLevelEntries = 131072;
 // Entries of a coarser level per entry of the one below, and levels at most
-// (4 to the 9th passes the memory level's largest entry count).
-const int kCoarseFactor = 4;
+// (8 to the 9th is more blocks than ten hours at 192 kHz in 64-frame ones).  Eight
+// 16-bit stereo entries are one cache line: a read's edges at each level
+// cost about one line, and fewer levels lie between the edges and the top.
+const int kCoarseFactor = 8;
 const int kMaxCoarse = 9;
 const int kMinBlock = 64, kMaxBlock = 16777216;
 
@@ -119,6 +123,87 @@ int blockSizeRule(int argument, LONG metric, LONG defaultPower)
 
 // ---- Coarser copies of stored entries -----------------------------------------------
 
+// Lane-wise extremes of runs of entries, one vector of values at a time.
+// An entry is 2 x ch values (each channel's minimum, then its maximum), so
+// where that divides the vector's width every vector loaded at an entry's
+// start holds the same value of the same channel in each lane; lanes are
+// folded into the channels' extremes at the end.  Loading the same entry
+// twice leaves the extremes as they are, so a run's last vector may overlap
+// the one before it.
+template <class T> struct Lanes;
+
+template <> struct Lanes<short> {
+    static const int kWidth = 8;
+    __m128i lo = _mm_set1_epi16(32767), hi = _mm_set1_epi16(-32768);
+    void add(const short* p)
+    {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        lo = _mm_min_epi16(lo, v);
+        hi = _mm_max_epi16(hi, v);
+    }
+    void finish(int ch, int first, int last, int* mn, int* mx) const
+    {
+        __m128i l = lo, h = hi;
+        if (ch <= 2) {
+            l = _mm_min_epi16(l, _mm_srli_si128(l, 8));
+            h = _mm_max_epi16(h, _mm_srli_si128(h, 8));
+        }
+        if (ch == 1) {
+            l = _mm_min_epi16(l, _mm_srli_si128(l, 4));
+            h = _mm_max_epi16(h, _mm_srli_si128(h, 4));
+        }
+        alignas(16) short a[kWidth], b[kWidth];
+        _mm_store_si128(reinterpret_cast<__m128i*>(a), l);
+        _mm_store_si128(reinterpret_cast<__m128i*>(b), h);
+        for (int c = first; c <= last; ++c) {
+            if (a[2 * c] < mn[c])
+                mn[c] = a[2 * c];
+            if (b[2 * c + 1] > mx[c])
+                mx[c] = b[2 * c + 1];
+        }
+    }
+};
+
+// Signed bytes compared as unsigned ones with their sign bit flipped (the
+// order is the same).
+template <> struct Lanes<signed char> {
+    static const int kWidth = 16;
+    __m128i lo = _mm_set1_epi8((char)0xFF), hi = _mm_setzero_si128();
+    void add(const signed char* p)
+    {
+        const __m128i v =
+            _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), _mm_set1_epi8((char)0x80));
+        lo = _mm_min_epu8(lo, v);
+        hi = _mm_max_epu8(hi, v);
+    }
+    void finish(int ch, int first, int last, int* mn, int* mx) const
+    {
+        __m128i l = lo, h = hi;
+        if (ch <= 4) {
+            l = _mm_min_epu8(l, _mm_srli_si128(l, 8));
+            h = _mm_max_epu8(h, _mm_srli_si128(h, 8));
+        }
+        if (ch <= 2) {
+            l = _mm_min_epu8(l, _mm_srli_si128(l, 4));
+            h = _mm_max_epu8(h, _mm_srli_si128(h, 4));
+        }
+        if (ch == 1) {
+            l = _mm_min_epu8(l, _mm_srli_si128(l, 2));
+            h = _mm_max_epu8(h, _mm_srli_si128(h, 2));
+        }
+        alignas(16) unsigned char a[kWidth], b[kWidth];
+        _mm_store_si128(reinterpret_cast<__m128i*>(a), l);
+        _mm_store_si128(reinterpret_cast<__m128i*>(b), h);
+        for (int c = first; c <= last; ++c) {
+            const int lowest = (signed char)(a[2 * c] ^ 0x80), highest = (signed char)(b[2 * c + 1] ^ 0x80);
+            if (lowest < mn[c])
+                mn[c] = lowest;
+            if (highest > mx[c])
+                mx[c] = highest;
+        }
+    }
+};
+
 // Levels above a base of entries (pairs of all channels, signed char or
 // 16-bit little-endian values): entry e of a level holds the extremes of
 // entries 4e..4e+3 of the level below, whole groups only.
@@ -186,8 +271,21 @@ public:
             mn[c] = 32767;
             mx[c] = -32768;
         }
+        Lanes<T> lanes;
+        const int width = Lanes<T>::kWidth, values = ch * 2;
+        const bool byLanes = width % values == 0;
+        bool loaded = false;
         auto plain = [&](const T* entries, LONGLONG from, LONGLONG to) {
-            for (const T *pair = entries + from * ch * 2, *end = entries + to * ch * 2; pair < end; pair += ch * 2)
+            const T* pair = entries + from * values;
+            const T* end = entries + to * values;
+            if (byLanes && end - pair >= width) {
+                for (; end - pair > width; pair += width)
+                    lanes.add(pair);
+                lanes.add(end - width);
+                loaded = true;
+                return;
+            }
+            for (; pair < end; pair += values)
                 for (int c = first; c <= last; ++c) {
                     if (pair[2 * c] < mn[c])
                         mn[c] = pair[2 * c];
@@ -208,6 +306,8 @@ public:
             ++level;
         }
         plain(level ? static_cast<const T*>(level_[level - 1]) : base, u, v);
+        if (loaded)
+            lanes.finish(ch, first, last, mn, mx);
     }
 
 private:
@@ -912,10 +1012,12 @@ HRESULT PeakObject::readFromStore(bool level, LONGLONG start, LONGLONG length, i
     if (pyramid && pyramid->levels() == 0)
         pyramid = nullptr;
     int made = 0;
+    // Each output's first entry is the one its left neighbour ended at.
+    LONGLONG next = start / frames;
     for (int k = 0; k < n; ++k) {
-        LONGLONG t0 = (LONGLONG)((double)k * (double)length / n);
-        LONGLONG t1 = (LONGLONG)((double)(k + 1) * (double)length / n);
-        LONGLONG u = (start + t0) / frames, v = (start + t1) / frames;
+        const LONGLONG t1 = (LONGLONG)((double)(k + 1) * (double)length / n);
+        LONGLONG u = next, v = (start + t1) / frames;
+        next = v;
         if (v > present)
             v = present;
         if (v <= u)

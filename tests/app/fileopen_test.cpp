@@ -12,6 +12,9 @@
 #include "talun/fileopen.h"
 #include "talun/prefs.h"
 #include "yqfileio.h"
+#include "recentfiles.h"
+#include "fileopensubmit.h"
+#include "favourites.h"
 
 namespace {
 

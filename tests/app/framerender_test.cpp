@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 #include "appfixture.h"
+#include "talun/videomotion.h"
 #include "videofixture.h"
 
 namespace {
@@ -184,6 +185,7 @@ struct Case {
     double fps = 25, start = 0, length = 0, offset = 0, take = 0;
     LONG reversed = 0, flags = 1, width = 64, height = 48, interlace = 0, frames = 0, fetch = 0;
     float bar[3] = {0, 0, 0};
+    float box[4] = {0, 0, 0, 0};  // the event's pan/crop box, left top right bottom (none when empty)
 };
 
 std::vector<Case> readCases(const std::string& path)
@@ -195,7 +197,8 @@ std::vector<Case> readCases(const std::string& path)
         std::istringstream s(line);
         Case c;
         s >> c.name >> c.file >> c.fps >> c.start >> c.length >> c.offset >> c.take >> c.reversed >> c.flags >>
-            c.width >> c.height >> c.interlace >> c.frames >> c.fetch >> c.bar[0] >> c.bar[1] >> c.bar[2];
+            c.width >> c.height >> c.interlace >> c.frames >> c.fetch >> c.bar[0] >> c.bar[1] >> c.bar[2] >> c.box[0] >>
+            c.box[1] >> c.box[2] >> c.box[3];
         if (!c.name.empty())
             cases.push_back(c);
     }
@@ -224,6 +227,12 @@ TEST_F(DISABLED_FrameRenderInterop, RenderTheCases)
             e->fdwState |= YQES_BACKWARDS;
         e->Video.fdwVideo = (DWORD)c.flags;
         e->Video.aColors[0] = YQRGBAFLOAT{c.bar[2], c.bar[1], c.bar[0], 1.0f};
+        if (c.box[2] > c.box[0]) {
+            tVIDEOMOTION* motion = VideoMotion_Of(&e->Video.PanCrop);
+            ASSERT_EQ(S_OK, VideoMotion_InitData(motion, e, 0, FALSE)) << c.name;
+            ASSERT_EQ(1, VideoMotion_KeyframeCount(motion));
+            MotionShape_FromRect(&VideoMotion_Keyframe(motion, 0)->shape, c.box[0], c.box[1], c.box[2], c.box[3]);
+        }
         ASSERT_EQ(S_OK, Project_SelectVideoOutput(doc, 0, FALSE)) << c.name;
         YQVIDEOOUTPUT* slot = Project_GetVideoOutput(doc, 0, nullptr);
         ASSERT_NE(nullptr, slot);

@@ -10,6 +10,7 @@
 #include "timelinedrop.h"
 #include "talun/fileopen.h"
 #include "talun/undo.h"
+#include "fileopensubmit.h"
 
 namespace {
 

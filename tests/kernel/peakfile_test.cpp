@@ -460,7 +460,7 @@ void mergeEntries(const std::vector<signed char>& level, int channels, long long
 TEST(PeakObject, ZoomedOutReadsMergeTheCoarseLevelsExactly)
 {
     TempDir dir;
-    const long long entries = 700;  // 175, 43, 10 and 2 entries in the coarse levels
+    const long long entries = 700;  // several coarse levels above the memory level
     const int frames = (int)(entries * 2048 + 1234);
     // Loudness changing every 1000 frames, apart in the two channels, so
     // that neighbouring entries have their own extremes.
@@ -623,6 +623,145 @@ TEST(PeakObject, WithoutRoomForAMemoryLevelReadsMergeCoarseCopiesOfTheBlocks)
         int made = 0;
         ASSERT_EQ(coarse->GetPeaks16(0, frames, whole, 1, &made), S_OK);
         EXPECT_EQ(whole[1], wide ? 32000 : 32000 / 256 * 256);
+    }
+}
+
+// A 16-bit signal of the channels whose loudness changes every 700 frames,
+// apart in each channel, so that neighbouring entries differ.
+std::vector<short> loudnessSteps(int frames, int channels)
+{
+    std::vector<short> s((size_t)frames * channels);
+    unsigned x = 11;
+    std::vector<double> gain(channels, 1.0);
+    for (int i = 0; i < frames; ++i) {
+        if (i % 700 == 0)
+            for (double& g : gain) {
+                x = x * 1103515245u + 12345u;
+                g = ((x >> 16) % 1000) / 1000.0;
+            }
+        for (int c = 0; c < channels; ++c) {
+            x = x * 1103515245u + 12345u;
+            const double wave = 30000 * sin(i * (0.011 + 0.007 * c)) + (double)((x >> 16) % 500) - 250;
+            s[(size_t)i * channels + c] = (short)(wave * gain[c]);
+        }
+    }
+    return s;
+}
+
+// Zoomed-out reads take the extremes of whole runs of entries several at a
+// time where the entries of all channels fit that evenly (1, 2, 4 and 8
+// channels) and one by one otherwise: for each layout, and for all channels
+// and single ones, the memory level's pairs equal the plain merge of its
+// entries as built from the file's blocks.
+TEST(PeakObject, ZoomedOutReadsAreExactForEveryChannelLayout)
+{
+    TempDir dir;
+    const long long entries = 600;
+    const int frames = (int)(entries * 2048 + 999);
+    for (int channels : {1, 3, 4, 5, 8}) {
+        SCOPED_TRACE(channels);
+        const std::vector<short> s = loudnessSteps(frames, channels);
+        WAVEFORMATEX w = format(1, (WORD)channels, 16);
+        const std::string media = dir.file(("layout" + std::to_string(channels) + ".wav").c_str());
+        ASSERT_TRUE(writeWav(media, w, s.data(), frames));
+        Peak level;
+        ASSERT_EQ(YqAudioPeak_CreateInstance(&level.p, nullptr, media.c_str(), nullptr, 256, 2048, 0), 1);
+        ASSERT_EQ(level->Build(1, nullptr), S_OK);
+        // The level's entries from the blocks, as the level is built.
+        const std::vector<short> blocks = expectedBlocks(s, channels, frames, 256);
+        std::vector<signed char> fromBlocks;
+        for (long long k = 0; k < entries; ++k) {
+            const long long u = (long long)((double)k * frames / entries) / 256;
+            const long long v = (long long)((double)(k + 1) * frames / entries) / 256;
+            for (int c = 0; c < channels; ++c) {
+                int lo = 32767, hi = -32768;
+                for (long long b = u; b < v; ++b) {
+                    lo = std::min<int>(lo, blocks[(size_t)(b * channels + c) * 2]);
+                    hi = std::max<int>(hi, blocks[(size_t)(b * channels + c) * 2 + 1]);
+                }
+                fromBlocks.push_back((signed char)(lo >> 8));
+                fromBlocks.push_back((signed char)(hi >> 8));
+            }
+        }
+        struct Case {
+            long long start, length;
+            int n;
+        } cases[] = {{0, frames, 1}, {0, frames, 5}, {0, frames, 37}, {0, frames, 300}, {3001, frames - 3001, 211},
+                     {2047, 2048 * 513 + 1, 64}, {100000, 2048 * 70, 9}, {0, frames + 300000, 500}};
+        for (const Case& k : cases) {
+            for (int channel : {-1, 0, channels - 1}) {
+                const int first = channel < 0 ? 0 : channel, last = channel < 0 ? channels - 1 : channel;
+                const int per = last - first + 1;
+                std::vector<int> expected;
+                for (int i = 0; i < k.n; ++i) {
+                    const long long t0 = (long long)((double)i * (double)k.length / k.n);
+                    const long long t1 = (long long)((double)(i + 1) * (double)k.length / k.n);
+                    const long long u = (k.start + t0) / 2048, v = std::min(entries, (k.start + t1) / 2048);
+                    if (v <= u)
+                        break;
+                    mergeEntries(fromBlocks, channels, u, v, first, last, expected);
+                }
+                std::vector<signed char> got8((size_t)k.n * 2 * per);
+                std::vector<short> got16((size_t)k.n * 2 * per);
+                int p8 = 0, p16 = 0;
+                if (channel < 0) {
+                    ASSERT_EQ(level->GetPeaks8(k.start, k.length, got8.data(), k.n, &p8), S_OK);
+                    ASSERT_EQ(level->GetPeaks16(k.start, k.length, got16.data(), k.n, &p16), S_OK);
+                } else {
+                    ASSERT_EQ(level->GetChannelPeaks8(k.start, k.length, channel, got8.data(), k.n, &p8), S_OK);
+                    ASSERT_EQ(level->GetChannelPeaks16(k.start, k.length, channel, got16.data(), k.n, &p16), S_OK);
+                }
+                ASSERT_EQ((size_t)p8 * 2 * per, expected.size()) << k.start << " " << k.length << " " << k.n;
+                ASSERT_EQ(p16, p8);
+                for (size_t i = 0; i < expected.size(); ++i) {
+                    ASSERT_EQ(got8[i], expected[i]) << k.start << " " << k.length << " " << k.n << " channel "
+                                                    << channel << " value " << i;
+                    ASSERT_EQ(got16[i], expected[i] * 256) << k.start << " " << k.length << " " << k.n << " channel "
+                                                           << channel << " value " << i;
+                }
+            }
+        }
+    }
+}
+
+// The same for the copies of the file's blocks of media too long for a
+// memory level, in 16 and 8 bits, against an object that reads the blocks
+// one by one: mono and four channels (the stereo case is above).
+TEST(PeakObject, CoarseCopiesOfTheBlocksAreExactForOtherChannelCounts)
+{
+    TempDir dir;
+    const int frames = 131072 * 64 + 3001;
+    struct Case {
+        long long start, length;
+        int n;
+    } cases[] = {{0, frames, 1920}, {0, frames, 1}, {77777, frames - 77777, 613}, {64 * 8 * 9 + 5, 64 * 8 * 300 + 63, 40}};
+    for (int channels : {1, 4}) {
+        SCOPED_TRACE(channels);
+        const std::vector<short> s = loudnessSteps(frames, channels);
+        WAVEFORMATEX w = format(1, (WORD)channels, 16);
+        const std::string media = dir.file(("blocks" + std::to_string(channels) + ".wav").c_str());
+        ASSERT_TRUE(writeWav(media, w, s.data(), frames));
+        for (int wide : {1, 0}) {
+            Peak coarse, plain;
+            ASSERT_TRUE(SUCCEEDED(YqAudioPeak_CreateInstance(&coarse.p, nullptr, media.c_str(), nullptr, 64, 64, 0)));
+            ASSERT_EQ(coarse->Build(wide | -2, nullptr), S_OK);
+            ASSERT_EQ(YqAudioPeak_CreateInstance(&plain.p, nullptr, media.c_str(), nullptr, 64, -1, 0), S_OK);
+            ASSERT_EQ(plain->Build(wide, nullptr), S_OK);
+            for (const Case& k : cases) {
+                std::vector<short> a((size_t)k.n * 2 * channels), b((size_t)k.n * 2 * channels);
+                int pa = 0, pb = 0;
+                ASSERT_EQ(coarse->GetPeaks16(k.start, k.length, a.data(), k.n, &pa), S_OK);
+                ASSERT_EQ(plain->GetPeaks16(k.start, k.length, b.data(), k.n, &pb), S_OK);
+                ASSERT_GT(pa, 0);
+                ASSERT_EQ(pa, pb);
+                ASSERT_EQ(a, b) << "width " << (wide ? 16 : 8) << " " << k.start << " " << k.length << " " << k.n;
+                const int last = channels - 1;
+                std::vector<signed char> c((size_t)k.n * 2), d((size_t)k.n * 2);
+                ASSERT_EQ(coarse->GetChannelPeaks8(k.start, k.length, last, c.data(), k.n, &pa), S_OK);
+                ASSERT_EQ(plain->GetChannelPeaks8(k.start, k.length, last, d.data(), k.n, &pb), S_OK);
+                ASSERT_EQ(c, d) << "width " << (wide ? 16 : 8) << " last channel " << k.start << " " << k.n;
+            }
+        }
     }
 }
 

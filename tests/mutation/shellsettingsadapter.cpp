@@ -9,6 +9,8 @@
 #include "talun/shortcuts.h"
 
 #include "../shell/shortcutsreach.h"
+#include "recentfiles.h"
+#include "favourites.h"
 namespace mutation {
 namespace {
 

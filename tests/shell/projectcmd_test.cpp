@@ -37,6 +37,8 @@
 #include "shellfiles.h"
 
 #include "dispatcherreach.h"
+#include "recentfiles.h"
+#include "fileopensubmit.h"
 namespace {
 
 const char kTitle[] = "Halvorn Ostrel Talun";

@@ -27,6 +27,7 @@
 #include "programrun.h"
 #include "childrun.h"
 #include "test_wav.h"
+#include "fileopensubmit.h"
 
 namespace {
 

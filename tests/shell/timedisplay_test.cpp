@@ -30,6 +30,7 @@
 #include "test_wav.h"
 
 #include "timedisplayreach.h"
+#include "fileopensubmit.h"
 namespace {
 
 HWND g_frame = nullptr;

@@ -22,7 +22,7 @@
 
 #include <windows.h>
 #include "talunk/list.h"
-#include "talun/mainframe.h"
+#include "talun/framerecord.h"
 
 typedef struct tDOCPANE tDOCPANE;
 

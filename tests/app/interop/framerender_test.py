@@ -15,7 +15,9 @@ chooses (select=eq(n,k)):
   and bottom, not squeezed;
 - interlaced output (upper and lower field first) equals ffmpeg's
   tinterlace of the frame pairs at twice the rate;
-- the fetch callback hands out the media frames themselves.
+- the fetch callback hands out the media frames themselves;
+- an event's pan/crop box shows that part of the picture over the whole
+  output, as ffmpeg's crop and scale of it.
 """
 import os
 import subprocess
@@ -57,7 +59,8 @@ def select(path, k):
 bmp = bmp_pixels
 
 
-# name file fps start length offset take reversed flags width height interlace frames fetch bar-rgb
+# name file fps start length offset take reversed flags width height interlace frames fetch bar-rgb [box]
+BOX = (8, 12, 56, 48)  # a pan/crop box of 48 x 36, the picture's 4:3
 cases = [
     ("loop", "src25.avi", 25, 0.4, 1.2, 0.2, 0.4, 0, 1, W, H, 0, 44, 0, (0, 0, 0)),
     ("back", "src25.avi", 25, 0.4, 1.2, 0.2, 0.4, 1, 1, W, H, 0, 44, 0, (0, 0, 0)),
@@ -66,10 +69,12 @@ cases = [
     ("crop", "src25.avi", 25, 0, 2, 0, 2, 0, 0x41, 128, 72, 0, 3, 0, (0, 0, 1)),
     ("upper", "src50.avi", 25, 0, 2, 0, 2, 0, 1, W, H, 1, 10, 0, (0, 0, 0)),
     ("lower", "src50.avi", 25, 0, 2, 0, 2, 0, 1, W, H, 2, 10, 0, (0, 0, 0)),
+    ("panned", "src25.avi", 25, 0, 2, 0, 2, 0, 1, W, H, 0, 6, 0, (0, 0, 0), BOX),
 ]
 with open(P("cases.txt"), "w") as f:
     for c in cases:
-        f.write(" ".join(str(v) for v in c[:-1]) + " %g %g %g\n" % c[-1])
+        box = c[15] if len(c) > 15 else (0, 0, 0, 0)
+        f.write(" ".join(str(v) for v in c[:14]) + " %g %g %g" % c[14] + " %g %g %g %g\n" % box)
 
 run_windows("DISABLED_FrameRenderInterop.RenderTheCases", out)
 
@@ -135,6 +140,16 @@ for f in range(3):
     cut, squeezed = near(fill[f]), near(squeeze[f])
     check(cut < 12 and cut < squeezed / 2,
           "frame %d is cropped (differences: cut %.1f, squeezed %.1f)" % (f, cut, squeezed))
+
+# The pan/crop box picks the part of the picture shown, scaled to the whole
+# output: ffmpeg's crop of the box, scaled.
+left, top_, right, bottom_ = BOX
+boxed = decode(P("src25.avi"), "crop=%d:%d:%d:%d,scale=%d:%d" % (right - left, bottom_ - top_, left, top_, W, H))
+for f in range(6):
+    panned = bmp(P("panned_%d.bmp" % f)).astype(int)
+    near, whole = float(np.mean(np.abs(panned - boxed[f]))), float(np.mean(np.abs(panned - src25[f])))
+    check(near < 12 and near < whole / 2,
+          "frame %d shows the pan/crop box scaled to the picture (differences: box %.1f, whole %.1f)" % (f, near, whole))
 
 # The two fields of each output frame, from two 50 fps frames.
 top = decode(P("src50.avi"), "field=top", (W, H // 2))

@@ -9,8 +9,9 @@ equal) and writes the frame renderer's pictures of every project frame.
 Then `talun.exe /NOWINDOW /OPEN:video.tal /RENDERAS:out.avi /EXIT` must end
 with 0; ffprobe must find a video stream of the project's size, rate and
 frame count and an audio stream beside it; ffmpeg's decode of the video
-must equal the renderer's pictures frame for frame, and the audio must be
-the tone (its level and pitch, numpy).
+must equal the renderer's pictures frame for frame, the take loop back to
+its first frame shown through the pan/crop box of that time (ffmpeg's crop
+and scale), and the audio must be the tone (its level and pitch, numpy).
 """
 import json
 import os
@@ -58,8 +59,20 @@ check(not bad and len(video) == frames, "the AVI's frames are the renderer's: un
 src = subprocess.run(["ffmpeg", "-v", "error", "-i", P("src25.avi"), "-f", "rawvideo", "-pix_fmt", "bgr24", "-"],
                      stdout=subprocess.PIPE, check=True).stdout
 source = np.frombuffer(src, np.uint8).reshape(-1, 48, 64, 3)
-# Project frame 5 is the event's first: the take's first media frame (5).
-check(np.array_equal(video[5], source[5]) and np.array_equal(video[20], source[5]), "the take loops from frame 5")
+# Project frame 5 is the event's first: the take's first media frame (5),
+# its pan/crop box the whole frame.  Frame 20, 0.6 s into the event, is the
+# take looped back to frame 5 with the box halfway between the keyframes at
+# 0.4 and 0.8 s, (12.25, 9.125)-(52, 39): ffmpeg's crop of frame 5 to
+# (12, 9)-(52, 39) scaled to the picture.
+boxed = np.frombuffer(subprocess.run(["ffmpeg", "-v", "error", "-i", P("src25.avi"), "-vf",
+                                      "select=eq(n\\,5),crop=40:30:12:9,scale=64:48", "-f", "rawvideo", "-pix_fmt",
+                                      "bgr24", "-"], stdout=subprocess.PIPE, check=True).stdout,
+                      np.uint8).reshape(-1, 48, 64, 3)[0].astype(int)
+near = lambda a, b: float(np.mean(np.abs(a.astype(int) - b)))
+check(np.array_equal(video[5], source[5]), "the event starts with the take's first frame (5), whole")
+check(near(video[20], boxed) < 12 and near(video[20], boxed) < near(video[20], source[5]) / 2,
+      "the take loops back to frame 5, shown through the pan/crop box (differences: box %.1f, whole %.1f)"
+      % (near(video[20], boxed), near(video[20], source[5])))
 check(not video[0].any() and not video[45].any(), "black before and after the event")
 
 pcm = subprocess.run(["ffmpeg", "-v", "error", "-i", P("out.avi"), "-map", "0:a", "-f", "s16le", "-ac", "1", "-"],

@@ -34,7 +34,9 @@ pictures the Tracks window and the preview and saves the project.  Judged:
   dragged to a point near (240, 60) lands there on the grid (the box's
   lines in the window's picture, and the saved event-level pan/crop block
   (0, 60)-(240, 240)); File > Render As to AVI then writes 75 frames of
-  320 x 240 at 25 fps;
+  320 x 240 at 25 fps, each ffmpeg's decode of second.avi cut to the box
+  and scaled to the whole picture (crop, scale), within the scaling's
+  tolerance;
 - an RLE8 clip with PCM sound rendered in batch to AVI, frame by frame
   ffmpeg's decode of it - where ffmpeg has an RLE8 encoder; the 5.1 here
   has none, and the case skips with that limit."""
@@ -235,7 +237,9 @@ def judge_drop(out, dropped):
 def judge_crop(out, saved, second):
     """The project saved after the crop holds the ruler event's pan/crop
     block with the box on the grid where the drag put it, and File > Render
-    As wrote cropped.avi: 75 frames of 320 x 240 at 25 fps."""
+    As wrote cropped.avi: 75 frames of 320 x 240 at 25 fps, each the crop of
+    second.avi's frame scaled to the whole picture, as ffmpeg crops and
+    scales it, within the scaling's tolerance."""
     blocks = [keys for flags, keys, _ in pancrop_blocks(open(saved, "rb").read()) if flags & 0x10]
     if t.check(len(blocks) == 1 and blocks[0], "the ruler event has its pan/crop block (%d)" % len(blocks)):
         corners = blocks[0][0][0]
@@ -247,6 +251,15 @@ def judge_crop(out, saved, second):
     if not t.check(os.path.exists(avi), "cropped.avi is written"):
         return
     probe_video(avi, 3 * FPS)
+    want, got, whole = decode(second, crop=CROP), decode(avi), decode(second)
+    if t.check(want is not None and got is not None and whole is not None and len(got) == len(want),
+               "ffmpeg decodes both"):
+        diff = np.abs(got - want).mean(axis=(1, 2, 3))
+        uncropped = np.abs(got - whole).mean(axis=(1, 2, 3))
+        print("cropped frames: mean differences up to %.1f (to the uncropped frames at least %.1f)"
+              % (diff.max(), uncropped.min()))
+        t.check(diff.max() < 12, "the frames are second.avi's crop (mean differences up to %.1f)" % diff.max())
+        t.check(all(diff < uncropped / 2), "each is far nearer the crop than the whole frame")
 
 
 def probe_video(avi, frames):
