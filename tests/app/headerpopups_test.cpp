@@ -34,6 +34,8 @@
 #include "talun/undo.h"
 #include "talun/viewservices.h"
 
+#include "timelinereach.h"
+#include "projfilereach.h"
 namespace {
 
 // What the stand-in windows were asked, and how they answer.

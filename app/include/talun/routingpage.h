@@ -65,7 +65,5 @@ void    RoutingPage_Free(void);
  * (talun/prefsheet.h) after its General page, while the program has a
  * mixer manager; the sheet's working copy is the page's preferences. */
 const struct tPREFSPAGESOURCE* RoutingPage_PreferencesSource(void);
-/* The dialog's current routing record (null while none is open). */
-const tROUTINGRECORD* RoutingPage_GetRecord(HWND dialog);
 
 #endif
