@@ -9,7 +9,7 @@
 // app/threads.md.
 #pragma once
 #include "talun/viewservices.h"
-#include "talun/eventprops.h"
+#include "eventprops.h"
 #include "talun/panwnd.h"
 #include "talun/selectpopup.h"
 

@@ -17,7 +17,7 @@
 #include "talun/commandline.h"
 #include "talun/fileopen.h"
 #include "talun/prefs.h"
-#include "talun/prefsheet.h"
+#include "prefsheet.h"
 #include "talun/shortcuts.h"
 #include "talun/playengine.h"
 #include "talun/skin.h"

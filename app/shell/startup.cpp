@@ -22,7 +22,7 @@
 #include "talun/playengine.h"
 #include "talun/commandline.h"
 #include "talun/prefs.h"
-#include "talun/prefsheet.h"
+#include "prefsheet.h"
 #include "talun/routingpage.h"
 #include "talun/shellextras.h"
 #include "talun/shortcuts.h"
