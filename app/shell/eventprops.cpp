@@ -6,7 +6,7 @@
 #include <stdio.h>
 #include <string.h>
 #include "talunk.h"
-#include "talun/eventprops.h"
+#include "eventprops.h"
 #include "talun/mainframe.h"
 #include "talun/project.h"
 #include "talun/undo.h"

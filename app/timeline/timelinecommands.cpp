@@ -8,7 +8,6 @@
 #include <algorithm>
 #include "trackheaderinternal.h"
 #include "talun/envelope.h"
-#include "talun/eventprops.h"
 #include "talun/fademenu.h"
 #include "talun/fieldview.h"
 #include "talun/mediapool.h"

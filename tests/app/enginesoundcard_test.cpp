@@ -28,6 +28,8 @@
 #include "talun/viewservices.h"
 #include "talunk.h"
 
+#include "timelinereach.h"
+#include "projfilereach.h"
 namespace {
 
 // Forwards every call to the kernel's transport; Open puts a callback in

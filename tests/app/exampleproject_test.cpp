@@ -18,6 +18,7 @@
 #include "playrender.h"
 #include "talun/projfile.h"
 
+#include "projfilereach.h"
 namespace {
 
 constexpr NANOTIME kSecond = 10000000;

@@ -23,7 +23,7 @@
 #include "heldkeys.h"
 #include "../kernel/dialogdriver.h"
 #include "windowcapture.h"
-#include "talun/eventprops.h"
+#include "talun/colorchooser.h"
 #include "talun/fieldview.h"
 #include "talun/panwnd.h"
 #include "talun/projfile.h"
@@ -34,6 +34,8 @@
 #include "talun/undo.h"
 #include "talun/viewservices.h"
 
+#include "timelinereach.h"
+#include "projfilereach.h"
 namespace {
 
 // What the stand-in windows were asked, and how they answer.

@@ -17,6 +17,7 @@
 #include "talun/timeline.h"
 #include "talun/trackheaders.h"
 
+#include "timelinereach.h"
 namespace {
 
 struct Reading {

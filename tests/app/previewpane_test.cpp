@@ -11,6 +11,7 @@
 #include "videotestfx.h"
 #include "vfxsetup.h"
 
+#include "projfilereach.h"
 namespace {
 
 constexpr NANOTIME kSecond = 10000000;

@@ -16,6 +16,7 @@
 #include "talun/projfile.h"
 #include "talunk/riff64.h"
 
+#include "projfilereach.h"
 namespace {
 
 std::vector<BYTE> fileBytes(const std::string& path) { return readAll(path); }

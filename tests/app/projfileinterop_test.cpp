@@ -7,6 +7,7 @@
 #include "persistfixture.h"
 #include "talun/projfile.h"
 
+#include "projfilereach.h"
 namespace {
 
 std::string outDir()

@@ -22,6 +22,7 @@
 #include "windowcapture.h"
 #include "../../app/project/projpropsinternal.h"
 
+#include "projpropsreach.h"
 namespace {
 
 constexpr FOURCC kTitle = mmioFOURCC('I', 'N', 'A', 'M');

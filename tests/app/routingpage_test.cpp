@@ -14,6 +14,7 @@
 #include "talun/viewservices.h"
 #include "windowcapture.h"
 
+#include "routingpagereach.h"
 namespace {
 
 // A record of that many device ports and buses, without a mixer.

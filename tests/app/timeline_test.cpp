@@ -13,6 +13,7 @@
 #include "talun/undo.h"
 #include "talun/projectcmd.h"
 
+#include "timelinereach.h"
 namespace {
 
 constexpr NANOTIME kPixel = 10000;  // the view below: one pixel is 1 ms

@@ -13,6 +13,7 @@
 #include "timelinedrop.h"
 #include "talun/projfile.h"
 
+#include "projfilereach.h"
 namespace {
 
 // A file of the scratch folder.

@@ -33,6 +33,8 @@
 #include "talun/undo.h"
 #include "headerview.h"
 
+#include "timelinereach.h"
+#include "projfilereach.h"
 namespace {
 
 constexpr NANOTIME kPixel = 400000;  // one pixel is 40 ms: the pane shows 40 s

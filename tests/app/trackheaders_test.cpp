@@ -24,6 +24,7 @@
 #include "talun/undo.h"
 #include "talunk/controls.h"
 
+#include "timelinereach.h"
 namespace {
 
 constexpr NANOTIME kSecond = YQ_NT_SECOND;

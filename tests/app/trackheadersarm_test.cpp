@@ -15,6 +15,7 @@
 #include "talun/trackheaders.h"
 #include "talun/viewservices.h"
 
+#include "timelinereach.h"
 namespace {
 
 constexpr HRESULT kFormatRefused = (HRESULT)0x8004E000;

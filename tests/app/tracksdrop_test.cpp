@@ -22,6 +22,7 @@
 #include "talun/videosubsystem.h"
 #include "talun/viewservices.h"
 
+#include "timelinereach.h"
 #include "videosubsystemreach.h"
 namespace {
 

@@ -22,6 +22,7 @@
 #include "vfxsetup.h"
 #include "videotestfx.h"
 
+#include "timelinereach.h"
 #include "videosubsystemreach.h"
 namespace {
 

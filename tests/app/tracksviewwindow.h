@@ -6,6 +6,7 @@
 #include "talun/timeline.h"
 #include "talun/trackheaders.h"
 
+#include "timelinereach.h"
 struct TracksViewWindow {
     tTRACKSWINDOW window;
     tTRACKVIEW* view = nullptr;

@@ -49,6 +49,7 @@
 #include "yqfileio/markers.h"
 
 #include "trimmerreach.h"
+#include "timelinereach.h"
 #include "videosubsystemreach.h"
 namespace {
 

@@ -21,6 +21,7 @@
 #include "../../app/video/videothumbs.h"
 
 #include "fxchainpanereach.h"
+#include "projfilereach.h"
 namespace {
 
 tYQVIDEOPLUGINENTRY (*const entry)(const CLSID&, LONG) = testPluginEntry;

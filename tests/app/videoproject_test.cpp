@@ -9,6 +9,7 @@
 #include "talun/videomotion.h"
 #include "videofixture.h"
 
+#include "projfilereach.h"
 namespace {
 
 NANOTIME at(double s) { return (NANOTIME)(s * YQ_NT_SECOND); }

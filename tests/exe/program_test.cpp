@@ -1106,6 +1106,10 @@ TEST(DISABLED_Program, TheMixerDockedShowsTheProjectsStrips)
     RECT mr;
     GetClientRect(mixer, &mr);
     ASSERT_GT(mr.right, 100);
+    // The project opens in a job that blocks the user (the plug-in scan it
+    // starts can take seconds on a loaded machine): until it ends, a key
+    // goes to the busy overlay, not to the transport.
+    ASSERT_TRUE(waitForProjectOpened(frame, example)) << "the example opens: " << guitest::windowText(frame);
     Sleep(500);
     guitest::Shot shot = guitest::capture(frame);
     ASSERT_FALSE(shot.empty());

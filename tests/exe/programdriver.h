@@ -16,6 +16,7 @@
 #include "typedkeys.h"
 #include "dialogdriver.h"
 #include "quietstart.h"
+#include "talunk/controls.h"
 
 namespace programdriver {
 
@@ -120,6 +121,32 @@ inline void waitForStartedFrame(const Program& program, HWND* frame)
     *frame = program.waitForFrame(kStartMs);
     ASSERT_NE(*frame, nullptr) << "the main frame shows (the program's exit code: " << program.waitForExit(0) << ")";
     EXPECT_EQ(WaitForInputIdle(program.process(), kStartMs), 0u);
+}
+
+// Whether the frame's busy overlay is up: while a job that blocks the user
+// runs (the opening of a project among them) it covers the frame and takes
+// the keyboard, so that a key typed then is not a command of the program.
+inline bool busyOverlayShown(HWND frame)
+{
+    HWND overlay = FindWindowExA(frame, nullptr, YQKRN_PLEXIGLAS_CLASS, nullptr);
+    return overlay && IsWindowVisible(overlay);
+}
+
+// Waits until the project file at `path` is open: the frame's caption
+// names it and no job blocks the user any more (the busy overlay is gone).
+// The frame shows before the opening of a project named on the command line
+// begins, so neither alone says it has ended.  False after kStartMs.
+inline bool waitForProjectOpened(HWND frame, const std::string& path)
+{
+    std::string name = path.substr(path.find_last_of("\\/") + 1);
+    name = name.substr(0, name.find_last_of('.'));
+    const DWORD begin = GetTickCount();
+    while (guitest::windowText(frame).find(name) == std::string::npos || busyOverlayShown(frame)) {
+        if (GetTickCount() - begin > (DWORD)kStartMs)
+            return false;
+        Sleep(20);
+    }
+    return true;
 }
 
 // The program's pane windows by title: the docked ones below the docker,

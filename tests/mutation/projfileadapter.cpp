@@ -8,6 +8,7 @@
 #include "talun/projfile.h"
 #include "appdoubles.h"
 
+#include "../app/projfilereach.h"
 namespace mutation {
 
 void setUpTestFilters();  // graphimageadapter.cpp

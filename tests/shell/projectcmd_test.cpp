@@ -37,6 +37,7 @@
 #include "shellfiles.h"
 
 #include "dispatcherreach.h"
+#include "../app/projfilereach.h"
 #include "recentfiles.h"
 #include "fileopensubmit.h"
 namespace {

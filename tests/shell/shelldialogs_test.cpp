@@ -13,7 +13,7 @@
 #include <vector>
 #include "talunk.h"
 #include "talun/dispatcher.h"
-#include "talun/eventprops.h"
+#include "eventprops.h"
 #include "talun/job.h"
 #include "talun/mediapool.h"
 #include "talun/mainframe.h"

@@ -86,9 +86,6 @@ HRESULT ProjFile_Save(HANDLE file, IStream* stream, YQPROJECT* doc, LONG mode, Y
 HRESULT ProjFile_SaveAs(YQPROJECT* doc, LPCSTR path, LONG mode, YQPROJFILEJOB* job);
 /* Reads the file into the new document made by Project_Create. */
 HRESULT ProjFile_Open(HANDLE file, IStream* stream, YQPROJECT* doc, DWORD reserved, YQPROJFILEJOB* job);
-/* Opens the file at job->szPath into a new document (*out); the document
- * takes the path. */
-HRESULT ProjFile_OpenPath(YQPROJFILEJOB* job, YQPROJECT** out);
 /* 1 when the file begins with a RIFF-64 header of the project form (its
  * content size after the 40-byte header in *size), else 0. */
 BOOL    ProjFile_IsProjectFile(HANDLE file, ULONGLONG* size);

@@ -113,8 +113,6 @@ void ProjProps_InitFromDefaults(tPROJPROPSHEET* sheet, void* record);
 BOOL ProjProps_ApplyToDefaults(tPROJPROPSHEET* sheet);
 /* The sheet's values become the preferences new projects start with. */
 void ProjProps_StoreAsDefaults(tPROJPROPSHEET* sheet);
-/* The window of the open sheet, or null. */
-HWND ProjProps_GetSheetWindow(void);
 
 /* ---- Broadcast cart information ---- */
 /* Runs the dialog on a copy of the project's cart record (or a new one);

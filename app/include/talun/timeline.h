@@ -144,7 +144,6 @@ tTRACKVIEW* Timeline_GetMainView(void);
 /* Prepares a view and its state for a window (the panes, tables and
  * options) without making the window; tests bind one to a project. */
 void     Timeline_InitTracksView(tTRACKSWINDOW* window, HWND frameWindow);
-void     Timeline_FreeTracksView(tTRACKSWINDOW* window);
 
 void     Timeline_BindProject(tTRACKVIEW* view, struct YQPROJECT* project);
 void     Timeline_OnProjectChange(tTRACKVIEW* view, DWORD bits);
@@ -207,7 +206,6 @@ DWORD    Timeline_HelpTopic(DWORD hitCode, BOOL* contextHelp);
 /* ---- Event selection and clipboard availability ---- */
 HYQLIST  Timeline_GetSelectedEvents(tTRACKVIEW* view);
 LONG     Timeline_CountSelectedEvents(tTRACKVIEW* view);
-BOOL     Timeline_IsEventSelected(tTRACKVIEW* view, LONG track, LONG event);
 void     Timeline_SelectEvent(tTRACKVIEW* view, YQTRACKEVENT* event);
 void     Timeline_DeselectEvents(tTRACKVIEW* view, YQTRACKEVENT* event, BOOL withGroup);
 BOOL     Timeline_SelectOnly(tTRACKVIEW* view, const tTIMELINEHIT* hit, NANOTIME time);
@@ -233,14 +231,11 @@ BOOL     Timeline_HasTimeSelection(tTRACKVIEW* view);
 void     Timeline_DeselectAllTracks(tTRACKVIEW* view);
 LONG     TrackHeader_SelectOnlyTrack(tTRACKVIEW* view, YQTRACK* track);
 void     Timeline_SelectAllTracks(tTRACKVIEW* view);
-LONG     Timeline_CountSelectedTracks(tTRACKVIEW* view);
 LONG     Timeline_GetFocusTrack(tTRACKVIEW* view);
 void     TrackHeader_SetFocusTrack(tTRACKVIEW* view, LONG index, DWORD mode, BOOL reveal);
 void     TrackHeader_SelectTrackRange(tTRACKVIEW* view, LONG index, BOOL add);
 LONG     Timeline_RemapFocusTrack(tTRACKVIEW* view, LONG oldIndex, LONG newIndex);
 void     TrackHeader_MoveFocus(tTRACKVIEW* view, LONG delta, BOOL extend);
-/* The anchor of Shift ranges of tracks. */
-LONG     Timeline_GetAnchorTrack(tTRACKVIEW* view);
 
 /* ---- Mouse clicks on the event area: selecting events and tracks ---- */
 /* A press at a client point with the key state of the message (MK_*). */

@@ -223,8 +223,6 @@ HRESULT Timeline_Cut(tTRACKVIEW* view);
 /* insert: open room on every track first; count <= 0: Paste Repeat with
  * the stored count and spacing (or the dialog's answer). */
 HRESULT Timeline_Paste(tTRACKVIEW* view, BOOL insert, LONG count);
-/* Paste Repeat with a given count, spacing (100 ns) and mode (1 end to end). */
-HRESULT Timeline_PasteRepeat(tTRACKVIEW* view, LONG count, NANOTIME spacing, LONG endToEnd);
 HRESULT Timeline_PasteItems(tTRACKVIEW* view, HYQLIST items, HYQLIST created, NANOTIME position, NANOTIME* end,
                             LONG targetTrack, BOOL groupsSaved);
 void    Timeline_MarkPasteTracks(tTRACKVIEW* view, HYQLIST items, LONG targetTrack);

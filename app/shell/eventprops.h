@@ -1,10 +1,10 @@
-/* talun/eventprops.h - two small modal dialogs of the timeline: Event
+/* eventprops.h - two small modal dialogs of the timeline: Event
  * Properties (the active take's name, the pitch shift that is the event's
  * play rate, the Mute, Lock, Loop and Normalize switches and the normalise
  * gain, applied as one undoable action); the colour chooser is
  * talun/colorchooser.h.  UI thread only. */
-#ifndef TALUN_EVENTPROPS_H
-#define TALUN_EVENTPROPS_H
+#ifndef TALUN_SHELL_EVENTPROPS_H
+#define TALUN_SHELL_EVENTPROPS_H
 
 #include <windows.h>
 #include <mmreg.h>
