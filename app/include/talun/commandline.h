@@ -10,6 +10,8 @@
 #ifndef TALUN_COMMANDLINE_H
 #define TALUN_COMMANDLINE_H
 
+#include "talun/shellheader.h"
+
 #include "talunk.h"
 
 /* The program's flags that switches change. */
