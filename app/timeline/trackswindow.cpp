@@ -82,7 +82,13 @@ LRESULT ownerNotify(tTRACKVIEW*, WPARAM, LPARAM lParam)
     return 0;
 }
 
-void ownerCursorMoved(tTRACKVIEW* v, DWORD) { projectChanged(v, YQPR_CURSORMOVED); }
+// The cursor moved: the time display follows it at once (in the headers'
+// corner nothing else may repaint it, as in a project without tracks).
+void ownerCursorMoved(tTRACKVIEW* v, DWORD)
+{
+    TimeDisplay_Update();
+    projectChanged(v, YQPR_CURSORMOVED);
+}
 
 // The loop region changed: running playback takes the new loop.
 void ownerLoopChanged(tTRACKVIEW* v, int)
