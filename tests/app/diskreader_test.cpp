@@ -4,6 +4,7 @@
 // source.
 #include <random>
 #include "mediafixture.h"
+#include "diskreaderreach.h"
 
 class DiskReadAhead : public MediaDocument {
 protected:
