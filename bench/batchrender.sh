@@ -30,6 +30,8 @@
 #   BATCH_MINUTES="1 10" bench/batchrender.sh   other lengths
 #   BATCH_EXAMPLE=0 bench/batchrender.sh         without the example's case
 #   BATCH_TRACKS=32 bench/batchrender.sh         tracks of the many-track case (0: none)
+#   BATCH_BASELINE=/path/bin bench/batchrender.sh another build's talun.exe
+#                                                (its bin folder) beside this one
 #
 # The many-track case renders BATCH_TRACKS tracks (default 64), each its own
 # file of the first length (44.1 kHz 16-bit stereo), all from the
@@ -42,6 +44,10 @@
 # (the aim: at most 3), the same for its render phase alone (the time from
 # the work file's appearance to its rename), and the number of threads
 # running on average in each phase of the run.
+# With BATCH_BASELINE, another build's program (an earlier commit's bin
+# folder) renders the many-track case in each round as well, right after
+# this build's run: its time, its render phase and its ratio to the eight
+# readers are printed beside this build's, paired by round.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/.." && pwd)
@@ -150,11 +156,17 @@ def tasks_running(pid, seen):
 PHASES = ("start-up", "render", "end")
 
 
-def run_talun(m, cpus=None):
+baseline = os.environ.get("BATCH_BASELINE", "")
+baseline = os.path.join(baseline, "talun.exe") if baseline else ""
+if baseline and not os.path.exists(baseline):
+    sys.exit("batchrender: no %s" % baseline)
+
+
+def run_talun(m, cpus=None, program=None):
     out = os.path.join(folder, "out.wav")
     if os.path.exists(out):
         os.remove(out)
-    args = ["wine", exe, "/NOWINDOW", "/OPEN:" + win(os.path.join(folder, project_of(m))),
+    args = ["wine", program or exe, "/NOWINDOW", "/OPEN:" + win(os.path.join(folder, project_of(m))),
             "/RENDERAS:" + win(out), "/EXIT"]
     t0 = time.monotonic()
     proc = subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
@@ -243,7 +255,7 @@ def read_floor(m, readers):
 
 
 many = {m: {"talun": [], "one": [], "floor8": [], "floor1": [], "ratio": [], "renderratio": [], "phases": [],
-            "cpu": []}
+            "cpu": [], "base": [], "baserender": [], "baseratio": []}
         for m in cases if m.startswith("t")}
 for r in range(1, rounds + 1):
     for m in many:
@@ -254,6 +266,13 @@ for r in range(1, rounds + 1):
         c0 = cpu_of_children()
         wall, busy, phases, threads = run_talun(m)
         d["cpu"].append(cpu_of_children() - c0)
+        if baseline:
+            bwall, _, bphases, _ = run_talun(m, program=baseline)
+            d["base"].append(bwall)
+            d["baserender"].append(bphases[1][0])
+            d["baseratio"].append(bwall / d["floor8"][-1])
+            print("round %d, baseline %s: %.2f s (render phase %.2f s), talun / 8 readers %.1f" %
+                  (r, baseline, bwall, bphases[1][0], d["baseratio"][-1]), file=sys.stderr)
         one, _, _, _ = run_talun(m, {sorted(os.sched_getaffinity(0))[0]})
         d["talun"].append(wall)
         d["one"].append(one)
@@ -326,4 +345,9 @@ for m, d in many.items():
     print("@batchrender.%s.floorratio %.3f" % (key, med(d["ratio"])))
     print("@batchrender.%s.renderfloorratio %.3f" % (key, med(d["renderratio"])))
     print("@batchrender.%s.speedup %.3f" % (key, med(d["one"]) / med(d["talun"])))
+    if d["base"]:
+        print("%-40s %9.2fs (render phase %.2f s, this build's %.2f s), ratio %.2f; this build / baseline %.2f" % (
+            "  baseline", med(d["base"]), med(d["baserender"]), med(p[1][0] for p in d["phases"]),
+            med(d["baseratio"]), med(a / b for a, b in zip(d["talun"], d["base"]))))
+        print("@batchrender.%s.baselineratio %.3f" % (key, med(a / b for a, b in zip(d["talun"], d["base"]))))
 PY

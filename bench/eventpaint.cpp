@@ -254,6 +254,16 @@ int main(int argc, char** argv)
             printf("the peaks of %s are not whole (%lld frames)\n", path.c_str(), (long long)header.nSourceFrames);
             return 1;
         }
+        // The first read zoomed out over the whole length, which makes the
+        // coarse copies of the blocks where there is no memory level.
+        double firstReadMs;
+        {
+            std::vector<short> out((size_t)kWidth * 2 * 2);
+            int got = 0;
+            const double f0 = benchSeconds();
+            peaks->GetPeaks16(0, header.nSourceFrames, out.data(), kWidth, &got);
+            firstReadMs = (benchSeconds() - f0) * 1000;
+        }
         stream->Audio.pPeaks = peaks;
         const NANOTIME length = stream->ntLength;
         for (LONG i = 0; i < kTracks; ++i) {
@@ -292,8 +302,10 @@ int main(int argc, char** argv)
                    ok ? "ok  " : "OVER", figure.reads[zi]);
         }
         figures.push_back(figure);
-        printf("  (peak file of %ld minutes, %lld frames in blocks of %lu, built in %.2f s)\n", (long)minutes,
-               (long long)header.nSourceFrames, (unsigned long)header.nBlockFrames, buildSeconds);
+        printf("  (peak file of %ld minutes, %lld frames in blocks of %lu, built in %.2f s; its first whole-length "
+               "read %.2f ms, beside the %.0f ms budget)\n",
+               (long)minutes, (long long)header.nSourceFrames, (unsigned long)header.nBlockFrames, buildSeconds,
+               firstReadMs, kBudgetMs);
         // The peak object owns its source: the pool, which frees the source
         // of the peaks it builds itself, does not get it back.
         stream->Audio.pPeaks = nullptr;

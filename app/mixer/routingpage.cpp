@@ -8,7 +8,7 @@
 #include <windows.h>
 #include <commctrl.h>
 #include "talun/routingpage.h"
-#include "talun/prefsheet.h"
+#include "talun/prefspage.h"
 #include "talun/engine.h"
 #include "talun/project.h"
 #include "talun/viewservices.h"

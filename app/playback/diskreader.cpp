@@ -1186,8 +1186,21 @@ void DiskReader_Release(DiskRequest* q)
     if (!q)
         return;
     DiskReader* r = q->pReader;
-    if (InterlockedDecrement(&q->cRefs) != 0)
-        return;
+    // A reference that is not the last goes without the lock.
+    for (LONG n = q->cRefs; n > 1; n = q->cRefs)
+        if (InterlockedCompareExchange(&q->cRefs, n - 1, n) == n)
+            return;
+    // The last one is let go under the lock: an idle block of the cache may
+    // be taken for another read (takeRecord) the moment its count is 0, and
+    // the test for an orphan below must not see a block taken that way.
+    bool orphaned = false;
+    {
+        talun::Lock lock(r->cs);
+        if (InterlockedDecrement(&q->cRefs) != 0)
+            return;
+        if (!q->pSlot)
+            orphaned = q->Links.next == nullptr;
+    }
     if (q->pSlot) {
         cancelRead(r, q);
         talun::Lock lock(r->cs);
@@ -1198,12 +1211,7 @@ void DiskReader_Release(DiskRequest* q)
         return;
     }
     // An orphan (cut off by a cancel) goes free with its last release.
-    bool inList;
-    {
-        talun::Lock lock(r->cs);
-        inList = q->Links.next != nullptr;
-    }
-    if (!inList)
+    if (orphaned)
         putFree(r, q);
 }
 

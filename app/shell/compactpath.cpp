@@ -3,7 +3,7 @@
 #include <windows.h>
 #include <string.h>
 #include <string>
-#include "talun/eventprops.h"
+#include "eventprops.h"
 
 namespace {
 

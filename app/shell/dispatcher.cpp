@@ -21,7 +21,7 @@
 #include "talun/project.h"
 #include "talun/fileopen.h"
 #include "talun/prefs.h"
-#include "talun/prefsheet.h"
+#include "prefsheet.h"
 #include "talun/projectcmd.h"
 #include "talun/render.h"
 #include "talun/trackview.h"

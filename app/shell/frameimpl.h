@@ -9,7 +9,7 @@
 // app/threads.md.
 #pragma once
 #include "talun/viewservices.h"
-#include "talun/eventprops.h"
+#include "eventprops.h"
 #include "talun/panwnd.h"
 #include "talun/selectpopup.h"
 
@@ -51,6 +51,10 @@ decltype(::EventProps_Open) openEventProperties;
 // The skin, loaded first when a frame without a window meets its first
 // drawing (UI thread).
 const struct tSKIN* MainFrame_GetSkin(void);
+
+// The engine's buses for the start-up project, when a run without a window
+// left them for its command line's work (startup.cpp; UI thread).
+void App_SetUpPendingBuses(void);
 
 // Tells the system's debug output that a phase of start-up, the run or
 // shut-down has ended (startup.cpp).

@@ -12,7 +12,7 @@
 #include "prefsprogram.h"
 #include "talun/engine.h"
 #include "talun/mainframe.h"
-#include "talun/prefsheet.h"
+#include "prefsheet.h"
 #include "spinfield.h"
 
 namespace {

@@ -11,7 +11,7 @@
 // finding it again.
 #include <stdio.h>
 #include "trackheaderinternal.h"
-#include "talun/eventprops.h"
+#include "talun/colorchooser.h"
 #include "talun/panwnd.h"
 #include "talun/trackchain.h"
 #include "talun/fxchain.h"

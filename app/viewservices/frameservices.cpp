@@ -6,7 +6,6 @@
 #include <stdio.h>
 #include "talunk.h"
 #include "viewslots.h"
-#include "talun/eventprops.h"
 #include "talun/prefs.h"
 #include "talun/panwnd.h"
 #include "talun/selectpopup.h"

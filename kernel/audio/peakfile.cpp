@@ -317,6 +317,9 @@ private:
     void* level_[kMaxCoarse] = {};
 };
 
+// No copies: a fold merges its base entries alone.
+const Pyramid kNoCopies;
+
 // ---- The peak object -------------------------------------------------------------
 
 class PeakObject final : public IAudioPeak {
@@ -993,24 +996,27 @@ HRESULT PeakObject::readFromStore(bool level, LONGLONG start, LONGLONG length, i
     // Coarser copies of the entries, when there are any: of the memory
     // level, or made here of the mapped file's blocks when the object was
     // asked for a memory level but has none (too many entries for one).
+    // The other mapped reads of such an object (zoomed in below its level)
+    // merge runs of blocks the same way without copies; an object asked
+    // for no level reads its blocks one by one.
     const Pyramid* pyramid = nullptr;
     const BYTE* base = nullptr;
     if (level) {
         pyramid = &coarse_;
         base = reinterpret_cast<const BYTE*>(level_);
-    } else if (view_ && levelArg_ >= 0 && !levelBuilt_ && present >= 2 * kCoarseFactor &&
-               ((uintptr_t)viewBlocks_ & 1) == 0) {
-        if (fileCoarse_.baseEntries() != present) {
-            if (bits == 8)
-                fileCoarse_.build(reinterpret_cast<const signed char*>(viewBlocks_), present, ch);
-            else
-                fileCoarse_.build(reinterpret_cast<const short*>(viewBlocks_), present, ch);
+    } else if (view_ && levelArg_ >= 0 && ((uintptr_t)viewBlocks_ & 1) == 0) {
+        pyramid = &kNoCopies;
+        if (!levelBuilt_ && present >= 2 * kCoarseFactor) {
+            if (fileCoarse_.baseEntries() != present) {
+                if (bits == 8)
+                    fileCoarse_.build(reinterpret_cast<const signed char*>(viewBlocks_), present, ch);
+                else
+                    fileCoarse_.build(reinterpret_cast<const short*>(viewBlocks_), present, ch);
+            }
+            pyramid = &fileCoarse_;
         }
-        pyramid = &fileCoarse_;
         base = viewBlocks_;
     }
-    if (pyramid && pyramid->levels() == 0)
-        pyramid = nullptr;
     int made = 0;
     // Each output's first entry is the one its left neighbour ended at.
     LONGLONG next = start / frames;

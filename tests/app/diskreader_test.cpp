@@ -2,7 +2,12 @@
 // blocks equal the file's samples in every mode and at awkward alignments,
 // the cache, silence past the data, cancellation, and the disk audio
 // source.
+#include <deque>
+#include <memory>
 #include <random>
+#include <string>
+#include <windows.h>
+#include <tlhelp32.h>
 #include "mediafixture.h"
 #include "diskreaderreach.h"
 
@@ -270,4 +275,135 @@ TEST_F(DiskReadAhead, RawReadsKeepTheirBytesAndLeaveTheFileFreeWithTheirStream)
     EXPECT_TRUE(alone) << "a handle kept the file open after its stream let it go";
     DiskReader_SetBulk(FALSE);
     DiskReader_SetPlaying(FALSE);
+}
+
+namespace {
+
+// The threads of this process now.
+LONG processThreads()
+{
+    HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    if (snap == INVALID_HANDLE_VALUE)
+        return -1;
+    THREADENTRY32 e{};
+    e.dwSize = sizeof(e);
+    LONG n = 0;
+    for (BOOL ok = Thread32First(snap, &e); ok; ok = Thread32Next(snap, &e))
+        if (e.th32OwnerProcessID == GetCurrentProcessId())
+            ++n;
+    CloseHandle(snap);
+    return n;
+}
+
+struct Handed {
+    DiskRequest* request;
+    size_t stream;
+    LONGLONG frame;
+};
+
+}  // namespace
+
+// A render to a file reads the raw data of many streams at once on the
+// workers it adds (one for each processor beyond one, at most four), while
+// another thread checks each block and lets it go, and new reads take the
+// idle blocks of a small cache: every block holds its own stream's bytes.
+TEST_F(DiskReadAhead, ManyStreamsReadOnSeveralWorkersKeepTheirOwnBytes)
+{
+    DiskReader_Destroy(reader);
+    appdoubles::setPref<LONG>(YQPREF_READERLIMIT, 40 * 98304);
+    ASSERT_EQ(DiskReader_Create(&reader), S_OK);
+    const size_t kStreams = 12;
+    const LONGLONG kFrames = 300000;
+    std::vector<std::vector<unsigned char>> data;
+    std::vector<std::unique_ptr<WavFile>> files;
+    std::vector<YQMEDIASTREAM*> streams;
+    for (size_t i = 0; i < kStreams; ++i) {
+        data.push_back(rampBytes((size_t)kFrames * 4, (unsigned)(11 * i + 1)));
+        files.push_back(std::make_unique<WavFile>(scratchPath("many" + std::to_string(i) + ".wav"),
+                                                  waveFormat(1, 2, 44100, 16), data.back()));
+        streams.push_back(add(*files.back()));
+        ASSERT_NE(streams.back(), nullptr);
+    }
+    DWORD_PTR mine = 0, system = 0;
+    LONG processors = 0;
+    ASSERT_TRUE(GetProcessAffinityMask(GetCurrentProcess(), &mine, &system));
+    for (DWORD_PTR m = mine; m; m &= m - 1)
+        ++processors;
+    const LONG before = processThreads();
+    DiskReader_SetPlaying(TRUE);
+    DiskReader_SetBulk(TRUE);
+    const LONG added = std::max(1L, std::min(processors - 1, 4L)) - 1;
+    EXPECT_EQ(processThreads() - before, added) << "workers added on " << processors << " processors";
+
+    // The checker: waits for each block handed to it, compares, lets it go.
+    CRITICAL_SECTION cs;
+    InitializeCriticalSection(&cs);
+    std::deque<Handed> handed;
+    volatile LONG finished = 0, wrong = 0, checked = 0;
+    struct Checker {
+        CRITICAL_SECTION* cs;
+        std::deque<Handed>* handed;
+        const std::vector<std::vector<unsigned char>>* data;
+        volatile LONG *finished, *wrong, *checked;
+        static DWORD WINAPI main(void* arg)
+        {
+            Checker& k = *static_cast<Checker*>(arg);
+            for (;;) {
+                EnterCriticalSection(k.cs);
+                const bool any = !k.handed->empty();
+                Handed h = any ? k.handed->front() : Handed{};
+                if (any)
+                    k.handed->pop_front();
+                LeaveCriticalSection(k.cs);
+                if (!any) {
+                    if (*k.finished)
+                        return 0;
+                    Sleep(0);
+                    continue;
+                }
+                const BYTE* p = nullptr;
+                const LONG n = DiskReader_Wait(h.request, 20000) ? DiskRequest_GetFrames(h.request, h.frame, &p) : 0;
+                if (n <= 0 || memcmp(p, (*k.data)[h.stream].data() + h.frame * 4, (size_t)n * 4) != 0)
+                    InterlockedIncrement(k.wrong);
+                InterlockedIncrement(k.checked);
+                DiskReader_Release(h.request);
+            }
+        }
+    } checker{&cs, &handed, &data, &finished, &wrong, &checked};
+    HANDLE thread = CreateThread(nullptr, 0, Checker::main, &checker, 0, nullptr);
+    ASSERT_NE(thread, nullptr);
+    // Each stream from its start in steps that fall inside and across the
+    // blocks, the streams taken in turn: many reads of many files in flight.
+    std::vector<LONGLONG> next(kStreams, 0);
+    LONG asked = 0;
+    for (bool more = true; more;) {
+        more = false;
+        for (size_t i = 0; i < kStreams; ++i) {
+            if (next[i] >= kFrames)
+                continue;
+            more = true;
+            HRESULT error = S_OK;
+            DiskRequest* q = nullptr;
+            for (int tries = 0; tries < 2000 && !q; ++tries) {
+                q = DiskReader_Request(reader, streams[i], YQDISK_RENDER, next[i], &error);
+                if (!q)
+                    Sleep(1);  // every block of the cache held: the checker lets some go
+            }
+            ASSERT_NE(q, nullptr) << std::hex << error;
+            EnterCriticalSection(&cs);
+            handed.push_back(Handed{q, i, next[i]});
+            LeaveCriticalSection(&cs);
+            ++asked;
+            next[i] += 7001 + (LONGLONG)i * 13;
+        }
+    }
+    InterlockedExchange(&finished, 1);
+    EXPECT_EQ(WaitForSingleObject(thread, 60000), WAIT_OBJECT_0);
+    CloseHandle(thread);
+    DeleteCriticalSection(&cs);
+    EXPECT_EQ(checked, asked);
+    EXPECT_EQ(wrong, 0) << "blocks that did not hold their stream's bytes";
+    DiskReader_SetBulk(FALSE);
+    DiskReader_SetPlaying(FALSE);
+    DiskReader_CancelAll();
 }

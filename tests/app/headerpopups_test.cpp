@@ -23,7 +23,7 @@
 #include "heldkeys.h"
 #include "../kernel/dialogdriver.h"
 #include "windowcapture.h"
-#include "talun/eventprops.h"
+#include "talun/colorchooser.h"
 #include "talun/fieldview.h"
 #include "talun/panwnd.h"
 #include "talun/projfile.h"

@@ -652,7 +652,8 @@ std::vector<short> loudnessSteps(int frames, int channels)
 // time where the entries of all channels fit that evenly (1, 2, 4 and 8
 // channels) and one by one otherwise: for each layout, and for all channels
 // and single ones, the memory level's pairs equal the plain merge of its
-// entries as built from the file's blocks.
+// entries as built from the file's blocks, and the file's blocks read
+// below the level equal those of an object that merges them one by one.
 TEST(PeakObject, ZoomedOutReadsAreExactForEveryChannelLayout)
 {
     TempDir dir;
@@ -720,6 +721,26 @@ TEST(PeakObject, ZoomedOutReadsAreExactForEveryChannelLayout)
                                                            << channel << " value " << i;
                 }
             }
+        }
+        // Zoomed in below the level, down to one block per output, the
+        // blocks give the pairs of an object that merges them one by one.
+        Peak plain;
+        ASSERT_TRUE(SUCCEEDED(YqAudioPeak_CreateInstance(&plain.p, nullptr, media.c_str(), nullptr, 256, -1, 0)));
+        ASSERT_EQ(plain->Build(1, nullptr), S_OK);
+        const Case zoomedIn[] = {{0, frames, frames / 300}, {4321, 2048 * 50 + 7, 2048 * 50 / 700},
+                                 {frames / 2, 256 * 1000 + 3, 333}, {255, 256 * 64, 64}};
+        for (const Case& k : zoomedIn) {
+            std::vector<short> a((size_t)k.n * 2 * channels), b((size_t)k.n * 2 * channels);
+            int pa = 0, pb = 0;
+            ASSERT_EQ(level->GetPeaks16(k.start, k.length, a.data(), k.n, &pa), S_OK);
+            ASSERT_EQ(plain->GetPeaks16(k.start, k.length, b.data(), k.n, &pb), S_OK);
+            ASSERT_GT(pa, 0);
+            ASSERT_EQ(pa, pb);
+            ASSERT_EQ(a, b) << k.start << " " << k.length << " " << k.n;
+            std::vector<signed char> c((size_t)k.n * 2), d((size_t)k.n * 2);
+            ASSERT_EQ(level->GetChannelPeaks8(k.start, k.length, channels - 1, c.data(), k.n, &pa), S_OK);
+            ASSERT_EQ(plain->GetChannelPeaks8(k.start, k.length, channels - 1, d.data(), k.n, &pb), S_OK);
+            ASSERT_EQ(c, d) << "last channel " << k.start << " " << k.length << " " << k.n;
         }
     }
 }

@@ -12,7 +12,7 @@
 #include <vector>
 #include "talunk.h"
 #include "talun/docpane.h"
-#include "talun/eventprops.h"
+#include "eventprops.h"
 #include "talun/fxchain.h"
 #include "talun/mainframe.h"
 #include "talun/project.h"

@@ -18,7 +18,7 @@
 #include "talun/job.h"
 #include "talun/mainframe.h"
 #include "talun/prefs.h"
-#include "talun/prefsheet.h"
+#include "prefsheet.h"
 #include "talun/engine.h"
 #include "talun/routingpage.h"
 #include "windowcapture.h"

@@ -1,7 +1,7 @@
 // prefsheetreach.h - what the tests call of the Preferences sheet (defined
 // in app/shell; nothing in the program calls them)
 #pragma once
-#include "talun/prefsheet.h"
+#include "prefsheet.h"
 
 /* Creates the Audio page for another sheet (the mixer's configuration
  * sheet): 0 when the callback accepted it, else 0x8004E00F (the page is

@@ -62,7 +62,7 @@ HRESULT RoutingPage_Add(LPFNADDPROPSHEETPAGE addPage, LPARAM sheetData, tROUTING
 /* Frees the page state after the sheet closed. */
 void    RoutingPage_Free(void);
 /* The page source that puts the page into the Preferences sheet
- * (talun/prefsheet.h) after its General page, while the program has a
+ * (talun/prefspage.h) after its General page, while the program has a
  * mixer manager; the sheet's working copy is the page's preferences. */
 const struct tPREFSPAGESOURCE* RoutingPage_PreferencesSource(void);
 

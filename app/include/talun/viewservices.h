@@ -269,8 +269,8 @@ struct tTVPANE;
      * its kind says; E_FAIL without a frame (nothing opens). */                                                       \
     S(SubmitFileList, Frame_SubmitFileList, HRESULT, (HYQLIST requests, BOOL projectFirst), (requests, projectFirst),  \
       { return E_FAIL; })                                                                                              \
-    /* The Event Properties dialog on an event (talun/eventprops.h): without                                           \
-     * a frame nothing changes (1, as when cancelled). */                                                              \
+    /* The Event Properties dialog on an event (the shell's eventprops.h):                                             \
+     * without a frame nothing changes (1, as when cancelled). */                                                      \
     S(OpenEventProperties, EventProps_Open, HRESULT, (HWND owner, struct YQTRACKEVENT* event), (owner, event),         \
       { return 1; })                                                                                                   \
     /* Classifies the requests of a list by their files' bytes as the                                                  \

@@ -1,39 +1,23 @@
-/* talun/prefsheet.h - the Preferences property sheet: a General page, the
+/* prefsheet.h - the Preferences property sheet: a General page, the
  * Audio page, the pages other subsystems add and, only while Shift is held
  * as the sheet opens, an Internal page that lists every labelled setting in
  * a grid with its value and default.  The pages edit a working copy of the
  * preferences record; Apply and OK make the program follow it
  * (Prefs_ApplyChanges) and write it to the settings store.
  *
- * Adding a page: a subsystem registers a page source once (at start-up or
- * when its library registers its services).  Each opening of the sheet
- * calls every source's add operation, in registration order, after the
- * General page and before the Audio page and the transport's pages, with
- * the sheet's add-page callback, its data, the working copy and the
- * source's context; the source creates its pages (CreatePropertySheetPageA)
- * and hands each to the callback, which refuses a page once the sheet holds
- * 9 (the source then destroys it).  A source that needs something (the
- * routing page: a mixer manager) checks for it and adds nothing without
- * it.  When the sheet has closed, the release operation (if any) frees what
- * the pages kept.  A page edits the working copy (or what it owns) and
- * sends PSM_CHANGED as usual; Apply and OK hand the working copy to
- * Prefs_ApplyChanges and write it to the settings store.
+ * Other subsystems add their pages through page sources
+ * (talun/prefspage.h).  The sheet is the shell's own: nothing beneath it
+ * opens it or registers a source by name; the shell registers the sources
+ * that the subsystems give it.
  *
  * UI thread only. */
-#ifndef TALUN_PREFSHEET_H
-#define TALUN_PREFSHEET_H
+#ifndef TALUN_SHELL_PREFSHEET_H
+#define TALUN_SHELL_PREFSHEET_H
 
 #include <windows.h>
 #include <prsht.h>
 #include "talun/prefs.h"
-
-typedef struct tPREFSPAGESOURCE {
-    /* Adds the source's pages; S_OK or a failure (the sheet opens without them). */
-    HRESULT (*add)(LPFNADDPROPSHEETPAGE addPage, LPARAM addData, tPREFS* working, void* context);
-    /* Frees what the pages kept once the sheet has closed; may be null. */
-    void (*release)(void* context);
-    void* context;
-} tPREFSPAGESOURCE;
+#include "talun/prefspage.h"
 
 /* Registers a page source (kept by value; at most 4).  1, or 0 when the
  * table is full or the source has no add operation. */

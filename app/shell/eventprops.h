@@ -1,10 +1,10 @@
-/* talun/eventprops.h - two small modal dialogs of the timeline: Event
+/* eventprops.h - two small modal dialogs of the timeline: Event
  * Properties (the active take's name, the pitch shift that is the event's
  * play rate, the Mute, Lock, Loop and Normalize switches and the normalise
  * gain, applied as one undoable action); the colour chooser is
  * talun/colorchooser.h.  UI thread only. */
-#ifndef TALUN_EVENTPROPS_H
-#define TALUN_EVENTPROPS_H
+#ifndef TALUN_SHELL_EVENTPROPS_H
+#define TALUN_SHELL_EVENTPROPS_H
 
 #include <windows.h>
 #include <mmreg.h>
@@ -29,12 +29,6 @@ typedef struct tEVENTPROPS {
 #define EVP_LOOP      0x2
 #define EVP_LOCK      0x4
 #define EVP_NORMALIZE 0x8
-
-/* The event's state bits the switches stand for. */
-#define EVP_STATE_MUTE      0x002
-#define EVP_STATE_LOCK      0x008
-#define EVP_STATE_LOOP      0x100
-#define EVP_STATE_NORMALIZE 0x200
 
 /* Edits the event: S_OK after applying, 1 when cancelled or when another
  * Event Properties dialog was open (that one is cancelled), E_UNEXPECTED
