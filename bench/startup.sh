@@ -18,9 +18,13 @@
 #                     library's types and the preferences
 #   display           the file I/O manager, the splash (not without a
 #                     window), the palette and the common controls' classes
-#   devices           the transport: audio, MIDI and video device discovery
-#                     and the sync settings
-#   project           the start-up project and the engine's buses
+#   devices           the transport and its sync settings (the audio, MIDI
+#                     and video devices are looked for when first asked for:
+#                     a batch run with nothing to do looks for none; one
+#                     with work finds the audio devices as its command line
+#                     starts, in "post-start")
+#   project           the start-up project and the engine's buses (with a
+#                     window; without one the buses wait for work)
 #   engine threads    the track render and disk read-ahead threads
 #   frame             the main frame: its classes, the skin (not without a
 #                     window), its status bar and the first window of the run

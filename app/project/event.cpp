@@ -57,7 +57,7 @@ void initEvent(YQTRACKEVENT* e, YQPROJECT* doc, YQTRACK* track, LONG type, NANOT
     if (type == YQMT_VIDEO) {
         if (doc && track == doc->pVideoRuler)
             e->fdwState |= YQES_VIDEORULER;
-        e->Video.fdwVideo = (e->Video.fdwVideo & 0x8A) | (Prefs_Long(kVideoSwitchDefault, 0) ? 0x1 : 0);
+        e->Video.fdwVideo = (e->Video.fdwVideo & YQVF_KEPTBYINIT) | (Prefs_Long(kVideoSwitchDefault, 0) ? YQVF_PLACE : 0);
         e->Video.dZoomX = e->Video.dZoomY = 1.0;
         e->Video.hEffects = nullptr;
         memset(&e->Video.PanCrop, 0, sizeof(e->Video.PanCrop));
@@ -406,7 +406,7 @@ HRESULT Event_SetStateBits(YQTRACKEVENT* event, DWORD value, DWORD mask)
             wrapLoopTake(take, takeStreamLength(event, take));
         }
     }
-    if (changed & (0x1 | 0x2 | YQES_LOOP))
+    if (changed & YQES_SEGMENTBITS)
         flagTrack(event->pTrack);
     refresh(doc, rulerBit(event));
     return S_OK;

@@ -70,7 +70,7 @@ HRESULT Event_Persist(YQTRACKEVENT* event, IStream* stream, BOOL fDeep)
     YQPROJECT* doc = docOf(event);
     EventRecord r{};
     r.cbRecord = sizeof(r);
-    r.fdwState = event->fdwState & 0xFFFF;
+    r.fdwState = event->fdwState & YQES_STORED;
     r.eMediaType = event->eMediaType;
     r.ntStart = event->ntStart;
     r.ntLength = event->ntLength;
@@ -146,7 +146,7 @@ HRESULT ProjStream_ReadEvent(YQPROJECT* doc, YQTRACK* track, LONG index, IStream
     // bit above them is the event's own, set for audio and MIDI events when
     // they are made: an event read back keeps it, so that its later splits
     // and trims get their quick fades as a new event's do.
-    event->fdwState = cb == YQREC_EVENT ? (r.fdwState & 0xFFFF) | (event->fdwState & YQES_QUICKFADES) : r.fdwState;
+    event->fdwState = cb == YQREC_EVENT ? (r.fdwState & YQES_STORED) | (event->fdwState & YQES_QUICKFADES) : r.fdwState;
     event->ntStart = r.ntStart;
     event->ntLength = r.ntLength > 0 ? r.ntLength : 0;
     event->Fade = r.Fade;

@@ -49,7 +49,7 @@ HRESULT Track_Persist(YQTRACK* track, IStream* stream, BOOL fDeep, BOOL fRuler)
 {
     TrackRecord r{};
     r.cbRecord = sizeof(r);
-    r.fdwState = track->fdwState & ~0x80u;
+    r.fdwState = track->fdwState & ~YQTS_ARMED;
     r.cvSize = track->cvSize;
     r.eMediaType = track->eMediaType;
     r.cbName = ProjStream_TextBytes(track->pszName);

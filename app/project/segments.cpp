@@ -17,10 +17,6 @@ using namespace project;
 
 namespace {
 
-const DWORD kFadeNoAuto = 0x8;   // fade bit: no automatic crossfade for the event
-const DWORD kStateNoAuto = 0x8;  // event state bit: the same
-const DWORD kStateGroupMark = 0x10;
-
 NANOTIME lengthOf(const YQTRACKEVENT* e) { return e->ntLength > 0 ? e->ntLength : 0; }
 NANOTIME endOf(const YQTRACKEVENT* e) { return e->ntStart + lengthOf(e); }
 
@@ -204,9 +200,9 @@ void autoCrossfade(YQTRACKEVENT* prev, YQTRACKEVENT* e)
     YQFADE& f = e->Fade;
     const bool sounds = prev && endOf(prev) > e->ntStart;
     if (sounds) {
-        const bool excluded = (prev->fdwState & kStateNoAuto) || (e->fdwState & kStateNoAuto) ||
-                              (prev->Fade.fdwState & kFadeNoAuto) || (f.fdwState & kFadeNoAuto);
-        const bool marksDiffer = (prev->fdwState & kStateGroupMark) != (e->fdwState & kStateGroupMark) ||
+        const bool excluded = (prev->fdwState & YQES_LOCKED) || (e->fdwState & YQES_LOCKED) ||
+                              (prev->Fade.fdwState & YQFS_NOAUTOXFADE) || (f.fdwState & YQFS_NOAUTOXFADE);
+        const bool marksDiffer = (prev->fdwState & YQES_SELECTED) != (e->fdwState & YQES_SELECTED) ||
                                  ((prev->Fade.fdwState & YQFS_NEWLEFT) != 0) != ((f.fdwState & YQFS_NEWRIGHT) != 0);
         if (!excluded && marksDiffer) {
             if (!(f.fdwState & YQFS_AUTOXFADE)) {
@@ -217,7 +213,7 @@ void autoCrossfade(YQTRACKEVENT* prev, YQTRACKEVENT* e)
             f.ntIn = overlap > lengthOf(e) ? lengthOf(e) : overlap;
             f.fdwState |= YQFS_AUTOXFADE;
         }
-    } else if ((f.fdwState & YQFS_AUTOXFADE) && !(e->fdwState & kStateNoAuto)) {
+    } else if ((f.fdwState & YQFS_AUTOXFADE) && !(e->fdwState & YQES_LOCKED)) {
         NANOTIME saved = f.ntSavedIn;
         f.ntIn = saved < 0 ? 0 : saved > lengthOf(e) ? lengthOf(e) : saved;
         f.fdwState &= ~YQFS_AUTOXFADE;

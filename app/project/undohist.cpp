@@ -31,8 +31,6 @@ namespace {
 constexpr DWORD kHeaderBytes = sizeof(tUNDOACTIONHEADER);
 constexpr DWORD kItemBytes = sizeof(tUNDOITEM);
 constexpr DWORD kEmptyBytes = 12;
-constexpr DWORD kEventRecording = YQES_RECORDING;
-constexpr DWORD kEventRecordingDone = YQES_RECORDED;
 
 tUNDOHISTORY* historyOf(YQPROJECT* doc)
 {
@@ -591,13 +589,13 @@ void fixUpEvent(YQTRACKEVENT* e, bool recording)
     YQREGION* take = e->pActiveTake;
     if (take && take->pszName && lstrcmpA(take->pszName, YQ_RECORDING_TAKE_NAME) == 0 && take->pMedia) {
         YQMEDIASTREAM* stream = Media_FindStream(take->pMedia, e->eMediaType);
-        if ((e->fdwState & kEventRecording) && stream && e->dRate > 0)
+        if ((e->fdwState & YQES_RECORDING) && stream && e->dRate > 0)
             e->ntLength = (NANOTIME)((double)stream->ntLength / e->dRate + 0.5);
         char name[MAX_PATH];
         Media_GetTitle(take->pMedia->szFilePath, name, MAX_PATH);
         Take_SetName(take, name);
     }
-    e->fdwState &= ~(kEventRecording | kEventRecordingDone);
+    e->fdwState &= ~(YQES_RECORDING | YQES_RECORDED);
 }
 
 void freeMarkerComment(_yqmarker* m)
@@ -1378,7 +1376,7 @@ void Project_FreeCleanState(YQPROJECT* doc)
 
 namespace {
 
-DWORD trackBits(YQTRACK* t) { return ((t->fdwState & 0x2) ? 1u : 0u) | ((t->fdwState & 0x1) ? 2u : 0u); }
+DWORD trackBits(YQTRACK* t) { return ((t->fdwState & YQTS_MUTE) ? 1u : 0u) | ((t->fdwState & YQTS_SOLO) ? 2u : 0u); }
 
 // The mixer node kinds whose switches the clean state keeps, in its order.
 constexpr LONG kCleanNodeKinds[2] = {YQ_NODES_BUS, YQ_NODES_FX};

@@ -394,3 +394,24 @@ DWORD CommandLine_PreScan(LPCSTR commandLine, DWORD appFlags)
     CommandLine_FreeTokens(tokens);
     return appFlags;
 }
+
+BOOL CommandLine_HasWork(LPCSTR commandLine)
+{
+    LONG count = 0;
+    LPSTR* tokens = CommandLine_Tokenize(commandLine ? commandLine : GetCommandLineA(), &count);
+    if (!tokens)
+        return TRUE;
+    BOOL work = FALSE;
+    HYQLIST items = nullptr;
+    if (count > 1 && CommandLine_Parse(&items, tokens, 1, count) != S_OK)
+        work = TRUE;
+    for (LONG i = 0; items && i < items->count; ++i) {
+        const LONG code = reinterpret_cast<YQCMDITEM*>(items->storage)[i].code;
+        if (code != YQCMD_NOWINDOW && code != YQCMD_NOLOGO && code != YQCMD_LOGO && code != YQCMD_EXIT)
+            work = TRUE;
+    }
+    if (items)
+        YqList_Destroy(items);
+    CommandLine_FreeTokens(tokens);
+    return work;
+}

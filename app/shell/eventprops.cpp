@@ -31,10 +31,10 @@ struct SwitchBit {
     int control;
 };
 const SwitchBit kSwitches[] = {
-    {EVP_MUTE, EVP_STATE_MUTE, IDC_EVP_MUTE},
-    {EVP_LOCK, EVP_STATE_LOCK, IDC_EVP_LOCK},
-    {EVP_LOOP, EVP_STATE_LOOP, IDC_EVP_LOOP},
-    {EVP_NORMALIZE, EVP_STATE_NORMALIZE, IDC_EVP_NORMALIZE},
+    {EVP_MUTE, YQES_MUTED, IDC_EVP_MUTE},
+    {EVP_LOCK, YQES_LOCKED, IDC_EVP_LOCK},
+    {EVP_LOOP, YQES_LOOP, IDC_EVP_LOOP},
+    {EVP_NORMALIZE, YQES_NORMALIZE, IDC_EVP_NORMALIZE},
 };
 
 tEVENTPROPS* propsOf(HWND dialog) { return reinterpret_cast<tEVENTPROPS*>(GetWindowLongPtrA(dialog, DWLP_USER)); }
@@ -202,7 +202,7 @@ void applyToEvent(const tEVENTPROPS* p, YQTRACKEVENT* event)
             Event_SetStateBits(event, want, s.stateBit);
     }
     const bool normalize = (p->switches & EVP_NORMALIZE) != 0;
-    const bool wasNormalized = (event->fdwState & EVP_STATE_NORMALIZE) != 0;
+    const bool wasNormalized = (event->fdwState & YQES_NORMALIZE) != 0;
     if (normalize != wasNormalized || (normalize && p->normalizeGain != event->Fade.flNormalizeGain))
         Event_SetGain(event, normalize, p->normalizeGain);
     YQREGION* take = event->pActiveTake;

@@ -30,12 +30,6 @@ typedef struct tEVENTPROPS {
 #define EVP_LOCK      0x4
 #define EVP_NORMALIZE 0x8
 
-/* The event's state bits the switches stand for. */
-#define EVP_STATE_MUTE      0x002
-#define EVP_STATE_LOCK      0x008
-#define EVP_STATE_LOOP      0x100
-#define EVP_STATE_NORMALIZE 0x200
-
 /* Edits the event: S_OK after applying, 1 when cancelled or when another
  * Event Properties dialog was open (that one is cancelled), E_UNEXPECTED
  * for a null event, 0x8004E00F when the dialog cannot be created.  The

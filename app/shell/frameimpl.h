@@ -52,6 +52,10 @@ decltype(::EventProps_Open) openEventProperties;
 // drawing (UI thread).
 const struct tSKIN* MainFrame_GetSkin(void);
 
+// The engine's buses for the start-up project, when a run without a window
+// left them for its command line's work (startup.cpp; UI thread).
+void App_SetUpPendingBuses(void);
+
 // Tells the system's debug output that a phase of start-up, the run or
 // shut-down has ended (startup.cpp).
 void App_NotePhase(LPCSTR phase);

@@ -382,6 +382,9 @@ void onPostStart(tMAINFRAME* frame)
         SetFocus(frame->hwndMainView);
     App_ChangeFlags(0, APPF_STARTED);
     if (App_GetFlags() & APPF_BATCH) {
+        // A run without a window left the engine's buses for work to come.
+        if (CommandLine_HasWork(nullptr))
+            App_SetUpPendingBuses();
         UpdateWindow(frame->hwnd);
         // What the error details hold comes from this run's command line.
         YqErrorHandler_DetailsInit();

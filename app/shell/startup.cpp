@@ -56,6 +56,7 @@ struct AppState {
     BOOL fileTypes;
     BOOL transport;
     BOOL frameMade;
+    BOOL busesPending;  // the start-up project's buses wait for work (App_SetUpPendingBuses)
     APPENUMMONITORSPROC enumMonitors;
 };
 
@@ -203,6 +204,22 @@ void App_InitDisplay(HINSTANCE)
     InitCommonControlsEx(&icc);
 }
 
+void App_SetUpPendingBuses(void)
+{
+    if (!g_app.busesPending)
+        return;
+    g_app.busesPending = FALSE;
+    if (YQPROJECT* project = App_GetCurrentProject()) {
+        // The buses are the project's own set-up, not an edit: a project
+        // that asked for no save still asks for none.
+        const BOOL modified = Project_IsModified(project);
+        YQMIXLAYOUT layout = project->Audio;
+        Engine_ApplyBusCount(&layout, TRUE, TRUE);
+        if (!modified)
+            Project_SaveCleanState(project);
+    }
+}
+
 void App_ReportStartupFailure(HRESULT hr)
 {
     if (!FAILED(hr))
@@ -297,9 +314,15 @@ HWND App_Init(HINSTANCE instance)
         App_SetCurrentProject(project);
         // The engine's buses follow the start-up project, as they follow
         // every project made current, so that media placed in it play and
-        // render.
-        YQMIXLAYOUT layout = project->Audio;
-        Engine_ApplyBusCount(&layout, TRUE, TRUE);
+        // render.  A run without a window sets them up when its command
+        // line has work: one with nothing to do makes no mixer, and so
+        // never looks for the audio devices.
+        if (App_GetFlags() & APPF_NOWINDOW) {
+            g_app.busesPending = TRUE;
+        } else {
+            YQMIXLAYOUT layout = project->Audio;
+            Engine_ApplyBusCount(&layout, TRUE, TRUE);
+        }
     }
     App_NotePhase("project");
     {

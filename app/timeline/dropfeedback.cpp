@@ -118,7 +118,7 @@ bool rowExtent(tTRACKVIEW* v, const tDRAGSNAPSHOTITEM& item, LONG row, LONG mode
         if (!Timeline_GetRowPixels(v, row, &t, &b))
             return false;
         const YQTRACK* track = trackAt(v, row);
-        if (track && (track->fdwState & TLTRK_TWOLAYERS)) {
+        if (track && (track->fdwState & YQTS_EXPANDED)) {
             const LONG middle = (t + b) / 2;
             if (item.fdwFlags & TLSNAP_BOX) {
                 t = middle - kBoxHeight / 2;

@@ -268,7 +268,7 @@ tSPREADCELL* YQAPI getCell(tSPREADOWNER* owner, DWORD row, DWORD column, DWORD)
     EditDetails_CellText(w->kind, id, object, &w->format, cell->text, (int)cell->capacity);
     const bool events = w->kind == EDKIND_EVENTS || w->kind == EDKIND_SELECTED;
     // Grey while recording, and for a locked event.
-    if (events && (TransportCtl_IsRecording() || (static_cast<const YQTRACKEVENT*>(object)->fdwState & 0x8))) {
+    if (events && (TransportCtl_IsRecording() || (static_cast<const YQTRACKEVENT*>(object)->fdwState & YQES_LOCKED))) {
         cell->cellFlags |= SPCELL_COLOR;
         cell->textColor = GetSysColor(COLOR_GRAYTEXT);
     }
@@ -1179,11 +1179,11 @@ void EditDetails_OnProjectChange(HWND window, DWORD bits)
     if (!w)
         return;
     const bool markers = w->kind >= EDKIND_MARKERS && w->kind <= EDKIND_COMMANDS && (bits & YQPR_MARKERS);
-    const bool events = w->kind == EDKIND_EVENTS && (bits & 0x85);
-    const bool media = w->kind == EDKIND_MEDIA && (bits & 0x10001);
+    const bool events = w->kind == EDKIND_EVENTS && (bits & (YQPR_SETTINGS | YQPR_TRACKLIST | YQPR_EVENTLIST));
+    const bool media = w->kind == EDKIND_MEDIA && (bits & (YQPR_SETTINGS | YQPR_MEDIAPOOL));
     const bool selection = w->kind == EDKIND_SELECTED && (bits & EDITDETAILS_SELECTION);
     if (markers || events || media || selection)
         collectRows(w);
-    else if (bits & 0x800000)
+    else if (bits & YQPR_TIMESETTINGS)
         SendMessageA(w->grid, SPM_REDRAWCELL, (WPARAM)-1, 0xFFFF);
 }

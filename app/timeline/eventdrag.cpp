@@ -439,7 +439,7 @@ void Timeline_DragUpdate(tTRACKVIEW* view, int x, int y, BOOL noSnap)
     const NANOTIME offset = TrackView_XToTime(view, cx) - s->ntPress;
     switch (s->eDragState) {
     case TLDRAG_MOVE:
-        if (s->hit.track && s->hit.event && (s->hit.track->fdwState & 0x40000) && !isTransition(s->hit.event)) {
+        if (s->hit.track && s->hit.event && (s->hit.track->fdwState & YQTS_EXPANDED) && !isTransition(s->hit.event)) {
             const LONG layer = Timeline_LayerAtY(view, s->hit.track, y);
             if (layer >= 0)
                 s->hit.event->ixLayer = layer;
@@ -754,7 +754,7 @@ void Timeline_EndOffsetDrag(tTRACKVIEW* view, BOOL revert)
 
 LONG Timeline_LayerAtY(tTRACKVIEW* view, YQTRACK* track, LONG y)
 {
-    if (!track || !(track->fdwState & 0x40000))
+    if (!track || !(track->fdwState & YQTS_EXPANDED))
         return -1;
     LONG top = 0, bottom = 0;
     if (!Timeline_GetRowPixels(view, track->ixTrack, &top, &bottom))

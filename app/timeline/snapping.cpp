@@ -91,7 +91,7 @@ struct Events {
 
 bool skipped(const YQTRACKEVENT* other, const YQTRACKEVENT* self)
 {
-    return other == self || (other->fdwState & SNAP_EVENT_SELECTED);
+    return other == self || (other->fdwState & YQES_SELECTED);
 }
 
 // Edges of another event a non-audio event on another layer also snaps to.

@@ -22,9 +22,6 @@
 #define SNAP_PREF_GRID    10062 // "Snap To Grid"
 #define SNAP_PREF_MARKERS 10191 // "Snap To Markers"
 
-// An event's state bit while it is selected (the moving events are selected).
-#define SNAP_EVENT_SELECTED 0x10
-
 // The drag origin of a view (the dragged event's start when the drag
 // began); cleared when the drag ends.
 void Timeline_SetDragOrigin(HTRACKVIEW view, NANOTIME origin);

@@ -33,7 +33,8 @@ struct Switch {
     DWORD bit;
 };
 const Switch kSwitches[] = {
-    {41103, 0x2}, {41105, 0x4}, {41106, 0x8}, {41108, 0x20}, {41109, 0x40}, {42876, 0x100}, {42890, 0x200},
+    {41103, YQES_MUTED},       {41105, YQES_HIDDEN}, {41106, YQES_LOCKED},    {41108, YQES_BACKWARDS},
+    {41109, YQES_NOFRAMEWRAP}, {42876, YQES_LOOP},   {42890, YQES_NORMALIZE},
 };
 
 DWORD switchBit(UINT id)
@@ -131,19 +132,19 @@ HRESULT setEventSwitch(tTRACKVIEW* v, UINT id)
         all = all && (e->fdwState & bit);
         any = any || (e->fdwState & bit);
     }
-    const bool on = bit == 0x8 ? !any : !all;
+    const bool on = bit == YQES_LOCKED ? !any : !all;
     HRESULT hr = Undo_BeginEventAction(doc, kUndoEventSwitches);
     if (FAILED(hr))
         return hr;
     for (YQTRACKEVENT* e : events) {
         Undo_SaveEvent(doc, e, 2);
-        if (bit == 0x200) {
-            const bool normalized = (e->fdwState & 0x200) != 0;
+        if (bit == YQES_NORMALIZE) {
+            const bool normalized = (e->fdwState & YQES_NORMALIZE) != 0;
             Event_SetGain(e, !normalized, normalized ? 1.0 : Event_GetNormalizeGain(e));
         } else {
             Event_SetStateBits(e, on ? bit : 0, bit);
         }
-        if (bit != 0x4 && bit != 0x8 && e->pTrack) {
+        if (bit != YQES_HIDDEN && bit != YQES_LOCKED && e->pTrack) {
             Track_FlagRebuild(e->pTrack);
         }
     }
@@ -165,7 +166,7 @@ HRESULT makeGroup(tTRACKVIEW* v)
     LONG n = 0;
     if (SUCCEEDED(hr)) {
         for (YQTRACKEVENT* e : selectedEvents(v)) {
-            if (e->fdwState & 0x8)
+            if (e->fdwState & YQES_LOCKED)
                 continue;
             if (!e->pGroup)
                 Undo_SaveEvent(doc, e, 2);
@@ -441,7 +442,7 @@ void Timeline_PrepareEventMenu(tTRACKVIEW* view, const tTIMELINEHIT* hit, HMENU 
         grey(41120, !active);
         // "Show in Trimmer" needs the active take's media, not reported missing.
         const YQMEDIA* media = e->pActiveTake ? e->pActiveTake->pMedia : nullptr;
-        grey(42871, !media || (media->fdwMedia & 0x2));
+        grey(42871, !media || (media->fdwMedia & YQMF_REPORTED));
         if (active && e->eMediaType == YQMT_AUDIO)
             nameSoundEditorItem(menu);
         if (kind == 3)

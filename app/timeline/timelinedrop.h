@@ -114,9 +114,6 @@ HRESULT TimelineDrop_AddEvent(YQPROJECT* doc, YQTRACK* track, LONG index, NANOTI
 #define TLSNAP_RULER 0x4 // drawn on the Video Ruler
 #define TLSNAP_LANE  0x8 // drawn as an inverted span on the Video Ruler's lane
 
-// A track of two layers (its rows split in halves).
-#define TLTRK_TWOLAYERS 0x40000
-
 // What is dragged over the view (dragged events or dropped files), with
 // the outline drawn for each: one zero-filled movable block, locked while
 // the view holds it, with room for eight items beyond the dragged ones.

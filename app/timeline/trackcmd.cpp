@@ -27,9 +27,6 @@ constexpr LONG kUndoTrackDeleted = 10;  // a track being deleted
 constexpr LONG kUndoTrackHeader = 12;   // its header record (state word)
 constexpr LONG kUndoTrackMoved = 11;    // a move of one track between two places
 
-// The Tracks view's flag of a maximised track.
-constexpr DWORD kViewTrackMaximised = 0x8000;
-
 LONG tracksIn(YQPROJECT* project) { return count(Project_GetTrackList(project)); }
 YQTRACK* trackIn(YQPROJECT* project, LONG index) { return ptrAt<YQTRACK>(Project_GetTrackList(project), index); }
 
@@ -253,7 +250,7 @@ HRESULT deleteTracks(tTRACKVIEW* view, YQPROJECT* project, YQTRACK* track)
     const HRESULT ended = Undo_EndAction(project, FALSE);
     // With no track left no track stays maximised.
     if (view && tracksIn(project) == 0)
-        view->flags &= ~kViewTrackMaximised;
+        view->flags &= ~TVF_FIXEDROWS;
     trackListChanged(view);
     return FAILED(hr) ? hr : ended;
 }

@@ -197,7 +197,7 @@ void TrackHeader_SetTrackHeightMode(tTRACKVIEW* view, YQTRACK* track, int mode)
 
 BOOL TrackHeader_AreAllMinimized(tTRACKVIEW* view)
 {
-    if (view->flags & 0x8000)
+    if (view->flags & TVF_FIXEDROWS)
         return FALSE;
     for (LONG i = 0; i < trackCount(view); ++i)
         if (!(trackAt(view, i)->fdwState & YQTS_MINIMISED))
@@ -207,7 +207,7 @@ BOOL TrackHeader_AreAllMinimized(tTRACKVIEW* view)
 
 void TrackHeader_ToggleMinimizeAllTracks(tTRACKVIEW* view, BOOL toggle)
 {
-    const bool minimise = toggle && (!TrackHeader_AreAllMinimized(view) || (view->flags & 0x8000));
+    const bool minimise = toggle && (!TrackHeader_AreAllMinimized(view) || (view->flags & TVF_FIXEDROWS));
     for (LONG i = 0; i < trackCount(view); ++i) {
         YQTRACK* t = trackAt(view, i);
         setMinimised(t, minimise);
@@ -224,7 +224,7 @@ void TrackHeader_StepAllTrackHeights(tTRACKVIEW* view, int direction)
     const LONG n = trackCount(view);
     if (n == 0)
         return;
-    const bool maximised = (view->flags & 0x8000) != 0;
+    const bool maximised = (view->flags & TVF_FIXEDROWS) != 0;
     const bool allMin = TrackHeader_AreAllMinimized(view);
     LONG common = -1;
     bool same = true;
@@ -342,7 +342,7 @@ void TrackHeader_InitTrackMenu(tTRACKVIEW* view, tTVPANE*, HMENU menu, DWORD* ou
     checkItem(menu, 41153, (track->fdwState & YQTS_MUTESOLO) == YQTS_MUTE);
     checkItem(menu, 41155, Track_IsHidden(track) != FALSE);
     greyItem(menu, 41155, isVideo(track));
-    checkItem(menu, 41156, (track->fdwState & 0x8) != 0);
+    checkItem(menu, 41156, (track->fdwState & YQTS_KEPT) != 0);
     tHEADERCONTROLS* c = TrackHeader_GetControls(view, track);
     greyItem(menu, 41159, !c || c->scribble.bottom <= c->scribble.top);
     if (isAudio(track)) {
@@ -463,7 +463,7 @@ LRESULT TrackHeader_OnCommand(tTRACKVIEW* view, tTVPANE* pane, UINT id, DWORD me
     case 70:
     case 41159: hr = TrackHeader_RenameTrack(view, track); report = true; break;
     case 193:
-        if (view->flags & 0x8000) {
+        if (view->flags & TVF_FIXEDROWS) {
             view->flags &= ~0x8000u;
             setMinimised(track, true);
         } else {
@@ -472,7 +472,7 @@ LRESULT TrackHeader_OnCommand(tTRACKVIEW* view, tTVPANE* pane, UINT id, DWORD me
         heightsChanged(view);
         break;
     case 194:
-        if (view->flags & 0x8000) {
+        if (view->flags & TVF_FIXEDROWS) {
             view->flags &= ~0x8000u;
             setMinimised(track, false);
         } else {

@@ -33,7 +33,7 @@ void rowTip(tTRACKVIEW* v, DWORD code, YQTRACK* t)
     case THHIT_MINIMISE:
         setTip(v, headerText(audio && (t->fdwState & YQTS_MINIMISED) ? kTxtTipRestore : kTxtTipMinimise));
         break;
-    case THHIT_MAXIMISE: setTip(v, headerText(audio && (v->flags & 0x8000) ? kTxtTipRestore : kTxtTipMaximise)); break;
+    case THHIT_MAXIMISE: setTip(v, headerText(audio && (v->flags & TVF_FIXEDROWS) ? kTxtTipRestore : kTxtTipMaximise)); break;
     case THHIT_COLLAPSE: setTip(v, headerText((t->fdwState & YQTS_EXPANDED) ? kTxtTipCollapse : kTxtTipExpand)); break;
     case THHIT_MUTE: setTip(v, headerText(kTxtTipMute)); break;
     case THHIT_SOLO: setTip(v, headerText(kTxtTipSolo)); break;
@@ -261,7 +261,7 @@ DWORD TrackHeader_HitTest(tTRACKVIEW* view, tTVPANE* pane, int x, int y)
         // The last row's bottom edge lies below the last row.
         for (size_t i = h->rows.size(); i-- > 0;)
             if (!isEmpty(h->rows[i].rect)) {
-                if (!(view->flags & 0x8000) && y >= h->rows[i].rect.bottom - 2 && y <= h->rows[i].rect.bottom + 2) {
+                if (!(view->flags & TVF_FIXEDROWS) && y >= h->rows[i].rect.bottom - 2 && y <= h->rows[i].rect.bottom + 2) {
                     h->hitTrack = h->rows[i].track;
                     h->hitRow = (LONG)i;
                     return THHIT_ROWEDGE;
@@ -273,7 +273,7 @@ DWORD TrackHeader_HitTest(tTRACKVIEW* view, tTVPANE* pane, int x, int y)
     tHEADERROW& row = h->rows[(size_t)index];
     h->hitTrack = row.track;
     h->hitRow = index;
-    if (!(view->flags & 0x8000) && y >= row.rect.bottom - 2 && y <= row.rect.bottom + 2)
+    if (!(view->flags & TVF_FIXEDROWS) && y >= row.rect.bottom - 2 && y <= row.rect.bottom + 2)
         return THHIT_ROWEDGE;
     tHEADERCONTROLS* c = row.controls;
     if (!c)
@@ -681,7 +681,7 @@ LRESULT TrackHeader_OnKey(tTRACKVIEW* view, tTVPANE* pane, UINT message, WPARAM 
             TrackHeader_MoveFocus(view, wParam == VK_PRIOR ? -n : n, shift);
             return 1;
         }
-        if (!(view->flags & 0x8000)) {
+        if (!(view->flags & TVF_FIXEDROWS)) {
             LONG used = 0;
             const int dir = wParam == VK_PRIOR ? -1 : 1;
             for (LONG i = focused + dir; i >= 0 && i < n; i += dir) {

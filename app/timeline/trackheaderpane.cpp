@@ -189,7 +189,7 @@ void paintAudioRow(tTRACKVIEW* v, tTRACKHEADERS* h, HDC dc, tHEADERROW& row, LON
         RECT line{c->number.left, c->number.bottom - 3, c->number.right, c->number.bottom - 2};
         fillRect(dc, line, RGB(255, 255, 255));
     }
-    const bool anyMax = (v->flags & 0x8000) != 0;
+    const bool anyMax = (v->flags & TVF_FIXEDROWS) != 0;
     drawButton(v, h, dc, c->minimise, THHIT_MINIMISE, index,
                (t->fdwState & YQTS_MINIMISED) && !anyMax ? 21 : 19, "_", false, 0);
     drawButton(v, h, dc, c->maximise, THHIT_MAXIMISE, index, anyMax ? 21 : 20, "+", false, 0);

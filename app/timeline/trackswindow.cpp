@@ -82,7 +82,13 @@ LRESULT ownerNotify(tTRACKVIEW*, WPARAM, LPARAM lParam)
     return 0;
 }
 
-void ownerCursorMoved(tTRACKVIEW* v, DWORD) { projectChanged(v, YQPR_CURSORMOVED); }
+// The cursor moved: the time display follows it at once (in the headers'
+// corner nothing else may repaint it, as in a project without tracks).
+void ownerCursorMoved(tTRACKVIEW* v, DWORD)
+{
+    TimeDisplay_Update();
+    projectChanged(v, YQPR_CURSORMOVED);
+}
 
 // The loop region changed: running playback takes the new loop.
 void ownerLoopChanged(tTRACKVIEW* v, int)
@@ -451,9 +457,9 @@ void Timeline_OnProjectChange(tTRACKVIEW* view, DWORD bits)
     tTRACKSWINDOW* w = Timeline_FromView(view);
     if (!w || !view->project)
         return;
-    if (bits & 0x40000)
+    if (bits & YQPR_VIDEOFX)
         projectChanged(view, YQPR_CURSORMOVED);
-    if ((bits & 0x4001000) && Project_UpdateTrackAudibility(view->project) == S_OK)
+    if ((bits & (YQPR_AUDIBILITY | YQPR_DELETEDTRACK)) && Project_UpdateTrackAudibility(view->project) == S_OK)
         TrackView_Invalidate(view, TVI_ALL);
     if (bits & YQPR_REBUILD) {
         Project_UpdateLength(view->project);
@@ -463,7 +469,7 @@ void Timeline_OnProjectChange(tTRACKVIEW* view, DWORD bits)
         TrackView_SetGridSetting(view, Prefs_Time(TLPREF_GRIDSPACING, 0));
         TrackView_Relayout(view);
     }
-    if (bits & 0x17) {
+    if (bits & (YQPR_SETTINGS | YQPR_LENGTH | YQPR_TRACKLIST | YQPR_TRACKNAME)) {
         if ((bits & YQPR_TAKESGROWN) && view->viewSpan > 0) {
             const NANOTIME length = Project_GetLength(view->project);
             const NANOTIME grown = (length / view->viewSpan + 1) * view->viewSpan;

@@ -233,7 +233,7 @@ HRESULT TrimmerHistory_Rebuild(YQPROJECT* doc)
     const LONG n = doc->hMediaPool ? doc->hMediaPool->count : 0;
     for (LONG i = 0; i < n; ++i) {
         YQMEDIA* m = reinterpret_cast<YQMEDIA**>(doc->hMediaPool->storage)[i];
-        if (m && !(m->fdwMedia & 0x1) && TrimmerHistory_IsEligibleMedia(m))
+        if (m && !(m->fdwMedia & YQMF_HELD) && TrimmerHistory_IsEligibleMedia(m))
             pool.push_back(m->szFilePath);
     }
     char stored[TRIMMER_HISTORY_MAX][MAX_PATH];

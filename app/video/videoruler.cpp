@@ -32,7 +32,7 @@ constexpr LONG kUndoGroupNew = 80, kUndoGroupRemove = 81, kUndoGroupClear = 82;
 constexpr UINT kMenuLane = 129;  // its second pop-up, "VidRule"
 constexpr LONG kEdge = 4;
 constexpr NANOTIME kNoLimit = (NANOTIME)0x20000000 << 32;
-constexpr DWORD kBlocked = YQES_LOCKED | 0x00100000;
+constexpr DWORD kBlocked = YQES_LOCKED | YQES_RECORDED;
 
 enum class State { Idle, Pressed, Move, TrimLeft, TrimRight, Resize, RightPressed };
 
@@ -384,22 +384,25 @@ template <class F> void forEachEvent(YQPROJECT* doc, F f)
 }
 
 // Locks or unlocks the ruler event, and every selected event of the
-// project whose lock differs with it, as one undo action.
+// project whose lock differs with it, as one undo action.  Each change is
+// the document's own (Event_SetStateBits: under the exclusive lock, with
+// the event state refresh bit and, for the ruler's event, the video
+// ruler's), as the Tracks window's Lock switch makes it.
 void lockCommand(YQPROJECT* doc, YQTRACKEVENT* e)
 {
     if (FAILED(Undo_BeginEventAction(doc, kUndoLock)))
         return;
     Undo_SaveEvent(doc, e, 2);
-    const DWORD lock = Event_MarkStateBits(e, ~e->fdwState, YQES_LOCKED) & YQES_LOCKED;
+    const DWORD lock = ~e->fdwState & YQES_LOCKED;
+    Event_SetStateBits(e, lock, YQES_LOCKED);
     forEachEvent(doc, [&](YQTRACKEVENT* other) {
         if (other && (other->fdwState & YQES_SELECTED) && (other->fdwState & YQES_LOCKED) != lock) {
             Undo_SaveEvent(doc, other, 2);
-            Event_MarkStateBits(other, lock, YQES_LOCKED);
+            Event_SetStateBits(other, lock, YQES_LOCKED);
         }
     });
     Undo_MarkEventActionChanged(doc);
     Undo_EndEventAction(doc, FALSE, FALSE);
-    Project_AddRefresh(doc, YQPR_EVENTSTATE | YQPR_VIDEORULER);
 }
 
 void deleteCommand(YQPROJECT* doc, YQTRACK* ruler, YQTRACKEVENT* e)

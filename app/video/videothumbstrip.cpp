@@ -129,10 +129,10 @@ namespace {
 void drawTransition(HDC dc, YQTRACKEVENT* e, const RECT& visible)
 {
     RECT r = visible;
-    const bool selected = (e->fdwState & 0x10) != 0;
+    const bool selected = (e->fdwState & YQES_SELECTED) != 0;
     const COLORREF back = GetSysColor(COLOR_BTNFACE);
     DrawEdge(dc, &r, EDGE_ETCHED, BF_RECT | BF_ADJUST);
-    r.bottom -= (e->pTrack && (e->pTrack->fdwState & 0x40000)) ? 4 : 1;
+    r.bottom -= (e->pTrack && (e->pTrack->fdwState & YQTS_EXPANDED)) ? 4 : 1;
     if (r.bottom < r.top)
         r.bottom = r.top;
     fillRect(dc, r, selected ? GetSysColor(COLOR_HIGHLIGHT) : back);

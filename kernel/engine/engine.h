@@ -150,13 +150,20 @@
 //   NodeMeter::lock_        a meter ring (also the preview channel's ring).
 //   RecordPort::meterLock_  a record port's software meter (a leaf).
 //   DeviceCommon::mainLock, positionLock   a wave device's state and position.
+//   WaveClass::findLock_, the built-in MIDI class's findLock_ and the built-in
+//                           video class's findLock_: a class's first look for
+//                           its devices (the system's device calls, and for the
+//                           wave class the found devices' settings loads).
+//                           Taken by the first ask, on whatever thread asks;
+//                           once the devices are found no call takes it again.
 //   The video classes, their devices and the engine's property pages take
 //   no locks of their own: they run on the API thread that drives the
 //   transport or shows the sheet, and a screen output calls the host's
 //   preview player from that thread.
 //
 // THE ONE LOCK ORDER (take only in this order; release in any order)
-//   Transport::runGate_ > Mixer::stageGate_ > Transport::stateLock_ >
+//   Transport::runGate_ > Mixer::stageGate_ > a device class's findLock_ >
+//   Transport::stateLock_ >
 //   Transport::posLock_ > DevicePort::passLock_ > DevicePort::transportLock_ >
 //   BusNode::passLock_ > FxNode::passLock_ > the plug-in graph's lock >
 //   NodeBase::nodeLock_ (port, then the bus it pulls) > DevicePort::ringLock_ >

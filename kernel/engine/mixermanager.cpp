@@ -116,6 +116,12 @@ protected:
 
 private:
     ~MixerManager() override;
+    // The output devices counted (their count and the mapper's position),
+    // the first time they are needed: counting them finds the devices.
+    void countOutputs();
+    // The stored assignments read back, or the defaults made, the first
+    // time any is needed.
+    void useConfigs();
     Config* find(DWORD layout);
     void makeDefaults();
 
@@ -129,6 +135,8 @@ private:
     LONG mapper_ = -1;                  // position of the mapper device, -1 none
     std::vector<Config> configs_;
     IAudioClasses* classes_ = nullptr;
+    bool counted_ = false;              // devices_ and mapper_ hold the count
+    bool configsRead_ = false;          // configs_ and the values above are read back or made
 
     friend class MixerList;
 };
@@ -217,10 +225,30 @@ HRESULT MixerManager::startUp()
     HRESULT hr = YqAudio_CreateAudioObject(reinterpret_cast<void**>(&classes_));
     if (FAILED(hr))
         return hr;
+    // The assignments are read back when first needed (useConfigs), since
+    // they follow the output devices; a store that cannot be opened fails
+    // the start-up now, as its read would, and one of another format goes
+    // now.
+    MetricKey key;
+    hr = key.open(kMixersKey);
+    if (FAILED(hr))
+        return hr;
+    if (key.get(kValueVersion) != kFormatVersion) {
+        key.close();
+        YqMetric_DeleteKey(kApplication, kVersion, kMixersKey);
+    }
+    return S_OK;
+}
+
+void MixerManager::countOutputs()
+{
+    if (counted_)
+        return;
+    counted_ = true;
     // The outputs in the order of the device ports: their count and the
     // position of the system's mapper device.
     IEnumAudioOutputDevices* outputs = nullptr;
-    if (SUCCEEDED(classes_->EnumOutputs(&outputs)) && outputs) {
+    if (classes_ && SUCCEEDED(classes_->EnumOutputs(&outputs)) && outputs) {
         IAudioOutputDevice* device = nullptr;
         while (outputs->Next(1, &device, nullptr) == S_OK && device) {
             LONG number = 0;
@@ -232,15 +260,20 @@ HRESULT MixerManager::startUp()
         }
         outputs->Release();
     }
-    hr = Load();
-    if (hr == S_OK)
-        return S_OK;
-    makeDefaults();
-    return hr;
+}
+
+void MixerManager::useConfigs()
+{
+    if (configsRead_)
+        return;
+    configsRead_ = true;
+    if (Load() != S_OK)
+        makeDefaults();
 }
 
 void MixerManager::makeDefaults()
 {
+    countOutputs();
     configs_.clear();
     const struct {
         DWORD layout;
@@ -258,6 +291,8 @@ void MixerManager::makeDefaults()
 
 HRESULT STDMETHODCALLTYPE MixerManager::Load()
 {
+    configsRead_ = true;
+    countOutputs();
     MetricKey key;
     HRESULT hr = key.open(kMixersKey);
     if (FAILED(hr))
@@ -294,6 +329,9 @@ HRESULT STDMETHODCALLTYPE MixerManager::Load()
 
 HRESULT STDMETHODCALLTYPE MixerManager::Save()
 {
+    // Assignments never read back were not changed: the store keeps them.
+    if (!configsRead_)
+        return S_OK;
     MetricKey key;
     HRESULT hr = key.open(kMixersKey);
     if (FAILED(hr))
@@ -321,6 +359,7 @@ HRESULT STDMETHODCALLTYPE MixerManager::Save()
 
 Config* MixerManager::find(DWORD layout)
 {
+    useConfigs();
     for (Config& c : configs_)
         if (c.layout == layout)
             return &c;
@@ -343,6 +382,7 @@ HRESULT STDMETHODCALLTYPE MixerManager::SetProperty(DWORD id, const DWORD* value
 {
     if (!value)
         return E_POINTER;
+    useConfigs();
     if (id == 133) {
         leaveOutMapper_ = *value;
         return E_FAIL;
@@ -366,6 +406,7 @@ HRESULT STDMETHODCALLTYPE MixerManager::GetProperty(DWORD id, DWORD* value)
 {
     if (!value)
         return E_POINTER;
+    useConfigs();
     if (id == 16) {
         *value = busCount_;
         return S_OK;
@@ -403,12 +444,14 @@ HRESULT STDMETHODCALLTYPE MixerManager::GetPreviewDevice(LONG* id)
 {
     if (!id)
         return E_POINTER;
+    useConfigs();
     *id = preview_;
     return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE MixerManager::SetPreviewDevice(LONG id)
 {
+    useConfigs();
     preview_ = id;
     for (IYQMixer* m : mixers_)
         m->SetPreviewOutput(id);
@@ -420,7 +463,7 @@ HRESULT STDMETHODCALLTYPE MixerManager::CreateMixer(IYQMixer** out, DWORD channe
     if (!out)
         return E_POINTER;
     *out = nullptr;
-    Config* c = find(layout);
+    Config* c = find(layout);  // the assignments read back first
     IYQMixer* mixer = nullptr;
     HRESULT hr = createMixerWithClasses(classes_, &mixer, layout, channels, buses);
     if (FAILED(hr))

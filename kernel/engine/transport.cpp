@@ -187,6 +187,7 @@ HRESULT Transport::Close()
     destroySyncDevices();
     releaseRef(masterClock_);
     releaseRef(clockList_);
+    clockListStale_ = false;
     releaseRef(referenceClock_);
     releaseRef(play_.clock);
     releaseRef(preview_.clock);
@@ -245,11 +246,23 @@ HRESULT Transport::Close()
 HRESULT Transport::rebuildClockList()
 {
     releaseRef(clockList_);
-    HRESULT hr = createClockList(&clockList_);
-    if (FAILED(hr))
-        return hr;
     if (!referenceClock_)
         createReferenceClock(play_.clock, &referenceClock_);
+    // The chase reader with its clock, the time code generator and the MIDI
+    // clock generator.
+    createSyncDevices();
+    clockListStale_ = true;
+    return S_OK;
+}
+
+IClockList* Transport::clocks()
+{
+    if (!clockListStale_)
+        return clockList_;
+    clockListStale_ = false;
+    releaseRef(clockList_);
+    if (FAILED(createClockList(&clockList_)))
+        return nullptr;
     if (audio_ && !mixer_) {
         IEnumAudioOutputDevices* outputs = nullptr;
         if (SUCCEEDED(audio_->EnumOutputs(&outputs)) && outputs) {
@@ -280,9 +293,6 @@ HRESULT Transport::rebuildClockList()
             inputs->Release();
         }
     }
-    // The chase reader with its clock, the time code generator and the MIDI
-    // clock generator.
-    createSyncDevices();
     if (reader_) {
         IClock* clock = nullptr;
         if (SUCCEEDED(reader_->getClock(&clock)) && clock) {
@@ -290,14 +300,15 @@ HRESULT Transport::rebuildClockList()
             clock->Release();
         }
     }
-    return hr;
+    return clockList_;
 }
 
 HRESULT Transport::chooseMasterClock()
 {
     IClock* chosen = nullptr;
     IEnumClockSources* walk = nullptr;
-    if (clockList_ && SUCCEEDED(enumClockList(clockList_, &walk))) {
+    IClockList* list = clocks();
+    if (list && SUCCEEDED(enumClockList(list, &walk))) {
         IClock* clock = nullptr;
         while (!chosen && walk->Next(1, &clock, nullptr) == S_OK) {
             IClockSource* source = nullptr;
@@ -385,8 +396,8 @@ HRESULT Transport::SetClock(IClock* clock, BOOL passToAudio)
     if (clock) {
         masterClock_ = clock;
         clock->AddRef();
-    } else if (clockList_) {
-        hr = clockList_->GetDefault(&masterClock_);
+    } else if (IClockList* list = clocks()) {
+        hr = list->GetDefault(&masterClock_);
     }
     if (audio_)
         audio_->SetClock(passToAudio ? clock : nullptr);

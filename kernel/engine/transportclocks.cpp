@@ -170,6 +170,15 @@ public:
             return hr;
         hr = output_->Advise(sink, (DWORD_PTR)this, &cookie_);
         sink->Release();  // the device holds it while advised
+        // A device opened before its clock was made: the notices above
+        // tell only what comes after, so the clock starts from the
+        // device's own state.
+        DWORD flags = 0;
+        if (SUCCEEDED(hr) && output_->GetParam(YQADP_FLAGS, &flags) == S_OK && (flags & YQWAVE_OPEN)) {
+            opened = 1;
+            started = (flags & YQWAVE_RUNNING) ? 1 : 0;
+            cued = (flags & YQWAVE_CUED) ? 1 : 0;
+        }
         return hr;
     }
     HRESULT attachInput(IAudioInputDevice* device)

@@ -156,7 +156,12 @@ private:
     DWORD masterMs();
     void setPosition(LONGLONG pos);
     void copyLoop(tPLAYREGION& into, const tPLAYREGION* from, bool keepSwitchOnMinus1);
+    // The clock list follows the audio classes and the mixer: a change
+    // marks it to be made again, and clocks() makes it when it is next
+    // needed (the output and input device clocks it holds without a mixer
+    // need the devices found).
     HRESULT rebuildClockList();
+    IClockList* clocks();
     HRESULT chooseMasterClock();
 
     // Runs.
@@ -227,6 +232,7 @@ private:
     IUnknown* volatile orphanObjects_[5] = {};
     DWORD threadId_ = 0;
     IClockList* clockList_ = nullptr;
+    bool clockListStale_ = false;  // clockList_ to be made again before use
     IReferenceClock* referenceClock_ = nullptr;
     IClock* masterClock_ = nullptr;
     RunChannel play_{nullptr, {}, 0, 0, 864000000000LL};

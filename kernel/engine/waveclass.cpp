@@ -31,6 +31,7 @@ DWORD deviceState(IAudioInputDevice* d)
 WaveClass::WaveClass()
 {
     InitializeCriticalSection(&groupLock_);
+    InitializeCriticalSection(&findLock_);
 }
 
 WaveClass::~WaveClass()
@@ -44,11 +45,35 @@ WaveClass::~WaveClass()
     delete[] outputs_;
     delete[] inputs_;
     destroyAudioDevicesPage(page_);
+    DeleteCriticalSection(&findLock_);
     DeleteCriticalSection(&groupLock_);
+}
+
+// Looking for the system's devices loads the system's audio drivers: a run
+// that never uses a device does not.  The devices found, and what they
+// answer, are those of a class that looked when it was made.
+void WaveClass::findDevices()
+{
+    if (devicesFound())
+        return;
+    Lock lock(findLock_);
+    if (found_)
+        return;
+    if (find_)
+        find_(this, forceNull_);
+    if (loadWhenFound_) {
+        for (ULONG i = 0; i < nOut_; ++i)
+            outputs_[i]->LoadSettings();
+        for (ULONG i = 0; i < nIn_; ++i)
+            inputs_[i]->LoadSettings();
+        loadWhenFound_ = false;
+    }
+    InterlockedExchange(&found_, 1);
 }
 
 void WaveClass::adopt(IAudioOutputDevice** outputs, ULONG nOut, IAudioInputDevice** inputs, ULONG nIn)
 {
+    InterlockedExchange(&found_, 1);
     outputs_ = new (std::nothrow) IAudioOutputDevice*[nOut ? nOut : 1]();
     inputs_ = new (std::nothrow) IAudioInputDevice*[nIn ? nIn : 1]();
     for (ULONG i = 0; outputs_ && i < nOut; ++i) {
@@ -144,6 +169,7 @@ HRESULT WaveClass::Load(IStream* stream)
         return S_FALSE;
     if (version != 0)
         return S_OK;
+    findDevices();
     HRESULT hr = loadEntries(s, stream, outputs_, nOut_, true);
     if (hr != S_OK)
         return hr;
@@ -154,6 +180,7 @@ HRESULT WaveClass::Save(IStream* stream, BOOL clearDirty)
 {
     if (!stream)
         return E_POINTER;
+    findDevices();
     FieldStream s(stream);
     DWORD version = 0;
     if (!s.put(version))
@@ -182,6 +209,7 @@ HRESULT WaveClass::GetSizeMax(UINT64* size)
 {
     if (!size)
         return E_POINTER;
+    findDevices();
     *size = 8 + entriesSize(outputs_, nOut_) + 4 + entriesSize(inputs_, nIn_);
     return S_OK;
 }
@@ -194,6 +222,7 @@ HRESULT WaveClass::SetOwner(IUnknown* owner, IUnknown*)
 
 HRESULT WaveClass::AddPropertyPages(LPFNADDPROPSHEETPAGE add, LPARAM value, DWORD_PTR)
 {
+    findDevices();
     if (!page_)
         page_ = createAudioDevicesPage(this);
     HPROPSHEETPAGE page = page_ && add ? makeAudioDevicesSheetPage(page_) : nullptr;
@@ -219,6 +248,10 @@ HRESULT WaveClass::SetMaster(IUnknown* device, DWORD)
     if (master_)
         master_->Release();
     master_ = nullptr;
+    // Devices not yet found have no master to take away.
+    if (!device && !devicesFound())
+        return S_OK;
+    findDevices();
     if (device)
         device->QueryInterface(IID_IAudioOutputDevice, (void**)&master_);
     IUnknown* masterId = nullptr;
@@ -239,6 +272,9 @@ HRESULT WaveClass::SetMaster(IUnknown* device, DWORD)
 
 HRESULT WaveClass::SetSelfMaster(BOOL self)
 {
+    if (!self && !devicesFound())
+        return S_OK;
+    findDevices();
     for (ULONG i = 0; i < nOut_; ++i)
         outputs_[i]->SetMaster(self ? outputs_[i] : nullptr);
     return S_OK;
@@ -246,6 +282,9 @@ HRESULT WaveClass::SetSelfMaster(BOOL self)
 
 HRESULT WaveClass::SetClock(IClock* clock)
 {
+    if (!clock && !devicesFound())
+        return S_OK;
+    findDevices();
     for (ULONG i = 0; i < nOut_; ++i)
         outputs_[i]->SetClock(clock);
     return S_OK;
@@ -272,6 +311,7 @@ enum : DWORD { CueBusy = 1, CuedState = 2, StartBusy = 4, StartedState = 8, Stop
 
 HRESULT WaveClass::StartOutputs(DWORD startMs)
 {
+    findDevices();
     Lock lock(groupLock_);
     state_ &= ~StoppedState;
     if (state_ & CueBusy)
@@ -312,6 +352,7 @@ HRESULT WaveClass::StartOutputs(DWORD startMs)
 
 HRESULT WaveClass::CueOutputs()
 {
+    findDevices();
     Lock lock(groupLock_);
     state_ = (state_ & ~StoppedState) | CueBusy;
     HRESULT result = S_OK;
@@ -358,6 +399,7 @@ HRESULT WaveClass::CueOutputs()
 
 HRESULT WaveClass::StopOutputs()
 {
+    findDevices();
     Lock lock(groupLock_);
     state_ |= StopBusy;
     HRESULT result = S_FALSE;
@@ -377,6 +419,7 @@ HRESULT WaveClass::StopOutputs()
 template <class Fn>
 HRESULT WaveClass::eachOpenInput(Fn fn, bool resetOnFailure)
 {
+    findDevices();
     HRESULT result = S_FALSE;
     for (ULONG i = 0; i < nIn_; ++i) {
         if (!(deviceState(inputs_[i]) & YQWAVE_OPEN))
@@ -438,18 +481,24 @@ HRESULT WaveClass::StopAll()
 
 HRESULT WaveClass::EnumInputs(IEnumAudioInputDevices** out)
 {
+    findDevices();
     return newDeviceEnum<IEnumAudioInputDevices, IAudioInputDevice>(
         inputs_, nIn_, this, IID_IEnumAudioInputDevices, IID_IAudioInputDevice, out);
 }
 
 HRESULT WaveClass::EnumOutputs(IEnumAudioOutputDevices** out)
 {
+    findDevices();
     return newDeviceEnum<IEnumAudioOutputDevices, IAudioOutputDevice>(
         outputs_, nOut_, this, IID_IEnumAudioOutputDevices, IID_IAudioOutputDevice, out);
 }
 
 HRESULT WaveClass::SaveSettings()
 {
+    // Devices never found had nothing loaded and nothing changed: what is
+    // stored stays as it is.
+    if (!devicesFound())
+        return S_FALSE;
     HRESULT hr = S_FALSE;
     for (ULONG i = 0; i < nOut_; ++i)
         hr = outputs_[i]->SaveSettings();
@@ -460,6 +509,13 @@ HRESULT WaveClass::SaveSettings()
 
 HRESULT WaveClass::LoadSettings()
 {
+    if (!devicesFound()) {
+        Lock lock(findLock_);
+        if (!found_) {
+            loadWhenFound_ = true;
+            return S_OK;
+        }
+    }
     HRESULT hr = S_FALSE;
     for (ULONG i = 0; i < nOut_; ++i)
         hr = outputs_[i]->LoadSettings();

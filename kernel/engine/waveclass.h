@@ -21,6 +21,14 @@ public:
     ~WaveClass() override;
     // Finds the devices of the system; with forceNull the null outputs stand in.
     void discover(bool forceNull);
+    // The class looks for its devices with find (discover, above, for the
+    // system's) when it is first asked for them or told to drive them, not
+    // when it is made.
+    void discoverWhenAsked(void (*find)(WaveClass*, bool), bool forceNull)
+    {
+        find_ = find;
+        forceNull_ = forceNull;
+    }
     // Takes the given devices (a reference each) in place of the system's.
     void adopt(IAudioOutputDevice** outputs, ULONG nOut, IAudioInputDevice** inputs, ULONG nIn);
 
@@ -57,6 +65,10 @@ protected:
     REFIID interfaceId() const override { return IID_IAudioClass; }
 
 private:
+    // The devices, found on the first call; the settings of a load asked
+    // for before are loaded into them then.
+    void findDevices();
+    bool devicesFound() const { return InterlockedCompareExchange(const_cast<volatile LONG*>(&found_), 0, 0) != 0; }
     bool isMaster(IAudioOutputDevice* d) const;
     template <class Fn> HRESULT eachOpenInput(Fn fn, bool resetOnFailure);
 
@@ -71,13 +83,19 @@ private:
     ULONG nIn_ = 0;
     IAudioInputDevice** inputs_ = nullptr;
     AudioDevicesPage* page_ = nullptr;  // made on the first request for the page
+    CRITICAL_SECTION findLock_;         // held while the devices are found
+    volatile LONG found_ = 0;
+    void (*find_)(WaveClass*, bool) = nullptr;
+    bool forceNull_ = false;
+    bool loadWhenFound_ = false;        // a settings load came before the devices
 };
 
 // A wave input with one reference; null when its capabilities cannot be
 // read, unless keepAlways is set (the mapper).
 IAudioInputDevice* createWaveInput(LONG id, bool keepAlways);
 
-// A new wave class with its devices found (no reference taken yet).
+// A new wave class that finds its devices when first asked (no reference
+// taken yet).
 WaveClass* createWaveClass(bool forceNull = false);
 
 }  // namespace talunk::engine

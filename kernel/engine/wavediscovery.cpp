@@ -1,6 +1,6 @@
 // wavediscovery.cpp - the wave device class's devices: every wave output
 // and input of the system, with null outputs standing in when there is no
-// output.
+// output, found when the class is first asked for them.
 #include "waveclass.h"
 
 #include "waveout.h"
@@ -65,7 +65,7 @@ WaveClass* createWaveClass(bool forceNull)
 {
     WaveClass* c = new (std::nothrow) WaveClass();
     if (c)
-        c->discover(forceNull);
+        c->discoverWhenAsked([](WaveClass* w, bool null) { w->discover(null); }, forceNull);
     return c;
 }
 

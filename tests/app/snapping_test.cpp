@@ -165,13 +165,13 @@ TEST_F(Snapping, AMovedEventSnapsToItsNeighboursButNotToSelectedOnes)
     YQTRACKEVENT* left = addEvent(track, 0, 4 * S);        // ends at 4 s
     YQTRACKEVENT* right = addEvent(track, 10 * S, 2 * S);  // starts at 10 s
     YQTRACKEVENT* moved = addEvent(track, 20 * S, 3 * S);
-    moved->fdwState |= SNAP_EVENT_SELECTED;
+    moved->fdwState |= YQES_SELECTED;
     // Its start near the left event's end.
     EXPECT_EQ(Timeline_SnapEventPosition(&view, moved, 4 * S + T / 2), 4 * S);
     // Its end near the right event's start.
     EXPECT_EQ(Timeline_SnapEventPosition(&view, moved, 7 * S - T / 2), 7 * S);
     // A selected neighbour moves along: it is no target.
-    left->fdwState |= SNAP_EVENT_SELECTED;
+    left->fdwState |= YQES_SELECTED;
     EXPECT_EQ(Timeline_SnapEventPosition(&view, moved, 4 * S + T / 2), 4 * S + T / 2);
     (void)right;
 }

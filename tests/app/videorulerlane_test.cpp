@@ -5,6 +5,7 @@
 // Hide command are tested on talun.exe (exe/interop/videoruler_test.py).
 #include <gtest/gtest.h>
 #include <memory>
+#include <thread>
 #include "talun/trackview.h"
 #include "talun/undo.h"
 #include "talun/viewservices.h"
@@ -17,7 +18,6 @@
 namespace {
 
 constexpr NANOTIME S = YQ_NT_SECOND;
-constexpr DWORD kSelected = 0x10;
 
 class VideoRulerLane : public VideoDocument {
 protected:
@@ -65,8 +65,8 @@ protected:
 
 TEST_F(VideoRulerLane, LockTakesTheSelectedEventsAlongAndBlocksDelete)
 {
-    video->fdwState |= kSelected;
-    tone->fdwState |= kSelected;
+    video->fdwState |= YQES_SELECTED;
+    tone->fdwState |= YQES_SELECTED;
     const LONG before = undoCount();
     VideoRuler_Command(view.get(), 42919);
     EXPECT_TRUE(video->fdwState & YQES_LOCKED);
@@ -83,6 +83,36 @@ TEST_F(VideoRulerLane, LockTakesTheSelectedEventsAlongAndBlocksDelete)
     ASSERT_NE(nullptr, toneEvent());
     EXPECT_FALSE(rulerEvent()->fdwState & YQES_LOCKED);
     EXPECT_FALSE(toneEvent()->fdwState & YQES_LOCKED) << "Undo unlocks both";
+}
+
+// Lock is a change of the document like the Tracks window's switches: it
+// waits until the engine's readers have left (a reader holding the shared
+// lock never sees the event's state change under it) and raises the event
+// state and video ruler refresh bits.
+TEST_F(VideoRulerLane, LockChangesTheEventUnderTheDocumentsLock)
+{
+    HANDLE held = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    ASSERT_NE(nullptr, held);
+    DWORD seenBefore = 0, seenAfter = 0;
+    HRESULT shared = E_FAIL;
+    std::thread reader([&] {
+        shared = Project_Lock(doc, FALSE);
+        seenBefore = video->fdwState & YQES_LOCKED;
+        SetEvent(held);
+        Sleep(300);
+        seenAfter = video->fdwState & YQES_LOCKED;
+        if (shared == S_OK)
+            Project_Unlock(doc, FALSE);
+    });
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(held, 5000));
+    *doc->pfdwRefresh = 0;
+    VideoRuler_Command(view.get(), 42919);
+    reader.join();
+    CloseHandle(held);
+    ASSERT_EQ(S_OK, shared);
+    EXPECT_EQ(seenBefore, seenAfter) << "the lock bit changed while a reader held the document";
+    EXPECT_TRUE(video->fdwState & YQES_LOCKED);
+    EXPECT_EQ(YQPR_EVENTSTATE | YQPR_VIDEORULER, *doc->pfdwRefresh & (YQPR_EVENTSTATE | YQPR_VIDEORULER));
 }
 
 TEST_F(VideoRulerLane, DeleteIsOneUndoActionThatUndoTakesBack)
@@ -107,8 +137,8 @@ TEST_F(VideoRulerLane, DeleteIsOneUndoActionThatUndoTakesBack)
 TEST_F(VideoRulerLane, GroupCommandsMakeRemoveAndClearAGroup)
 {
     // Create New groups the ruler event with the other selected events.
-    video->fdwState |= kSelected;
-    tone->fdwState |= kSelected;
+    video->fdwState |= YQES_SELECTED;
+    tone->fdwState |= YQES_SELECTED;
     LONG before = undoCount();
     VideoRuler_Command(view.get(), 42877);
     ASSERT_NE(nullptr, video->pGroup);
@@ -120,7 +150,7 @@ TEST_F(VideoRulerLane, GroupCommandsMakeRemoveAndClearAGroup)
     before = undoCount();
     VideoRuler_Command(view.get(), 42878);
     EXPECT_EQ(nullptr, video->pGroup);
-    EXPECT_FALSE(video->fdwState & kSelected);
+    EXPECT_FALSE(video->fdwState & YQES_SELECTED);
     EXPECT_EQ(before + 1, undoCount());
     undo();
     ASSERT_NE(nullptr, rulerEvent());
@@ -129,19 +159,19 @@ TEST_F(VideoRulerLane, GroupCommandsMakeRemoveAndClearAGroup)
     // Clear selects the group's events and deletes the group.
     video = rulerEvent();
     tone = toneEvent();
-    video->fdwState &= ~kSelected;
-    tone->fdwState &= ~kSelected;
+    video->fdwState &= ~YQES_SELECTED;
+    tone->fdwState &= ~YQES_SELECTED;
     before = undoCount();
     VideoRuler_Command(view.get(), 42879);
     EXPECT_EQ(nullptr, video->pGroup);
     EXPECT_EQ(nullptr, tone->pGroup);
-    EXPECT_TRUE((video->fdwState & kSelected) && (tone->fdwState & kSelected));
+    EXPECT_TRUE((video->fdwState & YQES_SELECTED) && (tone->fdwState & YQES_SELECTED));
     EXPECT_EQ(before + 1, undoCount());
     EXPECT_EQ(0, doc->hGroups ? doc->hGroups->count : 0);
 
     // Create New with nothing else selected makes no group of one.
-    video->fdwState |= kSelected;
-    tone->fdwState &= ~kSelected;
+    video->fdwState |= YQES_SELECTED;
+    tone->fdwState &= ~YQES_SELECTED;
     before = undoCount();
     VideoRuler_Command(view.get(), 42877);
     EXPECT_EQ(nullptr, video->pGroup);
@@ -181,7 +211,7 @@ TEST_F(VideoRulerLane, DoubleClickSelectsTheEventsTimeRange)
     };
     click(WM_LBUTTONDOWN, 200, 10);
     EXPECT_EQ(0, g_selected.calls) << "a single click selects no range";
-    EXPECT_TRUE(video->fdwState & kSelected) << "but selects the event";
+    EXPECT_TRUE(video->fdwState & YQES_SELECTED) << "but selects the event";
     click(WM_LBUTTONDBLCLK, 39, 36);  // on the bottom edge, off the event
     EXPECT_EQ(0, g_selected.calls);
     click(WM_LBUTTONDBLCLK, 200, 10);

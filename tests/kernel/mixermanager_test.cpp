@@ -9,6 +9,7 @@
 #include "talunk.h"
 #include "talunk/mixermanager.h"
 #include "../../kernel/engine/mixerremap.h"
+#include "atonce.h"
 
 namespace {
 
@@ -297,3 +298,138 @@ TEST(MixerManager, TheTransportOpensAudioThroughAManager)
 }
 
 } // namespace
+
+namespace {
+
+// A device's number and name, as the audio classes hand it out.
+struct Listed {
+    LONG id;
+    std::wstring name;
+    bool operator==(const Listed& o) const { return id == o.id && name == o.name; }
+};
+
+std::vector<Listed> listOutputs(IAudioClasses* classes)
+{
+    std::vector<Listed> listed;
+    IEnumAudioOutputDevices* e = nullptr;
+    if (FAILED(classes->EnumOutputs(&e)) || !e)
+        return listed;
+    IAudioOutputDevice* d = nullptr;
+    while (e->Next(1, &d, nullptr) == S_OK && d) {
+        Listed l{-2, L""};
+        WCHAR name[32] = {};
+        d->GetParam(YQADP_DEVICEID, &l.id);
+        d->GetName(name);
+        l.name = name;
+        listed.push_back(l);
+        d->Release();
+        d = nullptr;
+    }
+    e->Release();
+    return listed;
+}
+
+// The system's wave outputs in the wave class's order: the mapper, then
+// each device by number.
+std::vector<Listed> systemOutputs()
+{
+    std::vector<Listed> system;
+    const UINT n = waveOutGetNumDevs();
+    for (LONG id = -1; n && id < (LONG)n; ++id) {
+        WAVEOUTCAPSW caps = {};
+        if (waveOutGetDevCapsW((UINT_PTR)(INT_PTR)id, &caps, sizeof caps) == MMSYSERR_NOERROR || id == -1)
+            system.push_back({id, caps.szPname});
+    }
+    return system;
+}
+
+IAudioClasses* makeClasses()
+{
+    IAudioClasses* classes = nullptr;
+    EXPECT_EQ(S_OK, YqAudio_CreateAudioObject(reinterpret_cast<void**>(&classes)));
+    return classes;
+}
+
+}  // namespace
+
+// The wave devices are found when first asked for, not when the audio
+// classes, the mixer manager or the transport are made: a transport opened
+// as the program opens it, its sync settings loaded and saved, its
+// manager's store saved and the transport closed, never loads the system's
+// audio drivers (the look loads mmdevapi.dll) and writes no assignments it
+// never read.  Asked then, the devices are the system's own in the class's
+// order, the same list to two threads asking first at once, and a settings
+// load that came before the first ask is in the devices found.
+TEST(WaveDeviceDiscovery, DevicesAreFoundOnTheFirstAskWithTheSystemsAnswers)
+{
+    ASSERT_EQ(nullptr, GetModuleHandleA("mmdevapi.dll")) << "nothing in this process has looked for devices yet";
+    deleteStore();
+    {
+        IYQTransport* t = nullptr;
+        ASSERT_EQ(S_OK, YqAudio_CreateTransport(reinterpret_cast<void**>(&t)));
+        DWORD period = 4;
+        ASSERT_EQ(S_OK, t->Open(&period, 20, 0xFF000000, nullptr, 0));
+        IYQMixerManager* manager = nullptr;
+        ASSERT_EQ(S_OK, t->GetInterface(IID_IYQMixerManager, reinterpret_cast<void**>(&manager)));
+        EXPECT_EQ(S_OK, t->LoadSyncSettings());
+        EXPECT_EQ(S_OK, manager->Save());
+        manager->Release();
+        t->SaveSyncSettings();
+        EXPECT_EQ(S_OK, t->Close());
+        t->Release();
+    }
+    EXPECT_EQ(nullptr, GetModuleHandleA("mmdevapi.dll")) << "opened, loaded, saved and closed without a look";
+    EXPECT_EQ(0xDEADBEEF, stored(10000)) << "no assignments written that were never read";
+
+    const std::vector<Listed> system = systemOutputs();
+    ASSERT_FALSE(system.empty()) << "the test prefix has a sound device (the file sink)";
+    IAudioClasses* classes = makeClasses();
+    ASSERT_NE(nullptr, classes);
+    struct Asker {
+        IAudioClasses* classes;
+        std::vector<Listed> listed;
+        static DWORD WINAPI run(void* p)
+        {
+            Asker* a = static_cast<Asker*>(p);
+            a->listed = listOutputs(a->classes);
+            return 0;
+        }
+    };
+    Asker askers[2] = {{classes}, {classes}};
+    ASSERT_TRUE(runAtOnce(askers));
+    for (const Asker& a : askers) {
+        ASSERT_GE(a.listed.size(), system.size());
+        // Registered driver classes' devices follow the wave class's.
+        EXPECT_EQ(system, std::vector<Listed>(a.listed.begin(), a.listed.begin() + (ptrdiff_t)system.size()));
+    }
+    EXPECT_EQ(askers[0].listed, askers[1].listed);
+
+    // A bias stored for the first output: loaded by a class told to load
+    // before its first ask, not by one that was not told.
+    IEnumAudioOutputDevices* e = nullptr;
+    ASSERT_EQ(S_OK, classes->EnumOutputs(&e));
+    IAudioOutputDevice* first = nullptr;
+    ASSERT_EQ(S_OK, e->Next(1, &first, nullptr));
+    e->Release();
+    LONG bias = 64;
+    first->SetParam(65, &bias);
+    ASSERT_EQ(S_OK, first->SaveSettings());
+    first->Release();
+    classes->Release();
+    for (bool load : {true, false}) {
+        IAudioClasses* later = makeClasses();
+        ASSERT_NE(nullptr, later);
+        if (load) {
+            EXPECT_EQ(S_OK, later->LoadSettings());
+        }
+        ASSERT_EQ(S_OK, later->EnumOutputs(&e));
+        IAudioOutputDevice* d = nullptr;
+        ASSERT_EQ(S_OK, e->Next(1, &d, nullptr));
+        e->Release();
+        LONG got = -1;
+        d->GetParam(65, &got);
+        EXPECT_EQ(load ? 64 : 0, got) << (load ? "loaded before the first ask" : "never loaded");
+        d->Release();
+        later->Release();
+    }
+}

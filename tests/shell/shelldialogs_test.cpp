@@ -152,12 +152,12 @@ TEST_F(DISABLED_ShellDialogs, EventPropertiesShowsTheRateAsPitchAndAppliesOneUnd
     EXPECT_EQ(driver.failures(), "");
     EXPECT_DOUBLE_EQ(event->dRate, 2.0);
     EXPECT_EQ(event->ntLength, (NANOTIME)llround((double)length * 1.5 / 2.0)) << "the length follows the rate";
-    EXPECT_NE(event->fdwState & EVP_STATE_MUTE, 0u) << "muted";
+    EXPECT_NE(event->fdwState & YQES_MUTED, 0u) << "muted";
     EXPECT_EQ(undoCount(), undoBefore + 1) << "one undo step";
     command(TALUN_CMD_UNDO);
     EXPECT_DOUBLE_EQ(event->dRate, 1.5) << "the step undoes the rate";
     EXPECT_EQ(event->ntLength, length);
-    EXPECT_EQ(event->fdwState & EVP_STATE_MUTE, 0u);
+    EXPECT_EQ(event->fdwState & YQES_MUTED, 0u);
 }
 
 // Pitch shifts typed in the dialog, with the rate and length they give;
@@ -298,11 +298,11 @@ TEST_F(DISABLED_ShellDialogs, RenamingTheTakeLeavesRateLengthAndOffsetAlone)
     EXPECT_EQ(event->dRate, 1.25);
     EXPECT_EQ(event->ntLength, length);
     EXPECT_EQ(event->pActiveTake->ntStrmStart, offset);
-    EXPECT_NE(event->fdwState & EVP_STATE_NORMALIZE, 0u) << "normalised";
+    EXPECT_NE(event->fdwState & YQES_NORMALIZE, 0u) << "normalised";
     EXPECT_EQ(undoCount(), 1);
     command(TALUN_CMD_UNDO);
     EXPECT_STREQ(event->pActiveTake->pszName, "Lead vocal") << "the step undoes the name";
-    EXPECT_EQ(event->fdwState & EVP_STATE_NORMALIZE, 0u) << "and the switch";
+    EXPECT_EQ(event->fdwState & YQES_NORMALIZE, 0u) << "and the switch";
 }
 
 // A path shortened to a width: unchanged when it fits; else the start of

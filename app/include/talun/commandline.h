@@ -10,6 +10,8 @@
 #ifndef TALUN_COMMANDLINE_H
 #define TALUN_COMMANDLINE_H
 
+#include "talun/shellheader.h"
+
 #include "talunk.h"
 
 /* The program's flags that switches change. */
@@ -110,6 +112,11 @@ HRESULT CommandLine_RunString(LPCSTR text, BOOL skipFirst, YQCMDLINE* state);
  * names, read for their switches as if they stood on the command line;
  * nothing else runs and nothing is reported. */
 DWORD   CommandLine_PreScan(LPCSTR commandLine, DWORD appFlags);
+/* FALSE when the command line (null: the process's) holds nothing but the
+ * start-up switches NOWINDOW, NOLOGO, LOGO and EXIT: running it does no work.
+ * A command line that cannot be parsed, or that names a response file, has
+ * work (its refusal at least). */
+BOOL    CommandLine_HasWork(LPCSTR commandLine);
 void    CommandLine_FreeResult(YQCMDLINE* state);
 /* The detail line that names a refusal ("" for none). */
 void    CommandLine_ProblemText(const YQCMDPROBLEM* problem, LPSTR text, int size);

@@ -9,6 +9,8 @@
 #ifndef TALUN_DISPATCHER_H
 #define TALUN_DISPATCHER_H
 
+#include "talun/shellheader.h"
+
 #include <windows.h>
 #include "talun/mainframe.h"
 #include "talun/results.h"

@@ -1,5 +1,6 @@
 /* talun/docbits.h - the bits of the project document: the refresh word's
- * bits, the track state word's and the event state word's, the fade block's.
+ * bits, the track state word's and the event state word's, the fade block's,
+ * the media record's and the video switch word's.
  *
  * One spelling for every bit: the project, the playback side and every view
  * use these names.  A view changes a state word only through the project's
@@ -78,13 +79,33 @@
 #define YQES_MARKED         0x00080000 /* a passing mark of the clipboard's items */
 #define YQES_RECORDED       0x00100000 /* its take was recorded: kept by deletes */
 #define YQES_RECORDING      0x00200000 /* it receives the take being recorded */
+#define YQES_STORED         0x0000FFFF /* the bits the project stream keeps */
+/* The bits whose change flags the track for its render segments: bit 0x1
+ * (no meaning of its own), muted and loop. */
+#define YQES_SEGMENTBITS    (0x00000001 | YQES_MUTED | YQES_LOOP)
 
 /* ------------------------------------------------------------------ */
 /* Fade state bits (YQFADE.fdwState). */
 #define YQFS_AUTOXFADE      0x00000001 /* an automatic crossfade replaced the fade-in */
 #define YQFS_SAVEDIN        0x00000002 /* the fade-in is saved in ntSavedIn */
-#define YQFS_TRANSIENT      0x00000004
+#define YQFS_TRANSIENT      0x00000004 /* cleared by the segment build when quick fades are on */
+#define YQFS_NOAUTOXFADE    0x00000008 /* no automatic crossfade with the event before */
 #define YQFS_NEWRIGHT       0x00000010
 #define YQFS_NEWLEFT        0x00000020
+
+/* ------------------------------------------------------------------ */
+/* Media record bits (YQMEDIA.fdwMedia). */
+#define YQMF_HELD           0x00000001 /* counted as used, never tested for changes */
+#define YQMF_REPORTED       0x00000002 /* reported as missing or unreadable */
+#define YQMF_FORMATCHANGED  0x00000004 /* the file's format changed on disk beyond its record: offline */
+#define YQMF_RECORDING      0x00000100 /* the take file is being recorded */
+#define YQMF_RECORDED       0x00000200 /* recorded in the last recording session */
+
+/* ------------------------------------------------------------------ */
+/* Video switch bits (YQTRACKEVENT.Video.fdwVideo; REVERSE also in YQTRACK.Video.fdwVideo). */
+#define YQVF_PLACE          0x00000001 /* keep the pixel aspect: bars, zoom; from the preference at creation */
+#define YQVF_REVERSE        0x00000020 /* a transition runs from the overlay back to the base */
+#define YQVF_CROP           0x00000040 /* fill the frame and crop instead of bars */
+#define YQVF_KEPTBYINIT     0x0000008A /* bits 1, 3 and 7: kept when a video event is set up */
 
 #endif

@@ -13,6 +13,8 @@
 #ifndef TALUN_DROPTARGET_H
 #define TALUN_DROPTARGET_H
 
+#include "talun/shellheader.h"
+
 #include <windows.h>
 #include <shellapi.h>
 #include "talun/docpane.h"

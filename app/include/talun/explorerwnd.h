@@ -6,6 +6,8 @@
  * Threads: the UI thread. */
 #ifndef TALUN_EXPLORERWND_H
 #define TALUN_EXPLORERWND_H
+
+#include "talun/shellheader.h"
 #include "talunk.h"
 #include "talun/docpane.h"
 

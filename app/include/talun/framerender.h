@@ -14,11 +14,6 @@
 
 #include "talun/records.h"
 
-/* Event video flags (YQTRACKEVENT.Video.fdwVideo). */
-#define YQVF_PLACE       0x01 /* keep the pixel aspect: bars, zoom */
-#define YQVF_REVERSE     0x20 /* a transition runs from the overlay back to the base */
-#define YQVF_CROP        0x40 /* fill the frame and crop instead of bars */
-
 /* Output flags of a slot (YQVIDEOOUTFORMAT.fdwFlags). */
 #define YQVO_PROGRESSIVE 0x01 /* never build interlaced output */
 

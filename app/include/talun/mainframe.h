@@ -9,6 +9,8 @@
 #ifndef TALUN_MAINFRAME_H
 #define TALUN_MAINFRAME_H
 
+#include "talun/shellheader.h"
+
 #include <windows.h>
 #include "talun/viewservices.h"
 #include "talunk/metrics.h"

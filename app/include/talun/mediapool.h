@@ -12,11 +12,6 @@
 #include "talun/records.h"
 #include "talun/results.h"
 
-/* fdwMedia bits of YQMEDIA. */
-#define YQMF_HELD           0x1 /* counted as used, never tested for changes */
-#define YQMF_REPORTED       0x2 /* reported as missing or unreadable */
-#define YQMF_FORMATCHANGED  0x4 /* the file's format changed on disk beyond its record: offline */
-
 /* The head of an event's extension: its owner callback, then flags that
  * the event's owner reads and clears. */
 typedef struct YQEVENTEXTHEAD {

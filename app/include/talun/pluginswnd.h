@@ -9,6 +9,8 @@
 #ifndef TALUN_PLUGINSWND_H
 #define TALUN_PLUGINSWND_H
 
+#include "talun/shellheader.h"
+
 #include <windows.h>
 #include "talun/docpane.h"
 #include "talun/plugintree.h"

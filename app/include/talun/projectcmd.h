@@ -13,6 +13,8 @@
 #ifndef TALUN_PROJECTCMD_H
 #define TALUN_PROJECTCMD_H
 
+#include "talun/shellheader.h"
+
 #include "talun/records.h"
 #include "talun/viewservices.h"
 #include "talunk/summary.h"

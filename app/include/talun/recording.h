@@ -23,10 +23,6 @@ extern "C" {
 /* The name of a take while its file is being recorded. */
 #define YQ_RECORDING_TAKE_NAME "Recording Event"
 
-/* Media marks of recording (YQMEDIA.fdwMedia). */
-#define YQMF_RECORDING      0x00000100 /* the take file is being recorded */
-#define YQMF_RECORDED       0x00000200 /* recorded in the last recording session */
-
 /* Record channel modes of a track. */
 #define YQRCM_INPUT         0 /* the input format, frames as they come */
 #define YQRCM_LEFT          1 /* mono: the left channel */

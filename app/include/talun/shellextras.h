@@ -5,6 +5,8 @@
 #ifndef TALUN_SHELLEXTRAS_H
 #define TALUN_SHELLEXTRAS_H
 
+#include "talun/shellheader.h"
+
 #include <windows.h>
 #include "talun/mainframe.h"
 #include "talun/viewservices.h"

@@ -6,6 +6,8 @@
 #ifndef TALUN_SHORTCUTS_H
 #define TALUN_SHORTCUTS_H
 
+#include "talun/shellheader.h"
+
 #include <stddef.h>
 #include "talunk.h"
 

@@ -13,6 +13,8 @@
 #ifndef TALUN_STATUSBAR_H
 #define TALUN_STATUSBAR_H
 
+#include "talun/shellheader.h"
+
 #include <windows.h>
 
 #define STATUSBAR_CLASS      "YqStatusBar"

@@ -16,6 +16,8 @@
 #ifndef TALUN_TIMEDISPLAY_H
 #define TALUN_TIMEDISPLAY_H
 
+#include "talun/shellheader.h"
+
 #include <windows.h>
 #include "talunk/timeformat.h"
 #include "talun/docpane.h"

@@ -7,6 +7,8 @@
 #ifndef TALUN_TOOLBARPANE_H
 #define TALUN_TOOLBARPANE_H
 
+#include "talun/shellheader.h"
+
 #include <windows.h>
 #include <commctrl.h>
 #include "talun/docpane.h"

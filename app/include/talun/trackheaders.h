@@ -74,8 +74,9 @@ struct IYQMixer;
 #define THF_NORMALDRAG      0x1000
 #define THF_RATEDISABLED    0x2000
 
-/* Track state bits the headers use beside talun/records.h. */
-#define THTRK_MAXIMISED     0x20000   /* the track the view shows alone */
+/* A maximised track is a state of the view, not of the track: the view's
+ * TVF_FIXEDROWS (talun/trackview.h) gives every row the visible height.
+ * Track state bit 0x20000 is YQTS_SILENCED (talun/docbits.h). */
 
 /* Slider targets. */
 #define THT_VOLUME          0
