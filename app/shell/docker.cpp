@@ -51,18 +51,18 @@ struct Tail {
 };
 
 Tail* tailOf(tDOCPANE* docker) { return docker ? static_cast<Tail*>(DocPane_GetExtra(docker)) : nullptr; }
-LONG slotCount(Tail* t) { return panes::count(t->slots); }
-Slot* slotAt(Tail* t, LONG i) { return static_cast<Slot*>(panes::at(t->slots, i)); }
+LONG slotCount(Tail* t) { return widgets::count(t->slots); }
+Slot* slotAt(Tail* t, LONG i) { return static_cast<Slot*>(widgets::at(t->slots, i)); }
 
-LONG stackCount(const Slot* s) { return panes::count(s->stack); }
-tDOCPANE* stackAt(const Slot* s, LONG i) { return static_cast<tDOCPANE*>(panes::at(s->stack, i)); }
+LONG stackCount(const Slot* s) { return widgets::count(s->stack); }
+tDOCPANE* stackAt(const Slot* s, LONG i) { return static_cast<tDOCPANE*>(widgets::at(s->stack, i)); }
 
 // The slot holding the pane, or -1.
 LONG slotOfPane(Tail* t, const tDOCPANE* pane)
 {
     for (LONG i = 0; i < slotCount(t); ++i) {
         Slot* s = slotAt(t, i);
-        if (s->front == pane || panes::find(s->stack, pane) >= 0)
+        if (s->front == pane || widgets::find(s->stack, pane) >= 0)
             return i;
     }
     return -1;
@@ -134,13 +134,13 @@ void stackPane(tDOCPANE* docker, tDOCPANE* pane, LONG index)
     Tail* t = tailOf(docker);
     Slot* s = slotAt(t, index);
     if (!s->stack) {
-        s->stack = panes::create(4);
+        s->stack = widgets::create(4);
         if (!s->stack)
             return;
         if (s->front)
-            panes::insert(s->stack, -1, s->front);
+            widgets::insert(s->stack, -1, s->front);
     }
-    panes::insert(s->stack, 0, pane);
+    widgets::insert(s->stack, 0, pane);
     s->count = stackCount(s);
     s->front = pane;
     rebuildTabs(docker, index);
@@ -158,7 +158,7 @@ void removeFromSlot(tDOCPANE* docker, tDOCPANE* pane)
         s->front = nullptr;
         s->count = 0;
     } else {
-        panes::remove(s->stack, pane);
+        widgets::remove(s->stack, pane);
         s->count = stackCount(s);
         if (s->front == pane)
             s->front = s->count > 0 ? stackAt(s, 0) : nullptr;
@@ -171,7 +171,7 @@ void removeFromSlot(tDOCPANE* docker, tDOCPANE* pane)
     if (s->strip || s->stack)
         rebuildTabs(docker, index);
     if (s->count == 0) {
-        panes::removeAt(t->slots, index);
+        widgets::removeAt(t->slots, index);
         destroySlot(s);
     }
 }
@@ -195,7 +195,7 @@ void insertPane(tDOCPANE* docker, const RECT* rect, tDOCPANE* pane)
     s->count = 1;
     const LONG under = slotFromX(t, rect->left);
     if (under < 0) {
-        panes::insert(t->slots, -1, s);
+        widgets::insert(t->slots, -1, s);
         return;
     }
     Slot* found = slotAt(t, under);
@@ -218,7 +218,7 @@ void insertPane(tDOCPANE* docker, const RECT* rect, tDOCPANE* pane)
     s->rc.left = s->rcSaved.left = start;
     s->rc.right = s->rcSaved.right = found->rc.right;
     found->rc.right = found->rcSaved.right = start;
-    panes::insert(t->slots, under + 1, s);
+    widgets::insert(t->slots, under + 1, s);
 }
 
 // The position word of a pane at its place in a slot.
@@ -382,9 +382,9 @@ void onNotify(tDOCPANE* docker, NMHDR* hdr, LRESULT* result)
                 continue;
             const LONG from = (LONG)n->a, to = (LONG)n->b;
             if (from >= 0 && from < stackCount(s) && to >= 0 && to < stackCount(s) && from != to) {
-                void* moved = panes::at(s->stack, from);
-                panes::removeAt(s->stack, from);
-                panes::insert(s->stack, to, moved);
+                void* moved = widgets::at(s->stack, from);
+                widgets::removeAt(s->stack, from);
+                widgets::insert(s->stack, to, moved);
             }
             renumber(docker);
         }
@@ -461,8 +461,8 @@ LRESULT dockerAttach(tDOCPANE*, HWND) { return 0; }
 LONG dockerCreate(tDOCPANE* docker, WINDOWPLACEMENT*, LPARAM)
 {
     Tail* t = tailOf(docker);
-    t->panes = panes::create(16);
-    t->slots = panes::create(8);
+    t->panes = widgets::create(16);
+    t->slots = widgets::create(8);
     if (!t->panes || !t->slots) {
         YqList_Destroy(t->panes);
         YqList_Destroy(t->slots);
@@ -533,7 +533,7 @@ tDOCPANE* Docker_Create(tMAINFRAME* frame, LONG id)
     char title[64] = "";
     YqLoadString(App_GetLanguage(), kDockerTitle, title, sizeof(title));
     WINDOWPLACEMENT placement;
-    panes::defaultPlacement(&placement);
+    widgets::defaultPlacement(&placement);
     tDOCPANE* docker = DocPane_Create(DPF_CHILD | DPF_NOGRIPPER | DPF_HREDRAW | DPF_VREDRAW, 0, &kDockerClass, title,
                                       &placement, id, 0, (LONG)sizeof(Tail), 0);
     if (docker && frame) {
@@ -612,7 +612,7 @@ void Docker_Layout(tDOCPANE* docker, tDOCPANE* pane, WINDOWPLACEMENT* placement)
             if (p != s->front)
                 place(p->hwnd, area, SWP_HIDEWINDOW);
         }
-        if (pane && placement && (s->front == pane || panes::find(s->stack, pane) >= 0))
+        if (pane && placement && (s->front == pane || widgets::find(s->stack, pane) >= 0))
             placement->rcNormalPosition = area;
         x = c + kSplitter;
     }
@@ -626,15 +626,15 @@ void Docker_UpdatePane(tDOCPANE* docker, tDOCPANE* pane, WINDOWPLACEMENT* placem
     Tail* t = tailOf(docker);
     if (!t || !pane)
         return;
-    if (panes::isDocked(pane) && !panes::isBar(pane)) {
-        if (panes::find(t->panes, pane) < 0)
-            panes::insert(t->panes, -1, pane);
+    if (widgets::isDocked(pane) && !widgets::isBar(pane)) {
+        if (widgets::find(t->panes, pane) < 0)
+            widgets::insert(t->panes, -1, pane);
         if (slotOfPane(t, pane) < 0) {
             RECT r = placement ? placement->rcNormalPosition : RECT{0, 0, 0, 0};
             insertPane(docker, &r, pane);
         }
     } else {
-        panes::remove(t->panes, pane);
+        widgets::remove(t->panes, pane);
         removeFromSlot(docker, pane);
         pane->fdwDock &= ~(DWORD)DPF_MAXIMISED;
     }
@@ -644,9 +644,9 @@ void Docker_UpdatePane(tDOCPANE* docker, tDOCPANE* pane, WINDOWPLACEMENT* placem
 void Docker_RemovePane(tDOCPANE* docker, tDOCPANE* pane)
 {
     Tail* t = tailOf(docker);
-    if (!t || panes::find(t->panes, pane) < 0)
+    if (!t || widgets::find(t->panes, pane) < 0)
         return;
-    panes::remove(t->panes, pane);
+    widgets::remove(t->panes, pane);
     removeFromSlot(docker, pane);
     relayout(docker);
 }

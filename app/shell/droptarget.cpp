@@ -48,8 +48,8 @@ tDOCPANE* DocPane_FindById(LONG id)
     tMAINFRAME* frame = MainFrame_GetRecord();
     if (!frame)
         return nullptr;
-    for (LONG i = 0; i < panes::count(frame->hPanes); ++i) {
-        tDOCPANE* p = pane(panes::at(frame->hPanes, i));
+    for (LONG i = 0; i < widgets::count(frame->hPanes); ++i) {
+        tDOCPANE* p = pane(widgets::at(frame->hPanes, i));
         if (p && p->idPane == id)
             return p;
     }
@@ -62,8 +62,8 @@ tDOCPANE* DocPane_FindByWindow(HWND window)
     if (!frame || !window)
         return nullptr;
     tDOCPANE* lastWithoutArea = nullptr;
-    for (LONG i = 0; i < panes::count(frame->hPanes); ++i) {
-        tDOCPANE* p = pane(panes::at(frame->hPanes, i));
+    for (LONG i = 0; i < widgets::count(frame->hPanes); ++i) {
+        tDOCPANE* p = pane(widgets::at(frame->hPanes, i));
         if (!p || !p->hwnd || (p->hwnd != window && !IsChild(p->hwnd, window)))
             continue;
         if (!(p->fdwDock & DPF_NOGRIPPER))
@@ -84,8 +84,8 @@ void DocPane_BringToFront(tDOCPANE* p)
 {
     if (!p)
         return;
-    if (panes::isDocked(p) && !panes::isBar(p) && panes::docker(p->pFrame))
-        Docker_ActivatePane(panes::docker(p->pFrame), p->idPane);
+    if (widgets::isDocked(p) && !widgets::isBar(p) && widgets::docker(p->pFrame))
+        Docker_ActivatePane(widgets::docker(p->pFrame), p->idPane);
     else if (p->hwnd)
         BringWindowToTop(p->hwnd);
 }
@@ -138,10 +138,10 @@ LONG DocPane_DispatchDrop(tMAINFRAME* frame, HYQLIST requests, LONG x, LONG y, B
     const bool ontoSource = target && frame->idDragSourcePane != kNoSource && target->idPane == frame->idDragSourcePane;
     if (!ontoSource) {
         FileOpen_RegisterPlugIns(requests, frame->hwnd);
-        if (panes::count(requests) == 0)
+        if (widgets::count(requests) == 0)
             return 1;
         FileOpen_OpenDocuments(requests, frame->hwnd);
-        if (panes::count(requests) == 0 || frame->fRefuseDrop || !target)
+        if (widgets::count(requests) == 0 || frame->fRefuseDrop || !target)
             return 1;
     }
     callDrop(target, requests, x, y, fromInside ? DPDROP_DROP : DPDROP_SHELL);

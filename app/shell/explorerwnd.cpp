@@ -222,7 +222,7 @@ LRESULT handler(tDOCPANE* pane, UINT message, WPARAM wParam, LPARAM lParam)
             return 0;
         return DefWindowProcA(pane->hwnd, message, wParam, lParam);
     case WM_COMMAND:
-        if (panes::explorerCommand(t->control, wParam))
+        if (shell::explorerCommand(t->control, wParam))
             return 0;
         return DefWindowProcA(pane->hwnd, message, wParam, lParam);
     case WM_NOTIFY: {
@@ -238,7 +238,7 @@ LRESULT handler(tDOCPANE* pane, UINT message, WPARAM wParam, LPARAM lParam)
 LRESULT attach(tDOCPANE* pane, HWND window)
 {
     ExplorerTail* t = tailOf(pane);
-    if (!panes::attachExplorer(t->control, window))
+    if (!shell::attachExplorer(t->control, window))
         return 0;
     if ((pane->fdwDock & DPF_STATEMASK) == DPS_FLOATING) {
         char title[64] = "";
@@ -289,7 +289,7 @@ void addFilterExtensions(HYQLIST out, LPCSTR filter)
 
 }  // namespace
 
-bool panes::attachExplorer(HWND control, HWND window)
+bool shell::attachExplorer(HWND control, HWND window)
 {
     if (!window || !control || !IsWindow(control))
         return false;
@@ -298,7 +298,7 @@ bool panes::attachExplorer(HWND control, HWND window)
     return true;
 }
 
-bool panes::explorerCommand(HWND control, WPARAM wParam)
+bool shell::explorerCommand(HWND control, WPARAM wParam)
 {
     if (LOWORD(wParam) != IDCANCEL || !control)
         return false;

@@ -93,8 +93,8 @@ void MainFrame_LayoutBand(tMAINFRAME* frame, tDOCPANE* placing, RECT* proposed)
 {
     if (!frame || !frame->hwnd)
         return;
-    if (placing && !panes::isBar(placing)) {
-        if (tDOCPANE* dock = panes::docker(frame)) {
+    if (placing && !widgets::isBar(placing)) {
+        if (tDOCPANE* dock = widgets::docker(frame)) {
             WINDOWPLACEMENT wp = {};
             wp.length = sizeof(wp);
             if (proposed)
@@ -113,11 +113,11 @@ void MainFrame_LayoutBand(tMAINFRAME* frame, tDOCPANE* placing, RECT* proposed)
     LONG x = 0, y = 0, rowHeight = 0, previousWidth = 0;
     bool first = true, previousBar = true, any = false;
     HDWP defer = BeginDeferWindowPos(8);
-    for (LONG i = 0; i < panes::count(frame->hDockedPanes); ++i) {
-        tDOCPANE* pane = static_cast<tDOCPANE*>(panes::at(frame->hDockedPanes, i));
+    for (LONG i = 0; i < widgets::count(frame->hDockedPanes); ++i) {
+        tDOCPANE* pane = static_cast<tDOCPANE*>(widgets::at(frame->hDockedPanes, i));
         if ((pane->dwPosition & (DPP_BAND | DPP_NOTBAND)) != DPP_BAND || !pane->hwnd)
             continue;
-        const bool bar = panes::isBar(pane);
+        const bool bar = widgets::isBar(pane);
         bool firstInRow = first;
         if (!first) {
             if (bar == previousBar) {

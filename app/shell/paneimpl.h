@@ -42,7 +42,7 @@ LRESULT   MainFrame_OnSplitterMouse(tMAINFRAME* frame, UINT message, WPARAM wPar
 /* The frame's WM_NCHITTEST on a client point: the splitter hit code. */
 void      MainFrame_SetSplitterHit(tMAINFRAME* frame, POINT client);
 
-namespace panes {
+namespace shell {
 
 // The kind's operations of the empty pane a standard pane id opens as
 // while its window is not in the program.
@@ -54,4 +54,4 @@ const tDOCPANECLASS* emptyPaneClass(void);
 bool attachExplorer(HWND control, HWND window);
 bool explorerCommand(HWND control, WPARAM wParam);
 
-}  // namespace panes
+}  // namespace shell

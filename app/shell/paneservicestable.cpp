@@ -16,8 +16,8 @@ tDOCPANE* findPane(LONG id)
     tMAINFRAME* frame = MainFrame_GetRecord();
     if (!frame)
         return nullptr;
-    for (LONG i = 0; i < panes::count(frame->hPanes); ++i) {
-        tDOCPANE* pane = static_cast<tDOCPANE*>(panes::at(frame->hPanes, i));
+    for (LONG i = 0; i < widgets::count(frame->hPanes); ++i) {
+        tDOCPANE* pane = static_cast<tDOCPANE*>(widgets::at(frame->hPanes, i));
         if (pane && pane->idPane == id)
             return pane;
     }

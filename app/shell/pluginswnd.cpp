@@ -218,7 +218,7 @@ LRESULT handler(tDOCPANE* pane, UINT message, WPARAM wParam, LPARAM lParam)
             PlugInTreeView_ShowAgain(&t->view);
             return 0;
         }
-        if (panes::explorerCommand(t->view.control, wParam))
+        if (shell::explorerCommand(t->view.control, wParam))
             return 0;
         return DefWindowProcA(pane->hwnd, message, wParam, lParam);
     case WM_NOTIFY: {
@@ -237,7 +237,7 @@ LRESULT attach(tDOCPANE* pane, HWND window)
 {
     PluginsTail* t = tailOf(pane);
     t->view.notify = window;
-    panes::attachExplorer(t->view.control, window);
+    shell::attachExplorer(t->view.control, window);
     return 0;
 }
 

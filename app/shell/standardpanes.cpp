@@ -95,15 +95,15 @@ tDOCPANE* standardPane(tMAINFRAME* frame, LONG id)
 
 void bringForward(tDOCPANE* pane)
 {
-    if (panes::isDocked(pane) && !panes::isBar(pane) && panes::docker(pane->pFrame))
-        Docker_ActivatePane(panes::docker(pane->pFrame), pane->idPane);
+    if (widgets::isDocked(pane) && !widgets::isBar(pane) && widgets::docker(pane->pFrame))
+        Docker_ActivatePane(widgets::docker(pane->pFrame), pane->idPane);
     else if (pane->hwnd)
         BringWindowToTop(pane->hwnd);
 }
 
 }  // namespace
 
-const tDOCPANECLASS* panes::emptyPaneClass(void) { return &kEmptyPane; }
+const tDOCPANECLASS* shell::emptyPaneClass(void) { return &kEmptyPane; }
 
 UINT DocPane_CommandForId(LONG id)
 {
@@ -126,7 +126,7 @@ tDOCPANE* DocPane_OpenStandard(tMAINFRAME* frame, UINT command)
     WINDOWPLACEMENT placement;
     memset(&placement, 0, sizeof(placement));
     if (!IsRectEmpty(&kind->normal)) {
-        panes::defaultPlacement(&placement);
+        widgets::defaultPlacement(&placement);
         placement.rcNormalPosition = kind->normal;
     }
     // The Explorer, the Mixer, Edit Details, the Trimmer, the Plug-Ins window

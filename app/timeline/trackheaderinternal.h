@@ -62,7 +62,7 @@ struct tTRACKHEADERS {
 
 namespace timeline {
 
-constexpr LONG kMinimisedHeight = 24;
+constexpr LONG kMinimisedHeight = TV_MINIMISEDHEIGHT;
 constexpr LONG kDefaultHeight = 48;
 constexpr LONG kMinHeight = 24;
 constexpr LONG kMaxHeight = 500;

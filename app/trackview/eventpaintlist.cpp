@@ -10,7 +10,7 @@ using namespace trackview;
 
 namespace {
 
-const LONG kMinimisedHeight = 24;
+constexpr LONG kMinimisedHeight = TV_MINIMISEDHEIGHT;
 const LONG kWiden = 6;  // items reach this many pixels past the data area
 
 struct Extension {

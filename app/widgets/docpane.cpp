@@ -102,12 +102,12 @@ void defaultEntries(LONG width, LONG height)
 
 // ---- Shared with the pane code of the shell ---------------------------------------
 
-DWORD panes::styleOf(DWORD dock) { return kStyles[dock & DPF_STATEMASK].style; }
-DWORD panes::exStyleOf(DWORD dock) { return kStyles[dock & DPF_STATEMASK].exStyle; }
+DWORD widgets::styleOf(DWORD dock) { return kStyles[dock & DPF_STATEMASK].style; }
+DWORD widgets::exStyleOf(DWORD dock) { return kStyles[dock & DPF_STATEMASK].exStyle; }
 
 // A pane that has no placement of its own opens 400 by 300 over the middle
 // of the main frame (at the screen's top-left corner without a frame).
-void panes::defaultPlacement(WINDOWPLACEMENT* placement)
+void widgets::defaultPlacement(WINDOWPLACEMENT* placement)
 {
     memset(placement, 0, sizeof(*placement));
     placement->length = sizeof(WINDOWPLACEMENT);
@@ -121,7 +121,7 @@ void panes::defaultPlacement(WINDOWPLACEMENT* placement)
     }
 }
 
-void panes::relayoutDocked(tMAINFRAME* frame, tDOCPANE* pane, WINDOWPLACEMENT* placement)
+void widgets::relayoutDocked(tMAINFRAME* frame, tDOCPANE* pane, WINDOWPLACEMENT* placement)
 {
     if (!frame)
         return;
@@ -235,19 +235,19 @@ tDOCPANE* DocPane_Alloc(DWORD dock, LPARAM ownerData, const tDOCPANECLASS* cls, 
         *placement = e.placement;
     }
     if (placement->length == 0)
-        panes::defaultPlacement(placement);
+        widgets::defaultPlacement(placement);
     pane->fdwDock = dock;
     if (cls && cls->Create && cls->Create(pane, placement, createParam) < 0) {
         freeRecord(pane);
         return nullptr;
     }
-    if (panes::stateOf(pane->fdwDock) == 0)
+    if (widgets::stateOf(pane->fdwDock) == 0)
         pane->fdwDock |= DPF_CHILD;
-    const DWORD state = panes::stateOf(pane->fdwDock);
+    const DWORD state = widgets::stateOf(pane->fdwDock);
     if (state == DPS_FLOATING)
         YqFixWindowPlacement(placement);
     RECT nc = {0, 0, 0, 0};
-    DocPane_AdjustRect(&nc, panes::isBar(pane), state);
+    DocPane_AdjustRect(&nc, widgets::isBar(pane), state);
     pane->rcNonClient = nc;
     const RECT& r = placement->rcNormalPosition;
     pane->x = r.left;
@@ -266,22 +266,22 @@ HWND DocPane_CreateWindow(tDOCPANE* pane, LPCSTR title, const WINDOWPLACEMENT* i
 {
     tMAINFRAME* frame = pane->pFrame;
     WINDOWPLACEMENT placement = *initial;
-    const DWORD state = panes::stateOf(pane->fdwDock);
+    const DWORD state = widgets::stateOf(pane->fdwDock);
     HWND parent = frame ? frame->hwnd : nullptr;
-    if (state >= 2 && (pane->fdwDock & DPF_DOCKABLE) && !panes::isBar(pane) && frame && frame->hwndDocker)
+    if (state >= 2 && (pane->fdwDock & DPF_DOCKABLE) && !widgets::isBar(pane) && frame && frame->hwndDocker)
         parent = frame->hwndDocker;
-    DWORD style = panes::styleOf(pane->fdwDock);
+    DWORD style = widgets::styleOf(pane->fdwDock);
     if (pane->fdwDock & DPF_HSCROLL)
         style |= WS_HSCROLL;
     if (pane->fdwDock & DPF_VSCROLL)
         style |= WS_VSCROLL;
     const RECT& r = placement.rcNormalPosition;
-    HWND window = CreateWindowExA(panes::exStyleOf(pane->fdwDock), TALUN_DOC_CLASS, title ? title : "", style, r.left,
-                                  r.top, r.right - r.left, r.bottom - r.top, parent, nullptr, panes::classInstance(), pane);
+    HWND window = CreateWindowExA(widgets::exStyleOf(pane->fdwDock), TALUN_DOC_CLASS, title ? title : "", style, r.left,
+                                  r.top, r.right - r.left, r.bottom - r.top, parent, nullptr, widgets::classInstance(), pane);
     if (!window)
         return nullptr;
-    if (panes::isDocked(pane))
-        panes::relayoutDocked(frame, pane, &placement);
+    if (widgets::isDocked(pane))
+        widgets::relayoutDocked(frame, pane, &placement);
     if (placement.showCmd != 111) {
         placement.length = sizeof(placement);
         SetWindowPlacement(window, &placement);
@@ -303,7 +303,7 @@ tDOCPANE* DocPane_Create(DWORD dock, LPARAM ownerData, const tDOCPANECLASS* cls,
     if (!DocPane_CreateWindow(pane, title, &placement)) {
         // A window that was bound and then failed has torn the record down
         // in its WM_NCDESTROY; one that never came leaves it here.
-        if (!pane->hwnd && (!pane->pFrame || panes::find(pane->pFrame->hPanes, pane) < 0)) {
+        if (!pane->hwnd && (!pane->pFrame || widgets::find(pane->pFrame->hPanes, pane) < 0)) {
             if (cls && cls->Destroy)
                 cls->Destroy(pane);
             freeRecord(pane);
@@ -328,32 +328,32 @@ tDOCPANE* DocPane_CreateFloating(const tDOCPANECLASS* cls, LONG id, LPCSTR title
         return nullptr;
     tMAINFRAME* frame = pane->pFrame;
     DWORD style, exStyle;
-    if (panes::isDocked(pane)) {
-        style = panes::styleOf(pane->fdwDock);
-        exStyle = panes::exStyleOf(pane->fdwDock);
+    if (widgets::isDocked(pane)) {
+        style = widgets::styleOf(pane->fdwDock);
+        exStyle = widgets::exStyleOf(pane->fdwDock);
     } else {
         style = toolWindow ? (WS_POPUPWINDOW | WS_CLIPCHILDREN | WS_DLGFRAME | WS_THICKFRAME)
                            : (WS_POPUP | WS_CLIPCHILDREN | WS_BORDER);
         exStyle = (pane->fdwDock & DPF_DOCKABLE) ? (WS_EX_TOOLWINDOW | WS_EX_NOPARENTNOTIFY | WS_EX_DLGMODALFRAME)
-                                                  : panes::exStyleOf(pane->fdwDock);
+                                                  : widgets::exStyleOf(pane->fdwDock);
     }
     HWND owner = frame ? frame->hwnd : nullptr;
-    if ((pane->fdwDock & DPF_DOCKABLE) && !panes::isBar(pane) && panes::stateOf(pane->fdwDock) >= 2 && frame &&
+    if ((pane->fdwDock & DPF_DOCKABLE) && !widgets::isBar(pane) && widgets::stateOf(pane->fdwDock) >= 2 && frame &&
         frame->hwndDocker)
         owner = frame->hwndDocker;
     const RECT& r = placement.rcNormalPosition;
     HWND window = CreateWindowExA(exStyle, TALUN_DOC_CLASS, title ? title : "", style, r.left, r.top,
-                                  r.right - r.left, r.bottom - r.top, owner, nullptr, panes::classInstance(), pane);
+                                  r.right - r.left, r.bottom - r.top, owner, nullptr, widgets::classInstance(), pane);
     if (!window) {
-        if (!pane->hwnd && (!frame || panes::find(frame->hPanes, pane) < 0)) {
+        if (!pane->hwnd && (!frame || widgets::find(frame->hPanes, pane) < 0)) {
             if (cls && cls->Destroy)
                 cls->Destroy(pane);
             freeRecord(pane);
         }
         return nullptr;
     }
-    if (panes::isDocked(pane))
-        panes::relayoutDocked(frame, pane, &placement);
+    if (widgets::isDocked(pane))
+        widgets::relayoutDocked(frame, pane, &placement);
     if (placement.showCmd != 111)
         SetWindowPlacement(window, &placement);
     return pane;
@@ -370,14 +370,14 @@ void DocPane_Attach(tDOCPANE* pane, HWND window)
     tMAINFRAME* frame = pane->pFrame;
     if (!frame)
         return;
-    if (panes::find(frame->hPanes, pane) < 0)
-        panes::insert(frame->hPanes, -1, pane);
-    const LONG docked = panes::find(frame->hDockedPanes, pane);
-    if (panes::isDocked(pane)) {
+    if (widgets::find(frame->hPanes, pane) < 0)
+        widgets::insert(frame->hPanes, -1, pane);
+    const LONG docked = widgets::find(frame->hDockedPanes, pane);
+    if (widgets::isDocked(pane)) {
         if (docked < 0)
-            panes::insert(frame->hDockedPanes, -1, pane);
+            widgets::insert(frame->hDockedPanes, -1, pane);
     } else if (docked >= 0) {
-        panes::removeAt(frame->hDockedPanes, docked);
+        widgets::removeAt(frame->hDockedPanes, docked);
     }
 }
 
@@ -407,12 +407,12 @@ void DocPane_Destroy(tDOCPANE* pane)
         SetWindowLongPtrA(pane->hwnd, GWLP_USERDATA, 0);
     bool wasDocked = false;
     if (frame) {
-        panes::remove(frame->hPanes, pane);
-        wasDocked = panes::find(frame->hDockedPanes, pane) >= 0;
-        panes::remove(frame->hDockedPanes, pane);
+        widgets::remove(frame->hPanes, pane);
+        wasDocked = widgets::find(frame->hDockedPanes, pane) >= 0;
+        widgets::remove(frame->hDockedPanes, pane);
         // The docker lets go of the pane before the record can go.
-        if (wasDocked && !(frame->dwState & MFS_CLOSING) && panes::docker(frame) && panes::docker(frame) != pane)
-            Dock_RemovePane(panes::docker(frame), pane);
+        if (wasDocked && !(frame->dwState & MFS_CLOSING) && widgets::docker(frame) && widgets::docker(frame) != pane)
+            Dock_RemovePane(widgets::docker(frame), pane);
         if (frame->pDockerPane == pane) {
             frame->pDockerPane = nullptr;
             frame->hwndDocker = nullptr;
@@ -503,7 +503,7 @@ INT_PTR DocPane_CreateDialogPane(HWND owner, DWORD dock, LPARAM ownerData, const
     DocPane_EnableAll(frame, FALSE);
     SetLastError(0);
     const INT_PTR result =
-        DialogBoxIndirectParamA(panes::classInstance(), dt, owner, dialogProc, reinterpret_cast<LPARAM>(pane));
+        DialogBoxIndirectParamA(widgets::classInstance(), dt, owner, dialogProc, reinterpret_cast<LPARAM>(pane));
     const DWORD error = GetLastError();
     DocPane_EnableAll(frame, TRUE);
     if (focus && IsWindow(focus))
@@ -584,16 +584,16 @@ void DocPane_RestoreSavedPanes(tMAINFRAME* frame)
     for (const Entry& entry : order)
         SendMessageA(frame->hwnd, WM_COMMAND, g_saved[entry.id].idCommand, 0);
     for (const Entry& entry : docked)
-        if ((g_saved[entry.id].dwPosition & DPP_FRONT) && panes::docker(frame))
-            Dock_ActivatePane(panes::docker(frame), entry.id);
+        if ((g_saved[entry.id].dwPosition & DPP_FRONT) && widgets::docker(frame))
+            Dock_ActivatePane(widgets::docker(frame), entry.id);
 }
 
 void DocPane_EnableAll(tMAINFRAME* frame, BOOL enable)
 {
     if (!frame)
         return;
-    for (LONG i = 0; i < panes::count(frame->hPanes); ++i) {
-        tDOCPANE* pane = static_cast<tDOCPANE*>(panes::at(frame->hPanes, i));
+    for (LONG i = 0; i < widgets::count(frame->hPanes); ++i) {
+        tDOCPANE* pane = static_cast<tDOCPANE*>(widgets::at(frame->hPanes, i));
         if (pane->hwnd)
             EnableWindow(pane->hwnd, enable);
     }

@@ -8,7 +8,7 @@
 #include <windows.h>
 #include "talun/docpane.h"
 
-namespace panes {
+namespace widgets {
 
 // The frame re-lays out its docked area (band and docker) with a pane whose
 // dock state changed and the placement it takes (the docker writes the
@@ -23,4 +23,4 @@ DWORD exStyleOf(DWORD dock);
 // is not): the pane windows are made with it.
 HINSTANCE classInstance(void);
 
-}  // namespace panes
+}  // namespace widgets

@@ -48,14 +48,14 @@ RECT dockedInsets(const tDOCPANE* pane)
 {
     if (pane->fdwDock & DPF_NOGRIPPER)
         return RECT{0, 0, 0, 0};
-    if (panes::isBar(pane) || (pane->fdwDock & (DPF_MAYBEBAR | DPF_TRANSIENT)) == (DPF_MAYBEBAR | DPF_TRANSIENT))
+    if (widgets::isBar(pane) || (pane->fdwDock & (DPF_MAYBEBAR | DPF_TRANSIENT)) == (DPF_MAYBEBAR | DPF_TRANSIENT))
         return RECT{DP_BARLEFT, DP_BAREDGE, DP_BAREDGE, DP_BAREDGE};
     return RECT{DP_GRIPPER, 0, 0, 0};
 }
 
 bool barFrame(const tDOCPANE* pane)
 {
-    return panes::isBar(pane) || (pane->fdwDock & (DPF_MAYBEBAR | DPF_TRANSIENT)) == (DPF_MAYBEBAR | DPF_TRANSIENT);
+    return widgets::isBar(pane) || (pane->fdwDock & (DPF_MAYBEBAR | DPF_TRANSIENT)) == (DPF_MAYBEBAR | DPF_TRANSIENT);
 }
 
 LRESULT redrawBits(const tDOCPANE* pane)
@@ -237,11 +237,11 @@ LONG checkDockChange(tDOCPANE* pane, RECT* moving, DWORD* position)
     if (!frame)
         return 0;
     const LONG width = moving->right - moving->left, height = moving->bottom - moving->top;
-    if (panes::isDocked(pane)) {
+    if (widgets::isDocked(pane)) {
         const POINT d = {moving->left - pane->rcMoveStart.left, moving->top - pane->rcMoveStart.top};
         pane->ptDragAccum = d;
         POINT at = {pane->rcMoveStart.left, pane->rcMoveStart.top};
-        if (panes::isBar(pane)) {
+        if (widgets::isBar(pane)) {
             RECT client;
             GetClientRect(frame->hwnd, &client);
             POINT origin = {0, 0};
@@ -250,12 +250,12 @@ LONG checkDockChange(tDOCPANE* pane, RECT* moving, DWORD* position)
             pane->ptDragAccum.x = moving->left - at.x;
         }
         *moving = RECT{at.x, at.y, at.x + width, at.y + height};
-        const LONG limit = panes::isBar(pane) ? kTearOffBar : kTearOffDocker;
-        if (panes::isBar(pane))
+        const LONG limit = widgets::isBar(pane) ? kTearOffBar : kTearOffDocker;
+        if (widgets::isBar(pane))
             return labs(d.y) > limit;
         return labs(d.x) > limit || labs(d.y) > limit;
     }
-    if (panes::isBar(pane)) {
+    if (widgets::isBar(pane)) {
         POINT origin = {0, 0};
         ClientToScreen(frame->hwnd, &origin);
         if (labs(moving->top - origin.y) <= kBarDockDistance) {
@@ -275,7 +275,7 @@ void trackDockTarget(tDOCPANE* pane, RECT* moving)
     g_drag.pane = pane;
     g_drag.target = 0;
     tMAINFRAME* frame = pane->pFrame;
-    tDOCPANE* dock = panes::docker(frame);
+    tDOCPANE* dock = widgets::docker(frame);
     if (!dock || !frame->hwndDocker)
         return;
     RECT zone;
@@ -386,7 +386,7 @@ LRESULT CALLBACK DocPane_WndProc(HWND window, UINT message, WPARAM wParam, LPARA
         }
         return DefWindowProcA(window, message, wParam, lParam);
     }
-    const DWORD state = panes::stateOf(pane->fdwDock);
+    const DWORD state = widgets::stateOf(pane->fdwDock);
     const bool docked = state == DPS_DOCKED;
     if (message >= WM_NCMOUSEMOVE && message <= WM_NCMBUTTONDBLCLK) {
         if (message == WM_NCLBUTTONDOWN)
@@ -461,7 +461,7 @@ LRESULT CALLBACK DocPane_WndProc(HWND window, UINT message, WPARAM wParam, LPARA
         pane->fMoving = 0;
         return callHandler(pane, window, message, wParam, lParam);
     case WM_MOUSEACTIVATE:
-        if (panes::isBar(pane))
+        if (widgets::isBar(pane))
             return MA_NOACTIVATE;
         noteActive(pane);
         return callHandler(pane, window, message, wParam, lParam);
@@ -483,7 +483,7 @@ LRESULT CALLBACK DocPane_WndProc(HWND window, UINT message, WPARAM wParam, LPARA
         return onSysCommand(pane, window, wParam, lParam);
     case WM_MOVING: {
         RECT* moving = reinterpret_cast<RECT*>(lParam);
-        if (docked || panes::isBar(pane)) {
+        if (docked || widgets::isBar(pane)) {
             DWORD position = pane->dwPosition;
             if (checkDockChange(pane, moving, &position))
                 DocPane_SetDockState(pane, DPF_CHILD, position, TRUE);
@@ -516,8 +516,8 @@ LONG DocPane_SetDockState(tDOCPANE* pane, DWORD toggles, DWORD position, BOOL dr
     const bool barFlipped = (toggles & DPF_BAR) != 0;
     if (barFlipped)
         pane->fdwDock ^= DPF_BAR;
-    const bool bar = panes::isBar(pane);
-    const DWORD oldState = panes::stateOf(pane->fdwDock);
+    const bool bar = widgets::isBar(pane);
+    const DWORD oldState = widgets::stateOf(pane->fdwDock);
     DWORD newState = oldState ^ (toggles & DPF_STATEMASK);
     if (bar)
         newState |= DPF_DOCKABLE;
@@ -560,19 +560,19 @@ LONG DocPane_SetDockState(tDOCPANE* pane, DWORD toggles, DWORD position, BOOL dr
             pane->cxFloat = rect.right - rect.left;
             pane->cyFloat = rect.bottom - rect.top;
         }
-        if (nowDocked && panes::docker(frame))
-            Dock_RectForPoint(panes::docker(frame), pane, &rect, &position, FALSE);
+        if (nowDocked && widgets::docker(frame))
+            Dock_RectForPoint(widgets::docker(frame), pane, &rect, &position, FALSE);
     }
     char title[512] = "";
     GetWindowTextA(oldWindow, title, sizeof(title));
     const DWORD newDock = (pane->fdwDock & ~(DWORD)DPF_STATEMASK) | newState;
-    DWORD style = panes::styleOf(newDock);
+    DWORD style = widgets::styleOf(newDock);
     if (newDock & DPF_HSCROLL)
         style |= WS_HSCROLL;
     if (newDock & DPF_VSCROLL)
         style |= WS_VSCROLL;
-    HWND window = CreateWindowExA(panes::exStyleOf(newDock) | WS_EX_NOPARENTNOTIFY, TALUN_DOC_CLASS, title, style, 0, 0,
-                                  0, 0, newParent, nullptr, panes::classInstance(), nullptr);
+    HWND window = CreateWindowExA(widgets::exStyleOf(newDock) | WS_EX_NOPARENTNOTIFY, TALUN_DOC_CLASS, title, style, 0, 0,
+                                  0, 0, newParent, nullptr, widgets::classInstance(), nullptr);
     if (!window)
         return 0;
     if (drag)
@@ -600,7 +600,7 @@ LONG DocPane_SetDockState(tDOCPANE* pane, DWORD toggles, DWORD position, BOOL dr
     if (wp.showCmd == SW_HIDE || wp.showCmd == SW_SHOWMINIMIZED || wp.showCmd == SW_MINIMIZE)
         wp.showCmd = SW_SHOWNORMAL;
     if (wasDocked || nowDocked)
-        panes::relayoutDocked(frame, pane, &wp);
+        widgets::relayoutDocked(frame, pane, &wp);
     if (drag && !bar) {
         POINT cursor;
         GetCursorPos(&cursor);
@@ -618,8 +618,8 @@ LONG DocPane_SetDockState(tDOCPANE* pane, DWORD toggles, DWORD position, BOOL dr
     SetWindowPlacement(window, &wp);
     SetWindowPos(window, nullptr, 0, 0, 0, 0,
                  SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    if (nowDocked && !bar && panes::docker(frame))
-        Dock_Layout(panes::docker(frame), nullptr, nullptr);
+    if (nowDocked && !bar && widgets::docker(frame))
+        Dock_Layout(widgets::docker(frame), nullptr, nullptr);
     return 1;
 }
 
@@ -632,14 +632,14 @@ void DocPane_ResizeFloatingToClient(tDOCPANE* pane, LONG width, LONG height)
         AdjustWindowRectEx(&r, (DWORD)GetWindowLongPtrA(pane->hwnd, GWL_STYLE), FALSE,
                            (DWORD)GetWindowLongPtrA(pane->hwnd, GWL_EXSTYLE));
     else
-        DocPane_AdjustRect(&r, panes::isBar(pane), panes::stateOf(pane->fdwDock));
+        DocPane_AdjustRect(&r, widgets::isBar(pane), widgets::stateOf(pane->fdwDock));
     SetWindowPos(pane->hwnd, nullptr, 0, 0, r.right - r.left, r.bottom - r.top,
                  SWP_NOMOVE | SWP_NOACTIVATE | SWP_NOZORDER);
 }
 
 // ---- The class ------------------------------------------------------------------------------
 
-HINSTANCE panes::classInstance(void) { return g_classInstance; }
+HINSTANCE widgets::classInstance(void) { return g_classInstance; }
 
 BOOL DocPane_RegisterClass(HINSTANCE instance)
 {

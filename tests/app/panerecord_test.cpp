@@ -127,8 +127,8 @@ protected:
         frame_.hwnd = frameWindow_;
         frame_.hwndDocker = dockerWindow_;
         frame_.pDockerPane = &docker_;
-        frame_.hPanes = panes::create(8);
-        frame_.hDockedPanes = panes::create(8);
+        frame_.hPanes = widgets::create(8);
+        frame_.hDockedPanes = widgets::create(8);
         ASSERT_TRUE(frame_.hPanes && frame_.hDockedPanes);
         g_frame = &frame_;
         previous_ = Dock_RegisterServices(&kRecordingDock);
@@ -166,8 +166,8 @@ TEST_F(PaneRecord, ADockedPaneIsLaidOutByTheDockerAndGoesFromItWhenDestroyed)
     ASSERT_NE(nullptr, pane);
     EXPECT_EQ(&frame_, pane->pFrame) << "the record's frame comes from the table";
     EXPECT_EQ(dockerWindow_, GetParent(pane->hwnd)) << "a docked pane lives in the docker";
-    EXPECT_EQ(0, panes::find(frame_.hPanes, pane));
-    EXPECT_EQ(0, panes::find(frame_.hDockedPanes, pane));
+    EXPECT_EQ(0, widgets::find(frame_.hPanes, pane));
+    EXPECT_EQ(0, widgets::find(frame_.hDockedPanes, pane));
     const Call* update = last("UpdatePane");
     ASSERT_NE(nullptr, update) << "the docker gives the new pane its slot";
     EXPECT_EQ(&docker_, update->docker);
@@ -190,8 +190,8 @@ TEST_F(PaneRecord, ADockedPaneIsLaidOutByTheDockerAndGoesFromItWhenDestroyed)
     EXPECT_EQ(1, count("LayoutBand"));
     EXPECT_EQ("LayoutBand", g_calls.back().name) << "the band closes the gap last";
     EXPECT_EQ(1, g_destroyed);
-    EXPECT_EQ(0, panes::count(frame_.hPanes));
-    EXPECT_EQ(0, panes::count(frame_.hDockedPanes));
+    EXPECT_EQ(0, widgets::count(frame_.hPanes));
+    EXPECT_EQ(0, widgets::count(frame_.hDockedPanes));
 }
 
 TEST_F(PaneRecord, ADockedBarPaneTakesTheBandsRectangle)
@@ -221,7 +221,7 @@ TEST_F(PaneRecord, AFloatingPaneDockedTakesTheDockersSlotAndPosition)
     tDOCPANE* pane = create(DPF_DOCKABLE, RECT{100, 100, 400, 300});
     ASSERT_NE(nullptr, pane);
     EXPECT_FALSE(isChild(pane->hwnd));
-    EXPECT_EQ(-1, panes::find(frame_.hDockedPanes, pane));
+    EXPECT_EQ(-1, widgets::find(frame_.hDockedPanes, pane));
     EXPECT_TRUE(g_calls.empty()) << "a floating pane is no business of the docker's";
 
     g_slotRect = RECT{0, 0, 390, 240};
@@ -236,14 +236,14 @@ TEST_F(PaneRecord, AFloatingPaneDockedTakesTheDockersSlotAndPosition)
     EXPECT_EQ(&docker_, slot->docker);
     EXPECT_EQ(pane, slot->pane);
     EXPECT_EQ(g_slotPosition, pane->dwPosition) << "the position the docker gave is the pane's";
-    EXPECT_EQ(0, panes::find(frame_.hDockedPanes, pane));
+    EXPECT_EQ(0, widgets::find(frame_.hDockedPanes, pane));
     ASSERT_NE(nullptr, last("Layout"));
     EXPECT_EQ("Layout", g_calls.back().name) << "the docker lays its slots out last";
 
     g_calls.clear();
     ASSERT_EQ(1, DocPane_SetDockState(pane, DPF_CHILD, 0, FALSE));
     EXPECT_FALSE(isChild(pane->hwnd)) << "floating again";
-    EXPECT_EQ(-1, panes::find(frame_.hDockedPanes, pane));
+    EXPECT_EQ(-1, widgets::find(frame_.hDockedPanes, pane));
     EXPECT_EQ(0, count("RectForPoint"));
     EXPECT_EQ(1, count("UpdatePane")) << "the docker closes the pane's slot";
     DestroyWindow(pane->hwnd);
@@ -293,5 +293,5 @@ TEST_F(PaneRecord, WithoutTheShellsTableThereIsNoFrame)
     EXPECT_EQ(nullptr, create(DPF_DOCKED, RECT{0, 0, 100, 100})) << "a docked pane has no docker to live in";
     EXPECT_EQ(2, g_destroyed) << "the record that got no window is torn down";
     EXPECT_TRUE(g_calls.empty()) << "nothing reached the recording table";
-    EXPECT_EQ(0, panes::count(frame_.hPanes));
+    EXPECT_EQ(0, widgets::count(frame_.hPanes));
 }

@@ -229,7 +229,7 @@ void      DocPane_ResizeFloatingToClient(tDOCPANE* pane, LONG width, LONG height
 
 /* ---- Pointer lists and dock states, for the record and the frame ---- */
 #ifdef __cplusplus
-namespace panes {
+namespace widgets {
 
 // A kernel list of pointers (the frame's and the docker's lists).
 inline LONG count(HYQLIST list) { return list ? list->count : 0; }
@@ -273,7 +273,7 @@ inline tDOCPANE* docker(const tMAINFRAME* frame)
 // main frame (at (40, 20) without a frame).
 void defaultPlacement(WINDOWPLACEMENT* placement);
 
-}  // namespace panes
+}  // namespace widgets
 #endif
 
 #endif

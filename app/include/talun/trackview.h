@@ -31,6 +31,8 @@
 
 #define TRACKVIEW_CLASSNAME "HalvornOstrel_TrackView"
 #define TV_PANES 16
+/* The height of a minimised track's row. */
+#define TV_MINIMISEDHEIGHT 24
 
 /* View flags. */
 #define TVF_CARETSHOWN     0x1

@@ -10,8 +10,10 @@ then opens the clip (the "no compatible video codec" notice is answered)
 and makes the same clicks.  The display is the band of black digits at the
 top of the header column; judged for each part: each click changes it
 (the cursor moved), the click back shows what the first click showed, and
-the position box at the window's bottom right changes with it; after the
-clip the notice said that no compatible video codec was found."""
+the position box at the window's bottom right changes with it; the digits
+take the same columns without tracks as with the clip (the same twelve
+characters: none cut off in the short corner of a project without tracks);
+after the clip the notice said that no compatible video codec was found."""
 import os
 
 import numpy as np
@@ -57,6 +59,13 @@ def judge(out, proc, part, before=None):
         t.check(not same(digits(before), shown[0]), "%s: the first click changes the display" % part)
     t.check(not same(shown[0], shown[1]), "%s: the second click changes the display" % part)
     t.check(same(shown[0], shown[2]), "%s: back at the first place the display shows the first time again" % part)
+    return extent(shown[0])
+
+
+def extent(band):
+    """The columns of the display's digits: from the first to the last black one."""
+    cols = np.flatnonzero((band == 0).any(axis=0))
+    return (int(cols[0]), int(cols[-1])) if len(cols) else None
 
 
 def run():
@@ -74,8 +83,13 @@ def run():
             h, w = empty.shape
             y = h // 2
             write_script(out, "clicks.txt", ["%d %d" % (x, y) for x in (w * 2 // 5, w * 3 // 4, w * 2 // 5)])
-            judge(out, proc, "empty", empty)
-            judge(out, proc, "video")
+            bare = judge(out, proc, "empty", empty)
+            laid = judge(out, proc, "video")
+            # The same twelve characters in the same font: the text fits the
+            # corner in both, none of it cut off at the left.
+            print("the digits' columns without tracks %s, with the clip %s" % (bare, laid))
+            t.check(bare and laid and abs(bare[0] - laid[0]) <= 2 and abs(bare[1] - laid[1]) <= 2,
+                    "the display's text is laid out alike without tracks and with them (%s, %s)" % (bare, laid))
         end_half(proc)
     finally:
         if proc.poll() is None:
