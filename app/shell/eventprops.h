@@ -9,6 +9,7 @@
 #include <windows.h>
 #include <mmreg.h>
 #include "talun/records.h"
+#include "talun/viewservices.h"
 #include "talun/colorchooser.h"
 
 /* The Event Properties dialog's working record. */
@@ -30,12 +31,8 @@ typedef struct tEVENTPROPS {
 #define EVP_LOCK      0x4
 #define EVP_NORMALIZE 0x8
 
-/* Edits the event: S_OK after applying, 1 when cancelled or when another
- * Event Properties dialog was open (that one is cancelled), E_UNEXPECTED
- * for a null event, 0x8004E00F when the dialog cannot be created.  The
- * views reach the shell's dialog through the frame's services
- * (talun/viewservices.h); without a frame it answers 1. */
-HRESULT EventProps_Open(HWND owner, YQTRACKEVENT* event);
+/* The dialog on an event is opened by EventProps_Open, a frame service
+ * (talun/viewservices.h). */
 /* Runs dialog 794 over the record: 0 for OK, 0x8004E00C for Cancel or when
  * another one was running (that one is ended as cancelled), 0x8004E00F
  * when it cannot be created. */

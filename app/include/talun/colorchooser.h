@@ -7,6 +7,7 @@
 #define TALUN_COLORCHOOSER_H
 
 #include <windows.h>
+#include "talun/viewservices.h"
 
 /* Colour record of the chooser: blue, green, red, alpha, each 0 .. 1. */
 typedef struct tCHOOSERCOLOR {
@@ -14,9 +15,7 @@ typedef struct tCHOOSERCOLOR {
 } tCHOOSERCOLOR;
 typedef void (*COLORPREVIEWPROC)(const tCHOOSERCOLOR* color, void* user);
 
-/* Runs the colour dialog (template 240): on OK the record holds the chosen
- * colour and alpha, on Cancel it is unchanged; 0 in every case. */
-HRESULT ColorChooser_Run(HWND owner, tCHOOSERCOLOR* color, void* user, COLORPREVIEWPROC preview);
+/* The dialog is run by ColorChooser_Run, a frame service (talun/viewservices.h). */
 /* Y, U and V of a colour (channels 0 .. 1, gamma-corrected as video is). */
 void    ColorChooser_ToYUV(double red, double green, double blue, double* y, double* u, double* v);
 /* Whether the colour is legal for NTSC video; when it is not, the nearest

@@ -10,6 +10,7 @@
 #define TALUN_PANWND_H
 
 #include <windows.h>
+#include "talun/viewservices.h"
 
 /* The pan state the operations read and apply (24 bytes). */
 typedef struct tPANWNDSTATE {
@@ -40,11 +41,7 @@ typedef struct tPANOPS {
     void (*attach)(const tPANTARGET* target, BOOL showing);
 } tPANOPS;
 
-/* Opens the window for a target at the anchor's bottom-right corner (screen
- * coordinates), or retargets the pinned window.  A popup runs until it
- * closes; S_OK, or E_FAIL when it cannot be made. */
-HRESULT PanWnd_Open(const tPANTARGET* target, const tPANOPS* ops, LPCSTR title, DWORD reserved, const RECT* anchor,
-                    HWND focus);
+/* The window is opened by PanWnd_Open, a frame service (talun/viewservices.h). */
 /* The window itself, which the frame's table gives as PanWnd_Open. */
 namespace widgets {
 HRESULT openPanWindow(const tPANTARGET* target, const tPANOPS* ops, LPCSTR title, DWORD reserved, const RECT* anchor,

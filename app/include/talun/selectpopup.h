@@ -7,6 +7,7 @@
 
 #include <windows.h>
 #include "talunk/list.h"
+#include "talun/viewservices.h"
 
 /* The item callback: code 1 the number of items; code 0 the text of item
  * index into the buffer (1 when the item has no data value); code 3 the
@@ -36,10 +37,7 @@ typedef struct tSELECTPOPUP {
     LONG_PTR extra;    /* passed through to the loop */
 } tSELECTPOPUP;
 
-/* 1 when the popup ended with OK (the selection list holds the chosen
- * indexes), else 0.  A popup already open is cancelled and 0 returned; with
- * another modal popup of the program running nothing opens (0). */
-int SelectPopup_Open(tSELECTPOPUP* request);
+/* The popup is opened by SelectPopup_Open, a frame service (talun/viewservices.h). */
 /* The popup itself, which the frame's table gives as SelectPopup_Open. */
 namespace widgets {
 int openSelectPopup(tSELECTPOPUP* request);

@@ -255,19 +255,26 @@ struct tTVPANE;
     S(RunTrackPopup, TrackPopup_Run, void,                                                                             \
       (HTRACKVIEW view, YQTRACK* track, const RECT* anchor, SIZE size, LONG flag), (view, track, anchor, size, flag),  \
       {})                                                                                                              \
-    /* The surround pan window (talun/panwnd.h): E_FAIL without a frame. */                                            \
+    /* The surround pan window (talun/panwnd.h) for a target at the anchor's                                           \
+     * bottom-right corner (screen coordinates), or retargets the pinned                                               \
+     * window.  A popup runs until it closes; S_OK, or E_FAIL when it cannot                                           \
+     * be made (and without a frame). */                                                                               \
     S(OpenPanWindow, PanWnd_Open, HRESULT,                                                                             \
       (const struct tPANTARGET* target, const struct tPANOPS* ops, LPCSTR title, DWORD reserved, const RECT* anchor,   \
        HWND focus),                                                                                                    \
       (target, ops, title, reserved, anchor, focus), { return E_FAIL; })                                               \
-    /* The colour chooser (talun/colorchooser.h): without a frame the colour                                           \
-     * stays as it was (S_FALSE). */                                                                                   \
+    /* The colour dialog (template 240, talun/colorchooser.h): on OK the                                               \
+     * record holds the chosen colour and alpha, on Cancel it is unchanged; 0                                          \
+     * in every case.  Without a frame the colour stays as it was (S_FALSE). */                                        \
     S(RunColorChooser, ColorChooser_Run, HRESULT,                                                                      \
       (HWND owner, struct tCHOOSERCOLOR* color, void* user,                                                            \
        void (*preview)(const struct tCHOOSERCOLOR* color, void* user)),                                                \
       (owner, color, user, preview), { return S_FALSE; })                                                              \
-    /* The "Select one:" popup (talun/selectpopup.h): without a frame 0, as a                                          \
-     * cancelled one answers. */                                                                                       \
+    /* The "Select one:" popup (talun/selectpopup.h): 1 when it ended with OK                                          \
+     * (the selection list holds the chosen indexes), else 0.  A popup already                                         \
+     * open is cancelled and 0 returned; with another modal popup of the                                               \
+     * program running nothing opens (0); without a frame 0, as a cancelled                                            \
+     * one answers. */                                                                                                 \
     S(OpenSelectPopup, SelectPopup_Open, int, (struct tSELECTPOPUP* request), (request), { return 0; })                \
     /* Hands a list of open requests (dropped files on a pane that places                                              \
      * nothing itself) to the program's file-open path, which opens each as                                            \
@@ -275,7 +282,10 @@ struct tTVPANE;
     S(SubmitFileList, Frame_SubmitFileList, HRESULT, (HYQLIST requests, BOOL projectFirst), (requests, projectFirst),  \
       { return E_FAIL; })                                                                                              \
     /* The Event Properties dialog on an event (the shell's eventprops.h):                                             \
-     * without a frame nothing changes (1, as when cancelled). */                                                      \
+     * S_OK after applying, 1 when cancelled or when another Event Properties                                          \
+     * dialog was open (that one is cancelled), E_UNEXPECTED for a null                                                \
+     * event, 0x8004E00F when the dialog cannot be created; without a frame                                            \
+     * nothing changes (1, as when cancelled). */                                                                      \
     S(OpenEventProperties, EventProps_Open, HRESULT, (HWND owner, struct YQTRACKEVENT* event), (owner, event),         \
       { return 1; })                                                                                                   \
     /* Classifies the requests of a list by their files' bytes as the                                                  \
