@@ -1190,22 +1190,29 @@ void DiskReader_Release(DiskRequest* q)
     for (LONG n = q->cRefs; n > 1; n = q->cRefs)
         if (InterlockedCompareExchange(&q->cRefs, n - 1, n) == n)
             return;
-    // The last one is let go under the lock: an idle block of the cache may
-    // be taken for another read (takeRecord) the moment its count is 0, and
-    // the test for an orphan below must not see a block taken that way.
-    bool orphaned = false;
+    // The last one is let go under the lock, and what becomes of the block
+    // is decided under it: an idle block of the cache may be taken for
+    // another read (takeRecord) the moment its count is 0 and the lock is
+    // let go, so that nothing of it may be looked at afterwards (a slot
+    // seen then would be the new read's).  A block whose read is still in
+    // flight leaves the cache first: no request finds it while its read is
+    // cancelled.
+    bool inFlight = false, orphaned = false;
     {
         talun::Lock lock(r->cs);
         if (InterlockedDecrement(&q->cRefs) != 0)
             return;
-        if (!q->pSlot)
+        inFlight = q->pSlot != nullptr;
+        if (inFlight) {
+            if (q->Links.next)
+                r->cache.remove(q);
+        } else {
             orphaned = q->Links.next == nullptr;
+        }
     }
-    if (q->pSlot) {
+    if (inFlight) {
         cancelRead(r, q);
         talun::Lock lock(r->cs);
-        if (q->Links.next)
-            r->cache.remove(q);
         clearRequest(q);
         r->freeList.pushFront(q);
         return;

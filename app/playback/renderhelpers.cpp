@@ -36,7 +36,8 @@ constexpr DWORD kConversionBytes = 0x60000;
 
 enum : LONG { kIdle = 0, kAsked = 1, kRunning = 2 };
 
-struct Helpers;
+}  // namespace
+
 struct Helper {
     Helpers* owner = nullptr;
     HANDLE thread = nullptr;
@@ -61,6 +62,8 @@ struct Helpers {
     CRITICAL_SECTION doneCs;     // a leaf: the caller's sleep against pending
     CONDITION_VARIABLE doneCv;   // pending reached 0
 };
+
+namespace {
 
 // One set for each client: the render thread's blocks and the mix
 // callback's frames run at the same time.  A set serves one run at a time
@@ -270,24 +273,21 @@ LONG RenderHelpers_Count(int set)
     return n;
 }
 
-void RenderHelpers_Run(int set, LONG items, HelperWork work, void* context, RenderScratch* own, LONG helpers)
+void RenderHelpers_Begin(HelperRun* run, int set, LONG items, HelperWork work, void* context, RenderScratch* own,
+                         LONG helpers)
 {
-    if (items <= 0 || !work)
+    *run = HelperRun{set, nullptr, 0, work ? items : 0, work, context, own};
+    // A run of one item, or one that asks no helper, is done by the caller
+    // alone at its end.
+    if (items <= 1 || !work || helpers <= 0 || set < 0 || set >= kHelperSets)
         return;
-    if (items == 1 || helpers <= 0 || set < 0 || set >= kHelperSets) {
-        runAlone(items, work, context, own);
-        return;
-    }
     InitOnceExecuteOnce(&g_setsOnce, initSets, nullptr, nullptr);
     Set& s = g_sets[set];
-    if (!TryEnterCriticalSection(&s.runCs)) {
-        runAlone(items, work, context, own);
+    if (!TryEnterCriticalSection(&s.runCs))
         return;
-    }
     Helpers* h = start(s);
     if (!h) {
         LeaveCriticalSection(&s.runCs);
-        runAlone(items, work, context, own);
         return;
     }
     // As many helpers as asked for, and as there are items beyond the
@@ -304,6 +304,8 @@ void RenderHelpers_Run(int set, LONG items, HelperWork work, void* context, Rend
     h->shared = own;
     h->next = 0;
     h->pending = ask;
+    run->helpers = h;
+    run->asked = ask;
     for (LONG i = 0; i < ask; ++i) {
         Helper& one = h->helpers[i];
         EnterCriticalSection(&one.cs);
@@ -311,17 +313,34 @@ void RenderHelpers_Run(int set, LONG items, HelperWork work, void* context, Rend
         LeaveCriticalSection(&one.cs);
         WakeConditionVariable(&one.cv);
     }
-    claimItems(*h, own);
+}
+
+void RenderHelpers_End(HelperRun* run)
+{
+    Helpers* h = run->helpers;
+    if (!h) {
+        runAlone(run->items, run->work, run->context, run->own);
+        return;
+    }
+    claimItems(*h, run->own);
     // The helpers that have not started are called off; those that run are
     // waited for.
-    for (LONG i = 0; i < ask; ++i)
+    for (LONG i = 0; i < run->asked; ++i)
         if (InterlockedCompareExchange(&h->helpers[i].state, kIdle, kAsked) == kAsked)
             leaveRun(*h);
     EnterCriticalSection(&h->doneCs);
     while (h->pending > 0)
         SleepConditionVariableCS(&h->doneCv, &h->doneCs, INFINITE);
     LeaveCriticalSection(&h->doneCs);
-    LeaveCriticalSection(&s.runCs);
+    run->helpers = nullptr;
+    LeaveCriticalSection(&g_sets[run->set].runCs);
+}
+
+void RenderHelpers_Run(int set, LONG items, HelperWork work, void* context, RenderScratch* own, LONG helpers)
+{
+    HelperRun run;
+    RenderHelpers_Begin(&run, set, items, work, context, own, helpers);
+    RenderHelpers_End(&run);
 }
 
 void RenderHelpers_ForEachScratch(int set, void (*f)(RenderScratch* scratch, void* context), void* context)

@@ -824,13 +824,14 @@ void finishTrack(LONG item, RenderScratch* scratch, void* context)
     }
 }
 
-// Renders the completed blocks of every audio track, the tracks shared out
-// among the render thread and its helpers.  Each track's blocks are made in
+// Begins the rendering of the completed blocks of every audio track, the
+// tracks shared out among the render thread and its helpers: the helpers
+// start at once, and the render thread joins them at the step's end
+// (finishEnd), after its other work.  Each track's blocks are made in
 // order by one thread from its own inputs, so the frames are the same
-// whichever thread made them.
-bool finishBlocks(Context& c, RenderScratch& scratch)
+// whichever thread made them, and whenever.
+void finishBegin(Context& c, RenderScratch& scratch, FinishRun& run, HelperRun& helpers)
 {
-    FinishRun run{&c, {}, 0, 0};
     bool pending = false;
     LONG ready = 0;  // blocks ready to render, at most a track's nine counted
     forAudioTracks(c.project, [&](YQTRACK* t) {
@@ -853,11 +854,21 @@ bool finishBlocks(Context& c, RenderScratch& scratch)
         } catch (...) {
         }
     });
-    // A helper is worth its wake for a share of blocks; a few are made here.
-    RenderHelpers_Run(kHelperSetBlocks, (LONG)run.tracks.size(), finishTrack, &run, &scratch,
-                      ready / kBlocksPerHelper - 1);
+    // A helper is worth its wake for a share of blocks; a few are made by
+    // the render thread at the step's end.
+    if (pending)
+        InterlockedExchange(&run.pending, 1);
+    RenderHelpers_Begin(&helpers, kHelperSetBlocks, (LONG)run.tracks.size(), finishTrack, &run, &scratch,
+                        ready / kBlocksPerHelper);
+}
+
+// Ends the step: renders the tracks no helper took and waits for the
+// helpers; true when a block was rendered.
+bool finishEnd(Context& c, RenderScratch& scratch, FinishRun& run, HelperRun& helpers)
+{
+    RenderHelpers_End(&helpers);
     c.spare = scratch.spare;
-    c.pendingReads = pending || run.pending;
+    c.pendingReads = run.pending != 0;
     return run.any != 0;
 }
 
@@ -959,8 +970,13 @@ void playingPass(Context& c, RenderScratch& scratch, bool* didWork)
             bool scheduled = schedulePass(c, ps);
             *didWork = scheduled;
             for (int i = 0; i < 5; ++i) {
-                const bool finished = finishBlocks(c, scratch);
+                // The helpers render the blocks whose reads completed while
+                // this thread schedules the next ones.
+                FinishRun run{&c, {}, 0, 0};
+                HelperRun helpers;
+                finishBegin(c, scratch, run, helpers);
                 scheduled = schedulePass(c, ps);
+                const bool finished = finishEnd(c, scratch, run, helpers);
                 if (finished || scheduled)
                     *didWork = true;
                 if (!finished && !scheduled)

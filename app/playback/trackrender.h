@@ -20,8 +20,10 @@
 //                        tracks of the render thread's finishing step and
 //                        render each one's completed blocks in order (one
 //                        thread per track at a time), while the render
-//                        thread holds the project lock shared for them and
-//                        renders tracks itself; the mix helpers take parts
+//                        thread holds the project lock shared for them,
+//                        schedules the next blocks meanwhile (under each
+//                        track's csRenderRequests in turn) and then renders
+//                        the tracks no helper took; the mix helpers take parts
 //                        of a mix request's frames (every track in list
 //                        order over the part) while the mix callback holds
 //                        the project lock shared for them.  A helper takes
@@ -220,6 +222,25 @@ constexpr int kHelperSetMix = 1;     // the mix callback's frames of a request
 constexpr int kHelperSets = 2;
 typedef void (*HelperWork)(LONG item, RenderScratch* scratch, void* context);
 void    RenderHelpers_Run(int set, LONG items, HelperWork work, void* context, RenderScratch* own, LONG helpers);
+// The same run in two steps, so that the caller does other work while the
+// helpers start on the items: Begin asks the helpers and returns at once;
+// End does the items still unclaimed on the caller's thread and returns
+// when every item is done.  Between the two the caller holds the set (a
+// second caller works alone) and whatever its items need (the project lock
+// shared); the run's record is the caller's.
+struct Helpers;
+struct HelperRun {
+    int           set;
+    Helpers*      helpers;  // null: End does every item itself
+    LONG          asked;
+    LONG          items;
+    HelperWork    work;
+    void*         context;
+    RenderScratch* own;
+};
+void    RenderHelpers_Begin(HelperRun* run, int set, LONG items, HelperWork work, void* context, RenderScratch* own,
+                            LONG helpers);
+void    RenderHelpers_End(HelperRun* run);
 // The helpers of the set (made at the first use: one fewer than the
 // processors the process may use, at most 15); 0 when none could be made
 // or another caller's run holds the set.

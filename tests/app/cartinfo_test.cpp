@@ -16,6 +16,7 @@
 #include "yqfileio/markers.h"
 #include "../kernel/dialogdriver.h"
 #include "windowcapture.h"
+#include "projectreach.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include <windows.h>
 #include <tlhelp32.h>
 #include "mediafixture.h"
+#include "diskreaderreach.h"
 
 class DiskReadAhead : public MediaDocument {
 protected:

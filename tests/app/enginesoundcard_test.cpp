@@ -30,6 +30,7 @@
 
 #include "timelinereach.h"
 #include "projfilereach.h"
+#include "enginereach.h"
 namespace {
 
 // Forwards every call to the kernel's transport; Open puts a callback in

@@ -2,6 +2,7 @@
 #include <malloc.h>
 #include <string>
 #include "appfixture.h"
+#include "projectreach.h"
 
 using Events = AppDocument;
 using Takes = AppDocument;

@@ -9,6 +9,7 @@
 #include "appfixture.h"
 #include "talun/videomotion.h"
 #include "videofixture.h"
+#include "projectreach.h"
 
 namespace {
 

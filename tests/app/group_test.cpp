@@ -1,5 +1,6 @@
 // group_test.cpp - event groups: forming, pruning and moving members.
 #include "appfixture.h"
+#include "projectreach.h"
 
 using Groups = AppDocument;
 

@@ -18,6 +18,8 @@
 #include "talun/trackheaders.h"
 
 #include "timelinereach.h"
+#include "recordingreach.h"
+#include "trackheadersreach.h"
 namespace {
 
 struct Reading {

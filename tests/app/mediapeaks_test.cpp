@@ -7,6 +7,7 @@
 #include "mediafixture.h"
 #include "jobframe.h"
 #include "talunk/paths.h"
+#include "mediapoolreach.h"
 
 namespace {
 

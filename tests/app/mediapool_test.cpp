@@ -5,6 +5,7 @@
 #include <algorithm>
 #include "mediafixture.h"
 #include "talun/engine.h"
+#include "mediapoolreach.h"
 
 namespace {
 

@@ -26,6 +26,7 @@
 #include "talun/viewservices.h"
 #include "talunk.h"
 #include "windowcapture.h"
+#include "enginereach.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "talun/project.h"
 #include "talun/recording.h"
 #include "talun/mixkernels.h"
+#include "playenginereach.h"
 
 // The plain gain routine faults (an access violation) once, on its first
 // call at or after the armed play position; the program links this in its

@@ -5,6 +5,7 @@
 #include <thread>
 #include <vector>
 #include "talun/project.h"
+#include "projectreach.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "talun/mediapool.h"
 #include "yqfileio.h"
 #include "talun/viewservices.h"
+#include "projectreach.h"
 
 namespace {
 

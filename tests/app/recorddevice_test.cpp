@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <stdio.h>
 #include "devicerecordfixture.h"
+#include "recordingreach.h"
 
 namespace {
 

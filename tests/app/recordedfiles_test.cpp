@@ -9,6 +9,7 @@
 #include "../../app/playback/recordedfiles.h"
 #include "talun/prefs.h"
 #include "windowcapture.h"
+#include "recordingreach.h"
 
 namespace {
 

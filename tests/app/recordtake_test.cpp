@@ -11,6 +11,7 @@
 #include "yqfileio/markers.h"
 #include "talun/undo.h"
 #include "test_paths.h"
+#include "recordingreach.h"
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include "windowcapture.h"
 #include "renderdialogdriver.h"
 #include "../plugintestfilters/registration.h"
+#include "renderreach.h"
 
 namespace {
 

@@ -17,6 +17,7 @@
 #include "talunk.h"
 #include "talunk/errorhandler.h"
 #include "yqfileio/markers.h"
+#include "renderreach.h"
 
 constexpr DWORD kRate = 44100;
 

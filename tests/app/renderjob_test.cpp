@@ -6,6 +6,7 @@
 // engine gives the mixer for the same project.
 #include <gtest/gtest.h>
 #include "renderfixture.h"
+#include "renderreach.h"
 
 // The command line's render of the current project: the type from the
 // output's extension, the template by name.

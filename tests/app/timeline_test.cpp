@@ -14,6 +14,7 @@
 #include "talun/projectcmd.h"
 
 #include "timelinereach.h"
+#include "trackcmdreach.h"
 namespace {
 
 constexpr NANOTIME kPixel = 10000;  // the view below: one pixel is 1 ms

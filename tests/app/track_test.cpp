@@ -5,6 +5,7 @@
 #include "testtransport.h"
 #include "talun/engine.h"
 #include "../kernel/fakemixer.h"
+#include "projectreach.h"
 
 using ProjectDocument = AppDocument;
 using Tracks = AppDocument;

@@ -25,6 +25,7 @@
 #include "talunk/controls.h"
 
 #include "timelinereach.h"
+#include "trackheadersreach.h"
 namespace {
 
 constexpr NANOTIME kSecond = YQ_NT_SECOND;

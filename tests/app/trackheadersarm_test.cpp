@@ -16,6 +16,7 @@
 #include "talun/viewservices.h"
 
 #include "timelinereach.h"
+#include "trackheadersreach.h"
 namespace {
 
 constexpr HRESULT kFormatRefused = (HRESULT)0x8004E000;

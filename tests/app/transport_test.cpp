@@ -12,6 +12,7 @@
 #include "talun/recording.h"
 #include "talun/viewservices.h"
 #include "talunk/errorhandler.h"
+#include "enginereach.h"
 
 using playdoubles::takeCalls;
 

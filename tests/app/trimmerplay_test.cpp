@@ -23,6 +23,7 @@
 #include "yqfileio.h"
 #include "temp_file.h"
 #include "yqfileio/markers.h"
+#include "enginereach.h"
 
 namespace {
 

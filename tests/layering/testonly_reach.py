@@ -8,15 +8,17 @@ that tests/ names is reach the program itself has no use for (test-only);
 one that tests/ does not name either is dead.  Comments are left out of
 the counts.
 
-Usage: testonly_reach.py [REPO]   (default: the repository this file is in)
+Usage: testonly_reach.py [--dead] [--check] [REPO]   (default: the
+repository this file is in)
 Prints the test-only names by header, then the count; --dead lists the
-dead ones instead.
+dead ones instead; --check ends with 1 when any is listed.
 """
 import os
 import re
 import sys
 
 DECL = re.compile(r"^\s*(?:extern\s+\"C\"\s+)?[A-Za-z_][\w\s\*&:<>,]*?[\s\*&]([A-Z][A-Za-z0-9]*_[A-Za-z0-9_]+)\s*\(", re.M)
+SERVICE_ROW = re.compile(r"\bS\(\s*[A-Za-z_]\w*\s*,\s*([A-Z][A-Za-z0-9]*_[A-Za-z0-9_]+)\s*,")
 COMMENT = re.compile(r"/\*.*?\*/|//[^\n]*", re.S)
 
 
@@ -38,10 +40,15 @@ def main():
     repo = args[0] if args else os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
     include = os.path.join(repo, "app", "include", "talun")
     declared = {}
+    # Entry points that a service list's rows make (S(Member, Name, ...)):
+    # the macro writes their definition, so app/ never spells it out and
+    # its first use there is already a caller.
+    generated = set()
     for h in sorted(os.listdir(include)):
         if not h.endswith(".h"):
             continue
         body = text_of(os.path.join(include, h))
+        generated.update(SERVICE_ROW.findall(body))
         # Macros and typedefs of function pointers declare nothing callable.
         body = re.sub(r"^\s*#.*$", " ", body, flags=re.M)
         body = re.sub(r"typedef[^;]*;", " ", body)
@@ -63,7 +70,7 @@ def main():
     in_tests = counts(os.path.join(repo, "tests"))
     by_header = {}
     for name, h in declared.items():
-        program = in_app.get(name, 0)
+        program = in_app.get(name, 0) + (1 if name in generated else 0)
         tests = in_tests.get(name, 0)
         if program > 1:
             continue
@@ -77,6 +84,8 @@ def main():
         total += len(names)
         print("%s: %s" % (h, " ".join(names)))
     print("%d %s" % (total, "dead" if dead_only else "test-only"))
+    if "--check" in sys.argv and total:
+        sys.exit(1)
 
 
 if __name__ == "__main__":

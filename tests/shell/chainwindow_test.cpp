@@ -48,6 +48,7 @@
 #include "programrun.h"
 
 #include "../app/trackchainreach.h"
+#include "../app/fxchainreach.h"
 namespace {
 
 using guitest::typeKeys;

@@ -29,6 +29,7 @@
 #include "programrun.h"
 
 #include "../app/trackchainreach.h"
+#include "../app/fxchainreach.h"
 namespace {
 
 // Lets the program handle its messages for a while, as its loop would.

@@ -17,6 +17,7 @@
 #include "talun/skin.h"
 #include "windowcapture.h"
 #include "dialogdriver.h"
+#include "../app/projectreach.h"
 
 namespace {
 

@@ -40,6 +40,7 @@
 #include "../app/projfilereach.h"
 #include "recentfiles.h"
 #include "fileopensubmit.h"
+#include "../app/trackcmdreach.h"
 namespace {
 
 const char kTitle[] = "Halvorn Ostrel Talun";

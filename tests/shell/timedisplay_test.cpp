@@ -31,6 +31,7 @@
 
 #include "timedisplayreach.h"
 #include "fileopensubmit.h"
+#include "../app/trackheadersreach.h"
 namespace {
 
 HWND g_frame = nullptr;

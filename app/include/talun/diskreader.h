@@ -89,11 +89,6 @@ BOOL    DiskReader_IsPlaying(void);
 /* While on (a render to a file), raw reads that the system would finish
  * inside the requesting call are done by the worker thread instead. */
 void    DiskReader_SetBulk(BOOL bulk);
-/* The event that the worker thread sets after each read it completes, so
- * that a thread waiting for reads wakes when one is done (null: none).  It
- * outlives the reader's restarts; its owner sets null before it closes it
- * (after that call no thread sets it any more). */
-void    DiskReader_SetNotify(HANDLE event);
 /* Instead of the event: the routine that the worker thread calls after
  * each read it completes, with its context (null: none).  It is called
  * under the notify lock, which its owner's null call waits for, so that it

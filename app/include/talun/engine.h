@@ -93,7 +93,6 @@ BOOL    Engine_IsRenderingToFile(void);
 BOOL    Engine_IsMixerBusy(void);
 HRESULT Engine_ReopenStreamsIfIdle(void);
 HRESULT Engine_SetRenderProject(YQPROJECT* project);
-tMIXUSERVALUE* Engine_SetCallbackProject(YQPROJECT* project);
 /* The record the mixer holds (the process-wide one when it holds none). */
 tMIXUSERVALUE* Engine_GetUserValue(void);
 HRESULT Engine_PreparePreview(NANOTIME start, YQMEDIASTREAM* stream);
@@ -217,7 +216,6 @@ HRESULT TransportCtl_Attach(IYQTransport* transport);
 HRESULT TransportCtl_Destroy(void);
 HRESULT TransportCtl_SetProject(YQPROJECT* project);
 tTRANSPORTCONTEXT* TransportCtl_GetContext(void);
-const tTRANSPORTRESUME* TransportCtl_GetResumeRecord(void);
 BOOL    TransportCtl_IsPreviewIdle(void);
 double  TransportCtl_GetPlayRate(void);
 HRESULT TransportCtl_SetPlayRate(double rate, DWORD flag);

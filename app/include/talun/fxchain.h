@@ -77,11 +77,6 @@ void FxChainWindow_ShowBusChain(HWND stripView, void* strip, LONG bus, LPCSTR la
 void FxChainWindow_ShowAssignableFxChain(HWND stripView, void* strip, LONG fx, LPCSTR label, const RECT* anchor,
                                          SIZE labelBox, BOOL openChooser);
 
-/* The keep-visible mode of the next window opened (the user's command 407
- * switches it on an open window). */
-BOOL FxChainWindow_IsKeepVisible(void);
-void FxChainWindow_SetKeepVisible(BOOL on);
-
 /* The shared window's pane, or null (also while it closes). */
 struct tDOCPANE* FxChainWindow_GetPane(void);
 /* Records the shown plug-in's pending page change as one undo action
@@ -147,6 +142,5 @@ LONG Plugin_GetHelpDir(REFCLSID clsid, LPWSTR out, LONG capacity);
  * kernel's YqHelp_ContextHelp unless a caller replaced it (returns the
  * previous one). */
 typedef LONG_PTR (*FXCHAINHELPPROC)(int kind, HWND window, DWORD_PTR data, UINT command, LPCSTR path);
-FXCHAINHELPPROC FxChainWindow_SetHelpProc(FXCHAINHELPPROC proc);
 
 #endif

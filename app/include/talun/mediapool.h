@@ -35,12 +35,10 @@ typedef struct YQEVENTEXTHEAD {
 /* ---- Pool ---- */
 HRESULT MediaPool_AddFile(YQPROJECT* doc, LPCSTR path, LPCSTR altText, YQMEDIA** out);
 HRESULT MediaPool_FindByPath(YQPROJECT* doc, LPCSTR path, YQMEDIA** out);
-HRESULT MediaPool_RemoveAt(YQPROJECT* doc, LONG index, BOOL fFree);
 HRESULT MediaPool_RemoveAll(YQPROJECT* doc);
 HRESULT MediaPool_CountUses(YQPROJECT* doc);
 HRESULT MediaPool_PurgeUnused(YQPROJECT* doc, YQMEDIA* keep1, YQMEDIA* keep2);
 HRESULT MediaPool_RemoveFile(YQPROJECT* doc, LPCSTR path);
-HRESULT MediaPool_ResetPeaks(YQPROJECT* doc, YQMEDIA* media, BOOL fDiscard);
 HRESULT MediaPool_ReleaseAllReaders(YQPROJECT* doc);
 HRESULT MediaPool_CheckChangedFiles(YQPROJECT* doc);
 /* TRUE while a media file is being opened anywhere in the program. */
@@ -71,7 +69,6 @@ LONG    MediaStream_GetAudioOrdinal(YQMEDIASTREAM* stream);
 HRESULT MediaStream_OpenStream(YQMEDIASTREAM* stream, IUnknown** out);
 HRESULT MediaStream_ReleaseStream(YQMEDIASTREAM* stream, IUnknown* object);
 HRESULT MediaStream_OpenAudioReader(YQMEDIASTREAM* stream);
-IUnknown* MediaStream_GetAudioReader(YQMEDIASTREAM* stream);
 IUnknown* MediaStream_GetAudioReaderEx(YQMEDIASTREAM* stream, HRESULT* result);
 /* As MediaStream_GetAudioReaderEx, waiting at most waitMs for the reader
  * lock, which is held while files open: E_PENDING when it stayed taken. */

@@ -36,10 +36,6 @@ void    PlayEngine_SetRecordFailed(void);
 /* TRUE while the render-failed flag is set (a position without play-list
  * item, or a failed read); cleared by the next start of playback. */
 BOOL    PlayEngine_IsRenderFailed(void);
-/* The number of blocks whose mixing a fault stopped since start-up: each
- * counted as mixed, silent where it was stored (the first of a playback
- * leaves an error detail). */
-LONG    PlayEngine_GetKernelFaults(void);
 /* While on, the mix callback waits for blocks without its time limit (a
  * render to a file); a cancel of the running job or a failed render still
  * ends the wait. */

@@ -29,11 +29,9 @@ void       Project_AddRefresh(YQPROJECT* doc, DWORD bits);
  * waits until every reader has left. */
 HRESULT Project_Lock(YQPROJECT* doc, BOOL fExclusive);
 HRESULT Project_Unlock(YQPROJECT* doc, BOOL fExclusive);
-BOOL    Project_IsLockFreeThread(YQPROJECT* doc);
 
 /* ---- Lists and settings (plain reads and writes) ---- */
 HYQLIST  Project_GetTrackList(YQPROJECT* doc);
-HYQLIST  Project_GetDeletedTrackList(YQPROJECT* doc);
 HYQLIST  Project_GetMediaPool(YQPROJECT* doc);
 HYQLIST  Project_GetGroupList(YQPROJECT* doc);
 HYQLIST  Project_GetMarkerList(YQPROJECT* doc);
@@ -67,7 +65,6 @@ double   Project_GetVideoFormat(YQPROJECT* doc, LONG* ept, YQVIDEOEXTENSION* vex
 HRESULT  Project_SetVideoFormat(YQPROJECT* doc, LONG ept, const YQVIDEOEXTENSION* vex, const SIZE* size,
                                 double frameRate);
 void     Project_GetVideoColor(YQPROJECT* doc, int kind, YQRGBAFLOAT* out);
-LONG     Project_GetVideoOutputCount(YQPROJECT* doc, BOOL fInput);
 YQVIDEOOUTPUT* Project_GetVideoOutput(YQPROJECT* doc, LONG index, LONG* lastValid);
 LONG     Project_GetSelectedVideoOutput(YQPROJECT* doc, BOOL fInput);
 HRESULT  Project_SelectVideoOutput(YQPROJECT* doc, LONG index, BOOL fInput);
@@ -77,12 +74,6 @@ HRESULT  Project_RefreshVideoOutput(YQPROJECT* doc);
 
 /* ---- Queries over tracks ---- */
 HRESULT  Project_CollectEventsByState(YQPROJECT* doc, HYQLIST hOut, DWORD mask, DWORD value, BOOL fSkipVideo);
-BOOL     Project_IsTrackPortInUse(YQPROJECT* doc, LONG eMediaType, LONG index, BOOL fInput);
-HRESULT  Project_CheckTracks(YQPROJECT* doc);
-HYQLIST  Project_CopyNamedEntries(YQPROJECT* doc);
-void     Project_FreeNamedEntries(HYQLIST list);
-HYQLIST  Project_CopyBroadcastInfoList(YQPROJECT* doc);
-void     Project_FreeBroadcastInfoList(HYQLIST list);
 
 /* ---- Length, numbering and audibility ---- */
 HRESULT  Project_UpdateLength(YQPROJECT* doc);
@@ -93,8 +84,6 @@ LONG     Project_GetSoloMediaType(void);
 
 /* ---- Memory streams ---- */
 HRESULT  Stream_CreateOnHGlobal(HGLOBAL block, BOOL fDeleteOnRelease, IStream** out);
-void     Stream_Release(IStream* stream);
-HRESULT  Stream_GetPosition(IStream* stream, ULONGLONG* position);
 
 /* ---- Tracks ---- */
 HRESULT  Project_InsertTrack(YQTRACK** out, YQPROJECT* doc, LONG eMediaType, HYQLIST list, LONG index,
@@ -137,7 +126,6 @@ HRESULT  Track_ShiftEvents(YQPROJECT* doc, YQTRACK* track, LONG index, NANOTIME 
 HRESULT  Track_DeleteAllEvents(YQPROJECT* doc, YQTRACK* track);
 LONG     Track_FindEventInRange(YQPROJECT* doc, YQTRACK* track, LONG index, NANOTIME start, NANOTIME length,
                                 YQLLREGION* range);
-NANOTIME Track_GetEventsEnd(YQPROJECT* doc, YQTRACK* track);
 
 HRESULT  Project_SetObjectsStateBits(YQPROJECT* doc, HYQLIST list, DWORD value, DWORD mask);
 HRESULT  Project_DeleteObjects(YQPROJECT* doc, HYQLIST list);
@@ -187,7 +175,6 @@ HRESULT  Event_SetVideoColor(YQPROJECT* doc, YQTRACKEVENT* event, int kind, cons
 double   Event_GetVideoFrameFormat(YQPROJECT* doc, YQTRACKEVENT* event, LONG* ept, YQVIDEOEXTENSION* vex,
                                    SIZE* size);
 LONGLONG Event_TimeToTakeFrame(YQPROJECT* doc, YQTRACKEVENT* event, NANOTIME time);
-LONGLONG Event_ProjectTimeToTakeFrame(YQPROJECT* doc, YQTRACKEVENT* event, NANOTIME time);
 
 /* ---- Fades ---- */
 void     Fade_Clamp(YQFADE* fade, NANOTIME length);
@@ -213,7 +200,6 @@ YQMEDIASTREAM* Take_GetStream(YQREGION* take, LONG eType);
 
 /* ---- Event groups ---- */
 HRESULT  Group_Create(YQEVENTGROUP** out, YQPROJECT* doc, HYQLIST list, LONG index, LPCSTR name);
-HRESULT  Group_SetName(YQPROJECT* doc, YQEVENTGROUP* group, LPCSTR name);
 HRESULT  Group_AddEvent(YQPROJECT* doc, YQEVENTGROUP* group, YQTRACKEVENT* event);
 HRESULT  Group_RemoveEvent(YQPROJECT* doc, YQTRACKEVENT* event, BOOL fFree, BOOL fPrune);
 HRESULT  Project_CreateGroup(YQEVENTGROUP** out, YQPROJECT* doc, HYQLIST objects);

@@ -43,8 +43,6 @@ BOOL    RecordTrack_IsArmed(YQTRACK* track);
 /* The track's record channel mode (YQRCM_), taken by the next take file. */
 HRESULT RecordTrack_SetChannelMode(YQTRACK* track, LONG mode);
 LONG    RecordTrack_GetChannelMode(YQTRACK* track);
-/* With loop recording: one take per loop pass (TRUE) or one take for all. */
-HRESULT RecordTrack_SetTakePerPass(YQTRACK* track, BOOL fOn);
 /* Opens a new take file for the track; closes the track's take file. */
 HRESULT RecordTrack_OpenFile(YQTRACK* track);
 HRESULT RecordTrack_CloseFile(YQTRACK* track);
@@ -56,8 +54,6 @@ void    RecordTrack_ReleaseEvents(YQTRACK* track);
  * becomes the take's event again, marked as recording, and takes the length
  * recorded so far, which is returned (-1 when the event is not the take's). */
 NANOTIME RecordTrack_AdoptRecordingEvent(YQTRACK* track, YQTRACKEVENT* event);
-/* The path of the track's take file ("" without one). */
-LPCSTR  RecordTrack_GetFilePath(YQTRACK* track);
 /* Frees the track's recording state: its take file is closed, its buffers freed. */
 void    RecordTrack_FreeState(YQTRACK* track);
 /* Frees the two record buffers and the live peak ring of the track. */

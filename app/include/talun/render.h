@@ -234,9 +234,6 @@ HRESULT Render_NameOutputs(YQPROJECT* project, tRENDERSETTINGS* settings);
  * name may be replaced: 0 (none exist, or yes; the settings remember it), 1 no. */
 HRESULT Render_ConfirmReplace(HWND owner, tRENDERSETTINGS* settings);
 
-/* TRUE from Render_QueueJob until the job completes. */
-BOOL    Render_IsRunning(void);
-
 #ifdef __cplusplus
 }
 #endif

@@ -188,19 +188,13 @@ void     TrackHeader_DrawTrackLabel(tTRACKVIEW* view, YQTRACK* track, HDC dc, co
 /* The time display in the corner box above the rows, while it has no
  * window of its own (null dc: into the view's window at once). */
 void     TrackHeader_DrawTimeDisplay(tTRACKVIEW* view, HDC dc);
-/* Where the time display is drawn in the view's window (empty while it is not). */
-const RECT* TrackHeader_GetTimeDisplayRect(tTRACKVIEW* view);
 /* The header state of a Tracks view (null for another view, or before the pane exists). */
 tTRACKHEADERS* TrackHeader_State(tTRACKVIEW* view);
 DWORD    TrackHeader_GetFlags(tTRACKVIEW* view);
 const RECT* TrackHeader_GetColumnRect(tTRACKVIEW* view);
 /* The rows as the last layout left them (count; null row outside). */
-LONG     TrackHeader_RowCount(tTRACKVIEW* view);
 tHEADERROW* TrackHeader_Row(tTRACKVIEW* view, LONG index);
 tHEADERCONTROLS* TrackHeader_GetControls(tTRACKVIEW* view, YQTRACK* track);
-/* The measures of the UI font and skin the pane lays out with; tests set
- * fixed ones (null: measure again). */
-void     TrackHeader_SetMetrics(tTRACKVIEW* view, const tHEADERMETRICS* metrics);
 /* Lays out one audio row's controls. */
 void     TrackHeader_LayoutAudioRow(const tHEADERMETRICS* m, const tHEADERROWINPUT* in, tHEADERCONTROLS* c);
 /* The pane's width from a stored header width and the area width. */
@@ -218,8 +212,6 @@ UINT     TrackHeader_GetCursor(tTRACKVIEW* view, tTVPANE* pane, DWORD code);
 LRESULT  TrackHeader_OnKey(tTRACKVIEW* view, tTVPANE* pane, UINT message, WPARAM wParam, LPARAM lParam);
 void     TrackHeader_Help(tTRACKVIEW* view, tTVPANE* pane, int x, int y);
 DWORD    TrackHeader_HelpTopic(DWORD code);
-/* The track and row index of the last hit test (-2: none). */
-YQTRACK* TrackHeader_HitTrack(tTRACKVIEW* view, LONG* rowIndex);
 /* Moves the selected tracks before the row index (count: the end), as a
  * drop of dragged headers does; action 34.  Returns 1 when nothing moved. */
 HRESULT  TrackHeader_MoveSelectedTracks(tTRACKVIEW* view, LONG target);
@@ -242,7 +234,6 @@ void     TrackHeader_ResetBusSlider(tTRACKVIEW* view, LONG buses);
  * cleared.  The mixer lost assignable effect `first` of `count`: the sends
  * and send envelopes of the later effects move down by one.  Both inside
  * the caller's undo action; the slider follows. */
-void     Timeline_RemoveBusSends(tTRACKVIEW* view, LONG bus, LONG newCount);
 void     Timeline_RemoveFxSendFromTracks(tTRACKVIEW* view, LONG first, LONG count);
 void     TrackHeader_ResetFxSlider(tTRACKVIEW* view, LONG effects);
 /* One gesture of a fader (or with slider TRUE, the slider) of a track: the
@@ -373,7 +364,6 @@ int      RateSlider_FormatNormalRate(tTRACKVIEW* view, LPSTR buffer, int size);
 /* ---- Record arm, inputs and meters ---- */
 HRESULT  TrackHeader_SetRecordArm(tTRACKVIEW* view, YQTRACK* track, BOOL arm);
 HRESULT  TrackHeader_ArmTrack(YQTRACK* track, BOOL arm);
-void     TrackHeader_DisarmAll(tTRACKVIEW* view);
 /* A record target for the Record command: 0 when an audio track is armed,
  * else a new audio track at the end (one "Add Track" action) marked armed;
  * the recording then opens its input and take file. */
@@ -383,7 +373,5 @@ HRESULT  TrackHeader_SetInputChannels(tTRACKVIEW* view, YQTRACK* track, LONG mod
 void     TrackHeader_RefreshRecordFader(tTRACKVIEW* view, YQTRACK* track);
 void     TrackHeader_UpdateMeters(tTRACKVIEW* view, struct IYQMixer* mixer);
 void     TrackHeader_ClearInputMeters(tTRACKVIEW* view);
-/* The levels an armed track's meter last got (both -1 without a meter). */
-BOOL     TrackHeader_GetMeterLevels(tTRACKVIEW* view, YQTRACK* track, float levels[2]);
 
 #endif
