@@ -1,17 +1,12 @@
-// chooserservices.cpp - the plug-in chooser's entry points for the
-// libraries below the views, and their answers without the chooser.
+// chooserservices.cpp - the plug-in chooser's and the tracks' sends'
+// entry points for the libraries below the views, and their answers
+// without them: rows of TALUN_PLUGINCHOOSER_SERVICES and
+// TALUN_FXSEND_SERVICES (talun/viewservices.h).
 #include "viewslots.h"
 
 namespace {
-
 std::atomic<const PLUGINCHOOSERSERVICES*> g_chooser{nullptr};
-
-HRESULT noDelete(const void*) { return E_NOTIMPL; }
-const PLUGINCHOOSERSERVICES kNoChooser = {.DeletePackage = noDelete};
-
 std::atomic<const FXSENDSERVICES*> g_sends{nullptr};
-const FXSENDSERVICES kNoSends = {.RemoveFxSend = [](LONG, LONG) {}};
-
 }  // namespace
 
 const PLUGINCHOOSERSERVICES* PlugInChooser_RegisterServices(const PLUGINCHOOSERSERVICES* table)
@@ -19,17 +14,14 @@ const PLUGINCHOOSERSERVICES* PlugInChooser_RegisterServices(const PLUGINCHOOSERS
     return talun::views::exchange(g_chooser, table);
 }
 
-HRESULT PlugInChooser_DeletePackage(const void* packageRecord)
-{
-    return talun::views::pick(g_chooser, kNoChooser, &PLUGINCHOOSERSERVICES::DeletePackage)(packageRecord);
-}
-
 const FXSENDSERVICES* FxSends_RegisterServices(const FXSENDSERVICES* table)
 {
     return talun::views::exchange(g_sends, table);
 }
 
-void Tracks_RemoveFxSend(LONG index, LONG count)
-{
-    talun::views::pick(g_sends, kNoSends, &FXSENDSERVICES::RemoveFxSend)(index, count);
-}
+#define CHOOSER_ENTRY(...) TALUN_SERVICE_ENTRY(talun::views::registered(g_chooser), PLUGINCHOOSERSERVICES, __VA_ARGS__)
+TALUN_PLUGINCHOOSER_SERVICES(CHOOSER_ENTRY)
+#undef CHOOSER_ENTRY
+#define FXSEND_ENTRY(...) TALUN_SERVICE_ENTRY(talun::views::registered(g_sends), FXSENDSERVICES, __VA_ARGS__)
+TALUN_FXSEND_SERVICES(FXSEND_ENTRY)
+#undef FXSEND_ENTRY

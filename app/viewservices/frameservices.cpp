@@ -43,6 +43,6 @@ int noFrameErrorBox(int context, HRESULT hr, LPCSTR detail)
 
 }  // namespace
 
-#define FRAME_ENTRY(...) TALUN_SERVICE_ENTRY(talun::views::frame, FRAMESERVICES, __VA_ARGS__)
+#define FRAME_ENTRY(...) TALUN_SERVICE_ENTRY(talun::views::registered(talun::views::frame), FRAMESERVICES, __VA_ARGS__)
 TALUN_FRAME_SERVICES(FRAME_ENTRY)
 #undef FRAME_ENTRY

@@ -1,5 +1,6 @@
 // videoservices.cpp - the entry points of video preview and motion
-// editing, and what they answer while the program has no video subsystem:
+// editing, and what they answer while the program has no video subsystem
+// (rows of TALUN_VIDEO_SERVICES in talun/viewservices.h, their helpers here):
 // there are no video devices and no preview window, video streams of
 // events are not opened, and a document's pan/crop records and video
 // effects stay empty.  Stored video data that cannot be kept without it
@@ -13,8 +14,6 @@
 namespace talun::views {
 std::atomic<const VIDEOSERVICES*> video{nullptr};
 }  // namespace talun::views
-
-using talun::views::pick;
 
 namespace {
 
@@ -36,7 +35,7 @@ HRESULT refuse(UINT textId, LPCSTR argument = nullptr)
     return hr;
 }
 
-bool isEmpty(const YQPANCROP* block)
+bool isEmptyMotion(const YQPANCROP* block)
 {
     for (BYTE b : block->abData)
         if (b)
@@ -71,27 +70,11 @@ HRESULT noOpenStream(YQTRACKEVENT* event)
     return refuse(kIdsVideoStream, path);
 }
 
-void noCloseStream(YQTRACKEVENT* event)
-{
-    if (event)
-        event->hVideoStream = nullptr;
-}
-
-// Nothing fills a record without the video subsystem, so an empty one is
-// all a document holds.
-BOOL noMotionHasKeyframes(const YQPANCROP* block) { return block && !isEmpty(block); }
-
-void noMotionFreeData(YQPANCROP* block, DWORD)
-{
-    if (block)
-        memset(block, 0, sizeof(*block));
-}
-
-HRESULT noMotionWrite(YQPANCROP* block, IStream* stream, BOOL)
+HRESULT noMotionWrite(YQPANCROP* block, IStream* stream)
 {
     if (!block || !stream)
         return E_POINTER;
-    if (!isEmpty(block))
+    if (!isEmptyMotion(block))
         return refuse(kIdsVideoMotion);
     BYTE empty[kMotionHeaderSize + 4] = {};
     memcpy(empty, &kMotionHeaderSize, sizeof(kMotionHeaderSize));
@@ -100,7 +83,7 @@ HRESULT noMotionWrite(YQPANCROP* block, IStream* stream, BOOL)
 
 // An empty record reads back as one; keyframes or a set-up record are
 // refused, never dropped.
-HRESULT noMotionRead(IStream* stream, BOOL, YQPANCROP* block, void*)
+HRESULT noMotionRead(IStream* stream, YQPANCROP* block)
 {
     if (!block || !stream)
         return E_POINTER;
@@ -124,7 +107,7 @@ HRESULT noMotionRead(IStream* stream, BOOL, YQPANCROP* block, void*)
 }
 
 // A video event's body without pictures: a plain dark bar.
-void noThumbDraw(HDC dc, const RECT*, YQTRACKEVENT*, const RECT* visible, LONG, LONG, double, HWND, NANOTIME)
+void noThumbDraw(HDC dc, const RECT* visible)
 {
     if (!dc || !visible)
         return;
@@ -135,174 +118,8 @@ void noThumbDraw(HDC dc, const RECT*, YQTRACKEVENT*, const RECT* visible, LONG, 
     DeleteObject(brush);
 }
 
-// No list ever receives an effect, so destroying one frees the list alone.
-void noFxDestroyList(HYQLIST list)
-{
-    if (list)
-        YqList_Destroy(list);
-}
-
-const VIDEOSERVICES kNoVideo = {
-    .EventOpenStream = noOpenStream,
-    .EventCloseStream = noCloseStream,
-    .DevicesEnumerate = []() -> HRESULT { return S_OK; },
-    .DevicesFree = [] {},
-    .DevicesGetCount = [](int) -> LONG { return 0; },
-    .PreviewAttachProject = [](YQPROJECT*) {},
-    .PreviewInvalidate = [](int, DWORD) {},
-    .PreviewGetFrameFormat = [](YQPROJECT*, LONG, LONG*, YQVIDEOEXTENSION*, SIZE*, DWORD) -> double { return 0.0; },
-    .MotionWrite = noMotionWrite,
-    .MotionRead = noMotionRead,
-    .MotionHasKeyframes = noMotionHasKeyframes,
-    .MotionFreeData = noMotionFreeData,
-    .FxDestroyList = noFxDestroyList,
-    .FxPersist = [](void*, IStream*, BOOL) -> HRESULT { return refuse(kIdsVideoEffects); },
-    .FxCreate = [](IStream*, BOOL, HYQLIST*) -> HRESULT { return refuse(kIdsVideoEffects); },
-    .FxRestoreKeyframeLane = [](tENVELOPESET*, void*, void*, int, NANOTIME) -> HRESULT {
-        return refuse(kIdsVideoEffects);
-    },
-    // No effect exists to hold keyframes: an effect-parameter envelope has
-    // no keyframe to insert, delete or follow.
-    .FxInsertKeyframe = [](NANOTIME, void*, tENVELOPESET*, BOOL, BOOL, BOOL, BOOL) -> LONG {
-        return refuse(kIdsVideoEffects);
-    },
-    .FxDeleteKeyframe = [](NANOTIME, void*, tENVELOPESET*, BOOL, BOOL, BOOL) {},
-    .FxKeyframeChanged = [](LONG, void*, tENVELOPESET*, BOOL, BOOL) {},
-    .FxGetKeyframeCount = [](void*) -> LONG { return 0; },
-    .FxSetKeyframeTime = [](void*, LONG, NANOTIME) {},
-    .RenderStreamFrame = [](YQPROJECT*, LONG, LONGLONG, double, const BITMAPINFOHEADER*, void*) -> HRESULT {
-        return E_NOTIMPL;
-    },
-    .ThumbDrawEvent = noThumbDraw,
-    .RampDraw = [](HDC, const RECT*, double, double, int, const void*) {},
-    .RampDrawHandle = [](HDC, int, int, int, int, BOOL) {},
-    .MotionOpenWindow = [](LONG, void*) -> int { return 0; },
-    .RulerPaneClass = []() -> const tTVPANECLASS* { return nullptr; },
-    .FxOpenChainWindow = [](LONG, void*, LONG) -> int { return 0; },
-    .RulerSetTrack = [](HTRACKVIEW, tTVPANE*, YQTRACK*) {},
-    .PreviewSetPalette = [] {},
-    .PreviewGetPalette = []() -> HPALETTE { return nullptr; },
-    .FxDeleteEventEffects = [](YQTRACKEVENT*) -> HRESULT { return S_FALSE; },
-    .FxAppendEffectsToMenu = [](HMENU, HYQLIST, UINT, UINT) {},
-    .PreviewAdoptEventFormat = [](YQPROJECT*, YQTRACKEVENT*) {},
-    // No chain takes a video plug-in.
-    .FxAddTrackEffects = [](YQTRACK*, HYQLIST, NANOTIME, BOOL) -> HRESULT { return E_NOTIMPL; },
-    .FxAddEventEffects = [](YQTRACKEVENT*, HYQLIST, NANOTIME, BOOL) -> HRESULT { return E_NOTIMPL; },
-    .FxAddEffectsToEventList = [](HYQLIST, NANOTIME, BOOL) -> HRESULT { return E_NOTIMPL; },
-};
-
-template <class Fn> Fn videoFn(Fn VIDEOSERVICES::*member) { return pick(talun::views::video, kNoVideo, member); }
-
 }  // namespace
 
-HRESULT VideoEvent_OpenStream(YQTRACKEVENT* event) { return videoFn(&VIDEOSERVICES::EventOpenStream)(event); }
-void VideoEvent_CloseStream(YQTRACKEVENT* event) { videoFn(&VIDEOSERVICES::EventCloseStream)(event); }
-HRESULT VideoDevices_Enumerate(void) { return videoFn(&VIDEOSERVICES::DevicesEnumerate)(); }
-void VideoDevices_Free(void) { videoFn(&VIDEOSERVICES::DevicesFree)(); }
-LONG VideoDevices_GetCount(int kind) { return videoFn(&VIDEOSERVICES::DevicesGetCount)(kind); }
-void VideoPreview_AttachProject(YQPROJECT* project) { videoFn(&VIDEOSERVICES::PreviewAttachProject)(project); }
-void VideoPreview_AdoptEventFormat(YQPROJECT* project, YQTRACKEVENT* event)
-{
-    videoFn(&VIDEOSERVICES::PreviewAdoptEventFormat)(project, event);
-}
-void VideoPreview_Invalidate(int area, DWORD flags) { videoFn(&VIDEOSERVICES::PreviewInvalidate)(area, flags); }
-double VideoPreview_GetFrameFormat(YQPROJECT* doc, LONG index, LONG* ept, YQVIDEOEXTENSION* vex, SIZE* size,
-                                   DWORD flags)
-{
-    return videoFn(&VIDEOSERVICES::PreviewGetFrameFormat)(doc, index, ept, vex, size, flags);
-}
-int VideoMotion_OpenWindowFor(LONG kind, void* owner)
-{
-    return videoFn(&VIDEOSERVICES::MotionOpenWindow)(kind, owner);
-}
-const tTVPANECLASS* VideoRuler_PaneClass(void) { return videoFn(&VIDEOSERVICES::RulerPaneClass)(); }
-void VideoRuler_SetTrack(HTRACKVIEW view, tTVPANE* pane, YQTRACK* track)
-{
-    videoFn(&VIDEOSERVICES::RulerSetTrack)(view, pane, track);
-}
-int VideoFx_OpenChainWindowFor(LONG kind, void* object, LONG key)
-{
-    return videoFn(&VIDEOSERVICES::FxOpenChainWindow)(kind, object, key);
-}
-HRESULT VideoFx_DeleteEventEffects(YQTRACKEVENT* event)
-{
-    return videoFn(&VIDEOSERVICES::FxDeleteEventEffects)(event);
-}
-void VideoFx_AppendEffectsToMenuFor(HMENU menu, HYQLIST chain, UINT firstId, UINT lastId)
-{
-    videoFn(&VIDEOSERVICES::FxAppendEffectsToMenu)(menu, chain, firstId, lastId);
-}
-HRESULT VideoMotion_Write(YQPANCROP* block, IStream* stream, BOOL fDeep)
-{
-    return videoFn(&VIDEOSERVICES::MotionWrite)(block, stream, fDeep);
-}
-HRESULT VideoMotion_Read(IStream* stream, BOOL fDeep, YQPANCROP* block, void* owner)
-{
-    return videoFn(&VIDEOSERVICES::MotionRead)(stream, fDeep, block, owner);
-}
-BOOL VideoMotion_HasKeyframes(const YQPANCROP* block) { return videoFn(&VIDEOSERVICES::MotionHasKeyframes)(block); }
-void VideoMotion_FreeData(YQPANCROP* block, DWORD flags) { videoFn(&VIDEOSERVICES::MotionFreeData)(block, flags); }
-void VideoFx_DestroyList(HYQLIST list) { videoFn(&VIDEOSERVICES::FxDestroyList)(list); }
-HRESULT VideoFx_AddTrackEffectsFor(YQTRACK* track, HYQLIST items, NANOTIME time, BOOL lock)
-{
-    return videoFn(&VIDEOSERVICES::FxAddTrackEffects)(track, items, time, lock);
-}
-HRESULT VideoFx_AddEventEffectsFor(YQTRACKEVENT* event, HYQLIST items, NANOTIME time, BOOL lock)
-{
-    return videoFn(&VIDEOSERVICES::FxAddEventEffects)(event, items, time, lock);
-}
-HRESULT VideoFx_AddEffectsToEventListFor(HYQLIST items, NANOTIME time, BOOL lock)
-{
-    return videoFn(&VIDEOSERVICES::FxAddEffectsToEventList)(items, time, lock);
-}
-HRESULT VideoFx_Persist(void* effect, IStream* stream, BOOL fDeep)
-{
-    return videoFn(&VIDEOSERVICES::FxPersist)(effect, stream, fDeep);
-}
-HRESULT VideoFx_Create(IStream* stream, BOOL fDeep, HYQLIST* list)
-{
-    return videoFn(&VIDEOSERVICES::FxCreate)(stream, fDeep, list);
-}
-HRESULT VideoFx_RestoreKeyframeLane(tENVELOPESET* set, void* effect, void* owner, int laneKind, NANOTIME laneLength)
-{
-    return videoFn(&VIDEOSERVICES::FxRestoreKeyframeLane)(set, effect, owner, laneKind, laneLength);
-}
-LONG VideoFx_InsertKeyframe(NANOTIME time, void* effect, tENVELOPESET* set, BOOL addPoint, BOOL notify, BOOL redraw,
-                            BOOL findOnly)
-{
-    return videoFn(&VIDEOSERVICES::FxInsertKeyframe)(time, effect, set, addPoint, notify, redraw, findOnly);
-}
-void VideoFx_DeleteKeyframe(NANOTIME time, void* effect, tENVELOPESET* set, BOOL removeLane, BOOL notify, BOOL redraw)
-{
-    videoFn(&VIDEOSERVICES::FxDeleteKeyframe)(time, effect, set, removeLane, notify, redraw);
-}
-void VideoFx_KeyframeChanged(LONG index, void* effect, tENVELOPESET* set, BOOL notify, BOOL redraw)
-{
-    videoFn(&VIDEOSERVICES::FxKeyframeChanged)(index, effect, set, notify, redraw);
-}
-LONG VideoFx_GetKeyframeCount(void* effect) { return videoFn(&VIDEOSERVICES::FxGetKeyframeCount)(effect); }
-void VideoFx_SetKeyframeTime(void* effect, LONG index, NANOTIME time)
-{
-    videoFn(&VIDEOSERVICES::FxSetKeyframeTime)(effect, index, time);
-}
-HRESULT VideoRender_StreamFrame(YQPROJECT* doc, LONG track, LONGLONG frame, double rate,
-                                const BITMAPINFOHEADER* format, void* bits)
-{
-    return videoFn(&VIDEOSERVICES::RenderStreamFrame)(doc, track, frame, rate, format, bits);
-}
-void VideoThumb_DrawEvent(HDC dc, const RECT* clip, YQTRACKEVENT* event, const RECT* visible, LONG startX, LONG endX,
-                          double timePerPixel, HWND notify, NANOTIME cursorTime)
-{
-    videoFn(&VIDEOSERVICES::ThumbDrawEvent)(dc, clip, event, visible, startX, endX, timePerPixel, notify,
-                                            cursorTime);
-}
-void VideoRamp_Draw(HDC dc, const RECT* dest, double start, double end, int shape, const void* selector)
-{
-    videoFn(&VIDEOSERVICES::RampDraw)(dc, dest, start, end, shape, selector);
-}
-void VideoRamp_DrawHandle(HDC dc, int x, int y, int width, int height, BOOL dark)
-{
-    videoFn(&VIDEOSERVICES::RampDrawHandle)(dc, x, y, width, height, dark);
-}
-void VideoPreview_SetPalette(void) { videoFn(&VIDEOSERVICES::PreviewSetPalette)(); }
-HPALETTE VideoPreview_GetPalette(void) { return videoFn(&VIDEOSERVICES::PreviewGetPalette)(); }
+#define VIDEO_ENTRY(...) TALUN_SERVICE_ENTRY(talun::views::registered(talun::views::video), VIDEOSERVICES, __VA_ARGS__)
+TALUN_VIDEO_SERVICES(VIDEO_ENTRY)
+#undef VIDEO_ENTRY

@@ -1,5 +1,5 @@
 // viewslots.h - the registered tables of the windows' services (see
-// talun/viewservices.h) and the helper every entry point dispatches with.
+// talun/viewservices.h) and how every entry point dispatches through them.
 //
 // Threads and locks: a slot is one atomic pointer, written by its window's
 // owner on the UI thread and read by any thread without a lock.  The track
@@ -22,30 +22,11 @@ extern std::atomic<const MIXERWINDOWSERVICES*> mixerWindow;
 extern std::atomic<const VIDEOSERVICES*> video;
 extern std::atomic<const PLAYBACKSERVICES*> playback;
 
-// The member of the registered table, or of the null table when no table is
-// registered or the registered one leaves that member null.
-template <class Table, class Fn>
-Fn pick(const std::atomic<const Table*>& slot, const Table& none, Fn Table::*member)
+// The table registered in a slot, or null.
+template <class Table> const Table* registered(const std::atomic<const Table*>& slot)
 {
-    const Table* table = slot.load(std::memory_order_acquire);
-    return table && table->*member ? table->*member : none.*member;
+    return slot.load(std::memory_order_acquire);
 }
-
-// The definition of one entry point of a table's list (a row of
-// TALUN_..._SERVICES in talun/viewservices.h): it calls the member of the
-// table registered in the slot, or runs the row's answer when no table is
-// registered or the registered one leaves the member null.  Each list is
-// expanded once in its file of this library, as
-//     #define FRAME_ENTRY(...) TALUN_SERVICE_ENTRY(talun::views::frame, FRAMESERVICES, __VA_ARGS__)
-//     TALUN_FRAME_SERVICES(FRAME_ENTRY)
-#define TALUN_SERVICE_ENTRY(slot, Table, member, entry, ret, params, args, none) \
-    ret entry params                                                              \
-    {                                                                             \
-        const Table* table_ = (slot).load(std::memory_order_acquire);            \
-        if (const auto member_ = table_ ? table_->member : nullptr)               \
-            return member_ args;                                                  \
-        none                                                                      \
-    }
 
 // Puts a table in a slot; returns the one it replaces.
 template <class Table> const Table* exchange(std::atomic<const Table*>& slot, const Table* table)
@@ -59,3 +40,19 @@ const TRACKVIEWSERVICES* trackViewTable(HTRACKVIEW view);
 HRESULT setTrackViewTable(HTRACKVIEW view, const TRACKVIEWSERVICES* table, const TRACKVIEWSERVICES** previous);
 
 }  // namespace talun::views
+
+// The definition of one entry point of a table's list (a row of
+// TALUN_..._SERVICES in talun/viewservices.h): it calls the member of the
+// table that `lookup` finds, or runs the row's answer when there is no
+// table or it leaves the member null.  Each list is expanded once in its
+// file of this library, as
+//     #define ENTRY(...) TALUN_SERVICE_ENTRY(registered(frame), FRAMESERVICES, __VA_ARGS__)
+//     TALUN_FRAME_SERVICES(ENTRY)
+#define TALUN_SERVICE_ENTRY(lookup, Table, member, entry, ret, params, args, none) \
+    ret entry params                                                                \
+    {                                                                               \
+        const Table* const table_ = lookup;                                         \
+        if (const auto member_ = table_ ? table_->member : nullptr)                 \
+            return member_ args;                                                    \
+        none                                                                        \
+    }

@@ -27,6 +27,11 @@
  * stored state, recording) go through the playback table at the end of
  * this header, which the playback library registers when a program starts.
  *
+ * Each table is written once, as a list of its services: a row gives a
+ * service's member, its entry point, its signature and what it answers
+ * without a window, and the struct, the entry points and those answers are
+ * made from the rows ("How a table is written" below).
+ *
  * A view author (say, the Tracks window) writes its services as functions
  * of its own library, fills a table by member name (never by position,
  * where two neighbours of one type could swap unnoticed) and registers it:
@@ -342,28 +347,44 @@ inline float    Prefs_Float(LONG setting, float fallback) { return Prefs_Value<f
 /* ===================================================================
  * The frame's panes: status bar, time display, splash, busy overlay.
  * =================================================================== */
+#define TALUN_STATUSBAR_SERVICES(S)                                                                                    \
+    S(ShowProgress, StatusBar_ShowProgress, void, (BOOL on, LPCSTR text), (on, text), {})                              \
+    S(SetProgress, StatusBar_SetProgress, void, (int percent, int done, int total), (percent, done, total), {})        \
+    /* FALSE without a status bar. */                                                                                  \
+    S(IsProgressShown, StatusBar_IsProgressShown, BOOL, (void), (), { return FALSE; })                                 \
+    /* Recomputes the status bar's record-time read-out and shows it. */                                               \
+    S(UpdateResourceInfo, StatusBar_UpdateResourceInfo, void, (void), (), {})
+
+#define TALUN_TIMEDISPLAY_SERVICES(S)                                                                                  \
+    S(Update, TimeDisplay_Update, void, (void), (), {})                                                                \
+    /* The display while it has no window of its own: drawn in the box at                                              \
+     * the top of the Tracks window's headers, its menu there, and torn off                                            \
+     * into a floating window at a screen rectangle.  FALSE without a time                                             \
+     * display, or while it has a window of its own. */                                                                \
+    S(IsInCorner, TimeDisplay_IsInCorner, BOOL, (void), (), { return FALSE; })                                         \
+    S(PaintInCorner, TimeDisplay_PaintInCorner, void, (HDC dc, const RECT* box), (dc, box), {})                        \
+    S(ShowCornerMenu, TimeDisplay_ShowCornerMenu, void, (int x, int y), (x, y), {})                                    \
+    S(TearOff, TimeDisplay_TearOff, void, (const RECT* screen), (screen), {})
+
+#define TALUN_SPLASH_SERVICES(S)                                                                                       \
+    S(Close, Splash_Close, void, (void), (), {})
+
+/* Without an overlay the frame stays as it is while jobs run. */
+#define TALUN_BUSYOVERLAY_SERVICES(S)                                                                                  \
+    S(Show, MainFrame_ShowBusyOverlay, void, (void), (), {})                                                           \
+    S(Hide, MainFrame_HideBusyOverlay, void, (void), (), {})
+
 typedef struct STATUSBARSERVICES {
-    void (*ShowProgress)(BOOL on, LPCSTR text);
-    void (*SetProgress)(int percent, int done, int total);
-    BOOL (*IsProgressShown)(void);
-    void (*UpdateResourceInfo)(void);
+    TALUN_STATUSBAR_SERVICES(TALUN_SERVICE_MEMBER)
 } STATUSBARSERVICES;
 typedef struct TIMEDISPLAYSERVICES {
-    void (*Update)(void);
-    /* The display while it has no window of its own: drawn in the box at
-     * the top of the Tracks window's headers, its menu there, and torn
-     * off into a floating window at a screen rectangle. */
-    BOOL (*IsInCorner)(void);
-    void (*PaintInCorner)(HDC dc, const RECT* box);
-    void (*ShowCornerMenu)(int x, int y);
-    void (*TearOff)(const RECT* screen);
+    TALUN_TIMEDISPLAY_SERVICES(TALUN_SERVICE_MEMBER)
 } TIMEDISPLAYSERVICES;
 typedef struct SPLASHSERVICES {
-    void (*Close)(void);
+    TALUN_SPLASH_SERVICES(TALUN_SERVICE_MEMBER)
 } SPLASHSERVICES;
 typedef struct BUSYOVERLAYSERVICES {
-    void (*Show)(void);
-    void (*Hide)(void);
+    TALUN_BUSYOVERLAY_SERVICES(TALUN_SERVICE_MEMBER)
 } BUSYOVERLAYSERVICES;
 
 const STATUSBARSERVICES*   StatusBar_RegisterServices(const STATUSBARSERVICES* table);
@@ -371,44 +392,59 @@ const TIMEDISPLAYSERVICES* TimeDisplay_RegisterServices(const TIMEDISPLAYSERVICE
 const SPLASHSERVICES*      Splash_RegisterServices(const SPLASHSERVICES* table);
 const BUSYOVERLAYSERVICES* BusyOverlay_RegisterServices(const BUSYOVERLAYSERVICES* table);
 
-void    StatusBar_ShowProgress(BOOL on, LPCSTR text);
-void    StatusBar_SetProgress(int percent, int done, int total);
-/* FALSE without a status bar. */
-BOOL    StatusBar_IsProgressShown(void);
-/* Recomputes the status bar's record-time read-out and shows it. */
-void    StatusBar_UpdateResourceInfo(void);
-void    TimeDisplay_Update(void);
-/* FALSE without a time display, or while it has a window of its own. */
-BOOL    TimeDisplay_IsInCorner(void);
-void    TimeDisplay_PaintInCorner(HDC dc, const RECT* box);
-void    TimeDisplay_ShowCornerMenu(int x, int y);
-void    TimeDisplay_TearOff(const RECT* screen);
-void    Splash_Close(void);
-/* Without an overlay the frame stays as it is while jobs run. */
-void    MainFrame_ShowBusyOverlay(void);
-void    MainFrame_HideBusyOverlay(void);
+TALUN_STATUSBAR_SERVICES(TALUN_SERVICE_DECLARATION)
+TALUN_TIMEDISPLAY_SERVICES(TALUN_SERVICE_DECLARATION)
+TALUN_SPLASH_SERVICES(TALUN_SERVICE_DECLARATION)
+TALUN_BUSYOVERLAY_SERVICES(TALUN_SERVICE_DECLARATION)
 
 /* ===================================================================
  * Track views (each control by its handle) and the Trimmer.
  * =================================================================== */
+/* The track views' list has two kinds of rows: S, a service of the view
+ * whose handle is the entry point's first argument, and W, a service of
+ * the Tracks window's view (MainFrame_GetTracksView), whose entry point
+ * has no handle:
+ *     W(Member, EntryPoint, ReturnType, (member's parameters), (entry point's parameters), (arguments), { answer })
+ * Without a registered table for the handle (no such view) the answer in
+ * braces runs. */
+#define TALUN_TRACKVIEW_SERVICES(S, W)                                                                                 \
+    /* The play cursor. */                                                                                             \
+    S(OnPlayStarted, TrackView_OnPlayStarted, void, (HTRACKVIEW view, NANOTIME position), (view, position), {})        \
+    S(OnPlayStopped, TrackView_OnPlayStopped, void, (HTRACKVIEW view), (view), {})                                     \
+    S(SetPlayPosition, TrackView_SetPlayPosition, void, (HTRACKVIEW view, NANOTIME position), (view, position), {})    \
+    S(ClearPositionBox, TrackView_ClearPositionBox, void, (HTRACKVIEW view), (view), {})                               \
+    S(RefreshVideoRuler, TrackView_RefreshVideoRuler, void, (HTRACKVIEW view, NANOTIME position), (view, position),    \
+      {})                                                                                                              \
+    /* The cursor; no view, no cursor: 0, the start of the project. */                                                 \
+    S(GetCursor, TrackView_GetCursor, NANOTIME, (HTRACKVIEW view), (view), { return 0; })                              \
+    /* The time selection (TRUE with its start and length); FALSE with both 0                                          \
+     * when the view has no selection (or there is no view). */                                                        \
+    S(GetSelection, TrackView_GetSelection, BOOL, (HTRACKVIEW view, NANOTIME* start, NANOTIME* length),                \
+      (view, start, length), {                                                                                         \
+          if (start)                                                                                                   \
+              *start = 0;                                                                                              \
+          if (length)                                                                                                  \
+              *length = 0;                                                                                             \
+          return FALSE;                                                                                                \
+      })                                                                                                               \
+    /* The Tracks window's view: holds the present picture while the document                                          \
+     * changes, lets it paint again, relays it out, and the project length it                                          \
+     * was last given (0 without one). */                                                                              \
+    W(FreezeDisplay, TrackView_FreezeDisplay, void, (HTRACKVIEW view), (void), (view), {})                             \
+    W(UnfreezeDisplay, TrackView_UnfreezeDisplay, void, (HTRACKVIEW view), (void), (view), {})                         \
+    W(InvalidateAndRelayout, TrackView_InvalidateAndRelayout, void, (HTRACKVIEW view, int flags), (int flags),         \
+      (view, flags), {})                                                                                               \
+    W(GetShownProjectLength, TrackView_GetShownProjectLength, NANOTIME, (HTRACKVIEW view), (void), (view),             \
+      { return 0; })                                                                                                   \
+    /* Makes a time range the view's time selection; nothing without the view. */                                      \
+    S(SelectTimeRange, TrackView_SelectTimeRange, void, (HTRACKVIEW view, NANOTIME start, NANOTIME length),            \
+      (view, start, length), {})
+
+#define TALUN_TRACKVIEW_MEMBER_W(member, entry, ret, memberParams, params, args, none) ret (*member) memberParams;
+#define TALUN_TRACKVIEW_DECLARATION_W(member, entry, ret, memberParams, params, args, none) ret entry params;
+
 typedef struct TRACKVIEWSERVICES {
-    /* The play cursor. */
-    void (*OnPlayStarted)(HTRACKVIEW view, NANOTIME position);
-    void (*OnPlayStopped)(HTRACKVIEW view);
-    void (*SetPlayPosition)(HTRACKVIEW view, NANOTIME position);
-    void (*ClearPositionBox)(HTRACKVIEW view);
-    void (*RefreshVideoRuler)(HTRACKVIEW view, NANOTIME position);
-    /* The cursor, and the time selection (TRUE with its start and length). */
-    NANOTIME (*GetCursor)(HTRACKVIEW view);
-    BOOL (*GetSelection)(HTRACKVIEW view, NANOTIME* start, NANOTIME* length);
-    /* Holds the present picture while the document changes; lets it paint again. */
-    void (*FreezeDisplay)(HTRACKVIEW view);
-    void (*UnfreezeDisplay)(HTRACKVIEW view);
-    void (*InvalidateAndRelayout)(HTRACKVIEW view, int flags);
-    /* The project length the view was last given. */
-    NANOTIME (*GetShownProjectLength)(HTRACKVIEW view);
-    /* Makes a time range the view's selection. */
-    void (*SelectTimeRange)(HTRACKVIEW view, NANOTIME start, NANOTIME length);
+    TALUN_TRACKVIEW_SERVICES(TALUN_SERVICE_MEMBER, TALUN_TRACKVIEW_MEMBER_W)
 } TRACKVIEWSERVICES;
 
 /* Registers the table of one track-view control (null: the control is
@@ -417,161 +453,152 @@ typedef struct TRACKVIEWSERVICES {
 HRESULT TrackView_RegisterServices(HTRACKVIEW view, const TRACKVIEWSERVICES* table,
                                    const TRACKVIEWSERVICES** previous);
 
-void     TrackView_OnPlayStarted(HTRACKVIEW view, NANOTIME position);
-void     TrackView_OnPlayStopped(HTRACKVIEW view);
-void     TrackView_SetPlayPosition(HTRACKVIEW view, NANOTIME position);
-void     TrackView_ClearPositionBox(HTRACKVIEW view);
-void     TrackView_RefreshVideoRuler(HTRACKVIEW view, NANOTIME position);
-/* No view, no cursor: 0, the start of the project. */
-NANOTIME TrackView_GetCursor(HTRACKVIEW view);
-/* FALSE with both 0 when the view has no selection (or there is no view). */
-BOOL     TrackView_GetSelection(HTRACKVIEW view, NANOTIME* start, NANOTIME* length);
-/* The Tracks window's view (MainFrame_GetTracksView): freeze, unfreeze,
- * relayout, and the project length it was last given (0 without one). */
-void     TrackView_FreezeDisplay(void);
-void     TrackView_UnfreezeDisplay(void);
-void     TrackView_InvalidateAndRelayout(int flags);
-NANOTIME TrackView_GetShownProjectLength(void);
-/* Makes a time range the view's time selection; nothing without the view. */
-void     TrackView_SelectTimeRange(HTRACKVIEW view, NANOTIME start, NANOTIME length);
+TALUN_TRACKVIEW_SERVICES(TALUN_SERVICE_DECLARATION, TALUN_TRACKVIEW_DECLARATION_W)
+
+#define TALUN_TRIMMER_SERVICES(S)                                                                                      \
+    /* With no media, detaches the Trimmer from the document's media. */                                               \
+    S(ShowMediaFile, Trimmer_ShowMediaFile, void, (struct YQPROJECT* doc, void* media), (doc, media), {})              \
+    /* Whether a media file may enter the Trimmer's history list (FALSE: no                                            \
+     * Trimmer). */                                                                                                    \
+    S(HistoryIsEligible, TrimmerHistory_IsEligible, BOOL, (YQMEDIA* media), (media), { return FALSE; })                \
+    /* Adds a media path to the history list (the five words are 0); S_FALSE                                           \
+     * when there is no list for it to join. */                                                                        \
+    S(HistoryAdd, TrimmerHistory_Add, HRESULT,                                                                         \
+      (struct YQPROJECT* doc, LPCSTR path, DWORD a, DWORD b, DWORD c, DWORD d, DWORD e), (doc, path, a, b, c, d, e),   \
+      { return S_FALSE; })
 
 typedef struct TRIMMERSERVICES {
-    void (*ShowMediaFile)(struct YQPROJECT* doc, void* media);
-    BOOL (*HistoryIsEligible)(YQMEDIA* media);
-    HRESULT (*HistoryAdd)(struct YQPROJECT* doc, LPCSTR path, DWORD a, DWORD b, DWORD c, DWORD d, DWORD e);
+    TALUN_TRIMMER_SERVICES(TALUN_SERVICE_MEMBER)
 } TRIMMERSERVICES;
 const TRIMMERSERVICES* Trimmer_RegisterServices(const TRIMMERSERVICES* table);
 
-/* With no media, detaches the Trimmer from the document's media. */
-void    Trimmer_ShowMediaFile(struct YQPROJECT* doc, void* media);
-/* Whether a media file may enter the Trimmer's history list (FALSE: no Trimmer). */
-BOOL    TrimmerHistory_IsEligible(YQMEDIA* media);
-/* Adds a media path to the history list (the five words are 0); S_FALSE
- * when there is no list for it to join. */
-HRESULT TrimmerHistory_Add(struct YQPROJECT* doc, LPCSTR path, DWORD a, DWORD b, DWORD c, DWORD d, DWORD e);
+TALUN_TRIMMER_SERVICES(TALUN_SERVICE_DECLARATION)
 
 /* ===================================================================
  * The Tracks window (timeline editing).
  * =================================================================== */
+#define TALUN_TIMELINE_SERVICES(S)                                                                                     \
+    /* Frees the program's own clipboard items (they may point into a                                                  \
+     * document). */                                                                                                   \
+    S(FreeClipboardItems, Timeline_FreeClipboardItems, void, (HTRACKSWINDOW tracksWindow), (tracksWindow), {})         \
+    /* Refreshes the headers of the record-armed tracks of the view. */                                                \
+    S(RefreshRecordArmed, TrackHeader_RefreshRecordArmed, void, (HTRACKVIEW view), (view), {})                         \
+    /* Feeds the armed tracks' input meters of the view from the mixer. */                                             \
+    S(UpdateInputMeters, TrackHeader_UpdateInputMeters, void, (HTRACKVIEW view, struct IYQMixer* mixer),               \
+      (view, mixer), {})                                                                                               \
+    /* The event selection of the Tracks window changed (events came or                                                \
+     * went). */                                                                                                       \
+    S(OnEventSelectionChanged, Timeline_OnEventSelectionChanged, void, (void), (), {})                                 \
+    /* Rebuilds the snap points from the markers, regions and commands. */                                             \
+    S(RebuildSnapPoints, Timeline_RebuildSnapPoints, void, (void), (), {})                                             \
+    /* Sets the track headers' faders from their tracks' audio settings. */                                            \
+    S(SyncFaders, TrackHeader_SyncFaders, void, (void), (), {})                                                        \
+    /* A click's time snapped to the markers or the grid, and a selection                                              \
+     * edge's time snapped as the snap settings say; without the Tracks window                                         \
+     * (no markers, no grid) the time as it is. */                                                                     \
+    S(SnapTimeToMarkersOrGrid, Timeline_SnapTimeToMarkersOrGrid, NANOTIME, (HTRACKVIEW view, NANOTIME time),           \
+      (view, time), { return time; })                                                                                  \
+    S(SnapSelectionTime, Timeline_SnapSelectionTime, NANOTIME, (HTRACKVIEW view, NANOTIME time), (view, time),         \
+      { return time; })                                                                                                \
+    /* The nearest marker or region time at or before (direction < 0) or at                                            \
+     * or after (direction > 0) a time; FALSE when there is none. */                                                   \
+    S(FindNearestMarkerTime, Marker_FindNearestTime, BOOL,                                                             \
+      (HTRACKVIEW view, NANOTIME time, int direction, NANOTIME* found), (view, time, direction, found),                \
+      { return FALSE; })                                                                                               \
+    /* The row at a content offset: moves *offset back to the row's top and                                            \
+     * gives its height; without rows the offset stays, the height is 0 and                                            \
+     * the row 0. */                                                                                                   \
+    S(TrackAtY, Timeline_TrackAtY, LONG, (HTRACKVIEW view, LONG* offset, LONG* rowHeight),                             \
+      (view, offset, rowHeight), {                                                                                     \
+          if (rowHeight)                                                                                               \
+              *rowHeight = 0;                                                                                          \
+          return 0;                                                                                                    \
+      })                                                                                                               \
+    /* The height of all the view's rows; -1 without the Tracks window (the                                            \
+     * view keeps the height it was given). */                                                                         \
+    S(ComputeContentHeight, Timeline_ComputeContentHeight, LONG, (HTRACKVIEW view), (view), { return -1; })            \
+    /* A row's top and height in content units (row -1: the last row); FALSE                                           \
+     * when there is no such row. */                                                                                   \
+    S(GetTrackExtent, Timeline_GetTrackExtent, BOOL, (HTRACKVIEW view, LONG row, LONG* top, LONG* height),             \
+      (view, row, top, height), { return FALSE; })                                                                     \
+    /* Draws the loop region and the markers' lines into a strip of the view                                           \
+     * (a ruler); nothing without the Tracks window. */                                                                \
+    S(DrawMarkerLines, Marker_DrawLines, void, (HTRACKVIEW view, HDC dc, const RECT* rect), (view, dc, rect), {})      \
+    /* Whether every track header is minimised (TRUE without headers), and                                             \
+     * minimising or restoring them all. */                                                                            \
+    S(HeadersAllMinimized, TrackHeader_AllMinimized, BOOL, (HTRACKVIEW view), (view), { return TRUE; })                \
+    S(ToggleMinimizeAllHeaders, TrackHeader_ToggleMinimizeAll, void, (HTRACKVIEW view), (view), {})                    \
+    /* The time snapped to event edges, the cursor, markers or the grid when                                           \
+     * snapping is on; without the Tracks window the time unchanged. */                                                \
+    S(SnapTime, Timeline_SnapTime, NANOTIME, (HTRACKVIEW view, NANOTIME time), (view, time), { return time; })         \
+    /* "Snap offset" and the time as a status text: its length; without the                                            \
+     * Tracks window 0 and an empty text. */                                                                           \
+    S(FormatSnapOffsetText, Timeline_FormatSnapOffsetText, int, (LPSTR buffer, int size, NANOTIME offset),             \
+      (buffer, size, offset), {                                                                                        \
+          if (buffer && size > 0)                                                                                      \
+              buffer[0] = '\0';                                                                                        \
+          return 0;                                                                                                    \
+      })                                                                                                               \
+    /* The other event of the crossfade segment the event is in, or null                                               \
+     * (also without the Tracks window). */                                                                            \
+    S(GetEventMediaInfo, Timeline_GetEventMediaInfo, YQTRACKEVENT*, (HTRACKVIEW view, YQTRACKEVENT* event),            \
+      (view, event), { return nullptr; })                                                                              \
+    /* The marker bars as another view (the Trimmer) shows them.  The markers                                          \
+     * bar's pane class (pane 4 of a view that shows markers and regions with                                          \
+     * its loop band), or null without the Tracks window: such a view then                                             \
+     * has no markers bar. */                                                                                          \
+    S(GetMarkersBarClass, MarkerBar_GetMarkersClass, const struct tTVPANECLASS*, (void), (), { return nullptr; })      \
+    /* Gives a view's markers bar a list of markers and regions that its                                               \
+     * owner keeps (borrowed: the bar edits it in place and never frees it);                                           \
+     * FALSE without the Tracks window. */                                                                             \
+    S(SetViewMarkerList, MarkerBar_SetViewList, BOOL, (HTRACKVIEW view, HYQLIST list), (view, list),                   \
+      { return FALSE; })                                                                                               \
+    /* A marker command (Marker, Region, go to a numbered marker, ...) on a                                            \
+     * view's markers bar at its cursor or selection: FALSE when it did not                                            \
+     * run (no Tracks window, or the view has no markers bar). */                                                      \
+    S(MarkerCommand, MarkerBar_RunCommand, BOOL, (HTRACKVIEW view, UINT command), (view, command), { return FALSE; })  \
+    /* The Trimmer's Copy: puts an audio take and a video take (either may be                                          \
+     * null) on the clipboard as clip items of the Tracks window, which a                                              \
+     * paste there places as events: S_OK, 1 when both are null, E_FAIL                                                \
+     * without the Tracks window (nothing is put on the clipboard). */                                                 \
+    S(PutClipboard, Timeline_PutClipboard, HRESULT, (const YQREGION* audioTake, const YQREGION* videoTake),            \
+      (audioTake, videoTake), { return audioTake || videoTake ? E_FAIL : 1; })                                         \
+    /* The list of the events selected in the Tracks window (the window's                                              \
+     * own: not to be kept or changed); null without the Tracks window. */                                             \
+    S(SelectedEvents, Timeline_GetSelectedEventList, HYQLIST, (void), (), { return nullptr; })
+
 typedef struct TIMELINESERVICES {
-    void (*FreeClipboardItems)(HTRACKSWINDOW tracksWindow);
-    void (*RefreshRecordArmed)(HTRACKVIEW view);
-    void (*UpdateInputMeters)(HTRACKVIEW view, struct IYQMixer* mixer);
-    void (*OnEventSelectionChanged)(void);
-    void (*RebuildSnapPoints)(void);
-    void (*SyncFaders)(void);
-    NANOTIME (*SnapTimeToMarkersOrGrid)(HTRACKVIEW view, NANOTIME time);
-    NANOTIME (*SnapSelectionTime)(HTRACKVIEW view, NANOTIME time);
-    BOOL (*FindNearestMarkerTime)(HTRACKVIEW view, NANOTIME time, int direction, NANOTIME* found);
-    LONG (*TrackAtY)(HTRACKVIEW view, LONG* offset, LONG* rowHeight);
-    LONG (*ComputeContentHeight)(HTRACKVIEW view);
-    BOOL (*GetTrackExtent)(HTRACKVIEW view, LONG row, LONG* top, LONG* height);
-    void (*DrawMarkerLines)(HTRACKVIEW view, HDC dc, const RECT* rect);
-    BOOL (*HeadersAllMinimized)(HTRACKVIEW view);
-    void (*ToggleMinimizeAllHeaders)(HTRACKVIEW view);
-    NANOTIME (*SnapTime)(HTRACKVIEW view, NANOTIME time);
-    int (*FormatSnapOffsetText)(LPSTR buffer, int size, NANOTIME offset);
-    YQTRACKEVENT* (*GetEventMediaInfo)(HTRACKVIEW view, YQTRACKEVENT* event);
-    /* The marker bars as another view (the Trimmer) shows them. */
-    const struct tTVPANECLASS* (*GetMarkersBarClass)(void);
-    BOOL (*SetViewMarkerList)(HTRACKVIEW view, HYQLIST list);
-    BOOL (*MarkerCommand)(HTRACKVIEW view, UINT command);
-    /* The Trimmer's Copy: takes as clip items of the Tracks window. */
-    HRESULT (*PutClipboard)(const YQREGION* audioTake, const YQREGION* videoTake);
-    /* The events selected in the Tracks window. */
-    HYQLIST (*SelectedEvents)(void);
+    TALUN_TIMELINE_SERVICES(TALUN_SERVICE_MEMBER)
 } TIMELINESERVICES;
 const TIMELINESERVICES* Timeline_RegisterServices(const TIMELINESERVICES* table);
 
-/* Frees the program's own clipboard items (they may point into a document). */
-void Timeline_FreeClipboardItems(HTRACKSWINDOW tracksWindow);
-/* Refreshes the headers of the record-armed tracks of the view. */
-void TrackHeader_RefreshRecordArmed(HTRACKVIEW view);
-/* Feeds the armed tracks' input meters of the view from the mixer. */
-void TrackHeader_UpdateInputMeters(HTRACKVIEW view, struct IYQMixer* mixer);
-/* The event selection of the Tracks window changed (events came or went). */
-void Timeline_OnEventSelectionChanged(void);
-/* Rebuilds the snap points from the markers, regions and commands. */
-void Timeline_RebuildSnapPoints(void);
-/* Sets the track headers' faders from their tracks' audio settings. */
-void TrackHeader_SyncFaders(void);
-/* A click's time snapped to the markers or the grid, and a selection
- * edge's time snapped as the snap settings say; without the Tracks window
- * the time as it is. */
-NANOTIME Timeline_SnapTimeToMarkersOrGrid(HTRACKVIEW view, NANOTIME time);
-NANOTIME Timeline_SnapSelectionTime(HTRACKVIEW view, NANOTIME time);
-/* The nearest marker or region time at or before (direction < 0) or at or
- * after (direction > 0) a time; FALSE when there is none. */
-BOOL     Marker_FindNearestTime(HTRACKVIEW view, NANOTIME time, int direction, NANOTIME* found);
-/* The row at a content offset: moves *offset back to the row's top and
- * gives its height; without rows the offset stays, the height is 0 and the
- * row 0. */
-LONG     Timeline_TrackAtY(HTRACKVIEW view, LONG* offset, LONG* rowHeight);
-/* The height of all the view's rows; -1 without the Tracks window (the view
- * keeps the height it was given). */
-LONG     Timeline_ComputeContentHeight(HTRACKVIEW view);
-/* A row's top and height in content units (row -1: the last row); FALSE
- * when there is no such row. */
-BOOL     Timeline_GetTrackExtent(HTRACKVIEW view, LONG row, LONG* top, LONG* height);
-/* Draws the loop region and the markers' lines into a strip of the view
- * (a ruler); nothing without the Tracks window. */
-void     Marker_DrawLines(HTRACKVIEW view, HDC dc, const RECT* rect);
-/* Whether every track header is minimised (TRUE without headers), and
- * minimising or restoring them all. */
-BOOL     TrackHeader_AllMinimized(HTRACKVIEW view);
-void     TrackHeader_ToggleMinimizeAll(HTRACKVIEW view);
-/* The time snapped to event edges, the cursor, markers or the grid when
- * snapping is on; without the Tracks window the time unchanged. */
-NANOTIME Timeline_SnapTime(HTRACKVIEW view, NANOTIME time);
-/* "Snap offset" and the time as a status text: its length; without the
- * Tracks window 0 and an empty text. */
-int Timeline_FormatSnapOffsetText(LPSTR buffer, int size, NANOTIME offset);
-/* The other event of the crossfade segment the event is in, or null (also
- * without the Tracks window). */
-YQTRACKEVENT* Timeline_GetEventMediaInfo(HTRACKVIEW view, YQTRACKEVENT* event);
-/* The markers bar's pane class (pane 4 of a view that shows markers and
- * regions with its loop band), or null without the Tracks window: such a
- * view then has no markers bar. */
-const struct tTVPANECLASS* MarkerBar_GetMarkersClass(void);
-/* Gives a view's markers bar a list of markers and regions that its owner
- * keeps (borrowed: the bar edits it in place and never frees it); FALSE
- * without the Tracks window. */
-BOOL     MarkerBar_SetViewList(HTRACKVIEW view, HYQLIST list);
-/* A marker command (Marker, Region, go to a numbered marker, ...) on a
- * view's markers bar at its cursor or selection: FALSE when it did not run
- * (no Tracks window, or the view has no markers bar). */
-BOOL     MarkerBar_RunCommand(HTRACKVIEW view, UINT command);
-/* Puts an audio take and a video take (either may be null) on the
- * clipboard as clip items of the Tracks window, which a paste there places
- * as events: S_OK, 1 when both are null, E_FAIL without the Tracks window
- * (nothing is put on the clipboard). */
-HRESULT  Timeline_PutClipboard(const YQREGION* audioTake, const YQREGION* videoTake);
-/* The list of the events selected in the Tracks window (the window's own:
- * not to be kept or changed); null without the Tracks window. */
-HYQLIST  Timeline_GetSelectedEventList(void);
+TALUN_TIMELINE_SERVICES(TALUN_SERVICE_DECLARATION)
 
 /* ===================================================================
  * The mixer window and the effect chain windows.
  * =================================================================== */
+#define TALUN_MIXERWINDOW_SERVICES(S)                                                                                  \
+    /* Feeds the strips' meters while the mixer window is shown. */                                                    \
+    S(UpdateMeters, MixerWindow_UpdateMeters, void, (NANOTIME playPosition, NANOTIME previewPosition),                 \
+      (playPosition, previewPosition), {})                                                                             \
+    /* Closes the effect window of the assignable effect chain (-1: of all of                                          \
+     * them). */                                                                                                       \
+    S(CloseAssignable, FxChainWindow_CloseAssignable, void, (LONG index), (index), {})                                 \
+    /* Records the open effect window's pending effect change as an undoable                                           \
+     * action; with no effect window open there is no pending change to                                                \
+     * record: the pending refreshes are applied now. */                                                               \
+    S(RecordUndo, FxChainWindow_RecordUndo, void, (void), (), { MainFrame_FlushPendingRefresh(); })                    \
+    /* The open effect window takes its chain's state as the one later                                                 \
+     * changes are recorded against (after a change made elsewhere); nothing                                           \
+     * without one. */                                                                                                 \
+    S(RefreshSnapshot, FxChainWindow_RefreshSnapshot, void, (void), (), {})
+
 typedef struct MIXERWINDOWSERVICES {
-    void (*UpdateMeters)(NANOTIME playPosition, NANOTIME previewPosition);
-    void (*CloseAssignable)(LONG index);
-    void (*RecordUndo)(void);
-    void (*RefreshSnapshot)(void);
+    TALUN_MIXERWINDOW_SERVICES(TALUN_SERVICE_MEMBER)
 } MIXERWINDOWSERVICES;
 const MIXERWINDOWSERVICES* MixerWindow_RegisterServices(const MIXERWINDOWSERVICES* table);
 
-/* Feeds the strips' meters while the mixer window is shown. */
-void MixerWindow_UpdateMeters(NANOTIME playPosition, NANOTIME previewPosition);
-/* Closes the effect window of the assignable effect chain (-1: of all of them). */
-void FxChainWindow_CloseAssignable(LONG index);
-/* Records the open effect window's pending effect change as an undoable
- * action; with no effect window open, applies the pending refreshes. */
-void FxChainWindow_RecordUndo(void);
-/* The open effect window takes its chain's state as the one later changes
- * are recorded against (after a change made elsewhere); nothing without
- * one. */
-void FxChainWindow_RefreshSnapshot(void);
+TALUN_MIXERWINDOW_SERVICES(TALUN_SERVICE_DECLARATION)
 
 /* ===================================================================
  * The frame's pane framework (talun/docpane.h) as the views reach it:
@@ -581,49 +608,48 @@ void FxChainWindow_RefreshSnapshot(void);
  * =================================================================== */
 struct tDOCPANE;
 struct tDOCPANECLASS;
+/* The pane calls of talun/docpane.h by their names after "Panes_"
+ * (Panes_CreateFloating is DocPane_CreateFloating, Panes_RunPopup
+ * ModalLoop_RunPopup). */
+#define TALUN_PANE_SERVICES(S)                                                                                         \
+    S(CreateFloating, Panes_CreateFloating, struct tDOCPANE*,                                                          \
+      (const struct tDOCPANECLASS* cls, LONG id, LPCSTR title, const WINDOWPLACEMENT* placement, LONG extra,           \
+       BOOL toolWindow, LPARAM createParam),                                                                           \
+      (cls, id, title, placement, extra, toolWindow, createParam), { return nullptr; })                                \
+    /* The open pane of an id, or null. */                                                                             \
+    S(Find, Panes_Find, struct tDOCPANE*, (LONG id), (id), { return nullptr; })                                        \
+    S(SavePlacement, Panes_SavePlacement, HRESULT, (struct tDOCPANE* pane, LONG setting), (pane, setting),             \
+      { return E_UNEXPECTED; })                                                                                        \
+    S(LoadPlacement, Panes_LoadPlacement, LONG, (struct tDOCPANE* pane, LONG setting, WINDOWPLACEMENT* placement),     \
+      (pane, setting, placement), { return 1; })                                                                       \
+    S(SetDockState, Panes_SetDockState, LONG, (struct tDOCPANE* pane, DWORD toggles, DWORD position, BOOL drag),       \
+      (pane, toggles, position, drag), { return 0; })                                                                  \
+    S(ResizeFloatingToClient, Panes_ResizeFloatingToClient, void, (struct tDOCPANE* pane, LONG width, LONG height),    \
+      (pane, width, height), {})                                                                                       \
+    S(RunPopup, Panes_RunPopup, int,                                                                                   \
+      (HWND popup, BOOL closeOnOutside, BOOL privateProtocol, const RECT* safeRect, BOOL* clickedInSafeRect,           \
+       HWND focusAfter),                                                                                               \
+      (popup, closeOnOutside, privateProtocol, safeRect, clickedInSafeRect, focusAfter), { return -1; })               \
+    /* A docked pane becomes the visible tab of its docker slot, a floating                                            \
+     * one the top window; nothing without the shell. */                                                               \
+    S(BringToFront, Panes_BringToFront, void, (struct tDOCPANE* pane), (pane), {})                                     \
+    /* The popup the frame's popup loop runs (Panes_RunPopup), or null                                                 \
+     * (always without the shell). */                                                                                  \
+    S(GetPopup, Panes_GetPopup, HWND, (void), (), { return nullptr; })                                                 \
+    /* DocPane_CreateDialogPane: the pane runs modally as a dialog owned by                                            \
+     * the owner; the dialog's result, -1 when it could not run (always                                                \
+     * without the shell). */                                                                                          \
+    S(RunDialog, Panes_RunDialog, INT_PTR,                                                                             \
+      (HWND owner, DWORD dock, LPARAM ownerData, const struct tDOCPANECLASS* cls, LPCSTR title,                        \
+       const WINDOWPLACEMENT* placement, LONG id, LPARAM reserved, LONG extra, LPARAM createParam),                    \
+      (owner, dock, ownerData, cls, title, placement, id, reserved, extra, createParam), { return -1; })
+
 typedef struct PANESERVICES {
-    struct tDOCPANE* (*CreateFloating)(const struct tDOCPANECLASS* cls, LONG id, LPCSTR title,
-                                       const WINDOWPLACEMENT* placement, LONG extra, BOOL toolWindow,
-                                       LPARAM createParam);
-    struct tDOCPANE* (*Find)(LONG id);
-    HRESULT (*SavePlacement)(struct tDOCPANE* pane, LONG setting);
-    LONG (*LoadPlacement)(struct tDOCPANE* pane, LONG setting, WINDOWPLACEMENT* placement);
-    LONG (*SetDockState)(struct tDOCPANE* pane, DWORD toggles, DWORD position, BOOL drag);
-    void (*ResizeFloatingToClient)(struct tDOCPANE* pane, LONG width, LONG height);
-    int (*RunPopup)(HWND popup, BOOL closeOnOutside, BOOL privateProtocol, const RECT* safeRect,
-                    BOOL* clickedInSafeRect, HWND focusAfter);
-    void (*BringToFront)(struct tDOCPANE* pane);
-    HWND (*GetPopup)(void);
-    INT_PTR (*RunDialog)(HWND owner, DWORD dock, LPARAM ownerData, const struct tDOCPANECLASS* cls, LPCSTR title,
-                         const WINDOWPLACEMENT* placement, LONG id, LPARAM reserved, LONG extra,
-                         LPARAM createParam);
+    TALUN_PANE_SERVICES(TALUN_SERVICE_MEMBER)
 } PANESERVICES;
 const PANESERVICES* Panes_RegisterServices(const PANESERVICES* table);
 
-/* The pane calls of talun/docpane.h by their names after "Panes_"
- * (Panes_CreateFloating is DocPane_CreateFloating, Panes_RunPopup
- * ModalLoop_RunPopup); Panes_Find gives the open pane of an id, or null. */
-struct tDOCPANE* Panes_CreateFloating(const struct tDOCPANECLASS* cls, LONG id, LPCSTR title,
-                                      const WINDOWPLACEMENT* placement, LONG extra, BOOL toolWindow,
-                                      LPARAM createParam);
-struct tDOCPANE* Panes_Find(LONG id);
-HRESULT Panes_SavePlacement(struct tDOCPANE* pane, LONG setting);
-LONG    Panes_LoadPlacement(struct tDOCPANE* pane, LONG setting, WINDOWPLACEMENT* placement);
-LONG    Panes_SetDockState(struct tDOCPANE* pane, DWORD toggles, DWORD position, BOOL drag);
-void    Panes_ResizeFloatingToClient(struct tDOCPANE* pane, LONG width, LONG height);
-int     Panes_RunPopup(HWND popup, BOOL closeOnOutside, BOOL privateProtocol, const RECT* safeRect,
-                       BOOL* clickedInSafeRect, HWND focusAfter);
-/* A docked pane becomes the visible tab of its docker slot, a floating one
- * the top window; nothing without the shell. */
-void    Panes_BringToFront(struct tDOCPANE* pane);
-/* The popup the frame's popup loop runs (Panes_RunPopup), or null (always
- * without the shell). */
-HWND    Panes_GetPopup(void);
-/* DocPane_CreateDialogPane: the pane runs modally as a dialog owned by the
- * owner; the dialog's result, -1 when it could not run (always without the
- * shell). */
-INT_PTR Panes_RunDialog(HWND owner, DWORD dock, LPARAM ownerData, const struct tDOCPANECLASS* cls, LPCSTR title,
-                        const WINDOWPLACEMENT* placement, LONG id, LPARAM reserved, LONG extra, LPARAM createParam);
+TALUN_PANE_SERVICES(TALUN_SERVICE_DECLARATION)
 
 /* ===================================================================
  * The frame's side of the pane record (talun/docpane.h): the record keeps
@@ -635,207 +661,209 @@ INT_PTR Panes_RunDialog(HWND owner, DWORD dock, LPARAM ownerData, const struct t
  * dock rectangle stays as it was, and no window shows a hot item.
  * =================================================================== */
 struct tMAINFRAME;
+#define TALUN_DOCK_SERVICES(S)                                                                                         \
+    /* The main frame's record (MainFrame_GetRecord), or null. */                                                      \
+    S(GetFrame, Dock_GetFrame, struct tMAINFRAME*, (void), (), { return nullptr; })                                    \
+    /* The docker's calls (Docker_ActivatePane, Docker_UpdatePane,                                                     \
+     * Docker_RemovePane, Docker_Layout, Docker_DockRectForPoint) and the                                              \
+     * frame's band layout (MainFrame_LayoutBand) by their names after                                                 \
+     * "Docker_" or "MainFrame_"; the dock rectangle is Dock_RectForPoint. */                                          \
+    S(ActivatePane, Dock_ActivatePane, void, (struct tDOCPANE* docker, LONG id), (docker, id), {})                     \
+    S(UpdatePane, Dock_UpdatePane, void, (struct tDOCPANE* docker, struct tDOCPANE* pane, WINDOWPLACEMENT* placement), \
+      (docker, pane, placement), {})                                                                                   \
+    S(RemovePane, Dock_RemovePane, void, (struct tDOCPANE* docker, struct tDOCPANE* pane), (docker, pane), {})         \
+    S(Layout, Dock_Layout, void, (struct tDOCPANE* docker, struct tDOCPANE* pane, WINDOWPLACEMENT* placement),         \
+      (docker, pane, placement), {})                                                                                   \
+    S(RectForPoint, Dock_RectForPoint, void,                                                                           \
+      (struct tDOCPANE* docker, struct tDOCPANE* pane, RECT* rect, DWORD* position, BOOL fresh),                       \
+      (docker, pane, rect, position, fresh), {})                                                                       \
+    S(LayoutBand, Dock_LayoutBand, void, (struct tMAINFRAME* frame, struct tDOCPANE* pane, RECT* proposed),            \
+      (frame, pane, proposed), {})                                                                                     \
+    /* The window that shows a hot item (App_GetHoverWindow), null without                                             \
+     * the shell; setting it does nothing without the shell. */                                                        \
+    S(GetHoverWindow, Dock_GetHoverWindow, HWND, (void), (), { return nullptr; })                                      \
+    S(SetHoverWindow, Dock_SetHoverWindow, void, (HWND window), (window), {})
+
 typedef struct DOCKSERVICES {
-    struct tMAINFRAME* (*GetFrame)(void);
-    void (*ActivatePane)(struct tDOCPANE* docker, LONG id);
-    void (*UpdatePane)(struct tDOCPANE* docker, struct tDOCPANE* pane, WINDOWPLACEMENT* placement);
-    void (*RemovePane)(struct tDOCPANE* docker, struct tDOCPANE* pane);
-    void (*Layout)(struct tDOCPANE* docker, struct tDOCPANE* pane, WINDOWPLACEMENT* placement);
-    void (*RectForPoint)(struct tDOCPANE* docker, struct tDOCPANE* pane, RECT* rect, DWORD* position, BOOL fresh);
-    void (*LayoutBand)(struct tMAINFRAME* frame, struct tDOCPANE* pane, RECT* proposed);
-    HWND (*GetHoverWindow)(void);
-    void (*SetHoverWindow)(HWND window);
+    TALUN_DOCK_SERVICES(TALUN_SERVICE_MEMBER)
 } DOCKSERVICES;
 const DOCKSERVICES* Dock_RegisterServices(const DOCKSERVICES* table);
 
-/* The main frame's record (MainFrame_GetRecord), or null. */
-struct tMAINFRAME* Dock_GetFrame(void);
-/* The docker's calls (Docker_ActivatePane, Docker_UpdatePane,
- * Docker_RemovePane, Docker_Layout, Docker_DockRectForPoint) and the
- * frame's band layout (MainFrame_LayoutBand) by their names after
- * "Docker_" or "MainFrame_"; the dock rectangle is Dock_RectForPoint. */
-void    Dock_ActivatePane(struct tDOCPANE* docker, LONG id);
-void    Dock_UpdatePane(struct tDOCPANE* docker, struct tDOCPANE* pane, WINDOWPLACEMENT* placement);
-void    Dock_RemovePane(struct tDOCPANE* docker, struct tDOCPANE* pane);
-void    Dock_Layout(struct tDOCPANE* docker, struct tDOCPANE* pane, WINDOWPLACEMENT* placement);
-void    Dock_RectForPoint(struct tDOCPANE* docker, struct tDOCPANE* pane, RECT* rect, DWORD* position, BOOL fresh);
-void    Dock_LayoutBand(struct tMAINFRAME* frame, struct tDOCPANE* pane, RECT* proposed);
-/* The window that shows a hot item (App_GetHoverWindow), null without the
- * shell; setting it does nothing without the shell. */
-HWND    Dock_GetHoverWindow(void);
-void    Dock_SetHoverWindow(HWND window);
+TALUN_DOCK_SERVICES(TALUN_SERVICE_DECLARATION)
 
 /* ===================================================================
  * Video preview and motion editing.
  * =================================================================== */
+#define TALUN_VIDEO_SERVICES(S)                                                                                        \
+    /* Opens the video stream of a video event's media; negative on failure                                            \
+     * (refused with a detail line while there is no video subsystem). */                                              \
+    S(EventOpenStream, VideoEvent_OpenStream, HRESULT, (YQTRACKEVENT* event), (event),                                 \
+      { return noOpenStream(event); })                                                                                 \
+    /* Closes a video event's open video stream and clears the handle. */                                              \
+    S(EventCloseStream, VideoEvent_CloseStream, void, (YQTRACKEVENT* event), (event), {                                \
+        if (event)                                                                                                     \
+            event->hVideoStream = nullptr;                                                                             \
+    })                                                                                                                 \
+    /* Lists the engine's video output and input devices; frees the lists. */                                          \
+    S(DevicesEnumerate, VideoDevices_Enumerate, HRESULT, (void), (), { return S_OK; })                                 \
+    S(DevicesFree, VideoDevices_Free, void, (void), (), {})                                                            \
+    /* The number of video output (0) or input (1) devices. */                                                         \
+    S(DevicesGetCount, VideoDevices_GetCount, LONG, (int kind), (kind), { return 0; })                                 \
+    /* Attaches the video preview window to the project. */                                                            \
+    S(PreviewAttachProject, VideoPreview_AttachProject, void, (struct YQPROJECT* project), (project), {})              \
+    /* Redraws an area of the preview. */                                                                              \
+    S(PreviewInvalidate, VideoPreview_Invalidate, void, (int area, DWORD flags), (area, flags), {})                    \
+    /* The preview's frame rate (returned), pixel type, extension and preview                                          \
+     * size; 0 with nothing set when there is no preview. */                                                           \
+    S(PreviewGetFrameFormat, VideoPreview_GetFrameFormat, double,                                                      \
+      (struct YQPROJECT* doc, LONG index, LONG* ept, YQVIDEOEXTENSION* vex, SIZE* size, DWORD flags),                  \
+      (doc, index, ept, vex, size, flags), { return 0.0; })                                                            \
+    /* A track's or event's pan/crop block (tag 66) with its keyframes,                                                \
+     * written to and read from a stream; YQ_E_READ (0x8004E008) on a short                                            \
+     * read.  Without the video subsystem an empty block is written and read                                           \
+     * back as one, and a block with keyframes is refused, never dropped. */                                           \
+    S(MotionWrite, VideoMotion_Write, HRESULT, (YQPANCROP* block, struct IStream* stream, BOOL fDeep),                 \
+      (block, stream, fDeep), { return noMotionWrite(block, stream); })                                                \
+    S(MotionRead, VideoMotion_Read, HRESULT, (struct IStream* stream, BOOL fDeep, YQPANCROP* block, void* owner),      \
+      (stream, fDeep, block, owner), { return noMotionRead(stream, block); })                                          \
+    /* Nothing fills a record without the video subsystem, so an empty one is                                          \
+     * all a document holds. */                                                                                        \
+    S(MotionHasKeyframes, VideoMotion_HasKeyframes, BOOL, (const YQPANCROP* block), (block),                           \
+      { return block && !isEmptyMotion(block); })                                                                      \
+    /* Frees an event's or a track's pan/crop record and its keyframe lists. */                                        \
+    S(MotionFreeData, VideoMotion_FreeData, void, (YQPANCROP* block, DWORD flags), (block, flags), {                   \
+        if (block)                                                                                                     \
+            memset(block, 0, sizeof(*block));                                                                          \
+    })                                                                                                                 \
+    /* Destroys a list of video effect records (without the video subsystem                                            \
+     * no list ever receives an effect: the list alone is freed). */                                                   \
+    S(FxDestroyList, VideoFx_DestroyList, void, (HYQLIST list), (list), {                                              \
+        if (list)                                                                                                      \
+            YqList_Destroy(list);                                                                                      \
+    })                                                                                                                 \
+    /* One video effect record of a list written to a stream, and one read                                             \
+     * from a stream and appended to the list (created when null); refused                                             \
+     * without the video subsystem. */                                                                                 \
+    S(FxPersist, VideoFx_Persist, HRESULT, (void* effect, struct IStream* stream, BOOL fDeep),                         \
+      (effect, stream, fDeep), { return refuse(kIdsVideoEffects); })                                                   \
+    S(FxCreate, VideoFx_Create, HRESULT, (struct IStream* stream, BOOL fDeep, HYQLIST* list), (stream, fDeep, list),   \
+      { return refuse(kIdsVideoEffects); })                                                                            \
+    /* Rebuilds the keyframe lane of a loaded video effect in the owner's                                              \
+     * envelope set: lane kind 1 an event's effect, 2 a track's first list, 3                                          \
+     * its second list. */                                                                                             \
+    S(FxRestoreKeyframeLane, VideoFx_RestoreKeyframeLane, HRESULT,                                                     \
+      (tENVELOPESET* set, void* effect, void* owner, int laneKind, NANOTIME laneLength),                               \
+      (set, effect, owner, laneKind, laneLength), { return refuse(kIdsVideoEffects); })                                \
+    /* The keyframes of a video effect, which its effect-parameter envelope                                            \
+     * mirrors point for point.  Insert (or with findOnly only find) the                                               \
+     * keyframe at a time: its index or a failure; addPoint also puts a point                                          \
+     * into the effect's envelope of the set.  Delete the keyframe at a time                                           \
+     * (never the first); removeLane removes the envelope when there is none.                                          \
+     * Changed: one keyframe (index -1: all) copied into the envelope's                                                \
+     * points.  notify posts the effect window's keyframe notice; redraw                                               \
+     * repaints the lane.  Without the video subsystem no effect exists:                                               \
+     * inserting is refused, the others do nothing and the count is 0. */                                              \
+    S(FxInsertKeyframe, VideoFx_InsertKeyframe, LONG,                                                                  \
+      (NANOTIME time, void* effect, tENVELOPESET* set, BOOL addPoint, BOOL notify, BOOL redraw, BOOL findOnly),        \
+      (time, effect, set, addPoint, notify, redraw, findOnly), { return refuse(kIdsVideoEffects); })                   \
+    S(FxDeleteKeyframe, VideoFx_DeleteKeyframe, void,                                                                  \
+      (NANOTIME time, void* effect, tENVELOPESET* set, BOOL removeLane, BOOL notify, BOOL redraw),                     \
+      (time, effect, set, removeLane, notify, redraw), {})                                                             \
+    S(FxKeyframeChanged, VideoFx_KeyframeChanged, void,                                                                \
+      (LONG index, void* effect, tENVELOPESET* set, BOOL notify, BOOL redraw), (index, effect, set, notify, redraw),   \
+      {})                                                                                                              \
+    S(FxGetKeyframeCount, VideoFx_GetKeyframeCount, LONG, (void* effect), (effect), { return 0; })                     \
+    S(FxSetKeyframeTime, VideoFx_SetKeyframeTime, void, (void* effect, LONG index, NANOTIME time),                     \
+      (effect, index, time), {})                                                                                       \
+    /* Frame number frame at a rate of the project's video track track,                                                \
+     * placed in a bitmap of the given format as the preview places it (a                                              \
+     * render to a file); E_NOTIMPL while there is no video subsystem. */                                              \
+    S(RenderStreamFrame, VideoRender_StreamFrame, HRESULT,                                                             \
+      (struct YQPROJECT* doc, LONG track, LONGLONG frame, double rate, const BITMAPINFOHEADER* format, void* bits),    \
+      (doc, track, frame, rate, format, bits), { return E_NOTIMPL; })                                                  \
+    /* The body of a video event in the Tracks window: its thumbnail strip in                                          \
+     * the visible rectangle (startX and endX the event's own ends), or the                                            \
+     * box of a transition; the thumbnails come from the event's frame cache,                                          \
+     * and notify is repainted when new ones arrive; the thumbnail under the                                           \
+     * cursor (a project time, negative none) shows the cursor's frame.                                                \
+     * Without the video subsystem a plain bar. */                                                                     \
+    S(ThumbDrawEvent, VideoThumb_DrawEvent, void,                                                                      \
+      (HDC dc, const RECT* clip, YQTRACKEVENT* event, const RECT* visible, LONG startX, LONG endX,                     \
+       double timePerPixel, HWND notify, NANOTIME cursorTime),                                                         \
+      (dc, clip, event, visible, startX, endX, timePerPixel, notify, cursorTime), { noThumbDraw(dc, visible); })       \
+    /* The video side's fade ramps (talun/faderamps.h) for an effect's                                                 \
+     * keyframe segments: columns [256 x start, 256 x end) of the shape's ramp                                         \
+     * stretched over dest (the rising set with a null selector, the falling                                           \
+     * one with another), and the round keyframe handle.  Without the video                                            \
+     * subsystem nothing is drawn. */                                                                                  \
+    S(RampDraw, VideoRamp_Draw, void,                                                                                  \
+      (HDC dc, const RECT* dest, double start, double end, int shape, const void* selector),                           \
+      (dc, dest, start, end, shape, selector), {})                                                                     \
+    S(RampDrawHandle, VideoRamp_DrawHandle, void, (HDC dc, int x, int y, int width, int height, BOOL dark),            \
+      (dc, x, y, width, height, dark), {})                                                                             \
+    /* Opens the pan/crop window for a video event (kind 1) or the video                                               \
+     * track (kind 2), or re-targets the open one: 1 when shown; 0 without the                                         \
+     * video subsystem or for an owner without pictures. */                                                            \
+    S(MotionOpenWindow, VideoMotion_OpenWindowFor, int, (LONG kind, void* owner), (kind, owner), { return 0; })        \
+    /* The Tracks window's video ruler lane (pane 5 of its track view): the                                            \
+     * ruler track's event with its thumbnails, selected and trimmed with the                                          \
+     * mouse; null without the video subsystem (the pane stays empty). */                                              \
+    S(RulerPaneClass, VideoRuler_PaneClass, const struct tTVPANECLASS*, (void), (), { return nullptr; })               \
+    /* Opens the video effect-chain window on an event's chain (kind 1,                                                \
+     * object the event, key its chain's key), a video track's effects (kind                                           \
+     * 2) or its compositing (kind 3, object the track): 1 when shown; 0                                               \
+     * without the video subsystem. */                                                                                 \
+    S(FxOpenChainWindow, VideoFx_OpenChainWindowFor, int, (LONG kind, void* object, LONG key), (kind, object, key),    \
+      { return 0; })                                                                                                   \
+    /* Binds the video ruler lane of another view (the Trimmer's pane 5) to a                                          \
+     * track whose first event it shows instead of the project's Video Ruler                                           \
+     * (null: none, the lane is empty); the bound lane only shows.  Nothing                                            \
+     * without the video subsystem. */                                                                                 \
+    S(RulerSetTrack, VideoRuler_SetTrack, void, (HTRACKVIEW view, struct tTVPANE* pane, YQTRACK* track),               \
+      (view, pane, track), {})                                                                                         \
+    /* Hands the entries of the program's palette (Frame_GetPalette) to the                                            \
+     * preview's connected player; nothing without one or without the video                                            \
+     * subsystem. */                                                                                                   \
+    S(PreviewSetPalette, VideoPreview_SetPalette, void, (void), (), {})                                                \
+    /* The preview's own palette: none (null), the program's palette is                                                \
+     * used. */                                                                                                        \
+    S(PreviewGetPalette, VideoPreview_GetPalette, HPALETTE, (void), (), { return nullptr; })                           \
+    /* Takes all of a video event's effects away with their keyframe lanes                                             \
+     * (the effect-chain window showing them lets go first) as one undoable                                            \
+     * action: S_OK, or S_FALSE when the event has none (no action; always so                                          \
+     * without the video subsystem, where no event holds effects). */                                                  \
+    S(FxDeleteEventEffects, VideoFx_DeleteEventEffects, HRESULT, (YQTRACKEVENT* event), (event), { return S_FALSE; })  \
+    /* Appends an item per effect of a video effect chain to a menu, its                                               \
+     * command the first id plus the effect's cookie (ids past the last are                                            \
+     * left out, effects without automation greyed); nothing without the                                               \
+     * video subsystem. */                                                                                             \
+    S(FxAppendEffectsToMenu, VideoFx_AppendEffectsToMenuFor, void,                                                     \
+      (HMENU menu, HYQLIST chain, UINT firstId, UINT lastId), (menu, chain, firstId, lastId), {})                      \
+    /* The project's video format follows the video ruler's event (its frame                                           \
+     * size, pixel type and, unless overridden, its rate) and the preview                                              \
+     * connects to it; null returns to the default format.  Nothing without                                            \
+     * the video subsystem. */                                                                                         \
+    S(PreviewAdoptEventFormat, VideoPreview_AdoptEventFormat, void, (struct YQPROJECT* project, YQTRACKEVENT* event),  \
+      (project, event), {})                                                                                            \
+    /* Video plug-ins of a chooser list (an HYQLIST of tYQVIDEOPLUGINENTRY                                             \
+     * pointers) added to a video track's chains at a time, to one video                                               \
+     * event's chain, or to the chain of every event selected in the Tracks                                            \
+     * window (talun/videofx.h).  E_NOTIMPL, nothing added, without the video                                          \
+     * subsystem (no chain takes a video plug-in). */                                                                  \
+    S(FxAddTrackEffects, VideoFx_AddTrackEffectsFor, HRESULT,                                                          \
+      (YQTRACK* track, HYQLIST items, NANOTIME time, BOOL lock), (track, items, time, lock), { return E_NOTIMPL; })    \
+    S(FxAddEventEffects, VideoFx_AddEventEffectsFor, HRESULT,                                                          \
+      (YQTRACKEVENT* event, HYQLIST items, NANOTIME time, BOOL lock), (event, items, time, lock),                      \
+      { return E_NOTIMPL; })                                                                                           \
+    S(FxAddEffectsToEventList, VideoFx_AddEffectsToEventListFor, HRESULT, (HYQLIST items, NANOTIME time, BOOL lock),   \
+      (items, time, lock), { return E_NOTIMPL; })
+
 typedef struct VIDEOSERVICES {
-    HRESULT (*EventOpenStream)(YQTRACKEVENT* event);
-    void (*EventCloseStream)(YQTRACKEVENT* event);
-    HRESULT (*DevicesEnumerate)(void);
-    void (*DevicesFree)(void);
-    LONG (*DevicesGetCount)(int kind);
-    void (*PreviewAttachProject)(struct YQPROJECT* project);
-    void (*PreviewInvalidate)(int area, DWORD flags);
-    double (*PreviewGetFrameFormat)(struct YQPROJECT* doc, LONG index, LONG* ept, YQVIDEOEXTENSION* vex,
-                                    SIZE* size, DWORD flags);
-    HRESULT (*MotionWrite)(YQPANCROP* block, struct IStream* stream, BOOL fDeep);
-    HRESULT (*MotionRead)(struct IStream* stream, BOOL fDeep, YQPANCROP* block, void* owner);
-    BOOL (*MotionHasKeyframes)(const YQPANCROP* block);
-    void (*MotionFreeData)(YQPANCROP* block, DWORD flags);
-    void (*FxDestroyList)(HYQLIST list);
-    HRESULT (*FxPersist)(void* effect, struct IStream* stream, BOOL fDeep);
-    HRESULT (*FxCreate)(struct IStream* stream, BOOL fDeep, HYQLIST* list);
-    HRESULT (*FxRestoreKeyframeLane)(tENVELOPESET* set, void* effect, void* owner, int laneKind,
-                                     NANOTIME laneLength);
-    LONG (*FxInsertKeyframe)(NANOTIME time, void* effect, tENVELOPESET* set, BOOL addPoint, BOOL notify,
-                             BOOL redraw, BOOL findOnly);
-    void (*FxDeleteKeyframe)(NANOTIME time, void* effect, tENVELOPESET* set, BOOL removeLane, BOOL notify,
-                             BOOL redraw);
-    void (*FxKeyframeChanged)(LONG index, void* effect, tENVELOPESET* set, BOOL notify, BOOL redraw);
-    LONG (*FxGetKeyframeCount)(void* effect);
-    void (*FxSetKeyframeTime)(void* effect, LONG index, NANOTIME time);
-    HRESULT (*RenderStreamFrame)(struct YQPROJECT* doc, LONG track, LONGLONG frame, double rate,
-                                 const BITMAPINFOHEADER* format, void* bits);
-    void (*ThumbDrawEvent)(HDC dc, const RECT* clip, YQTRACKEVENT* event, const RECT* visible, LONG startX,
-                           LONG endX, double timePerPixel, HWND notify, NANOTIME cursorTime);
-    void (*RampDraw)(HDC dc, const RECT* dest, double start, double end, int shape, const void* selector);
-    void (*RampDrawHandle)(HDC dc, int x, int y, int width, int height, BOOL dark);
-    int (*MotionOpenWindow)(LONG kind, void* owner);
-    const struct tTVPANECLASS* (*RulerPaneClass)(void);
-    int (*FxOpenChainWindow)(LONG kind, void* object, LONG key);
-    void (*RulerSetTrack)(HTRACKVIEW view, struct tTVPANE* pane, YQTRACK* track);
-    void (*PreviewSetPalette)(void);
-    HPALETTE (*PreviewGetPalette)(void);
-    HRESULT (*FxDeleteEventEffects)(YQTRACKEVENT* event);
-    void (*FxAppendEffectsToMenu)(HMENU menu, HYQLIST chain, UINT firstId, UINT lastId);
-    void (*PreviewAdoptEventFormat)(struct YQPROJECT* project, YQTRACKEVENT* event);
-    HRESULT (*FxAddTrackEffects)(YQTRACK* track, HYQLIST items, NANOTIME time, BOOL lock);
-    HRESULT (*FxAddEventEffects)(YQTRACKEVENT* event, HYQLIST items, NANOTIME time, BOOL lock);
-    HRESULT (*FxAddEffectsToEventList)(HYQLIST items, NANOTIME time, BOOL lock);
+    TALUN_VIDEO_SERVICES(TALUN_SERVICE_MEMBER)
 } VIDEOSERVICES;
 const VIDEOSERVICES* Video_RegisterServices(const VIDEOSERVICES* table);
 
-/* Opens the video stream of a video event's media; negative on failure
- * (refused with a detail line while there is no video subsystem). */
-HRESULT VideoEvent_OpenStream(YQTRACKEVENT* event);
-/* Closes a video event's open video stream and clears the handle. */
-void    VideoEvent_CloseStream(YQTRACKEVENT* event);
-/* Lists the engine's video output and input devices; frees the lists. */
-HRESULT VideoDevices_Enumerate(void);
-void    VideoDevices_Free(void);
-/* The number of video output (0) or input (1) devices. */
-LONG    VideoDevices_GetCount(int kind);
-/* Attaches the video preview window to the project; redraws an area of it. */
-void    VideoPreview_AttachProject(struct YQPROJECT* project);
-/* The project's video format follows the video ruler's event (its frame
- * size, pixel type and, unless overridden, its rate) and the preview
- * connects to it; null returns to the default format.  Nothing without
- * the video subsystem. */
-void    VideoPreview_AdoptEventFormat(struct YQPROJECT* project, YQTRACKEVENT* event);
-void    VideoPreview_Invalidate(int area, DWORD flags);
-/* The preview's frame rate (returned), pixel type, extension and preview
- * size; 0 with nothing set when there is no preview. */
-double  VideoPreview_GetFrameFormat(struct YQPROJECT* doc, LONG index, LONG* ept, YQVIDEOEXTENSION* vex,
-                                    SIZE* size, DWORD flags);
-/* A track's or event's pan/crop block (tag 66) with its keyframes, written
- * to and read from a stream; YQ_E_READ (0x8004E008) on a short read.
- * Without the video subsystem an empty block is written and read back as
- * one, and a block with keyframes is refused, never dropped. */
-HRESULT VideoMotion_Write(YQPANCROP* block, struct IStream* stream, BOOL fDeep);
-HRESULT VideoMotion_Read(struct IStream* stream, BOOL fDeep, YQPANCROP* block, void* owner);
-BOOL    VideoMotion_HasKeyframes(const YQPANCROP* block);
-/* Frees an event's or a track's pan/crop record and its keyframe lists. */
-void    VideoMotion_FreeData(YQPANCROP* block, DWORD flags);
-/* Video plug-ins of a chooser list (an HYQLIST of tYQVIDEOPLUGINENTRY
- * pointers) added to a video track's chains at a time, to one video
- * event's chain, or to the chain of every event selected in the Tracks
- * window (talun/videofx.h).  E_NOTIMPL, nothing added, without the video
- * subsystem. */
-HRESULT VideoFx_AddTrackEffectsFor(YQTRACK* track, HYQLIST items, NANOTIME time, BOOL lock);
-HRESULT VideoFx_AddEventEffectsFor(YQTRACKEVENT* event, HYQLIST items, NANOTIME time, BOOL lock);
-HRESULT VideoFx_AddEffectsToEventListFor(HYQLIST items, NANOTIME time, BOOL lock);
-/* Destroys a list of video effect records. */
-void    VideoFx_DestroyList(HYQLIST list);
-/* One video effect record of a list written to a stream, and one read from
- * a stream and appended to the list (created when null); refused without
- * the video subsystem. */
-HRESULT VideoFx_Persist(void* effect, struct IStream* stream, BOOL fDeep);
-HRESULT VideoFx_Create(struct IStream* stream, BOOL fDeep, HYQLIST* list);
-/* Rebuilds the keyframe lane of a loaded video effect in the owner's
- * envelope set: lane kind 1 an event's effect, 2 a track's first list, 3 its
- * second list. */
-HRESULT VideoFx_RestoreKeyframeLane(tENVELOPESET* set, void* effect, void* owner, int laneKind,
-                                    NANOTIME laneLength);
-/* The keyframes of a video effect, which its effect-parameter envelope
- * mirrors point for point.  Insert (or with findOnly only find) the keyframe
- * at a time: its index or a failure; addPoint also puts a point into the
- * effect's envelope of the set.  Delete the keyframe at a time (never the
- * first); removeLane removes the envelope when there is none.  Changed: one
- * keyframe (index -1: all) copied into the envelope's points.  notify posts
- * the effect window's keyframe notice; redraw repaints the lane.  Without
- * the video subsystem no effect exists: inserting is refused, the others do
- * nothing and the count is 0. */
-LONG    VideoFx_InsertKeyframe(NANOTIME time, void* effect, tENVELOPESET* set, BOOL addPoint, BOOL notify,
-                               BOOL redraw, BOOL findOnly);
-void    VideoFx_DeleteKeyframe(NANOTIME time, void* effect, tENVELOPESET* set, BOOL removeLane, BOOL notify,
-                               BOOL redraw);
-void    VideoFx_KeyframeChanged(LONG index, void* effect, tENVELOPESET* set, BOOL notify, BOOL redraw);
-LONG    VideoFx_GetKeyframeCount(void* effect);
-void    VideoFx_SetKeyframeTime(void* effect, LONG index, NANOTIME time);
-/* Frame number frame at a rate of the project's video track track, placed
- * in a bitmap of the given format as the preview places it (a render to a
- * file); E_NOTIMPL while there is no video subsystem. */
-HRESULT VideoRender_StreamFrame(struct YQPROJECT* doc, LONG track, LONGLONG frame, double rate,
-                                const BITMAPINFOHEADER* format, void* bits);
-/* The body of a video event in the Tracks window: its thumbnail strip in
- * the visible rectangle (startX and endX the event's own ends), or the box
- * of a transition; the thumbnails come from the event's frame cache, and
- * notify is repainted when new ones arrive; the thumbnail under the cursor
- * (a project time, negative none) shows the cursor's frame.  Without the
- * video subsystem a plain bar. */
-void    VideoThumb_DrawEvent(HDC dc, const RECT* clip, YQTRACKEVENT* event, const RECT* visible, LONG startX,
-                             LONG endX, double timePerPixel, HWND notify, NANOTIME cursorTime);
-/* The video side's fade ramps (talun/faderamps.h) for an effect's keyframe
- * segments: columns [256 x start, 256 x end) of the shape's ramp stretched
- * over dest (the rising set with a null selector, the falling one with
- * another), and the round keyframe handle.  Without the video subsystem
- * nothing is drawn. */
-void    VideoRamp_Draw(HDC dc, const RECT* dest, double start, double end, int shape, const void* selector);
-void    VideoRamp_DrawHandle(HDC dc, int x, int y, int width, int height, BOOL dark);
-/* Opens the pan/crop window for a video event (kind 1) or the video track
- * (kind 2), or re-targets the open one: 1 when shown; 0 without the video
- * subsystem or for an owner without pictures. */
-int     VideoMotion_OpenWindowFor(LONG kind, void* owner);
-/* The Tracks window's video ruler lane (pane 5 of its track view): the
- * ruler track's event with its thumbnails, selected and trimmed with the
- * mouse; null without the video subsystem (the pane stays empty). */
-const struct tTVPANECLASS* VideoRuler_PaneClass(void);
-/* Binds the video ruler lane of another view (the Trimmer's pane 5) to a
- * track whose first event it shows instead of the project's Video Ruler
- * (null: none, the lane is empty); the bound lane only shows.  Nothing
- * without the video subsystem. */
-void    VideoRuler_SetTrack(HTRACKVIEW view, struct tTVPANE* pane, YQTRACK* track);
-/* Opens the video effect-chain window on an event's chain (kind 1, object
- * the event, key its chain's key), a video track's effects (kind 2) or its
- * compositing (kind 3, object the track): 1 when shown; 0 without the video
- * subsystem. */
-int     VideoFx_OpenChainWindowFor(LONG kind, void* object, LONG key);
-/* Hands the entries of the program's palette (Frame_GetPalette) to the
- * preview's connected player; nothing without one or without the video
- * subsystem. */
-void    VideoPreview_SetPalette(void);
-/* The preview's own palette: none (null), the program's palette is used. */
-HPALETTE VideoPreview_GetPalette(void);
-/* Takes all of a video event's effects away with their keyframe lanes (the
- * effect-chain window showing them lets go first) as one undoable action:
- * S_OK, or S_FALSE when the event has none (no action; always so without
- * the video subsystem, where no event holds effects). */
-HRESULT VideoFx_DeleteEventEffects(YQTRACKEVENT* event);
-/* Appends an item per effect of a video effect chain to a menu, its
- * command the first id plus the effect's cookie (ids past the last are
- * left out, effects without automation greyed); nothing without the video
- * subsystem. */
-void    VideoFx_AppendEffectsToMenuFor(HMENU menu, HYQLIST chain, UINT firstId, UINT lastId);
+TALUN_VIDEO_SERVICES(TALUN_SERVICE_DECLARATION)
 
 /* ===================================================================
  * Playback: what the document announces to the play engine above it (a
@@ -848,16 +876,31 @@ void    VideoFx_AppendEffectsToMenuFor(HMENU menu, HYQLIST chain, UINT firstId, 
  * there is no playback: nothing plays or records, no disk reader runs,
  * so nothing is stopped or cancelled and there is no take.
  * =================================================================== */
+/* The entry points the document calls: each is the playback function of
+ * the name after "Playback_" (Playback_DiskReaderCancelFor is
+ * DiskReader_CancelFor, and so on; talun/engine.h, talun/diskreader.h and
+ * talun/recording.h say what they do).  Without playback: */
+#define TALUN_PLAYBACK_SERVICES(S)                                                                                     \
+    /* S_FALSE: nothing ran. */                                                                                        \
+    S(TransportStopAll, Playback_TransportCtlStopAll, HRESULT, (BOOL fRefreshArmed), (fRefreshArmed),                  \
+      { return S_FALSE; })                                                                                             \
+    S(TransportSuspendAll, Playback_TransportCtlSuspendAll, HRESULT, (void), (), { return S_FALSE; })                  \
+    S(TransportResumeAll, Playback_TransportCtlResumeAll, HRESULT, (BOOL fAbandon), (fAbandon), { return S_FALSE; })   \
+    S(DiskReaderCancelAll, Playback_DiskReaderCancelAll, void, (void), (), {})                                         \
+    S(DiskReaderCancelFor, Playback_DiskReaderCancelFor, void, (YQMEDIASTREAM* stream), (stream), {})                  \
+    /* Recording: nothing records, so there is no take to release, adopt (-1)                                          \
+     * or free. */                                                                                                     \
+    S(RecordTrackReleaseEvents, Playback_RecordTrackReleaseEvents, void, (YQTRACK* track), (track), {})                \
+    S(RecordTrackAdoptRecordingEvent, Playback_RecordTrackAdoptRecordingEvent, NANOTIME,                               \
+      (YQTRACK* track, YQTRACKEVENT* event), (track, event), { return -1; })                                           \
+    S(RecordTrackFreeState, Playback_RecordTrackFreeState, void, (YQTRACK* track), (track), {})                        \
+    /* The project's audio format at the input ports of the tracks that                                                \
+     * record: E_UNEXPECTED without playback. */                                                                       \
+    S(EngineSetInputFormats, Playback_EngineSetInputFormats, HRESULT,                                                  \
+      (struct YQPROJECT* project, WAVEFORMATEX* format), (project, format), { return E_UNEXPECTED; })
+
 typedef struct PLAYBACKSERVICES {
-    HRESULT (*TransportStopAll)(BOOL fRefreshArmed);
-    HRESULT (*TransportSuspendAll)(void);
-    HRESULT (*TransportResumeAll)(BOOL fAbandon);
-    void (*DiskReaderCancelAll)(void);
-    void (*DiskReaderCancelFor)(YQMEDIASTREAM* stream);
-    void (*RecordTrackReleaseEvents)(YQTRACK* track);
-    NANOTIME (*RecordTrackAdoptRecordingEvent)(YQTRACK* track, YQTRACKEVENT* event);
-    void (*RecordTrackFreeState)(YQTRACK* track);
-    HRESULT (*EngineSetInputFormats)(struct YQPROJECT* project, WAVEFORMATEX* format);
+    TALUN_PLAYBACK_SERVICES(TALUN_SERVICE_MEMBER)
 } PLAYBACKSERVICES;
 /* Both in the playback library: registers a table (null: no playback) and
  * returns the one it replaces; registers playback's own table and gives the
@@ -865,45 +908,39 @@ typedef struct PLAYBACKSERVICES {
 const PLAYBACKSERVICES* Playback_RegisterServices(const PLAYBACKSERVICES* table);
 void    Playback_RegisterOwnServices(void);
 
-/* The entry points the document calls: each is the playback function of
- * the name after "Playback_" (Playback_DiskReaderCancelFor is
- * DiskReader_CancelFor, and so on; talun/engine.h, talun/diskreader.h and
- * talun/recording.h say what they do).  Without playback: */
-HRESULT Playback_TransportCtlStopAll(BOOL fRefreshArmed);    /* S_FALSE: nothing ran */
-HRESULT Playback_TransportCtlSuspendAll(void);               /* S_FALSE */
-HRESULT Playback_TransportCtlResumeAll(BOOL fAbandon);       /* S_FALSE */
-void    Playback_DiskReaderCancelAll(void);
-void    Playback_DiskReaderCancelFor(YQMEDIASTREAM* stream);
-/* Recording: nothing records, so there is no take to release, adopt (-1)
- * or free. */
-void    Playback_RecordTrackReleaseEvents(YQTRACK* track);
-NANOTIME Playback_RecordTrackAdoptRecordingEvent(YQTRACK* track, YQTRACKEVENT* event);
-void    Playback_RecordTrackFreeState(YQTRACK* track);
-/* The project's audio format at the input ports of the tracks that
- * record: E_UNEXPECTED without playback. */
-HRESULT Playback_EngineSetInputFormats(struct YQPROJECT* project, WAVEFORMATEX* format);
+TALUN_PLAYBACK_SERVICES(TALUN_SERVICE_DECLARATION)
 
 /* ===================================================================
  * The plug-in chooser, as the libraries below the views reach it: the
  * mixer library registers its table at start-up.  Without it a stored
  * package cannot be deleted from the chooser's tree (E_NOTIMPL).
  * =================================================================== */
+#define TALUN_PLUGINCHOOSER_SERVICES(S)                                                                                \
+    /* Deletes a dragged package (its kind-9 drag record) and its tree                                                 \
+     * nodes. */                                                                                                       \
+    S(DeletePackage, PlugInChooser_DeletePackage, HRESULT, (const void* packageRecord), (packageRecord),               \
+      { return E_NOTIMPL; })
+
 typedef struct PLUGINCHOOSERSERVICES {
-    HRESULT (*DeletePackage)(const void* packageRecord);
+    TALUN_PLUGINCHOOSER_SERVICES(TALUN_SERVICE_MEMBER)
 } PLUGINCHOOSERSERVICES;
 const PLUGINCHOOSERSERVICES* PlugInChooser_RegisterServices(const PLUGINCHOOSERSERVICES* table);
-/* Deletes a dragged package (its kind-9 drag record) and its tree nodes. */
-HRESULT PlugInChooser_DeletePackage(const void* packageRecord);
+
+TALUN_PLUGINCHOOSER_SERVICES(TALUN_SERVICE_DECLARATION)
 
 /* The tracks' sends to the assignable effects, as the Tracks window keeps
  * them: the timeline registers its table with the window.  Without it
  * nothing changes. */
+#define TALUN_FXSEND_SERVICES(S)                                                                                       \
+    /* Every track's send to assignable effect `index` of `count` goes, and                                            \
+     * the later ones move down by one (under the current undo action). */                                             \
+    S(RemoveFxSend, Tracks_RemoveFxSend, void, (LONG index, LONG count), (index, count), {})
+
 typedef struct FXSENDSERVICES {
-    void (*RemoveFxSend)(LONG index, LONG count);
+    TALUN_FXSEND_SERVICES(TALUN_SERVICE_MEMBER)
 } FXSENDSERVICES;
 const FXSENDSERVICES* FxSends_RegisterServices(const FXSENDSERVICES* table);
-/* Every track's send to assignable effect `index` of `count` goes, and the
- * later ones move down by one (under the current undo action). */
-void Tracks_RemoveFxSend(LONG index, LONG count);
+
+TALUN_FXSEND_SERVICES(TALUN_SERVICE_DECLARATION)
 
 #endif
