@@ -82,5 +82,11 @@ status=$?
 # A signal ends the first wait early: wait for the test itself.
 while kill -0 "$child" 2>/dev/null; do wait "$child"; status=$?; done
 finish
-[ "$status" = 0 ] && rm -rf "$DIR"
+if [ "$status" = 0 ]; then
+  rm -rf "$DIR"
+elif [ "$status" != 77 ]; then
+  # Say how it ended, for a test that fails before it prints anything.
+  echo "isolate.sh: $NAME ended with status $status (world kept in $DIR)" >&2
+  tail -n 5 "$DIR/xvfb.log" >&2 2>/dev/null
+fi
 exit "$status"

@@ -5,5 +5,5 @@
 
 const MIXERWINDOWSERVICES* MixerWindow_RegisterServices(const MIXERWINDOWSERVICES* table)
 {
-    return talun::views::exchange(talun::views::mixerWindow, table);
+    return viewservices::exchange(viewservices::mixerWindow, table);
 }

@@ -25,7 +25,7 @@ const PLAYBACKSERVICES kPlayback = {
 
 const PLAYBACKSERVICES* Playback_RegisterServices(const PLAYBACKSERVICES* table)
 {
-    return talun::views::exchange(talun::views::playback, table);
+    return viewservices::exchange(viewservices::playback, table);
 }
 
 void Playback_RegisterOwnServices(void)

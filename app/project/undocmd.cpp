@@ -164,27 +164,27 @@ HRESULT complete(UndoJob* job)
     App_ChangeFlags(APPF_UNDOJOB, 0);
     const DWORD bits = job->stepBits;
     DWORD refreshBits = 0;
-    if (bits & 0x4) {
+    if (bits & YQUS_TRACKHEADER) {
         TrackHeader_SyncFaders();
         refreshBits |= YQPR_TRACKNAME;
     }
-    if (bits & 0x6) {
+    if (bits & (YQUS_TRACKLIST | YQUS_TRACKHEADER)) {
         Project_RenumberTracks(doc);
         refreshBits |= YQPR_SETTINGS;
     }
-    if (bits & 0x1) {
+    if (bits & YQUS_MARKERS) {
         Timeline_RebuildSnapPoints();
         refreshBits |= YQPR_MARKERS;
     }
-    if (bits & 0x8)
+    if (bits & YQUS_SETTINGS)
         refreshBits |= YQPR_TIMESETTINGS | YQPR_SETTINGS;
-    if (bits & 0x180)
+    if (bits & (YQUS_MIXERFX | YQUS_MIXERGRAPH))
         refreshBits |= YQPR_MIXERSTATE;
-    if (bits & 0xC00)
+    if (bits & (YQUS_TRACKCHAIN | YQUS_TRACKFX))
         refreshBits |= YQPR_TRACKSTATE;
-    if (bits & 0x20)
+    if (bits & YQUS_GROUPS)
         refreshBits |= YQPR_SETTINGS;
-    if (bits & 0x40)
+    if (bits & YQUS_MIXERNODE)
         refreshBits |= YQPR_AUDIOSETTINGS;
     refresh(doc, refreshBits);
     Timeline_OnEventSelectionChanged();

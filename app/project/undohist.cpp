@@ -181,12 +181,28 @@ bool stepBitsOf(FOURCC tag, DWORD* bits)
         FOURCC tag;
         DWORD bits;
     } kBits[] = {
-        {fcc("tkhd"), 0x4},  {fcc("trak"), 0x6},   {fcc("tkls"), 0x2},   {fcc("tkev"), 0x2},
-        {fcc("tkes"), 0},    {fcc("tkau"), 0x4},   {fcc("tkfl"), 0x400}, {fcc("tkfx"), 0x800},
-        {fcc("egls"), 0x20}, {fcc("mark"), 0x1},   {fcc("mkls"), 0x1},   {fcc("cmrk"), 0x1},
-        {fcc("cmls"), 0x1},  {fcc("kmrk"), 0x1},   {fcc("kmls"), 0x1},   {fcc("prja"), 0x8},
-        {fcc("prjs"), 0},    {fcc("prjm"), 0x10},  {fcc("mxrb"), 0x40},  {fcc("mxrg"), 0x100},
-        {fcc("mxrf"), 0x80}, {fcc("mxfc"), 0x200},
+        {fcc("tkhd"), YQUS_TRACKHEADER},
+        {fcc("trak"), YQUS_TRACKLIST | YQUS_TRACKHEADER},
+        {fcc("tkls"), YQUS_TRACKLIST},
+        {fcc("tkev"), YQUS_TRACKLIST},
+        {fcc("tkes"), 0},
+        {fcc("tkau"), YQUS_TRACKHEADER},
+        {fcc("tkfl"), YQUS_TRACKCHAIN},
+        {fcc("tkfx"), YQUS_TRACKFX},
+        {fcc("egls"), YQUS_GROUPS},
+        {fcc("mark"), YQUS_MARKERS},
+        {fcc("mkls"), YQUS_MARKERS},
+        {fcc("cmrk"), YQUS_MARKERS},
+        {fcc("cmls"), YQUS_MARKERS},
+        {fcc("kmrk"), YQUS_MARKERS},
+        {fcc("kmls"), YQUS_MARKERS},
+        {fcc("prja"), YQUS_SETTINGS},
+        {fcc("prjs"), 0},
+        {fcc("prjm"), YQUS_PROJECTMIXER},
+        {fcc("mxrb"), YQUS_MIXERNODE},
+        {fcc("mxrg"), YQUS_MIXERGRAPH},
+        {fcc("mxrf"), YQUS_MIXERFX},
+        {fcc("mxfc"), YQUS_FXCHAIN},
     };
     for (const auto& b : kBits)
         if (b.tag == tag) {
@@ -1268,7 +1284,7 @@ HRESULT UndoHist_UndoRedoStep(YQPROJECT* doc, LONG command, DWORD* stepBits)
     const DWORD bits = UndoHist_GetStepRefreshBits(doc, command);
     if (stepBits)
         *stepBits = bits;
-    const bool needsStop = (bits & 0x10) || (bits & 0x700);
+    const bool needsStop = (bits & YQUS_PROJECTMIXER) || (bits & (YQUS_MIXERGRAPH | YQUS_FXCHAIN | YQUS_TRACKCHAIN));
     if (needsStop && !(source->fdwFlags & YQUNDOF_BUSY) && TransportCtl_IsBusy()) {
         source->fdwFlags |= YQUNDOF_BUSY;
         return YQ_S_CONTINUEONUI;

@@ -72,21 +72,21 @@ void Shell_RegisterFrameServices(void)
 
 const FRAMESERVICES* Frame_RegisterServices(const FRAMESERVICES* table)
 {
-    return talun::views::exchange(talun::views::frame, table);
+    return viewservices::exchange(viewservices::frame, table);
 }
 const STATUSBARSERVICES* StatusBar_RegisterServices(const STATUSBARSERVICES* table)
 {
-    return talun::views::exchange(talun::views::statusBar, table);
+    return viewservices::exchange(viewservices::statusBar, table);
 }
 const TIMEDISPLAYSERVICES* TimeDisplay_RegisterServices(const TIMEDISPLAYSERVICES* table)
 {
-    return talun::views::exchange(talun::views::timeDisplay, table);
+    return viewservices::exchange(viewservices::timeDisplay, table);
 }
 const SPLASHSERVICES* Splash_RegisterServices(const SPLASHSERVICES* table)
 {
-    return talun::views::exchange(talun::views::splash, table);
+    return viewservices::exchange(viewservices::splash, table);
 }
 const BUSYOVERLAYSERVICES* BusyOverlay_RegisterServices(const BUSYOVERLAYSERVICES* table)
 {
-    return talun::views::exchange(talun::views::busyOverlay, table);
+    return viewservices::exchange(viewservices::busyOverlay, table);
 }

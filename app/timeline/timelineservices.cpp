@@ -5,5 +5,5 @@
 
 const TIMELINESERVICES* Timeline_RegisterServices(const TIMELINESERVICES* table)
 {
-    return talun::views::exchange(talun::views::timeline, table);
+    return viewservices::exchange(viewservices::timeline, table);
 }

@@ -5,10 +5,10 @@
 
 HRESULT TrackView_RegisterServices(HTRACKVIEW view, const TRACKVIEWSERVICES* table, const TRACKVIEWSERVICES** previous)
 {
-    return talun::views::setTrackViewTable(view, table, previous);
+    return viewservices::setTrackViewTable(view, table, previous);
 }
 
 const TRIMMERSERVICES* Trimmer_RegisterServices(const TRIMMERSERVICES* table)
 {
-    return talun::views::exchange(talun::views::trimmer, table);
+    return viewservices::exchange(viewservices::trimmer, table);
 }

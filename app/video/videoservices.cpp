@@ -5,5 +5,5 @@
 
 const VIDEOSERVICES* Video_RegisterServices(const VIDEOSERVICES* table)
 {
-    return talun::views::exchange(talun::views::video, table);
+    return viewservices::exchange(viewservices::video, table);
 }

@@ -11,17 +11,17 @@ std::atomic<const FXSENDSERVICES*> g_sends{nullptr};
 
 const PLUGINCHOOSERSERVICES* PlugInChooser_RegisterServices(const PLUGINCHOOSERSERVICES* table)
 {
-    return talun::views::exchange(g_chooser, table);
+    return viewservices::exchange(g_chooser, table);
 }
 
 const FXSENDSERVICES* FxSends_RegisterServices(const FXSENDSERVICES* table)
 {
-    return talun::views::exchange(g_sends, table);
+    return viewservices::exchange(g_sends, table);
 }
 
-#define CHOOSER_ENTRY(...) TALUN_SERVICE_ENTRY(talun::views::registered(g_chooser), PLUGINCHOOSERSERVICES, __VA_ARGS__)
+#define CHOOSER_ENTRY(...) TALUN_SERVICE_ENTRY(viewservices::registered(g_chooser), PLUGINCHOOSERSERVICES, __VA_ARGS__)
 TALUN_PLUGINCHOOSER_SERVICES(CHOOSER_ENTRY)
 #undef CHOOSER_ENTRY
-#define FXSEND_ENTRY(...) TALUN_SERVICE_ENTRY(talun::views::registered(g_sends), FXSENDSERVICES, __VA_ARGS__)
+#define FXSEND_ENTRY(...) TALUN_SERVICE_ENTRY(viewservices::registered(g_sends), FXSENDSERVICES, __VA_ARGS__)
 TALUN_FXSEND_SERVICES(FXSEND_ENTRY)
 #undef FXSEND_ENTRY

@@ -7,8 +7,8 @@ namespace {
 std::atomic<const DOCKSERVICES*> g_dock{nullptr};
 }  // namespace
 
-const DOCKSERVICES* Dock_RegisterServices(const DOCKSERVICES* table) { return talun::views::exchange(g_dock, table); }
+const DOCKSERVICES* Dock_RegisterServices(const DOCKSERVICES* table) { return viewservices::exchange(g_dock, table); }
 
-#define DOCK_ENTRY(...) TALUN_SERVICE_ENTRY(talun::views::registered(g_dock), DOCKSERVICES, __VA_ARGS__)
+#define DOCK_ENTRY(...) TALUN_SERVICE_ENTRY(viewservices::registered(g_dock), DOCKSERVICES, __VA_ARGS__)
 TALUN_DOCK_SERVICES(DOCK_ENTRY)
 #undef DOCK_ENTRY

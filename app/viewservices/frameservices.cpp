@@ -10,9 +10,9 @@
 #include "talun/panwnd.h"
 #include "talun/selectpopup.h"
 
-namespace talun::views {
+namespace viewservices {
 std::atomic<const FRAMESERVICES*> frame{nullptr};
-}  // namespace talun::views
+}  // namespace viewservices
 
 namespace {
 
@@ -43,6 +43,6 @@ int noFrameErrorBox(int context, HRESULT hr, LPCSTR detail)
 
 }  // namespace
 
-#define FRAME_ENTRY(...) TALUN_SERVICE_ENTRY(talun::views::registered(talun::views::frame), FRAMESERVICES, __VA_ARGS__)
+#define FRAME_ENTRY(...) TALUN_SERVICE_ENTRY(viewservices::registered(viewservices::frame), FRAMESERVICES, __VA_ARGS__)
 TALUN_FRAME_SERVICES(FRAME_ENTRY)
 #undef FRAME_ENTRY

@@ -7,8 +7,8 @@ namespace {
 std::atomic<const PANESERVICES*> g_panes{nullptr};
 }  // namespace
 
-const PANESERVICES* Panes_RegisterServices(const PANESERVICES* table) { return talun::views::exchange(g_panes, table); }
+const PANESERVICES* Panes_RegisterServices(const PANESERVICES* table) { return viewservices::exchange(g_panes, table); }
 
-#define PANE_ENTRY(...) TALUN_SERVICE_ENTRY(talun::views::registered(g_panes), PANESERVICES, __VA_ARGS__)
+#define PANE_ENTRY(...) TALUN_SERVICE_ENTRY(viewservices::registered(g_panes), PANESERVICES, __VA_ARGS__)
 TALUN_PANE_SERVICES(PANE_ENTRY)
 #undef PANE_ENTRY

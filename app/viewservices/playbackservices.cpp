@@ -5,11 +5,11 @@
 // TALUN_PLAYBACK_SERVICES (talun/viewservices.h).
 #include "viewslots.h"
 
-namespace talun::views {
+namespace viewservices {
 std::atomic<const PLAYBACKSERVICES*> playback{nullptr};
-}  // namespace talun::views
+}  // namespace viewservices
 
 #define PLAYBACK_ENTRY(...) \
-    TALUN_SERVICE_ENTRY(talun::views::registered(talun::views::playback), PLAYBACKSERVICES, __VA_ARGS__)
+    TALUN_SERVICE_ENTRY(viewservices::registered(viewservices::playback), PLAYBACKSERVICES, __VA_ARGS__)
 TALUN_PLAYBACK_SERVICES(PLAYBACK_ENTRY)
 #undef PLAYBACK_ENTRY

@@ -11,9 +11,9 @@
 #include "yqfileio.h"
 #include "viewslots.h"
 
-namespace talun::views {
+namespace viewservices {
 std::atomic<const VIDEOSERVICES*> video{nullptr};
-}  // namespace talun::views
+}  // namespace viewservices
 
 namespace {
 
@@ -120,6 +120,6 @@ void noThumbDraw(HDC dc, const RECT* visible)
 
 }  // namespace
 
-#define VIDEO_ENTRY(...) TALUN_SERVICE_ENTRY(talun::views::registered(talun::views::video), VIDEOSERVICES, __VA_ARGS__)
+#define VIDEO_ENTRY(...) TALUN_SERVICE_ENTRY(viewservices::registered(viewservices::video), VIDEOSERVICES, __VA_ARGS__)
 TALUN_VIDEO_SERVICES(VIDEO_ENTRY)
 #undef VIDEO_ENTRY

@@ -4,7 +4,7 @@
 // talun/viewservices.h.
 #include "viewslots.h"
 
-namespace talun::views {
+namespace viewservices {
 
 std::atomic<const STATUSBARSERVICES*> statusBar{nullptr};
 std::atomic<const TIMEDISPLAYSERVICES*> timeDisplay{nullptr};
@@ -75,17 +75,17 @@ HRESULT setTrackViewTable(HTRACKVIEW view, const TRACKVIEWSERVICES* table, const
     return hr;
 }
 
-}  // namespace talun::views
+}  // namespace viewservices
 
-using talun::views::registered;
+using viewservices::registered;
 
 // ---- track views: a view's own services, and the Tracks window's view's ----
-#define TRACKVIEW_ENTRY(...) TALUN_SERVICE_ENTRY(talun::views::trackViewTable(view), TRACKVIEWSERVICES, __VA_ARGS__)
+#define TRACKVIEW_ENTRY(...) TALUN_SERVICE_ENTRY(viewservices::trackViewTable(view), TRACKVIEWSERVICES, __VA_ARGS__)
 #define TRACKSVIEW_ENTRY(member, entry, ret, memberParams, params, args, none)                  \
     ret entry params                                                                             \
     {                                                                                            \
         const HTRACKVIEW view = MainFrame_GetTracksView();                                       \
-        const TRACKVIEWSERVICES* const table_ = talun::views::trackViewTable(view);              \
+        const TRACKVIEWSERVICES* const table_ = viewservices::trackViewTable(view);              \
         if (const auto member_ = table_ ? table_->member : nullptr)                              \
             return member_ args;                                                                 \
         none                                                                                     \
@@ -95,33 +95,33 @@ TALUN_TRACKVIEW_SERVICES(TRACKVIEW_ENTRY, TRACKSVIEW_ENTRY)
 #undef TRACKSVIEW_ENTRY
 
 // ---- the Trimmer ----
-#define TRIMMER_ENTRY(...) TALUN_SERVICE_ENTRY(registered(talun::views::trimmer), TRIMMERSERVICES, __VA_ARGS__)
+#define TRIMMER_ENTRY(...) TALUN_SERVICE_ENTRY(registered(viewservices::trimmer), TRIMMERSERVICES, __VA_ARGS__)
 TALUN_TRIMMER_SERVICES(TRIMMER_ENTRY)
 #undef TRIMMER_ENTRY
 
 // ---- the Tracks window ----
-#define TIMELINE_ENTRY(...) TALUN_SERVICE_ENTRY(registered(talun::views::timeline), TIMELINESERVICES, __VA_ARGS__)
+#define TIMELINE_ENTRY(...) TALUN_SERVICE_ENTRY(registered(viewservices::timeline), TIMELINESERVICES, __VA_ARGS__)
 TALUN_TIMELINE_SERVICES(TIMELINE_ENTRY)
 #undef TIMELINE_ENTRY
 
 // ---- the mixer window and the effect chain windows ----
 #define MIXERWINDOW_ENTRY(...) \
-    TALUN_SERVICE_ENTRY(registered(talun::views::mixerWindow), MIXERWINDOWSERVICES, __VA_ARGS__)
+    TALUN_SERVICE_ENTRY(registered(viewservices::mixerWindow), MIXERWINDOWSERVICES, __VA_ARGS__)
 TALUN_MIXERWINDOW_SERVICES(MIXERWINDOW_ENTRY)
 #undef MIXERWINDOW_ENTRY
 
 // ---- the frame's panes ----
-#define STATUSBAR_ENTRY(...) TALUN_SERVICE_ENTRY(registered(talun::views::statusBar), STATUSBARSERVICES, __VA_ARGS__)
+#define STATUSBAR_ENTRY(...) TALUN_SERVICE_ENTRY(registered(viewservices::statusBar), STATUSBARSERVICES, __VA_ARGS__)
 TALUN_STATUSBAR_SERVICES(STATUSBAR_ENTRY)
 #undef STATUSBAR_ENTRY
 #define TIMEDISPLAY_ENTRY(...) \
-    TALUN_SERVICE_ENTRY(registered(talun::views::timeDisplay), TIMEDISPLAYSERVICES, __VA_ARGS__)
+    TALUN_SERVICE_ENTRY(registered(viewservices::timeDisplay), TIMEDISPLAYSERVICES, __VA_ARGS__)
 TALUN_TIMEDISPLAY_SERVICES(TIMEDISPLAY_ENTRY)
 #undef TIMEDISPLAY_ENTRY
-#define SPLASH_ENTRY(...) TALUN_SERVICE_ENTRY(registered(talun::views::splash), SPLASHSERVICES, __VA_ARGS__)
+#define SPLASH_ENTRY(...) TALUN_SERVICE_ENTRY(registered(viewservices::splash), SPLASHSERVICES, __VA_ARGS__)
 TALUN_SPLASH_SERVICES(SPLASH_ENTRY)
 #undef SPLASH_ENTRY
 #define BUSYOVERLAY_ENTRY(...) \
-    TALUN_SERVICE_ENTRY(registered(talun::views::busyOverlay), BUSYOVERLAYSERVICES, __VA_ARGS__)
+    TALUN_SERVICE_ENTRY(registered(viewservices::busyOverlay), BUSYOVERLAYSERVICES, __VA_ARGS__)
 TALUN_BUSYOVERLAY_SERVICES(BUSYOVERLAY_ENTRY)
 #undef BUSYOVERLAY_ENTRY

@@ -9,7 +9,7 @@
 #include <atomic>
 #include "talun/viewservices.h"
 
-namespace talun::views {
+namespace viewservices {
 
 extern std::atomic<const FRAMESERVICES*> frame;
 extern std::atomic<const STATUSBARSERVICES*> statusBar;
@@ -39,7 +39,7 @@ const TRACKVIEWSERVICES* trackViewTable(HTRACKVIEW view);
 // Sets (null: removes) a track view's table.
 HRESULT setTrackViewTable(HTRACKVIEW view, const TRACKVIEWSERVICES* table, const TRACKVIEWSERVICES** previous);
 
-}  // namespace talun::views
+}  // namespace viewservices
 
 // The definition of one entry point of a table's list (a row of
 // TALUN_..._SERVICES in talun/viewservices.h): it calls the member of the

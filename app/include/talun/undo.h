@@ -105,6 +105,21 @@ typedef struct tUNDOHISTORY {
     LONG      ixFxSnapshot;      /* the effect index of the effect snapshot */
 } tUNDOHISTORY;
 
+/* Step bits: what an undo step's items touched (by their tags), read back
+ * to refresh the program once the step is done. */
+#define YQUS_MARKERS      0x001 /* markers, commands, key frames */
+#define YQUS_TRACKLIST    0x002 /* a whole track, a track's events */
+#define YQUS_TRACKHEADER  0x004 /* a track's own fields or audio settings, a whole track */
+#define YQUS_SETTINGS     0x008 /* the project's settings */
+#define YQUS_PROJECTMIXER 0x010 /* the project's mixer state */
+#define YQUS_GROUPS       0x020 /* the event groups */
+#define YQUS_MIXERNODE    0x040 /* a mixer node's settings */
+#define YQUS_MIXERFX      0x080 /* an effect of a mixer node */
+#define YQUS_MIXERGRAPH   0x100 /* a mixer node's effect graph */
+#define YQUS_FXCHAIN      0x200 /* an assignable effect chain */
+#define YQUS_TRACKCHAIN   0x400 /* a track's effect chain */
+#define YQUS_TRACKFX      0x800 /* one effect of a track's chain */
+
 /* The undo/redo job: the job thread's record and its own fields. */
 typedef struct tUNDOJOB {
     tJOB       common;

@@ -36,10 +36,9 @@ pictures the Tracks window and the preview and saves the project.  Judged:
   (0, 60)-(240, 240)); File > Render As to AVI then writes 75 frames of
   320 x 240 at 25 fps, each ffmpeg's decode of second.avi cut to the box
   and scaled to the whole picture (crop, scale), within the scaling's
-  tolerance;
-- an RLE8 clip with PCM sound rendered in batch to AVI, frame by frame
-  ffmpeg's decode of it - where ffmpeg has an RLE8 encoder; the 5.1 here
-  has none, and the case skips with that limit."""
+  tolerance.
+The RLE8 clip (whose coder ffmpeg here lacks) has a script of its own,
+rle8render_test.py."""
 import json
 import ntpath
 import os
@@ -300,31 +299,6 @@ def judge_renders(out, clip):
         t.check(abs(peak - 440) < 2 and loudest > 1000, "the clip's 440 Hz tone (%.1f Hz, peak %d)" % (peak, loudest))
 
 
-RLE8_LIMIT = "ffmpeg here has no encoder for RLE8 (Microsoft RLE) video"
-
-
-def judge_rle8(out):
-    """An RLE8 clip with PCM sound (the other codec this Wine decodes)
-    rendered by talun.exe in batch to AVI: 50 frames of 320 x 240 at 25 fps,
-    each ffmpeg's decode of the clip within the palette's tolerance.  Made
-    only where ffmpeg has an encoder for it."""
-    encoders, _ = t.tool("ffmpeg", "-v", "error", "-hide_banner", "-encoders")
-    if not any(line.split()[1:2] == ["msrle"] for line in encoders.splitlines() if line.strip()):
-        t.skip(RLE8_LIMIT + ": the RLE8 clip is not made")
-        return
-    clip = os.path.join(out, "rle8.avi")
-    t.tool("ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=%dx%d:rate=%d:duration=2" % (W, H, FPS),
-           "-f", "lavfi", "-i", "sine=frequency=440:duration=2:sample_rate=44100", "-c:v", "msrle",
-           "-pix_fmt", "pal8", "-c:a", "pcm_s16le", "-ac", "2", clip)
-    code, err = t.run_batch(out, "/OPEN:rle8.avi", "/RENDERAS:rle8-out.avi")
-    t.check(code == 0, "the RLE8 clip renders (%s, %r)" % (code, err))
-    want, got = decode(clip), decode(os.path.join(out, "rle8-out.avi"), (W, H))
-    if t.check(want is not None and got is not None and len(got) == len(want) == FRAMES,
-               "ffmpeg decodes the RLE8 clip and its render, %d frames each" % FRAMES):
-        diff = np.abs(got - want).mean(axis=(1, 2, 3))
-        t.check(diff.max() < 12, "the render's frames are the RLE8 clip's (up to %.1f)" % diff.max())
-
-
 def run():
     out = t.scratch_dir("videojourney")
     home, _ = t.alsa_file_sink(out)
@@ -362,7 +336,6 @@ def run():
     judge_renders(out, clip)
     judge_drop(out, os.path.join(out, "dropped.tal"))
     judge_crop(out, saved, second)
-    judge_rle8(out)
 
 
 forgetting_last_project(run)
