@@ -289,14 +289,25 @@ HWND DocPane_CreateWindow(tDOCPANE* pane, LPCSTR title, const WINDOWPLACEMENT* i
     return window;
 }
 
-tDOCPANE* DocPane_Create(DWORD dock, LPARAM ownerData, const tDOCPANECLASS* cls, LPCSTR title,
-                         const WINDOWPLACEMENT* initial, LONG id, LPARAM, LONG extra, LPARAM createParam)
+namespace {
+
+// The placement a new pane starts from: the one given, or all zero.
+WINDOWPLACEMENT startPlacement(const WINDOWPLACEMENT* initial)
 {
     WINDOWPLACEMENT placement;
     if (initial)
         placement = *initial;
     else
         memset(&placement, 0, sizeof(placement));
+    return placement;
+}
+
+}  // namespace
+
+tDOCPANE* DocPane_Create(DWORD dock, LPARAM ownerData, const tDOCPANECLASS* cls, LPCSTR title,
+                         const WINDOWPLACEMENT* initial, LONG id, LPARAM, LONG extra, LPARAM createParam)
+{
+    WINDOWPLACEMENT placement = startPlacement(initial);
     tDOCPANE* pane = DocPane_Alloc(dock, ownerData, cls, &placement, id, extra, createParam);
     if (!pane)
         return nullptr;
@@ -316,11 +327,7 @@ tDOCPANE* DocPane_Create(DWORD dock, LPARAM ownerData, const tDOCPANECLASS* cls,
 tDOCPANE* DocPane_CreateFloating(const tDOCPANECLASS* cls, LONG id, LPCSTR title, const WINDOWPLACEMENT* initial,
                                  LONG extra, BOOL toolWindow, LPARAM createParam)
 {
-    WINDOWPLACEMENT placement;
-    if (initial)
-        placement = *initial;
-    else
-        memset(&placement, 0, sizeof(placement));
+    WINDOWPLACEMENT placement = startPlacement(initial);
     tDOCPANE* pane =
         DocPane_Alloc(toolWindow ? (DPF_DOCKABLE | DPF_VARIANT) : (DPF_DOCKABLE | DPF_POPUP), 0, cls, &placement, id,
                       extra, createParam);
@@ -461,11 +468,7 @@ INT_PTR CALLBACK dialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
 INT_PTR DocPane_CreateDialogPane(HWND owner, DWORD dock, LPARAM ownerData, const tDOCPANECLASS* cls, LPCSTR title,
                                  const WINDOWPLACEMENT* initial, LONG id, LPARAM, LONG extra, LPARAM createParam)
 {
-    WINDOWPLACEMENT placement;
-    if (initial)
-        placement = *initial;
-    else
-        memset(&placement, 0, sizeof(placement));
+    WINDOWPLACEMENT placement = startPlacement(initial);
     tDOCPANE* pane = DocPane_Alloc(dock, ownerData, cls, &placement, id, extra, createParam);
     if (!pane)
         return -1;

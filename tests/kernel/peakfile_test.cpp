@@ -457,6 +457,24 @@ void mergeEntries(const std::vector<signed char>& level, int channels, long long
     }
 }
 
+// What a read of n columns over [start, start + length) should give, merged
+// from the 2,048-frame entries of level by hand: each column's pairs of
+// channels first..last, ending at the first column past the entries.
+std::vector<int> expectedColumns(const std::vector<signed char>& level, int channels, long long entries,
+                                 long long start, long long length, int n, int first, int last)
+{
+    std::vector<int> expected;
+    for (int i = 0; i < n; ++i) {
+        const long long t0 = (long long)((double)i * (double)length / n);
+        const long long t1 = (long long)((double)(i + 1) * (double)length / n);
+        const long long u = (start + t0) / 2048, v = std::min(entries, (start + t1) / 2048);
+        if (v <= u)
+            break;
+        mergeEntries(level, channels, u, v, first, last, expected);
+    }
+    return expected;
+}
+
 TEST(PeakObject, ZoomedOutReadsMergeTheCoarseLevelsExactly)
 {
     TempDir dir;
@@ -533,15 +551,7 @@ TEST(PeakObject, ZoomedOutReadsMergeTheCoarseLevelsExactly)
     for (const Case& k : cases) {
         for (int channel : {-1, 1}) {
             const int first = channel < 0 ? 0 : channel, last = channel < 0 ? 1 : channel;
-            std::vector<int> expected;
-            for (int i = 0; i < k.n; ++i) {
-                const long long t0 = (long long)((double)i * (double)k.length / k.n);
-                const long long t1 = (long long)((double)(i + 1) * (double)k.length / k.n);
-                const long long u = (k.start + t0) / 2048, v = std::min(entries, (k.start + t1) / 2048);
-                if (v <= u)
-                    break;
-                mergeEntries(fine, 2, u, v, first, last, expected);
-            }
+            const std::vector<int> expected = expectedColumns(fine, 2, entries, k.start, k.length, k.n, first, last);
             std::vector<signed char> got8((size_t)k.n * 4);
             std::vector<short> got16((size_t)k.n * 4);
             int p8 = 0, p16 = 0;
@@ -693,15 +703,8 @@ TEST(PeakObject, ZoomedOutReadsAreExactForEveryChannelLayout)
             for (int channel : {-1, 0, channels - 1}) {
                 const int first = channel < 0 ? 0 : channel, last = channel < 0 ? channels - 1 : channel;
                 const int per = last - first + 1;
-                std::vector<int> expected;
-                for (int i = 0; i < k.n; ++i) {
-                    const long long t0 = (long long)((double)i * (double)k.length / k.n);
-                    const long long t1 = (long long)((double)(i + 1) * (double)k.length / k.n);
-                    const long long u = (k.start + t0) / 2048, v = std::min(entries, (k.start + t1) / 2048);
-                    if (v <= u)
-                        break;
-                    mergeEntries(fromBlocks, channels, u, v, first, last, expected);
-                }
+                const std::vector<int> expected =
+                    expectedColumns(fromBlocks, channels, entries, k.start, k.length, k.n, first, last);
                 std::vector<signed char> got8((size_t)k.n * 2 * per);
                 std::vector<short> got16((size_t)k.n * 2 * per);
                 int p8 = 0, p16 = 0;
