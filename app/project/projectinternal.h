@@ -140,6 +140,12 @@ void freeEventRecord(YQTRACKEVENT* event);
 // Initialises an emptied event (Event_Free) again in place, as new.
 void reinitEvent(YQTRACKEVENT* event, YQPROJECT* doc, YQTRACK* track, LONG type, NANOTIME start, LONG index);
 void destroyVideoFxList(HYQLIST* list);
+// A new track of the list, as Project_InsertTrack makes it; without
+// insertEffects an audio track starts with an empty chain rather than the
+// "Insert Effect" preferences' plug-ins (a project file's track, whose
+// chain the file gives).
+HRESULT insertTrack(YQTRACK** out, YQPROJECT* doc, LONG eMediaType, HYQLIST list, LONG index, LPCSTR name,
+                    bool insertEffects);
 
 // Texts of the program.
 enum : UINT {

@@ -75,6 +75,12 @@ HRESULT Track_Persist(YQTRACK* track, IStream* stream, BOOL fDeep, BOOL fRuler)
 HRESULT ProjStream_ReadTrack(YQPROJECT* doc, BOOL fInPlace, LONG index, IStream* stream, BOOL fDeep,
                              YQTRACK** out)
 {
+    return readTrack(doc, fInPlace, index, stream, fDeep, true, out);
+}
+
+HRESULT project::readTrack(YQPROJECT* doc, BOOL fInPlace, LONG index, IStream* stream, BOOL fDeep,
+                           bool insertEffects, YQTRACK** out)
+{
     if (out)
         *out = nullptr;
     static const DWORD kLengths[] = {YQREC_TRACK, YQREC_TRACK_OLD};
@@ -121,7 +127,7 @@ HRESULT ProjStream_ReadTrack(YQPROJECT* doc, BOOL fInPlace, LONG index, IStream*
         if (SUCCEEDED(hr))
             hr = Track_SetStateBits(track, r.fdwState, kHeaderSwitches);
     } else {
-        hr = Project_InsertTrack(&track, doc, r.eMediaType, doc->hTracks, index, name);
+        hr = insertTrack(&track, doc, r.eMediaType, doc->hTracks, index, name, insertEffects);
         if (FAILED(hr) && track) {
             LONG at = findPtr(doc->hTracks, track);
             if (at >= 0)

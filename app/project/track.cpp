@@ -136,7 +136,9 @@ HRESULT Project_CreateTrack(YQTRACK** out, YQPROJECT* doc, LONG eMediaType, LONG
     return Track_Create(out, doc, eMediaType, doc->hTracks, index, name);
 }
 
-HRESULT Track_PrepareMediaPart(YQTRACK* track)
+namespace {
+
+HRESULT prepareMediaPart(YQTRACK* track, bool insertEffects)
 {
     YQPROJECT* doc = track->pProject;
     Exclusive lock(doc);
@@ -158,7 +160,7 @@ HRESULT Track_PrepareMediaPart(YQTRACK* track)
         for (auto& send : a.aBusSends)
             send = {0x1, 0.0f};
         hr = TrackChain_EnsureChain(track);
-        if (FAILED(hr))
+        if (FAILED(hr) || !insertEffects)
             return hr;
         // The "Insert Effect" preferences name the plug-ins a new audio
         // track starts with; one that cannot be made is left out.
@@ -188,8 +190,12 @@ HRESULT Track_PrepareMediaPart(YQTRACK* track)
     }
 }
 
-HRESULT Project_InsertTrack(YQTRACK** out, YQPROJECT* doc, LONG eMediaType, HYQLIST list, LONG index,
-                            LPCSTR name)
+}  // namespace
+
+HRESULT Track_PrepareMediaPart(YQTRACK* track) { return prepareMediaPart(track, true); }
+
+HRESULT project::insertTrack(YQTRACK** out, YQPROJECT* doc, LONG eMediaType, HYQLIST list, LONG index, LPCSTR name,
+                             bool insertEffects)
 {
     YQTRACK* track = nullptr;
     HRESULT hr = Track_Create(&track, doc, eMediaType, list, index, name);
@@ -197,7 +203,13 @@ HRESULT Project_InsertTrack(YQTRACK** out, YQPROJECT* doc, LONG eMediaType, HYQL
         *out = track;
     if (FAILED(hr))
         return hr;
-    return Track_PrepareMediaPart(track);
+    return prepareMediaPart(track, insertEffects);
+}
+
+HRESULT Project_InsertTrack(YQTRACK** out, YQPROJECT* doc, LONG eMediaType, HYQLIST list, LONG index,
+                            LPCSTR name)
+{
+    return insertTrack(out, doc, eMediaType, list, index, name, true);
 }
 
 HRESULT Project_AddTrack(YQTRACK** out, YQPROJECT* doc, LONG eMediaType, LONG index, LPCSTR name)
