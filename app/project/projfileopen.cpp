@@ -177,13 +177,11 @@ public:
     HRESULT track(const Chunk& list)
     {
         YQTRACK* t = nullptr;
-        // The file's chain list is the track's whole chain: a new track
-        // starts without the plug-ins the preferences give new tracks.
-        HRESULT hr =
-            first(list, kTrackRecord, [&] { return project::readTrack(doc_, FALSE, -1, s_, FALSE, false, &t); });
+        HRESULT hr = first(list, kTrackRecord, [&] { return ProjStream_ReadTrack(doc_, FALSE, -1, s_, FALSE, &t); });
         if (hr != S_OK || !t)
             return hr;
         if (t->eMediaType == YQMT_AUDIO) {
+            // The file's chain list is the track's whole chain.
             TrackChain_FreeChain(t);
             TrackChain_EnsureChain(t);
         }

@@ -243,11 +243,6 @@ HRESULT readRecord(IStream* s, void* record, const DWORD* lengths, int count, DW
                    HRESULT badLength = YQ_E_BADCHUNK);
 // A text written and read with its byte count.
 HRESULT readTextString(IStream* s, DWORD cb, DWORD maxChars, LPSTR* out);
-// ProjStream_ReadTrack; a new audio track starts with the "Insert Effect"
-// preferences' plug-ins only with insertEffects (a caller that reads the
-// track's chain itself next passes false).
-HRESULT readTrack(YQPROJECT* doc, BOOL fInPlace, LONG index, IStream* stream, BOOL fDeep, bool insertEffects,
-                  YQTRACK** out);
 
 // The bytes between two positions for the written and read out values.
 class Counter {

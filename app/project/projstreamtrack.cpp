@@ -75,12 +75,6 @@ HRESULT Track_Persist(YQTRACK* track, IStream* stream, BOOL fDeep, BOOL fRuler)
 HRESULT ProjStream_ReadTrack(YQPROJECT* doc, BOOL fInPlace, LONG index, IStream* stream, BOOL fDeep,
                              YQTRACK** out)
 {
-    return readTrack(doc, fInPlace, index, stream, fDeep, true, out);
-}
-
-HRESULT project::readTrack(YQPROJECT* doc, BOOL fInPlace, LONG index, IStream* stream, BOOL fDeep,
-                           bool insertEffects, YQTRACK** out)
-{
     if (out)
         *out = nullptr;
     static const DWORD kLengths[] = {YQREC_TRACK, YQREC_TRACK_OLD};
@@ -127,7 +121,9 @@ HRESULT project::readTrack(YQPROJECT* doc, BOOL fInPlace, LONG index, IStream* s
         if (SUCCEEDED(hr))
             hr = Track_SetStateBits(track, r.fdwState, kHeaderSwitches);
     } else {
-        hr = insertTrack(&track, doc, r.eMediaType, doc->hTracks, index, name, insertEffects);
+        // Its chain is what the stream or file holds: the plug-ins a new
+        // track starts with are not made.
+        hr = insertTrack(&track, doc, r.eMediaType, doc->hTracks, index, name, false);
         if (FAILED(hr) && track) {
             LONG at = findPtr(doc->hTracks, track);
             if (at >= 0)

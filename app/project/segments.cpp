@@ -254,6 +254,9 @@ HRESULT Track_BuildAudioSegments(YQTRACK* track)
     std::vector<size_t> roots, open;
     const LONG n = count(track->hEvents);
     b.nodes.reserve((size_t)n);
+    // Most events give one or two segments (a body, a fade); room for two
+    // each keeps the buffer from being copied as it grows.
+    b.segments.reserve(2 * (size_t)n + 2);
     for (LONG i = 0; i < n; ++i) {
         YQTRACKEVENT* e = at<YQTRACKEVENT>(track->hEvents, i);
         if (!e)

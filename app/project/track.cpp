@@ -136,7 +136,7 @@ HRESULT Project_CreateTrack(YQTRACK** out, YQPROJECT* doc, LONG eMediaType, LONG
     return Track_Create(out, doc, eMediaType, doc->hTracks, index, name);
 }
 
-namespace {
+namespace project {
 
 HRESULT prepareMediaPart(YQTRACK* track, bool insertEffects)
 {
@@ -160,11 +160,11 @@ HRESULT prepareMediaPart(YQTRACK* track, bool insertEffects)
         for (auto& send : a.aBusSends)
             send = {0x1, 0.0f};
         hr = TrackChain_EnsureChain(track);
-        if (FAILED(hr) || !insertEffects)
+        if (FAILED(hr))
             return hr;
         // The "Insert Effect" preferences name the plug-ins a new audio
         // track starts with; one that cannot be made is left out.
-        for (LONG setting = kFirstInsertEffect; setting < kFirstInsertEffect + 4; ++setting) {
+        for (LONG setting = kFirstInsertEffect; insertEffects && setting < kFirstInsertEffect + 4; ++setting) {
             CLSID clsid;
             if (insertEffectClass(setting, &clsid))
                 TrackChain_InsertPlugin(doc, track, clsid);
@@ -190,12 +190,8 @@ HRESULT prepareMediaPart(YQTRACK* track, bool insertEffects)
     }
 }
 
-}  // namespace
-
-HRESULT Track_PrepareMediaPart(YQTRACK* track) { return prepareMediaPart(track, true); }
-
-HRESULT project::insertTrack(YQTRACK** out, YQPROJECT* doc, LONG eMediaType, HYQLIST list, LONG index, LPCSTR name,
-                             bool insertEffects)
+HRESULT insertTrack(YQTRACK** out, YQPROJECT* doc, LONG eMediaType, HYQLIST list, LONG index, LPCSTR name,
+                    bool insertEffects)
 {
     YQTRACK* track = nullptr;
     HRESULT hr = Track_Create(&track, doc, eMediaType, list, index, name);
@@ -205,6 +201,10 @@ HRESULT project::insertTrack(YQTRACK** out, YQPROJECT* doc, LONG eMediaType, HYQ
         return hr;
     return prepareMediaPart(track, insertEffects);
 }
+
+}  // namespace project
+
+HRESULT Track_PrepareMediaPart(YQTRACK* track) { return prepareMediaPart(track, true); }
 
 HRESULT Project_InsertTrack(YQTRACK** out, YQPROJECT* doc, LONG eMediaType, HYQLIST list, LONG index,
                             LPCSTR name)

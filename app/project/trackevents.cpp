@@ -45,11 +45,14 @@ LONG insertSorted(YQTRACK* track, YQTRACKEVENT* event)
 
 // The event's index in its track's list: near the place its times sort to
 // (where an event just made or read, or one whose times changed a little,
-// lies), else found from the list's start.  A project read from its file
-// makes and sorts thousands of events per track, each in turn.
+// lies, or at the end, where an event just read lies), else found from the
+// list's start.  A project read from its file makes and sorts thousands of
+// events per track, each in turn.
 LONG findEvent(YQTRACK* track, YQTRACKEVENT* event)
 {
     const LONG n = count(track->hEvents);
+    if (n > 0 && at<YQTRACKEVENT>(track->hEvents, n - 1) == event)
+        return n - 1;
     const LONG around = Track_FindEventInsertIndex(track, event);
     constexpr LONG kNear = 8;
     for (LONG d = 0; d <= kNear; ++d) {
@@ -82,6 +85,11 @@ HRESULT Track_SortEvents(YQTRACK* track)
 
 LONG Track_FindEventInsertIndex(YQTRACK* track, YQTRACKEVENT* event)
 {
+    // An event after the last one goes at the end, where the search would
+    // put it too: a project is read in its events' order.
+    const LONG n = count(track->hEvents);
+    if (n > 0 && compareEvents(event, at<YQTRACKEVENT>(track->hEvents, n - 1)) > 0)
+        return n;
     LONG index = YqList_FindSortedInsertIndexRange(track->hEvents, event, 0, -1, sortProc);
     return index < 0 ? count(track->hEvents) : index;
 }
