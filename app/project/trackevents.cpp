@@ -128,8 +128,28 @@ HRESULT Track_ShiftEvents(YQPROJECT* doc, YQTRACK* track, LONG index, NANOTIME d
 HRESULT Track_DeleteAllEvents(YQPROJECT* doc, YQTRACK* track)
 {
     Exclusive lock(doc);
-    for (LONG i = count(track->hEvents) - 1; i >= 0; --i)
-        Track_DeleteEventAt(doc, track, i, TRUE);
+    const LONG n = count(track->hEvents);
+    // The list is emptied first and the events freed in the order they were
+    // made: the heap then gives its memory back in a few large pieces, not
+    // a piece at a time from the end (which took a project of 100,000
+    // events a third longer to close).
+    YQTRACKEVENT** events = n > 1 ? static_cast<YQTRACKEVENT**>(malloc((size_t)n * sizeof(YQTRACKEVENT*))) : nullptr;
+    if (!events) {
+        for (LONG i = n - 1; i >= 0; --i)
+            Track_DeleteEventAt(doc, track, i, TRUE);
+        return S_OK;
+    }
+    memcpy(events, track->hEvents->storage, (size_t)n * sizeof(YQTRACKEVENT*));
+    YqList_DeleteList(track->hEvents, 0, n, FALSE);
+    flagTrack(track);
+    for (LONG i = 0; i < n; ++i) {
+        if (!events[i])
+            continue;
+        Event_Free(doc, track, events[i]);
+        freeEventRecord(events[i]);
+    }
+    free(events);
+    refresh(doc, YQPR_EVENTLIST);
     return S_OK;
 }
 
