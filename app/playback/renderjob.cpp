@@ -679,7 +679,11 @@ HRESULT Render_RunOutput(YQPROJECT* project, tRENDERSETTINGS* s, tRENDEROUTPUT* 
     }
     {
         // The work file is made first here, so that a folder that is missing,
-        // read-only or full is told in the system's words before the mix starts.
+        // read-only or full is told in the system's words before the mix
+        // starts.  It goes again at once: the file library writes a name
+        // that holds a file under a name of its own and renames it over
+        // that file at its close, which makes the file system write the
+        // whole output back there and then.
         HANDLE probe = CreateFileA(o->szWorkPath, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (probe == INVALID_HANDLE_VALUE) {
             const DWORD error = GetLastError();
@@ -688,6 +692,7 @@ HRESULT Render_RunOutput(YQPROJECT* project, tRENDERSETTINGS* s, tRENDEROUTPUT* 
             return hr;
         }
         CloseHandle(probe);
+        DeleteFileA(o->szWorkPath);
     }
     WAVEFORMATEX format = s->wfxFile;
     HRESULT hr = Engine_StartRenderToFile(project, &format, s->ntStart, s->ntLength, o->dwBusMask);
