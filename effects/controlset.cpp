@@ -89,6 +89,23 @@ bool metricKey(int id, char* key, size_t size)
     return false;
 }
 
+// Whether the private profile is there: the profile calls look for a bare
+// name in the Windows folder.  Without it every entry of the scheme has its
+// default, and a start is spared the scheme's lookups of a missing file
+// (each one a search of that folder: a project of many tracks starts the
+// set once for each track's effects).  A folder that cannot be named is
+// taken as holding it, so that the lookups decide as before.
+bool profileExists()
+{
+    char folder[MAX_PATH];
+    const UINT length = GetWindowsDirectoryA(folder, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH)
+        return true;
+    char path[MAX_PATH + 16];
+    snprintf(path, sizeof path, "%s%s%s", folder, folder[length - 1] == '\\' ? "" : "\\", kIni);
+    return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES;
+}
+
 // The metric's text, false when the key is missing or empty.
 bool readMetric(int id, int* value)
 {
@@ -198,8 +215,9 @@ int Controls_Init(const char* prefix)
         for (ControlClassEntry* e = g_entries; e; e = e->next)
             if (e->index == i)
                 e->registerClass(instance(), s.classNames[i]);
+    const bool profile = profileExists();
     for (int i = 0; i < kSchemeCount; ++i) {
-        int v = Controls_GetMetricEx(1000 + kSchemeFirst + i, -1, 2147483647, -1);
+        int v = profile ? Controls_GetMetricEx(1000 + kSchemeFirst + i, -1, 2147483647, -1) : -1;
         s.scheme[i] = v == -1 ? kDefaultScheme[i] : COLORREF(v);
     }
     readSeparators(s);

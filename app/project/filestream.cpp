@@ -344,13 +344,19 @@ private:
         const ULONGLONG end = pendingStart_ + pending_.size();
         if (at >= pendingStart_ && at <= end) {
             const size_t offset = (size_t)(at - pendingStart_);
+            const BYTE* bytes = static_cast<const BYTE*>(pv);
             try {
-                if (offset + cb > pending_.size())
-                    pending_.resize(offset + cb);
+                if (offset == pending_.size()) {
+                    // The usual case: the bytes follow the buffer's.
+                    pending_.insert(pending_.end(), bytes, bytes + cb);
+                } else {
+                    if (offset + cb > pending_.size())
+                        pending_.resize(offset + cb);
+                    memcpy(pending_.data() + offset, bytes, cb);
+                }
             } catch (...) {
                 return false;
             }
-            memcpy(pending_.data() + offset, pv, cb);
             return pending_.size() < kFlushBytes || flush();
         }
         if (at + cb <= pendingStart_)

@@ -129,6 +129,12 @@ void wrapLoopTake(YQREGION* take, NANOTIME s);
 LONG insertSorted(YQTRACK* track, YQTRACKEVENT* event);
 // Moves an event already in its track's list to its sorted place: the new index.
 LONG resort(YQTRACK* track, YQTRACKEVENT* event);
+// Makes a track's media-specific part (Track_PrepareMediaPart), and a track
+// with it in the list (Project_InsertTrack); without insertEffects a new
+// audio track's chain stays empty, for a track whose chain is read next.
+HRESULT prepareMediaPart(YQTRACK* track, bool insertEffects);
+HRESULT insertTrack(YQTRACK** out, YQPROJECT* doc, LONG eMediaType, HYQLIST list, LONG index, LPCSTR name,
+                    bool insertEffects);
 // Copies the contents of a track (settings and events with their takes) into
 // a fresh track of the same document.
 HRESULT copyTrackContents(YQTRACK* dest, YQTRACK* source);

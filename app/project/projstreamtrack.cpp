@@ -121,7 +121,9 @@ HRESULT ProjStream_ReadTrack(YQPROJECT* doc, BOOL fInPlace, LONG index, IStream*
         if (SUCCEEDED(hr))
             hr = Track_SetStateBits(track, r.fdwState, kHeaderSwitches);
     } else {
-        hr = Project_InsertTrack(&track, doc, r.eMediaType, doc->hTracks, index, name);
+        // Its chain is what the stream or file holds: the plug-ins a new
+        // track starts with are not made.
+        hr = insertTrack(&track, doc, r.eMediaType, doc->hTracks, index, name, false);
         if (FAILED(hr) && track) {
             LONG at = findPtr(doc->hTracks, track);
             if (at >= 0)

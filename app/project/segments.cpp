@@ -84,10 +84,45 @@ struct Node {
     std::vector<size_t> children;
 };
 
+// The segments go straight into the track's list (a fixed-size list): its
+// count is raised in large steps, each of which zero-fills its new slots,
+// and set to the segments made at the end.  A step the list cannot take
+// stops the build with E_OUTOFMEMORY and leaves the list empty.
+class SegmentSink {
+public:
+    SegmentSink(HYQLIST list, LONG expected) : list_(list), expected_(expected > 16 ? expected : 16) {}
+    void push(const YQRENDERSEGMENT& s)
+    {
+        if (FAILED(hr_))
+            return;
+        if (used_ == room_) {
+            const LONG room = room_ == 0 ? expected_ : room_ + room_ / 2;
+            hr_ = room > room_ ? YqList_ArrayForceItemCount(list_, room, FALSE) : E_OUTOFMEMORY;
+            if (FAILED(hr_))
+                return;
+            room_ = room;
+        }
+        reinterpret_cast<YQRENDERSEGMENT*>(list_->storage)[used_++] = s;
+    }
+    HRESULT finish()
+    {
+        const HRESULT cut = YqList_ArrayForceItemCount(list_, SUCCEEDED(hr_) ? used_ : 0, FALSE);
+        return FAILED(hr_) ? hr_ : cut;
+    }
+
+private:
+    HYQLIST list_;
+    LONG expected_;
+    LONG used_ = 0;
+    LONG room_ = 0;
+    HRESULT hr_ = S_OK;
+};
+
 class Builder {
 public:
-    Builder(bool quick, NANOTIME quickLength) : quick_(quick), quickLength_(quickLength) {}
-    std::vector<YQRENDERSEGMENT> segments;
+    Builder(bool quick, NANOTIME quickLength, SegmentSink& sink)
+        : segments(sink), quick_(quick), quickLength_(quickLength) {}
+    SegmentSink& segments;
     std::vector<Node> nodes;
 
     void emit(NANOTIME start, NANOTIME end, const Ramp& a, const Ramp* b = nullptr, NANOTIME bEnd = 0)
@@ -101,7 +136,7 @@ public:
             side(s.A, a, start, end, end);
         if (b && b->event)
             side(s.B, *b, start, end, bEnd < end ? bEnd : end);
-        segments.push_back(s);
+        segments.push(s);
     }
     void gap(NANOTIME start, NANOTIME end) { emit(start, end, Ramp()); }
 
@@ -249,10 +284,16 @@ HRESULT Track_BuildAudioSegments(YQTRACK* track)
         if (FAILED(hr))
             return hr;
     }
-    Builder b(quick, quickLength);
+    // Most events give one segment, some two or three (fades): the list
+    // starts with room for one each and grows by half.
+    const LONG n = count(track->hEvents);
+    HRESULT hr = YqList_ArrayForceItemCount(track->hSegments, 0, FALSE);
+    if (FAILED(hr))
+        return hr;
+    SegmentSink sink(track->hSegments, n + 2);
+    Builder b(quick, quickLength, sink);
     // The tree of events: top events, and events nested in the one that holds them.
     std::vector<size_t> roots, open;
-    const LONG n = count(track->hEvents);
     b.nodes.reserve((size_t)n);
     for (LONG i = 0; i < n; ++i) {
         YQTRACKEVENT* e = at<YQTRACKEVENT>(track->hEvents, i);
@@ -312,11 +353,9 @@ HRESULT Track_BuildAudioSegments(YQTRACK* track)
         b.gap(cursor, YQ_SEGMENT_END);
         YQRENDERSEGMENT closing{};
         closing.ntStart = YQ_SEGMENT_END;
-        b.segments.push_back(closing);
+        b.segments.push(closing);
     }
-    HRESULT hr = YqList_DeleteList(track->hSegments, 0, count(track->hSegments), FALSE);
-    if (SUCCEEDED(hr) && !b.segments.empty())
-        hr = YqList_InsertList(track->hSegments, 0, b.segments.data(), (LONG)b.segments.size());
+    hr = sink.finish();
     track->ntEnd = cursor >= YQ_NT_ENDLESS ? finiteEnd(track) : cursor;
     for (Node& node : b.nodes)
         node.event->Fade.fdwState &= ~(YQFS_NEWRIGHT | YQFS_NEWLEFT);

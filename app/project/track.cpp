@@ -136,7 +136,9 @@ HRESULT Project_CreateTrack(YQTRACK** out, YQPROJECT* doc, LONG eMediaType, LONG
     return Track_Create(out, doc, eMediaType, doc->hTracks, index, name);
 }
 
-HRESULT Track_PrepareMediaPart(YQTRACK* track)
+namespace project {
+
+HRESULT prepareMediaPart(YQTRACK* track, bool insertEffects)
 {
     YQPROJECT* doc = track->pProject;
     Exclusive lock(doc);
@@ -162,7 +164,7 @@ HRESULT Track_PrepareMediaPart(YQTRACK* track)
             return hr;
         // The "Insert Effect" preferences name the plug-ins a new audio
         // track starts with; one that cannot be made is left out.
-        for (LONG setting = kFirstInsertEffect; setting < kFirstInsertEffect + 4; ++setting) {
+        for (LONG setting = kFirstInsertEffect; insertEffects && setting < kFirstInsertEffect + 4; ++setting) {
             CLSID clsid;
             if (insertEffectClass(setting, &clsid))
                 TrackChain_InsertPlugin(doc, track, clsid);
@@ -188,8 +190,8 @@ HRESULT Track_PrepareMediaPart(YQTRACK* track)
     }
 }
 
-HRESULT Project_InsertTrack(YQTRACK** out, YQPROJECT* doc, LONG eMediaType, HYQLIST list, LONG index,
-                            LPCSTR name)
+HRESULT insertTrack(YQTRACK** out, YQPROJECT* doc, LONG eMediaType, HYQLIST list, LONG index, LPCSTR name,
+                    bool insertEffects)
 {
     YQTRACK* track = nullptr;
     HRESULT hr = Track_Create(&track, doc, eMediaType, list, index, name);
@@ -197,7 +199,17 @@ HRESULT Project_InsertTrack(YQTRACK** out, YQPROJECT* doc, LONG eMediaType, HYQL
         *out = track;
     if (FAILED(hr))
         return hr;
-    return Track_PrepareMediaPart(track);
+    return prepareMediaPart(track, insertEffects);
+}
+
+}  // namespace project
+
+HRESULT Track_PrepareMediaPart(YQTRACK* track) { return prepareMediaPart(track, true); }
+
+HRESULT Project_InsertTrack(YQTRACK** out, YQPROJECT* doc, LONG eMediaType, HYQLIST list, LONG index,
+                            LPCSTR name)
+{
+    return insertTrack(out, doc, eMediaType, list, index, name, true);
 }
 
 HRESULT Project_AddTrack(YQTRACK** out, YQPROJECT* doc, LONG eMediaType, LONG index, LPCSTR name)

@@ -22,6 +22,7 @@
 #include "talun/playengine.h"
 #include "talun/commandline.h"
 #include "talun/prefs.h"
+#include "talun/render.h"
 #include "prefsheet.h"
 #include "talun/routingpage.h"
 #include "talun/shellextras.h"
@@ -57,6 +58,7 @@ struct AppState {
     BOOL transport;
     BOOL frameMade;
     BOOL busesPending;  // the start-up project's buses wait for work (App_SetUpPendingBuses)
+    HANDLE audioWarmUp;  // the thread that first asks the system for its wave devices
     APPENUMMONITORSPROC enumMonitors;
 };
 
@@ -67,6 +69,26 @@ AppState g_app;
 BOOL WINAPI enumOneMonitor(HDC dc, LPCRECT clip, MONITORENUMPROC callback, LPARAM data)
 {
     return callback ? callback(nullptr, dc, const_cast<LPRECT>(clip), data) : FALSE;
+}
+
+// A run without a window that has work builds the engine's buses on the
+// audio devices as its command line starts (App_SetUpPendingBuses).  The
+// system's first answer about its wave devices loads its audio drivers,
+// tens of milliseconds; it is asked for here on a thread of its own while
+// start-up goes on, so that the mixer's own look finds them loaded (a look
+// made meanwhile waits for the same answer).  Nothing of the program is
+// touched: the answers are the system's whichever thread asks first.
+DWORD WINAPI askForWaveDevices(void*)
+{
+    waveOutGetNumDevs();
+    waveInGetNumDevs();
+    return 0;
+}
+
+void startAudioWarmUp()
+{
+    if ((App_GetFlags() & APPF_NOWINDOW) && CommandLine_HasWork(nullptr))
+        g_app.audioWarmUp = CreateThread(nullptr, 0, askForWaveDevices, nullptr, 0, nullptr);
 }
 
 // The failure of a start-up step, shown once: context 26 and the code.
@@ -270,6 +292,7 @@ HWND App_Init(HINSTANCE instance)
     strcpy(g_app.fullTitle, TALUN_PRODUCT_TITLE);
     YqMsgBoxSetAppData(instance, nullptr, g_app.fullTitle);
     App_ChangeFlags(0, CommandLine_PreScan(nullptr, App_GetFlags()));
+    startAudioWarmUp();
     YqPrintF_AddToken("AppName", TALUN_PRODUCT_NAME);
     YqPrintF_AddToken("AppName.Full", g_app.fullTitle);
     YqPrintF_AddToken("AppName.Title", g_app.fullTitle);
@@ -403,7 +426,15 @@ int App_Shutdown(int exitCode)
     takeDown(g_app.metrics, [](HYQMETRIC m) { YqMetric_Close(m); });
     takeDown(g_app.fileIO, [](IYqFileFilterManager* m) { m->Release(); });
     takeDown(g_app.fileTypes, [](BOOL) { YqReleaseFileTypes(); });
+    // The shell is told of the last render's files before OLE ends.
+    Render_EndNotices();
     takeDown(g_app.oleUp, [](BOOL) { YqOleInit(FALSE); });
+    // The warm-up ends before the process does: it may still be loading the
+    // audio drivers when a run fails early.
+    takeDown(g_app.audioWarmUp, [](HANDLE thread) {
+        WaitForSingleObject(thread, INFINITE);
+        CloseHandle(thread);
+    });
     App_NotePhase("shut-down");
     if (g_app.restart) {
         char self[MAX_PATH];

@@ -9,11 +9,13 @@
 // The memory level and the file are read with the same mapping of outputs
 // to blocks, so both give the same pairs where their blocks coincide.
 // Above the memory level lie coarser copies of it, each entry the extremes
-// of eight entries of the one below (whole groups only): a read zoomed out
-// over many entries merges the few coarse entries inside its range and the
-// memory level's entries at its edges, so it costs about the same at any
+// of eight entries of the one below (whole groups only), and beside each
+// copy the extremes of each entry's group up to it and from it: a read
+// zoomed out over many entries merges the memory level's entries at its
+// edges, then two entries of each copy for the ends of its range there, and
+// the few coarse entries left at the top, so it costs about the same at any
 // media length and gives exactly the pairs of the memory level alone.  The
-// runs of entries are merged a vector at a time.
+// entries are merged a vector at a time.
 // Media too long for a memory level get the same coarser copies of the
 // peak file's blocks instead (at their width), made at the first read
 // zoomed out that far and dropped when the blocks change.
@@ -141,6 +143,23 @@ template <> struct Lanes<short> {
         lo = _mm_min_epi16(lo, v);
         hi = _mm_max_epi16(hi, v);
     }
+    // One entry of 2, 4 or 8 values, repeated across the vector.
+    void addEntry(const short* p, int values)
+    {
+        __m128i v;
+        if (values == 8) {
+            v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        } else if (values == 4) {
+            v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+            v = _mm_unpacklo_epi64(v, v);
+        } else {
+            int pair;
+            memcpy(&pair, p, sizeof pair);
+            v = _mm_set1_epi32(pair);
+        }
+        lo = _mm_min_epi16(lo, v);
+        hi = _mm_max_epi16(hi, v);
+    }
     void finish(int ch, int first, int last, int* mn, int* mx) const
     {
         __m128i l = lo, h = hi;
@@ -152,14 +171,17 @@ template <> struct Lanes<short> {
             l = _mm_min_epi16(l, _mm_srli_si128(l, 4));
             h = _mm_max_epi16(h, _mm_srli_si128(h, 4));
         }
-        alignas(16) short a[kWidth], b[kWidth];
-        _mm_store_si128(reinterpret_cast<__m128i*>(a), l);
-        _mm_store_si128(reinterpret_cast<__m128i*>(b), h);
+        // Through general registers: a vector stored and read back a value
+        // at a time waits for the store.
+        const uint64_t a[2] = {(uint64_t)_mm_cvtsi128_si64(l), (uint64_t)_mm_cvtsi128_si64(_mm_unpackhi_epi64(l, l))};
+        const uint64_t b[2] = {(uint64_t)_mm_cvtsi128_si64(h), (uint64_t)_mm_cvtsi128_si64(_mm_unpackhi_epi64(h, h))};
         for (int c = first; c <= last; ++c) {
-            if (a[2 * c] < mn[c])
-                mn[c] = a[2 * c];
-            if (b[2 * c + 1] > mx[c])
-                mx[c] = b[2 * c + 1];
+            const int lowest = (short)(a[c >> 1] >> (32 * (c & 1)));
+            const int highest = (short)(b[c >> 1] >> (32 * (c & 1) + 16));
+            if (lowest < mn[c])
+                mn[c] = lowest;
+            if (highest > mx[c])
+                mx[c] = highest;
         }
     }
 };
@@ -173,6 +195,28 @@ template <> struct Lanes<signed char> {
     {
         const __m128i v =
             _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), _mm_set1_epi8((char)0x80));
+        lo = _mm_min_epu8(lo, v);
+        hi = _mm_max_epu8(hi, v);
+    }
+    // One entry of 2, 4, 8 or 16 values, repeated across the vector.
+    void addEntry(const signed char* p, int values)
+    {
+        __m128i v;
+        if (values == 16) {
+            v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        } else if (values == 8) {
+            v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+            v = _mm_unpacklo_epi64(v, v);
+        } else if (values == 4) {
+            int pairs;
+            memcpy(&pairs, p, sizeof pairs);
+            v = _mm_set1_epi32(pairs);
+        } else {
+            short pair;
+            memcpy(&pair, p, sizeof pair);
+            v = _mm_set1_epi16(pair);
+        }
+        v = _mm_xor_si128(v, _mm_set1_epi8((char)0x80));
         lo = _mm_min_epu8(lo, v);
         hi = _mm_max_epu8(hi, v);
     }
@@ -191,11 +235,11 @@ template <> struct Lanes<signed char> {
             l = _mm_min_epu8(l, _mm_srli_si128(l, 2));
             h = _mm_max_epu8(h, _mm_srli_si128(h, 2));
         }
-        alignas(16) unsigned char a[kWidth], b[kWidth];
-        _mm_store_si128(reinterpret_cast<__m128i*>(a), l);
-        _mm_store_si128(reinterpret_cast<__m128i*>(b), h);
+        const uint64_t a[2] = {(uint64_t)_mm_cvtsi128_si64(l), (uint64_t)_mm_cvtsi128_si64(_mm_unpackhi_epi64(l, l))};
+        const uint64_t b[2] = {(uint64_t)_mm_cvtsi128_si64(h), (uint64_t)_mm_cvtsi128_si64(_mm_unpackhi_epi64(h, h))};
         for (int c = first; c <= last; ++c) {
-            const int lowest = (signed char)(a[2 * c] ^ 0x80), highest = (signed char)(b[2 * c + 1] ^ 0x80);
+            const int lowest = (signed char)((a[c >> 2] >> (16 * (c & 3))) ^ 0x80);
+            const int highest = (signed char)((b[c >> 2] >> (16 * (c & 3) + 8)) ^ 0x80);
             if (lowest < mn[c])
                 mn[c] = lowest;
             if (highest > mx[c])
@@ -206,7 +250,10 @@ template <> struct Lanes<signed char> {
 
 // Levels above a base of entries (pairs of all channels, signed char or
 // 16-bit little-endian values): entry e of a level holds the extremes of
-// entries 4e..4e+3 of the level below, whole groups only.
+// entries 8e..8e+7 of the level below, whole groups only.  Beside each
+// level lie the extremes of each entry's group up to it and from it (its
+// prefix and suffix in the group; the last group may be short), so that a
+// range spanning groups of a level takes its ends there from two entries.
 class Pyramid {
 public:
     Pyramid() = default;
@@ -237,7 +284,9 @@ public:
         LONGLONG belowEntries = baseEntries;
         while (count_ < kMaxCoarse && belowEntries / kCoarseFactor >= 2) {
             const LONGLONG entries = belowEntries / kCoarseFactor;
-            T* out = static_cast<T*>(GlobalAlloc(GMEM_FIXED, (SIZE_T)entries * ch * 2 * sizeof(T)));
+            const LONGLONG values = entries * ch * 2;
+            // The level, then its prefixes, then its suffixes.
+            T* out = static_cast<T*>(GlobalAlloc(GMEM_FIXED, (SIZE_T)(3 * values) * sizeof(T)));
             if (!out)
                 break;
             for (LONGLONG e = 0; e < entries; ++e) {
@@ -254,6 +303,33 @@ public:
                     pair[2 * c + 1] = hi;
                 }
             }
+            T* prefix = out + values;
+            T* suffix = prefix + values;
+            const int width = ch * 2;
+            for (LONGLONG e = 0; e < entries; ++e) {
+                const T* pair = out + e * width;
+                T* p = prefix + e * width;
+                if (e % kCoarseFactor == 0) {
+                    memcpy(p, pair, width * sizeof(T));
+                    continue;
+                }
+                for (int i = 0; i < width; i += 2) {
+                    p[i] = pair[i] < p[i - width] ? pair[i] : p[i - width];
+                    p[i + 1] = pair[i + 1] > p[i + 1 - width] ? pair[i + 1] : p[i + 1 - width];
+                }
+            }
+            for (LONGLONG e = entries - 1; e >= 0; --e) {
+                const T* pair = out + e * width;
+                T* p = suffix + e * width;
+                if (e % kCoarseFactor == kCoarseFactor - 1 || e == entries - 1) {
+                    memcpy(p, pair, width * sizeof(T));
+                    continue;
+                }
+                for (int i = 0; i < width; i += 2) {
+                    p[i] = pair[i] < p[i + width] ? pair[i] : p[i + width];
+                    p[i + 1] = pair[i + 1] > p[i + 1 + width] ? pair[i + 1] : p[i + 1 + width];
+                }
+            }
             level_[count_] = out;
             entries_[count_] = entries;
             ++count_;
@@ -262,8 +338,13 @@ public:
         }
     }
     // Folds base entries [u, v) (v > u) of channels first..last into mn/mx,
-    // which it sets: the whole entries of each level inside the range from
-    // there, the entries left over at the range's two edges on the way down.
+    // which it sets.  A range within one group of the base merges its
+    // entries.  Otherwise the base's entries at its two edges are merged,
+    // and the groups between them are a range of the next level: while
+    // that range spans groups of its level and a coarser one lies above,
+    // its ends come from the suffix of its first entry and the prefix of
+    // its last, and the groups between go up again; the range left (within
+    // one group, or on the top level) merges its entries.
     template <class T>
     void fold(const T* base, int ch, LONGLONG u, LONGLONG v, int first, int last, int* mn, int* mx) const
     {
@@ -275,13 +356,23 @@ public:
         const int width = Lanes<T>::kWidth, values = ch * 2;
         const bool byLanes = width % values == 0;
         bool loaded = false;
-        auto plain = [&](const T* entries, LONGLONG from, LONGLONG to) {
+        // Entries [from, to): a vector at a time where they fill one; the
+        // few of a narrow range one value at a time (cheaper than folding
+        // lanes for them), those of a wide one an entry at a time in the
+        // lanes the rest goes to.
+        auto plain = [&](const T* entries, LONGLONG from, LONGLONG to, bool wide) __attribute__((always_inline)) {
             const T* pair = entries + from * values;
             const T* end = entries + to * values;
             if (byLanes && end - pair >= width) {
                 for (; end - pair > width; pair += width)
                     lanes.add(pair);
                 lanes.add(end - width);
+                loaded = true;
+                return;
+            }
+            if (byLanes && wide) {
+                for (; pair < end; pair += values)
+                    lanes.addEntry(pair, values);
                 loaded = true;
                 return;
             }
@@ -293,19 +384,28 @@ public:
                         mx[c] = pair[2 * c + 1];
                 }
         };
-        int level = 0;
-        while (level < count_) {
-            const LONGLONG cu = (u + kCoarseFactor - 1) / kCoarseFactor, cv = v / kCoarseFactor;
-            if (cu >= cv || cv > entries_[level])
-                break;
-            const T* entries = level ? static_cast<const T*>(level_[level - 1]) : base;
-            plain(entries, u, cu * kCoarseFactor);
-            plain(entries, cv * kCoarseFactor, v);
-            u = cu;
-            v = cv;
-            ++level;
+        const LONGLONG gu = u / kCoarseFactor, gv = (v - 1) / kCoarseFactor;
+        if (gu == gv || count_ == 0 || gv > entries_[0]) {
+            plain(base, u, v, false);
+        } else {
+            plain(base, u, (gu + 1) * kCoarseFactor, true);
+            plain(base, gv * kCoarseFactor, v, true);
+            LONGLONG a = gu + 1, b = gv;
+            for (int level = 0; a < b; ++level) {
+                const T* entries = static_cast<const T*>(level_[level]);
+                const LONGLONG ga = a / kCoarseFactor, gb = (b - 1) / kCoarseFactor;
+                if (ga == gb || level + 1 >= count_ || gb > entries_[level + 1]) {
+                    plain(entries, a, b, true);
+                    break;
+                }
+                const T* prefix = entries + entries_[level] * values;
+                const T* suffix = prefix + entries_[level] * values;
+                plain(suffix, a, a + 1, true);
+                plain(prefix, b - 1, b, true);
+                a = ga + 1;
+                b = gb;
+            }
         }
-        plain(level ? static_cast<const T*>(level_[level - 1]) : base, u, v);
         if (loaded)
             lanes.finish(ch, first, last, mn, mx);
     }

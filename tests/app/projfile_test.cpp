@@ -321,6 +321,38 @@ TEST_F(ProjFile, TwoMediaRecordsOfOnePathKeepTheirTakes)
     EXPECT_EQ(second, eventOf(bt, 1)->pActiveTake->pMedia);
 }
 
+// The file's chain list is each track's whole chain: the plug-ins the
+// "Insert Effect" preferences give new tracks are not made for the
+// tracks of a file (each one a plug-in made and let go again).
+TEST_F(ProjFile, TracksOfAFileAreMadeWithoutThePreferencesEffects)
+{
+    YQTRACK* voice = audioTrack("Voice");
+    YQTRACK* bare = nullptr;
+    ASSERT_EQ(S_OK, Project_AddTrack(&bare, doc, YQMT_AUDIO, -1, "Bare"));
+    ASSERT_EQ(0, TrackChain_GetCount(bare));
+    const LONG chained = TrackChain_GetCount(voice);
+    ASSERT_GT(chained, 0);
+    const std::string path = folder + "effects.prj";
+    ASSERT_EQ(S_OK, saveAs(path));
+    const std::string testFloat = "{6B1E2F10-4C1D-4E8A-9A11-3D52701A1002}";
+    appdoubles::setPref(10135, testFloat.c_str(), (DWORD)testFloat.size() + 1);
+    YQTRACK* fresh = nullptr;
+    ASSERT_EQ(S_OK, Project_AddTrack(&fresh, doc, YQMT_AUDIO, -1, "New"));
+    ASSERT_EQ(1, TrackChain_GetCount(fresh)) << "a new track takes the preference";
+    const LONG before = filtersMade();
+    ASSERT_GE(before, 0);
+    YQPROJECT* back = nullptr;
+    YQPROJFILEJOB job{};
+    ASSERT_EQ(S_OK, open(path, &back, &job));
+    appdoubles::clearPrefs();
+    EXPECT_EQ(chained, filtersMade() - before) << "only the file's own plug-ins are made";
+    YQTRACK* bv = trackOf(back, 0);
+    ASSERT_EQ(chained, TrackChain_GetCount(bv));
+    for (LONG i = 0; i < chained; ++i)
+        EXPECT_TRUE(IsEqualCLSID(TrackChain_GetEntryRecord(voice, i)->clsid, TrackChain_GetEntryRecord(bv, i)->clsid));
+    EXPECT_EQ(0, TrackChain_GetCount(trackOf(back, 1))) << "an empty chain stays empty";
+}
+
 TEST_F(ProjFile, AMissingPluginIsLeftOutAndNamed)
 {
     audioTrack("Voice");

@@ -238,3 +238,39 @@ TEST_F(Segments, LengthUpdateRebuildsFlaggedTracks)
     EXPECT_NE(v->hVideoStream, nullptr) << "the video end build opens the events' streams";
     EXPECT_EQ(Track_GetSegmentCount(video), 0);
 }
+
+// Events with gaps and fades give four segments each, more than the list's
+// first room of one per event: the list grows as the segments are made, and
+// a rebuild with fewer events, then with more again, reuses it whole.
+TEST_F(Segments, ManyFadedEventsGrowTheListAndRebuildsReuseIt)
+{
+    const int kEvents = 40;
+    for (int i = 0; i < kEvents; ++i)
+        event(sec(10 * i + 1), sec(6), sec(1), sec(2));
+    auto expectFourEach = [&](int events) {
+        ASSERT_EQ(Track_RebuildSegments(track), S_OK);
+        ASSERT_EQ(Track_GetSegmentCount(track), 4 * events + 2);
+        expectGapless();
+        for (int i = 0; i < events; ++i) {
+            const YQRENDERSEGMENT* gap = Track_GetSegment(track, 4 * i);
+            EXPECT_EQ(gap->A.pEvent, nullptr) << "event " << i;
+            EXPECT_EQ(gap->ntStart, i == 0 ? 0 : sec(10 * i - 3)) << "event " << i;
+            const LONG curves[] = {2, 0, -2};
+            for (int k = 0; k < 3; ++k) {
+                const YQRENDERSEGMENT* s = Track_GetSegment(track, 4 * i + 1 + k);
+                EXPECT_EQ(s->A.pEvent, reinterpret_cast<YQTRACKEVENT**>(track->hEvents->storage)[i]) << "event " << i << " part " << k;
+                EXPECT_EQ(s->A.iCurve, curves[k]) << "event " << i << " part " << k;
+            }
+        }
+        EXPECT_EQ(track->ntEnd, sec(10 * (events - 1) + 7));
+    };
+    expectFourEach(kEvents);
+    const std::string whole = dump();
+    for (int i = kEvents - 1; i >= kEvents / 4; --i)
+        ASSERT_EQ(Track_DeleteEventAt(doc, track, i, TRUE), S_OK);
+    expectFourEach(kEvents / 4);
+    for (int i = kEvents / 4; i < kEvents; ++i)
+        event(sec(10 * i + 1), sec(6), sec(1), sec(2));
+    expectFourEach(kEvents);
+    EXPECT_EQ(dump(), whole);
+}

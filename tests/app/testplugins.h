@@ -50,6 +50,14 @@ inline HRESULT filtersIdle()
     return canUnload ? canUnload() : E_FAIL;
 }
 
+// How many test filters were made so far (-1 before the library is loaded).
+inline LONG filtersMade()
+{
+    HMODULE m = GetModuleHandleA("testfilters.dll");
+    auto made = m ? reinterpret_cast<LONG(WINAPI*)()>(GetProcAddress(m, "TalunTest_FiltersMade")) : nullptr;
+    return made ? made() : -1;
+}
+
 inline ITalunTestGain* gainOf(YQCHAINENTRY* entry)
 {
     ITalunTestGain* g = nullptr;

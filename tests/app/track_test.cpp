@@ -1,5 +1,7 @@
 // track_test.cpp - the document's defaults, tracks, numbering, audibility,
 // the play limit handed to the transport, and duplication.
+#include <algorithm>
+#include <vector>
 #include <string>
 #include "appfixture.h"
 #include "testtransport.h"
@@ -517,4 +519,46 @@ TEST_F(ProjectDocument, QueriesOverTracksAndCopies)
     EXPECT_EQ(position, 6u);
     Stream_Release(stream);
     Stream_Release(nullptr);
+}
+
+namespace {
+std::vector<YQTRACKEVENT*> g_released;
+void CALLBACK noteRelease(void* record) { g_released.push_back(static_cast<YQTRACKEVENT*>(record)); }
+}  // namespace
+
+// Emptying a track frees each event once, whole: its owner (a view's cache)
+// is told, its group loses it while a member on another track stays, and
+// the track is left empty and flagged for its segments.
+TEST_F(Tracks, DeletingAllEventsFreesEachOnceAndLeavesTheGroups)
+{
+    TestMedia m(YQMT_AUDIO, sec(60));
+    YQTRACK* a = addTrack(YQMT_AUDIO);
+    YQTRACK* b = addTrack(YQMT_AUDIO);
+    std::vector<YQTRACKEVENT*> made;
+    for (int i = 0; i < 6; ++i) {
+        YQTRACKEVENT* e = addEvent(a, sec(2 * i), sec(1));
+        addTake(e, m, 0, sec(1));
+        *static_cast<YQOWNERCALLBACK*>(e->pExtension) = noteRelease;
+        made.push_back(e);
+    }
+    YQTRACKEVENT* other = addEvent(b, 0, sec(1));
+    YQEVENTGROUP* group = nullptr;
+    ASSERT_EQ(Group_Create(&group, doc, doc->hGroups, -1, nullptr), S_OK);
+    for (YQTRACKEVENT* e : {made[1], made[4], other})
+        ASSERT_EQ(Group_AddEvent(doc, group, e), S_OK);
+    g_released.clear();
+    a->fdwState &= ~YQTS_REBUILD;
+    doc->fdwRefresh = 0;
+    EXPECT_EQ(Track_DeleteAllEvents(doc, a), S_OK);
+    EXPECT_EQ(eventCount(a), 0);
+    std::sort(g_released.begin(), g_released.end());
+    std::sort(made.begin(), made.end());
+    EXPECT_EQ(g_released, made) << "each event's owner is told once";
+    ASSERT_EQ(group->hMembers->count, 1);
+    EXPECT_EQ(reinterpret_cast<YQTRACKEVENT**>(group->hMembers->storage)[0], other);
+    EXPECT_EQ(other->pGroup, group);
+    EXPECT_TRUE(a->fdwState & YQTS_REBUILD);
+    EXPECT_TRUE(doc->fdwRefresh & YQPR_EVENTLIST);
+    EXPECT_EQ(Track_DeleteAllEvents(doc, a), S_OK) << "an empty track empties again";
+    EXPECT_EQ(eventCount(b), 1);
 }

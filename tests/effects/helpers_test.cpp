@@ -3,6 +3,7 @@
 // count.
 #include "effectsfixture.h"
 
+#include <string>
 #include <cmath>
 #include <cstring>
 #include <thread>
@@ -152,6 +153,33 @@ TEST_F(ControlSet, ColoursResolveTheSchemeAndItsDefaults)
     EXPECT_EQ(0, corv::Controls_SetColor(99, 0));
     EXPECT_STREQ("YqCorv1Test_Trackbar_Class", corv::Controls_ClassName(corv::kTrackbarClass));
     EXPECT_STREQ("YqCorv1Test_Logo_Class", corv::Controls_ClassName(corv::kLogoClass));
+    corv::Controls_Term();
+}
+
+// Without the profile file a start takes the scheme's defaults; a start
+// after the file has come reads it again.
+TEST_F(ControlSet, EachStartReadsTheSchemeOfTheProfileAsItIsThen)
+{
+    char folder[MAX_PATH];
+    ASSERT_GT(GetWindowsDirectoryA(folder, MAX_PATH), 0u);
+    const std::string path = std::string(folder) + "\\wavrel32.ini";
+    DeleteFileA(path.c_str());
+    ASSERT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(path.c_str()));
+    ASSERT_EQ(0, corv::Controls_StartCount());
+    corv::Controls_Init("YqCorv1Test");
+    EXPECT_EQ(RGB(0, 0, 0), corv::Controls_GetColorAbsolute(105));
+    EXPECT_EQ(RGB(0, 0, 240), corv::Controls_GetColorAbsolute(106));
+    corv::Controls_Term();
+    WritePrivateProfileStringA("Metrics", "1105", "255", "wavrel32.ini");
+    WritePrivateProfileStringA("Metrics", "1106", "65280", "wavrel32.ini");
+    ASSERT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(path.c_str()));
+    corv::Controls_Init("YqCorv1Test");
+    EXPECT_EQ(RGB(255, 0, 0), corv::Controls_GetColorAbsolute(105));
+    EXPECT_EQ(RGB(0, 255, 0), corv::Controls_GetColorAbsolute(106));
+    corv::Controls_Term();
+    DeleteFileA(path.c_str());
+    corv::Controls_Init("YqCorv1Test");
+    EXPECT_EQ(RGB(0, 0, 0), corv::Controls_GetColorAbsolute(105));
     corv::Controls_Term();
 }
 

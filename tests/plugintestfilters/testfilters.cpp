@@ -31,6 +31,7 @@ namespace {
 
 HMODULE g_module = nullptr;
 volatile LONG g_objects = 0;
+volatile LONG g_filtersMade = 0;  // filters made since the library was loaded
 
 const IID IID_IYqPresetListT = {0x36A22460, 0x0CC9, 0x11D0, {0x85, 0x74, 0x00, 0xA0, 0xC9, 0x05, 0x39, 0x12}};
 
@@ -340,6 +341,7 @@ public:
     {
         gain_ = info.kind == Float ? 1.0f : 0.5f;
         InterlockedIncrement(&g_objects);
+        InterlockedIncrement(&g_filtersMade);
     }
     ~TestFilter() { InterlockedDecrement(&g_objects); }
 
@@ -898,6 +900,9 @@ extern "C" HRESULT WINAPI DllCanUnloadNow(void)
 {
     return g_objects == 0 ? S_OK : S_FALSE;
 }
+
+// How many filters were made since the library was loaded.
+extern "C" LONG WINAPI TalunTest_FiltersMade(void) { return g_filtersMade; }
 
 extern "C" HRESULT WINAPI DllRegisterServer(void)
 {
