@@ -7,12 +7,14 @@
 #   talun.exe /NOWINDOW /EXIT                              (start and end alone)
 #   cp eN.tal copy.tal                                     (the peer)
 #
-# for projects of 10,000 and 100,000 events (bench/batchproject.cpp's
+# for projects of 10,000, 100,000 and 200,000 events (bench/batchproject.cpp's
 # /events: ten tracks of tenth-of-a-second events on one file).  The open's
 # time is the first run's less the start and end alone, the save's the
 # second's less the first; each is printed beside the copy's time and as a
 # multiple of it, with the microseconds per event, and the memory of the
 # open above that of the start alone (the largest resident size) per event.
+# The save flushes its file to the disk before it replaces the old one and
+# the copy does not, so the save's figure also moves with the disk's load.
 # The runs alternate in each round and the medians are printed; the machine
 # may be shared with other work, so only figures of the same run are set
 # side by side.  Run by hand after a build:
@@ -30,7 +32,7 @@ maker=$(realpath -m "${BATCHPROJECT:-$build/bin/batchproject.exe}")
 . "$here/batchenv.sh"
 batch_env projectfile 250 299 "$build/bin/talun.exe" "$maker"
 sox -n -r 44100 -b 16 -c 2 "$dir/t.wav" synth 60 sine 300 gain -10
-for n in 10000 100000; do
+for n in 10000 100000 200000; do
     wine "$maker" /events $n "$(winpath "$dir/t.wav")" "$(winpath "$dir/e$n.tal")" 2>/dev/null
 done
 { command -v wineserver >/dev/null && wineserver -p 60 || /usr/lib/wine/wineserver -p 60; } 2>/dev/null || true
@@ -39,7 +41,7 @@ python3 - "$build/bin/talun.exe" "$dir" "$rounds" <<'PY'
 import os, resource, shutil, statistics, subprocess, sys, time
 
 exe, folder, rounds = sys.argv[1], sys.argv[2], int(sys.argv[3])
-sizes = [10000, 100000]
+sizes = [10000, 100000, 200000]
 
 
 def win(path):
@@ -88,8 +90,11 @@ for n in sizes:
     print("%-24s %s" % ("", "open %.1f us per event, save %.1f us per event" % (1e6 * o / n, 1e6 * s / n)))
     print("@projectfile.%d.open.xcopy %.1f" % (n, o / c))
     print("@projectfile.%d.save.xcopy %.1f" % (n, s / c))
-big, small = rows[sizes[1]], rows[sizes[0]]
-print("growth from %d to %d events: open x%.1f, save x%.1f (linear: x%.0f)" % (
-    sizes[0], sizes[1], statistics.median(big["open"]) / statistics.median(small["open"]),
-    statistics.median(big["save"]) / statistics.median(small["save"]), sizes[1] / sizes[0]))
+# Growth between sizes: the fixed cost of a run with a project weighs on the
+# first step, so linearity shows best in the last.
+for small_n, big_n in zip(sizes, sizes[1:]):
+    big, small = rows[big_n], rows[small_n]
+    print("growth from %d to %d events: open x%.1f, save x%.1f (linear: x%.0f)" % (
+        small_n, big_n, statistics.median(big["open"]) / statistics.median(small["open"]),
+        statistics.median(big["save"]) / statistics.median(small["save"]), big_n / small_n))
 PY

@@ -43,8 +43,11 @@ trap cleanup EXIT
 talun_display test.sh 90 140 || exit 1
 
 # Wine's background services, which prepare-env.sh starts, keep the display
-# they start with: the display comes first.
-"$ROOT/scripts/prepare-env.sh" "$BUILD"
+# they start with: the display comes first.  Address randomisation is off
+# for them as for the tests (tests/isolate.sh says why).
+FIXED=()
+setarch "$(uname -m)" -R true 2>/dev/null && FIXED=(setarch "$(uname -m)" -R)
+"${FIXED[@]}" "$ROOT/scripts/prepare-env.sh" "$BUILD"
 # Each test runs in a world of its own made from this prefix (an overlay
 # over it, tests/isolate.sh): nothing may write the prefix while they run.
 "$WINESERVER" -k >/dev/null 2>&1 || true

@@ -73,9 +73,18 @@ if [ ! -s "$DIR/display" ]; then
 fi
 export DISPLAY=":$(head -n1 "$DIR/display")"
 
+# Wine's loader here has no preloader and sits at a fixed address below
+# 2 GB, and the kernel starts the heap of such a program anywhere in the
+# gigabyte above it: about one Wine process in five thousand finds its heap
+# on the page Windows' shared user data must have (0x7ffe0000) and ends at
+# once with status 1, its one message hidden by WINEDEBUG=-all.  The test
+# runs with address randomisation off, as every process it starts inherits.
+FIXED=()
+setarch "$(uname -m)" -R true 2>/dev/null && FIXED=(setarch "$(uname -m)" -R)
+
 child=""
 trap '[ -n "$child" ] && kill -TERM "$child" 2>/dev/null' TERM INT
-"$@" &
+"${FIXED[@]}" "$@" &
 child=$!
 wait "$child"
 status=$?

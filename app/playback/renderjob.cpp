@@ -1049,11 +1049,56 @@ void keepNewOutputs(tRENDERSETTINGS* s)
             o->fDone = TRUE;
 }
 
+// The shell hears of the files written.  Its item of a path is made by a
+// walk of the path's folders (milliseconds); a run without a window tells
+// it from a thread of its own while it goes on to close, and shut-down
+// waits for that thread (Render_EndNotices).  Runs with a window tell it
+// here, where their own panes that listen get it at once.
+struct ShellNotices {
+    std::vector<std::string> paths;
+};
+
+HANDLE g_notices = nullptr;  // the thread telling the shell (UI thread's)
+
+DWORD WINAPI tellShell(void* arg)
+{
+    ShellNotices* notices = static_cast<ShellNotices*>(arg);
+    for (const std::string& path : notices->paths)
+        SHChangeNotify(SHCNE_CREATE, SHCNF_PATHA, path.c_str(), nullptr);
+    delete notices;
+    return 0;
+}
+
+void noticeWritten(const tRENDERSETTINGS& s)
+{
+    ShellNotices* notices = nullptr;
+    if (App_GetFlags() & APPF_NOWINDOW) {
+        Render_EndNotices();
+        notices = new (std::nothrow) ShellNotices();
+    }
+    for (const tRENDEROUTPUT* o = s.pOutputs; o; o = o->pNext) {
+        if (!o->fDone)
+            continue;
+        try {
+            if (notices) {
+                notices->paths.push_back(o->szPath);
+                continue;
+            }
+        } catch (...) {
+        }
+        SHChangeNotify(SHCNE_CREATE, SHCNF_PATHA, o->szPath, nullptr);
+    }
+    if (!notices)
+        return;
+    if (!notices->paths.empty())
+        g_notices = CreateThread(nullptr, 0, tellShell, notices, 0, nullptr);
+    if (!g_notices)
+        tellShell(notices);
+}
+
 void finishRender(tRENDERJOB* job)
 {
-    for (tRENDEROUTPUT* o = job->Settings.pOutputs; o; o = o->pNext)
-        if (o->fDone)
-            SHChangeNotify(SHCNE_CREATE, SHCNF_PATHA, o->szPath, nullptr);
+    noticeWritten(job->Settings);
     Render_FreeSettings(&job->Settings);
     InterlockedExchange(&g_running, 0);
 }
@@ -1273,3 +1318,16 @@ HRESULT Render_QueueCommandLineRegion(LPCSTR path, LPCSTR templateName, LPCSTR r
 }
 
 BOOL Render_IsRunning(void) { return g_running != 0; }
+
+void Render_EndNotices(void)
+{
+    if (!g_notices)
+        return;
+    // The shell may send to a window of this thread meanwhile.
+    while (MsgWaitForMultipleObjects(1, &g_notices, FALSE, INFINITE, QS_SENDMESSAGE) == WAIT_OBJECT_0 + 1) {
+        MSG msg;
+        PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+    }
+    CloseHandle(g_notices);
+    g_notices = nullptr;
+}

@@ -22,6 +22,7 @@
 #include "talun/playengine.h"
 #include "talun/commandline.h"
 #include "talun/prefs.h"
+#include "talun/render.h"
 #include "prefsheet.h"
 #include "talun/routingpage.h"
 #include "talun/shellextras.h"
@@ -425,6 +426,8 @@ int App_Shutdown(int exitCode)
     takeDown(g_app.metrics, [](HYQMETRIC m) { YqMetric_Close(m); });
     takeDown(g_app.fileIO, [](IYqFileFilterManager* m) { m->Release(); });
     takeDown(g_app.fileTypes, [](BOOL) { YqReleaseFileTypes(); });
+    // The shell is told of the last render's files before OLE ends.
+    Render_EndNotices();
     takeDown(g_app.oleUp, [](BOOL) { YqOleInit(FALSE); });
     // The warm-up ends before the process does: it may still be loading the
     // audio drivers when a run fails early.

@@ -5,8 +5,10 @@
 // three-track project whose frames the script compares with what the play
 // engine gives the mixer for the same project.
 #include <gtest/gtest.h>
+#include <shlobj.h>
 #include "renderfixture.h"
 #include "renderreach.h"
+#include "talun/viewservices.h"
 
 // The command line's render of the current project: the type from the
 // output's extension, the template by name.
@@ -48,6 +50,81 @@ TEST_F(RenderJob, CommandLineRendersTheCurrentProject)
         EXPECT_EQ(c.bits, bits) << c.name;
     }
     EXPECT_TRUE(filesWith(folder, ".rendering").empty()) << "no work file is left";
+}
+
+// The shell hears of every file a render writes: at once in a run with a
+// window, from a thread of its own in a run without one (waited for by
+// Render_EndNotices, as shut-down does).
+TEST_F(RenderJob, TheShellIsToldOfTheWrittenFile)
+{
+    ASSERT_EQ(S_OK, applyLayout(1));
+    buildProject();
+    constexpr UINT kNotice = WM_APP + 77;
+    struct Heard {
+        static LRESULT CALLBACK proc(HWND w, UINT m, WPARAM wp, LPARAM lp)
+        {
+            if (m == kNotice) {
+                LONG event = 0;
+                LPITEMIDLIST* items = nullptr;
+                HANDLE lock = SHChangeNotification_Lock((HANDLE)wp, (DWORD)lp, &items, &event);
+                char path[MAX_PATH] = "";
+                if (lock && items && items[0] && (event & SHCNE_CREATE))
+                    SHGetPathFromIDListA(items[0], path);
+                if (lock)
+                    SHChangeNotification_Unlock(lock);
+                if (path[0])
+                    paths().push_back(path);
+                return 0;
+            }
+            return DefWindowProcA(w, m, wp, lp);
+        }
+        static std::vector<std::string>& paths()
+        {
+            static std::vector<std::string> p;
+            return p;
+        }
+    };
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = Heard::proc;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = "TalunRenderNoticeListener";
+    RegisterClassA(&wc);
+    HWND listener = CreateWindowExA(0, wc.lpszClassName, "", 0, 0, 0, 0, 0, nullptr, nullptr, wc.hInstance, nullptr);
+    ASSERT_NE(nullptr, listener);
+    LPITEMIDLIST where = ILCreateFromPathA(folder.c_str());
+    ASSERT_NE(nullptr, where);
+    SHChangeNotifyEntry entry{where, TRUE};
+    const ULONG id = SHChangeNotifyRegister(listener, SHCNRF_ShellLevel | SHCNRF_NewDelivery, SHCNE_CREATE,
+                                            kNotice, 1, &entry);
+    ASSERT_NE(0u, id);
+    auto heard = [&](const std::string& path) {
+        for (DWORD t0 = GetTickCount(); GetTickCount() - t0 < 5000;) {
+            MSG msg;
+            while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+                DispatchMessageA(&msg);
+            for (const std::string& p : Heard::paths())
+                if (!lstrcmpiA(p.c_str(), path.c_str()))
+                    return true;
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+        }
+        return false;
+    };
+    const DWORD flags = appdoubles::shell().appFlags;
+    for (const bool window : {true, false}) {
+        SCOPED_TRACE(window ? "with a window" : "without a window");
+        appdoubles::shell().appFlags = window ? (flags & ~APPF_NOWINDOW) : (flags | APPF_NOWINDOW);
+        Heard::paths().clear();
+        const std::string path = folder + (window ? "shown.wav" : "batch.wav");
+        ASSERT_EQ(S_OK, Render_QueueCommandLineRegion(path.c_str(), nullptr, nullptr));
+        ASSERT_TRUE(runJobs());
+        EXPECT_EQ(0, Job_GetExitCode());
+        Render_EndNotices();
+        EXPECT_TRUE(heard(path)) << Heard::paths().size() << " notices";
+    }
+    appdoubles::shell().appFlags = flags;
+    SHChangeNotifyDeregister(id);
+    ILFree(where);
+    DestroyWindow(listener);
 }
 
 // A read-only output is refused before anything is rendered, and stays as it was.

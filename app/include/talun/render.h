@@ -200,6 +200,9 @@ HRESULT Render_SettingsFromText(YQPROJECT* project, LPCSTR typeText, LPCSTR temp
  * type's first), only the project's region of the name (null: the whole
  * project); a name no region has fails the job. */
 HRESULT Render_QueueCommandLineRegion(LPCSTR path, LPCSTR templateName, LPCSTR region);
+/* Waits until the shell has been told of every file written (a run without
+ * a window tells it from a thread of its own): shut-down calls it. */
+void Render_EndNotices(void);
 /* The Render As command (1 when cancelled; close-after: when the chosen
  * type is the project's own, the main frame is asked to close once the
  * file is written) and its dialogs: 0 when confirmed, 1 when cancelled;
