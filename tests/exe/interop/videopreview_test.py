@@ -169,7 +169,13 @@ def judge(out, proc, clip):
           "the pictures take %.1f frames of sound" % (k1, e1, played, wall, k2, e2, spread))
     t.check(k1 >= expected, "play starts at the cursor (frame %d, cursor frame %d)" % (k1, expected))
     t.check(e1 < 8 and e2 < 8, "both pictures are frames of the clip (errors %.2f, %.2f)" % (e1, e2))
-    t.check(abs(played - 2.0) < 0.1, "the pictures are two seconds of play apart (%.3f s)" % played)
+    # The second picture is taken once the sink holds two seconds more than
+    # before the first; each picture's time is the middle of its bracket,
+    # which lies within half the pictures' brackets of that (a loaded
+    # machine's sink takes sound several times faster than the wall clock).
+    t.check(abs(played - 2.0) < 0.1 + spread / FPS,
+            "the pictures are two seconds of play apart (%.3f s, the pictures taking %.3f s of sound)"
+            % (played, spread / FPS))
     t.check(abs((k2 - k1) - FPS * played) <= 2 + spread,
             "two seconds of play advance the frame by 50 +- 2 (%d for %.3f s)" % (k2 - k1, played))
 

@@ -3,11 +3,13 @@ wrote: the Windows half shows the running program's read-out for a record
 folder in this script's scratch folder; the free bytes df -B1 reports
 there, in units of five seconds of the project's audio format (stereo
 samples of its rate and depth), give the same hours, minutes and seconds.
-Others write and delete files on the disk meanwhile, so df is asked
-several times before and after, and the read-out must lie within what it
-reported then, give or take 8 MiB of such traffic."""
+Others write and delete files on the disk meanwhile (a full test run
+makes and removes whole Wine prefixes), so df is asked before and after
+and all the while the Windows half runs, and the read-out must lie within
+what it reported then, give or take 8 MiB of such traffic."""
 import os
 import re
+import threading
 
 import talun_interop as t
 
@@ -25,8 +27,25 @@ def seconds_of(free, rate):
 def main():
     out = t.scratch_dir("recordtime")
     seen = [free_bytes(out) for _ in range(5)]
-    t.run_windows("DISABLED_StatusBarRecordRun.*", out)
+    # The program reads the free space once, at a moment of its own: df
+    # is asked all the while, so that a file made and removed meanwhile is
+    # seen by both.
+    done = threading.Event()
+
+    def watch():
+        while not done.is_set():
+            seen.append(free_bytes(out))
+            done.wait(0.02)
+
+    watcher = threading.Thread(target=watch)
+    watcher.start()
+    try:
+        t.run_windows("DISABLED_StatusBarRecordRun.*", out)
+    finally:
+        done.set()
+        watcher.join()
     seen += [free_bytes(out) for _ in range(5)]
+    print("df was asked %d times: %d to %d bytes free" % (len(seen), min(seen), max(seen)))
     before, after = min(seen), max(seen)
     path = os.path.join(out, "recordtime.txt")
     t.check(os.path.exists(path), "the Windows half wrote the read-out")
