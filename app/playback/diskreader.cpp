@@ -556,10 +556,13 @@ bool dropHeldRead(IoSlot* slot)
     return false;
 }
 
-// Takes a free slot, completing reads in flight while none is free.
-IoSlot* takeSlot(DiskReader* r, HRESULT* error)
+// Takes a free slot, completing reads in flight while none is free.  A
+// caller that does not wait (the render threads of a render to a file, which
+// ask with a track's section held) gets YQ_E_NOSLOT when the reads done are
+// not enough to free one, and asks again on a later pass.
+IoSlot* takeSlot(DiskReader* r, HRESULT* error, bool wait = true)
 {
-    for (;;) {
+    for (bool tried = false;; tried = true) {
         {
             talun::Lock lock(r->cs);
             if (!r->freeSlots.empty()) {
@@ -568,6 +571,13 @@ IoSlot* takeSlot(DiskReader* r, HRESULT* error)
                 InterlockedIncrement(&r->inFlight);
                 return s;
             }
+        }
+        if (!wait) {
+            if (tried || !completeDoneWorkerReads(r)) {
+                *error = YQ_E_NOSLOT;
+                return nullptr;
+            }
+            continue;
         }
         // The reads this thread held back must run for a slot to come free.
         queueHeldReads();
@@ -713,9 +723,19 @@ bool completeSlot(DiskReader* r, DiskRequest* q, bool wait)
         if (q->hrResult == S_OK)
             finishRaw(q, ok, got);
     }
-    slot = static_cast<IoSlot*>(InterlockedExchangePointer(&q->pSlot, nullptr));
-    if (slot)
-        releaseSlot(r, slot);
+    // The slot is taken off the request under the lock, after a second
+    // look: the slot seen first may have been completed by another thread
+    // meanwhile, and the request and the slot taken again for a new read
+    // that has not finished.
+    {
+        talun::Lock lock(r->cs);
+        if (q->pSlot != slot)
+            return q->pSlot == nullptr;
+        if (slot->worker ? !slot->done : !HasOverlappedIoCompleted(&q->Overlapped))
+            return false;
+        q->pSlot = nullptr;
+    }
+    releaseSlot(r, slot);
     return true;
 }
 
@@ -776,23 +796,27 @@ HRESULT startRaw(DiskReader* r, DiskRequest* q, LONGLONG frame)
         return S_OK;
     }
     HRESULT error = S_OK;
-    IoSlot* slot = takeSlot(r, &error);
+    IoSlot* slot = takeSlot(r, &error, !g_bulk);
     if (!slot)
         return error;
+    // The slot and the request are whole before the slot is published: a
+    // thread that completes the reads it finds done (takeSlot, another
+    // requester of the block) may look at them the moment it is.
+    const bool toWorker = r->synchronous || (r->inCallReads && g_bulk) || YqIsWin95();
     slot->request = q;
     slot->reader = nullptr;
     slot->done = 0;  // the event was reset when the slot was last released
+    slot->worker = toWorker;
     memset(&q->Overlapped, 0, sizeof(q->Overlapped));
+    q->Overlapped.Internal = STATUS_PENDING;  // until the system takes the read on
     q->Overlapped.Offset = (DWORD)off;
     q->Overlapped.OffsetHigh = (DWORD)(off >> 32);
     q->Overlapped.hEvent = slot->event;
     InterlockedExchangePointer(&q->pSlot, slot);
-    if (r->synchronous || (r->inCallReads && g_bulk) || YqIsWin95()) {
-        slot->worker = true;
+    if (toWorker) {
         queueWorkerRead(r, slot);
         return 1;
     }
-    slot->worker = false;
     DWORD got = 0;
     const DWORD bytes = (q->cbRead + kSector - 1) / kSector * kSector;
     if (ReadFile(q->hFile, q->pBuffer, bytes, &got, &q->Overlapped) || GetLastError() == ERROR_IO_PENDING) {
@@ -810,7 +834,11 @@ HRESULT startRaw(DiskReader* r, DiskRequest* q, LONGLONG frame)
         return 1;  // completes (or completed) through the overlapped result
     }
     // The read could not start (past the end of a file cut short): silence.
-    slot = static_cast<IoSlot*>(InterlockedExchangePointer(&q->pSlot, nullptr));
+    {
+        talun::Lock lock(r->cs);
+        slot = static_cast<IoSlot*>(q->pSlot);
+        q->pSlot = nullptr;
+    }
     if (slot)
         releaseSlot(r, slot);
     failRead(q, 0);
@@ -1077,6 +1105,14 @@ DiskRequest* DiskReader_Request(DiskReader* r, YQMEDIASTREAM* stream, int mode, 
             return hit;
         }
     }
+    // In a render to a file the render threads do not wait for a slot: with
+    // every one busy they ask again on a later pass, before the record,
+    // the stream's reader and the lock are taken for nothing.
+    if (mode == YQDISK_RENDER && g_bulk && r->slotCount > 0 && r->inFlight >= r->slotCount &&
+        !completeDoneWorkerReads(r)) {
+        err = YQ_E_NOSLOT;
+        return nullptr;
+    }
     DiskRequest* q = takeRecord(r, &err);
     if (!q)
         return nullptr;
@@ -1124,7 +1160,7 @@ DiskRequest* DiskReader_Request(DiskReader* r, YQMEDIASTREAM* stream, int mode, 
     }
     if (!q->hFile && (mode == YQDISK_RENDER || mode == YQDISK_PLAYING) && r->workerCount > 0 && r->slotCount > 0) {
         HRESULT slotError = S_OK;
-        IoSlot* slot = takeSlot(r, &slotError);
+        IoSlot* slot = takeSlot(r, &slotError, !(mode == YQDISK_RENDER && g_bulk));
         if (slot) {
             slot->request = q;
             slot->reader = reader;
@@ -1151,6 +1187,48 @@ DiskRequest* DiskReader_Request(DiskReader* r, YQMEDIASTREAM* stream, int mode, 
     talun::Lock lock(r->cs);
     r->cache.pushFront(q);
     return q;
+}
+
+DiskRequest* DiskReader_Share(DiskRequest* held, YQMEDIASTREAM* stream, LONGLONG frame)
+{
+    // The caller's reference keeps the request from being taken for another
+    // read; a cut-off request (orphan) no longer carries its identity.
+    if (!held || !stream || held->pStream != stream || held->nIdentity != stream->nSerial ||
+        frame < held->llFirstFrame || frame >= held->llFirstFrame + held->cfValid)
+        return nullptr;
+    InterlockedIncrement(&held->cRefs);
+    return held;
+}
+
+BOOL DiskReader_WaitForSlot(DWORD ms)
+{
+    DiskReader* r = g_reader;
+    if (!r || r->slotCount == 0)
+        return FALSE;
+    queueHeldReads();  // the reads this thread held back must run for a slot to come free
+    const DWORD began = GetTickCount();
+    for (;;) {
+        if (r->inFlight < r->slotCount || completeDoneWorkerReads(r))
+            return TRUE;
+        const DWORD spent = GetTickCount() - began;
+        if (spent >= ms)
+            return FALSE;
+        InterlockedIncrement(&r->slotWaiters);
+        // A read that finished before the count went up set no event.
+        const DWORD w = completeDoneWorkerReads(r)
+                            ? WAIT_OBJECT_0 + (DWORD)r->slotCount
+                            : WaitForMultipleObjects((DWORD)r->slotCount, r->slotEvents, FALSE, ms - spent);
+        InterlockedDecrement(&r->slotWaiters);
+        if (w == WAIT_FAILED)
+            return FALSE;
+        if (w >= WAIT_OBJECT_0 && w < WAIT_OBJECT_0 + (DWORD)r->slotCount) {
+            DiskRequest* q = r->slots[w - WAIT_OBJECT_0].request;
+            if (q)
+                DiskReader_IsComplete(q);
+            else
+                Sleep(1);
+        }
+    }
 }
 
 BOOL DiskReader_IsComplete(DiskRequest* q)

@@ -258,6 +258,8 @@ struct MixEntry {
     MixTrackBlock block;
     float gain;
     Route route;
+    size_t first, blocks;  // the blocks that cover the request, in the request's list
+    bool covered;
 };
 
 constexpr LONG kChunkFrames = 512;          // the least frames of one part of a request
@@ -277,7 +279,7 @@ struct PlainTrack {
 struct MixSplit {
     const MixJob* job;
     std::vector<PlainTrack> tracks;
-    std::vector<MixTrackBlock> blocks;
+    const std::vector<MixTrackBlock>& blocks;
     LONG chunk;  // frames of each part but the last
     volatile LONG failed;
 };
@@ -341,12 +343,11 @@ bool takePlainTracks(const MixJob& j, const std::vector<MixEntry>& entries, MixS
             const tENVELOPE* send = j.effect ? findEnvelope(set, 64 + j.number) : findEnvelope(set, 3 + j.number);
             if (send || (e.route != kPre && (findEnvelope(set, 0) || findEnvelope(set, 1))))
                 return false;
-            const float pan = e.route == kPre ? 0.0f : trackPan(t);
-            PlainTrack p{chooseKernel(nullptr, nullptr, nullptr, pan), e.gain, pan, split.blocks.size(), 0};
-            if (!TrackRender_CollectBlocks(t, j.play, j.count, &split.blocks))
+            if (!e.covered)
                 return false;
-            p.blocks = split.blocks.size() - p.first;
-            split.tracks.push_back(p);
+            const float pan = e.route == kPre ? 0.0f : trackPan(t);
+            split.tracks.push_back(PlainTrack{chooseKernel(nullptr, nullptr, nullptr, pan), e.gain, pan, e.first,
+                                              e.blocks});
         }
     } catch (...) {
         return false;
@@ -359,7 +360,7 @@ bool takePlainTracks(const MixJob& j, const std::vector<MixEntry>& entries, MixS
 // request of many tracks whose gains are constant is cut into parts that
 // the render helpers mix at once: the constant-gain routines treat each
 // frame alone, so the parts give the frames the whole request would.
-bool mixEntries(const MixJob& j, const std::vector<MixEntry>& entries)
+bool mixEntries(const MixJob& j, const std::vector<MixEntry>& entries, const std::vector<MixTrackBlock>& blocks)
 {
     if ((LONGLONG)entries.size() * j.count >= kSplitWork && j.count >= 2 * kChunkFrames &&
         RenderHelpers_Count(kHelperSetMix) > 0 && SUCCEEDED(Project_Lock(j.project, FALSE))) {
@@ -375,7 +376,7 @@ bool mixEntries(const MixJob& j, const std::vector<MixEntry>& entries)
         LONG chunk = (j.count + parts - 1) / parts;
         chunk = (chunk + 3) & ~3L;
         parts = (j.count + chunk - 1) / chunk;
-        MixSplit split{&j, {}, {}, chunk, 0};
+        MixSplit split{&j, {}, blocks, chunk, 0};
         bool done = false;
         if (parts > 1 && takePlainTracks(j, entries, split)) {
             RenderScratch own{};
@@ -492,6 +493,9 @@ LONG renderList(IUnknown* caller, DWORD code, tMIXUSERVALUE* user, const WAVEFOR
     // request (one list per render thread, kept from request to request).
     thread_local std::vector<MixEntry> entries;
     entries.clear();
+    // The rendered blocks that cover the request, each track's in a run.
+    thread_local std::vector<MixTrackBlock> blocks;
+    blocks.clear();
     // The render thread counts its passes and pulses its event after each
     // one that a mix callback waits for: the waits are counted, and the
     // limit holds for at least their nominal time.
@@ -507,34 +511,40 @@ LONG renderList(IUnknown* caller, DWORD code, tMIXUSERVALUE* user, const WAVEFOR
         while (list->count > 0) {
             YQTRACK* t = reinterpret_cast<YQTRACK**>(list->storage)[0];
             TrackRender_SetConsumer(t, play + span, li);
-            const int ready = TrackRender_CheckRange(t, from, (LONG)(range > 0x7FFFFFFF ? 0x7FFFFFFF : range));
+            MixTrackBlock block{};
+            const size_t mark = blocks.size();
+            bool covered = false;
+            int ready = kRangeNotReady;
+            try {
+                ready = TrackRender_TakeRange(t, from, (LONG)(range > 0x7FFFFFFF ? 0x7FFFFFFF : range), play, count,
+                                              &block, &blocks, &covered);
+            } catch (...) {
+                return YQRENDER_ABORT;
+            }
             // The tracks are summed in list order whichever was made first:
             // float sums taken in another order round differently, and a
             // render must not depend on the render thread's timing.
-            if (ready == 0)
+            if (ready == kRangeNotReady)
                 break;
-            bool take = true;
-            if (ready == 1) {
-                MixTrackBlock block{};
-                const HRESULT hr = TrackRender_GetBlock(t, play, &block, 0);
-                if (hr == S_OK) {
-                    Route route = kMain;
-                    const float g = trackGain(t, effect, number, flags, &route);
-                    if (g > 0.0f) {
-                        try {
-                            entries.push_back(MixEntry{t, block, g, route});
-                        } catch (...) {
-                            return YQRENDER_ABORT;
-                        }
-                        ++mixed;
+            if (ready == kRangeNoBlock) {
+                blocks.resize(mark);
+                waitForRender(seen, &waits);
+                break;
+            }
+            if (ready == kRangeReady) {
+                Route route = kMain;
+                const float g = trackGain(t, effect, number, flags, &route);
+                if (g > 0.0f) {
+                    try {
+                        entries.push_back(MixEntry{t, block, g, route, mark, blocks.size() - mark, covered});
+                    } catch (...) {
+                        return YQRENDER_ABORT;
                     }
-                } else if (hr != YQ_S_NOTHINGDONE) {
-                    waitForRender(seen, &waits);
-                    take = false;
+                    ++mixed;
+                } else {
+                    blocks.resize(mark);
                 }
             }
-            if (!take)
-                break;
             YqList_DeleteList(list, 0, 1, FALSE);
             removed = true;
         }
@@ -549,7 +559,7 @@ LONG renderList(IUnknown* caller, DWORD code, tMIXUSERVALUE* user, const WAVEFOR
             return YQRENDER_ABORT;
         }
     }
-    if (!mixEntries(job, entries))
+    if (!mixEntries(job, entries, blocks))
         return YQRENDER_ABORT;
     if (backwards) {
         L.play = play - count;

@@ -40,6 +40,7 @@ enum : LONG { kIdle = 0, kAsked = 1, kRunning = 2 };
 
 struct Helper {
     Helpers* owner = nullptr;
+    LONG index = 0;
     HANDLE thread = nullptr;
     RenderScratch scratch{};
     CRITICAL_SECTION cs;     // a leaf: the helper's sleep against its state
@@ -57,6 +58,7 @@ struct Helpers {
     void* context = nullptr;
     const RenderScratch* shared = nullptr;  // the caller's: project, rate and settings
     volatile LONG next = 0;
+    LONG asked = 0;  // the helpers of the run: the first ones of the set
     // Helpers asked and not yet through (or called off).
     volatile LONG pending = 0;
     CRITICAL_SECTION doneCs;     // a leaf: the caller's sleep against pending
@@ -149,6 +151,21 @@ void claimItems(Helpers& h, RenderScratch* scratch)
     }
 }
 
+// Wakes the helper if it is asked to the run and has not started.  The
+// helper tests its state under its lock before it sleeps: taking the lock
+// first makes sure the wake finds it asleep, or finds it yet to test.
+void wakeAsked(Helpers& h, LONG i)
+{
+    if (i >= h.asked)
+        return;
+    Helper& one = h.helpers[i];
+    if (one.state != kAsked)
+        return;
+    EnterCriticalSection(&one.cs);
+    LeaveCriticalSection(&one.cs);
+    WakeConditionVariable(&one.cv);
+}
+
 // One helper of a run is through, or called off.
 void leaveRun(Helpers& h)
 {
@@ -174,6 +191,10 @@ DWORD WINAPI helperMain(void* arg)
         // The caller may have called this helper off meanwhile.
         if (InterlockedCompareExchange(&me.state, kRunning, kAsked) != kAsked)
             continue;
+        // The wakes of a run spread as a tree: each helper that starts
+        // wakes two more, so that no thread pays for every wake.
+        wakeAsked(h, 2 * me.index + 2);
+        wakeAsked(h, 2 * me.index + 3);
         me.scratch.project = h.shared->project;
         me.scratch.mixRate = h.shared->mixRate;
         me.scratch.filterBelow = h.shared->filterBelow;
@@ -224,6 +245,7 @@ Helpers* start(Set& set)
         InitializeCriticalSection(&one.cs);
         InitializeConditionVariable(&one.cv);
         one.owner = h;
+        one.index = (LONG)(&one - h->helpers);
     }
     LONG want = processorCount() - 1;
     if (want > kMaxHelpers)
@@ -304,15 +326,14 @@ void RenderHelpers_Begin(HelperRun* run, int set, LONG items, HelperWork work, v
     h->shared = own;
     h->next = 0;
     h->pending = ask;
+    h->asked = ask;
     run->helpers = h;
     run->asked = ask;
-    for (LONG i = 0; i < ask; ++i) {
-        Helper& one = h->helpers[i];
-        EnterCriticalSection(&one.cs);
-        InterlockedExchange(&one.state, kAsked);
-        LeaveCriticalSection(&one.cs);
-        WakeConditionVariable(&one.cv);
-    }
+    for (LONG i = 0; i < ask; ++i)
+        InterlockedExchange(&h->helpers[i].state, kAsked);
+    // The caller wakes the first two; they wake the others (helperMain).
+    wakeAsked(*h, 0);
+    wakeAsked(*h, 1);
 }
 
 void RenderHelpers_End(HelperRun* run)

@@ -33,7 +33,6 @@ constexpr LONGLONG kOpenStart = 0x1FFFFFFFFFFFFFFFLL;
 constexpr DWORD kConversionBytes = 0x60000;
 constexpr LONGLONG kBulkAheadTime = 20000000;  // 100 ns: the read-ahead of a render to a file
 constexpr DWORD kTrackSpinCount = 4000;
-constexpr LONG kBlocksPerHelper = 16;  // blocks ready to render for each helper a finishing step asks
 constexpr LONGLONG kAnyMove = (LONGLONG)0x8000000000000000ULL;  // every consumer move wakes the thread
 
 enum Command { kStart = 1, kStop = 2, kQuit = 3 };
@@ -366,7 +365,27 @@ void noteMissing(YQMEDIASTREAM* stream, HRESULT hr)
 
 // Fills one source of the block from a segment side; false when a read
 // request failed (the block cannot be made now).
-bool prepareSource(Context& c, BlockSource& s, const YQSEGSIDE& side, LONGLONG k, LONG* frames)
+// Set when a request of the calling thread found every read slot busy (a
+// render to a file does not wait for one under the track's section).
+thread_local bool t_noSlot = false;
+
+// A reference to a request of the track's previous block that holds the
+// stream's frame (that block is not rendered, so it holds its requests),
+// or a request of the disk reader.
+DiskRequest* requestFrame(const RenderBlock* previous, YQMEDIASTREAM* stream, LONGLONG frame, HRESULT* err)
+{
+    if (previous && !previous->bytesRendered)
+        for (int i = 0; i < previous->kind && i < 2; ++i)
+            for (DiskRequest* q : {previous->src[i].request, previous->src[i].continuation})
+                if (DiskRequest* shared = DiskReader_Share(q, stream, frame)) {
+                    *err = S_OK;
+                    return shared;
+                }
+    return DiskReader_Request(DiskReader_Get(), stream, YQDISK_RENDER, frame, err);
+}
+
+bool prepareSource(Context& c, BlockSource& s, const YQSEGSIDE& side, LONGLONG k, LONG* frames,
+                   const RenderBlock* previous)
 {
     const DWORD mixRate = c.format.nSamplesPerSec;
     YQMEDIASTREAM* stream = side.pStream;
@@ -421,7 +440,7 @@ bool prepareSource(Context& c, BlockSource& s, const YQSEGSIDE& side, LONGLONG k
         return true;
     }
     HRESULT err = S_OK;
-    s.request = DiskReader_Request(DiskReader_Get(), stream, YQDISK_RENDER, readFrame, &err);
+    s.request = requestFrame(previous, stream, readFrame, &err);
     if (!s.request) {
         if (err == YQ_E_NOREADER) {
             // The file went offline: silence with an error detail.
@@ -431,6 +450,8 @@ bool prepareSource(Context& c, BlockSource& s, const YQSEGSIDE& side, LONGLONG k
         }
         // No slot, or the reader lock busy with another file's open: the
         // block is made on a later pass.
+        if (err == YQ_E_NOSLOT)
+            t_noSlot = true;
         if (FAILED(err) && err != YQ_E_NOSLOT && err != E_PENDING)
             InterlockedExchange(&g_renderFailed, 1);
         return false;
@@ -441,7 +462,7 @@ bool prepareSource(Context& c, BlockSource& s, const YQSEGSIDE& side, LONGLONG k
         LONGLONG have = held;
         if (needEnd > held && held < streamFrames) {
             HRESULT e2 = S_OK;
-            s.continuation = DiskReader_Request(DiskReader_Get(), stream, YQDISK_RENDER, held, &e2);
+            s.continuation = requestFrame(previous, stream, held, &e2);
             if (s.continuation)
                 have = s.continuation->llFirstFrame + s.continuation->cfValid;
         }
@@ -458,13 +479,13 @@ bool prepareSource(Context& c, BlockSource& s, const YQSEGSIDE& side, LONGLONG k
 
 bool firstGap(YQTRACK* t, LONGLONG* start, LONGLONG* length);
 
-// Makes up to four blocks for one track (its section held).  Returns the
-// number made.
-int scheduleBlocks(Context& c, YQTRACK* t, const PassState& ps, LONGLONG largest)
+// Makes up to the given number of blocks for one track (its section
+// held).  Returns the number made.
+int scheduleBlocks(Context& c, YQTRACK* t, const PassState& ps, LONGLONG largest, int most)
 {
     const DWORD rate = c.format.nSamplesPerSec;
     int made = 0;
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < most; ++i) {
         const LONG count = blockCount(t);
         const bool hasSegments = Track_GetSegmentCount(t) > 0;
         LONGLONG start, length;
@@ -509,6 +530,9 @@ int scheduleBlocks(Context& c, YQTRACK* t, const PassState& ps, LONGLONG largest
             start = end - length;
         }
         LONGLONG timeline = loopPosition(ps.region, start, ps.offset);
+        // Forwards, the track's last block (the one before this) may hold the
+        // data this one reads.
+        const RenderBlock* previous = !ps.reverse && count > 0 ? blockAt(t, count - 1) : nullptr;
         RenderBlock* b = nullptr;
         if (!hasSegments || timeline < 0) {
             // Silence up to the timeline's start, or a track without a play list.
@@ -550,7 +574,7 @@ int scheduleBlocks(Context& c, YQTRACK* t, const PassState& ps, LONGLONG largest
             bool failed = false;
             for (int side = 0; side < 2 && !failed; ++side) {
                 BlockSource s;
-                if (!prepareSource(c, s, side == 0 ? seg->A : seg->B, k, &frames)) {
+                if (!prepareSource(c, s, side == 0 ? seg->A : seg->B, k, &frames, previous)) {
                     failed = true;
                     break;
                 }
@@ -630,122 +654,73 @@ LONGLONG smallestConsumer(YQTRACK* t)
     return best;
 }
 
-bool schedulePass(Context& c, const PassState& ps)
+// The consumer the track's next blocks are made for, and whether it needs
+// any now (its section held).
+bool trackNeed(Context& c, const PassState& ps, YQTRACK* t, LONGLONG* consumerOut)
 {
-    struct Need {
-        YQTRACK* track;
-        LONGLONG candidate;
-        LONGLONG consumer;
-    };
-    std::vector<Need> needs;
-    const LONG gen = c.generation;
-    // The reads that the pass asks for go to the disk reader's workers at
-    // its end, each worker's in one batch with one wake.
-    DiskReader_HoldWorkerReads(TRUE);
-    forAudioTracks(c.project, [&](YQTRACK* t) {
-        if (isSilentTrack(t))
-            return;
-        TrackLock lock(t);
-        ensureState(t, gen);
-        LONGLONG consumer = ps.reverse ? smallestConsumer(t) : largestConsumer(t);
-        if (consumer == kUnset)
-            return;
-        t->Audio.Render.llLargestConsumer = consumer;
-        const LONG count = blockCount(t);
-        const bool hasSegments = Track_GetSegmentCount(t) > 0;
-        LONGLONG candidate;
-        if (!ps.reverse) {
-            if (count == 0) {
-                if (!hasSegments)
-                    return;
-                candidate = ps.smallest;
-            } else {
-                RenderBlock* last = blockAt(t, count - 1);
-                candidate = last->start + (last->bytesRendered ? last->rendered : last->wanted);
-                LONGLONG need = c.readAhead + consumer - candidate;
-                // A render to a file makes its blocks in batches of a
-                // quarter of its read-ahead: fewer, longer passes.
-                if (c.bulk && need < c.readAhead / 4)
-                    return;
-                const LONGLONG tl = loopPosition(ps.region, candidate, ps.offset);
-                if (ps.region.loop && tl >= ps.region.start && tl < ps.region.start + ps.region.length &&
-                    ps.region.start + ps.region.length - tl < need)
-                    need = ps.region.start + ps.region.length - tl;
-                if (need <= 0)
-                    return;
-            }
-        } else {
-            if (count == 0) {
-                if (!hasSegments)
-                    return;
-                candidate = ps.smallest;
-            } else {
-                LONGLONG gap = 0;
-                candidate = blockAt(t, 0)->start;
-                if (firstGap(t, &candidate, &gap))
-                    candidate += gap;
-                else if (candidate + c.readAhead <= ps.smallest)
-                    return;
-            }
-        }
-        try {
-            needs.push_back(Need{t, candidate, consumer});
-        } catch (...) {
-        }
-    });
-    bool any = false;
-    for (int round = 0; round < 20 && !needs.empty(); ++round) {
-        size_t best = 0;
-        for (size_t i = 1; i < needs.size(); ++i)
-            if (ps.reverse ? needs[i].candidate > needs[best].candidate : needs[i].candidate < needs[best].candidate)
-                best = i;
-        Need n = needs[best];
-        needs.erase(needs.begin() + (ptrdiff_t)best);
-        TrackLock lock(n.track);
-        if (scheduleBlocks(c, n.track, ps, n.consumer) > 0)
-            any = true;
+    ensureState(t, c.generation);
+    const LONGLONG consumer = ps.reverse ? smallestConsumer(t) : largestConsumer(t);
+    if (consumer == kUnset)
+        return false;
+    t->Audio.Render.llLargestConsumer = consumer;
+    *consumerOut = consumer;
+    const LONG count = blockCount(t);
+    if (count == 0)
+        return Track_GetSegmentCount(t) > 0;
+    if (!ps.reverse) {
+        RenderBlock* last = blockAt(t, count - 1);
+        const LONGLONG candidate = last->start + (last->bytesRendered ? last->rendered : last->wanted);
+        LONGLONG need = c.readAhead + consumer - candidate;
+        // A render to a file makes its blocks in batches of a quarter of
+        // its read-ahead: fewer, longer passes.
+        if (c.bulk && need < c.readAhead / 4)
+            return false;
+        const LONGLONG tl = loopPosition(ps.region, candidate, ps.offset);
+        if (ps.region.loop && tl >= ps.region.start && tl < ps.region.start + ps.region.length &&
+            ps.region.start + ps.region.length - tl < need)
+            need = ps.region.start + ps.region.length - tl;
+        return need > 0;
     }
-    DiskReader_HoldWorkerReads(FALSE);
-    return any;
+    LONGLONG candidate = blockAt(t, 0)->start, gap = 0;
+    return firstGap(t, &candidate, &gap) || candidate + c.readAhead > ps.smallest;
 }
 
-void discardConsumed(Context& c, const PassState& ps, LONGLONG smallest, LONGLONG largest)
+// Drops the track's blocks that every consumer has passed (its section
+// held).
+void discardConsumed(Context& c, const PassState& ps, YQTRACK* t, LONGLONG smallest, LONGLONG largest)
 {
-    forAudioTracks(c.project, [&](YQTRACK* t) {
-        TrackLock lock(t);
-        LONG n = blockCount(t);
-        // A position that jumped back before the first block (forwards), or
-        // beyond the last (backwards): the blocks start again from there.
-        if (n > 0) {
-            RenderBlock* last = blockAt(t, n - 1);
-            const LONGLONG lastEnd = last->start + (last->bytesRendered ? last->rendered : last->wanted);
-            if (ps.reverse ? lastEnd < largest : blockAt(t, 0)->start > smallest) {
-                dropAll(t);
-                return;
-            }
+    LONG n = blockCount(t);
+    // A position that jumped back before the first block (forwards), or
+    // beyond the last (backwards): the blocks start again from there.
+    if (n > 0) {
+        RenderBlock* last = blockAt(t, n - 1);
+        const LONGLONG lastEnd = last->start + (last->bytesRendered ? last->rendered : last->wanted);
+        if (ps.reverse ? lastEnd < largest : blockAt(t, 0)->start > smallest) {
+            dropAll(t);
+            return;
         }
-        if (!ps.reverse) {
-            LONG drop = 0;
-            while (drop < n) {
-                RenderBlock* b = blockAt(t, drop);
-                const LONGLONG end = b->start + (b->bytesRendered ? b->rendered : b->wanted);
-                if (end >= smallest - c.keepBehind)
-                    break;
-                giveBack(b);
-                ++drop;
-            }
-            if (drop)
-                YqList_DeleteList(t->Audio.hRenderRequests, 0, drop, FALSE);
-        } else {
-            LONG keep = n;
-            while (keep > 0 && blockAt(t, keep - 1)->start > largest + c.keepBehind) {
-                giveBack(blockAt(t, keep - 1));
-                --keep;
-            }
-            if (keep < n)
-                YqList_DeleteList(t->Audio.hRenderRequests, keep, n - keep, FALSE);
+    }
+    if (!ps.reverse) {
+        LONG drop = 0;
+        while (drop < n) {
+            RenderBlock* b = blockAt(t, drop);
+            const LONGLONG end = b->start + (b->bytesRendered ? b->rendered : b->wanted);
+            if (end >= smallest - c.keepBehind)
+                break;
+            giveBack(b);
+            ++drop;
         }
-    });
+        if (drop)
+            YqList_DeleteList(t->Audio.hRenderRequests, 0, drop, FALSE);
+    } else {
+        LONG keep = n;
+        while (keep > 0 && blockAt(t, keep - 1)->start > largest + c.keepBehind) {
+            giveBack(blockAt(t, keep - 1));
+            --keep;
+        }
+        if (keep < n)
+            YqList_DeleteList(t->Audio.hRenderRequests, keep, n - keep, FALSE);
+    }
 }
 
 bool requestsComplete(const RenderBlock* b)
@@ -777,34 +752,50 @@ LONG firstComplete(Context& c, YQTRACK* t, bool* pending)
     return -1;
 }
 
-// The tracks of one finishing step: each is rendered whole (up to nine
-// blocks, in order) by one thread, the render thread or a helper.
-struct FinishRun {
+// One step of a pass over the audio tracks: each track whole on one
+// thread, the render thread or one of its helpers, which drops the
+// track's consumed blocks (on the pass's first step), renders its blocks
+// whose reads completed, in order, and makes its next blocks, asking the
+// disk reader for their data.  Each track's blocks are made in order by
+// one thread from its own inputs, so the frames are the same whichever
+// thread made them, and whenever.
+struct PassRun {
     Context* c;
+    const PassState* ps;
+    LONGLONG smallest, largest;
+    bool discard;
     std::vector<YQTRACK*> tracks;
     volatile LONG pending;
     volatile LONG any;
 };
 
-void finishTrack(LONG item, RenderScratch* scratch, void* context)
+constexpr int kRenderedPerStep = 9;   // blocks a step renders of one track at most
+constexpr int kScheduledPerStep = 8;  // blocks a step makes for one track at most
+constexpr DWORD kSlotWaitMs = 10000;  // a helper's wait for a read slot at most
+
+void passTrack(LONG item, RenderScratch* scratch, void* context)
 {
-    FinishRun& run = *static_cast<FinishRun*>(context);
+    PassRun& run = *static_cast<PassRun*>(context);
     Context& c = *run.c;
     YQTRACK* t = run.tracks[(size_t)item];
     // A helper takes its spare block (the effects' tails) at its first block.
     if (!scratch->spare)
         scratch->spare = takeBlock(c, 2);
+    if (run.discard) {
+        TrackLock lock(t);
+        discardConsumed(c, *run.ps, t, run.smallest, run.largest);
+    }
     // One block per hold of the track's section: a mix callback that
     // wants the section waits for one block's rendering at most, which
     // its spin covers, rather than sleeping through several.
-    for (int done = 0; done < 9; ++done) {
+    for (int done = 0; done < kRenderedPerStep; ++done) {
         TrackLock lock(t);
         bool pending = false;
         const LONG at = firstComplete(c, t, &pending);
         if (pending)
             InterlockedExchange(&run.pending, 1);
         if (at < 0)
-            return;
+            break;
         RenderBlock* b = blockAt(t, at);
         RenderBlock* placed = RenderBlock_Render(b, scratch);
         // A rendered block holds its frames itself: its reads go back
@@ -822,54 +813,28 @@ void finishTrack(LONG item, RenderScratch* scratch, void* context)
         }
         InterlockedExchange(&run.any, 1);
     }
-}
-
-// Begins the rendering of the completed blocks of every audio track, the
-// tracks shared out among the render thread and its helpers: the helpers
-// start at once, and the render thread joins them at the step's end
-// (finishEnd), after its other work.  Each track's blocks are made in
-// order by one thread from its own inputs, so the frames are the same
-// whichever thread made them, and whenever.
-void finishBegin(Context& c, RenderScratch& scratch, FinishRun& run, HelperRun& helpers)
-{
-    bool pending = false;
-    LONG ready = 0;  // blocks ready to render, at most a track's nine counted
-    forAudioTracks(c.project, [&](YQTRACK* t) {
-        TrackLock lock(t);
-        const LONG first = firstComplete(c, t, &pending);
-        if (first < 0)
-            return;
-        LONG n = 0;
-        for (LONG i = first; i < blockCount(t) && n < 9; ++i) {
-            RenderBlock* b = blockAt(t, i);
-            if (b->bytesRendered)
-                continue;
-            if (!requestsComplete(b))
-                break;
-            ++n;
+    if (isSilentTrack(t))
+        return;
+    // The reads asked for under the hold go to the disk reader's workers
+    // when it is let go, each worker's in one batch with one wake.
+    // A render to a file does not wait for a read slot with the section
+    // held (the mix callback takes it): the thread waits for one after it let
+    // the section go, and tries once more.
+    for (int tries = 0; tries < 2; ++tries) {
+        t_noSlot = false;
+        {
+            TrackLock lock(t);
+            LONGLONG consumer = kUnset;
+            if (trackNeed(c, *run.ps, t, &consumer) &&
+                scheduleBlocks(c, t, *run.ps, consumer, kScheduledPerStep) > 0) {
+                InterlockedExchange(&run.any, 1);
+                // Reads were asked for: the next step looks again.
+                InterlockedExchange(&run.pending, 1);
+            }
         }
-        ready += n;
-        try {
-            run.tracks.push_back(t);
-        } catch (...) {
-        }
-    });
-    // A helper is worth its wake for a share of blocks; a few are made by
-    // the render thread at the step's end.
-    if (pending)
-        InterlockedExchange(&run.pending, 1);
-    RenderHelpers_Begin(&helpers, kHelperSetBlocks, (LONG)run.tracks.size(), finishTrack, &run, &scratch,
-                        ready / kBlocksPerHelper);
-}
-
-// Ends the step: renders the tracks no helper took and waits for the
-// helpers; true when a block was rendered.
-bool finishEnd(Context& c, RenderScratch& scratch, FinishRun& run, HelperRun& helpers)
-{
-    RenderHelpers_End(&helpers);
-    c.spare = scratch.spare;
-    c.pendingReads = run.pending != 0;
-    return run.any != 0;
+        if (!t_noSlot || !DiskReader_WaitForSlot(kSlotWaitMs))
+            break;
+    }
 }
 
 void giveBackSpare(RenderScratch* scratch, void*)
@@ -966,22 +931,27 @@ void playingPass(Context& c, RenderScratch& scratch, bool* didWork)
             scratch.mixRate = c.format.nSamplesPerSec;
             scratch.filterBelow = c.filterBelow;
             scratch.spare = c.spare;
-            discardConsumed(c, ps, smallest, largest);
-            bool scheduled = schedulePass(c, ps);
-            *didWork = scheduled;
-            for (int i = 0; i < 5; ++i) {
-                // The helpers render the blocks whose reads completed while
-                // this thread schedules the next ones.
-                FinishRun run{&c, {}, 0, 0};
-                HelperRun helpers;
-                finishBegin(c, scratch, run, helpers);
-                scheduled = schedulePass(c, ps);
-                const bool finished = finishEnd(c, scratch, run, helpers);
-                if (finished || scheduled)
-                    *didWork = true;
-                if (!finished && !scheduled)
+            PassRun run{&c, &ps, smallest, largest, true, {}, 0, 0};
+            forAudioTracks(c.project, [&](YQTRACK* t) {
+                try {
+                    run.tracks.push_back(t);
+                } catch (...) {
+                }
+            });
+            // Steps while the last one made or rendered a block: a step
+            // renders what the reads of the one before completed.
+            for (int step = 0; step < 6 && !run.tracks.empty(); ++step) {
+                run.pending = 0;
+                run.any = 0;
+                RenderHelpers_Run(kHelperSetBlocks, (LONG)run.tracks.size(), passTrack, &run, &scratch,
+                                  (LONG)run.tracks.size());
+                run.discard = false;
+                if (!run.any)
                     break;
+                *didWork = true;
             }
+            c.spare = scratch.spare;
+            c.pendingReads = run.pending != 0;
             Project_Unlock(c.project, FALSE);
             // Reads still in flight: look again soon.
             if (c.pendingReads)
@@ -1280,39 +1250,6 @@ void TrackRender_SetConsumer(YQTRACK* t, LONGLONG position, int list)
         wakeThread(*g_ctx);
 }
 
-int TrackRender_CheckRange(YQTRACK* t, LONGLONG position, LONG frames)
-{
-    if (!isAudioTrack(t))
-        return 1;
-    TrackLock lock(t);
-    const LONG n = blockCount(t);
-    if (n == 0)
-        return Track_GetSegmentCount(t) > 0 ? 0 : 1;
-    const bool reverse = g_ctx && g_ctx->reverse;
-    LONGLONG at = position;
-    const LONGLONG end = position + (frames > 0 ? frames : 1);
-    bool covered = false;
-    for (LONG i = 0; i < n && at < end; ++i) {
-        RenderBlock* b = blockAt(t, i);
-        const LONGLONG bEnd = b->start + (b->bytesRendered ? b->rendered : b->wanted);
-        if (bEnd <= at)
-            continue;
-        if (b->start > at)
-            break;
-        if (!b->bytesRendered)
-            return 0;
-        covered = true;
-        at = bEnd;
-    }
-    if (at >= end)
-        return 1;
-    // Blocks behind the position are discarded and the scheduler starts
-    // again from there; until then the range is not ready.
-    (void)covered;
-    (void)reverse;
-    return 0;
-}
-
 HRESULT TrackRender_GetBlock(YQTRACK* t, LONGLONG position, MixTrackBlock* out, DWORD waitMs)
 {
     if (!isAudioTrack(t) || !out)
@@ -1343,24 +1280,57 @@ HRESULT TrackRender_GetBlock(YQTRACK* t, LONGLONG position, MixTrackBlock* out, 
     }
 }
 
-bool TrackRender_CollectBlocks(YQTRACK* t, LONGLONG position, LONG frames, std::vector<MixTrackBlock>* out)
+int TrackRender_TakeRange(YQTRACK* t, LONGLONG from, LONG range, LONGLONG play, LONG count, MixTrackBlock* first,
+                          std::vector<MixTrackBlock>* blocks, bool* covered)
 {
-    if (!isAudioTrack(t) || !out)
-        return false;
+    *covered = false;
+    if (!isAudioTrack(t))
+        return kRangeNoBlock;
     TrackLock lock(t);
     const LONG n = blockCount(t);
-    LONGLONG at = position;
-    const LONGLONG end = position + frames;
+    if (n == 0)
+        return Track_GetSegmentCount(t) > 0 ? kRangeNotReady : kRangeNone;
+    // Every frame of the range in a rendered block.
+    LONGLONG at = from;
+    const LONGLONG end = from + (range > 0 ? range : 1);
     for (LONG i = 0; i < n && at < end; ++i) {
+        RenderBlock* b = blockAt(t, i);
+        const LONGLONG bEnd = b->start + (b->bytesRendered ? b->rendered : b->wanted);
+        if (bEnd <= at)
+            continue;
+        if (b->start > at)
+            break;
+        if (!b->bytesRendered)
+            return kRangeNotReady;
+        at = bEnd;
+    }
+    if (at < end)
+        return kRangeNotReady;
+    // The block at the request's first frame.
+    bool found = false;
+    for (LONG i = 0; i < n && !found; ++i) {
+        RenderBlock* b = blockAt(t, i);
+        if (b->bytesRendered && play >= b->start && play < b->start + b->rendered) {
+            *first = MixTrackBlock{b->buffer, b->start, b->rendered};
+            found = true;
+        }
+    }
+    if (!found)
+        return kRangeNoBlock;
+    // The blocks that cover the request, in order.
+    at = play;
+    const LONGLONG stop = play + count;
+    for (LONG i = 0; i < n && at < stop; ++i) {
         RenderBlock* b = blockAt(t, i);
         if (!b->bytesRendered || b->rendered <= 0 || b->start + b->rendered <= at)
             continue;
         if (b->start > at)
-            return false;
-        out->push_back(MixTrackBlock{b->buffer, b->start, b->rendered});  // may throw: the caller catches
+            return kRangeReady;
+        blocks->push_back(MixTrackBlock{b->buffer, b->start, b->rendered});  // may throw: the caller catches
         at = b->start + b->rendered;
     }
-    return at >= end;
+    *covered = at >= stop;
+    return kRangeReady;
 }
 
 void TrackRender_DropBlocks(YQTRACK* t)

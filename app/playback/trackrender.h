@@ -3,41 +3,48 @@
 //
 // THREADS
 //   track render thread  TrackRender_ThreadMain: serves the start, stop and
-//                        quit requests, schedules every audio track's blocks
-//                        ahead of the furthest consumer position, asks the
-//                        disk reader for their data and renders the blocks
-//                        whose reads completed.  It never waits for the
-//                        mixer's threads or the UI thread; its only waits
-//                        are for its wake (a condition variable that a
-//                        request, a moved consumer and a read that the disk
-//                        reader's worker finished signal) and the project
-//                        lock in shared mode, and for its block helpers to
-//                        finish a step (below).
+//                        quit requests and runs the passes over every audio
+//                        track: each step of a pass drops a track's consumed
+//                        blocks, renders its blocks whose reads completed
+//                        and schedules its next blocks ahead of the furthest
+//                        consumer position, asking the disk reader for their
+//                        data, the tracks shared out among this thread and
+//                        its block helpers (each track whole on one thread
+//                        in a step).  It never waits for the mixer's threads
+//                        or the UI thread; its only waits are for its wake
+//                        (a condition variable that a request, a moved
+//                        consumer and a read that the disk reader's worker
+//                        finished signal) and the project lock in shared
+//                        mode, for its block helpers to finish a step
+//                        (below), and in a render to a file for a free read
+//                        slot, with no track's section held.
 //   render helpers       renderhelpers.cpp: two sets of threads, each one
 //                        fewer than the processors the process may run on
 //                        (at most 15), made at their first use and ended
 //                        with the render thread.  The block helpers take
-//                        tracks of the render thread's finishing step and
-//                        render each one's completed blocks in order (one
-//                        thread per track at a time), while the render
-//                        thread holds the project lock shared for them,
-//                        schedules the next blocks meanwhile (under each
-//                        track's csRenderRequests in turn) and then renders
-//                        the tracks no helper took; the mix helpers take parts
-//                        of a mix request's frames (every track in list
-//                        order over the part) while the mix callback holds
-//                        the project lock shared for them.  A helper takes
-//                        a track's csRenderRequests and the pools' queues
-//                        and nothing else; it never takes the project lock
-//                        (its caller holds it), never waits for another
-//                        thread, and runs a track's effect chain as the
-//                        render thread did.  The caller waits only for the
-//                        helpers that have started by the time it ran out
-//                        of items (a helper not yet given a processor is
-//                        called off).  A run asks one helper, more only as
-//                        the machine has processors idle (its idle time
+//                        tracks of a step of the render thread's pass and do
+//                        its work on each (one thread per track at a time)
+//                        while the render thread holds the project lock
+//                        shared for them; the mix helpers take parts of a
+//                        mix request's frames (every track in list order
+//                        over the part) while the mix callback holds the
+//                        project lock shared for them.  A helper takes a
+//                        track's csRenderRequests, the pools' queues and
+//                        what the disk reader's requests take (lock 7 of
+//                        app/threads.md, the media pool's reader lock) and
+//                        nothing else; it never takes the project lock (its
+//                        caller holds it), waits for no thread but the disk
+//                        reader's workers (a free read slot in a render to
+//                        a file, with no track's section held), and runs a
+//                        track's effect chain as the render thread did.
+//                        The caller waits only for the helpers that have
+//                        started by the time it ran out of items (a helper
+//                        not yet given a processor is called off).  The
+//                        caller wakes two helpers, and each that starts
+//                        wakes two more.  A run asks one helper, more only
+//                        as the machine has processors idle (its idle time
 //                        over the last 100 ms): a busy shared machine gets
-//                        two threads per run, not a crowd.
+//                        a few threads per run, not a crowd.
 //   mixer render threads PlayEngine_MixCallback: one per device port, or the
 //                        thread that reads an offline render stream.  They
 //                        store consumer positions, copy rendered blocks into
@@ -56,7 +63,10 @@
 //      one block.  Never held while waiting for another thread.
 //   2. a track's csRenderRequests: its block list (hRenderRequests) and the
 //      resampler slots; the blocks' fields while they are in the list.  Held
-//      for list work and one block's rendering, never across a wait.
+//      for list work, one block's rendering and the scheduling of a few
+//      blocks (their disk requests: a render to a file does not wait for a
+//      read slot under it), never across a wait; the mix callback holds it
+//      once per track and request (TrackRender_TakeRange).
 //   3. the pools' free queues (the kernel queue's own critical section),
 //      and the pools' growth lock (a leaf: one growth at a time, the render
 //      thread and its block helpers take blocks).
@@ -174,16 +184,21 @@ LONG    TrackRender_GetGeneration(void);
 
 // What the mix callback uses of a track's block list.
 void    TrackRender_SetConsumer(YQTRACK* track, LONGLONG position, int list);
-// 1 ready, 0 not ready, 2 exhausted.
-int     TrackRender_CheckRange(YQTRACK* track, LONGLONG position, LONG frames);
 // Copies what the mixing routines need of the rendered block that covers the
 // position: S_OK, E_FAIL none (after the wait), YQ_S_NOTHINGDONE a track without
 // blocks or play list, 0x8004E02C the wait ran out.
 HRESULT TrackRender_GetBlock(YQTRACK* track, LONGLONG position, MixTrackBlock* out, DWORD waitMs);
+// The mix callback's look at a track for a request, under one hold of its
+// section: whether every frame from `from` over `range` lies in rendered
+// blocks (not ready when one does not, none for a track without blocks or
+// play list), the block at the request's first frame `play` (no block when
+// none covers it) and the rendered blocks that cover the request's count
+// frames from there, in order (appended to blocks; covered tells whether
+// they cover all of it).
+enum { kRangeNotReady = 0, kRangeReady = 1, kRangeNone = 2, kRangeNoBlock = 3 };
+int     TrackRender_TakeRange(YQTRACK* track, LONGLONG from, LONG range, LONGLONG play, LONG count,
+                              MixTrackBlock* first, std::vector<MixTrackBlock>* blocks, bool* covered);
 void    TrackRender_DropBlocks(YQTRACK* track);
-// Appends the rendered blocks that cover frames from the position on, in
-// order; false when a frame of them lies in no rendered block.
-bool    TrackRender_CollectBlocks(YQTRACK* track, LONGLONG position, LONG frames, std::vector<MixTrackBlock>* out);
 
 // The looped timeline frame of play position p with offset o.
 LONGLONG TrackRender_LoopPosition(LONGLONG p, LONGLONG o);

@@ -407,3 +407,125 @@ TEST_F(DiskReadAhead, ManyStreamsReadOnSeveralWorkersKeepTheirOwnBytes)
     DiskReader_SetPlaying(FALSE);
     DiskReader_CancelAll();
 }
+
+// A render to a file asks for blocks from several threads at once (the
+// track render thread and its helpers), more reads than the reader has
+// slots: a thread short of a slot completes the reads it finds done, its
+// own and the others', while the others publish new ones.  Every block
+// holds its own stream's bytes (a small cache takes each block let go for
+// another read soon), and a request that finds no slot free answers at
+// once, to be asked again once one is.
+TEST_F(DiskReadAhead, SeveralRequestersShareTheSlotsAndEachBlockHoldsItsBytes)
+{
+    DiskReader_Destroy(reader);
+    appdoubles::setPref<LONG>(YQPREF_READERSLOTS, 6);
+    appdoubles::setPref<LONG>(YQPREF_READERBLOCK, 8192);
+    // A small cache: a block let go is soon taken for another read.
+    appdoubles::setPref<LONG>(YQPREF_READERLIMIT, 32 * 8192);
+    appdoubles::setPref<LONG>(YQPREF_READERMIN, 0);
+    ASSERT_EQ(DiskReader_Create(&reader), S_OK);
+    const size_t kThreads = 4, kPerThread = 3;
+    const LONGLONG kFrames = 120000;
+    std::vector<std::vector<unsigned char>> data;
+    std::vector<std::unique_ptr<WavFile>> files;
+    std::vector<YQMEDIASTREAM*> streams;
+    for (size_t i = 0; i < kThreads * kPerThread; ++i) {
+        data.push_back(rampBytes((size_t)kFrames * 4, (unsigned)(7 * i + 3)));
+        files.push_back(std::make_unique<WavFile>(scratchPath("share" + std::to_string(i) + ".wav"),
+                                                  waveFormat(1, 2, 44100, 16), data.back()));
+        streams.push_back(add(*files.back()));
+        ASSERT_NE(streams.back(), nullptr);
+    }
+    DiskReader_SetPlaying(TRUE);
+    DiskReader_SetBulk(TRUE);
+    struct Requester {
+        DiskReader* reader;
+        const std::vector<YQMEDIASTREAM*>* streams;
+        const std::vector<std::vector<unsigned char>>* data;
+        size_t first, count;
+        LONGLONG frames;
+        volatile LONG wrong = 0, checked = 0, failed = 0, busy = 0, asked = 0;
+        static DWORD WINAPI main(void* arg)
+        {
+            Requester& k = *static_cast<Requester*>(arg);
+            // Each stream in steps inside and across the blocks, two blocks
+            // of each in flight at once.
+            std::vector<LONGLONG> next(k.count, 0);
+            std::deque<Handed> mine;
+            for (bool more = true; more || !mine.empty();) {
+                more = false;
+                for (size_t i = 0; i < k.count; ++i) {
+                    if (next[i] >= k.frames)
+                        continue;
+                    more = true;
+                    HRESULT error = S_OK;
+                    DiskRequest* q = DiskReader_Request(k.reader, (*k.streams)[k.first + i], YQDISK_RENDER, next[i],
+                                                        &error);
+                    if (!q) {
+                        // As the render threads do: every slot busy, the
+                        // reader lock taken by an open or every block of
+                        // the cache held are asked again later.
+                        if (error == YQ_E_NOSLOT && DiskReader_WaitForSlot(20000))
+                            InterlockedIncrement(&k.busy);
+                        else if (FAILED(error) && error != E_PENDING)
+                            InterlockedIncrement(&k.failed);
+                        else
+                            Sleep(0);
+                        continue;
+                    }
+                    mine.push_back(Handed{q, k.first + i, next[i]});
+                    InterlockedIncrement(&k.asked);
+                    next[i] += 3001 + (LONGLONG)i * 17;
+                }
+                while (mine.size() > 2 * k.count || (!more && !mine.empty())) {
+                    const Handed h = mine.front();
+                    mine.pop_front();
+                    const BYTE* p = nullptr;
+                    const LONG n = DiskReader_Wait(h.request, 20000) ? DiskRequest_GetFrames(h.request, h.frame, &p) : 0;
+                    if (n <= 0 || memcmp(p, (*k.data)[h.stream].data() + h.frame * 4, (size_t)n * 4) != 0)
+                        InterlockedIncrement(&k.wrong);
+                    InterlockedIncrement(&k.checked);
+                    DiskReader_Release(h.request);
+                }
+                if (k.failed)
+                    break;
+            }
+            return 0;
+        }
+    };
+    std::vector<std::unique_ptr<Requester>> requesters;
+    std::vector<HANDLE> threads;
+    for (size_t t = 0; t < kThreads; ++t) {
+        requesters.push_back(std::make_unique<Requester>());
+        Requester& k = *requesters.back();
+        k.reader = reader;
+        k.streams = &streams;
+        k.data = &data;
+        k.first = t * kPerThread;
+        k.count = kPerThread;
+        k.frames = kFrames;
+        threads.push_back(CreateThread(nullptr, 0, Requester::main, &k, 0, nullptr));
+        ASSERT_NE(threads.back(), nullptr);
+    }
+    EXPECT_EQ(WaitForMultipleObjects((DWORD)threads.size(), threads.data(), TRUE, 120000), WAIT_OBJECT_0);
+    LONG wrong = 0, checked = 0, failed = 0, busy = 0, asked = 0;
+    for (size_t t = 0; t < kThreads; ++t) {
+        CloseHandle(threads[t]);
+        wrong += requesters[t]->wrong;
+        checked += requesters[t]->checked;
+        failed += requesters[t]->failed;
+        busy += requesters[t]->busy;
+        asked += requesters[t]->asked;
+    }
+    LONG expected = 0;  // every step of every stream
+    for (size_t i = 0; i < kPerThread; ++i)
+        expected += (LONG)kThreads * (LONG)((kFrames + 3000 + (LONGLONG)i * 17) / (3001 + (LONGLONG)i * 17));
+    EXPECT_EQ(asked, expected);
+    EXPECT_EQ(checked, asked);
+    EXPECT_EQ(failed, 0) << "requests that failed other than for a busy slot or reader";
+    EXPECT_EQ(wrong, 0) << "blocks that did not hold their stream's bytes";
+    EXPECT_GT(busy, 0) << "no request found every slot busy";
+    DiskReader_SetBulk(FALSE);
+    DiskReader_SetPlaying(FALSE);
+    DiskReader_CancelAll();
+}

@@ -65,7 +65,15 @@ struct DiskReader* DiskReader_Get(void);
  * again later. */
 DiskRequest* DiskReader_Request(struct DiskReader* reader, YQMEDIASTREAM* stream, int mode, LONGLONG frame,
                                 HRESULT* error);
+/* Another reference to a request the caller holds, when it holds the
+ * stream's data from frame on as a request of the frame would find it
+ * (the same stream and contents, not cut off); null otherwise.  No lock is
+ * taken: a block of many requests asks once and shares the answer. */
+DiskRequest* DiskReader_Share(DiskRequest* held, YQMEDIASTREAM* stream, LONGLONG frame);
 BOOL    DiskReader_IsComplete(DiskRequest* request);
+/* Waits up to ms for a read slot to be free (the caller holding no lock that
+ * a request takes): TRUE when one is. */
+BOOL    DiskReader_WaitForSlot(DWORD ms);
 void    DiskReader_Release(DiskRequest* request);
 /* Waits up to ms for the request's data: TRUE when it is complete. */
 BOOL    DiskReader_Wait(DiskRequest* request, DWORD ms);
