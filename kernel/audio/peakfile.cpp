@@ -171,17 +171,14 @@ template <> struct Lanes<short> {
             l = _mm_min_epi16(l, _mm_srli_si128(l, 4));
             h = _mm_max_epi16(h, _mm_srli_si128(h, 4));
         }
-        // Through general registers: a vector stored and read back a value
-        // at a time waits for the store.
-        const uint64_t a[2] = {(uint64_t)_mm_cvtsi128_si64(l), (uint64_t)_mm_cvtsi128_si64(_mm_unpackhi_epi64(l, l))};
-        const uint64_t b[2] = {(uint64_t)_mm_cvtsi128_si64(h), (uint64_t)_mm_cvtsi128_si64(_mm_unpackhi_epi64(h, h))};
+        alignas(16) short a[kWidth], b[kWidth];
+        _mm_store_si128(reinterpret_cast<__m128i*>(a), l);
+        _mm_store_si128(reinterpret_cast<__m128i*>(b), h);
         for (int c = first; c <= last; ++c) {
-            const int lowest = (short)(a[c >> 1] >> (32 * (c & 1)));
-            const int highest = (short)(b[c >> 1] >> (32 * (c & 1) + 16));
-            if (lowest < mn[c])
-                mn[c] = lowest;
-            if (highest > mx[c])
-                mx[c] = highest;
+            if (a[2 * c] < mn[c])
+                mn[c] = a[2 * c];
+            if (b[2 * c + 1] > mx[c])
+                mx[c] = b[2 * c + 1];
         }
     }
 };
@@ -235,11 +232,11 @@ template <> struct Lanes<signed char> {
             l = _mm_min_epu8(l, _mm_srli_si128(l, 2));
             h = _mm_max_epu8(h, _mm_srli_si128(h, 2));
         }
-        const uint64_t a[2] = {(uint64_t)_mm_cvtsi128_si64(l), (uint64_t)_mm_cvtsi128_si64(_mm_unpackhi_epi64(l, l))};
-        const uint64_t b[2] = {(uint64_t)_mm_cvtsi128_si64(h), (uint64_t)_mm_cvtsi128_si64(_mm_unpackhi_epi64(h, h))};
+        alignas(16) unsigned char a[kWidth], b[kWidth];
+        _mm_store_si128(reinterpret_cast<__m128i*>(a), l);
+        _mm_store_si128(reinterpret_cast<__m128i*>(b), h);
         for (int c = first; c <= last; ++c) {
-            const int lowest = (signed char)((a[c >> 2] >> (16 * (c & 3))) ^ 0x80);
-            const int highest = (signed char)((b[c >> 2] >> (16 * (c & 3) + 8)) ^ 0x80);
+            const int lowest = (signed char)(a[2 * c] ^ 0x80), highest = (signed char)(b[2 * c + 1] ^ 0x80);
             if (lowest < mn[c])
                 mn[c] = lowest;
             if (highest > mx[c])
