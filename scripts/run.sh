@@ -9,6 +9,14 @@
 # code is the program's (a batch run: 0 done, 1 cancelled, 2 failed).
 # The build folder is build/ beside this script's folder, or TALUN_BUILD.
 set -euo pipefail
+# Wine's loader here sits at a fixed address below 2 GB and the kernel puts
+# its heap at random above it: now and then on the page Wine must map at
+# 0x7ffe0000, and that start ends at once with status 1, which a batch run
+# reads as cancelled.  The program and its Wine run with address
+# randomisation off (tests/isolate.sh does the same for the tests).
+if [ -z "${TALUN_FIXED_LAYOUT:-}" ] && setarch "$(uname -m)" -R true 2>/dev/null; then
+  TALUN_FIXED_LAYOUT=1 exec setarch "$(uname -m)" -R "$0" "$@"
+fi
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=$(realpath -m "${TALUN_BUILD:-$ROOT/build}")
 EXE="$BUILD/bin/talun.exe"

@@ -505,21 +505,53 @@ LONG renderList(IUnknown* caller, DWORD code, tMIXUSERVALUE* user, const WAVEFOR
     const LONGLONG ahead = first ? startAhead : 0;
     const LONGLONG range = count + ahead;
     const LONGLONG from = backwards ? play - ahead : play;
+    const LONG within = (LONG)(range > 0x7FFFFFFF ? 0x7FFFFFFF : range);
+    // A first look at every track whose section is free: a track that a
+    // block helper holds is looked at again below, in its turn, while the
+    // others are already taken (a track ready stays ready until its frames
+    // are consumed).  The tracks are still summed in list order.
+    struct Early {
+        int ready;
+        MixTrackBlock block;
+        size_t first, blocks;
+        bool covered;
+    };
+    thread_local std::vector<Early> early;
+    const LONG listed = list->count;
+    try {
+        early.assign((size_t)listed, Early{kRangeNotReady, {}, 0, 0, false});
+        for (LONG i = 0; i < listed; ++i) {
+            YQTRACK* t = reinterpret_cast<YQTRACK**>(list->storage)[i];
+            Early& e = early[(size_t)i];
+            e.first = blocks.size();
+            e.ready = TrackRender_TakeRange(t, from, within, play, count, &e.block, &blocks, &e.covered, true);
+            if (e.ready != kRangeReady && e.ready != kRangeNone) {
+                blocks.resize(e.first);
+                e.ready = kRangeNotReady;
+            }
+            e.blocks = blocks.size() - e.first;
+        }
+    } catch (...) {
+        return YQRENDER_ABORT;
+    }
     while (list->count > 0) {
         bool removed = false;
         const LONG seen = TrackRender_GetPassCount();
         while (list->count > 0) {
             YQTRACK* t = reinterpret_cast<YQTRACK**>(list->storage)[0];
             TrackRender_SetConsumer(t, play + span, li);
-            MixTrackBlock block{};
-            const size_t mark = blocks.size();
-            bool covered = false;
-            int ready = kRangeNotReady;
-            try {
-                ready = TrackRender_TakeRange(t, from, (LONG)(range > 0x7FFFFFFF ? 0x7FFFFFFF : range), play, count,
-                                              &block, &blocks, &covered);
-            } catch (...) {
-                return YQRENDER_ABORT;
+            const Early& e = early[(size_t)(listed - list->count)];
+            MixTrackBlock block = e.block;
+            size_t mark = e.first;
+            bool covered = e.covered;
+            int ready = e.ready;
+            if (ready == kRangeNotReady) {
+                mark = blocks.size();
+                try {
+                    ready = TrackRender_TakeRange(t, from, within, play, count, &block, &blocks, &covered);
+                } catch (...) {
+                    return YQRENDER_ABORT;
+                }
             }
             // The tracks are summed in list order whichever was made first:
             // float sums taken in another order round differently, and a
@@ -527,7 +559,6 @@ LONG renderList(IUnknown* caller, DWORD code, tMIXUSERVALUE* user, const WAVEFOR
             if (ready == kRangeNotReady)
                 break;
             if (ready == kRangeNoBlock) {
-                blocks.resize(mark);
                 waitForRender(seen, &waits);
                 break;
             }
@@ -535,14 +566,13 @@ LONG renderList(IUnknown* caller, DWORD code, tMIXUSERVALUE* user, const WAVEFOR
                 Route route = kMain;
                 const float g = trackGain(t, effect, number, flags, &route);
                 if (g > 0.0f) {
+                    const size_t n = e.ready == kRangeReady ? e.blocks : blocks.size() - mark;
                     try {
-                        entries.push_back(MixEntry{t, block, g, route, mark, blocks.size() - mark, covered});
+                        entries.push_back(MixEntry{t, block, g, route, mark, n, covered});
                     } catch (...) {
                         return YQRENDER_ABORT;
                     }
                     ++mixed;
-                } else {
-                    blocks.resize(mark);
                 }
             }
             YqList_DeleteList(list, 0, 1, FALSE);

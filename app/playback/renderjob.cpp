@@ -766,12 +766,10 @@ HRESULT Render_CommitOutputs(tRENDERSETTINGS* s)
     if (!s)
         return E_INVALIDARG;
     // Each old file steps aside under a name of its own before the new one
-    // takes its place, so that a move that fails can give every one back;
-    // the last one is replaced in one step (nothing after it can fail).
-    tRENDEROUTPUT* last = nullptr;
-    for (tRENDEROUTPUT* o = s->pOutputs; o; o = o->pNext)
-        if (o->fWritten && !o->fDone)
-            last = o;
+    // takes its place, so that a move that fails can give every one back
+    // (and a run that dies between the two moves leaves it for the next
+    // run to put back).  The new file is never renamed over an old one:
+    // the file system would write the whole new file back there and then.
     std::vector<tRENDEROUTPUT*> moved;
     std::vector<std::string> asides;
     HRESULT hr = S_OK;
@@ -791,7 +789,7 @@ HRESULT Render_CommitOutputs(tRENDERSETTINGS* s)
         if (!o->fWritten || o->fDone)
             continue;
         char aside[MAX_PATH] = "";
-        if (o != last && GetFileAttributesA(o->szPath) != INVALID_FILE_ATTRIBUTES) {
+        if (GetFileAttributesA(o->szPath) != INVALID_FILE_ATTRIBUTES) {
             char text[MAX_PATH + 32];
             YqPrintF(text, "%s.%u.old", o->szPath, (unsigned)GetCurrentProcessId());
             lstrcpynA(aside, text, MAX_PATH);
@@ -801,8 +799,7 @@ HRESULT Render_CommitOutputs(tRENDERSETTINGS* s)
                 break;
             }
         }
-        const DWORD replace = o == last ? MOVEFILE_REPLACE_EXISTING : 0;
-        if (!MoveFileExA(o->szWorkPath, o->szPath, replace | MOVEFILE_WRITE_THROUGH)) {
+        if (!MoveFileExA(o->szWorkPath, o->szPath, MOVEFILE_WRITE_THROUGH)) {
             failed(o->szPath);
             if (aside[0])
                 MoveFileExA(aside, o->szPath, MOVEFILE_WRITE_THROUGH);

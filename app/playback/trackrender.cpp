@@ -229,20 +229,29 @@ RenderBlock* blockAt(YQTRACK* t, LONG i) { return reinterpret_cast<RenderBlock**
 
 class TrackLock {
 public:
-    explicit TrackLock(YQTRACK* t) : t_(t)
+    // With tryOnly the section is taken only if it is free (held() tells).
+    explicit TrackLock(YQTRACK* t, bool tryOnly = false) : t_(t)
     {
+        if (tryOnly && !TryEnterCriticalSection(&t_->Audio.csRenderRequests)) {
+            t_ = nullptr;
+            return;
+        }
         // The disk reader's workers are woken for the reads asked for under
         // the lock once it is let go (the mix callback takes it too).
         DiskReader_HoldWorkerReads(TRUE);
-        EnterCriticalSection(&t_->Audio.csRenderRequests);
+        if (!tryOnly)
+            EnterCriticalSection(&t_->Audio.csRenderRequests);
         if (t_->Audio.hRenderRequests)
             YqList_SetThreadOwner(t_->Audio.hRenderRequests, GetCurrentThreadId());
     }
     ~TrackLock()
     {
+        if (!t_)
+            return;
         LeaveCriticalSection(&t_->Audio.csRenderRequests);
         DiskReader_HoldWorkerReads(FALSE);
     }
+    bool held() const { return t_ != nullptr; }
     TrackLock(const TrackLock&) = delete;
     TrackLock& operator=(const TrackLock&) = delete;
 
@@ -1281,12 +1290,14 @@ HRESULT TrackRender_GetBlock(YQTRACK* t, LONGLONG position, MixTrackBlock* out, 
 }
 
 int TrackRender_TakeRange(YQTRACK* t, LONGLONG from, LONG range, LONGLONG play, LONG count, MixTrackBlock* first,
-                          std::vector<MixTrackBlock>* blocks, bool* covered)
+                          std::vector<MixTrackBlock>* blocks, bool* covered, bool tryOnly)
 {
     *covered = false;
     if (!isAudioTrack(t))
         return kRangeNoBlock;
-    TrackLock lock(t);
+    TrackLock lock(t, tryOnly);
+    if (!lock.held())
+        return kRangeBusy;
     const LONG n = blockCount(t);
     if (n == 0)
         return Track_GetSegmentCount(t) > 0 ? kRangeNotReady : kRangeNone;

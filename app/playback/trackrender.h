@@ -194,10 +194,12 @@ HRESULT TrackRender_GetBlock(YQTRACK* track, LONGLONG position, MixTrackBlock* o
 // play list), the block at the request's first frame `play` (no block when
 // none covers it) and the rendered blocks that cover the request's count
 // frames from there, in order (appended to blocks; covered tells whether
-// they cover all of it).
-enum { kRangeNotReady = 0, kRangeReady = 1, kRangeNone = 2, kRangeNoBlock = 3 };
+// they cover all of it).  With tryOnly, busy when another thread holds the
+// section.
+enum { kRangeNotReady = 0, kRangeReady = 1, kRangeNone = 2, kRangeNoBlock = 3, kRangeBusy = 4 };
 int     TrackRender_TakeRange(YQTRACK* track, LONGLONG from, LONG range, LONGLONG play, LONG count,
-                              MixTrackBlock* first, std::vector<MixTrackBlock>* blocks, bool* covered);
+                              MixTrackBlock* first, std::vector<MixTrackBlock>* blocks, bool* covered,
+                              bool tryOnly = false);
 void    TrackRender_DropBlocks(YQTRACK* track);
 
 // The looped timeline frame of play position p with offset o.

@@ -75,9 +75,11 @@ BOOL WINAPI enumOneMonitor(HDC dc, LPCRECT clip, MONITORENUMPROC callback, LPARA
 // audio devices as its command line starts (App_SetUpPendingBuses).  The
 // system's first answer about its wave devices loads its audio drivers,
 // tens of milliseconds; it is asked for here on a thread of its own while
-// start-up goes on, so that the mixer's own look finds them loaded (a look
-// made meanwhile waits for the same answer).  Nothing of the program is
-// touched: the answers are the system's whichever thread asks first.
+// start-up goes on.  The system's wave functions must not be called by two
+// threads while that first answer is made (the list is filled after its
+// count is set), so every other use of them waits for the thread to end
+// first (waitForAudioWarmUp: the buses' set-up, shut-down); nothing of the
+// program is touched, and the answers are the system's either way.
 DWORD WINAPI askForWaveDevices(void*)
 {
     waveOutGetNumDevs();
@@ -89,6 +91,15 @@ void startAudioWarmUp()
 {
     if ((App_GetFlags() & APPF_NOWINDOW) && CommandLine_HasWork(nullptr))
         g_app.audioWarmUp = CreateThread(nullptr, 0, askForWaveDevices, nullptr, 0, nullptr);
+}
+
+void waitForAudioWarmUp()
+{
+    if (!g_app.audioWarmUp)
+        return;
+    WaitForSingleObject(g_app.audioWarmUp, INFINITE);
+    CloseHandle(g_app.audioWarmUp);
+    g_app.audioWarmUp = nullptr;
 }
 
 // The failure of a start-up step, shown once: context 26 and the code.
@@ -228,6 +239,7 @@ void App_InitDisplay(HINSTANCE)
 
 void App_SetUpPendingBuses(void)
 {
+    waitForAudioWarmUp();
     if (!g_app.busesPending)
         return;
     g_app.busesPending = FALSE;
@@ -399,6 +411,9 @@ void takeDown(T& part, F undo)
 int App_Shutdown(int exitCode)
 {
     App_NotePhase("close");
+    // The warm-up ends before anything is taken down: a run that fails early
+    // may end while it still loads the audio drivers.
+    waitForAudioWarmUp();
     DestroyDummyPluginMeter();
     if (MainFrame_GetRecord())
         MainFrame_Destroy(g_app.instance);
@@ -429,12 +444,6 @@ int App_Shutdown(int exitCode)
     // The shell is told of the last render's files before OLE ends.
     Render_EndNotices();
     takeDown(g_app.oleUp, [](BOOL) { YqOleInit(FALSE); });
-    // The warm-up ends before the process does: it may still be loading the
-    // audio drivers when a run fails early.
-    takeDown(g_app.audioWarmUp, [](HANDLE thread) {
-        WaitForSingleObject(thread, INFINITE);
-        CloseHandle(thread);
-    });
     App_NotePhase("shut-down");
     if (g_app.restart) {
         char self[MAX_PATH];
