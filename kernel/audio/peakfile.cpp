@@ -300,31 +300,31 @@ public:
                     pair[2 * c + 1] = hi;
                 }
             }
+            // Each value of each group in a register, forward for the
+            // prefixes and back for the suffixes.
             T* prefix = out + values;
             T* suffix = prefix + values;
             const int width = ch * 2;
-            for (LONGLONG e = 0; e < entries; ++e) {
-                const T* pair = out + e * width;
-                T* p = prefix + e * width;
-                if (e % kCoarseFactor == 0) {
-                    memcpy(p, pair, width * sizeof(T));
-                    continue;
-                }
+            for (LONGLONG g = 0; g < entries; g += kCoarseFactor) {
+                const LONGLONG end = g + kCoarseFactor < entries ? g + kCoarseFactor : entries;
                 for (int i = 0; i < width; i += 2) {
-                    p[i] = pair[i] < p[i - width] ? pair[i] : p[i - width];
-                    p[i + 1] = pair[i + 1] > p[i + 1 - width] ? pair[i + 1] : p[i + 1 - width];
-                }
-            }
-            for (LONGLONG e = entries - 1; e >= 0; --e) {
-                const T* pair = out + e * width;
-                T* p = suffix + e * width;
-                if (e % kCoarseFactor == kCoarseFactor - 1 || e == entries - 1) {
-                    memcpy(p, pair, width * sizeof(T));
-                    continue;
-                }
-                for (int i = 0; i < width; i += 2) {
-                    p[i] = pair[i] < p[i + width] ? pair[i] : p[i + width];
-                    p[i + 1] = pair[i + 1] > p[i + 1 + width] ? pair[i + 1] : p[i + 1 + width];
+                    T lo = out[g * width + i], hi = out[g * width + i + 1];
+                    for (LONGLONG e = g; e < end; ++e) {
+                        const T* pair = out + e * width + i;
+                        lo = pair[0] < lo ? pair[0] : lo;
+                        hi = pair[1] > hi ? pair[1] : hi;
+                        prefix[e * width + i] = lo;
+                        prefix[e * width + i + 1] = hi;
+                    }
+                    lo = out[(end - 1) * width + i];
+                    hi = out[(end - 1) * width + i + 1];
+                    for (LONGLONG e = end - 1; e >= g; --e) {
+                        const T* pair = out + e * width + i;
+                        lo = pair[0] < lo ? pair[0] : lo;
+                        hi = pair[1] > hi ? pair[1] : hi;
+                        suffix[e * width + i] = lo;
+                        suffix[e * width + i + 1] = hi;
+                    }
                 }
             }
             level_[count_] = out;
