@@ -767,8 +767,8 @@ HRESULT Render_CommitOutputs(tRENDERSETTINGS* s)
         return E_INVALIDARG;
     // Each old file steps aside under a name of its own before the new one
     // takes its place, so that a move that fails can give every one back
-    // (a run that dies between the two moves leaves the old file whole
-    // under that name).  The new file is never renamed over an old one:
+    // (and a run that dies between the two moves leaves it for the next
+    // run to put back).  The new file is never renamed over an old one:
     // the file system would write the whole new file back there and then.
     std::vector<tRENDEROUTPUT*> moved;
     std::vector<std::string> asides;
