@@ -178,10 +178,14 @@ def run_talun(m, cpus=None, program=None):
     while proc.poll() is None:
         running = tasks_running(proc.pid, seen)
         # The phase moves when the work file appears and when it is gone
-        # (renamed to the output).
+        # renamed to the output.  The render job makes the work file once
+        # and deletes it again before the mix starts (to test the folder):
+        # a sample that catches that moment starts the render phase, and
+        # only the output's appearance ends it.
         if phase < 2:
-            working = any(n.endswith(".rendering") for n in os.listdir(folder))
-            if working if phase == 0 else not working:
+            names = os.listdir(folder)
+            working = any(n.endswith(".rendering") for n in names)
+            if phase == 0 and working or phase == 1 and not working and "out.wav" in names:
                 phase += 1
                 marks.append(time.monotonic())
         if running is not None:
@@ -196,6 +200,11 @@ def run_talun(m, cpus=None, program=None):
                 per_thread[seen[tid]] = per_thread.get(seen[tid], 0) + 1
         time.sleep(0.001)
     wall = time.monotonic() - t0
+    if len(marks) < 3:
+        # A sampler that never saw the work file and the output (a render
+        # shorter than its step) timed no render phase: said, not hidden.
+        print("batchrender: the sampler missed the render phase of this run (its figure reads 0)",
+              file=sys.stderr)
     while len(marks) < 3:
         marks.append(marks[-1])
     marks.append(t0 + wall)

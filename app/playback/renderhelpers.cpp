@@ -17,6 +17,9 @@
 // Each helper sleeps on its own condition variable and lock, so that the
 // wakes of a run do not all meet on one word.
 //
+// The threads are made as runs ask for them: a set grows to the helpers a
+// run asks, up to one fewer than the processors.
+//
 // A run asks one helper, and more only as the machine has processors idle
 // (the system's idle time over the last tenth of a second or more): on a
 // machine that other work keeps busy (a shared build machine running tests
@@ -73,7 +76,8 @@ namespace {
 struct Set {
     CRITICAL_SECTION runCs;
     Helpers* helpers = nullptr;
-    bool tried = false;  // made, or failed to be made
+    bool failed = false;   // no helper could be made
+    bool stopped = false;  // ended for good
 };
 Set g_sets[kHelperSets];
 INIT_ONCE g_setsOnce = INIT_ONCE_STATIC_INIT;
@@ -228,29 +232,50 @@ void freeHelpers(Helpers* h)
     delete h;
 }
 
-// Makes the helpers at their first use (the set's run lock held): one
-// fewer than the processors, so that with the calling thread every
-// processor has one.
-Helpers* start(Set& set)
+// The most helpers a set may have: one fewer than the processors, so that
+// with the calling thread every processor has one.
+LONG helperCap()
 {
-    if (set.tried)
-        return set.helpers;
-    set.tried = true;
-    Helpers* h = new (std::nothrow) Helpers();
-    if (!h)
-        return nullptr;
-    InitializeCriticalSection(&h->doneCs);
-    InitializeConditionVariable(&h->doneCv);
-    for (Helper& one : h->helpers) {
-        InitializeCriticalSection(&one.cs);
-        InitializeConditionVariable(&one.cv);
-        one.owner = h;
-        one.index = (LONG)(&one - h->helpers);
+    static volatile LONG cap = -1;
+    LONG n = cap;
+    if (n < 0) {
+        n = processorCount() - 1;
+        if (n > kMaxHelpers)
+            n = kMaxHelpers;
+        InterlockedExchange(&cap, n);
     }
-    LONG want = processorCount() - 1;
-    if (want > kMaxHelpers)
-        want = kMaxHelpers;
-    for (LONG i = 0; i < want; ++i) {
+    return n;
+}
+
+// The set's helpers, grown to the number a run asks for (at most the cap)
+// with the set's run lock held: the threads are made as runs ask for them,
+// so that a project of two tracks makes one or two, not one for each
+// processor.  Null when the set is stopped or none could be made.
+Helpers* start(Set& set, LONG want)
+{
+    if (set.stopped || set.failed)
+        return nullptr;
+    Helpers* h = set.helpers;
+    if (!h) {
+        h = new (std::nothrow) Helpers();
+        if (!h) {
+            set.failed = true;
+            return nullptr;
+        }
+        InitializeCriticalSection(&h->doneCs);
+        InitializeConditionVariable(&h->doneCv);
+        for (Helper& one : h->helpers) {
+            InitializeCriticalSection(&one.cs);
+            InitializeConditionVariable(&one.cv);
+            one.owner = h;
+            one.index = (LONG)(&one - h->helpers);
+        }
+        set.helpers = h;
+    }
+    const LONG cap = helperCap();
+    if (want > cap)
+        want = cap;
+    while (h->count < want) {
         Helper& one = h->helpers[h->count];
         one.scratch.conversion = static_cast<BYTE*>(
             VirtualAlloc(nullptr, kConversionBytes, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
@@ -261,15 +286,18 @@ Helpers* start(Set& set)
         if (!one.thread) {
             VirtualFree(one.scratch.conversion, 0, MEM_RELEASE);
             one.scratch.conversion = nullptr;
+            one.scratch.conversionBytes = 0;
             break;
         }
         ++h->count;
     }
-    if (h->count == 0) {
+    if (h->count == 0 && want > 0) {
+        // Not one could be made: the set's callers work alone from now on.
+        set.helpers = nullptr;
+        set.failed = true;
         freeHelpers(h);
         return nullptr;
     }
-    set.helpers = h;
     return h;
 }
 
@@ -289,8 +317,7 @@ LONG RenderHelpers_Count(int set)
     Set& s = g_sets[set];
     if (!TryEnterCriticalSection(&s.runCs))
         return 0;  // another caller's run: this one works alone
-    Helpers* h = start(s);
-    const LONG n = h ? h->count : 0;
+    const LONG n = s.stopped || s.failed ? 0 : helperCap();
     LeaveCriticalSection(&s.runCs);
     return n;
 }
@@ -307,19 +334,19 @@ void RenderHelpers_Begin(HelperRun* run, int set, LONG items, HelperWork work, v
     Set& s = g_sets[set];
     if (!TryEnterCriticalSection(&s.runCs))
         return;
-    Helpers* h = start(s);
+    // As many helpers as asked for, as there are items beyond the caller's
+    // own, and as the machine has processors idle (and one more).
+    LONG ask = items - 1 < helpers ? items - 1 : helpers;
+    const LONG idle = idleProcessors();
+    if (ask > idle + 1)
+        ask = idle + 1;
+    Helpers* h = start(s, ask);
     if (!h) {
         LeaveCriticalSection(&s.runCs);
         return;
     }
-    // As many helpers as asked for, and as there are items beyond the
-    // caller's own.
-    LONG ask = items - 1 < h->count ? items - 1 : h->count;
-    if (ask > helpers)
-        ask = helpers;
-    const LONG idle = idleProcessors();
-    if (ask > idle + 1)
-        ask = idle + 1;
+    if (ask > h->count)
+        ask = h->count;
     h->items = items;
     h->work = work;
     h->context = context;
@@ -384,7 +411,7 @@ void RenderHelpers_Stop(void)
         // requests at shut-down) works alone.
         Helpers* h = s.helpers;
         s.helpers = nullptr;
-        s.tried = true;
+        s.stopped = true;
         if (h)
             freeHelpers(h);
     }

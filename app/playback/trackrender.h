@@ -18,10 +18,11 @@
 //                        mode, for its block helpers to finish a step
 //                        (below), and in a render to a file for a free read
 //                        slot, with no track's section held.
-//   render helpers       renderhelpers.cpp: two sets of threads, each one
-//                        fewer than the processors the process may run on
-//                        (at most 15), made at their first use and ended
-//                        with the render thread.  The block helpers take
+//   render helpers       renderhelpers.cpp: two sets of threads, each at
+//                        most one fewer than the processors the process may
+//                        run on (and at most 15), made as runs ask for them
+//                        (a set grows, under its run lock, to the helpers a
+//                        run asks) and ended with the render thread.  The block helpers take
 //                        tracks of a step of the render thread's pass and do
 //                        its work on each (one thread per track at a time)
 //                        while the render thread holds the project lock
@@ -258,9 +259,10 @@ struct HelperRun {
 void    RenderHelpers_Begin(HelperRun* run, int set, LONG items, HelperWork work, void* context, RenderScratch* own,
                             LONG helpers);
 void    RenderHelpers_End(HelperRun* run);
-// The helpers of the set (made at the first use: one fewer than the
-// processors the process may use, at most 15); 0 when none could be made
-// or another caller's run holds the set.
+// The helpers the set may have (one fewer than the processors the process
+// may use, at most 15; they are made as runs ask for them): what a caller
+// may ask of a run.  0 when none could be made, the set is stopped, or
+// another caller's run holds the set.
 LONG    RenderHelpers_Count(int set);
 // Calls f with each helper's scratch while no run of the set is under way.
 void    RenderHelpers_ForEachScratch(int set, void (*f)(RenderScratch* scratch, void* context), void* context);
