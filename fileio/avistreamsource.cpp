@@ -49,6 +49,11 @@ namespace {
 
 const LONG kFrameScale = 66667;
 
+// The stream interface's identifier, kept here rather than taken from the
+// AVI file library, whose functions are bound at their first call (data
+// cannot be).
+const IID kIidAviStream = {0x00020021, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+
 // What both sources share: the reference count, the unsupported
 // operations, the key-sample search and the data source.
 class StreamSource : public IAVIStream {
@@ -57,7 +62,7 @@ public:
     {
         if (!out)
             return E_POINTER;
-        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IAVIStream)) {
+        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, kIidAviStream)) {
             *out = static_cast<IAVIStream*>(this);
             AddRef();
             return S_OK;

@@ -56,12 +56,7 @@ void FadeRamps_Tables(BYTE linear[256], BYTE slow[256], BYTE fast[256])
 HRESULT FadeRamps_Create(tFADERAMPS* set, HPALETTE palette)
 {
     memset(set, 0, sizeof *set);
-    set->drawDib = DrawDibOpen();
-    if (!set->drawDib)
-        return E_FAIL;
     set->palette = palette;
-    if (palette)
-        DrawDibSetPalette(set->drawDib, palette);
     BYTE t0[256], t1[256], t2[256];
     FadeRamps_Tables(t0, t1, t2);
     // Room for the header, bit masks and the rows.
@@ -108,8 +103,17 @@ void FadeRamps_Draw(HDC dc, const RECT* dest, double start, double end, int shap
         dib = set->ramps[rampFor(shape, selector != nullptr)];
     else
         dib = static_cast<const BITMAPINFOHEADER*>(selector);
-    if (!dib || !set->drawDib)
+    if (!dib)
         return;
+    // DrawDib is opened at the first drawing: a run that paints no fade
+    // does not load the video library.
+    if (!set->drawDib) {
+        set->drawDib = DrawDibOpen();
+        if (!set->drawDib)
+            return;
+        if (set->palette)
+            DrawDibSetPalette(set->drawDib, set->palette);
+    }
     HPALETTE old = nullptr;
     if (set->palette) {
         old = SelectPalette(dc, set->palette, FALSE);

@@ -4,8 +4,10 @@
 // entries changed.  The program's palette is the video preview's when it
 // has one (it keeps none of its own today), else the halftone palette of
 // start-up that DrawDib dithers to; every palette message hands it to the
-// preview's player again.  Start-up opens DrawDib and the halftone palette
-// and shut-down closes them.
+// preview's player again.  Start-up makes the halftone palette and
+// shut-down closes it; DrawDib is opened when first needed (a palette
+// message on a display of 256 colours), so that a run that never needs it
+// does not load the video library.
 #include <windows.h>
 #include <vfw.h>
 #include <string.h>
@@ -24,27 +26,13 @@ PaletteState g_palette;
 
 }  // namespace
 
-// DrawDib with the screen's halftone palette: 8-bit drawing dithers to it.
+// The screen's halftone palette, which 8-bit drawing dithers to.
 void Palette_Open(void)
 {
-    g_palette.drawDib = DrawDibOpen();
     HDC screen = GetDC(nullptr);
     g_palette.halftone = screen ? CreateHalftonePalette(screen) : nullptr;
     if (screen)
         ReleaseDC(nullptr, screen);
-    if (!g_palette.drawDib || !g_palette.halftone)
-        return;
-    PALETTEENTRY entries[256];
-    UINT count = GetPaletteEntries(g_palette.halftone, 0, 256, entries);
-    struct {
-        BITMAPINFOHEADER header;
-        RGBQUAD colours[256];
-    } info;
-    memset(&info, 0, sizeof(info));
-    YqVideo_PaletteRGBAFromEntry(info.colours, entries, (int)count);
-    if (SUCCEEDED(YqVideo_InitBitmapInfo(&info.header, 27, 64, 64, info.colours, (int)count, nullptr))) {
-        DrawDibBegin(g_palette.drawDib, nullptr, -1, -1, &info.header, -1, -1, DDF_HALFTONE);
-    }
 }
 
 void Palette_Close(void)
@@ -57,7 +45,29 @@ void Palette_Close(void)
     g_palette.halftone = nullptr;
 }
 
-HANDLE App_GetDrawDib(void) { return g_palette.drawDib; }
+// DrawDib, opened at the first call and begun for halftone drawing with the
+// halftone palette's entries.
+HANDLE App_GetDrawDib(void)
+{
+    if (g_palette.drawDib)
+        return g_palette.drawDib;
+    g_palette.drawDib = DrawDibOpen();
+    if (!g_palette.drawDib || !g_palette.halftone)
+        return g_palette.drawDib;
+    PALETTEENTRY entries[256];
+    UINT count = GetPaletteEntries(g_palette.halftone, 0, 256, entries);
+    struct {
+        BITMAPINFOHEADER header;
+        RGBQUAD colours[256];
+    } info;
+    memset(&info, 0, sizeof(info));
+    YqVideo_PaletteRGBAFromEntry(info.colours, entries, (int)count);
+    if (SUCCEEDED(YqVideo_InitBitmapInfo(&info.header, 27, 64, 64, info.colours, (int)count, nullptr))) {
+        DrawDibBegin(g_palette.drawDib, nullptr, -1, -1, &info.header, -1, -1, DDF_HALFTONE);
+    }
+    return g_palette.drawDib;
+}
+
 HPALETTE App_GetHalftonePalette(void) { return g_palette.halftone; }
 
 HPALETTE Palette_GetCurrent(void)
@@ -75,12 +85,15 @@ LRESULT Palette_HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM)
         return 0;
     const BOOL background = message == WM_PALETTECHANGED;
     VideoPreview_SetPalette();
-    if (HDRAWDIB drawDib = static_cast<HDRAWDIB>(App_GetDrawDib())) {
-        if (HDC dc = GetDC(window)) {
+    // DrawDib's own palette matters only where the screen has one.
+    if (HDC dc = GetDC(window)) {
+        HDRAWDIB drawDib =
+            (GetDeviceCaps(dc, RASTERCAPS) & RC_PALETTE) ? static_cast<HDRAWDIB>(App_GetDrawDib()) : nullptr;
+        if (drawDib) {
             if (DrawDibRealize(drawDib, dc, background) > 0)
                 InvalidateRect(window, nullptr, FALSE);
-            ReleaseDC(window, dc);
         }
+        ReleaseDC(window, dc);
     }
     // A change this very window made needs nothing more.
     if (message == WM_PALETTECHANGED && (HWND)wParam == window)

@@ -2,8 +2,8 @@
  * strip stretch to paint fade shapes, and the round handle they draw.
  *
  * The program builds the ramps once at start-up (after the display's
- * DrawDib handle and palette) and frees them at shut-down; every drawing
- * runs on the UI thread.
+ * palette) and frees them at shut-down; their DrawDib handle is opened at
+ * the first drawing.  Every drawing runs on the UI thread.
  */
 #ifndef TALUN_FADERAMPS_H
 #define TALUN_FADERAMPS_H
@@ -19,7 +19,7 @@
  * rising, 5 its falling mirror, 6 fast start rising, 7 its falling mirror. */
 typedef struct tFADERAMPS {
     BITMAPINFOHEADER* ramps[FADERAMP_COUNT]; /* packed 32-bit DIBs */
-    HDRAWDIB          drawDib;
+    HDRAWDIB          drawDib;               /* opened at the first drawing */
     HPALETTE          palette;               /* the program's palette, not owned */
 } tFADERAMPS;
 
@@ -29,9 +29,8 @@ extern tFADERAMPS g_FadeRamps;
 /* The three value tables the ramps are made of: linear, x^3.4 and
  * 1 - (1 - x)^3.4, each x = i / 255 scaled to 0..255 and truncated. */
 void    FadeRamps_Tables(BYTE linear[256], BYTE slow[256], BYTE fast[256]);
-/* Opens the DrawDib handle (E_FAIL when it cannot), gives it the palette
- * (may be null), allocates and fills the eight bitmaps; a failure frees
- * everything and is returned. */
+/* Keeps the palette (may be null), allocates and fills the eight bitmaps;
+ * a failure frees everything and is returned. */
 HRESULT FadeRamps_Create(tFADERAMPS* set, HPALETTE palette);
 void    FadeRamps_Destroy(tFADERAMPS* set);
 /* Stretches columns [256 x start, 256 x end) of a ramp over the rectangle

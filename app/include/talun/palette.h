@@ -1,19 +1,20 @@
 /* talun/palette.h - the program's palette on displays of 256 colours: the
  * DrawDib handle that dithers pictures to the screen's halftone palette,
  * that palette, and the handling of a window's palette messages.  Start-up
- * opens them (Palette_Open) and shut-down closes them (Palette_Close).
- * UI thread only. */
+ * makes the palette (Palette_Open), DrawDib is opened at its first use, and
+ * shut-down closes both (Palette_Close).  UI thread only. */
 #ifndef TALUN_PALETTE_H
 #define TALUN_PALETTE_H
 
 #include <windows.h>
 
-/* Opens DrawDib and the screen's halftone palette, and begins DrawDib's
- * halftone drawing with that palette's entries. */
+/* Makes the screen's halftone palette. */
 void     Palette_Open(void);
 /* Closes both; either may be missing. */
 void     Palette_Close(void);
-/* The DrawDib handle and the halftone palette Palette_Open made, or null. */
+/* The DrawDib handle, opened at the first call and begun for halftone
+ * drawing with the palette's entries, and the halftone palette
+ * Palette_Open made; null when missing. */
 HANDLE   App_GetDrawDib(void);
 HPALETTE App_GetHalftonePalette(void);
 
