@@ -1066,6 +1066,16 @@ DWORD WINAPI tellShell(void* arg)
     return 0;
 }
 
+bool addPath(ShellNotices& notices, const char* path)
+{
+    try {
+        notices.paths.push_back(path);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
 void noticeWritten(const tRENDERSETTINGS& s)
 {
     ShellNotices* notices = nullptr;
@@ -1073,17 +1083,12 @@ void noticeWritten(const tRENDERSETTINGS& s)
         Render_EndNotices();
         notices = new (std::nothrow) ShellNotices();
     }
+    // A path the list has no room for is told here and now.
     for (const tRENDEROUTPUT* o = s.pOutputs; o; o = o->pNext) {
         if (!o->fDone)
             continue;
-        try {
-            if (notices) {
-                notices->paths.push_back(o->szPath);
-                continue;
-            }
-        } catch (...) {
-        }
-        SHChangeNotify(SHCNE_CREATE, SHCNF_PATHA, o->szPath, nullptr);
+        if (!notices || !addPath(*notices, o->szPath))
+            SHChangeNotify(SHCNE_CREATE, SHCNF_PATHA, o->szPath, nullptr);
     }
     if (!notices)
         return;

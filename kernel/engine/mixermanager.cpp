@@ -90,6 +90,21 @@ void configKeyName(DWORD index, char* name, size_t size)
     std::snprintf(name, size, "%s\\%lu", kMixersKey, (unsigned long)index);
 }
 
+// Opens the assignments' store; a store of another format goes at once
+// (S_FALSE: there is nothing of this format to read).
+HRESULT openStore(MetricKey& key)
+{
+    HRESULT hr = key.open(kMixersKey);
+    if (FAILED(hr))
+        return hr;
+    if (key.get(kValueVersion) != kFormatVersion) {
+        key.close();
+        YqMetric_DeleteKey(kApplication, kVersion, kMixersKey);
+        return S_FALSE;
+    }
+    return S_OK;
+}
+
 class MixerList;
 
 class MixerManager final : public ComObject<IYQMixerManager> {
@@ -230,14 +245,8 @@ HRESULT MixerManager::startUp()
     // the start-up now, as its read would, and one of another format goes
     // now.
     MetricKey key;
-    hr = key.open(kMixersKey);
-    if (FAILED(hr))
-        return hr;
-    if (key.get(kValueVersion) != kFormatVersion) {
-        key.close();
-        YqMetric_DeleteKey(kApplication, kVersion, kMixersKey);
-    }
-    return S_OK;
+    hr = openStore(key);
+    return FAILED(hr) ? hr : S_OK;
 }
 
 void MixerManager::countOutputs()
@@ -294,14 +303,9 @@ HRESULT STDMETHODCALLTYPE MixerManager::Load()
     configsRead_ = true;
     countOutputs();
     MetricKey key;
-    HRESULT hr = key.open(kMixersKey);
-    if (FAILED(hr))
+    HRESULT hr = openStore(key);
+    if (hr != S_OK)
         return hr;
-    if (key.get(kValueVersion) != kFormatVersion) {
-        key.close();
-        YqMetric_DeleteKey(kApplication, kVersion, kMixersKey);
-        return S_FALSE;
-    }
     const LONG savedMapper = (LONG)key.get(kValueMapper);
     preview_ = remapPreview((LONG)key.get(kValuePreview), savedMapper, devices_, mapper_);
     leaveOutMapper_ = key.get(kValueLeaveOutMapper);
