@@ -4,6 +4,9 @@
 #
 #   talun.exe /NOWINDOW /EXIT       (the program's start-up and end)
 #   wine cmd /c exit                (the peer: Wine's own cost of a process)
+#   windowpeer.exe                  (the window peer: Wine's own cost of a
+#                                   process that shows a window, as the batch
+#                                   run's frame is shown; bench/windowpeer.cpp)
 #
 # The program tells the end of each phase of its start-up and shut-down to
 # the system's debug output ("Talun phase: NAME"); Wine's trace of it and of
@@ -34,8 +37,12 @@
 #   close             the frame closing and the message loop's end
 #   shut-down         the program's shut-down
 #   process end       to the end of the process (the libraries' detach)
-# Each round runs both; the medians of each phase and of the whole are
-# printed, the whole beside the peer and as a multiple of it.  The machine
+# Each round runs all three, the peers right after the program (so that
+# Wine's desktop process, which outlives a program that showed a window by
+# a second, is up for each of them alike); the medians of each phase and of
+# the whole are printed, the whole beside the peers and as a multiple of
+# each, and the program's time above the window peer's: the part of the
+# run that is the program's own and not Wine's.  The machine
 # may be shared: only figures of the same run are set side by side.  Run by
 # hand after a build:
 #
@@ -48,13 +55,13 @@ root=$(cd "$here/.." && pwd)
 build=${BUILD:-$root/build}
 rounds=${1:-5}
 . "$here/batchenv.sh"
-batch_env startup 300 349 "$build/bin/talun.exe"
+batch_env startup 300 349 "$build/bin/talun.exe" "$build/bin/windowpeer.exe"
 { command -v wineserver >/dev/null && wineserver -p 60 || /usr/lib/wine/wineserver -p 60; } 2>/dev/null || true
 wine cmd /c exit >/dev/null 2>&1 || true
-python3 - "$build/bin/talun.exe" "$rounds" ${STARTUP_ARGS:-} <<'PY'
+python3 - "$build/bin/talun.exe" "$build/bin/windowpeer.exe" "$rounds" ${STARTUP_ARGS:-} <<'PY'
 import os, re, statistics, subprocess, sys, tempfile, time
 
-exe, rounds, extra = sys.argv[1], int(sys.argv[2]), sys.argv[3:]
+exe, window_peer, rounds, extra = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4:]
 ARGS = ["/NOWINDOW"] + extra + ["/EXIT"]
 MARKS = ["libraries", "settings", "display", "devices", "project", "engine threads", "frame", "shown",
          "post-start", "batch jobs", "close", "shut-down"]
@@ -109,30 +116,39 @@ def untraced():
     return time.monotonic() - t0
 
 
-def peer():
+def peer(program):
     t0 = time.monotonic()
-    subprocess.run(["wine", "cmd", "/c", "exit"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                   stdin=subprocess.DEVNULL)
+    subprocess.run(["wine"] + program, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                   stdin=subprocess.DEVNULL, check=program[0] == window_peer)
     return time.monotonic() - t0
 
 
-walls, peers, spans, ratios = [], [], [], []
+walls, peers, window_peers, spans, ratios, window_ratios, above = [], [], [], [], [], [], []
 for r in range(1, rounds + 1):
     _, s = traced()
     w = untraced()
-    p = peer()
+    p = peer(["cmd", "/c", "exit"])
+    q = peer([window_peer])
     walls.append(w)
     peers.append(p)
+    window_peers.append(q)
     ratios.append(w / p)
+    window_ratios.append(w / q)
+    above.append(w - q)
     spans.append(s)
-    print("round %d: talun.exe %.3f s, wine cmd /c exit %.3f s; phases (traced run) %s" %
-          (r, w, p, ", ".join("%s %.3f" % (n, v) for n, v in zip(PHASES, s))), file=sys.stderr)
+    print("round %d: talun.exe %.3f s, wine cmd /c exit %.3f s, window peer %.3f s; phases (traced run) %s" %
+          (r, w, p, q, ", ".join("%s %.3f" % (n, v) for n, v in zip(PHASES, s))), file=sys.stderr)
 title = "batch run start-up to exit" + (", with work" if extra else ", no work")
 print("%-34s %9s" % (title, "seconds"))
 for i, name in enumerate(PHASES):
     print("  %-32s %9.3f" % (name, statistics.median(s[i] for s in spans)))
 print("%-34s %9.3f" % ("talun.exe " + " ".join(ARGS)[:24], statistics.median(walls)))
 print("%-34s %9.3f" % ("wine cmd /c exit (peer)", statistics.median(peers)))
+print("%-34s %9.3f" % ("window peer", statistics.median(window_peers)))
 print("%-34s %9.2f" % ("multiple of the peer (by round)", statistics.median(ratios)))
+print("%-34s %9.2f" % ("multiple of the window peer", statistics.median(window_ratios)))
+print("%-34s %9.3f" % ("above the window peer (by round)", statistics.median(above)))
 print("@startup.xpeer %.2f" % statistics.median(ratios))
+print("@startup.xwindowpeer %.2f" % statistics.median(window_ratios))
+print("@startup.abovewindowpeer %.3f" % statistics.median(above))
 PY

@@ -11,7 +11,7 @@ BUILD=$(realpath -m "${1:-$ROOT/build}")
 PACKAGES=(
   cmake ninja-build ccache
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
-  wine wine64 googletest xvfb xauth x11-utils xclip
+  wine wine64 googletest xvfb xauth x11-utils xclip xdotool
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
   sox libsox-fmt-all ffmpeg python3 python3-numpy python3-scipy python3-mido imagemagick
   fonts-wine

@@ -227,6 +227,29 @@ void drainPools(Context& c)
 LONG blockCount(YQTRACK* t) { return t->Audio.hRenderRequests ? t->Audio.hRenderRequests->count : 0; }
 RenderBlock* blockAt(YQTRACK* t, LONG i) { return reinterpret_cast<RenderBlock**>(t->Audio.hRenderRequests->storage)[i]; }
 
+// The frame after a block's last: its rendered frames, or those it is to
+// hold while it waits for its reads.
+LONGLONG blockEnd(const RenderBlock* b) { return b->start + (b->bytesRendered ? b->rendered : b->wanted); }
+
+// The index of the first block that ends after the frame (the count when
+// none does).  A track's blocks lie in the order of their frames, none over
+// another, so every block before that index ends at or before the frame: a
+// look at a few blocks finds it, rather than a walk over every block kept
+// behind the consumer and made ahead of it (each a block record of its own,
+// most of them out of the processor's cache).
+LONG firstEndingAfter(YQTRACK* t, LONGLONG frame)
+{
+    LONG lo = 0, hi = blockCount(t);
+    while (lo < hi) {
+        const LONG mid = lo + (hi - lo) / 2;
+        if (blockEnd(blockAt(t, mid)) <= frame)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo;
+}
+
 class TrackLock {
 public:
     // With tryOnly the section is taken only if it is free (held() tells).
@@ -506,7 +529,7 @@ int scheduleBlocks(Context& c, YQTRACK* t, const PassState& ps, LONGLONG largest
                 length = rate;
             } else {
                 RenderBlock* last = blockAt(t, count - 1);
-                start = last->start + (last->bytesRendered ? last->rendered : last->wanted);
+                start = blockEnd(last);
                 length = c.readAhead + largest - start;
             }
             if (length <= 0)
@@ -631,7 +654,7 @@ bool firstGap(YQTRACK* t, LONGLONG* start, LONGLONG* length)
     const LONG n = blockCount(t);
     for (LONG i = 0; i + 1 < n; ++i) {
         RenderBlock* b = blockAt(t, i);
-        const LONGLONG end = b->start + (b->bytesRendered ? b->rendered : b->wanted);
+        const LONGLONG end = blockEnd(b);
         const LONGLONG next = blockAt(t, i + 1)->start;
         if (end < next) {
             *start = end;
@@ -678,7 +701,7 @@ bool trackNeed(Context& c, const PassState& ps, YQTRACK* t, LONGLONG* consumerOu
         return Track_GetSegmentCount(t) > 0;
     if (!ps.reverse) {
         RenderBlock* last = blockAt(t, count - 1);
-        const LONGLONG candidate = last->start + (last->bytesRendered ? last->rendered : last->wanted);
+        const LONGLONG candidate = blockEnd(last);
         LONGLONG need = c.readAhead + consumer - candidate;
         // A render to a file makes its blocks in batches of a quarter of
         // its read-ahead: fewer, longer passes.
@@ -703,7 +726,7 @@ void discardConsumed(Context& c, const PassState& ps, YQTRACK* t, LONGLONG small
     // beyond the last (backwards): the blocks start again from there.
     if (n > 0) {
         RenderBlock* last = blockAt(t, n - 1);
-        const LONGLONG lastEnd = last->start + (last->bytesRendered ? last->rendered : last->wanted);
+        const LONGLONG lastEnd = blockEnd(last);
         if (ps.reverse ? lastEnd < largest : blockAt(t, 0)->start > smallest) {
             dropAll(t);
             return;
@@ -713,7 +736,7 @@ void discardConsumed(Context& c, const PassState& ps, YQTRACK* t, LONGLONG small
         LONG drop = 0;
         while (drop < n) {
             RenderBlock* b = blockAt(t, drop);
-            const LONGLONG end = b->start + (b->bytesRendered ? b->rendered : b->wanted);
+            const LONGLONG end = blockEnd(b);
             if (end >= smallest - c.keepBehind)
                 break;
             giveBack(b);
@@ -742,11 +765,12 @@ bool requestsComplete(const RenderBlock* b)
 }
 
 // The first block of the track still to render whose reads are complete,
-// or -1; notes reads still in flight (the track's section held).
-LONG firstComplete(Context& c, YQTRACK* t, bool* pending)
+// or -1; notes reads still in flight (the track's section held).  The look
+// starts at the block from, every block before it known to be rendered.
+LONG firstComplete(Context& c, YQTRACK* t, bool* pending, LONG from = 0)
 {
     const LONG n = blockCount(t);
-    for (LONG i = 0; i < n; ++i) {
+    for (LONG i = from; i < n; ++i) {
         RenderBlock* b = blockAt(t, i);
         if (b->bytesRendered)
             continue;
@@ -797,10 +821,19 @@ void passTrack(LONG item, RenderScratch* scratch, void* context)
     // One block per hold of the track's section: a mix callback that
     // wants the section waits for one block's rendering at most, which
     // its spin covers, rather than sleeping through several.
+    // The block rendered last, and its place: forwards, while it is still
+    // there, every block before it is rendered (they are rendered in order),
+    // and the next look starts after it (the list changes between the holds
+    // only when a consumer drops every block, or this thread drops or adds
+    // some).  Backwards the blocks complete in any order: each look starts
+    // at the first.
+    const RenderBlock* last = nullptr;
+    LONG lastAt = -1;
     for (int done = 0; done < kRenderedPerStep; ++done) {
         TrackLock lock(t);
         bool pending = false;
-        const LONG at = firstComplete(c, t, &pending);
+        const LONG from = !c.reverse && last && lastAt < blockCount(t) && blockAt(t, lastAt) == last ? lastAt + 1 : 0;
+        const LONG at = firstComplete(c, t, &pending, from);
         if (pending)
             InterlockedExchange(&run.pending, 1);
         if (at < 0)
@@ -820,6 +853,8 @@ void passTrack(LONG item, RenderScratch* scratch, void* context)
             giveBack(b);
             scratch->spare = takeBlock(c, 2);
         }
+        last = placed;
+        lastAt = at;
         InterlockedExchange(&run.any, 1);
     }
     if (isSilentTrack(t))
@@ -1301,12 +1336,13 @@ int TrackRender_TakeRange(YQTRACK* t, LONGLONG from, LONG range, LONGLONG play, 
     const LONG n = blockCount(t);
     if (n == 0)
         return Track_GetSegmentCount(t) > 0 ? kRangeNotReady : kRangeNone;
-    // Every frame of the range in a rendered block.
+    // Every frame of the range in a rendered block (the blocks that end
+    // before it are passed over at once).
     LONGLONG at = from;
     const LONGLONG end = from + (range > 0 ? range : 1);
-    for (LONG i = 0; i < n && at < end; ++i) {
+    for (LONG i = firstEndingAfter(t, from); i < n && at < end; ++i) {
         RenderBlock* b = blockAt(t, i);
-        const LONGLONG bEnd = b->start + (b->bytesRendered ? b->rendered : b->wanted);
+        const LONGLONG bEnd = blockEnd(b);
         if (bEnd <= at)
             continue;
         if (b->start > at)
@@ -1317,21 +1353,18 @@ int TrackRender_TakeRange(YQTRACK* t, LONGLONG from, LONG range, LONGLONG play, 
     }
     if (at < end)
         return kRangeNotReady;
-    // The block at the request's first frame.
-    bool found = false;
-    for (LONG i = 0; i < n && !found; ++i) {
-        RenderBlock* b = blockAt(t, i);
-        if (b->bytesRendered && play >= b->start && play < b->start + b->rendered) {
-            *first = MixTrackBlock{b->buffer, b->start, b->rendered};
-            found = true;
-        }
-    }
-    if (!found)
+    // The block at the request's first frame: the first that ends after it,
+    // when it is rendered and starts at or before it (no other holds it).
+    const LONG atPlay = firstEndingAfter(t, play);
+    RenderBlock* firstBlock = atPlay < n ? blockAt(t, atPlay) : nullptr;
+    if (!firstBlock || !firstBlock->bytesRendered || play < firstBlock->start ||
+        play >= firstBlock->start + firstBlock->rendered)
         return kRangeNoBlock;
+    *first = MixTrackBlock{firstBlock->buffer, firstBlock->start, firstBlock->rendered};
     // The blocks that cover the request, in order.
     at = play;
     const LONGLONG stop = play + count;
-    for (LONG i = 0; i < n && at < stop; ++i) {
+    for (LONG i = atPlay; i < n && at < stop; ++i) {
         RenderBlock* b = blockAt(t, i);
         if (!b->bytesRendered || b->rendered <= 0 || b->start + b->rendered <= at)
             continue;
