@@ -375,9 +375,12 @@ private:
         if (cue && source_.filter->clockHeld())
             source_.filter->replaceClock(nullptr);
         if ((cue || visible_) && source_.control && window_) {
+            // A graph that runs only to show one frame (an earlier seek's)
+            // is paused again by the worker once that frame is out, maybe
+            // before a frame of the new time: it shows one frame again.
             FILTER_STATE fs;
             const HRESULT hr = source_.filter->GetState(kStateWait, &fs);
-            if (SUCCEEDED(hr) && fs != State_Running) {
+            if (SUCCEEDED(hr) && (fs != State_Running || source_.filter->still())) {
                 if (cue)
                     source_.filter->setLastFrame(-1);
                 queueCommand(kShowOne);
@@ -745,7 +748,7 @@ HRESULT STDMETHODCALLTYPE VideoPreview::SetOverlay(DWORD kind, BOOL enable, cons
         return S_OK;
     FILTER_STATE fs;
     const HRESULT hr = source_.filter->GetState(kStateWait, &fs);
-    if (SUCCEEDED(hr) && fs != State_Running && source_.control && window_) {
+    if (SUCCEEDED(hr) && (fs != State_Running || source_.filter->still()) && source_.control && window_) {
         source_.filter->setLastFrame(-1);
         queueCommand(kShowOne);
     }

@@ -4,6 +4,8 @@
 #    it in a private mount namespace, or a copy where overlays cannot be
 #    mounted): its registry, settings, plug-in caches and COM servers are
 #    the test's alone;
+#  - in a private mount namespace, the build's program folder as an
+#    overlay of its own (what a program writes beside itself);
 #  - a home whose ALSA default device (the "sound card") writes into a
 #    file of the test's own;
 #  - an Xvfb display of its own (screen, focus, clipboard).
@@ -25,7 +27,7 @@ if [ "${TALUN_ISOLATE_INSIDE:-}" != 1 ]; then
   # A private mount namespace: the overlay goes when the test's last
   # process does, however the test ends.
   if [ "$(id -u)" = 0 ] && unshare -m --propagation private true 2>/dev/null; then
-    TALUN_ISOLATE_INSIDE=1 exec unshare -m --propagation private "$0" "$@"
+    TALUN_ISOLATE_INSIDE=1 TALUN_ISOLATE_PRIVATE=1 exec unshare -m --propagation private "$0" "$@"
   fi
   TALUN_ISOLATE_INSIDE=1 exec "$0" "$@"
 fi
@@ -34,6 +36,17 @@ mkdir -p "$DIR/upper" "$DIR/work" "$DIR/prefix" "$DIR/home" "$DIR/sound"
 if ! mount -t overlay overlay -o "lowerdir=$TEMPLATE,upperdir=$DIR/upper,workdir=$DIR/work" \
        "$DIR/prefix" 2>/dev/null; then
   cp -a "$TEMPLATE/." "$DIR/prefix/"
+fi
+# The programs write files beside themselves (the skin's font files, which
+# every copy deletes as it ends): in a private mount namespace the build's
+# program folder is an overlay of the world's own too, so that a program
+# ending in another world never takes them from under this one's.
+BIN="$BUILD/bin"
+BIN_MOUNTED=0
+if [ "${TALUN_ISOLATE_PRIVATE:-}" = 1 ]; then
+  mkdir -p "$DIR/binupper" "$DIR/binwork"
+  mount -t overlay overlay -o "lowerdir=$BIN,upperdir=$DIR/binupper,workdir=$DIR/binwork" "$BIN" 2>/dev/null &&
+    BIN_MOUNTED=1
 fi
 
 cat > "$DIR/home/.asoundrc" <<ASOUND
@@ -54,6 +67,7 @@ finish() {
   "$WINESERVER" -k >/dev/null 2>&1
   "$WINESERVER" -w >/dev/null 2>&1
   [ -n "$XVFB_PID" ] && kill "$XVFB_PID" >/dev/null 2>&1
+  [ "$BIN_MOUNTED" = 1 ] && umount "$BIN" >/dev/null 2>&1
   umount "$DIR/prefix" >/dev/null 2>&1
 }
 

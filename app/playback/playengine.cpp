@@ -12,6 +12,7 @@
 #include "playprefs.h"
 #include "common/faultguard.h"
 #include "common/lock.h"
+#include "common/threadobject.h"
 #include "talun/diskreader.h"
 #include "talun/engine.h"
 #include "talun/job.h"
@@ -477,24 +478,33 @@ LONG renderList(IUnknown* caller, DWORD code, tMIXUSERVALUE* user, const WAVEFOR
                effect, number, flags, project};
     if (!job.scratch) {
         // The engine gives no work buffer: each render thread keeps its own.
-        thread_local std::vector<float> own;
-        if (own.size() < (size_t)count * 2) {
+        static talun::ThreadObject<std::vector<float>> ownOfThread;
+        std::vector<float>* own = ownOfThread.get();
+        if (!own)
+            return YQRENDER_SILENCE;
+        if (own->size() < (size_t)count * 2) {
             try {
-                own.resize((size_t)count * 2);
+                own->resize((size_t)count * 2);
             } catch (...) {
                 return YQRENDER_SILENCE;
             }
         }
-        job.scratch = own.data();
+        job.scratch = own->data();
     }
     const bool offline = isOffline(caller);
     LONG mixed = 0, waits = 0;
     // The tracks to mix, in list order, once each is ready for the whole
     // request (one list per render thread, kept from request to request).
-    thread_local std::vector<MixEntry> entries;
-    entries.clear();
+    static talun::ThreadObject<std::vector<MixEntry>> entriesOfThread;
     // The rendered blocks that cover the request, each track's in a run.
-    thread_local std::vector<MixTrackBlock> blocks;
+    static talun::ThreadObject<std::vector<MixTrackBlock>> blocksOfThread;
+    std::vector<MixEntry>* const ownEntries = entriesOfThread.get();
+    std::vector<MixTrackBlock>* const ownBlocks = blocksOfThread.get();
+    if (!ownEntries || !ownBlocks)
+        return YQRENDER_SILENCE;
+    std::vector<MixEntry>& entries = *ownEntries;
+    std::vector<MixTrackBlock>& blocks = *ownBlocks;
+    entries.clear();
     blocks.clear();
     // The render thread counts its passes and pulses its event after each
     // one that a mix callback waits for: the waits are counted, and the
@@ -516,7 +526,11 @@ LONG renderList(IUnknown* caller, DWORD code, tMIXUSERVALUE* user, const WAVEFOR
         size_t first, blocks;
         bool covered;
     };
-    thread_local std::vector<Early> early;
+    static talun::ThreadObject<std::vector<Early>> earlyOfThread;
+    std::vector<Early>* const ownEarly = earlyOfThread.get();
+    if (!ownEarly)
+        return YQRENDER_SILENCE;
+    std::vector<Early>& early = *ownEarly;
     const LONG listed = list->count;
     try {
         early.assign((size_t)listed, Early{kRangeNotReady, {}, 0, 0, false});

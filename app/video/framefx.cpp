@@ -5,6 +5,7 @@
 // a transition goes over the picture where it is placed, through the
 // track's compositor or copied.
 #include <mutex>
+#include "common/threadobject.h"
 #include "talun/envelope.h"
 #include "talun/framerender.h"
 #include "talun/project.h"
@@ -58,19 +59,21 @@ struct ThreadScratch {
     Scratch chain, a, b, overlay, composite;
 };
 
-ThreadScratch& scratchOfThread()
+// Null when the thread has none and none can be made.
+ThreadScratch* scratchOfThread()
 {
-    thread_local ThreadScratch s;
-    return s;
+    static talun::ThreadObject<ThreadScratch> scratch;
+    return scratch.get();
 }
 
 // The caller's scratch bitmap, or else the one kept per thread made like
 // the destination; false without one.
-bool scratchFor(Scratch& kept, const BITMAPINFOHEADER* dst, const BITMAPINFOHEADER*& scratch, void*& bits,
-                const tYQDIBINFOEXT*& ext)
+bool scratchFor(Scratch ThreadScratch::*kept, const BITMAPINFOHEADER* dst, const BITMAPINFOHEADER*& scratch,
+                void*& bits, const tYQDIBINFOEXT*& ext)
 {
     if (!scratch) {
-        scratch = kept.like(dst);
+        ThreadScratch* own = scratchOfThread();
+        scratch = own ? (own->*kept).like(dst) : nullptr;
         bits = scratch ? Video_DibBits(scratch) : nullptr;
         ext = nullptr;
     }
@@ -140,8 +143,8 @@ HRESULT compositeOverlay(YQPROJECT* doc, YQTRACK* track, YQTRACKEVENT* overlay, 
     Event_GetVideoFrameFormat(doc, overlay, nullptr, &media, &size);
     if (size.cx <= 0 || size.cy <= 0)
         size = SIZE{dst->biWidth, dibHeight(dst)};  // a generated event: the frame's size
-    ThreadScratch& s = scratchOfThread();
-    BITMAPINFOHEADER* picture = s.overlay.sized(YqGetPixelType(dst), size.cx, size.cy);
+    ThreadScratch* s = scratchOfThread();
+    BITMAPINFOHEADER* picture = s ? s->overlay.sized(YqGetPixelType(dst), size.cx, size.cy) : nullptr;
     if (!picture)
         return E_OUTOFMEMORY;
     void* bits = Video_DibBits(picture);
@@ -204,7 +207,7 @@ HRESULT VideoRender_ApplyTrackCompositor(YQTRACK* track, NANOTIME time, const BI
         // The plug-in takes a picture of the rectangle's size: the source
         // scaled into the scratch first, as far as it lies in the frame and
         // fits the scratch.
-        if (!scratchFor(scratchOfThread().composite, dst, scratch, scratchBits, scratchExt))
+        if (!scratchFor(&ThreadScratch::composite, dst, scratch, scratchBits, scratchExt))
             return E_OUTOFMEMORY;
         const LONG left = to.left / su, top = to.top / su;
         const LONG x0 = left > 0 ? left : 0, y0 = top > 0 ? top : 0;
@@ -264,7 +267,7 @@ HRESULT VideoRender_ApplyEventEffects(YQPROJECT* doc, LONG, YQTRACKEVENT* event,
     // The effects see the time of the frame the picture shows.
     const NANOTIME snapped =
         rate > 0 ? start + Video_TimeFromFrames(Video_FramesFromTime(time - start, rate), rate) : time;
-    if (!scratchFor(scratchOfThread().chain, dst, scratch, scratchBits, scratchExt))
+    if (!scratchFor(&ThreadScratch::chain, dst, scratch, scratchBits, scratchExt))
         return E_OUTOFMEMORY;
     const tYQDIBINFOEXT de = extensionOf(dstExt, dst, user), se = extensionOf(scratchExt, scratch, user);
     const BOOL subPixel = (copyFlags & 0x1000000) != 0;
@@ -341,9 +344,9 @@ HRESULT VideoRender_ApplyFrameEffects(YQPROJECT* doc, YQTRACK* track, YQTRACKEVE
         hr = VideoRender_ApplyEventEffects(doc, 0, base, nullptr, time, dst, dstBits, dstExt, 0, nullptr, nullptr,
                                            nullptr, copyFlags);
     if (base && carrier && overlay) {
-        ThreadScratch& s = scratchOfThread();
-        BITMAPINFOHEADER* a = s.a.like(dst);
-        BITMAPINFOHEADER* b = s.b.like(dst);
+        ThreadScratch* s = scratchOfThread();
+        BITMAPINFOHEADER* a = s ? s->a.like(dst) : nullptr;
+        BITMAPINFOHEADER* b = s ? s->b.like(dst) : nullptr;
         if (!a || !b)
             return E_OUTOFMEMORY;
         void* aBits = Video_DibBits(a);

@@ -3,6 +3,7 @@
 #include <math.h>
 #include <string.h>
 #include <vector>
+#include "common/threadobject.h"
 #include "talun/framerender.h"
 #include "talun/project.h"
 #include "talun/videomotion.h"
@@ -139,7 +140,11 @@ const BITMAPINFOHEADER* bottomUp(const BITMAPINFOHEADER* h, const void* bits, co
     *outBits = bits;
     if (!h || h->biHeight >= 0)
         return h;
-    thread_local BottomUp copy;
+    static talun::ThreadObject<BottomUp> copyOfThread;
+    BottomUp* own = copyOfThread.get();
+    if (!own)
+        return h;
+    BottomUp& copy = *own;
     const DWORD masks = h->biCompression == BI_BITFIELDS ? 12 : 0;
     const size_t headerBytes = h->biSize + masks + h->biClrUsed * sizeof(RGBQUAD);
     const LONG rows = -h->biHeight;
