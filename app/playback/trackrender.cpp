@@ -416,6 +416,17 @@ DiskRequest* requestFrame(const RenderBlock* previous, YQMEDIASTREAM* stream, LO
     return DiskReader_Request(DiskReader_Get(), stream, YQDISK_RENDER, frame, err);
 }
 
+// A request that could not be had leaves its block to a later pass: with no
+// slot, no free block or the reader lock busy with another file's open it is
+// asked again; any other failure fails the render.
+void notePostponed(HRESULT err)
+{
+    if (err == YQ_E_NOSLOT)
+        t_noSlot = true;
+    if (FAILED(err) && err != YQ_E_NOSLOT && err != E_PENDING)
+        InterlockedExchange(&g_renderFailed, 1);
+}
+
 bool prepareSource(Context& c, BlockSource& s, const YQSEGSIDE& side, LONGLONG k, LONG* frames,
                    const RenderBlock* previous)
 {
@@ -480,26 +491,32 @@ bool prepareSource(Context& c, BlockSource& s, const YQSEGSIDE& side, LONGLONG k
             s.flags |= kSrcSilent;
             return true;
         }
-        // No slot, or the reader lock busy with another file's open: the
-        // block is made on a later pass.
-        if (err == YQ_E_NOSLOT)
-            t_noSlot = true;
-        if (FAILED(err) && err != YQ_E_NOSLOT && err != E_PENDING)
-            InterlockedExchange(&g_renderFailed, 1);
+        notePostponed(err);
         return false;
     }
     const LONGLONG held = s.request->llFirstFrame + s.request->cfValid;  // frames the request holds up to
     if (resampled) {
         const LONGLONG needEnd = (LONGLONG)ceil((double)(mod + *frames) / ratio) + 34;
         LONGLONG have = held;
-        if (needEnd > held && held < streamFrames) {
-            HRESULT e2 = S_OK;
+        HRESULT e2 = S_OK;
+        const bool continues = needEnd > held && held < streamFrames;
+        if (continues) {
             s.continuation = requestFrame(previous, stream, held, &e2);
             if (s.continuation)
                 have = s.continuation->llFirstFrame + s.continuation->cfValid;
         }
         if (have < streamFrames) {
             const LONGLONG fit = (LONGLONG)floor((double)(have - 36) * ratio) - mod;
+            if (fit < 1 && continues && !s.continuation && e2 != YQ_E_NOREADER) {
+                // Not one frame of the block lies far enough inside the
+                // frames held, and their continuation cannot be had now: a
+                // block of one frame would go on past them, each next one
+                // further, and resample silence there.
+                DiskReader_Release(s.request);
+                s.request = nullptr;
+                notePostponed(e2);
+                return false;
+            }
             if (fit < *frames)
                 *frames = fit < 1 ? 1 : (LONG)fit;
         }

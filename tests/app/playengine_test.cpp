@@ -2,7 +2,8 @@
 // without tracks stay silent, events play their files' samples exactly
 // where they lie, sends of a muted track, reverse play, seeking, loops, a
 // failed take file, a file that went missing, stops while the render
-// thread is busy, and many play/stop/seek cycles without a leak.
+// thread is busy, many play/stop/seek cycles without a leak, and a render
+// to a file that goes on through a stalled file open.
 #include <algorithm>
 #include <functional>
 #include <thread>
@@ -561,6 +562,22 @@ namespace project {
 CRITICAL_SECTION& readerLock();  // the media pool's reader lock (app/project/mediainternal.h)
 }
 
+// Another thread holds the media pool's reader lock for ms, as a file open
+// that stalls does; it is held when this returns.
+std::thread stalledOpen(DWORD ms)
+{
+    HANDLE taken = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    std::thread opener([taken, ms] {
+        EnterCriticalSection(&project::readerLock());
+        SetEvent(taken);
+        Sleep(ms);
+        LeaveCriticalSection(&project::readerLock());
+    });
+    EXPECT_EQ(WaitForSingleObject(taken, 5000), WAIT_OBJECT_0);
+    CloseHandle(taken);
+    return opener;
+}
+
 // Another thread opens a file and the open stalls (3 s) under the media
 // pool's reader lock, which a disk reader request of the render thread
 // takes to get its stream's reader while it holds a track's lock: the
@@ -595,14 +612,7 @@ TEST_F(PlayEngine, AFileOpenThatStallsDoesNotHoldUpTheMixCallback)
     next(step);
     Sleep(400);  // the blocks of the read-ahead are made
 
-    HANDLE taken = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    std::thread opener([&] {
-        EnterCriticalSection(&project::readerLock());
-        SetEvent(taken);
-        Sleep(3000);
-        LeaveCriticalSection(&project::readerLock());
-    });
-    ASSERT_EQ(WaitForSingleObject(taken, 5000), WAIT_OBJECT_0);
+    std::thread opener = stalledOpen(3000);
     const DWORD stalledAt = GetTickCount();
     DWORD longest = 0;
     // Half a second of requests for blocks made before, paced as a sound
@@ -617,7 +627,6 @@ TEST_F(PlayEngine, AFileOpenThatStallsDoesNotHoldUpTheMixCallback)
     EXPECT_LT(GetTickCount() - stalledAt, 2500u) << "the requests came while the open stalled";
     EXPECT_LT(longest, 300u) << "a request of the mix callback waited for the stalled open";
     opener.join();
-    CloseHandle(taken);
     while (done < total)
         next(total - done < step ? total - done : step);
     stop();
@@ -631,4 +640,60 @@ TEST_F(PlayEngine, AFileOpenThatStallsDoesNotHoldUpTheMixCallback)
     }
     EXPECT_EQ(bad, 0);
     EXPECT_FALSE(PlayEngine_IsRenderFailed());
+}
+
+// A render to a file of a track that is resampled (a 48 kHz file) while
+// another thread's file open holds the media pool's reader lock for a
+// second: the blocks whose data lies past the disk blocks read before wait
+// for the reads that continue them, and the output is the render's without
+// the stall (no source frame heard as silence).
+TEST_F(PlayEngine, AResampledTrackRendersEveryFrameWhileAFileOpenStalls)
+{
+    const LONG seconds = 12;
+    const std::vector<short> samples = noise((size_t)48000 * (seconds + 1) * 2, 23);
+    ASSERT_NE(addWav("r48.wav", waveFormat(WAVE_FORMAT_PCM, 2, 48000, 16), pcm16Bytes(samples)), nullptr);
+    track = addTrack();
+    addEvent(track, media.back(), 0, seconds * YQ_NT_SECOND);
+    rebuild();
+    const LONG total = 44100 * (seconds - 1);
+    const LONG step = 8192;
+    PlayEngine_SetFileRender(TRUE);
+    // The render with the stall first, while the disk reader holds none of
+    // the file.
+    std::vector<float> stalled((size_t)total * 2, 0.0f);
+    LONG done = 0;
+    auto next = [&] {
+        const LONG n = total - done < step ? total - done : step;
+        const LONG r = call(16, stalled.data() + (size_t)done * 2, 0, 0x02000000, 1.0, done, n);
+        EXPECT_GT(r, 0) << "at " << done;
+        done += n;
+    };
+    ASSERT_EQ(call(3, nullptr, -1, (DWORD)-1, 1.0, 0), 0);
+    next();
+    Sleep(300);  // the blocks of the read-ahead are made
+    std::thread opener = stalledOpen(1000);
+    while (done < total)
+        next();
+    opener.join();
+    stop();
+    EXPECT_FALSE(PlayEngine_IsRenderFailed());
+    const std::vector<float> rendered = render(0, total, 0, false, 1.0, step);
+    stop();
+    PlayEngine_SetFileRender(FALSE);
+    EXPECT_FALSE(PlayEngine_IsRenderFailed());
+    // The blocks of the two renders end in other places, which rounds a
+    // resampled frame here and there otherwise in its last bit.
+    LONG differ = 0, first = -1;
+    for (LONG i = 0; i < total; ++i)
+        if ((fabsf(stalled[2 * (size_t)i] - rendered[2 * (size_t)i]) > 1e-6f ||
+             fabsf(stalled[2 * (size_t)i + 1] - rendered[2 * (size_t)i + 1]) > 1e-6f) &&
+            differ++ == 0)
+            first = i;
+    EXPECT_EQ(differ, 0) << "frames differ from the render without the stall, the first at " << first << ": "
+                         << (first >= 0 ? stalled[2 * (size_t)first] : 0.0f) << " wanted "
+                         << (first >= 0 ? rendered[2 * (size_t)first] : 0.0f);
+    float loudest = 0.0f;
+    for (float v : rendered)
+        loudest = fmaxf(loudest, fabsf(v));
+    EXPECT_GT(loudest, 0.5f) << "the render holds the file's noise";
 }
