@@ -10,12 +10,13 @@
 // to blocks, so both give the same pairs where their blocks coincide.
 // Above the memory level lie coarser copies of it, each entry the extremes
 // of eight entries of the one below (whole groups only), and beside each
-// copy the extremes of each entry's group up to it and from it: a read
-// zoomed out over many entries merges the memory level's entries at its
-// edges, then two entries of each copy for the ends of its range there, and
-// the few coarse entries left at the top, so it costs about the same at any
-// media length and gives exactly the pairs of the memory level alone.  The
-// entries are merged a vector at a time.
+// copy its windows of 2, 4 and 8 entries (the extremes of the entries from
+// each one on): a read zoomed out over many entries merges the memory
+// level's entries at the two ends of an output's range from the groups of
+// eight they lie in, with the others masked out, then two windows on each
+// copy up to the one where the rest fits in two, so it does the same work
+// at any media length and alignment and gives exactly the pairs of the
+// memory level alone.  The entries are merged a vector at a time.
 // Media too long for a memory level get the same coarser copies of the
 // peak file's blocks instead (at their width), made at the first read
 // zoomed out that far and dropped when the blocks change.
@@ -125,6 +126,20 @@ int blockSizeRule(int argument, LONG metric, LONG defaultPower)
 
 // ---- Coarser copies of stored entries -----------------------------------------------
 
+// Byte masks for the part of a run of up to 128 bytes from or up to a
+// byte: 16 bytes from kEdgeMasks.b + 128 - F + j are set where byte j of
+// the run is at or past F, and from kEdgeMasks.b + 256 - T + j where it is
+// before T.
+struct EdgeMasks {
+    unsigned char b[384];
+    constexpr EdgeMasks() : b()
+    {
+        for (int i = 128; i < 256; ++i)
+            b[i] = 0xFF;
+    }
+};
+constexpr EdgeMasks kEdgeMasks;
+
 // Lane-wise extremes of runs of entries, one vector of values at a time.
 // An entry is 2 x ch values (each channel's minimum, then its maximum), so
 // where that divides the vector's width every vector loaded at an entry's
@@ -159,6 +174,19 @@ template <> struct Lanes<short> {
         }
         lo = _mm_min_epi16(lo, v);
         hi = _mm_max_epi16(hi, v);
+    }
+    // The vectors from p, each value kept where its byte in masks is set
+    // and left out (as the extremes' starting values) elsewhere.
+    void addMasked(const short* p, const unsigned char* masks, int vectors)
+    {
+        const __m128i neutral = _mm_set1_epi32((int)0x80007FFF);
+        for (int j = 0; j < vectors; ++j) {
+            const __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(masks + 16 * j));
+            __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + kWidth * j));
+            v = _mm_or_si128(_mm_and_si128(m, v), _mm_andnot_si128(m, neutral));
+            lo = _mm_min_epi16(lo, v);
+            hi = _mm_max_epi16(hi, v);
+        }
     }
     void finish(int ch, int first, int last, int* mn, int* mx) const
     {
@@ -217,6 +245,18 @@ template <> struct Lanes<signed char> {
         lo = _mm_min_epu8(lo, v);
         hi = _mm_max_epu8(hi, v);
     }
+    void addMasked(const signed char* p, const unsigned char* masks, int vectors)
+    {
+        const __m128i neutral = _mm_set1_epi16(0x00FF);
+        for (int j = 0; j < vectors; ++j) {
+            const __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(masks + 16 * j));
+            __m128i v = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + kWidth * j)),
+                                      _mm_set1_epi8((char)0x80));
+            v = _mm_or_si128(_mm_and_si128(m, v), _mm_andnot_si128(m, neutral));
+            lo = _mm_min_epu8(lo, v);
+            hi = _mm_max_epu8(hi, v);
+        }
+    }
     void finish(int ch, int first, int last, int* mn, int* mx) const
     {
         __m128i l = lo, h = hi;
@@ -248,11 +288,20 @@ template <> struct Lanes<signed char> {
 // Levels above a base of entries (pairs of all channels, signed char or
 // 16-bit little-endian values): entry e of a level holds the extremes of
 // entries 8e..8e+7 of the level below, whole groups only.  Beside each
-// level lie the extremes of each entry's group up to it and from it (its
-// prefix and suffix in the group; the last group may be short), so that a
-// range spanning groups of a level takes its ends there from two entries.
+// level lie its windows of 2, 4 and 8 entries: window i of width w holds
+// the extremes of the level's entries i..i+w-1 (cut at the level's end).
+// A range of a level of 1 to 16 entries is then the merge of two windows
+// of one width that lie inside it, whatever its alignment, and the ends of
+// a longer one are two windows of 8, which reach past the groups at its
+// ends; the ends of a range of the base are taken from its groups at the
+// edges with the entries outside masked out: a read's work per output
+// stays the same at any alignment and media length, with no loop whose
+// length follows the data.
 class Pyramid {
 public:
+    // Arrays per level: the entries, then the windows of 2, 4 and 8.
+    static const int kArrays = 4;
+
     Pyramid() = default;
     Pyramid(const Pyramid&) = delete;
     Pyramid& operator=(const Pyramid&) = delete;
@@ -279,20 +328,20 @@ public:
         base_ = baseEntries;
         const T* below = base;
         LONGLONG belowEntries = baseEntries;
+        const int width = ch * 2;
         while (count_ < kMaxCoarse && belowEntries / kCoarseFactor >= 2) {
             const LONGLONG entries = belowEntries / kCoarseFactor;
-            const LONGLONG values = entries * ch * 2;
-            // The level, then its prefixes, then its suffixes.
-            T* out = static_cast<T*>(GlobalAlloc(GMEM_FIXED, (SIZE_T)(3 * values) * sizeof(T)));
+            const LONGLONG values = entries * width;
+            T* out = static_cast<T*>(GlobalAlloc(GMEM_FIXED, (SIZE_T)(kArrays * values) * sizeof(T)));
             if (!out)
                 break;
             for (LONGLONG e = 0; e < entries; ++e) {
-                const T* in = below + e * kCoarseFactor * ch * 2;
-                T* pair = out + e * ch * 2;
+                const T* in = below + e * kCoarseFactor * width;
+                T* pair = out + e * width;
                 for (int c = 0; c < ch; ++c) {
                     T lo = in[2 * c], hi = in[2 * c + 1];
                     for (int g = 1; g < kCoarseFactor; ++g) {
-                        const T* q = in + g * ch * 2 + 2 * c;
+                        const T* q = in + g * width + 2 * c;
                         lo = q[0] < lo ? q[0] : lo;
                         hi = q[1] > hi ? q[1] : hi;
                     }
@@ -300,30 +349,20 @@ public:
                     pair[2 * c + 1] = hi;
                 }
             }
-            // Each value of each group in a register, forward for the
-            // prefixes and back for the suffixes.
-            T* prefix = out + values;
-            T* suffix = prefix + values;
-            const int width = ch * 2;
-            for (LONGLONG g = 0; g < entries; g += kCoarseFactor) {
-                const LONGLONG end = g + kCoarseFactor < entries ? g + kCoarseFactor : entries;
-                for (int i = 0; i < width; i += 2) {
-                    T lo = out[g * width + i], hi = out[g * width + i + 1];
-                    for (LONGLONG e = g; e < end; ++e) {
-                        const T* pair = out + e * width + i;
-                        lo = pair[0] < lo ? pair[0] : lo;
-                        hi = pair[1] > hi ? pair[1] : hi;
-                        prefix[e * width + i] = lo;
-                        prefix[e * width + i + 1] = hi;
-                    }
-                    lo = out[(end - 1) * width + i];
-                    hi = out[(end - 1) * width + i + 1];
-                    for (LONGLONG e = end - 1; e >= g; --e) {
-                        const T* pair = out + e * width + i;
-                        lo = pair[0] < lo ? pair[0] : lo;
-                        hi = pair[1] > hi ? pair[1] : hi;
-                        suffix[e * width + i] = lo;
-                        suffix[e * width + i + 1] = hi;
+            // Each width from the one below: window i of 2h is windows i
+            // and i + h of h (the last h entries repeat the level's last,
+            // which leaves their extremes as they are).
+            for (int k = 1; k < kArrays; ++k) {
+                const T* half = out + (k - 1) * values;
+                T* window = out + k * values;
+                const LONGLONG h = (LONGLONG)1 << (k - 1);
+                for (LONGLONG e = 0; e < entries; ++e) {
+                    const T* x = half + e * width;
+                    const T* y = half + (e + h < entries ? e + h : entries - 1) * width;
+                    T* w = window + e * width;
+                    for (int i = 0; i < width; i += 2) {
+                        w[i] = y[i] < x[i] ? y[i] : x[i];
+                        w[i + 1] = y[i + 1] > x[i + 1] ? y[i + 1] : x[i + 1];
                     }
                 }
             }
@@ -335,16 +374,21 @@ public:
         }
     }
     // Folds base entries [u, v) (v > u) of channels first..last into mn/mx,
-    // which it sets.  A range within one group of the base merges its
-    // entries.  Otherwise the base's entries at its two edges are merged,
-    // and the groups between them are a range of the next level: while
-    // that range spans groups of its level and a coarser one lies above,
-    // its ends come from the suffix of its first entry and the prefix of
-    // its last, and the groups between go up again; the range left (within
-    // one group, or on the top level) merges its entries.
-    template <class T>
+    // which it sets.  A range of fewer than 8 entries, or one without
+    // levels above, merges its entries.  Otherwise its ends up to the
+    // whole groups inside come from the groups at its two edges, and those
+    // groups are a range [a, b) of the first level; on each level a range
+    // of 1 to 7 entries takes two windows of the widest width that fits in
+    // it, a longer one its two windows of 8, which cover it when it is at
+    // most 16 long and else leave the whole groups inside for the next
+    // level (a range on the top level merges its entries).  Values is the
+    // count of values per entry when it is known at compile time (the
+    // loops over an entry's vectors then unroll), else 0.
+    template <class T, int Values = 0>
     void fold(const T* base, int ch, LONGLONG u, LONGLONG v, int first, int last, int* mn, int* mx) const
     {
+        if (Values)
+            ch = Values / 2;
         for (int c = first; c <= last; ++c) {
             mn[c] = 32767;
             mx[c] = -32768;
@@ -381,26 +425,59 @@ public:
                         mx[c] = pair[2 * c + 1];
                 }
         };
+        // Entries [from, to) of group g, 0 <= from < to <= 8, the group
+        // whole in memory: its vectors with the others masked out, so that
+        // the cost is the same at any edge and the read stays in the
+        // group's own cache line.
+        const int groupBytes = kCoarseFactor * values * (int)sizeof(T);
+        auto edge = [&](const T* entries, LONGLONG g, int from, int to) __attribute__((always_inline)) {
+            const T* p = entries + g * kCoarseFactor * values;
+            if (byLanes) {
+                const int f = from * values * (int)sizeof(T), t = to * values * (int)sizeof(T);
+                lanes.addMasked(p, to == kCoarseFactor ? kEdgeMasks.b + 128 - f : kEdgeMasks.b + 256 - t,
+                                groupBytes / 16);
+                loaded = true;
+            } else {
+                plain(p, from, to, true);
+            }
+        };
+        auto one = [&](const T* entries, LONGLONG i) __attribute__((always_inline)) {
+            if (byLanes) {
+                lanes.addEntry(entries + i * values, values);
+                loaded = true;
+            } else {
+                plain(entries, i, i + 1, true);
+            }
+        };
         const LONGLONG gu = u / kCoarseFactor, gv = (v - 1) / kCoarseFactor;
-        if (gu == gv || count_ == 0 || gv > entries_[0]) {
+        if (v - u < kCoarseFactor || count_ == 0) {
             plain(base, u, v, false);
         } else {
-            plain(base, u, (gu + 1) * kCoarseFactor, true);
-            plain(base, gv * kCoarseFactor, v, true);
+            edge(base, gu, (int)(u - gu * kCoarseFactor), kCoarseFactor);
+            if ((gv + 1) * kCoarseFactor <= base_)
+                edge(base, gv, 0, (int)(v - gv * kCoarseFactor));
+            else
+                plain(base, gv * kCoarseFactor, v, true);
             LONGLONG a = gu + 1, b = gv;
             for (int level = 0; a < b; ++level) {
                 const T* entries = static_cast<const T*>(level_[level]);
-                const LONGLONG ga = a / kCoarseFactor, gb = (b - 1) / kCoarseFactor;
-                if (ga == gb || level + 1 >= count_ || gb > entries_[level + 1]) {
+                const LONGLONG n = entries_[level] * values, length = b - a;
+                if (length < kCoarseFactor) {
+                    const int k = 31 - __builtin_clz((unsigned)length);
+                    one(entries + k * n, a);
+                    one(entries + k * n, b - ((LONGLONG)1 << k));
+                    break;
+                }
+                one(entries + 3 * n, a);
+                one(entries + 3 * n, b - kCoarseFactor);
+                if (length <= 2 * kCoarseFactor)
+                    break;
+                if (level + 1 >= count_) {
                     plain(entries, a, b, true);
                     break;
                 }
-                const T* prefix = entries + entries_[level] * values;
-                const T* suffix = prefix + entries_[level] * values;
-                plain(suffix, a, a + 1, true);
-                plain(prefix, b - 1, b, true);
-                a = ga + 1;
-                b = gb;
+                a = (a + kCoarseFactor - 1) / kCoarseFactor;
+                b /= kCoarseFactor;
             }
         }
         if (loaded)
@@ -1128,10 +1205,24 @@ HRESULT PeakObject::readFromStore(bool level, LONGLONG start, LONGLONG length, i
         int mn[kMaxChannels], mx[kMaxChannels];
         bool any = false;
         if (pyramid) {
-            if (bits == 8)
-                pyramid->fold(reinterpret_cast<const signed char*>(base), ch, u, v, first, last, mn, mx);
-            else
-                pyramid->fold(reinterpret_cast<const short*>(base), ch, u, v, first, last, mn, mx);
+            // Mono and stereo entries with their sizes known to the compiler.
+            if (bits == 8) {
+                const signed char* entries = reinterpret_cast<const signed char*>(base);
+                if (ch == 2)
+                    pyramid->fold<signed char, 4>(entries, ch, u, v, first, last, mn, mx);
+                else if (ch == 1)
+                    pyramid->fold<signed char, 2>(entries, ch, u, v, first, last, mn, mx);
+                else
+                    pyramid->fold(entries, ch, u, v, first, last, mn, mx);
+            } else {
+                const short* entries = reinterpret_cast<const short*>(base);
+                if (ch == 2)
+                    pyramid->fold<short, 4>(entries, ch, u, v, first, last, mn, mx);
+                else if (ch == 1)
+                    pyramid->fold<short, 2>(entries, ch, u, v, first, last, mn, mx);
+                else
+                    pyramid->fold(entries, ch, u, v, first, last, mn, mx);
+            }
             any = true;
         }
         for (LONGLONG b = pyramid ? v : u; b < v;) {
