@@ -24,7 +24,11 @@
 # as well: start-up (until the render's work file appears beside the
 # output), the render (until the work file is renamed to the output) and
 # the end (until the process has exited), each with its busy share, and the
-# threads that ran most.  Run by hand after a build:
+# threads that ran most.  A run that shows the first window of the Wine
+# session in more than a second waits in its start-up for Wine's desktop
+# process (explorer /desktop) to start: about 0.14 s on a quiet machine, up
+# to a second on a busy one.  The runs that started it are counted and
+# their number printed beside each case's start-up.  Run by hand after a build:
 #
 #   bench/batchrender.sh [rounds]    (default 3; build folder: $BUILD or build)
 #   BATCH_MINUTES="1 10" bench/batchrender.sh   other lengths
@@ -154,6 +158,26 @@ def tasks_running(pid, seen):
 
 
 PHASES = ("start-up", "render", "end")
+PREFIX_ENTRY = ("WINEPREFIX=" + os.environ.get("WINEPREFIX", "")).encode()
+desktop_started = {}
+
+
+def desktop_up():
+    """Whether Wine's desktop process of this prefix runs now."""
+    for pid in os.listdir("/proc"):
+        if not pid.isdigit():
+            continue
+        try:
+            with open("/proc/%s/cmdline" % pid, "rb") as f:
+                args = f.read().split(b"\0")
+            if not any(a.lower().endswith(b"explorer.exe") for a in args) or b"/desktop" not in args:
+                continue
+            with open("/proc/%s/environ" % pid, "rb") as f:
+                if PREFIX_ENTRY in f.read().split(b"\0"):
+                    return True
+        except OSError:
+            continue
+    return False
 
 
 baseline = os.environ.get("BATCH_BASELINE", "")
@@ -168,6 +192,7 @@ def run_talun(m, cpus=None, program=None):
         os.remove(out)
     args = ["wine", program or exe, "/NOWINDOW", "/OPEN:" + win(os.path.join(folder, project_of(m))),
             "/RENDERAS:" + win(out), "/EXIT"]
+    desktop_started.setdefault(m, []).append(not desktop_up())
     t0 = time.monotonic()
     proc = subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
                             preexec_fn=(lambda: os.sched_setaffinity(0, cpus)) if cpus else None)
@@ -334,6 +359,8 @@ for m in cases:
     print("%-40s %s" % ("", ", ".join("%s %.2f s (busy %.0f%%)" % (
         PHASES[i], statistics.median(p[i][0] for p in d["phases"]),
         100 * statistics.median(p[i][1] for p in d["phases"])) for i in range(3))))
+    print("%-40s Wine's desktop process started by %d of %d runs" % ("", sum(desktop_started[m]),
+                                                                     len(desktop_started[m])))
     key = "%dmin" % minutes_of(m) if not m.startswith("x") else "example.%dmin" % minutes_of(m)
     print("@batchrender.%s.ratio %.3f" % (key, ratio))
     print("@batchrender.%s.busy %.3f" % (key, statistics.median(d["busy"])))
@@ -350,6 +377,8 @@ for m, d in many.items():
     print("%-40s %s" % ("", ", ".join("%s %.2f s (busy %.0f%%, %.1f running)" % (
         PHASES[i], med(p[i][0] for p in d["phases"]), 100 * med(p[i][1] for p in d["phases"]),
         med(p[i][2] for p in d["phases"])) for i in range(3))))
+    print("%-40s Wine's desktop process started by %d of %d runs" % ("", sum(desktop_started[m]),
+                                                                     len(desktop_started[m])))
     key = "tracks%d.%dmin" % (tracks_of(m), minutes_of(m))
     print("@batchrender.%s.floorratio %.3f" % (key, med(d["ratio"])))
     print("@batchrender.%s.renderfloorratio %.3f" % (key, med(d["renderratio"])))

@@ -23,7 +23,8 @@
 // Locks, in their one order (after the document lock and the media pool's
 // reader lock, which requests take to get a stream's reader):
 //   1. the reader's critical section (cs): guards the free and cache lists,
-//      the free slot list, the lists of allocated areas and the counters.
+//      the streams' spans of cached frames, the free slot list, the lists
+//      of allocated areas and the counters.
 //      No read is waited for while it is held.
 //   2. a worker's queue lock (a critical section, its worker sleeping on the
 //      queue's condition variable): the queue's links and its sleeper count.
@@ -40,6 +41,7 @@
 // interlocked operations, so completion, cancellation and release may race
 // without a slot being released twice.
 #include <new>
+#include <unordered_map>
 #include <vector>
 #include <string.h>
 #include <objbase.h>
@@ -329,6 +331,17 @@ struct DiskReader {
     std::vector<DiskRequest*> records; // request record arrays
     Ring freeList;
     Ring cache;                        // most recently used at the head
+    // For each stream that has had blocks in the cache, frames that hold
+    // every one of its cached blocks: a request outside them misses without
+    // a walk of the whole cache (a render to a file asks for new frames of
+    // every stream, each a miss).  Widened as blocks come in, never
+    // narrowed; with spansLost (a span that could not be kept) every
+    // request walks.
+    struct FrameSpan {
+        LONGLONG first, end;
+    };
+    std::unordered_map<const YQMEDIASTREAM*, FrameSpan> spans;
+    bool spansLost = false;
     IoSlot slots[YQDISK_MAXSLOTS];
     LONG slotCount = 0;
     std::vector<IoSlot*> freeSlots;
@@ -847,6 +860,39 @@ HRESULT startRaw(DiskReader* r, DiskRequest* q, LONGLONG frame)
 
 // Takes a request record for a new block: a free one, the least recently
 // used idle one of the cache, or one of a new growth.
+// Whether a block of the cache may hold the stream's frame: false when the
+// frame lies outside the span of the stream's cached blocks (the reader's
+// lock held).
+bool mayBeCached(const DiskReader* r, const YQMEDIASTREAM* stream, LONGLONG frame)
+{
+    if (r->spansLost)
+        return true;
+    const auto known = r->spans.find(stream);
+    return known == r->spans.end() || (frame >= known->second.first && frame < known->second.end);
+}
+
+// Widens the span of the request's stream to its block as it goes into the
+// cache (the reader's lock held).  The block's frames are set by now, and
+// its read only ever makes them fewer.
+void noteCached(DiskReader* r, const DiskRequest* q)
+{
+    if (r->spansLost)
+        return;
+    const LONGLONG first = q->llFirstFrame, end = q->llFirstFrame + q->cfValid;
+    try {
+        const auto placed = r->spans.try_emplace(q->pStream, DiskReader::FrameSpan{first, end});
+        DiskReader::FrameSpan& span = placed.first->second;
+        if (first < span.first)
+            span.first = first;
+        if (end > span.end)
+            span.end = end;
+    } catch (...) {
+        // The stream's block is not covered: every request walks the cache.
+        r->spansLost = true;
+        r->spans.clear();
+    }
+}
+
 DiskRequest* takeRecord(DiskReader* r, HRESULT* error)
 {
     talun::Lock lock(r->cs);
@@ -1092,12 +1138,14 @@ DiskRequest* DiskReader_Request(DiskReader* r, YQMEDIASTREAM* stream, int mode, 
     const DWORD identity = stream->nSerial;
     {
         talun::Lock lock(r->cs);
-        DiskRequest* hit = r->cache.find(
-            [&](DiskRequest* c) {
-                return c->pStream == stream && c->nIdentity == identity && frame >= c->llFirstFrame &&
-                       frame < c->llFirstFrame + c->cfValid;
-            },
-            false);
+        DiskRequest* hit = nullptr;
+        if (mayBeCached(r, stream, frame))
+            hit = r->cache.find(
+                [&](DiskRequest* c) {
+                    return c->pStream == stream && c->nIdentity == identity && frame >= c->llFirstFrame &&
+                           frame < c->llFirstFrame + c->cfValid;
+                },
+                false);
         if (hit) {
             InterlockedIncrement(&hit->cRefs);
             r->cache.remove(hit);
@@ -1185,6 +1233,7 @@ DiskRequest* DiskReader_Request(DiskReader* r, YQMEDIASTREAM* stream, int mode, 
         return nullptr;
     }
     talun::Lock lock(r->cs);
+    noteCached(r, q);
     r->cache.pushFront(q);
     return q;
 }

@@ -792,12 +792,19 @@ LONG firstComplete(Context& c, YQTRACK* t, bool* pending, LONG from = 0)
 // disk reader for their data.  Each track's blocks are made in order by
 // one thread from its own inputs, so the frames are the same whichever
 // thread made them, and whenever.
+// A track's block rendered last in a pass, and its place in the list.
+struct LastRendered {
+    const RenderBlock* block;
+    LONG at;
+};
+
 struct PassRun {
     Context* c;
     const PassState* ps;
     LONGLONG smallest, largest;
     bool discard;
     std::vector<YQTRACK*> tracks;
+    std::vector<LastRendered> rendered;  // by item, kept from step to step (empty: none kept)
     volatile LONG pending;
     volatile LONG any;
 };
@@ -821,18 +828,23 @@ void passTrack(LONG item, RenderScratch* scratch, void* context)
     // One block per hold of the track's section: a mix callback that
     // wants the section waits for one block's rendering at most, which
     // its spin covers, rather than sleeping through several.
-    // The block rendered last, and its place: forwards, while it is still
-    // there, every block before it is rendered (they are rendered in order),
-    // and the next look starts after it (the list changes between the holds
-    // only when a consumer drops every block, or this thread drops or adds
-    // some).  Backwards the blocks complete in any order: each look starts
-    // at the first.
-    const RenderBlock* last = nullptr;
-    LONG lastAt = -1;
+    // The block rendered last in the pass, and its place: forwards, while
+    // it is still there and rendered, every block before it is rendered
+    // (they are rendered in order), and the next look starts after it.
+    // Between the looks the list changes only when a consumer drops every
+    // block (a block record taken again since is not rendered before this
+    // thread renders it, which notes it anew), or when this thread drops or
+    // adds blocks.  Backwards the blocks complete in any order: each look
+    // starts at the first.
+    LastRendered none{nullptr, -1};
+    LastRendered& last = (size_t)item < run.rendered.size() ? run.rendered[(size_t)item] : none;
     for (int done = 0; done < kRenderedPerStep; ++done) {
         TrackLock lock(t);
         bool pending = false;
-        const LONG from = !c.reverse && last && lastAt < blockCount(t) && blockAt(t, lastAt) == last ? lastAt + 1 : 0;
+        const LONG from = !c.reverse && last.block && last.at < blockCount(t) && blockAt(t, last.at) == last.block &&
+                                  last.block->bytesRendered
+                              ? last.at + 1
+                              : 0;
         const LONG at = firstComplete(c, t, &pending, from);
         if (pending)
             InterlockedExchange(&run.pending, 1);
@@ -853,8 +865,7 @@ void passTrack(LONG item, RenderScratch* scratch, void* context)
             giveBack(b);
             scratch->spare = takeBlock(c, 2);
         }
-        last = placed;
-        lastAt = at;
+        last = c.reverse ? none : LastRendered{placed, at};
         InterlockedExchange(&run.any, 1);
     }
     if (isSilentTrack(t))
@@ -975,13 +986,18 @@ void playingPass(Context& c, RenderScratch& scratch, bool* didWork)
             scratch.mixRate = c.format.nSamplesPerSec;
             scratch.filterBelow = c.filterBelow;
             scratch.spare = c.spare;
-            PassRun run{&c, &ps, smallest, largest, true, {}, 0, 0};
+            PassRun run{&c, &ps, smallest, largest, true, {}, {}, 0, 0};
             forAudioTracks(c.project, [&](YQTRACK* t) {
                 try {
                     run.tracks.push_back(t);
                 } catch (...) {
                 }
             });
+            try {
+                run.rendered.assign(run.tracks.size(), LastRendered{nullptr, -1});
+            } catch (...) {
+                run.rendered.clear();
+            }
             // Steps while the last one made or rendered a block: a step
             // renders what the reads of the one before completed.
             for (int step = 0; step < 6 && !run.tracks.empty(); ++step) {

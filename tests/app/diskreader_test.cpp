@@ -89,6 +89,35 @@ TEST_F(DiskReadAhead, RenderModeReadsRawAndTheCacheServesRepeats)
     EXPECT_GT(DiskReader_GetMemoryMB(), 0);
 }
 
+TEST_F(DiskReadAhead, TheCacheServesRepeatsOfBlocksReadInAnyOrder)
+{
+    // Blocks of one stream read far apart, later ones before and between
+    // earlier ones (as backwards play reads): a frame that any of them
+    // holds is served by that block, with no read.
+    const std::vector<unsigned char> data = rampBytes(4 * 400000);
+    WavFile wav(scratchPath("order.wav"), waveFormat(1, 2, 44100, 16), data);
+    YQMEDIASTREAM* s = add(wav);
+    ASSERT_NE(s, nullptr);
+    HRESULT error = S_OK;
+    std::vector<DiskRequest*> held;
+    for (LONGLONG frame : {200000LL, 5000LL, 350000LL, 100000LL}) {
+        DiskRequest* q = DiskReader_Request(reader, s, YQDISK_RENDER, frame, &error);
+        ASSERT_NE(q, nullptr) << frame;
+        ASSERT_TRUE(DiskReader_Wait(q, 20000)) << frame;
+        held.push_back(q);
+    }
+    for (DiskRequest* q : held) {
+        for (LONGLONG frame : {q->llFirstFrame, q->llFirstFrame + q->cfValid / 2, q->llFirstFrame + q->cfValid - 1}) {
+            DiskRequest* again = DiskReader_Request(reader, s, YQDISK_RENDER, frame, &error);
+            EXPECT_EQ(again, q) << frame;
+            EXPECT_EQ(DiskReader_GetQueuedCount(), 0) << frame;
+            DiskReader_Release(again);
+        }
+    }
+    for (DiskRequest* q : held)
+        DiskReader_Release(q);
+}
+
 TEST_F(DiskReadAhead, FramesPastTheDataAreSilenceThatCountsAsRead)
 {
     WavFile wav(scratchPath("past.wav"), waveFormat(1, 2, 44100, 16), rampBytes(4 * 1000));
