@@ -55,10 +55,13 @@ const dshow::FilterSetup* filterSetup(REFCLSID clsid)
 
 }  // namespace corv
 
-extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID)
+extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved)
 {
     dshow::moduleEntry(instance, reason, corv::kTemplates, corv::kTemplateCount);
-    if (reason == DLL_PROCESS_DETACH)
+    // Not at the process's end (reserved set), when another thread may have
+    // been ended holding the window system's lock; the class goes with the
+    // process then.
+    if (reason == DLL_PROCESS_DETACH && !reserved)
         UnregisterClassA("YqEQ:Control", instance);
     return TRUE;
 }

@@ -1192,6 +1192,12 @@ HRESULT PeakObject::readFromStore(bool level, LONGLONG start, LONGLONG length, i
         base = viewBlocks_;
     }
     int made = 0;
+    // Outputs over many groups of the mapped file's blocks (media too long
+    // for a memory level, so more blocks than the caches hold) read a
+    // cache line of them at each edge, far apart: the edge a few outputs
+    // on is asked for ahead, so that its line is on its way meanwhile.
+    const int kAhead = 6;
+    const bool ahead = !level && pyramid && pyramid->levels() > 0 && length / n >= kCoarseFactor * frames;
     // Each output's first entry is the one its left neighbour ended at.
     LONGLONG next = start / frames;
     for (int k = 0; k < n; ++k) {
@@ -1202,6 +1208,11 @@ HRESULT PeakObject::readFromStore(bool level, LONGLONG start, LONGLONG length, i
             v = present;
         if (v <= u)
             break;
+        if (ahead) {
+            const LONGLONG later = (start + (LONGLONG)((double)(k + 1 + kAhead) * (double)length / n)) / frames;
+            if (later < present)
+                _mm_prefetch(reinterpret_cast<const char*>(base + later * bpb), _MM_HINT_T0);
+        }
         int mn[kMaxChannels], mx[kMaxChannels];
         bool any = false;
         if (pyramid) {

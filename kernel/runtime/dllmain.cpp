@@ -99,7 +99,7 @@ static void stopKernelServices(KernelState& ks)
 
 }  // namespace talunk
 
-extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID)
+extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved)
 {
     using namespace talunk;
     KernelState& ks = kernelState();
@@ -131,6 +131,14 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID)
         break;
     case DLL_PROCESS_DETACH:
         InterlockedDecrement(&ks.threadCount);
+        // At the process's end (reserved set) the system has already ended
+        // every other thread wherever it was, perhaps holding the window
+        // system's or the heap's lock, which the steps below take: the exit
+        // would hang on it.  The process's end frees what they free; the
+        // kernel lets go of its buffers, objects and classes only when it is
+        // unloaded.
+        if (reserved)
+            break;
         YqThreadBuf_FreeAll();
         if (!ks.hostedByRunDll)
             stopKernelServices(ks);

@@ -35,7 +35,9 @@ void CALLBACK closeAbout(HWND, UINT, UINT_PTR timer, DWORD)
             about = w;
             break;
         }
-    if (!about)
+    // The dialog shows itself when its loop first finds no message: a tick
+    // already due then (a loaded machine) comes before that.
+    if (!about || !IsWindowVisible(about))
         return;
     KillTimer(nullptr, timer);
     g_seen.caption = guitest::windowText(about);
