@@ -858,8 +858,6 @@ HRESULT startRaw(DiskReader* r, DiskRequest* q, LONGLONG frame)
     return S_OK;
 }
 
-// Takes a request record for a new block: a free one, the least recently
-// used idle one of the cache, or one of a new growth.
 // Whether a block of the cache may hold the stream's frame: false when the
 // frame lies outside the span of the stream's cached blocks (the reader's
 // lock held).
@@ -893,6 +891,8 @@ void noteCached(DiskReader* r, const DiskRequest* q)
     }
 }
 
+// Takes a request record for a new block: a free one, the least recently
+// used idle one of the cache, or one of a new growth.
 DiskRequest* takeRecord(DiskReader* r, HRESULT* error)
 {
     talun::Lock lock(r->cs);

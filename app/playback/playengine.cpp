@@ -263,6 +263,22 @@ struct MixEntry {
     bool covered;
 };
 
+// A first look at a track of the request (see renderList).
+struct EarlyLook {
+    int ready;
+    MixTrackBlock block;
+    size_t first, blocks;
+    bool covered;
+};
+
+// What the mix callback keeps per render thread from request to request.
+struct MixLists {
+    std::vector<float> scratch;         // when the engine gives no work buffer
+    std::vector<MixEntry> entries;      // the tracks to mix, in list order
+    std::vector<MixTrackBlock> blocks;  // the rendered blocks that cover the request, each track's in a run
+    std::vector<EarlyLook> early;       // the first look at each listed track
+};
+
 constexpr LONG kChunkFrames = 512;          // the least frames of one part of a request
 constexpr LONGLONG kPartWork = 2 * 65536;   // track frames of one part at least
 constexpr LONGLONG kSplitWork = 2 * kPartWork;
@@ -476,34 +492,28 @@ LONG renderList(IUnknown* caller, DWORD code, tMIXUSERVALUE* user, const WAVEFOR
     }
     MixJob job{format, static_cast<float*>(buffer), static_cast<float*>(scratch), play, L.offset, count,
                effect, number, flags, project};
+    static talun::ThreadObject<MixLists> listsOfThread;
+    MixLists* const lists = listsOfThread.get();
+    if (!lists)
+        return YQRENDER_SILENCE;
     if (!job.scratch) {
         // The engine gives no work buffer: each render thread keeps its own.
-        static talun::ThreadObject<std::vector<float>> ownOfThread;
-        std::vector<float>* own = ownOfThread.get();
-        if (!own)
-            return YQRENDER_SILENCE;
-        if (own->size() < (size_t)count * 2) {
+        std::vector<float>& own = lists->scratch;
+        if (own.size() < (size_t)count * 2) {
             try {
-                own->resize((size_t)count * 2);
+                own.resize((size_t)count * 2);
             } catch (...) {
                 return YQRENDER_SILENCE;
             }
         }
-        job.scratch = own->data();
+        job.scratch = own.data();
     }
     const bool offline = isOffline(caller);
     LONG mixed = 0, waits = 0;
     // The tracks to mix, in list order, once each is ready for the whole
-    // request (one list per render thread, kept from request to request).
-    static talun::ThreadObject<std::vector<MixEntry>> entriesOfThread;
-    // The rendered blocks that cover the request, each track's in a run.
-    static talun::ThreadObject<std::vector<MixTrackBlock>> blocksOfThread;
-    std::vector<MixEntry>* const ownEntries = entriesOfThread.get();
-    std::vector<MixTrackBlock>* const ownBlocks = blocksOfThread.get();
-    if (!ownEntries || !ownBlocks)
-        return YQRENDER_SILENCE;
-    std::vector<MixEntry>& entries = *ownEntries;
-    std::vector<MixTrackBlock>& blocks = *ownBlocks;
+    // request, and the rendered blocks that cover it.
+    std::vector<MixEntry>& entries = lists->entries;
+    std::vector<MixTrackBlock>& blocks = lists->blocks;
     entries.clear();
     blocks.clear();
     // The render thread counts its passes and pulses its event after each
@@ -520,23 +530,13 @@ LONG renderList(IUnknown* caller, DWORD code, tMIXUSERVALUE* user, const WAVEFOR
     // block helper holds is looked at again below, in its turn, while the
     // others are already taken (a track ready stays ready until its frames
     // are consumed).  The tracks are still summed in list order.
-    struct Early {
-        int ready;
-        MixTrackBlock block;
-        size_t first, blocks;
-        bool covered;
-    };
-    static talun::ThreadObject<std::vector<Early>> earlyOfThread;
-    std::vector<Early>* const ownEarly = earlyOfThread.get();
-    if (!ownEarly)
-        return YQRENDER_SILENCE;
-    std::vector<Early>& early = *ownEarly;
+    std::vector<EarlyLook>& early = lists->early;
     const LONG listed = list->count;
     try {
-        early.assign((size_t)listed, Early{kRangeNotReady, {}, 0, 0, false});
+        early.assign((size_t)listed, EarlyLook{kRangeNotReady, {}, 0, 0, false});
         for (LONG i = 0; i < listed; ++i) {
             YQTRACK* t = reinterpret_cast<YQTRACK**>(list->storage)[i];
-            Early& e = early[(size_t)i];
+            EarlyLook& e = early[(size_t)i];
             e.first = blocks.size();
             e.ready = TrackRender_TakeRange(t, from, within, play, count, &e.block, &blocks, &e.covered, true);
             if (e.ready != kRangeReady && e.ready != kRangeNone) {
@@ -554,7 +554,7 @@ LONG renderList(IUnknown* caller, DWORD code, tMIXUSERVALUE* user, const WAVEFOR
         while (list->count > 0) {
             YQTRACK* t = reinterpret_cast<YQTRACK**>(list->storage)[0];
             TrackRender_SetConsumer(t, play + span, li);
-            const Early& e = early[(size_t)(listed - list->count)];
+            const EarlyLook& e = early[(size_t)(listed - list->count)];
             MixTrackBlock block = e.block;
             size_t mark = e.first;
             bool covered = e.covered;
