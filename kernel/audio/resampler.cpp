@@ -1,8 +1,9 @@
 // resampler.cpp - streaming sample-rate conversion: linear interpolation
 // (integer kernels on a rational position, float kernels on a double
-// position) with an optional Chebyshev low-pass, and a windowed-sinc
-// converter for float streams.  An instance carries everything a stream
-// needs to continue seamlessly with its next block.
+// position taken from each frame's place in the stream) with an optional
+// Chebyshev low-pass, and a windowed-sinc converter for float streams.  An
+// instance carries everything a stream needs to continue seamlessly with
+// its next block.
 #include "talunk/resampler.h"
 #include "cpulevel.h"
 #include "dspsampleio.h"
@@ -285,6 +286,79 @@ void walkFrames(bool up, long a, Frame&& frame, Save&& save)
     }
 }
 
+// Where the float kernels' output frames lie.  Carried from block to block
+// as a double, the phase would round a little differently for every way a
+// stream is cut into blocks, and so would the frames' last bits.  While the
+// phase is the one the two positions give (as after a restart, and after
+// every block made so since), output frame k of a block lies at
+// (destination position + k) x step, counted from the first source frame
+// of the stream; its frame and fraction are taken from that product, so
+// that they depend on its place in the stream alone.  A phase set otherwise
+// (by hand, or kept over a ratio change) is carried and stepped as it is.
+double anchoredPhase(int64_t dstPos, int64_t srcPos, double step)
+{
+    return (double)dstPos * step - (double)srcPos;
+}
+
+struct LinearPositions {
+    double x, r;       // phase and step of the block
+    int64_t d, n;      // positions at its start, when anchored
+    bool anchored;
+
+    explicit LinearPositions(const tYQRESAMPLEINSTANCE* in)
+        : x(in->phase), r(in->step), d(in->dstPos), n(in->srcPos),
+          anchored(isFloatType(in->type) && in->phase == anchoredPhase(in->dstPos, in->srcPos, in->step))
+    {
+    }
+
+    // Output frame k lies between source frames i and i + 1 of the block at
+    // fraction f; i is -1 between the history and frame 0.
+    void at(long k, long* i, double* f) const
+    {
+        if (anchored) {
+            const double y = (double)(d + k) * r;
+            const double w = std::floor(y);
+            *i = (long)((int64_t)w - n);
+            *f = y - w;
+            return;
+        }
+        const double p = x + k * r;
+        if (p < 0.0) {
+            *i = -1;
+            *f = p + 1.0;
+            return;
+        }
+        *i = (long)p;
+        *f = p - *i;
+    }
+
+    // Whether output frame k lies at or before source frame j of the block.
+    bool atOrBefore(long k, long j) const
+    {
+        if (anchored)
+            return (double)(d + k) * r <= (double)(n + j);
+        return x + k * r <= j;
+    }
+
+    // Source frames a fixed-output block of a frames reads (before the
+    // extra frame of upsampling): up to the one at or after frame a.
+    long long sourceFramesFor(long a) const
+    {
+        if (anchored)
+            return (long long)std::ceil((double)(d + a) * r) - n;
+        double y = std::ceil(x + a * r);
+        return (long long)y;
+    }
+
+    // The phase after a frames made and c source frames consumed.
+    double after(long a, long c) const
+    {
+        if (anchored)
+            return anchoredPhase(d + a, n + c, r);
+        return x + a * r - c;
+    }
+};
+
 template <class IO, bool InPlace>
 void linearInt(tYQRESAMPLEINSTANCE* in, uint8_t* dst, const uint8_t* src, long a, long b,
                int64_t v, int64_t S, int64_t D, bool up)
@@ -333,17 +407,19 @@ void linearInt(tYQRESAMPLEINSTANCE* in, uint8_t* dst, const uint8_t* src, long a
 }
 
 template <typename T, bool InPlace>
-void linearFloat(tYQRESAMPLEINSTANCE* in, T* dst, const T* src, long a, long b, double x, double r, bool up)
+void linearFloat(tYQRESAMPLEINSTANCE* in, T* dst, const T* src, long a, long b, const LinearPositions& pos,
+                 bool up)
 {
     const int ch = in->channels;
     double h[YQRESAMPLE_MAXCHANNELS], saved[YQRESAMPLE_MAXCHANNELS];
     for (int c = 0; c < ch; ++c)
         h[c] = in->history[c];
-    long kept = up ? b - 1 - in->fixedOutput : b - 1;
-    if (kept < 0)
-        kept = 0;
-    for (int c = 0; c < ch; ++c)
-        in->history[c] = src[kept * ch + c];
+    // A block that consumes no source frame (its frames all lie before
+    // frame 0, which the next block is given again) keeps the history.
+    const long kept = up ? b - 1 - in->fixedOutput : b - 1;
+    if (kept >= 0)
+        for (int c = 0; c < ch; ++c)
+            in->history[c] = src[kept * ch + c];
 
     long savedIdx = -1;
     auto at = [&](long i, int c) -> double {
@@ -352,15 +428,15 @@ void linearFloat(tYQRESAMPLEINSTANCE* in, T* dst, const T* src, long a, long b, 
         return src[i * ch + c];
     };
     auto frame = [&](long k) {
-        double p = x + k * r;
+        long i;
+        double f;
+        pos.at(k, &i, &f);
         T* o = dst + (size_t)k * ch;
-        if (p < 0.0) {
+        if (i < 0) {
             for (int c = 0; c < ch; ++c)
-                o[c] = (T)(h[c] + (at(0, c) - h[c]) * (p + 1.0));
+                o[c] = (T)(h[c] + (at(0, c) - h[c]) * f);
             return;
         }
-        long i = (long)p;
-        double f = p - i;
         if (i >= b - 1) {
             i = b - 1;
             f = 0.0;
@@ -383,15 +459,15 @@ void linearFloat(tYQRESAMPLEINSTANCE* in, T* dst, const T* src, long a, long b, 
 }
 
 template <typename T>
-void runLinearFloat(tYQRESAMPLEINSTANCE* in, T* dst, T* src, long a, long b, bool up)
+void runLinearFloat(tYQRESAMPLEINSTANCE* in, T* dst, T* src, long a, long b, const LinearPositions& pos, bool up)
 {
     bool filt = filterOn(in);
     if (!up && filt && !(in->readOnlySource && dst != src))
         YqIIR(src, src, (int)b, in->channels, in->filters);
     if (dst == src)
-        linearFloat<T, true>(in, dst, src, a, b, in->phase, in->step, up);
+        linearFloat<T, true>(in, dst, src, a, b, pos, up);
     else
-        linearFloat<T, false>(in, dst, src, a, b, in->phase, in->step, up);
+        linearFloat<T, false>(in, dst, src, a, b, pos, up);
     if (up && filt)
         YqIIR(dst, dst, (int)a, in->channels, in->filters);
 }
@@ -401,10 +477,11 @@ void linearConvert(tYQRESAMPLEINSTANCE* in, void* dst, const void* src, long a, 
 {
     const bool up = in->step < 1.0;
     const int consumed = up ? (int)(b - in->fixedOutput) : (int)b;
+    const LinearPositions pos(in);
     if (in->type == YQST_FLOAT32) {
-        runLinearFloat(in, (float*)dst, (float*)const_cast<void*>(src), a, b, up);
+        runLinearFloat(in, (float*)dst, (float*)const_cast<void*>(src), a, b, pos, up);
     } else if (in->type == YQST_FLOAT64) {
-        runLinearFloat(in, (double*)dst, (double*)const_cast<void*>(src), a, b, up);
+        runLinearFloat(in, (double*)dst, (double*)const_cast<void*>(src), a, b, pos, up);
     } else {
         // Integer streams step on a rational position: the two rates when
         // they carry the ratio, else a fixed-point base.
@@ -433,7 +510,7 @@ void linearConvert(tYQRESAMPLEINSTANCE* in, void* dst, const void* src, long a, 
         in->phase = (double)nv / (double)D;
         return;
     }
-    in->phase = in->phase + a * in->step - consumed;
+    in->phase = pos.after(a, consumed);
 }
 
 // --- windowed-sinc converter ------------------------------------------------
@@ -773,8 +850,7 @@ long sincDestCount(const tYQRESAMPLEINSTANCE* in, long b)
 // Source frames read in fixed-output mode for a destination frames.
 long fixedSourceCount(const tYQRESAMPLEINSTANCE* in, long a)
 {
-    double y = in->phase + a * in->step;
-    double b = std::ceil(y);
+    long long b = LinearPositions(in).sourceFramesFor(a);
     if (b < 0)
         b = 0;
     if (in->step < 1.0)
@@ -787,20 +863,27 @@ long sourceModeCount(const tYQRESAMPLEINSTANCE* in, long b)
 {
     if (b <= 0)
         return 0;
-    const double r = in->step, x = in->phase;
-    long k = (long)(b * in->ratio - x);
-    if (r <= 1.0) {
+    const LinearPositions pos(in);
+    long k = (long)(b * in->ratio - in->phase);
+    if (in->step <= 1.0) {
         // Every frame whose position lies at or before the last source frame.
-        while (k > 0 && x + k * r > b - 1)
+        while (k > 0 && !pos.atOrBefore(k, b - 1))
             --k;
-        while (x + (k + 1) * r <= b - 1)
+        while (pos.atOrBefore(k + 1, b - 1))
             ++k;
         return k + 1 > 0 ? k + 1 : 0;
     }
-    while (k > 0 && x + (k - 1) * r > b - 1)
+    // Every frame that lies before the last source frame.
+    while (k > 0 && !pos.atOrBefore(k - 1, b - 1))
         --k;
-    while ((long)std::floor(x + k * r) < b - 1)
+    for (;;) {
+        long i;
+        double f;
+        pos.at(k, &i, &f);
+        if (i >= b - 1)
+            break;
         ++k;
+    }
     return k > 0 ? k : 0;
 }
 

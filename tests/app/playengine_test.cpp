@@ -681,13 +681,11 @@ TEST_F(PlayEngine, AResampledTrackRendersEveryFrameWhileAFileOpenStalls)
     stop();
     PlayEngine_SetFileRender(FALSE);
     EXPECT_FALSE(PlayEngine_IsRenderFailed());
-    // The blocks of the two renders end in other places, which rounds a
-    // resampled frame here and there otherwise in its last bit.
+    // The blocks of the two renders end in other places; every frame is
+    // still the same, bit for bit.
     LONG differ = 0, first = -1;
     for (LONG i = 0; i < total; ++i)
-        if ((fabsf(stalled[2 * (size_t)i] - rendered[2 * (size_t)i]) > 1e-6f ||
-             fabsf(stalled[2 * (size_t)i + 1] - rendered[2 * (size_t)i + 1]) > 1e-6f) &&
-            differ++ == 0)
+        if (memcmp(&stalled[2 * (size_t)i], &rendered[2 * (size_t)i], 2 * sizeof(float)) != 0 && differ++ == 0)
             first = i;
     EXPECT_EQ(differ, 0) << "frames differ from the render without the stall, the first at " << first << ": "
                          << (first >= 0 ? stalled[2 * (size_t)first] : 0.0f) << " wanted "

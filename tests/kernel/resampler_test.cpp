@@ -517,13 +517,13 @@ void writeFile(const std::string& path, const std::vector<T>& v)
 // frames otherwise.
 template <typename T>
 std::vector<T> runStream(HYQRESAMPLEINSTANCE h, const std::vector<T>& src, int ch, bool fixed,
-                         std::initializer_list<long> sizes, long total)
+                         const std::vector<long>& sizes, long total)
 {
     std::vector<T> out;
     const long frames = (long)(src.size() / ch);
     long done = 0, at = 0;
     for (size_t k = 0; done < total; ++k) {
-        long n = sizes.begin()[k % sizes.size()];
+        long n = sizes[k % sizes.size()];
         if (n > total - done)
             n = total - done;
         if (fixed) {
@@ -584,6 +584,74 @@ TEST(KernelResampler, SincStreamsGiveTheSameBitsInAnySplit)
                 << c.srcRate << " " << c.ratio << " mode " << mode;
             EXPECT_EQ(YqAudio_ResampleGetSrcPos(whole.h), YqAudio_ResampleGetSrcPos(split.h));
             EXPECT_EQ(YqAudio_ResampleGetDstPos(whole.h), YqAudio_ResampleGetDstPos(split.h));
+        }
+    }
+}
+
+// Output blocks the way a track's render cuts a resampled source: at most
+// 2,048 frames, each ending where its source frames (with a 36-frame margin)
+// would run past the end of a 24,576-frame disk read.
+std::vector<long> requestEndBlocks(double ratio, long total)
+{
+    std::vector<long> sizes;
+    long at = 0;
+    long long requestEnd = 24576;
+    while (at < total) {
+        long long fit = (long long)std::floor((double)(requestEnd - 36) * ratio) - at;
+        if (fit < 1) {
+            requestEnd += 24576;
+            continue;
+        }
+        const long n = (long)(fit < 2048 ? fit : 2048);
+        sizes.push_back(n);
+        at += n;
+    }
+    return sizes;
+}
+
+TEST(KernelResampler, LinearStreamsGiveTheSameBitsInAnySplit)
+{
+    // Each output frame of a float stream depends on the source and on its
+    // own place in the stream only: blocks of any size give the frames of
+    // one call, bit for bit.  Up and down, with the output filter, with the
+    // source filter and without, at a ratio of small terms and at some of
+    // none; fixed-output mode (a track's render, the stream reader) and
+    // source-count mode.
+    struct Case {
+        double ratio;
+        unsigned flags;
+        int ch;
+    } cases[] = {
+        {44100.0 / 48000.0, 0x3222, 2}, {48000.0 / 44100.0, 0x3222, 2}, {48000.0 / 44100.0, 0x3202, 2},
+        {44100.0 / 48000.0, 0x1202, 2}, {48000.0 / 44100.0, 0x1202, 1}, {44100.0 / 32000.0, 0x3222, 2},
+        {1.0001234567, 0x3222, 1},      {0.3141, 0x3222, 2},           {44100.0 / 48000.0, 0x0222, 2},
+        {2.5, 0x0200, 1},
+    };
+    const long total = 60000;
+    for (const Case& c : cases) {
+        auto src = mixedSource<float>((long)(total / std::fmin(c.ratio, 1.0)) + 2000, c.ch, 9);
+        const bool fixed = (c.flags & YQRESAMPLE_FIXEDOUTPUT) != 0;
+        const std::vector<std::vector<long>> splits = {
+            {1}, {1, 2, 479, 13, 1500, 7, 3000, 64}, {2048}, {997, 1, 1, 1, 4093}, requestEndBlocks(c.ratio, total),
+        };
+        Inst whole;
+        ASSERT_EQ(YqAudio_ResampleOpenEx(&whole.h, YQST_FLOAT32, c.ch, c.ratio, c.flags), S_OK);
+        const auto a = runStream(whole.h, src, c.ch, fixed, {total}, total);
+        ASSERT_GT(a.size(), 0u);
+        for (size_t k = 0; k < splits.size(); ++k) {
+            Inst split;
+            ASSERT_EQ(YqAudio_ResampleOpenEx(&split.h, YQST_FLOAT32, c.ch, c.ratio, c.flags), S_OK);
+            const auto b = runStream(split.h, src, c.ch, fixed, splits[k], total);
+            const std::string what =
+                "ratio " + std::to_string(c.ratio) + " flags " + std::to_string(c.flags) + " split " + std::to_string(k);
+            ASSERT_EQ(a.size(), b.size()) << what;
+            size_t differ = 0, first = a.size();
+            for (size_t i = 0; i < a.size(); ++i)
+                if (memcmp(&a[i], &b[i], sizeof(float)) != 0 && differ++ == 0)
+                    first = i;
+            EXPECT_EQ(differ, 0u) << what << ": first at sample " << first;
+            EXPECT_EQ(YqAudio_ResampleGetSrcPos(whole.h), YqAudio_ResampleGetSrcPos(split.h)) << what;
+            EXPECT_EQ(YqAudio_ResampleGetDstPos(whole.h), YqAudio_ResampleGetDstPos(split.h)) << what;
         }
     }
 }
