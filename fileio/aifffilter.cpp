@@ -135,19 +135,27 @@ public:
         return createFile(f, path, out);
     }
 
-    HRESULT STDMETHODCALLTYPE Open(LPCSTR path, DWORD, YQFILTERFILE* out) override
+    HRESULT STDMETHODCALLTYPE Open(LPCSTR path, DWORD mode, YQFILTERFILE* out) override
     {
         if (!out || !path)
             return E_INVALIDARG;
-        AiffFile* f = new (std::nothrow) AiffFile();
-        if (!f)
-            return E_OUTOFMEMORY;
-        f->file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-        if (f->file == INVALID_HANDLE_VALUE) {
-            delete f;
+        HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                  FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+        if (file == INVALID_HANDLE_VALUE)
             return YQ_E_CANTOPEN;
+        return openOnHandle(file, path, mode, out);
+    }
+
+    // Files are only read, through the handle type detection opens.
+    bool opensOnDetectionHandle(DWORD) const override { return true; }
+    HRESULT openOnHandle(HANDLE file, LPCSTR path, DWORD, YQFILTERFILE* out) override
+    {
+        AiffFile* f = out && path ? new (std::nothrow) AiffFile() : nullptr;
+        if (!f) {
+            CloseHandle(file);
+            return out && path ? E_OUTOFMEMORY : E_INVALIDARG;
         }
+        f->file = file;
         HRESULT hr = readAiffLayout(f->file, &f->layout);
         if (SUCCEEDED(hr))
             hr = YqList_CreateExZ(&f->streams, sizeof(void*), 0, 0, YQLIST_OPT_LOCKED, nullptr, nullptr, nullptr);

@@ -21,6 +21,19 @@ public:
     void setIndex(LONG index) { index_ = index; }
     LONG index() const { return index_; }
 
+    // A filter whose files of the mode are read through a handle like the
+    // one type detection reads through (read access, read sharing,
+    // sequential scan) says so here, and then takes such a handle over in
+    // openOnHandle instead of opening the file once more: the handle is
+    // the file's from then on, and is closed with it or when the open
+    // fails.  A file opened for writing as well needs its own handle.
+    virtual bool opensOnDetectionHandle(DWORD /*mode*/) const { return false; }
+    virtual HRESULT openOnHandle(HANDLE file, LPCSTR, DWORD, YQFILTERFILE*)
+    {
+        CloseHandle(file);
+        return E_NOTIMPL;
+    }
+
     HRESULT STDMETHODCALLTYPE BuildFormatList(LONG* count) override;
     HRESULT STDMETHODCALLTYPE GetAttribCount(YQFILEFORMATINFO*, YQSTREAMINFO*, LONG* count) override;
     HRESULT STDMETHODCALLTYPE GetAttribName(YQFILEFORMATINFO*, YQSTREAMINFO*, LONG, LPSTR text, int size) override;

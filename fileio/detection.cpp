@@ -16,10 +16,21 @@ DetectionFile::DetectionFile(HANDLE file, LPCSTR path) : h_(file), own_(false), 
         own_ = true;
 }
 
-DetectionFile::~DetectionFile()
+DetectionFile::~DetectionFile() { close(); }
+
+HANDLE DetectionFile::take()
+{
+    if (!own_)
+        return nullptr;
+    own_ = false;
+    return h_;
+}
+
+void DetectionFile::close()
 {
     if (own_)
         CloseHandle(h_);
+    own_ = false;
 }
 
 HANDLE createFileFromStart(LPCSTR path, DWORD access, DWORD share, DWORD flags)

@@ -2,7 +2,7 @@
 // HYQFILE; files and streams are described in the library's records; new
 // files are created and written.  Each call picks one filter of the list
 // and dispatches onto its operations.
-#include "fileiostate.h"
+#include "basefilter.h"
 #include "readahead.h"
 
 using namespace yqfileio;
@@ -53,15 +53,24 @@ tYQFILE* allocHandle(IYqFileFilter* filter, LONG cookie)
     return h;
 }
 
-HRESULT openWith(HYQFILE* out, LPCSTR path, DWORD mode, LONG cookie)
+// Opens the file through the filter at the cookie.  After type detection
+// (detected), a built-in filter that reads the file through a handle like
+// detection's takes that one over, so that the file is opened once; any
+// other filter opens it after detection's handle is closed, since that
+// handle shares no writing.
+HRESULT openWith(HYQFILE* out, LPCSTR path, DWORD mode, LONG cookie, DetectionFile* detected = nullptr)
 {
     IYqFileFilter* f = filterAt(cookie);
     if (!f)
         return E_INVALIDARG;
+    CYqFileFilter* own = detected ? builtInFilterAt(cookie) : nullptr;
+    const bool onHandle = own && own->opensOnDetectionHandle(mode) && detected->handle() != INVALID_HANDLE_VALUE;
+    if (detected && !onHandle)
+        detected->close();
     tYQFILE* h = allocHandle(f, cookie);
     if (!h)
         return E_OUTOFMEMORY;
-    HRESULT hr = f->Open(path, mode, &h->file);
+    HRESULT hr = onHandle ? own->openOnHandle(detected->take(), path, mode, &h->file) : f->Open(path, mode, &h->file);
     if (FAILED(hr)) {
         freeBlock(h);
         return hr;
@@ -163,11 +172,14 @@ YQEXPORT HRESULT YQAPI YqOpenFile(HYQFILE* file, LPCSTR path, DWORD mode)
     if (!file)
         return E_POINTER;
     *file = nullptr;
+    DetectionFile detected(nullptr, path);
+    if (FAILED(detected.result()))
+        return detected.result();
     LONG cookie = -1;
-    HRESULT hr = YqGetFileInfoCookie(nullptr, path, &cookie);
+    HRESULT hr = detectFilter(detected.handle(), path, &cookie);
     if (FAILED(hr))
         return hr;
-    return openWith(file, path, mode, cookie);
+    return openWith(file, path, mode, cookie, &detected);
 }
 
 YQEXPORT HRESULT YQAPI YqOpenFileWithCookie(HYQFILE* file, LPCSTR path, DWORD mode, LONG cookie)

@@ -16,6 +16,9 @@ HYQLANG language();
 LONG filterCount();
 // The filter at the cookie, or null outside the list.
 IYqFileFilter* filterAt(LONG cookie);
+// The built-in filter at the cookie, or null (a plug-in's or outside the list).
+class CYqFileFilter;
+CYqFileFilter* builtInFilterAt(LONG cookie);
 // The cookie of the DirectShow AVI filter, -1 when it is not listed.
 LONG directShowAviCookie();
 
@@ -73,6 +76,10 @@ public:
     ~DetectionFile();
     HRESULT result() const { return hr_; }
     HANDLE handle() const { return h_; }
+    // Hands the handle it opened over to the caller (null when it opened none).
+    HANDLE take();
+    // Closes the handle it opened now.
+    void close();
 private:
     HANDLE h_;
     bool own_;

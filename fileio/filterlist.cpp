@@ -20,6 +20,7 @@ struct LibraryState {
     HYQMETRIC metric = nullptr;
     HYQLANG lang = nullptr;
     std::vector<IYqFileFilter*> filters;
+    std::vector<CYqFileFilter*> builtIns;  // beside filters: null for a plug-in
     LONG builtIn[kBuiltInCount] = {-1, -1, -1, -1, -1, -1};
     LONG refs = 0;
     HANDLE mutex = nullptr;
@@ -66,6 +67,7 @@ void addFilter(CYqFileFilter* filter, int builtIn)
     LONG cookie = (LONG)g.filters.size();
     filter->setIndex(cookie);
     g.filters.push_back(filter);
+    g.builtIns.push_back(filter);
     if (builtIn >= 0)
         g.builtIn[builtIn] = cookie;
 }
@@ -79,6 +81,8 @@ void buildList(DWORD flags)
         c = -1;
     g.filters.clear();
     g.filters.reserve(10);
+    g.builtIns.clear();
+    g.builtIns.reserve(10);
     addFilter(createWaveFilter(), kWave);
     addFilter(createAviFilter(), kAviVfw);
     addFilter(createAiffFilter(), kAiff);
@@ -95,8 +99,10 @@ void buildList(DWORD flags)
     for (auto p = plugins.rbegin(); p != plugins.rend(); ++p) {
         IYqFileFilter* f = nullptr;
         if (SUCCEEDED(CoCreateInstance(p->classId, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER,
-                                       IID_IYqFileFilter, (void**)&f)) && f)
+                                       IID_IYqFileFilter, (void**)&f)) && f) {
             g.filters.push_back(f);
+            g.builtIns.push_back(nullptr);
+        }
     }
     // Then one filter per DirectShow source and file writer of the cache.
     if (!(flags & YQFILETYPES_NODSCACHE))
@@ -112,6 +118,8 @@ void releaseList()
         f->Release();
     }
     g.filters.shrink_to_fit();
+    g.builtIns.clear();
+    g.builtIns.shrink_to_fit();
     for (LONG& c : g.builtIn)
         c = -1;
     YqLang_Close(g.lang);
@@ -136,6 +144,13 @@ IYqFileFilter* filterAt(LONG cookie)
     if (cookie < 0 || cookie >= (LONG)g.filters.size())
         return nullptr;
     return g.filters[cookie];
+}
+
+CYqFileFilter* builtInFilterAt(LONG cookie)
+{
+    if (cookie < 0 || cookie >= (LONG)g.builtIns.size())
+        return nullptr;
+    return g.builtIns[cookie];
 }
 
 LONG guessFilterByExtension(LPCSTR path)

@@ -177,17 +177,26 @@ public:
     {
         if (!out)
             return E_INVALIDARG;
-        WaveFile* f = new (std::nothrow) WaveFile();
-        if (!f)
+        const bool writable = (mode & YQOPEN_READWRITE) != 0;
+        HANDLE file = CreateFileA(path, GENERIC_READ | (writable ? GENERIC_WRITE : 0), FILE_SHARE_READ, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+        if (file == INVALID_HANDLE_VALUE)
             return YQ_E_CANTOPEN;
+        return openOnHandle(file, path, mode, out);
+    }
+
+    // A file only read is read through the handle type detection opens.
+    bool opensOnDetectionHandle(DWORD mode) const override { return !(mode & YQOPEN_READWRITE); }
+    HRESULT openOnHandle(HANDLE file, LPCSTR path, DWORD mode, YQFILTERFILE* out) override
+    {
+        WaveFile* f = out ? new (std::nothrow) WaveFile() : nullptr;
+        if (!f) {
+            CloseHandle(file);
+            return out ? YQ_E_CANTOPEN : E_INVALIDARG;
+        }
         const bool writable = (mode & YQOPEN_READWRITE) != 0;
         f->writable = writable;
-        f->file = CreateFileA(path, GENERIC_READ | (writable ? GENERIC_WRITE : 0), FILE_SHARE_READ, nullptr,
-                              OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-        if (f->file == INVALID_HANDLE_VALUE) {
-            delete f;
-            return YQ_E_CANTOPEN;
-        }
+        f->file = file;
         lstrcpynA(f->path, path, sizeof(f->path));
         WaveDataChunk data = {};
         HRESULT hr = findWaveData(f->file, &data);

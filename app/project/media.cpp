@@ -187,6 +187,11 @@ BOOL MediaPool_IsBusy(void) { return g_busy != 0; }
 
 HRESULT Media_Open(YQPROJECT* doc, LPCSTR path, LPCSTR altText, YQMEDIA* media)
 {
+    return openMedia(doc, path, altText, media, WriteTime{});
+}
+
+HRESULT project::openMedia(YQPROJECT* doc, LPCSTR path, LPCSTR altText, YQMEDIA* media, const WriteTime& written)
+{
     if (!media || !path)
         return E_INVALIDARG;
     // The busy count falls again on every way out.
@@ -203,8 +208,10 @@ HRESULT Media_Open(YQPROJECT* doc, LPCSTR path, LPCSTR altText, YQMEDIA* media)
             media->pszAltText = _strdup(altText);
         }
     }
-    HRESULT hr = lastWriteTime(path, &media->ftLastWrite);
-    if (FAILED(hr))
+    HRESULT hr = S_OK;
+    if (written.known)
+        media->ftLastWrite = written.time;
+    else if (FAILED(hr = lastWriteTime(path, &media->ftLastWrite)))
         return hr;
     HYQFILE file = nullptr;
     hr = YqOpenFile(&file, path, YQOPEN_INFO);

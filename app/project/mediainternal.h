@@ -46,6 +46,16 @@ void readFormat(const WAVEFORMATEX* source, WAVEFORMATEX* out, bool* own);
 
 // The file's last-write time, read with critical-error boxes suppressed.
 HRESULT lastWriteTime(LPCSTR path, FILETIME* out);
+// A last-write time read as lastWriteTime reads it, through a handle a
+// caller had open on the file for its own check anyway.
+struct WriteTime {
+    FILETIME time{};
+    bool known = false;
+};
+// Media_Open and MediaPool_AddFile taking the file's last-write time from
+// the caller when it is known, instead of opening the file once more for it.
+HRESULT openMedia(YQPROJECT* doc, LPCSTR path, LPCSTR altText, YQMEDIA* media, const WriteTime& written);
+HRESULT addMediaFile(YQPROJECT* doc, LPCSTR path, LPCSTR altText, YQMEDIA** out, const WriteTime& written);
 // Notes the error box of a media file that cannot be opened, once per
 // record; showReports() shows the boxes noted, after the caller let go of
 // the document lock (a box never holds the engine's threads out).  Both run

@@ -78,6 +78,11 @@ HRESULT MediaPool_FindByPath(YQPROJECT* doc, LPCSTR path, YQMEDIA** out)
 
 HRESULT MediaPool_AddFile(YQPROJECT* doc, LPCSTR path, LPCSTR altText, YQMEDIA** out)
 {
+    return addMediaFile(doc, path, altText, out, WriteTime{});
+}
+
+HRESULT project::addMediaFile(YQPROJECT* doc, LPCSTR path, LPCSTR altText, YQMEDIA** out, const WriteTime& written)
+{
     if (out)
         *out = nullptr;
     doc = resolve(doc);
@@ -104,7 +109,7 @@ HRESULT MediaPool_AddFile(YQPROJECT* doc, LPCSTR path, LPCSTR altText, YQMEDIA**
             return hr;
         }
         // A file that cannot be opened keeps its record, offline.
-        HRESULT opened = Media_Open(doc, path, altText, media);
+        HRESULT opened = openMedia(doc, path, altText, media, written);
         if (FAILED(opened)) {
             lstrcpynA(media->szFilePath, path, MAX_PATH);
             hr = YQ_S_MEDIAOFFLINE;

@@ -185,6 +185,11 @@ void deriveBases(LPCSTR stored, LPCSTR opened, std::string* oldBase, std::string
 HRESULT copyMediaIntoFolder(YQPROJECT* doc, YQPROJFILEJOB* job, std::vector<std::pair<YQMEDIA*, std::string>>* previous);
 // The counter of the suffixes of media records whose path the pool holds already.
 DWORD nextDuplicateNumber();
+struct WriteTime;
+// ProjFile_LocateMediaFile, also giving the last-write time of the file it
+// found (read through the handle its check that the file opens had open).
+HRESULT locateMediaFile(LPCSTR projectPath, LPSTR path, LPCSTR oldBase, LPCSTR newBase, LPCSTR searchFolder,
+                        DWORD* out, WriteTime* written);
 
 // Progress and cancel of a job (null: neither).
 inline void progress(YQPROJFILEJOB* job, LONG percent)

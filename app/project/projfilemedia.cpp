@@ -20,7 +20,9 @@ std::string nameOf(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-bool canOpen(const std::string& path)
+// Whether the file opens for shared reading; its last-write time is read
+// while it is open, as opening the media reads it.
+bool canOpen(const std::string& path, WriteTime* written)
 {
     const UINT mode = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
     HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
@@ -28,15 +30,16 @@ bool canOpen(const std::string& path)
     SetErrorMode(mode);
     if (h == INVALID_HANDLE_VALUE)
         return false;
+    written->known = GetFileTime(h, nullptr, nullptr, &written->time) != FALSE;
     CloseHandle(h);
     return true;
 }
 
 // A file found is named by its whole path, so that the pool, the caption
 // and the next save do not depend on the current folder.
-bool found(const std::string& candidate, LPSTR path)
+bool found(const std::string& candidate, LPSTR path, WriteTime* written)
 {
-    if (candidate.size() > kPathMax || !canOpen(candidate))
+    if (candidate.size() > kPathMax || !canOpen(candidate, written))
         return false;
     char whole[MAX_PATH];
     const DWORD n = GetFullPathNameA(candidate.c_str(), sizeof(whole), whole, nullptr);
@@ -247,9 +250,10 @@ HRESULT copyMediaIntoFolder(YQPROJECT* doc, YQPROJFILEJOB* job, std::vector<std:
 
 }  // namespace project
 
-HRESULT ProjFile_LocateMediaFile(LPCSTR projectPath, LPSTR path, LPCSTR oldBase, LPCSTR newBase,
-                                 LPCSTR searchFolder, DWORD* out)
+HRESULT project::locateMediaFile(LPCSTR projectPath, LPSTR path, LPCSTR oldBase, LPCSTR newBase, LPCSTR searchFolder,
+                                 DWORD* out, WriteTime* written)
 {
+    *written = WriteTime{};
     if (out)
         *out = 0;
     if (!path || !*path)
@@ -258,14 +262,15 @@ HRESULT ProjFile_LocateMediaFile(LPCSTR projectPath, LPSTR path, LPCSTR oldBase,
     const std::string name = nameOf(stored);
     const std::string here = project::folderOf(projectPath);
     // A relative stored path counts from the project's folder first.
-    if (!isRooted(stored) && !here.empty() && found(here + stored, path))
+    if (!isRooted(stored) && !here.empty() && found(here + stored, path, written))
         return S_OK;
-    if (found(stored, path))
+    if (found(stored, path, written))
         return S_OK;
-    if (!here.empty() && found(here + name, path))
+    if (!here.empty() && found(here + name, path, written))
         return S_OK;
     if (oldBase && newBase && *oldBase && stored.size() >= strlen(oldBase) &&
-        sameText(stored.substr(0, strlen(oldBase)), oldBase) && found(newBase + stored.substr(strlen(oldBase)), path))
+        sameText(stored.substr(0, strlen(oldBase)), oldBase) &&
+        found(newBase + stored.substr(strlen(oldBase)), path, written))
         return S_OK;
     if (searchFolder) {
         if (!*searchFolder)
@@ -278,8 +283,15 @@ HRESULT ProjFile_LocateMediaFile(LPCSTR projectPath, LPSTR path, LPCSTR oldBase,
         } else {
             folder = project::folderOf(searchFolder);
         }
-        if (found(folder + name, path))
+        if (found(folder + name, path, written))
             return S_OK;
     }
     return YQ_S_MEDIAOFFLINE;
+}
+
+HRESULT ProjFile_LocateMediaFile(LPCSTR projectPath, LPSTR path, LPCSTR oldBase, LPCSTR newBase,
+                                 LPCSTR searchFolder, DWORD* out)
+{
+    WriteTime ignored;
+    return project::locateMediaFile(projectPath, path, oldBase, newBase, searchFolder, out, &ignored);
 }

@@ -6,6 +6,7 @@
 #include <stdio.h>
 #include <vector>
 #include "projfileinternal.h"
+#include "mediainternal.h"
 #include "projstreaminternal.h"
 #include "talun/mediapool.h"
 #include "talun/viewservices.h"
@@ -236,8 +237,11 @@ public:
             return YQ_E_READ;
         const char* here = ctx_.job && ctx_.job->szPath[0] ? ctx_.job->szPath : doc_->szFilePath;
         DWORD ignored = 0;
-        ProjFile_LocateMediaFile(here, path, oldBase.empty() ? nullptr : oldBase.c_str(),
-                                 newBase.empty() ? nullptr : newBase.c_str(), nullptr, &ignored);
+        // The check that the file found opens reads its last-write time for
+        // the media's open as well.
+        WriteTime written;
+        project::locateMediaFile(here, path, oldBase.empty() ? nullptr : oldBase.c_str(),
+                                 newBase.empty() ? nullptr : newBase.c_str(), nullptr, &ignored, &written);
         // Every media record of the file gets its own pool entry, so that the
         // takes' save numbers keep addressing the right ones.
         YQMEDIA* same = nullptr;
@@ -248,9 +252,10 @@ public:
             if (strlen(path) > room)
                 path[room] = 0;
             strcat(path, suffix);
+            written = WriteTime{};
         }
         YQMEDIA* m = nullptr;
-        hr = MediaPool_AddFile(doc_, path, nullptr, &m);
+        hr = project::addMediaFile(doc_, path, nullptr, &m, written);
         if (FAILED(hr))
             return hr;
         if (!m || findPtr(doc_->hMediaPool, m) != ordinal)

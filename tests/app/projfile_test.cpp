@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <string.h>
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 #include "persistfixture.h"
@@ -282,6 +283,91 @@ TEST_F(ProjFile, AMovedProjectRelinksItsMedia)
     ASSERT_EQ(S_OK, open(newDir + "moved.prj", &again, &missing));
     EXPECT_TRUE(missing.fMediaMissing);
     EXPECT_EQ((DWORD)YQMF_REPORTED, dump::item<YQMEDIA>(again->hMediaPool, 1)->fdwMedia & YQMF_REPORTED);
+}
+
+// Every media file an open finds is checked as when it was added: a file
+// gone, held by another program without sharing or written by one, cut in
+// its header or not a WAV file at all stays in the pool offline and
+// reported; a file cut in its samples opens shorter.  A file that opens
+// keeps the last-write time it has on disk, against which a changed file
+// is told later.
+TEST_F(ProjFile, AnOpenChecksEachMediaFileItFinds)
+{
+    const std::vector<unsigned char> samples = silence(44100);
+    struct Case {
+        const char* name;
+        bool online;
+        LONGLONG frames;  // of an online file
+    };
+    const Case cases[] = {
+        {"good", true, 44100},         {"gone", false, 0},         {"held", false, 0},
+        {"written", false, 0},         {"sharedread", true, 44100}, {"headercut", false, 0},
+        {"samplescut", true, 1000},    {"nowave", false, 0},       {"empty", false, 0},
+    };
+    std::vector<std::unique_ptr<WavFile>> files;
+    YQTRACK* t = nullptr;
+    ASSERT_EQ(S_OK, Project_AddTrack(&t, doc, YQMT_AUDIO, -1, nullptr));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        files.push_back(std::make_unique<WavFile>(folder + cases[i].name + ".wav", waveFormat(1, 2, 44100, 16),
+                                                  samples));
+        YQTRACKEVENT* e = nullptr;
+        ASSERT_EQ(S_OK, Event_CreateWithLength(&e, doc, t, sec(2.0 * i), sec(1)));
+        take(e, media(files[i]->path()), 0, sec(1), nullptr, true);
+    }
+    const std::string path = folder + "checks.prj";
+    ASSERT_EQ(S_OK, saveAs(path));
+    Project_Destroy(doc);
+    doc = Project_Create();
+    appdoubles::shell().currentProject = doc;
+
+    auto file = [&](const char* name) { return folder + name + ".wav"; };
+    files[0]->touch(-3600);  // an hour older than when it was added
+    ASSERT_TRUE(DeleteFileA(file("gone").c_str()));
+    HANDLE held = CreateFileA(file("held").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE written = CreateFileA(file("written").c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                 nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE reading = CreateFileA(file("sharedread").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, held);
+    ASSERT_NE(INVALID_HANDLE_VALUE, written);
+    ASSERT_NE(INVALID_HANDLE_VALUE, reading);
+    std::vector<BYTE> bytes = fileBytes(file("headercut"));
+    ASSERT_TRUE(writeBytes(file("headercut"), std::vector<BYTE>(bytes.begin(), bytes.begin() + 30)));
+    bytes = fileBytes(file("samplescut"));
+    ASSERT_TRUE(writeBytes(file("samplescut"), std::vector<BYTE>(bytes.begin(), bytes.begin() + 44 + 4000)));
+    const std::string text = "not a wave file, only text of some length to sniff at\r\n";
+    ASSERT_TRUE(writeBytes(file("nowave"), std::vector<BYTE>(text.begin(), text.end())));
+    ASSERT_TRUE(writeBytes(file("empty"), {}));
+
+    YQPROJECT* back = nullptr;
+    YQPROJFILEJOB job{};
+    const HRESULT hr = open(path, &back, &job);
+    CloseHandle(held);
+    CloseHandle(written);
+    CloseHandle(reading);
+    ASSERT_EQ(S_OK, hr);
+    EXPECT_TRUE(job.fMediaMissing);
+    ASSERT_EQ((LONG)std::size(cases), dump::count(back->hMediaPool));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        YQMEDIA* m = dump::item<YQMEDIA>(back->hMediaPool, (LONG)i);
+        EXPECT_STREQ(file(c.name).c_str(), m->szFilePath) << c.name;
+        EXPECT_EQ(!c.online, (m->fdwMedia & YQMF_REPORTED) != 0) << c.name;
+        YQMEDIASTREAM* s = Media_FindStream(m, YQMT_AUDIO);
+        if (!c.online) {
+            EXPECT_EQ(nullptr, s) << c.name;
+            continue;
+        }
+        ASSERT_NE(nullptr, s) << c.name;
+        EXPECT_NE(nullptr, s->pReader) << c.name << ": the reader opens with the media";
+        EXPECT_EQ(c.frames, s->Audio.ccLength) << c.name;
+        HANDLE h = CreateFileA(m->szFilePath, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(INVALID_HANDLE_VALUE, h) << c.name;
+        FILETIME now{};
+        GetFileTime(h, nullptr, nullptr, &now);
+        CloseHandle(h);
+        EXPECT_EQ(0, CompareFileTime(&now, &m->ftLastWrite)) << c.name;
+    }
 }
 
 TEST_F(ProjFile, TwoMediaRecordsOfOnePathKeepTheirTakes)

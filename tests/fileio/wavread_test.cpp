@@ -2,6 +2,7 @@
 // layouts, positions, conversion on read and damaged files.
 #include <gtest/gtest.h>
 #include <algorithm>
+#include "test_aiff.h"
 #include "wavfixture.h"
 
 namespace {
@@ -441,5 +442,62 @@ TEST(WaveRead, InconsistentFormatsNeverOverrunTheCallersBuffer)
             EXPECT_TRUE(std::all_of(buffer.end() - kGuard, buffer.end(), [](unsigned char b) { return b == 0xA5; }))
                 << name << ": the read wrote past " << 100 * align << " bytes";
         }
+    }
+}
+
+// An open file shares with other programs what its filter's own open of
+// the file shares, whichever handle it reads through: others may read a
+// file opened to be read, none may write it, a file opened for writing
+// too is not shared at all, and nothing stays open once it is closed.
+TEST(WaveRead, AnOpenFileSharesWhatItsFiltersOpenShares)
+{
+    FileTypes list;
+    const std::vector<unsigned char> pcm = rampBytes(4 * 64);
+    const std::vector<unsigned char> wav =
+        WavBuilder().fmt(waveFormat(WAVE_FORMAT_PCM, 2, 44100, 16)).chunk("data", pcm).bytes();
+    AiffSpec spec;
+    spec.frames = 64;
+    const std::vector<unsigned char> aiff = aiffFile(spec);
+    struct Case {
+        const char* name;
+        const std::vector<unsigned char>* bytes;
+        DWORD mode;
+        bool othersRead;
+    } cases[] = {
+        {"WAV to describe", &wav, YQOPEN_INFO, true},
+        {"WAV to read", &wav, 0, true},
+        {"WAV to read unbuffered", &wav, YQOPEN_UNBUFFERED | YQOPEN_OVERLAPPED, true},
+        {"WAV to write markers", &wav, YQOPEN_READWRITE, false},
+        {"AIFF to describe", &aiff, YQOPEN_INFO, true},
+        {"AIFF to read", &aiff, 0, true},
+    };
+    for (const Case& c : cases) {
+        TempFile file(*c.bytes);
+        HYQFILE h = nullptr;
+        ASSERT_EQ(S_OK, YqOpenFile(&h, file.path().c_str(), c.mode)) << c.name;
+        HANDLE reader = CreateFileA(file.path().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                                    nullptr);
+        EXPECT_EQ(c.othersRead, reader != INVALID_HANDLE_VALUE) << c.name;
+        if (reader != INVALID_HANDLE_VALUE)
+            CloseHandle(reader);
+        HANDLE writer = CreateFileA(file.path().c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                    OPEN_EXISTING, 0, nullptr);
+        EXPECT_EQ(INVALID_HANDLE_VALUE, writer) << c.name;
+        if (writer != INVALID_HANDLE_VALUE)
+            CloseHandle(writer);
+        // The file reads through whichever handle it holds.
+        IYqDataStream* s = nullptr;
+        ASSERT_EQ(S_OK, YqGetStream(&s, h, 0, 0, nullptr)) << c.name;
+        BYTE frame[4] = {};
+        LONG got = 0;
+        EXPECT_EQ(S_OK, ((IYqAudioDataStream*)s)->Read(frame, 1, &got)) << c.name;
+        EXPECT_EQ(1, got) << c.name;
+        s->Release();
+        EXPECT_EQ(S_OK, YqCloseFile(h)) << c.name;
+        HANDLE alone = CreateFileA(file.path().c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0,
+                                   nullptr);
+        EXPECT_NE(INVALID_HANDLE_VALUE, alone) << c.name << ": no handle stays open";
+        if (alone != INVALID_HANDLE_VALUE)
+            CloseHandle(alone);
     }
 }

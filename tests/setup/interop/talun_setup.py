@@ -9,7 +9,9 @@ registry.
 import os
 import re
 import shutil
+import signal
 import subprocess
+import sys
 
 import talun_interop as ti
 
@@ -19,6 +21,9 @@ DRIVER = os.environ["TALUN_TEST_EXE"]
 YQIS = ti.win_path(os.path.join(BIN, "yqis.dll"))
 YQUNIS = ti.win_path(os.path.join(BIN, "yqunis.dll"))
 WINESERVER = shutil.which("wineserver") or "/usr/lib/wine/wineserver"
+# Seconds the prefix's server outlives its last program: CTest's limit for
+# one test.
+SERVER_STAYS = 300
 
 
 def unescape(text):
@@ -30,6 +35,9 @@ class Prefix:
     """A fresh Wine prefix in the script's scratch folder."""
 
     def __init__(self, name):
+        # A script ended by a signal (isolate.sh passes CTest's on) ends
+        # as on an error, so that its cleanup ends the prefix's server.
+        signal.signal(signal.SIGTERM, lambda *_: sys.exit(128 + signal.SIGTERM))
         self.dir = ti.scratch_dir(name)
         self.env = dict(os.environ)
         self.env["WINEPREFIX"] = os.path.join(self.dir, "prefix")
@@ -45,12 +53,23 @@ class Prefix:
         if proc.returncode != 0:
             ti.fail("wineboot failed in " + self.env["WINEPREFIX"])
         self.close()
+        # Wine's server ends a few seconds after the prefix's last program,
+        # and the next program's start boots the prefix again, which carries
+        # out the Session Manager's pending renames and deletes their value:
+        # on a loaded machine, a pause between two commands would take a
+        # value the script just wrote.  So the server stays up between the
+        # commands; a script's end ends it, and one killed before that
+        # leaves it up no longer than a script may run (CTest's limit).
+        subprocess.run([WINESERVER, "-p%d" % SERVER_STAYS], env=self.env, stdin=subprocess.DEVNULL,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60)
         subprocess.run([WINE, "cmd", "/c", "exit"], env=self.env, stdin=subprocess.DEVNULL,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120)
 
     def close(self):
-        subprocess.run([WINESERVER, "-k"], env=self.env, stdin=subprocess.DEVNULL,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60)
+        """Ends the prefix's Wine and waits until its server is gone."""
+        for flag in ("-k", "-w"):
+            subprocess.run([WINESERVER, flag], env=self.env, stdin=subprocess.DEVNULL,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60)
 
     def remove(self):
         """Ends the prefix's Wine and deletes it (some 700 MB), unless a
