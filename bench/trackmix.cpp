@@ -2,7 +2,8 @@
 // static pan, a gain envelope ramp, two envelopes with pan, and a pan
 // envelope, adding a 4096-frame float stereo block into a bus buffer.
 // Figures are MB/s of source read, beside memcpy of the same bytes; then
-// each frame kernel's SSE2 form beside its plain loop in the same run.
+// each frame kernel's SSE2 form beside its plain loop in the same run, and
+// several tracks' blocks summed by one call beside a call per track.
 #include <windows.h>
 #include <mmreg.h>
 #include <stdio.h>
@@ -93,6 +94,41 @@ int main()
         printf("%-36s %9.0f MB/s   plain  %9.0f MB/s   ratio %5.2f\n", k.name, sse2, plain, sse2 / plain);
         benchKey(k.name, "sse2", sse2);
         benchKey(k.name, "plain", plain);
+    }
+
+    // A request's part as a render of many tracks mixes it: eight tracks'
+    // blocks summed into one buffer, by one call of the several-source
+    // kernel beside one gain call per track, from blocks in the cache and
+    // from a pool of 64 MB of blocks (each step the next eight), as blocks
+    // rendered seconds ahead come from memory.
+    const int sources = playback::kMaxGainSources;
+    const float gains[playback::kMaxGainSources] = {1.0f, 0.8f, 0.5f, 1.0f, 0.7f, 0.9f, 1.0f, 0.6f};
+    const size_t poolBlocks = (64u << 20) / bytes;
+    BenchVector<float> pool(poolBlocks * (size_t)frames * 2, 0.125f);
+    for (int cold = 0; cold <= 1; ++cold) {
+        size_t next = 0;
+        auto pick = [&](const float** at) {
+            for (int k = 0; k < sources; ++k) {
+                at[k] = cold ? pool.data() + (next % poolBlocks) * (size_t)frames * 2 : src.data();
+                ++next;
+            }
+        };
+        const double each = benchRate(bytes * sources, [&] {
+            const float* at[playback::kMaxGainSources];
+            pick(at);
+            for (int k = 0; k < sources; ++k)
+                playback::kSse2.gain(dst.data(), at[k], frames, gains[k], k > 0);
+        });
+        const double together = benchRate(bytes * sources, [&] {
+            const float* at[playback::kMaxGainSources];
+            pick(at);
+            playback::kSse2.gains(dst.data(), at, gains, sources, frames, FALSE);
+        });
+        const char* name = cold ? "kernel gains, 8 blocks from memory" : "kernel gains, 8 blocks in cache";
+        printf("%-36s %9.0f MB/s   a gain call each %9.0f MB/s   ratio %5.2f\n", name, together, each,
+               together / each);
+        benchKey(name, "together", together);
+        benchKey(name, "each", each);
     }
     return 0;
 }

@@ -75,7 +75,22 @@ struct PlainLoops {
             put<Add>(dest, sl * ga, sl * gb + sr * x);
         }
     }
+
+    // The sources one after another, each over every frame: the first
+    // stored or added, the later ones added.
+    static void gains(float* dest, const float* const* src, const float* g, int sources, LONG frames)
+    {
+        for (int k = 0; k < sources; ++k) {
+            if (k == 0)
+                PlainLoops<Add>::gain(dest, src[0], frames, g[0]);
+            else
+                PlainLoops<true>::gain(dest, src[k], frames, g[k]);
+        }
+    }
 };
+
+// Sources of one call of the gains kernel at most.
+constexpr int kMaxGainSources = 8;
 
 // One set of frame kernels, with the signatures and the duties of the
 // MixKernel_ routines of the same names (the ramp kernels advance the
@@ -86,6 +101,11 @@ struct FrameKernels {
     void (*ramp)(float* dest, const float* src, LONG frames, MixRamp* ramp, BOOL add);
     void (*panRampLeft)(float* dest, const float* src, LONG frames, float x, MixRamp* a, MixRamp* b, BOOL add);
     void (*panRampRight)(float* dest, const float* src, LONG frames, float x, MixRamp* a, MixRamp* b, BOOL add);
+    // Several sources, each times its gain, into dest in their order, the
+    // first stored (add 0) or added and the later ones added: the frames of
+    // gain() called once per source, every frame read and written once.
+    // 1 to kMaxGainSources sources, none of them overlapping dest.
+    void (*gains)(float* dest, const float* const* src, const float* g, int sources, LONG frames, BOOL add);
 };
 
 // The kernels of a family of loops: Loops<Add> has gain, matrix, ramp,
@@ -132,7 +152,14 @@ struct KernelSet {
         a->position += frames;
         b->position += frames;
     }
-    static constexpr FrameKernels table() { return {gain, matrix, ramp, panRamp<true>, panRamp<false>}; }
+    static void gains(float* dest, const float* const* src, const float* g, int sources, LONG frames, BOOL add)
+    {
+        if (add)
+            Loops<true>::gains(dest, src, g, sources, frames);
+        else
+            Loops<false>::gains(dest, src, g, sources, frames);
+    }
+    static constexpr FrameKernels table() { return {gain, matrix, ramp, panRamp<true>, panRamp<false>, gains}; }
 };
 
 extern const FrameKernels kPlain;

@@ -41,6 +41,17 @@ inline __m128d panRightFrame(__m128d s, __m128d x, double ga, double gb)
     return _mm_move_sd(_mm_add_pd(p, q), p);
 }
 
+// The product plus what the destination holds, with the product as the
+// instruction's first operand: where both are NaN the sum is the product's
+// NaN, as the one-source loop's compiled add gives it (it adds the
+// destination from memory onto the product).  The compiler may swap the
+// operands of an intrinsic add, so the instruction is given here.
+inline __m128 addToProduct(__m128 product, __m128 held)
+{
+    __asm__("addps %1, %0" : "+x"(product) : "x"(held));
+    return product;
+}
+
 // The SSE2 loops; Sse2Loops<true> adds, Sse2Loops<false> stores.
 template <bool Add>
 struct Sse2Loops {
@@ -115,6 +126,30 @@ struct Sse2Loops {
             PlainLoops<Add>::panLeft(dest + 2 * i, src + 2 * i, frames - i, x, a, b);
         else
             PlainLoops<Add>::panRight(dest + 2 * i, src + 2 * i, frames - i, x, a, b);
+    }
+
+    // Two frames of every source per step: one load and one store of the
+    // destination for all of them, the sums in the sources' order.
+    static void gains(float* dest, const float* const* src, const float* g, int sources, LONG frames)
+    {
+        __m128 gv[kMaxGainSources];
+        for (int k = 0; k < sources; ++k)
+            gv[k] = _mm_set1_ps(g[k]);
+        LONG i = 0;
+        for (; i + 2 <= frames; i += 2) {
+            __m128 v = _mm_mul_ps(_mm_loadu_ps(src[0] + 2 * i), gv[0]);
+            if (Add)
+                v = addToProduct(v, _mm_loadu_ps(dest + 2 * i));
+            for (int k = 1; k < sources; ++k)
+                v = addToProduct(_mm_mul_ps(_mm_loadu_ps(src[k] + 2 * i), gv[k]), v);
+            _mm_storeu_ps(dest + 2 * i, v);
+        }
+        if (i < frames) {
+            const float* rest[kMaxGainSources];
+            for (int k = 0; k < sources; ++k)
+                rest[k] = src[k] + 2 * i;
+            PlainLoops<Add>::gains(dest + 2 * i, rest, g, sources, frames - i);
+        }
     }
 
     static void panLeft(float* d, const float* s, LONG n, double x, RampStepper& a, RampStepper& b)

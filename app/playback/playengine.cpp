@@ -9,6 +9,7 @@
 #include <string.h>
 #include <vector>
 #include "trackrender.h"
+#include "mixframes.h"
 #include "playprefs.h"
 #include "common/faultguard.h"
 #include "common/lock.h"
@@ -306,6 +307,57 @@ struct PartCall {
     LONG from, count;
 };
 
+// A run of tracks mixed by the constant-gain routine without a pan, over
+// the part: the tracks' blocks are summed together, a stretch at a time
+// that every one of them covers, so that each frame of the part is read
+// and written once for all of them and their sources stream side by side.
+// A stretch where one has a block of silence goes track by track, as the
+// routine would.  False when a track has no block for a frame.
+bool mixGainRun(const PartCall& c, const PlainTrack* tracks, int count, bool first)
+{
+    const MixSplit& s = *c.split;
+    const MixJob& j = *s.job;
+    size_t at[kMaxGainSources];
+    for (int k = 0; k < count; ++k)
+        at[k] = tracks[k].first;
+    LONG done = 0;
+    while (done < c.count) {
+        const LONGLONG pos = j.play + c.from + done;
+        LONG n = c.count - done;
+        const float* src[kMaxGainSources];
+        float g[kMaxGainSources];
+        bool silent = false;
+        for (int k = 0; k < count; ++k) {
+            const PlainTrack& t = tracks[k];
+            while (at[k] < t.first + t.blocks && s.blocks[at[k]].start + s.blocks[at[k]].frames <= pos)
+                ++at[k];
+            if (at[k] >= t.first + t.blocks || s.blocks[at[k]].start > pos)
+                return false;
+            const MixTrackBlock& b = s.blocks[at[k]];
+            const LONGLONG left = b.start + b.frames - pos;
+            if (left < n)
+                n = (LONG)left;
+            src[k] = b.buffer ? b.buffer + (pos - b.start) * 2 : nullptr;
+            silent |= !b.buffer;
+            g[k] = t.gain;
+        }
+        float* dest = j.dest + (SIZE_T)(c.from + done) * 2;
+        if (!silent) {
+            playback::current().gains(dest, src, g, count, n, first ? FALSE : TRUE);
+        } else {
+            for (int k = 0; k < count; ++k) {
+                const LONG got = tracks[k].kernel(j.format, j.dest, c.from + done, j.scratch, &s.blocks[at[k]], pos, 0,
+                                                  n, tracks[k].gain, 0.0f, nullptr, nullptr, nullptr,
+                                                  first && k == 0 ? FALSE : TRUE);
+                if (got != n)
+                    return false;
+            }
+        }
+        done += n;
+    }
+    return true;
+}
+
 // The part's frames: every track in list order, the first stored and each
 // later one added, block by block as the whole request mixes them.
 void mixPartFrames(void* context)
@@ -313,8 +365,24 @@ void mixPartFrames(void* context)
     const PartCall& c = *static_cast<PartCall*>(context);
     const MixSplit& s = *c.split;
     const MixJob& j = *s.job;
+    const bool stereoFloat = j.format->nChannels == 2 && j.format->wBitsPerSample == 32;
     bool first = true;
-    for (const PlainTrack& t : s.tracks) {
+    for (size_t i = 0; i < s.tracks.size();) {
+        // The constant-gain tracks without a pan from here on, mixed together.
+        int run = 0;
+        while (stereoFloat && run < kMaxGainSources && i + run < s.tracks.size() &&
+               s.tracks[i + run].kernel == MixTrack_Gain)
+            ++run;
+        if (run > 1) {
+            if (!mixGainRun(c, &s.tracks[i], run, first)) {
+                InterlockedExchange(&c.split->failed, 1);
+                return;
+            }
+            i += run;
+            first = false;
+            continue;
+        }
+        const PlainTrack& t = s.tracks[i++];
         LONG done = 0;
         size_t at = t.first;
         while (done < c.count) {

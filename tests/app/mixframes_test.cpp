@@ -120,6 +120,44 @@ TEST(MixFrameKernels, PanRampsMatchThePlainLoops)
                                });
 }
 
+// Several sources summed by one call give the bits of one gain call per
+// source in their order (the first storing or adding, the later ones
+// adding), in each set: every count of sources, odd and even frame
+// counts, unaligned buffers, gains of both signs and zeros, and samples
+// with NaNs of two payloads (an addition of two NaNs keeps its first
+// operand's, so the order of each sum's operands shows).
+TEST(MixFrameKernels, GainsOfSeveralSourcesMatchOneGainCallEach)
+{
+    const float gains[playback::kMaxGainSources] = {1.0f, 0.8f, -0.75f, 0.0f, -0.0f, 1e30f, 4.0f, 1e-30f};
+    uint32_t nanBits[2] = {0x7FC00001u, 0xFFC00002u};
+    for (int sources = 1; sources <= playback::kMaxGainSources; ++sources)
+        for (LONG frames : kFrameCounts)
+            for (int offset = 0; offset < 4; ++offset)
+                for (int add = 0; add <= 1; ++add) {
+                    const size_t n = (size_t)frames * 2 + 8;
+                    std::vector<std::vector<float>> src;
+                    for (int k = 0; k < sources; ++k) {
+                        src.push_back(samples(n, frames * 13 + k * 7 + offset));
+                        for (size_t i = (size_t)k; i < n; i += 23)
+                            memcpy(&src.back()[i], &nanBits[(i / 23 + (size_t)k) % 2], sizeof(float));
+                    }
+                    std::vector<float> base = samples(n, frames * 5 + offset);
+                    memcpy(&base[(size_t)offset + 1], &nanBits[1], sizeof(float));
+                    const float* at[playback::kMaxGainSources];
+                    for (int k = 0; k < sources; ++k)
+                        at[k] = src[(size_t)k].data() + (size_t)((offset + k) % 4);
+                    for (const FrameKernels* set : {&playback::kPlain, &playback::kSse2}) {
+                        std::vector<float> expected = base, got = base;
+                        for (int k = 0; k < sources; ++k)
+                            set->gain(expected.data() + offset, at[k], frames, gains[k], k > 0 || add ? TRUE : FALSE);
+                        set->gains(got.data() + offset, at, gains, sources, frames, (BOOL)add);
+                        ASSERT_EQ(0, memcmp(expected.data(), got.data(), n * sizeof(float)))
+                            << (set == &playback::kSse2 ? "sse2" : "plain") << ": sources " << sources
+                            << " frames " << frames << " offset " << offset << " add " << add;
+                    }
+                }
+}
+
 // The ramp gains evaluated ahead in runs equal those of one step at a time,
 // across the ramp's start and end, whatever the run lengths.
 TEST(MixFrameKernels, RampRunsEqualSingleSteps)
