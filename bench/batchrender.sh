@@ -100,7 +100,7 @@ fi
 
 wine cmd /c exit >/dev/null 2>&1 || true
 python3 - "$build/bin/talun.exe" "$dir" "$rounds" "$tracks" $cases <<'PY'
-import os, statistics, subprocess, sys, threading, time
+import os, statistics, subprocess, sys, tempfile, threading, time
 
 exe, folder, rounds, tracks = sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4])
 cases = sys.argv[5:]
@@ -193,8 +193,13 @@ def run_talun(m, cpus=None, program=None):
     args = ["wine", program or exe, "/NOWINDOW", "/OPEN:" + win(os.path.join(folder, project_of(m))),
             "/RENDERAS:" + win(out), "/EXIT"]
     desktop_started.setdefault(m, []).append(not desktop_up())
+    # The standard error goes to a file, not a pipe: Wine's desktop process
+    # inherits it and outlives the program by a second, so reading a pipe to
+    # its end would wait for the desktop to end, and the next run would
+    # start it again.
+    errors = tempfile.TemporaryFile()
     t0 = time.monotonic()
-    proc = subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+    proc = subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=errors,
                             preexec_fn=(lambda: os.sched_setaffinity(0, cpus)) if cpus else None)
     samples = busy = several = running_sum = 0
     seen, per_thread = {}, {}
@@ -233,7 +238,9 @@ def run_talun(m, cpus=None, program=None):
     while len(marks) < 3:
         marks.append(marks[-1])
     marks.append(t0 + wall)
-    err = proc.stderr.read().decode("utf-8", "replace")
+    errors.seek(0)
+    err = errors.read().decode("utf-8", "replace")
+    errors.close()
     if proc.returncode != 0:
         sys.exit("batchrender: talun.exe exit code %s\n%s" % (proc.returncode, err))
     with open(out, "rb") as f:

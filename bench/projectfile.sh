@@ -38,7 +38,7 @@ done
 { command -v wineserver >/dev/null && wineserver -p 60 || /usr/lib/wine/wineserver -p 60; } 2>/dev/null || true
 wine cmd /c exit >/dev/null 2>&1 || true
 python3 - "$build/bin/talun.exe" "$dir" "$rounds" <<'PY'
-import os, resource, shutil, statistics, subprocess, sys, time
+import os, resource, shutil, statistics, subprocess, sys, tempfile, time
 
 exe, folder, rounds = sys.argv[1], sys.argv[2], int(sys.argv[3])
 sizes = [10000, 100000, 200000]
@@ -50,12 +50,18 @@ def win(path):
 
 def run(*args):
     """Wall seconds and the largest resident size (KB) of one batch run."""
-    t0 = time.monotonic()
-    proc = subprocess.Popen(["wine", exe, "/NOWINDOW"] + list(args) + ["/EXIT"], stdout=subprocess.DEVNULL,
-                            stderr=subprocess.PIPE, stdin=subprocess.DEVNULL)
-    err = proc.stderr.read().decode("latin-1")
-    _, status, usage = os.wait4(proc.pid, 0)
-    wall = time.monotonic() - t0
+    # The standard error goes to a file, not a pipe: Wine's desktop process
+    # inherits it and outlives the program by a second, so reading a pipe
+    # to its end would time the desktop's linger too (and let it end before
+    # the next run, which then starts it again).
+    with tempfile.TemporaryFile() as errors:
+        t0 = time.monotonic()
+        proc = subprocess.Popen(["wine", exe, "/NOWINDOW"] + list(args) + ["/EXIT"], stdout=subprocess.DEVNULL,
+                                stderr=errors, stdin=subprocess.DEVNULL)
+        _, status, usage = os.wait4(proc.pid, 0)
+        wall = time.monotonic() - t0
+        errors.seek(0)
+        err = errors.read().decode("latin-1")
     code = os.waitstatus_to_exitcode(status)
     if code != 0:
         sys.exit("projectfile: talun.exe %s exit code %d\n%s" % (" ".join(args), code, err))

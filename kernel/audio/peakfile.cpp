@@ -16,7 +16,10 @@
 // eight they lie in, with the others masked out, then two windows on each
 // copy up to the one where the rest fits in two, so it does the same work
 // at any media length and alignment and gives exactly the pairs of the
-// memory level alone.  The entries are merged a vector at a time.
+// memory level alone.  The entries are merged a vector at a time, a row
+// of outputs in one walk: the group at the edge between two outputs is
+// loaded once for both, and the outputs' ends are followed in whole
+// numbers rather than divided out for each.
 // Media too long for a memory level get the same coarser copies of the
 // peak file's blocks instead (at their width), made at the first read
 // zoomed out that far and dropped when the blocks change.
@@ -140,91 +143,63 @@ struct EdgeMasks {
 };
 constexpr EdgeMasks kEdgeMasks;
 
-// Lane-wise extremes of runs of entries, one vector of values at a time.
-// An entry is 2 x ch values (each channel's minimum, then its maximum), so
-// where that divides the vector's width every vector loaded at an entry's
-// start holds the same value of the same channel in each lane; lanes are
-// folded into the channels' extremes at the end.  Loading the same entry
-// twice leaves the extremes as they are, so a run's last vector may overlap
-// the one before it.
-template <class T> struct Lanes;
+// Vector steps over stored values: 16-bit ones compared as signed, signed
+// bytes compared as unsigned ones with their sign bit flipped (the order
+// is the same), so that both have a minimum and a maximum in SSE2.  Values
+// are loaded in the compared form; the minima start at the largest value
+// and the maxima at the smallest, and neutral() holds those in the lanes
+// of an entry's minima (even) and maxima (odd).
+template <class T> struct Vec;
 
-template <> struct Lanes<short> {
+template <> struct Vec<short> {
     static const int kWidth = 8;
-    __m128i lo = _mm_set1_epi16(32767), hi = _mm_set1_epi16(-32768);
-    void add(const short* p)
-    {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        lo = _mm_min_epi16(lo, v);
-        hi = _mm_max_epi16(hi, v);
-    }
+    static __m128i load(const short* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+    static __m128i lowest() { return _mm_set1_epi16(32767); }
+    static __m128i highest() { return _mm_set1_epi16(-32768); }
+    static __m128i neutral() { return _mm_set1_epi32((int)0x80007FFF); }
+    static __m128i min(__m128i a, __m128i b) { return _mm_min_epi16(a, b); }
+    static __m128i max(__m128i a, __m128i b) { return _mm_max_epi16(a, b); }
     // One entry of 2, 4 or 8 values, repeated across the vector.
-    void addEntry(const short* p, int values)
+    static __m128i repeat(const short* p, int values)
     {
-        __m128i v;
-        if (values == 8) {
-            v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        } else if (values == 4) {
-            v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
-            v = _mm_unpacklo_epi64(v, v);
-        } else {
-            int pair;
-            memcpy(&pair, p, sizeof pair);
-            v = _mm_set1_epi32(pair);
+        if (values == 8)
+            return load(p);
+        if (values == 4) {
+            const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+            return _mm_unpacklo_epi64(v, v);
         }
-        lo = _mm_min_epi16(lo, v);
-        hi = _mm_max_epi16(hi, v);
+        int pair;
+        memcpy(&pair, p, sizeof pair);
+        return _mm_set1_epi32(pair);
     }
-    // The vectors from p, each value kept where its byte in masks is set
-    // and left out (as the extremes' starting values) elsewhere.
-    void addMasked(const short* p, const unsigned char* masks, int vectors)
+    // The minima's lanes of lo beside the maxima's of hi, as stored values.
+    static __m128i pairs(__m128i lo, __m128i hi)
     {
-        const __m128i neutral = _mm_set1_epi32((int)0x80007FFF);
-        for (int j = 0; j < vectors; ++j) {
-            const __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(masks + 16 * j));
-            __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + kWidth * j));
-            v = _mm_or_si128(_mm_and_si128(m, v), _mm_andnot_si128(m, neutral));
-            lo = _mm_min_epi16(lo, v);
-            hi = _mm_max_epi16(hi, v);
-        }
+        const __m128i minima = _mm_set1_epi32(0x0000FFFF);
+        return _mm_or_si128(_mm_and_si128(minima, lo), _mm_andnot_si128(minima, hi));
     }
-    void finish(int ch, int first, int last, int* mn, int* mx) const
+    static int value(__m128i v, int lane)
     {
-        __m128i l = lo, h = hi;
-        if (ch <= 2) {
-            l = _mm_min_epi16(l, _mm_srli_si128(l, 8));
-            h = _mm_max_epi16(h, _mm_srli_si128(h, 8));
-        }
-        if (ch == 1) {
-            l = _mm_min_epi16(l, _mm_srli_si128(l, 4));
-            h = _mm_max_epi16(h, _mm_srli_si128(h, 4));
-        }
-        alignas(16) short a[kWidth], b[kWidth];
-        _mm_store_si128(reinterpret_cast<__m128i*>(a), l);
-        _mm_store_si128(reinterpret_cast<__m128i*>(b), h);
-        for (int c = first; c <= last; ++c) {
-            if (a[2 * c] < mn[c])
-                mn[c] = a[2 * c];
-            if (b[2 * c + 1] > mx[c])
-                mx[c] = b[2 * c + 1];
-        }
+        alignas(16) short a[kWidth];
+        _mm_store_si128(reinterpret_cast<__m128i*>(a), v);
+        return a[lane];
     }
 };
 
-// Signed bytes compared as unsigned ones with their sign bit flipped (the
-// order is the same).
-template <> struct Lanes<signed char> {
+template <> struct Vec<signed char> {
     static const int kWidth = 16;
-    __m128i lo = _mm_set1_epi8((char)0xFF), hi = _mm_setzero_si128();
-    void add(const signed char* p)
+    static __m128i flip() { return _mm_set1_epi8((char)0x80); }
+    static __m128i load(const signed char* p)
     {
-        const __m128i v =
-            _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), _mm_set1_epi8((char)0x80));
-        lo = _mm_min_epu8(lo, v);
-        hi = _mm_max_epu8(hi, v);
+        return _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), flip());
     }
+    static __m128i lowest() { return _mm_set1_epi8((char)0xFF); }
+    static __m128i highest() { return _mm_setzero_si128(); }
+    static __m128i neutral() { return _mm_set1_epi16(0x00FF); }
+    static __m128i min(__m128i a, __m128i b) { return _mm_min_epu8(a, b); }
+    static __m128i max(__m128i a, __m128i b) { return _mm_max_epu8(a, b); }
     // One entry of 2, 4, 8 or 16 values, repeated across the vector.
-    void addEntry(const signed char* p, int values)
+    static __m128i repeat(const signed char* p, int values)
     {
         __m128i v;
         if (values == 16) {
@@ -241,49 +216,252 @@ template <> struct Lanes<signed char> {
             memcpy(&pair, p, sizeof pair);
             v = _mm_set1_epi16(pair);
         }
-        v = _mm_xor_si128(v, _mm_set1_epi8((char)0x80));
-        lo = _mm_min_epu8(lo, v);
-        hi = _mm_max_epu8(hi, v);
+        return _mm_xor_si128(v, flip());
     }
-    void addMasked(const signed char* p, const unsigned char* masks, int vectors)
+    static __m128i pairs(__m128i lo, __m128i hi)
     {
-        const __m128i neutral = _mm_set1_epi16(0x00FF);
-        for (int j = 0; j < vectors; ++j) {
-            const __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(masks + 16 * j));
-            __m128i v = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + kWidth * j)),
-                                      _mm_set1_epi8((char)0x80));
-            v = _mm_or_si128(_mm_and_si128(m, v), _mm_andnot_si128(m, neutral));
-            lo = _mm_min_epu8(lo, v);
-            hi = _mm_max_epu8(hi, v);
+        const __m128i minima = _mm_set1_epi16(0x00FF);
+        return _mm_xor_si128(_mm_or_si128(_mm_and_si128(minima, lo), _mm_andnot_si128(minima, hi)), flip());
+    }
+    static int value(__m128i v, int lane)
+    {
+        alignas(16) signed char a[kWidth];
+        _mm_store_si128(reinterpret_cast<__m128i*>(a), v);
+        return a[lane];
+    }
+};
+
+// Where a row's outputs go: all channels or one, 8 or 16 bits.
+struct RowOut {
+    int first, last;
+    bool all;
+    signed char* out8;
+    short* out16;
+};
+
+// Output k's pairs from each channel's extremes of stored values of bits.
+void putPairs(const RowOut& o, int k, int bits, const int* mn, const int* mx)
+{
+    const int per = o.last - o.first + 1;
+    for (int c = o.first; c <= o.last; ++c) {
+        const int pair = 2 * (k * per + (c - o.first));
+        if (o.out8) {
+            o.out8[pair] = (signed char)(bits == 16 ? mn[c] >> 8 : mn[c]);
+            o.out8[pair + 1] = (signed char)(bits == 16 ? mx[c] >> 8 : mx[c]);
+        } else {
+            o.out16[pair] = (short)(bits == 8 ? mn[c] * 256 : mn[c]);
+            o.out16[pair + 1] = (short)(bits == 8 ? mx[c] * 256 : mx[c]);
         }
     }
-    void finish(int ch, int first, int last, int* mn, int* mx) const
+}
+
+// The first bytes of a vector to memory.
+template <int Bytes> void putFront(void* to, __m128i v)
+{
+    static_assert(Bytes == 2 || Bytes == 4 || Bytes == 8 || Bytes == 16, "a part of a vector");
+    if (Bytes == 16) {
+        _mm_storeu_si128(static_cast<__m128i*>(to), v);
+    } else if (Bytes == 8) {
+        _mm_storel_epi64(static_cast<__m128i*>(to), v);
+    } else {
+        const int x = _mm_cvtsi128_si32(v);
+        memcpy(to, &x, Bytes);
+    }
+}
+
+// Lane-wise extremes of entries of Values values (all channels' pairs)
+// where that divides a vector's width: every vector loaded at an entry's
+// start holds the same value of the same channel in each lane, and lanes
+// are folded into the channels' extremes at the end.  Loading the same
+// entry twice leaves the extremes as they are, so the vectors of a run may
+// overlap.  Entries of a group of eight at a read's edges are left out
+// with byte masks (their lanes take the neutral values): the cost is the
+// same at any edge and the read stays in the group's cache line.
+template <class T, int Values> struct Lanes {
+    using V = Vec<T>;
+    static_assert(V::kWidth % Values == 0, "entries that fill a vector evenly");
+    static const int kEntryBytes = Values * (int)sizeof(T);
+    static const int kGroupVectors = kCoarseFactor * kEntryBytes / 16;
+    // A group at an output's edge may be shared with the next output.
+    static const bool kSplits = true;
+    __m128i lo = V::lowest(), hi = V::highest();
+
+    void reset() { *this = Lanes(); }
+    void add(__m128i v)
+    {
+        lo = V::min(lo, v);
+        hi = V::max(hi, v);
+    }
+    void entry(const T* p) { add(V::repeat(p, Values)); }
+    // Entries [from, to): a vector at a time where they fill one.
+    void run(const T* entries, LONGLONG from, LONGLONG to)
+    {
+        const T* p = entries + from * Values;
+        const T* end = entries + to * Values;
+        if (end - p >= V::kWidth) {
+            for (; end - p > V::kWidth; p += V::kWidth)
+                add(V::load(p));
+            add(V::load(end - V::kWidth));
+            return;
+        }
+        for (; p < end; p += Values)
+            entry(p);
+    }
+    void masked(const T* group, const unsigned char* masks)
+    {
+        const __m128i neutral = V::neutral();
+        for (int j = 0; j < kGroupVectors; ++j) {
+            const __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(masks + 16 * j));
+            const __m128i v = V::load(group + V::kWidth * j);
+            add(_mm_or_si128(_mm_and_si128(m, v), _mm_andnot_si128(m, neutral)));
+        }
+    }
+    // Entries [from, 8) and [0, to) of a whole group.
+    void head(const T* group, int from) { masked(group, kEdgeMasks.b + 128 - from * kEntryBytes); }
+    void tail(const T* group, int to) { masked(group, kEdgeMasks.b + 256 - to * kEntryBytes); }
+    // Entries [0, at) of a whole group here and [at, 8) into after, from
+    // one load of each vector: with y = v ^ neutral, (y & mask) ^ neutral
+    // keeps v where the mask is set, and that ^ y keeps it elsewhere.
+    void split(const T* group, int at, Lanes& after)
+    {
+        const unsigned char* masks = kEdgeMasks.b + 256 - at * kEntryBytes;
+        const __m128i neutral = V::neutral();
+        for (int j = 0; j < kGroupVectors; ++j) {
+            const __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(masks + 16 * j));
+            const __m128i y = _mm_xor_si128(V::load(group + V::kWidth * j), neutral);
+            const __m128i before = _mm_xor_si128(_mm_and_si128(y, m), neutral);
+            add(before);
+            after.add(_mm_xor_si128(before, y));
+        }
+    }
+    // The extremes' pairs of all channels at the front of a vector, the
+    // lanes of each entry in the vector folded together.
+    __m128i pairs() const
     {
         __m128i l = lo, h = hi;
-        if (ch <= 4) {
-            l = _mm_min_epu8(l, _mm_srli_si128(l, 8));
-            h = _mm_max_epu8(h, _mm_srli_si128(h, 8));
+        if constexpr (kEntryBytes <= 8) {
+            l = V::min(l, _mm_srli_si128(l, 8));
+            h = V::max(h, _mm_srli_si128(h, 8));
         }
-        if (ch <= 2) {
-            l = _mm_min_epu8(l, _mm_srli_si128(l, 4));
-            h = _mm_max_epu8(h, _mm_srli_si128(h, 4));
+        if constexpr (kEntryBytes <= 4) {
+            l = V::min(l, _mm_srli_si128(l, 4));
+            h = V::max(h, _mm_srli_si128(h, 4));
         }
-        if (ch == 1) {
-            l = _mm_min_epu8(l, _mm_srli_si128(l, 2));
-            h = _mm_max_epu8(h, _mm_srli_si128(h, 2));
+        if constexpr (kEntryBytes <= 2) {
+            l = V::min(l, _mm_srli_si128(l, 2));
+            h = V::max(h, _mm_srli_si128(h, 2));
         }
-        alignas(16) unsigned char a[kWidth], b[kWidth];
-        _mm_store_si128(reinterpret_cast<__m128i*>(a), l);
-        _mm_store_si128(reinterpret_cast<__m128i*>(b), h);
-        for (int c = first; c <= last; ++c) {
-            const int lowest = (signed char)(a[2 * c] ^ 0x80), highest = (signed char)(b[2 * c + 1] ^ 0x80);
-            if (lowest < mn[c])
-                mn[c] = lowest;
-            if (highest > mx[c])
-                mx[c] = highest;
+        return V::pairs(l, h);
+    }
+    void put(const RowOut& o, int k) const
+    {
+        const __m128i p = pairs();
+        if (!o.all) {
+            int mn[kMaxChannels], mx[kMaxChannels];
+            for (int c = o.first; c <= o.last; ++c) {
+                mn[c] = V::value(p, 2 * c);
+                mx[c] = V::value(p, 2 * c + 1);
+            }
+            putPairs(o, k, 8 * (int)sizeof(T), mn, mx);
+            return;
+        }
+        if constexpr (sizeof(T) == 2) {
+            if (o.out16)
+                putFront<2 * Values>(o.out16 + k * Values, p);
+            else
+                putFront<Values>(o.out8 + k * Values, _mm_packs_epi16(_mm_srai_epi16(p, 8), p));
+        } else if (o.out8) {
+            putFront<Values>(o.out8 + k * Values, p);
+        } else {
+            const __m128i zero = _mm_setzero_si128();
+            putFront<(Values < 8 ? Values : 8) * 2>(o.out16 + k * Values, _mm_unpacklo_epi8(zero, p));
+            if constexpr (Values == 16)
+                putFront<16>(o.out16 + k * Values + 8, _mm_unpackhi_epi8(zero, p));
         }
     }
 };
+
+// The extremes merged a value at a time, for layouts whose entries do not
+// fill a vector evenly (3, 5, 6, 7 and more channels).
+template <class T> struct Pairs {
+    static const bool kSplits = false;
+    int values, first, last;
+    int mn[kMaxChannels], mx[kMaxChannels];
+
+    Pairs(int ch, int from, int to) : values(2 * ch), first(from), last(to) { reset(); }
+    void reset()
+    {
+        for (int c = first; c <= last; ++c) {
+            mn[c] = 32767;
+            mx[c] = -32768;
+        }
+    }
+    void run(const T* entries, LONGLONG from, LONGLONG to)
+    {
+        for (const T* pair = entries + from * values; pair < entries + to * values; pair += values)
+            for (int c = first; c <= last; ++c) {
+                if (pair[2 * c] < mn[c])
+                    mn[c] = pair[2 * c];
+                if (pair[2 * c + 1] > mx[c])
+                    mx[c] = pair[2 * c + 1];
+            }
+    }
+    void entry(const T* p) { run(p, 0, 1); }
+    void head(const T* group, int from) { run(group, from, kCoarseFactor); }
+    void tail(const T* group, int to) { run(group, 0, to); }
+    void put(const RowOut& o, int k) const { putPairs(o, k, 8 * (int)sizeof(T), mn, mx); }
+};
+
+// The entries at which a row's outputs end: output k takes the frames from
+// start + k x length / n up to start + (k + 1) x length / n (the quotients
+// taken in doubles and truncated, as every read takes them) and ends
+// before the entry of frames that its last frame falls in.  While
+// (k + 1) x length stays below 2^53 the double quotient truncates to the
+// whole one (it could round up to a whole number only from within half a
+// unit in its last place, and a fraction of n lies further away), so the
+// ends are followed in whole numbers a step at a time.
+class RowEnds {
+public:
+    // Steps: how many ends past the n outputs' are asked for.
+    RowEnds(LONGLONG start, LONGLONG length, LONGLONG frames, int n, int steps)
+        : start_(start), length_(length), frames_(frames), n_(n), entry_(start / frames), within_(start % frames)
+    {
+        exact_ = length <= ((1LL << 53) - 1) / ((LONGLONG)n + steps + 1);
+        const LONGLONG step = length / n;
+        rest_ = length % n;
+        wholeEntries_ = step / frames;
+        stepFrames_ = step % frames;
+    }
+    LONGLONG first() const { return start_ / frames_; }
+    LONGLONG next()
+    {
+        ++k_;
+        if (!exact_)
+            return (start_ + (LONGLONG)((double)k_ * (double)length_ / n_)) / frames_;
+        // Each step is length / n frames and one more as often as the
+        // remainders of the n parts add up to a whole one.
+        parts_ += rest_;
+        const LONGLONG more = parts_ >= n_ ? 1 : 0;
+        parts_ -= more * n_;
+        entry_ += wholeEntries_;
+        within_ += stepFrames_ + more;
+        if (within_ >= frames_) {
+            within_ -= frames_;
+            ++entry_;
+        }
+        return entry_;
+    }
+
+private:
+    LONGLONG start_, length_, frames_, n_;
+    LONGLONG k_ = 0, entry_, within_, parts_ = 0, rest_ = 0, wholeEntries_ = 0, stepFrames_ = 0;
+    bool exact_ = false;
+};
+
+// Outputs asked for ahead of the one being read: the line of stored
+// entries at the edge that many outputs on is fetched meanwhile.
+const int kAhead = 6;
+const int kEndRing = 8;  // ends kept: the output's, the next one's, and those up to kAhead on
 
 // Levels above a base of entries (pairs of all channels, signed char or
 // 16-bit little-endian values): entry e of a level holds the extremes of
@@ -373,126 +551,151 @@ public:
             belowEntries = entries;
         }
     }
-    // Folds base entries [u, v) (v > u) of channels first..last into mn/mx,
-    // which it sets.  A range of fewer than 8 entries, or one without
-    // levels above, merges its entries.  Otherwise its ends up to the
-    // whole groups inside come from the groups at its two edges, and those
-    // groups are a range [a, b) of the first level; on each level a range
-    // of 1 to 7 entries takes two windows of the widest width that fits in
-    // it, a longer one its two windows of 8, which cover it when it is at
-    // most 16 long and else leave the whole groups inside for the next
-    // level (a range on the top level merges its entries).  Values is the
-    // count of values per entry when it is known at compile time (the
-    // loops over an entry's vectors then unroll), else 0.
-    template <class T, int Values = 0>
-    void fold(const T* base, int ch, LONGLONG u, LONGLONG v, int first, int last, int* mn, int* mx) const
+    // The outputs of a row over base entries of values values each, up to
+    // n of them ending where ends says, cut at present entries; returns
+    // how many were made.  An output of fewer than 8 entries, or one
+    // without levels above, merges its entries.  Otherwise its ends up to
+    // the whole groups inside come from the groups at its two edges, and
+    // the groups between are a range of the first level (see middle).
+    // Neighbouring outputs share the group at the edge between them when
+    // it is split between them: it is loaded once for both.  Ahead: the
+    // line at the edge kAhead outputs on is asked for (base entries far
+    // apart, more than the caches hold).
+    template <class T, class Acc>
+    int row(const T* base, int values, RowEnds& ends, LONGLONG present, int n, bool ahead, Acc& acc, Acc& after,
+            const RowOut& out) const
     {
-        if (Values)
-            ch = Values / 2;
-        for (int c = first; c <= last; ++c) {
-            mn[c] = 32767;
-            mx[c] = -32768;
-        }
-        Lanes<T> lanes;
-        const int width = Lanes<T>::kWidth, values = ch * 2;
-        const bool byLanes = width % values == 0;
-        bool loaded = false;
-        // Entries [from, to): a vector at a time where they fill one; the
-        // few of a narrow range one value at a time (cheaper than folding
-        // lanes for them), those of a wide one an entry at a time in the
-        // lanes the rest goes to.
-        auto plain = [&](const T* entries, LONGLONG from, LONGLONG to, bool wide) __attribute__((always_inline)) {
-            const T* pair = entries + from * values;
-            const T* end = entries + to * values;
-            if (byLanes && end - pair >= width) {
-                for (; end - pair > width; pair += width)
-                    lanes.add(pair);
-                lanes.add(end - width);
-                loaded = true;
-                return;
+        LONGLONG end[kEndRing];
+        for (int i = 0; i < kAhead; ++i)
+            end[i] = ends.next();
+        LONGLONG u = ends.first();
+        bool carried = false;
+        int made = 0;
+        for (int k = 0; k < n; ++k) {
+            end[(k + kAhead) % kEndRing] = ends.next();
+            const LONGLONG e = end[k % kEndRing];
+            const LONGLONG v = e < present ? e : present;
+            if (v <= u)
+                break;
+            if (ahead) {
+                const LONGLONG later = end[(k + kAhead) % kEndRing];
+                if (later < present)
+                    _mm_prefetch(reinterpret_cast<const char*>(base + later * values), _MM_HINT_T0);
             }
-            if (byLanes && wide) {
-                for (; pair < end; pair += values)
-                    lanes.addEntry(pair, values);
-                loaded = true;
-                return;
-            }
-            for (; pair < end; pair += values)
-                for (int c = first; c <= last; ++c) {
-                    if (pair[2 * c] < mn[c])
-                        mn[c] = pair[2 * c];
-                    if (pair[2 * c + 1] > mx[c])
-                        mx[c] = pair[2 * c + 1];
-                }
-        };
-        // Entries [from, to) of group g, 0 <= from < to <= 8, the group
-        // whole in memory: its vectors with the others masked out, so that
-        // the cost is the same at any edge and the read stays in the
-        // group's own cache line.
-        const int groupBytes = kCoarseFactor * values * (int)sizeof(T);
-        auto edge = [&](const T* entries, LONGLONG g, int from, int to) __attribute__((always_inline)) {
-            const T* p = entries + g * kCoarseFactor * values;
-            if (byLanes) {
-                const int f = from * values * (int)sizeof(T), t = to * values * (int)sizeof(T);
-                lanes.addMasked(p, to == kCoarseFactor ? kEdgeMasks.b + 128 - f : kEdgeMasks.b + 256 - t,
-                                groupBytes / 16);
-                loaded = true;
+            if (v - u < kCoarseFactor || count_ == 0) {
+                acc.reset();
+                acc.run(base, u, v);
+                carried = false;
             } else {
-                plain(p, from, to, true);
-            }
-        };
-        auto one = [&](const T* entries, LONGLONG i) __attribute__((always_inline)) {
-            if (byLanes) {
-                lanes.addEntry(entries + i * values, values);
-                loaded = true;
-            } else {
-                plain(entries, i, i + 1, true);
-            }
-        };
-        const LONGLONG gu = u / kCoarseFactor, gv = (v - 1) / kCoarseFactor;
-        if (v - u < kCoarseFactor || count_ == 0) {
-            plain(base, u, v, false);
-        } else {
-            edge(base, gu, (int)(u - gu * kCoarseFactor), kCoarseFactor);
-            if ((gv + 1) * kCoarseFactor <= base_)
-                edge(base, gv, 0, (int)(v - gv * kCoarseFactor));
-            else
-                plain(base, gv * kCoarseFactor, v, true);
-            LONGLONG a = gu + 1, b = gv;
-            for (int level = 0; a < b; ++level) {
-                const T* entries = static_cast<const T*>(level_[level]);
-                const LONGLONG n = entries_[level] * values, length = b - a;
-                if (length < kCoarseFactor) {
-                    const int k = 31 - __builtin_clz((unsigned)length);
-                    one(entries + k * n, a);
-                    one(entries + k * n, b - ((LONGLONG)1 << k));
-                    break;
+                const LONGLONG gu = u / kCoarseFactor, gv = v / kCoarseFactor;
+                const int from = (int)(u - gu * kCoarseFactor), to = (int)(v - gv * kCoarseFactor);
+                if (!carried) {
+                    acc.reset();
+                    if (from)
+                        acc.head(base + gu * kCoarseFactor * values, from);
                 }
-                one(entries + 3 * n, a);
-                one(entries + 3 * n, b - kCoarseFactor);
-                if (length <= 2 * kCoarseFactor)
-                    break;
-                if (level + 1 >= count_) {
-                    plain(entries, a, b, true);
-                    break;
+                middle(base, values, gu + (from != 0), gv, acc);
+                carried = false;
+                if (to) {
+                    const T* group = base + gv * kCoarseFactor * values;
+                    LONGLONG following = end[(k + 1) % kEndRing];
+                    following = following < present ? following : present;
+                    if ((gv + 1) * kCoarseFactor > base_) {
+                        acc.run(group, 0, to);  // the base's last group, not whole
+                    } else {
+                        bool shared = false;
+                        if constexpr (Acc::kSplits) {
+                            if (k + 1 < n && following - v >= kCoarseFactor) {
+                                after.reset();
+                                acc.split(group, to, after);
+                                shared = carried = true;
+                            }
+                        }
+                        if (!shared)
+                            acc.tail(group, to);
+                    }
                 }
-                a = (a + kCoarseFactor - 1) / kCoarseFactor;
-                b /= kCoarseFactor;
             }
+            acc.put(out, k);
+            if (carried)
+                acc = after;
+            u = e;
+            ++made;
         }
-        if (loaded)
-            lanes.finish(ch, first, last, mn, mx);
+        return made;
     }
 
 private:
+    // Merges the whole groups [a, b) of the base, a range of the first
+    // level: on each level a range of 1 to 7 entries takes two windows of
+    // the widest width that fits in it, a longer one its two windows of 8,
+    // which cover it when it is at most 16 long and else leave the whole
+    // groups inside for the next level (a range on the top level merges
+    // its entries).
+    template <class T, class Acc>
+    void middle(const T*, int values, LONGLONG a, LONGLONG b, Acc& acc) const
+    {
+        for (int level = 0; a < b; ++level) {
+            const T* entries = static_cast<const T*>(level_[level]);
+            const LONGLONG n = entries_[level] * values, length = b - a;
+            if (length < kCoarseFactor) {
+                const int k = 31 - __builtin_clz((unsigned)length);
+                acc.entry(entries + k * n + a * values);
+                acc.entry(entries + k * n + (b - ((LONGLONG)1 << k)) * values);
+                return;
+            }
+            acc.entry(entries + 3 * n + a * values);
+            acc.entry(entries + 3 * n + (b - kCoarseFactor) * values);
+            if (length <= 2 * kCoarseFactor)
+                return;
+            if (level + 1 >= count_) {
+                acc.run(entries, a, b);
+                return;
+            }
+            a = (a + kCoarseFactor - 1) / kCoarseFactor;
+            b /= kCoarseFactor;
+        }
+    }
+
     int count_ = 0;
     LONGLONG base_ = 0;
     LONGLONG entries_[kMaxCoarse] = {};
     void* level_[kMaxCoarse] = {};
 };
 
-// No copies: a fold merges its base entries alone.
+// No copies: a row merges its base entries alone.
 const Pyramid kNoCopies;
+
+// A row of outputs with the extremes kept the fastest way the entries'
+// layout allows.
+template <class T>
+int readRow(const Pyramid& pyramid, const T* base, int ch, RowEnds& ends, LONGLONG present, int n, bool ahead,
+            const RowOut& out)
+{
+    const int values = 2 * ch;
+    switch (values) {
+    case 2: {
+        Lanes<T, 2> acc, after;
+        return pyramid.row(base, values, ends, present, n, ahead, acc, after, out);
+    }
+    case 4: {
+        Lanes<T, 4> acc, after;
+        return pyramid.row(base, values, ends, present, n, ahead, acc, after, out);
+    }
+    case 8: {
+        Lanes<T, 8> acc, after;
+        return pyramid.row(base, values, ends, present, n, ahead, acc, after, out);
+    }
+    case 16:
+        if constexpr (sizeof(T) == 1) {
+            Lanes<T, 16> acc, after;
+            return pyramid.row(base, values, ends, present, n, ahead, acc, after, out);
+        }
+        break;
+    }
+    Pairs<T> acc(ch, out.first, out.last), after(ch, out.first, out.last);
+    return pyramid.row(base, values, ends, present, n, ahead, acc, after, out);
+}
 
 // ---- The peak object -------------------------------------------------------------
 
@@ -1130,7 +1333,6 @@ HRESULT PeakObject::readFromStore(bool level, LONGLONG start, LONGLONG length, i
 {
     const int ch = channels();
     const int first = channel < 0 ? 0 : channel, last = channel < 0 ? ch - 1 : channel;
-    const int per = last - first + 1;
     LONGLONG frames, present;
     int bits;
     DWORD scratchSize = 0;
@@ -1191,13 +1393,25 @@ HRESULT PeakObject::readFromStore(bool level, LONGLONG start, LONGLONG length, i
         }
         base = viewBlocks_;
     }
+    *produced = 0;
+    if (pyramid) {
+        // Outputs over many groups of the mapped file's blocks (media too
+        // long for a memory level, so more blocks than the caches hold)
+        // read a cache line of them at each edge, far apart: the edge a
+        // few outputs on is asked for ahead, so that its line is on its
+        // way meanwhile.
+        const bool ahead = !level && pyramid->levels() > 0 && length / n >= kCoarseFactor * frames;
+        RowEnds ends(start, length, frames, n, kAhead);
+        const RowOut out{first, last, channel < 0, out8, out16};
+        *produced = bits == 8 ? readRow(*pyramid, reinterpret_cast<const signed char*>(base), ch, ends, present, n,
+                                        ahead, out)
+                              : readRow(*pyramid, reinterpret_cast<const short*>(base), ch, ends, present, n, ahead,
+                                        out);
+        if (!level && !keepOpen_)
+            dropKept();
+        return S_OK;
+    }
     int made = 0;
-    // Outputs over many groups of the mapped file's blocks (media too long
-    // for a memory level, so more blocks than the caches hold) read a
-    // cache line of them at each edge, far apart: the edge a few outputs
-    // on is asked for ahead, so that its line is on its way meanwhile.
-    const int kAhead = 6;
-    const bool ahead = !level && pyramid && pyramid->levels() > 0 && length / n >= kCoarseFactor * frames;
     // Each output's first entry is the one its left neighbour ended at.
     LONGLONG next = start / frames;
     for (int k = 0; k < n; ++k) {
@@ -1208,35 +1422,9 @@ HRESULT PeakObject::readFromStore(bool level, LONGLONG start, LONGLONG length, i
             v = present;
         if (v <= u)
             break;
-        if (ahead) {
-            const LONGLONG later = (start + (LONGLONG)((double)(k + 1 + kAhead) * (double)length / n)) / frames;
-            if (later < present)
-                _mm_prefetch(reinterpret_cast<const char*>(base + later * bpb), _MM_HINT_T0);
-        }
         int mn[kMaxChannels], mx[kMaxChannels];
         bool any = false;
-        if (pyramid) {
-            // Mono and stereo entries with their sizes known to the compiler.
-            if (bits == 8) {
-                const signed char* entries = reinterpret_cast<const signed char*>(base);
-                if (ch == 2)
-                    pyramid->fold<signed char, 4>(entries, ch, u, v, first, last, mn, mx);
-                else if (ch == 1)
-                    pyramid->fold<signed char, 2>(entries, ch, u, v, first, last, mn, mx);
-                else
-                    pyramid->fold(entries, ch, u, v, first, last, mn, mx);
-            } else {
-                const short* entries = reinterpret_cast<const short*>(base);
-                if (ch == 2)
-                    pyramid->fold<short, 4>(entries, ch, u, v, first, last, mn, mx);
-                else if (ch == 1)
-                    pyramid->fold<short, 2>(entries, ch, u, v, first, last, mn, mx);
-                else
-                    pyramid->fold(entries, ch, u, v, first, last, mn, mx);
-            }
-            any = true;
-        }
-        for (LONGLONG b = pyramid ? v : u; b < v;) {
+        for (LONGLONG b = u; b < v;) {
             const BYTE* blocks;
             LONGLONG count;
             if (level) {
@@ -1274,16 +1462,7 @@ HRESULT PeakObject::readFromStore(bool level, LONGLONG start, LONGLONG length, i
         }
         if (!any)
             break;
-        for (int c = first; c <= last; ++c) {
-            int pair = 2 * (k * per + (c - first));
-            if (out8) {
-                out8[pair] = (signed char)(bits == 16 ? mn[c] >> 8 : mn[c]);
-                out8[pair + 1] = (signed char)(bits == 16 ? mx[c] >> 8 : mx[c]);
-            } else {
-                out16[pair] = (short)(bits == 8 ? mn[c] * 256 : mn[c]);
-                out16[pair + 1] = (short)(bits == 8 ? mx[c] * 256 : mx[c]);
-            }
-        }
+        putPairs(RowOut{first, last, channel < 0, out8, out16}, k, bits, mn, mx);
         ++made;
     }
     *produced = made;

@@ -170,16 +170,27 @@ TEST_F(PreviewPlayer, ThreeCuesLeaveOneQueued)
     ASSERT_EQ(S_OK, player->Open(nullptr, &record));
     EXPECT_EQ(E_INVALIDARG, player->Open(nullptr, &record)) << "configured once";
     ASSERT_EQ(S_OK, player->Cue(10000000));
+    // The drawing thread takes the first cue and waits out the scrub
+    // interval (300 ms) before it draws it: the next two cues come in that
+    // time, and the third replaces the second in the queue.  (Until the
+    // thread has woken, a cue replaces the first one too.)
+    for (int i = 0; i < 1000 && VideoPreviewPlayer_QueuedCues(player) > 0; ++i)
+        Sleep(5);
+    ASSERT_EQ(0, VideoPreviewPlayer_QueuedCues(player)) << "the drawing thread takes the first cue";
     ASSERT_EQ(S_OK, player->Cue(20000000));
     ASSERT_EQ(S_OK, player->Cue(30000000));
     EXPECT_EQ(1, VideoPreviewPlayer_QueuedCues(player));
-    for (int i = 0; i < 200 && VideoPreviewPlayer_QueuedCues(player) > 0; ++i)
+    for (int i = 0; i < 1000; ++i) {
+        {
+            std::lock_guard<std::mutex> lock(g_fetchLock);
+            if (!g_fetched.empty() && g_fetched.back() == 75)
+                break;
+        }
         Sleep(10);
-    Sleep(400);
+    }
+    Sleep(100);
     std::lock_guard<std::mutex> lock(g_fetchLock);
-    ASSERT_FALSE(g_fetched.empty());
-    EXPECT_EQ(75, g_fetched.back()) << "the last cue is drawn: 3 s at 25 fps";
-    EXPECT_LE(g_fetched.size(), 2u) << "at most the first cue and the last";
+    EXPECT_EQ((std::vector<LONGLONG>{25, 75}), g_fetched) << "the first cue and the last are drawn (25 fps), not the second";
 }
 
 TEST_F(PreviewPlayer, ReleaseWhilePlayingReturns)

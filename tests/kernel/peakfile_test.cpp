@@ -547,7 +547,7 @@ TEST(PeakObject, ZoomedOutReadsMergeTheCoarseLevelsExactly)
         int n;
     } cases[] = {{0, frames, 350}, {0, frames, 60}, {0, frames, 7}, {0, frames, 1}, {5000, frames - 5000, 333},
                  {123457, 1000000, 97}, {2047, 2049 * 300, 300}, {0, frames + 500000, 640},
-                 {700000, 3 * 2048 * 64 + 17, 3}, {1, entries * 2048 - 1, 5}};
+                 {700000, 3 * 2048 * 64 + 17, 3}, {1, entries * 2048 - 1, 5}, {3000, 1LL << 56, 3}};
     for (const Case& k : cases) {
         for (int channel : {-1, 1}) {
             const int first = channel < 0 ? 0 : channel, last = channel < 0 ? 1 : channel;

@@ -404,8 +404,6 @@ TEST(VideoPreviewPlayback, GridOverlayShowsInTheWindow)
     GetClientRect(video, &vr);
     EXPECT_EQ(kWidth, vr.right);
     EXPECT_EQ(kHeight, vr.bottom);
-    win.pump();
-    guitest::savePng(guitest::captureFromScreen(win.w), "videopreview_grid");
 
     // The picture the renderer shows, as it hands it out.
     ASSERT_TRUE(SUCCEEDED(p->Pause()));
@@ -428,6 +426,13 @@ TEST(VideoPreviewPlayback, GridOverlayShowsInTheWindow)
     }
     basic->Release();
     ASSERT_EQ(S_OK, hr);
+    // The screen is read only now that the paused renderer presents no
+    // more frames: under Wine a screen read holds the display connection's
+    // lock, and a present on the renderer's GL thread that meets an X error
+    // meanwhile waits for that lock while the read waits for the reply the
+    // present's thread holds; both then wait forever.
+    win.pump();
+    guitest::savePng(guitest::captureFromScreen(win.w), "videopreview_grid");
     const BITMAPINFOHEADER* ih = (const BITMAPINFOHEADER*)image.data();
     ASSERT_EQ(kWidth, ih->biWidth);
     ASSERT_EQ(32, ih->biBitCount);

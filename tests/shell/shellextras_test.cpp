@@ -48,15 +48,6 @@ template <typename F> bool pumpUntil(F done, DWORD timeoutMs = 20000)
     return true;
 }
 
-void pumpFor(DWORD ms)
-{
-    const DWORD until = GetTickCount() + ms;
-    while ((LONG)(GetTickCount() - until) < 0) {
-        pumpFrame();
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-    }
-}
-
 DWORD registryDword(const char* name, DWORD missing)
 {
     DWORD value = missing, size = sizeof(value), type = 0;
@@ -162,12 +153,21 @@ TEST_F(DISABLED_Splash, GoesByItselfAfterTheMinimumTime)
     ASSERT_NE(g_frame, nullptr);
     HWND splash = Splash_GetWindow();
     ASSERT_NE(splash, nullptr);
-    if (GetTickCount() - started < minimum - 200) {
-        pumpFor(100);
-        EXPECT_TRUE(IsWindow(splash)) << "gone before its time";
+    // One message at a time, so that the time is read right after the one
+    // that closed it (a loaded machine may take long over a batch).
+    const DWORD until = GetTickCount() + 10000;
+    while (IsWindow(splash) && (LONG)(GetTickCount() - until) < 0) {
+        MSG msg;
+        if (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        } else {
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+        }
     }
-    EXPECT_TRUE(pumpUntil([&] { return !IsWindow(splash); }, 10000)) << "the timer did not close it";
-    EXPECT_GE(GetTickCount() - started, minimum - 20) << "gone before its time";
+    const DWORD gone = GetTickCount() - started;
+    EXPECT_FALSE(IsWindow(splash)) << "the timer did not close it";
+    EXPECT_GE(gone, minimum - 20) << "gone before its time: after " << gone << " ms";
     g_Prefs.MinSplashTimeMs = 3000;
     endProgram();
 }

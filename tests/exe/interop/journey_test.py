@@ -114,8 +114,13 @@ def main():
             t.finish()
         journey(out, setup, env)
     finally:
+        # The set-up left a server that stays (the run script's): it is the
+        # fresh prefix's, so it is named by that prefix (the world's own
+        # server is isolate.sh's to end).
         server = shutil.which("wineserver") or "/usr/lib/wine/wineserver"
-        subprocess.run([server, "-k"], env=setup, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        for flag in ("-k", "-w"):
+            subprocess.run([server, flag], env=dict(setup, WINEPREFIX=prefix), stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL, timeout=60)
         # The prefix is large; it goes with its server.
         shutil.rmtree(prefix, ignore_errors=True)
     t.finish()

@@ -51,6 +51,18 @@ def best_frame(shown, frames):
     return k, float(errors[k]), errors
 
 
+def describe(pic):
+    """A picture that matched no frame, in a few words: one colour all over
+    (as a fill of the output window) or the colours' spread."""
+    flat = pic.reshape(-1) & 0xFFFFFF
+    colours = np.unique(flat)
+    if len(colours) == 1:
+        return "one colour all over, #%06x" % colours[0]
+    values = rgb(pic).reshape(-1, 3)
+    return "%d colours, mean %s, %.0f%% black" % (len(colours), values.mean(axis=0).round(1).tolist(),
+                                                  100.0 * (flat == 0).mean())
+
+
 def make_project(out):
     """The test clip (ffmpeg), a tone (sox) and the project whose ruler holds
     the clip, written by the app tests; the clip's and the project's paths."""
@@ -168,6 +180,9 @@ def judge(out, proc, clip):
     print("playing: frame %d (error %.2f), %.3f s of sound (%.3f s of wall time) later frame %d (error %.2f); "
           "the pictures take %.1f frames of sound" % (k1, e1, played, wall, k2, e2, spread))
     t.check(k1 >= expected, "play starts at the cursor (frame %d, cursor frame %d)" % (k1, expected))
+    for name, pic, e in (("first", first, e1), ("second", second, e2)):
+        if e >= 8:
+            print("the %s picture is no frame of the clip: %s" % (name, describe(pic)))
     t.check(e1 < 8 and e2 < 8, "both pictures are frames of the clip (errors %.2f, %.2f)" % (e1, e2))
     # The second picture is taken once the sink holds two seconds more than
     # before the first; each picture's time is the middle of its bracket,
