@@ -200,9 +200,11 @@ void onActivateApp(tMAINFRAME* frame, BOOL active)
             frame->hwndFocusRestore = GetFocus();
             YQPROJECT* project = App_GetCurrentProject();
             // Media readers are let go while the program is in the background,
-            // unless something uses them.
+            // unless something uses them.  A batch run keeps them: its renders
+            // are queued behind the command line's opens, and a render does
+            // not open a reader that was let go (it would play silence).
             if (project && !TransportCtl_IsBusy() && !Engine_IsRenderingToFile() && !TrackRender_IsActive() &&
-                !(App_GetFlags() & APPF_UNDOJOB))
+                !(App_GetFlags() & (APPF_UNDOJOB | APPF_BATCH)))
                 MediaPool_ReleaseAllReaders(project);
         }
     }

@@ -6,17 +6,21 @@
 // exit code 0.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <stdio.h>
+#include <algorithm>
 #include <string>
+#include <vector>
 #include "talunk.h"
 #include "talun/mainframe.h"
 #include "windowcapture.h"
 #include "childrun.h"
 #include "nowindowframe.h"
+#include "test_wav.h"
 
 TEST(NoWindowRun, FrameIsACaptionSixtyCharactersWide)
 {
     int ran = 0;
-    EXPECT_EQ(runShellChild("DISABLED_NoWindowChild.*", " /NOWINDOW", &ran), 0u) << "the child's checks and its run";
+    EXPECT_EQ(runShellChild("DISABLED_NoWindowChild.MinimalFrameAndBatchRun", " /NOWINDOW", &ran), 0u) << "the child's checks and its run";
     EXPECT_EQ(ran, 1);
 }
 
@@ -33,6 +37,77 @@ TEST(DISABLED_NoWindowChild, MinimalFrameAndBatchRun)
     PostMessageA(frame, UM_POSTSTART, postStart.wParam, postStart.lParam);
     // Batch mode: the post-start message runs the command line, waits for
     // the jobs and closes the frame.
+    const int code = App_MessageLoop();
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(App_Shutdown(code), 0);
+}
+
+namespace {
+
+// The sample bytes of a 44-byte-header WAV, or of the data chunk of a
+// longer header.
+std::vector<BYTE> wavSamples(const std::string& path)
+{
+    std::vector<BYTE> all;
+    if (FILE* f = fopen(path.c_str(), "rb")) {
+        BYTE buffer[65536];
+        for (size_t n; (n = fread(buffer, 1, sizeof(buffer), f)) > 0;)
+            all.insert(all.end(), buffer, buffer + n);
+        fclose(f);
+    }
+    for (size_t at = 12; at + 8 <= all.size();) {
+        DWORD size;
+        memcpy(&size, &all[at + 4], 4);
+        if (!memcmp(&all[at], "data", 4))
+            return std::vector<BYTE>(all.begin() + at + 8, all.begin() + std::min(all.size(), at + 8 + size));
+        at += 8 + size + (size & 1);
+    }
+    return {};
+}
+
+}  // namespace
+
+// The program loses the activation (another program's window comes up)
+// after the command line opened its media and before the render runs: the
+// render still holds the file's sound.  A program in the background lets
+// its media readers go, and a render does not open them again.
+TEST(NoWindowRun, BatchRenderKeepsItsMediaWhenTheProgramIsDeactivated)
+{
+    char temp[MAX_PATH];
+    GetTempPathA(sizeof(temp), temp);
+    const std::string tag = std::to_string(GetCurrentProcessId());
+    const std::string media = std::string(temp) + "talun_deactivated_" + tag + ".wav";
+    const std::string render = std::string(temp) + "talun_deactivated_" + tag + "_render.wav";
+    ASSERT_TRUE(writeStereoSawWav(media, 44100, 44100 * 2, 441, 30));
+    DeleteFileA(render.c_str());
+    int ran = 0;
+    const std::string switches = " /NOWINDOW \"/OPEN:" + media + "\" \"/RENDERAS:" + render + "\" /EXIT";
+    EXPECT_EQ(runShellChild("DISABLED_NoWindowChild.DeactivatedBeforeItsRender", switches.c_str(), &ran), 0u);
+    EXPECT_EQ(ran, 1);
+    const std::vector<BYTE> source = wavSamples(media);
+    const std::vector<BYTE> rendered = wavSamples(render);
+    ASSERT_EQ(source.size(), (size_t)44100 * 2 * 4);
+    ASSERT_EQ(rendered.size(), source.size()) << "the render holds every frame of the file";
+    size_t silent = 0;
+    for (size_t i = 0; i + 1 < rendered.size(); i += 2)
+        silent += rendered[i] == 0 && rendered[i + 1] == 0;
+    EXPECT_LT(silent, rendered.size() / 2 / 10) << "samples of the render that are silence";
+    EXPECT_TRUE(rendered == source) << "the render is the file's samples";
+    DeleteFileA(media.c_str());
+    DeleteFileA(render.c_str());
+}
+
+TEST(DISABLED_NoWindowChild, DeactivatedBeforeItsRender)
+{
+    HWND frame = App_Init(GetModuleHandleA(nullptr));
+    ASSERT_NE(frame, nullptr);
+    MSG postStart;
+    ASSERT_TRUE(PeekMessageA(&postStart, frame, UM_POSTSTART, UM_POSTSTART, PM_REMOVE));
+    // The post-start message runs the command line (the media open, the
+    // render queued) and then waits for the jobs in a loop that takes the
+    // deactivation next.
+    PostMessageA(frame, UM_POSTSTART, postStart.wParam, postStart.lParam);
+    PostMessageA(frame, WM_ACTIVATEAPP, FALSE, 0);
     const int code = App_MessageLoop();
     EXPECT_EQ(code, 0);
     EXPECT_EQ(App_Shutdown(code), 0);
