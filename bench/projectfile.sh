@@ -23,6 +23,18 @@
 #   BATCHPROJECT=other/bin/batchproject.exe BUILD=old bench/projectfile.sh
 #                                    an older build, with the projects made
 #                                    by this one's writer
+#   PROJECTFILE_EVENTS="10000" bench/projectfile.sh   other sizes ("": none)
+#   PROJECTFILE_MEDIA=64 bench/projectfile.sh         media files of the
+#                                    many-media case (default 64, 0: none)
+#   PROJECTFILE_BASELINE=/path/bin bench/projectfile.sh   another build's
+#                                    talun.exe (its bin folder) opens the
+#                                    many-media project as well, in each round
+#
+# The many-media case opens a project of PROJECTFILE_MEDIA tracks, each
+# with its own 10-second WAV file (bench/batchproject.cpp), where the open's
+# time is mostly the media files' checks and opens; its time is the open
+# run's less the start and end alone, per file, and with a baseline its
+# ratio to the baseline's, paired by round.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/.." && pwd)
@@ -32,23 +44,36 @@ maker=$(realpath -m "${BATCHPROJECT:-$build/bin/batchproject.exe}")
 . "$here/batchenv.sh"
 batch_env projectfile 250 299 "$build/bin/talun.exe" "$maker"
 sox -n -r 44100 -b 16 -c 2 "$dir/t.wav" synth 60 sine 300 gain -10
-for n in 10000 100000 200000; do
+sizes=${PROJECTFILE_EVENTS-10000 100000 200000}
+for n in $sizes; do
     wine "$maker" /events $n "$(winpath "$dir/t.wav")" "$(winpath "$dir/e$n.tal")" 2>/dev/null
 done
+media=${PROJECTFILE_MEDIA:-64}
+baseline=${PROJECTFILE_BASELINE:+$(realpath -m "$PROJECTFILE_BASELINE")/talun.exe}
+if [ "$media" -gt 0 ]; then
+    names=()
+    for i in $(seq 0 $((media - 1))); do
+        sox -n -r 44100 -b 16 -c 2 "$dir/f$i.wav" synth 10 sine $((200 + i * 13)) gain -36
+        names+=("$(winpath "$dir/f$i.wav")")
+    done
+    wine "$maker" "${names[@]}" "$(winpath "$dir/media.tal")" 2>/dev/null
+fi
 { command -v wineserver >/dev/null && wineserver -p 60 || /usr/lib/wine/wineserver -p 60; } 2>/dev/null || true
 wine cmd /c exit >/dev/null 2>&1 || true
-python3 - "$build/bin/talun.exe" "$dir" "$rounds" <<'PY'
+python3 - "$build/bin/talun.exe" "$dir" "$rounds" "$media" "${baseline:-}" $sizes <<'PY'
 import os, resource, shutil, statistics, subprocess, sys, tempfile, time
 
-exe, folder, rounds = sys.argv[1], sys.argv[2], int(sys.argv[3])
-sizes = [10000, 100000, 200000]
+exe, folder, rounds, media, baseline = sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4]), sys.argv[5]
+sizes = [int(n) for n in sys.argv[6:]]
+if baseline and not os.path.exists(baseline):
+    sys.exit("projectfile: no %s" % baseline)
 
 
 def win(path):
     return "Z:" + path.replace("/", "\\")
 
 
-def run(*args):
+def run(*args, program=None):
     """Wall seconds and the largest resident size (KB) of one batch run."""
     # The standard error goes to a file, not a pipe: Wine's desktop process
     # inherits it and outlives the program by a second, so reading a pipe
@@ -56,8 +81,8 @@ def run(*args):
     # the next run, which then starts it again).
     with tempfile.TemporaryFile() as errors:
         t0 = time.monotonic()
-        proc = subprocess.Popen(["wine", exe, "/NOWINDOW"] + list(args) + ["/EXIT"], stdout=subprocess.DEVNULL,
-                                stderr=errors, stdin=subprocess.DEVNULL)
+        proc = subprocess.Popen(["wine", program or exe, "/NOWINDOW"] + list(args) + ["/EXIT"],
+                                stdout=subprocess.DEVNULL, stderr=errors, stdin=subprocess.DEVNULL)
         _, status, usage = os.wait4(proc.pid, 0)
         wall = time.monotonic() - t0
         errors.seek(0)
@@ -69,7 +94,19 @@ def run(*args):
 
 
 rows = {n: {"open": [], "save": [], "copy": [], "mem": []} for n in sizes}
+many = {"open": [], "baseline": [], "ratio": []}
 for r in range(1, rounds + 1):
+    if media:
+        path = "/OPEN:" + win(os.path.join(folder, "media.tal"))
+        opened = run(path)[0] - run()[0]
+        many["open"].append(max(opened, 1e-4))
+        line = "round %d, %d media files: open %.3f s" % (r, media, opened)
+        if baseline:
+            theirs = run(path, program=baseline)[0] - run(program=baseline)[0]
+            many["baseline"].append(max(theirs, 1e-4))
+            many["ratio"].append(many["open"][-1] / many["baseline"][-1])
+            line += ", baseline %.3f s" % theirs
+        print(line, file=sys.stderr)
     for n in sizes:
         path = os.path.join(folder, "e%d.tal" % n)
         base, base_mem = run()
@@ -85,6 +122,19 @@ for r in range(1, rounds + 1):
         d["mem"].append(max(open_mem - base_mem, 0))
         print("round %d, %d events: start and end %.2f s, open %.2f s, open and save %.2f s, copy %.3f s" %
               (r, n, base, opened, saved, copy), file=sys.stderr)
+if media:
+    o = statistics.median(many["open"])
+    line = "%d media files: open %.3f s (%.2f ms per file)" % (media, o, 1e3 * o / media)
+    if baseline:
+        b = statistics.median(many["baseline"])
+        line += ", baseline %.3f s (%.2f ms per file); this / baseline %.2f (paired by round)" % (
+            b, 1e3 * b / media, statistics.median(many["ratio"]))
+    print(line)
+    print("@projectfile.media%d.open %.4f" % (media, o))
+    if baseline:
+        print("@projectfile.media%d.baselineratio %.3f" % (media, statistics.median(many["ratio"])))
+if not sizes:
+    sys.exit(0)
 print("%-24s %9s %9s %9s %9s %9s %9s %11s" % ("project file", "MB", "copy", "open", "x copy", "save", "x copy",
                                                "KB/event"))
 for n in sizes:

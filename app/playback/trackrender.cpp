@@ -165,16 +165,19 @@ bool growPool(Context& c, int index)
     return true;
 }
 
+// The block given back last is taken first: its buffer was written and
+// read a moment ago and is likely still in a cache, where the one given
+// back longest ago (a render to a file keeps seconds of blocks) is not.
 RenderBlock* takeBlock(Context& c, int index)
 {
     Pool& p = c.pools[index];
-    tYQQELM* e = YqQueueRemove(&p.free, 0);
+    tYQQELM* e = YqQueueRemoveTail(&p.free, 0);
     if (!e) {
         // The render thread's helpers take blocks too: one grows a pool at a time.
         talun::Lock lock(c.growCs);
-        e = YqQueueRemove(&p.free, 0);
+        e = YqQueueRemoveTail(&p.free, 0);
         if (!e && growPool(c, index))
-            e = YqQueueRemove(&p.free, 0);
+            e = YqQueueRemoveTail(&p.free, 0);
     }
     if (!e)
         return nullptr;
