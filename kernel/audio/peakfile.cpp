@@ -51,7 +51,7 @@ const int kMaxLevelEntries = 131072;
 // (8 to the 9th is more blocks than ten hours at 192 kHz in 64-frame ones).  Eight
 // 16-bit stereo entries are one cache line: a read's edges at each level
 // cost about one line, and fewer levels lie between the edges and the top.
-const int kCoarseFactor = 8;
+const int kCoarseShift = 3, kCoarseFactor = 1 << kCoarseShift;
 const int kMaxCoarse = 9;
 const int kMinBlock = 64, kMaxBlock = 16777216;
 
@@ -284,6 +284,7 @@ template <class T, int Values> struct Lanes {
     static const int kGroupVectors = kCoarseFactor * kEntryBytes / 16;
     // A group at an output's edge may be shared with the next output.
     static const bool kSplits = true;
+    static const int kValues = Values;
     __m128i lo = V::lowest(), hi = V::highest();
 
     void reset() { *this = Lanes(); }
@@ -385,6 +386,7 @@ template <class T, int Values> struct Lanes {
 // fill a vector evenly (3, 5, 6, 7 and more channels).
 template <class T> struct Pairs {
     static const bool kSplits = false;
+    static const int kValues = 0;  // as many as the channels take
     int values, first, last;
     int mn[kMaxChannels], mx[kMaxChannels];
 
@@ -433,23 +435,31 @@ public:
         stepFrames_ = step % frames;
     }
     LONGLONG first() const { return start_ / frames_; }
-    LONGLONG next()
+    // The next count ends.
+    void take(LONGLONG* to, int count)
     {
-        ++k_;
-        if (!exact_)
-            return (start_ + (LONGLONG)((double)k_ * (double)length_ / n_)) / frames_;
-        // Each step is length / n frames and one more as often as the
-        // remainders of the n parts add up to a whole one.
-        parts_ += rest_;
-        const LONGLONG more = parts_ >= n_ ? 1 : 0;
-        parts_ -= more * n_;
-        entry_ += wholeEntries_;
-        within_ += stepFrames_ + more;
-        if (within_ >= frames_) {
-            within_ -= frames_;
-            ++entry_;
+        if (!exact_) {
+            for (int i = 0; i < count; ++i)
+                to[i] = (start_ + (LONGLONG)((double)++k_ * (double)length_ / n_)) / frames_;
+            return;
         }
-        return entry_;
+        // Each step is length / n frames and one more as often as the
+        // remainders of the n parts add up to a whole one; the carries go
+        // without branches (they come as often as not).
+        LONGLONG parts = parts_, within = within_, entry = entry_;
+        for (int i = 0; i < count; ++i) {
+            parts += rest_;
+            const LONGLONG more = parts >= n_ ? 1 : 0;
+            parts -= n_ & -more;
+            within += stepFrames_ + more;
+            const LONGLONG over = within >= frames_ ? 1 : 0;
+            within -= frames_ & -over;
+            entry += wholeEntries_ + over;
+            to[i] = entry;
+        }
+        parts_ = parts;
+        within_ = within;
+        entry_ = entry;
     }
 
 private:
@@ -461,7 +471,8 @@ private:
 // Outputs asked for ahead of the one being read: the line of stored
 // entries at the edge that many outputs on is fetched meanwhile.
 const int kAhead = 6;
-const int kEndRing = 8;  // ends kept: the output's, the next one's, and those up to kAhead on
+// Outputs of a row whose ends are worked out together.
+const int kEndBatch = 64;
 
 // Levels above a base of entries (pairs of all channels, signed char or
 // 16-bit little-endian values): entry e of a level holds the extremes of
@@ -562,65 +573,71 @@ public:
     // line at the edge kAhead outputs on is asked for (base entries far
     // apart, more than the caches hold).
     template <class T, class Acc>
-    int row(const T* base, int values, RowEnds& ends, LONGLONG present, int n, bool ahead, Acc& acc, Acc& after,
-            const RowOut& out) const
+    int row(const T* base, int entryValues, RowEnds& ends, LONGLONG present, int n, bool ahead, Acc& acc,
+            Acc& after, const RowOut& out) const
     {
-        LONGLONG end[kEndRing];
-        for (int i = 0; i < kAhead; ++i)
-            end[i] = ends.next();
+        const int values = Acc::kValues ? Acc::kValues : entryValues;
+        // end[i]: the end of output k0 + i, up to kAhead past the batch.
+        LONGLONG end[kEndBatch + kAhead + 1];
+        ends.take(end, kAhead + 1);
         LONGLONG u = ends.first();
         bool carried = false;
         int made = 0;
-        for (int k = 0; k < n; ++k) {
-            end[(k + kAhead) % kEndRing] = ends.next();
-            const LONGLONG e = end[k % kEndRing];
-            const LONGLONG v = e < present ? e : present;
-            if (v <= u)
-                break;
-            if (ahead) {
-                const LONGLONG later = end[(k + kAhead) % kEndRing];
-                if (later < present)
-                    _mm_prefetch(reinterpret_cast<const char*>(base + later * values), _MM_HINT_T0);
-            }
-            if (v - u < kCoarseFactor || count_ == 0) {
-                acc.reset();
-                acc.run(base, u, v);
-                carried = false;
-            } else {
-                const LONGLONG gu = u / kCoarseFactor, gv = v / kCoarseFactor;
-                const int from = (int)(u - gu * kCoarseFactor), to = (int)(v - gv * kCoarseFactor);
-                if (!carried) {
+        for (int k0 = 0; k0 < n; k0 += kEndBatch) {
+            ends.take(end + kAhead + 1, kEndBatch);
+            const int batch = n - k0 < kEndBatch ? n - k0 : kEndBatch;
+            for (int i = 0; i < batch; ++i) {
+                const int k = k0 + i;
+                const LONGLONG e = end[i];
+                const LONGLONG v = e < present ? e : present;
+                if (v <= u)
+                    return made;
+                if (ahead && end[i + kAhead] < present)
+                    _mm_prefetch(reinterpret_cast<const char*>(base + end[i + kAhead] * values), _MM_HINT_T0);
+                if (v - u < kCoarseFactor || count_ == 0) {
                     acc.reset();
-                    if (from)
-                        acc.head(base + gu * kCoarseFactor * values, from);
-                }
-                middle(base, values, gu + (from != 0), gv, acc);
-                carried = false;
-                if (to) {
+                    acc.run(base, u, v);
+                    carried = false;
+                } else {
+                    // Entries and groups are counted from 0, so shifts divide.
+                    const LONGLONG gu = u >> kCoarseShift, gv = v >> kCoarseShift;
+                    const int from = (int)(u & (kCoarseFactor - 1)), to = (int)(v & (kCoarseFactor - 1));
+                    if (!carried) {
+                        acc.reset();
+                        if (from)
+                            acc.head(base + gu * kCoarseFactor * values, from);
+                    }
+                    middle(base, values, gu + (from != 0), gv, acc);
+                    carried = false;
                     const T* group = base + gv * kCoarseFactor * values;
-                    LONGLONG following = end[(k + 1) % kEndRing];
-                    following = following < present ? following : present;
-                    if ((gv + 1) * kCoarseFactor > base_) {
-                        acc.run(group, 0, to);  // the base's last group, not whole
-                    } else {
-                        bool shared = false;
-                        if constexpr (Acc::kSplits) {
-                            if (k + 1 < n && following - v >= kCoarseFactor) {
-                                after.reset();
-                                acc.split(group, to, after);
-                                shared = carried = true;
-                            }
+                    const LONGLONG following = end[i + 1] < present ? end[i + 1] : present;
+                    // The next output wide too: the group at the edge is whole
+                    // (the next output ends 8 or more entries on) and split
+                    // between the two, also when the edge is the group's start
+                    // (the next output then takes the group twice, which leaves
+                    // its extremes as they are, and no branch follows the data).
+                    bool shared = false;
+                    if constexpr (Acc::kSplits) {
+                        if (k + 1 < n && following - v >= kCoarseFactor) {
+                            after.reset();
+                            acc.split(group, to, after);
+                            shared = carried = true;
                         }
-                        if (!shared)
+                    }
+                    if (!shared && to) {
+                        if ((gv + 1) * kCoarseFactor > base_)
+                            acc.run(group, 0, to);  // the base's last group, not whole
+                        else
                             acc.tail(group, to);
                     }
                 }
+                acc.put(out, k);
+                if (carried)
+                    acc = after;
+                u = e;
+                ++made;
             }
-            acc.put(out, k);
-            if (carried)
-                acc = after;
-            u = e;
-            ++made;
+            memmove(end, end + kEndBatch, (kAhead + 1) * sizeof(LONGLONG));
         }
         return made;
     }
@@ -652,8 +669,8 @@ private:
                 acc.run(entries, a, b);
                 return;
             }
-            a = (a + kCoarseFactor - 1) / kCoarseFactor;
-            b /= kCoarseFactor;
+            a = (a + kCoarseFactor - 1) >> kCoarseShift;
+            b >>= kCoarseShift;
         }
     }
 
@@ -1401,7 +1418,7 @@ HRESULT PeakObject::readFromStore(bool level, LONGLONG start, LONGLONG length, i
         // few outputs on is asked for ahead, so that its line is on its
         // way meanwhile.
         const bool ahead = !level && pyramid->levels() > 0 && length / n >= kCoarseFactor * frames;
-        RowEnds ends(start, length, frames, n, kAhead);
+        RowEnds ends(start, length, frames, n, kEndBatch + kAhead + 1);
         const RowOut out{first, last, channel < 0, out8, out16};
         *produced = bits == 8 ? readRow(*pyramid, reinterpret_cast<const signed char*>(base), ch, ends, present, n,
                                         ahead, out)
