@@ -316,10 +316,11 @@ struct LinearPositions {
     void at(long k, long* i, double* f) const
     {
         if (anchored) {
+            // y is never negative: truncation is its floor, and y - w is exact.
             const double y = (double)(d + k) * r;
-            const double w = std::floor(y);
-            *i = (long)((int64_t)w - n);
-            *f = y - w;
+            const int64_t w = (int64_t)y;
+            *i = (long)(w - n);
+            *f = y - (double)w;
             return;
         }
         const double p = x + k * r;
