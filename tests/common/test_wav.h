@@ -1,10 +1,11 @@
 // test_wav.h - small 16-bit stereo PCM WAV files for the tests that need
 // some media to open: a saw-tooth of a given period and step, the same in
-// both channels.
+// both channels; and the sample bytes of a WAV file a test got back.
 #pragma once
 #include <windows.h>
 #include <stdio.h>
 #include <string.h>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -44,4 +45,27 @@ inline bool writeStereoSawWav(const std::string& path, DWORD rate, DWORD frames,
         return false;
     const bool ok = fwrite(data.data(), 1, data.size(), f) == data.size();
     return fclose(f) == 0 && ok;
+}
+
+// The bytes of the data chunk of the WAV file at path (up to the file's
+// end when the chunk claims more), empty when it has none or is unreadable.
+inline std::vector<BYTE> wavDataOf(const std::string& path)
+{
+    std::vector<BYTE> all;
+    if (FILE* f = fopen(path.c_str(), "rb")) {
+        BYTE buffer[65536];
+        for (size_t n; (n = fread(buffer, 1, sizeof(buffer), f)) > 0;)
+            all.insert(all.end(), buffer, buffer + n);
+        fclose(f);
+    }
+    for (size_t at = 12; at + 8 <= all.size();) {
+        DWORD size;
+        memcpy(&size, &all[at + 4], 4);
+        if (!memcmp(&all[at], "data", 4)) {
+            const size_t body = at + 8;
+            return std::vector<BYTE>(all.begin() + body, all.begin() + body + std::min<size_t>(size, all.size() - body));
+        }
+        at += 8 + (size_t)size + (size & 1);
+    }
+    return {};
 }

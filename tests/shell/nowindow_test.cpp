@@ -6,8 +6,6 @@
 // exit code 0.
 #include <gtest/gtest.h>
 #include <windows.h>
-#include <stdio.h>
-#include <algorithm>
 #include <string>
 #include <vector>
 #include "talunk.h"
@@ -42,31 +40,6 @@ TEST(DISABLED_NoWindowChild, MinimalFrameAndBatchRun)
     EXPECT_EQ(App_Shutdown(code), 0);
 }
 
-namespace {
-
-// The sample bytes of a 44-byte-header WAV, or of the data chunk of a
-// longer header.
-std::vector<BYTE> wavSamples(const std::string& path)
-{
-    std::vector<BYTE> all;
-    if (FILE* f = fopen(path.c_str(), "rb")) {
-        BYTE buffer[65536];
-        for (size_t n; (n = fread(buffer, 1, sizeof(buffer), f)) > 0;)
-            all.insert(all.end(), buffer, buffer + n);
-        fclose(f);
-    }
-    for (size_t at = 12; at + 8 <= all.size();) {
-        DWORD size;
-        memcpy(&size, &all[at + 4], 4);
-        if (!memcmp(&all[at], "data", 4))
-            return std::vector<BYTE>(all.begin() + at + 8, all.begin() + std::min(all.size(), at + 8 + size));
-        at += 8 + size + (size & 1);
-    }
-    return {};
-}
-
-}  // namespace
-
 // The program loses the activation (another program's window comes up)
 // after the command line opened its media and before the render runs: the
 // render still holds the file's sound.  A program in the background lets
@@ -84,8 +57,8 @@ TEST(NoWindowRun, BatchRenderKeepsItsMediaWhenTheProgramIsDeactivated)
     const std::string switches = " /NOWINDOW \"/OPEN:" + media + "\" \"/RENDERAS:" + render + "\" /EXIT";
     EXPECT_EQ(runShellChild("DISABLED_NoWindowChild.DeactivatedBeforeItsRender", switches.c_str(), &ran), 0u);
     EXPECT_EQ(ran, 1);
-    const std::vector<BYTE> source = wavSamples(media);
-    const std::vector<BYTE> rendered = wavSamples(render);
+    const std::vector<BYTE> source = wavDataOf(media);
+    const std::vector<BYTE> rendered = wavDataOf(render);
     ASSERT_EQ(source.size(), (size_t)44100 * 2 * 4);
     ASSERT_EQ(rendered.size(), source.size()) << "the render holds every frame of the file";
     size_t silent = 0;
